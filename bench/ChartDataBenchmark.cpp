@@ -1,8 +1,12 @@
 // A chart's data computed by the engine, through its executor thread and its one generated
 // statement, beside the same GROUP BY run directly through the Qt SQLite driver on the calling
 // thread: amount by region, and the total of a calculated field grouped by a mapped field
-// (custom fields, computed in the database). The two sides run interleaved, round by round;
-// prints the median of the rounds' ratios; the engine's overhead should stay under 10 %. Also prints the peak
+// (custom fields, computed in the database). The two sides run interleaved, round by round, each
+// timed by the CPU time of the whole process (the engine's executor thread included), so that
+// other work on a busy machine does not decide the ratio; prints the median of the rounds'
+// ratios; the engine's overhead should stay under 10 %. The engine's statement for the custom
+// fields also runs through the direct connection, which tells the statement's cost apart from
+// the engine's way to the database. Also prints the peak
 // resident memory, which must not grow with the rows: both sides aggregate in the database and
 // fetch only the groups.
 //
@@ -15,7 +19,6 @@
 #include "InterleavedRounds.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,8 +38,25 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString DatabasePath;
+
+// The CPU time the process has spent since the clock was made, all its threads together.
+class TCpuClock {
+public:
+  TCpuClock() : FStart(Now()) {}
+  double Seconds() const { return Now() - FStart; }
+
+private:
+  static double Now()
+  {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  }
+  double FStart;
+};
 TInterleavedRounds Rounds;
 TInterleavedRounds CustomRounds;
+TInterleavedRounds StatementRounds;
 
 const char* const Regions[] = {"North", "South", "East", "West", "Central", "Overseas"};
 const char* const Products[] = {"Tea", "Coffee", "Cocoa", "Juice", "Water"};
@@ -105,6 +126,25 @@ const char* const CustomFieldsDirectSql =
   "SELECT CASE WHEN quantity >= 1 AND quantity < 4 THEN 'Small' WHEN quantity >= 4 AND quantity < 7 THEN 'Medium' "
   "ELSE 'Large' END AS size, SUM(amount * quantity) FROM orders GROUP BY size ORDER BY size";
 
+// The rows of a statement through the direct connection, its values bound; -1 when it failed.
+double RunDirect(QSqlDatabase& db, const QString& sql, const QVariantList& bindings)
+{
+  const TCpuClock clock;
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.prepare(sql))
+    return -1;
+  for (const QVariant& value : bindings)
+    query.addBindValue(value);
+  if (!query.exec())
+    return -1;
+  QList<QVariantList> rows;
+  while (query.next())
+    rows.append({query.value(0), query.value(1)});
+  benchmark::DoNotOptimize(rows.size());
+  return clock.Seconds();
+}
+
 void EngineBesideDirect(benchmark::State& state, const Engine::TChartQuery& query, const QString& directSql,
                         TInterleavedRounds& rounds)
 {
@@ -121,10 +161,9 @@ void EngineBesideDirect(benchmark::State& state, const Engine::TChartQuery& quer
       state.SkipWithError(db.lastError().text().toStdString().c_str());
     } else {
       const auto engine = [&] {
-        QElapsedTimer clock;
-        clock.start();
+        const TCpuClock clock;
         const Engine::TChartData data = Engine::ComputeChartData(executor, query);
-        const double seconds = SecondsSince(clock);
+        const double seconds = clock.Seconds();
         if (!data.Error.isEmpty()) {
           state.SkipWithError(data.Error.toStdString().c_str());
           return -1.0;
@@ -132,23 +171,42 @@ void EngineBesideDirect(benchmark::State& state, const Engine::TChartQuery& quer
         benchmark::DoNotOptimize(data.Rows.size());
         return seconds;
       };
-      const auto direct = [&] {
-        QElapsedTimer clock;
-        clock.start();
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.exec(directSql);
-        QList<QVariantList> rows;
-        while (query.next())
-          rows.append({query.value(0), query.value(1)});
-        benchmark::DoNotOptimize(rows.size());
-        return SecondsSince(clock);
-      };
+      const auto direct = [&] { return RunDirect(db, directSql, {}); };
       rounds.Run(state, engine, direct);
     }
     db.close();
   }
   QSqlDatabase::removeDatabase(u"bench-direct"_s);
+}
+
+// The engine's own statement for the custom fields, bound as the engine binds it, through the
+// same direct connection as the hand-written GROUP BY: what the statement's shape costs apart
+// from the engine's way to the database.
+void CustomFieldsStatementBesideDirect(benchmark::State& state)
+{
+  const Engine::TChartStatement statement = Engine::BuildChartStatement(CustomFieldsQuery(), Engine::TConnectionKind::Sqlite);
+  if (!statement.Error.isEmpty()) {
+    state.SkipWithError(statement.Error.toStdString().c_str());
+    return;
+  }
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-statement"_s);
+    db.setDatabaseName(DatabasePath);
+    if (!db.open()) {
+      state.SkipWithError(db.lastError().text().toStdString().c_str());
+    } else {
+      const auto engineStatement = [&] {
+        const double seconds = RunDirect(db, statement.Sql, statement.Bindings);
+        if (seconds < 0)
+          state.SkipWithError("the engine's statement failed on the direct connection");
+        return seconds;
+      };
+      const auto direct = [&] { return RunDirect(db, QString::fromLatin1(CustomFieldsDirectSql), {}); };
+      StatementRounds.Run(state, engineStatement, direct);
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"bench-statement"_s);
 }
 
 void EngineBesideDirectGroupBy(benchmark::State& state)
@@ -171,6 +229,10 @@ BENCHMARK(EngineBesideDirectGroupBy)
   ->MinTime(MinSeconds);
 BENCHMARK(CustomFieldsBesideDirectGroupBy)
   ->Name("ChartData/custom-fields-beside-direct-group-by")
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
+BENCHMARK(CustomFieldsStatementBesideDirect)
+  ->Name("ChartData/custom-fields-statement-beside-direct-group-by")
   ->Apply(InterleavedTiming)
   ->MinTime(MinSeconds);
 
@@ -233,6 +295,11 @@ int main(int argc, char** argv)
                 CustomRounds.Rounds(), CustomRounds.MedianMeasured() * 1000, CustomRounds.MedianYardstick() * 1000,
                 ratio, (ratio - 1) * 100);
   }
+  if (StatementRounds.Rounds() > 0)
+    std::printf("the engine's statement for those custom fields through the direct connection, medians of %d "
+                "interleaved rounds: %.2f ms, direct GROUP BY %.2f ms, ratio %.3f\n",
+                StatementRounds.Rounds(), StatementRounds.MedianMeasured() * 1000,
+                StatementRounds.MedianYardstick() * 1000, StatementRounds.MedianRatio());
   std::printf("peak resident memory: %.1f MB before the benchmarks, %.1f MB after\n", peakBefore,
               PeakResidentMegabytes());
   return 0;

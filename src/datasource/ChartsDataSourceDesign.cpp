@@ -2,6 +2,7 @@
 
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/CustomExpressionFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
 
 #include "controls/PropertyPaneFrames.h"
@@ -26,10 +27,12 @@
 #include "theme/NotificationBar.h"
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/QueryTextEditor.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -312,25 +315,21 @@ void TChartsDataSourceDesignForm::CreatePreview()
   CreateColumnsControls(bottom);
   auto* status = new QHBoxLayout;
   status->setContentsMargins(4, 2, 4, 2);
-  // Custom fields and data profiling have no engine behind them here yet: their buttons stand
-  // where the author looks for them and say why they rest.
-  struct TRestingButton {
-    const char16_t* Name;
-    QString Caption;
-    QString Reason;
-  };
-  const TRestingButton resting[] = {
-    {u"btDropDownNewCustomField", Translate(u"New Custom Field"_s),
-     Translate(u"Custom fields cannot be made in this designer yet."_s)},
-    {u"btToggleDataProfiler", Translate(u"Data Profiling"_s), Translate(u"Data profiling is not available yet."_s)}};
-  for (const TRestingButton& each : resting) {
-    auto* button = new QToolButton(bottom);
-    button->setObjectName(QString::fromUtf16(each.Name));
-    button->setText(each.Caption);
-    button->setToolTip(each.Reason);
-    button->setEnabled(false);
-    status->addWidget(button);
-  }
+  auto* newCustomField = new QToolButton(bottom);
+  newCustomField->setObjectName(u"btDropDownNewCustomField"_s);
+  newCustomField->setText(Translate(u"New Custom Field"_s));
+  newCustomField->setPopupMode(QToolButton::InstantPopup);
+  FNewCustomFieldMenu = CreateNewCustomFieldMenu(newCustomField);
+  newCustomField->setMenu(FNewCustomFieldMenu);
+  status->addWidget(newCustomField);
+  // Data profiling has no engine behind it here yet: its button stands where the author looks
+  // for it and says why it rests.
+  auto* profiler = new QToolButton(bottom);
+  profiler->setObjectName(u"btToggleDataProfiler"_s);
+  profiler->setText(Translate(u"Data Profiling"_s));
+  profiler->setToolTip(Translate(u"Data profiling is not available yet."_s));
+  profiler->setEnabled(false);
+  status->addWidget(profiler);
   auto* toggleColumns = new QToolButton(bottom);
   toggleColumns->setObjectName(u"btToggleColumn"_s);
   toggleColumns->setDefaultAction(FToggleColumns);
@@ -811,6 +810,80 @@ void TChartsDataSourceDesignForm::CloseQueryEditor()
   if (FQueryForm)
     FQueryForm->deleteLater();
   FQueryForm = nullptr;
+}
+
+QMenu* TChartsDataSourceDesignForm::CreateNewCustomFieldMenu(QWidget* parent)
+{
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(u"PopupMenuNewCustomField"_s);
+  struct TItem {
+    const char16_t* Name;
+    const char16_t* Caption;
+    TCustomFieldKind Kind;
+    bool Ready;
+  };
+  // The source-field editors are not built yet: their items rest and say so.
+  const TItem items[] = {{u"miChangeTypeField", u"Type-Changed Field", TCustomFieldKind::ChangeType, false},
+                         {u"miConcatField", u"Concatenated Field", TCustomFieldKind::Concat, true},
+                         {u"miMappedField", u"Mapped Field", TCustomFieldKind::Mapped, false},
+                         {u"miSortedField", u"Custom-Sorted Field", TCustomFieldKind::Sorted, false},
+                         {u"miCalculatedField", u"Calculated Field", TCustomFieldKind::Calculated, true}};
+  menu->setToolTipsVisible(true);
+  for (const TItem& item : items) {
+    QAction* action = menu->addAction(Translate(QString::fromUtf16(item.Caption)) + u"..."_s);
+    action->setObjectName(QString::fromUtf16(item.Name));
+    action->setEnabled(item.Ready);
+    if (!item.Ready)
+      action->setToolTip(Translate(u"This kind of custom field cannot be made in this designer yet."_s));
+    connect(action, &QAction::triggered, this, [this, kind = item.Kind] { NewCustomField(kind); });
+  }
+  return menu;
+}
+
+QString TChartsDataSourceDesignForm::CurrentColumnName() const
+{
+  const QAbstractItemModel* model = FDataEditFrame->NGrid()->model();
+  const int column = FDataEditFrame->NGrid()->currentIndex().column();
+  return model && column >= 0 ? model->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0) : QString();
+}
+
+QStringList TChartsDataSourceDesignForm::SelectedColumnNames() const
+{
+  const QAbstractItemModel* model = FDataEditFrame->NGrid()->model();
+  const QItemSelectionModel* selection = FDataEditFrame->NGrid()->selectionModel();
+  if (!model || !selection)
+    return {};
+  const auto name = [model](int column) {
+    return model->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0);
+  };
+  // Whole columns in the order they were selected; else the columns of a block of cells, left
+  // to right; else the current column.
+  QStringList names;
+  for (const QModelIndex& index : selection->selectedColumns())
+    names << name(index.column());
+  if (names.isEmpty() && !selection->selection().isEmpty()) {
+    const QItemSelectionRange range = selection->selection().first();
+    for (int column = range.left(); column <= range.right(); ++column)
+      names << name(column);
+  }
+  if (names.isEmpty() && !CurrentColumnName().isEmpty())
+    names << CurrentColumnName();
+  return names;
+}
+
+void TChartsDataSourceDesignForm::NewCustomField(TCustomFieldKind kind)
+{
+  const auto bodyEditor = [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); };
+  std::unique_ptr<TChartsDataSourceCustomExpressionFieldForm> editor;
+  if (kind == TCustomFieldKind::Concat)
+    editor = std::make_unique<TChartsDataSourceCustomConcatFieldForm>(this, bodyEditor);
+  else if (kind == TCustomFieldKind::Calculated)
+    editor = std::make_unique<TChartsDataSourceCustomCalculatedFieldForm>(this, bodyEditor);
+  else
+    return;
+  editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, 0, CurrentColumnName(), SelectedColumnNames());
+  // The core library tells of a taken field through its notifications.
+  editor->exec();
 }
 
 void TChartsDataSourceDesignForm::ShowError(const QString& message)

@@ -40,6 +40,7 @@ class TControlFrame;
 class TDataEditFrame;
 class TDataSourceColumnsPane;
 class TNotificationBar;
+enum class TCustomFieldKind;
 
 class TChartsDataSourceDesignForm : public QWidget, public TNotificationTarget {
   Q_OBJECT
@@ -100,6 +101,11 @@ public:
   static constexpr int MinPaneSize = 60;
   static constexpr int MaxPaneSize = 2000;
 
+  // "New Custom Field": the modal editor of a new field of the kind, placed after the preview's
+  // current column and started from it.
+  void NewCustomField(TCustomFieldKind kind);
+  QMenu* NewCustomFieldMenu() const { return FNewCustomFieldMenu; }
+
   // The error bar says what went wrong; Dismiss hides it.
   void ShowError(const QString& message);
 
@@ -143,6 +149,10 @@ private:
   void CreateControls();
   void CreatePreview();
   void CreateColumnsControls(QWidget* bottom);
+  QMenu* CreateNewCustomFieldMenu(QWidget* parent);
+  // The preview's current column and the columns selected in it (the current one when none is).
+  QString CurrentColumnName() const;
+  QStringList SelectedColumnNames() const;
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
   void ApplyQuery(const QString& name, const QString& sql);
@@ -172,6 +182,7 @@ private:
   void AskRename(const QString& node);
 
   TChartsDesignerHost& FHost;
+  QMenu* FNewCustomFieldMenu = nullptr;
   const TDeverirHandle FWorkspaceDesignFormHandle;
   const TDeverirHandle FDataSourceHandle;
   const uint32_t FFormID;

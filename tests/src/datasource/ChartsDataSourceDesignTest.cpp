@@ -203,13 +203,15 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
   EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min(FHandWrittenRows, 1000)));
   EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
-  // Custom fields and profiling rest, saying why.
-  for (const QString& name : {u"btDropDownNewCustomField"_s, u"btToggleDataProfiler"_s}) {
-    const auto* button = designer->findChild<QToolButton*>(name);
-    ASSERT_TRUE(button) << name.toStdString();
-    EXPECT_FALSE(button->isEnabled());
-    EXPECT_FALSE(button->toolTip().isEmpty());
-  }
+  // Profiling rests, saying why; custom fields are made from the drop-down.
+  const auto* profiler = designer->findChild<QToolButton*>(u"btToggleDataProfiler"_s);
+  ASSERT_TRUE(profiler);
+  EXPECT_FALSE(profiler->isEnabled());
+  EXPECT_FALSE(profiler->toolTip().isEmpty());
+  const auto* newCustomField = designer->findChild<QToolButton*>(u"btDropDownNewCustomField"_s);
+  ASSERT_TRUE(newCustomField);
+  EXPECT_TRUE(newCustomField->isEnabled());
+  EXPECT_EQ(newCustomField->menu(), designer->NewCustomFieldMenu());
   // The right pane holds the data source's property pane.
   ASSERT_TRUE(designer->PropertiesFrame());
   EXPECT_TRUE(designer->RightPane()->isAncestorOf(designer->PropertiesFrame()));

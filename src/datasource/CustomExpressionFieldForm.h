@@ -1,0 +1,121 @@
+// The modal editors of a data source's custom fields whose value is written as a text over its
+// fields: the concatenated field ("New Concatenated Field") and the calculated field ("New
+// Calculated Field"). The author names the field and writes its body; a preview, computed by the
+// core library on the first rows, shows a sample value or why there is none beside the error
+// icon. OK commits the working field (CustomFieldEditing.h); the editor closes only when the core
+// library takes it.
+//
+// The data source designer opens them: create, PrepareShow, exec, delete.
+//
+// Main thread only. The work runs on the editor's serial queue.
+#pragma once
+
+#include "datasource/CustomFieldEditing.h"
+#include "forms/BaseForm.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class TImage;
+class TQueryTextEditor;
+
+class TChartsDataSourceCustomExpressionFieldForm : public TBaseForm {
+  Q_OBJECT
+public:
+  // Makes the box the body is written in; the plain text box when none is given.
+  using TBodyEditorFactory = std::function<std::unique_ptr<TQueryTextEditor>(QWidget* parent)>;
+
+  ~TChartsDataSourceCustomExpressionFieldForm() override;
+
+  // Starts editing field of the data source (0: a new field, placed after appendingField and
+  // started from dependingFields). The controls stay disabled until the working field is there.
+  void PrepareShow(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource, TDeverirHandle field,
+                   const QString& appendingField, const QStringList& dependingFields);
+  // Computes the preview of what the editor holds now.
+  void UpdatePreview();
+
+  TCustomFieldKind Kind() const { return FKind; }
+  TDeverirHandle WorkingField() const { return FSession ? FSession->Working() : 0; }
+  QLineEdit* NameEdit() const { return FName; }
+  TQueryTextEditor* BodyEditor() const { return FBody.get(); }
+  // The concatenated field's "Set null if all field values are null or empty"; nil otherwise.
+  QCheckBox* NullCheckBox() const { return FSetNull; }
+  QLabel* PreviewCaption() const { return FPreviewCaption; }
+  QLabel* PreviewValue() const { return FPreviewValue; }
+  TImage* ErrorImage() const { return FErrorImage; }
+  QPushButton* OKButton() const { return FOK; }
+  QPushButton* CancelButton() const { return FCancel; }
+  // Armed by an edit of the body, unless armed already; its end starts a preview.
+  QTimer* PreviewTimer() const { return FTimer; }
+
+  void ApplyTheme() override;
+
+signals:
+  // The working field was loaded into the controls (or none came).
+  void Loaded();
+  // A preview was shown.
+  void PreviewShown();
+  // The core library answered OK.
+  void CommitAnswered(bool taken);
+
+protected:
+  TChartsDataSourceCustomExpressionFieldForm(TCustomFieldKind kind, QWidget* owner, const TBodyEditorFactory& bodyEditor,
+                                             std::shared_ptr<TCustomFieldCalls> calls);
+
+private:
+  struct TPreview {
+    QString Value;
+    QString Error;
+  };
+
+  void CreateControls(const TBodyEditorFactory& bodyEditor);
+  void SetLocalization();
+  void SetEditing(bool enabled);
+  void Load(TDeverirHandle working);
+  void ShowPreview(const TPreview& preview);
+  // An error in the error colour of the theme.
+  void PaintPreviewText();
+  void BodyModified();
+  void Commit();
+  void FocusNameEdit();
+
+  const TCustomFieldKind FKind;
+  std::shared_ptr<TCustomFieldCalls> FCalls;
+  std::unique_ptr<TCustomFieldSession> FSession;
+  TDeverirHandle FEditedField = 0;
+  QLineEdit* FName = nullptr;
+  std::unique_ptr<TQueryTextEditor> FBody;
+  QCheckBox* FSetNull = nullptr;
+  QLabel* FPreviewCaption = nullptr;
+  QLabel* FPreviewValue = nullptr;
+  TImage* FErrorImage = nullptr;
+  bool FPreviewFailed = false;
+  QWidget* FBottom = nullptr;
+  QWidget* FSeparator = nullptr;
+  QPushButton* FOK = nullptr;
+  QPushButton* FCancel = nullptr;
+  QTimer* FTimer = nullptr;
+};
+
+class TChartsDataSourceCustomConcatFieldForm final : public TChartsDataSourceCustomExpressionFieldForm {
+  Q_OBJECT
+public:
+  explicit TChartsDataSourceCustomConcatFieldForm(QWidget* owner, const TBodyEditorFactory& bodyEditor = {},
+                                                  std::shared_ptr<TCustomFieldCalls> calls = {});
+};
+
+// Escape does not close it: the body editor's completion list takes it.
+class TChartsDataSourceCustomCalculatedFieldForm final : public TChartsDataSourceCustomExpressionFieldForm {
+  Q_OBJECT
+public:
+  explicit TChartsDataSourceCustomCalculatedFieldForm(QWidget* owner, const TBodyEditorFactory& bodyEditor = {},
+                                                      std::shared_ptr<TCustomFieldCalls> calls = {});
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};

@@ -1,0 +1,496 @@
+// The concatenated and calculated field editors over the sample workspace's "Orders" data
+// source: the core library's calls in the order the editor makes them (recorded around the real
+// ones), the preview against the sample database, its rhythm, the captions, a working field that
+// arrives late or not at all, the designer's drop-down, and pictures in both themes.
+#include "datasource/ChartsDataSourceDesign.h"
+#include "datasource/CustomExpressionFieldForm.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "engine/CCDeverir.h"
+#include "icons/ImageControl.h"
+#include "model/CMChartsCustomFields.h"
+#include "model/CMObject.h"
+#include "theme/ThemePalette.h"
+#include "widgets/QueryTextEditor.h"
+#include "dataeditor/DataEditFrame.h"
+#include "grid/DeverirGrid.h"
+#include "workspace/ChartsDesignTabForm.h"
+
+#include "../chart/ChartTabFixture.h"
+#include "support/EditorLibrarySuite.h"
+#include "support/ModalDialogs.h"
+#include "support/ThemePictures.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The real calls, counted; Add may wait for the test's word or answer no field.
+class TRecordingCalls : public TCustomFieldCalls {
+public:
+  std::atomic<int> Adds{0}, Edits{0}, Verifies{0}, Updates{0}, Cancels{0};
+  std::atomic<bool> NoField{false};
+  std::shared_future<void> AddMayGoOn;
+  QStringList AddedAfter;
+
+  TDeverirHandle Add(TCustomFieldKind kind, TDeverirHandle ws, TDeverirHandle ds, const QString& appending,
+                     const QStringList& depending) override
+  {
+    if (AddMayGoOn.valid())
+      AddMayGoOn.wait();
+    ++Adds;
+    AddedAfter = QStringList{appending} + depending;
+    return NoField ? 0 : TCustomFieldCalls::Add(kind, ws, ds, appending, depending);
+  }
+  TDeverirHandle Edit(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle field) override
+  {
+    ++Edits;
+    return TCustomFieldCalls::Edit(ws, ds, field);
+  }
+  void Verify(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working) override
+  {
+    ++Verifies;
+    TCustomFieldCalls::Verify(ws, ds, working);
+  }
+  bool Update(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working) override
+  {
+    ++Updates;
+    return TCustomFieldCalls::Update(ws, ds, working);
+  }
+  void Cancel(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working) override
+  {
+    ++Cancels;
+    TCustomFieldCalls::Cancel(ws, ds, working);
+  }
+};
+
+class CustomExpressionFieldForm : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(FFolder.isValid());
+    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == u"Orders"_s)
+        FOrders = source;
+    }
+    ASSERT_NE(FOrders, 0u);
+  }
+  // The editors' queues outlive them: their last work (a preview, a discard) ends before the
+  // workspace and the libraries go.
+  void TearDown() override
+  {
+    DeverirThreadCenter->WaitThreadsTerminate();
+    TChartTabFixture::TearDown();
+  }
+
+  std::unique_ptr<TChartsDataSourceCustomExpressionFieldForm> Editor(TCustomFieldKind kind)
+  {
+    if (kind == TCustomFieldKind::Concat)
+      return std::make_unique<TChartsDataSourceCustomConcatFieldForm>(nullptr, nullptr, FCalls);
+    return std::make_unique<TChartsDataSourceCustomCalculatedFieldForm>(nullptr, nullptr, FCalls);
+  }
+
+  // An editor of a new field (field 0) or of the sample's field of that name, once loaded.
+  std::unique_ptr<TChartsDataSourceCustomExpressionFieldForm> Opened(TCustomFieldKind kind,
+                                                                     const QString& field = {})
+  {
+    auto editor = Editor(kind);
+    QSignalSpy loaded(editor.get(), &TChartsDataSourceCustomExpressionFieldForm::Loaded);
+    QSignalSpy shown(editor.get(), &TChartsDataSourceCustomExpressionFieldForm::PreviewShown);
+    editor->PrepareShow(Service(), FOrders, field.isEmpty() ? 0 : Field(field), u"region"_s, {u"region"_s});
+    // Loading previews at once, when there is a working field.
+    EXPECT_TRUE(WaitUntil(
+      [&] { return loaded.count() == 1 && (!shown.isEmpty() || editor->WorkingField() == 0); }));
+    return editor;
+  }
+
+  TDeverirHandle Field(const QString& name) const
+  {
+    return CCDeverir->chartsWorkspaceFormObtainCustomField(Service(), FOrders, name);
+  }
+
+  QString CommittedBody(const QString& name) const
+  {
+    TCMChartsDataSourceCustomCalculatedField field;
+    field.setCCHandle(Field(name));
+    if (!field.CCHandle())
+      return u"(no field)"_s;
+    const TCMReadAccess access(field);
+    return field.Body();
+  }
+
+  // Previews the body and waits until it shows.
+  static void Preview(TChartsDataSourceCustomExpressionFieldForm& editor, const QString& body)
+  {
+    QSignalSpy shown(&editor, &TChartsDataSourceCustomExpressionFieldForm::PreviewShown);
+    editor.BodyEditor()->SetText(body);
+    editor.UpdatePreview();
+    EXPECT_TRUE(WaitUntil([&] { return shown.count() >= 1; })) << body.toStdString();
+  }
+
+  static bool Commit(TChartsDataSourceCustomExpressionFieldForm& editor)
+  {
+    QSignalSpy answered(&editor, &TChartsDataSourceCustomExpressionFieldForm::CommitAnswered);
+    editor.OKButton()->click();
+    EXPECT_TRUE(WaitUntil([&] { return answered.count() == 1; }));
+    return !answered.isEmpty() && answered.first().first().toBool();
+  }
+
+  // The distinct values of a hand-written SELECT on the sample database.
+  QStringList HandWritten(const QString& sql)
+  {
+    QStringList values;
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"custom-field-check"_s);
+      database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+      EXPECT_TRUE(database.open());
+      QSqlQuery query(database);
+      EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+      while (query.next())
+        values << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(u"custom-field-check"_s);
+    return values;
+  }
+
+  QTemporaryDir FFolder;
+  TDeverirHandle FOrders = 0;
+  std::shared_ptr<TRecordingCalls> FCalls = std::make_shared<TRecordingCalls>();
+};
+
+// How an editor of a new field ends, and the calls the core library then has heard.
+TEST_F(CustomExpressionFieldForm, EachWayOfClosingMakesTheCommitsAndDiscardsItShould)
+{
+  struct TCase {
+    const char* Name;
+    QString FieldName;        // as typed before OK; empty: OK is not pressed
+    bool Taken;               // OK's answer
+    int Updates, Cancels;     // calls heard once the editor is gone
+    QString Kept;             // a field name looked for afterwards
+    bool InDataSource;        // and whether the data source has it
+  };
+  const TCase cases[] = {
+    {"new field, then Cancel", {}, false, 0, 1, u"Calculated Field"_s, false},
+    {"OK answered true", u"Region Upper"_s, true, 1, 0, u"Region Upper"_s, true},
+    {"OK answered false (a name taken), then Cancel", u"Net Amount"_s, false, 1, 1, u"Calculated Field"_s, false},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    FCalls = std::make_shared<TRecordingCalls>();
+    auto editor = Opened(TCustomFieldKind::Calculated);
+    ASSERT_NE(editor->WorkingField(), 0u);
+    editor->BodyEditor()->SetText(u"UPPER([region])"_s);
+    if (!each.FieldName.isEmpty()) {
+      editor->NameEdit()->setText(each.FieldName);
+      EXPECT_EQ(Commit(*editor), each.Taken);
+      // A refused commit leaves the editor open and editable with its working field.
+      EXPECT_EQ(editor->result(), each.Taken ? int(QDialog::Accepted) : int(QDialog::Rejected));
+      EXPECT_EQ(editor->OKButton()->isEnabled(), true);
+      EXPECT_EQ(editor->WorkingField() != 0, !each.Taken);
+    }
+    editor.reset();
+    EXPECT_TRUE(WaitUntil([&] { return FCalls->Cancels == each.Cancels && FCalls->Updates == each.Updates; }));
+    EXPECT_EQ(FCalls->Adds, 1);
+    EXPECT_EQ(Field(each.Kept) != 0, each.InDataSource);
+  }
+  // The refused commit left the field whose name it took as it was.
+  EXPECT_EQ(CommittedBody(u"Net Amount"_s), u"ROUND([amount] * 0.9, 2)"_s);
+}
+
+TEST_F(CustomExpressionFieldForm, ThePreviewShowsTheDatabasesValueOrTheErrorBesideTheIcon)
+{
+  struct TCase {
+    const char* Name;
+    TCustomFieldKind Kind;
+    QString Body;
+    QString HandWritten; // empty: an error whose text holds Error
+    QString Error;
+  };
+  const TCase cases[] = {
+    {"concatenation", TCustomFieldKind::Concat, u"[region] & ' / ' & [country]"_s,
+     u"SELECT DISTINCT region || ' / ' || country FROM orders"_s, {}},
+    {"calculation", TCustomFieldKind::Calculated, u"UPPER([region])"_s, u"SELECT DISTINCT UPPER(region) FROM orders"_s,
+     {}},
+    {"literal text holding SQL stays a text", TCustomFieldKind::Calculated,
+     u"'x''); DROP TABLE orders; --' & [region]"_s,
+     u"SELECT DISTINCT 'x''); DROP TABLE orders; --' || region FROM orders"_s, {}},
+    {"unknown field", TCustomFieldKind::Calculated, u"UPPER([regoin])"_s, {},
+     u"no column 'regoin' in data source 'Orders'"_s},
+    {"a function that does not exist", TCustomFieldKind::Calculated, u"UPPR([region])"_s, {},
+     u"1:1: unknown function 'UPPR'"_s},
+    {"concatenation without &", TCustomFieldKind::Concat, u"[region] ' / '"_s, {}, u"1:"_s},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    auto editor = Opened(each.Kind);
+    editor->show();
+    Preview(*editor, each.Body);
+    const bool failed = each.HandWritten.isEmpty();
+    EXPECT_EQ(editor->ErrorImage()->isVisible(), failed);
+    EXPECT_EQ(editor->PreviewCaption()->isVisible(), !failed);
+    const QString shown = editor->PreviewValue()->text();
+    EXPECT_EQ(editor->ErrorImage()->toolTip(), shown);
+    EXPECT_EQ(editor->PreviewValue()->toolTip(), shown);
+    if (failed)
+      EXPECT_TRUE(shown.contains(each.Error)) << shown.toStdString();
+    else
+      EXPECT_TRUE(HandWritten(each.HandWritten).contains(shown)) << shown.toStdString();
+    // The value text stands beside the icon while it tells an error, under "Preview" otherwise.
+    EXPECT_TRUE(WaitUntil([&] {
+      return (editor->PreviewValue()->geometry().top() < editor->ErrorImage()->geometry().bottom()) == failed;
+    }));
+    // A good body after a bad one hides the icon again.
+    Preview(*editor, u"[region] & ''"_s);
+    EXPECT_FALSE(editor->ErrorImage()->isVisible());
+    EXPECT_TRUE(editor->PreviewCaption()->isVisible());
+  }
+  // The database is untouched by the literal.
+  EXPECT_FALSE(HandWritten(u"SELECT COUNT(*) FROM orders"_s).isEmpty());
+}
+
+TEST_F(CustomExpressionFieldForm, TypingArmsOnePreviewPerIntervalAndTheOptionPreviewsAtOnce)
+{
+  auto editor = Opened(TCustomFieldKind::Concat);
+  // The first preview comes right after loading.
+  ASSERT_TRUE(WaitUntil([&] { return FCalls->Verifies == 1 && !editor->PreviewValue()->text().isEmpty(); }));
+  EXPECT_FALSE(editor->PreviewTimer()->isActive());
+  QSignalSpy shown(editor.get(), &TChartsDataSourceCustomExpressionFieldForm::PreviewShown);
+
+  // Edits as the author makes them reach the editor's modification hook.
+  for (const QString& text : {u"["_s, u"[r"_s, u"[region]"_s}) {
+    editor->BodyEditor()->SetText(text);
+    editor->BodyEditor()->OnTextModified();
+  }
+  EXPECT_TRUE(editor->PreviewTimer()->isActive());
+  EXPECT_EQ(editor->PreviewTimer()->interval(), 200);
+  EXPECT_EQ(FCalls->Verifies, 1); // nothing before the interval ends
+  ASSERT_TRUE(WaitUntil([&] { return FCalls->Verifies == 2 && !shown.isEmpty(); }));
+  EXPECT_FALSE(editor->PreviewTimer()->isActive());
+
+  // The option previews without waiting for the timer.
+  editor->NullCheckBox()->click();
+  EXPECT_FALSE(editor->PreviewTimer()->isActive());
+  EXPECT_TRUE(WaitUntil([&] { return FCalls->Verifies == 3; }));
+  // Typing the name previews nothing.
+  editor->NameEdit()->setText(u"Region only"_s);
+  EXPECT_FALSE(editor->PreviewTimer()->isActive());
+}
+
+TEST_F(CustomExpressionFieldForm, TheCaptionAndTheControlsFollowTheWorkingField)
+{
+  struct TCase {
+    TCustomFieldKind Kind;
+    QString Field; // empty: a new field
+    QString Caption, Name, Body;
+  };
+  const TCase cases[] = {
+    {TCustomFieldKind::Concat, {}, u"New Concatenated Field"_s, u"Concatenated Field"_s, u"[region]"_s},
+    {TCustomFieldKind::Calculated, {}, u"New Calculated Field"_s, u"Calculated Field"_s, u"[region]"_s},
+    {TCustomFieldKind::Concat, u"Region and Country"_s, u"Edit Concatenated Field"_s, u"Region and Country"_s,
+     u"[region] & ' / ' & [country]"_s},
+    {TCustomFieldKind::Calculated, u"Net Amount"_s, u"Edit Calculated Field"_s, u"Net Amount"_s,
+     u"ROUND([amount] * 0.9, 2)"_s},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Caption.toStdString());
+    auto editor = Editor(each.Kind);
+    QSignalSpy loaded(editor.get(), &TChartsDataSourceCustomExpressionFieldForm::Loaded);
+    editor->PrepareShow(Service(), FOrders, each.Field.isEmpty() ? 0 : Field(each.Field), u"region"_s,
+                        {u"region"_s});
+    // Until the working field is there the caption is empty and nothing can be typed or pressed.
+    EXPECT_TRUE(editor->windowTitle().isEmpty());
+    EXPECT_FALSE(editor->NameEdit()->isEnabled());
+    EXPECT_FALSE(editor->OKButton()->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(editor->windowTitle(), each.Caption);
+    EXPECT_EQ(editor->NameEdit()->text(), each.Name);
+    EXPECT_EQ(editor->BodyEditor()->Text(), each.Body);
+    EXPECT_TRUE(editor->NameEdit()->isEnabled());
+    EXPECT_EQ(FCalls->Edits + FCalls->Adds, 1);
+    EXPECT_EQ(FCalls->Edits == 1, !each.Field.isEmpty());
+    FCalls = std::make_shared<TRecordingCalls>();
+  }
+}
+
+// A working field that arrives after its editor went away is discarded; one that never comes
+// leaves nothing to preview, commit or discard.
+TEST_F(CustomExpressionFieldForm, ALateWorkingFieldIsDiscardedAndAMissingOneLeavesOKOff)
+{
+  std::promise<void> goOn;
+  FCalls->AddMayGoOn = goOn.get_future().share();
+  auto editor = Editor(TCustomFieldKind::Concat);
+  editor->PrepareShow(Service(), FOrders, 0, u"region"_s, {u"region"_s});
+  editor.reset();
+  goOn.set_value();
+  EXPECT_TRUE(WaitUntil([&] { return FCalls->Cancels == 1; }));
+  EXPECT_EQ(FCalls->Adds, 1);
+
+  FCalls = std::make_shared<TRecordingCalls>();
+  FCalls->NoField = true;
+  editor = Opened(TCustomFieldKind::Calculated);
+  EXPECT_EQ(editor->WorkingField(), 0u);
+  EXPECT_TRUE(editor->NameEdit()->isEnabled());
+  EXPECT_FALSE(editor->OKButton()->isEnabled());
+  EXPECT_TRUE(editor->CancelButton()->isEnabled());
+  // Nothing is queued without a working field.
+  editor->UpdatePreview();
+  editor->OKButton()->click();
+  EXPECT_EQ(FCalls->Verifies + FCalls->Updates, 0);
+}
+
+// A preview started just before OK writes its body first: the field commits OK's body.
+TEST_F(CustomExpressionFieldForm, APreviewsWriteNeverLandsAfterOKs)
+{
+  auto editor = Opened(TCustomFieldKind::Calculated);
+  editor->NameEdit()->setText(u"Upper Region"_s);
+  editor->BodyEditor()->SetText(u"LOWER([region])"_s);
+  editor->UpdatePreview();
+  editor->UpdatePreview();
+  editor->BodyEditor()->SetText(u"UPPER([region])"_s);
+  EXPECT_TRUE(Commit(*editor));
+  EXPECT_EQ(CommittedBody(u"Upper Region"_s), u"UPPER([region])"_s);
+}
+
+TEST_F(CustomExpressionFieldForm, EscapeClosesTheConcatenatedEditorButNotTheCalculatedOne)
+{
+  for (const auto [kind, closes] : {std::pair{TCustomFieldKind::Concat, true}, {TCustomFieldKind::Calculated, false}}) {
+    auto editor = Opened(kind);
+    editor->show();
+    QTest::keyClick(editor.get(), Qt::Key_Escape);
+    EXPECT_EQ(editor->isVisible(), !closes);
+  }
+}
+
+// The designer hands the editor the window's script editor for the body.
+class CustomExpressionFieldFormInDesigner : public TEditorLibrarySuiteOf<CustomExpressionFieldForm> {};
+
+TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOfTheKind)
+{
+  const TDeverirHandle orders = FOrders;
+  FWindow->OpenDataSourceObject(orders);
+  const int index = FWindow->FindTabIndexOfObject(orders);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_NE(designer, nullptr);
+  QStringList items;
+  for (const QAction* action : designer->NewCustomFieldMenu()->actions())
+    items << action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
+  EXPECT_EQ(items, (QStringList{u"Type-Changed Field... (off)"_s, u"Concatenated Field..."_s, u"Mapped Field... (off)"_s,
+                                u"Custom-Sorted Field... (off)"_s, u"Calculated Field..."_s}));
+
+  // The preview's "region" column and the one after it.
+  const QAbstractItemModel* model = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    model = designer->DataEditFrame()->NGrid()->model();
+    return model && model->rowCount() > 0;
+  }));
+  int region = -1;
+  for (int column = 0; column < model->columnCount(); ++column)
+    if (model->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0) == u"region"_s)
+      region = column;
+  ASSERT_GE(region, 0);
+  ASSERT_LT(region + 1, model->columnCount());
+  const QString next = model->headerData(region + 1, Qt::Horizontal).toString().section(u'\n', 0, 0);
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+
+  // The new field starts from the columns the preview's selection names.
+  struct TCase {
+    const char* Name;
+    std::function<void()> Select;
+    QString Body;
+  };
+  const TCase cases[] = {
+    {"the current column",
+     [&] {
+       grid->setCurrentIndex(model->index(0, region));
+       grid->selectionModel()->clearSelection();
+     },
+     u"[region]"_s},
+    {"a block of cells, left to right",
+     [&] {
+       grid->setCurrentIndex(model->index(0, region));
+       grid->selectionModel()->select(QItemSelection(model->index(0, region), model->index(1, region + 1)),
+                                      QItemSelectionModel::ClearAndSelect);
+     },
+     u"[region] & ["_s + next + u']'},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    each.Select();
+    QString caption, body;
+    OnModalDialog<TChartsDataSourceCustomConcatFieldForm>([&](TChartsDataSourceCustomConcatFieldForm& editor) {
+      EXPECT_TRUE(WaitUntil([&] { return !editor.windowTitle().isEmpty(); }));
+      caption = editor.windowTitle();
+      body = editor.BodyEditor()->Text();
+      editor.CancelButton()->click();
+    });
+    designer->NewCustomFieldMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(caption, u"New Concatenated Field"_s);
+    EXPECT_EQ(body, each.Body);
+  }
+}
+
+TEST_F(CustomExpressionFieldForm, PicturesInBothThemesShowTheStripAndTheErrorInTheThemesColours)
+{
+  for (const TCustomFieldKind kind : {TCustomFieldKind::Concat, TCustomFieldKind::Calculated}) {
+    auto editor = Opened(kind);
+    editor->show();
+    Preview(*editor, u"[amout] & 'x'"_s);
+    ASSERT_TRUE(editor->ErrorImage()->isVisible());
+    ASSERT_FALSE(editor->ErrorImage()->Picture().isNull());
+    const auto pictures = ShootInBothThemes(editor.get(), u"custom-fields"_s, editor->objectName());
+    const QRect iconArea(editor->ErrorImage()->mapTo(editor.get(), QPoint(0, 0)), editor->ErrorImage()->size());
+    const QWidget* bottom = editor->OKButton()->parentWidget();
+    const QPoint stripPoint = bottom->mapTo(editor.get(), QPoint(4, bottom->height() / 2));
+    const QRect errorArea(editor->PreviewValue()->mapTo(editor.get(), QPoint(0, 0)), editor->PreviewValue()->size());
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(dark ? "dark" : "light");
+      const QImage& picture = pictures[dark];
+      ASSERT_FALSE(picture.isNull());
+      const TDeverirTheme theme = dark ? themeDark : themeWindows;
+      EXPECT_EQ(picture.pixelColor(stripPoint * picture.devicePixelRatio()).rgb(),
+                ThemeQColor(TThemeColor::Form, theme).rgb());
+      // The error is written in the theme's error colour.
+      bool errorInk = false;
+      const QRgb ink = ThemeQColor(TThemeColor::ControlErrorText, theme).rgb();
+      for (int y = errorArea.top(); y <= errorArea.bottom() && !errorInk; ++y)
+        for (int x = errorArea.left(); x <= errorArea.right() && !errorInk; ++x)
+          errorInk = picture.pixel(QPoint(x, y) * picture.devicePixelRatio()) == ink;
+      EXPECT_TRUE(errorInk);
+      // The warning icon is drawn beside it, on the panel's background.
+      const QRgb background = picture.pixel(QPoint(2, iconArea.center().y()) * picture.devicePixelRatio());
+      bool icon = false;
+      for (int y = iconArea.top(); y <= iconArea.bottom() && !icon; ++y)
+        for (int x = iconArea.left(); x <= iconArea.right() && !icon; ++x)
+          icon = picture.pixel(QPoint(x, y) * picture.devicePixelRatio()) != background;
+      EXPECT_TRUE(icon);
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+  }
+}
+
+} // namespace
