@@ -46,20 +46,38 @@ constexpr TFilterSortField SortFields[] = {
   {0, Text, "fieldName"}, {1, Int32, "sortType"}, {2, Bool, "isCustom"}, {3, Bool, "enable"}, {4, Text, "subInfo"},
 };
 
+constexpr TFilterSortField ProjectionFields[] = {{0, Text, "fieldName"}, {2, Bool, "isCustom"}, {3, Bool, "enable"}};
+
 const QString FilterSortClipboardFormat = u"deverir-filter-sort"_s;
 
 std::span<const TFilterSortField> FilterSortFieldsOf(int32_t itemType)
 {
-  return itemType == FilterSortType::Filter ? std::span<const TFilterSortField>(FilterFields)
-                                            : std::span<const TFilterSortField>(SortFields);
+  switch (itemType) {
+  case FilterSortType::Filter:
+    return FilterFields;
+  case FilterSortType::Projection:
+    return ProjectionFields;
+  default:
+    return SortFields;
+  }
 }
 
 int32_t FilterSortItemTypeOf(int32_t listType)
 {
-  return listType == FilterSortType::Filters ? FilterSortType::Filter : FilterSortType::Sort;
+  switch (listType) {
+  case FilterSortType::Filters:
+    return FilterSortType::Filter;
+  case FilterSortType::Projections:
+    return FilterSortType::Projection;
+  default:
+    return FilterSortType::Sort;
+  }
 }
 
-bool IsFilterSortList(int32_t type) { return type == FilterSortType::Filters || type == FilterSortType::Sorts; }
+bool IsFilterSortList(int32_t type)
+{
+  return type == FilterSortType::Filters || type == FilterSortType::Sorts || type == FilterSortType::Projections;
+}
 
 TPropertyDefs FilterSortItemDefinitions(int32_t itemType)
 {
@@ -195,6 +213,11 @@ void RegisterFilterSortTypes()
                        {{FilterSortProp::Items, {Objects, TObjectType(FilterSortType::Filter)}}});
     RegisterObjectType(FilterSortType::Sort, FilterSortItemDefinitions(FilterSortType::Sort));
     RegisterObjectType(FilterSortType::Sorts, {{FilterSortProp::Items, {Objects, TObjectType(FilterSortType::Sort)}}});
+    RegisterObjectType(FilterSortType::Projection, FilterSortItemDefinitions(FilterSortType::Projection));
+    RegisterObjectType(FilterSortType::Projections,
+                       {{FilterSortProp::Items, {Objects, TObjectType(FilterSortType::Projection)}},
+                        {FilterSortProp::ProjectionType, {Int32}},
+                        {FilterSortProp::ExcludeUnderScoreID, {Bool}}});
   });
 }
 

@@ -1,8 +1,9 @@
-// Filter and sort lists as objects: a filter list (type Filters) holds filters (type Filter), each
-// of which may hold child filters (a bracket group); a sort list (type Sorts) holds sorts (type
-// Sort). The filter and sort builders copy and paste through a detached list made for the purpose
-// (an instance): they write their rows into it, take its clipboard text, or read a clipboard text
-// into it and read the rows back.
+// Filter, sort and projection lists as objects: a filter list (type Filters) holds filters (type
+// Filter), each of which may hold child filters (a bracket group); a sort list (type Sorts) holds
+// sorts (type Sort); a projection list (type Projections) holds projections (type Projection) and
+// says whether its fields are the ones passed on or the ones left out. The builders copy and paste
+// through a detached list made for the purpose (an instance): they write their rows into it, take
+// its clipboard text, or read a clipboard text into it and read the rows back.
 //
 // The clipboard text is JSON that names what it holds; pasting reads it strictly: a text that is
 // not a copy of a list of the same type, a value of the wrong kind, or nesting deeper than
@@ -20,23 +21,28 @@ inline constexpr int32_t Filter = 382;
 inline constexpr int32_t Filters = 383;
 inline constexpr int32_t Sort = 829;
 inline constexpr int32_t Sorts = 830;
+inline constexpr int32_t Projection = 719;
+inline constexpr int32_t Projections = 720;
 } // namespace FilterSortType
 
 // The property that lists a list's items (and a filter's child filters).
 namespace FilterSortProp {
 inline constexpr int32_t Items = 0;
 inline constexpr int32_t FilterChildren = 13;
+// A projection list's include (0) or exclude (1) choice and its MongoDB "_id" switch.
+inline constexpr int32_t ProjectionType = 1;
+inline constexpr int32_t ExcludeUnderScoreID = 2;
 } // namespace FilterSortProp
 
 inline constexpr int MaxFilterDepth = 16;
 
 void RegisterFilterSortTypes();
 
-// A detached, empty list of the type (Filters or Sorts); nil for any other type.
+// A detached, empty list of the type (Filters, Sorts or Projections); nil for any other type.
 TDeverirHandle CreateFilterSortInstance(int32_t type);
 // Takes an instance out of the store with everything in it; any other handle is left alone.
 void DropFilterSortInstance(TDeverirHandle instance);
-// The list's items as clipboard text; empty for a handle that is no filter or sort list.
+// The list's items as clipboard text; empty for a handle that is no filter, sort or projection list.
 QString FilterSortClipboardText(TDeverirHandle list);
 // Adds the items of a clipboard text after those the list holds; false, with the list unchanged,
 // for a text that is not a copy of a list of the same type.

@@ -1,0 +1,32 @@
+// The core library's projection objects: a projection list (type Projections) holds projections
+// (type Projection), each naming a field and whether it takes part; the list says whether its
+// fields are the ones passed on (include) or the ones left out (exclude), and for MongoDB whether
+// "_id" is left out. The wrappers are made for one task over a handle: set the handle, open
+// access, read or write, close access.
+#pragma once
+
+#include "model/CMBase.h"
+
+enum TCMProjectionType : int32_t { ProjectionTypeInclude = 0, ProjectionTypeExclude = 1 };
+
+class TCMProjection : public TCMBase {
+public:
+  enum TProperty : int32_t { pnFieldName = 0, pnIsCustom = 2, pnEnable = 3 };
+};
+
+class TCMProjections : public TCMBase {
+public:
+  enum TProperty : int32_t { pnProjections = 0, pnProjectionType = 1, pnExcludeUnderScoreID = 2 };
+
+  uint32_t ProjectionsCount() { return readListCount(pnProjections); }
+  TDeverirHandle GetProjection(int32_t index) { return readObject(pnProjections, index); }
+  TDeverirHandle insertProjection(int32_t index)
+  {
+    return insertNewObject(pnProjections, TCMObjectType::Projection, index);
+  }
+  void removeAllProjection() { removeAllObjects(pnProjections, true); }
+  TCMProjectionType ProjectionType() { return TCMProjectionType(readInt(pnProjectionType, -1)); }
+  void SetProjectionType(TCMProjectionType value) { writeInt(pnProjectionType, value, -1); }
+  bool ExcludeUnderScoreID() { return readBool(pnExcludeUnderScoreID, -1); }
+  void SetExcludeUnderScoreID(bool value) { writeBool(pnExcludeUnderScoreID, value, -1); }
+};
