@@ -108,8 +108,8 @@ bool TTextChunks::Open(const QString& path, int codePage, QString& error)
     bomLength = 2;
   }
   FCodePage = codePage ? codePage : (bomCodePage ? bomCodePage : CP_UTF8);
-  // The mark of the file's own encoding is no part of the text.
-  if (bomLength && bomCodePage == FCodePage)
+  // A byte-order mark is no part of the text, whatever code page was chosen.
+  if (bomLength)
     FFile.seek(bomLength);
   // UTF-16 goes through a decoder that keeps a unit or a surrogate cut between two chunks.
   if (FCodePage == CP_UTF16LE || FCodePage == CP_UTF16BE)

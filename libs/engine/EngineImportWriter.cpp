@@ -79,7 +79,10 @@ enum class TValueClass { Integer, Real, Boolean, Date, DateTime, Time, Text, Bin
 TValueClass ValueClassOf(const QString& fieldType)
 {
   const QString type = fieldType.section(u'(', 0, 0).trimmed().toUpper();
-  if (type.contains(u"INT"_s) || type == u"SERIAL"_s || type == u"BIGSERIAL"_s)
+  static const QStringList integers = {u"INT"_s,     u"INTEGER"_s, u"BIGINT"_s, u"SMALLINT"_s, u"TINYINT"_s,
+                                       u"MEDIUMINT"_s, u"INT2"_s,  u"INT4"_s,   u"INT8"_s,     u"SERIAL"_s,
+                                       u"BIGSERIAL"_s, u"SMALLSERIAL"_s};
+  if (integers.contains(type.section(u' ', 0, 0)))
     return TValueClass::Integer;
   if (type.contains(u"BOOL"_s) || type == u"BIT"_s)
     return TValueClass::Boolean;
@@ -569,7 +572,8 @@ bool TTableImport::WriteRecord(const TImportRecord& record, QString& problem)
 
 void TTableImport::ReportRow(const TImportRecord& record, const QString& problem)
 {
-  const QString message = u"Row %1: %2"_s.arg(record.Number).arg(problem);
+  // One line per row in the messages and the log: a database's message may run over several.
+  const QString message = u"Row %1: %2"_s.arg(record.Number).arg(problem.simplified());
   ++FProgress.ErrorRecords;
   FProgress.AddMessage(message);
   if (FLog)
@@ -667,7 +671,7 @@ TImportResult TTableImport::Run(const TConnectionSettings& target)
       ReportRow(record, problem);
       if (!FOptions.ContinueOnError) {
         Rollback();
-        result.Error = u"Row %1: %2"_s.arg(record.Number).arg(problem);
+        result.Error = u"Row %1: %2"_s.arg(record.Number).arg(problem.simplified());
         return result;
       }
     }

@@ -261,11 +261,12 @@ TEST_F(EngineImportReaders, DbaseTablesDecodeTheirTypesAndSkipDeletedRecords)
   DBFWriteStringAttribute(dbf, 0, 0, "Ren\xE9");
   DBFWriteIntegerAttribute(dbf, 0, 1, 42);
   DBFWriteDoubleAttribute(dbf, 0, 2, 3.25);
-  DBFWriteStringAttribute(dbf, 0, 3, "19800512");
+  char born[] = "19800512";
+  DBFWriteAttributeDirectly(dbf, 0, 3, born);
   DBFWriteLogicalAttribute(dbf, 0, 4, 'T');
   DBFWriteStringAttribute(dbf, 1, 0, "gone");
   DBFWriteNULLAttribute(dbf, 1, 1);
-  DBFMarkRecordDeleted(dbf, 1, TRUE);
+  DBFMarkRecordDeleted(dbf, 1, 1);
   DBFWriteStringAttribute(dbf, 2, 0, "Ida");
   DBFWriteNULLAttribute(dbf, 2, 1);
   DBFClose(dbf);
@@ -286,7 +287,10 @@ TEST_F(EngineImportReaders, DbaseTablesDecodeTheirTypesAndSkipDeletedRecords)
 
 TEST_F(EngineImportReaders, LegacyWorkbooksReadThroughFreexl)
 {
-  const QString python = QStandardPaths::findExecutable(u"python3"_s);
+  // The system's python3 first: python3-xlwt is a package of the system's Python.
+  QString python = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
+  if (python.isEmpty())
+    python = QStandardPaths::findExecutable(u"python3"_s);
   if (python.isEmpty())
     GTEST_SKIP() << "python3 is not installed";
   const QString path = FFolder.filePath(u"legacy.xls"_s);

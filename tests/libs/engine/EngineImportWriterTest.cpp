@@ -3,6 +3,7 @@
 // continue-on-error, and the flow's pause, resume and stop. The server kinds need the servers of
 // scripts/with-test-servers.sh (DEVERIR_TEST_PGSQL, DEVERIR_TEST_MYSQL) and are left out without.
 #include "EngineChartQuery.h"
+#include "EngineImportSession.h"
 #include "EngineImportWriter.h"
 
 #include "support/TestServers.h"
@@ -261,6 +262,57 @@ TEST_F(EngineImportWriter, PausedRunResumesToTheEndAndAStoppedOneLeavesNothingHa
   EXPECT_TRUE(result.Stopped);
   // The copy's emptying of the table went back with the open transaction.
   EXPECT_EQ(Direct(target, u"SELECT COUNT(*) FROM %1"_s.arg(quoted)), QStringList{u"500"_s});
+}
+
+TEST_F(EngineImportWriter, SessionRunsItsTablesOnAWorkerAndLogsBesideTheTarget)
+{
+  const TTarget target = Targets().first();
+  const QString csv = Csv("id,v\n1,a\n2,b\n");
+  const QString json = FFolder.filePath(u"rows.json"_s);
+  {
+    QFile file(json);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"rows": [{"id": 7, "v": "x"}]})");
+  }
+  Engine::TImportTableJob first{Engine::TImportType::CSV, csv, {}, Detected(target, csv, u"from csv"_s)};
+  Engine::TImportTableJob second{Engine::TImportType::JSON, json, {}, first.Mapping};
+  second.Read.JsonPath = u"rows"_s;
+  second.Mapping.TargetTable = u"from json"_s;
+  Engine::TImportTableJob missing{Engine::TImportType::CSV, FFolder.filePath(u"gone.csv"_s), {}, first.Mapping};
+  missing.Mapping.TargetTable = u"never"_s;
+
+  Engine::TImportOptions options;
+  options.ContinueOnError = true;
+  Engine::TImportSession session(target.Settings, options);
+  std::atomic<bool> started = false;
+  std::atomic<int> completed = -1;
+  ASSERT_TRUE(session.Start({first, missing, second}, [&] { started = true; },
+                            [&](bool success) { completed = success ? 1 : 0; }));
+  EXPECT_FALSE(session.Start({first}, {}, {}));
+  session.Wait();
+  EXPECT_TRUE(started);
+  EXPECT_EQ(completed, 0);
+  EXPECT_EQ(session.Progress().ProcessedTables, 2u);
+  EXPECT_EQ(Direct(target, u"SELECT id, v FROM \"from csv\" UNION ALL SELECT id, v FROM \"from json\""_s),
+            (QStringList{u"1|a"_s, u"2|b"_s, u"7|x"_s}));
+  const QStringList messages = session.Progress().TakeMessages();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.first().startsWith(u"Table never: gone.csv: "_s)) << messages.first().toStdString();
+  QFile log(target.Settings.DatabasePath + u".import.log"_s);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(log.readAll()).trimmed(), messages.first());
+
+  // Stopped while paused: nothing of the table lands and the run says it failed.
+  Engine::TImportSession stopped(target.Settings, {});
+  first.Mapping.TargetTable = u"stopped"_s;
+  stopped.Flow().Pause();
+  ASSERT_TRUE(stopped.Start({first}, {}, [&](bool success) { completed = success ? 1 : 0; }));
+  stopped.Flow().Stop();
+  stopped.Wait();
+  EXPECT_EQ(completed, 0);
+  // The stop may come before the table is made or after: either way it holds no row.
+  if (!Direct(target, u"SELECT name FROM sqlite_master WHERE name = 'stopped'"_s).isEmpty())
+    EXPECT_EQ(Direct(target, u"SELECT COUNT(*) FROM \"stopped\""_s), QStringList{u"0"_s});
 }
 
 } // namespace
