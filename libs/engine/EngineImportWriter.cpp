@@ -10,7 +10,10 @@
 #include <QUuid>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +35,7 @@ void TImportFlow::Pause()
 {
   std::lock_guard guard(FLock);
   FPaused = true;
+  FHeld = true;
 }
 
 void TImportFlow::Resume()
@@ -39,6 +43,7 @@ void TImportFlow::Resume()
   {
     std::lock_guard guard(FLock);
     FPaused = false;
+    FHeld = FStopped;
   }
   FChanged.notify_all();
 }
@@ -48,6 +53,7 @@ void TImportFlow::Stop()
   {
     std::lock_guard guard(FLock);
     FStopped = true;
+    FHeld = true;
   }
   FChanged.notify_all();
 }
@@ -66,6 +72,8 @@ bool TImportFlow::IsStopped()
 
 bool TImportFlow::Proceed()
 {
+  if (!FHeld.load(std::memory_order_acquire))
+    return true;
   std::unique_lock lock(FLock);
   FChanged.wait(lock, [this] { return !FPaused || FStopped; });
   return !FStopped;
@@ -195,7 +203,7 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
   const QString text = isText ? value.toString() : QString();
   if (isText && text.isEmpty() && (emptyAsNull || kind != TValueClass::Text))
     return {};
-  const QString trimmed = text.trimmed();
+  const QStringView trimmed = QStringView(text).trimmed();
   switch (kind) {
   case TValueClass::Integer: {
     if (!isText && value.typeId() != QMetaType::Double && value.canConvert<qint64>())
@@ -224,7 +232,7 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
   case TValueClass::Boolean: {
     if (value.typeId() == QMetaType::Bool)
       return {value.toBool(), {}};
-    const std::optional<bool> truth = ParseBoolean(isText ? trimmed : value.toString());
+    const std::optional<bool> truth = ParseBoolean(isText ? trimmed.toString() : value.toString());
     if (truth)
       return {*truth, {}};
     return {{}, u"%1 is not a truth value"_s.arg(Shown(value.toString()))};
@@ -232,7 +240,7 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
   case TValueClass::Date: {
     if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
       return {value.toDate().toString(Qt::ISODate), {}};
-    const std::optional<QDate> date = ParseDate(trimmed);
+    const std::optional<QDate> date = ParseDate(trimmed.toString());
     if (date)
       return {date->toString(Qt::ISODate), {}};
     return {{}, u"%1 is not a date"_s.arg(Shown(value.toString()))};
@@ -240,7 +248,7 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
   case TValueClass::DateTime: {
     if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
       return {value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), {}};
-    const std::optional<QDateTime> moment = ParseDateTime(trimmed);
+    const std::optional<QDateTime> moment = ParseDateTime(trimmed.toString());
     if (moment)
       return {moment->toString(u"yyyy-MM-dd HH:mm:ss"_s), {}};
     return {{}, u"%1 is not a date and time"_s.arg(Shown(value.toString()))};
@@ -248,7 +256,7 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
   case TValueClass::Time: {
     if (value.typeId() == QMetaType::QTime)
       return {value.toTime().toString(u"HH:mm:ss"_s), {}};
-    const std::optional<QTime> time = ParseTime(trimmed);
+    const std::optional<QTime> time = ParseTime(trimmed.toString());
     if (time)
       return {time->toString(u"HH:mm:ss"_s), {}};
     return {{}, u"%1 is not a time of day"_s.arg(Shown(value.toString()))};
@@ -327,6 +335,103 @@ QString DetectedType(const TFieldEvidence& evidence, TConnectionKind kind, int& 
   return pg ? u"text"_s : u"TEXT"_s;
 }
 
+// The inserts into an SQLite table through the library's own statement on the driver's
+// connection: Qt's exec for every row costs more than the insert itself. The values stay bound
+// from the caller's list, which lives until the next row.
+class TSqliteInsert {
+public:
+  static std::unique_ptr<TSqliteInsert> Prepare(QSqlDatabase& database, const QString& sql);
+  ~TSqliteInsert() { FApi.Finalize(FStatement); }
+  bool Execute(const QVariantList& values, QString& problem);
+
+private:
+  struct TApi {
+    int (*PrepareV2)(void*, const char*, int, void**, const char**);
+    int (*BindInt64)(void*, int, long long);
+    int (*BindDouble)(void*, int, double);
+    int (*BindText16)(void*, int, const void*, int, void (*)(void*));
+    int (*BindBlob)(void*, int, const void*, int, void (*)(void*));
+    int (*BindNull)(void*, int);
+    int (*Step)(void*);
+    int (*Reset)(void*);
+    int (*Finalize)(void*);
+    const char* (*ErrorMessage)(void*);
+  };
+  void* FDatabase = nullptr;
+  void* FStatement = nullptr;
+  TApi FApi{};
+};
+
+std::unique_ptr<TSqliteInsert> TSqliteInsert::Prepare(QSqlDatabase& database, const QString& sql)
+{
+  constexpr const char* Library = "libsqlite3.so.0";
+  auto insert = std::make_unique<TSqliteInsert>();
+  TApi& api = insert->FApi;
+  const auto bind = [Library](auto& function, const char* name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(LoadedSymbol(Library, name));
+    return function != nullptr;
+  };
+  insert->FDatabase = DriverPointer(database.driver()->handle(), "sqlite3*");
+  if (!insert->FDatabase || !bind(api.PrepareV2, "sqlite3_prepare_v2") || !bind(api.BindInt64, "sqlite3_bind_int64") ||
+      !bind(api.BindDouble, "sqlite3_bind_double") || !bind(api.BindText16, "sqlite3_bind_text16") ||
+      !bind(api.BindBlob, "sqlite3_bind_blob") || !bind(api.BindNull, "sqlite3_bind_null") ||
+      !bind(api.Step, "sqlite3_step") || !bind(api.Reset, "sqlite3_reset") || !bind(api.Finalize, "sqlite3_finalize") ||
+      !bind(api.ErrorMessage, "sqlite3_errmsg"))
+    return nullptr;
+  const QByteArray text = sql.toUtf8();
+  if (api.PrepareV2(insert->FDatabase, text.constData(), int(text.size()), &insert->FStatement, nullptr) != 0)
+    return nullptr;
+  return insert;
+}
+
+// SQLite's SQLITE_TRANSIENT: the library copies the value before the call returns.
+void (*SqliteTransient())(void*)
+{
+  return reinterpret_cast<void (*)(void*)>(intptr_t(-1));
+}
+
+bool TSqliteInsert::Execute(const QVariantList& values, QString& problem)
+{
+  constexpr int SqliteDone = 101;
+  for (int i = 0; i < values.size(); ++i) {
+    const QVariant& value = values.at(i);
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    case QMetaType::UnknownType:
+      FApi.BindNull(FStatement, i + 1);
+      break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+      FApi.BindInt64(FStatement, i + 1, value.toLongLong());
+      break;
+    case QMetaType::Double:
+      FApi.BindDouble(FStatement, i + 1, value.toDouble());
+      break;
+    case QMetaType::QByteArray: {
+      const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+      FApi.BindBlob(FStatement, i + 1, bytes.constData(), int(bytes.size()), nullptr);
+      break;
+    }
+    case QMetaType::QString: {
+      // The list's own string, which outlives the step.
+      const QString& text = *static_cast<const QString*>(value.constData());
+      FApi.BindText16(FStatement, i + 1, text.constData(), int(text.size() * 2), nullptr);
+      break;
+    }
+    default: {
+      // Anything else as its text, which SQLite copies.
+      const QString text = value.toString();
+      FApi.BindText16(FStatement, i + 1, text.constData(), int(text.size() * 2), SqliteTransient());
+    }
+    }
+  }
+  const bool done = FApi.Step(FStatement) == SqliteDone;
+  if (!done)
+    problem = QString::fromUtf8(FApi.ErrorMessage(FDatabase));
+  FApi.Reset(FStatement);
+  return done;
+}
+
 // One run's connection, statements and counters.
 class TTableImport {
 public:
@@ -341,6 +446,7 @@ public:
     FExists.reset();
     FUpdate.reset();
     FDelete.reset();
+    FSqliteInsert.reset();
     Rollback();
     FDatabase.close();
   }
@@ -374,6 +480,7 @@ private:
   std::optional<QSqlQuery> FExists;
   std::optional<QSqlQuery> FUpdate;
   std::optional<QSqlQuery> FDelete;
+  std::unique_ptr<TSqliteInsert> FSqliteInsert;
   QList<qsizetype> FAll;
   QList<qsizetype> FKeys;
   QList<qsizetype> FOthers;
@@ -494,6 +601,8 @@ bool TTableImport::PrepareStatements(QString& error)
   if (!prepare(FInsert, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, names(FAll, {}, u", "_s),
                                                                   QStringList(FAll.size(), u"?"_s).join(u", "_s))))
     return false;
+  if (FKind == TConnectionKind::Sqlite)
+    FSqliteInsert = TSqliteInsert::Prepare(FDatabase, FInsert->lastQuery());
   if (FKeys.isEmpty())
     return true;
   if (!prepare(FExists, u"SELECT 1 FROM %1 WHERE %2"_s.arg(table, where)) ||
@@ -544,7 +653,7 @@ bool TTableImport::WriteRecord(const TImportRecord& record, QString& problem)
   switch (FOptions.Mode) {
   case TImportMode::Append:
   case TImportMode::Copy:
-    if (!Execute(*FInsert, FAll, problem))
+    if (FSqliteInsert ? !FSqliteInsert->Execute(FValues, problem) : !Execute(*FInsert, FAll, problem))
       return false;
     ++FProgress.InsertedRecords;
     return true;
@@ -628,7 +737,9 @@ TImportResult TTableImport::Run(const TConnectionSettings& target)
       return result;
     }
   }
-  const int batch = FOptions.BatchSize > 0 ? FOptions.BatchSize : FKind == TConnectionKind::Sqlite ? 20000 : 2000;
+  // SQLite syncs its file at every commit, which costs more than many thousand rows; a server
+  // holds a transaction's rows in its own memory and logs.
+  const int batch = FOptions.BatchSize > 0 ? FOptions.BatchSize : FKind == TConnectionKind::Sqlite ? 1000000 : 2000;
   FProgress.TotalSize += quint64(qMax<qint64>(0, FReader.Size()));
   const quint64 sizeBefore = FProgress.ProcessedSize;
   if (!Begin(result.Error))

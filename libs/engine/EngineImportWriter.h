@@ -91,6 +91,8 @@ private:
   std::condition_variable FChanged;
   bool FPaused = false;
   bool FStopped = false;
+  // Paused or stopped: the one thing a run asks between two rows while nothing holds it.
+  std::atomic<bool> FHeld{false};
 };
 
 struct TImportResult {
