@@ -15,12 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace Engine {
 
-namespace {
-
-std::atomic<uint64_t> NextConnectionId{1};
-
-// The client library the driver plugin already loaded, never a second copy: a cancel must reach
-// the same library instance that runs the statement.
 void* LoadedSymbol(const char* library, const char* symbol)
 {
   void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
@@ -39,6 +33,10 @@ void* DriverPointer(const QVariant& handle, const char* typeName)
     return nullptr;
   return *static_cast<void* const*>(handle.constData());
 }
+
+namespace {
+
+std::atomic<uint64_t> NextConnectionId{1};
 
 } // namespace
 

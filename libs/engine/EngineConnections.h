@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 #include <condition_variable>
@@ -63,6 +64,13 @@ QString CancelledText();
 // What a database said about a failure, once: its own message ("no such column: p.nam"), else
 // the driver's, never the two joined.
 QString DatabaseMessage(const QSqlError& error);
+
+// A symbol of the client library that the driver plugin already loaded, never a second copy (a
+// cancel must reach the library instance that runs the statement); nil when it is not loaded.
+void* LoadedSymbol(const char* library, const char* symbol);
+// The driver's own connection pointer in its handle when the handle is of that type ("sqlite3*",
+// "pg_conn*"); nil otherwise.
+void* DriverPointer(const QVariant& handle, const char* typeName);
 
 class TConnectionExecutor;
 

@@ -1,24 +1,4 @@
-// Texts to bytes and back: UTF-8 at every library boundary, UTF-16 in either byte order, and any
-// other code page through the system's converters. None of these raises; an unknown code page
-// gives an empty result.
+// The code-page routines that the program and the engine share (libs/codepages).
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
-class QIODevice;
-
-inline constexpr int CP_UTF8 = 65001;
-inline constexpr int CP_UTF16LE = 1200;
-inline constexpr int CP_UTF16BE = 1201;
-
-enum TStreamEncoding { seAnsi = 0, seUnicode = 1, seUnicodeBigEndian = 2, seUTF8 = 3 };
-
-QByteArray StringToBytes(const QString& text, int codePage);
-QString BytesToString(const QByteArray& bytes, int codePage);
-// The bytes themselves when both code pages are the same, valid or not.
-QByteArray ConvertCodePage(const QByteArray& bytes, int sourceCodePage, int targetCodePage);
-// Looks for a byte-order mark at the device's position and leaves the position where it was.
-TStreamEncoding DetectStreamBom(QIODevice& stream);
-// Swaps the bytes of every 16-bit unit up to the first zero unit, in place.
-void SwapUtf16Bytes(char16_t* buffer);
+#include "CodePageConversion.h"

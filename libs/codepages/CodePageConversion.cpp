@@ -1,4 +1,4 @@
-#include "core/KestrEncoding.h"
+#include "CodePageConversion.h"
 
 #include <QIODevice>
 

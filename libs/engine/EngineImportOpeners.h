@@ -1,0 +1,14 @@
+// The readers of the engine's own formats, which OpenImportReader chooses between.
+#pragma once
+
+#include "EngineImportReaders.h"
+
+namespace Engine {
+
+std::unique_ptr<TImportTableReader> OpenDelimitedReader(const QString& path, const TTextFormat& format,
+                                                        QString& error);
+std::unique_ptr<TImportTableReader> OpenJsonReader(const QString& path, const QString& recordPath, QString& error);
+std::unique_ptr<TImportTableReader> OpenXmlReader(const QString& path, const TImportReadOptions& options,
+                                                  QString& error);
+
+} // namespace Engine

@@ -1,0 +1,155 @@
+// XML files: every element of the record tag is a record, its child elements (and, when asked,
+// its attributes) the fields, streamed by QXmlStreamReader. A first pass gathers the fields in
+// the order they first appear.
+#include "EngineImportOpeners.h"
+
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+QString XmlErrorText(const QString& path, const QXmlStreamReader& xml)
+{
+  return ImportPlaceText(path, u"line %1, column %2"_s.arg(xml.lineNumber()).arg(xml.columnNumber()),
+                         xml.errorString());
+}
+
+class TXmlReader final : public TImportTableReader {
+public:
+  bool Open(const QString& path, const TImportReadOptions& options, QString& error);
+  QStringList FieldNames() const override { return FFields; }
+  TNext Next(TImportRecord& record) override;
+  qint64 Position() const override { return FFile.pos(); }
+  qint64 Size() const override { return FFile.size(); }
+
+private:
+  // Reads the record element the reader stands on to its end, each field to its value.
+  QList<std::pair<QString, QString>> ReadRecord(QXmlStreamReader& xml) const;
+
+  QString FPath;
+  TImportReadOptions FOptions;
+  QStringList FFields;
+  QHash<QString, qsizetype> FFieldIndex;
+  QFile FFile;
+  QXmlStreamReader FXml;
+  qint64 FNumber = 0;
+};
+
+QList<std::pair<QString, QString>> TXmlReader::ReadRecord(QXmlStreamReader& xml) const
+{
+  QList<std::pair<QString, QString>> fields;
+  if (FOptions.IncludeTagAttributesAsFields)
+    for (const QXmlStreamAttribute& attribute : xml.attributes())
+      fields.append({attribute.qualifiedName().toString(), attribute.value().toString()});
+  while (xml.readNextStartElement()) {
+    const QString name = xml.name().toString();
+    fields.append({name, xml.readElementText(QXmlStreamReader::IncludeChildElements)});
+  }
+  return fields;
+}
+
+bool TXmlReader::Open(const QString& path, const TImportReadOptions& options, QString& error)
+{
+  FPath = path;
+  FOptions = options;
+  QFile names(path);
+  if (!names.open(QIODevice::ReadOnly)) {
+    error = ImportPlaceText(path, {}, names.errorString());
+    return false;
+  }
+  QXmlStreamReader xml(&names);
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != options.XmlRecordTag)
+      continue;
+    for (const auto& field : ReadRecord(xml))
+      if (!FFieldIndex.contains(field.first)) {
+        FFieldIndex.insert(field.first, FFields.size());
+        FFields.append(field.first);
+      }
+  }
+  if (xml.hasError()) {
+    error = XmlErrorText(path, xml);
+    return false;
+  }
+  if (FFields.isEmpty()) {
+    error = ImportPlaceText(path, {}, u"no element <%1> with fields"_s.arg(options.XmlRecordTag));
+    return false;
+  }
+  FFile.setFileName(path);
+  if (!FFile.open(QIODevice::ReadOnly)) {
+    error = ImportPlaceText(path, {}, FFile.errorString());
+    return false;
+  }
+  FXml.setDevice(&FFile);
+  return true;
+}
+
+TImportTableReader::TNext TXmlReader::Next(TImportRecord& record)
+{
+  while (!FXml.atEnd()) {
+    if (FXml.readNext() != QXmlStreamReader::StartElement || FXml.name() != FOptions.XmlRecordTag)
+      continue;
+    const auto fields = ReadRecord(FXml);
+    if (FXml.hasError())
+      break;
+    record.Number = ++FNumber;
+    record.Problem.clear();
+    record.Values = QVariantList(FFields.size());
+    for (const auto& [name, value] : fields) {
+      const auto index = FFieldIndex.constFind(name);
+      if (index != FFieldIndex.cend())
+        record.Values[*index] = value;
+    }
+    return Record;
+  }
+  if (FXml.hasError())
+    return Fail(XmlErrorText(FPath, FXml));
+  return End;
+}
+
+} // namespace
+
+std::unique_ptr<TImportTableReader> OpenXmlReader(const QString& path, const TImportReadOptions& options,
+                                                  QString& error)
+{
+  auto reader = std::make_unique<TXmlReader>();
+  if (!reader->Open(path, options, error))
+    return nullptr;
+  return reader;
+}
+
+QStringList PossibleXmlRecordTags(const QString& path, QString& error)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = ImportPlaceText(path, {}, file.errorString());
+    return {};
+  }
+  QXmlStreamReader xml(&file);
+  // Per open element, how often each child tag appeared under it.
+  QList<QHash<QString, int>> open;
+  QStringList tags;
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      const QString name = xml.name().toString();
+      if (!open.isEmpty() && ++open.back()[name] == 2 && !tags.contains(name))
+        tags.append(name);
+      open.append(QHash<QString, int>());
+    } else if (token == QXmlStreamReader::EndElement) {
+      open.removeLast();
+    }
+  }
+  if (xml.hasError()) {
+    error = XmlErrorText(path, xml);
+    return {};
+  }
+  return tags;
+}
+
+} // namespace Engine

@@ -1,0 +1,21 @@
+// The readers of the formats module, one per format; ImportFormatsModule.cpp chooses.
+#pragma once
+
+#include "EngineImportReaders.h"
+
+namespace ImportFormats {
+
+std::unique_ptr<Engine::TImportTableReader> OpenWorkbookReader(const QString& path, const QString& sheet,
+                                                               QString& error);
+bool WorkbookSheets(const QString& path, QStringList& sheets, QString& error);
+
+std::unique_ptr<Engine::TImportTableReader> OpenXlsReader(const QString& path, const QString& sheet, QString& error);
+bool XlsSheets(const QString& path, QStringList& sheets, QString& error);
+
+std::unique_ptr<Engine::TImportTableReader> OpenDbfReader(const QString& path, bool readDeleted, QString& error);
+
+// A workbook's file is an .xls (BIFF) one rather than an .xlsx zip: it starts with the compound
+// document signature.
+bool IsBiffWorkbook(const QString& path);
+
+} // namespace ImportFormats

@@ -1,0 +1,19 @@
+// The engine's module of the binary spreadsheet and table formats, libdeverir-import-formats.so:
+// .xlsx workbooks (QuaZip), .xls workbooks (libfreexl) and dBase tables (shapelib), kept out of
+// the engine so that those libraries load with the first such file, not with the program.
+#pragma once
+
+#include "EngineImportReaders.h"
+
+inline constexpr char ImportFormatsModuleFileName[] = "libdeverir-import-formats.so";
+
+// A reader of a table of the file (type Excel or DBase), nil with the reason in error; the caller
+// owns the reader.
+using TImportFormatsOpen = Engine::TImportTableReader* (*)(Engine::TImportType type, const QString& path,
+                                                          const Engine::TImportReadOptions& options, QString& error);
+inline constexpr char ImportFormatsOpenName[] = "deverir_import_formats_open";
+
+// The tables of the file in order (a workbook's sheets); false with the reason in error.
+using TImportFormatsTables = bool (*)(Engine::TImportType type, const QString& path, QStringList& tables,
+                                      QString& error);
+inline constexpr char ImportFormatsTablesName[] = "deverir_import_formats_tables";

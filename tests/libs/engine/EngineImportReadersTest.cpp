@@ -1,0 +1,350 @@
+// The import's file readers on small files that the tests write: CSV and text in their awkward
+// forms, JSON by path, XML by record tag, an .xlsx zip made with QuaZip, a dBase table made with
+// shapelib and an .xls workbook made with python3-xlwt; and broken files refused with their place.
+#include "EngineImportReaders.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <shapefil.h>
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using Engine::TImportType;
+
+namespace {
+
+// Every record's values joined by "|" (null as "<null>"), a bad record as "!" and its reason.
+QStringList ReadAll(Engine::TImportTableReader& reader, QString* failure = nullptr)
+{
+  QStringList rows;
+  Engine::TImportRecord record;
+  for (;;) {
+    const auto next = reader.Next(record);
+    if (next == Engine::TImportTableReader::End)
+      break;
+    if (next == Engine::TImportTableReader::Failed) {
+      if (failure)
+        *failure = reader.Error();
+      break;
+    }
+    if (!record.Problem.isEmpty()) {
+      rows.append(u"!"_s + record.Problem);
+      continue;
+    }
+    QStringList values;
+    for (const QVariant& value : record.Values)
+      values.append(value.isNull() ? u"<null>"_s : value.toString());
+    rows.append(values.join(u'|'));
+  }
+  return rows;
+}
+
+class EngineImportReaders : public testing::Test {
+protected:
+  QString Write(const QString& name, const QByteArray& bytes)
+  {
+    const QString path = FFolder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+  std::unique_ptr<Engine::TImportTableReader> Open(TImportType type, const QString& path,
+                                                   const Engine::TImportReadOptions& options = {})
+  {
+    QString error;
+    auto reader = Engine::OpenImportReader(type, path, options, error);
+    EXPECT_TRUE(reader) << error.toStdString();
+    return reader;
+  }
+  QString OpenError(TImportType type, const QString& path, const Engine::TImportReadOptions& options = {})
+  {
+    QString error;
+    EXPECT_FALSE(Engine::OpenImportReader(type, path, options, error));
+    return error;
+  }
+
+  QTemporaryDir FFolder;
+};
+
+struct TDelimitedCase {
+  const char* Name;
+  QByteArray Bytes;
+  int CodePage;
+  QStringList Fields;
+  QStringList Rows;
+};
+
+TEST_F(EngineImportReaders, DelimitedFilesOfEveryFormGiveTheirFieldsAndRows)
+{
+  const TDelimitedCase cases[] = {
+    {"commas", "id,name\n1,Ann\n2,Bob\n", 0, {u"id"_s, u"name"_s}, {u"1|Ann"_s, u"2|Bob"_s}},
+    {"semicolons guessed", "id;name;city\n1;A, B;Rome\n2;C;Oslo\n", 0, {u"id"_s, u"name"_s, u"city"_s},
+     {u"1|A, B|Rome"_s, u"2|C|Oslo"_s}},
+    {"tabs guessed", "a\tb\n1\t2\n", 0, {u"a"_s, u"b"_s}, {u"1|2"_s}},
+    {"doubled quotes", "q,n\n\"say \"\"hi\"\"\",1\n", 0, {u"q"_s, u"n"_s}, {u"say \"hi\"|1"_s}},
+    {"CRLF and no final break", "a,b\r\n1,2\r\n3,4", 0, {u"a"_s, u"b"_s}, {u"1|2"_s, u"3|4"_s}},
+    {"line breaks inside quotes", "a,b\n\"one\r\ntwo\",2\n3,\"x\ny\"\n", 0, {u"a"_s, u"b"_s},
+     {u"one\r\ntwo|2"_s, u"3|x\ny"_s}},
+    {"UTF-8 byte-order mark", "\xEF\xBB\xBFname,n\n\xC3\xBC,1\n", 0, {u"name"_s, u"n"_s}, {u"ü|1"_s}},
+    {"UTF-16 byte-order mark", QByteArray("\xFF\xFEn\0a\0m\0e\0\n\0\xFC\0\n\0", 16), 0, {u"name"_s}, {u"ü"_s}},
+    {"Windows-1252", "name,price\nCaf\xE9,\x80 5\n", 1252, {u"name"_s, u"price"_s}, {u"Café|€ 5"_s}},
+    {"ragged rows", "a,b,c\n1,2\n1,2,3,4\n1,2,3,\n", 0, {u"a"_s, u"b"_s, u"c"_s},
+     {u"1|2|<null>"_s, u"!the row has 4 values, the table has 3 fields"_s, u"1|2|3"_s}},
+    {"blank lines and awkward headers", "\"x,y\",,x,X\n\n1,2,3,4\n", 0, {u"x,y"_s, u"F2"_s, u"x"_s, u"X_2"_s},
+     {u"1|2|3|4"_s}},
+  };
+  for (const TDelimitedCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    Engine::TImportReadOptions options;
+    options.Text.CodePage = item.CodePage;
+    const auto reader = Open(TImportType::CSV, Write(u"case.csv"_s, item.Bytes), options);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->FieldNames(), item.Fields);
+    EXPECT_EQ(ReadAll(*reader), item.Rows);
+  }
+}
+
+TEST_F(EngineImportReaders, RowsAndFixedWidthFollowTheFormat)
+{
+  Engine::TImportReadOptions options;
+  options.Text.FieldNameRow = 2;
+  options.Text.FirstDataRow = 4;
+  options.Text.LastDataRow = 5;
+  options.Text.FieldDelimiter = u'|';
+  const QString rows = Write(u"rows.txt"_s, "title line\nk|v\nskipped|0\na|1\nb|2\nc|3\n");
+  auto reader = Open(TImportType::Text, rows, options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"k"_s, u"v"_s}));
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"a|1"_s, u"b|2"_s}));
+
+  Engine::TImportReadOptions fixed;
+  fixed.Text.FixedWidth = true;
+  fixed.Text.BreakPositions = {3, 8};
+  fixed.Text.FieldNameRow = 0;
+  reader = Open(TImportType::Text, Write(u"fixed.txt"_s, "001Ann  Rome\n002Bob  Oslo\n"), fixed);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"F1"_s, u"F2"_s, u"F3"_s}));
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"001|Ann|Rome"_s, u"002|Bob|Oslo"_s}));
+}
+
+TEST_F(EngineImportReaders, RowsLongerThanAChunkAndManyRowsStreamWhole)
+{
+  QByteArray bytes = "id,text\n";
+  const QByteArray longText(600 * 1024, 'x');
+  bytes += "1,\"" + longText + "\n" + longText + "\"\n";
+  for (int i = 2; i <= 20000; ++i)
+    bytes += QByteArray::number(i) + ",\"r\xC3\xA9\"\n";
+  const auto reader = Open(TImportType::CSV, Write(u"long.csv"_s, bytes));
+  ASSERT_TRUE(reader);
+  const QStringList rows = ReadAll(*reader);
+  ASSERT_EQ(rows.size(), 20000);
+  EXPECT_EQ(rows.first(), u"1|"_s + QString::fromLatin1(longText + "\n" + longText));
+  EXPECT_EQ(rows.last(), u"20000|ré"_s);
+  EXPECT_EQ(reader->Position(), reader->Size());
+}
+
+TEST_F(EngineImportReaders, DelimiterGuessCountsOutsideQuotes)
+{
+  EXPECT_EQ(Engine::GuessFieldDelimiter(u"a;b;c\n\"1,2,3\";x;y\n"_s), u';');
+  EXPECT_EQ(Engine::GuessFieldDelimiter(u"a|b\n1|2\n3|4\n"_s), u'|');
+  EXPECT_EQ(Engine::GuessFieldDelimiter(u"single\nvalue\n"_s), u',');
+}
+
+TEST_F(EngineImportReaders, JsonRecordsByPathInFirstAppearanceOrder)
+{
+  const QString path = Write(u"shop.json"_s, R"({"meta": {"v": [1, {"x": 2}]}, "data": {"rows": [
+    {"zeta": 1, "name": "Ann", "tags": ["a", "b"]},
+    {"name": "Bob \u00fc\n", "extra": {"k": true}, "zeta": 2.5},
+    7,
+    {"zeta": null}
+  ]}})");
+  Engine::TImportReadOptions options;
+  options.JsonPath = u"data.rows"_s;
+  const auto reader = Open(TImportType::JSON, path, options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"zeta"_s, u"name"_s, u"tags"_s, u"extra"_s}));
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"1|Ann|[\"a\",\"b\"]|<null>"_s, u"2.5|Bob ü\n|<null>|{\"k\":true}"_s,
+                                           u"!the element is not an object"_s, u"<null>|<null>|<null>|<null>"_s}));
+}
+
+TEST_F(EngineImportReaders, XmlRecordsByTagWithAttributes)
+{
+  const QString path = Write(u"shop.xml"_s, R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<shop><meta><row>not a record of the list</row></meta>
+<items><item id="1"><name>Ann</name><city>Rome</city></item>
+<item id="2"><city>Oslo</city><note>a <b>bold</b> word</note></item></items></shop>)");
+  Engine::TImportReadOptions options;
+  options.XmlRecordTag = u"item"_s;
+  options.IncludeTagAttributesAsFields = true;
+  const auto reader = Open(TImportType::XML, path, options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"id"_s, u"name"_s, u"city"_s, u"note"_s}));
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"1|Ann|Rome|<null>"_s, u"2|<null>|Oslo|a bold word"_s}));
+  QString error;
+  EXPECT_EQ(Engine::PossibleXmlRecordTags(path, error), QStringList{u"item"_s});
+}
+
+// A workbook of two sheets with shared strings, an inline string, a date style, a gap in the
+// columns and a number.
+void WriteWorkbook(const QString& path)
+{
+  QuaZip zip(path);
+  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+  const auto add = [&zip](const char* name, const QByteArray& text) {
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name))));
+    file.write(text);
+  };
+  add("[Content_Types].xml", R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)");
+  add("xl/workbook.xml", R"(<?xml version="1.0"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<sheets><sheet name="Summary" sheetId="1" r:id="rId2"/><sheet name="Orders" sheetId="2" r:id="rId1"/></sheets></workbook>)");
+  add("xl/_rels/workbook.xml.rels", R"(<?xml version="1.0"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>
+</Relationships>)");
+  add("xl/styles.xml", R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<numFmts count="1"><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts>
+<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="2"/></cellXfs></styleSheet>)");
+  add("xl/sharedStrings.xml", R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<si><t>id</t></si><si><t>when</t></si><si><r><t>cust</t></r><r><t>omer</t></r></si><si><t>Ann</t></si></sst>)");
+  add("xl/worksheets/sheet1.xml", R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c><c r="D1" t="inlineStr"><is><t>amount</t></is></c></row>
+<row r="2"><c r="A2"><v>1</v></c><c r="B2" s="1"><v>45292</v></c><c r="C2" t="s"><v>3</v></c><c r="D2" s="2"><v>12.5</v></c></row>
+<row r="4"><c r="A4"><v>2</v></c><c r="D4"><v>3</v></c></row>
+<row r="5"><c r="A5"><v>3</v></c><c r="F5" t="str"><v>stray</v></c></row>
+</sheetData></worksheet>)");
+  add("xl/worksheets/sheet2.xml", R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="inlineStr"><is><t>total</t></is></c></row><row r="2"><c r="A2" t="b"><v>1</v></c></row></sheetData></worksheet>)");
+  zip.close();
+}
+
+TEST_F(EngineImportReaders, WorkbookSheetsStreamWithSharedStringsAndDates)
+{
+  const QString path = FFolder.filePath(u"orders.xlsx"_s);
+  WriteWorkbook(path);
+  QString error;
+  EXPECT_EQ(Engine::ImportSourceTables(TImportType::Excel, path, error), (QStringList{u"Summary"_s, u"Orders"_s}))
+    << error.toStdString();
+  Engine::TImportReadOptions options;
+  options.Sheet = u"Orders"_s;
+  auto reader = Open(TImportType::Excel, path, options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"id"_s, u"when"_s, u"customer"_s, u"amount"_s}));
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"1|2024-01-01|Ann|12.5"_s, u"2|<null>|<null>|3"_s,
+                                           u"!the row has a value in column 6, the table has 4 fields"_s}));
+  options.Sheet.clear();
+  reader = Open(TImportType::Excel, path, options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(ReadAll(*reader), QStringList{u"true"_s});
+}
+
+TEST_F(EngineImportReaders, DbaseTablesDecodeTheirTypesAndSkipDeletedRecords)
+{
+  const QString path = FFolder.filePath(u"people.dbf"_s);
+  DBFHandle dbf = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/87");
+  ASSERT_TRUE(dbf);
+  DBFAddField(dbf, "NAME", FTString, 20, 0);
+  DBFAddField(dbf, "AGE", FTInteger, 5, 0);
+  DBFAddField(dbf, "SCORE", FTDouble, 8, 2);
+  DBFAddNativeFieldType(dbf, "BORN", 'D', 8, 0);
+  DBFAddNativeFieldType(dbf, "ACTIVE", 'L', 1, 0);
+  DBFWriteStringAttribute(dbf, 0, 0, "Ren\xE9");
+  DBFWriteIntegerAttribute(dbf, 0, 1, 42);
+  DBFWriteDoubleAttribute(dbf, 0, 2, 3.25);
+  char born[] = "19800512";
+  DBFWriteAttributeDirectly(dbf, 0, 3, born);
+  DBFWriteLogicalAttribute(dbf, 0, 4, 'T');
+  DBFWriteStringAttribute(dbf, 1, 0, "gone");
+  DBFWriteNULLAttribute(dbf, 1, 1);
+  DBFMarkRecordDeleted(dbf, 1, 1);
+  DBFWriteStringAttribute(dbf, 2, 0, "Ida");
+  DBFWriteNULLAttribute(dbf, 2, 1);
+  DBFClose(dbf);
+
+  auto reader = Open(TImportType::DBase, path);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"NAME"_s, u"AGE"_s, u"SCORE"_s, u"BORN"_s, u"ACTIVE"_s}));
+  const QStringList rows = ReadAll(*reader);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows.first(), u"René|42|3.25|1980-05-12|true"_s);
+  EXPECT_TRUE(rows.last().startsWith(u"Ida|<null>|"_s)) << rows.last().toStdString();
+  Engine::TImportReadOptions options;
+  options.ReadDeletedRecords = true;
+  reader = Open(TImportType::DBase, path, options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(ReadAll(*reader).size(), 3);
+}
+
+TEST_F(EngineImportReaders, LegacyWorkbooksReadThroughFreexl)
+{
+  // The system's python3 first: python3-xlwt is a package of the system's Python.
+  QString python = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
+  if (python.isEmpty())
+    python = QStandardPaths::findExecutable(u"python3"_s);
+  if (python.isEmpty())
+    GTEST_SKIP() << "python3 is not installed";
+  const QString path = FFolder.filePath(u"legacy.xls"_s);
+  QProcess maker;
+  maker.start(python, {u"-c"_s, uR"(import sys, datetime, xlwt
+book = xlwt.Workbook()
+sheet = book.add_sheet('Stock')
+for c, name in enumerate(['item', 'count', 'since']):
+    sheet.write(0, c, name)
+sheet.write(1, 0, 'Bolt \u00fc')
+sheet.write(1, 1, 12)
+sheet.write(1, 2, datetime.date(2021, 3, 4), xlwt.easyxf(num_format_str='YYYY-MM-DD'))
+book.add_sheet('Empty')
+book.save(sys.argv[1]))"_s, path});
+  ASSERT_TRUE(maker.waitForFinished(60000));
+  if (maker.exitCode() != 0)
+    GTEST_SKIP() << "python3-xlwt is not installed: " << maker.readAllStandardError().toStdString();
+  QString error;
+  EXPECT_EQ(Engine::ImportSourceTables(TImportType::Excel, path, error), (QStringList{u"Stock"_s, u"Empty"_s}));
+  const auto reader = Open(TImportType::Excel, path);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"item"_s, u"count"_s, u"since"_s}));
+  EXPECT_EQ(ReadAll(*reader), QStringList{u"Bolt ü|12|2021-03-04"_s});
+}
+
+struct TBrokenCase {
+  const char* Name;
+  TImportType Type;
+  const char* File;
+  QByteArray Bytes;
+  QString Place;
+};
+
+TEST_F(EngineImportReaders, UnreadableFilesAreRefusedNamingFileAndPlace)
+{
+  const TBrokenCase cases[] = {
+    {"bad JSON", TImportType::JSON, "bad.json", "[{\"a\": 1},\n {\"a\": tru}]", u"bad.json: line 2, column"_s},
+    {"JSON path to no array", TImportType::JSON, "obj.json", "{\"a\": 1}", u"obj.json: line 1"_s},
+    {"bad XML", TImportType::XML, "bad.xml", "<r>\n<item><a>1</a></itm></r>", u"bad.xml: line 2, column"_s},
+    {"broken zip", TImportType::Excel, "broken.xlsx", "PK\x03\x04 not really a zip", u"broken.xlsx: "_s},
+    {"not UTF-8", TImportType::CSV, "latin.csv", "a,b\n1,caf\xE9\n", u"latin.csv: line 2, column 6"_s},
+    {"unclosed quote", TImportType::CSV, "open.csv", "a,b\n1,\"never\nclosed\n", u"open.csv: line 2"_s},
+    {"not dBase", TImportType::DBase, "no.dbf", "plain text", u"no.dbf: "_s},
+  };
+  for (const TBrokenCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    const QString path = Write(QString::fromLatin1(item.File), item.Bytes);
+    QString error;
+    auto reader = Engine::OpenImportReader(item.Type, path, {}, error);
+    if (reader) {
+      ReadAll(*reader, &error);
+    }
+    EXPECT_TRUE(error.startsWith(item.Place)) << error.toStdString();
+  }
+}
+
+} // namespace

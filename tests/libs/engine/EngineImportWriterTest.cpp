@@ -1,0 +1,318 @@
+// Imports of CSV files into SQLite, PostgreSQL and MariaDB tables, read back by hand-written SQL:
+// awkward names, the six modes against existing rows, bad rows with and without
+// continue-on-error, and the flow's pause, resume and stop. The server kinds need the servers of
+// scripts/with-test-servers.sh (DEVERIR_TEST_PGSQL, DEVERIR_TEST_MYSQL) and are left out without.
+#include "EngineChartQuery.h"
+#include "EngineImportSession.h"
+#include "EngineImportWriter.h"
+
+#include "support/TestServers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using Engine::TConnectionKind;
+using Engine::TImportMode;
+
+namespace {
+
+struct TTarget {
+  const char* Name;
+  TConnectionKind Kind;
+  Engine::TConnectionSettings Settings;
+};
+
+class EngineImportWriter : public testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(FFolder.isValid()); }
+  void TearDown() override
+  {
+    for (const auto& [target, table] : FDropped)
+      Direct(target, u"DROP TABLE IF EXISTS %1"_s.arg(Engine::QuoteIdentifier(table, target.Kind)));
+    for (const QString& name : QSqlDatabase::connectionNames())
+      if (name.startsWith(u"import-direct-"_s))
+        QSqlDatabase::removeDatabase(name);
+  }
+
+  // SQLite always; each server whose variable is set.
+  QList<TTarget> Targets()
+  {
+    QList<TTarget> targets;
+    Engine::TConnectionSettings sqlite = Engine::SqliteConnection(FFolder.filePath(u"data ü.sqlite"_s));
+    sqlite.Database = sqlite.DatabasePath;
+    targets.append({"SQLite", TConnectionKind::Sqlite, sqlite});
+    for (const TConnectionKind kind : {TConnectionKind::PostgreSql, TConnectionKind::MySql}) {
+      Engine::TConnectionSettings settings;
+      if (TestServerSettings(kind, settings))
+        targets.append({kind == TConnectionKind::PostgreSql ? "PostgreSQL" : "MariaDB", kind, settings});
+    }
+    return targets;
+  }
+  // A table name of this run alone, dropped after the test.
+  QString Table(const TTarget& target, const QString& stem)
+  {
+    const QString table = stem + u' ' + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    FDropped.append({target, table});
+    return table;
+  }
+  QStringList Direct(const TTarget& target, const QString& sql)
+  {
+    return DirectRows(u"import-direct-"_s + QString::fromLatin1(target.Name), target.Settings, sql);
+  }
+  QString Csv(const QByteArray& bytes)
+  {
+    const QString path = FFolder.filePath(u"source %1.csv"_s.arg(++FFiles));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+  std::unique_ptr<Engine::TImportTableReader> Reader(const QString& path)
+  {
+    QString error;
+    auto reader = Engine::OpenImportReader(Engine::TImportType::CSV, path, {}, error);
+    EXPECT_TRUE(reader) << error.toStdString();
+    return reader;
+  }
+  Engine::TImportResult Import(const TTarget& target, const QString& path, const Engine::TImportTableMapping& mapping,
+                               const Engine::TImportOptions& options)
+  {
+    auto reader = Reader(path);
+    return Engine::RunTableImport(*reader, target.Settings, mapping, options, FProgress, FFlow);
+  }
+  // Fields as the detection makes them, with the named ones as keys.
+  Engine::TImportTableMapping Detected(const TTarget& target, const QString& path, const QString& table,
+                                       const QStringList& keys = {})
+  {
+    auto reader = Reader(path);
+    Engine::TImportTableMapping mapping;
+    mapping.TargetTable = table;
+    mapping.Fields = Engine::DetectFieldMappings(*reader, target.Kind);
+    for (Engine::TImportFieldMapping& field : mapping.Fields)
+      field.IsKey = keys.contains(field.TargetName);
+    return mapping;
+  }
+
+  QTemporaryDir FFolder;
+  QList<std::pair<TTarget, QString>> FDropped;
+  Engine::TImportProgress FProgress;
+  Engine::TImportFlow FFlow;
+  int FFiles = 0;
+};
+
+TEST_F(EngineImportWriter, HeadersHoldingQuotesOrSqlBecomeQuotedNames)
+{
+  const QString path = Csv("id,\"say \"\"hi\"\"\",\"x`); DROP TABLE t; --\",when,ok\n"
+                           "1,\"it's\",12.5,2024-02-29,true\n2,,7,2023-12-31,false\n");
+  for (const TTarget& target : Targets()) {
+    SCOPED_TRACE(target.Name);
+    const QString table = Table(target, u"odd \"name\" `t`"_s);
+    const Engine::TImportResult result = Import(target, path, Detected(target, path, table), {});
+    ASSERT_TRUE(result.Success) << result.Error.toStdString();
+    const auto q = [&](const QString& name) { return Engine::QuoteIdentifier(name, target.Kind); };
+    EXPECT_EQ(Direct(target, u"SELECT %1, %2, %3, %4 FROM %5 ORDER BY %1"_s.arg(
+                               q(u"id"_s), q(u"say \"hi\""_s), q(u"x`); DROP TABLE t; --"_s), q(u"when"_s), q(table))),
+              (QStringList{u"1|it's|12.5|2024-02-29"_s, u"2||7|2023-12-31"_s}));
+    EXPECT_EQ(Direct(target, u"SELECT COUNT(*) FROM %1 WHERE %2"_s.arg(q(table), q(u"ok"_s))), QStringList{u"1"_s});
+  }
+}
+
+struct TModeCase {
+  TImportMode Mode;
+  QStringList Rows;
+  quint64 Inserted;
+  quint64 Updated;
+  quint64 Deleted;
+  quint64 Errors;
+};
+
+TEST_F(EngineImportWriter, EachModeAgainstExistingRows)
+{
+  // The table holds 1 a and 2 b; the file brings 2 B and 3 C.
+  const QString path = Csv("id,v\n2,B\n3,C\n");
+  const TModeCase cases[] = {
+    {TImportMode::Append, {u"1|a"_s, u"2|b"_s, u"3|C"_s}, 1, 0, 0, 1},
+    {TImportMode::Update, {u"1|a"_s, u"2|B"_s}, 0, 1, 0, 0},
+    {TImportMode::AppendUpdate, {u"1|a"_s, u"2|B"_s, u"3|C"_s}, 1, 1, 0, 0},
+    {TImportMode::AppendNoUpdate, {u"1|a"_s, u"2|b"_s, u"3|C"_s}, 1, 0, 0, 0},
+    {TImportMode::Delete, {u"1|a"_s}, 0, 0, 1, 0},
+    {TImportMode::Copy, {u"2|B"_s, u"3|C"_s}, 2, 0, 2, 0},
+  };
+  for (const TTarget& target : Targets()) {
+    for (const TModeCase& item : cases) {
+      SCOPED_TRACE(std::string(target.Name) + " mode " + std::to_string(int(item.Mode)));
+      const QString table = Table(target, u"modes"_s);
+      const QString quoted = Engine::QuoteIdentifier(table, target.Kind);
+      Direct(target, u"CREATE TABLE %1 (id INTEGER PRIMARY KEY, v VARCHAR(10))"_s.arg(quoted));
+      Direct(target, u"INSERT INTO %1 VALUES (1, 'a'), (2, 'b')"_s.arg(quoted));
+      Engine::TImportTableMapping mapping = Detected(target, path, table, {u"id"_s});
+      mapping.IsNewTable = false;
+      Engine::TImportOptions options;
+      options.Mode = item.Mode;
+      options.ContinueOnError = true;
+      FProgress.InsertedRecords = FProgress.UpdatedRecords = FProgress.DeletedRecords = FProgress.ErrorRecords = 0;
+      const Engine::TImportResult result = Import(target, path, mapping, options);
+      ASSERT_TRUE(result.Success) << result.Error.toStdString();
+      EXPECT_EQ(Direct(target, u"SELECT id, v FROM %1 ORDER BY id"_s.arg(quoted)), item.Rows);
+      EXPECT_EQ(FProgress.InsertedRecords, item.Inserted);
+      EXPECT_EQ(FProgress.UpdatedRecords, item.Updated);
+      EXPECT_EQ(FProgress.DeletedRecords, item.Deleted);
+      EXPECT_EQ(FProgress.ErrorRecords, item.Errors);
+      FProgress.TakeMessages();
+    }
+  }
+}
+
+TEST_F(EngineImportWriter, KeyedModesNeedAKeyAndTypesMustBeTypeNames)
+{
+  const QString path = Csv("id,v\n1,a\n");
+  const TTarget target = Targets().first();
+  Engine::TImportTableMapping mapping = Detected(target, path, Table(target, u"keyless"_s));
+  Engine::TImportOptions options;
+  options.Mode = TImportMode::AppendUpdate;
+  Engine::TImportResult result = Import(target, path, mapping, options);
+  EXPECT_FALSE(result.Success);
+  EXPECT_TRUE(result.Error.contains(u"needs a key field"_s)) << result.Error.toStdString();
+  mapping.Fields[1].FieldType = u"TEXT); DROP TABLE x; --"_s;
+  result = Import(target, path, mapping, {});
+  EXPECT_FALSE(result.Success);
+  EXPECT_TRUE(result.Error.contains(u"is not a type name"_s)) << result.Error.toStdString();
+}
+
+TEST_F(EngineImportWriter, BadRowsAreReportedAndContinueOnErrorDecidesWhatLands)
+{
+  // Row numbers count the header as row 1.
+  const QString path = Csv("id,n,code\n1,5,ab\n2,x,cd\n3,7,toolong\n1,8,ef\n4,9,gh\n");
+  for (const TTarget& target : Targets()) {
+    for (const bool continueOnError : {true, false}) {
+      SCOPED_TRACE(std::string(target.Name) + (continueOnError ? " continuing" : " stopping"));
+      const QString table = Table(target, u"bad rows"_s);
+      Engine::TImportTableMapping mapping;
+      mapping.TargetTable = table;
+      const bool pg = target.Kind == TConnectionKind::PostgreSql;
+      mapping.Fields = {{0, u"id"_s, pg ? u"bigint"_s : u"INTEGER"_s, 0, 0, true},
+                        {1, u"n"_s, pg ? u"bigint"_s : u"INTEGER"_s, 0, 0, false},
+                        {2, u"code"_s, u"VARCHAR"_s, 3, 0, false}};
+      Engine::TImportOptions options;
+      options.ContinueOnError = continueOnError;
+      options.LogPath = FFolder.filePath(u"import %1.log"_s.arg(++FFiles));
+      FProgress.ErrorRecords = 0;
+      const Engine::TImportResult result = Import(target, path, mapping, options);
+      const QString quoted = Engine::QuoteIdentifier(table, target.Kind);
+      const QStringList messages = FProgress.TakeMessages();
+      QFile log(options.LogPath);
+      ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+      EXPECT_EQ(QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts), messages);
+      if (continueOnError) {
+        ASSERT_TRUE(result.Success) << result.Error.toStdString();
+        EXPECT_EQ(Direct(target, u"SELECT id, n, code FROM %1 ORDER BY id"_s.arg(quoted)),
+                  (QStringList{u"1|5|ab"_s, u"4|9|gh"_s}));
+        ASSERT_EQ(messages.size(), 3);
+        EXPECT_EQ(messages.at(0), u"Row 3: field n: \"x\" is not a whole number"_s);
+        EXPECT_EQ(messages.at(1), u"Row 4: field code: the value is longer than 3 characters"_s);
+        EXPECT_TRUE(messages.at(2).startsWith(u"Row 5: "_s)) << messages.at(2).toStdString();
+        EXPECT_EQ(FProgress.ErrorRecords, 3u);
+      } else {
+        EXPECT_FALSE(result.Success);
+        EXPECT_EQ(result.Error, u"Row 3: field n: \"x\" is not a whole number"_s);
+        EXPECT_EQ(Direct(target, u"SELECT COUNT(*) FROM %1"_s.arg(quoted)), QStringList{u"0"_s});
+        EXPECT_EQ(messages, QStringList{result.Error});
+      }
+    }
+  }
+}
+
+TEST_F(EngineImportWriter, PausedRunResumesToTheEndAndAStoppedOneLeavesNothingHalfDone)
+{
+  QByteArray bytes = "id,v\n";
+  for (int i = 1; i <= 500; ++i)
+    bytes += QByteArray::number(i) + ",v" + QByteArray::number(i) + "\n";
+  const QString path = Csv(bytes);
+  const TTarget target = Targets().first();
+  const QString table = Table(target, u"flow"_s);
+  const Engine::TImportTableMapping mapping = Detected(target, path, table);
+  const QString quoted = Engine::QuoteIdentifier(table, target.Kind);
+
+  FFlow.Pause();
+  Engine::TImportResult result;
+  std::thread run([&] { result = Import(target, path, mapping, {}); });
+  EXPECT_TRUE(FFlow.IsPaused());
+  FFlow.Resume();
+  run.join();
+  ASSERT_TRUE(result.Success) << result.Error.toStdString();
+  EXPECT_EQ(Direct(target, u"SELECT COUNT(*), SUM(id) FROM %1"_s.arg(quoted)), QStringList{u"500|125250"_s});
+
+  Engine::TImportFlow stopping;
+  stopping.Pause();
+  Engine::TImportOptions options;
+  options.Mode = TImportMode::Copy;
+  std::thread stopped([&] {
+    auto reader = Reader(path);
+    result = Engine::RunTableImport(*reader, target.Settings, mapping, options, FProgress, stopping);
+  });
+  stopping.Stop();
+  stopped.join();
+  EXPECT_FALSE(result.Success);
+  EXPECT_TRUE(result.Stopped);
+  // The copy's emptying of the table went back with the open transaction.
+  EXPECT_EQ(Direct(target, u"SELECT COUNT(*) FROM %1"_s.arg(quoted)), QStringList{u"500"_s});
+}
+
+TEST_F(EngineImportWriter, SessionRunsItsTablesOnAWorkerAndLogsBesideTheTarget)
+{
+  const TTarget target = Targets().first();
+  const QString csv = Csv("id,v\n1,a\n2,b\n");
+  const QString json = FFolder.filePath(u"rows.json"_s);
+  {
+    QFile file(json);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"rows": [{"id": 7, "v": "x"}]})");
+  }
+  Engine::TImportTableJob first{Engine::TImportType::CSV, csv, {}, Detected(target, csv, u"from csv"_s)};
+  Engine::TImportTableJob second{Engine::TImportType::JSON, json, {}, first.Mapping};
+  second.Read.JsonPath = u"rows"_s;
+  second.Mapping.TargetTable = u"from json"_s;
+  Engine::TImportTableJob missing{Engine::TImportType::CSV, FFolder.filePath(u"gone.csv"_s), {}, first.Mapping};
+  missing.Mapping.TargetTable = u"never"_s;
+
+  Engine::TImportOptions options;
+  options.ContinueOnError = true;
+  Engine::TImportSession session(target.Settings, options);
+  std::atomic<bool> started = false;
+  std::atomic<int> completed = -1;
+  ASSERT_TRUE(session.Start({first, missing, second}, [&] { started = true; },
+                            [&](bool success) { completed = success ? 1 : 0; }));
+  EXPECT_FALSE(session.Start({first}, {}, {}));
+  session.Wait();
+  EXPECT_TRUE(started);
+  EXPECT_EQ(completed, 0);
+  EXPECT_EQ(session.Progress().ProcessedTables, 2u);
+  EXPECT_EQ(Direct(target, u"SELECT id, v FROM \"from csv\" UNION ALL SELECT id, v FROM \"from json\""_s),
+            (QStringList{u"1|a"_s, u"2|b"_s, u"7|x"_s}));
+  const QStringList messages = session.Progress().TakeMessages();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.first().startsWith(u"Table never: gone.csv: "_s)) << messages.first().toStdString();
+  QFile log(target.Settings.DatabasePath + u".import.log"_s);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(log.readAll()).trimmed(), messages.first());
+
+  // Stopped while paused: nothing of the table lands and the run says it failed.
+  Engine::TImportSession stopped(target.Settings, {});
+  first.Mapping.TargetTable = u"stopped"_s;
+  stopped.Flow().Pause();
+  ASSERT_TRUE(stopped.Start({first}, {}, [&](bool success) { completed = success ? 1 : 0; }));
+  stopped.Flow().Stop();
+  stopped.Wait();
+  EXPECT_EQ(completed, 0);
+  // The stop may come before the table is made or after: either way it holds no row.
+  if (!Direct(target, u"SELECT name FROM sqlite_master WHERE name = 'stopped'"_s).isEmpty())
+    EXPECT_EQ(Direct(target, u"SELECT COUNT(*) FROM \"stopped\""_s), QStringList{u"0"_s});
+}
+
+} // namespace
