@@ -13,6 +13,7 @@
 #include "EngineTexts.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -28,9 +29,14 @@ std::shared_ptr<TChartsWorkspaceService> EditService(TDeverirHandle context, TDe
   return found && found->Context() == context ? found : nullptr;
 }
 
-bool IsNumberType(TChartsFieldType type)
+bool IsNumberFieldType(TChartsFieldType type)
 {
   return (type >= TChartsFieldType::Int && type <= TChartsFieldType::Float) || type == TChartsFieldType::Interval;
+}
+
+bool GroupsByDatePart(TChartsAggregateType type)
+{
+  return type >= TChartsAggregateType::Year && type <= TChartsAggregateType::ExtractSecond;
 }
 
 bool MayHoldDates(TChartsFieldType type)
@@ -392,7 +398,7 @@ QString TChartsWorkspaceService::InsertChartField(TDeverirHandle chart, TDeverir
                             !IsDimensionShelf(TChartShelf(*ReadPlain<int32_t>(field, ChartFieldProp::Shelf)));
     if (measures)
       made.Aggregation = wasMeasure ? aggregate
-                         : IsNumberType(type) ? TChartsAggregateType::Sum
+                         : IsNumberFieldType(type) ? TChartsAggregateType::Sum
                                               : TChartsAggregateType::Count;
     else if (ownField && !wasMeasure)
       made.Aggregation = aggregate;
@@ -617,6 +623,114 @@ QString TChartsWorkspaceService::RemoveAllSorts(TDeverirHandle chart)
   return EditChartFieldsWith(chart, [](TChartFieldsState& state, TFieldEditScope&) { state.Sorts.clear(); });
 }
 
+QString TChartsWorkspaceService::SetChartFieldRange(TDeverirHandle chart, int32_t metric, int32_t position,
+                                                    const std::optional<TChartFieldRange>& range)
+{
+  std::optional<TChartFieldRange> made = range;
+  if (made) {
+    std::vector<double>& stops = made->CustomRanges;
+    if (!stops.empty() && made->BinSize > 0)
+      return LocaliseText(u"A range has either a bin size or custom ranges, not both."_s);
+    if (stops.empty() && !(made->BinSize > 0 && std::isfinite(made->BinSize)))
+      return LocaliseText(u"The bin size must be a positive number."_s);
+    if (std::any_of(stops.begin(), stops.end(), [](double stop) { return !std::isfinite(stop); }))
+      return LocaliseText(u"A custom range's stop must be a number."_s);
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+  }
+  return EditChartFieldsWith(chart, [&](TChartFieldsState& state, TFieldEditScope& scope) {
+    const std::optional<TFieldAt> at = FieldAt(state.Dimensions, state.Measures, scope.Shelves, metric, position);
+    if (!at || at->Measures) {
+      scope.Error = !at ? LocaliseText(u"The shelf has no field at that place."_s)
+                        : LocaliseText(u"Only a field the chart groups by takes ranges."_s);
+      return;
+    }
+    TChartField& field = state.Dimensions[at->Index];
+    if (made && GroupsByDatePart(field.Aggregation)) {
+      scope.Error = LocaliseText(u"The field %1 is grouped by a date part and takes no ranges."_s)
+                      .arg(QuotedName(field.Name));
+      return;
+    }
+    field.Range = made;
+  });
+}
+
+namespace {
+
+// The rows of a request on the chart's data source that reads one field.
+TChartData ReadFieldData(TConnectionPool& pool, const TChartDataRequest& request, const TChartQuery& query)
+{
+  TChartData data;
+  data.Error = request.Error;
+  if (!data.Error.isEmpty())
+    return data;
+  TConnectionPool::TLease lease = pool.Acquire(request.Connection, data.Error);
+  if (!lease)
+    return data;
+  data = ComputeChartData(lease.Executor(), query);
+  if (!data.Error.isEmpty())
+    lease.Drop();
+  return data;
+}
+
+// A request over every row of the chart's data source, without the chart's own fields.
+TChartQuery SourceQuery(const TChartDataRequest& request)
+{
+  TChartQuery query;
+  query.Source = request.Query.Source;
+  return query;
+}
+
+} // namespace
+
+QString TChartsWorkspaceService::FieldBounds(TDeverirHandle chart, const QString& field, QVariant& minimum,
+                                             QVariant& maximum)
+{
+  const TChartDataRequest request = ChartDataRequest(chart);
+  TChartQuery query = SourceQuery(request);
+  query.Measures = {{field, ChartsAggregateTypeMin}, {field, ChartsAggregateTypeMax}};
+  const TChartData data = ReadFieldData(FConnectionPool, request, query);
+  if (!data.Error.isEmpty())
+    return data.Error;
+  if (data.Rows.size() != 1 || data.Rows.front().size() != 2)
+    return LocaliseText(u"The field %1 has no values."_s).arg(QuotedName(field));
+  minimum = data.Rows.front().at(0);
+  maximum = data.Rows.front().at(1);
+  return {};
+}
+
+QString TChartsWorkspaceService::FieldDistinctCount(TDeverirHandle chart, const QString& field, int64_t& count)
+{
+  const TChartDataRequest request = ChartDataRequest(chart);
+  TChartQuery query = SourceQuery(request);
+  query.Measures = {{field, ChartsAggregateTypeCountDistinct}};
+  const TChartData data = ReadFieldData(FConnectionPool, request, query);
+  if (!data.Error.isEmpty())
+    return data.Error;
+  count = data.Rows.isEmpty() || data.Rows.front().isEmpty() ? 0 : data.Rows.front().front().toLongLong();
+  return {};
+}
+
+QString TChartsWorkspaceService::FieldSampleValues(TDeverirHandle chart, const QString& field, int64_t limit,
+                                                   QVariantList& values)
+{
+  if (limit < 1)
+    return LocaliseText(u"At least one value must be asked for."_s);
+  const TChartDataRequest request = ChartDataRequest(chart);
+  TChartQuery query = SourceQuery(request);
+  // Grouped by the field alone: its distinct values, in their order, the limit bound.
+  query.Dimensions = {{field}};
+  query.Limit = limit;
+  const TChartData data = ReadFieldData(FConnectionPool, request, query);
+  if (!data.Error.isEmpty())
+    return data.Error;
+  values.clear();
+  for (const QVariantList& row : data.Rows)
+    if (!row.isEmpty())
+      values.append(row.front());
+  return {};
+}
+
 std::optional<int32_t> TChartsWorkspaceService::FieldSortOrder(TDeverirHandle chart, TDeverirHandle field)
 {
   if (ParentOf(field) != chart || !Holds(ChartsProp::Charts, chart))
@@ -838,6 +952,40 @@ uint8_t ChartsWorkspaceFormObtainMetricChartFieldIsFiltered(TDeverirHandle conte
 {
   const auto service = EditService(context, hCMFormService);
   return service && service->FieldFiltered(hChartsChart, hChartsChartField).value_or(false);
+}
+
+void ChartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(TDeverirHandle context,
+                                                                     TDeverirHandle hCMFormService,
+                                                                     TDeverirHandle hChartsChart, int32_t metricIndex,
+                                                                     int32_t fieldIndex, TDeverirHandle* vector)
+{
+  const auto service = EditService(context, hCMFormService);
+  const bool held = service && fieldIndex >= 0 &&
+                    size_t(fieldIndex) < service->ShelfFields(hChartsChart, metricIndex).size();
+  // A group value is what a dimension is sorted by anyway, and no measure is sorted by it.
+  PourCodes(held ? std::vector<int32_t>{int32_t(TChartsSortCategory::Default),
+                                        int32_t(TChartsSortCategory::RowGrandTotal),
+                                        int32_t(TChartsSortCategory::ColumnGrandTotal)}
+                 : std::vector<int32_t>(),
+            vector);
+}
+
+uint8_t ChartsWorkspaceFormCheckMetricChartFieldSupportRange(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hChartsChart, int32_t metricIndex,
+                                                             int32_t fieldIndex)
+{
+  const auto service = EditService(context, hCMFormService);
+  if (!service)
+    return 0;
+  const std::vector<TChartShelfRule> shelves = service->ChartShelves(hChartsChart);
+  const TObjectList fields = service->ShelfFields(hChartsChart, metricIndex);
+  if (fieldIndex < 0 || size_t(fieldIndex) >= fields.size() || !IsDimensionShelf(shelves[size_t(metricIndex)].Shelf))
+    return 0;
+  // Numbers grouped as they are: a date part groups already.
+  const TDeverirHandle field = fields[size_t(fieldIndex)];
+  const auto type = TChartsFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0));
+  const auto aggregate = TChartsAggregateType(ReadPlain<int32_t>(field, ChartFieldProp::AggregateType).value_or(0));
+  return (IsNumberFieldType(type) || type == TChartsFieldType::Default) && !GroupsByDatePart(aggregate);
 }
 
 void ChartsWorkspaceFormQuickFilterMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,

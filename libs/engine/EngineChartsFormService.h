@@ -264,6 +264,17 @@ public:
   // A quick sort by the field under a chip (TChartsSortCategory), replacing the chart's sorts.
   QString QuickSort(TDeverirHandle chart, int32_t metric, int32_t position, bool ascending, int32_t category);
   QString RemoveAllSorts(TDeverirHandle chart);
+  // The field's range: bins of a width above zero, or custom ranges between stops (put in rising
+  // order, each once); nothing takes the range away. Only a dimension has one.
+  QString SetChartFieldRange(TDeverirHandle chart, int32_t metric, int32_t position,
+                             const std::optional<TChartFieldRange>& range);
+  // Reads of the field's values in the chart's data source, each one statement on the caller's
+  // thread: its smallest and largest value, the count of its distinct values, and its first
+  // distinct values in their order (at most limit, bound). The database's message, or why the
+  // field cannot be read, when they cannot be had.
+  QString FieldBounds(TDeverirHandle chart, const QString& field, QVariant& minimum, QVariant& maximum);
+  QString FieldDistinctCount(TDeverirHandle chart, const QString& field, int64_t& count);
+  QString FieldSampleValues(TDeverirHandle chart, const QString& field, int64_t limit, QVariantList& values);
   // The order the chart sorts by the field object (0 none, 1 ascending, 2 descending), and
   // whether a quick filter is on it; nothing for an object that is no field of the chart.
   std::optional<int32_t> FieldSortOrder(TDeverirHandle chart, TDeverirHandle field);

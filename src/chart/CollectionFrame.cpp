@@ -14,6 +14,8 @@
 TDeverirCollectionFrame::TDeverirCollectionFrame(QWidget* AOwner, TDeverirCollectionFrameStyle AFrameStyle)
     : TDeverirCollectionView(AOwner), FFrameStyle(AFrameStyle)
 {
+  // Drops are judged by the drag's data (CollectionFrameDragDrop.cpp).
+  setAcceptDrops(true);
   CollectionItemWidth = ScaleValue(this, 150);
   CollectionItemMaxWidth = ScaleValue(this, 300);
   CollectionItemHeight = ScaleValue(this, 26);
@@ -33,6 +35,7 @@ TDeverirCollectionFrame::~TDeverirCollectionFrame()
 {
   // Children going may move the focus: the frame no longer listens.
   disconnect(qApp, nullptr, this, nullptr);
+  EndDrag();
   // The host hears of every chip, placeholder, action button and scroll box before it goes;
   // pooled chips go without an event.
   FIsReconstructing = true;
@@ -248,10 +251,11 @@ void TDeverirCollectionFrame::ReportSelection(TDeverirCollectionItem* item)
 // --- Presses ----------------------------------------------------------------------------------
 
 void TDeverirCollectionFrame::CollectionItemMouseDown(TDeverirCollectionItem* item, Qt::MouseButton button,
-                                                      Qt::KeyboardModifiers shift)
+                                                      Qt::KeyboardModifiers shift, const QPoint& point)
 {
   FMouseDownObject = item;
-  FCollectionItemDragPoint = QPoint(-1, -1);
+  // Only a left press may begin a drag.
+  FCollectionItemDragPoint = button == Qt::LeftButton ? point : QPoint(-1, -1);
   const STCollectionItemIndex position{item->FViewIndex, item->FItemIndex};
   if (button == Qt::LeftButton && shift.testFlag(Qt::ControlModifier) && AllowMultiSelect) {
     if (AlwaysHaveSelection && item->IsSelected() && ObtainSelectedCollectionItemList().size() < 2)

@@ -108,9 +108,16 @@ void TDeverirCollectionItem::paintEvent(QPaintEvent*)
 void TDeverirCollectionItem::mousePressEvent(QMouseEvent* event)
 {
   if (FFrame)
-    FFrame->CollectionItemMouseDown(this, event->button(), event->modifiers());
+    FFrame->CollectionItemMouseDown(this, event->button(), event->modifiers(), event->position().toPoint());
   // A press on a chip is no press beside the chips.
   event->accept();
+}
+
+void TDeverirCollectionItem::mouseMoveEvent(QMouseEvent* event)
+{
+  if (FFrame && event->buttons() != Qt::NoButton)
+    FFrame->CollectionItemMouseMove(this, event->position().toPoint(), event->buttons(), event->modifiers());
+  QWidget::mouseMoveEvent(event);
 }
 
 void TDeverirCollectionItem::mouseDoubleClickEvent(QMouseEvent* event)
