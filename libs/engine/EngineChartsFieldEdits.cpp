@@ -141,6 +141,23 @@ void InsertFieldAt(std::vector<TChartField>& fields, std::vector<TWorkspaceChart
         ++filter.Measure;
 }
 
+// The shelf a field goes to when none is named: a number the first measure shelf with room,
+// anything else the first dimension shelf with room, else any shelf with room; -1 when all are
+// full.
+int32_t ChooseShelf(const std::vector<TChartField>& dimensions, const std::vector<TChartField>& measures,
+                    const std::vector<TChartShelfRule>& shelves, bool number)
+{
+  const auto hasRoom = [&](const TChartShelfRule& rule) {
+    const bool onMeasures = !IsDimensionShelf(rule.Shelf);
+    return rule.Limit <= 0 || PlacesOn(onMeasures ? measures : dimensions, rule.Shelf).size() < size_t(rule.Limit);
+  };
+  for (const bool preferred : {true, false})
+    for (size_t i = 0; i < shelves.size(); ++i)
+      if (hasRoom(shelves[i]) && (!preferred || IsDimensionShelf(shelves[i].Shelf) != number))
+        return int32_t(i);
+  return -1;
+}
+
 bool NameTaken(const std::vector<TChartField>& dimensions, const std::vector<TChartField>& measures,
                const QString& name)
 {
@@ -369,8 +386,11 @@ QString TChartsWorkspaceService::InsertChartField(TDeverirHandle chart, TDeverir
       scope.Error = LocaliseText(u"The field is no field of the chart's data source."_s);
       return;
     }
+    const auto type = TChartsFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0));
+    if (metric < 0 && !replace)
+      metric = ChooseShelf(state.Dimensions, state.Measures, scope.Shelves, IsNumberFieldType(type));
     if (metric < 0 || size_t(metric) >= scope.Shelves.size()) {
-      scope.Error = LocaliseText(u"The chart has no such shelf."_s);
+      scope.Error = LocaliseText(u"The chart has no shelf that takes the field."_s);
       return;
     }
     const TChartShelfRule rule = scope.Shelves[size_t(metric)];
@@ -391,7 +411,6 @@ QString TChartsWorkspaceService::InsertChartField(TDeverirHandle chart, TDeverir
     TChartField made;
     made.Shelf = rule.Shelf;
     made.Field = ReadText(field, ChartFieldProp::FieldUUID);
-    const auto type = TChartsFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0));
     const auto aggregate =
       TChartsAggregateType(ReadPlain<int32_t>(field, ChartFieldProp::AggregateType).value_or(0));
     const bool wasMeasure = ownField && ReadPlain<int32_t>(field, ChartFieldProp::Shelf).has_value() &&

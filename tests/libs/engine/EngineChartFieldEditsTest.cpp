@@ -367,6 +367,16 @@ TEST_F(EngineChartFieldEdits, AnAliasRenamesTheFieldItsDataAndItsSort)
   EXPECT_EQ(Shelves().at(2), QStringList{u"Amount"_s});
 }
 
+TEST_F(EngineChartFieldEdits, AFieldGivenNoShelfGoesToTheFirstOfItsKindWithRoom)
+{
+  ASSERT_EQ(FService->InsertChartField(FChart, SourceField(u"quantity"_s), -1, -1, false), QString());
+  ASSERT_EQ(FService->InsertChartField(FChart, SourceField(u"country"_s), -1, -1, false), QString());
+  EXPECT_EQ(Shelves(), (QList<QStringList>{{u"region"_s, u"country"_s}, {}, {u"Amount"_s, u"quantity"_s}}));
+  const TChart chart = std::get<TChart>(*FService->Definition(FChart));
+  EXPECT_EQ(chart.Measures.back().Aggregation, TChartsAggregateType::Sum);
+  EXPECT_EQ(chart.Dimensions.back().Aggregation, TChartsAggregateType::None);
+}
+
 TEST_F(EngineChartFieldEdits, FieldReadsGiveBoundsDistinctCountsAndSampleValuesOfTheSource)
 {
   QVariant minimum, maximum;

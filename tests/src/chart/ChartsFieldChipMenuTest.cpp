@@ -2,12 +2,18 @@
 // for no chip, two chips, a measure and a dimension; its entries reaching the engine; fields put
 // on the shelves from the data source's field list, deleted and brought back by undo.
 #include "chart/ChartsFieldChipMenu.h"
+#include "chart/ChartsFieldTree.h"
 #include "chart/CollectionFrame.h"
 #include "chart/CollectionFrameMetricHost.h"
 
 #include "EngineChartsFormService.h"
 
 #include "ChartTabFixture.h"
+#include "support/ThemePictures.h"
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +189,93 @@ TEST_F(ChipMenu, AFieldFromTheFieldListLandsWhereItWasDroppedAndUndoTakesItAway)
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
   EXPECT_TRUE(WaitUntil([&] { return Shelves() == QList<QStringList>{{u"region"_s}, {}, {u"Amount"_s}}; }));
+}
+
+TEST_F(ChipMenu, TheHiddenFieldTreeListsTheFieldsFiltersThemAndPutsThemOnTheShelves)
+{
+  // This program keeps the left pane hidden; the test shows it.
+  EXPECT_TRUE(FForm->LeftPane()->isHidden());
+  FForm->LeftPane()->show();
+  TChartsFieldTree* tree = FForm->FieldTree();
+  const auto fieldCount = [tree] {
+    int fields = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      fields += TChartsFieldTree::FieldOf(tree->topLevelItem(i)) != 0;
+    return fields;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return fieldCount() > 5; }));
+  const auto row = [tree](const QString& name) -> QTreeWidgetItem* {
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+  };
+  ASSERT_TRUE(row(u"amount"_s) && row(u"country"_s));
+  tree->SearchEdit()->setText(u"COUN"_s);
+  EXPECT_FALSE(row(u"country"_s)->isHidden());
+  EXPECT_TRUE(row(u"amount"_s)->isHidden());
+  tree->SearchEdit()->clear();
+  EXPECT_FALSE(row(u"amount"_s)->isHidden());
+
+  // A double-click puts a number on the values, a text on the categories.
+  emit tree->itemDoubleClicked(row(u"quantity"_s), 0);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(2).size() == 2; }));
+  emit tree->itemDoubleClicked(row(u"country"_s), 0);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(0).size() == 2; }));
+  EXPECT_EQ(Shelves(), (QList<QStringList>{{u"region"_s, u"country"_s}, {}, {u"Amount"_s, u"quantity"_s}}));
+
+  // A field dragged from the tree and dropped before the first value lands there; the test shows
+  // the hidden shelves so that their chips have their places.
+  FFrame->parentWidget()->show();
+  FForm->MetricShelves()->RefreshMetricFrame();
+  const TDeverirHandle product = TChartsFieldTree::FieldOf(row(u"product"_s));
+  const std::unique_ptr<QMimeData> data(FFrame->BeginDrag(reinterpret_cast<void*>(product)));
+  const TDeverirCollectionItem* first = FFrame->ObtainCollectionItem(2, 0);
+  ASSERT_TRUE(FFrame->DropAt(data.get(), first->mapTo(FFrame, QPoint(-2, first->height() / 2))));
+  FFrame->EndDrag();
+  ASSERT_TRUE(WaitUntil([&] {
+    return FForm->ControlsEnabled() && Shelves().at(2) == QStringList{u"product"_s, u"Amount"_s, u"quantity"_s};
+  }));
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+// The mean lightness of a part of a picture, 0 to 255.
+int MeanLightness(const QImage& picture, const QRect& part)
+{
+  long long sum = 0;
+  long long count = 0;
+  for (int y = part.top(); y <= part.bottom(); y += 2)
+    for (int x = part.left(); x <= part.right(); x += 2) {
+      sum += QColor(picture.pixel(x, y)).lightness();
+      ++count;
+    }
+  return count ? int(sum / count) : 0;
+}
+
+TEST_F(ChipMenu, TheDesignerWithItsFieldTreeAndShelvesInBothThemes)
+{
+  FForm->LeftPane()->show();
+  FFrame->parentWidget()->show();
+  FForm->MetricShelves()->RefreshMetricFrame();
+  FForm->window()->resize(1200, 800);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->FieldTree()->topLevelItemCount() > 5; }));
+  const auto pictures = ShootInBothThemes(FForm, u"chart-designer"_s, u"designer"_s);
+  const QRect tree(FForm->FieldTree()->mapTo(FForm, QPoint(0, 0)), FForm->FieldTree()->size());
+  const QRect shelves(FFrame->mapTo(FForm, QPoint(0, 0)), FFrame->size());
+  for (const QImage& picture : pictures) {
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.rect().contains(tree) && picture.rect().contains(shelves));
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  // The tree is light in the light theme and dark in the dark one; the shelves follow.
+  EXPECT_GT(MeanLightness(pictures[0], tree), 150);
+  EXPECT_LT(MeanLightness(pictures[1], tree), 110);
+  EXPECT_GT(MeanLightness(pictures[0], shelves), MeanLightness(pictures[1], shelves));
+  // The tree shows its fields' names: its picture is not one or two flat colours.
+  QSet<QRgb> colours;
+  const QImage rows = pictures[0].copy(tree);
+  for (int y = 0; y < rows.height(); ++y)
+    for (int x = 0; x < rows.width(); ++x)
+      colours.insert(rows.pixel(x, y));
+  EXPECT_GT(colours.size(), 3);
 }
 
 } // namespace
