@@ -297,6 +297,47 @@ void TDeverirCollectionFrame::CollectionItemDblClick(TDeverirCollectionItem* ite
   FMouseDownObject = nullptr;
 }
 
+void TDeverirCollectionFrame::CollectionItemKeyDown(TDeverirCollectionItem* item, int key,
+                                                    Qt::KeyboardModifiers shift)
+{
+  if (key == Qt::Key_Delete) {
+    if (OnDeleteCollectionItem)
+      OnDeleteCollectionItem(item);
+    return;
+  }
+  const int v = item->FViewIndex;
+  const int last = int(FCollectionItems.value(v).size()) - 1;
+  int target = -1;
+  switch (key) {
+  case Qt::Key_PageUp:
+    target = item->FItemIndex - 1;
+    break;
+  case Qt::Key_PageDown:
+    target = item->FItemIndex < last ? item->FItemIndex + 1 : -1;
+    break;
+  case Qt::Key_Home:
+    target = 0;
+    break;
+  case Qt::Key_End:
+    target = last;
+    break;
+  default:
+    if (OnKeyDown)
+      OnKeyDown(item, key, shift);
+    return;
+  }
+  if (OnSelectCollectionItemByKeyAction && OnSelectCollectionItemByKeyAction(v, item->FItemIndex, key, shift))
+    return;
+  if (target < 0 || target == item->FItemIndex || !OnSelectCollectionItem)
+    return;
+  SetSelection(v, target);
+  // The chip now selected is reported with its own flag.
+  if (TDeverirCollectionItem* selected = ObtainCollectionItem(v, target)) {
+    selected->setFocus(Qt::OtherFocusReason);
+    OnSelectCollectionItem(v, target, selected->IsSelected());
+  }
+}
+
 void TDeverirCollectionFrame::CollectionBlankAreaMouseDown(QWidget* sender)
 {
   if (AlwaysHaveSelection)

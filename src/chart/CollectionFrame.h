@@ -256,6 +256,10 @@ public:
   void CollectionItemMouseMove(TDeverirCollectionItem* item, const QPoint& point, Qt::MouseButtons buttons,
                                Qt::KeyboardModifiers modifiers);
   void CollectionItemDblClick(TDeverirCollectionItem* item);
+  // A key on a chip: Delete deletes, Page Up, Page Down, Home and End select the previous, next,
+  // first or last chip of its view (the host's select key action may take them first); other
+  // keys go to OnKeyDown.
+  void CollectionItemKeyDown(TDeverirCollectionItem* item, int key, Qt::KeyboardModifiers shift);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

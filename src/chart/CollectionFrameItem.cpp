@@ -3,6 +3,7 @@
 #include "chart/CollectionFrame.h"
 #include "theme/ThemePalette.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -118,6 +119,13 @@ void TDeverirCollectionItem::mouseMoveEvent(QMouseEvent* event)
   if (FFrame && event->buttons() != Qt::NoButton)
     FFrame->CollectionItemMouseMove(this, event->position().toPoint(), event->buttons(), event->modifiers());
   QWidget::mouseMoveEvent(event);
+}
+
+void TDeverirCollectionItem::keyPressEvent(QKeyEvent* event)
+{
+  if (FFrame)
+    FFrame->CollectionItemKeyDown(this, event->key(), event->modifiers());
+  event->accept();
 }
 
 void TDeverirCollectionItem::mouseDoubleClickEvent(QMouseEvent* event)

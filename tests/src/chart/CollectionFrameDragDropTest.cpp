@@ -1,9 +1,11 @@
-// Drag and drop of the collection frame over a small host of lists: the distance that starts a
-// drag, where a drop lands and which host event it fires, drops that change nothing or are
-// refused (next to itself, a full view, data of another process or of a drag that ended).
+// Drag and drop and keys of the collection frame over a small host of lists: the distance that
+// starts a drag, where a drop lands and which host event it fires, drops that change nothing or
+// are refused (next to itself, a full view, data of another process or of a drag that ended), and
+// the keys that select and delete chips.
 #include "chart/CollectionFrame.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -152,6 +154,47 @@ TEST_F(CollectionFrameDrop, DataItDidNotMakeIsRefused)
   const std::unique_ptr<QMimeData> chip = ChipData(0, 0);
   FFrame->DragDropOptions = {};
   EXPECT_FALSE(FFrame->AcceptsDragData(chip.get()));
+}
+
+TEST_F(CollectionFrameDrop, PageHomeAndEndSelectAChipOfTheViewAndReportItAsSelected)
+{
+  QStringList selected;
+  FFrame->OnSelectCollectionItem = [&](int v, int i, bool isSelected) {
+    selected << u"%1.%2 %3"_s.arg(v).arg(i).arg(isSelected);
+  };
+  struct TCase {
+    const char* Name;
+    int From;
+    int Key;
+    QString Reported; // empty: nothing
+  };
+  const TCase cases[] = {
+    {"page up", 1, Qt::Key_PageUp, u"0.0 1"_s},   {"page up on the first", 0, Qt::Key_PageUp, QString()},
+    {"page down", 1, Qt::Key_PageDown, u"0.2 1"_s}, {"page down on the last", 2, Qt::Key_PageDown, QString()},
+    {"home", 2, Qt::Key_Home, u"0.0 1"_s},          {"end", 0, Qt::Key_End, u"0.2 1"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FFrame->SetSelection(0, c.From);
+    selected.clear();
+    QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Chip(0, c.From), &press);
+    EXPECT_EQ(selected, c.Reported.isEmpty() ? QStringList() : QStringList{c.Reported});
+    if (!c.Reported.isEmpty())
+      EXPECT_EQ(FFrame->ObtainSelectedCollectionItemIndexList(),
+                (QList<STCollectionItemIndex>{{0, c.Reported.mid(2, 1).toInt()}}));
+  }
+  // The host's select key action takes the key first; Delete asks the host to delete.
+  FFrame->OnSelectCollectionItemByKeyAction = [](int, int, int, Qt::KeyboardModifiers) { return true; };
+  selected.clear();
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QCoreApplication::sendEvent(Chip(0, 0), &home);
+  EXPECT_TRUE(selected.isEmpty());
+  QObject* deleted = nullptr;
+  FFrame->OnDeleteCollectionItem = [&](QObject* sender) { deleted = sender; };
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(Chip(0, 1), &del);
+  EXPECT_EQ(deleted, Chip(0, 1));
 }
 
 } // namespace
