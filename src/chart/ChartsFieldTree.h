@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class TDeverirCollectionFrame;
@@ -23,7 +24,6 @@ public:
   // frame: the shelves the fields are dragged to; insert: what a double-click asks for.
   TChartsFieldTree(QWidget* parent, std::function<TDeverirCollectionFrame*()> frame,
                    std::function<void(TDeverirHandle field)> insert);
-  ~TChartsFieldTree() override;
 
   // The box above the tree whose text filters the fields.
   QLineEdit* SearchEdit() const { return FSearch; }

@@ -228,7 +228,7 @@ public:
   TNotifyEvent OnControlChange;
   TKeyEvent OnKeyDown;
 
-  // Drag and drop (CollectionFrameDragDrop.cpp). A drag's data is a number under DragMimeType
+  // Drag and drop. A drag's data is a number under DragMimeType
   // that this process's registry maps to what is dragged: data another process made, or a number
   // the registry does not hold (a drag that ended), is refused.
   static const char* const DragMimeType;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -349,10 +350,9 @@ TEST_F(EngineChartFieldEdits, RefusedEditsSayWhyAndChangeNothing)
   ASSERT_TRUE(FService->Undo());
   EXPECT_EQ(Shelves(), before);
   EXPECT_EQ(ChartRows(), rows);
-  EXPECT_EQ(FService->AvailableAggregates(FChart, 2, 0).size(), 8u);
-  EXPECT_EQ(std::count(FService->AvailableAggregates(FChart, 2, 0).begin(),
-                       FService->AvailableAggregates(FChart, 2, 0).end(), int32_t(TChartsAggregateType::Median)),
-            0);
+  const std::vector<int32_t> aggregates = FService->AvailableAggregates(FChart, 2, 0);
+  EXPECT_EQ(aggregates.size(), 8u);
+  EXPECT_EQ(std::count(aggregates.begin(), aggregates.end(), int32_t(TChartsAggregateType::Median)), 0);
 }
 
 TEST_F(EngineChartFieldEdits, AnAliasRenamesTheFieldItsDataAndItsSort)

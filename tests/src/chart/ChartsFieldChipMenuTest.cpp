@@ -109,8 +109,8 @@ TEST_F(ChipMenu, OpensWithTheEntriesTheSelectedChipSupports)
   FFrame->SetSelection(2, 0);
   Prepare();
   EXPECT_EQ(Shown(*FMenu->miAggregate->menu()),
-            (QStringList{u"Sum (off) (on)"_s, u"Average"_s, u"First"_s, u"Last"_s, u"Count"_s, u"Count (Distinct)"_s,
-                         u"Min"_s, u"Max"_s}));
+            (QStringList{u"Sum (off) (on)"_s, u"Average"_s, u"Count"_s, u"Count (Distinct)"_s, u"Min"_s, u"Max"_s,
+                         u"First"_s, u"Last"_s}));
   EXPECT_EQ(Shown(*FMenu->miValueOperation->menu()), (QStringList{u"None (off) (on)"_s, u"Subtract"_s, u"Cumulative"_s}));
   EXPECT_EQ(Shown(*FMenu->miDisplayFilter->menu()),
             (QStringList{u"Equals..."_s, u"Does Not Equal..."_s, u"Greater Than or Equal To..."_s,
@@ -161,7 +161,7 @@ TEST_F(ChipMenu, ItsEntriesEditTheChartInTheEngine)
 
 TEST_F(ChipMenu, AFieldFromTheFieldListLandsWhereItWasDroppedAndUndoTakesItAway)
 {
-  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), 0, false);
+  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FForm->ChartHandle());
   QList<TDeverirHandle> fields;
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(Service(), orders, 0,
                                                                        TCMChartsFieldSortType(1), fields));

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(DataSourceEntryText, MarksPendingChangesWithoutCuttingTheName)
+TEST(NewChartDataSourceEntries, MarkPendingChangesWithoutCuttingTheName)
 {
   const struct {
     const char* Name;
