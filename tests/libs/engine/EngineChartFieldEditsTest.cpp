@@ -173,7 +173,9 @@ TEST_F(EngineChartFieldEdits, TheFieldListHoldsTheSourcesColumnsAndCustomFieldsI
   QStringList expected;
   while (columns.next())
     expected << columns.value(0).toString();
-  for (const TCustomField& custom : FService->DataSourceDefinition(FOrders)->CustomFields)
+  const std::optional<TDataSource> orders = FService->DataSourceDefinition(FOrders);
+  ASSERT_TRUE(orders);
+  for (const TCustomField& custom : orders->CustomFields)
     expected << custom.Name;
   EXPECT_EQ(names, expected);
   // A number column is typed as one; the same name gives the same object again.

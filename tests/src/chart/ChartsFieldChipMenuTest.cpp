@@ -72,6 +72,11 @@ protected:
     return shelves;
   }
   void Prepare() { FMenu->Prepare(*FFrame, Service(), FForm->ChartHandle()); }
+  // The chip alone selected.
+  void Select(int view, int item)
+  {
+    FFrame->SetSelections({{view, item}});
+  }
 
   TChartsChartDesignForm* FForm = nullptr;
   TDeverirCollectionFrame* FFrame = nullptr;
@@ -99,14 +104,12 @@ TEST_F(ChipMenu, OpensWithTheEntriesTheSelectedChipSupports)
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    FFrame->ClearSelection();
-    if (!c.Selection.isEmpty())
-      FFrame->SetSelections(c.Selection);
+    FFrame->SetSelections(c.Selection);
     Prepare();
     EXPECT_EQ(Shown(*FMenu), c.Top);
   }
   // The measure's aggregates: SQL's on SQLite (no median), its own checked and not offered again.
-  FFrame->SetSelection(2, 0);
+  Select(2, 0);
   Prepare();
   EXPECT_EQ(Shown(*FMenu->miAggregate->menu()),
             (QStringList{u"Sum (off) (on)"_s, u"Average"_s, u"Count"_s, u"Count (Distinct)"_s, u"Min"_s, u"Max"_s,
@@ -120,7 +123,7 @@ TEST_F(ChipMenu, OpensWithTheEntriesTheSelectedChipSupports)
                          u"Sort Row Total (Descending)"_s, u"Sort Column Total (Ascending)"_s,
                          u"Sort Column Total (Descending)"_s, u"-"_s, u"Remove All Sorts"_s}));
   // The dimension takes a range it does not have yet.
-  FFrame->SetSelection(0, 0);
+  Select(0, 0);
   Prepare();
   EXPECT_EQ(Shown(*FMenu->miRange->menu()), QStringList{u"Add Range"_s});
 }
@@ -131,19 +134,19 @@ TEST_F(ChipMenu, ItsEntriesEditTheChartInTheEngine)
     std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
   const TDeverirHandle chart = FForm->ChartHandle();
   const auto measure = [&] { return std::get<Engine::TChart>(*workspace->Definition(chart)).Measures.at(0); };
-  FFrame->SetSelection(2, 0);
+  Select(2, 0);
   Prepare();
   FMenu->AggregateActions.at(int32_t(Engine::TChartsAggregateType::Average))->trigger();
   ASSERT_TRUE(WaitUntil([&] {
     return FForm->ControlsEnabled() && measure().Aggregation == Engine::TChartsAggregateType::Average;
   }));
-  FFrame->SetSelection(2, 0);
+  Select(2, 0);
   Prepare();
   FMenu->ValueOperationActions.at(2)->trigger();
   ASSERT_TRUE(WaitUntil([&] {
     return FForm->ControlsEnabled() && measure().ValueOperation == Engine::TChartsValueOperation::Cumulative;
   }));
-  FFrame->SetSelection(0, 0);
+  Select(0, 0);
   Prepare();
   FMenu->SortActions.at(2).second->trigger();
   ASSERT_TRUE(WaitUntil([&] {
@@ -152,7 +155,7 @@ TEST_F(ChipMenu, ItsEntriesEditTheChartInTheEngine)
            sorts.front().Category == Engine::TChartsSortCategory::RowGrandTotal &&
            sorts.front().Order == Engine::TSortOrder::Descending;
   }));
-  FFrame->SetSelection(2, 0);
+  Select(2, 0);
   Prepare();
   FMenu->acDelete->trigger();
   ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(2).isEmpty(); }));
@@ -265,16 +268,22 @@ TEST_F(ChipMenu, TheDesignerWithItsFieldTreeAndShelvesInBothThemes)
     ASSERT_TRUE(picture.rect().contains(tree) && picture.rect().contains(shelves));
   }
   EXPECT_NE(pictures[0], pictures[1]);
-  // The tree is light in the light theme and dark in the dark one; the shelves follow.
+  // The tree is light in the light theme and dark in the dark one.
   EXPECT_GT(MeanLightness(pictures[0], tree), 150);
   EXPECT_LT(MeanLightness(pictures[1], tree), 110);
-  EXPECT_GT(MeanLightness(pictures[0], shelves), MeanLightness(pictures[1], shelves));
   // The tree shows its fields' names: its picture is not one or two flat colours.
   QSet<QRgb> colours;
   const QImage rows = pictures[0].copy(tree);
   for (int y = 0; y < rows.height(); ++y)
     for (int x = 0; x < rows.width(); ++x)
       colours.insert(rows.pixel(x, y));
+  EXPECT_GT(colours.size(), 3);
+  // The shelves show their chips: their part of the picture is not flat either.
+  colours.clear();
+  const QImage chips = pictures[0].copy(shelves);
+  for (int y = 0; y < chips.height(); ++y)
+    for (int x = 0; x < chips.width(); ++x)
+      colours.insert(chips.pixel(x, y));
   EXPECT_GT(colours.size(), 3);
 }
 

@@ -4,6 +4,7 @@
 // answer that comes after Cancel.
 #include "workspace/ChartsNewObjectForms.h"
 
+#include "model/GroupObjectLists.h"
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
@@ -78,9 +79,13 @@ TEST_F(NewObjectForms, TheChartDialogListsTheDataSourcesBehindTheEmptyEntryAndSe
   dialog.PrepareShow(Service(), orders);
   EXPECT_EQ(dialog.NameEdit()->text(), CCDeverir->chartsWorkspaceFormObtainNewChartName(Service()));
   EXPECT_FALSE(dialog.NameEdit()->text().isEmpty());
-  EXPECT_EQ(Entries(*dialog.DataSourceBox()),
-            (QStringList{QString(), u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
-  EXPECT_EQ(dialog.DataSourceBox()->currentText(), u"Orders"_s);
+  // The entries are the data sources' display names, sorted behind the empty entry.
+  QStringList names;
+  for (const char* name : {"Orders", "Orders with Customers", "Product Sales"})
+    names << FetchDisplayNameOfHandle(DataSourceNamed(QString::fromUtf8(name)));
+  EXPECT_TRUE(names.first().startsWith(u"Orders"_s)) << names.first().toStdString();
+  EXPECT_EQ(Entries(*dialog.DataSourceBox()), QStringList{QString()} + names);
+  EXPECT_EQ(dialog.DataSourceBox()->currentText(), names.first());
   // A data source that is not listed leaves the empty entry selected.
   dialog.PrepareShow(Service(), CCDeverir->chartsWorkspaceFormObtainChart(Service(), 0));
   EXPECT_EQ(dialog.DataSourceBox()->currentIndex(), 0);
