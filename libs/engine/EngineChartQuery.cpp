@@ -567,6 +567,35 @@ QString WithValueOperations(const QString& grouped, const TChartQuery& query, TS
   return u"SELECT "_s + columns.join(u", "_s) + u" FROM ("_s + grouped + u") AS "_s + QuoteIdentifier(u"g"_s, kind);
 }
 
+// The statement with the totals that sorts order by: the statement becomes a subquery "r",
+// beside whose columns each sort by a total gets its window "t<sort>", and the columns of the
+// statement are selected from that again, so that the result keeps its own columns only.
+QString WithTotals(const QString& statement, const TChartQuery& query, TStatementWriter& writer)
+{
+  QStringList columns;
+  for (int i = 0; i < query.Dimensions.size(); ++i)
+    columns.append(writer.Quote(u"d%1"_s.arg(i)));
+  for (int i = 0; i < query.Measures.size(); ++i)
+    columns.append(writer.Quote(u"m%1"_s.arg(i)));
+  QStringList totals{writer.Quote(u"r"_s) + u".*"_s};
+  for (qsizetype k = 0; k < query.Sorts.size(); ++k) {
+    const TChartSort& sort = query.Sorts.at(k);
+    if (sort.TotalOver < 0)
+      continue;
+    if (sort.TotalOver >= query.Dimensions.size() || sort.TotalMeasure < 0 ||
+        sort.TotalMeasure >= query.Measures.size()) {
+      writer.Fail(u"A sort by a total names a field the chart does not have."_s);
+      return {};
+    }
+    totals.append(u"SUM(%1) OVER (PARTITION BY %2) AS %3"_s.arg(writer.Quote(u"m%1"_s.arg(sort.TotalMeasure)),
+                                                               writer.Quote(u"d%1"_s.arg(sort.TotalOver)),
+                                                               writer.Quote(u"t%1"_s.arg(k))));
+  }
+  return u"SELECT %1 FROM (SELECT %2 FROM (%3) AS %4) AS %5"_s.arg(columns.join(u", "_s), totals.join(u", "_s),
+                                                                  statement, writer.Quote(u"r"_s),
+                                                                  writer.Quote(u"totals"_s));
+}
+
 // The number of values each operator takes; -1 for one or more.
 int OperatorArity(TChartFilterOperator op)
 {
@@ -676,9 +705,16 @@ QString OrderClause(const TChartQuery& query, TStatementWriter& writer)
       writer.Fail(u"A sort names a field the chart does not have."_s);
       return {};
     }
+    const QString direction = sort.Direction == cstDescending ? u" DESC"_s : u" ASC"_s;
+    if (sort.TotalOver >= 0) {
+      // The totals' column of WithTotals, then the groups of one total together.
+      terms.append(writer.Quote(u"t%1"_s.arg(&sort - query.Sorts.data())) + direction);
+      terms.append(QString::number(sort.TotalOver + 1));
+      continue;
+    }
     // Output positions: the statement's own columns, so no name of the source can shadow them.
     const QString term = onDimension ? dimensionTerm(sort.Index) : QString::number(count + sort.Index + 1);
-    terms.append(term + (sort.Direction == cstDescending ? u" DESC"_s : u" ASC"_s));
+    terms.append(term + direction);
   }
   return terms.isEmpty() ? QString() : u" ORDER BY "_s + terms.join(u", "_s);
 }
@@ -902,11 +938,15 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   const bool operated = std::any_of(query.Measures.cbegin(), query.Measures.cend(), [](const TChartMeasure& measure) {
     return measure.ValueOperation != ChartsValueOperationNone;
   });
+  const bool totalled = std::any_of(query.Sorts.cbegin(), query.Sorts.cend(),
+                                    [](const TChartSort& sort) { return sort.TotalOver >= 0; });
   // Only the plain grouped statement reads the rows' order columns in its ORDER BY.
-  writer.OrderByRank = !ranked && !operated;
+  writer.OrderByRank = !ranked && !operated && !totalled;
   QString sql = ranked ? RankedGroupedStatement(query, writer) : GroupedStatement(query, writer);
   if (operated)
     sql = WithValueOperations(sql, query, writer);
+  if (totalled)
+    sql = WithTotals(sql, query, writer);
   sql += OrderClause(query, writer);
   if (query.Limit > 0)
     sql += u" LIMIT "_s + writer.Placeholder(QVariant::fromValue<qlonglong>(query.Limit));

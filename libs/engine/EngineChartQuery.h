@@ -174,6 +174,11 @@ struct TChartSort {
   TTarget Target = TTarget::Dimension;
   int32_t Index = 0;
   TCMTableColumnSortType Direction = cstAscending;
+  // Zero or more: the groups are ordered by a total instead, that of the measure TotalMeasure
+  // over every group with the same value of the dimension TotalOver (a row's or a column's
+  // grand total), groups of equal totals by that dimension.
+  int32_t TotalOver = -1;
+  int32_t TotalMeasure = 0;
 };
 
 struct TChartQuery {

@@ -12,6 +12,7 @@
 //
 // Threads: every function may be called from any thread; callbacks are called with no engine lock
 // held.
+#include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
 #include "EngineChartsRelations.h"
 #include "EngineContext.h"
@@ -553,12 +554,37 @@ int32_t ChartsWorkspaceFormObtainNumberOfCharts(TDeverirHandle context, TDeverir
 {
   return CountOf(context, hCMFormService, ChartsProp::Charts);
 }
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Why a new object of the list cannot take the name (empty or taken), through the program's
+// error callback; nothing when it can.
+void ReportRefusedName(TChartsWorkspaceService& service, int32_t list, const QString& name)
+{
+  const QString kind = list == ChartsProp::Charts ? LocaliseText(u"chart"_s) : LocaliseText(u"dashboard"_s);
+  QString reason;
+  if (name.trimmed().isEmpty())
+    reason = LocaliseText(u"A %1 needs a name."_s).arg(kind);
+  else if (!service.IsNameAvailable(list, name))
+    reason = LocaliseText(u"A %1 named %2 exists already."_s).arg(kind, QuotedName(name));
+  if (const auto popError = Callbacks().PopError; popError && !reason.isEmpty())
+    popError(nullptr, 0, reason.toUtf8().constData());
+}
+
+} // namespace
+
 uint8_t ChartsWorkspaceFormAddChart(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
                                     TDeverirHandle hChartsDataSource, TDeverirHandle* hChartsChart,
                                     TDeverirHandle* hDiagram)
 {
   const auto service = ChartsService(context, hCMFormService);
   const TDeverirHandle chart = service && name ? service->AddChart(QString::fromUtf8(name), hChartsDataSource) : 0;
+  if (service && name && !chart)
+    ReportRefusedName(*service, ChartsProp::Charts, QString::fromUtf8(name));
+  // The window opens the new chart's design.
+  if (chart)
+    service->RequestOpen(chart);
   if (hChartsChart)
     *hChartsChart = chart;
   // No diagram of the view library stands for a chart yet.
@@ -651,6 +677,10 @@ uint8_t ChartsWorkspaceFormAddDashboard(TDeverirHandle context, TDeverirHandle h
 {
   const auto service = ChartsService(context, hCMFormService);
   const TDeverirHandle dashboard = service && name ? service->AddDashboard(QString::fromUtf8(name)) : 0;
+  if (service && name && !dashboard)
+    ReportRefusedName(*service, ChartsProp::Dashboards, QString::fromUtf8(name));
+  if (dashboard)
+    service->RequestOpen(dashboard);
   if (hChartsDashboard)
     *hChartsDashboard = dashboard;
   // No page diagram of the view library stands for a dashboard yet.

@@ -144,23 +144,30 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
     query.HavingFilters.push_back(
       {filter.Measure, TChartFilterOperator(filter.Criteria), FilterValues(filter, parameters)});
   for (const TWorkspaceChartSort& sort : chart.Sorts) {
-    // A group's own value is what a dimension is sorted by anyway; totals are not computed.
-    const bool byValue = sort.Category == TChartsSortCategory::Default ||
-                         (sort.Category == TChartsSortCategory::GroupValue && !sort.IsMeasure);
-    if (!byValue && error.isEmpty())
-      error = LocaliseText(u"sorting %1 by %2 is not available yet"_s)
-                .arg(QuotedName(sort.Field), sort.Category == TChartsSortCategory::RowGrandTotal ? u"row grand totals"_s
-                                             : sort.Category == TChartsSortCategory::ColumnGrandTotal
-                                               ? u"column grand totals"_s
-                                               : u"group values"_s);
-    if (!sort.IsMeasure) {
-      const auto at = dimensionAt.find(sort.Index);
-      if (at == dimensionAt.end())
-        continue;
-      query.Sorts.push_back({TChartSort::TTarget::Dimension, at->second, TCMTableColumnSortType(sort.Order)});
-    } else {
-      query.Sorts.push_back({TChartSort::TTarget::Measure, sort.Index, TCMTableColumnSortType(sort.Order)});
+    const auto at = dimensionAt.find(sort.Index);
+    if (!sort.IsMeasure && at == dimensionAt.end())
+      continue;
+    TChartSort made{sort.IsMeasure ? TChartSort::TTarget::Measure : TChartSort::TTarget::Dimension,
+                    sort.IsMeasure ? sort.Index : at->second, TCMTableColumnSortType(sort.Order)};
+    const bool total = sort.Category == TChartsSortCategory::RowGrandTotal ||
+                       sort.Category == TChartsSortCategory::ColumnGrandTotal;
+    if (total && !query.Dimensions.isEmpty() && !query.Measures.isEmpty()) {
+      // A dimension's groups by the total of the first measure; a measure's by its total over
+      // the rows (the first dimension) or the columns (the first drawn across, else the last).
+      made.TotalMeasure = sort.IsMeasure ? sort.Index : 0;
+      made.TotalOver = made.Index;
+      if (sort.IsMeasure) {
+        const auto across = std::find_if(query.Dimensions.cbegin(), query.Dimensions.cend(),
+                                         [](const TChartDimension& dimension) { return dimension.Across; });
+        made.TotalOver = sort.Category == TChartsSortCategory::RowGrandTotal ? 0
+                         : across != query.Dimensions.cend() ? int32_t(across - query.Dimensions.cbegin())
+                                                             : int32_t(query.Dimensions.size() - 1);
+      }
     }
+    // A group's own value is what a dimension is sorted by anyway.
+    if (sort.Category == TChartsSortCategory::GroupValue && sort.IsMeasure && error.isEmpty())
+      error = LocaliseText(u"sorting %1 by group values is not available yet"_s).arg(QuotedName(sort.Field));
+    query.Sorts.push_back(made);
   }
   query.Limit = chart.Limit;
   return query;
@@ -310,6 +317,14 @@ void TChartsWorkspaceService::ReleaseKindItems()
   for (const auto& [source, dataset] : datasets)
     if (dataset)
       TakeItem(dataset);
+  std::map<TDeverirHandle, std::map<QString, TDeverirHandle>> sourceFields;
+  {
+    const std::lock_guard lock(FChartsLock);
+    sourceFields.swap(FSourceFields);
+  }
+  for (const auto& [source, fields] : sourceFields)
+    for (const auto& [name, field] : fields)
+      DestroyObject(field);
   const TDeverirHandle accessor = BeginAccess(FormRef(), TAccessKind::ReadWrite);
   RemoveAllObjects(0, accessor, FormProp::OwnedCharts, false);
   EndAccess(accessor);

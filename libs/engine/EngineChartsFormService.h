@@ -223,6 +223,63 @@ public:
   bool SwapChartFields(TDeverirHandle chart, int32_t sourceMetric, int32_t sourceField, int32_t targetMetric,
                        int32_t targetField);
 
+  // The fields of a data source as its field tree lists them: the columns its database gives a
+  // read of no rows, then its custom fields; order 0 keeps that order, 1 sorts ascending, 2
+  // descending (by name, regardless of case). Each is a chart field object the service keeps
+  // until it closes, with its name (ChartFieldProp::Name and FieldUUID) and its field type. The
+  // database's message when the columns cannot be read.
+  QString DataSourceFields(TDeverirHandle source, int32_t order, TObjectList& fields);
+  // The object of a field of the data source by its name, read as DataSourceFields reads them;
+  // nil for a name the data source does not have.
+  TDeverirHandle DataSourceField(TDeverirHandle source, const QString& name);
+
+  // Edits of the fields on a chart's shelves. Each is recorded for undo, posts
+  // "ChartsChartMetricChanged" (subject the chart) and computes the chart's data again; the
+  // answer is empty when the edit was made (or changed nothing), else says why it was refused.
+  // A place is a shelf index and a position on it. Insert puts a copy of a field object (a
+  // data source field or a chart field of this chart) before the field at the position (-1 or
+  // past the end: last); Replace puts it in place of that field. A new measure sums numbers
+  // and counts anything else.
+  QString InsertChartField(TDeverirHandle chart, TDeverirHandle field, int32_t metric, int32_t position, bool replace);
+  // Deletes the fields at the places; their sorts and filters on measures go with them.
+  QString DeleteChartFields(TDeverirHandle chart, const std::vector<std::pair<int32_t, int32_t>>& places);
+  QString ClearShelf(TDeverirHandle chart, int32_t metric);
+  // The field's alias: the name the chart shows and its data's column takes; unique in the chart.
+  QString RenameChartField(TDeverirHandle chart, int32_t metric, int32_t position, const QString& alias);
+  // The aggregates a field may take on its shelf: grouping ones (none and the date parts) on a
+  // dimension, the aggregates SQL computes on a measure ("Median" only on PostgreSQL).
+  std::vector<int32_t> AvailableAggregates(TDeverirHandle chart, int32_t metric, int32_t position);
+  QString SetChartFieldAggregate(TDeverirHandle chart, int32_t metric, int32_t position, int32_t aggregate);
+  // The value operations a measure may take (none, subtract, cumulative); none for a dimension.
+  std::vector<int32_t> AvailableValueOperations(TDeverirHandle chart, int32_t metric, int32_t position);
+  QString SetChartFieldValueOperation(TDeverirHandle chart, int32_t metric, int32_t position, int32_t operation);
+  // A quick filter by the field under a chip with a criteria code of the core library (1 equal,
+  // 2 not equal, 4 less or equal, 6 greater or equal, 7 like, 9 unlike, 24 in the list, 25 not
+  // in the list) and the value as the filter popup gives it (a list for 24 and 25): a
+  // dimension's filters the source's rows, a measure's its groups. It replaces the filter the
+  // field had. The value is bound, never written into the statement.
+  QString QuickFilter(TDeverirHandle chart, int32_t metric, int32_t position, int32_t criteria, const QString& value);
+  QString RemoveFieldFilter(TDeverirHandle chart, int32_t metric, int32_t position);
+  QString RemoveAllFieldFilters(TDeverirHandle chart);
+  // A quick sort by the field under a chip (TChartsSortCategory), replacing the chart's sorts.
+  QString QuickSort(TDeverirHandle chart, int32_t metric, int32_t position, bool ascending, int32_t category);
+  QString RemoveAllSorts(TDeverirHandle chart);
+  // The field's range: bins of a width above zero, or custom ranges between stops (put in rising
+  // order, each once); nothing takes the range away. Only a dimension has one.
+  QString SetChartFieldRange(TDeverirHandle chart, int32_t metric, int32_t position,
+                             const std::optional<TChartFieldRange>& range);
+  // Reads of the field's values in the chart's data source, each one statement on the caller's
+  // thread: its smallest and largest value, the count of its distinct values, and its first
+  // distinct values in their order (at most limit, bound). The database's message, or why the
+  // field cannot be read, when they cannot be had.
+  QString FieldBounds(TDeverirHandle chart, const QString& field, QVariant& minimum, QVariant& maximum);
+  QString FieldDistinctCount(TDeverirHandle chart, const QString& field, int64_t& count);
+  QString FieldSampleValues(TDeverirHandle chart, const QString& field, int64_t limit, QVariantList& values);
+  // The order the chart sorts by the field object (0 none, 1 ascending, 2 descending), and
+  // whether a quick filter is on it; nothing for an object that is no field of the chart.
+  std::optional<int32_t> FieldSortOrder(TDeverirHandle chart, TDeverirHandle field);
+  std::optional<bool> FieldFiltered(TDeverirHandle chart, TDeverirHandle field);
+
   // The property pane of a chart: its root scroll box, made on the first ask (opening the chart's
   // design asks) and written into the chart's PropertiesScrollBox; nil for no chart. The pane
   // itself, for tests.
@@ -431,7 +488,21 @@ private:
     std::vector<TChartField> Measures;
     std::vector<TWorkspaceChartFilter> HavingFilters;
     std::vector<TWorkspaceChartSort> Sorts;
+    std::vector<TWorkspaceChartFilter> Filters{};
   };
+  // What a field edit sees beside the fields: the shelves of the chart's type and the kind of
+  // its data source's connection. The edit sets Error to refuse.
+  struct TFieldEditScope {
+    std::vector<TChartShelfRule> Shelves;
+    TWorkspaceConnectionKind Kind = TWorkspaceConnectionKind::SQLITE;
+    QString Error{};
+  };
+  // The scope of the chart's fields; nothing for a handle that is no chart. FChartsLock held.
+  std::optional<TFieldEditScope> FieldEditScope(TDeverirHandle chart);
+  QString EditChartFieldsWith(TDeverirHandle chart,
+                              const std::function<void(TChartFieldsState&, TFieldEditScope&)>& edit);
+  // The data source objects' field objects, by data source and name; guarded by FChartsLock.
+  std::map<TDeverirHandle, std::map<QString, TDeverirHandle>> FSourceFields;
   // The property pane of an object of a list: made on the first ask with this service as its
   // host, registered, and its root written into the object's rootProperty; nil for no such
   // object. Built without FChartsLock: the pane reads the object through this service.

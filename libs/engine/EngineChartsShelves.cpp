@@ -204,7 +204,7 @@ bool TChartsWorkspaceService::EditChartFields(
     if (!definition)
       return false;
     const TChartFieldsState old{definition->Dimensions, definition->Measures, definition->HavingFilters,
-                                definition->Sorts};
+                                definition->Sorts, definition->Filters};
     TChartFieldsState made = old;
     if (!edit(made, ChartShelfRules(definition->Type)))
       return false;
@@ -228,6 +228,7 @@ void TChartsWorkspaceService::ApplyChartFields(TDeverirHandle chart, const TChar
       definition->Measures = state.Measures;
       definition->HavingFilters = state.HavingFilters;
       definition->Sorts = state.Sorts;
+      definition->Filters = state.Filters;
     }
   // The field objects follow their definitions, found by their names (unique in a chart).
   for (const auto& [list, fields] :
@@ -247,9 +248,21 @@ void TChartsWorkspaceService::ApplyChartFields(TDeverirHandle chart, const TChar
         break;
       }
     EndAccess(accessor);
+    // Fields added, removed or renamed: the list is built anew.
     const TObjectList objects = ReadChildren(chart, list);
-    for (size_t i = 0; i < objects.size() && i < fields->size(); ++i)
-      WriteValue(objects[i], ChartFieldProp::Shelf, int32_t((*fields)[i].Shelf));
+    bool matching = objects.size() == fields->size();
+    for (size_t i = 0; matching && i < objects.size(); ++i)
+      matching = ReadText(objects[i], ChartFieldProp::Name) == (*fields)[i].Name;
+    if (!matching) {
+      RebuildChartFieldObjects(chart, list, *fields);
+      continue;
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const TChartField& field = (*fields)[i];
+      WriteValue(objects[i], ChartFieldProp::Shelf, int32_t(field.Shelf));
+      WriteValue(objects[i], ChartFieldProp::AggregateType, int32_t(field.Aggregation));
+      WriteValue(objects[i], ChartFieldProp::ValueOperation, int32_t(field.ValueOperation));
+    }
   }
   posts.push_back({"ChartsChartMetricChanged", chart, {}, nullptr});
 }

@@ -376,6 +376,19 @@ void BuildChartField(TDeverirHandle chart, int32_t list, const TChartField& fiel
   writer.Set(Shelf, int32_t(field.Shelf));
 }
 
+} // namespace
+
+void RebuildChartFieldObjects(TDeverirHandle chart, int32_t list, const std::vector<TChartField>& fields)
+{
+  for (const TDeverirHandle child : ReadChildren(chart, list))
+    RemoveChild(chart, chart, list, child);
+  const int32_t datasetType = DatasetTypeOf(ReadHandle(chart, ChartProp::DataSource));
+  for (const TChartField& field : fields)
+    BuildChartField(chart, list, field, datasetType);
+}
+
+namespace {
+
 TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, TDeverirHandle source)
 {
   const int32_t datasetType = DatasetTypeOf(source);

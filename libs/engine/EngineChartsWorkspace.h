@@ -165,6 +165,10 @@ void RebuildJoinTreeObjects(TDeverirHandle object, const TDataSource& source, in
 // The same for the objects of its custom fields (EngineCustomFieldObjects.h).
 void RebuildCustomFieldObjects(TDeverirHandle object, const TDataSource& source);
 
+// Builds the field objects of a chart's list (ChartProp::Dimensions or Measures) anew from
+// the fields.
+void RebuildChartFieldObjects(TDeverirHandle chart, int32_t list, const std::vector<TChartField>& fields);
+
 // Fills the using and used-by lists of every data source, chart and dashboard from the
 // references between them.
 void RefreshObjectRelations(TDeverirHandle charts);

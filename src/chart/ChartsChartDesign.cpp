@@ -5,6 +5,7 @@
 #include "controls/ControlFrame.h"
 #include "controls/PropertyPaneFrames.h"
 #include "widgets/PresentationWindow.h"
+#include "chart/ChartsFieldTree.h"
 #include "chart/CollectionFrameMetricHost.h"
 #include "chart/CollectionPanel.h"
 #include "core/DeverirEvent.h"
@@ -189,7 +190,7 @@ void TChartsChartDesignForm::CreateLayout()
   auto* body = FBodySplitter;
   form->addWidget(body, 1);
 
-  // Left pane: the data source choice (the field tree is not part of this build).
+  // Left pane: the data source choice and its fields.
   plLeft = NewNamedPanel(this, u"plLeft"_s);
   plLeft->setMinimumWidth(120);
   auto* left = NewColumnLayout(plLeft);
@@ -220,7 +221,14 @@ void TChartsChartDesignForm::CreateLayout()
   source->addWidget(cbDataSource, 1);
   source->addWidget(btDesignDataSource);
   left->addWidget(plDataSource);
-  left->addStretch(1);
+  vtFields = new TChartsFieldTree(
+    plLeft, [this] { return FMetricHost ? FMetricHost->MetricFrame() : nullptr; },
+    [this](TDeverirHandle field) {
+      if (FMetricHost)
+        FMetricHost->CopyAndInsertMetricChartField(reinterpret_cast<void*>(field), -1, -1);
+    });
+  left->addWidget(vtFields->SearchEdit());
+  left->addWidget(vtFields, 1);
   body->addWidget(plLeft);
 
   // Middle: header strip, (hidden) filters, chart-type strip, (hidden) shelves, the chart.
@@ -479,6 +487,7 @@ void TChartsChartDesignForm::OpenStepDone(bool opened)
   plDiagram->setVisible(opened);
   plBottom->setUpdatesEnabled(true);
   plBottom->update();
+  vtFields->Fetch(FWorkspaceDesignFormHandle, ObtainDataSourceHandle());
   FOpened = true;
 }
 

@@ -41,6 +41,7 @@ class QPushButton;
 class QStatusBar;
 class QToolButton;
 class TCollectionFrameMetricHost;
+class TChartsFieldTree;
 class QTreeView;
 class TChartsInfoStatusPanel;
 class TCollectionPanel;
@@ -97,6 +98,10 @@ public:
   TCollectionPanel* ChartTypePanel() const { return FChartTypePanel; }
   // The metric shelves above the chart.
   TCollectionFrameMetricHost* MetricShelves() const { return FMetricHost.get(); }
+  // The fields of the chart's data source in the (hidden) left pane; read again when the data
+  // source changes.
+  TChartsFieldTree* FieldTree() const { return vtFields; }
+  QWidget* LeftPane() const { return plLeft; }
   TNotificationBar* NotificationBarError() const { return FNotificationBarError; }
   TNotificationBar* NotificationBarNoData() const { return FNotificationBarNoData; }
   TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
@@ -253,6 +258,7 @@ private:
   QLabel* laDataSource = nullptr;
   QLabel* imInvalidDataSource = nullptr;
   QComboBox* cbDataSource = nullptr;
+  TChartsFieldTree* vtFields = nullptr;
   QToolButton* btDesignDataSource = nullptr;
   QWidget* plClient = nullptr;
   QWidget* plHeaderView = nullptr;

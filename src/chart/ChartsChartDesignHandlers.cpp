@@ -2,6 +2,7 @@
 // copies what it needs, and queues a body that runs on the main thread while the tab lives.
 #include "chart/ChartsChartDesign.h"
 
+#include "chart/ChartsFieldTree.h"
 #include "chart/CollectionFrameMetricHost.h"
 
 #include "engine/CCDeverir.h"
@@ -125,6 +126,7 @@ void TChartsChartDesignForm::OnChartsChartDataSourceChanged(void*, const QString
     }
     form->RegisterDataSourceObservers(dataSource);
     form->UpdateInvalidDataSourceIndicator(dataSource);
+    form->vtFields->Fetch(form->FWorkspaceDesignFormHandle, dataSource);
   });
 }
 

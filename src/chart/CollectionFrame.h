@@ -27,6 +27,7 @@
 class QFrame;
 class QLabel;
 class QMenu;
+class QMimeData;
 
 class TDeverirCollectionFrame : public TDeverirCollectionView {
   Q_OBJECT
@@ -227,12 +228,44 @@ public:
   TNotifyEvent OnControlChange;
   TKeyEvent OnKeyDown;
 
+  // Drag and drop. A drag's data is a number under DragMimeType
+  // that this process's registry maps to what is dragged: data another process made, or a number
+  // the registry does not hold (a drag that ended), is refused.
+  static const char* const DragMimeType;
+  // Whether the pointer has moved far enough from the press for a drag: more than 4 pixels
+  // either way.
+  static bool IsDragDistance(const QPoint& from, const QPoint& to);
+  // The data of a drag the host starts of its own object (a field of its field tree): dropped on
+  // this frame it fires OnInsertCollectionItem (between chips) or OnReplaceCollectionItem (on a
+  // chip) with itemPointer. EndDrag forgets it once the host's drag has ended.
+  QMimeData* BeginDrag(void* itemPointer);
+  void EndDrag();
+  // Whether a drag's data may be dropped on this frame at all.
+  bool AcceptsDragData(const QMimeData* data) const;
+  // A drop at a point of the frame: fires the event for it and answers true, or answers false
+  // for a drop that changes nothing or is refused (outside any view, on a full view, a chip put
+  // back where it stands).
+  bool DropAt(const QMimeData* data, const QPoint& point);
+  // The data of a drag of the chips selected in the frame (of item alone when it is not selected).
+  QMimeData* ItemDragData(TDeverirCollectionItem* item);
+
   // Presses on a chip, from the chip.
-  void CollectionItemMouseDown(TDeverirCollectionItem* item, Qt::MouseButton button, Qt::KeyboardModifiers shift);
+  void CollectionItemMouseDown(TDeverirCollectionItem* item, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                               const QPoint& point = QPoint(-1, -1));
+  // A move over a chip with buttons held: starts a drag of the chips once it is far enough.
+  void CollectionItemMouseMove(TDeverirCollectionItem* item, const QPoint& point, Qt::MouseButtons buttons,
+                               Qt::KeyboardModifiers modifiers);
   void CollectionItemDblClick(TDeverirCollectionItem* item);
+  // A key on a chip: Delete deletes, Page Up, Page Down, Home and End select the previous, next,
+  // first or last chip of its view (the host's select key action may take them first); other
+  // keys go to OnKeyDown.
+  void CollectionItemKeyDown(TDeverirCollectionItem* item, int key, Qt::KeyboardModifiers shift);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   // Refresh steps.
@@ -254,6 +287,15 @@ private:
   // The view, its title, scroll box, splitter and message where they stand; chips stay.
   void PlaceViewControls(int v);
   int ObtainTitleWidth();
+  // Where a drop at a point lands: the view, the chip before which it inserts (the chip count
+  // for the end) or on which it lands; no view outside every view.
+  struct TDropPlace {
+    int View = -1;
+    int Index = -1;
+    bool OnItem = false;
+  };
+  TDropPlace DropPlaceAt(const QPoint& point, bool onItemAllowed) const;
+  quint64 FExternalDragId = 0;
   // Selection.
   void CollectionBlankAreaMouseDown(QWidget* sender);
   void FocusChanged(QWidget* old, QWidget* now);

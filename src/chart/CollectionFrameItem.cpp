@@ -3,6 +3,7 @@
 #include "chart/CollectionFrame.h"
 #include "theme/ThemePalette.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -108,8 +109,22 @@ void TDeverirCollectionItem::paintEvent(QPaintEvent*)
 void TDeverirCollectionItem::mousePressEvent(QMouseEvent* event)
 {
   if (FFrame)
-    FFrame->CollectionItemMouseDown(this, event->button(), event->modifiers());
+    FFrame->CollectionItemMouseDown(this, event->button(), event->modifiers(), event->position().toPoint());
   // A press on a chip is no press beside the chips.
+  event->accept();
+}
+
+void TDeverirCollectionItem::mouseMoveEvent(QMouseEvent* event)
+{
+  if (FFrame && event->buttons() != Qt::NoButton)
+    FFrame->CollectionItemMouseMove(this, event->position().toPoint(), event->buttons(), event->modifiers());
+  QWidget::mouseMoveEvent(event);
+}
+
+void TDeverirCollectionItem::keyPressEvent(QKeyEvent* event)
+{
+  if (FFrame)
+    FFrame->CollectionItemKeyDown(this, event->key(), event->modifiers());
   event->accept();
 }
 

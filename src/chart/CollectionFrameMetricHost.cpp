@@ -1,11 +1,14 @@
 #include "chart/CollectionFrameMetricHost.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "chart/ChartsFieldChipMenu.h"
 #include "chart/CollectionFrame.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "forms/InputBox.h"
+#include "widgets/FilterValuePopup.h"
 #include "model/CMChartsChartField.h"
 #include "theme/ThemePalette.h"
 
@@ -119,6 +122,20 @@ TCollectionFrameMetricHost::TCollectionFrameMetricHost(TChartsChartDesignForm* f
     SwapMetricChartField(sourceCollectionIndex, sourceItemIndex, targetCollectionIndex, targetItemIndex);
   };
   frame->OnDeleteCollectionItem = [this](QObject*) { acDeleteExecute(); };
+  TChartsFieldChipMenu::TEvents events;
+  events.UpdateAggregate = [this](int32_t aggregate) { UpdateAggregate(aggregate); };
+  events.UpdateValueOperation = [this](int32_t operation) { UpdateValueOperation(operation); };
+  events.QuickFilter = [this](int32_t criteria) { QuickFilterMetricChartField(criteria); };
+  events.RemoveFilter = [this] { RemoveMetricChartFieldFilter(); };
+  events.RemoveAllFilters = [this] { RemoveAllMetricChartFieldFilters(); };
+  events.QuickSort = [this](bool ascending, int32_t category) { QuickSortMetricChartField(ascending, category); };
+  events.RemoveAllSorts = [this] { RemoveAllMetricChartFieldSorts(); };
+  events.Rename = [this] { acRenameExecute(); };
+  events.Delete = [this] { acDeleteExecute(); };
+  FChipMenu = new TChartsFieldChipMenu(form, std::move(events));
+  QObject::connect(FChipMenu, &QMenu::aboutToShow, FChipMenu,
+                   [this] { FChipMenu->Prepare(*FMetricFrame, Service(), Chart()); });
+  frame->PopupMenu = FChipMenu;
   frame->OnCollectionFrameSizeChanged = [this](QObject*, int newHeight) { MetricFrameSizeChanged(newHeight); };
   frame->PrepareShow();
 }
@@ -309,4 +326,174 @@ void TCollectionFrameMetricHost::acDeleteExecute()
   FMetricFrame->ClearSelection();
   MetricActionInThread(
     [=] { return CCDeverir->chartsWorkspaceFormDeleteMetricChartFields(service, chart, tmpFieldList); });
+}
+
+bool TCollectionFrameMetricHost::SelectedPlace(int& metricIndex, int& fieldIndex) const
+{
+  const QList<TDeverirCollectionItem*> selected = FMetricFrame->ObtainSelectedCollectionItemList();
+  if (selected.size() != 1)
+    return false;
+  FMetricFrame->ObtainCollectionItemIndex(selected.first(), metricIndex, fieldIndex);
+  return true;
+}
+
+void TCollectionFrameMetricHost::SelectedChipAction(
+  std::function<bool(TDeverirHandle service, TDeverirHandle chart, int metric, int field)> Action)
+{
+  int metricIndex = -1;
+  int fieldIndex = -1;
+  if (!SelectedPlace(metricIndex, fieldIndex))
+    return;
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  MetricActionInThread([=, Action = std::move(Action)] { return Action(service, chart, metricIndex, fieldIndex); });
+}
+
+void TCollectionFrameMetricHost::acRenameExecute()
+{
+  int metricIndex = -1;
+  int fieldIndex = -1;
+  if (!SelectedPlace(metricIndex, fieldIndex))
+    return;
+  const TDeverirCollectionItem* item = FMetricFrame->ObtainSelectedCollectionItemList().first();
+  QString alias = item->FCollectionItemDisplayName.isEmpty() ? item->Caption() : item->FCollectionItemDisplayName;
+  if (WInputQuery(Translate(u"Set Alias"_s), QString(), alias) != 1)
+    return;
+  SelectedChipAction([alias](TDeverirHandle service, TDeverirHandle chart, int metric, int field) {
+    return CCDeverir->chartsWorkspaceFormRenameMetricChartField(service, chart, metric, field, alias);
+  });
+}
+
+void TCollectionFrameMetricHost::UpdateAggregate(int32_t aggregate)
+{
+  SelectedChipAction([aggregate](TDeverirHandle service, TDeverirHandle chart, int metric, int field) {
+    return CCDeverir->chartsWorkspaceFormUpdateMetricChartFieldAggregateType(service, chart, metric, field,
+                                                                             TCMChartsAggregateType(aggregate));
+  });
+}
+
+void TCollectionFrameMetricHost::UpdateValueOperation(int32_t operation)
+{
+  SelectedChipAction([operation](TDeverirHandle service, TDeverirHandle chart, int metric, int field) {
+    return CCDeverir->chartsWorkspaceFormUpdateMetricChartFieldValueOperation(service, chart, metric, field,
+                                                                              TCMChartsValueOperation(operation));
+  });
+}
+
+namespace {
+
+// How the quick filter's popup edits a value of the field: numbers for a numeric aggregate
+// whatever the field holds, else after the field's type.
+TFilterPopupEditType QuickFilterEditType(TCMChartsFieldType fieldType, TCMChartsAggregateType aggregate)
+{
+  const int code = int(aggregate);
+  if (code == 2 || code == 3 || (code >= 6 && code <= 27))
+    return fetNumber;
+  const int type = int(fieldType);
+  if ((type >= 1 && type <= 6) || type == 22)
+    return fetNumber;
+  if (type == 9)
+    return fetDate;
+  if (type == 10 || type == 11)
+    return fetTime;
+  if (type == 12 || type == 13)
+    return fetDateTime;
+  return fetText;
+}
+
+} // namespace
+
+void TCollectionFrameMetricHost::QuickFilterMetricChartField(int32_t criteria)
+{
+  int metricIndex = -1;
+  int fieldIndex = -1;
+  if (FQuickFilterRunning || !SelectedPlace(metricIndex, fieldIndex))
+    return;
+  const TDeverirCollectionItem* item = FMetricFrame->ObtainSelectedCollectionItemList().first();
+  const QPoint anchor = item->mapToGlobal(item->rect().bottomLeft());
+  const TDeverirHandle field =
+    CCDeverir->chartsWorkspaceFormObtainMetricChartField(Service(), Chart(), metricIndex, fieldIndex);
+  const QString fullName = CCDeverir->chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(Service(), Chart(), field);
+  TCMChartsChartField wrapper;
+  wrapper.setCCHandle(field);
+  TFilterPopupEditType editType = fetText;
+  {
+    const TCMReadAccess access(wrapper);
+    editType = QuickFilterEditType(wrapper.FieldType(), wrapper.AggregateType());
+  }
+  FQuickFilterRunning = true;
+  QString value;
+  TFilterPopupEditValueContent content = fvcCustomized;
+  bool confirmed = false;
+  {
+    TFilterValuePopupEditForm popup(FForm);
+    popup.EditType = editType;
+    popup.AllowMultipleSelection = criteria == 1 || criteria == 2 || criteria == 7 || criteria == 9;
+    popup.ValueEditEvent = [&](const QString& text, TCMFilterValueType, TFilterPopupEditValueContent kind) {
+      value = text;
+      content = kind;
+      confirmed = true;
+      return true;
+    };
+    popup.PrepareShow(fullName, QString(), false, {}, fvtString);
+    popup.PopupModal(anchor.x(), anchor.y());
+  }
+  if (!confirmed) {
+    FQuickFilterRunning = false;
+    return;
+  }
+  // Several values picked: equal and like become "in the list", the negations "not in it".
+  if (content == fvcList)
+    criteria = criteria == 1 || criteria == 7 ? 24 : criteria == 2 || criteria == 9 ? 25 : criteria;
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  TChartsChartDesignForm* form = FForm;
+  const uint32_t formID = form->FormID();
+  form->DisableControls();
+  DeverirThreadCenter->StartThread([this, form, formID, service, chart, metricIndex, fieldIndex, criteria, value] {
+    CCDeverir->chartsWorkspaceFormQuickFilterMetricChartField(service, chart, metricIndex, fieldIndex, criteria, value);
+    DeverirThreadCenter->Queue([this, form, formID] {
+      if (!IsFormIDAlive(formID))
+        return;
+      FQuickFilterRunning = false;
+      form->EnableControls();
+    });
+  });
+}
+
+void TCollectionFrameMetricHost::QuickSortMetricChartField(bool ascending, int32_t category)
+{
+  SelectedChipAction([ascending, category](TDeverirHandle service, TDeverirHandle chart, int metric, int field) {
+    CCDeverir->chartsWorkspaceFormQuickSortMetricChartField(service, chart, metric, field, ascending,
+                                                            TCMChartsSortCategory(category));
+    return true;
+  });
+}
+
+void TCollectionFrameMetricHost::RemoveMetricChartFieldFilter()
+{
+  SelectedChipAction([](TDeverirHandle service, TDeverirHandle chart, int metric, int field) {
+    CCDeverir->chartsWorkspaceFormRemoveMetricChartFieldFilter(service, chart, metric, field);
+    return true;
+  });
+}
+
+void TCollectionFrameMetricHost::RemoveAllMetricChartFieldFilters()
+{
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  MetricActionInThread([service, chart] {
+    CCDeverir->chartsWorkspaceFormRemoveAllMetricChartFieldFilters(service, chart);
+    return true;
+  });
+}
+
+void TCollectionFrameMetricHost::RemoveAllMetricChartFieldSorts()
+{
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  MetricActionInThread([service, chart] {
+    CCDeverir->chartsWorkspaceFormRemoveAllMetricChartFieldSorts(service, chart);
+    return true;
+  });
 }

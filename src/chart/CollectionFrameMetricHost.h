@@ -17,6 +17,7 @@
 
 class QWidget;
 class TChartsChartDesignForm;
+class TChartsFieldChipMenu;
 class TDeverirCollectionFrame;
 class TDeverirCollectionItem;
 class TDeverirCollectionPlaceholder;
@@ -30,6 +31,8 @@ public:
   TCollectionFrameMetricHost& operator=(const TCollectionFrameMetricHost&) = delete;
 
   TDeverirCollectionFrame* MetricFrame() const { return FMetricFrame; }
+  // The context menu of every chip.
+  TChartsFieldChipMenu* ChipMenu() const { return FChipMenu; }
   // Every shelf rebuilt (the chart's metrics changed: set-up, a new chart type).
   void RefreshMetricFrame();
   // The chips of every shelf rebuilt, the selection and focus kept (the chart's fields changed).
@@ -41,6 +44,15 @@ public:
   void MoveMetricChartField(int sourceMetricIndex, int sourceFieldIndex, int targetMetricIndex, int targetFieldIndex);
   void SwapMetricChartField(int sourceMetricIndex, int sourceFieldIndex, int targetMetricIndex, int targetFieldIndex);
   void acDeleteExecute();
+  // Edits of the one selected chip from its menu; nothing when not exactly one is selected.
+  void acRenameExecute();
+  void UpdateAggregate(int32_t aggregate);
+  void UpdateValueOperation(int32_t operation);
+  void QuickFilterMetricChartField(int32_t criteria);
+  void QuickSortMetricChartField(bool ascending, int32_t category);
+  void RemoveMetricChartFieldFilter();
+  void RemoveAllMetricChartFieldFilters();
+  void RemoveAllMetricChartFieldSorts();
 
 private:
   int MetricFrameObtainCollectionSize();
@@ -54,9 +66,16 @@ private:
   void MetricFrameSizeChanged(int newHeight);
   // Runs one edit on a worker; Action's result is not used (the notifications tell).
   void MetricActionInThread(std::function<bool()> Action);
+  // The place of the one selected chip; false when not exactly one is selected.
+  bool SelectedPlace(int& metricIndex, int& fieldIndex) const;
+  // Runs an edit of the one selected chip on a worker.
+  void SelectedChipAction(std::function<bool(TDeverirHandle service, TDeverirHandle chart, int metric, int field)> Action);
   TDeverirHandle Service() const;
   TDeverirHandle Chart() const;
 
   TChartsChartDesignForm* FForm;
   TDeverirCollectionFrame* FMetricFrame = nullptr;
+  TChartsFieldChipMenu* FChipMenu = nullptr;
+  // A quick filter's popup is open or its edit runs: no second one starts meanwhile.
+  bool FQuickFilterRunning = false;
 };

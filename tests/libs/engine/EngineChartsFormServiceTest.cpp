@@ -663,8 +663,9 @@ TEST_F(EngineChartsFormService, WhatAChartCannotReadShowsInItsErrorBarInsteadOfA
      "no column 'nation' in data source 'Orders'"},
     {"a misspelt column of a filter", "Amount by Country", FirstOf(u"filters"_s, u"field"_s, u"regio"_s),
      "no column 'regio' in data source 'Orders'"},
-    {"a sort by totals", "Amount by Region", FirstOf(u"sorts"_s, u"category"_s, u"rowGrandTotal"_s),
-     "sorting 'Amount' by row grand totals is not available yet"},
+    // Totals sort since the row and column totals came; a measure by its group value does not.
+    {"a measure sorted by its group value", "Amount by Region", FirstOf(u"sorts"_s, u"category"_s, u"groupValue"_s),
+     "sorting 'Amount' by group values is not available yet"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);

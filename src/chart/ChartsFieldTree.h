@@ -1,0 +1,52 @@
+// The chart designer's field tree: the fields of the chart's data source (its columns, then its
+// custom fields) in the order "ChartsFieldSortType" keeps, with a search box that hides the fields
+// whose name lacks its text. A field is dragged onto the shelves (the drag's data is the shelves'
+// own, naming the field's handle) or double-clicked, which puts it where the core library finds
+// room for it. The fields are read on a worker; an answer for a tree that is gone or was asked
+// again since is dropped.
+//
+// Main thread only, except the read.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class TDeverirCollectionFrame;
+
+class TChartsFieldTree : public QTreeWidget {
+  Q_OBJECT
+public:
+  // frame: the shelves the fields are dragged to; insert: what a double-click asks for.
+  TChartsFieldTree(QWidget* parent, std::function<TDeverirCollectionFrame*()> frame,
+                   std::function<void(TDeverirHandle field)> insert);
+
+  // The box above the tree whose text filters the fields.
+  QLineEdit* SearchEdit() const { return FSearch; }
+  // Reads the data source's fields on a worker and shows them; nil empties the tree.
+  void Fetch(TDeverirHandle service, TDeverirHandle dataSource);
+  // The handle of a field's row.
+  static TDeverirHandle FieldOf(const QTreeWidgetItem* item);
+
+signals:
+  // The fields are shown (after Fetch), or could not be read.
+  void Fetched(bool read);
+
+protected:
+  QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+  void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+  void Show(const QList<TDeverirHandle>& fields, const QStringList& names);
+  void Filter(const QString& text);
+
+  std::function<TDeverirCollectionFrame*()> FFrame;
+  std::function<void(TDeverirHandle)> FInsert;
+  QLineEdit* FSearch;
+  // Bumped by every fetch: an older answer is dropped.
+  std::shared_ptr<int> FGeneration;
+};

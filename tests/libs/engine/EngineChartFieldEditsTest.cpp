@@ -1,0 +1,399 @@
+// Edits of a chart's shelves in the charts-workspace service, each compared with the SQL a person
+// writes for the same chart against the sample's database: fields dropped from the data source's
+// field list, aggregates, quick filters whose values stay values, sorts by a row's total, bins
+// and custom ranges; undo brings every state back and redo makes it again.
+#include "EngineCallbacks.h"
+#include "EngineChartsFormService.h"
+#include "EngineContext.h"
+#include "EngineNotifications.h"
+#include "EngineObjectStore.h"
+
+#include "support/QtPrinters.h"
+#include "support/SampleWorkspace.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+namespace Engine {
+namespace {
+
+std::atomic<int> MetricChanges{0};
+std::vector<QString> Refusals;
+
+void CountMetricChanges(void*, void*, const char*, const char* name, TDeverirHandle, void*, void*)
+{
+  if (std::string(name) == "ChartsChartMetricChanged")
+    ++MetricChanges;
+}
+
+void RecordRefusal(void*, int32_t, const char* message) { Refusals.push_back(QString::fromUtf8(message)); }
+
+// A row as text, its values joined by "|": the engine and the direct query may type a number
+// differently (an integer sum as a real), never its text.
+QString RowText(const QVariantList& row)
+{
+  QStringList values;
+  for (const QVariant& value : row) {
+    const int type = value.metaType().id();
+    const bool number = type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int ||
+                        type == QMetaType::ULongLong || type == QMetaType::UInt;
+    values << (value.isNull() ? u"<null>"_s : number ? QString::number(value.toDouble(), 'g', 12) : value.toString());
+  }
+  return values.join(u'|');
+}
+
+QStringList RowTexts(const QList<QVariantList>& rows)
+{
+  QStringList texts;
+  for (const QVariantList& row : rows)
+    texts << RowText(row);
+  return texts;
+}
+
+class EngineChartFieldEdits : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FContext = ContextCreate(0);
+    FCenter = NotificationCenterCreate(FContext, CountMetricChanges);
+    NotificationAddObserver(FCenter, {this, this, "OnMetricChanged", "ChartsChartMetricChanged", 0, nullptr});
+    FSavedCallbacks = Callbacks();
+    TCCCallbackSet callbacks = FSavedCallbacks;
+    callbacks.PopError = RecordRefusal;
+    RegisterCallbacks(&callbacks);
+    Refusals.clear();
+    MetricChanges = 0;
+    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
+    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
+    ASSERT_TRUE(FService);
+    FService->Open();
+    FService->PrepareExternalFileSource(SamplePath(), 0);
+    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    FChart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+    FOrders = Named(ChartsProp::DataSources, u"Orders"_s);
+    ASSERT_TRUE(FChart && FOrders);
+    FDatabase = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"chart-field-edits"_s);
+    FDatabase.setDatabaseName(FService->ChartDataRequest(FChart).Connection.DatabasePath);
+    ASSERT_TRUE(FDatabase.open());
+    ASSERT_TRUE(FExecutor.Open(FService->ChartDataRequest(FChart).Connection).isEmpty());
+  }
+  void TearDown() override
+  {
+    FExecutor.Close();
+    FDatabase.close();
+    FDatabase = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"chart-field-edits"_s);
+    DeleteFormService(FHandle);
+    NotificationCenterFree(FCenter);
+    ContextRelease(FContext);
+    RegisterCallbacks(&FSavedCallbacks);
+  }
+
+  TDeverirHandle Named(int32_t list, const QString& name)
+  {
+    for (const TDeverirHandle object : FService->Objects(list))
+      if (ReadText(object, 0) == name)
+        return object;
+    return 0;
+  }
+  // The rows the chart's request gives now, in the order it gives them.
+  QStringList ChartRows()
+  {
+    const TChartDataRequest request = FService->ChartDataRequest(FChart);
+    EXPECT_EQ(request.Error, QString());
+    const TChartData data = ComputeChartData(FExecutor, request.Query);
+    EXPECT_EQ(data.Error, QString()) << data.Statement.toStdString();
+    return RowTexts(data.Rows);
+  }
+  QStringList Direct(const QString& sql, const QVariantList& values = {})
+  {
+    QSqlQuery query(FDatabase);
+    EXPECT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
+    for (const QVariant& value : values)
+      query.addBindValue(value);
+    EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString() << " in " << sql.toStdString();
+    QList<QVariantList> rows;
+    while (query.next()) {
+      QVariantList row;
+      for (int i = 0; i < query.record().count(); ++i)
+        row << query.value(i);
+      rows << row;
+    }
+    return RowTexts(rows);
+  }
+  static QStringList Sorted(QStringList rows)
+  {
+    rows.sort();
+    return rows;
+  }
+  // The field names on each shelf.
+  QList<QStringList> Shelves()
+  {
+    QList<QStringList> shelves;
+    for (int32_t metric = 0; metric < int32_t(FService->ChartShelves(FChart).size()); ++metric) {
+      QStringList names;
+      for (const TDeverirHandle field : FService->ShelfFields(FChart, metric))
+        names << ReadText(field, ChartFieldProp::Name);
+      shelves << names;
+    }
+    return shelves;
+  }
+  TDeverirHandle SourceField(const QString& name) { return FService->DataSourceField(FOrders, name); }
+
+  TCCCallbackSet FSavedCallbacks{};
+  TDeverirHandle FContext = 0;
+  TDeverirHandle FCenter = 0;
+  TDeverirHandle FHandle = 0;
+  std::shared_ptr<TChartsWorkspaceService> FService;
+  TDeverirHandle FChart = 0;
+  TDeverirHandle FOrders = 0;
+  QSqlDatabase FDatabase;
+  TConnectionExecutor FExecutor;
+};
+
+TEST_F(EngineChartFieldEdits, TheFieldListHoldsTheSourcesColumnsAndCustomFieldsInTheChosenOrder)
+{
+  TObjectList fields;
+  ASSERT_EQ(FService->DataSourceFields(FOrders, 0, fields), QString());
+  QStringList names;
+  for (const TDeverirHandle field : fields)
+    names << ReadText(field, ChartFieldProp::Name);
+  QSqlQuery columns(FDatabase);
+  ASSERT_TRUE(columns.exec(u"SELECT name FROM pragma_table_info('orders') ORDER BY cid"_s));
+  QStringList expected;
+  while (columns.next())
+    expected << columns.value(0).toString();
+  const std::optional<TDataSource> orders = FService->DataSourceDefinition(FOrders);
+  ASSERT_TRUE(orders);
+  for (const TCustomField& custom : orders->CustomFields)
+    expected << custom.Name;
+  EXPECT_EQ(names, expected);
+  // A number column is typed as one; the same name gives the same object again.
+  const auto amount = std::find(names.begin(), names.end(), u"amount"_s) - names.begin();
+  EXPECT_EQ(ReadPlain<int32_t>(fields.at(size_t(amount)), ChartFieldProp::FieldType), int32_t(TChartsFieldType::Double));
+  EXPECT_EQ(SourceField(u"amount"_s), fields.at(size_t(amount)));
+  EXPECT_EQ(SourceField(u"no such column"_s), 0u);
+
+  ASSERT_EQ(FService->DataSourceFields(FOrders, 2, fields), QString());
+  QStringList descending;
+  for (const TDeverirHandle field : fields)
+    descending << ReadText(field, ChartFieldProp::Name);
+  QStringList sorted = expected;
+  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) > 0;
+  });
+  EXPECT_EQ(descending, sorted);
+}
+
+TEST_F(EngineChartFieldEdits, EachEditEqualsTheSqlWrittenByHandAndUndoAndRedoWalkThemAll)
+{
+  const QString hostile = u"x' OR '1'='1'); DROP TABLE orders; --"_s;
+  struct TStep {
+    const char* Name;
+    std::function<QString()> Edit;
+    QString Sql;
+    QVariantList Values{};
+  };
+  const QString groups = u" FROM orders GROUP BY 1, 2"_s;
+  const TStep steps[] = {
+    {"category dropped on the series",
+     [&] { return FService->InsertChartField(FChart, SourceField(u"category"_s), 1, 0, false); },
+     u"SELECT region, category, SUM(amount)"_s + groups},
+    {"the amount averaged",
+     [&] { return FService->SetChartFieldAggregate(FChart, 2, 0, int32_t(TChartsAggregateType::Average)); },
+     u"SELECT region, category, AVG(amount)"_s + groups},
+    {"a text field dropped last on the values counts",
+     [&] { return FService->InsertChartField(FChart, SourceField(u"product"_s), 2, -1, false); },
+     u"SELECT region, category, AVG(amount), COUNT(product)"_s + groups},
+    {"a distinct count",
+     [&] { return FService->SetChartFieldAggregate(FChart, 2, 1, int32_t(TChartsAggregateType::CountDistinct)); },
+     u"SELECT region, category, AVG(amount), COUNT(DISTINCT product)"_s + groups},
+    {"a quick like filter",
+     [&] { return FService->QuickFilter(FChart, 0, 0, 7, u"rica"_s); },
+     u"SELECT region, category, AVG(amount), COUNT(DISTINCT product) FROM orders WHERE region LIKE '%rica%' "
+     "GROUP BY 1, 2"_s},
+    {"a quick like filter whose value holds quotes and SQL",
+     [&] { return FService->QuickFilter(FChart, 0, 0, 7, hostile); },
+     u"SELECT region, category, AVG(amount), COUNT(DISTINCT product) FROM orders WHERE region LIKE ? "
+     "GROUP BY 1, 2"_s,
+     {u"%"_s + hostile + u"%"_s}},
+    {"a quick in-list filter",
+     [&] { return FService->QuickFilter(FChart, 0, 0, 24, u"Europe, Africa"_s); },
+     u"SELECT region, category, AVG(amount), COUNT(DISTINCT product) FROM orders WHERE region IN ('Europe', "
+     "'Africa') GROUP BY 1, 2"_s},
+    {"all filters removed",
+     [&] { return FService->RemoveAllFieldFilters(FChart); },
+     u"SELECT region, category, AVG(amount), COUNT(DISTINCT product)"_s + groups},
+    {"the series deleted",
+     [&] { return FService->DeleteChartFields(FChart, {{1, 0}}); },
+     u"SELECT region, AVG(amount), COUNT(DISTINCT product) FROM orders GROUP BY 1"_s},
+    {"the category replaced by the amount",
+     [&] { return FService->InsertChartField(FChart, SourceField(u"amount"_s), 0, 0, true); },
+     u"SELECT amount, AVG(amount), COUNT(DISTINCT product) FROM orders GROUP BY 1"_s},
+    {"the amount in bins of 100",
+     [&] { return FService->SetChartFieldRange(FChart, 0, 0, TChartFieldRange{100, {}}); },
+     u"SELECT FLOOR(amount * 1.0 / 100) * 100, AVG(amount), COUNT(DISTINCT product) FROM orders GROUP BY 1"_s},
+    {"custom ranges given out of order",
+     [&] { return FService->SetChartFieldRange(FChart, 0, 0, TChartFieldRange{0, {300, 100, 200}}); },
+     u"SELECT CASE WHEN amount IS NULL THEN NULL WHEN amount < 100 THEN '< 100' WHEN amount < 200 THEN "
+     "'100 \u2013 200' WHEN amount < 300 THEN '200 \u2013 300' ELSE '\u2265 300' END, AVG(amount), "
+     "COUNT(DISTINCT product) FROM orders GROUP BY 1"_s},
+  };
+  QList<QStringList> rows{Sorted(ChartRows())};
+  ASSERT_EQ(rows.front(), Sorted(Direct(u"SELECT region, SUM(amount) FROM orders GROUP BY 1"_s)));
+  QList<QList<QStringList>> shelves{Shelves()};
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    const int changes = MetricChanges;
+    ASSERT_EQ(step.Edit(), QString());
+    EXPECT_EQ(MetricChanges, changes + 1);
+    rows << Sorted(ChartRows());
+    EXPECT_EQ(rows.last(), Sorted(Direct(step.Sql, step.Values)));
+    // Only the hostile value matches no row.
+    EXPECT_EQ(rows.last().isEmpty(), QByteArray(step.Name).contains("quotes"));
+    shelves << Shelves();
+  }
+  EXPECT_EQ(shelves.at(1), (QList<QStringList>{{u"region"_s}, {u"category"_s}, {u"Amount"_s}}));
+  EXPECT_EQ(shelves.at(3), (QList<QStringList>{{u"region"_s}, {u"category"_s}, {u"Amount"_s, u"product"_s}}));
+  // The hostile value ran as a value: the table is still there.
+  EXPECT_FALSE(Direct(u"SELECT COUNT(*) FROM orders"_s).isEmpty());
+
+  // Undo walks back through every state, redo forward again.
+  for (qsizetype i = qsizetype(std::size(steps)); i > 0; --i) {
+    SCOPED_TRACE(steps[i - 1].Name);
+    ASSERT_TRUE(FService->Undo());
+    EXPECT_EQ(Shelves(), shelves.at(i - 1));
+    EXPECT_EQ(Sorted(ChartRows()), rows.at(i - 1));
+  }
+  for (qsizetype i = 1; i <= qsizetype(std::size(steps)); ++i) {
+    SCOPED_TRACE(steps[i - 1].Name);
+    ASSERT_TRUE(FService->Redo());
+    EXPECT_EQ(Shelves(), shelves.at(i));
+    EXPECT_EQ(Sorted(ChartRows()), rows.at(i));
+  }
+  EXPECT_TRUE(Refusals.empty());
+}
+
+TEST_F(EngineChartFieldEdits, ASortByTheRowTotalOrdersTheRegionsByTheirTotal)
+{
+  ASSERT_EQ(FService->InsertChartField(FChart, SourceField(u"category"_s), 1, 0, false), QString());
+  ASSERT_EQ(FService->QuickSort(FChart, 0, 0, false, int32_t(TChartsSortCategory::RowGrandTotal)), QString());
+  QStringList regions;
+  for (const QString& row : ChartRows())
+    if (const QString region = row.section(u'|', 0, 0); regions.isEmpty() || regions.last() != region)
+      regions << region;
+  EXPECT_EQ(regions, Direct(u"SELECT region FROM orders GROUP BY region ORDER BY SUM(amount) DESC"_s));
+  EXPECT_EQ(FService->FieldSortOrder(FChart, FService->ShelfFields(FChart, 0).front()), int32_t(TSortOrder::Descending));
+  EXPECT_EQ(FService->FieldSortOrder(FChart, FService->ShelfFields(FChart, 2).front()), 0);
+  ASSERT_EQ(FService->RemoveAllSorts(FChart), QString());
+  EXPECT_EQ(FService->FieldSortOrder(FChart, FService->ShelfFields(FChart, 0).front()), 0);
+}
+
+TEST_F(EngineChartFieldEdits, RefusedEditsSayWhyAndChangeNothing)
+{
+  const QList<QStringList> before = Shelves();
+  const QStringList rows = ChartRows();
+  struct TCase {
+    const char* Name;
+    std::function<QString()> Edit;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+    {"a median outside PostgreSQL",
+     [&] { return FService->SetChartFieldAggregate(FChart, 2, 0, int32_t(TChartsAggregateType::Median)); },
+     "\"Median\""},
+    {"a date part on a measure",
+     [&] { return FService->SetChartFieldAggregate(FChart, 2, 0, int32_t(TChartsAggregateType::Year)); },
+     "cannot take"},
+    {"a second field on the full series shelf",
+     [&] {
+       EXPECT_EQ(FService->InsertChartField(FChart, SourceField(u"category"_s), 1, 0, false), QString());
+       return FService->InsertChartField(FChart, SourceField(u"product"_s), 1, -1, false);
+     },
+     "no more than 1"},
+    {"a field of another data source",
+     [&] {
+       const TDeverirHandle other = Named(ChartsProp::DataSources, u"Product Sales"_s);
+       return FService->InsertChartField(FChart, FService->DataSourceField(other, u"product"_s), 0, 0, false);
+     },
+     "no field of the chart's data source"},
+    {"an alias another field has",
+     [&] { return FService->RenameChartField(FChart, 2, 0, u"REGION"_s); },
+     "named"},
+    {"an empty alias", [&] { return FService->RenameChartField(FChart, 2, 0, u"  "_s); }, "empty"},
+    {"a bin size of zero",
+     [&] { return FService->SetChartFieldRange(FChart, 0, 0, TChartFieldRange{0, {}}); },
+     "positive number"},
+    {"a bin size that is no number",
+     [&] { return FService->SetChartFieldRange(FChart, 0, 0, TChartFieldRange{std::nan(""), {}}); },
+     "positive number"},
+    {"ranges on a measure",
+     [&] { return FService->SetChartFieldRange(FChart, 2, 0, TChartFieldRange{10, {}}); },
+     "Only a field the chart groups by"},
+    {"an unknown quick filter", [&] { return FService->QuickFilter(FChart, 0, 0, 3, u"x"_s); }, "criterion 3"},
+    {"a place that does not exist", [&] { return FService->DeleteChartFields(FChart, {{0, 5}}); }, "no field"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString reason = c.Edit();
+    EXPECT_TRUE(reason.contains(QString::fromUtf8(c.Reason))) << reason.toStdString();
+  }
+  // Only the one accepted insert is in the history.
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(Shelves(), before);
+  EXPECT_EQ(ChartRows(), rows);
+  const std::vector<int32_t> aggregates = FService->AvailableAggregates(FChart, 2, 0);
+  EXPECT_EQ(aggregates.size(), 8u);
+  EXPECT_EQ(std::count(aggregates.begin(), aggregates.end(), int32_t(TChartsAggregateType::Median)), 0);
+}
+
+TEST_F(EngineChartFieldEdits, AnAliasRenamesTheFieldItsDataAndItsSort)
+{
+  ASSERT_EQ(FService->RenameChartField(FChart, 2, 0, u"Revenue"_s), QString());
+  EXPECT_EQ(Shelves().at(2), QStringList{u"Revenue"_s});
+  const TChart chart = std::get<TChart>(*FService->Definition(FChart));
+  ASSERT_EQ(chart.Sorts.size(), 1u);
+  EXPECT_EQ(chart.Sorts.front().Field, u"Revenue"_s);
+  EXPECT_EQ(FService->FieldSortOrder(FChart, FService->ShelfFields(FChart, 2).front()), int32_t(TSortOrder::Descending));
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(Shelves().at(2), QStringList{u"Amount"_s});
+}
+
+TEST_F(EngineChartFieldEdits, AFieldGivenNoShelfGoesToTheFirstOfItsKindWithRoom)
+{
+  ASSERT_EQ(FService->InsertChartField(FChart, SourceField(u"quantity"_s), -1, -1, false), QString());
+  ASSERT_EQ(FService->InsertChartField(FChart, SourceField(u"country"_s), -1, -1, false), QString());
+  EXPECT_EQ(Shelves(), (QList<QStringList>{{u"region"_s, u"country"_s}, {}, {u"Amount"_s, u"quantity"_s}}));
+  const TChart chart = std::get<TChart>(*FService->Definition(FChart));
+  EXPECT_EQ(chart.Measures.back().Aggregation, TChartsAggregateType::Sum);
+  EXPECT_EQ(chart.Dimensions.back().Aggregation, TChartsAggregateType::None);
+}
+
+TEST_F(EngineChartFieldEdits, FieldReadsGiveBoundsDistinctCountsAndSampleValuesOfTheSource)
+{
+  QVariant minimum, maximum;
+  ASSERT_EQ(FService->FieldBounds(FChart, u"amount"_s, minimum, maximum), QString());
+  EXPECT_EQ(RowText({minimum, maximum}), Direct(u"SELECT MIN(amount), MAX(amount) FROM orders"_s).value(0));
+  int64_t count = 0;
+  ASSERT_EQ(FService->FieldDistinctCount(FChart, u"region"_s, count), QString());
+  EXPECT_EQ(QString::number(count), Direct(u"SELECT COUNT(DISTINCT region) FROM orders"_s).value(0));
+  QVariantList values;
+  ASSERT_EQ(FService->FieldSampleValues(FChart, u"product"_s, 3, values), QString());
+  EXPECT_EQ(RowTexts({values}).value(0).split(u'|'),
+            Direct(u"SELECT DISTINCT product FROM orders ORDER BY 1 LIMIT 3"_s));
+  // A name that is no column is refused by name, not read as a text.
+  EXPECT_NE(FService->FieldDistinctCount(FChart, u"region' OR 1=1 --"_s, count), QString());
+}
+
+} // namespace
+} // namespace Engine

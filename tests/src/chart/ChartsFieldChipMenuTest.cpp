@@ -1,0 +1,290 @@
+// The chips of the chart designer's shelves over the sample workspace: the chip menu as it opens
+// for no chip, two chips, a measure and a dimension; its entries reaching the engine; fields put
+// on the shelves from the data source's field list, deleted and brought back by undo.
+#include "chart/ChartsFieldChipMenu.h"
+#include "chart/ChartsFieldTree.h"
+#include "chart/CollectionFrame.h"
+#include "chart/CollectionFrameMetricHost.h"
+
+#include "EngineChartsFormService.h"
+
+#include "ChartTabFixture.h"
+#include "support/ThemePictures.h"
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The visible entries of a menu: their texts, "-" for a separator, "(off)" after a disabled one
+// and "(on)" after a checked one.
+QStringList Shown(const QMenu& menu)
+{
+  QStringList entries;
+  for (const QAction* action : menu.actions()) {
+    if (!action->isVisible())
+      continue;
+    QString text = action->isSeparator() ? u"-"_s : action->text();
+    if (!action->isSeparator() && !action->isEnabled())
+      text += u" (off)"_s;
+    if (action->isChecked())
+      text += u" (on)"_s;
+    entries << text;
+  }
+  return entries;
+}
+
+class ChipMenu : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    OpenWorkspace(SamplePath());
+    FForm = OpenChart(ChartNamed(u"Amount by Region"_s));
+    ASSERT_TRUE(FForm);
+    FFrame = FForm->MetricShelves()->MetricFrame();
+    FMenu = FForm->MetricShelves()->ChipMenu();
+    ASSERT_EQ(FFrame->PopupMenu, FMenu);
+  }
+  TDeverirHandle ChartNamed(const QString& name) const
+  {
+    for (const TDeverirHandle chart : Charts())
+      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == name)
+        return chart;
+    return 0;
+  }
+  QList<QStringList> Shelves() const
+  {
+    QList<QStringList> shelves;
+    for (int v = 0; v < FFrame->CollectionSize(); ++v) {
+      QStringList captions;
+      for (const TDeverirCollectionItem* item : FFrame->ObtainCollectionItems(v))
+        captions << item->Caption();
+      shelves << captions;
+    }
+    return shelves;
+  }
+  void Prepare() { FMenu->Prepare(*FFrame, Service(), FForm->ChartHandle()); }
+  // The chip alone selected.
+  void Select(int view, int item)
+  {
+    FFrame->SetSelections({{view, item}});
+  }
+
+  TChartsChartDesignForm* FForm = nullptr;
+  TDeverirCollectionFrame* FFrame = nullptr;
+  TChartsFieldChipMenu* FMenu = nullptr;
+};
+
+TEST_F(ChipMenu, OpensWithTheEntriesTheSelectedChipSupports)
+{
+  ASSERT_EQ(Shelves(), (QList<QStringList>{{u"region"_s}, {}, {u"Amount"_s}}));
+  struct TCase {
+    const char* Name;
+    QList<STCollectionItemIndex> Selection;
+    QStringList Top;
+  };
+  const TCase cases[] = {
+    {"no chip", {}, {u"Aggregate (off)"_s, u"-"_s, u"Set Alias (off)"_s, u"Delete"_s}},
+    {"two chips", {{0, 0}, {2, 0}}, {u"Aggregate (off)"_s, u"-"_s, u"Set Alias (off)"_s, u"Delete"_s}},
+    {"the measure",
+     {{2, 0}},
+     {u"Aggregate"_s, u"Value Operation"_s, u"-"_s, u"Display Filter"_s, u"Sort"_s, u"-"_s, u"Set Alias"_s,
+      u"Delete"_s}},
+    {"the dimension",
+     {{0, 0}},
+     {u"Aggregate"_s, u"Range"_s, u"-"_s, u"Display Filter"_s, u"Sort"_s, u"-"_s, u"Set Alias"_s, u"Delete"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FFrame->SetSelections(c.Selection);
+    Prepare();
+    EXPECT_EQ(Shown(*FMenu), c.Top);
+  }
+  // The measure's aggregates: SQL's on SQLite (no median), its own checked and not offered again.
+  Select(2, 0);
+  Prepare();
+  EXPECT_EQ(Shown(*FMenu->miAggregate->menu()),
+            (QStringList{u"Sum (off) (on)"_s, u"Average"_s, u"Count"_s, u"Count (Distinct)"_s, u"Min"_s, u"Max"_s,
+                         u"First"_s, u"Last"_s}));
+  EXPECT_EQ(Shown(*FMenu->miValueOperation->menu()), (QStringList{u"None (off) (on)"_s, u"Subtract"_s, u"Cumulative"_s}));
+  EXPECT_EQ(Shown(*FMenu->miDisplayFilter->menu()),
+            (QStringList{u"Equals..."_s, u"Does Not Equal..."_s, u"Greater Than or Equal To..."_s,
+                         u"Less Than or Equal To..."_s, u"-"_s, u"Remove Filters for \"Amount\""_s, u"Remove All"_s}));
+  EXPECT_EQ(Shown(*FMenu->miSort->menu()),
+            (QStringList{u"Sort Ascending"_s, u"Sort Descending"_s, u"Sort Row Total (Ascending)"_s,
+                         u"Sort Row Total (Descending)"_s, u"Sort Column Total (Ascending)"_s,
+                         u"Sort Column Total (Descending)"_s, u"-"_s, u"Remove All Sorts"_s}));
+  // The dimension takes a range it does not have yet.
+  Select(0, 0);
+  Prepare();
+  EXPECT_EQ(Shown(*FMenu->miRange->menu()), QStringList{u"Add Range"_s});
+}
+
+TEST_F(ChipMenu, ItsEntriesEditTheChartInTheEngine)
+{
+  const auto workspace =
+    std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
+  const TDeverirHandle chart = FForm->ChartHandle();
+  const auto measure = [&] { return std::get<Engine::TChart>(*workspace->Definition(chart)).Measures.at(0); };
+  Select(2, 0);
+  Prepare();
+  FMenu->AggregateActions.at(int32_t(Engine::TChartsAggregateType::Average))->trigger();
+  ASSERT_TRUE(WaitUntil([&] {
+    return FForm->ControlsEnabled() && measure().Aggregation == Engine::TChartsAggregateType::Average;
+  }));
+  Select(2, 0);
+  Prepare();
+  FMenu->ValueOperationActions.at(2)->trigger();
+  ASSERT_TRUE(WaitUntil([&] {
+    return FForm->ControlsEnabled() && measure().ValueOperation == Engine::TChartsValueOperation::Cumulative;
+  }));
+  Select(0, 0);
+  Prepare();
+  FMenu->SortActions.at(2).second->trigger();
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto sorts = std::get<Engine::TChart>(*workspace->Definition(chart)).Sorts;
+    return FForm->ControlsEnabled() && sorts.size() == 1 && !sorts.front().IsMeasure &&
+           sorts.front().Category == Engine::TChartsSortCategory::RowGrandTotal &&
+           sorts.front().Order == Engine::TSortOrder::Descending;
+  }));
+  Select(2, 0);
+  Prepare();
+  FMenu->acDelete->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(2).isEmpty(); }));
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(ChipMenu, AFieldFromTheFieldListLandsWhereItWasDroppedAndUndoTakesItAway)
+{
+  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FForm->ChartHandle());
+  QList<TDeverirHandle> fields;
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(Service(), orders, 0,
+                                                                       TCMChartsFieldSortType(1), fields));
+  QStringList names;
+  for (const TDeverirHandle field : fields)
+    names << CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(Service(), orders, field);
+  QStringList sorted = names;
+  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  EXPECT_EQ(names, sorted);
+  const TDeverirHandle category =
+    CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), orders, u"category"_s);
+  ASSERT_TRUE(category);
+  const TDeverirHandle product = CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), orders, u"product"_s);
+  FForm->MetricShelves()->CopyAndInsertMetricChartField(reinterpret_cast<void*>(category), 1, 0);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(1) == QStringList{u"category"_s}; }));
+  // The full series shelf refuses a second field, and says why.
+  FForm->MetricShelves()->CopyAndInsertMetricChartField(reinterpret_cast<void*>(product), 1, -1);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && !FBoxes.isEmpty(); }));
+  EXPECT_EQ(Shelves().at(1), QStringList{u"category"_s});
+  // Replacing the category puts the new field in its place.
+  FForm->MetricShelves()->CopyAndReplaceMetricChartField(reinterpret_cast<void*>(product), 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(0) == QStringList{u"product"_s}; }));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  EXPECT_TRUE(WaitUntil([&] { return Shelves() == QList<QStringList>{{u"region"_s}, {}, {u"Amount"_s}}; }));
+}
+
+TEST_F(ChipMenu, TheHiddenFieldTreeListsTheFieldsFiltersThemAndPutsThemOnTheShelves)
+{
+  // This program keeps the left pane hidden; the test shows it.
+  EXPECT_TRUE(FForm->LeftPane()->isHidden());
+  FForm->LeftPane()->show();
+  TChartsFieldTree* tree = FForm->FieldTree();
+  const auto fieldCount = [tree] {
+    int fields = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      fields += TChartsFieldTree::FieldOf(tree->topLevelItem(i)) != 0;
+    return fields;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return fieldCount() > 5; }));
+  const auto row = [tree](const QString& name) -> QTreeWidgetItem* {
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+  };
+  ASSERT_TRUE(row(u"amount"_s) && row(u"country"_s));
+  tree->SearchEdit()->setText(u"COUN"_s);
+  EXPECT_FALSE(row(u"country"_s)->isHidden());
+  EXPECT_TRUE(row(u"amount"_s)->isHidden());
+  tree->SearchEdit()->clear();
+  EXPECT_FALSE(row(u"amount"_s)->isHidden());
+
+  // A double-click puts a number on the values, a text on the categories.
+  emit tree->itemDoubleClicked(row(u"quantity"_s), 0);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(2).size() == 2; }));
+  emit tree->itemDoubleClicked(row(u"country"_s), 0);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(0).size() == 2; }));
+  EXPECT_EQ(Shelves(), (QList<QStringList>{{u"region"_s, u"country"_s}, {}, {u"Amount"_s, u"quantity"_s}}));
+
+  // A field dragged from the tree and dropped before the first value lands there; the test shows
+  // the hidden shelves so that their chips have their places.
+  FFrame->parentWidget()->show();
+  FForm->MetricShelves()->RefreshMetricFrame();
+  const TDeverirHandle product = TChartsFieldTree::FieldOf(row(u"product"_s));
+  const std::unique_ptr<QMimeData> data(FFrame->BeginDrag(reinterpret_cast<void*>(product)));
+  const TDeverirCollectionItem* first = FFrame->ObtainCollectionItem(2, 0);
+  ASSERT_TRUE(FFrame->DropAt(data.get(), first->mapTo(FFrame, QPoint(-2, first->height() / 2))));
+  FFrame->EndDrag();
+  ASSERT_TRUE(WaitUntil([&] {
+    return FForm->ControlsEnabled() && Shelves().at(2) == QStringList{u"product"_s, u"Amount"_s, u"quantity"_s};
+  }));
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+// The mean lightness of a part of a picture, 0 to 255.
+int MeanLightness(const QImage& picture, const QRect& part)
+{
+  long long sum = 0;
+  long long count = 0;
+  for (int y = part.top(); y <= part.bottom(); y += 2)
+    for (int x = part.left(); x <= part.right(); x += 2) {
+      sum += QColor(picture.pixel(x, y)).lightness();
+      ++count;
+    }
+  return count ? int(sum / count) : 0;
+}
+
+TEST_F(ChipMenu, TheDesignerWithItsFieldTreeAndShelvesInBothThemes)
+{
+  FForm->LeftPane()->show();
+  FFrame->parentWidget()->show();
+  FForm->MetricShelves()->RefreshMetricFrame();
+  FForm->window()->resize(1200, 800);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->FieldTree()->topLevelItemCount() > 5; }));
+  const auto pictures = ShootInBothThemes(FForm, u"chart-designer"_s, u"designer"_s);
+  const QRect tree(FForm->FieldTree()->mapTo(FForm, QPoint(0, 0)), FForm->FieldTree()->size());
+  const QRect shelves(FFrame->mapTo(FForm, QPoint(0, 0)), FFrame->size());
+  for (const QImage& picture : pictures) {
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.rect().contains(tree) && picture.rect().contains(shelves));
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  // The tree is light in the light theme and dark in the dark one.
+  EXPECT_GT(MeanLightness(pictures[0], tree), 150);
+  EXPECT_LT(MeanLightness(pictures[1], tree), 110);
+  // The tree shows its fields' names: its picture is not one or two flat colours.
+  QSet<QRgb> colours;
+  const QImage rows = pictures[0].copy(tree);
+  for (int y = 0; y < rows.height(); ++y)
+    for (int x = 0; x < rows.width(); ++x)
+      colours.insert(rows.pixel(x, y));
+  EXPECT_GT(colours.size(), 3);
+  // The shelves show their chips: their part of the picture is not flat either.
+  colours.clear();
+  const QImage chips = pictures[0].copy(shelves);
+  for (int y = 0; y < chips.height(); ++y)
+    for (int x = 0; x < chips.width(); ++x)
+      colours.insert(chips.pixel(x, y));
+  EXPECT_GT(colours.size(), 3);
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// Drag and drop and keys of the collection frame over a small host of lists: the distance that
+// starts a drag, where a drop lands and which host event it fires, drops that change nothing or
+// are refused (next to itself, a full view, data of another process or of a drag that ended), and
+// the keys that select and delete chips.
+#include "chart/CollectionFrame.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(CollectionFrameDrag, StartsOnlyBeyondFourPixels)
+{
+  const struct {
+    QPoint To;
+    bool Drags;
+  } cases[] = {{{4, 0}, false}, {{0, -4}, false}, {{4, 4}, false}, {{5, 0}, true}, {{0, 5}, true}, {{-5, -1}, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TDeverirCollectionFrame::IsDragDistance({10, 10}, QPoint(10, 10) + c.To), c.Drags)
+      << c.To.x() << "," << c.To.y();
+}
+
+class CollectionFrameDrop : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FWindow.resize(800, 200);
+    FFrame = new TDeverirCollectionFrame(&FWindow, cfMetric);
+    FFrame->setGeometry(0, 0, 800, 200);
+    FFrame->DragDropOptions =
+      cfSingleDragDrop | cfInternalCrossDragDrop | cfDragDropInwards | cfDragDropOutwards | cfDragDropOnItem;
+    FFrame->OnObtainCollectionSize = [this] { return int(FViews.size()); };
+    FFrame->OnObtainCollectionName = [](int index) { return u"Shelf %1"_s.arg(index); };
+    FFrame->OnObtainCollectionItemSize = [this](int index) { return int(FViews.at(index).size()); };
+    FFrame->OnObtainCollectionItemSizeLimit = [this](int index) { return index == 1 ? 1 : -1; };
+    FFrame->OnInitCollectionItem = [this](TDeverirCollectionItem* item, int v, int i) {
+      item->SetCaption(FViews.at(v).at(i));
+    };
+    FFrame->OnMoveCollectionItem = [this](int sv, int si, int tv, int ti) {
+      FLog << u"move %1.%2 to %3.%4"_s.arg(sv).arg(si).arg(tv).arg(ti);
+    };
+    FFrame->OnSwapCollectionItem = [this](int sv, int si, int tv, int ti) {
+      FLog << u"swap %1.%2 with %3.%4"_s.arg(sv).arg(si).arg(tv).arg(ti);
+    };
+    FFrame->OnInsertCollectionItem = [this](void* item, int tv, int ti) {
+      FLog << u"insert %1 at %2.%3"_s.arg(*static_cast<QString*>(item)).arg(tv).arg(ti);
+    };
+    FFrame->OnReplaceCollectionItem = [this](void* item, int tv, int ti) {
+      FLog << u"replace %2.%3 by %1"_s.arg(*static_cast<QString*>(item)).arg(tv).arg(ti);
+    };
+    FViews = {{u"a"_s, u"b"_s, u"c"_s}, {u"x"_s}, {}};
+    FWindow.show();
+    FFrame->RefreshCollectionFrame();
+  }
+
+  TDeverirCollectionItem* Chip(int v, int i) const { return FFrame->ObtainCollectionItem(v, i); }
+  // Points of the frame: a chip's middle, the gap before a chip, the empty end of a view.
+  QPoint Middle(int v, int i) const { return Chip(v, i)->mapTo(FFrame, Chip(v, i)->rect().center()); }
+  QPoint Before(int v, int i) const { return Chip(v, i)->mapTo(FFrame, QPoint(-2, Chip(v, i)->height() / 2)); }
+  QPoint EndOf(int v) const
+  {
+    const TDeverirCollectionView* view = FFrame->CollectionView(v);
+    return view->mapTo(FFrame, QPoint(view->width() - 5, view->height() / 2));
+  }
+  std::unique_ptr<QMimeData> ChipData(int v, int i) { return std::unique_ptr<QMimeData>(FFrame->ItemDragData(Chip(v, i))); }
+
+  QWidget FWindow;
+  TDeverirCollectionFrame* FFrame = nullptr;
+  QList<QStringList> FViews;
+  QStringList FLog;
+};
+
+TEST_F(CollectionFrameDrop, ADropFiresTheEventOfWhereItLands)
+{
+  QString field = u"amount"_s;
+  struct TCase {
+    const char* Name;
+    std::function<std::unique_ptr<QMimeData>()> Data;
+    std::function<QPoint()> At;
+    QString Event; // empty: nothing happens and the drop is refused
+  };
+  const TCase cases[] = {
+    {"a chip to the end of its view", [&] { return ChipData(0, 0); }, [&] { return EndOf(0); }, u"move 0.0 to 0.3"_s},
+    {"a chip before another", [&] { return ChipData(0, 2); }, [&] { return Before(0, 0); }, u"move 0.2 to 0.0"_s},
+    {"a chip onto another", [&] { return ChipData(0, 0); }, [&] { return Middle(0, 2); }, u"swap 0.0 with 0.2"_s},
+    {"a chip onto the full view's chip", [&] { return ChipData(0, 1); }, [&] { return Middle(1, 0); },
+     u"swap 0.1 with 1.0"_s},
+    {"a chip to an empty view", [&] { return ChipData(0, 1); }, [&] { return EndOf(2); }, u"move 0.1 to 2.0"_s},
+    {"a chip next to itself", [&] { return ChipData(0, 1); }, [&] { return Before(0, 2); }, QString()},
+    {"a chip just before itself", [&] { return ChipData(0, 1); }, [&] { return Before(0, 1); }, QString()},
+    {"a chip onto itself", [&] { return ChipData(0, 1); }, [&] { return Middle(0, 1); }, QString()},
+    {"a chip beside the chip of a full view", [&] { return ChipData(0, 0); }, [&] { return EndOf(1); }, QString()},
+    {"the host's field between chips",
+     [&] { return std::unique_ptr<QMimeData>(FFrame->BeginDrag(&field)); }, [&] { return Before(0, 1); },
+     u"insert amount at 0.1"_s},
+    {"the host's field onto a chip",
+     [&] { return std::unique_ptr<QMimeData>(FFrame->BeginDrag(&field)); }, [&] { return Middle(0, 1); },
+     u"replace 0.1 by amount"_s},
+    {"the host's field on the full view", [&] { return std::unique_ptr<QMimeData>(FFrame->BeginDrag(&field)); },
+     [&] { return EndOf(1); }, QString()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FLog.clear();
+    const std::unique_ptr<QMimeData> data = c.Data();
+    EXPECT_TRUE(FFrame->AcceptsDragData(data.get()));
+    EXPECT_EQ(FFrame->DropAt(data.get(), c.At()), !c.Event.isEmpty());
+    EXPECT_EQ(FLog, c.Event.isEmpty() ? QStringList() : QStringList{c.Event});
+  }
+}
+
+TEST_F(CollectionFrameDrop, DataItDidNotMakeIsRefused)
+{
+  QString field = u"amount"_s;
+  const std::unique_ptr<QMimeData> made(FFrame->BeginDrag(&field));
+  const QByteArray format = TDeverirCollectionFrame::DragMimeType;
+  const QByteArray own = made->data(QString::fromLatin1(format));
+  const QByteArray id = own.mid(own.indexOf(':') + 1);
+  struct TCase {
+    const char* Name;
+    QByteArray Format;
+    QByteArray Payload;
+  };
+  const TCase cases[] = {
+    {"another process", format, QByteArray::number(QCoreApplication::applicationPid() + 1) + ':' + id},
+    {"an unknown drag", format, QByteArray::number(QCoreApplication::applicationPid()) + ":999999"},
+    {"no number", format, "garbage"},
+    {"plain text", "text/plain", own},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QMimeData data;
+    data.setData(QString::fromLatin1(c.Format), c.Payload);
+    EXPECT_FALSE(FFrame->AcceptsDragData(&data));
+    EXPECT_FALSE(FFrame->DropAt(&data, Before(0, 0)));
+  }
+  // The host's drag that ended is refused too, and so is a drag of another frame's chips.
+  FFrame->EndDrag();
+  EXPECT_FALSE(FFrame->AcceptsDragData(made.get()));
+  TDeverirCollectionFrame other(&FWindow, cfMetric);
+  other.DragDropOptions = FFrame->DragDropOptions;
+  const std::unique_ptr<QMimeData> foreign(other.BeginDrag(&field));
+  EXPECT_FALSE(FFrame->AcceptsDragData(foreign.get()));
+  EXPECT_TRUE(FLog.isEmpty());
+  // Without drag and drop the frame takes nothing.
+  const std::unique_ptr<QMimeData> chip = ChipData(0, 0);
+  FFrame->DragDropOptions = {};
+  EXPECT_FALSE(FFrame->AcceptsDragData(chip.get()));
+}
+
+TEST_F(CollectionFrameDrop, PageHomeAndEndSelectAChipOfTheViewAndReportItAsSelected)
+{
+  QStringList selected;
+  FFrame->OnSelectCollectionItem = [&](int v, int i, bool isSelected) {
+    selected << u"%1.%2 %3"_s.arg(v).arg(i).arg(isSelected);
+  };
+  struct TCase {
+    const char* Name;
+    int From;
+    int Key;
+    QString Reported; // empty: nothing
+  };
+  const TCase cases[] = {
+    {"page up", 1, Qt::Key_PageUp, u"0.0 1"_s},   {"page up on the first", 0, Qt::Key_PageUp, QString()},
+    {"page down", 1, Qt::Key_PageDown, u"0.2 1"_s}, {"page down on the last", 2, Qt::Key_PageDown, QString()},
+    {"home", 2, Qt::Key_Home, u"0.0 1"_s},          {"end", 0, Qt::Key_End, u"0.2 1"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FFrame->SetSelection(0, c.From);
+    selected.clear();
+    QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Chip(0, c.From), &press);
+    EXPECT_EQ(selected, c.Reported.isEmpty() ? QStringList() : QStringList{c.Reported});
+    if (!c.Reported.isEmpty())
+      EXPECT_EQ(FFrame->ObtainSelectedCollectionItemIndexList(),
+                (QList<STCollectionItemIndex>{{0, c.Reported.mid(2, 1).toInt()}}));
+  }
+  // The host's select key action takes the key first; Delete asks the host to delete.
+  FFrame->OnSelectCollectionItemByKeyAction = [](int, int, int, Qt::KeyboardModifiers) { return true; };
+  selected.clear();
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QCoreApplication::sendEvent(Chip(0, 0), &home);
+  EXPECT_TRUE(selected.isEmpty());
+  QObject* deleted = nullptr;
+  FFrame->OnDeleteCollectionItem = [&](QObject* sender) { deleted = sender; };
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(Chip(0, 1), &del);
+  EXPECT_EQ(deleted, Chip(0, 1));
+}
+
+} // namespace
