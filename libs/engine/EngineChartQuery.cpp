@@ -465,6 +465,8 @@ QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& 
   case TConnectionKind::MySql:
     expression = MySqlDatePart(dimension.DatePart, x);
     break;
+  case TConnectionKind::Odbc:
+    break;
   }
   if (expression.isEmpty())
     writer.Fail(u"The field \"%1\" has no grouping of kind %2."_s.arg(MessageName(dimension.Field),

@@ -197,7 +197,8 @@ QString ReadingOf(const TChartDataRequest& request)
   const TChartStatement statement = BuildChartStatement(request.Query, connection.Kind);
   QStringList parts{QString::number(int(connection.Kind)), connection.DatabasePath, connection.Host,
                     QString::number(connection.Port),      connection.Database,     connection.User,
-                    request.Query.Source.DataSource,       statement.Sql,           statement.Error};
+                    connection.OdbcDataSource,             connection.OdbcDriver,   request.Query.Source.DataSource,
+                    statement.Sql,                         statement.Error};
   for (const TChartDimension& dimension : request.Query.Dimensions)
     parts.append(dimension.Across ? u"across"_s : u"along"_s);
   for (const QVariant& value : statement.Bindings)
@@ -210,8 +211,11 @@ TConnectionSettings SettingsOf(const TConnection& connection)
   if (connection.Kind == TWorkspaceConnectionKind::SQLITE)
     return SqliteConnection(connection.DatabasePath);
   TConnectionSettings settings;
-  settings.Kind =
-    connection.Kind == TWorkspaceConnectionKind::PGSQL ? TConnectionKind::PostgreSql : TConnectionKind::MySql;
+  settings.Kind = connection.Kind == TWorkspaceConnectionKind::PGSQL  ? TConnectionKind::PostgreSql
+                  : connection.Kind == TWorkspaceConnectionKind::ODBC ? TConnectionKind::Odbc
+                                                                      : TConnectionKind::MySql;
+  settings.OdbcDataSource = connection.DataSourceName;
+  settings.OdbcDriver = connection.Driver;
   settings.Host = connection.Host;
   settings.Port = connection.Port;
   settings.Database = connection.Database;
@@ -904,7 +908,9 @@ QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnec
     connection = *found;
   }
   settings = SettingsOf(connection);
-  if (connection.Kind == TWorkspaceConnectionKind::SQLITE)
+  // An ODBC source without a user signs in as its data source or driver says, without a password.
+  if (connection.Kind == TWorkspaceConnectionKind::SQLITE ||
+      (connection.Kind == TWorkspaceConnectionKind::ODBC && connection.User.isEmpty()))
     return {};
   const std::optional<QString> password = ConnectionPassword(connection);
   if (!password)

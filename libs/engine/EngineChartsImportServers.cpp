@@ -64,6 +64,8 @@ TServerKind ServerKindOfWorkspace(TWorkspaceConnectionKind kind)
     return TServerKind::Sqlite;
   case TWorkspaceConnectionKind::MARIADB:
     return TServerKind::MariaDb;
+  case TWorkspaceConnectionKind::ODBC:
+    return TServerKind::Odbc;
   }
   return TServerKind::Sqlite;
 }

@@ -22,6 +22,46 @@ using namespace Qt::StringLiterals;
 
 namespace Engine {
 
+namespace {
+
+using TSourceObject = TChartsWorkspaceService::TSourceObject;
+
+// The tables and views of the connection's own schema, from the database's catalog.
+QString ReadCatalogObjects(QSqlDatabase& database, TConnectionKind kind, std::vector<TSourceObject>& read)
+{
+  QString sql;
+  if (kind == TConnectionKind::Sqlite)
+    sql = u"SELECT '', name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE "
+          "'sqlite\\_%' ESCAPE '\\' ORDER BY name"_s;
+  else if (kind == TConnectionKind::PostgreSql)
+    sql = u"SELECT table_schema, table_name, table_type = 'VIEW' FROM information_schema.tables WHERE table_schema "
+          "NOT IN ('pg_catalog', 'information_schema') ORDER BY table_schema, table_name"_s;
+  else
+    sql = u"SELECT table_schema, table_name, table_type = 'VIEW' FROM information_schema.tables WHERE table_schema "
+          "= DATABASE() ORDER BY table_name"_s;
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  if (!query.exec(sql))
+    return DatabaseMessage(query.lastError());
+  while (query.next())
+    read.push_back({query.value(0).toString(), query.value(1).toString(), query.value(2).toBool()});
+  return {};
+}
+
+// The tables and views an ODBC data source lists through the driver manager's catalog functions.
+QString ReadOdbcObjects(QSqlDatabase& database, std::vector<TSourceObject>& read)
+{
+  for (const bool views : {false, true}) {
+    QStringList names = database.tables(views ? QSql::Views : QSql::Tables);
+    names.sort(Qt::CaseInsensitive);
+    for (const QString& name : names)
+      read.push_back({QString(), name, views});
+  }
+  return database.lastError().isValid() ? DatabaseMessage(database.lastError()) : QString();
+}
+
+} // namespace
+
 std::optional<TDataSource> TChartsWorkspaceService::DataSourceDefinition(TDeverirHandle source)
 {
   const std::lock_guard lock(FChartsLock);
@@ -48,13 +88,14 @@ QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::
     if (QString error = ConnectionSettings(edited.Connection, settings); !error.isEmpty())
       return error;
     const TChartSource read = ChartSourceOf(edited);
-    if (QString error = SourceError(read, settings.Kind); !error.isEmpty())
-      return error;
     QString error;
     TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);
     if (!lease)
       return error;
-    const TConnectionKind kind = settings.Kind;
+    // The SQL of the open connection: an ODBC one speaks its database's.
+    const TConnectionKind kind = lease.Executor().Kind();
+    if (error = SourceError(read, kind); !error.isEmpty())
+      return error;
     error =
       lease.Executor().Run([read, kind](QSqlDatabase& database) { return JoinTreeColumnsError(database, read, kind); });
     if (!error.isEmpty())
@@ -152,30 +193,10 @@ QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::v
   TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);
   if (!lease)
     return error;
-  QString sql;
-  switch (settings.Kind) {
-  case TConnectionKind::Sqlite:
-    sql = u"SELECT '', name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE "
-          "'sqlite\\_%' ESCAPE '\\' ORDER BY name"_s;
-    break;
-  case TConnectionKind::PostgreSql:
-    sql = u"SELECT table_schema, table_name, table_type = 'VIEW' FROM information_schema.tables WHERE table_schema "
-          "NOT IN ('pg_catalog', 'information_schema') ORDER BY table_schema, table_name"_s;
-    break;
-  case TConnectionKind::MySql:
-    sql = u"SELECT table_schema, table_name, table_type = 'VIEW' FROM information_schema.tables WHERE table_schema "
-          "= DATABASE() ORDER BY table_name"_s;
-    break;
-  }
   std::vector<TSourceObject> read;
-  error = lease.Executor().Run([&sql, &read](QSqlDatabase& database) {
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.exec(sql))
-      return DatabaseMessage(query.lastError());
-    while (query.next())
-      read.push_back({query.value(0).toString(), query.value(1).toString(), query.value(2).toBool()});
-    return QString();
+  const bool odbc = settings.Kind == TConnectionKind::Odbc;
+  error = lease.Executor().Run([odbc, kind = lease.Executor().Kind(), &read](QSqlDatabase& database) {
+    return odbc ? ReadOdbcObjects(database, read) : ReadCatalogObjects(database, kind, read);
   });
   if (error.isEmpty())
     objects = std::move(read);

@@ -14,8 +14,6 @@
 
 #include <atomic>
 
-#include <dlfcn.h>
-
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -199,27 +197,11 @@ bool MySqlSslOptions(TServerKind kind, const TSslOptions& ssl, QStringList& opti
   return true;
 }
 
-// The version that an ODBC driver reports for its database ("PostgreSQL 15.18"), through the
-// driver manager that Qt's plugin loaded.
+// The version that an ODBC driver reports for its database ("PostgreSQL 15.18").
 QString OdbcServerVersion(QSqlDatabase& database)
 {
-  using TGetInfo = short (*)(void*, unsigned short, void*, short, short*);
-  void* library = dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  const auto getInfo = library ? reinterpret_cast<TGetInfo>(dlsym(library, "SQLGetInfo")) : nullptr;
-  const QVariant handle = database.driver()->handle();
-  void* connection = handle.isValid() ? *static_cast<void* const*>(handle.constData()) : nullptr;
-  QString version;
-  if (getInfo && connection) {
-    constexpr unsigned short DbmsName = 17, DbmsVersion = 18; // SQL_DBMS_NAME, SQL_DBMS_VER
-    char name[256] = {}, number[256] = {};
-    short length = 0;
-    getInfo(connection, DbmsName, name, sizeof name, &length);
-    getInfo(connection, DbmsVersion, number, sizeof number, &length);
-    version = (QString::fromUtf8(name) + u' ' + QString::fromUtf8(number)).trimmed();
-  }
-  if (library)
-    dlclose(library);
-  return version;
+  constexpr unsigned short DbmsName = 17, DbmsVersion = 18; // SQL_DBMS_NAME, SQL_DBMS_VER
+  return (OdbcInfoText(database, DbmsName) + u' ' + OdbcInfoText(database, DbmsVersion)).trimmed();
 }
 
 QString ServerVersion(TServerKind kind, QSqlDatabase& database)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,6 +50,8 @@ QString ConnectionDriverName(TConnectionKind kind)
     return u"QPSQL"_s;
   case TConnectionKind::MySql:
     return u"QMYSQL"_s;
+  case TConnectionKind::Odbc:
+    return u"QODBC"_s;
   }
   return {};
 }
@@ -57,6 +60,8 @@ QString ConnectionLogName(const TConnectionSettings& settings)
 {
   if (settings.Kind == TConnectionKind::Sqlite)
     return settings.DatabasePath;
+  if (settings.Kind == TConnectionKind::Odbc && !settings.OdbcDataSource.isEmpty())
+    return u"odbc:"_s + settings.OdbcDataSource;
   return QStringLiteral("%1@%2:%3/%4").arg(settings.User, settings.Host).arg(settings.Port).arg(settings.Database);
 }
 
@@ -65,6 +70,75 @@ TConnectionSettings SqliteConnection(const QString& path)
   TConnectionSettings settings;
   settings.DatabasePath = path;
   return settings;
+}
+
+QString OdbcConnectionString(const TConnectionSettings& settings)
+{
+  QStringList parts;
+  // Drivers read a plain value as it stands but not all of them take braces off (the SQLite
+  // driver keeps them in its file name), so only a value that could end or change the string
+  // goes in braces.
+  const auto add = [&parts](QLatin1StringView key, const QString& value) {
+    if (value.isEmpty())
+      return;
+    static const QRegularExpression special(u"[;{}]|^\\s|\\s$"_s);
+    parts.append(key + u'=' +
+                 (value.contains(special) ? u'{' + QString(value).replace(u"}"_s, u"}}"_s) + u'}' : value));
+  };
+  if (settings.OdbcDataSource.isEmpty()) {
+    add("DRIVER"_L1, settings.OdbcDriver);
+    add("SERVER"_L1, settings.Host);
+    add("PORT"_L1, settings.Port > 0 ? QString::number(settings.Port) : QString());
+  } else {
+    add("DSN"_L1, settings.OdbcDataSource);
+  }
+  add("DATABASE"_L1, settings.Database);
+  add("UID"_L1, settings.User);
+  add("PWD"_L1, settings.Password);
+  return parts.join(u';');
+}
+
+namespace {
+
+// The whole connection string is ours, user and password included: Qt would append those
+// unbraced. Qt takes a name that holds "DRIVER=" or "SERVER=" as a connection string and puts
+// "DSN=" in front of any other, so a data source's string goes without its own "DSN=" then.
+QString QtOdbcDatabaseName(const TConnectionSettings& settings)
+{
+  const QString text = OdbcConnectionString(settings);
+  if (settings.OdbcDataSource.isEmpty() || text.contains(u"DRIVER="_s, Qt::CaseInsensitive) ||
+      text.contains(u"SERVER="_s, Qt::CaseInsensitive))
+    return text;
+  return text.mid(QStringView(u"DSN=").size());
+}
+
+} // namespace
+
+QString OdbcInfoText(QSqlDatabase& database, unsigned short infoType)
+{
+  using TGetInfo = short (*)(void*, unsigned short, void*, short, short*);
+  const auto getInfo = reinterpret_cast<TGetInfo>(LoadedSymbol("libodbc.so.2", "SQLGetInfo"));
+  const QVariant handle = database.isOpen() ? database.driver()->handle() : QVariant();
+  void* connection = handle.isValid() ? *static_cast<void* const*>(handle.constData()) : nullptr;
+  if (!getInfo || !connection)
+    return {};
+  char text[256] = {};
+  short length = 0;
+  constexpr short Success = 0, SuccessWithInfo = 1;
+  const short result = getInfo(connection, infoType, text, sizeof text, &length);
+  return result == Success || result == SuccessWithInfo ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+std::optional<TConnectionKind> OdbcDialect(const QString& databaseName)
+{
+  if (databaseName.startsWith(u"SQLite"_s, Qt::CaseInsensitive))
+    return TConnectionKind::Sqlite;
+  if (databaseName.startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive))
+    return TConnectionKind::PostgreSql;
+  if (databaseName.startsWith(u"MySQL"_s, Qt::CaseInsensitive) ||
+      databaseName.startsWith(u"MariaDB"_s, Qt::CaseInsensitive))
+    return TConnectionKind::MySql;
+  return std::nullopt;
 }
 
 QString CancelledText() { return u"The query was cancelled."_s; }
@@ -426,6 +500,8 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
     database.setDatabaseName(settings.DatabasePath);
     if (settings.ReadOnly)
       database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+  } else if (settings.Kind == TConnectionKind::Odbc) {
+    database.setDatabaseName(QtOdbcDatabaseName(settings));
   } else {
     database.setHostName(settings.Host);
     if (settings.Port > 0)
@@ -438,6 +514,18 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
     const QString error = DatabaseMessage(database.lastError());
     CloseHere(database);
     return error;
+  }
+  TConnectionKind kind = settings.Kind;
+  if (kind == TConnectionKind::Odbc) {
+    constexpr unsigned short DbmsName = 17; // SQL_DBMS_NAME
+    const QString name = OdbcInfoText(database, DbmsName);
+    const std::optional<TConnectionKind> dialect = OdbcDialect(name);
+    if (!dialect) {
+      CloseHere(database);
+      return u"The ODBC data source reaches %1, whose SQL the charts do not write (they write SQLite, PostgreSQL, "
+             "MySQL and MariaDB)."_s.arg(name.isEmpty() ? u"a database that does not say its name"_s : name);
+    }
+    kind = *dialect;
   }
   auto native = std::make_unique<TNative>();
   const QVariant handle = database.driver()->handle();
@@ -468,7 +556,7 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
   }
   std::lock_guard guard(FLock);
   FNative = std::move(native);
-  FKind = settings.Kind;
+  FKind = kind;
   FOpen = true;
   return {};
 }

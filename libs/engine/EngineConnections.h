@@ -30,9 +30,11 @@
 
 namespace Engine {
 
-enum class TConnectionKind { Sqlite, PostgreSql, MySql };
+// The SQL a connection speaks. Odbc names the way in, not the language: an open ODBC connection
+// speaks the language of the database behind it, which its executor's Kind() answers.
+enum class TConnectionKind { Sqlite, PostgreSql, MySql, Odbc };
 
-// The Qt SQL driver name of a kind ("QSQLITE", "QPSQL", "QMYSQL").
+// The Qt SQL driver name of a kind ("QSQLITE", "QPSQL", "QMYSQL", "QODBC").
 QString ConnectionDriverName(TConnectionKind kind);
 
 struct TConnectionSettings {
@@ -47,6 +49,10 @@ struct TConnectionSettings {
   QString Password;
   // SQLite: open the file for reading only.
   bool ReadOnly = false;
+  // ODBC: a data source name unixODBC knows, else the name of a driver it lists, which then
+  // reaches Host, Port and Database; Database also narrows a data source name.
+  QString OdbcDataSource;
+  QString OdbcDriver;
 
   bool operator==(const TConnectionSettings&) const = default;
 };
@@ -54,6 +60,18 @@ struct TConnectionSettings {
 // How the logs name a connection: the database file, or user@host:port/database; never the
 // password.
 QString ConnectionLogName(const TConnectionSettings& settings);
+
+// The ODBC connection string of the settings. A value holding a separator or a brace goes in
+// braces with its closing braces doubled, so that no value can add a keyword of its own.
+QString OdbcConnectionString(const TConnectionSettings& settings);
+
+// What the ODBC driver manager says of an open ODBC connection (SQLGetInfo's text answers, such
+// as SQL_DBMS_NAME); empty when it cannot say.
+QString OdbcInfoText(QSqlDatabase& database, unsigned short infoType);
+
+// The language of a database an ODBC driver names ("SQLite", "PostgreSQL", "MariaDB"...); nothing
+// for a database whose SQL the charts do not write.
+std::optional<TConnectionKind> OdbcDialect(const QString& databaseName);
 
 // The settings of an SQLite database file.
 TConnectionSettings SqliteConnection(const QString& path);

@@ -291,6 +291,8 @@ private:
                         "AND LENGTH(%1) - LENGTH(REPLACE(%1, '.', '')) <= 1 THEN CAST(%1 AS REAL) END"_s,
                         {normal}, sql, bindings);
       break;
+    case TConnectionKind::Odbc:
+      break;
     }
     return {sql, bindings};
   }
@@ -304,6 +306,7 @@ private:
     case TConnectionKind::MySql:
       return {u"CAST(ROUND(CAST(%1 AS DECIMAL(65, 10))) AS SIGNED)"_s.arg(number.first), number.second};
     case TConnectionKind::Sqlite:
+    case TConnectionKind::Odbc:
       break;
     }
     return {u"CAST(ROUND(%1) AS INTEGER)"_s.arg(number.first), number.second};

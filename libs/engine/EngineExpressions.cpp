@@ -688,6 +688,7 @@ QString ExpressionKindTemplate(const TExpressionFunction& function, TConnectionK
   case TConnectionKind::MySql:
     return function.MySql;
   case TConnectionKind::Sqlite:
+  case TConnectionKind::Odbc:
     break;
   }
   return function.Sqlite;

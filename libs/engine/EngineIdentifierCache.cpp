@@ -121,7 +121,8 @@ bool ScopeQuery(const TIdentifierScope& scope, const QString& sql, const QVarian
 
 QByteArray CatalogCellText(const TCatalogRow& row, size_t column) { return row[column].toString().toUtf8(); }
 
-// The names of the scope's schemas.
+// The names of the scope's schemas. A scope reached through ODBC has no catalog SQL of its own
+// (its tree is read through the driver manager), so the readers answer false for it.
 bool ReadSchemas(const TIdentifierScope& scope, bool system, std::vector<QByteArray>& schemas)
 {
   if (!scope.Schema.isEmpty()) {
@@ -130,6 +131,8 @@ bool ReadSchemas(const TIdentifierScope& scope, bool system, std::vector<QByteAr
   }
   QString sql;
   switch (scope.Kind) {
+  case TConnectionKind::Odbc:
+    return false;
   case TConnectionKind::Sqlite:
     sql = u"SELECT name FROM pragma_database_list WHERE name <> 'temp' ORDER BY seq"_s;
     break;
@@ -170,6 +173,8 @@ bool ReadRelations(const TIdentifierScope& scope, const QByteArray& schema, bool
   QString sql;
   QVariantList values;
   switch (scope.Kind) {
+  case TConnectionKind::Odbc:
+    return false;
   case TConnectionKind::Sqlite:
     sql = u"SELECT name, type = 'view' FROM %1.sqlite_schema WHERE type IN ('table', 'view') AND (? OR name NOT "
           "LIKE 'sqlite\\_%' ESCAPE '\\')"_s.arg(QuoteIdentifier(QString::fromUtf8(schema), scope.Kind));
@@ -202,6 +207,8 @@ bool ReadFields(const TIdentifierScope& scope, const QByteArray& schema, const Q
   QString sql;
   QVariantList values;
   switch (scope.Kind) {
+  case TConnectionKind::Odbc:
+    return false;
   case TConnectionKind::Sqlite:
     sql = u"SELECT m.name, p.name FROM %1.sqlite_schema m JOIN pragma_table_info(m.name, ?) p WHERE m.type IN "
           "('table', 'view')%2 ORDER BY m.name, p.cid"_s.arg(QuoteIdentifier(schemaText, scope.Kind),

@@ -107,6 +107,8 @@ TKeyQuery KeyQuery(const TTableViewSource& source, TConnectionKind kind)
             "  AND s2.index_name = s.index_name AND c.is_nullable = 'YES') "
             "ORDER BY 1, 3"_s,
             {source.Schema, source.Table}};
+  case TConnectionKind::Odbc:
+    break;
   }
   return {};
 }
@@ -231,6 +233,7 @@ QString BlobLengthExpression(const QString& column, TConnectionKind kind)
   case TConnectionKind::PostgreSql:
     return u"OCTET_LENGTH("_s + column + u")"_s;
   case TConnectionKind::MySql:
+  case TConnectionKind::Odbc:
     break;
   }
   return u"LENGTH("_s + column + u")"_s;
@@ -244,6 +247,7 @@ QString BlobPartExpression(const QString& column, TConnectionKind kind, const QS
   case TConnectionKind::PostgreSql:
     return u"SUBSTRING(%1 FROM CAST(%2 AS INTEGER) FOR CAST(%3 AS INTEGER))"_s.arg(column, from, count);
   case TConnectionKind::MySql:
+  case TConnectionKind::Odbc:
     break;
   }
   return u"SUBSTRING(%1, %2, %3)"_s.arg(column, from, count);

@@ -38,7 +38,8 @@ struct TEnumName {
 const TEnumName<TWorkspaceConnectionKind> ConnectionKindNames[] = {{TWorkspaceConnectionKind::SQLITE, "sqlite"_L1},
                                                                    {TWorkspaceConnectionKind::PGSQL, "pgsql"_L1},
                                                                    {TWorkspaceConnectionKind::MYSQL, "mysql"_L1},
-                                                                   {TWorkspaceConnectionKind::MARIADB, "mariadb"_L1}};
+                                                                   {TWorkspaceConnectionKind::MARIADB, "mariadb"_L1},
+                                                                   {TWorkspaceConnectionKind::ODBC, "odbc"_L1}};
 
 const TEnumName<TChartType> ChartTypeNames[] = {{TChartType::VerticalBar, "verticalBar"_L1},
                                                 {TChartType::VerticalStackedBar, "verticalStackedBar"_L1},
@@ -577,6 +578,8 @@ private:
       Fail(item.At("password"_L1), u"passwords are not kept in workspace files; they are asked when connecting"_s);
     connection.Kind =
       item.Enum("kind"_L1, ConnectionKindNames, u"connection kind"_s, std::optional<TWorkspaceConnectionKind>());
+    if (connection.Kind == TWorkspaceConnectionKind::ODBC)
+      return ReadOdbcConnection(item, connection);
     connection.Database = item.Text("database"_L1, TNeed::Required);
     if (connection.Kind == TWorkspaceConnectionKind::SQLITE) {
       item.AllowOnly({"name"_L1, "kind"_L1, "database"_L1});
@@ -588,6 +591,35 @@ private:
     const int defaultPort = connection.Kind == TWorkspaceConnectionKind::PGSQL ? 5432 : 3306;
     connection.Port = static_cast<int>(item.Integer("port"_L1, TNeed::Optional, 1, 65535).value_or(defaultPort));
     connection.User = item.Text("user"_L1, TNeed::Optional);
+    return connection;
+  }
+
+  // An ODBC connection names a data source or a driver, never both. Its texts go into the
+  // connection string braced; a text that carries keywords of its own (a password above all) is
+  // refused, since the file holds no secret and each member says one thing.
+  TConnection ReadOdbcConnection(const TObject& item, TConnection& connection)
+  {
+    item.AllowOnly({"name"_L1, "kind"_L1, "dsn"_L1, "driver"_L1, "database"_L1, "host"_L1, "port"_L1, "user"_L1});
+    const auto text = [&](QLatin1StringView key) {
+      const QString value = item.Text(key, TNeed::Optional);
+      static const QRegularExpression password(u"(^|;)\\s*(pwd|password)\\s*="_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+      static const QRegularExpression keyword(u";\\s*[A-Za-z_][A-Za-z0-9_ ]*="_s);
+      if (value.contains(password))
+        Fail(item.At(key), u"carries a password; passwords are not kept in workspace files, they are asked when "
+                           "connecting"_s);
+      if (value.contains(keyword))
+        Fail(item.At(key), u"carries further connection keywords; give its own value only"_s);
+      return value;
+    };
+    connection.DataSourceName = text("dsn"_L1);
+    connection.Driver = text("driver"_L1);
+    if (connection.DataSourceName.isEmpty() == connection.Driver.isEmpty())
+      Fail(item.At(), u"an ODBC connection names either a data source ('dsn') or a driver ('driver')"_s);
+    connection.Database = text("database"_L1);
+    connection.Host = text("host"_L1);
+    connection.User = text("user"_L1);
+    connection.Port = static_cast<int>(item.Integer("port"_L1, TNeed::Optional, 1, 65535).value_or(0));
     return connection;
   }
 

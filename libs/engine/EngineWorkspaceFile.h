@@ -27,7 +27,7 @@ inline constexpr int WorkspaceFormatVersion = 1;
 inline constexpr qsizetype WorkspaceFileLimit = qsizetype(32) << 20;
 
 // TCCConnType values of the kinds a workspace connects to.
-enum class TWorkspaceConnectionKind : int32_t { MYSQL = 1, PGSQL = 2, SQLITE = 4, MARIADB = 6 };
+enum class TWorkspaceConnectionKind : int32_t { MYSQL = 1, PGSQL = 2, SQLITE = 4, MARIADB = 6, ODBC = 7 };
 
 // TCMChartsChartType.
 enum class TChartType : int32_t {
@@ -193,8 +193,10 @@ struct TConnection {
   QString Database;     // as written: a file for SQLite, a database name for the servers
   QString DatabasePath; // SQLite: the file, absolute, relative paths taken from the workspace's folder
   QString Host;
-  int Port = 0; // the kind's default when the file gives none; 0 for SQLite
+  int Port = 0; // the kind's default when the file gives none; 0 for SQLite and ODBC without one
   QString User;
+  QString DataSourceName; // ODBC: a data source name unixODBC knows
+  QString Driver;         // ODBC: else a driver unixODBC lists
 };
 
 struct TDataSourceNode {

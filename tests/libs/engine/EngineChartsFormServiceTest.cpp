@@ -17,6 +17,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
+#include "support/TestServers.h"
 #include "support/Waiting.h"
 
 #include <QCoreApplication>
@@ -681,6 +682,38 @@ TEST_F(EngineChartsFormService, WhatAChartCannotReadShowsInItsErrorBarInsteadOfA
     EXPECT_EQ(Last("ChartsUIResponseRequired")->Message, QString::fromUtf8(c.Message));
     EXPECT_FALSE(FService->ChartScene(chart).Drawable);
   }
+}
+
+// A workspace whose connection is an ODBC driver draws its charts from the database behind it,
+// and asks no password of a connection without a user.
+TEST_F(EngineChartsFormService, AnOdbcConnectionDrawsTheSampleWithoutAskingAPassword)
+{
+  const QString driver = TestServerValues("DEVERIR_TEST_ODBC").value(u"sqlite"_s);
+  if (driver.isEmpty())
+    GTEST_SKIP() << "no ODBC drivers: run under scripts/with-test-servers.sh";
+  QTemporaryDir folder;
+  const QString database = QFileInfo(SamplePath()).absoluteDir().filePath(u"Sales.sqlite"_s);
+  FService->PrepareExternalFileSource(SampleCopy(folder,
+                                                 [&](QJsonObject& document) {
+                                                   QJsonArray connections = document[u"connections"_s].toArray();
+                                                   QJsonObject connection = connections[0].toObject();
+                                                   connection = {{u"name"_s, connection[u"name"_s]},
+                                                                 {u"kind"_s, u"odbc"_s},
+                                                                 {u"driver"_s, driver},
+                                                                 {u"database"_s, database}};
+                                                   connections[0] = connection;
+                                                   document[u"connections"_s] = connections;
+                                                 }),
+                                      0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  Clear();
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+  EXPECT_FALSE(Last("ChartsUIResponseRequired").has_value());
+  EXPECT_EQ(reinterpret_cast<intptr_t>(Last("ChartsChartDataFetched")->Pointer),
+            qRound64(SampleTotal(u"SELECT COUNT(DISTINCT region) FROM orders"_s)));
+  EXPECT_TRUE(FService->ChartScene(chart).Drawable);
 }
 
 TEST_F(EngineChartsFormService, ACustomFieldGroupsAChartAsTheSqlAPersonWrites)

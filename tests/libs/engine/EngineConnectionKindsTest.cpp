@@ -42,6 +42,8 @@ QString KindName(TConnectionKind kind)
     return QStringLiteral("PostgreSql");
   case TConnectionKind::MySql:
     return QStringLiteral("MySql");
+  case TConnectionKind::Odbc:
+    return QStringLiteral("Odbc");
   }
   return {};
 }

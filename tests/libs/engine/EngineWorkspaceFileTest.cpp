@@ -202,7 +202,9 @@ TEST(EngineWorkspaceFile, PathsAndPortsResolve)
       { "name": "Far", "kind": "sqlite", "database": "/srv/Sales.sqlite" },
       { "name": "Pg", "kind": "pgsql", "host": "localhost", "database": "sales", "user": "viewer" },
       { "name": "My", "kind": "mariadb", "host": "db.local", "port": 3307, "database": "sales" },
-      { "name": "Db", "kind": "mysql", "host": "db.local", "database": "sales" } ]})"),
+      { "name": "Db", "kind": "mysql", "host": "db.local", "database": "sales" },
+      { "name": "Dsn", "kind": "odbc", "dsn": "Sales DSN", "database": "Sales.sqlite" },
+      { "name": "Drv", "kind": "odbc", "driver": "PostgreSQL Unicode", "host": "db.local", "database": "sales" } ]})"),
                                                             DocumentPath);
   ASSERT_TRUE(result.Document) << result.Error.toStdString();
   const auto& connections = result.Document->Connections;
@@ -214,6 +216,11 @@ TEST(EngineWorkspaceFile, PathsAndPortsResolve)
   EXPECT_EQ(connections[3].Port, 3307);
   EXPECT_EQ(connections[4].Port, 3306);
   EXPECT_TRUE(connections[4].User.isEmpty());
+  // An ODBC database is what its driver makes of the text: no path is resolved, no port assumed.
+  EXPECT_EQ(connections[5].DataSourceName, u"Sales DSN"_s);
+  EXPECT_EQ(connections[5].Database, u"Sales.sqlite"_s);
+  EXPECT_EQ(connections[6].Driver, u"PostgreSQL Unicode"_s);
+  EXPECT_EQ(connections[6].Port, 0);
 }
 
 struct TBrokenCase {
@@ -267,6 +274,18 @@ const TBrokenCase BrokenCases[] = {
    "Sales.qbi: connections[0].password: passwords are not kept in workspace files; they are asked when connecting"},
   {"unknown connection kind", Changed(R"({"connections": [ { "name": "Db", "kind": "oracle", "database": "d" } ]})"),
    "Sales.qbi: connections[0].kind: unknown connection kind 'oracle'"},
+  {"ODBC source named twice",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "odbc", "dsn": "Sales", "driver": "SQLite3" } ]})"),
+   "Sales.qbi: connections[0]: an ODBC connection names either a data source ('dsn') or a driver ('driver')"},
+  {"ODBC source not named", Changed(R"({"connections": [ { "name": "Db", "kind": "odbc", "database": "d" } ]})"),
+   "Sales.qbi: connections[0]: an ODBC connection names either a data source ('dsn') or a driver ('driver')"},
+  {"ODBC password inside a member",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "odbc", "dsn": "Sales;PWD=secret" } ]})"),
+   "Sales.qbi: connections[0].dsn: carries a password; passwords are not kept in workspace files, they are asked "
+   "when connecting"},
+  {"ODBC keyword inside a member",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "odbc", "driver": "SQLite3", "database": "d; Trace=Yes" } ]})"),
+   "Sales.qbi: connections[0].database: carries further connection keywords; give its own value only"},
   {"server member on SQLite",
    Changed(R"({"connections": [ { "name": "Db", "kind": "sqlite", "database": "d", "host": "h" } ]})"),
    "Sales.qbi: connections[0].host: unknown member"},
