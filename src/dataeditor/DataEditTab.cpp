@@ -4,6 +4,8 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditExEditor.h"
+#include "dataeditor/DataEditMenus.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
@@ -25,6 +27,8 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
   FFrame->CreatePageUseLimitControls = true;
   FFrame->CreateViewControls = true;
   layout->addWidget(FFrame, 1);
+  InstallDataEditMenus(*FFrame);
+  InstallDataEditExEditors(*FFrame);
   FStatus = new QLabel(this);
   FStatus->setObjectName(QStringLiteral("StatusLine"));
   FStatus->setContentsMargins(4, 2, 4, 2);

@@ -5,6 +5,7 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -97,6 +98,15 @@ QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionV
     connect(line, &QLineEdit::textEdited, this, &TDeverirGridDelegate::EditorTextEdited);
     if (AcceptsText)
       new TInplacePasteCheck(*line, AcceptsText);
+    if (HasValuePicker && HasValuePicker(index)) {
+      QAction* pick = line->addAction(QIcon(), QLineEdit::TrailingPosition);
+      pick->setText(QStringLiteral("..."));
+      pick->setObjectName(QStringLiteral("GridValuePick"));
+      // The delegate's editor factory is const; the request is the delegate's own signal.
+      auto* self = const_cast<TDeverirGridDelegate*>(this);
+      connect(pick, &QAction::triggered, self,
+              [self, cell = QPersistentModelIndex(index)] { emit self->ValuePickerRequested(cell); });
+    }
   }
   FEditor = editor;
   return editor;
@@ -224,7 +234,7 @@ void TDeverirGrid::SetupFrozenView()
   connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozen->verticalScrollBar(),
           &QAbstractSlider::setValue);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-    if (section < FFixedCols) {
+    if (FHeader->visualIndex(section) < FFixedCols) {
       FFrozen->setColumnWidth(section, size);
       LayoutFrozenView();
     }
@@ -244,9 +254,15 @@ void TDeverirGrid::SetFixedCols(int count)
 {
   FFixedCols = std::max(0, count);
   const int columns = FModel ? FModel->columnCount() : 0;
-  for (int column = 0; column < columns; ++column) {
-    FFrozen->setColumnHidden(column, column >= FFixedCols);
-    if (column < FFixedCols)
+  // The frozen view shows the grid's first positions in the grid's own order, so that a moved
+  // column freezes where it shows.
+  QHeaderView* frozenHeader = FFrozen->horizontalHeader();
+  for (int position = 0; position < columns; ++position) {
+    const int column = FHeader->logicalIndex(position);
+    if (frozenHeader->visualIndex(column) != position)
+      frozenHeader->moveSection(frozenHeader->visualIndex(column), position);
+    FFrozen->setColumnHidden(column, position >= FFixedCols || isColumnHidden(column));
+    if (position < FFixedCols)
       FFrozen->setColumnWidth(column, columnWidth(column));
   }
   FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
@@ -261,8 +277,9 @@ void TDeverirGrid::LayoutFrozenView()
     return;
   int width = 0;
   const int columns = FModel ? std::min(FFixedCols, FModel->columnCount()) : 0;
-  for (int column = 0; column < columns; ++column)
-    width += columnWidth(column);
+  for (int position = 0; position < columns; ++position)
+    if (const int column = FHeader->logicalIndex(position); !isColumnHidden(column))
+      width += columnWidth(column);
   FFrozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
   FFrozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
                        viewport()->height() + horizontalHeader()->height());

@@ -165,6 +165,8 @@ public:
   // binary or Boolean column takes no text, a number column only a number (see GridTextFitsNumber).
   // The cell editor pastes only what this accepts.
   bool AcceptsTextForSelection(const QString& text) const;
+  // The same rule for one column.
+  bool ColumnAcceptsText(int column, const QString& text) const;
 
   // Gives every selected editable cell the text (a multi-cell edit); answers the refusals, each
   // naming its cell.
@@ -305,6 +307,9 @@ public:
   std::function<TCellEditorLook(const QModelIndex& index)> EditorLookOf;
   // Whether the editor's line may take a text it would hold after a paste.
   std::function<bool(const QString& text)> AcceptsText;
+  // Whether a cell's value is picked in a pop-up: its editor then has a "..." button, whose click
+  // asks for the pop-up (ValuePickerRequested).
+  std::function<bool(const QModelIndex& index)> HasValuePicker;
   // The editor open now, nil for none; whether its text was changed since it opened.
   QWidget* Editor() const { return FEditor; }
   bool EditorModified() const;
@@ -324,6 +329,8 @@ public:
 signals:
   // The user changed the open editor's text.
   void EditorTextEdited();
+  // The "..." button of a cell's editor was clicked.
+  void ValuePickerRequested(const QModelIndex& index);
 
 private:
   mutable QPointer<QWidget> FEditor;

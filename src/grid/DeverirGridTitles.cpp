@@ -45,7 +45,7 @@ void TDeverirGrid::SetupPopupMenus()
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, [this, header, frozen](const QPoint& pos) {
       const int column = header->logicalIndexAt(pos);
-      FPopupFreezedCol = frozen && column >= 0 && column < FFixedCols ? column : -1;
+      FPopupFreezedCol = frozen && column >= 0 && FHeader->visualIndex(column) < FFixedCols ? column : -1;
       if (FHeaderPopupMenu && column >= 0)
         FHeaderPopupMenu->popup(header->viewport()->mapToGlobal(pos));
     });

@@ -5,6 +5,7 @@
 // rows per page) and column widths.
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
+#include "dataeditor/DataEditExEditor.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditRules.h"
@@ -19,17 +20,24 @@
 #include "support/FacadeContext.h"
 #include "support/TestServers.h"
 #include "support/Waiting.h"
+#include "widgets/ExEditor.h"
 
 #include "cc_engine.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -355,6 +363,104 @@ TEST_P(DataEditTabKindsTest, EnumAndSetColumnsOfferTheirAllowedValues)
   Frame()->SetEnumLists();
   FThreads->WaitThreadsTerminate();
   EXPECT_EQ(Grid()->ColumnPickList(1), QStringList());
+}
+
+TEST_P(DataEditTabKindsTest, PopUpEditorsPickDatesTimesAndSetMembers)
+{
+  if (GetParam() == Engine::TServerKind::Sqlite) {
+    // SQLite keeps dates as texts: its cells are typed, never picked.
+    Run(u"CREATE TABLE picks (id INTEGER PRIMARY KEY, day TEXT)"_s);
+    Run(u"INSERT INTO picks VALUES (1, '2024-02-29')"_s);
+    FindObject(u"picks"_s);
+    OpenTab();
+    Grid()->setCurrentIndex(Grid()->model()->index(0, 1));
+    EXPECT_EQ(ShowDataEditExEditor(*Frame()), nullptr);
+    return;
+  }
+  const bool maria = GetParam() == Engine::TServerKind::MariaDb;
+  Run(maria ? u"CREATE TABLE picks (id INTEGER PRIMARY KEY, day DATE, at TIME, stamp DATETIME, "
+              "tags SET('Red', 'blue'))"_s
+            : u"CREATE TABLE picks (id INTEGER PRIMARY KEY, day DATE, at TIME, stamp TIMESTAMP, tags TEXT)"_s);
+  Run(u"INSERT INTO picks VALUES (1, '2024-02-29', '13:45:10', '2024-02-29 13:45:10', 'Red'), "
+      "(2, NULL, NULL, NULL, NULL)"_s);
+  FindObject(u"picks"_s);
+  OpenTab();
+  struct TCase {
+    int Column;
+    TExEditorType Kind;
+  } cases[] = {{1, TExEditorType::eeDate}, {2, TExEditorType::eeTime}, {3, TExEditorType::eeDateTime}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Column);
+    EXPECT_EQ(DataEditExEditorType(*Frame(), c.Column), c.Kind);
+    // A NULL cell opens on today.
+    Grid()->setCurrentIndex(Grid()->model()->index(1, c.Column));
+    QPointer<TExEditorForm> empty = ShowDataEditExEditor(*Frame());
+    ASSERT_FALSE(empty.isNull());
+    if (c.Kind != TExEditorType::eeTime) {
+      EXPECT_EQ(empty->MonthCalendar()->selectedDate(), QDate::currentDate());
+    }
+    empty->btCancelClick();
+    // A value opens on itself; OK writes the picked one.
+    Grid()->setCurrentIndex(Grid()->model()->index(0, c.Column));
+    QPointer<TExEditorForm> editor = ShowDataEditExEditor(*Frame());
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(editor->ExEditorType(), c.Kind);
+    if (c.Kind != TExEditorType::eeTime) {
+      EXPECT_EQ(editor->MonthCalendar()->selectedDate(), QDate(2024, 2, 29));
+    }
+    if (c.Kind != TExEditorType::eeDate) {
+      EXPECT_EQ(editor->DateTimePicker()->time(), QTime(13, 45, 10));
+    }
+    editor->MonthCalendar()->setSelectedDate(QDate(2025, 1, 2));
+    editor->DateTimePicker()->setTime(QTime(8, 9, 10));
+    editor->btOKClick();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return editor.isNull() || !editor->isVisible(); }, GenerousMs));
+  }
+  // The cell editor of a date cell has the "..." button that opens the pop-up.
+  const QModelIndex day = Grid()->model()->index(1, 1);
+  Grid()->setCurrentIndex(day);
+  Grid()->edit(day);
+  auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  auto* pick = line->findChild<QAction*>(u"GridValuePick"_s);
+  ASSERT_NE(pick, nullptr);
+  pick->trigger();
+  TExEditorForm* opened = nullptr;
+  ASSERT_TRUE(ProcessEventsUntil(
+    [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == u"DataEditValueEditor"_s && widget->isVisible())
+          opened = qobject_cast<TExEditorForm*>(widget);
+      return opened != nullptr;
+    },
+    GenerousMs));
+  EXPECT_EQ(opened->ExEditorType(), TExEditorType::eeDate);
+  opened->btCancelClick();
+  if (maria) {
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->ColumnPickList(4).isEmpty(); }, GenerousMs));
+    Grid()->setCurrentIndex(Grid()->model()->index(0, 4));
+    QPointer<TExEditorForm> set = ShowDataEditExEditor(*Frame());
+    ASSERT_FALSE(set.isNull());
+    ASSERT_EQ(set->CheckListBox()->count(), 2);
+    EXPECT_EQ(set->CheckListBox()->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(set->CheckListBox()->item(1)->checkState(), Qt::Unchecked);
+    set->CheckListBox()->item(1)->setCheckState(Qt::Checked);
+    set->resize(333, 222);
+    set->btOKClick();
+    // The next SET editor opens at the size the user gave the last.
+    QPointer<TExEditorForm> again = ShowDataEditExEditor(*Frame());
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->size(), QSize(333, 222));
+    again->btCancelClick();
+  }
+  Apply();
+  const QString text = maria ? u"CAST(%1 AS CHAR)"_s : u"%1::text"_s;
+  EXPECT_EQ(Run(u"SELECT %1, %2, %3 FROM picks WHERE id = 1"_s.arg(text.arg(u"day"_s), text.arg(u"at"_s),
+                                                                  text.arg(u"stamp"_s))),
+            QStringList{u"2025-01-02|08:09:10|2025-01-02 08:09:10"_s});
+  if (maria) {
+    EXPECT_EQ(Run(u"SELECT tags FROM picks WHERE id = 1"_s), QStringList{u"Red,blue"_s});
+  }
 }
 
 TEST_P(DataEditTabKindsTest, StopEndsTheFirstFetchOfASlowView)
