@@ -49,27 +49,21 @@ private:
   int FRow;
 };
 
-// The cell's date and time; today and now for NULL or a text that reads as neither.
+// The cell's date and time as the dataset writes them (ISO, "T" or a blank between date and
+// time); today and now for NULL or a text that reads as neither.
 std::pair<QDate, QTime> CellDateTime(const QString& text)
 {
   const QDateTime now = QDateTime::currentDateTime();
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty())
-    return {now.date(), now.time()};
-  const QString datePart = trimmed.section(u' ', 0, 0);
-  const QString timePart = trimmed.section(u' ', 1, 1);
-  const QDate date = QDate::fromString(datePart, u"yyyy-MM-dd"_s);
-  const QTime time = QTime::fromString((date.isValid() ? timePart : datePart).section(u'.', 0, 0), u"HH:mm:ss"_s);
-  if (!date.isValid() && !time.isValid())
-    return {now.date(), now.time()};
-  return {date.isValid() ? date : now.date(), time.isValid() ? time : QTime(0, 0)};
-}
-
-// The digits after the seconds' point of a time text; empty when there are none.
-QString FractionOf(const QString& text)
-{
-  const QString time = text.trimmed().section(u' ', 1, 1);
-  return time.contains(u'.') ? time.section(u'.', 1).trimmed() : QString();
+  QString iso = text.trimmed();
+  if (iso.size() > 10 && iso.at(10) == u' ')
+    iso[10] = u'T';
+  if (const QDateTime both = QDateTime::fromString(iso, Qt::ISODateWithMs); both.isValid())
+    return {both.date(), both.time()};
+  if (const QDate date = QDate::fromString(iso, Qt::ISODate); date.isValid())
+    return {date, QTime(0, 0)};
+  if (const QTime time = QTime::fromString(iso, Qt::ISODateWithMs); time.isValid())
+    return {now.date(), time};
+  return {now.date(), now.time()};
 }
 
 } // namespace
@@ -140,7 +134,6 @@ TExEditorForm* ShowDataEditExEditor(TDataEditFrame& frame)
     const auto [date, time] = CellDateTime(text);
     editor->MonthCalendar()->setSelectedDate(date);
     editor->DateTimePicker()->setTime(time);
-    editor->TimeParts().FractionalSeconds = FractionOf(text);
   }
   editor->setObjectName(u"DataEditValueEditor"_s);
   editor->SetEditField(new TDataEditCellField(frame, cell.column(), cell.row(), editor));
