@@ -84,6 +84,17 @@ bool SelectedCellsChanged(const TDataEditFrame& frame)
                      [dataset](const QModelIndex& cell) { return dataset->CellIsChanged(cell.column(), cell.row()); });
 }
 
+// Whether a value of the form view's record holds a cached change.
+bool FormRecordChanged(const TDataEditFrame& frame)
+{
+  const TCCDataset* dataset = frame.CCDatasetForDisplay();
+  const int row = frame.FormView()->Record();
+  for (int column = 0; row >= 0 && column < dataset->FieldCount(); ++column)
+    if (dataset->CellIsChanged(column, row))
+      return true;
+  return false;
+}
+
 // Drops the cached change of every selected cell (the current record's cells in the form view).
 void DiscardSelectedCells(TDataEditFrame& frame)
 {
@@ -216,7 +227,8 @@ void ObtainCellActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisabled)
   const TSelectionFacts facts = FactsOf(frame);
   const bool setEnabled = CanSetValue(facts);
   if (facts.Dataset && facts.DatasetEditable && facts.Dataset->CachedUpdateContentChanged() &&
-      ((facts.FieldEditable && facts.View == vmGrid && SelectedCellsChanged(frame)) || facts.View == vmForm)) {
+      ((facts.FieldEditable && facts.View == vmGrid && SelectedCellsChanged(frame)) ||
+       (facts.View == vmForm && FormRecordChanged(frame)))) {
     AddItem(menu, u"Discard Changes"_s, true, [&frame] { DiscardSelectedCells(frame); });
     menu->addSeparator();
   }
