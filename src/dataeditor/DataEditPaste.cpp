@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +187,13 @@ QString WriteLine(TDeverirGrid& grid, const TPasteTarget& target, const TGridCop
 int WriteLines(TDeverirGrid& grid, const TPasteTarget& target, const TPasteClip& clip)
 {
   const int rows = std::min(int(clip.Lines.size()), target.Rows);
+  // The grid reads rows as they scroll into view: the target records are read in first.
+  TCCDataset& dataset = *grid.Dataset();
+  if (const int64_t present = std::min<int64_t>(rows, dataset.RecordCount() - target.StartRow);
+      target.Records.isEmpty() && present > 0)
+    dataset.LoadRows(target.StartRow, present);
+  for (const int record : target.Records.mid(0, rows))
+    dataset.LoadRows(record, 1);
   int last = -1;
   for (int i = 0; i < rows; ++i) {
     int row = target.Records.isEmpty() ? target.StartRow + i : target.Records.at(i);
@@ -233,6 +241,10 @@ void PasteSingleValue(TDeverirGrid& grid, const std::optional<QString>& value)
     cells.append(grid.currentIndex());
   if (cells.isEmpty())
     return;
+  const auto [first, last] = std::minmax_element(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+    return a.row() < b.row();
+  });
+  dataset.LoadRows(first->row(), last->row() - first->row() + 1);
   if (value && !grid.AcceptsTextForSelection(*value)) {
     QApplication::beep();
     return;

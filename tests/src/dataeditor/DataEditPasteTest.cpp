@@ -123,7 +123,7 @@ TEST_F(DataEditPasteTest, TheSelectionBoundsWhatIsWritten)
      [this] { SelectRange(1, Name, 2, Amount); },
      u"a\t10\tz\nb\t20\tz\nc\t30\tz"_s,
      {u"item 1"_s, u"a"_s, u"b"_s, u"item 4"_s, u"<null>"_s},
-     {u"1.5"_s, u"10"_s, u"20"_s, u"4.5"_s, u"6"_s}},
+     {u"1.5"_s, u"10"_s, u"20"_s, u"6"_s, u"7.5"_s}},
     {"two whole columns take the clipboard's lines from the first record",
      [this] {
        Grid()->clearSelection();
@@ -298,13 +298,15 @@ TEST_F(DataEditFindTest, ReplaceAllChangesTheShownTextCellsAndWaitsForApply)
   Grid()->setColumnHidden(Amount, true);
   Ask(u"ITEM 1"_s, u"thing 1"_s);
   Handler().Replace(true);
-  // "item 1", "item 10" to "item 19": eleven cells; NULL cells and the hidden column untouched.
+  // "item 1" and "item 11" to "item 19" (rows 10 and 15 hold NULL): nine cells; NULL cells and the
+  // hidden column untouched.
   EXPECT_EQ(Cell(0, Name), u"thing 1"_s);
   EXPECT_EQ(Cell(10, Name), u"thing 11"_s);
   EXPECT_EQ(Cell(1, Name), u"item 2"_s);
   EXPECT_EQ(Cell(9, Name), u"<null>"_s);
   EXPECT_TRUE(Handler().ReplaceAllMode());
-  EXPECT_EQ(Data()->ModifiedRecordCount(), 10);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 9);
+  EXPECT_EQ(FFrame->SearchBar()->MessageLabel()->text(), u"Matched 9, Replaced 9"_s);
   EXPECT_TRUE(Data()->DisablePostAll());
   EXPECT_EQ(Exec("SELECT COUNT(*) FROM items WHERE name LIKE 'thing%'"), QStringList{u"0"_s});
 
@@ -314,7 +316,7 @@ TEST_F(DataEditFindTest, ReplaceAllChangesTheShownTextCellsAndWaitsForApply)
   ASSERT_TRUE(ProcessEventsUntil([&] { return saved.has_value(); }, GenerousMs));
   EXPECT_FALSE(Handler().ReplaceAllMode());
   EXPECT_FALSE(Data()->DisablePostAll());
-  EXPECT_EQ(Exec("SELECT COUNT(*) FROM items WHERE name LIKE 'thing%'"), QStringList{u"10"_s});
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM items WHERE name LIKE 'thing%'"), QStringList{u"9"_s});
 }
 
 TEST_F(DataEditFindTest, CancelDropsTheReplacementsAndNoMatchWritesNothing)
