@@ -385,13 +385,21 @@ TEST_P(DataEditTabKindsTest, PopUpEditorsPickDatesTimesAndSetMembers)
       "(2, NULL, NULL, NULL, NULL)"_s);
   FindObject(u"picks"_s);
   OpenTab();
+  // MariaDB reads a TIME as text (it holds durations past a day): it is typed, not picked.
   struct TCase {
     int Column;
-    TExEditorType Kind;
-  } cases[] = {{1, TExEditorType::eeDate}, {2, TExEditorType::eeTime}, {3, TExEditorType::eeDateTime}};
+    std::optional<TExEditorType> Kind;
+  } cases[] = {{1, TExEditorType::eeDate},
+               {2, maria ? std::nullopt : std::optional(TExEditorType::eeTime)},
+               {3, TExEditorType::eeDateTime}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Column);
     EXPECT_EQ(DataEditExEditorType(*Frame(), c.Column), c.Kind);
+    if (!c.Kind) {
+      Grid()->setCurrentIndex(Grid()->model()->index(0, c.Column));
+      EXPECT_EQ(ShowDataEditExEditor(*Frame()), nullptr);
+      continue;
+    }
     // A NULL cell opens on today.
     Grid()->setCurrentIndex(Grid()->model()->index(1, c.Column));
     QPointer<TExEditorForm> empty = ShowDataEditExEditor(*Frame());
@@ -404,7 +412,7 @@ TEST_P(DataEditTabKindsTest, PopUpEditorsPickDatesTimesAndSetMembers)
     Grid()->setCurrentIndex(Grid()->model()->index(0, c.Column));
     QPointer<TExEditorForm> editor = ShowDataEditExEditor(*Frame());
     ASSERT_FALSE(editor.isNull());
-    EXPECT_EQ(editor->ExEditorType(), c.Kind);
+    EXPECT_EQ(editor->ExEditorType(), *c.Kind);
     if (c.Kind != TExEditorType::eeTime) {
       EXPECT_EQ(editor->MonthCalendar()->selectedDate(), QDate(2024, 2, 29));
     }
@@ -457,7 +465,8 @@ TEST_P(DataEditTabKindsTest, PopUpEditorsPickDatesTimesAndSetMembers)
   const QString text = maria ? u"CAST(%1 AS CHAR)"_s : u"%1::text"_s;
   EXPECT_EQ(Run(u"SELECT %1, %2, %3 FROM picks WHERE id = 1"_s.arg(text.arg(u"day"_s), text.arg(u"at"_s),
                                                                   text.arg(u"stamp"_s))),
-            QStringList{u"2025-01-02|08:09:10|2025-01-02 08:09:10"_s});
+            QStringList{maria ? u"2025-01-02|13:45:10|2025-01-02 08:09:10"_s
+                              : u"2025-01-02|08:09:10|2025-01-02 08:09:10"_s});
   if (maria) {
     EXPECT_EQ(Run(u"SELECT tags FROM picks WHERE id = 1"_s), QStringList{u"Red,blue"_s});
   }
