@@ -1,5 +1,6 @@
 // The frame's bottom bar (navigator, paging controls, zoom icon), the zoom panel over the grid,
 // the find bar and the fetching overlay.
+#include "dataeditor/DataEditFind.h"
 #include "dataeditor/DataEditFrame.h"
 
 #include "core/DeverirOptions.h"
@@ -351,7 +352,7 @@ void TDataEditFrame::SetupSearchBar()
   FSearchBar = new TSearchBar2Frame(this);
   FSearchBar->hide();
   FSearchGrid = std::make_unique<TItemViewSearchGrid>(FGrid);
-  FSearchHandler = std::make_unique<TSearchBar2HandlerForMemoAndGrid>(FSearchBar);
+  FSearchHandler = std::make_unique<TSearchBar2HandlerForDataEdit>(FSearchBar, *this);
   FSearchHandler->SetNGrid(FSearchGrid.get());
   FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
 }

@@ -3,6 +3,7 @@
 // to the selected cells.
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditFormView.h"
+#include "dataeditor/DataEditPaste.h"
 #include "dataeditor/SideEditorPane.h"
 
 #include "core/DeverirOptions.h"
@@ -387,6 +388,11 @@ bool TDataEditFrame::GridKeyPressed(QKeyEvent* event)
     if (!FGrid->IsEditing())
       return false;
     EditCellInTextEditor();
+    return true;
+  case Qt::Key_V:
+    if (!ctrl || alt || FGrid->IsEditing())
+      return false;
+    PasteIntoDataEditFrame(*this);
     return true;
   case Qt::Key_A:
     if (!ctrl || alt)

@@ -4,6 +4,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditMenus.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
@@ -25,6 +26,7 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
   FFrame->CreatePageUseLimitControls = true;
   FFrame->CreateViewControls = true;
   layout->addWidget(FFrame, 1);
+  InstallDataEditMenus(*FFrame);
   FStatus = new QLabel(this);
   FStatus->setObjectName(QStringLiteral("StatusLine"));
   FStatus->setContentsMargins(4, 2, 4, 2);

@@ -370,6 +370,13 @@ void TSideEditorPane::CopyEditorSelection()
   QApplication::clipboard()->setMimeData(mime);
 }
 
+void TSideEditorPane::FocusActiveEditor()
+{
+  SetShowActiveEditor(IsSideEditorKind(FActiveEditorType) ? FActiveEditorType : aetText);
+  if (QWidget* page = Page(FActiveEditorType))
+    page->setFocus();
+}
+
 void TSideEditorPane::FlushTextEdit()
 {
   if (!FApplyTimer.isActive() && !FEditedText)

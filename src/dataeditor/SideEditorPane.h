@@ -77,6 +77,10 @@ public:
   void CopyEditorSelection();
   // Writes a pending text edit now.
   void FlushTextEdit();
+  // Shows the pane with the kind chosen last and puts the focus into its editor.
+  void FocusActiveEditor();
+  // Saves the current cell's bytes into a file the user names (ChooseFileToSave).
+  void SaveCellToFile() { SaveFile(); }
 
   // The file dialogs of Load and Save; tests answer them. An empty name is a cancel.
   std::function<QString()> ChooseFileToLoad;

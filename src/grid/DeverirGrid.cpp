@@ -5,6 +5,7 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>

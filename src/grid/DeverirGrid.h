@@ -199,6 +199,8 @@ public:
   // binary or Boolean column takes no text, a number column only a number (see GridTextFitsNumber).
   // The cell editor pastes only what this accepts.
   bool AcceptsTextForSelection(const QString& text) const;
+  // The same rule for one column.
+  bool ColumnAcceptsText(int column, const QString& text) const;
 
   // Gives every selected editable cell the text (a multi-cell edit); answers the refusals, each
   // naming its cell.

@@ -56,21 +56,22 @@ bool TDeverirGrid::AcceptsTextForSelection(const QString& text) const
       columns.append(index.column());
   if (columns.isEmpty() && currentIndex().isValid())
     columns.append(currentIndex().column());
-  for (const int column : columns) {
-    if (column < 0 || column >= FDataset->FieldCount())
-      continue;
-    const TFieldKind kind = FDataset->FieldInfos().at(column).Kind;
-    if (kind == TFieldKind::Blob || kind == TFieldKind::Boolean)
-      return false;
-    const TCMDatasetFieldType type = FDataset->FieldInfos().at(column).FieldType;
-    const bool integer = type == DatasetFieldTypeInt || type == DatasetFieldTypeUInt || type == DatasetFieldTypeInt64 ||
-                         type == DatasetFieldTypeUInt64;
-    const bool fractions = type == DatasetFieldTypeDouble || type == DatasetFieldTypeFloat;
-    const QChar separator = FDataset->IsFloatCell(column) ? FDataset->DecimalSeparator() : QChar(u'.');
-    if ((integer || fractions) && !GridTextFitsNumber(text, fractions, separator))
-      return false;
-  }
-  return true;
+  return std::all_of(columns.begin(), columns.end(), [&](int column) { return ColumnAcceptsText(column, text); });
+}
+
+bool TDeverirGrid::ColumnAcceptsText(int column, const QString& text) const
+{
+  if (!FDataset || column < 0 || column >= FDataset->FieldCount())
+    return true;
+  const TFieldKind kind = FDataset->FieldInfos().at(column).Kind;
+  if (kind == TFieldKind::Blob || kind == TFieldKind::Boolean)
+    return false;
+  const TCMDatasetFieldType type = FDataset->FieldInfos().at(column).FieldType;
+  const bool integer = type == DatasetFieldTypeInt || type == DatasetFieldTypeUInt || type == DatasetFieldTypeInt64 ||
+                       type == DatasetFieldTypeUInt64;
+  const bool fractions = type == DatasetFieldTypeDouble || type == DatasetFieldTypeFloat;
+  const QChar separator = FDataset->IsFloatCell(column) ? FDataset->DecimalSeparator() : QChar(u'.');
+  return !(integer || fractions) || GridTextFitsNumber(text, fractions, separator);
 }
 
 bool TDeverirGrid::PostEditor()

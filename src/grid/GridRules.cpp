@@ -68,6 +68,10 @@ QList<TGridCopyLine> ReadGridCopyBlock(const QByteArray& block)
   qint32 lastCount = 0;
   if (!readInt32(lineCount) || !readInt32(lastCount) || lineCount < 0 || lastCount < 0)
     return {};
+  // Every value takes at least its 4-byte length: counts the block cannot hold are refused before
+  // anything is built for them, and so are lines without values.
+  if ((lineCount > 0 && lastCount == 0) || qint64(lineCount) * lastCount * 4 > block.size() - at)
+    return {};
   // Every line holds as many values as the last.
   QList<TGridCopyLine> lines;
   for (qint32 line = 0; line < lineCount; ++line) {

@@ -11,6 +11,7 @@
 #include "forms/PopupForm.h"
 #include "widgets/ExEditorText.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 #include <functional>
@@ -18,7 +19,6 @@
 class QCalendarWidget;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTimeEdit;

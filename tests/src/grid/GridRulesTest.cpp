@@ -42,6 +42,11 @@ TEST(GridRulesTest, ACutOrMalformedBlockReadsAsNothing)
   EXPECT_TRUE(ReadGridCopyBlock(block + "x").isEmpty());
   EXPECT_TRUE(ReadGridCopyBlock(QByteArray("\x01\0\0\0\x01\0\0\0\x03\0\0\0abc", 15)).isEmpty()) << "odd length";
   EXPECT_TRUE(ReadGridCopyBlock(QByteArray("\x01\0\0\0\x01\0\0\0\xfe\xff\xff\xff", 12)).isEmpty());
+  // Counts far beyond what the block holds are refused at once: two billion lines of no values,
+  // or a million lines and values in a block of three values.
+  EXPECT_TRUE(ReadGridCopyBlock(QByteArray("\xff\xff\xff\x7f\0\0\0\0", 8)).isEmpty()) << "lines without values";
+  EXPECT_TRUE(ReadGridCopyBlock(QByteArray("\x40\x42\x0f\0\x40\x42\x0f\0", 8) + QByteArray(12, '\0')).isEmpty());
+  EXPECT_EQ(ReadGridCopyBlock(QByteArray("\0\0\0\0\0\0\0\0", 8)), QList<TGridCopyLine>()) << "no lines at all";
 }
 
 TEST(GridRulesTest, SelectionSummariesNameRowsAndColumns)

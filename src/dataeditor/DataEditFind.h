@@ -1,0 +1,214 @@
+// The find and replace bar's handler of the data editor: it finds as the grid handler does and
+// replaces in the shown rows of the frame's dataset. Replace changes the first match in the
+// current cell (with the bar's match case, whole word and regular expression options) and finds
+// the next; Replace All changes every match in the shown, editable text cells of the loaded rows
+// (never the hidden row identifier), says "Matched %d, Replaced %d" and leaves the edits cached,
+// with posting held back, until Apply saves them or Cancel drops them. A replace that matches
+// nothing writes and posts nothing.
+//
+// The handler lives in this header alone: the frame's find bar is its one user.
+//
+// Main thread only.
+#pragma once
+
+#include "core/Localization.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataeditor/SideEditorPane.h"
+#include "dataset/CCDataset.h"
+#include "grid/DeverirGrid.h"
+#include "widgets/SearchBar2Handlers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+
+// The pattern of a find text (not empty) with the bar's options; invalid for a regular expression
+// that does not compile.
+QRegularExpression DataFindPattern(const QString& text, const TSearchTextOptions& options);
+
+class TSearchBar2HandlerForDataEdit : public TSearchBar2HandlerForMemoAndGrid {
+public:
+  TSearchBar2HandlerForDataEdit(TSearchBar2Frame* searchBar, TDataEditFrame& frame);
+
+  // Whether the shown data takes replacements: a dataset that is not read-only.
+  bool CanReplaceData() const;
+
+  void BecomeActiveSearchBarHandler() override;
+  void Replace(bool ReplaceAll) override;
+  void Apply(bool Close) override;
+  void Cancel(bool ResetData) override;
+
+private:
+  void ReplaceInCurrentCell();
+  void ReplaceAllCells();
+  void ReleasePostAll();
+
+  TDataEditFrame& FFrame;
+  // The dataset whose posting a replace-all holds back until Apply or Cancel.
+  QPointer<TCCDataset> FHeldDataset;
+};
+
+// What the handler's members use; nothing else should.
+namespace DataEditFindDetail {
+
+inline bool HoldsReplaceableText(const TCCDataset& dataset, const TDeverirGrid& grid, int column)
+{
+  const TFieldInfo& info = dataset.FieldInfos().at(column);
+  return !grid.isColumnHidden(column) && info.Editable && info.Kind != TFieldKind::Blob &&
+         info.Kind != TFieldKind::Boolean;
+}
+
+inline TSearchTextOptions OptionsOf(const TSearchBar2Frame& bar)
+{
+  return {bar.miMatchCase->isChecked(), bar.miWholeWord->isChecked(), bar.miRegex->isChecked(),
+          bar.miHighlightAll->isChecked()};
+}
+
+} // namespace DataEditFindDetail
+
+inline QRegularExpression DataFindPattern(const QString& text, const TSearchTextOptions& options)
+{
+  QString pattern = options.Regex ? text : QRegularExpression::escape(text);
+  if (options.WholeWord)
+    pattern = QStringLiteral("\\b(?:") + pattern + QStringLiteral(")\\b");
+  QRegularExpression expression(pattern, options.MatchCase ? QRegularExpression::NoPatternOption
+                                                           : QRegularExpression::CaseInsensitiveOption);
+  return expression;
+}
+
+inline TSearchBar2HandlerForDataEdit::TSearchBar2HandlerForDataEdit(TSearchBar2Frame* searchBar,
+                                                                    TDataEditFrame& frame)
+    : TSearchBar2HandlerForMemoAndGrid(searchBar), FFrame(frame)
+{
+}
+
+inline bool TSearchBar2HandlerForDataEdit::CanReplaceData() const
+{
+  const TCCDataset* dataset = FFrame.CCDatasetForDisplay();
+  return !dataset || !dataset->ReadOnly();
+}
+
+inline void TSearchBar2HandlerForDataEdit::BecomeActiveSearchBarHandler()
+{
+  TSearchBar2HandlerForMemoAndGrid::BecomeActiveSearchBarHandler();
+  SetAllowReplace(CanReplaceData());
+}
+
+inline void TSearchBar2HandlerForDataEdit::Replace(bool ReplaceAll)
+{
+  if (!AllowReplace())
+    return;
+  if (!ShowingReplace()) {
+    ShowReplace();
+    return;
+  }
+  const TCCDataset* dataset = FFrame.CCDatasetForDisplay();
+  if (!dataset || !dataset->Active() || dataset->ReadOnly() || FindText().isEmpty())
+    return;
+  FFrame.NGrid()->PostEditor();
+  if (ReplaceAll)
+    ReplaceAllCells();
+  else
+    ReplaceInCurrentCell();
+  FFrame.NGrid()->viewport()->update();
+  FFrame.SidePane()->SetEditor(true);
+}
+
+inline void TSearchBar2HandlerForDataEdit::ReplaceInCurrentCell()
+{
+  TCCDataset& dataset = *FFrame.CCDatasetForDisplay();
+  TDeverirGrid& grid = *FFrame.NGrid();
+  const QModelIndex cell = grid.currentIndex();
+  const QRegularExpression pattern = DataFindPattern(FindText(), DataEditFindDetail::OptionsOf(*FSearchBar2Frame));
+  // The current cell is replaced only when it holds the text as the options say (match case
+  // included); otherwise the first press finds the next match.
+  if (cell.isValid() && pattern.isValid() && DataEditFindDetail::HoldsReplaceableText(dataset, grid, cell.column()) &&
+      !dataset.CellIsNull(cell.column(), cell.row())) {
+    const QString text = dataset.StringData(cell.column(), cell.row());
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (match.hasMatch()) {
+      const QString replaced = text.left(match.capturedStart()) + FSearchBar2Frame->ReplaceEdit()->text() +
+                               text.mid(match.capturedEnd());
+      if (!grid.ColumnAcceptsText(cell.column(), replaced) ||
+          !dataset.SetCellText(cell.column(), cell.row(), replaced).isEmpty())
+        QApplication::beep();
+      else
+        PreviousSearchString = FindText();
+    }
+  }
+  SearchNext();
+}
+
+inline void TSearchBar2HandlerForDataEdit::ReplaceAllCells()
+{
+  TCCDataset& dataset = *FFrame.CCDatasetForDisplay();
+  TDeverirGrid& grid = *FFrame.NGrid();
+  const QRegularExpression pattern = DataFindPattern(FindText(), DataEditFindDetail::OptionsOf(*FSearchBar2Frame));
+  const QString replacement = FSearchBar2Frame->ReplaceEdit()->text();
+  // The walk covers the rows the frame shows (one page), read in before it starts.
+  const int64_t rows = dataset.RecordCount();
+  dataset.LoadRows(0, rows);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!FHeldDataset) {
+    dataset.SetDisablePostAll(true);
+    FHeldDataset = &dataset;
+  }
+  int matched = 0;
+  int replaced = 0;
+  for (int64_t row = 0; pattern.isValid() && row < rows; ++row) {
+    for (int column = 0; column < dataset.FieldCount(); ++column) {
+      if (!DataEditFindDetail::HoldsReplaceableText(dataset, grid, column) || dataset.CellIsNull(column, row))
+        continue;
+      const QString text = dataset.StringData(column, row);
+      if (!pattern.match(text).hasMatch())
+        continue;
+      ++matched;
+      const QString changed = QString(text).replace(pattern, replacement);
+      if (changed != text && grid.ColumnAcceptsText(column, changed) &&
+          dataset.SetCellText(column, row, changed).isEmpty())
+        ++replaced;
+    }
+  }
+  QApplication::restoreOverrideCursor();
+  UpdateResultState(matched > 0);
+  SetReplaceAllMode(true);
+  if (matched > 0)
+    FSearchBar2Frame->SetMessageText(
+      false, QString::asprintf(qPrintable(Translate(QStringLiteral("Matched %d, Replaced %d"))), matched, replaced));
+  else
+    ReleasePostAll();
+}
+
+inline void TSearchBar2HandlerForDataEdit::ReleasePostAll()
+{
+  // Only the dataset that was held is let go; a dataset shown since was never held.
+  if (FHeldDataset)
+    FHeldDataset->SetDisablePostAll(false);
+  FHeldDataset = nullptr;
+}
+
+inline void TSearchBar2HandlerForDataEdit::Apply(bool Close)
+{
+  TSearchBar2HandlerForMemoAndGrid::Apply(Close);
+  SetReplaceAllMode(false);
+  ReleasePostAll();
+  FFrame.SaveDataset(Close, false);
+}
+
+inline void TSearchBar2HandlerForDataEdit::Cancel(bool ResetData)
+{
+  const bool inMode = ReplaceAllMode();
+  TSearchBar2HandlerForMemoAndGrid::Cancel(ResetData);
+  if (!inMode)
+    return;
+  SetReplaceAllMode(false);
+  ReleasePostAll();
+  TCCDataset* dataset = FFrame.CCDatasetForDisplay();
+  if (dataset && dataset->Active() && !dataset->PostAllThreadActive() && ResetData)
+    dataset->CancelAll();
+  FFrame.NGrid()->viewport()->update();
+  FFrame.SidePane()->SetEditor(true);
+  FFrame.ShowHidePostAllPanel();
+}

@@ -1,0 +1,355 @@
+#include "dataeditor/DataEditMenus.h"
+
+#include "dataeditor/DataEditCopyMenu.h"
+#include "dataeditor/DataEditFormView.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditPaste.h"
+#include "dataeditor/SideEditorPane.h"
+#include "dataset/CCDataset.h"
+#include "grid/DeverirGrid.h"
+#include "grid/GridRules.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the menus ask of the frame's selection, read once per menu.
+struct TSelectionFacts {
+  TCCDataset* Dataset = nullptr;
+  TViewMode View = vmGrid;
+  bool FieldSelected = false;
+  bool FieldEditable = false;
+  bool DatasetEditable = false;
+  bool HasRows = false;
+  // Whole rows, whole columns or more than one cell are selected.
+  bool Rows = false;
+  bool Columns = false;
+  bool Range = false;
+};
+
+TSelectionFacts FactsOf(const TDataEditFrame& frame)
+{
+  TSelectionFacts facts;
+  facts.Dataset = frame.CCDatasetForDisplay();
+  facts.View = frame.ViewMode();
+  const TDeverirGrid* grid = frame.NGrid();
+  const int column = grid->currentIndex().column();
+  if (facts.Dataset && facts.Dataset->Active()) {
+    facts.FieldSelected = column >= 0 && column < facts.Dataset->FieldCount();
+    facts.FieldEditable = facts.FieldSelected && facts.Dataset->FieldInfos().at(column).Editable;
+    facts.DatasetEditable = !facts.Dataset->PostAllThreadActive() && !facts.Dataset->ReadOnly();
+    facts.HasRows = facts.Dataset->RecordCount() > 0;
+  }
+  if (const QItemSelectionModel* selection = grid->selectionModel()) {
+    facts.Rows = !selection->selectedRows().isEmpty();
+    facts.Columns = !facts.Rows && !selection->selectedColumns().isEmpty();
+    facts.Range = !facts.Rows && !facts.Columns && selection->selectedIndexes().size() > 1;
+  }
+  return facts;
+}
+
+// The rule of the set-value items: an editable dataset and, in the grid, an editable field.
+bool CanSetValue(const TSelectionFacts& facts)
+{
+  return facts.Dataset && facts.DatasetEditable &&
+         ((facts.View == vmGrid && facts.FieldEditable) || facts.View == vmForm);
+}
+
+QAction* AddItem(QMenu* menu, const QString& caption, bool enabled, const std::function<void()>& run)
+{
+  QAction* action = menu->addAction(caption, menu, run);
+  action->setEnabled(enabled);
+  return action;
+}
+
+// Whether a selected cell of the grid (the current one without a selection) holds a cached change.
+bool SelectedCellsChanged(const TDataEditFrame& frame)
+{
+  const TDeverirGrid* grid = frame.NGrid();
+  const TCCDataset* dataset = frame.CCDatasetForDisplay();
+  QModelIndexList cells = grid->selectionModel() ? grid->selectionModel()->selectedIndexes() : QModelIndexList();
+  if (cells.isEmpty() && grid->currentIndex().isValid())
+    cells.append(grid->currentIndex());
+  return std::any_of(cells.begin(), cells.end(),
+                     [dataset](const QModelIndex& cell) { return dataset->CellIsChanged(cell.column(), cell.row()); });
+}
+
+// Whether a value of the form view's record holds a cached change.
+bool FormRecordChanged(const TDataEditFrame& frame)
+{
+  const TCCDataset* dataset = frame.CCDatasetForDisplay();
+  const int row = frame.FormView()->Record();
+  for (int column = 0; row >= 0 && column < dataset->FieldCount(); ++column)
+    if (dataset->CellIsChanged(column, row))
+      return true;
+  return false;
+}
+
+// Drops the cached change of every selected cell (the current record's cells in the form view).
+void DiscardSelectedCells(TDataEditFrame& frame)
+{
+  TDeverirGrid* grid = frame.NGrid();
+  TCCDataset* dataset = frame.CCDatasetForDisplay();
+  QModelIndexList cells;
+  if (frame.ViewMode() == vmForm) {
+    const int row = frame.FormView()->Record();
+    for (int column = 0; row >= 0 && column < dataset->FieldCount(); ++column)
+      cells.append(grid->model()->index(row, column));
+  } else {
+    cells = grid->selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && grid->currentIndex().isValid())
+      cells.append(grid->currentIndex());
+  }
+  for (const QModelIndex& cell : cells)
+    if (dataset->CellIsChanged(cell.column(), cell.row()))
+      dataset->ClearCell(cell.column(), cell.row());
+  grid->viewport()->update();
+  if (frame.ViewMode() == vmForm)
+    frame.FormView()->ShowRecord(frame.FormView()->Record());
+  frame.SidePane()->SetEditor(true);
+  frame.ShowHidePostAllPanel();
+}
+
+// "Generate UUID": one item for a UUID column, the four forms for a text column, else nothing.
+void AddGenerateUUID(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& facts)
+{
+  if (facts.View != vmGrid && facts.View != vmForm)
+    return;
+  const int column = frame.NGrid()->currentIndex().column();
+  const TCMDatasetFieldType type = facts.FieldSelected ? facts.Dataset->FieldInfos().at(column).FieldType
+                                                       : DatasetFieldTypeDefault;
+  const bool enabled = CanSetValue(facts);
+  if (type == DatasetFieldTypeGUID) {
+    AddItem(menu, u"Generate UUID"_s, enabled, [&frame] { frame.SetGUID(); });
+    return;
+  }
+  if (type != DatasetFieldTypeString && type != DatasetFieldTypeStringBlob)
+    return;
+  QMenu* forms = menu->addMenu(u"Generate UUID"_s);
+  forms->menuAction()->setEnabled(enabled);
+  struct Form {
+    const char16_t* Caption;
+    bool Hyphens;
+    bool Upper;
+  };
+  static constexpr Form kinds[] = {{u"Default (xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)", true, false},
+                                   {u"With Hyphens, Upper Case", true, true},
+                                   {u"No Hyphens, Lower Case", false, false},
+                                   {u"No Hyphens, Upper Case", false, true}};
+  for (const Form& form : kinds)
+    forms->addAction(QString::fromUtf16(form.Caption), forms,
+                     [&frame, form] { frame.SetGUID(form.Hyphens, form.Upper); });
+}
+
+void AppendRecord(TDataEditFrame& frame)
+{
+  TCCDataset* dataset = frame.CCDatasetForDisplay();
+  if (!dataset || dataset->ReadOnly())
+    return;
+  TDeverirGrid* grid = frame.NGrid();
+  grid->clearSelection();
+  if (const int64_t row = dataset->AppendRow(); row >= 0) {
+    const QModelIndex cell = grid->model()->index(int(row), std::max(0, grid->currentIndex().column()));
+    grid->setCurrentIndex(cell);
+    static_cast<QTableView*>(grid)->scrollTo(cell);
+  }
+}
+
+TCopyMenuTarget CopyTarget(TDataEditFrame& frame, const TSelectionFacts& facts)
+{
+  TCopyMenuTarget target;
+  target.Grid = frame.NGrid();
+  target.Dataset = frame.CCDatasetForDisplay();
+  target.MongoDB = frame.CCConnType() == ccMONGODB;
+  target.Copy = [&frame] { CopyFromDataEditFrame(frame); };
+  target.Paste = [&frame] { PasteIntoDataEditFrame(frame); };
+  target.PasteEnabled = facts.Dataset && facts.DatasetEditable &&
+                        ((facts.View == vmGrid && facts.FieldEditable) || facts.View == vmForm);
+  return target;
+}
+
+void Finish(QMenu* menu, bool hideIfDisabled)
+{
+  if (hideIfDisabled)
+    HideDisabledMenuItems(menu);
+}
+
+void FreezeSelectedColumn(TDataEditFrame& frame)
+{
+  TDeverirGrid* grid = frame.NGrid();
+  const int column = grid->currentIndex().column();
+  if (column < 0)
+    return;
+  // The column moves right after the frozen ones and freezes with them.
+  QHeaderView* header = grid->horizontalHeader();
+  const int fixed = grid->FixedCols();
+  if (header->visualIndex(column) > fixed)
+    header->moveSection(header->visualIndex(column), fixed);
+  grid->SetFixedCols(fixed + 1);
+}
+
+} // namespace
+
+void HideDisabledMenuItems(QMenu* menu)
+{
+  int shown = 0;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) {
+      if (!action->isEnabled())
+        action->setVisible(false);
+      if (action->isVisible())
+        ++shown;
+      continue;
+    }
+    if (shown == 0)
+      action->setVisible(false);
+    shown = 0;
+  }
+}
+
+QString DeleteRecordsCaption(int selectedRows)
+{
+  return selectedRows < 2 ? u"Delete a Record"_s : u"Delete %1 Records"_s.arg(selectedRows);
+}
+
+void ObtainCellActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisabled)
+{
+  const TSelectionFacts facts = FactsOf(frame);
+  const bool setEnabled = CanSetValue(facts);
+  if (facts.Dataset && facts.DatasetEditable && facts.Dataset->CachedUpdateContentChanged() &&
+      ((facts.FieldEditable && facts.View == vmGrid && SelectedCellsChanged(frame)) ||
+       (facts.View == vmForm && FormRecordChanged(frame)))) {
+    AddItem(menu, u"Discard Changes"_s, true, [&frame] { DiscardSelectedCells(frame); });
+    menu->addSeparator();
+  }
+  const bool valueView = facts.View == vmGrid || facts.View == vmForm || facts.View == vmTree;
+  if (frame.CCConnType() != ccORA && valueView)
+    AddItem(menu, u"Set to Empty String"_s, setEnabled, [&frame] { frame.SetEmptyString(); });
+  if (valueView)
+    AddItem(menu, u"Set to NULL"_s, setEnabled, [&frame] { frame.SetNull(); });
+  AddGenerateUUID(frame, menu, facts);
+  AddItem(menu, u"Edit in Cell Editor"_s, true, [&frame] { frame.SidePane()->FocusActiveEditor(); });
+  if (!menu->actions().isEmpty())
+    menu->addSeparator();
+  // A read-only result takes no new record, so the item is off there.
+  AddItem(menu, u"Add Record"_s, facts.Dataset && facts.DatasetEditable, [&frame] { AppendRecord(frame); });
+  AddItem(menu, u"Delete Record"_s, facts.DatasetEditable && facts.HasRows, [&frame] { frame.DeleteRecords(); });
+  menu->addSeparator();
+  AddCopyPasteActions(menu, CopyTarget(frame, facts));
+  const bool oneCell = facts.View == vmGrid && facts.FieldSelected && !facts.Rows && !facts.Columns && !facts.Range;
+  if (oneCell || facts.View == vmForm)
+    AddItem(menu, u"Save Data As..."_s, true, [&frame] { frame.SidePane()->SaveCellToFile(); });
+  Finish(menu, hideIfDisabled);
+}
+
+void ObtainColumnActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisabled)
+{
+  AddCopyPasteActions(menu, CopyTarget(frame, FactsOf(frame)));
+  menu->addSeparator();
+  TDeverirGrid* grid = frame.NGrid();
+  if (grid->PopupFreezedCol() < 0)
+    AddItem(menu, u"Freeze Column"_s, true, [&frame] { FreezeSelectedColumn(frame); });
+  if (grid->FixedCols() > 0)
+    AddItem(menu, u"Unfreeze All Columns"_s, true, [grid] { grid->SetFixedCols(0); });
+  menu->addSeparator();
+  ObtainColumnWidthActions(frame, menu, false);
+  Finish(menu, hideIfDisabled);
+}
+
+void ObtainColumnWidthActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisabled)
+{
+  AddItem(menu, u"Set Column Width..."_s, true, [&frame] { frame.SetColumnWidth(); });
+  AddItem(menu, u"Size Column to Fit"_s, true, [&frame] { frame.SizeColumnToFit(); });
+  AddItem(menu, u"Size All Columns to Fit"_s, true, [&frame] { frame.SizeAllColumnsToFit(true); });
+  Finish(menu, hideIfDisabled);
+}
+
+void ObtainIndicatorActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisabled)
+{
+  const TSelectionFacts facts = FactsOf(frame);
+  const QItemSelectionModel* selection = frame.NGrid()->selectionModel();
+  const int rows = selection ? int(selection->selectedRows().size()) : 0;
+  AddItem(menu, DeleteRecordsCaption(rows), facts.DatasetEditable && facts.HasRows, [&frame] { frame.DeleteRecords(); });
+  menu->addSeparator();
+  AddCopyPasteActions(menu, CopyTarget(frame, facts));
+  Finish(menu, hideIfDisabled);
+}
+
+void ObtainCopyActions(TDataEditFrame& frame, QMenu* menu, int insertIndex, bool hideIfDisabled)
+{
+  if (insertIndex < 0)
+    insertIndex = int(menu->actions().size());
+  InsertCopyActions(menu, insertIndex, CopyTarget(frame, FactsOf(frame)));
+  Finish(menu, hideIfDisabled);
+}
+
+void ObtainGridZoomActions(TDataEditFrame& frame, QMenu* menu, int insertIndex)
+{
+  if (frame.ViewMode() != vmGrid)
+    return;
+  const QList<QAction*> existing = menu->actions();
+  QAction* before = insertIndex >= 0 && insertIndex < existing.size() ? existing.at(insertIndex) : nullptr;
+  auto* zoom = new QMenu(u"Zoom"_s, menu);
+  auto* group = new QActionGroup(zoom);
+  for (const double ratio : GridZoomSteps) {
+    QAction* step = zoom->addAction(QString::asprintf("%.0f%%", ratio * 100), zoom, [&frame, ratio] {
+      frame.SetGridZoomRatio(ratio);
+      frame.ShowGridZoomPanel();
+    });
+    step->setCheckable(true);
+    step->setChecked(ratio == frame.GridZoomRatio());
+    group->addAction(step);
+  }
+  menu->insertAction(before, zoom->menuAction());
+}
+
+void InstallDataEditMenus(TDataEditFrame& frame)
+{
+  TDeverirGrid* grid = frame.NGrid();
+  const auto menuOf = [&frame](const std::function<void(QMenu*)>& fill) {
+    auto* menu = new QMenu(&frame);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fill] {
+      menu->clear();
+      fill(menu);
+    });
+    return menu;
+  };
+  QMenu* cells = menuOf([&frame](QMenu* menu) { ObtainCellActions(frame, menu, true); });
+  grid->SetHeaderPopupMenu(menuOf([&frame](QMenu* menu) { ObtainColumnActions(frame, menu, true); }));
+  grid->SetIndicatorPopupMenu(menuOf([&frame](QMenu* menu) { ObtainIndicatorActions(frame, menu, true); }));
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(grid, &QWidget::customContextMenuRequested, cells, [grid, cells](const QPoint& pos) {
+    if (grid->Dataset())
+      cells->popup(grid->viewport()->mapToGlobal(pos));
+  });
+}
+
+void CopyFromDataEditFrame(TDataEditFrame& frame)
+{
+  if (frame.ViewMode() == vmGrid) {
+    if (frame.CCDatasetForDisplay())
+      frame.NGrid()->Copy(true, false);
+    return;
+  }
+  if (frame.ViewMode() != vmForm)
+    return;
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !frame.FormView()->isAncestorOf(focused))
+    return;
+  if (auto* line = qobject_cast<QLineEdit*>(focused))
+    line->copy();
+  else if (auto* text = qobject_cast<QPlainTextEdit*>(focused))
+    text->copy();
+  else if (auto* combo = qobject_cast<QComboBox*>(focused); combo && combo->lineEdit())
+    combo->lineEdit()->copy();
+}

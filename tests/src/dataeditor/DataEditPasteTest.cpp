@@ -1,0 +1,357 @@
+// Paste and replace in the data editor's grid over a small SQLite table (id, name, amount).
+// Paste: the grid's own block round trip (NULL apart from the text "(NULL)", tabs, line breaks,
+// non-ASCII text), plain text, which rectangle is written for each kind of selection, records
+// appended past the end, the check of every value before any write, a single value into every
+// selected cell, malformed and oversized blocks, Ctrl+V, and the pasted cells left selected.
+// Replace: the pattern a find text makes with the bar's options, Replace All over the shown text
+// cells with its counts (hidden columns left alone), its edits held until Apply or Cancel, a
+// replace that matches nothing writing nothing, and a single Replace that honours Match Case.
+#include "dataeditor/DataEditFind.h"
+#include "dataeditor/DataEditMenus.h"
+#include "dataeditor/DataEditPaste.h"
+#include "src/dataeditor/DataEditFixture.h"
+#include "widgets/DeverirComboBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DataEditPasteTest : public DataEditFixture {
+protected:
+  enum { Id, Name, Amount };
+
+  void MakeCurrent(int row, int column)
+  {
+    Grid()->clearSelection();
+    Grid()->setCurrentIndex(Grid()->model()->index(row, column));
+  }
+
+  void SelectRange(int top, int left, int bottom, int right)
+  {
+    const QAbstractItemModel* model = Grid()->model();
+    Grid()->selectionModel()->setCurrentIndex(model->index(top, left), QItemSelectionModel::NoUpdate);
+    Grid()->selectionModel()->select(QItemSelection(model->index(top, left), model->index(bottom, right)),
+                                     QItemSelectionModel::ClearAndSelect);
+  }
+
+  static void PutText(const QString& text) { QApplication::clipboard()->setText(text); }
+
+  // A cell as text, "<null>" for NULL.
+  QString Cell(int row, int column) const
+  {
+    return Data()->CellIsNull(column, row) ? u"<null>"_s : Data()->StringData(column, row);
+  }
+
+  // The selected cells as (row, column), in row then column order.
+  QList<std::pair<int, int>> Selected() const
+  {
+    QList<std::pair<int, int>> cells;
+    for (const QModelIndex& cell : Grid()->selectionModel()->selectedIndexes())
+      cells.append({cell.row(), cell.column()});
+    std::sort(cells.begin(), cells.end());
+    return cells;
+  }
+};
+
+TEST_F(DataEditPasteTest, TheGridsOwnCopyComesBackValueForValue)
+{
+  const QStringList values = {u"a\tb"_s, u"line one\r\nline two"_s, u"Grüße ✓ 東京"_s, u"(NULL)"_s, u"  leading"_s};
+  for (int row = 0; row < values.size(); ++row)
+    ASSERT_EQ(Data()->SetCellText(Name, row, values.at(row)), QString());
+  ASSERT_EQ(Data()->SetCellNull(Name, 5), QString());
+  SelectRange(0, Name, 5, Name);
+  Grid()->Copy(true, false);
+
+  MakeCurrent(20, Name);
+  PasteIntoDataEditFrame(*FFrame);
+  for (int row = 0; row < values.size(); ++row)
+    EXPECT_EQ(Cell(20 + row, Name), values.at(row)) << row;
+  EXPECT_EQ(Cell(25, Name), u"<null>"_s) << "NULL stays NULL, the text (NULL) stays text";
+  EXPECT_EQ(Cell(26, Name), u"item 27"_s);
+  QList<std::pair<int, int>> pasted;
+  for (int row = 20; row <= 25; ++row)
+    pasted.append({row, Name});
+  EXPECT_EQ(Selected(), pasted);
+
+  // Applied, the database holds them.
+  std::optional<bool> saved;
+  FFrame->SetAfterDone([&saved](bool success, bool) { saved = success; });
+  FFrame->SaveDataset(false, false);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return saved.has_value(); }, GenerousMs));
+  ASSERT_TRUE(*saved);
+  EXPECT_EQ(Exec("SELECT name FROM items WHERE id BETWEEN 21 AND 26 ORDER BY id"), values + QStringList{u"<null>"_s});
+}
+
+TEST_F(DataEditPasteTest, PlainTextFillsARectangleAndAppendsWhatIsMissing)
+{
+  // Three lines of two values at record 39 of 40: two edited, one appended.
+  MakeCurrent(38, Name);
+  PutText(u"x\t1\r\ny\t2\r\n(NULL)\t3\r\n"_s);
+  PasteIntoDataEditFrame(*FFrame);
+  EXPECT_EQ(Data()->RecordCount(), 41);
+  EXPECT_EQ(QStringList({Cell(38, Name), Cell(39, Name), Cell(40, Name)}), QStringList({u"x"_s, u"y"_s, u"<null>"_s}));
+  EXPECT_EQ(QStringList({Cell(38, Amount), Cell(39, Amount), Cell(40, Amount)}),
+            QStringList({u"1"_s, u"2"_s, u"3"_s}));
+  EXPECT_EQ(Data()->RecordStatus(40), drsInsert);
+  EXPECT_EQ(Selected(), (QList<std::pair<int, int>>{{38, Name}, {38, Amount}, {39, Name}, {39, Amount}, {40, Name},
+                                                     {40, Amount}}));
+  EXPECT_EQ(Grid()->currentIndex().row(), 40);
+}
+
+TEST_F(DataEditPasteTest, TheSelectionBoundsWhatIsWritten)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void()> Select;
+    QString Clip;
+    // Rows 0 to 4 of name and amount afterwards.
+    QStringList Names;
+    QStringList Amounts;
+  } cases[] = {
+    {"a 2 x 2 range takes 2 x 2 of a 3 x 3 clipboard",
+     [this] { SelectRange(1, Name, 2, Amount); },
+     u"a\t10\tz\nb\t20\tz\nc\t30\tz"_s,
+     {u"item 1"_s, u"a"_s, u"b"_s, u"item 4"_s, u"<null>"_s},
+     {u"1.5"_s, u"10"_s, u"20"_s, u"6"_s, u"7.5"_s}},
+    {"two whole columns take the clipboard's lines from the first record",
+     [this] {
+       Grid()->clearSelection();
+       Grid()->selectionModel()->select(Grid()->model()->index(0, Name),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Columns);
+       Grid()->selectionModel()->select(Grid()->model()->index(0, Amount),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Columns);
+     },
+     u"p\t7\nq\t8"_s,
+     {u"p"_s, u"q"_s, u"item 3"_s, u"item 4"_s, u"<null>"_s},
+     {u"7"_s, u"8"_s, u"4.5"_s, u"6"_s, u"7.5"_s}},
+    {"a hidden column takes no value",
+     [this] {
+       Grid()->setColumnHidden(Name, true);
+       MakeCurrent(3, Id);
+     },
+     u"4\t99"_s,
+     {u"item 1"_s, u"item 2"_s, u"item 3"_s, u"item 4"_s, u"<null>"_s},
+     {u"1.5"_s, u"3"_s, u"4.5"_s, u"99"_s, u"7.5"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Data()->CancelAll();
+    Grid()->setColumnHidden(Name, false);
+    c.Select();
+    PutText(c.Clip);
+    PasteIntoDataEditFrame(*FFrame);
+    QStringList names, amounts;
+    for (int row = 0; row < 5; ++row) {
+      names.append(Cell(row, Name));
+      amounts.append(Cell(row, Amount));
+    }
+    EXPECT_EQ(names, c.Names);
+    EXPECT_EQ(amounts, c.Amounts);
+    EXPECT_EQ(Data()->RecordCount(), 40);
+  }
+}
+
+TEST_F(DataEditPasteTest, OneBadValueAnywhereMeansNothingIsWritten)
+{
+  MakeCurrent(0, Name);
+  PutText(u"fine\t1\nalso fine\tnot a number"_s);
+  PasteIntoDataEditFrame(*FFrame);
+  EXPECT_EQ(Cell(0, Name), u"item 1"_s);
+  EXPECT_EQ(Cell(0, Amount), u"1.5"_s);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 0);
+
+  // Read-only data takes nothing.
+  Data()->SetReadOnly(true);
+  PutText(u"x"_s);
+  PasteIntoDataEditFrame(*FFrame);
+  EXPECT_EQ(Cell(0, Name), u"item 1"_s);
+}
+
+TEST_F(DataEditPasteTest, OneValueGoesIntoEverySelectedCellWithoutItsLastLineBreak)
+{
+  SelectRange(1, Name, 3, Name);
+  PutText(u"abc\r\n"_s);
+  PasteIntoDataEditFrame(*FFrame);
+  EXPECT_EQ(QStringList({Cell(1, Name), Cell(2, Name), Cell(3, Name)}), QStringList({u"abc"_s, u"abc"_s, u"abc"_s}));
+  EXPECT_EQ(Selected(), (QList<std::pair<int, int>>{{1, Name}}));
+
+  // "(NULL)" alone is NULL.
+  MakeCurrent(6, Name);
+  PutText(u"(NULL)"_s);
+  PasteIntoDataEditFrame(*FFrame);
+  EXPECT_EQ(Cell(6, Name), u"<null>"_s);
+
+  // Ctrl+V in the grid pastes too.
+  MakeCurrent(7, Name);
+  PutText(u"typed"_s);
+  QTest::keyClick(Grid(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Cell(7, Name), u"typed"_s);
+}
+
+TEST_F(DataEditPasteTest, TheMenusPasteItemPastes)
+{
+  MakeCurrent(9, Name);
+  PutText(u"from the menu"_s);
+  QMenu menu;
+  ObtainCellActions(*FFrame, &menu, true);
+  for (QAction* action : menu.actions())
+    if (action->text() == u"Paste"_s)
+      action->trigger();
+  EXPECT_EQ(Cell(9, Name), u"from the menu"_s);
+}
+
+TEST(DataEditPasteClip, BlocksAreReadOnlyWhenSoundAndSmallEnough)
+{
+  const QByteArray good = GridCopyBlock({{u"a\tb"_s, std::nullopt}});
+  QByteArray huge = GridCopyBlock({{QString(PasteBlockLimit / 2 + 1, u'x')}});
+  struct TCase {
+    const char* Name;
+    QByteArray Block;
+    bool FromBlock;
+    QList<TGridCopyLine> Lines;
+  } cases[] = {
+    {"a sound block", good, true, {{u"a\tb"_s, std::nullopt}}},
+    {"a block cut short", good.chopped(2), false, {{u"plain"_s, std::nullopt}}},
+    {"a negative length other than NULL", QByteArray("\x01\0\0\0\x01\0\0\0\xfe\xff\xff\xff", 12), false,
+     {{u"plain"_s, std::nullopt}}},
+    {"an odd length", QByteArray("\x01\0\0\0\x01\0\0\0\x03\0\0\0abc", 15), false, {{u"plain"_s, std::nullopt}}},
+    {"counts the block cannot hold", QByteArray("\xff\xff\xff\x7f\x01\0\0\0", 8), false, {{u"plain"_s, std::nullopt}}},
+    {"a block over 4 MB", huge, false, {{u"plain"_s, std::nullopt}}},
+  };
+  for (const TCase& c : cases) {
+    QMimeData mime;
+    mime.setData(GridCopyMimeType, c.Block);
+    mime.setText(u"plain\t(NULL)\r\n"_s);
+    const TPasteClip clip = ReadPasteClip(&mime);
+    EXPECT_EQ(clip.FromBlock, c.FromBlock) << c.Name;
+    EXPECT_EQ(clip.Lines, c.Lines) << c.Name;
+    EXPECT_EQ(clip.Columns, 2) << c.Name;
+  }
+  // Line ends of every kind; no line after the last break.
+  QMimeData text;
+  text.setText(u"a\r\nb\rc\nd\n"_s);
+  EXPECT_EQ(ReadPasteClip(&text).Lines,
+            (QList<TGridCopyLine>{{u"a"_s}, {u"b"_s}, {u"c"_s}, {u"d"_s}}));
+}
+
+TEST(DataEditFindRules, ThePatternFollowsTheBarsOptions)
+{
+  struct TCase {
+    QString Find;
+    TSearchTextOptions Options;
+    QString Text;
+    bool Matches;
+  } cases[] = {
+    {u"item"_s, {}, u"An ITEM here"_s, true},
+    {u"item"_s, {true}, u"An ITEM here"_s, false},
+    {u"it"_s, {false, true}, u"item"_s, false},
+    {u"it"_s, {false, true}, u"take it now"_s, true},
+    {u"a.c"_s, {}, u"abc"_s, false},
+    {u"a.c"_s, {false, false, true}, u"abc"_s, true},
+    {u"(unclosed"_s, {false, false, true}, u"(unclosed"_s, false},
+  };
+  for (const TCase& c : cases) {
+    const QRegularExpression pattern = DataFindPattern(c.Find, c.Options);
+    EXPECT_EQ(pattern.isValid() && pattern.match(c.Text).hasMatch(), c.Matches)
+      << c.Find.toStdString() << " in " << c.Text.toStdString();
+  }
+}
+
+class DataEditFindTest : public DataEditFixture {
+protected:
+  enum { Id, Name, Amount };
+
+  TSearchBar2HandlerForDataEdit& Handler()
+  {
+    return static_cast<TSearchBar2HandlerForDataEdit&>(*FFrame->SearchBar2Handler());
+  }
+
+  void Ask(const QString& find, const QString& replacement, bool matchCase = false)
+  {
+    TSearchBar2Frame* bar = FFrame->SearchBar();
+    Handler().ShowFind();
+    bar->miMatchCase->setChecked(matchCase);
+    bar->FindBox()->setEditText(find);
+    Handler().ShowReplace();
+    bar->ReplaceEdit()->setText(replacement);
+  }
+
+  QString Cell(int row, int column) const
+  {
+    return Data()->CellIsNull(column, row) ? u"<null>"_s : Data()->StringData(column, row);
+  }
+};
+
+TEST_F(DataEditFindTest, ReplaceAllChangesTheShownTextCellsAndWaitsForApply)
+{
+  Grid()->setColumnHidden(Amount, true);
+  Ask(u"ITEM 1"_s, u"thing 1"_s);
+  Handler().Replace(true);
+  // "item 1" and "item 11" to "item 19" (rows 10 and 15 hold NULL): nine cells; NULL cells and the
+  // hidden column untouched.
+  EXPECT_EQ(Cell(0, Name), u"thing 1"_s);
+  EXPECT_EQ(Cell(10, Name), u"thing 11"_s);
+  EXPECT_EQ(Cell(1, Name), u"item 2"_s);
+  EXPECT_EQ(Cell(9, Name), u"<null>"_s);
+  EXPECT_TRUE(Handler().ReplaceAllMode());
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 9);
+  EXPECT_EQ(FFrame->SearchBar()->MessageLabel()->text(), u"Matched 9, Replaced 9"_s);
+  EXPECT_TRUE(Data()->DisablePostAll());
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM items WHERE name LIKE 'thing%'"), QStringList{u"0"_s});
+
+  std::optional<bool> saved;
+  FFrame->SetAfterDone([&saved](bool success, bool) { saved = success; });
+  Handler().Apply(false);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return saved.has_value(); }, GenerousMs));
+  EXPECT_FALSE(Handler().ReplaceAllMode());
+  EXPECT_FALSE(Data()->DisablePostAll());
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM items WHERE name LIKE 'thing%'"), QStringList{u"9"_s});
+}
+
+TEST_F(DataEditFindTest, CancelDropsTheReplacementsAndNoMatchWritesNothing)
+{
+  Ask(u"item 2"_s, u"x"_s);
+  Handler().Replace(true);
+  ASSERT_EQ(Cell(1, Name), u"x"_s);
+  Handler().Cancel(true);
+  EXPECT_EQ(Cell(1, Name), u"item 2"_s);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 0);
+  EXPECT_FALSE(Data()->DisablePostAll());
+
+  Ask(u"no such text"_s, u"x"_s);
+  Handler().Replace(true);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 0);
+  EXPECT_FALSE(Data()->DisablePostAll()) << "a replace without a match holds nothing back";
+  EXPECT_EQ(FFrame->SearchBar()->WarningLabel()->text(), u"Phrase not found"_s);
+}
+
+TEST_F(DataEditFindTest, ASingleReplaceHonoursMatchCase)
+{
+  Grid()->setCurrentIndex(Grid()->model()->index(2, Name));
+  Ask(u"ITEM"_s, u"piece"_s, true);
+  Handler().Replace(false);
+  EXPECT_EQ(Cell(2, Name), u"item 3"_s) << "the case differs: nothing replaced";
+
+  Grid()->setCurrentIndex(Grid()->model()->index(2, Name));
+  Ask(u"item"_s, u"piece"_s, false);
+  Handler().Replace(false);
+  EXPECT_EQ(Cell(2, Name), u"piece 3"_s);
+
+  // Read-only data offers no replacing.
+  Data()->SetReadOnly(true);
+  Handler().BecomeActiveSearchBarHandler();
+  EXPECT_FALSE(Handler().AllowReplace());
+}
+
+} // namespace
