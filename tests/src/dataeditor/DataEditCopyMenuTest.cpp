@@ -3,6 +3,7 @@
 // and the text formats' round trip through the clipboard.
 #include "dataeditor/DataEditCopyMenu.h"
 #include "src/dataeditor/DataEditFixture.h"
+#include "support/MenuItems.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,18 +26,6 @@ QStringList Captions(const QMenu& menu, const QString& indent = {})
       captions += Captions(*sub, indent + u"  "_s);
   }
   return captions;
-}
-
-QAction* Item(const QMenu& menu, const QString& caption)
-{
-  for (QAction* action : menu.actions()) {
-    if (action->text() == caption)
-      return action;
-    if (action->menu())
-      if (QAction* inner = Item(*action->menu(), caption))
-        return inner;
-  }
-  return nullptr;
 }
 
 class DataEditCopyMenuTest : public DataEditFixture {
@@ -93,8 +82,8 @@ TEST_F(DataEditCopyMenuTest, TheBlocksHoldTheirItems)
   mongo.MongoDB = true;
   QMenu mongoMenu;
   AddCopyPasteActions(&mongoMenu, mongo);
-  EXPECT_NE(Item(mongoMenu, u"InsertMany Statement"_s), nullptr);
-  Item(mongoMenu, u"Paste"_s)->trigger();
+  EXPECT_NE(MenuItem(mongoMenu, u"InsertMany Statement"_s), nullptr);
+  MenuItem(mongoMenu, u"Paste"_s)->trigger();
   EXPECT_EQ(FPastes, 1);
 }
 
@@ -107,10 +96,10 @@ TEST_F(DataEditCopyMenuTest, AnEmptyResultOffersTheTextFormatsOnly)
   ShowFrame();
   QMenu menu;
   AddCopyPasteActions(&menu, Target());
-  EXPECT_FALSE(Item(menu, u"Copy As"_s)->isEnabled());
+  EXPECT_FALSE(MenuItem(menu, u"Copy As"_s)->isEnabled());
   for (const QString& statement : {u"Insert Statement"_s, u"Insert Statement (Batch)"_s, u"Update Statement"_s})
-    EXPECT_FALSE(Item(menu, statement)->isEnabled()) << statement.toStdString();
-  EXPECT_TRUE(Item(menu, u"JSON"_s)->isEnabled());
+    EXPECT_FALSE(MenuItem(menu, statement)->isEnabled()) << statement.toStdString();
+  EXPECT_TRUE(MenuItem(menu, u"JSON"_s)->isEnabled());
 }
 
 TEST_F(DataEditCopyMenuTest, CopyAsTakesTheShownColumnsInTheirOrder)
@@ -125,9 +114,9 @@ TEST_F(DataEditCopyMenuTest, CopyAsTakesTheShownColumnsInTheirOrder)
 
   QMenu menu;
   AddCopyPasteActions(&menu, Target());
-  Item(menu, u"Tab Separated Values (Field Name and Data)"_s)->trigger();
+  MenuItem(menu, u"Tab Separated Values (Field Name and Data)"_s)->trigger();
   EXPECT_EQ(QApplication::clipboard()->text().split(u'\n').first().trimmed(), u"id\tamount"_s);
-  Item(menu, u"JSON"_s)->trigger();
+  MenuItem(menu, u"JSON"_s)->trigger();
   const QString json = QApplication::clipboard()->text();
   EXPECT_TRUE(json.contains(u"\"amount\""_s)) << json.toStdString();
   EXPECT_FALSE(json.contains(u"\"name\""_s)) << json.toStdString();

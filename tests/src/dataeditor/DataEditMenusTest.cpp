@@ -5,6 +5,7 @@
 #include "dataeditor/DataEditMenus.h"
 #include "dataeditor/SideEditorPane.h"
 #include "src/dataeditor/DataEditFixture.h"
+#include "support/MenuItems.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -24,18 +25,6 @@ QStringList Shown(const QMenu& menu)
     if (action->isVisible())
       captions.append((action->isSeparator() ? u"-"_s : action->text()) + (action->isEnabled() ? u""_s : u" (off)"_s));
   return captions;
-}
-
-QAction* Item(const QMenu& menu, const QString& caption)
-{
-  for (QAction* action : menu.actions()) {
-    if (action->text() == caption)
-      return action;
-    if (action->menu())
-      if (QAction* inner = Item(*action->menu(), caption))
-        return inner;
-  }
-  return nullptr;
 }
 
 const QStringList CopyBlock = {u"Copy"_s, u"Copy Field Name"_s, u"Copy As"_s, u"Paste"_s};
@@ -66,14 +55,14 @@ TEST_F(DataEditMenusTest, TheCellMenuFollowsTheColumnAndWhetherTheDataCanChange)
                                       u"Edit in Cell Editor"_s, u"-"_s, u"Add Record"_s, u"Delete Record"_s, u"-"_s}) +
                            CopyBlock + QStringList{u"Save Data As..."_s});
   // A text column offers the four forms of a UUID; each writes its own form.
-  const QMenu* forms = Item(menu, u"Generate UUID"_s)->menu();
+  const QMenu* forms = MenuItem(menu, u"Generate UUID"_s)->menu();
   ASSERT_NE(forms, nullptr);
   QStringList captions;
   for (const QAction* action : forms->actions())
     captions.append(action->text());
   EXPECT_EQ(captions, QStringList({u"Default (xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)"_s, u"With Hyphens, Upper Case"_s,
                                    u"No Hyphens, Lower Case"_s, u"No Hyphens, Upper Case"_s}));
-  Item(menu, u"No Hyphens, Upper Case"_s)->trigger();
+  MenuItem(menu, u"No Hyphens, Upper Case"_s)->trigger();
   EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{32}$"_s).match(Data()->StringData(Name, 1)).hasMatch())
     << Data()->StringData(Name, 1).toStdString();
 
@@ -83,8 +72,8 @@ TEST_F(DataEditMenusTest, TheCellMenuFollowsTheColumnAndWhetherTheDataCanChange)
   Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(1, Name), Grid()->model()->index(2, Amount)),
                                    QItemSelectionModel::Select);
   ObtainCellActions(*FFrame, &numbers, true);
-  EXPECT_EQ(Item(numbers, u"Generate UUID"_s), nullptr);
-  EXPECT_EQ(Item(numbers, u"Save Data As..."_s), nullptr);
+  EXPECT_EQ(MenuItem(numbers, u"Generate UUID"_s), nullptr);
+  EXPECT_EQ(MenuItem(numbers, u"Save Data As..."_s), nullptr);
 
   // Read-only data: the items that would change it vanish, "Add Record" too, and so does the
   // separator they leave behind.
@@ -97,9 +86,9 @@ TEST_F(DataEditMenusTest, TheCellMenuFollowsTheColumnAndWhetherTheDataCanChange)
   // Without the tidy pass the items are there, switched off.
   QMenu untidy;
   ObtainCellActions(*FFrame, &untidy, false);
-  EXPECT_FALSE(Item(untidy, u"Add Record"_s)->isEnabled());
-  EXPECT_FALSE(Item(untidy, u"Set to NULL"_s)->isEnabled());
-  EXPECT_FALSE(Item(untidy, u"Paste"_s)->isEnabled());
+  EXPECT_FALSE(MenuItem(untidy, u"Add Record"_s)->isEnabled());
+  EXPECT_FALSE(MenuItem(untidy, u"Set to NULL"_s)->isEnabled());
+  EXPECT_FALSE(MenuItem(untidy, u"Paste"_s)->isEnabled());
 }
 
 TEST_F(DataEditMenusTest, DiscardChangesPutsBackTheSelectedCellsOnly)
@@ -107,14 +96,14 @@ TEST_F(DataEditMenusTest, DiscardChangesPutsBackTheSelectedCellsOnly)
   MakeCurrent(3, Name);
   QMenu before;
   ObtainCellActions(*FFrame, &before, true);
-  EXPECT_EQ(Item(before, u"Discard Changes"_s), nullptr);
+  EXPECT_EQ(MenuItem(before, u"Discard Changes"_s), nullptr);
 
   ASSERT_EQ(Data()->SetCellText(Name, 3, u"changed"_s), QString());
   ASSERT_EQ(Data()->SetCellText(Name, 4, u"kept"_s), QString());
   QMenu menu;
   ObtainCellActions(*FFrame, &menu, true);
   ASSERT_EQ(Shown(menu).mid(0, 2), QStringList({u"Discard Changes"_s, u"-"_s}));
-  Item(menu, u"Discard Changes"_s)->trigger();
+  MenuItem(menu, u"Discard Changes"_s)->trigger();
   EXPECT_EQ(Data()->StringData(Name, 3), u"item 4"_s);
   EXPECT_FALSE(Data()->CellIsChanged(Name, 3));
   EXPECT_EQ(Data()->StringData(Name, 4), u"kept"_s);
@@ -125,7 +114,7 @@ TEST_F(DataEditMenusTest, TheCellMenuAddsAndDeletesRecordsAndOpensTheSideEditor)
   MakeCurrent(2, Name);
   QMenu menu;
   ObtainCellActions(*FFrame, &menu, true);
-  Item(menu, u"Add Record"_s)->trigger();
+  MenuItem(menu, u"Add Record"_s)->trigger();
   EXPECT_EQ(Data()->RecordCount(), 41);
   EXPECT_EQ(Grid()->currentIndex().row(), 40);
   EXPECT_EQ(Data()->RecordStatus(40), drsInsert);
@@ -133,12 +122,12 @@ TEST_F(DataEditMenusTest, TheCellMenuAddsAndDeletesRecordsAndOpensTheSideEditor)
   MakeCurrent(2, Name);
   QMenu again;
   ObtainCellActions(*FFrame, &again, true);
-  Item(again, u"Delete Record"_s)->trigger();
+  MenuItem(again, u"Delete Record"_s)->trigger();
   EXPECT_EQ(Data()->RecordStatus(2), drsDelete);
 
   QMenu side;
   ObtainCellActions(*FFrame, &side, true);
-  Item(side, u"Edit in Cell Editor"_s)->trigger();
+  MenuItem(side, u"Edit in Cell Editor"_s)->trigger();
   EXPECT_TRUE(FFrame->SidePane()->isVisible());
   EXPECT_TRUE(FFrame->SidePane()->TextEditor()->hasFocus() || !FFrame->isActiveWindow());
   EXPECT_EQ(FFrame->SidePane()->ActiveEditorType(), aetText);
@@ -172,7 +161,7 @@ TEST_F(DataEditMenusTest, TheColumnMenuFreezesWhereTheColumnShowsAndUnfreezes)
   ObtainColumnActions(*FFrame, &menu, true);
   EXPECT_EQ(Shown(menu), CopyBlock + QStringList({u"-"_s, u"Freeze Column"_s, u"-"_s, u"Set Column Width..."_s,
                                                   u"Size Column to Fit"_s, u"Size All Columns to Fit"_s}));
-  Item(menu, u"Freeze Column"_s)->trigger();
+  MenuItem(menu, u"Freeze Column"_s)->trigger();
   // The column moved first and froze; the frozen view shows it, not the model's first column.
   EXPECT_EQ(Grid()->FixedCols(), 1);
   EXPECT_EQ(Grid()->horizontalHeader()->visualIndex(Amount), 0);
@@ -185,8 +174,8 @@ TEST_F(DataEditMenusTest, TheColumnMenuFreezesWhereTheColumnShowsAndUnfreezes)
   // Over an unfrozen title with a frozen column: both items.
   QMenu both;
   ObtainColumnActions(*FFrame, &both, true);
-  EXPECT_NE(Item(both, u"Freeze Column"_s), nullptr);
-  Item(both, u"Unfreeze All Columns"_s)->trigger();
+  EXPECT_NE(MenuItem(both, u"Freeze Column"_s), nullptr);
+  MenuItem(both, u"Unfreeze All Columns"_s)->trigger();
   EXPECT_EQ(Grid()->FixedCols(), 0);
   EXPECT_FALSE(frozen->isVisible());
 
@@ -231,7 +220,7 @@ TEST_F(DataEditMenusTest, HostsPlaceTheCopyAndZoomBlocksWhereTheySay)
   // A step chosen zooms the grid and shows the badge.
   QMenu menu;
   ObtainGridZoomActions(*FFrame, &menu, -1);
-  Item(menu, u"150%"_s)->trigger();
+  MenuItem(menu, u"150%"_s)->trigger();
   EXPECT_DOUBLE_EQ(FFrame->GridZoomRatio(), 1.5);
   EXPECT_TRUE(FFrame->GridZoomPanel()->isVisible());
 
