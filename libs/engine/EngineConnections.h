@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -46,6 +47,9 @@ struct TConnectionSettings {
   QString Password;
   // SQLite: open the file for reading only.
   bool ReadOnly = false;
+  // PostgreSQL, MySQL/MariaDB: the driver's connect options ("KEY=value" each) from the
+  // connection's advanced settings: timeouts, MySQL's socket file.
+  QStringList DriverOptions{};
 
   bool operator==(const TConnectionSettings&) const = default;
 };
