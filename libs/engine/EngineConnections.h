@@ -47,8 +47,8 @@ struct TConnectionSettings {
   QString Password;
   // SQLite: open the file for reading only.
   bool ReadOnly = false;
-  // PostgreSQL, MySQL/MariaDB: the driver's connect options ("KEY=value" each) from the
-  // connection's advanced settings: timeouts, MySQL's socket file.
+  // MySQL/MariaDB: the driver's connect options ("KEY=value" each) from the connection's
+  // advanced settings: timeouts and the socket file.
   QStringList DriverOptions{};
 
   bool operator==(const TConnectionSettings&) const = default;

@@ -108,8 +108,8 @@ bool DriverConnectOptions(TServerKind kind, TDeverirHandle settings, QStringList
 {
   options.clear();
   useSocket = false;
-  const bool mysql = kind == TServerKind::MySql || kind == TServerKind::MariaDb;
-  if (!mysql && kind != TServerKind::PostgreSql)
+  // Only MySQL/MariaDB settings keep timeouts and a socket file.
+  if (kind != TServerKind::MySql && kind != TServerKind::MariaDb)
     return true;
   const auto flag = [&](int key) { return ServerHeldValue<bool>(settings, SettingsProperty(kind, key)); };
   const auto number = [&](int key) { return ServerHeldValue<uint32_t>(settings, SettingsProperty(kind, key)); };
@@ -118,10 +118,7 @@ bool DriverConnectOptions(TServerKind kind, TDeverirHandle settings, QStringList
     if (flag(use) && number(value) > 0)
       options << u"%1=%2"_s.arg(QStringView(option)).arg(number(value));
   };
-  timeout(SettingsKey::UseConnectionTimeout, SettingsKey::ConnectionTimeout,
-          mysql ? u"MYSQL_OPT_CONNECT_TIMEOUT" : u"connect_timeout");
-  if (!mysql)
-    return true;
+  timeout(SettingsKey::UseConnectionTimeout, SettingsKey::ConnectionTimeout, u"MYSQL_OPT_CONNECT_TIMEOUT");
   timeout(SettingsKey::UseReadTimeout, SettingsKey::ReadTimeout, u"MYSQL_OPT_READ_TIMEOUT");
   timeout(SettingsKey::UseWriteTimeout, SettingsKey::WriteTimeout, u"MYSQL_OPT_WRITE_TIMEOUT");
   const QString socket = ServerHeldValue<QString>(settings, SettingsProperty(kind, SettingsKey::SocketFile)).trimmed();

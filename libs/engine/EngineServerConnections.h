@@ -24,9 +24,8 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
                               QString& error);
 
 // The driver's connect options of a connection's settings object (its active settings or a
-// dirty copy): the connection timeout (PostgreSQL's connect_timeout, MySQL/MariaDB's
-// MYSQL_OPT_CONNECT_TIMEOUT), MySQL/MariaDB's read and write timeouts and socket file
-// (UNIX_SOCKET; useSocket tells that the host and port give way to it). A socket file that the
+// dirty copy): MySQL/MariaDB's connection, read and write timeouts and socket file (UNIX_SOCKET;
+// useSocket tells that the host and port give way to it); other kinds' settings keep none. A socket file that the
 // driver's option list cannot hold (";" in it) is refused with the reason in error.
 bool DriverConnectOptions(TServerKind kind, TDeverirHandle settings, QStringList& options, bool& useSocket,
                           QString& error);

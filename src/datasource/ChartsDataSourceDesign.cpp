@@ -196,6 +196,8 @@ void TChartsDataSourceDesignForm::CreateControls()
   centreLayout->setContentsMargins(0, 0, 0, 0);
   centreLayout->setSpacing(0);
   FInfoStatusPanel = new TChartsInfoStatusPanel(centre);
+  FInfoStatusPanel->SetupControls();
+  // Set up first: setting up clears the events.
   FInfoStatusPanel->OnRefresh = [this](QObject*) { RefreshData(); };
   FInfoStatusPanel->OnSetLive = [this](QObject*) { SetLive(); };
   FInfoStatusPanel->OnSetArchive = [this](QObject*) { SetArchive(); };
@@ -209,7 +211,7 @@ void TChartsDataSourceDesignForm::CreateControls()
     if (auto* button = qobject_cast<QToolButton*>(sender))
       ShowSortPane(button->isChecked());
   };
-  FInfoStatusPanel->SetupControls();
+  FInfoStatusPanel->UpdateUIControlsLayout();
   FInfoStatusPanel->SetShowStatus(true);
   FInfoStatusPanel->SetShowWarning(false);
   centreLayout->addWidget(FInfoStatusPanel);

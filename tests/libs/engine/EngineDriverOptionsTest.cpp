@@ -1,6 +1,6 @@
-// The advanced settings of a saved connection that reach the database drivers: the connection
-// timeout, MySQL/MariaDB's read and write timeouts and socket file, on the live connection (and
-// so on everything that reads through it) as on its test.
+// The advanced settings of a saved connection that reach the database drivers: MySQL/MariaDB's
+// connection, read and write timeouts and socket file, on the live connection (and so on
+// everything that reads through it) as on its test.
 #include "EngineServerConnections.h"
 #include "SavedConnections.h"
 
@@ -60,10 +60,10 @@ TEST(EngineDriverOptions, TheAdvancedSettingsBecomeTheOptionsOfTheKindsDriver)
     bool UseSocket;
   };
   const TCase cases[] = {
-    {"PostgreSQL connection timeout", TServerKind::PostgreSql,
-     {{UseConnectionTimeout, true}, {ConnectionTimeout, uint32_t(7)}}, {u"connect_timeout=7"_s}, false},
-    {"PostgreSQL has no read timeout", TServerKind::PostgreSql,
-     {{UseReadTimeout, true}, {ReadTimeout, uint32_t(7)}}, {}, false},
+    {"PostgreSQL settings keep none", TServerKind::PostgreSql,
+     {{UseConnectionTimeout, true}, {ConnectionTimeout, uint32_t(7)}, {UseReadTimeout, true}, {ReadTimeout, uint32_t(7)}},
+     {},
+     false},
     {"MySQL, every row", TServerKind::MySql,
      {{UseConnectionTimeout, true},
       {ConnectionTimeout, uint32_t(3)},
@@ -174,15 +174,6 @@ TEST_F(EngineDriverOptionsOnServers, ASocketFileReachesTheServerWhateverTheHostS
   const TDeverirHandle wrong = Server(Engine::TConnectionKind::MySql,
                                       {{UseSocketFile, true}, {SocketFile, u"/nonexistent/mysqld.sock"_s}});
   EXPECT_TRUE(Run(wrong, u"SELECT 1"_s).contains(u"/nonexistent/mysqld.sock"_s));
-}
-
-TEST_F(EngineDriverOptionsOnServers, APostgreSqlConnectionTimeoutIsTakenByTheDriver)
-{
-  const TDeverirHandle server =
-    Server(Engine::TConnectionKind::PostgreSql, {{UseConnectionTimeout, true}, {ConnectionTimeout, uint32_t(5)}});
-  if (!server)
-    GTEST_SKIP() << "no database server: set DEVERIR_TEST_PGSQL";
-  EXPECT_EQ(Run(server, u"SELECT 1"_s), QString());
 }
 
 } // namespace

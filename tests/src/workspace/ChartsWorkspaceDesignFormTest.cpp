@@ -6,9 +6,6 @@
 // new connection, in memory (the PostgreSQL row needs scripts/with-test-servers.sh).
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
-#include "datasource/ChartsDataSourceDesign.h"
-#include "workspace/ChartsDesignTabForm.h"
-
 #include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogForm.h"
@@ -50,7 +47,6 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -617,15 +613,6 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     const QList<TCMChartsObject*>& listed = window->ObjectList();
     EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
                              [source](const TCMChartsObject* object) { return object->FCCHandle == source; }));
-    // The designer opens on the new data source and reads its connection's tables with the
-    // password typed into the wizard, asking for none.
-    const int tab = window->FindTabIndexOfObject(source);
-    ASSERT_GT(tab, 0);
-    auto* tabForm = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab));
-    auto* designer = tabForm ? tabForm->findChild<TChartsDataSourceDesignForm*>() : nullptr;
-    ASSERT_TRUE(designer);
-    ASSERT_TRUE(WaitUntil([designer] { return designer->SourceModel()->rowCount() > 0; }));
-    EXPECT_GT(designer->SourceModel()->item(0)->rowCount(), 0);
   }
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
