@@ -182,8 +182,12 @@ start_mariadb() {
   mariadb --socket="$WORK/myrun/server.sock" -u root -e "
     CREATE DATABASE deverir_test;
     CREATE USER 'deverir'@'127.0.0.1' IDENTIFIED BY 'deverir';
-    GRANT ALL PRIVILEGES ON *.* TO 'deverir'@'127.0.0.1';" || return 1
+    GRANT ALL PRIVILEGES ON *.* TO 'deverir'@'127.0.0.1';
+    CREATE USER 'deverir'@'localhost' IDENTIFIED BY 'deverir';
+    GRANT ALL PRIVILEGES ON *.* TO 'deverir'@'localhost';" || return 1
   export DEVERIR_TEST_MYSQL="host=127.0.0.1 port=$MY_PORT user=deverir dbname=deverir_test password=deverir"
+  # The same server through its socket file, as a connection with a socket file reaches it.
+  export DEVERIR_TEST_MYSQL_SOCKET="$WORK/myrun/server.sock"
 }
 
 make_certificates || echo "with-test-servers: no certificates; PostgreSQL runs without SSL" >&2

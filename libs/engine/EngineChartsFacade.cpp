@@ -242,6 +242,36 @@ uint8_t ChartsWorkspaceFormRefreshData(TDeverirHandle context, TDeverirHandle hC
   const auto service = ChartsService(context, hCMFormService);
   return service && service->RefreshData(hChartsObject);
 }
+// Pending changes are those of a data source's filters and sorts; other objects have none.
+uint8_t ChartsWorkspaceFormHasPendingChangesToApply(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                    TDeverirHandle hChartsObject)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->HasPendingChangesToApply(hChartsObject);
+}
+uint8_t ChartsWorkspaceFormHasPendingChangesToDiscard(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      TDeverirHandle hChartsObject)
+{
+  return ChartsWorkspaceFormHasPendingChangesToApply(context, hCMFormService, hChartsObject);
+}
+uint8_t ChartsWorkspaceFormHasSQLCriteriaPendingChanges(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                        TDeverirHandle hChartsObject, TDeverirHandle hSQLCriteriaObject)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->HasCriteriaPendingChanges(hChartsObject, hSQLCriteriaObject);
+}
+uint8_t ChartsWorkspaceFormDiscardPendingChanges(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                 TDeverirHandle hChartsObject)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->DiscardPendingChanges(hChartsObject);
+}
+uint8_t ChartsWorkspaceFormApplyChanges(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                        TDeverirHandle hChartsObject)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->ApplyChanges(hChartsObject);
+}
 int32_t ChartsWorkspaceFormObtainForwardCompatibleState(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsObject)
 {

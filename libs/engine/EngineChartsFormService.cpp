@@ -965,6 +965,8 @@ TSourceRequest TChartsWorkspaceService::SourceRequest(TDeverirHandle source)
     }
     request.Source = ChartSourceOf(std::get<TDataSource>(definition->second));
     connection = std::get<TDataSource>(definition->second).Connection;
+    if (const auto applied = FAppliedCriteria.find(source); applied != FAppliedCriteria.end())
+      request.Criteria = applied->second.Criteria;
   }
   request.Error = ConnectionSettings(connection, request.Connection);
   UseArchiveWhenArchived(source, request.Source, request.Connection);
@@ -1013,7 +1015,8 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
     if (error.isEmpty()) {
       TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error);
       if (lease) {
-        const TDatasetPage read = ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize);
+        const TDatasetPage read =
+          ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize, request.Criteria);
         error = read.Error;
         if (error.isEmpty())
           dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset));
@@ -1428,7 +1431,7 @@ bool TChartsWorkspaceService::UpdateChartType(TDeverirHandle chart, int32_t char
 std::optional<QString> TChartsWorkspaceService::InvalidObjectError(TDeverirHandle object)
 {
   if (!HoldsAny(object))
-    return std::nullopt;
+    return CriteriaListError(object);
   if (ObjectTypeOf(object) == ChartsType::Chart && !ReadHandle(object, ChartProp::DataSource))
     return LocaliseText(u"The chart has no data source."_s);
   return QString();

@@ -110,6 +110,8 @@ struct TSourceRequest {
   TChartSource Source;
   TConnectionSettings Connection;
   QString Error;
+  // The data source's applied filters and sorts, which its preview reads.
+  TPageCriteria Criteria{};
 };
 
 class TChartsWorkspaceService final : public TFormService,
@@ -348,6 +350,20 @@ public:
   TPreviewState PreviewState(TDeverirHandle source);
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
+
+  // A data source's filters and sorts: the lists its Filters and Sorts properties name, which
+  // the builders edit in place. What the lists hold is pending until applied: ApplyChanges takes
+  // them for the preview and reads it again; DiscardPendingChanges puts back what was applied
+  // last. The pending questions compare a list with what was applied (nothing at first). False
+  // for a handle that is no data source of this workspace (or no list of it).
+  bool HasCriteriaPendingChanges(TDeverirHandle source, TDeverirHandle list);
+  bool HasPendingChangesToApply(TDeverirHandle source);
+  bool ApplyChanges(TDeverirHandle source);
+  bool DiscardPendingChanges(TDeverirHandle source);
+  // Why the data source's filter or sort list cannot be applied to the columns of its last
+  // preview (an unknown column, a value of the wrong kind); empty when it can, or before a
+  // preview; nothing for a handle that is no such list.
+  std::optional<QString> CriteriaListError(TDeverirHandle list);
 
   // The data source's definition as it stands; nothing for a handle that is no data source.
   std::optional<TDataSource> DataSourceDefinition(TDeverirHandle source);
@@ -682,6 +698,16 @@ private:
                    QString& error);
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
+  // Data source to its filters and sorts as applied last: the lists' clipboard texts (empty:
+  // nothing applied yet) and what the preview reads; guarded by FChartsLock.
+  struct TAppliedCriteria {
+    QString FiltersText;
+    QString SortsText;
+    TPageCriteria Criteria;
+  };
+  std::map<TDeverirHandle, TAppliedCriteria> FAppliedCriteria;
+  // The data source whose Filters or Sorts property names the list; nil for none.
+  TDeverirHandle CriteriaOwner(TDeverirHandle list);
   std::map<TDeverirHandle, TChartData> FChartData;                  // chart to its data computed last
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;               // chart to the diagram that shows it

@@ -2,6 +2,7 @@
 
 #include "EngineChartsEdits.h"
 #include "EngineCustomFieldObjects.h"
+#include "EngineFilterSorts.h"
 #include "EngineObjectTypes.h"
 
 #include <mutex>
@@ -83,6 +84,8 @@ TPropertyDefs DataSourceProperties()
     {Joins, {Objects, TObjectType(ChartsType::DataSourceJoin)}},
     {OwnedPreviewInfo, {Objects, TObjectType(ChartsType::DataSourcePreviewInfo)}},
     {CustomFields, {Objects, {}, IsCustomFieldType}},
+    {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}},
+    {OwnedSorts, {Objects, TObjectType(FilterSortType::Sorts)}},
   };
 }
 
@@ -303,10 +306,15 @@ TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source,
   const TDeverirHandle object = AppendChild(charts, ChartsProp::DataSources, ChartsType::DataSource);
   const TDeverirHandle preview =
     AppendChild(object, DataSourceProp::OwnedPreviewInfo, ChartsType::DataSourcePreviewInfo);
+  // The filter and sort lists the designer's builders edit.
+  const TDeverirHandle filters = AppendChild(object, DataSourceProp::OwnedFilters, FilterSortType::Filters);
+  const TDeverirHandle sorts = AppendChild(object, DataSourceProp::OwnedSorts, FilterSortType::Sorts);
   {
     using namespace DataSourceProp;
     TObjectWriter writer(object);
     writer.Set(PreviewInfo, THandleRef{preview});
+    writer.Set(Filters, THandleRef{filters});
+    writer.Set(Sorts, THandleRef{sorts});
     writer.Set(PreviewPage, int64_t(1));
     writer.Set(PreviewLimit, DefaultPreviewLimit);
     writer.Set(PreviewUseLimit, true);
@@ -514,6 +522,7 @@ void RegisterChartsObjectTypes()
 {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterFilterSortTypes();
     RegisterObjectType(ChartsType::WorkspaceForm, FormProperties());
     RegisterObjectType(ChartsType::Charts, ChartsProperties());
     RegisterObjectType(ChartsType::Workspace, WorkspaceProperties());

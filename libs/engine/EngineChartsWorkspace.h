@@ -76,7 +76,8 @@ inline constexpr int32_t Name = 0, CreateTime = 1, ModifyTime = 2, Filters = 3, 
                          IsEditingEmbeddedForm = 18, PropertiesScrollBox = 19, SampleMode = 20, SampleUnit = 21,
                          SampleSize = 22, SampleRate = 23;
 inline constexpr int32_t Nodes = EnginePropertyBase, Joins = EnginePropertyBase + 1,
-                         OwnedPreviewInfo = EnginePropertyBase + 2, CustomFields = EnginePropertyBase + 3;
+                         OwnedPreviewInfo = EnginePropertyBase + 2, CustomFields = EnginePropertyBase + 3,
+                         OwnedFilters = EnginePropertyBase + 4, OwnedSorts = EnginePropertyBase + 5;
 // The preview shows pages of this many rows unless the designer says otherwise.
 inline constexpr int64_t DefaultPreviewLimit = 1000;
 } // namespace DataSourceProp

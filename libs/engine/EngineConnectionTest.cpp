@@ -3,6 +3,7 @@
 #include "EngineCallbacks.h"
 #include "EngineConnections.h"
 #include "EngineObjectStore.h"
+#include "EngineServerConnections.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -305,7 +307,7 @@ bool ReadProbeSettings(TDeverirHandle settings, TProbeSettings& probe, QString& 
   probe.UseSsh = SettingsHeldValue<bool>(settings, key(ProbeKey::UseSSH));
   probe.Ssh = ReadSsh(SettingsSubObject(settings, structure.SSHTunnel[column]));
   probe.UseHttp = SettingsHeldValue<bool>(settings, key(ProbeKey::UseHTTP));
-  return true;
+  return DriverConnectOptions(*kind, settings, probe.DriverOptions, probe.UseSocket, error);
 }
 
 TProbeResult TConnectionProbe::Run(const TProbeSettings& settings, const TSshHostKeyQuestion& question,
@@ -366,9 +368,14 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
   TProbeResult result;
   {
     QSqlDatabase database = QSqlDatabase::addDatabase(DriverOf(settings.Kind), name);
-    const QString timeout = settings.Kind == TServerKind::PostgreSql
-                              ? u"connect_timeout=%1"_s.arg(ProbeConnectTimeoutSeconds)
-                              : u"MYSQL_OPT_CONNECT_TIMEOUT=%1"_s.arg(ProbeConnectTimeoutSeconds);
+    // The connection's own connect timeout, when it sets one, else the test's.
+    const QString timeoutKey =
+      settings.Kind == TServerKind::PostgreSql ? u"connect_timeout"_s : u"MYSQL_OPT_CONNECT_TIMEOUT"_s;
+    QStringList driverOptions = settings.DriverOptions;
+    if (std::none_of(driverOptions.begin(), driverOptions.end(),
+                     [&](const QString& option) { return option.startsWith(timeoutKey + u'='); }))
+      driverOptions.prepend(u"%1=%2"_s.arg(timeoutKey).arg(ProbeConnectTimeoutSeconds));
+    const QString timeout = driverOptions.join(u';');
     switch (settings.Kind) {
     case TServerKind::Sqlite:
       database.setDatabaseName(settings.File);
@@ -380,8 +387,10 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
       database.setPassword(settings.Password);
       break;
     default:
-      database.setHostName(host);
-      database.setPort(port);
+      if (!settings.UseSocket) {
+        database.setHostName(host);
+        database.setPort(port);
+      }
       database.setUserName(settings.User);
       database.setPassword(settings.Password);
       database.setDatabaseName(

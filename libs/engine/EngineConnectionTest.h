@@ -73,6 +73,10 @@ struct TProbeSettings {
   bool UseSsh = false;
   TSshTunnelSettings Ssh;
   bool UseHttp = false;
+  // The driver's connect options of the advanced settings (EngineServerConnections.h); with a
+  // socket file the host and port give way to it.
+  QStringList DriverOptions;
+  bool UseSocket = false;
   // Once connected, the server's databases are read into the result as well.
   bool ListDatabases = false;
 };

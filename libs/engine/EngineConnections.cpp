@@ -509,6 +509,7 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
     database.setDatabaseName(settings.Database);
     database.setUserName(settings.User);
     database.setPassword(settings.Password);
+    database.setConnectOptions(settings.DriverOptions.join(u';'));
   }
   if (!database.open()) {
     const QString error = DatabaseMessage(database.lastError());

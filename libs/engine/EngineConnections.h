@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -53,6 +54,9 @@ struct TConnectionSettings {
   // reaches Host, Port and Database; Database also narrows a data source name.
   QString OdbcDataSource;
   QString OdbcDriver;
+  // MySQL/MariaDB: the driver's connect options ("KEY=value" each) from the connection's
+  // advanced settings: timeouts and the socket file.
+  QStringList DriverOptions{};
 
   bool operator==(const TConnectionSettings&) const = default;
 };

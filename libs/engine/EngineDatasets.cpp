@@ -154,14 +154,14 @@ QString SourceColumns(QSqlDatabase& database, const TChartSource& source, TConne
   return {};
 }
 
-// The page's statement: every column of the rows the source's sampling keeps, then the limit and
-// the offset.
-QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind, QString& sql,
-                      QVariantList& bindings)
+// The page's statement: every column of the rows the source's sampling keeps, those the
+// criteria keep in their order, then the limit and the offset.
+QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
+                      const TPageCriteria& criteria, QString& sql, QVariantList& bindings)
 {
   const bool sampled = IsSampled(source.Sampling);
   QList<TSelectItem> items;
-  if (sampled || !source.Joins.isEmpty()) {
+  if (sampled || !source.Joins.isEmpty() || !criteria.IsEmpty()) {
     const QString error = SourceColumns(database, source, kind, items);
     if (!error.isEmpty())
       return error;
@@ -173,8 +173,24 @@ QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConne
       selected.append(item.Expression + u" AS "_s + QuoteIdentifier(item.Name, kind));
     columns = selected.join(u", "_s);
   }
-  sql =
-    u"SELECT "_s + columns + u" FROM "_s + SampledSourceClause(source, kind, items, bindings) + u" LIMIT ? OFFSET ?"_s;
+  sql = u"SELECT "_s + columns + u" FROM "_s + SampledSourceClause(source, kind, items, bindings);
+  if (!criteria.IsEmpty()) {
+    TFilterContext context{kind, {}};
+    for (const TSelectItem& item : items)
+      context.Columns << item.Name;
+    const TStatementPart where = FilterWhereClause(criteria.Filters, context);
+    const TStatementPart order = SortOrderByClause(criteria.Sorts, context);
+    for (const TStatementPart* part : {&where, &order})
+      if (!part->Error.isEmpty())
+        return part->Error;
+    sql = u"SELECT * FROM ("_s + sql + u") AS "_s + QuoteIdentifier(u"deverir_rows"_s, kind);
+    if (!where.Sql.isEmpty())
+      sql += u" WHERE "_s + where.Sql;
+    if (!order.Sql.isEmpty())
+      sql += u" ORDER BY "_s + order.Sql;
+    bindings += where.Bindings;
+  }
+  sql += u" LIMIT ? OFFSET ?"_s;
   return {};
 }
 
@@ -290,7 +306,7 @@ QByteArray TDataset::RawData(int32_t column, int32_t row) const
 }
 
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
-                                int32_t pageSize, std::shared_ptr<TDatasetPage> page)
+                                int32_t pageSize, std::shared_ptr<TDatasetPage> page, const TPageCriteria& criteria)
 {
   const TConnectionKind kind = executor.Kind();
   QString error = SourceError(source, kind);
@@ -298,12 +314,12 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
     error = u"A preview needs a first row from 0 and a page of at least one row."_s;
   if (!error.isEmpty())
     return executor.Post([page, error](QSqlDatabase&) { return page->Error = error; });
-  return executor.Post([source, kind, firstRow, pageSize, page](QSqlDatabase& database) {
+  return executor.Post([source, kind, firstRow, pageSize, page, criteria](QSqlDatabase& database) {
     if (!database.isOpen())
       return page->Error = u"The connection is not open."_s;
     QString sql;
     QVariantList bindings;
-    page->Error = PageStatement(database, source, kind, sql, bindings);
+    page->Error = PageStatement(database, source, kind, criteria, sql, bindings);
     if (page->Error.isEmpty())
       page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page);
     return page->Error;
@@ -311,10 +327,10 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
 }
 
 TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
-                             int32_t pageSize)
+                             int32_t pageSize, const TPageCriteria& criteria)
 {
   auto page = std::make_shared<TDatasetPage>();
-  TExecutorJob job = ReadDatasetPageJob(executor, source, firstRow, pageSize, page);
+  TExecutorJob job = ReadDatasetPageJob(executor, source, firstRow, pageSize, page, criteria);
   job.Wait();
   TDatasetPage result = *page;
   result.Error = job.Error();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "EngineChartQuery.h"
+#include "EngineFilterApply.h"
 
 #include <QByteArray>
 #include <QList>
@@ -88,10 +89,19 @@ struct TDatasetPage {
   TDataset Dataset;
   QString Error;
 };
+// With criteria, the rows are those the filters keep, in the order of the sorts: the page's
+// statement selects from the source's rows as a subquery, whose columns (named as the page names
+// them, "node.column" with joins) are the only names the criteria may use; every value is bound.
+struct TPageCriteria {
+  QList<TFilterCondition> Filters;
+  QList<TSortItem> Sorts;
+  bool IsEmpty() const { return Filters.isEmpty() && Sorts.isEmpty(); }
+};
 TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
-                             int32_t pageSize);
+                             int32_t pageSize, const TPageCriteria& criteria = {});
 // The same, posted: the page is filled once the job has finished without error.
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
-                                int32_t pageSize, std::shared_ptr<TDatasetPage> page);
+                                int32_t pageSize, std::shared_ptr<TDatasetPage> page,
+                                const TPageCriteria& criteria = {});
 
 } // namespace Engine

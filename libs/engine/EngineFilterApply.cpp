@@ -377,6 +377,29 @@ std::optional<QList<TFilterCondition>> ReadFilterConditions(TDeverirHandle filte
   return conditions;
 }
 
+std::optional<QList<TSortItem>> ReadSortItems(TDeverirHandle sorts)
+{
+  if (ObjectTypeOf(sorts) != FilterSortType::Sorts)
+    return std::nullopt;
+  const TDeverirHandle accessor = BeginAccess(sorts, TAccessKind::Read);
+  if (!accessor)
+    return std::nullopt;
+  QList<TSortItem> items;
+  const std::optional<TPropertyValue> list = ReadProperty(accessor, FilterSortProp::Items, -1);
+  if (const auto* handles = list ? std::get_if<TObjectList>(&*list) : nullptr)
+    for (const TDeverirHandle item : *handles) {
+      const TDeverirHandle itemAccessor = BeginAccess(item, TAccessKind::Read);
+      if (!itemAccessor)
+        continue;
+      items << TSortItem{PropertyOr<QString>(itemAccessor, 0, {}),
+                         ::TCMTableColumnSortType(PropertyOr<int32_t>(itemAccessor, 1, cstAscending)),
+                         PropertyOr<bool>(itemAccessor, 2, false), PropertyOr<bool>(itemAccessor, 3, true)};
+      EndAccess(itemAccessor);
+    }
+  EndAccess(accessor);
+  return items;
+}
+
 QStringList SplitFilterValueList(const QString& text)
 {
   QStringList items;

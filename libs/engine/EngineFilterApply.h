@@ -123,6 +123,8 @@ struct TSortItem {
 // The sorts that are enabled as the text of an ORDER BY clause (without the keywords); the
 // default direction is the kind's own (ascending), a custom sort is not available.
 TStatementPart SortOrderByClause(const QList<TSortItem>& sorts, const TFilterContext& context);
+// The sorts of a sort list object, in order; nullopt for a handle that is no sort list.
+std::optional<QList<TSortItem>> ReadSortItems(TDeverirHandle sorts);
 // The columns picked, in order, as a select list; "*" for none.
 TStatementPart ProjectionSelectList(const QStringList& columns, const TFilterContext& context);
 

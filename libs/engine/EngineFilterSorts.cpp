@@ -260,7 +260,9 @@ QString FilterSortClipboardText(TDeverirHandle list)
   return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
-bool PasteFilterSortClipboardText(const QString& text, TDeverirHandle list)
+namespace {
+
+bool WriteClipboardText(const QString& text, TDeverirHandle list, bool replace)
 {
   const int32_t type = ObjectTypeOf(list);
   if (!IsFilterSortList(type))
@@ -278,9 +280,31 @@ bool PasteFilterSortClipboardText(const QString& text, TDeverirHandle list)
   const TDeverirHandle accessor = BeginAccess(list, TAccessKind::ReadWrite);
   if (!accessor)
     return false;
+  if (replace)
+    RemoveAllObjects(0, accessor, FilterSortProp::Items, false);
   WritePastedItems(accessor, FilterSortProp::Items, FilterSortItemTypeOf(type), *items);
   EndAccess(accessor);
   return true;
+}
+
+} // namespace
+
+bool PasteFilterSortClipboardText(const QString& text, TDeverirHandle list)
+{
+  return WriteClipboardText(text, list, false);
+}
+
+bool ReplaceFilterSortItems(const QString& text, TDeverirHandle list) { return WriteClipboardText(text, list, true); }
+
+QString EmptyFilterSortText(int32_t type)
+{
+  if (!IsFilterSortList(type))
+    return {};
+  QJsonObject json;
+  json.insert(u"format"_s, FilterSortClipboardFormat);
+  json.insert(u"type"_s, type);
+  json.insert(u"items"_s, QJsonArray());
+  return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
 } // namespace Engine

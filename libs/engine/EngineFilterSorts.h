@@ -47,5 +47,10 @@ QString FilterSortClipboardText(TDeverirHandle list);
 // Adds the items of a clipboard text after those the list holds; false, with the list unchanged,
 // for a text that is not a copy of a list of the same type.
 bool PasteFilterSortClipboardText(const QString& text, TDeverirHandle list);
+// The items of a clipboard text in place of those the list holds; false, with the list unchanged,
+// for a text that is not a copy of a list of the same type.
+bool ReplaceFilterSortItems(const QString& text, TDeverirHandle list);
+// The clipboard text of an empty list of the type (Filters or Sorts); empty for any other type.
+QString EmptyFilterSortText(int32_t type);
 
 } // namespace Engine

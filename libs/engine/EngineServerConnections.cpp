@@ -103,6 +103,36 @@ QString ServerErrorText(TDeverirHandle server, const QString& cause)
   return u"Connection \"%1\": %2"_s.arg(ObjectNameOf(server), cause);
 }
 
+bool DriverConnectOptions(TServerKind kind, TDeverirHandle settings, QStringList& options, bool& useSocket,
+                          QString& error)
+{
+  options.clear();
+  useSocket = false;
+  // Only MySQL/MariaDB settings keep timeouts and a socket file.
+  if (kind != TServerKind::MySql && kind != TServerKind::MariaDb)
+    return true;
+  const auto flag = [&](int key) { return ServerHeldValue<bool>(settings, SettingsProperty(kind, key)); };
+  const auto number = [&](int key) { return ServerHeldValue<uint32_t>(settings, SettingsProperty(kind, key)); };
+  // A timeout of 0 would mean none at all: only a set, positive one is passed on.
+  const auto timeout = [&](int use, int value, const char16_t* option) {
+    if (flag(use) && number(value) > 0)
+      options << u"%1=%2"_s.arg(QStringView(option)).arg(number(value));
+  };
+  timeout(SettingsKey::UseConnectionTimeout, SettingsKey::ConnectionTimeout, u"MYSQL_OPT_CONNECT_TIMEOUT");
+  timeout(SettingsKey::UseReadTimeout, SettingsKey::ReadTimeout, u"MYSQL_OPT_READ_TIMEOUT");
+  timeout(SettingsKey::UseWriteTimeout, SettingsKey::WriteTimeout, u"MYSQL_OPT_WRITE_TIMEOUT");
+  const QString socket = ServerHeldValue<QString>(settings, SettingsProperty(kind, SettingsKey::SocketFile)).trimmed();
+  if (!flag(SettingsKey::UseSocketFile) || socket.isEmpty())
+    return true;
+  if (socket.contains(u';')) {
+    error = u"The socket file \"%1\" cannot be used: its name holds a \";\"."_s.arg(socket);
+    return false;
+  }
+  options << u"UNIX_SOCKET="_s + socket;
+  useSocket = true;
+  return true;
+}
+
 bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TConnectionSettings& settings,
                               QString& error)
 {
@@ -128,8 +158,17 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
     }
     return true;
   }
-  settings.Host = ServerHeldValue<QString>(active, setting(SettingsKey::Hostname));
-  settings.Port = int(ServerHeldValue<uint32_t>(active, setting(SettingsKey::Port)));
+  bool useSocket = false;
+  QString optionError;
+  if (!DriverConnectOptions(*kind, active, settings.DriverOptions, useSocket, optionError)) {
+    error = ServerErrorText(server, optionError);
+    return false;
+  }
+  // A socket file stands for the local server: no host or port.
+  if (!useSocket) {
+    settings.Host = ServerHeldValue<QString>(active, setting(SettingsKey::Hostname));
+    settings.Port = int(ServerHeldValue<uint32_t>(active, setting(SettingsKey::Port)));
+  }
   settings.User = ServerHeldValue<QString>(active, setting(SettingsKey::Username));
   const QString enciphered = ServerHeldValue<QString>(active, setting(SettingsKey::Password));
   settings.Password = enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "EngineConnections.h"
+#include "EngineServers.h"
 
 #include "cc_engine.h"
 
@@ -21,6 +22,13 @@ namespace Engine {
 // settings name); an error that names the connection and the cause when there are none.
 bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TConnectionSettings& settings,
                               QString& error);
+
+// The driver's connect options of a connection's settings object (its active settings or a
+// dirty copy): MySQL/MariaDB's connection, read and write timeouts and socket file (UNIX_SOCKET;
+// useSocket tells that the host and port give way to it); other kinds' settings keep none. A socket file that the
+// driver's option list cannot hold (";" in it) is refused with the reason in error.
+bool DriverConnectOptions(TServerKind kind, TDeverirHandle settings, QStringList& options, bool& useSocket,
+                          QString& error);
 
 // The open executor of the connection's database, connecting when it is not open; nil and an
 // error naming the connection and the cause when it cannot connect.

@@ -99,6 +99,14 @@ inline constexpr int Port = 2;
 inline constexpr int Username = 5;
 inline constexpr int Password = 8;
 inline constexpr int SavePassword = 10;
+inline constexpr int UseConnectionTimeout = 20;
+inline constexpr int ConnectionTimeout = 21;
+inline constexpr int UseReadTimeout = 22;
+inline constexpr int ReadTimeout = 23;
+inline constexpr int UseWriteTimeout = 24;
+inline constexpr int WriteTimeout = 25;
+inline constexpr int UseSocketFile = 33;
+inline constexpr int SocketFile = 34;
 inline constexpr int InitialDatabase = 43;
 inline constexpr int DatabaseFile = 44;
 } // namespace SettingsKey

@@ -23,11 +23,15 @@
 #include "model/CMObjectNotificationInfo.h"
 #include "model/CMServer.h"
 #include "model/CONotificationCenter.h"
+#include "model/DeverirRoutinesLibCC.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/NotificationBar.h"
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/QueryTextEditor.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/FilterValuePopup.h"
+#include "widgets/SortNestedListFrame.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -46,6 +50,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "ccrecords.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -57,6 +63,9 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceModeChanged))
 
 namespace {
+
+// The list of filter criteria, with the dynamic date-time and custom expression ones.
+constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
 
 // The designers' settings, under the charts settings of the current user.
 const QString DataSourcePaneSizesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
@@ -135,6 +144,8 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   RefreshDiagram();
   RefreshSourceTree();
   UpdateLiveStatusDisplay();
+  PrepareBars();
+  FetchFilterCriteria();
   OpenPreview();
   // Opening the design makes the data source's property pane in the core library.
   FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
@@ -188,15 +199,35 @@ void TChartsDataSourceDesignForm::CreateControls()
   centreLayout->setContentsMargins(0, 0, 0, 0);
   centreLayout->setSpacing(0);
   FInfoStatusPanel = new TChartsInfoStatusPanel(centre);
+  FInfoStatusPanel->SetupControls();
+  // Set up first: setting up clears the events.
   FInfoStatusPanel->OnRefresh = [this](QObject*) { RefreshData(); };
   FInfoStatusPanel->OnSetLive = [this](QObject*) { SetLive(); };
   FInfoStatusPanel->OnSetArchive = [this](QObject*) { SetArchive(); };
-  FInfoStatusPanel->SetupControls();
+  FInfoStatusPanel->OnApply = [this](QObject*) { ApplyChanges(); };
+  FInfoStatusPanel->OnDiscard = [this](QObject*) { DiscardPendingChanges(); };
+  FInfoStatusPanel->OnToggleFilter = [this](QObject* sender) {
+    if (auto* button = qobject_cast<QToolButton*>(sender))
+      ShowFilterPane(button->isChecked());
+  };
+  FInfoStatusPanel->OnToggleSort = [this](QObject* sender) {
+    if (auto* button = qobject_cast<QToolButton*>(sender))
+      ShowSortPane(button->isChecked());
+  };
+  FInfoStatusPanel->UpdateUIControlsLayout();
   FInfoStatusPanel->SetShowStatus(true);
   FInfoStatusPanel->SetShowWarning(false);
   centreLayout->addWidget(FInfoStatusPanel);
-  FCentre = new QStackedWidget(centre);
-  centreLayout->addWidget(FCentre, 1);
+  // The bars above the diagram and the preview, with a splitter between.
+  auto* filterSplitter = new QSplitter(Qt::Vertical, centre);
+  filterSplitter->setObjectName(u"spFilter"_s);
+  filterSplitter->setChildrenCollapsible(false);
+  filterSplitter->addWidget(CreateFilterSortBars(filterSplitter));
+  centreLayout->addWidget(filterSplitter, 1);
+  FCentre = new QStackedWidget(filterSplitter);
+  filterSplitter->addWidget(FCentre);
+  filterSplitter->setStretchFactor(1, 1);
+  filterSplitter->setSizes({160, 400});
   FGridSplitter = new QSplitter(Qt::Vertical, FCentre);
   FCentre->addWidget(FGridSplitter);
   FGridSplitter->setObjectName(u"spGrid"_s);
@@ -234,6 +265,220 @@ void TChartsDataSourceDesignForm::CreateControls()
   LoadPaneSizes();
   connect(FSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
   connect(FGridSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
+}
+
+QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
+{
+  FFilterPanel = new QWidget(parent);
+  FFilterPanel->setObjectName(u"plFilter"_s);
+  FFilterPanel->setMinimumHeight(120);
+  auto* layout = new QVBoxLayout(FFilterPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FFilterNestedListFrame = new TFilterNestedListFrame(FFilterPanel);
+  FFilterNestedListFrame->setObjectName(u"FilterNestedListFrame"_s);
+  FFilterNestedListFrame->ParentFormID = FFormID;
+  FFilterNestedListFrame->SetFilterMode(fmChartsDataFilter);
+  FFilterNestedListFrame->SetupControls();
+  connect(FFilterNestedListFrame, &TFilterNestedListFrame::FilterFrameChanged, this, [this] { BarChanged(true); });
+  layout->addWidget(FFilterNestedListFrame);
+  FSortNestedListFrame = new TSortNestedListFrame(FFilterPanel);
+  FSortNestedListFrame->setObjectName(u"SortNestedListFrame"_s);
+  FSortNestedListFrame->SetParentFormID(FFormID);
+  FSortNestedListFrame->SetSortMode(smCharts);
+  connect(FSortNestedListFrame, &TSortNestedListFrame::SortFrameChanged, this, [this] { BarChanged(false); });
+  layout->addWidget(FSortNestedListFrame);
+  FFilterNestedListFrame->hide();
+  FSortNestedListFrame->hide();
+  FFilterPanel->hide();
+  return FFilterPanel;
+}
+
+void TChartsDataSourceDesignForm::FetchFilterCriteria()
+{
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, formID] {
+    STMiscFilterCriteriaParams params;
+    InitMiscFilterCriteriaParams(params);
+    params.flag0 = 0;
+    params.flag1 = 1;
+    ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
+                            [this](bool, const TStringItems& items) {
+                              TFilterChoices criteria;
+                              for (const TStringItem& item : items)
+                                criteria.append({item.Text, int32_t(item.Object)});
+                              FFilterNestedListFrame->SetFilterCriteriaList(criteria);
+                            });
+  });
+}
+
+void TChartsDataSourceDesignForm::PrepareBars()
+{
+  TCMChartsDataSource source;
+  source.setCCHandle(FDataSourceHandle);
+  TDeverirHandle filters = 0;
+  TDeverirHandle sorts = 0;
+  {
+    const TCMReadAccess access(source);
+    filters = source.Filters();
+    sorts = source.Sorts();
+  }
+  FFilterNestedListFrame->PrepareShow(filters);
+  FSortNestedListFrame->PrepareShow(sorts);
+  UpdateCriteriaStatus(true, true);
+}
+
+void TChartsDataSourceDesignForm::UpdateBarFieldLists()
+{
+  TFilterChoices fields;
+  QStringList names;
+  if (const TCCDataset* dataset = FDataEditFrame->CCDatasetForDisplay())
+    for (const TFieldInfo& field : dataset->FieldInfos()) {
+      fields.append({field.FieldName, int32_t(field.FieldType)});
+      names << field.FieldName;
+    }
+  // A read that failed keeps the fields of the last one.
+  if (names.isEmpty())
+    return;
+  FFilterNestedListFrame->SetFieldNameList(fields, true);
+  FSortNestedListFrame->SetFieldList(names, true);
+}
+
+void TChartsDataSourceDesignForm::ShowFilterPane(bool show)
+{
+  FFilterPanel->setVisible(show);
+  FSortNestedListFrame->hide();
+  FFilterNestedListFrame->setVisible(show);
+  if (show)
+    FFilterNestedListFrame->FocusFilterFrame();
+}
+
+void TChartsDataSourceDesignForm::ShowSortPane(bool show)
+{
+  FFilterPanel->setVisible(show);
+  FFilterNestedListFrame->hide();
+  FSortNestedListFrame->setVisible(show);
+  if (show)
+    FSortNestedListFrame->setFocus();
+}
+
+void TChartsDataSourceDesignForm::BarChanged(bool filter)
+{
+  // The rows go into the data source's list on this thread, before the check reads it.
+  if (filter)
+    FFilterNestedListFrame->SaveFilters(false);
+  else
+    FSortNestedListFrame->SaveSorts(false);
+  UpdateCriteriaStatus(filter, !filter);
+  emit DesignChanged();
+}
+
+void TChartsDataSourceDesignForm::UpdateCriteriaStatus(bool filter, bool sort, std::function<void()> done)
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source, filter, sort, done = std::move(done)] {
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(source);
+    TDeverirHandle lists[2] = {};
+    {
+      const TCMReadAccess access(wrapper);
+      lists[0] = wrapper.Filters();
+      lists[1] = wrapper.Sorts();
+    }
+    bool valid[2] = {true, true};
+    bool pending[2] = {false, false};
+    const bool flagged[2] = {filter, sort};
+    for (int i = 0; i < 2; ++i)
+      if (flagged[i]) {
+        valid[i] = CCDeverir->chartsWorkspaceFormObtainIsValid(service, lists[i]);
+        pending[i] = CCDeverir->chartsWorkspaceFormHasSQLCriteriaPendingChanges(service, source, lists[i]);
+      }
+    DeverirThreadCenter->Queue([this, formID, filter, sort, valid, pending, done] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (filter) {
+        FFilterIsValid = valid[0];
+        FFilterNestedListFrame->SetPendingChanges(pending[0]);
+      }
+      if (sort) {
+        FSortIsValid = valid[1];
+        FSortNestedListFrame->SetPendingChanges(pending[1]);
+      }
+      UpdatePendingStatus();
+      if (done)
+        done();
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::UpdatePendingStatus()
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source] {
+    const bool toApply = CCDeverir->chartsWorkspaceFormHasPendingChangesToApply(service, source);
+    const bool toDiscard = CCDeverir->chartsWorkspaceFormHasPendingChangesToDiscard(service, source);
+    DeverirThreadCenter->Queue([this, formID, toApply, toDiscard] {
+      if (!IsFormIDAlive(formID))
+        return;
+      const QString message =
+        toApply || toDiscard ? Translate(u"Data Source has pending changes"_s) : QString();
+      FInfoStatusPanel->UpdatePendingApplyStatus(message, toApply, toDiscard);
+      UpdateToolBarStates(toApply);
+      emit PendingStatusShown();
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::UpdateToolBarStates(bool hasToApply)
+{
+  // Invalid wins over edited, edited over applied.
+  const auto state = [hasToApply](bool valid, bool pending, bool effective, TChartsInfoToolBarState invalid,
+                                  TChartsInfoToolBarState edited,
+                                  TChartsInfoToolBarState applied) -> TChartsInfoToolBarStates {
+    if (!valid)
+      return ToolBarState(invalid);
+    if (hasToApply && pending)
+      return ToolBarState(edited);
+    return effective ? ToolBarState(applied) : 0;
+  };
+  const bool filtered = !FFilterNestedListFrame->IsEmpty() && FFilterNestedListFrame->Filtered();
+  const bool sorted = FSortNestedListFrame->Sorted();
+  FInfoStatusPanel->UpdateToolBarStates(
+    state(FFilterIsValid, FFilterNestedListFrame->PendingChanges(), filtered, tbsInvalidFilter, tbsEditedFilter,
+          tbsAppliedFilter) |
+    state(FSortIsValid, FSortNestedListFrame->PendingChanges(), sorted, tbsInvalidSort, tbsEditedSort, tbsAppliedSort));
+}
+
+void TChartsDataSourceDesignForm::ApplyChanges()
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source] {
+    CCDeverir->chartsWorkspaceFormApplyChanges(service, source);
+    DeverirThreadCenter->Queue([this, formID] {
+      if (IsFormIDAlive(formID))
+        UpdateCriteriaStatus(true, true);
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::DiscardPendingChanges()
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source] {
+    CCDeverir->chartsWorkspaceFormDiscardPendingChanges(service, source);
+    DeverirThreadCenter->Queue([this, formID] {
+      if (IsFormIDAlive(formID))
+        PrepareBars();
+    });
+  });
 }
 
 void TChartsDataSourceDesignForm::SavePaneSizes()
@@ -494,8 +739,11 @@ void TChartsDataSourceDesignForm::AddSourceObjectAsked(const TSourceObjectRef& o
   int joinType = 1;
   QList<TJoinConditionRow> conditions;
   const QString joined = left.isEmpty() ? FSelectedNode : left;
-  if (AskJoin(joined, object.Name, joinType, conditions))
-    AddSourceObject(object.Schema, object.Name, joined, joinType, conditions);
+  // The dialog stays open until the core library takes the node with its join.
+  AskJoin(joined, object.Name, joinType, conditions,
+          [this, object, joined](int type, const QList<TJoinConditionRow>& rows, std::function<void(const QString&)> done) {
+            ApplyEdit(AddSourceObjectEdit(object.Schema, object.Name, joined, type, rows), std::move(done));
+          });
 }
 
 QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
@@ -554,11 +802,30 @@ void TChartsDataSourceDesignForm::OpenContainingFolder(const QString& file)
     ShowError(Translate(u"Opening folders is not available on this desktop."_s));
 }
 
+QStringList TChartsDataSourceDesignForm::NodeFields(const QString& node) const
+{
+  QStringList fields;
+  const TCCDataset* dataset = FDataEditFrame->CCDatasetForDisplay();
+  if (!dataset)
+    return fields;
+  // Joined nodes name their columns "node.column"; a single node names them plainly.
+  const bool joined = FDiagram->Nodes().size() > 1;
+  const bool single = !joined && !FDiagram->Nodes().empty() && FDiagram->Nodes().front().Name == node;
+  for (const TFieldInfo& field : dataset->FieldInfos())
+    if (single)
+      fields << field.FieldName;
+    else if (joined && field.FieldName.startsWith(node + u'.'))
+      fields << field.FieldName.mid(node.size() + 1);
+  return fields;
+}
+
 bool TChartsDataSourceDesignForm::AskJoin(const QString& left, const QString& right, int& joinType,
-                                          QList<TJoinConditionRow>& conditions)
+                                          QList<TJoinConditionRow>& conditions, TChartsJoinDialog::TApplyJoin apply)
 {
   TChartsJoinDialog dialog(this);
   dialog.SetTables(left, right);
+  dialog.SetFieldChoices(NodeFields(left), NodeFields(right));
+  dialog.SetApply(std::move(apply));
   dialog.SetJoin(joinType, conditions.isEmpty() ? QList<TJoinConditionRow>{{}} : conditions);
   if (dialog.exec() != QDialog::Accepted)
     return false;
@@ -675,13 +942,20 @@ void TChartsDataSourceDesignForm::ApplyEdit(const QJsonObject& edit, std::functi
 void TChartsDataSourceDesignForm::AddSourceObject(const QString& schema, const QString& name, const QString& left,
                                                   int joinType, const QList<TJoinConditionRow>& conditions)
 {
+  ApplyEdit(AddSourceObjectEdit(schema, name, left, joinType, conditions));
+}
+
+QJsonObject TChartsDataSourceDesignForm::AddSourceObjectEdit(const QString& schema, const QString& name,
+                                                             const QString& left, int joinType,
+                                                             const QList<TJoinConditionRow>& conditions)
+{
   FSelectedNode = left.isEmpty() ? FSelectedNode : left;
-  ApplyEdit({{"edit"_L1, u"addTable"_s},
-             {"schema"_L1, schema},
-             {"table"_L1, name},
-             {"left"_L1, FSelectedNode},
-             {"type"_L1, joinType},
-             {"conditions"_L1, ConditionsJson(conditions)}});
+  return {{"edit"_L1, u"addTable"_s},
+          {"schema"_L1, schema},
+          {"table"_L1, name},
+          {"left"_L1, FSelectedNode},
+          {"type"_L1, joinType},
+          {"conditions"_L1, ConditionsJson(conditions)}};
 }
 
 void TChartsDataSourceDesignForm::RemoveNode(const QString& node)
@@ -699,8 +973,13 @@ void TChartsDataSourceDesignForm::RenameNode(const QString& node, const QString&
 void TChartsDataSourceDesignForm::UpdateJoin(const QString& node, int joinType,
                                              const QList<TJoinConditionRow>& conditions)
 {
-  ApplyEdit(
-    {{"edit"_L1, u"join"_s}, {"node"_L1, node}, {"type"_L1, joinType}, {"conditions"_L1, ConditionsJson(conditions)}});
+  ApplyEdit(UpdateJoinEdit(node, joinType, conditions));
+}
+
+QJsonObject TChartsDataSourceDesignForm::UpdateJoinEdit(const QString& node, int joinType,
+                                                        const QList<TJoinConditionRow>& conditions)
+{
+  return {{"edit"_L1, u"join"_s}, {"node"_L1, node}, {"type"_L1, joinType}, {"conditions"_L1, ConditionsJson(conditions)}};
 }
 
 QMenu* TChartsDataSourceDesignForm::DiagramMenu(const TJoinDiagramHit& hit)
@@ -750,8 +1029,10 @@ void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
     return;
   int joinType = join->Type;
   QList<TJoinConditionRow> conditions = join->ConditionList;
-  if (AskJoin(join->Left, join->Right, joinType, conditions))
-    UpdateJoin(hit.Node, joinType, conditions);
+  AskJoin(join->Left, join->Right, joinType, conditions,
+          [this, node = hit.Node](int type, const QList<TJoinConditionRow>& rows, std::function<void(const QString&)> done) {
+            ApplyEdit(UpdateJoinEdit(node, type, rows), std::move(done));
+          });
 }
 
 bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QString& holderPath)
@@ -933,6 +1214,9 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
     images << (node.IsQuery ? ImageIndex16x16::OV_Query : ImageIndex16x16::OV_Table);
   }
   FColumnsPane->FillFromPreview(nodes, images);
+  UpdateBarFieldLists();
+  // A preview over other columns may make the bars' criteria valid or invalid.
+  UpdateCriteriaStatus(true, true);
   FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(handle ? rows : 0));
   UpdateDataRefreshStatus();
   emit PreviewShown(handle ? QString() : error);

@@ -39,8 +39,10 @@ class TChartsInfoStatusPanel;
 class TControlFrame;
 class TDataEditFrame;
 class TDataSourceColumnsPane;
+class TFilterNestedListFrame;
 class TNotificationBar;
 enum class TCustomFieldKind;
+class TSortNestedListFrame;
 
 class TChartsDataSourceDesignForm : public QWidget, public TNotificationTarget {
   Q_OBJECT
@@ -105,6 +107,18 @@ public:
   // current column and started from it.
   void NewCustomField(TCustomFieldKind kind);
   QMenu* NewCustomFieldMenu() const { return FNewCustomFieldMenu; }
+  // The filter and sort bars above the diagram, one shown at a time; the strip's toggles show
+  // and hide them. An edit in a bar is written into the data source's list at once and is
+  // pending until the strip's Apply re-reads the preview with it (values bound, field names
+  // only of the preview's columns); Discard puts back what was applied. The strip shows the pending message and each bar's
+  // state (applied, edited, invalid).
+  void ShowFilterPane(bool show);
+  void ShowSortPane(bool show);
+  void ApplyChanges();
+  void DiscardPendingChanges();
+  TFilterNestedListFrame* FilterFrame() const { return FFilterNestedListFrame; }
+  TSortNestedListFrame* SortFrame() const { return FSortNestedListFrame; }
+  QWidget* FilterPanel() const { return FFilterPanel; }
 
   // The error bar says what went wrong; Dismiss hides it.
   void ShowError(const QString& message);
@@ -137,13 +151,15 @@ public:
                                      void* uiUserInfo);
 
 signals:
-  // The data source's design changed (its join tree).
+  // The data source's design changed (its join tree, or a bar's criteria).
   void DesignChanged();
   void SourceTreeFilled(const QString& error);
   void EditFinished(const QString& error);
   void PreviewShown(const QString& error);
   // The strip and the captions show the mode the core library has.
   void LiveStatusShown(bool archive);
+  // The strip shows the pending state the core library has now.
+  void PendingStatusShown();
 
 private:
   void CreateControls();
@@ -153,6 +169,18 @@ private:
   // The preview's current column and the columns selected in it (the current one when none is).
   QString CurrentColumnName() const;
   QStringList SelectedColumnNames() const;
+  QWidget* CreateFilterSortBars(QWidget* parent);
+  void FetchFilterCriteria();
+  // The preview's columns, the fields the bars offer.
+  void UpdateBarFieldLists();
+  // Loads the bars from the data source's lists (after a discard, or at first).
+  void PrepareBars();
+  // Asks the core library on a worker whether the flagged lists are valid and pending, then
+  // shows the pending state; done runs after, on the main thread.
+  void UpdateCriteriaStatus(bool filter, bool sort, std::function<void()> done = {});
+  void UpdatePendingStatus();
+  void UpdateToolBarStates(bool hasToApply);
+  void BarChanged(bool filter);
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
   void ApplyQuery(const QString& name, const QString& sql);
@@ -177,8 +205,15 @@ private:
   // selected one when none) once the join is set.
   void AddSourceObjectAsked(const TSourceObjectRef& object, const QString& left);
   void DiagramActivated(const TJoinDiagramHit& hit);
-  // Asks for the kind and conditions of the join of right to left; false when cancelled.
-  bool AskJoin(const QString& left, const QString& right, int& joinType, QList<TJoinConditionRow>& conditions);
+  // Asks for the kind and conditions of the join of right to left; false when cancelled. With
+  // apply, the dialog hands the join over itself and closes once the core library took it.
+  bool AskJoin(const QString& left, const QString& right, int& joinType, QList<TJoinConditionRow>& conditions,
+               TChartsJoinDialog::TApplyJoin apply = {});
+  // The columns of a node as the preview shows them; none for a node it does not show yet.
+  QStringList NodeFields(const QString& node) const;
+  QJsonObject AddSourceObjectEdit(const QString& schema, const QString& name, const QString& left, int joinType,
+                                  const QList<TJoinConditionRow>& conditions);
+  QJsonObject UpdateJoinEdit(const QString& node, int joinType, const QList<TJoinConditionRow>& conditions);
   void AskRename(const QString& node);
 
   TChartsDesignerHost& FHost;
@@ -207,6 +242,12 @@ private:
   TControlFrame* FPropertiesFrame = nullptr;
   QMenu* FDiagramMenu = nullptr;
   QMenu* FSourceTreeMenu = nullptr;
+  QWidget* FFilterPanel = nullptr;
+  TFilterNestedListFrame* FFilterNestedListFrame = nullptr;
+  TSortNestedListFrame* FSortNestedListFrame = nullptr;
+  // The validity the core library last gave the filter and sort lists.
+  bool FFilterIsValid = true;
+  bool FSortIsValid = true;
   // The node clicked last in the diagram: where a table of the tree is joined.
   QString FSelectedNode;
 };

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +21,33 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList JoinComparisons{u"="_s, u"<>"_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
+
+// A field cell is edited in a combo box that lists the node's fields and takes a typed name.
+class TFieldDelegate final : public QStyledItemDelegate {
+public:
+  TFieldDelegate(std::function<QStringList()> fields, QObject* parent)
+      : QStyledItemDelegate(parent), FFields(std::move(fields))
+  {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+  {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(FFields());
+    return box;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override
+  {
+    static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+  {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText().trimmed(), Qt::EditRole);
+  }
+
+private:
+  std::function<QStringList()> FFields;
+};
 
 } // namespace
 
@@ -59,7 +88,14 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
   FConditions->setHorizontalHeaderLabels({Translate(u"Field"_s), Translate(u"Operator"_s), Translate(u"Field"_s)});
   FConditions->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   FConditions->verticalHeader()->hide();
+  FConditions->setItemDelegateForColumn(0, new TFieldDelegate([this] { return FLeftFields; }, FConditions));
+  FConditions->setItemDelegateForColumn(2, new TFieldDelegate([this] { return FRightFields; }, FConditions));
   layout->addWidget(FConditions, 1);
+  FError = new QLabel(this);
+  FError->setObjectName(u"laError"_s);
+  FError->setWordWrap(true);
+  FError->hide();
+  layout->addWidget(FError);
   auto* bottom = new QHBoxLayout;
   auto* add = new QToolButton(this);
   add->setObjectName(u"btAdd"_s);
@@ -82,7 +118,8 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(Translate(u"OK"_s));
   buttons->button(QDialogButtonBox::Cancel)->setText(Translate(u"Cancel"_s));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  FOk = buttons->button(QDialogButtonBox::Ok);
+  connect(buttons, &QDialogButtonBox::accepted, this, &TChartsJoinDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   bottom->addWidget(buttons);
   layout->addLayout(bottom);
@@ -103,6 +140,37 @@ void TChartsJoinDialog::SetTables(const QString& left, const QString& right)
   FLeftTable->setToolTip(left);
   FRightTable->setText(right);
   FRightTable->setToolTip(right);
+}
+
+void TChartsJoinDialog::SetFieldChoices(const QStringList& left, const QStringList& right)
+{
+  FLeftFields = left;
+  FRightFields = right;
+}
+
+void TChartsJoinDialog::accept()
+{
+  if (!FApply || FTaken) {
+    QDialog::accept();
+    return;
+  }
+  if (!FOk->isEnabled())
+    return;
+  // One hand-over at a time; the answer comes back on the main thread.
+  FOk->setEnabled(false);
+  FError->hide();
+  FApply(JoinType(), Conditions(), [dialog = QPointer<TChartsJoinDialog>(this)](const QString& error) {
+    if (!dialog)
+      return;
+    dialog->FOk->setEnabled(true);
+    if (error.isEmpty()) {
+      dialog->FTaken = true;
+      dialog->QDialog::accept();
+      return;
+    }
+    dialog->FError->setText(error);
+    dialog->FError->show();
+  });
 }
 
 int TChartsJoinDialog::JoinType() const { return FJoinType->currentData().toInt(); }

@@ -1,6 +1,9 @@
 // "Configure Join": the kind of one join of a data source's join tree and its conditions, each a
-// field of the left node, a comparison and a field of the right node. The dialog only gathers
-// them; the core library decides whether the join is acceptable when the designer hands it over.
+// field of the left node, a comparison and a field of the right node. The dialog gathers them;
+// the core library decides whether the join is acceptable: with an apply function set, OK hands
+// the join over and the dialog closes only once it was taken, else it stays open with the
+// reason and the rows as they were. The field cells offer each node's fields and take typed
+// names as well.
 // Main thread only.
 #pragma once
 
@@ -9,9 +12,13 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 class TChartsJoinDialog : public QDialog {
@@ -24,6 +31,15 @@ public:
   void SetJoin(int joinType, const QList<TJoinConditionRow>& conditions);
   // The names of the two nodes the join puts together, above their fields.
   void SetTables(const QString& left, const QString& right);
+  // The fields offered in the left and the right field column.
+  void SetFieldChoices(const QStringList& left, const QStringList& right);
+  QStringList FieldChoices(int column) const { return column == 0 ? FLeftFields : FRightFields; }
+  // Hands the join over on OK; done gets the refusal, or an empty text when it was taken.
+  using TApplyJoin = std::function<void(int joinType, const QList<TJoinConditionRow>& conditions,
+                                        std::function<void(const QString& error)> done)>;
+  void SetApply(TApplyJoin apply) { FApply = std::move(apply); }
+  // OK: with an apply function, hands the join over first.
+  void accept() override;
   int JoinType() const;
   // The rows with both fields given, in their order.
   QList<TJoinConditionRow> Conditions() const;
@@ -32,6 +48,8 @@ public:
   QTableWidget* ConditionGrid() const { return FConditions; }
   QLabel* LeftTableLabel() const { return FLeftTable; }
   QLabel* RightTableLabel() const { return FRightTable; }
+  QLabel* ErrorLabel() const { return FError; }
+  QPushButton* OkButton() const { return FOk; }
   void AddCondition(const TJoinConditionRow& row = {});
   void DeleteCondition();
   // Moves the current condition one row up (-1) or down (+1); it stays the current one. The
@@ -46,4 +64,10 @@ private:
   QLabel* FRightTable = nullptr;
   QComboBox* FJoinType = nullptr;
   QTableWidget* FConditions = nullptr;
+  QLabel* FError = nullptr;
+  QPushButton* FOk = nullptr;
+  QStringList FLeftFields;
+  QStringList FRightFields;
+  TApplyJoin FApply;
+  bool FTaken = false;
 };

@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -387,6 +389,89 @@ TEST_P(EngineJoinTreePreview, NamesAreQuotedSoThatANodeNamedLikeSqlStaysAName)
             QString());
   EXPECT_EQ(Preview(source, 0, 100).size(), 3);
   EXPECT_EQ(Direct(u"SELECT COUNT(*) FROM jt_customers"_s), QStringList{u"3"_s});
+}
+
+TEST_P(EngineJoinTreePreview, CriteriaKeepAndOrderThePagesRowsWithEveryValueBound)
+{
+  TDataSource joined;
+  ASSERT_EQ(AddJoinTreeNode(joined, TableNode(u"jt_orders"_s, u"o"_s)), QString());
+  ASSERT_EQ(AddJoinTreeNode(joined, TableNode(u"jt_customers"_s, u"c"_s),
+                            JoinTo(u"o"_s, u"customer_id"_s, u"="_s, u"id"_s, TJoinType::Left)),
+            QString());
+  const auto condition = [](const char* field, int32_t criteria, const QString& value) {
+    TFilterCondition filter;
+    filter.FieldName = QString::fromUtf8(field);
+    filter.Criteria = criteria;
+    filter.Value1 = value;
+    return filter;
+  };
+  const auto sort = [](const char* field, TCMTableColumnSortType type) {
+    return TSortItem{QString::fromUtf8(field), type};
+  };
+  struct TCase {
+    const char* Name;
+    TPageCriteria Criteria;
+    const char* Sql; // written by hand; its order is the page's
+  };
+  const TCase cases[] = {
+    {"filter on the joined node, sorted down",
+     {{condition("c.segment", 1, u"Retail"_s)}, {sort("o.amount", cstDescending)}},
+     "SELECT o.id, o.customer_id, o.amount, c.id, c.name, c.segment FROM jt_orders o LEFT JOIN jt_customers c "
+     "ON o.customer_id = c.id WHERE c.segment = 'Retail' ORDER BY o.amount DESC"},
+    {"a value written like SQL stays a value",
+     {{condition("c.segment", 1, u"x' OR '1'='1"_s)}, {}},
+     "SELECT o.id, o.customer_id, o.amount, c.id, c.name, c.segment FROM jt_orders o LEFT JOIN jt_customers c "
+     "ON o.customer_id = c.id WHERE 1 = 0"},
+    {"sorts only, the second after the first",
+     {{}, {sort("c.segment", cstAscending), sort("o.id", cstDescending)}},
+     "SELECT o.id, o.customer_id, o.amount, c.id, c.name, c.segment FROM jt_orders o LEFT JOIN jt_customers c "
+     "ON o.customer_id = c.id WHERE c.segment IS NOT NULL ORDER BY c.segment ASC, o.id DESC"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QStringList rows;
+    const TDatasetPage page = ReadDatasetPage(FExecutor, ChartSourceOf(joined), 0, 100, c.Criteria);
+    ASSERT_EQ(page.Error, QString());
+    for (int32_t row = 0; row < page.Dataset.RowCount(); ++row) {
+      QStringList values;
+      for (int32_t column = 0; column < page.Dataset.ColumnCount(); ++column)
+        values << page.Dataset.StringData(column, row);
+      rows << values.join(u'|');
+    }
+    QStringList expected = Direct(QString::fromUtf8(c.Sql));
+    // Rows without a customer sort first or last by the database's own rule: compared apart.
+    if (c.Criteria.Filters.isEmpty())
+      rows.erase(std::remove_if(rows.begin(), rows.end(), [](const QString& row) { return row.endsWith(u"||"_s); }),
+                 rows.end());
+    EXPECT_EQ(rows, expected);
+  }
+
+  // A value with a quote matches only itself.
+  TDataSource customers;
+  ASSERT_EQ(AddJoinTreeNode(customers, TableNode(u"jt_customers"_s, u"c"_s)), QString());
+  const TDatasetPage quoted =
+    ReadDatasetPage(FExecutor, ChartSourceOf(customers), 0, 10, {{condition("name", 1, u"Cy's"_s)}, {}});
+  ASSERT_EQ(quoted.Error, QString());
+  ASSERT_EQ(quoted.Dataset.RowCount(), 1);
+  EXPECT_EQ(quoted.Dataset.StringData(0, 0), u"3"_s);
+
+  // A page of the criteria's rows: from the second row on.
+  const TPageCriteria down{{}, {sort("amount", cstDescending)}};
+  TDataSource single;
+  ASSERT_EQ(AddJoinTreeNode(single, TableNode(u"jt_orders"_s, u"o"_s)), QString());
+  const TDatasetPage second = ReadDatasetPage(FExecutor, ChartSourceOf(single), 1, 2, down);
+  ASSERT_EQ(second.Error, QString());
+  ASSERT_EQ(second.Dataset.RowCount(), 2);
+  EXPECT_EQ(second.Dataset.StringData(2, 0), u"11"_s);
+  EXPECT_EQ(second.Dataset.StringData(2, 1), u"9"_s);
+
+  // A field that is no column of the page is refused with its name, a value of the wrong kind too.
+  const TDatasetPage unknown =
+    ReadDatasetPage(FExecutor, ChartSourceOf(single), 0, 10, {{condition("segment", 1, u"Retail"_s)}, {}});
+  EXPECT_TRUE(unknown.Error.contains(u"segment"_s)) << unknown.Error.toStdString();
+  EXPECT_EQ(unknown.Dataset.RowCount(), 0);
+  const TDatasetPage unsorted = ReadDatasetPage(FExecutor, ChartSourceOf(single), 0, 10, {{}, {sort("o.amount", cstAscending)}});
+  EXPECT_TRUE(unsorted.Error.contains(u"o.amount"_s)) << unsorted.Error.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, EngineJoinTreePreview,

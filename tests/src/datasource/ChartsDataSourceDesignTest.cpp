@@ -20,9 +20,14 @@
 #include "grid/DeverirGrid.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/ColorButton.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/FilterItem.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/FilterValuePopup.h"
+#include "widgets/SortNestedListFrame.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
 
@@ -297,6 +302,119 @@ TEST_F(DataSourceDesigner, ARefusedEditShowsTheReasonInTheErrorBarAndChangesNoth
   EXPECT_FALSE(FWindow->Action(TWindowAction::acUndo)->isEnabled());
 }
 
+TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewReadsThemBound)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TFilterNestedListFrame* filterBar = designer->FilterFrame();
+  TSortNestedListFrame* sortBar = designer->SortFrame();
+
+  // One bar at a time: the strip's toggles show the filter bar, the sort bar in its place, then
+  // close the panel.
+  strip->ToggleFilterButton()->click();
+  EXPECT_FALSE(designer->FilterPanel()->isHidden());
+  EXPECT_FALSE(filterBar->isHidden());
+  EXPECT_TRUE(sortBar->isHidden());
+  strip->ToggleSortButton()->click();
+  EXPECT_TRUE(filterBar->isHidden());
+  EXPECT_FALSE(sortBar->isHidden());
+  strip->ToggleSortButton()->click();
+  EXPECT_TRUE(designer->FilterPanel()->isHidden());
+
+  // The bars offer the preview's fields and the criteria of the core library.
+  ASSERT_TRUE(WaitUntil([&] { return !filterBar->FilterList()->FilterCriteriaList().isEmpty(); }));
+  const TFilterChoices fields = filterBar->FilterList()->FieldNameList();
+  EXPECT_TRUE(std::any_of(fields.begin(), fields.end(),
+                          [](const TFilterChoice& field) { return field.Text == u"customers.segment"_s; }));
+
+  QString segment;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-segment"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(u"SELECT segment FROM customers ORDER BY id LIMIT 1"_s, database);
+    ASSERT_TRUE(query.next());
+    segment = query.value(0).toString();
+  }
+  QSqlDatabase::removeDatabase(u"designer-segment"_s);
+  const int rowsBefore = designer->DataEditFrame()->NGrid()->model()->rowCount();
+
+  // A condition and a sort are pending: both strips' buttons show, the preview stays as it was.
+  QSignalSpy pending(designer, &TChartsDataSourceDesignForm::PendingStatusShown);
+  TFilterItem condition(1, segment);
+  condition.FieldName = u"customers.segment"_s;
+  filterBar->FilterList()->AddFilterItem(condition);
+  emit filterBar->FilterFrameChanged();
+  sortBar->AddSortItem({u"orders.id"_s, cstDescending});
+  emit sortBar->SortFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return pending.count() >= 2 && !strip->ApplyButton()->isHidden(); }));
+  EXPECT_FALSE(strip->DiscardButton()->isHidden());
+  EXPECT_EQ(strip->PendingImage()->toolTip(), u"Data Source has pending changes"_s);
+  const auto image = [](QToolButton* button) { return TChartsInfoStatusPanel::ImageNameOf(button); };
+  ASSERT_TRUE(WaitUntil([&] {
+    return image(strip->ToggleFilterButton()).contains(u"EDITED"_s) && image(strip->ToggleSortButton()).contains(u"EDITED"_s);
+  })) << image(strip->ToggleFilterButton()).toStdString() << " " << image(strip->ToggleSortButton()).toStdString();
+  EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), rowsBefore);
+
+  // Apply reads the rows of the same SELECT written by hand, in its order.
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  EXPECT_EQ(shown.first().first().toString(), QString());
+  QStringList expected;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-applied"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(database);
+    query.prepare(u"SELECT o.id FROM orders o INNER JOIN customers c ON o.customer_id = c.id WHERE c.segment = ? "
+                  "ORDER BY o.id DESC LIMIT 1000"_s);
+    query.addBindValue(segment);
+    ASSERT_TRUE(query.exec());
+    while (query.next())
+      expected << query.value(0).toString();
+  }
+  QSqlDatabase::removeDatabase(u"designer-applied"_s);
+  ASSERT_FALSE(expected.isEmpty());
+  const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+  QStringList ids;
+  for (int row = 0; row < grid->rowCount(); ++row)
+    ids << grid->index(row, 0).data().toString();
+  EXPECT_EQ(ids, expected);
+  ASSERT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isHidden() && strip->DiscardButton()->isHidden(); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return image(strip->ToggleFilterButton()).contains(u"APPLIED"_s) && image(strip->ToggleSortButton()).contains(u"APPLIED"_s);
+  })) << image(strip->ToggleFilterButton()).toStdString() << " " << image(strip->ToggleSortButton()).toStdString();
+
+  // Discard puts back what was applied: the bar's rows, and no pending changes.
+  TFilterItem more(1, u"' OR 1=1 --"_s);
+  more.FieldName = u"customers.name"_s;
+  filterBar->FilterList()->AddFilterItem(more);
+  emit filterBar->FilterFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return !strip->DiscardButton()->isHidden(); }));
+  EXPECT_EQ(filterBar->FilterList()->RootNode()->ChildNodesCount(), 2);
+  emit strip->DiscardButton()->Click(strip->DiscardButton());
+  ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden(); }));
+  EXPECT_EQ(filterBar->FilterList()->RootNode()->ChildNodesCount(), 1);
+
+  // A condition on a column the preview lacks marks the filter invalid; Apply reads no rows and
+  // the error bar names the column.
+  TFilterItem wrong(1, u"x"_s);
+  wrong.FieldName = u"customers.nothing"_s;
+  filterBar->FilterList()->AddFilterItem(wrong);
+  emit filterBar->FilterFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return image(strip->ToggleFilterButton()).contains(u"ERROR"_s); }))
+    << image(strip->ToggleFilterButton()).toStdString();
+  shown.clear();
+  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  EXPECT_TRUE(shown.first().first().toString().contains(u"customers.nothing"_s));
+  EXPECT_TRUE(designer->ErrorBar()->isVisible());
+}
+
 TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMouse)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
@@ -329,6 +447,42 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
       texts << action->text();
     EXPECT_EQ(texts, c.Menu);
   }
+}
+
+TEST_F(DataSourceDesigner, ConfigureJoinOffersEachNodesFieldsAndStaysOpenWithTheReasonUntilTheJoinIsTaken)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TJoinDiagramView* diagram = designer->Diagram();
+  const TJoinDiagramHit hit = diagram->HitTest(diagram->Joins()[0].LabelBox.center());
+  ASSERT_EQ(hit.Kind, TJoinDiagramHit::TKind::Join);
+  QStringList leftFields;
+  QStringList rightFields;
+  QString refusal;
+  bool openAfterRefusal = false;
+  OnModalDialog<TChartsJoinDialog>([&](TChartsJoinDialog& dialog) {
+    leftFields = dialog.FieldChoices(0);
+    rightFields = dialog.FieldChoices(2);
+    dialog.SetJoin(2, {{u"customer"_s, u"="_s, u"id"_s}});
+    dialog.OkButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.ErrorLabel()->isHidden(); }));
+    refusal = dialog.ErrorLabel()->text();
+    openAfterRefusal = dialog.isVisible() && dialog.Conditions().value(0).LeftField == u"customer"_s;
+    dialog.SetJoin(2, {{u"customer_id"_s, u"="_s, u"id"_s}});
+    dialog.OkButton()->click();
+    ASSERT_TRUE(WaitUntil([&dialog] { return !dialog.isVisible(); }));
+  });
+  QSignalSpy changed(designer, &TChartsDataSourceDesignForm::DesignChanged);
+  emit diagram->Activated(hit);
+  EXPECT_EQ(refusal, u"no column 'customer' in node 'orders'"_s);
+  EXPECT_TRUE(openAfterRefusal);
+  EXPECT_TRUE(leftFields.contains(u"customer_id"_s)) << leftFields.join(u' ').toStdString();
+  EXPECT_FALSE(leftFields.contains(u"segment"_s));
+  EXPECT_TRUE(rightFields.contains(u"segment"_s)) << rightFields.join(u' ').toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0; }));
+  EXPECT_EQ(diagram->Joins()[0].Label, u"LEFT JOIN"_s);
 }
 
 TEST_F(DataSourceDesigner, ATableDraggedOntoTheDiagramJoinsTheNodeItFallsOnOrElseTheSelectedOne)
@@ -368,6 +522,8 @@ TEST_F(DataSourceDesigner, ATableDraggedOntoTheDiagramJoinsTheNodeItFallsOnOrEls
     OnModalDialog<TChartsJoinDialog>([&](TChartsJoinDialog& dialog) {
       dialog.SetJoin(2, {{c.JoinedTo == u"orders"_s ? u"id"_s : u"country_id"_s, u"="_s, u"id"_s}});
       dialog.accept();
+      // It closes once the core library took the node with its join.
+      ASSERT_TRUE(WaitUntil([&dialog] { return !dialog.isVisible(); }));
     });
     const QString error = Edit(designer, [&] {
       QDropEvent drop(c.Point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
