@@ -22,7 +22,13 @@ inline constexpr int GenerousMs = 60000;
 
 class TBenchHome {
 public:
-  TBenchHome() { QDir(FHome.path()).mkpath(QStringLiteral("run")); }
+  // The runtime folder is the owner's alone, as Qt asks of it (else it warns at every start).
+  TBenchHome()
+  {
+    QDir(FHome.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(FHome.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
 
   QProcessEnvironment Environment() const
   {
