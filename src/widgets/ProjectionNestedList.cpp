@@ -1,20 +1,15 @@
 #include "widgets/ProjectionNestedList.h"
 
-#include "core/DeverirThreadCenter.h"
-#include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
-#include "icons/ResourceImages.h"
 #include "model/CMProjections.h"
 #include "theme/ThemePalette.h"
-#include "widgets/PopupEdit.h"
+#include "widgets/NestedListFieldMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -72,14 +67,6 @@ namespace {
 
 constexpr int Gap = 5;
 
-TLabel* MakeRowIcon(QWidget* row, const QString& picture)
-{
-  auto* icon = new TLabel(row);
-  icon->setPixmap(ProgramPicture(picture));
-  icon->resize(icon->sizeHint());
-  return icon;
-}
-
 } // namespace
 
 TProjectionNestedListRow::TProjectionNestedListRow(TProjectionNestedList* list, TProjectionRowType rowType)
@@ -91,9 +78,9 @@ TProjectionNestedListRow::TProjectionNestedListRow(TProjectionNestedList* list, 
   FFieldNameLabel->setCursor(Qt::PointingHandCursor);
   FEmptyHintsLabel = new TNestedListHighDPILabel(this);
   FEmptyHintsLabel->setText(tr("Click \"+\" to add projection criteria"));
-  FAddImage = MakeRowIcon(this, u"BTN_FILTER_ADD"_s);
+  FAddImage = MakeNestedListRowIcon(this, u"BTN_FILTER_ADD"_s);
   FAddImage->setToolTip(tr("Add"));
-  FDeleteImage = MakeRowIcon(this, u"BTN_FILTER_DELETE"_s);
+  FDeleteImage = MakeNestedListRowIcon(this, u"BTN_FILTER_DELETE"_s);
   FDeleteImage->setCursor(Qt::PointingHandCursor);
   for (QWidget* part : std::initializer_list<QWidget*>{FEnableCheckBox, FFieldNameLabel, FEmptyHintsLabel, FAddImage,
                                                         FDeleteImage}) {
@@ -243,33 +230,11 @@ void TProjectionNestedListRow::SetCustomFieldName(const QString& name)
 
 void TProjectionNestedListRow::ShowFieldMenu()
 {
-  const TProjectionNestedList* list = ProjectionList();
-  QMenu menu(this);
-  const QPoint below = FFieldNameLabel->mapToGlobal(QPoint(0, FFieldNameLabel->height()));
-  if (list->AllowCustomFieldName) {
-    menu.addAction(u"["_s + tr("Custom") + u"]"_s, this, [this, below, formID = list->ParentFormID] {
-      // The editor opens once the menu has gone, and only over a row (and so a node) still there.
-      const QPointer<TProjectionNestedListRow> self(this);
-      DeverirThreadCenter->Queue([self, below, formID] {
-        if (!self || (formID != 0 && !IsFormIDAlive(formID)))
-          return;
-        auto* editor = new TEditForm(self);
-        editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->Edit()->setText(self->ProjectionNode()->FieldName);
-        editor->EditStringEvent = [self](TEditForm*, const QString& value) {
-          if (self)
-            self->SetCustomFieldName(value);
-        };
-        editor->Popup(below.x(), below.y());
-      });
-    });
-  }
-  for (int i = 0; i < list->FieldList().size(); ++i) {
-    QAction* action = menu.addAction(list->FieldList()[i], this, [this, i] { ChooseField(i); });
-    action->setCheckable(true);
-    action->setChecked(list->FieldList()[i] == ProjectionNode()->FieldName);
-  }
-  menu.exec(below);
+  const auto* list = ProjectionList();
+  TNestedListFieldMenu{list->FieldList(), ProjectionNode()->FieldName, list->AllowCustomFieldName, list->ParentFormID,
+                       [this](int index) { ChooseField(index); },
+                       [this](const QString& name) { SetCustomFieldName(name); }}
+    .Exec(this, FFieldNameLabel);
 }
 
 // ---- The list ----

@@ -1,20 +1,15 @@
 #include "widgets/SortNestedList.h"
 
-#include "core/DeverirThreadCenter.h"
-#include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
-#include "icons/ResourceImages.h"
 #include "model/CMSorts.h"
 #include "theme/ThemePalette.h"
-#include "widgets/PopupEdit.h"
+#include "widgets/NestedListFieldMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QResizeEvent>
 
 #include <numeric>
@@ -76,15 +71,6 @@ namespace {
 
 constexpr int Gap = 5;
 
-TLabel* MakeRowIcon(QWidget* row, const QString& picture)
-{
-  auto* icon = new TLabel(row);
-  icon->setPixmap(ProgramPicture(picture));
-  icon->resize(icon->sizeHint());
-  icon->hide();
-  return icon;
-}
-
 } // namespace
 
 TSortNestedListRow::TSortNestedListRow(TSortNestedList* list, TSortRowType rowType)
@@ -98,8 +84,8 @@ TSortNestedListRow::TSortNestedListRow(TSortNestedList* list, TSortRowType rowTy
   FSortTypeLabel->setCursor(Qt::PointingHandCursor);
   FEmptyHintsLabel = new TNestedListHighDPILabel(this);
   FEmptyHintsLabel->setText(tr("Click \"+\" to add sort criteria"));
-  FAddImage = MakeRowIcon(this, u"BTN_FILTER_ADD"_s);
-  FDeleteImage = MakeRowIcon(this, u"BTN_FILTER_DELETE"_s);
+  FAddImage = MakeNestedListRowIcon(this, u"BTN_FILTER_ADD"_s);
+  FDeleteImage = MakeNestedListRowIcon(this, u"BTN_FILTER_DELETE"_s);
   FDeleteImage->setCursor(Qt::PointingHandCursor);
   for (QWidget* part : std::initializer_list<QWidget*>{FEnableCheckBox, FFieldNameLabel, FSortTypeLabel, FEmptyHintsLabel,
                                                         FAddImage, FDeleteImage}) {
@@ -259,33 +245,11 @@ void TSortNestedListRow::SetCustomFieldName(const QString& name)
 
 void TSortNestedListRow::ShowFieldMenu()
 {
-  TSortNestedList* list = SortList();
-  QMenu menu(this);
-  const QPoint below = FFieldNameLabel->mapToGlobal(QPoint(0, FFieldNameLabel->height()));
-  if (list->AllowCustomFieldName) {
-    menu.addAction(u"["_s + tr("Custom") + u"]"_s, this, [this, below, formID = list->ParentFormID] {
-      // The editor opens once the menu has gone.
-      const QPointer<TSortNestedListRow> self(this);
-      DeverirThreadCenter->Queue([self, below, formID] {
-        if (!self || (formID != 0 && !IsFormIDAlive(formID)))
-          return;
-        auto* editor = new TEditForm(self);
-        editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->Edit()->setText(self->SortNode()->FieldName);
-        editor->EditStringEvent = [self](TEditForm*, const QString& value) {
-          if (self)
-            self->SetCustomFieldName(value);
-        };
-        editor->Popup(below.x(), below.y());
-      });
-    });
-  }
-  for (int i = 0; i < list->FieldList().size(); ++i) {
-    QAction* action = menu.addAction(list->FieldList()[i], this, [this, i] { ChooseField(i); });
-    action->setCheckable(true);
-    action->setChecked(list->FieldList()[i] == SortNode()->FieldName);
-  }
-  menu.exec(below);
+  const auto* list = SortList();
+  TNestedListFieldMenu{list->FieldList(), SortNode()->FieldName, list->AllowCustomFieldName, list->ParentFormID,
+                       [this](int index) { ChooseField(index); },
+                       [this](const QString& name) { SetCustomFieldName(name); }}
+    .Exec(this, FFieldNameLabel);
 }
 
 // ---- The list ----

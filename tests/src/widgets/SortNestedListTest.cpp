@@ -8,11 +8,17 @@
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
+#include "support/Waiting.h"
+#include "widgets/PopupEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -106,6 +112,56 @@ protected:
   TDeverirHandle FSorts = 0;
   TSortNestedList FList;
 };
+
+// The field menu under a row's field name, which the projection builder's rows share: "[Custom]"
+// where custom names are allowed, the fields with the current one ticked; a field chosen sets it
+// with its sub-information, and "[Custom]" opens the name editor on the current name once the
+// menu has gone.
+TEST_F(SortNestedListTest, TheFieldMenuOffersTheFieldsAndACustomName)
+{
+  TDeverirThreadCenter center;
+  DeverirThreadCenter = &center;
+  const auto done = qScopeGuard([] { DeverirThreadCenter = nullptr; });
+  Load(u"B"_s);
+  FList.AllowCustomFieldName = true;
+  TSortNestedListRow* row = FList.SortRow(0);
+  QStringList offered;
+  // The menu runs a loop of its own: it is read and answered from inside that loop.
+  const auto choose = [&](const QString& caption) {
+    QTimer::singleShot(0, &FList, [&offered, caption] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      offered.clear();
+      for (QAction* action : menu->actions())
+        offered << action->text() + (action->isChecked() ? u" (on)"_s : QString());
+      for (QAction* action : menu->actions())
+        if (action->text() == caption)
+          action->trigger();
+      menu->close();
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), row->FieldNameLabel()->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row->FieldNameLabel(), &press);
+  };
+  choose(u"C"_s);
+  EXPECT_EQ(offered, (QStringList{u"[Custom]"_s, u"A"_s, u"B (on)"_s, u"C"_s}));
+  EXPECT_EQ(FList.SortItems().value(0).FieldName, u"C"_s);
+  EXPECT_EQ(FList.SortItems().value(0).SubInfo, u"c"_s);
+
+  choose(u"[Custom]"_s);
+  TEditForm* editor = nullptr;
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return (editor = row->findChild<TEditForm*>()) != nullptr; }));
+  EXPECT_EQ(editor->Edit()->text(), u"C"_s);
+  editor->Edit()->setText(u"total amount"_s);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor->Edit(), &enter);
+  EXPECT_EQ(FList.SortItems().value(0).FieldName, u"total amount"_s);
+
+  FList.AllowCustomFieldName = false;
+  choose(u"A"_s);
+  EXPECT_EQ(offered, (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+}
 
 TEST_F(SortNestedListTest, NewItemsTakeTheFirstFieldNoSwitchedOnItemSorts)
 {
