@@ -14,6 +14,7 @@
 //
 // FILE is an SQLite database with a table orders(region, amount, …), such as the one-million-
 // row sample; when it does not exist, it is made with N rows (default 1000000) and kept.
+#include "PeakMemory.h"
 #include "EngineChartQuery.h"
 #include "EngineConnections.h"
 #include "InterleavedRounds.h"
@@ -27,7 +28,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -251,12 +251,6 @@ void TakeOwnArguments(int& argc, char** argv, QString& database, long long& rows
   argc = kept;
 }
 
-double PeakResidentMegabytes()
-{
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024;
-}
 
 } // namespace
 

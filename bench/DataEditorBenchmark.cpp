@@ -14,6 +14,7 @@
 //
 // FILE is an SQLite database with the tables orders and orders_tenth; when it does not exist it
 // is made with N rows (default 1000000) and a tenth of them, and kept.
+#include "PeakMemory.h"
 #include "InterleavedRounds.h"
 #include "SqliteBench.h"
 #include "WindowServices.h"
@@ -45,7 +46,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -349,12 +349,6 @@ BENCHMARK(PostThroughTheTabBesideQSqlQuery)
   ->Apply(InterleavedTiming)
   ->MinTime(MinSeconds);
 
-double PeakResidentMegabytes()
-{
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024;
-}
 
 // Pages through the whole table in the tab, 10,000 rows a page, each page's rows read as the
 // grid shows them; false when a page did not show.

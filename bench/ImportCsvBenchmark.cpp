@@ -7,6 +7,7 @@
 //   build/bin/deverir-bench-import-csv [--rows=N] [--benchmark_...]
 //
 // N is the number of rows (default 1000000); needs the sqlite3 shell on the path.
+#include "PeakMemory.h"
 #include "EngineImportWriter.h"
 #include "InterleavedRounds.h"
 
@@ -19,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -126,12 +126,6 @@ void EngineBesideShell(benchmark::State& state)
 
 BENCHMARK(EngineBesideShell)->Name("ImportCsv/engine-beside-sqlite3-import")->Apply(InterleavedTiming)->MinTime(20);
 
-double PeakResidentMegabytes()
-{
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024;
-}
 
 long long TakeRowsOption(int& argc, char** argv, long long fallback)
 {

@@ -12,6 +12,7 @@
 //
 // FILE is an SQLite database with a table orders(id INTEGER PRIMARY KEY, …); when it does not
 // exist it is made with N rows (default 1000000) and kept.
+#include "PeakMemory.h"
 #include "EngineDatasets.h"
 #include "EngineTableView.h"
 #include "InterleavedRounds.h"
@@ -27,7 +28,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -179,12 +179,6 @@ BENCHMARK(TableViewBesideDirectLimitOffset)
   ->Apply(InterleavedTiming)
   ->MinTime(MinSeconds);
 
-double PeakResidentMegabytes()
-{
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024;
-}
 
 // Scrolls a whole table top to bottom a screen at a time; false when a screen was missing.
 bool ScrollWholeTable(const QString& table, long long rows, double& firstRowsMs, double& countMs)

@@ -677,22 +677,6 @@ QString TChartsWorkspaceService::SetChartFieldRange(TDeverirHandle chart, int32_
 
 namespace {
 
-// The rows of a request on the chart's data source that reads one field.
-TChartData ReadFieldData(TConnectionPool& pool, const TChartDataRequest& request, const TChartQuery& query)
-{
-  TChartData data;
-  data.Error = request.Error;
-  if (!data.Error.isEmpty())
-    return data;
-  TConnectionPool::TLease lease = pool.Acquire(request.Connection, data.Error);
-  if (!lease)
-    return data;
-  data = ComputeChartData(lease.Executor(), query);
-  if (!data.Error.isEmpty())
-    lease.Drop();
-  return data;
-}
-
 // A request over every row of the chart's data source, without the chart's own fields.
 TChartQuery SourceQuery(const TChartDataRequest& request)
 {
@@ -706,10 +690,10 @@ TChartQuery SourceQuery(const TChartDataRequest& request)
 QString TChartsWorkspaceService::FieldBounds(TDeverirHandle chart, const QString& field, QVariant& minimum,
                                              QVariant& maximum)
 {
-  const TChartDataRequest request = ChartDataRequest(chart);
-  TChartQuery query = SourceQuery(request);
+  TChartDataRequest request = ChartDataRequest(chart);
+  TChartQuery& query = request.Query = SourceQuery(request);
   query.Measures = {{field, ChartsAggregateTypeMin}, {field, ChartsAggregateTypeMax}};
-  const TChartData data = ReadFieldData(FConnectionPool, request, query);
+  const TChartData data = ReadChartData(request);
   if (!data.Error.isEmpty())
     return data.Error;
   if (data.Rows.size() != 1 || data.Rows.front().size() != 2)
@@ -721,10 +705,10 @@ QString TChartsWorkspaceService::FieldBounds(TDeverirHandle chart, const QString
 
 QString TChartsWorkspaceService::FieldDistinctCount(TDeverirHandle chart, const QString& field, int64_t& count)
 {
-  const TChartDataRequest request = ChartDataRequest(chart);
-  TChartQuery query = SourceQuery(request);
+  TChartDataRequest request = ChartDataRequest(chart);
+  TChartQuery& query = request.Query = SourceQuery(request);
   query.Measures = {{field, ChartsAggregateTypeCountDistinct}};
-  const TChartData data = ReadFieldData(FConnectionPool, request, query);
+  const TChartData data = ReadChartData(request);
   if (!data.Error.isEmpty())
     return data.Error;
   count = data.Rows.isEmpty() || data.Rows.front().isEmpty() ? 0 : data.Rows.front().front().toLongLong();
@@ -736,12 +720,12 @@ QString TChartsWorkspaceService::FieldSampleValues(TDeverirHandle chart, const Q
 {
   if (limit < 1)
     return LocaliseText(u"At least one value must be asked for."_s);
-  const TChartDataRequest request = ChartDataRequest(chart);
-  TChartQuery query = SourceQuery(request);
+  TChartDataRequest request = ChartDataRequest(chart);
+  TChartQuery& query = request.Query = SourceQuery(request);
   // Grouped by the field alone: its distinct values, in their order, the limit bound.
   query.Dimensions = {{field}};
   query.Limit = limit;
-  const TChartData data = ReadFieldData(FConnectionPool, request, query);
+  const TChartData data = ReadChartData(request);
   if (!data.Error.isEmpty())
     return data.Error;
   values.clear();
