@@ -390,6 +390,11 @@ void RegisterDbObjectTypes()
     RegisterMySqlTypes(DbType::MySqlTypes, MySqlNumbers);
     RegisterMySqlTypes(DbType::MariaDbTypes, MariaDbNumbers);
     RegisterDbMiscLists();
+    RegisterObjectType(DbType::TableColumn, {{0, {TPropertyKind::Text}},
+                                             {2, {TPropertyKind::Int32}},
+                                             {3, {TPropertyKind::Bool}}});
+    RegisterObjectType(DbType::TableColumns,
+                       {{0, {TPropertyKind::Objects, TObjectType(DbType::TableColumn)}}});
   });
 }
 

@@ -50,6 +50,10 @@ struct TMySqlTypes {
 };
 inline constexpr TMySqlTypes MySqlTypes{776, 871, 982, 900, 525, 932, 187, 513, 431, 691};
 inline constexpr TMySqlTypes MariaDbTypes{774, 870, 981, 897, 524, 931, 185, 512, 430, 690};
+// A grid's stored column layout: a list of columns, each with its name (0), its position (2) and
+// whether it shows (3).
+inline constexpr int32_t TableColumn = 893;
+inline constexpr int32_t TableColumns = 894;
 } // namespace DbType
 
 // Properties that every keyed object of the tree shares.

@@ -224,6 +224,14 @@ public:
   // Lists the column names kept under the host's key, each ticked (the SQLite row identifier of
   // a table left out), and gives the column list the width kept there.
   void SetClColumnsFromRegistry(const QString& regKey);
+  // Column layouts in a core-library column list (names, positions, visibility) that a host
+  // keeps and hands over; the frame remembers the list it loaded from and writes every later show
+  // or hide back into it. Widths are never read from such a list; a nil list does nothing.
+  void LoadColumnsSettings(TDeverirHandle tableColumns, bool restoreWidth, bool restoreIndex);
+  void SaveColumnsSettings(TDeverirHandle tableColumns);
+  // The same for the form view's navigation grid (its widths come from its own columns).
+  void LoadNavigationColumnsSettings(TDeverirHandle tableColumns, bool restoreWidth, bool restoreIndex);
+  void SaveNavigationColumnsSettings(TDeverirHandle tableColumns);
   // The column list's width beside the grid; 0 while it is hidden.
   int ColumnsPanelWidth() const;
   void SetColumnsPanelWidth(int width);
@@ -360,7 +368,7 @@ private:
   bool IsRowIdColumn(const QString& name) const;
   void ApplyColumnVisibility(const QString& name, bool show);
   void ApplyGridColumnVisibility(TDeverirGrid* grid, TColProps* colProps, const QString& name, bool show);
-  int ColumnNamed(TDeverirGrid* grid, const QString& name) const;
+  int ColumnNamed(TDeverirGrid* grid, const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
   void NavigationColumnsShownOrHidden();
   void CheckColumnList(bool highlightedOnly, bool check);
   void ColumnsShownOrHidden();
@@ -378,6 +386,9 @@ private:
   uint64_t FEnumBinding = 0;
   TColProps FColProps;
   TColProps FColPropsFormView;
+  // The column lists of the last loads, not owned; nil until a host loads one.
+  TDeverirHandle FCMTableColumns = 0;
+  TDeverirHandle FNavigationColumns = 0;
   std::unique_ptr<TCCDataset> FDataset;
   TDeverirGrid* FGrid = nullptr;
   TDataEditColumnList* FColumnList = nullptr;

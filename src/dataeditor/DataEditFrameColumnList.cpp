@@ -89,13 +89,13 @@ void TDataEditFrame::ApplyGridColumnVisibility(TDeverirGrid* grid, TColProps* co
   grid->UpdateHeaderCustomControls();
 }
 
-int TDataEditFrame::ColumnNamed(TDeverirGrid* grid, const QString& name) const
+int TDataEditFrame::ColumnNamed(TDeverirGrid* grid, const QString& name, Qt::CaseSensitivity cs) const
 {
   if (!FDataset || !grid->model())
     return -1;
   const int columns = std::min<int>(grid->model()->columnCount(), int(FDataset->FieldInfos().size()));
   for (int column = 0; column < columns; ++column)
-    if (FDataset->FieldInfos().at(column).FieldName == name)
+    if (FDataset->FieldInfos().at(column).FieldName.compare(name, cs) == 0)
       return column;
   return -1;
 }
@@ -113,6 +113,7 @@ void TDataEditFrame::ShowHideColumn(const QString& columnName, bool show)
   if (columnName.isEmpty())
     return;
   ApplyColumnVisibility(columnName, show);
+  SaveColumnsSettings(FCMTableColumns);
   ColumnsShownOrHidden();
 }
 
@@ -123,6 +124,7 @@ void TDataEditFrame::ShowField(int column)
   const QString name = FDataset->FieldInfos().at(column).FieldName;
   ApplyColumnVisibility(name, true);
   FColumnList->SetItemChecked(name, true);
+  SaveColumnsSettings(FCMTableColumns);
   NotifyColumnsCheckedChange();
 }
 
@@ -133,6 +135,7 @@ void TDataEditFrame::HideField(int column)
   const QString name = FDataset->FieldInfos().at(column).FieldName;
   ApplyColumnVisibility(name, false);
   FColumnList->SetItemChecked(name, false);
+  SaveColumnsSettings(FCMTableColumns);
   NotifyColumnsCheckedChange();
 }
 
@@ -143,6 +146,7 @@ void TDataEditFrame::CheckColumnList(bool highlightedOnly, bool check)
     ApplyColumnVisibility(name, check);
     FColumnList->SetItemChecked(name, check);
   }
+  SaveColumnsSettings(FCMTableColumns);
   ColumnsShownOrHidden();
 }
 

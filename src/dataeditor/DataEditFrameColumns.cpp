@@ -5,6 +5,7 @@
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
 #include "model/CMDbObjects.h"
+#include "model/CMTableColumns.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
 
@@ -21,6 +22,44 @@ namespace {
 QString ColumnsGroupKey(const QString& regKey) { return regKey + QStringLiteral("\\Columns"); }
 
 double FrameScale(const QWidget* widget) { return widget->logicalDpiX() / 96.0; }
+
+struct TStoredColumn {
+  QString Name;
+  int Index = -1;
+  bool Visible = true;
+};
+
+QList<TStoredColumn> ReadColumnList(TDeverirHandle tableColumns)
+{
+  QList<TStoredColumn> stored;
+  TCMColumns list;
+  list.setCCHandle(tableColumns);
+  const TCMReadAccess access(list);
+  const uint32_t count = list.ColumnsCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    TCMColumn column;
+    column.setCCHandle(list.GetColumn(int32_t(i)));
+    const TCMReadAccess columnAccess(column);
+    stored.append({column.ColumnName(), column.Index(), column.Visible()});
+  }
+  return stored;
+}
+
+void WriteColumnList(TDeverirHandle tableColumns, const TColProps& props)
+{
+  TCMColumns list;
+  list.setCCHandle(tableColumns);
+  const TCMReadWriteAccess access(list);
+  list.removeAllColumn();
+  for (const TColProps::TEntry& entry : props.Entries()) {
+    TCMColumn column;
+    column.setCCHandle(list.insertColumn(-1));
+    const TCMReadWriteAccess columnAccess(column);
+    column.SetColumnName(entry.Name);
+    column.SetIndex(entry.Prop.ColIndex);
+    column.SetVisible(entry.Prop.Visible);
+  }
+}
 
 // The widest a column gets by default, before the screen's scale: the content of most columns
 // fits, and one long text does not push the others out of sight.
@@ -221,4 +260,68 @@ void TDataEditFrame::RestoreColumns(const QString& regKey)
   }
   RestoreColProps(FGrid, &FColProps, true, false);
   SaveColProps(FGrid, &FColProps);
+}
+
+void TDataEditFrame::LoadColumnsSettings(TDeverirHandle tableColumns, bool restoreWidth, bool restoreIndex)
+{
+  if (!tableColumns)
+    return;
+  FCMTableColumns = tableColumns;
+  const QList<TStoredColumn> stored = ReadColumnList(tableColumns);
+  for (const TStoredColumn& column : stored) {
+    TColProp* prop = FColProps.Find(column.Name);
+    if (!prop)
+      prop = &FColProps.Add(column.Name, TColProp{-1, DefaultMaxColWidth(), true, -1});
+    if (restoreIndex)
+      prop->ColIndex = column.Index;
+    prop->Visible = column.Visible;
+  }
+  if (stored.isEmpty())
+    return;
+  RestoreColProps(FGrid, &FColProps, restoreWidth, restoreIndex);
+  SetClColumns();
+}
+
+void TDataEditFrame::SaveColumnsSettings(TDeverirHandle tableColumns)
+{
+  if (!tableColumns)
+    return;
+  TColProps inColumnOrder;
+  inColumnOrder.SetSorted(false);
+  SaveColProps(FGrid, &inColumnOrder);
+  WriteColumnList(tableColumns, inColumnOrder);
+}
+
+void TDataEditFrame::LoadNavigationColumnsSettings(TDeverirHandle tableColumns, bool /*restoreWidth*/,
+                                                   bool restoreIndex)
+{
+  if (!tableColumns)
+    return;
+  FNavigationColumns = tableColumns;
+  const QList<TStoredColumn> stored = ReadColumnList(tableColumns);
+  for (int i = 0; i < stored.size(); ++i) {
+    const TStoredColumn& column = stored.at(i);
+    TColProp* prop = FColPropsFormView.Find(column.Name);
+    // A list saved for other columns still lends its positions, entry by entry.
+    if (!prop && FColPropsFormView.Count() > i)
+      prop = &FColPropsFormView.At(i).Prop;
+    if (!prop) {
+      const int gridColumn = ColumnNamed(FNavigationGrid, column.Name, Qt::CaseInsensitive);
+      const int width = gridColumn >= 0 ? FNavigationGrid->CalcColWidth(gridColumn) : DefaultMaxColWidth();
+      prop = &FColPropsFormView.Add(column.Name, TColProp{-1, width, true, -1});
+    }
+    if (restoreIndex)
+      prop->ColIndex = column.Index;
+    prop->Visible = column.Visible;
+  }
+  if (!stored.isEmpty())
+    RestoreColProps(FNavigationGrid, &FColPropsFormView, true, false);
+}
+
+void TDataEditFrame::SaveNavigationColumnsSettings(TDeverirHandle tableColumns)
+{
+  if (!tableColumns)
+    return;
+  SaveColProps(FNavigationGrid, &FColPropsFormView);
+  WriteColumnList(tableColumns, FColPropsFormView);
 }

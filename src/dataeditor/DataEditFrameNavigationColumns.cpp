@@ -45,6 +45,7 @@ void TDataEditFrame::NavigationColumnsButtonClick()
 void TDataEditFrame::NavigationColumnsShownOrHidden()
 {
   NavigationColumnsSizeToFill();
+  SaveNavigationColumnsSettings(FNavigationColumns);
   if (FViewMode == vmForm)
     FFormView->Rebuild();
   FNavigationGrid->viewport()->update();

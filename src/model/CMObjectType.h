@@ -278,6 +278,8 @@ enum class TCMObjectType : int32_t {
   TableDynamic_SNOWFLAKE = 890,
   Table_SQLITE = 891,
   Table_MSSQL = 892,
+  TableColumn = 893,  // in the gap its name sorts into
+  TableColumns = 894, // in the gap its name sorts into
   TableField_DAMENG = 895,
   TableField_LOGICAL = 896, // in the gap its name sorts into
   TableField_MARIADB = 897,

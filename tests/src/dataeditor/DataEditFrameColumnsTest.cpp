@@ -5,6 +5,8 @@
 #include "dataeditor/DataEditColumnList.h"
 #include "core/DeverirOptions.h"
 #include "dataeditor/DataEditFormView.h"
+#include "model/CMDbObjects_SQLITE.h"
+#include "model/CMTableColumns.h"
 #include "platform/DeverirRegistry.h"
 #include "src/dataeditor/DataEditFixture.h"
 
@@ -12,6 +14,9 @@
 #include "forms/WDialogForm.h"
 #include "support/ModalDialogs.h"
 #include "theme/ThemePalette.h"
+
+#include "EngineDbObjects.h"
+#include "EngineObjectStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -60,10 +65,56 @@ protected:
     FFrame.reset();
     for (const TDeverirHandle handle : FHandles)
       Engine::TakeItem(handle);
+    for (const TDeverirHandle list : FLists)
+      Engine::DestroyObject(list);
     DataEditFixture::TearDown();
   }
 
   QStringList Listed() const { return FFrame->ColumnList()->Names(); }
+
+  struct TStored {
+    QString Name;
+    int32_t Index;
+    bool Visible;
+    bool operator==(const TStored&) const = default;
+  };
+
+  // A column list of the engine's store, as a host would keep one, filled with the columns given.
+  TDeverirHandle NewColumnList(const std::vector<TStored>& columns)
+  {
+    Engine::RegisterDbObjectTypes();
+    const TDeverirHandle handle = Engine::CreateObject(Engine::TObjectType(Engine::DbType::TableColumns), 0);
+    FLists.push_back(handle);
+    TCMColumns list;
+    list.setCCHandle(handle);
+    const TCMReadWriteAccess access(list);
+    for (const TStored& stored : columns) {
+      TCMColumn column;
+      column.setCCHandle(list.insertColumn(-1));
+      const TCMReadWriteAccess columnAccess(column);
+      column.SetColumnName(stored.Name);
+      column.SetIndex(stored.Index);
+      column.SetVisible(stored.Visible);
+    }
+    return handle;
+  }
+
+  static std::vector<TStored> Stored(TDeverirHandle handle)
+  {
+    std::vector<TStored> stored;
+    TCMColumns list;
+    list.setCCHandle(handle);
+    const TCMReadAccess access(list);
+    for (uint32_t i = 0; i < list.ColumnsCount(); ++i) {
+      TCMColumn column;
+      column.setCCHandle(list.GetColumn(int32_t(i)));
+      const TCMReadAccess columnAccess(column);
+      stored.push_back({column.ColumnName(), column.Index(), column.Visible()});
+    }
+    return stored;
+  }
+
+  std::vector<TDeverirHandle> FLists;
 
   std::vector<TDeverirHandle> FHandles;
 };
@@ -357,6 +408,70 @@ TEST_F(DataEditFrameColumnsTest, TheNavigationGridShowsTheColumnsChosenInItsPopu
   ASSERT_TRUE(FFrame->NavigationColumnsPopup() && FFrame->NavigationColumnsPopup()->isVisible());
   QTest::mouseClick(FFrame->NavigationColumnsButton(), Qt::LeftButton);
   EXPECT_TRUE(ProcessEventsUntil([&] { return FFrame->NavigationColumnsPopup() == nullptr; }, GenerousMs));
+}
+
+TEST_F(DataEditFrameColumnsTest, ALayoutInAColumnListIsLoadedAndEveryShowOrHideWritesItBack)
+{
+  TCMTable_SQLITE table;
+  FFrame->SetCMBase(&table);
+  FFrame->SetShowColumnsChecklist(true);
+  // Before a host has loaded a list, hiding writes into none.
+  const TDeverirHandle untouched = NewColumnList({});
+  FFrame->HideField(0);
+  FFrame->ShowField(0);
+  FFrame->LoadColumnsSettings(0, true, true);
+  EXPECT_TRUE(Stored(untouched).empty());
+
+  // Positions and visibility come from the list; widths stay as they are.
+  const int nameWidth = Grid()->columnWidth(1);
+  const TDeverirHandle layout =
+    NewColumnList({{u"amount"_s, 0, true}, {u"id"_s, 1, false}, {u"name"_s, 2, true}, {u"gone"_s, 3, true}});
+  FFrame->LoadColumnsSettings(layout, false, true);
+  const QHeaderView* header = Grid()->horizontalHeader();
+  EXPECT_EQ(header->visualIndex(2), 0);
+  EXPECT_EQ(header->visualIndex(0), 1);
+  EXPECT_EQ(header->visualIndex(1), 2);
+  EXPECT_TRUE(Grid()->isColumnHidden(0));
+  EXPECT_FALSE(Grid()->isColumnHidden(1));
+  EXPECT_EQ(Grid()->columnWidth(1), nameWidth);
+  EXPECT_FALSE(FFrame->IsColumnsAllChecked());
+
+  // Showing a column rewrites the list: the grid's columns in their order, with positions.
+  FFrame->ShowHideColumn(u"id"_s, true);
+  EXPECT_EQ(Stored(layout),
+            (std::vector<TStored>{{u"id"_s, 1, true}, {u"name"_s, 2, true}, {u"amount"_s, 0, true}}));
+  FFrame->HideField(1);
+  EXPECT_EQ(Stored(layout).at(1), (TStored{u"name"_s, 2, false}));
+  FFrame->SelectAllColumnList(false);
+  EXPECT_TRUE(Stored(layout).at(1).Visible);
+  EXPECT_TRUE(Stored(untouched).empty());
+  FFrame->SetCMBase(nullptr);
+}
+
+TEST_F(DataEditFrameColumnsTest, TheNavigationGridsLayoutComesFromItsOwnColumnList)
+{
+  TCMTable_SQLITE table;
+  FFrame->SetCMBase(&table);
+  FFrame->SetIsFormView(true);
+  TDeverirGrid* navigation = FFrame->NavigationGrid();
+  const TDeverirHandle layout = NewColumnList({{u"NAME"_s, 0, true}, {u"id"_s, 1, false}, {u"amount"_s, 2, false}});
+  FFrame->LoadNavigationColumnsSettings(layout, true, true);
+  EXPECT_TRUE(navigation->isColumnHidden(0));
+  EXPECT_FALSE(navigation->isColumnHidden(1));
+  EXPECT_TRUE(navigation->isColumnHidden(2));
+
+  // A column shown in the chooser's place is written back, the list in name order.
+  FFrame->ShowHideFormViewGridColumn(u"amount"_s, true);
+  const std::vector<TStored> stored = Stored(layout);
+  ASSERT_EQ(stored.size(), 3u);
+  QStringList names;
+  for (const TStored& column : stored)
+    names.append(column.Name.toLower());
+  EXPECT_EQ(names, (QStringList{u"amount"_s, u"id"_s, u"name"_s}));
+  EXPECT_TRUE(stored.at(0).Visible);
+  EXPECT_FALSE(stored.at(1).Visible);
+  EXPECT_TRUE(stored.at(2).Visible);
+  FFrame->SetCMBase(nullptr);
 }
 
 TEST_F(DataEditFrameColumnsTest, WidthsInTheSettingsStoreAreKeptAtZoomOneHundredPercent)

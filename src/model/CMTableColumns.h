@@ -1,0 +1,32 @@
+// A stored layout of grid columns: a column list (type TableColumns) holds columns (type
+// TableColumn), each with its name, its position among the grid's columns and whether it shows.
+// A host keeps such a list for a grid and hands its handle to the data editor, which reads and
+// writes it; the wrappers are made for one task over a handle: set the handle, open access,
+// read or write, close access.
+#pragma once
+
+#include "model/CMBase.h"
+
+class TCMColumn : public TCMBase {
+public:
+  enum TProperty : int32_t { pnColumnName = 0, pnIndex = 2, pnVisible = 3 };
+
+  QString ColumnName() { return readString(pnColumnName, -1); }
+  void SetColumnName(const QString& value) { writeString(pnColumnName, value, -1); }
+  int32_t Index() { return readInt(pnIndex, -1); }
+  void SetIndex(int32_t value) { writeInt(pnIndex, value, -1); }
+  bool Visible() { return readBool(pnVisible, -1); }
+  void SetVisible(bool value) { writeBool(pnVisible, value, -1); }
+};
+
+class TCMColumns : public TCMBase {
+public:
+  enum TProperty : int32_t { pnColumns = 0 };
+
+  uint32_t ColumnsCount() { return readListCount(pnColumns); }
+  TDeverirHandle GetColumn(int32_t index) { return readObject(pnColumns, index); }
+  // A new column at the index (-1 appends).
+  TDeverirHandle insertColumn(int32_t index) { return insertNewObject(pnColumns, TCMObjectType::TableColumn, index); }
+  void removeColumnAtIndex(int32_t index) { removeObjectAtIndex(pnColumns, index, true); }
+  void removeAllColumn() { removeAllObjects(pnColumns, true); }
+};
