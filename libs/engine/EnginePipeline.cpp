@@ -834,10 +834,9 @@ void AddStage(TStages& stages, const std::string& name, const TValue& spec) {
 }
 
 // The stages to run and, per built stage, the index of the stage it came from.
-std::vector<int> Build(const bson_t* pipeline, int count, TStages& stages) {
+std::vector<int> Build(const TValue& pipeline, int count, TStages& stages) {
   std::vector<int> origins;
-  const TValue all = ArrayFromBson(pipeline);
-  const auto& items = all.ArrayValue();
+  const auto& items = pipeline.ArrayValue();
   const int n = count < 0 ? int(items.size()) : std::min(count, int(items.size()));
   for (int i = 0; i < n; ++i) {
     try {
@@ -856,6 +855,10 @@ std::vector<int> Build(const bson_t* pipeline, int count, TStages& stages) {
 } // namespace
 
 TPipelineResult RunPipeline(const TDocumentSource& source, const bson_t* pipeline, const TPipelineOptions& options) {
+  return RunPipeline(source, ArrayFromBson(pipeline), options);
+}
+
+TPipelineResult RunPipeline(const TDocumentSource& source, const TValue& pipeline, const TPipelineOptions& options) {
   TPipelineResult result;
   TStages stages;
   TSink sink(options.OutputLimit);
@@ -901,6 +904,10 @@ TPipelineResult RunPipeline(const TDocumentSource& source, const bson_t* pipelin
 }
 
 TPipelineResult RunPipelineOnFile(const QString& path, const bson_t* stages, const TPipelineOptions& options) {
+  return RunPipelineOnFile(path, ArrayFromBson(stages), options);
+}
+
+TPipelineResult RunPipelineOnFile(const QString& path, const TValue& stages, const TPipelineOptions& options) {
   TCollectionReader reader(path);
   return RunPipeline(
     [&reader](TDocument& doc, QString& error) {

@@ -44,6 +44,9 @@ using TDocumentSource = std::function<bool(TDocument& doc, QString& error)>;
 TPipelineResult RunPipeline(const TDocumentSource& source, const bson_t* stages, const TPipelineOptions& options);
 // Over a collection file (EngineDocumentFile.h).
 TPipelineResult RunPipelineOnFile(const QString& path, const bson_t* stages, const TPipelineOptions& options);
+// The same with the stages as an array value of stage documents.
+TPipelineResult RunPipeline(const TDocumentSource& source, const TValue& stages, const TPipelineOptions& options);
+TPipelineResult RunPipelineOnFile(const QString& path, const TValue& stages, const TPipelineOptions& options);
 
 // Stages written as Extended JSON text ("[{\"$match\": {...}}]"); nullptr and the error when
 // the text is no array of documents. The caller owns the result (bson_destroy).

@@ -4,6 +4,7 @@
 // collection files read with exact types or refused with their line and column.
 #include "EngineDocumentFile.h"
 #include "EnginePipeline.h"
+#include "EnginePipelineCharts.h"
 
 #include <bson/bson.h>
 
@@ -376,6 +377,35 @@ TEST_F(EnginePipeline, MalformedCollectionFilesNameLineAndColumn) {
   TPipelineResult result = Run("[ {\"a\": 1}, oops ]", "[]");
   EXPECT_EQ(result.Error, QStringLiteral("c.json: line 1, column 13: expected a document"));
   EXPECT_EQ(result.FailedStage, -1);
+}
+
+TEST_F(EnginePipeline, ChartsGroupThePipelinesOutput) {
+  Engine::TChartQuery query;
+  query.Source.DataSource = QStringLiteral("Orders");
+  query.Source.Kind = Engine::TChartNodeKind::Pipeline;
+  query.Source.Stages = R"([ { "$unwind": "$lines" } ])";
+  query.Dimensions = {{QStringLiteral("lines.sku")}};
+  query.Measures = {{QStringLiteral("lines.qty"), ChartsAggregateTypeSum},
+                    {QString(), ChartsAggregateTypeCount},
+                    {QStringLiteral("customer"), ChartsAggregateTypeCountDistinct},
+                    {QStringLiteral("lines.qty"), ChartsAggregateTypeCount}};
+  query.Filters = {{QStringLiteral("customer"), Engine::TChartFilterOperator::BeginsWith, {QStringLiteral("a")}}};
+  query.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, cstDescending}};
+  Engine::TChartData data = Engine::ComputePipelineChartData(query, Write(Orders));
+  EXPECT_EQ(data.Error, QString());
+  EXPECT_EQ(data.MeasureNames, QStringList({"lines.qty", "Count", "customer", "lines.qty"}));
+  const QList<QVariantList> rows = {{"x", 2, 2, 1, 1}, {"y", 1, 1, 1, 1}, {"z", 1, 1, 1, 1}};
+  EXPECT_EQ(data.Rows, rows);
+
+  query.Dimensions = {{QStringLiteral("lines.qty"), ChartsAggregateTypeNone, 0, {1.0, 2.0}}};
+  data = Engine::ComputePipelineChartData(query, Write(Orders));
+  EXPECT_EQ(data.Error, QStringLiteral("The grouping of 'lines.qty' is not available for pipeline data sources."));
+
+  query.Dimensions = {};
+  query.Source.Stages = R"([ { "$graphLookup": {} } ])";
+  data = Engine::ComputePipelineChartData(query, Write(Orders));
+  EXPECT_EQ(data.Error, QStringLiteral("Stage 1 of data source 'Orders': $graphLookup is not available in this build"));
+  EXPECT_TRUE(data.Rows.isEmpty());
 }
 
 } // namespace
