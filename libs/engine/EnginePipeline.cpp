@@ -196,7 +196,8 @@ private:
       Throw(std::string("Invalid ") + name + " :: caused by :: Cannot do exclusion on field " + field +
             " in inclusion projection");
     }
-    FInclusion = !FIncludes.empty() || !FComputed.empty();
+    // {_id: 1} alone keeps only the id; {_id: 0} alone takes it out.
+    FInclusion = !FIncludes.empty() || !FComputed.empty() || (FExcludes.empty() && !FIdExcluded);
     if (FInclusion && !FIdExcluded && !FRoot.Find("_id"))
       FRoot.Children.insert(FRoot.Children.begin(), {"_id", TProjection{TProjection::TKind::Include, nullptr, {}}});
   }
@@ -825,7 +826,7 @@ void AddStage(TStages& stages, const std::string& name, const TValue& spec) {
   else if (name == "$count")
     stages.push_back(std::make_unique<TCountStage>(spec));
   else if (name == "$sortByCount") {
-    if (IsExpressionObject(spec) ? false : !(spec.IsString() && spec.Text().starts_with('$')))
+    if (!IsExpressionObject(spec) && !(spec.IsString() && spec.Text().starts_with('$')))
       Throw("the sortByCount field must be defined as a $-prefixed path or an expression object");
     stages.push_back(std::make_unique<TGroupStage>(CompileExpression(spec)));
     stages.push_back(std::make_unique<TSortStage>("count", false));
