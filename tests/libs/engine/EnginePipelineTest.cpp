@@ -354,7 +354,7 @@ TEST_F(EnginePipeline, CollectionFilesKeepExactTypes) {
 }
 
 TEST_F(EnginePipeline, MalformedCollectionFilesNameLineAndColumn) {
-  const std::pair<QByteArray, QString> cases[] = {
+  const std::pair<QByteArray, const char*> cases[] = {
     {"[ {\"a\": 1},\n  {\"b\": x} ]", "c.json: line 2, column 9: "},
     {"[ {\"a\": 1}\n  {\"b\": 2} ]", "c.json: line 2, column 3: expected ',' or ']' after a document"},
     {"{\"a\": 1}", "c.json: line 1, column 1: expected '[' to open the array of documents"},
@@ -364,8 +364,9 @@ TEST_F(EnginePipeline, MalformedCollectionFilesNameLineAndColumn) {
     {"[ {\"a\": {\"$numberLong\": \"x\"}} ]", "c.json: line 1, column 3: "},
     {"", "c.json: line 1, column 1: the file holds no JSON array of documents"},
   };
-  for (const auto& [contents, error] : cases) {
+  for (const auto& [contents, expected] : cases) {
     SCOPED_TRACE(contents.toStdString());
+    const QString error = QString::fromUtf8(expected);
     TCollectionReader reader(Write(contents));
     TDocument doc;
     while (reader.Next(doc)) {
@@ -393,8 +394,11 @@ TEST_F(EnginePipeline, ChartsGroupThePipelinesOutput) {
   query.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, cstDescending}};
   Engine::TChartData data = Engine::ComputePipelineChartData(query, Write(Orders));
   EXPECT_EQ(data.Error, QString());
-  EXPECT_EQ(data.MeasureNames, QStringList({"lines.qty", "Count", "customer", "lines.qty"}));
-  const QList<QVariantList> rows = {{"x", 2, 2, 1, 1}, {"y", 1, 1, 1, 1}, {"z", 1, 1, 1, 1}};
+  EXPECT_EQ(data.MeasureNames, QStringList({QStringLiteral("lines.qty"), QStringLiteral("Count"),
+                                            QStringLiteral("customer"), QStringLiteral("lines.qty")}));
+  const QList<QVariantList> rows = {{QStringLiteral("x"), 2, 2, 1, 1},
+                                    {QStringLiteral("y"), 1, 1, 1, 1},
+                                    {QStringLiteral("z"), 1, 1, 1, 1}};
   EXPECT_EQ(data.Rows, rows);
 
   query.Dimensions = {{QStringLiteral("lines.qty"), ChartsAggregateTypeNone, 0, {1.0, 2.0}}};
