@@ -1,5 +1,7 @@
 // Builds the SQLite database of the sample workspace: regions, countries, product categories,
-// products, customers and orders over three years, with quantities, unit prices and amounts.
+// products, customers and orders over three years, with quantities, unit prices and amounts;
+// and beside it the collection file documents/orders.json: as many orders as documents in
+// MongoDB Extended JSON, each with its customer embedded and an array of line items.
 //
 //   deverir-sample-builder [--rows N] OUTPUT.sqlite
 //
@@ -9,7 +11,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,6 +99,53 @@ public:
            CreateTables() && FillDimensions() && FillOrders(orderCount) && Database.commit();
   }
 
+  // The orders as documents, drawn from their own generator so that the database's rows stay
+  // as they were. Dates are midnight UTC, prices decimals, quantities 32-bit integers.
+  bool WriteDocuments(const QString& path, qint64 orderCount)
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      Error = file.errorString();
+      return false;
+    }
+    const QDate first(2023, 1, 1);
+    const int days = static_cast<int>(first.daysTo(QDate(2025, 12, 31))) + 1;
+    const char* const statuses[] = {"shipped", "shipped", "shipped", "open", "returned"};
+    TGenerator generator(11);
+    QByteArray text = "[\n";
+    for (qint64 id = 1; id <= orderCount; ++id) {
+      const int day = std::max(generator.Below(days), generator.Below(days));
+      const QVariantList& customer = Customers[size_t(generator.Below(CustomerCount))];
+      const TCountry& country = Countries[customer[3].toInt() - 1];
+      const char* status = statuses[generator.Below(Count(statuses))];
+      text += "{\"_id\": " + QByteArray::number(id) + ", \"date\": {\"$date\": \"" +
+              first.addDays(day).toString(Qt::ISODate).toLatin1() + "T00:00:00Z\"}, \"status\": \"" + status +
+              "\", \"customer\": {\"name\": \"" + customer[1].toString().toUtf8() + "\", \"segment\": \"" +
+              customer[2].toString().toUtf8() + "\", \"country\": \"" + country.Name + "\", \"region\": \"" +
+              Regions[country.Region] + "\"}, \"lines\": [";
+      const int lines = 1 + generator.Below(4);
+      for (int line = 0; line < lines; ++line) {
+        const TProduct& product = Products[generator.Below(Count(Products))];
+        const int quantity = 1 + generator.Below(generator.Below(4) == 0 ? 20 : 5);
+        text += QByteArray(line ? ", " : "") + "{\"product\": \"" + product.Name + "\", \"category\": \"" +
+                Categories[product.Category] + "\", \"quantity\": " + QByteArray::number(quantity) +
+                ", \"unitPrice\": {\"$numberDecimal\": \"" + QByteArray::number(product.UnitPriceCents / 100.0, 'f', 2) +
+                "\"}}";
+      }
+      text += id < orderCount ? "]},\n" : "]}\n";
+      if (text.size() > (1 << 20)) {
+        file.write(text);
+        text.clear();
+      }
+    }
+    text += "]\n";
+    if (file.write(text) != text.size() || !file.flush()) {
+      Error = file.errorString();
+      return false;
+    }
+    return true;
+  }
+
   QString Error;
 
 private:
@@ -168,6 +219,7 @@ private:
                            QString::fromLatin1(segment), country + 1});
     }
     CustomerCountry.clear();
+    Customers = customers;
     for (const QVariantList& customer : customers)
       CustomerCountry.push_back(customer[3].toInt() - 1);
     return Insert(u"INSERT INTO regions VALUES (?, ?)"_s, regions) &&
@@ -214,6 +266,7 @@ private:
 
   QSqlDatabase Database;
   std::vector<int> CustomerCountry;
+  std::vector<QVariantList> Customers;
 };
 
 } // namespace
@@ -251,7 +304,9 @@ int main(int argc, char** argv)
     database.setDatabaseName(output);
     if (database.open()) {
       TBuilder builder(database);
-      built = builder.Build(rows);
+      const QString documents = QFileInfo(output).absoluteDir().filePath(u"documents"_s);
+      built = builder.Build(rows) && QDir().mkpath(documents) &&
+              builder.WriteDocuments(QDir(documents).filePath(u"orders.json"_s), rows);
       error = builder.Error;
       database.close();
     } else {

@@ -11,6 +11,7 @@ PACKAGES=(
   libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev nettle-dev qtkeychain-qt6-dev
   libssh-dev
+  libbson-dev
   libquazip1-qt6-dev libfreexl-dev libshp-dev python3-xlwt
   libcurl4 libsqlite3-0 sqlite3 libmongoc-1.0-0 libduktape207 libodbc2 unixodbc
   fonts-dejavu-core fontconfig

@@ -49,7 +49,9 @@ using enum ::TCMChartsValueOperation;
 using ::TCMTableColumnSortType;
 using enum ::TCMTableColumnSortType;
 
-enum class TChartNodeKind { Table, Query };
+// Pipeline: a collection of documents read through aggregation stages (EnginePipelineCharts.h),
+// never through SQL.
+enum class TChartNodeKind { Table, Query, Pipeline };
 
 using ::TCMChartsDataSourceJoinType;
 using enum ::TCMChartsDataSourceJoinType;
@@ -109,6 +111,8 @@ struct TChartSource {
   // their expressions read.
   std::vector<TCustomField> CustomFields{};
   QList<TExpressionParameter> Parameters{};
+  // Pipeline: the data source's stages as an Extended JSON array; Table names the collection.
+  QByteArray Stages{};
 };
 
 // A field on the dimensions shelf: the chart groups by it.

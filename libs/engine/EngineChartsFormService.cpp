@@ -11,6 +11,7 @@
 #include "EngineLogs.h"
 #include "EngineRecents.h"
 #include "EngineNotifications.h"
+#include "EnginePipelineCharts.h"
 #include "cc_engine.h"
 #include "EngineTexts.h"
 
@@ -210,6 +211,12 @@ TConnectionSettings SettingsOf(const TConnection& connection)
 {
   if (connection.Kind == TWorkspaceConnectionKind::SQLITE)
     return SqliteConnection(connection.DatabasePath);
+  if (connection.Kind == TWorkspaceConnectionKind::MONGODB) {
+    // The folder of the collection files; the pipeline evaluator reads them, no database.
+    TConnectionSettings settings;
+    settings.DatabasePath = connection.FolderPath;
+    return settings;
+  }
   TConnectionSettings settings;
   settings.Kind = connection.Kind == TWorkspaceConnectionKind::PGSQL  ? TConnectionKind::PostgreSql
                   : connection.Kind == TWorkspaceConnectionKind::ODBC ? TConnectionKind::Odbc
@@ -908,6 +915,11 @@ QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnec
     connection = *found;
   }
   settings = SettingsOf(connection);
+  if (connection.Kind == TWorkspaceConnectionKind::MONGODB)
+    return connection.FolderPath.isEmpty()
+             ? LocaliseText(u"MongoDB servers are not available in this build; a MongoDB connection reads the "
+                            "collection files of a folder."_s)
+             : QString();
   // An ODBC source without a user signs in as its data source or driver says, without a password.
   if (connection.Kind == TWorkspaceConnectionKind::SQLITE ||
       (connection.Kind == TWorkspaceConnectionKind::ODBC && connection.User.isEmpty()))
@@ -1124,6 +1136,9 @@ TChartData TChartsWorkspaceService::ReadChartData(const TChartDataRequest& reque
   data.Error = request.Error;
   if (!data.Error.isEmpty())
     return data;
+  if (request.Query.Source.Kind == TChartNodeKind::Pipeline)
+    return ComputePipelineChartData(request.Query,
+                                    QDir(request.Connection.DatabasePath).filePath(request.Query.Source.Table + u".json"_s));
   TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, data.Error);
   if (!lease)
     return data;

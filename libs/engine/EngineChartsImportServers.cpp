@@ -66,6 +66,8 @@ TServerKind ServerKindOfWorkspace(TWorkspaceConnectionKind kind)
     return TServerKind::MariaDb;
   case TWorkspaceConnectionKind::ODBC:
     return TServerKind::Odbc;
+  case TWorkspaceConnectionKind::MONGODB:
+    return TServerKind::MongoDb;
   }
   return TServerKind::Sqlite;
 }

@@ -293,7 +293,8 @@ void BuildJoinTreeObjects(TDeverirHandle object, const TDataSource& source, int3
     writer.Set(ServerConnType, connType);
     writer.Set(SchemaName, node.Schema);
     writer.Set(DisplayName, node.Name);
-    writer.Set(ObjectName, node.Object);
+    // A pipeline node shows its collection where a table node shows its table.
+    writer.Set(ObjectName, node.Type == TJoinTreeNodeType::AggregationPipeline ? node.Collection : node.Object);
     writer.Set(DatasetUUID, node.Name);
     nodes[node.Name] = child;
   }

@@ -18,9 +18,11 @@ TChartNode ChartNodeOf(const TDataSourceNode& node)
 {
   TChartNode made;
   made.Name = node.Name;
-  made.Kind = node.Type == TJoinTreeNodeType::Query ? TChartNodeKind::Query : TChartNodeKind::Table;
+  made.Kind = node.Type == TJoinTreeNodeType::Query                 ? TChartNodeKind::Query
+              : node.Type == TJoinTreeNodeType::AggregationPipeline ? TChartNodeKind::Pipeline
+                                                                    : TChartNodeKind::Table;
   made.Schema = node.Schema;
-  made.Table = node.Object;
+  made.Table = node.Type == TJoinTreeNodeType::AggregationPipeline ? node.Collection : node.Object;
   made.Sql = node.Sql;
   return made;
 }
@@ -66,6 +68,7 @@ TChartSource ChartSourceOf(const TDataSource& source)
   made.Table = root.Table;
   made.Sql = root.Sql;
   made.Name = root.Name;
+  made.Stages = source.Nodes.front().Stages;
   std::map<QString, const TDataSourceNode*> nodes;
   for (const TDataSourceNode& node : source.Nodes)
     nodes.emplace(node.Name, &node);

@@ -39,7 +39,8 @@ const TEnumName<TWorkspaceConnectionKind> ConnectionKindNames[] = {{TWorkspaceCo
                                                                    {TWorkspaceConnectionKind::PGSQL, "pgsql"_L1},
                                                                    {TWorkspaceConnectionKind::MYSQL, "mysql"_L1},
                                                                    {TWorkspaceConnectionKind::MARIADB, "mariadb"_L1},
-                                                                   {TWorkspaceConnectionKind::ODBC, "odbc"_L1}};
+                                                                   {TWorkspaceConnectionKind::ODBC, "odbc"_L1},
+                                                                   {TWorkspaceConnectionKind::MONGODB, "mongodb"_L1}};
 
 const TEnumName<TChartType> ChartTypeNames[] = {{TChartType::VerticalBar, "verticalBar"_L1},
                                                 {TChartType::VerticalStackedBar, "verticalStackedBar"_L1},
@@ -149,7 +150,10 @@ const TEnumName<TChartsFieldType> FieldTypeNames[] = {
   {TChartsFieldType::Json, "json"_L1}};
 
 const TEnumName<TJoinTreeNodeType> NodeTypeNames[] = {
-  {TJoinTreeNodeType::Table, "table"_L1}, {TJoinTreeNodeType::View, "view"_L1}, {TJoinTreeNodeType::Query, "query"_L1}};
+  {TJoinTreeNodeType::Table, "table"_L1},
+  {TJoinTreeNodeType::View, "view"_L1},
+  {TJoinTreeNodeType::Query, "query"_L1},
+  {TJoinTreeNodeType::AggregationPipeline, "pipeline"_L1}};
 
 const TEnumName<TJoinType> JoinTypeNames[] = {{TJoinType::Inner, "inner"_L1},
                                               {TJoinType::Left, "left"_L1},
@@ -578,8 +582,11 @@ private:
       Fail(item.At("password"_L1), u"passwords are not kept in workspace files; they are asked when connecting"_s);
     connection.Kind =
       item.Enum("kind"_L1, ConnectionKindNames, u"connection kind"_s, std::optional<TWorkspaceConnectionKind>());
+    ConnectionKinds[connection.Name] = connection.Kind;
     if (connection.Kind == TWorkspaceConnectionKind::ODBC)
       return ReadOdbcConnection(item, connection);
+    if (connection.Kind == TWorkspaceConnectionKind::MONGODB)
+      return ReadMongoConnection(item, connection);
     connection.Database = item.Text("database"_L1, TNeed::Required);
     if (connection.Kind == TWorkspaceConnectionKind::SQLITE) {
       item.AllowOnly({"name"_L1, "kind"_L1, "database"_L1});
@@ -590,6 +597,26 @@ private:
     connection.Host = item.Text("host"_L1, TNeed::Required);
     const int defaultPort = connection.Kind == TWorkspaceConnectionKind::PGSQL ? 5432 : 3306;
     connection.Port = static_cast<int>(item.Integer("port"_L1, TNeed::Optional, 1, 65535).value_or(defaultPort));
+    connection.User = item.Text("user"_L1, TNeed::Optional);
+    return connection;
+  }
+
+  // A MongoDB connection reads the collection files of a folder; a server's address is read
+  // but answers "not available" when used.
+  TConnection ReadMongoConnection(const TObject& item, TConnection& connection)
+  {
+    item.AllowOnly({"name"_L1, "kind"_L1, "folder"_L1, "host"_L1, "port"_L1, "database"_L1, "user"_L1});
+    if (item.Has("folder"_L1) == item.Has("host"_L1))
+      Fail(item.At(), u"a MongoDB connection names either a folder of collection files ('folder') or a server ('host')"_s);
+    if (item.Has("folder"_L1)) {
+      item.AllowOnly({"name"_L1, "kind"_L1, "folder"_L1});
+      connection.Folder = item.Text("folder"_L1, TNeed::Required);
+      connection.FolderPath = AbsolutePath(connection.Folder);
+      return connection;
+    }
+    connection.Host = item.Text("host"_L1, TNeed::Required);
+    connection.Port = static_cast<int>(item.Integer("port"_L1, TNeed::Optional, 1, 65535).value_or(27017));
+    connection.Database = item.Text("database"_L1, TNeed::Optional);
     connection.User = item.Text("user"_L1, TNeed::Optional);
     return connection;
   }
@@ -741,12 +768,29 @@ private:
              [&](const TObject& field) { source.CustomFields.push_back(ReadCustomField(field, customNames)); });
     if (item.Has("sampling"_L1))
       source.Sampling = ReadSampling(TObject(item.Value("sampling"_L1, TNeed::Required), item.At("sampling"_L1)));
+    CheckPipelineSource(item, source);
     TSourceFields& fields = FieldsOfSource[source.Name];
     for (const TDataSourceNode& node : source.Nodes)
       fields.Nodes.insert(node.Name);
     for (const TCustomField& field : source.CustomFields)
       fields.CustomFields.insert(field.Name);
     return source;
+  }
+
+  // A data source of a MongoDB connection is one pipeline node, and a pipeline node reads
+  // only from a MongoDB connection.
+  void CheckPipelineSource(const TObject& item, const TDataSource& source) const
+  {
+    const bool documents = ConnectionKinds.at(source.Connection) == TWorkspaceConnectionKind::MONGODB;
+    for (size_t i = 0; i < source.Nodes.size(); ++i)
+      if ((source.Nodes[i].Type == TJoinTreeNodeType::AggregationPipeline) != documents)
+        Fail(Element(item.At("nodes"_L1), qsizetype(i)),
+             documents ? u"a data source of a MongoDB connection reads through a pipeline node"_s
+                       : u"only a data source of a MongoDB connection has pipeline nodes"_s);
+    if (documents && source.Nodes.size() > 1)
+      Fail(Element(item.At("nodes"_L1), 1), u"a pipeline data source has one node"_s);
+    if (documents && !source.CustomFields.empty())
+      Fail(item.At("customFields"_L1), u"a pipeline data source computes its fields in its stages"_s);
   }
 
   static TDataSourceNode ReadNode(const TObject& item, TNames& names)
@@ -758,12 +802,33 @@ private:
     if (node.Type == TJoinTreeNodeType::Query) {
       item.AllowOnly({"name"_L1, "type"_L1, "sql"_L1});
       node.Sql = item.Text("sql"_L1, TNeed::Required);
+    } else if (node.Type == TJoinTreeNodeType::AggregationPipeline) {
+      item.AllowOnly({"name"_L1, "type"_L1, "collection"_L1, "stages"_L1});
+      node.Collection = item.Text("collection"_L1, TNeed::Required);
+      if (node.Collection.contains(u'/') || node.Collection.startsWith(u'.'))
+        Fail(item.At("collection"_L1), u"a collection is named without a folder"_s);
+      node.Stages = StagesText(item);
     } else {
       item.AllowOnly({"name"_L1, "type"_L1, "schema"_L1, "object"_L1});
       node.Schema = item.Text("schema"_L1, TNeed::Optional);
       node.Object = item.Text("object"_L1, TNeed::Required);
     }
     return node;
+  }
+
+  // The stages as Extended JSON: each an object of one member, the stage's name.
+  static QByteArray StagesText(const TObject& item)
+  {
+    const QJsonArray stages = item.Array("stages"_L1, TNeed::Optional);
+    for (qsizetype i = 0; i < stages.size(); ++i) {
+      const QString place = Element(item.At("stages"_L1), i);
+      if (!stages[i].isObject())
+        Fail(place, u"expected an object"_s);
+      const QJsonObject stage = stages[i].toObject();
+      if (stage.size() != 1 || !stage.begin().key().startsWith(u'$'))
+        Fail(place, u"a stage is an object of one member, the stage's name such as \"$match\""_s);
+    }
+    return QJsonDocument(stages).toJson(QJsonDocument::Compact);
   }
 
   // The joins make a tree rooted at the first node: each attaches one node not yet joined to
@@ -1273,6 +1338,7 @@ private:
 
   QDir Folder;
   TNames ConnectionNames{u"connection"_s};
+  std::map<QString, TWorkspaceConnectionKind> ConnectionKinds;
   TNames ParameterNames{u"parameter"_s};
   TNames DataSourceNames{u"data source"_s};
   TNames ChartNames{u"chart"_s};

@@ -11,6 +11,7 @@
 // a file. The functions keep no state and may run on any thread.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 #include <QVariant>
@@ -27,7 +28,7 @@ inline constexpr int WorkspaceFormatVersion = 1;
 inline constexpr qsizetype WorkspaceFileLimit = qsizetype(32) << 20;
 
 // TCCConnType values of the kinds a workspace connects to.
-enum class TWorkspaceConnectionKind : int32_t { MYSQL = 1, PGSQL = 2, SQLITE = 4, MARIADB = 6, ODBC = 7 };
+enum class TWorkspaceConnectionKind : int32_t { MYSQL = 1, PGSQL = 2, SQLITE = 4, MARIADB = 6, ODBC = 7, MONGODB = 8 };
 
 // TCMChartsChartType.
 enum class TChartType : int32_t {
@@ -137,7 +138,7 @@ enum class TChartsFieldType : int32_t {
 };
 
 // TCMChartsDataSourceJoinTreeNodeType, of the kinds a workspace file names.
-enum class TJoinTreeNodeType : int32_t { Query = 1, Table = 3, View = 4 };
+enum class TJoinTreeNodeType : int32_t { Query = 1, Table = 3, View = 4, AggregationPipeline = 8 };
 // TCMChartsDataSourceJoinType.
 enum class TJoinType : int32_t { Inner = 1, Left = 2, Right = 3, Full = 4 };
 // TCMDatasetSamplingMode and TCMDatasetSamplingUnit.
@@ -197,6 +198,8 @@ struct TConnection {
   QString User;
   QString DataSourceName; // ODBC: a data source name unixODBC knows
   QString Driver;         // ODBC: else a driver unixODBC lists
+  QString Folder;         // MongoDB: the folder of the collection files, as written
+  QString FolderPath;     // MongoDB: that folder, absolute; empty for a server
 };
 
 struct TDataSourceNode {
@@ -205,6 +208,10 @@ struct TDataSourceNode {
   QString Schema; // tables and views; empty for the connection's default
   QString Object; // tables and views
   QString Sql;    // queries
+  // Aggregation pipelines: the collection ("<collection>.json" in the connection's folder) and
+  // the stages as an Extended JSON array of stage documents.
+  QString Collection;
+  QByteArray Stages;
 };
 
 struct TJoinCondition {

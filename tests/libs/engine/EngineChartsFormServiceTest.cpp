@@ -208,7 +208,7 @@ TEST_F(EngineChartsFormService, TheSampleOpensAsObjectsWithTheirProperties)
   EXPECT_EQ(ReadHandle(FService->FormRef(), FormProp::Charts), charts);
   EXPECT_EQ(ObjectTypeOf(charts), ChartsType::Charts);
   EXPECT_EQ(NamesOf(ChartsProp::DataSources),
-            (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
+            (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s, u"Sales Lines"_s}));
   EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 11u);
   EXPECT_EQ(NamesOf(ChartsProp::Dashboards), (QStringList{u"Sales Overview"_s}));
   EXPECT_EQ(NamesOf(ChartsProp::Parameters), (QStringList{u"Minimum Amount"_s, u"Region"_s}));
@@ -385,7 +385,8 @@ TEST_F(EngineChartsFormService, DeletingAndTakingItBackRestoresTheObjectAndItsRe
   EXPECT_EQ(Names(), (std::vector<std::string>{"ChartsObjectDeleted", "UndoInfoChanged"}));
   EXPECT_EQ(Last("ChartsObjectDeleted")->Object.Object, orders);
   EXPECT_EQ(Last("ChartsObjectDeleted")->Object.Kind, int32_t(TChartsObjectKind::DataSource));
-  EXPECT_EQ(NamesOf(ChartsProp::DataSources), (QStringList{u"Orders with Customers"_s, u"Product Sales"_s}));
+  EXPECT_EQ(NamesOf(ChartsProp::DataSources),
+            (QStringList{u"Orders with Customers"_s, u"Product Sales"_s, u"Sales Lines"_s}));
   EXPECT_EQ(ReadHandle(chart, ChartProp::DataSource), 0u);
   EXPECT_FALSE(FService->InvalidObjectError(chart).value_or(QString()).isEmpty());
   EXPECT_FALSE(FService->InvalidObjectError(orders)); // no object of the workspace any more

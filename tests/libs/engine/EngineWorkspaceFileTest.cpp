@@ -45,12 +45,15 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
   const TWorkspaceDocument& document = *result.Document;
   const QDir folder = QFileInfo(SamplePath()).absoluteDir();
 
-  ASSERT_EQ(document.Connections.size(), 1u);
+  ASSERT_EQ(document.Connections.size(), 2u);
   EXPECT_EQ(document.Connections[0].Kind, TWorkspaceConnectionKind::SQLITE);
   EXPECT_EQ(document.Connections[0].DatabasePath, folder.absoluteFilePath(u"Sales.sqlite"_s));
   EXPECT_EQ(ItemNames(document.Parameters), (QStringList{u"Minimum Amount"_s, u"Region"_s}));
   EXPECT_EQ(ItemNames(document.DataSources),
-            (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
+            (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s, u"Sales Lines"_s}));
+  EXPECT_EQ(document.Connections[1].FolderPath, folder.absoluteFilePath(u"documents"_s));
+  EXPECT_TRUE(QFileInfo::exists(document.Connections[1].FolderPath + u"/orders.json"_s));
+  EXPECT_EQ(ItemNamed(document.DataSources, u"Sales Lines"_s).Nodes[0].Type, TJoinTreeNodeType::AggregationPipeline);
   EXPECT_EQ(ItemNames(document.Charts),
             (QStringList{u"Amount by Region"_s, u"Amount by Region and Category"_s, u"Monthly Amount"_s,
                          u"Quantity by Quarter"_s, u"Share by Category"_s, u"Orders by Segment"_s,
@@ -223,6 +226,26 @@ TEST(EngineWorkspaceFile, PathsAndPortsResolve)
   EXPECT_EQ(connections[6].Port, 0);
 }
 
+TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionAndStages)
+{
+  const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"connections": [
+      { "name": "Docs", "kind": "mongodb", "folder": "../documents" },
+      { "name": "Server", "kind": "mongodb", "host": "db.local", "database": "shop" } ],
+    "dataSources": [ { "name": "Orders", "connection": "Docs", "nodes": [ { "name": "orders", "type": "pipeline",
+      "collection": "orders", "stages": [ { "$match": { "qty": { "$gt": 1 } } }, { "$unwind": "$lines" } ] } ] } ]})"),
+                                                            DocumentPath);
+  ASSERT_TRUE(result.Document) << result.Error.toStdString();
+  const auto& connections = result.Document->Connections;
+  EXPECT_EQ(connections[0].Kind, TWorkspaceConnectionKind::MONGODB);
+  EXPECT_EQ(connections[0].FolderPath, u"/workspaces/documents"_s);
+  EXPECT_EQ(connections[1].Port, 27017);
+  EXPECT_TRUE(connections[1].FolderPath.isEmpty());
+  const TDataSourceNode& node = result.Document->DataSources[0].Nodes[0];
+  EXPECT_EQ(node.Type, TJoinTreeNodeType::AggregationPipeline);
+  EXPECT_EQ(node.Collection, u"orders"_s);
+  EXPECT_EQ(node.Stages, R"([{"$match":{"qty":{"$gt":1}}},{"$unwind":"$lines"}])");
+}
+
 struct TBrokenCase {
   const char* What;
   QByteArray Contents;
@@ -286,6 +309,24 @@ const TBrokenCase BrokenCases[] = {
   {"ODBC keyword inside a member",
    Changed(R"({"connections": [ { "name": "Db", "kind": "odbc", "driver": "SQLite3", "database": "d; Trace=Yes" } ]})"),
    "Sales.qbi: connections[0].database: carries further connection keywords; give its own value only"},
+  {"MongoDB folder and server",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f", "host": "h" } ]})"),
+   "Sales.qbi: connections[0]: a MongoDB connection names either a folder of collection files ('folder') or a "
+   "server ('host')"},
+  {"MongoDB folder with a port", Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f", "port": 1 } ]})"),
+   "Sales.qbi: connections[0].port: unknown member"},
+  {"table node on MongoDB", Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null, "dashboards": null})"),
+   "Sales.qbi: dataSources[0].nodes[0]: a data source of a MongoDB connection reads through a pipeline node"},
+  {"pipeline node on SQLite",
+   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders" } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0]: only a data source of a MongoDB connection has pipeline nodes"},
+  {"collection with a folder",
+   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "../orders" } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].collection: a collection is named without a folder"},
+  {"stage of two members",
+   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders",
+      "stages": [ { "$match": {}, "$limit": 1 } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].stages[0]: a stage is an object of one member, the stage's name such as \"$match\""},
   {"server member on SQLite",
    Changed(R"({"connections": [ { "name": "Db", "kind": "sqlite", "database": "d", "host": "h" } ]})"),
    "Sales.qbi: connections[0].host: unknown member"},

@@ -81,7 +81,7 @@ TEST_F(NewObjectForms, TheChartDialogListsTheDataSourcesBehindTheEmptyEntryAndSe
   EXPECT_FALSE(dialog.NameEdit()->text().isEmpty());
   // The entries are the data sources' display names, sorted behind the empty entry.
   QStringList names;
-  for (const char* name : {"Orders", "Orders with Customers", "Product Sales"})
+  for (const char* name : {"Orders", "Orders with Customers", "Product Sales", "Sales Lines"})
     names << FetchDisplayNameOfHandle(DataSourceNamed(QString::fromUtf8(name)));
   EXPECT_TRUE(names.first().startsWith(u"Orders"_s)) << names.first().toStdString();
   EXPECT_EQ(Entries(*dialog.DataSourceBox()), QStringList{QString()} + names);

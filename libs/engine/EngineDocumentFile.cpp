@@ -1,0 +1,167 @@
+#include "EngineDocumentFile.h"
+
+#include <bson/bson.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace Engine::Docs {
+namespace {
+
+constexpr qint64 ChunkSize = 64 * 1024;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+} // namespace
+
+TCollectionReader::TCollectionReader(const QString& path) : FFile(path), FName(QFileInfo(path).fileName()) {
+  if (!FFile.open(QIODevice::ReadOnly)) {
+    FError = QStringLiteral("%1: cannot be read (%2)").arg(FName, FFile.errorString());
+    FState = TState::Done;
+  }
+}
+
+bool TCollectionReader::NextByte(char& c) {
+  if (FPos == FChunk.size()) {
+    FChunk.resize(ChunkSize);
+    const qint64 got = FFile.read(FChunk.data(), ChunkSize);
+    FChunk.resize(got > 0 ? size_t(got) : 0);
+    FPos = 0;
+    if (FChunk.empty())
+      return false;
+    if (FFirstChunk && FChunk.compare(0, 3, "\xEF\xBB\xBF") == 0)
+      FPos = 3; // a UTF-8 byte order mark
+    FFirstChunk = false;
+    if (FPos == FChunk.size())
+      return NextByte(c);
+  }
+  c = FChunk[FPos++];
+  if (c == '\n') {
+    ++FLine;
+    FColumn = 0;
+  } else if ((uchar(c) & 0xC0) != 0x80) {
+    ++FColumn; // columns count characters, not the continuation bytes of UTF-8
+  }
+  return true;
+}
+
+bool TCollectionReader::Fail(const QString& what, int line, int column) {
+  FError = QStringLiteral("%1: line %2, column %3: %4").arg(FName).arg(line).arg(column).arg(what);
+  FState = TState::Done;
+  return false;
+}
+
+bool TCollectionReader::Next(TDocument& doc) {
+  char c = 0;
+  while (FState != TState::Done) {
+    if (!NextByte(c)) {
+      if (FState == TState::Start)
+        return Fail(QStringLiteral("the file holds no JSON array of documents"), FLine, FColumn + 1);
+      return Fail(QStringLiteral("the array of documents is not closed"), FLine, FColumn + 1);
+    }
+    const int line = FLine;
+    const int column = FColumn;
+    if (IsSpace(c))
+      continue;
+    switch (FState) {
+    case TState::Start:
+      if (c != '[')
+        return Fail(QStringLiteral("expected '[' to open the array of documents"), line, column);
+      FState = TState::BeforeFirst;
+      break;
+    case TState::BeforeFirst:
+    case TState::BeforeElement:
+      if (c == ']' && FState == TState::BeforeFirst) {
+        FState = TState::Done;
+        return CheckEnd();
+      }
+      if (c != '{')
+        return Fail(QStringLiteral("expected a document"), line, column);
+      FElementLine = line;
+      FElementColumn = column;
+      return ReadElement(doc);
+    case TState::AfterElement:
+      if (c == ',') {
+        FState = TState::BeforeElement;
+      } else if (c == ']') {
+        FState = TState::Done;
+        return CheckEnd();
+      } else {
+        return Fail(QStringLiteral("expected ',' or ']' after a document"), line, column);
+      }
+      break;
+    case TState::Done:
+      break;
+    }
+  }
+  return false;
+}
+
+bool TCollectionReader::CheckEnd() {
+  char c = 0;
+  while (NextByte(c))
+    if (!IsSpace(c))
+      return Fail(QStringLiteral("text after the array of documents"), FLine, FColumn);
+  return false;
+}
+
+bool TCollectionReader::ReadElement(TDocument& doc) {
+  FElement.assign(1, '{');
+  int depth = 1;
+  bool inString = false;
+  bool escaped = false;
+  char c = 0;
+  while (depth > 0) {
+    if (!NextByte(c))
+      return Fail(QStringLiteral("the document is not closed"), FElementLine, FElementColumn);
+    FElement += c;
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  FState = TState::AfterElement;
+  return ParseElement(doc);
+}
+
+bool TCollectionReader::ParseElement(TDocument& doc) {
+  bson_t bson;
+  bson_error_t error;
+  if (!bson_init_from_json(&bson, FElement.data(), ssize_t(FElement.size()), &error)) {
+    // libbson gives the byte offset of a syntax fault within the document.
+    static const QRegularExpression position(QStringLiteral("position (\\d+)"));
+    const QString message = QString::fromUtf8(error.message);
+    const auto match = position.match(message);
+    int line = FElementLine;
+    int column = FElementColumn;
+    if (match.hasMatch()) {
+      --column;
+      const size_t offset = std::min<size_t>(match.captured(1).toULongLong(), FElement.size());
+      for (size_t i = 0; i < offset; ++i) {
+        if (FElement[i] == '\n') {
+          ++line;
+          column = 0;
+        } else if ((uchar(FElement[i]) & 0xC0) != 0x80) {
+          ++column;
+        }
+      }
+      ++column;
+    }
+    return Fail(message, line, column);
+  }
+  doc = FromBson(&bson);
+  bson_destroy(&bson);
+  return true;
+}
+
+} // namespace Engine::Docs

@@ -1,0 +1,46 @@
+// A collection file: one JSON array of documents in MongoDB Extended JSON ("<collection>.json"
+// in a mongodb connection's folder), read one document at a time with libbson so that every
+// value keeps its exact BSON type ({"$numberLong": "5"} is a 64-bit integer, {"$date": ...} a
+// date). Only the document being read is held in memory. A fault names the file, line and
+// column: "orders.json: line 3, column 12: ...". Any thread; one reader per thread.
+#pragma once
+
+#include "EngineDocuments.h"
+
+#include <QFile>
+#include <QString>
+
+#include <string>
+
+namespace Engine::Docs {
+
+class TCollectionReader {
+public:
+  explicit TCollectionReader(const QString& path);
+  // The next document; false at the end of the array or on a fault (Error() is then set).
+  bool Next(TDocument& doc);
+  const QString& Error() const { return FError; }
+
+private:
+  bool NextByte(char& c);
+  bool Fail(const QString& what, int line, int column);
+  bool CheckEnd();
+  bool ReadElement(TDocument& doc);
+  bool ParseElement(TDocument& doc);
+
+  enum class TState { Start, BeforeFirst, BeforeElement, AfterElement, Done };
+  QFile FFile;
+  QString FName;
+  QString FError;
+  TState FState = TState::Start;
+  std::string FChunk;
+  size_t FPos = 0;
+  bool FFirstChunk = true;
+  int FLine = 1;
+  int FColumn = 0; // of the byte NextByte gave last
+  std::string FElement;
+  int FElementLine = 0;
+  int FElementColumn = 0;
+};
+
+} // namespace Engine::Docs

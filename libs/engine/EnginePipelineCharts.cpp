@@ -1,0 +1,270 @@
+#include "EnginePipelineCharts.h"
+
+#include "EnginePipeline.h"
+#include "EnginePipelineExpressions.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <bson/bson.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+namespace {
+
+using namespace Docs;
+
+TValue Stage(const char* name, TValue spec) {
+  TDocument stage;
+  stage.Set(name, std::move(spec));
+  return TValue::Doc(std::move(stage));
+}
+
+TValue Op(const char* name, TValue argument) { return Stage(name, std::move(argument)); }
+
+TValue FieldRef(const QString& field) { return TValue::String("$" + field.toStdString()); }
+
+TValue ValueOf(const QVariant& value) {
+  switch (value.metaType().id()) {
+  case QMetaType::Bool:
+    return TValue::Bool(value.toBool());
+  case QMetaType::Int:
+  case QMetaType::LongLong:
+  case QMetaType::UInt:
+  case QMetaType::ULongLong:
+    return TValue::Int64(value.toLongLong());
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return TValue::Double(value.toDouble());
+  case QMetaType::QDateTime:
+    return TValue::DateTime(value.toDateTime().toMSecsSinceEpoch());
+  default:
+    return value.isNull() ? TValue::Null() : TValue::String(value.toString().toStdString());
+  }
+}
+
+QVariant VariantOf(const TValue& value) {
+  switch (value.Type()) {
+  case TBsonType::Missing:
+  case TBsonType::Null:
+  case TBsonType::Undefined:
+    return {};
+  case TBsonType::Int32:
+  case TBsonType::Int64:
+    return qlonglong(value.Integer());
+  case TBsonType::Double:
+  case TBsonType::Decimal128:
+    return double(value.Number());
+  case TBsonType::Bool:
+    return value.Integer() != 0;
+  case TBsonType::String:
+  case TBsonType::Symbol:
+    return QString::fromStdString(value.Text());
+  case TBsonType::DateTime:
+    return QDateTime::fromMSecsSinceEpoch(value.Integer(), Qt::UTC);
+  default:
+    return QString::fromStdString(DisplayText(value));
+  }
+}
+
+TValue Regex(const QString& pattern) {
+  TDocument regex;
+  regex.Set("$regex", TValue::String(pattern.toStdString()));
+  regex.Set("$options", TValue::String("i"));
+  return TValue::Doc(std::move(regex));
+}
+
+// The condition of a filter on one value, as $match reads it under the field's name.
+TValue Condition(TChartFilterOperator op, const QVariantList& values) {
+  const auto one = [&](const char* name) { return Op(name, ValueOf(values.value(0))); };
+  const auto all = [&] {
+    TArray items;
+    for (const QVariant& v : values)
+      items.push_back(ValueOf(v));
+    return TValue::Array(std::move(items));
+  };
+  const QString text = QRegularExpression::escape(values.value(0).toString());
+  switch (op) {
+  case TChartFilterOperator::Equal: return one("$eq");
+  case TChartFilterOperator::NotEqual: return one("$ne");
+  case TChartFilterOperator::Less: return one("$lt");
+  case TChartFilterOperator::LessOrEqual: return one("$lte");
+  case TChartFilterOperator::Greater: return one("$gt");
+  case TChartFilterOperator::GreaterOrEqual: return one("$gte");
+  case TChartFilterOperator::Between: {
+    TDocument between;
+    between.Set("$gte", ValueOf(values.value(0)));
+    between.Set("$lte", ValueOf(values.value(1)));
+    return TValue::Doc(std::move(between));
+  }
+  case TChartFilterOperator::In: return Op("$in", all());
+  case TChartFilterOperator::NotIn: return Op("$nin", all());
+  case TChartFilterOperator::Contains: return Regex(text);
+  case TChartFilterOperator::NotContains: return Op("$not", Regex(text));
+  case TChartFilterOperator::BeginsWith: return Regex(u'^' + text);
+  case TChartFilterOperator::EndsWith: return Regex(text + u'$');
+  case TChartFilterOperator::IsNull: return Op("$eq", TValue::Null());
+  case TChartFilterOperator::IsNotNull: return Op("$ne", TValue::Null());
+  }
+  return TValue::Null();
+}
+
+// What a dimension groups by; missing when the evaluator has no such grouping.
+TValue DimensionExpression(const TChartDimension& dimension) {
+  const TValue field = FieldRef(dimension.Field);
+  if (!dimension.Stops.isEmpty())
+    return {};
+  if (dimension.BinSize > 0) {
+    const TValue size = TValue::Double(dimension.BinSize);
+    return Op("$multiply", TValue::Array({Op("$floor", Op("$divide", TValue::Array({field, size}))), size}));
+  }
+  switch (dimension.DatePart) {
+  case ChartsAggregateTypeNone: return field;
+  case ChartsAggregateTypeYear:
+  case ChartsAggregateTypeExtractYear: return Op("$year", field);
+  case ChartsAggregateTypeExtractMonth: return Op("$month", field);
+  case ChartsAggregateTypeExtractDay: return Op("$dayOfMonth", field);
+  case ChartsAggregateTypeExtractDaysOfTheWeek: return Op("$dayOfWeek", field);
+  case ChartsAggregateTypeExtractHour: return Op("$hour", field);
+  case ChartsAggregateTypeExtractMinute: return Op("$minute", field);
+  case ChartsAggregateTypeExtractSecond: return Op("$second", field);
+  default: return {};
+  }
+}
+
+// A measure's accumulator; missing when the evaluator has none for it.
+TValue Accumulator(const TChartMeasure& measure) {
+  const TValue field = FieldRef(measure.Field);
+  switch (measure.Aggregate) {
+  case ChartsAggregateTypeSum: return Op("$sum", field);
+  case ChartsAggregateTypeAverage: return Op("$avg", field);
+  case ChartsAggregateTypeMin: return Op("$min", field);
+  case ChartsAggregateTypeMax: return Op("$max", field);
+  case ChartsAggregateTypeFirst: return Op("$first", field);
+  case ChartsAggregateTypeLast: return Op("$last", field);
+  case ChartsAggregateTypeCountDistinct: return Op("$addToSet", field);
+  case ChartsAggregateTypeCount:
+    if (measure.Field.isEmpty())
+      return Op("$sum", TValue::Int32(1));
+    // The rows whose value is there and not null.
+    return Op("$sum", Op("$cond", TValue::Array({Op("$eq", TValue::Array({Op("$ifNull", TValue::Array({field, TValue::Null()})),
+                                                                            TValue::Null()})),
+                                                  TValue::Int32(0), TValue::Int32(1)})));
+  default: return {};
+  }
+}
+
+std::string Key(char kind, qsizetype index) { return std::string(1, kind) + std::to_string(index); }
+
+// The chart's stages after the data source's own; an error names what the evaluator lacks.
+QString ChartStages(const TChartQuery& query, TArray& stages) {
+  TDocument match;
+  for (const TChartFilter& filter : query.Filters)
+    match.Fields.emplace_back(filter.Field.toStdString(), Condition(filter.Operator, filter.Values));
+  if (!match.Fields.empty())
+    stages.push_back(Stage("$match", TValue::Doc(std::move(match))));
+
+  TDocument id, group;
+  for (qsizetype i = 0; i < query.Dimensions.size(); ++i) {
+    TValue e = DimensionExpression(query.Dimensions[i]);
+    if (e.IsMissing())
+      return u"The grouping of '%1' is not available for pipeline data sources."_s.arg(query.Dimensions[i].Field);
+    id.Set(Key('d', i), std::move(e));
+  }
+  group.Set("_id", TValue::Doc(std::move(id)));
+  TDocument sizes;
+  for (qsizetype i = 0; i < query.Measures.size(); ++i) {
+    const TChartMeasure& measure = query.Measures[i];
+    if (measure.ValueOperation != ChartsValueOperationNone)
+      return u"Value operations are not available for pipeline data sources."_s;
+    TValue a = Accumulator(measure);
+    if (a.IsMissing())
+      return u"The aggregation of '%1' is not available for pipeline data sources."_s.arg(measure.Field);
+    group.Set(Key('m', i), std::move(a));
+    if (measure.Aggregate == ChartsAggregateTypeCountDistinct)
+      sizes.Set(Key('m', i), Op("$size", TValue::String("$" + Key('m', i))));
+  }
+  stages.push_back(Stage("$group", TValue::Doc(std::move(group))));
+  if (!sizes.Fields.empty())
+    stages.push_back(Stage("$set", TValue::Doc(std::move(sizes))));
+
+  TDocument having;
+  for (const TChartHavingFilter& filter : query.HavingFilters)
+    having.Fields.emplace_back(Key('m', filter.Measure), Condition(filter.Operator, filter.Values));
+  if (!having.Fields.empty())
+    stages.push_back(Stage("$match", TValue::Doc(std::move(having))));
+
+  TDocument sort;
+  for (const TChartSort& s : query.Sorts) {
+    if (s.TotalOver >= 0)
+      return u"Sorting by totals is not available for pipeline data sources."_s;
+    const std::string key = s.Target == TChartSort::TTarget::Dimension ? "_id." + Key('d', s.Index) : Key('m', s.Index);
+    sort.Set(key, TValue::Int32(s.Direction == cstDescending ? -1 : 1));
+  }
+  if (query.Sorts.isEmpty())
+    for (qsizetype i = 0; i < query.Dimensions.size(); ++i)
+      sort.Set("_id." + Key('d', i), TValue::Int32(1));
+  if (!sort.Fields.empty())
+    stages.push_back(Stage("$sort", TValue::Doc(std::move(sort))));
+  if (query.Limit > 0)
+    stages.push_back(Stage("$limit", TValue::Int64(query.Limit)));
+  return {};
+}
+
+} // namespace
+
+TChartData ComputePipelineChartData(const TChartQuery& query, const QString& collectionPath,
+                                    const std::atomic<bool>* cancel) {
+  TChartData data;
+  for (const TChartDimension& dimension : query.Dimensions) {
+    data.DimensionNames.append(dimension.Field);
+    data.AcrossDimensions += dimension.Across ? 1 : 0;
+  }
+  for (const TChartMeasure& measure : query.Measures)
+    data.MeasureNames.append(measure.Field.isEmpty() && measure.Aggregate == ChartsAggregateTypeCount ? u"Count"_s
+                                                                                                       : measure.Field);
+  QString error;
+  bson_t* own = StagesFromJson(query.Source.Stages.isEmpty() ? QByteArrayLiteral("[]") : query.Source.Stages, error);
+  if (!own) {
+    data.Error = u"The stages of data source '%1' cannot be read: %2"_s.arg(query.Source.DataSource, error);
+    return data;
+  }
+  TValue stages = ArrayFromBson(own);
+  bson_destroy(own);
+  const qsizetype ownCount = qsizetype(stages.ArrayValue().size());
+  data.Error = ChartStages(query, stages.MutableArray());
+  if (!data.Error.isEmpty())
+    return data;
+
+  TPipelineOptions options;
+  options.Cancel = cancel;
+  const TPipelineResult result = RunPipelineOnFile(collectionPath, stages, options);
+  if (result.Cancelled) {
+    data.Error = u"The chart's data was not read: the read was stopped."_s;
+    return data;
+  }
+  if (!result.Error.isEmpty()) {
+    data.Error = result.FailedStage < 0 ? result.Error
+               : result.FailedStage < ownCount
+                 ? u"Stage %1 of data source '%2': %3"_s.arg(result.FailedStage + 1).arg(query.Source.DataSource, result.Error)
+                 : result.Error;
+    return data;
+  }
+  for (const TDocument& doc : result.Documents) {
+    QVariantList row;
+    const TValue* id = doc.Find("_id");
+    for (qsizetype i = 0; i < query.Dimensions.size(); ++i) {
+      const TValue* v = id && id->IsDoc() ? id->DocValue().Find(Key('d', i)) : nullptr;
+      row.append(v ? VariantOf(*v) : QVariant());
+    }
+    for (qsizetype i = 0; i < query.Measures.size(); ++i) {
+      const TValue* v = doc.Find(Key('m', i));
+      row.append(v ? VariantOf(*v) : QVariant());
+    }
+    data.Rows.append(std::move(row));
+  }
+  return data;
+}
+
+} // namespace Engine
