@@ -16,9 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <mutex>
 
@@ -137,19 +135,6 @@ protected:
                       std::get<QString>(read(item, Timestamp))});
     }
     return rows;
-  }
-
-  // Waits for the statement the form runs in the background to reach the history.
-  bool WaitForHistory(const QString& start)
-  {
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-      for (const THistoryRow& row : History())
-        if (row.Query.startsWith(start))
-          return true;
-      QThread::yieldCurrentThread();
-    }
-    return false;
   }
 
   QTemporaryDir FFolder;
@@ -417,7 +402,6 @@ TEST_F(EngineTableViewForm, ASaveTellsHowItWentAndNamesTheFailingRow)
 TEST_F(EngineTableViewForm, TheHistoryHoldsEachStatementWithItsKindOutcomeAndTime)
 {
   const TDeverirHandle dataset = Fetched();
-  ASSERT_TRUE(WaitForHistory(u"SELECT COUNT(*)"_s));
   const QByteArray renamed = "renamed";
   Engine::UpdateCellTableViewForm(Context(), FForm, 1, 0, renamed.constData(), renamed.size());
   Engine::UpdateCellTableViewForm(Context(), FForm, 1, 2, nullptr, 0);
@@ -437,9 +421,8 @@ TEST_F(EngineTableViewForm, TheHistoryHoldsEachStatementWithItsKindOutcomeAndTim
     int32_t Kind;
     QString Message;
   } cases[] = {
-    // The first page: all 25 rows in one read, its values bound.
+    // The first chunk holds all 25 rows (and so needs no count).
     {u"SELECT "_s, false, 1, u"25 rows read"_s},
-    {u"SELECT COUNT(*)"_s, false, 1, u"25 rows counted"_s},
     {u"UPDATE "_s, false, 3, u"1 row written"_s},
     {u"UPDATE "_s, true, 3, u"NOT NULL"_s},
   };
