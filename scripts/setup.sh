@@ -13,7 +13,6 @@ PACKAGES=(
   libssh-dev
   libbson-dev
   libquazip1-qt6-dev libfreexl-dev libshp-dev python3-xlwt
-  libbson-dev
   libcurl4 libsqlite3-0 sqlite3 libmongoc-1.0-0 libduktape207 libodbc2 unixodbc
   fonts-dejavu-core fontconfig
 )

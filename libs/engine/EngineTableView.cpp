@@ -365,6 +365,17 @@ bool TTableView::IsOpen() const
   return FOpen;
 }
 
+QString TTableView::RowsText(int64_t rows, const char* done)
+{
+  return QStringLiteral("%1 %2 %3").arg(rows).arg(rows == 1 ? u"row"_s : u"rows"_s, QLatin1StringView(done));
+}
+
+void TTableView::TellStatement(const QString& sql, const QString& message, bool isError) const
+{
+  if (FStatementObserver)
+    FStatementObserver(sql, message, isError);
+}
+
 QString TTableView::RunStoppable(std::unique_lock<std::mutex>& lock, TConnectionExecutor::TWork work)
 {
   TExecutorJob job = FExecutor->Post(std::move(work));
@@ -546,11 +557,15 @@ void TTableView::PostCountLocked()
   FCountJob = FExecutor->Post(
     [this, sql, bindings = select.Bindings, generation, pageBase, pageRows](QSqlDatabase& database) -> QString {
       QSqlQuery query(database);
-      if (const QString error = RunBoundQuery(database, query, sql, bindings); !error.isEmpty())
+      QString error = RunBoundQuery(database, query, sql, bindings);
+      if (error.isEmpty() && !query.next())
+        error = DatabaseMessage(query.lastError());
+      if (!error.isEmpty()) {
+        TellStatement(sql, error, true);
         return error;
-      if (!query.next())
-        return DatabaseMessage(query.lastError());
+      }
       const int64_t total = query.value(0).toLongLong();
+      TellStatement(sql, RowsText(total, "counted"), false);
       int64_t rows = std::max<int64_t>(0, total - pageBase);
       if (pageRows >= 0)
         rows = std::min<int64_t>(rows, pageRows);
@@ -648,6 +663,7 @@ QString TTableView::ReadChunk(int64_t chunk)
     }
     return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
   });
+  TellStatement(sql, error.isEmpty() ? RowsText(result->Rows.size(), "read") : error, !error.isEmpty());
   if (!error.isEmpty() || FGeneration.load() != generation)
     return error;
   if (needColumns) {

@@ -40,6 +40,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -120,6 +121,12 @@ public:
 
   TConnectionKind Kind() const { return FKind; }
   const TTableViewSource& Source() const { return FSource; }
+
+  // Told of each statement the view runs for its rows (chunk reads, counts, the statements of a
+  // save) with what came of it: the rows read or written, or the database's message. Called on
+  // any thread, the executor's included; set before Open.
+  using TStatementObserver = std::function<void(const QString& sql, const QString& message, bool isError)>;
+  void SetStatementObserver(TStatementObserver observer) { FStatementObserver = std::move(observer); }
 
   // Reads the columns, the key and the first chunk, then posts the count; waits for the first
   // two. Empty on success, else what is wrong. A second open starts over.
@@ -260,8 +267,13 @@ private:
   // The row whole, for a statement; nullopt when it is not loaded.
   std::optional<QVariantList> StatementRow(int64_t row, int32_t columns) const;
 
+  void TellStatement(const QString& sql, const QString& message, bool isError) const;
+  // "1 row read", "25 rows written": what a statement did, for the history.
+  static QString RowsText(int64_t rows, const char* done);
+
   const std::shared_ptr<TConnectionExecutor> FExecutor;
   const TTableViewSource FSource;
+  TStatementObserver FStatementObserver;
   const TOptions FOptions;
   const TConnectionKind FKind;
 

@@ -116,8 +116,9 @@ QVariant BoundValue(const QVariant& value)
 using TPreparedStatements = std::map<QString, QSqlQuery>;
 
 QString RunBound(QSqlDatabase& database, TPreparedStatements& prepared, const QString& sql, const QVariantList& values,
-                 bool expectOneRow, TConnectionKind kind)
+                 bool expectOneRow, TConnectionKind kind, int& affected)
 {
+  affected = 0;
   auto found = prepared.find(sql);
   if (found == prepared.end()) {
     QSqlQuery fresh(database);
@@ -131,7 +132,7 @@ QString RunBound(QSqlDatabase& database, TPreparedStatements& prepared, const QS
   if (!query.exec())
     return DatabaseMessage(query.lastError());
   // MySQL counts only rows whose values changed, so an update to equal values touches none.
-  const int affected = query.numRowsAffected();
+  affected = query.numRowsAffected();
   if (expectOneRow && (affected > 1 || (affected == 0 && kind != TConnectionKind::MySql)))
     return u"The row is no longer in the table as it was read: another change reached it first."_s;
   return {};
@@ -395,22 +396,27 @@ std::optional<TSaveFailure> TTableView::Save()
     }
   }
   auto failure = std::make_shared<TSaveFailure>();
-  const QString error = FExecutor->Run([statements, failure, kind = FKind](QSqlDatabase& database) -> QString {
+  const QString error = FExecutor->Run([this, statements, failure, kind = FKind](QSqlDatabase& database) -> QString {
     if (!database.isOpen())
       return failure->Message = u"The connection is not open."_s;
     if (!database.transaction())
       return failure->Message = DatabaseMessage(database.lastError());
     TPreparedStatements prepared;
     for (const TStatement& statement : statements) {
-      const QString message = RunBound(database, prepared, statement.Sql, statement.Values, statement.OneRow, kind);
+      int affected = 0;
+      const QString message =
+        RunBound(database, prepared, statement.Sql, statement.Values, statement.OneRow, kind, affected);
+      TellStatement(statement.Sql, message.isEmpty() ? RowsText(affected, "written") : message, !message.isEmpty());
       if (!message.isEmpty()) {
         database.rollback();
+        TellStatement(u"ROLLBACK"_s, u"The statements before it were undone."_s, false);
         failure->Row = statement.Row;
         return failure->Message = message;
       }
     }
     if (!database.commit()) {
       failure->Message = DatabaseMessage(database.lastError());
+      TellStatement(u"COMMIT"_s, failure->Message, true);
       database.rollback();
       return failure->Message;
     }

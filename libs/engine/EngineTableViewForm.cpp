@@ -4,10 +4,12 @@
 
 #include "EngineCallbacks.h"
 #include "EngineDbObjects.h"
+#include "EngineLogs.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
+#include "EngineStatementHistory.h"
 
 #include <mutex>
 
@@ -52,16 +54,28 @@ int32_t ConnTypeOfServer(TDeverirHandle server)
   }
 }
 
+// The form object with its statement history below it.
 TDeverirHandle NewTableViewFormObject()
 {
   static std::once_flag once;
   std::call_once(once, [] {
     using enum TPropertyKind;
-    RegisterObjectType(TableViewFormObjectType, {{TableViewFormProp::SortsScript, {Text}},
-                                                 {TableViewFormProp::FiltersScript, {Text}},
-                                                 {TableViewFormProp::FilterSortTextMode, {Bool}}});
+    using namespace TableViewFormProp;
+    RegisterStatementHistoryTypes();
+    RegisterObjectType(TableViewFormObjectType,
+                       {{SortsScript, {Text}},
+                        {FiltersScript, {Text}},
+                        {FilterSortTextMode, {Bool}},
+                        {HistoryItems, {Handle}},
+                        {OwnedHistoryItems, {Objects, TObjectType(StatementHistoryObjectType)}}});
   });
-  return CreateObject(TObjectType(TableViewFormObjectType), 0);
+  const TDeverirHandle form = CreateObject(TObjectType(TableViewFormObjectType), 0);
+  const TDeverirHandle accessor = BeginAccess(form, TAccessKind::ReadWrite);
+  const TDeverirHandle history =
+    InsertNewObject(accessor, TableViewFormProp::OwnedHistoryItems, StatementHistoryObjectType, -1);
+  WriteProperty(accessor, TableViewFormProp::HistoryItems, THandleRef{history}, -1);
+  EndAccess(accessor);
+  return form;
 }
 
 } // namespace
@@ -164,6 +178,7 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
     error = u"There is nothing to show: no table and no query was prepared."_s;
   } else if (const auto executor = ServerExecutor(server, database, error)) {
     view = std::make_shared<TTableView>(executor, source);
+    view->SetStatementObserver(StatementRecorder(server));
     {
       const std::lock_guard lock(FFormLock);
       view->SetPaging(FUsePages, FPageRows);
@@ -204,6 +219,29 @@ void TTableViewFormService::Stop()
   }
   if (view)
     view->Stop();
+}
+
+TDeverirHandle TTableViewFormService::History()
+{
+  const TDeverirHandle accessor = BeginAccess(FormRef(), TAccessKind::Read);
+  if (!accessor)
+    return 0;
+  const std::optional<TPropertyValue> value = ReadProperty(accessor, TableViewFormProp::HistoryItems, -1);
+  EndAccess(accessor);
+  const auto* history = value ? std::get_if<THandleRef>(&*value) : nullptr;
+  return history ? history->Handle : 0;
+}
+
+TTableView::TStatementObserver TTableViewFormService::StatementRecorder(TDeverirHandle server)
+{
+  // Handles, not the service: a view may outlive its form, and a gone list takes nothing.
+  return [history = History(), context = Context(), connection = ObjectNameOf(server)](
+           const QString& sql, const QString& message, bool isError) {
+    AppendStatementHistory(history, sql, message, isError);
+    WriteEngineLog(context, TEngineLog::History, connection, sql);
+    if (isError)
+      WriteEngineLog(context, TEngineLog::Diagnostic, connection, message);
+  };
 }
 
 std::shared_ptr<TTableView> TTableViewFormService::View()

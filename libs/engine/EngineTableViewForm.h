@@ -19,6 +19,9 @@ namespace TableViewFormProp {
 inline constexpr int32_t SortsScript = 11;
 inline constexpr int32_t FiltersScript = 17;
 inline constexpr int32_t FilterSortTextMode = 33;
+// The statement history (EngineStatementHistory.h): a handle, and the list object the form owns.
+inline constexpr int32_t HistoryItems = 36;
+inline constexpr int32_t OwnedHistoryItems = 1036;
 } // namespace TableViewFormProp
 
 class TTableViewFormService final : public TFormService {
@@ -38,6 +41,8 @@ public:
 
   // Nil before a fetch succeeded.
   std::shared_ptr<TTableView> View();
+  // The statement history's list object (EngineStatementHistory.h); it lives as long as the form.
+  TDeverirHandle History();
   TDeverirHandle Dataset();
 
   // Filter conditions wait here until they are applied.
@@ -81,6 +86,8 @@ protected:
   void ReleaseKindItems() override;
 
 private:
+  // Records a view's statements in the history and the context's history log.
+  TTableView::TStatementObserver StatementRecorder(TDeverirHandle server);
   // What names the form's table among all, for its profiles.
   QString ProfileTable();
   QString FormText(int32_t property);

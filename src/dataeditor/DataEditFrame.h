@@ -46,6 +46,7 @@ class TExEditorForm;
 class TFetchingOverlay;
 class TSearchBar2Frame;
 class TSideEditorPane;
+class THistoryPane;
 class TSearchBar2HandlerForMemoAndGrid;
 class TItemViewSearchGrid;
 struct TStringItem;
@@ -278,6 +279,12 @@ public:
 
   // The side pane of value editors under the data view; it follows the grid's current cell.
   TSideEditorPane* SidePane() const { return FSidePane; }
+  // The side pane's "History" page: the statements the data view ran. Its tab shows only when
+  // the host asks (ShowHistory). The host hands over the core library's history list after each
+  // read; a save ends with the list read again.
+  THistoryPane* HistoryPane() const { return FHistoryPane; }
+  void SetHistory(TDeverirHandle historyItems);
+  void ShowHistory(bool shown);
   // The cached-updates bar: it counts the pending records after every change (Apply/Discard, or
   // Commit/Rollback through the host within a transaction) and holds posting back while an
   // Apply/Discard bar shows. A host that clears PostAllNeedConfirm never sees it.
@@ -420,6 +427,7 @@ private:
   std::unique_ptr<TSearchBar2HandlerForMemoAndGrid> FSearchHandler;
   TFetchingOverlay* FOverlay = nullptr;
   TSideEditorPane* FSidePane = nullptr;
+  THistoryPane* FHistoryPane = nullptr;
   TCachedUpdatesBar* FPostAllBar = nullptr;
   QTimer FPostAllRecount;
   TViewMode FViewMode = vmGrid;

@@ -4,6 +4,7 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/DataEditPaste.h"
+#include "dataeditor/HistoryPane.h"
 #include "dataeditor/SideEditorPane.h"
 
 #include "core/DeverirOptions.h"
@@ -143,6 +144,7 @@ void TDataEditFrame::DatasetPostAll()
           OnActionUpdateStatusBar(dataset, message, true);
       }
       FGrid->DatasetPostAllDoneHandler(!FPostHaveError);
+      SetHistory(FHistoryPane->HistoryItems());
       RemovePosterObservers();
       FNavigator->EnableBtnsAll();
     });

@@ -1,6 +1,7 @@
 // TDataEditFrame: the side pane under the data view and the cached-updates bar under both.
 #include "dataeditor/CachedUpdatesBar.h"
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/HistoryPane.h"
 #include "dataeditor/SideEditorPane.h"
 
 #include "core/DeverirOptions.h"
@@ -24,6 +25,15 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
   FSidePane = new TSideEditorPane(splitter);
   splitter->addWidget(FSidePane);
   splitter->setStretchFactor(0, 1);
+  auto* historyLayout = new QVBoxLayout(FSidePane->Page(aetHistory));
+  historyLayout->setContentsMargins(0, 0, 0, 0);
+  FHistoryPane = new THistoryPane(FSidePane->Page(aetHistory));
+  historyLayout->addWidget(FHistoryPane);
+  // The history grows while the rows are read: choosing its tab shows what has come since.
+  connect(FSidePane, &TSideEditorPane::AssistantEditorChanged, this, [this](int kind) {
+    if (kind == aetHistory)
+      FHistoryPane->SetHistory(FHistoryPane->HistoryItems());
+  });
   layout->addWidget(splitter, 1);
   FPostAllBar = new TCachedUpdatesBar(this);
   layout->addWidget(FPostAllBar);
@@ -41,6 +51,14 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
   FPostAllRecount.setSingleShot(true);
   FPostAllRecount.setInterval(0);
   connect(&FPostAllRecount, &QTimer::timeout, this, &TDataEditFrame::ShowHidePostAllPanel);
+}
+
+void TDataEditFrame::SetHistory(TDeverirHandle historyItems) { FHistoryPane->SetHistory(historyItems); }
+
+void TDataEditFrame::ShowHistory(bool shown)
+{
+  FSidePane->SetTabShown(aetHistory, shown);
+  FHistoryPane->ResizeColumns();
 }
 
 void TDataEditFrame::SidePaneDatasetShown()

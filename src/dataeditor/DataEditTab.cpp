@@ -10,8 +10,24 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "model/CMBase.h"
+#include "model/CMTableViewForm.h"
 
 #include <QVBoxLayout>
+
+namespace {
+
+// The statement history of the form service's table view form.
+TDeverirHandle HistoryItemsOf(TDeverirHandle formService)
+{
+  TCMTableViewForm form;
+  form.setCCHandle(formService ? CCDeverir->obtainFormServiceCMFormRef(formService) : 0);
+  form.beginReadAccess();
+  const TDeverirHandle history = form.GetHistoryItems();
+  form.endAccess();
+  return history;
+}
+
+} // namespace
 
 TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
 {
@@ -150,6 +166,7 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
   } else {
     FStatus->setText(FFetchError);
   }
+  FFrame->SetHistory(HistoryItemsOf(FCSFormHandle));
   FStatusCap.clear();
   UpdateSaveCaption();
   emit FetchEnded(FFetchError);

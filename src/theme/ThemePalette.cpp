@@ -142,6 +142,11 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ScrollBarThumbPressed, 0x686868, 0x909090},
   {TThemeColor::ScrollBarArrowCellHot, 0x585858, 0xDADADA},
   {TThemeColor::ScrollBarArrowCellPressed, 0x505050, 0xC8C8C8},
+  {TThemeColor::HistoryInfoPanel, clDarkPanel, 0xF9F9F9},
+  {TThemeColor::HistoryLabelText, clDarkText, clWindowText},
+  {TThemeColor::HistoryErrorText, 0x6363EE, 0x241CED},
+  {TThemeColor::HistoryGroupBar, clGray, 0xC0C0C0},
+  {TThemeColor::HistoryGroupBarHot, 0xA4A0A0, 0xA4A0A0},
 };
 
 constexpr bool RowsFollowTheEnumeration()

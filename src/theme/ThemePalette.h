@@ -170,6 +170,13 @@ enum class TThemeColor {
   ScrollBarThumbPressed,     // a combo list's thumb while it is dragged
   ScrollBarArrowCellHot,     // a combo list's arrow cell under the mouse
   ScrollBarArrowCellPressed, // the arrow cell held down
+
+  // The data editor's statement history.
+  HistoryInfoPanel,   // the head with the counters
+  HistoryLabelText,   // the head's texts
+  HistoryErrorText,   // error rows and a non-zero error count
+  HistoryGroupBar,    // the bar joining an open group's rows
+  HistoryGroupBarHot, // the same under the mouse
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

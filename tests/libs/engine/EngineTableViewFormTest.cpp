@@ -6,6 +6,7 @@
 #include "EngineObjectStore.h"
 #include "EngineFormServices.h"
 #include "EngineNotifications.h"
+#include "EngineStatementHistory.h"
 #include "EngineTableViewForm.h"
 #include "SavedConnections.h"
 
@@ -14,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <mutex>
@@ -102,6 +104,37 @@ protected:
     Engine::PrepareTableViewForm(Context(), FForm, FTable);
     EXPECT_TRUE(Engine::FetchTableViewForm(Context(), FForm, 0));
     return Engine::ObtainTableViewFormDataset(Context(), FForm);
+  }
+
+  struct THistoryRow {
+    QString Query;
+    int32_t Kind = -1;
+    QString Message;
+    bool IsError = false;
+    QString Timestamp;
+  };
+
+  // The form's statement history as the program reads it: the form object's handle, the list's
+  // items and each item's properties.
+  std::vector<THistoryRow> History()
+  {
+    const auto read = [](TDeverirHandle object, int32_t property) {
+      const TDeverirHandle accessor = Engine::BeginAccess(object, Engine::TAccessKind::Read);
+      std::optional<Engine::TPropertyValue> value = Engine::ReadProperty(accessor, property, -1);
+      Engine::EndAccess(accessor);
+      return value.value_or(Engine::TPropertyValue());
+    };
+    const TDeverirHandle form = Engine::ObtainFormServiceCMFormRef(Context(), FForm);
+    const TDeverirHandle list =
+      std::get<Engine::THandleRef>(read(form, Engine::TableViewFormProp::HistoryItems)).Handle;
+    std::vector<THistoryRow> rows;
+    for (const TDeverirHandle item : std::get<Engine::TObjectList>(read(list, Engine::StatementHistoryProp::Items))) {
+      using namespace Engine::StatementHistoryItemProp;
+      rows.push_back({std::get<QString>(read(item, Query)), std::get<int32_t>(read(item, QueryType)),
+                      std::get<QString>(read(item, Message)), std::get<bool>(read(item, IsError)),
+                      std::get<QString>(read(item, Timestamp))});
+    }
+    return rows;
   }
 
   QTemporaryDir FFolder;
@@ -364,6 +397,80 @@ TEST_F(EngineTableViewForm, ASaveTellsHowItWentAndNamesTheFailingRow)
   Engine::FreeString(message);
   Engine::UpdateCellTableViewForm(Context(), FForm, 1, 0, "", 0);
   EXPECT_FALSE(Engine::ObtainDataIsNull(Context(), dataset, 1, 0));
+}
+
+TEST_F(EngineTableViewForm, TheHistoryHoldsEachStatementWithItsKindOutcomeAndTime)
+{
+  const TDeverirHandle dataset = Fetched();
+  const QByteArray renamed = "renamed";
+  Engine::UpdateCellTableViewForm(Context(), FForm, 1, 0, renamed.constData(), renamed.size());
+  Engine::UpdateCellTableViewForm(Context(), FForm, 1, 2, nullptr, 0);
+  Engine::PostAllTableViewForm(Context(), FForm, 0);
+  ASSERT_TRUE(Engine::ObtainDatasetIsChanged(Context(), dataset));
+
+  const std::vector<THistoryRow> rows = History();
+  const auto find = [&rows](const QString& start, bool isError) {
+    for (const THistoryRow& row : rows)
+      if (row.Query.startsWith(start) && row.IsError == isError)
+        return row;
+    return THistoryRow();
+  };
+  struct TCase {
+    QString Start;
+    bool IsError;
+    int32_t Kind;
+    QString Message;
+  } cases[] = {
+    // The first chunk holds all 25 rows (and so needs no count).
+    {u"SELECT "_s, false, 1, u"25 rows read"_s},
+    {u"UPDATE "_s, false, 3, u"1 row written"_s},
+    {u"UPDATE "_s, true, 3, u"NOT NULL"_s},
+  };
+  for (const TCase& c : cases) {
+    const THistoryRow row = find(c.Start, c.IsError);
+    EXPECT_EQ(row.Kind, c.Kind) << c.Start.toStdString() << " error " << c.IsError;
+    EXPECT_TRUE(row.Message.contains(c.Message)) << row.Message.toStdString();
+    EXPECT_TRUE(QDateTime::fromString(row.Timestamp, u"yyyy-MM-dd HH:mm:ss"_s).isValid())
+      << row.Timestamp.toStdString();
+  }
+  // The statements' values are bound, never written into the recorded text.
+  for (const THistoryRow& row : rows)
+    EXPECT_FALSE(row.Query.contains(u"renamed"_s)) << row.Query.toStdString();
+}
+
+TEST(EngineStatementHistory, TheKindIsTheStatementsFirstWord)
+{
+  using Engine::TStatementKind;
+  const std::pair<QString, TStatementKind> cases[] = {
+    {u"SELECT 1"_s, TStatementKind::Select},
+    {u"  select * from t"_s, TStatementKind::Select},
+    {u"-- note\n/* block\n */ INSERT INTO t VALUES (1)"_s, TStatementKind::Insert},
+    {u"update t set a = 1"_s, TStatementKind::Update},
+    {u"DELETE FROM t"_s, TStatementKind::Delete},
+    {u"WITH x AS (SELECT 1) SELECT * FROM x"_s, TStatementKind::Unknown},
+    {u"COMMIT"_s, TStatementKind::Unknown},
+    {u"SELECTED"_s, TStatementKind::Unknown},
+    {QString(), TStatementKind::Unknown},
+  };
+  for (const auto& [sql, kind] : cases)
+    EXPECT_EQ(Engine::StatementKindOf(sql), kind) << sql.toStdString();
+}
+
+TEST(EngineStatementHistory, TheOldestItemsGoBeyondTheBound)
+{
+  Engine::RegisterStatementHistoryTypes();
+  const TDeverirHandle list = Engine::CreateObject(Engine::TObjectType(Engine::StatementHistoryObjectType), 0);
+  for (size_t i = 0; i < Engine::MaxStatementHistoryItems + 2; ++i)
+    Engine::AppendStatementHistory(list, u"SELECT %1"_s.arg(i), {}, false);
+  const TDeverirHandle accessor = Engine::BeginAccess(list, Engine::TAccessKind::Read);
+  const auto items = std::get<Engine::TObjectList>(*Engine::ReadProperty(accessor, Engine::StatementHistoryProp::Items, -1));
+  const TDeverirHandle first = items.front();
+  Engine::EndAccess(accessor);
+  EXPECT_EQ(items.size(), Engine::MaxStatementHistoryItems);
+  const TDeverirHandle item = Engine::BeginAccess(first, Engine::TAccessKind::Read);
+  EXPECT_EQ(std::get<QString>(*Engine::ReadProperty(item, Engine::StatementHistoryItemProp::Query, -1)), u"SELECT 2"_s);
+  Engine::EndAccess(item);
+  Engine::DestroyObject(list);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -203,6 +204,32 @@ TEST_F(EngineTableViewTest, EditsAnInsertAndADeleteAreSavedInOneTransaction)
   ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
   EXPECT_EQ(view->RowCount(), 61);
   EXPECT_EQ(Text(*view, 0, 1), QStringLiteral("3"));
+}
+
+TEST_F(EngineTableViewTest, EachStatementIsToldWithWhatItDid)
+{
+  auto view = View(QStringLiteral("orders"));
+  std::mutex lock;
+  QStringList told;
+  view->SetStatementObserver([&](const QString& sql, const QString& message, bool isError) {
+    const std::lock_guard guard(lock);
+    told.append(sql.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" | ") + message +
+                (isError ? QStringLiteral(" | error") : QString()));
+  });
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  ASSERT_EQ(view->SetCell(1, 0, QStringLiteral("Nord")), QString());
+  ASSERT_EQ(view->SetCell(1, 1, QStringLiteral("Sud")), QString());
+  EXPECT_EQ(view->Save(), std::nullopt);
+  const std::lock_guard guard(lock);
+  // The first chunk, the count, the two updates, and the first chunk read again after the save.
+  ASSERT_GE(told.size(), 5);
+  EXPECT_EQ(told.at(0).section(QStringLiteral(" | "), 1), QStringLiteral("10 rows read"));
+  EXPECT_TRUE(told.contains(QStringLiteral("SELECT COUNT(*) | 61 rows counted"))) << told.join(u'\n').toStdString();
+  EXPECT_EQ(told.count(QStringLiteral("UPDATE \"orders\" | 1 row written")), 2) << told.join(u'\n').toStdString();
+  const qsizetype lastUpdate = told.lastIndexOf(QStringLiteral("UPDATE \"orders\" | 1 row written"));
+  EXPECT_EQ(told.mid(lastUpdate + 1).filter(QStringLiteral(" | 10 rows read")).size(), 1)
+    << told.join(u'\n').toStdString();
 }
 
 TEST_F(EngineTableViewTest, AFailingRowIsNamedTheTableStaysUnchangedAndTheEditsStay)

@@ -2,13 +2,14 @@
 // cells and applied with the navigator (checked by a direct query) and a statement failing in the
 // middle of three, on SQLite and on the PostgreSQL and MariaDB servers of
 // scripts/with-test-servers.sh (skipped without them); paging (first, next, last, a typed page,
-// rows per page) and column widths.
+// rows per page), column widths and the statement history of a failed save.
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/DataEditTab.h"
+#include "dataeditor/HistoryPane.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
 #include "widgets/ExEditor.h"
@@ -16,6 +17,7 @@
 
 #include "EngineDbObjects.h"
 #include "model/CMDbObjectTypeRows.h"
+#include "model/CMTableViewForm.h"
 #include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
 #include "support/TestServers.h"
@@ -41,6 +43,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -302,6 +306,16 @@ TEST_P(DataEditTabKindsTest, AStatementFailingInTheMiddleLeavesTheTableAndTheEdi
   // The database's own words: each kind names the broken constraint.
   EXPECT_TRUE(FTab->StatusLine()->text().contains(u"constraint"_s, Qt::CaseInsensitive))
     << FTab->StatusLine()->text().toStdString();
+  // The history pane holds the page read and the failed statement, counted as an error.
+  THistoryPane* history = Frame()->HistoryPane();
+  ASSERT_TRUE(ProcessEventsUntil([history] { return history->ErrorValue()->text() == u"1"_s; }, GenerousMs));
+  const QList<THistoryEntry> entries = history->Model()->Entries();
+  const auto failed =
+    std::find_if(entries.cbegin(), entries.cend(), [](const THistoryEntry& entry) { return entry.IsError; });
+  ASSERT_NE(failed, entries.cend());
+  EXPECT_EQ(failed->QueryType, hqtUpdate);
+  EXPECT_TRUE(failed->Message.contains(u"constraint"_s, Qt::CaseInsensitive)) << failed->Message.toStdString();
+  EXPECT_GE(CountHistory(entries).Select, 1);
   // The failed save gives the controls back.
   EXPECT_TRUE(Grid()->isEnabled());
   EXPECT_TRUE(Frame()->Navigator()->Button(nbPost)->isEnabled());

@@ -1,0 +1,46 @@
+// The statement history of a table view form: every statement the form's view runs on the
+// database (page reads, counts, saves), with what came of it. The list is an object of the store
+// (items at property 0) that the program reads as it reads any object; each item holds the
+// statement, its kind, a message (rows read or affected, or the database's error), an error flag
+// and the local time it ended ("yyyy-MM-dd hh:mm:ss"). Any thread may append.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Engine {
+
+inline constexpr int32_t StatementHistoryObjectType = 1021;
+inline constexpr int32_t StatementHistoryItemObjectType = 1022;
+
+namespace StatementHistoryProp {
+inline constexpr int32_t Items = 0;
+} // namespace StatementHistoryProp
+
+namespace StatementHistoryItemProp {
+inline constexpr int32_t Query = 0;
+inline constexpr int32_t QueryType = 1;
+inline constexpr int32_t Message = 2;
+inline constexpr int32_t IsError = 3;
+inline constexpr int32_t Timestamp = 4;
+} // namespace StatementHistoryItemProp
+
+// TCMTableViewHistoryQueryType.
+enum class TStatementKind : int32_t { Unknown = 0, Select = 1, Insert = 2, Update = 3, Delete = 4 };
+
+// The kind by the statement's first word (comments and blanks before it skipped).
+TStatementKind StatementKindOf(const QString& sql);
+
+// Registers the two types once; the form registers them before it makes its own object.
+void RegisterStatementHistoryTypes();
+
+// Appends one item to the history list, dropping the oldest beyond MaxStatementHistoryItems;
+// nothing when the list is gone.
+inline constexpr size_t MaxStatementHistoryItems = 1000;
+void AppendStatementHistory(TDeverirHandle history, const QString& sql, const QString& message, bool isError);
+
+} // namespace Engine

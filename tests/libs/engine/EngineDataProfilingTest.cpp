@@ -1,0 +1,197 @@
+// Data profiling in the database on SQLite and, with scripts/with-test-servers.sh, on PostgreSQL
+// and MariaDB: each column's figures and distribution equal what hand-written SQL and a count by
+// hand give on the same table (NULLs, a quote in a text, dates by month), a query as the source,
+// and the profiler's states: every column completed, a column the source lacks in error, and a
+// stop before the columns ran leaving them stopped.
+#include "EngineDataProfiling.h"
+
+#include "support/TestServers.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TKind {
+  Engine::TConnectionKind Kind;
+  const char* Name;
+};
+
+constexpr int GenerousMs = 30000;
+
+class EngineDataProfilingTest : public ::testing::TestWithParam<TKind> {
+protected:
+  void SetUp() override
+  {
+    if (GetParam().Kind == Engine::TConnectionKind::Sqlite) {
+      ASSERT_TRUE(FFolder.isValid());
+      FSettings = Engine::SqliteConnection(FFolder.filePath(u"profile.sqlite"_s));
+      FSettings.Database = FSettings.DatabasePath;
+    } else if (!TestServerSettings(GetParam().Kind, FSettings)) {
+      GTEST_SKIP() << "no test server: set " << TestServerVariable(GetParam().Kind)
+                   << " (scripts/with-test-servers.sh) to check this kind";
+    }
+    FConnection = u"data-profiling-%1"_s.arg(QString::fromUtf8(GetParam().Name));
+    Direct(u"DROP TABLE IF EXISTS profile_items"_s);
+    Direct(u"CREATE TABLE profile_items (id INTEGER PRIMARY KEY, amount DOUBLE PRECISION, name VARCHAR(40), "
+           "made DATE)"_s);
+    const char* names[] = {"tea", "O'Brien", "coffee", "tea"};
+    for (int i = 1; i <= 30; ++i)
+      Direct(u"INSERT INTO profile_items VALUES (?, ?, ?, ?)"_s,
+             {i, i % 7 == 0 ? QVariant() : QVariant(i * 1.5 - 10),
+              i % 5 == 0 ? QVariant() : QVariant(QString::fromUtf8(names[i % 4])),
+              i % 6 == 0 ? QVariant() : QVariant(u"2026-0%1-1%2"_s.arg(1 + i % 3).arg(i % 9))});
+    ASSERT_TRUE(FExecutor->Open(FSettings).isEmpty());
+  }
+
+  void TearDown() override
+  {
+    FExecutor->Close();
+    if (QSqlDatabase::contains(FConnection)) {
+      Direct(u"DROP TABLE IF EXISTS profile_items"_s);
+      QSqlDatabase::database(FConnection).close();
+      QSqlDatabase::removeDatabase(FConnection);
+    }
+  }
+
+  QStringList Direct(const QString& sql, const QVariantList& values = {})
+  {
+    return DirectRows(FConnection, FSettings, sql, values);
+  }
+
+  Engine::TColumnProfile Profile(const QString& from, const Engine::TDatasetColumn& column, int32_t topValues = 10)
+  {
+    Engine::TColumnProfile profile;
+    const QString error = FExecutor->Run([&](QSqlDatabase& database) {
+      return Engine::ProfileColumn(database, GetParam().Kind, from, column, {4, topValues}, profile);
+    });
+    EXPECT_EQ(error, QString()) << column.Name.toStdString();
+    return profile;
+  }
+
+  QTemporaryDir FFolder;
+  Engine::TConnectionSettings FSettings;
+  QString FConnection;
+  std::shared_ptr<Engine::TConnectionExecutor> FExecutor = std::make_shared<Engine::TConnectionExecutor>();
+};
+
+TEST_P(EngineDataProfilingTest, FiguresAndDistributionsEqualHandWrittenAggregates)
+{
+  const QString from = Engine::ProfileSource({{}, u"profile_items"_s, {}}, GetParam().Kind);
+  const Engine::TDatasetColumn columns[] = {
+    {u"amount"_s, DatasetFieldTypeDouble},
+    {u"name"_s, DatasetFieldTypeString},
+    {u"made"_s, DatasetFieldTypeDate},
+  };
+  for (const Engine::TDatasetColumn& column : columns) {
+    const Engine::TColumnProfile profile = Profile(from, column, 2);
+    const QStringList figures = Direct(u"SELECT COUNT(*), COUNT(%1), COUNT(DISTINCT %1) FROM profile_items"_s.arg(column.Name))
+                                  .value(0)
+                                  .split(u'|');
+    EXPECT_EQ(profile.Rows, figures.value(0).toLongLong()) << column.Name.toStdString();
+    EXPECT_EQ(profile.Rows - profile.Nulls, figures.value(1).toLongLong()) << column.Name.toStdString();
+    EXPECT_EQ(profile.Distinct, figures.value(2).toLongLong()) << column.Name.toStdString();
+    const QStringList bounds =
+      Direct(u"SELECT MIN(%1), MAX(%1) FROM profile_items"_s.arg(column.Name)).value(0).split(u'|');
+    EXPECT_EQ(profile.Min.toString().left(10), bounds.value(0).left(10)) << column.Name.toStdString();
+    EXPECT_EQ(profile.Max.toString().left(10), bounds.value(1).left(10)) << column.Name.toStdString();
+  }
+
+  // Numbers: the mean, and four equal bins from the smallest to the largest value counted by hand.
+  const Engine::TColumnProfile amount = Profile(from, columns[0]);
+  ASSERT_TRUE(amount.Mean.has_value());
+  EXPECT_NEAR(*amount.Mean, Direct(u"SELECT AVG(amount) FROM profile_items"_s).value(0).toDouble(), 1e-9);
+  QList<int64_t> byHand(4, 0);
+  const double low = amount.Min.toDouble();
+  const double width = (amount.Max.toDouble() - low) / 4;
+  for (const QString& value : Direct(u"SELECT amount FROM profile_items WHERE amount IS NOT NULL"_s))
+    ++byHand[std::min(3, int((value.toDouble() - low) / width))];
+  QList<int64_t> counted;
+  for (const Engine::TProfileBin& bin : amount.Bins)
+    counted.append(bin.Count);
+  EXPECT_EQ(counted, byHand);
+  EXPECT_DOUBLE_EQ(amount.Bins.last().Upper.toDouble(), amount.Max.toDouble());
+
+  // Texts: the most frequent first, ties by the text, bound to the number asked for.
+  const Engine::TColumnProfile name = Profile(from, columns[1], 2);
+  QStringList top;
+  for (const Engine::TProfileBin& bin : name.Bins)
+    top.append(u"%1|%2"_s.arg(bin.Label).arg(bin.Count));
+  EXPECT_EQ(top, Direct(u"SELECT name, COUNT(*) FROM profile_items WHERE name IS NOT NULL GROUP BY name "
+                        "ORDER BY COUNT(*) DESC, name LIMIT 2"_s));
+
+  // Dates by year and month, counted by hand from the stored dates.
+  const Engine::TColumnProfile made = Profile(from, columns[2]);
+  std::map<QString, int64_t> months;
+  for (const QString& value : Direct(u"SELECT made FROM profile_items WHERE made IS NOT NULL"_s))
+    ++months[value.left(7)];
+  std::map<QString, int64_t> profiled;
+  for (const Engine::TProfileBin& bin : made.Bins)
+    profiled[bin.Label] = bin.Count;
+  EXPECT_EQ(profiled, months);
+}
+
+TEST_P(EngineDataProfilingTest, AQueryIsProfiledAsASubquery)
+{
+  const QString from =
+    Engine::ProfileSource({{}, {}, u"SELECT id, name FROM profile_items WHERE id <= 10"_s}, GetParam().Kind);
+  const Engine::TColumnProfile id = Profile(from, {u"id"_s, DatasetFieldTypeInt});
+  EXPECT_EQ(id.Rows, 10);
+  EXPECT_EQ(id.Min.toLongLong(), 1);
+  EXPECT_EQ(id.Max.toLongLong(), 10);
+  EXPECT_DOUBLE_EQ(id.Mean.value_or(0), 5.5);
+  int64_t binned = 0;
+  for (const Engine::TProfileBin& bin : id.Bins)
+    binned += bin.Count;
+  EXPECT_EQ(binned, 10);
+}
+
+TEST_P(EngineDataProfilingTest, TheProfilerEndsEveryColumnCompletedInErrorOrStopped)
+{
+  const QString from = Engine::ProfileSource({{}, u"profile_items"_s, {}}, GetParam().Kind);
+  const QList<Engine::TDatasetColumn> columns = {
+    {u"id"_s, DatasetFieldTypeInt}, {u"missing"_s, DatasetFieldTypeString}, {u"name"_s, DatasetFieldTypeString}};
+  {
+    std::atomic<int> told{0};
+    Engine::TDataProfiler profiler(FExecutor, from, columns);
+    profiler.OnColumnState = [&told](int32_t, Engine::TProfileState) { ++told; };
+    profiler.Start();
+    ASSERT_TRUE(profiler.Wait(GenerousMs));
+    EXPECT_EQ(profiler.State(0), Engine::TProfileState::Completed);
+    EXPECT_EQ(profiler.State(1), Engine::TProfileState::Error);
+    EXPECT_FALSE(profiler.Error(1).isEmpty());
+    EXPECT_EQ(profiler.Profile(1), std::nullopt);
+    EXPECT_EQ(profiler.State(2), Engine::TProfileState::Completed);
+    EXPECT_EQ(profiler.Profile(2)->Rows, 30);
+    EXPECT_EQ(told.load(), 3);
+  }
+  // Held behind other work, the columns are taken off the queue by a stop and never run.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  FExecutor->Post([released](QSqlDatabase&) {
+    released.wait();
+    return QString();
+  });
+  Engine::TDataProfiler profiler(FExecutor, from, columns);
+  profiler.Start();
+  profiler.Stop();
+  release.set_value();
+  ASSERT_TRUE(profiler.Wait(GenerousMs));
+  for (int32_t column = 0; column < profiler.ColumnCount(); ++column)
+    EXPECT_EQ(profiler.State(column), Engine::TProfileState::Stopped) << column;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EngineDataProfilingTest,
+                         ::testing::Values(TKind{Engine::TConnectionKind::Sqlite, "sqlite"},
+                                           TKind{Engine::TConnectionKind::PostgreSql, "postgresql"},
+                                           TKind{Engine::TConnectionKind::MySql, "mariadb"}),
+                         [](const ::testing::TestParamInfo<TKind>& info) { return std::string(info.param.Name); });
+
+} // namespace
