@@ -16,7 +16,9 @@
 #include "DeverirAbi.h"
 
 #include <QString>
+#include <QStringList>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;

@@ -126,6 +126,14 @@ TEST_F(RangeDialog, AddingWaitsForTheSpanAndTheBinSizeOfTheDataThenOffersThem)
     last = stop.toDouble();
   }
   EXPECT_LT(last, high);
+  // Calculate asks for the bin size again and keeps the dialog disabled until it arrives.
+  const QString calculated = dialog->edBinSize->text();
+  dialog->edBinSize->setText(u"999"_s);
+  dialog->btCalculate->click();
+  EXPECT_FALSE(dialog->btOK->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return dialog->btOK->isEnabled(); }));
+  EXPECT_EQ(dialog->edBinSize->text(), calculated);
+  EXPECT_EQ(dialog->windowTitle(), u"Add Range"_s);
   EXPECT_TRUE(HeldRange().isEmpty());
 }
 
