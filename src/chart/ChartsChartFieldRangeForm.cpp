@@ -539,9 +539,9 @@ void TChartsChartFieldRangeForm::btDeleteClick()
 
 bool TChartsChartFieldRangeForm::eventFilter(QObject* watched, QEvent* event)
 {
-  // Enter on the last row appends one; on another row it moves down.
-  if (watched == ngCustomRangesNumber && event->type() == QEvent::KeyPress &&
-      ngCustomRangesNumber->state() != QAbstractItemView::EditingState) {
+  // Enter on the last row appends one; on another row it moves down. While a value is edited its
+  // editor has the keys.
+  if (watched == ngCustomRangesNumber && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       const int row = ngCustomRangesNumber->currentRow();
