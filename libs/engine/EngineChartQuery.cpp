@@ -14,6 +14,19 @@ using namespace Qt::StringLiterals;
 
 namespace Engine {
 
+QString RangeNumberText(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
+
+QStringList CustomRangeNames(const QList<double>& stops)
+{
+  if (stops.isEmpty())
+    return {};
+  QStringList names{u"< "_s + RangeNumberText(stops.first())};
+  for (qsizetype i = 1; i < stops.size(); ++i)
+    names.append(RangeNumberText(stops.at(i - 1)) + u" \u2013 "_s + RangeNumberText(stops.at(i)));
+  names.append(u"\u2265 "_s + RangeNumberText(stops.last()));
+  return names;
+}
+
 namespace {
 
 // The pieces of a statement as they are written, with the values to bind in text order.
@@ -417,20 +430,6 @@ QString BandExpression(const QString& x, const QList<double>& stops, TStatementW
     expression += u" WHEN %1 * 1.0 < %2 THEN %3"_s.arg(x, writer.Placeholder(stops.at(i)), QString::number(i));
   }
   return expression + u" ELSE %1 END"_s.arg(stops.size());
-}
-
-QString NumberText(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
-
-// The names of the bands between stops, by their place.
-QStringList BandNames(const QList<double>& stops)
-{
-  if (stops.isEmpty())
-    return {};
-  QStringList names{u"< "_s + NumberText(stops.first())};
-  for (qsizetype i = 1; i < stops.size(); ++i)
-    names.append(NumberText(stops.at(i - 1)) + u" \u2013 "_s + NumberText(stops.at(i)));
-  names.append(u"\u2265 "_s + NumberText(stops.last()));
-  return names;
 }
 
 QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& writer)
@@ -957,7 +956,7 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
     return {{}, {}, writer.Error, {}};
   QList<QStringList> bands;
   for (const TChartDimension& dimension : query.Dimensions)
-    bands.append(BandNames(dimension.Stops));
+    bands.append(CustomRangeNames(dimension.Stops));
   return {sql, writer.Bindings, {}, bands, sourceFields};
 }
 

@@ -272,5 +272,9 @@ bool IsSampled(const TChartSampling& sampling);
 // The columns of a node as the database names them, read from a statement that returns no rows;
 // the database's message when it cannot be read.
 QString ReadNodeColumns(QSqlDatabase& database, const TChartNode& node, TConnectionKind kind, QStringList& columns);
+// A number as range names show it: the shortest text that reads back as the same number.
+QString RangeNumberText(double value);
+// The names of the bands between rising stops, by their place: "< a", "a \u2013 b", "\u2265 z".
+QStringList CustomRangeNames(const QList<double>& stops);
 
 } // namespace Engine

@@ -326,27 +326,37 @@ QString TChartsWorkspaceService::DataSourceFields(TDeverirHandle source, int32_t
     lease.Drop();
     return page.Error;
   }
-  std::vector<std::pair<QString, TChartsFieldType>> read;
-  for (const TDatasetColumn& column : page.Dataset.Columns())
-    read.emplace_back(column.Name, FieldTypeOfColumn(column.Type));
+  struct TReadField {
+    QString Name;
+    TChartsFieldType Type;
+    QString Table; // the node a column comes from; empty for a custom field
+  };
+  std::vector<TReadField> read;
+  // A joined node's columns are named "node.column"; the others are the root node's.
+  const QString root = whole.Name.isEmpty() ? whole.Table : whole.Name;
+  for (const TDatasetColumn& column : page.Dataset.Columns()) {
+    const qsizetype dot = column.Name.indexOf(u'.');
+    read.push_back({column.Name, FieldTypeOfColumn(column.Type), dot > 0 ? column.Name.left(dot) : root});
+  }
   const std::optional<TDataSource> definition = DataSourceDefinition(source);
   for (const TCustomField& custom : definition ? definition->CustomFields : std::vector<TCustomField>())
-    read.emplace_back(custom.Name, TChartsFieldType::Default);
+    read.push_back({custom.Name, TChartsFieldType::Default, QString()});
   if (order == 1 || order == 2)
-    std::stable_sort(read.begin(), read.end(), [order](const auto& a, const auto& b) {
-      const int compared = a.first.compare(b.first, Qt::CaseInsensitive);
+    std::stable_sort(read.begin(), read.end(), [order](const TReadField& a, const TReadField& b) {
+      const int compared = a.Name.compare(b.Name, Qt::CaseInsensitive);
       return order == 1 ? compared < 0 : compared > 0;
     });
   const std::lock_guard lock(FChartsLock);
   std::map<QString, TDeverirHandle>& kept = FSourceFields[source];
   fields.clear();
-  for (const auto& [name, type] : read) {
+  for (const auto& [name, type, table] : read) {
     TDeverirHandle& field = kept[name];
     if (!field)
       field = CreateObject(TObjectType(ChartsType::ChartField), 0);
     TObjectWriter writer(field);
     writer.Set(ChartFieldProp::Name, name);
     writer.Set(ChartFieldProp::DisplayName, name);
+    writer.Set(ChartFieldProp::TableName, table);
     writer.Set(ChartFieldProp::FieldUUID, name);
     writer.Set(ChartFieldProp::FieldType, int32_t(type));
     writer.Set(ChartFieldProp::IsFieldUsing, true);

@@ -228,8 +228,9 @@ public:
   // The fields of a data source as its field tree lists them: the columns its database gives a
   // read of no rows, then its custom fields; order 0 keeps that order, 1 sorts ascending, 2
   // descending (by name, regardless of case). Each is a chart field object the service keeps
-  // until it closes, with its name (ChartFieldProp::Name and FieldUUID) and its field type. The
-  // database's message when the columns cannot be read.
+  // until it closes, with its name (ChartFieldProp::Name and FieldUUID), its field type and the
+  // node it comes from (TableName; empty for a custom field). The database's message when the
+  // columns cannot be read.
   QString DataSourceFields(TDeverirHandle source, int32_t order, TObjectList& fields);
   // The object of a field of the data source by its name, read as DataSourceFields reads them;
   // nil for a name the data source does not have.

@@ -125,6 +125,8 @@ public:
   void SavePaneSizes();
   void LoadPaneSizes();
   QWidget* RightPane() const { return plRight; }
+  QWidget* HeaderStrip() const { return plHeaderView; }
+  QWidget* InfoPane() const { return plInfoPageControl; }
   // The chart's property panel (in plChartProperties, which stays hidden); nil before the open
   // chain has built it.
   TControlFrame* ControlFrame() const;

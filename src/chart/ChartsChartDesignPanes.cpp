@@ -305,12 +305,8 @@ void TChartsChartDesignForm::ApplyTheme()
   TDockableBaseForm::ApplyTheme();
   const bool dark = IsDarkTheme();
   for (QWidget* panel :
-       {plLeft, plRight, plClient, plHeaderView, plFilter, plChartType, plSetting, plChartProperties}) {
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
-  }
+       {plLeft, plRight, plClient, plHeaderView, plFilter, plChartType, plSetting, plChartProperties})
+    BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
   FChartTypePanel->ApplyTheme();
   // The strip's pictures follow the theme.
   for (int i = 0; i < FChartTypePanel->Count(); ++i)

@@ -307,7 +307,6 @@ TChartsFieldTree::TChartsFieldTree(QWidget* parent, std::function<TDeverirCollec
 {
   setObjectName(u"vtFields"_s);
   setHeaderHidden(true);
-  setRootIsDecorated(false);
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -340,35 +339,69 @@ void TChartsFieldTree::Fetch(TDeverirHandle service, TDeverirHandle dataSource)
     const bool read = CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(
       service, dataSource, 0, TCMChartsFieldSortType(order), fields);
     QStringList names;
-    for (const TDeverirHandle field : fields)
+    QStringList tables;
+    for (const TDeverirHandle field : fields) {
       names << CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(service, dataSource, field);
-    DeverirThreadCenter->Queue([tree, alive, generation, read, fields, names] {
+      TCMChartsChartField wrapper;
+      wrapper.setCCHandle(field);
+      const TCMReadAccess access(wrapper);
+      tables << wrapper.TableName();
+    }
+    DeverirThreadCenter->Queue([tree, alive, generation, read, fields, names, tables] {
       const std::shared_ptr<int> current = alive.lock();
       if (!tree || !current || *current != generation)
         return;
-      tree->Show(read ? fields : QList<TDeverirHandle>(), names);
+      tree->Show(read ? fields : QList<TDeverirHandle>(), names, tables);
       emit tree->Fetched(read);
     });
   });
 }
 
-void TChartsFieldTree::Show(const QList<TDeverirHandle>& fields, const QStringList& names)
+void TChartsFieldTree::Show(const QList<TDeverirHandle>& fields, const QStringList& names, const QStringList& tables)
 {
   clear();
+  // A change of table opens a group: the table's, or "Custom Fields" for fields of none. Fields
+  // of no table before any group stand at the root.
+  QTreeWidgetItem* group = nullptr;
+  QString groupName;
   for (qsizetype i = 0; i < fields.size(); ++i) {
+    const QString table = tables.value(i);
+    if (table != groupName) {
+      groupName = table;
+      group = new QTreeWidgetItem(QStringList{table.isEmpty() ? Translate(u"Custom Fields"_s) : table});
+      group->setFlags(Qt::ItemIsEnabled);
+      addTopLevelItem(group);
+      group->setExpanded(true);
+    }
     auto* item = new QTreeWidgetItem(QStringList{names.value(i)});
     item->setData(0, FieldTreeHandleRole, QVariant::fromValue<TDeverirHandle>(fields.at(i)));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-    addTopLevelItem(item);
+    if (group)
+      group->addChild(item);
+    else
+      addTopLevelItem(item);
   }
   Filter(FSearch->text());
 }
 
 void TChartsFieldTree::Filter(const QString& text)
 {
+  const auto hides = [&text](const QTreeWidgetItem* item) {
+    return !text.isEmpty() && !item->text(0).contains(text, Qt::CaseInsensitive);
+  };
   for (int i = 0; i < topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = topLevelItem(i);
-    item->setHidden(!text.isEmpty() && FieldOf(item) && !item->text(0).contains(text, Qt::CaseInsensitive));
+    if (FieldOf(item)) {
+      item->setHidden(hides(item));
+      continue;
+    }
+    // A group shows while one of its fields does.
+    bool shown = item->childCount() == 0;
+    for (int c = 0; c < item->childCount(); ++c) {
+      item->child(c)->setHidden(hides(item->child(c)));
+      shown = shown || !item->child(c)->isHidden();
+    }
+    item->setHidden(!shown);
   }
 }
 

@@ -1,6 +1,7 @@
 // The chart designer's field tree: the fields of the chart's data source (its columns, then its
-// custom fields) in the order "ChartsFieldSortType" keeps, with a search box that hides the fields
-// whose name lacks its text. A field is dragged onto the shelves (the drag's data is the shelves'
+// custom fields) in the order "ChartsFieldSortType" keeps, grouped under their table (custom
+// fields under "Custom Fields") wherever the table changes from one field to the next, with a
+// search box that hides the fields whose name lacks its text. A field is dragged onto the shelves (the drag's data is the shelves'
 // own, naming the field's handle) or double-clicked, which puts it where the core library finds
 // room for it. The fields are read on a worker; an answer for a tree that is gone or was asked
 // again since is dropped.
@@ -41,7 +42,7 @@ protected:
   void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-  void Show(const QList<TDeverirHandle>& fields, const QStringList& names);
+  void Show(const QList<TDeverirHandle>& fields, const QStringList& names, const QStringList& tables);
   void Filter(const QString& text);
 
   std::function<TDeverirCollectionFrame*()> FFrame;

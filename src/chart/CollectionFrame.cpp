@@ -33,9 +33,6 @@ TDeverirCollectionFrame::TDeverirCollectionFrame(QWidget* AOwner, TDeverirCollec
   CollectionItemPadding = QMargins(padding, padding, padding, padding);
   CollectionItemLabelSpacing = ScaleValue(this, 3);
   CollectionItemLabelMaxWidth = ScaleValue(this, 100);
-  SplitterColor = ThemeColor(0x404040, 0xF0F0F0);
-  CollectionViewTitleColor = ThemeColor(0xF0F0F0, clWindowText);
-  CollectionViewNoItemLabelColor = ThemeColor(0xBCBCBC, 0x6F6F6F);
   // Focus moving between controls decides whether the selection stays.
   connect(qApp, &QApplication::focusChanged, this, &TDeverirCollectionFrame::FocusChanged);
 }

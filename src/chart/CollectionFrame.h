@@ -163,11 +163,8 @@ public:
   void SetShowCollectionItemCustomControlEdge(bool value);
   QWidget* DragScrollingTarget = nullptr;
   int CollectionItemCustomControlBorderEdge = 0;
-  TColor SplitterColor;
   TColor InsertIndicatorColor = 0xEDAD38;
-  TColor CollectionViewTitleColor;
   bool CollectionViewTitleIsBold = false;
-  TColor CollectionViewNoItemLabelColor;
   TDeverirCollectionFrameOrientation Orientation = cfHorizontal;
   bool AutoSizeCollectionFrame = false;
   bool AutoSizeCollectionItem = false;

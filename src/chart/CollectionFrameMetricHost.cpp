@@ -1,6 +1,7 @@
 #include "chart/CollectionFrameMetricHost.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "chart/ChartsChartFieldRangeForm.h"
 #include "chart/ChartsFieldChipMenu.h"
 #include "chart/CollectionFrame.h"
 #include "core/DeverirThreadCenter.h"
@@ -12,6 +13,7 @@
 #include "model/CMChartsChartField.h"
 #include "theme/ThemePalette.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +132,9 @@ TCollectionFrameMetricHost::TCollectionFrameMetricHost(TChartsChartDesignForm* f
   events.RemoveAllFilters = [this] { RemoveAllMetricChartFieldFilters(); };
   events.QuickSort = [this](bool ascending, int32_t category) { QuickSortMetricChartField(ascending, category); };
   events.RemoveAllSorts = [this] { RemoveAllMetricChartFieldSorts(); };
+  events.AddRange = [this] { OpenRangeDialog(true); };
+  events.EditRange = [this] { OpenRangeDialog(false); };
+  events.RemoveRange = [this] { acRemoveRangeExecute(); };
   events.Rename = [this] { acRenameExecute(); };
   events.Delete = [this] { acDeleteExecute(); };
   FChipMenu = new TChartsFieldChipMenu(form, std::move(events));
@@ -361,6 +366,30 @@ void TCollectionFrameMetricHost::acRenameExecute()
     return;
   SelectedChipAction([alias](TDeverirHandle service, TDeverirHandle chart, int metric, int field) {
     return CCDeverir->chartsWorkspaceFormRenameMetricChartField(service, chart, metric, field, alias);
+  });
+}
+
+void TCollectionFrameMetricHost::OpenRangeDialog(bool isAddRange)
+{
+  int metricIndex = -1;
+  int fieldIndex = -1;
+  const TDeverirHandle dataSource = FForm->ObtainDataSourceHandle();
+  if (!dataSource || !SelectedPlace(metricIndex, fieldIndex))
+    return;
+  const QString fieldName = FMetricFrame->ObtainSelectedCollectionItemList().first()->Caption();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  {
+    TChartsChartFieldRangeForm dialog(FForm);
+    dialog.PrepareShow(Service(), Chart(), dataSource, metricIndex, fieldIndex, fieldName, isAddRange);
+    QApplication::restoreOverrideCursor();
+    dialog.exec();
+  }
+}
+
+void TCollectionFrameMetricHost::acRemoveRangeExecute()
+{
+  SelectedChipAction([](TDeverirHandle service, TDeverirHandle chart, int metric, int field) {
+    return CCDeverir->chartsWorkspaceFormRemoveMetricChartFieldRangeInfo(service, chart, metric, field);
   });
 }
 

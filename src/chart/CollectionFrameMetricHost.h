@@ -46,6 +46,9 @@ public:
   void acDeleteExecute();
   // Edits of the one selected chip from its menu; nothing when not exactly one is selected.
   void acRenameExecute();
+  // Opens the range dialog for the selected chip, modally; nothing without a data source.
+  void OpenRangeDialog(bool isAddRange);
+  void acRemoveRangeExecute();
   void UpdateAggregate(int32_t aggregate);
   void UpdateValueOperation(int32_t operation);
   void QuickFilterMetricChartField(int32_t criteria);

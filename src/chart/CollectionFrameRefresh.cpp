@@ -124,7 +124,6 @@ void TDeverirCollectionFrame::BuildView(int v)
   // The view.
   auto* view = new TDeverirCollectionView(this);
   view->OnBlankAreaMouseDown = [this](QWidget* sender) { CollectionBlankAreaMouseDown(sender); };
-  view->SetColor(Color());
   view->BorderColor = RGB(56, 173, 237);
   view->ErrorColor = RGB(250, 59, 50);
   view->UseDottedBorder = false;
@@ -142,9 +141,7 @@ void TDeverirCollectionFrame::BuildView(int v)
     QFont titleFont = title->font();
     titleFont.setBold(CollectionViewTitleIsBold);
     title->setFont(titleFont);
-    QPalette shades = title->palette();
-    shades.setColor(QPalette::WindowText, ColorRefToQColor(CollectionViewTitleColor));
-    title->setPalette(shades);
+    BindThemeColor(title, QPalette::WindowText, TThemeColor::ShelfTitle);
     FCollectionLabelList.append(title);
     ObtainTitleWidth();
   }
@@ -206,10 +203,7 @@ void TDeverirCollectionFrame::BuildView(int v)
   FCollectionItemLimitList.append(-1);
   // The splitter between this view and the next.
   auto* splitter = new QFrame(view);
-  splitter->setAutoFillBackground(true);
-  QPalette splitterShades = splitter->palette();
-  splitterShades.setColor(QPalette::Window, ColorRefToQColor(SplitterColor));
-  splitter->setPalette(splitterShades);
+  BindThemeColor(splitter, QPalette::Window, TThemeColor::ShelfSplitter);
   splitter->setVisible(v < FCollectionSize - 1);
   FCollectionSplitterPanelList.append(QList<QFrame*>{splitter});
   // The empty-view message.
@@ -219,9 +213,7 @@ void TDeverirCollectionFrame::BuildView(int v)
   QFont messageFont = noItem->font();
   messageFont.setPointSize(12);
   noItem->setFont(messageFont);
-  QPalette messageShades = noItem->palette();
-  messageShades.setColor(QPalette::WindowText, ColorRefToQColor(CollectionViewNoItemLabelColor));
-  noItem->setPalette(messageShades);
+  BindThemeColor(noItem, QPalette::WindowText, TThemeColor::ShelfEmptyText);
   noItem->hide();
   FNoItemLabelList.append(noItem);
   // The view's item lists, empty until it is refreshed.

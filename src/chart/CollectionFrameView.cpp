@@ -7,18 +7,9 @@
 #include <QScrollBar>
 
 TDeverirCollectionView::TDeverirCollectionView(QWidget* parent)
-    : QWidget(parent), BorderColor(clWindow), ErrorColor(clWindow), FColor(clWindow)
+    : QWidget(parent), BorderColor(clWindow), ErrorColor(clWindow)
 {
-  setAutoFillBackground(true);
-  SetColor(ThemeColor(clDarkPanel, clWindow));
-}
-
-void TDeverirCollectionView::SetColor(TColor color)
-{
-  FColor = color;
-  QPalette shades = palette();
-  shades.setColor(QPalette::Window, ColorRefToQColor(color));
-  setPalette(shades);
+  BindThemeColor(this, QPalette::Window, TThemeColor::ShelfView);
 }
 
 void TDeverirCollectionView::paintEvent(QPaintEvent*)

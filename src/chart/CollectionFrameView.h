@@ -18,9 +18,6 @@ class TDeverirCollectionView : public QWidget {
 public:
   explicit TDeverirCollectionView(QWidget* parent);
 
-  void SetColor(TColor color);
-  TColor Color() const { return FColor; }
-
   TColor BorderColor;
   TColor ErrorColor;
   bool ShowBorder = false;
@@ -33,9 +30,6 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-
-private:
-  TColor FColor;
 };
 
 // Holds a view's chips on its content widget. Chips flow in the frame's orientation; a horizontal

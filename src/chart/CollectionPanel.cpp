@@ -161,10 +161,6 @@ void TCollectionPanel::ArrowReleased() { FPressingTimer->stop(); }
 
 void TCollectionPanel::ApplyTheme()
 {
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, IsDarkTheme() ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
-  for (QWidget* widget : {static_cast<QWidget*>(this), FClipping, static_cast<QWidget*>(FScrollBox), FRow}) {
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-  }
+  for (QWidget* widget : {static_cast<QWidget*>(this), FClipping, static_cast<QWidget*>(FScrollBox), FRow})
+    BindThemeColor(widget, QPalette::Window, TThemeColor::DesignerPane);
 }

@@ -147,6 +147,16 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::HistoryErrorText, 0x6363EE, 0x241CED},
   {TThemeColor::HistoryGroupBar, clGray, 0xC0C0C0},
   {TThemeColor::HistoryGroupBarHot, 0xA4A0A0, 0xA4A0A0},
+  {TThemeColor::DesignerPane, 0x282828, 0xFFFFFF},
+  {TThemeColor::ShelfView, clDarkPanel, 0xFFFFFF},
+  {TThemeColor::ShelfTitle, clDarkText, 0x000000},
+  {TThemeColor::ShelfSplitter, clDarkForm, 0xF0F0F0},
+  {TThemeColor::ShelfEmptyText, 0xBCBCBC, 0x6F6F6F},
+  {TThemeColor::InfoTitleText, 0xB0B0B0, 0x555555},
+  {TThemeColor::InfoDetailText, 0xD0D0D0, 0x444444},
+  {TThemeColor::InfoEmptyText, 0xB0B0B0, 0xACACAC},
+  {TThemeColor::InfoSubtitleText, 0x787878, 0xAAAAAA},
+  {TThemeColor::InfoLabelText, 0x808080, 0x777777},
 };
 
 constexpr bool RowsFollowTheEnumeration()
@@ -183,6 +193,40 @@ TColor ThemeColor(TThemeColor role, TDeverirTheme theme)
 {
   const TThemeColorValues& values = ThemeColors[size_t(role)];
   return theme == themeDark ? values.Dark : values.Light;
+}
+
+namespace {
+
+// The widget's bindings: pairs of a palette role and a theme colour, flattened.
+constexpr const char* BoundThemeColorsProperty = "deverirBoundThemeColors";
+
+} // namespace
+
+void BindThemeColor(QWidget* widget, QPalette::ColorRole paletteRole, TThemeColor role)
+{
+  QList<int> bindings = widget->property(BoundThemeColorsProperty).value<QList<int>>();
+  qsizetype at = 0;
+  while (at < bindings.size() && bindings.at(at) != int(paletteRole))
+    at += 2;
+  if (at < bindings.size())
+    bindings[at + 1] = int(role);
+  else
+    bindings << int(paletteRole) << int(role);
+  widget->setProperty(BoundThemeColorsProperty, QVariant::fromValue(bindings));
+  if (paletteRole == QPalette::Window)
+    widget->setAutoFillBackground(true);
+  ApplyBoundThemeColors(widget, AppTheme());
+}
+
+void ApplyBoundThemeColors(QWidget* widget, TDeverirTheme theme)
+{
+  const QList<int> bindings = widget->property(BoundThemeColorsProperty).value<QList<int>>();
+  if (bindings.isEmpty())
+    return;
+  QPalette palette = widget->palette();
+  for (qsizetype at = 0; at + 1 < bindings.size(); at += 2)
+    palette.setColor(QPalette::ColorRole(bindings.at(at)), ThemeQColor(TThemeColor(bindings.at(at + 1)), theme));
+  widget->setPalette(palette);
 }
 
 TColor GetShadowColor(TColor color, int luminance)

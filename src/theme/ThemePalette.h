@@ -177,6 +177,18 @@ enum class TThemeColor {
   HistoryErrorText,   // error rows and a non-zero error count
   HistoryGroupBar,    // the bar joining an open group's rows
   HistoryGroupBarHot, // the same under the mouse
+
+  // The designers' panes and the chart designer's shelves.
+  DesignerPane,   // the side panes, the header strip, the info pane and the shelves' rows
+  ShelfView,      // a shelf's field area
+  ShelfTitle,     // a shelf's title
+  ShelfSplitter,  // the line between two shelves
+  ShelfEmptyText, // the message of a shelf without fields
+  InfoTitleText,  // the info pane's title
+  InfoDetailText,   // the info pane's detail line and its values
+  InfoEmptyText,    // the info pane's message while no object is selected
+  InfoSubtitleText, // the subtitle under the object's name
+  InfoLabelText,    // the captions of the object's values
 };
 
 // The colour of the role in the theme; without a theme, in the current one.
@@ -184,6 +196,13 @@ TColor ThemeColor(TThemeColor role, TDeverirTheme theme);
 inline TColor ThemeColor(TThemeColor role) { return ThemeColor(role, AppTheme()); }
 inline QColor ThemeQColor(TThemeColor role, TDeverirTheme theme) { return ColorRefToQColor(ThemeColor(role, theme)); }
 inline QColor ThemeQColor(TThemeColor role) { return ThemeQColor(role, AppTheme()); }
+
+// Binds a colour role of the widget's palette to a theme colour: the widget takes the colour of
+// the current theme now, and the program's style gives it the colour of each theme it switches to
+// (polish). A Window binding also fills the widget's background.
+void BindThemeColor(QWidget* widget, QPalette::ColorRole paletteRole, TThemeColor role);
+// The bound colours of the widget set to those of the theme; nothing for a widget without any.
+void ApplyBoundThemeColors(QWidget* widget, TDeverirTheme theme);
 
 // The application palette of each theme: the light one is the platform style's standard
 // palette, the dark one is built from the dark colours above.

@@ -320,6 +320,7 @@ void TDeverirStyle::polish(QWidget* widget)
     SetCalendarColors(calendar, true);
   else if (dark && IsInPlaceEditor(widget))
     SetInPlaceEditorColors(widget);
+  ApplyBoundThemeColors(widget, FTheme);
 }
 
 void TDeverirStyle::unpolish(QWidget* widget)

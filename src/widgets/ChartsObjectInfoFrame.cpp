@@ -37,11 +37,6 @@ const QStringList WrappedNames = {u"Comment"_s, u"Last Sync Status"_s, u"Descrip
 // Value boxes that stretch with the pane keep their right margin.
 const char* const AnchoredRight = "AnchoredRight";
 
-QString ColorSheet(const char* property, const char* dark, const char* light)
-{
-  return QString::fromLatin1(property) + u": "_s + QString::fromLatin1(IsDarkTheme() ? dark : light) + u";"_s;
-}
-
 template <typename T>
 T* TakeLast(QList<T*>& pool)
 {
@@ -122,23 +117,21 @@ void TChartsObjectInfoFrame::PrepareShow()
   ApplyTheme();
 }
 
-QString TChartsObjectInfoFrame::ValueSheet() const
-{
-  return ColorSheet("color", "#D0D0D0", "#444444") + ColorSheet("background-color", "#282828", "palette(base)");
-}
-
 void TChartsObjectInfoFrame::ApplyTheme()
 {
-  const QString background = ColorSheet("background-color", "#282828", "palette(base)");
-  plEmpty->setStyleSheet(background + ColorSheet("color", "#B0B0B0", "#ACACAC"));
-  for (QWidget* panel : {plContent, plMargin, plObjectInfo, plTitle, sbContent->viewport()})
-    panel->setStyleSheet(background);
-  edTitle->setStyleSheet(ColorSheet("color", "#B0B0B0", "#555555") + background);
-  laSubtitle->setStyleSheet(ColorSheet("color", "#787878", "#AAAAAA"));
+  for (QWidget* panel : {static_cast<QWidget*>(plEmpty), plContent, plMargin, plObjectInfo, plTitle,
+                         sbContent->viewport()})
+    BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
+  BindThemeColor(plEmpty, QPalette::WindowText, TThemeColor::InfoEmptyText);
+  BindThemeColor(edTitle, QPalette::Base, TThemeColor::DesignerPane);
+  BindThemeColor(edTitle, QPalette::Text, TThemeColor::InfoTitleText);
+  BindThemeColor(laSubtitle, QPalette::WindowText, TThemeColor::InfoSubtitleText);
   for (QLabel* label : FLabels)
-    label->setStyleSheet(ColorSheet("color", "#808080", "#777777"));
-  for (QWidget* value : FValues)
-    value->setStyleSheet(ValueSheet());
+    BindThemeColor(label, QPalette::WindowText, TThemeColor::InfoLabelText);
+  for (QWidget* value : FValues) {
+    BindThemeColor(value, QPalette::Base, TThemeColor::DesignerPane);
+    BindThemeColor(value, QPalette::Text, TThemeColor::InfoDetailText);
+  }
 }
 
 void TChartsObjectInfoFrame::UpdatePanels()

@@ -96,7 +96,6 @@ private:
   static void PlaceCopyButton(QToolButton* button, const QWidget* box);
   static QString TextOf(const QWidget* box);
   void StretchValues();
-  QString ValueSheet() const;
 
   QLabel* plEmpty;
   QWidget* plClient;

@@ -23,11 +23,6 @@ namespace {
 
 constexpr int MinimumTitleLength = 10;
 
-QString Sheet(const char* property, const char* dark, const char* light)
-{
-  return QString::fromLatin1(property) + u": "_s + QString::fromLatin1(IsDarkTheme() ? dark : light) + u";"_s;
-}
-
 QWidget* MakePanel(QWidget* parent, int height)
 {
   auto* panel = new QWidget(parent);
@@ -138,12 +133,11 @@ void TOrvantaGeneralInfoFrame::PrepareShow()
 void TOrvantaGeneralInfoFrame::ApplyTheme()
 {
   // Each panel's own background only: the present button keeps its colours.
-  const QString background = Sheet("background-color", "#282828", "palette(base)");
   for (QWidget* panel : {plGeneralTop, plGeneralBorder, plGeneralTitle, plGeneralClient})
-    panel->setStyleSheet(u"#"_s + panel->objectName() + u" { "_s + background + u" }"_s);
-  laGeneralTitle->setStyleSheet(Sheet("color", "#B0B0B0", "#555555"));
+    BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
+  BindThemeColor(laGeneralTitle, QPalette::WindowText, TThemeColor::InfoTitleText);
   laGeneralRefreshData->setStyleSheet(u"color: #3AADDA;"_s);
-  laGeneralArchivedData->setStyleSheet(Sheet("color", "#D0D0D0", "#444444"));
+  BindThemeColor(laGeneralArchivedData, QPalette::WindowText, TThemeColor::InfoDetailText);
   if (FInfoFrame)
     FInfoFrame->ApplyTheme();
 }

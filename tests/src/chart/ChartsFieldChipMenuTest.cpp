@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSet>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,15 @@ QStringList Shown(const QMenu& menu)
     entries << text;
   }
   return entries;
+}
+
+// The fields the tree lists, in their groups or not.
+int FieldCount(const QTreeWidget& tree)
+{
+  int fields = 0;
+  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it)
+    fields += TChartsFieldTree::FieldOf(*it) != 0;
+  return fields;
 }
 
 class ChipMenu : public TChartTabFixture {
@@ -200,23 +210,28 @@ TEST_F(ChipMenu, TheHiddenFieldTreeListsTheFieldsFiltersThemAndPutsThemOnTheShel
   EXPECT_TRUE(FForm->LeftPane()->isHidden());
   FForm->LeftPane()->show();
   TChartsFieldTree* tree = FForm->FieldTree();
-  const auto fieldCount = [tree] {
-    int fields = 0;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-      fields += TChartsFieldTree::FieldOf(tree->topLevelItem(i)) != 0;
-    return fields;
-  };
-  ASSERT_TRUE(WaitUntil([&] { return fieldCount() > 5; }));
+  ASSERT_TRUE(WaitUntil([&] { return FieldCount(*tree) > 5; }));
   const auto row = [tree](const QString& name) -> QTreeWidgetItem* {
-    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly);
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
   };
   ASSERT_TRUE(row(u"amount"_s) && row(u"country"_s));
+  // The columns stand under their table, the custom fields under a group of their own; a group
+  // is no field.
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), u"orders"_s);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), u"Custom Fields"_s);
+  EXPECT_EQ(row(u"amount"_s)->parent(), tree->topLevelItem(0));
+  EXPECT_EQ(row(u"Size Band"_s)->parent(), tree->topLevelItem(1));
+  EXPECT_EQ(TChartsFieldTree::FieldOf(tree->topLevelItem(0)), 0u);
+  EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
   tree->SearchEdit()->setText(u"COUN"_s);
   EXPECT_FALSE(row(u"country"_s)->isHidden());
   EXPECT_TRUE(row(u"amount"_s)->isHidden());
+  EXPECT_TRUE(tree->topLevelItem(1)->isHidden());
   tree->SearchEdit()->clear();
   EXPECT_FALSE(row(u"amount"_s)->isHidden());
+  EXPECT_FALSE(tree->topLevelItem(1)->isHidden());
 
   // A double-click puts a number on the values, a text on the categories.
   emit tree->itemDoubleClicked(row(u"quantity"_s), 0);
@@ -256,21 +271,31 @@ int MeanLightness(const QImage& picture, const QRect& part)
 TEST_F(ChipMenu, TheDesignerWithItsFieldTreeAndShelvesInBothThemes)
 {
   FForm->LeftPane()->show();
+  FForm->RightPane()->show();
   FFrame->parentWidget()->show();
   FForm->MetricShelves()->RefreshMetricFrame();
   FForm->window()->resize(1200, 800);
-  ASSERT_TRUE(WaitUntil([&] { return FForm->FieldTree()->topLevelItemCount() > 5; }));
+  ASSERT_TRUE(WaitUntil([&] { return FieldCount(*FForm->FieldTree()) > 5; }));
   const auto pictures = ShootInBothThemes(FForm, u"chart-designer"_s, u"designer"_s);
-  const QRect tree(FForm->FieldTree()->mapTo(FForm, QPoint(0, 0)), FForm->FieldTree()->size());
-  const QRect shelves(FFrame->mapTo(FForm, QPoint(0, 0)), FFrame->size());
+  const auto place = [this](const QWidget* part) { return QRect(part->mapTo(FForm, QPoint(0, 0)), part->size()); };
+  const QRect tree = place(FForm->FieldTree());
+  const QRect shelves = place(FFrame);
   for (const QImage& picture : pictures) {
     ASSERT_FALSE(picture.isNull());
     ASSERT_TRUE(picture.rect().contains(tree) && picture.rect().contains(shelves));
   }
   EXPECT_NE(pictures[0], pictures[1]);
-  // The tree is light in the light theme and dark in the dark one.
-  EXPECT_GT(MeanLightness(pictures[0], tree), 150);
-  EXPECT_LT(MeanLightness(pictures[1], tree), 110);
+  // Each part is light in the light theme and turns dark with the live switch to the dark one.
+  const std::pair<const char*, QRect> parts[] = {{"field tree", tree},
+                                                 {"shelves", shelves},
+                                                 {"header strip", place(FForm->HeaderStrip())},
+                                                 {"info pane", place(FForm->InfoPane())}};
+  for (const auto& [name, part] : parts) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(part.isEmpty());
+    EXPECT_GT(MeanLightness(pictures[0], part), 150);
+    EXPECT_LT(MeanLightness(pictures[1], part), 110);
+  }
   // The tree shows its fields' names: its picture is not one or two flat colours.
   QSet<QRgb> colours;
   const QImage rows = pictures[0].copy(tree);

@@ -10,6 +10,7 @@
 #include "theme/ThemedPageControl.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
 
@@ -103,6 +104,28 @@ TEST_F(ThemeStyle, ControlsAddedLaterAreThemedWhenShown)
   EXPECT_EQ(Pixel(image, 50, 25), ColorRefToQColor(clDarkPanel));
   EXPECT_EQ(Pixel(image, 150, 25), ColorRefToQColor(clDarkPanel));
   EXPECT_EQ(Pixel(image, 50, 80), ColorRefToQColor(clDarkForm));
+}
+
+// A palette role bound to a theme colour takes each theme's value through every switch; a second
+// binding of the role replaces the first, and the other roles follow the application palette.
+TEST_F(ThemeStyle, BoundColoursFollowEveryThemeSwitch)
+{
+  QWidget form;
+  auto label = new QLabel(&form);
+  BindThemeColor(label, QPalette::Window, TThemeColor::ShelfView);
+  BindThemeColor(label, QPalette::Window, TThemeColor::DesignerPane);
+  BindThemeColor(label, QPalette::WindowText, TThemeColor::ShelfTitle);
+  form.show();
+  EXPECT_TRUE(label->autoFillBackground());
+  for (const TDeverirTheme theme : {themeDark, themeWindows, themeDark}) {
+    SCOPED_TRACE(int(theme));
+    SwitchTo(theme);
+    EXPECT_EQ(label->palette().color(QPalette::Window), ThemeQColor(TThemeColor::DesignerPane, theme));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), ThemeQColor(TThemeColor::ShelfTitle, theme));
+    EXPECT_EQ(label->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(Pixel(Grab(*label), 2, 2), ThemeQColor(TThemeColor::DesignerPane, theme));
+  }
+  EXPECT_NE(ThemeQColor(TThemeColor::DesignerPane, themeDark), ThemeQColor(TThemeColor::DesignerPane, themeWindows));
 }
 
 TEST_F(ThemeStyle, ThemingTwiceGivesTheSameResult)

@@ -1,0 +1,229 @@
+// The range dialog of a chip over the sample workspace: its preparation against the sample's
+// data, the custom stop values kept sorted with their preview, a committed range reaching the
+// chart and its undo, a refused range keeping the dialog open, and Cancel discarding the copy.
+#include "chart/ChartsChartFieldRangeForm.h"
+#include "chart/CollectionFrame.h"
+#include "chart/CollectionFrameMetricHost.h"
+#include "model/CMChartsChartField.h"
+
+#include "ChartTabFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RangeDialog : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    OpenWorkspace(SamplePath());
+    for (const TDeverirHandle chart : Charts())
+      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == u"Amount by Region"_s)
+        FForm = OpenChart(chart);
+    ASSERT_TRUE(FForm);
+    FChart = FForm->ChartHandle();
+    FDataSource = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FChart);
+    // The region on the category shelf gives way to the quantity, a number.
+    const TDeverirHandle quantity =
+      CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), FDataSource, u"quantity"_s);
+    ASSERT_TRUE(quantity);
+    FForm->MetricShelves()->CopyAndReplaceMetricChartField(reinterpret_cast<void*>(quantity), 0, 0);
+    ASSERT_TRUE(WaitUntil([this] { return FForm->ControlsEnabled() && ChipCaption() == u"quantity"_s; }));
+  }
+  QString ChipCaption() const
+  {
+    const QList<TDeverirCollectionItem*> chips = FForm->MetricShelves()->MetricFrame()->ObtainCollectionItems(0);
+    return chips.size() == 1 ? chips.first()->Caption() : QString();
+  }
+  // The chip's range as the chart holds it: customized, bin size and stops; empty without one.
+  QStringList HeldRange() const
+  {
+    const TDeverirHandle field = CCDeverir->chartsWorkspaceFormObtainMetricChartField(Service(), FChart, 0, 0);
+    TCMChartsChartField wrapper;
+    wrapper.setCCHandle(field);
+    const TCMReadAccess access(wrapper);
+    if (!wrapper.IsFieldRangeEnabled())
+      return {};
+    TCMChartsChartFieldRangeInfo range;
+    range.setCCHandle(wrapper.FieldRangeInfo());
+    const TCMReadAccess rangeAccess(range);
+    QStringList held{range.IsFieldRangeCustomized() ? u"custom"_s : u"fixed"_s, range.BinSize()};
+    for (uint32_t i = 0; i < range.CustomRangesCount(); ++i)
+      held << range.GetCustomRange(i);
+    return held;
+  }
+  // A dialog for the chip, prepared; the caller waits for the answers.
+  std::unique_ptr<TChartsChartFieldRangeForm> Open(bool isAddRange)
+  {
+    auto dialog = std::make_unique<TChartsChartFieldRangeForm>(FForm);
+    dialog->PrepareShow(Service(), FChart, FDataSource, 0, 0, u"quantity"_s, isAddRange);
+    return dialog;
+  }
+  static bool Ready(const TChartsChartFieldRangeForm& dialog)
+  {
+    return dialog.DisableCount() <= 0 && dialog.btOK->isEnabled() && dialog.RangeInfoHandle() != 0;
+  }
+  // Types a value into a new row of the list.
+  static void Enter(TChartsChartFieldRangeForm& dialog, const QString& value)
+  {
+    dialog.btAddClick();
+    QTableWidget* grid = dialog.ngCustomRangesNumber;
+    grid->item(grid->rowCount() - 1, 0)->setText(value);
+  }
+
+  TChartsChartDesignForm* FForm = nullptr;
+  TDeverirHandle FChart = 0;
+  TDeverirHandle FDataSource = 0;
+};
+
+TEST_F(RangeDialog, AddingWaitsForTheSpanAndTheBinSizeOfTheDataThenOffersThem)
+{
+  const auto dialog = Open(true);
+  EXPECT_EQ(dialog->windowTitle(), u"Add Range (Preparing...)"_s);
+  EXPECT_FALSE(dialog->btOK->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return Ready(*dialog); }));
+  EXPECT_EQ(dialog->windowTitle(), u"Add Range"_s);
+  EXPECT_TRUE(dialog->rbFixed->isChecked());
+
+  QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"range-dialog"_s);
+  database.setDatabaseName(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s));
+  ASSERT_TRUE(database.open());
+  QSqlQuery query(database);
+  ASSERT_TRUE(query.exec(u"SELECT MIN(quantity), MAX(quantity) FROM orders"_s) && query.next());
+  const double low = query.value(0).toDouble();
+  const double high = query.value(1).toDouble();
+  query = QSqlQuery();
+  database.close();
+  database = QSqlDatabase();
+  QSqlDatabase::removeDatabase(u"range-dialog"_s);
+  EXPECT_EQ(dialog->laFieldValueValue->text(), QString::number(low) + u" - "_s + QString::number(high));
+
+  // A round bin size that splits the span into a few bins.
+  bool number = false;
+  const double size = dialog->edBinSize->text().toDouble(&number);
+  ASSERT_TRUE(number) << dialog->edBinSize->text().toStdString();
+  EXPECT_GT(size, 0);
+  EXPECT_LE((high - low) / size, 10.0);
+  // Default stops lie strictly inside the span, rising.
+  const QStringList stops = dialog->StopValues();
+  ASSERT_FALSE(stops.isEmpty());
+  double last = low;
+  for (const QString& stop : stops) {
+    EXPECT_GT(stop.toDouble(), last) << stop.toStdString();
+    last = stop.toDouble();
+  }
+  EXPECT_LT(last, high);
+  // Calculate asks for the bin size again and keeps the dialog disabled until it arrives.
+  const QString calculated = dialog->edBinSize->text();
+  dialog->edBinSize->setText(u"999"_s);
+  dialog->btCalculate->click();
+  EXPECT_FALSE(dialog->btOK->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return dialog->btOK->isEnabled(); }));
+  EXPECT_EQ(dialog->edBinSize->text(), calculated);
+  EXPECT_EQ(dialog->windowTitle(), u"Add Range"_s);
+  EXPECT_TRUE(HeldRange().isEmpty());
+}
+
+TEST_F(RangeDialog, CustomStopsAreSortedPreviewedAndCommittedThenUndone)
+{
+  const auto dialog = Open(true);
+  ASSERT_TRUE(WaitUntil([&] { return Ready(*dialog); }));
+  dialog->rbCustom->click();
+  EXPECT_TRUE(dialog->plCustom->isVisibleTo(dialog.get()));
+  EXPECT_FALSE(dialog->plFixed->isVisibleTo(dialog.get()));
+  while (dialog->ngCustomRangesNumber->rowCount() > 0) {
+    dialog->ngCustomRangesNumber->setCurrentCell(0, 0);
+    dialog->btDeleteClick();
+  }
+  EXPECT_TRUE(dialog->mePreview->toPlainText().isEmpty());
+  for (const QString& value : {u"30"_s, u"10"_s, u"20"_s})
+    Enter(*dialog, value);
+  const QStringList sorted{u"10"_s, u"20"_s, u"30"_s};
+  ASSERT_TRUE(WaitUntil([&] { return dialog->StopValues() == sorted; }));
+  EXPECT_EQ(dialog->mePreview->toPlainText(), u"< 10\n10 \u2013 20\n20 \u2013 30\n\u2265 30"_s);
+
+  dialog->btOKClick();
+  ASSERT_TRUE(WaitUntil([&] { return dialog->result() == QDialog::Accepted; }));
+  EXPECT_EQ(dialog->RangeInfoHandle(), 0u);
+  ASSERT_TRUE(WaitUntil([&] { return !HeldRange().isEmpty(); }));
+  EXPECT_EQ(HeldRange().mid(2), sorted);
+  EXPECT_EQ(HeldRange().first(), u"custom"_s);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+
+  // Editing opens on the custom list as the chart holds it.
+  const auto edit = Open(false);
+  EXPECT_EQ(edit->windowTitle(), u"Edit Range (Preparing...)"_s);
+  ASSERT_TRUE(WaitUntil([&] { return Ready(*edit); }));
+  EXPECT_EQ(edit->windowTitle(), u"Edit Range"_s);
+  EXPECT_TRUE(edit->rbCustom->isChecked());
+  EXPECT_EQ(edit->StopValues(), sorted);
+
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  EXPECT_TRUE(WaitUntil([&] { return HeldRange().isEmpty(); }));
+}
+
+TEST_F(RangeDialog, ARefusedRangeKeepsTheDialogOpenAndCancelChangesNothing)
+{
+  struct TCase {
+    const char* Name;
+    bool Custom;
+    QString BinSize;
+    QString Message;
+  };
+  const TCase cases[] = {
+    {"a bin size that is no number", false, u"abc"_s, u"is not a positive number"_s},
+    {"a bin size below zero", false, u"-5"_s, u"is not a positive number"_s},
+    {"custom ranges without stops", true, u"10"_s, u"at least one stop value"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FBoxes.clear();
+    const auto dialog = Open(true);
+    ASSERT_TRUE(WaitUntil([&] { return Ready(*dialog); }));
+    if (c.Custom) {
+      dialog->rbCustom->click();
+      while (dialog->ngCustomRangesNumber->rowCount() > 0) {
+        dialog->ngCustomRangesNumber->setCurrentCell(0, 0);
+        dialog->btDeleteClick();
+      }
+    }
+    dialog->edBinSize->setText(c.BinSize);
+    dialog->btOKClick();
+    ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty() && dialog->btOK->isEnabled(); }));
+    EXPECT_TRUE(FBoxes.first().contains(c.Message)) << FBoxes.first().toStdString();
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_NE(dialog->RangeInfoHandle(), 0u);
+    EXPECT_EQ(dialog->edBinSize->text(), c.BinSize);
+    EXPECT_TRUE(HeldRange().isEmpty());
+  }
+  // Cancel after an edit leaves the chip as it was; a new dialog starts from the chip's settings.
+  {
+    const auto dialog = Open(true);
+    ASSERT_TRUE(WaitUntil([&] { return Ready(*dialog); }));
+    dialog->edBinSize->setText(u"7"_s);
+    dialog->btCancel->click();
+  }
+  const auto again = Open(false);
+  ASSERT_TRUE(WaitUntil([&] { return Ready(*again); }));
+  EXPECT_TRUE(again->edBinSize->text().isEmpty());
+  EXPECT_TRUE(HeldRange().isEmpty());
+}
+
+} // namespace
