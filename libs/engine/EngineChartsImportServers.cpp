@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -85,9 +86,22 @@ void SetSetting(TObjectWriter& writer, TServerKind kind, int key, const TPropert
     writer.Set(number, value);
 }
 
+// Whether the settings save their password: an empty one then is the password itself (a server
+// that wants none), not one still to be asked for.
+bool SavesPassword(TDeverirHandle server, TServerKind kind)
+{
+  const int32_t number = SettingsProperty(kind, SettingsKey::SavePassword);
+  const std::optional<TPropertyValue> value =
+    number < 0 ? std::nullopt : ReadObjectProperty(ActiveSettingsOf(server), number);
+  const bool* held = value ? std::get_if<bool>(&*value) : nullptr;
+  return held && *held;
+}
+
 // The workspace's form of a server's settings; nothing, with the reason, for a kind or a server
-// it cannot hold.
-std::optional<TConnection> WorkspaceConnectionOf(TDeverirHandle server, QString& password, QString& error)
+// it cannot hold. password is the one the workspace keeps for the session: the saved one, or one
+// typed without saving it; none when nothing was given and nothing is saved (it is asked for).
+std::optional<TConnection> WorkspaceConnectionOf(TDeverirHandle server, std::optional<QString>& password,
+                                                 QString& error)
 {
   const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
   const std::optional<TWorkspaceConnectionKind> workspaceKind = kind ? WorkspaceKindOf(*kind) : std::nullopt;
@@ -110,7 +124,9 @@ std::optional<TConnection> WorkspaceConnectionOf(TDeverirHandle server, QString&
   connection.Host = settings.Host;
   connection.Port = settings.Port;
   connection.User = settings.User;
-  password = settings.Password;
+  password.reset();
+  if (!settings.Password.isEmpty() || SavesPassword(server, *kind))
+    password = settings.Password;
   if (connection.Name.isEmpty())
     connection.Name =
       *kind == TServerKind::Sqlite ? QFileInfo(settings.DatabasePath).completeBaseName() : settings.Host;
@@ -179,7 +195,7 @@ QString TChartsWorkspaceService::TakeConnection(TDeverirHandle server, QString& 
   for (const auto& [name, object] : FConnectionServers)
     if (object == server)
       return name;
-  QString password;
+  std::optional<QString> password;
   std::optional<TConnection> connection = WorkspaceConnectionOf(server, password, error);
   if (!connection)
     return QString();
@@ -194,8 +210,8 @@ QString TChartsWorkspaceService::TakeConnection(TDeverirHandle server, QString& 
     connection->Name = u"%1 (%2)"_s.arg(base).arg(number);
   }
   FConnections.push_back(*connection);
-  if (!password.isEmpty())
-    FPasswords[connection->Name] = password;
+  if (password)
+    FPasswords[connection->Name] = *password;
   return connection->Name;
 }
 

@@ -386,6 +386,8 @@ void TChartsWorkspaceDesignForm::NewDataSource()
   if (wizard.exec() != QDialog::Accepted || !added)
     return;
   emit DataSourceAdded(added);
+  // The new data source is designed next: its tab opens on it.
+  OpenDataSourceObject(added);
 }
 
 TDeverirHandle TChartsWorkspaceDesignForm::ObtainWorkspaceOwner() const

@@ -3,11 +3,16 @@
 // negotiation with its discard question, the active tab kept across runs, the caption, a
 // screenshot of the window in both themes, and New Data Source end to end: the wizard, the kind,
 // the real connection dialog, Test Connection and OK give the workspace a data source over the
-// new connection, in memory (the PostgreSQL row needs scripts/with-test-servers.sh).
+// new connection, in memory, and its designer reads the connection's tables with the password
+// given in the dialog (the PostgreSQL rows need scripts/with-test-servers.sh).
 #include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "datasource/ChartsDataSourceDesign.h"
+#include "workspace/ChartsDesignTabForm.h"
 
 #include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
+#include "forms/AskPasswordDialogForm.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
 #include "model/CMChartsChart.h"
@@ -37,6 +42,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -48,7 +54,10 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -541,11 +550,37 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     TCCConnType Type;
     Engine::TServerKind Kind;
     std::function<std::optional<TDialogEntries>()> Entries;
+    // The password is typed but not saved: the workspace keeps it for the session.
+    bool SavePassword = true;
+  };
+  // A login with a password that must be given (scripts/with-test-servers.sh); nothing without it.
+  const auto passwordLogin = []() -> std::optional<TDialogEntries> {
+    const QMap<QString, QString> login = TestServerValues("DEVERIR_TEST_PGSQL_LOGIN");
+    if (login.isEmpty())
+      return std::nullopt;
+    return TDialogEntries{.Host = login.value(u"host"_s),
+                          .Port = login.value(u"port"_s).toInt(),
+                          .Database = login.value(u"dbname"_s),
+                          .User = login.value(u"user"_s),
+                          .Password = login.value(u"password"_s)};
   };
   const std::vector<TCase> cases = {
+    // A trusted login saved with its empty password.
     {"PostgreSQL", ccPGSQL, Engine::TServerKind::PostgreSql, [] { return PostgreSqlTestLogin(); }},
+    {"PostgreSQL password", ccPGSQL, Engine::TServerKind::PostgreSql, passwordLogin, false},
     {"SQLite", ccSQLITE, Engine::TServerKind::Sqlite, [this] { return TDialogEntries{.File = SqliteFile()}; }},
   };
+  // A password box would wait for an answer no one gives: it is counted and cancelled.
+  int passwordBoxes = 0;
+  QTimer passwordGuard;
+  passwordGuard.setInterval(50);
+  QObject::connect(&passwordGuard, &QTimer::timeout, [&passwordBoxes] {
+    if (auto* box = qobject_cast<TAskPasswordDialogForm*>(QApplication::activeModalWidget())) {
+      ++passwordBoxes;
+      box->reject();
+    }
+  });
+  passwordGuard.start();
   // A connection saved in this machine's project, which owns a workspace read from a file.
   const TDeverirHandle project = Engine::ContextLocalProjectOf(FContext.Handle());
   ASSERT_NE(project, 0u);
@@ -595,7 +630,13 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
       TConnectionForm* dialog = ReadyConnectionDialog(wizard.plImportServer);
       ASSERT_NE(dialog, nullptr);
       ASSERT_TRUE(dialog->isVisible());
+      // The prepared connection saves its password, so the edit shows the mask: a key takes
+      // it away, as when the user types.
+      auto* password = dialog->findChild<QLineEdit*>(u"edPassword"_s);
+      ASSERT_NE(password, nullptr);
+      QTest::keyClick(password, Qt::Key_Backspace);
       TypeIntoDialog(*dialog, *entries);
+      dialog->findChild<QCheckBox*>(u"ckSavePassword"_s)->setChecked(c.SavePassword);
       EXPECT_EQ(TestDialogConnection(*dialog), TestConnectionStatusDatabaseSuccess);
       ASSERT_TRUE(SaveDialog(*dialog));
       EXPECT_TRUE(WaitUntil([&wizard] { return !wizard.isVisible(); }));
@@ -614,6 +655,16 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     const QList<TCMChartsObject*>& listed = window->ObjectList();
     EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
                              [source](const TCMChartsObject* object) { return object->FCCHandle == source; }));
+    // The designer opens on the new data source and reads its connection's tables with the
+    // password typed into the wizard, asking for none.
+    const int tab = window->FindTabIndexOfObject(source);
+    ASSERT_GT(tab, 0);
+    auto* tabForm = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab));
+    auto* designer = tabForm ? tabForm->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(WaitUntil([designer] { return designer->SourceModel()->rowCount() > 0; }));
+    EXPECT_GT(designer->SourceModel()->item(0)->rowCount(), 0);
+    EXPECT_EQ(passwordBoxes, 0);
   }
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
