@@ -2,6 +2,7 @@
 // model, support flags, validations that tell what is wrong, and runs into saved connections
 // (SQLite always; PostgreSQL and MariaDB with the servers of scripts/with-test-servers.sh) with
 // the started and completed notifications, progress, bad rows, pause, resume and stop.
+#include "EngineChartQuery.h"
 #include "EngineContext.h"
 #include "EngineFormServices.h"
 #include "EngineImportForm.h"
