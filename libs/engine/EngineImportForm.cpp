@@ -489,7 +489,7 @@ bool TImportFormService::UpdateSource(TDeverirHandle source, const QString& path
     const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
     const int64_t last = int64_t(Children(FImport, Prop::ImportSources).size()) - 1;
     ReorderValue(accessor, Prop::ImportSources, TPropertyKind::Objects, last, 0);
-    ReorderValue(accessor, Prop::SourceFiles, TPropertyKind::TextList, last, 0);
+    ReorderValue(accessor, Prop::SourceFiles, TPropertyKind::Text, last, 0);
     EndAccess(accessor);
     return inserted;
   }

@@ -116,6 +116,7 @@ bool TCCDeverir::importFormInsertSourceWithTableMapping(TDeverirHandle hCMFormSe
                                                         const QString& newSourcePath,
                                                         TDeverirHandle& hNewCMImportSource)
 {
+  hNewCMImportSource = 0;
   return LibCC::importFormInsertSourceWithTableMapping(FCCHandle, hCMFormService, hCMImportSourceInsertAfter,
                                                        TCCTextArg(newSourcePath), &hNewCMImportSource) != 0;
 }
@@ -125,6 +126,7 @@ bool TCCDeverir::importFormInsertODBCSourceWithTableMapping(TDeverirHandle hCMFo
                                                             const QString& newConnStr,
                                                             TDeverirHandle& hNewCMImportSource)
 {
+  hNewCMImportSource = 0;
   return LibCC::importFormInsertODBCSourceWithTableMapping(FCCHandle, hCMFormService, hCMImportSourceInsertAfter,
                                                            TCCTextArg(newConnStr), &hNewCMImportSource) != 0;
 }

@@ -16,21 +16,27 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A wrapper of the kind around a handle, with access open for the scope.
+// A wrapper of the kind around a handle, with read-write access open for its life.
 template <class T>
-std::unique_ptr<T> Wrapped(TDeverirHandle handle)
-{
-  auto wrapper = std::make_unique<T>();
-  wrapper->setCCHandle(handle);
-  wrapper->beginReadWriteAccess();
-  return wrapper;
-}
+class TOpened {
+public:
+  explicit TOpened(TDeverirHandle handle)
+  {
+    FWrapper.setCCHandle(handle);
+    FWrapper.beginReadWriteAccess();
+  }
+  ~TOpened() { FWrapper.endAccess(); }
+  TOpened(const TOpened&) = delete;
+  TOpened& operator=(const TOpened&) = delete;
+  T* operator->() { return &FWrapper; }
+
+private:
+  T FWrapper;
+};
 
 class CMImport : public testing::Test {
 protected:
@@ -77,44 +83,44 @@ TEST_F(CMImport, ACsvSourceIsMappedAndImportedThroughTheWrappers)
     CCDeverir->importFormInsertSourceWithTableMapping(FForm, 0, Csv("id,item\n1,tea\n2,x\n3,cake\n"), source));
   ASSERT_TRUE(CCDeverir->importFormVerifyIsSupportProperty(FForm, source,
                                                            TCMImportWizardForm::ImportWizardFormIsSupportEncoding));
-  const auto import = Wrapped<TCMImport>(FWizardForm.Import());
-  ASSERT_EQ(import->TableMappingsCount(), 1u);
-  ASSERT_EQ(import->SourceFilesCount(), 1u);
-  EXPECT_TRUE(import->GetSourceFile(0).endsWith(u"orders.csv"_s));
-  const TDeverirHandle mappingHandle = import->GetTableMapping(0);
-  import->endAccess();
-
+  TDeverirHandle mappingHandle = 0;
+  {
+    TOpened<TCMImport> import(FWizardForm.Import());
+    ASSERT_EQ(import->TableMappingsCount(), 1u);
+    ASSERT_EQ(import->SourceFilesCount(), 1u);
+    EXPECT_TRUE(import->GetSourceFile(0).endsWith(u"orders.csv"_s));
+    mappingHandle = import->GetTableMapping(0);
+    import->SetContinueOnError(true);
+  }
   ASSERT_TRUE(CCDeverir->importFormPrepareFieldMappings(FForm));
   {
-    const auto mapping = Wrapped<TCMImportTableMapping>(mappingHandle);
+    TOpened<TCMImportTableMapping> mapping(mappingHandle);
     EXPECT_EQ(mapping->DisplayName(), u"orders"_s);
     EXPECT_EQ(mapping->ImportSource(), source);
     ASSERT_EQ(mapping->FieldMappingsCount(), 2u);
-    const auto id = Wrapped<TCMImportFieldMapping>(mapping->GetFieldMapping(0));
+    TOpened<TCMImportFieldMapping> id(mapping->GetFieldMapping(0));
     EXPECT_EQ(id->SourceFieldName(), u"id"_s);
     EXPECT_EQ(id->FieldType(), u"INTEGER"_s);
     id->SetIsKey(true);
-    const auto item = Wrapped<TCMImportFieldMapping>(mapping->GetFieldMapping(1));
+    TOpened<TCMImportFieldMapping> item(mapping->GetFieldMapping(1));
     item->SetFieldType(u"VARCHAR"_s);
     item->SetFieldLength(3);
     mapping->SetTargetTableName(u"order \"lines\""_s);
   }
-  import->beginReadWriteAccess();
-  import->SetContinueOnError(true);
-  import->endAccess();
 
   CCDeverir->importFormPrepareStart(FForm);
   CCDeverir->startFlow(CCDeverir->importFormObtainFlowControllerCSRef(FForm));
 
-  const auto progress = Wrapped<TCMImportProgressInfo>(FWizardForm.ProgressInfo());
-  EXPECT_TRUE(progress->GetImportSuccess());
-  EXPECT_EQ(progress->Counter(TCMImportProgressInfo::InsertedRecordCount), 2u);
-  EXPECT_EQ(progress->Counter(TCMImportProgressInfo::ErrorRecordCount), 1u);
-  ASSERT_GE(progress->ProgressMessagesCount(), 1u);
-  EXPECT_TRUE(progress->GetProgressMessage(0).contains(u"Row 4"_s)) << progress->GetProgressMessage(0).toStdString();
-  progress->removeAllProgressMessages();
-  EXPECT_EQ(progress->ProgressMessagesCount(), 0u);
-  progress->endAccess();
+  {
+    TOpened<TCMImportProgressInfo> progress(FWizardForm.ProgressInfo());
+    EXPECT_TRUE(progress->GetImportSuccess());
+    EXPECT_EQ(progress->Counter(TCMImportProgressInfo::InsertedRecordCount), 2u);
+    EXPECT_EQ(progress->Counter(TCMImportProgressInfo::ErrorRecordCount), 1u);
+    ASSERT_GE(progress->ProgressMessagesCount(), 1u);
+    EXPECT_TRUE(progress->GetProgressMessage(0).contains(u"Row 4"_s)) << progress->GetProgressMessage(0).toStdString();
+    progress->removeAllProgressMessages();
+    EXPECT_EQ(progress->ProgressMessagesCount(), 0u);
+  }
 
   Engine::TConnectionSettings target = Engine::SqliteConnection(FTargetPath);
   target.Database = FTargetPath;
@@ -124,7 +130,7 @@ TEST_F(CMImport, ACsvSourceIsMappedAndImportedThroughTheWrappers)
 
 TEST_F(CMImport, PasswordsAreNeverKeptInClear)
 {
-  const auto import = Wrapped<TCMImport>(FWizardForm.Import());
+  TOpened<TCMImport> import(FWizardForm.Import());
   import->SetAccessDBPassword(u"s3cret"_s);
   EXPECT_NE(import->readString(TCMImport::ImportAccessDBPassword, -1), u"s3cret"_s);
   import->writeString(TCMImport::ImportAccessDBPassword, u"stale"_s, -1);
