@@ -110,10 +110,11 @@ protected:
   void TearDown() override
   {
     for (const auto& [target, table] : FDropped)
-      DirectRows(u"import-form-drop"_s, target.Settings,
+      DirectRows(u"import-form-read-"_s + QString::fromLatin1(target.Name), target.Settings,
                  u"DROP TABLE IF EXISTS %1"_s.arg(Engine::QuoteIdentifier(table, target.Kind)));
-    QSqlDatabase::removeDatabase(u"import-form-drop"_s);
-    QSqlDatabase::removeDatabase(u"import-form-read"_s);
+    for (const QString& name : QSqlDatabase::connectionNames())
+      if (name.startsWith(u"import-form-read-"_s))
+        QSqlDatabase::removeDatabase(name);
     Engine::DeleteFormService(FForm);
     Engine::NotificationCenterFree(FCenter);
     const std::lock_guard lock(Inbox().Lock);
@@ -192,7 +193,10 @@ protected:
 
   QString TargetTable(TDeverirHandle mapping) { return Held<QString>(mapping, MappingProp::TargetTableName); }
 
-  QStringList Rows(const QString& sql) { return DirectRows(u"import-form-read"_s, FTarget.Settings, sql); }
+  QStringList Rows(const QString& sql)
+  {
+    return DirectRows(u"import-form-read-"_s + QString::fromLatin1(FTarget.Name), FTarget.Settings, sql);
+  }
 
   QString Quoted(const QString& name) { return Engine::QuoteIdentifier(name, FTarget.Kind); }
 
