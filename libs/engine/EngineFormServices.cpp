@@ -5,6 +5,7 @@
 #include "EngineContext.h"
 #include "EngineDashboard.h"
 #include "EngineDashboardRefresh.h"
+#include "EngineImportForm.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
 #include "EngineSnippets.h"
@@ -26,6 +27,7 @@ std::map<int32_t, TFormServiceFactory> BuiltInKinds()
   std::map<int32_t, TFormServiceFactory> kinds{
     {FormTypeChartsWorkspace, [](int32_t) { return std::make_unique<TChartsWorkspaceService>(); }},
     {FormTypeTableView, [](int32_t) { return std::make_unique<TTableViewFormService>(); }},
+    {FormTypeImport, [](int32_t) { return std::make_unique<TImportFormService>(); }},
     {FormTypeSnippetForm, CreateSnippetFormService},
   };
   for (int32_t type = FormTypeConnFormFirst; type <= FormTypeConnFormLast; ++type)

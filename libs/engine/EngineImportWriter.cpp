@@ -108,7 +108,6 @@ TValueClass ValueClassOf(const QString& fieldType)
   return TValueClass::Text;
 }
 
-// A type name as it may stand in a CREATE TABLE: words, then at most a length and a scale.
 bool IsTypeName(const QString& type)
 {
   static const QRegularExpression pattern(u"^[A-Za-z][A-Za-z0-9_ ]*(\\(\\s*\\d+\\s*(,\\s*\\d+\\s*)?\\))?$"_s);
@@ -800,6 +799,8 @@ TImportResult TTableImport::Run(const TConnectionSettings& target)
 }
 
 } // namespace
+
+bool IsImportFieldTypeName(const QString& type) { return IsTypeName(type); }
 
 QList<TImportFieldMapping> DetectFieldMappings(TImportTableReader& reader, TConnectionKind kind, int sampleRows)
 {

@@ -102,6 +102,9 @@ struct TImportResult {
   QString Error;
 };
 
+// A type name as it may stand in a CREATE TABLE: words, then at most a length and a scale.
+bool IsImportFieldTypeName(const QString& type);
+
 // Fields and types for a new table from the first sampleRows records: each field's values decide
 // between whole numbers, numbers, truth values, dates, times of day and texts (with the longest
 // text's length), in the kind's type names. Keys are left to the caller.

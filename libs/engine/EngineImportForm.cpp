@@ -1,0 +1,907 @@
+#include "EngineImportForm.h"
+
+#include "CodePageConversion.h"
+#include "EngineContext.h"
+#include "EngineImportSession.h"
+#include "EngineNotifications.h"
+#include "EngineObjectStore.h"
+#include "EngineObjects.h"
+#include "EngineServerConnections.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+namespace Form = ImportFormProp;
+namespace Prop = ImportProp;
+namespace SourceProp = ImportSourceProp;
+namespace FormatProp = ImportSourceFormattingProp;
+namespace MappingProp = ImportTableMappingProp;
+namespace FieldProp = ImportFieldMappingProp;
+namespace ProgressProp = ImportProgressProp;
+
+// How much of a text source the previews show.
+constexpr qint64 PreviewBytes = 32 * 1024;
+constexpr int SampleLines = 20;
+
+void RegisterImportTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using enum TPropertyKind;
+    TPropertyDefs form{{Form::Import, {Handle}}, {Form::ProgressInfo, {Handle}}, {2, {Handle}}, {3, {Handle}}};
+    for (int32_t flag = Form::FirstSupportFlag; flag <= Form::LastSupportFlag; ++flag)
+      form[flag] = {Bool};
+    RegisterObjectType(ImportObjectType::Form, form);
+
+    TPropertyDefs import{{6, {Handle}},
+                         {Prop::SourceFiles, {TextList}},
+                         {9, {TextList}},
+                         {Prop::ImportSources, {Objects, TObjectType(ImportObjectType::Source)}},
+                         {Prop::CurrentSource, {Handle}},
+                         {Prop::Encoding, {UInt32}},
+                         {Prop::TableMappings, {Objects, TObjectType(ImportObjectType::TableMapping)}},
+                         {25, {IntList}},
+                         {26, {TextList}},
+                         {29, {TextList}},
+                         {30, {Text}},
+                         {Prop::ImportMode, {Int32}},
+                         {48, {UInt64}},
+                         {55, {UInt32}},
+                         {57, {UInt32}},
+                         {64, {Text}},
+                         {65, {Text}}};
+    for (const int32_t text : {15, 16, 17, 18, 23, 24, 36, 37, 39, 40, 43})
+      import[text] = {Text};
+    for (const int32_t number : {20, 21, 22, 35, 41, 42})
+      import[number] = {Int32};
+    for (const int32_t count : {32, 33, 34})
+      import[count] = {UInt32};
+    for (const int32_t flag : {31, 38, 44, 46, 47, 49, 50, 51, 52, 53, 54, 56, 58, 59})
+      import[flag] = {Bool};
+    RegisterObjectType(ImportObjectType::Import, import);
+
+    TPropertyDefs progress{{ProgressProp::ProgressMessages, {TextList}}, {ProgressProp::ImportSuccess, {Bool}}};
+    for (int32_t counter = 0; counter <= ProgressProp::ProcessedSize; ++counter)
+      progress[counter] = {UInt64};
+    RegisterObjectType(ImportObjectType::ProgressInfo, progress);
+
+    RegisterObjectType(ImportObjectType::Source,
+                       {{SourceProp::SourceFile, {Text}},
+                        {SourceProp::SourceFileLocation, {Text}},
+                        {4, {HandleList}},
+                        {5, {HandleList}},
+                        {SourceProp::FilePreview, {Text}},
+                        {SourceProp::FileType, {Int32}},
+                        {SourceProp::ErrorMsg, {Text}},
+                        {SourceProp::Formatting, {Objects, TObjectType(ImportObjectType::SourceFormatting)}}});
+    RegisterObjectType(ImportObjectType::SourceFormatting,
+                       {{FormatProp::Encoding, {UInt32}},
+                        {FormatProp::FieldSeparationType, {Int32}},
+                        {2, {Int32}},
+                        {3, {Int32}},
+                        {FormatProp::FieldDelimiterSymbol, {Text}},
+                        {FormatProp::TextQualifier, {Text}},
+                        {FormatProp::BreakLines, {IntList}},
+                        {FormatProp::SampleTextData, {TextList}},
+                        {8, {HandleList}},
+                        {9, {Handle}},
+                        {FormatProp::PossibleXmlTags, {TextList}},
+                        {FormatProp::XmlTagIdentifier, {Text}},
+                        {FormatProp::IncludeTagAttributesAsTableField, {Bool}},
+                        {FormatProp::FieldNameRow, {UInt32}},
+                        {FormatProp::FirstDataRow, {UInt32}},
+                        {FormatProp::LastDataRow, {UInt32}},
+                        {FormatProp::FieldDataFormatting, {Handle}},
+                        {17, {Text}},
+                        {18, {Bool}},
+                        {FormatProp::OwnedFieldFormatting, {Objects, TObjectType(ImportObjectType::FieldFormatting)}},
+                        {FormatProp::JsonPath, {Text}}});
+    RegisterObjectType(
+      ImportObjectType::FieldFormatting,
+      {{0, {Int32}}, {1, {Text}}, {2, {Text}}, {3, {Bool}}, {4, {Text}}, {5, {Text}}, {6, {Int32}}, {7, {Int32}}});
+    TPropertyDefs mapping{{7, {Handle}},
+                          {8, {Bool}},
+                          {MappingProp::IsSelected, {Bool}},
+                          {MappingProp::IsNewTable, {Bool}},
+                          {MappingProp::FieldMappings, {Objects, TObjectType(ImportObjectType::FieldMapping)}},
+                          {14, {Handle}},
+                          {MappingProp::ImportSource, {Handle}},
+                          {MappingProp::SourceFormatting, {Handle}},
+                          {MappingProp::GroupID, {Int32}},
+                          {MappingProp::SourceFieldNames, {TextList}}};
+    for (const int32_t text : {0, 1, 2, 3, 4, 6, 11, 12, 15})
+      mapping[text] = {Text};
+    RegisterObjectType(ImportObjectType::TableMapping, mapping);
+    RegisterObjectType(ImportObjectType::FieldMapping, {{FieldProp::SourceFieldName, {Text}},
+                                                        {FieldProp::TargetFieldName, {Text}},
+                                                        {3, {Handle}},
+                                                        {FieldProp::IsSelected, {Bool}},
+                                                        {FieldProp::IsKey, {Bool}},
+                                                        {FieldProp::FieldType, {Text}},
+                                                        {FieldProp::FieldLength, {Int32}},
+                                                        {FieldProp::FieldScale, {Int32}},
+                                                        {9, {Bool}},
+                                                        {10, {Bool}},
+                                                        {11, {Handle}}});
+  });
+}
+
+// One property read under a read bracket of its own; the fallback for anything else.
+template <class T>
+T Value(TDeverirHandle object, int32_t property, T fallback = {})
+{
+  const TDeverirHandle accessor = object ? BeginAccess(object, TAccessKind::Read) : 0;
+  if (!accessor)
+    return fallback;
+  const std::optional<TPropertyValue> value = ReadProperty(accessor, property, -1);
+  EndAccess(accessor);
+  const T* typed = value ? std::get_if<T>(&*value) : nullptr;
+  return typed ? *typed : fallback;
+}
+
+TDeverirHandle HandleValue(TDeverirHandle object, int32_t property)
+{
+  return Value<THandleRef>(object, property).Handle;
+}
+
+TObjectList Children(TDeverirHandle object, int32_t property) { return Value<TObjectList>(object, property); }
+
+TImportType SourceType(TDeverirHandle source)
+{
+  return TImportType(Value<int32_t>(source, SourceProp::FileType, int32_t(TImportType::CSV)));
+}
+
+// The flags that the readers and the writer honour for sources of a type.
+std::set<int32_t> SupportFlags(TImportType type)
+{
+  switch (type) {
+  case TImportType::DBase:
+  case TImportType::Text:
+  case TImportType::CSV:
+  case TImportType::Excel:
+  case TImportType::XML:
+  case TImportType::JSON:
+    break;
+  default:
+    return {};
+  }
+  // Import type and source, table selection, table and field mappings, the six modes, empty
+  // texts as NULL, continue on error, the mode step.
+  std::set<int32_t> flags{4, 5, 7, 29, 30, 32, 33, 34, 35, 36, 37, 39, Form::IsSupportContinueOnError, 46};
+  const auto add = [&](std::initializer_list<int32_t> more) { flags.insert(more); };
+  if (type == TImportType::Text || type == TImportType::CSV)
+    add({Form::IsSupportEncoding, 10, 12, 13, 14, 19, 20, 21});
+  if (type == TImportType::Text)
+    add({Form::IsSupportFixedWidth, Form::IsSupportContentBreaking});
+  if (type == TImportType::XML)
+    add({Form::IsSupportTagIdentifier, 18});
+  if (type == TImportType::JSON)
+    add({Form::IsSupportTagIdentifier});
+  if (type == TImportType::DBase)
+    add({Form::IsSupportImportDeletedRecords});
+  return flags;
+}
+
+// The type of a file by its extension; other files are of the import's type.
+TImportType TypeOfFile(const QString& path, TImportType importType)
+{
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == u"csv"_s)
+    return TImportType::CSV;
+  if (suffix == u"txt"_s || suffix == u"tsv"_s || suffix == u"tab"_s)
+    return TImportType::Text;
+  if (suffix == u"xlsx"_s || suffix == u"xls"_s)
+    return TImportType::Excel;
+  if (suffix == u"xml"_s)
+    return TImportType::XML;
+  if (suffix == u"json"_s)
+    return TImportType::JSON;
+  if (suffix == u"dbf"_s)
+    return TImportType::DBase;
+  return importType;
+}
+
+bool IsTextType(TImportType type)
+{
+  return type == TImportType::Text || type == TImportType::CSV || type == TImportType::XML || type == TImportType::JSON;
+}
+
+// The start of a text file, without a byte-order mark.
+QString FilePreview(const QString& path, TImportType type)
+{
+  QFile file(path);
+  if (!IsTextType(type) || !file.open(QIODevice::ReadOnly))
+    return {};
+  QString text = QString::fromUtf8(file.read(PreviewBytes));
+  if (text.startsWith(QChar(0xFEFF)))
+    text.remove(0, 1);
+  return text;
+}
+
+// Whether a file of one table reads at all: the workbook and dBase readers find that out when
+// they list the tables.
+bool CheckReadable(TImportType type, const QString& path, QString& error)
+{
+  if (type == TImportType::XML) {
+    PossibleXmlRecordTags(path, error);
+    return error.isEmpty();
+  }
+  if (type != TImportType::Text && type != TImportType::CSV && type != TImportType::JSON)
+    return true;
+  return OpenImportReader(type, path, {}, error) != nullptr;
+}
+
+QChar FirstChar(const QString& text) { return text.isEmpty() ? QChar() : text.front(); }
+
+TImportReadOptions ReadOptions(TDeverirHandle import, TDeverirHandle mapping)
+{
+  const TDeverirHandle formatting = HandleValue(mapping, MappingProp::SourceFormatting);
+  TImportReadOptions options;
+  TTextFormat& text = options.Text;
+  const uint32_t encoding = Value<uint32_t>(formatting, FormatProp::Encoding);
+  text.CodePage = int(encoding ? encoding : Value<uint32_t>(import, Prop::Encoding));
+  text.FieldDelimiter = FirstChar(Value<QString>(formatting, FormatProp::FieldDelimiterSymbol)).unicode();
+  text.TextQualifier = FirstChar(Value<QString>(formatting, FormatProp::TextQualifier, u"\""_s)).unicode();
+  text.FixedWidth = Value<int32_t>(formatting, FormatProp::FieldSeparationType) == 1;
+  for (const int32_t position : Value<TIntList>(formatting, FormatProp::BreakLines))
+    text.BreakPositions.append(position);
+  text.FieldNameRow = int(Value<uint32_t>(formatting, FormatProp::FieldNameRow, 1));
+  text.FirstDataRow = int(Value<uint32_t>(formatting, FormatProp::FirstDataRow));
+  text.LastDataRow = int(Value<uint32_t>(formatting, FormatProp::LastDataRow));
+  options.XmlRecordTag = Value<QString>(formatting, FormatProp::XmlTagIdentifier);
+  options.IncludeTagAttributesAsFields = Value<bool>(formatting, FormatProp::IncludeTagAttributesAsTableField);
+  options.JsonPath = Value<QString>(formatting, FormatProp::JsonPath);
+  options.ReadDeletedRecords = Value<bool>(import, Prop::ImportDeletedRecords);
+  const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
+  if (SourceType(source) == TImportType::Excel)
+    options.Sheet = Value<QString>(mapping, MappingProp::SourceTableName);
+  return options;
+}
+
+std::unique_ptr<TImportTableReader> OpenMappingReader(TDeverirHandle import, TDeverirHandle mapping, QString& error)
+{
+  const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
+  return OpenImportReader(SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation),
+                          ReadOptions(import, mapping), error);
+}
+
+// The kind's plain text type, for a field whose type is not guessed.
+QString TextType(TConnectionKind kind)
+{
+  return kind == TConnectionKind::PostgreSql ? u"text"_s : kind == TConnectionKind::MySql ? u"LONGTEXT"_s : u"TEXT"_s;
+}
+
+void WriteFieldType(TDeverirHandle field, const TImportFieldMapping& detected)
+{
+  TObjectWriter writer(field);
+  writer.Set(FieldProp::FieldType, detected.FieldType);
+  writer.Set(FieldProp::FieldLength, int32_t(detected.Length));
+  writer.Set(FieldProp::FieldScale, int32_t(detected.Scale));
+}
+
+// The flow controller of a service: the service by its handle, so that a controller outlives
+// nothing it refers to.
+class TFlowControllerItem final : public TEngineItem {
+public:
+  explicit TFlowControllerItem(TDeverirHandle service) : FService(service) {}
+  const TDeverirHandle FService;
+};
+
+// The import object is the subject of the run's notifications.
+void PostToContext(TDeverirHandle context, const char* name, TDeverirHandle import, const QByteArray* text = nullptr)
+{
+  NotificationPostToContext(context, name, import, text ? const_cast<char*>(text->constData()) : nullptr);
+}
+
+} // namespace
+
+TImportFormService::TImportFormService()
+    : TFormService(FormTypeImport, (RegisterImportTypes(), CreateObject(TObjectType(ImportObjectType::Form), 0))),
+      FImport(CreateObject(TObjectType(ImportObjectType::Import), 0)),
+      FProgressInfo(CreateObject(TObjectType(ImportObjectType::ProgressInfo), 0))
+{
+  {
+    TObjectWriter form(FormRef());
+    form.Set(Form::Import, THandleRef{FImport});
+    form.Set(Form::ProgressInfo, THandleRef{FProgressInfo});
+  }
+  {
+    TObjectWriter import(FImport);
+    import.Set(Prop::ImportMode, int32_t(TImportMode::Append));
+    import.Set(Prop::IsDetectDataTypes, true);
+  }
+  SetImportType(int32_t(TImportType::CSV));
+}
+
+TImportFormService::~TImportFormService() = default;
+
+void TImportFormService::ReleaseKindItems()
+{
+  const std::lock_guard lock(FLock);
+  if (FSession)
+    FSession->Flow().Stop();
+  TakeItem(std::exchange(FFlowController, 0));
+  DestroyObject(FImport);
+  DestroyObject(FProgressInfo);
+  DestroyObject(FormRef());
+}
+
+TDeverirHandle TImportFormService::FlowController(TDeverirHandle self)
+{
+  const std::lock_guard lock(FLock);
+  if (!FFlowController)
+    FFlowController = AddItem(std::make_shared<TFlowControllerItem>(self));
+  return FFlowController;
+}
+
+TDeverirHandle FlowControllerService(TDeverirHandle flowController)
+{
+  const auto item = Find<TFlowControllerItem>(flowController);
+  return item ? item->FService : 0;
+}
+
+bool TImportFormService::Tell(const QString& message)
+{
+  const QByteArray text = message.toUtf8();
+  PostToContext(Context(), "CSImportFormErrorMessagePopup", FImport, &text);
+  return false;
+}
+
+void TImportFormService::SetImportType(int32_t type)
+{
+  {
+    const std::lock_guard lock(FLock);
+    FImportType = type;
+  }
+  const std::set<int32_t> flags = SupportFlags(TImportType(type));
+  TObjectWriter form(FormRef());
+  for (int32_t flag = Form::FirstSupportFlag; flag <= Form::LastSupportFlag; ++flag)
+    form.Set(flag, flags.contains(flag));
+}
+
+void TImportFormService::SetTarget(const TConnectionSettings& target)
+{
+  const std::lock_guard lock(FLock);
+  FTarget = target;
+}
+
+std::optional<TConnectionSettings> TImportFormService::Target(QString& error)
+{
+  {
+    const std::lock_guard lock(FLock);
+    if (FTarget)
+      return FTarget;
+  }
+  const TDeverirHandle holder = UsingHolder();
+  const TDeverirHandle server = ServerOf(holder);
+  if (!server) {
+    error = u"The import has no target database."_s;
+    return std::nullopt;
+  }
+  TConnectionSettings settings;
+  if (!ServerConnectionSettings(server, holder == server ? QString() : ObjectNameOf(holder), settings, error))
+    return std::nullopt;
+  if (settings.Kind == TConnectionKind::Odbc) {
+    error = u"Importing into an ODBC connection is not available."_s;
+    return std::nullopt;
+  }
+  return settings;
+}
+
+bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
+{
+  const TImportType type = SourceType(source);
+  const QString path = Value<QString>(source, SourceProp::SourceFileLocation);
+  const QStringList tables = ImportSourceTables(type, path, error);
+  if (tables.isEmpty() || !CheckReadable(type, path, error))
+    return false;
+  const TDeverirHandle formatting = Children(source, SourceProp::Formatting).front();
+  const QString base = QFileInfo(path).completeBaseName();
+  int32_t group = 0;
+  {
+    const std::lock_guard lock(FLock);
+    group = ++FNextGroup;
+  }
+  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  for (const QString& table : tables) {
+    const QString name = table.isEmpty() ? base : table;
+    InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
+                        {{MappingProp::DisplayName, name},
+                         {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
+                         {MappingProp::SourceTableName, name},
+                         {MappingProp::TargetTableName, name},
+                         {MappingProp::IsSelected, true},
+                         {MappingProp::IsNewTable, true},
+                         {MappingProp::ImportSource, THandleRef{source}},
+                         {MappingProp::SourceFormatting, THandleRef{formatting}},
+                         {MappingProp::GroupID, group}});
+  }
+  EndAccess(accessor);
+  return true;
+}
+
+bool TImportFormService::InsertSource(TDeverirHandle after, const QString& path, TDeverirHandle& source)
+{
+  source = 0;
+  TImportType importType = TImportType::CSV;
+  {
+    const std::lock_guard lock(FLock);
+    importType = TImportType(FImportType);
+  }
+  const TImportType type = TypeOfFile(path, importType);
+  if (SupportFlags(type).empty())
+    return Tell(u"Importing this kind of source is not available."_s);
+  const QString location = QFileInfo(path).absoluteFilePath();
+  {
+    const TObjectList sources = Children(FImport, Prop::ImportSources);
+    const auto at = std::find(sources.begin(), sources.end(), after);
+    const int64_t index = at == sources.end() ? -1 : int64_t(at - sources.begin()) + 1;
+    const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+    source = InsertNewObjectWith(accessor, Prop::ImportSources, ImportObjectType::Source, index,
+                                 {{SourceProp::SourceFile, path},
+                                  {SourceProp::SourceFileLocation, location},
+                                  {SourceProp::FileType, int32_t(type)},
+                                  {SourceProp::FilePreview, FilePreview(location, type)}});
+    InsertValue(accessor, Prop::SourceFiles, path, index);
+    EndAccess(accessor);
+  }
+  {
+    TObjectWriter writer(source);
+    const TDeverirHandle formatting =
+      InsertNewObjectWith(writer.Accessor(), SourceProp::Formatting, ImportObjectType::SourceFormatting, -1,
+                          {{FormatProp::FieldNameRow, uint32_t(1)}, {FormatProp::TextQualifier, u"\""_s}});
+    TObjectWriter formattingWriter(formatting);
+    formattingWriter.Set(
+      FormatProp::FieldDataFormatting,
+      THandleRef{formattingWriter.NewChild(FormatProp::OwnedFieldFormatting, ImportObjectType::FieldFormatting)});
+  }
+  QString error;
+  if (AddTableMappings(source, error))
+    return true;
+  TObjectWriter(source).Set(SourceProp::ErrorMsg, error);
+  return Tell(error);
+}
+
+bool TImportFormService::UpdateSource(TDeverirHandle source, const QString& path)
+{
+  const TObjectList sources = Children(FImport, Prop::ImportSources);
+  const auto at = std::find(sources.begin(), sources.end(), source);
+  if (!source || at == sources.end())
+    return false;
+  const TDeverirHandle before = at == sources.begin() ? 0 : *(at - 1);
+  RemoveSource(source);
+  TDeverirHandle replaced = 0;
+  if (!before) {
+    // Inserted at the front: after nothing known, then moved to the start.
+    const bool inserted = InsertSource(0, path, replaced);
+    if (!replaced)
+      return false;
+    const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+    const int64_t last = int64_t(Children(FImport, Prop::ImportSources).size()) - 1;
+    ReorderValue(accessor, Prop::ImportSources, TPropertyKind::Objects, last, 0);
+    ReorderValue(accessor, Prop::SourceFiles, TPropertyKind::Text, last, 0);
+    EndAccess(accessor);
+    return inserted;
+  }
+  return InsertSource(before, path, replaced);
+}
+
+void TImportFormService::RemoveSource(TDeverirHandle source)
+{
+  const TObjectList sources = Children(FImport, Prop::ImportSources);
+  const auto at = std::find(sources.begin(), sources.end(), source);
+  if (!source || at == sources.end())
+    return;
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+    if (HandleValue(mapping, MappingProp::ImportSource) == source)
+      RemoveTableMapping(mapping);
+  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  RemoveValueAt(accessor, Prop::SourceFiles, TPropertyKind::TextList, at - sources.begin());
+  RemoveObject(Context(), accessor, Prop::ImportSources, source, false);
+  EndAccess(accessor);
+}
+
+void TImportFormService::RemoveTableMapping(TDeverirHandle mapping)
+{
+  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  RemoveObject(Context(), accessor, Prop::TableMappings, mapping, false);
+  EndAccess(accessor);
+}
+
+bool TImportFormService::RefreshFilePreview(TDeverirHandle source)
+{
+  const QString location = Value<QString>(source, SourceProp::SourceFileLocation);
+  if (!QFileInfo::exists(location))
+    return Tell(u"The file %1 cannot be read."_s.arg(location));
+  TObjectWriter(source).Set(SourceProp::FilePreview, FilePreview(location, SourceType(source)));
+  return true;
+}
+
+bool TImportFormService::PrepareSampleLines()
+{
+  for (const TDeverirHandle source : Children(FImport, Prop::ImportSources)) {
+    const QStringList lines = Value<QString>(source, SourceProp::FilePreview).split(u'\n').mid(0, SampleLines);
+    TObjectWriter formatting(Children(source, SourceProp::Formatting).front());
+    formatting.ClearTexts(FormatProp::SampleTextData);
+    for (const QString& line : lines)
+      formatting.Add(FormatProp::SampleTextData, QString(line).remove(u'\r'));
+  }
+  return true;
+}
+
+bool TImportFormService::PrepareTagIdentifiers()
+{
+  for (const TDeverirHandle source : Children(FImport, Prop::ImportSources)) {
+    if (SourceType(source) != TImportType::XML)
+      continue;
+    QString error;
+    const QStringList tags = PossibleXmlRecordTags(Value<QString>(source, SourceProp::SourceFileLocation), error);
+    if (!error.isEmpty())
+      return Tell(error);
+    const TDeverirHandle formatting = Children(source, SourceProp::Formatting).front();
+    const bool chosen = !Value<QString>(formatting, FormatProp::XmlTagIdentifier).isEmpty();
+    TObjectWriter writer(formatting);
+    writer.ClearTexts(FormatProp::PossibleXmlTags);
+    for (const QString& tag : tags)
+      writer.Add(FormatProp::PossibleXmlTags, tag);
+    if (!chosen && !tags.isEmpty())
+      writer.Set(FormatProp::XmlTagIdentifier, tags.front());
+  }
+  return true;
+}
+
+bool TImportFormService::PrepareTableMappings()
+{
+  std::set<TDeverirHandle> mapped;
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+    mapped.insert(HandleValue(mapping, MappingProp::ImportSource));
+  for (const TDeverirHandle source : Children(FImport, Prop::ImportSources)) {
+    QString error;
+    if (!mapped.contains(source) && !AddTableMappings(source, error))
+      return Tell(error);
+  }
+  return true;
+}
+
+bool TImportFormService::DetectFields(TDeverirHandle mapping, bool guessType, TDeverirHandle onlyField)
+{
+  QString error;
+  std::unique_ptr<TImportTableReader> reader = OpenMappingReader(FImport, mapping, error);
+  if (!reader)
+    return Tell(error);
+  const std::optional<TConnectionSettings> target = Target(error);
+  const TConnectionKind kind = target ? target->Kind : TConnectionKind::Sqlite;
+  const QStringList names = reader->FieldNames();
+  QList<TImportFieldMapping> detected = DetectFieldMappings(*reader, kind);
+  if (!reader->Error().isEmpty())
+    return Tell(reader->Error());
+  if (!guessType)
+    for (TImportFieldMapping& field : detected) {
+      field.FieldType = TextType(kind);
+      field.Length = field.Scale = 0;
+    }
+  const TObjectList fields = Children(mapping, MappingProp::FieldMappings);
+  if (fields.empty()) {
+    TObjectWriter writer(mapping);
+    writer.ClearTexts(MappingProp::SourceFieldNames);
+    for (const QString& name : names)
+      writer.Add(MappingProp::SourceFieldNames, name);
+    for (const TImportFieldMapping& field : detected)
+      InsertNewObjectWith(writer.Accessor(), MappingProp::FieldMappings, ImportObjectType::FieldMapping, -1,
+                          {{FieldProp::SourceFieldName, names.at(field.SourceIndex)},
+                           {FieldProp::TargetFieldName, field.TargetName},
+                           {FieldProp::IsSelected, true},
+                           {FieldProp::IsKey, false},
+                           {FieldProp::FieldType, field.FieldType},
+                           {FieldProp::FieldLength, int32_t(field.Length)},
+                           {FieldProp::FieldScale, int32_t(field.Scale)}});
+    return true;
+  }
+  for (const TDeverirHandle field : fields) {
+    const qsizetype index = names.indexOf(Value<QString>(field, FieldProp::SourceFieldName));
+    if ((!onlyField || field == onlyField) && index >= 0)
+      WriteFieldType(field, detected.at(index));
+  }
+  return true;
+}
+
+bool TImportFormService::PrepareFieldMappings()
+{
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+    if (Value<bool>(mapping, MappingProp::IsSelected) && Children(mapping, MappingProp::FieldMappings).empty() &&
+        !DetectFields(mapping, Value<bool>(FImport, Prop::IsDetectDataTypes, true), 0))
+      return false;
+  return true;
+}
+
+bool TImportFormService::ReassignFieldTypes(bool guessType, TDeverirHandle mapping, TDeverirHandle field)
+{
+  const TObjectList mappings = mapping ? TObjectList{mapping} : Children(FImport, Prop::TableMappings);
+  for (const TDeverirHandle each : mappings)
+    if (!DetectFields(each, guessType, field))
+      return false;
+  return true;
+}
+
+void TImportFormService::DirectMatchFields(TDeverirHandle mapping)
+{
+  for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
+    const QString name = Value<QString>(field, FieldProp::SourceFieldName);
+    TObjectWriter writer(field);
+    writer.Set(FieldProp::TargetFieldName, name);
+    writer.Set(FieldProp::IsSelected, true);
+  }
+}
+
+void TImportFormService::UnmatchFields(TDeverirHandle mapping)
+{
+  for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
+    TObjectWriter writer(field);
+    writer.Set(FieldProp::TargetFieldName, QString());
+    writer.Set(FieldProp::IsSelected, false);
+  }
+}
+
+void TImportFormService::PropertyChanged(int32_t property)
+{
+  // A new encoding or detection choice reads every table's fields anew at the next preparation.
+  if (property != Prop::Encoding && property != Prop::IsDetectDataTypes)
+    return;
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+    TableMappingPropertyChanged(mapping, 25);
+}
+
+void TImportFormService::TableMappingPropertyChanged(TDeverirHandle mapping, int32_t property)
+{
+  // The source's formatting (break lines, delimiters, tags, rows) changed: its fields are read
+  // anew at the next preparation.
+  if (property != 25 && property != MappingProp::SourceFormatting)
+    return;
+  const TObjectList mappings = Children(FImport, Prop::TableMappings);
+  if (std::find(mappings.begin(), mappings.end(), mapping) == mappings.end())
+    return;
+  TObjectWriter writer(mapping);
+  RemoveAllObjects(Context(), writer.Accessor(), MappingProp::FieldMappings, false);
+  writer.ClearTexts(MappingProp::SourceFieldNames);
+}
+
+bool TImportFormService::IsSupported(TDeverirHandle source, int32_t formProperty)
+{
+  const TObjectList sources = Children(FImport, Prop::ImportSources);
+  if (std::find(sources.begin(), sources.end(), source) == sources.end())
+    return false;
+  return SupportFlags(SourceType(source)).contains(formProperty);
+}
+
+bool TImportFormService::ValidateImport(int32_t property)
+{
+  switch (property) {
+  case Prop::SourceFiles:
+    if (Value<TTextList>(FImport, Prop::SourceFiles).empty())
+      return Tell(u"Add at least one source to import."_s);
+    return true;
+  case Prop::ImportSources:
+    for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+      if (Value<bool>(mapping, MappingProp::IsSelected))
+        return true;
+    return Tell(u"Select at least one table to import."_s);
+  case Prop::Encoding: {
+    const uint32_t encoding = Value<uint32_t>(FImport, Prop::Encoding);
+    const bool known = encoding == 0 || encoding == CP_UTF8 || encoding == CP_UTF16LE || encoding == CP_UTF16BE ||
+                       !BytesToString("a", int(encoding)).isEmpty();
+    if (!known)
+      return Tell(u"The encoding %1 is not known."_s.arg(encoding));
+    return true;
+  }
+  case Prop::ImportMode: {
+    const int32_t mode = Value<int32_t>(FImport, Prop::ImportMode);
+    if (mode < 0 || mode > 5 || !Value<bool>(FormRef(), Form::IsSupportImportModeAppend + mode))
+      return Tell(u"The import mode %1 is not available for this import."_s.arg(mode));
+    return true;
+  }
+  default:
+    return true;
+  }
+}
+
+bool TImportFormService::ValidateTableMappings(int32_t property)
+{
+  QStringList targets;
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
+    if (!Value<bool>(mapping, MappingProp::IsSelected))
+      continue;
+    const QString target = Value<QString>(mapping, MappingProp::TargetTableName).trimmed();
+    const QString source = Value<QString>(mapping, MappingProp::DisplayName);
+    if (property == MappingProp::TargetTableName) {
+      if (target.isEmpty())
+        return Tell(u"The table %1 has no target table name."_s.arg(source));
+      if (targets.contains(target, Qt::CaseInsensitive))
+        return Tell(u"Two tables are imported into the target table %1."_s.arg(target));
+    }
+    targets.append(target);
+  }
+  if (property == MappingProp::IsSelected && targets.isEmpty())
+    return Tell(u"Select at least one table to import."_s);
+  return true;
+}
+
+bool TImportFormService::ValidateFieldMappings(int32_t property)
+{
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
+    if (!Value<bool>(mapping, MappingProp::IsSelected))
+      continue;
+    const QString table = Value<QString>(mapping, MappingProp::TargetTableName);
+    QStringList targets;
+    for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
+      if (!Value<bool>(field, FieldProp::IsSelected))
+        continue;
+      const QString name = Value<QString>(field, FieldProp::TargetFieldName).trimmed();
+      if (property == FieldProp::TargetFieldName && name.isEmpty())
+        return Tell(u"A field of the table %1 has no target field name."_s.arg(table));
+      if (property == FieldProp::TargetFieldName && targets.contains(name, Qt::CaseInsensitive))
+        return Tell(u"The table %1 has two fields named %2."_s.arg(table, name));
+      if (property == FieldProp::FieldType && !IsImportFieldTypeName(Value<QString>(field, FieldProp::FieldType)))
+        return Tell(u"The field %1 of the table %2 has no valid type."_s.arg(name, table));
+      targets.append(name);
+    }
+    if (property == FieldProp::IsSelected && targets.isEmpty())
+      return Tell(u"The table %1 imports no field."_s.arg(table));
+  }
+  return true;
+}
+
+bool TImportFormService::PrepareStart()
+{
+  QString error;
+  const std::optional<TConnectionSettings> target = Target(error);
+  if (!target)
+    return Tell(error);
+  if (!PrepareFieldMappings())
+    return false;
+  QList<TImportTableJob> jobs;
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
+    if (!Value<bool>(mapping, MappingProp::IsSelected))
+      continue;
+    const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
+    TImportTableJob job{
+      SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation), ReadOptions(FImport, mapping), {}};
+    job.Mapping.TargetTable = Value<QString>(mapping, MappingProp::TargetTableName).trimmed();
+    job.Mapping.IsNewTable = Value<bool>(mapping, MappingProp::IsNewTable);
+    const TTextList names = Value<TTextList>(mapping, MappingProp::SourceFieldNames);
+    for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
+      if (!Value<bool>(field, FieldProp::IsSelected))
+        continue;
+      const QString sourceName = Value<QString>(field, FieldProp::SourceFieldName);
+      const auto at = std::find(names.begin(), names.end(), sourceName);
+      if (at == names.end())
+        return Tell(
+          u"The table %1 has no field %2."_s.arg(Value<QString>(mapping, MappingProp::DisplayName), sourceName));
+      job.Mapping.Fields.append({at - names.begin(), Value<QString>(field, FieldProp::TargetFieldName).trimmed(),
+                                 Value<QString>(field, FieldProp::FieldType),
+                                 Value<int32_t>(field, FieldProp::FieldLength),
+                                 Value<int32_t>(field, FieldProp::FieldScale), Value<bool>(field, FieldProp::IsKey)});
+    }
+    jobs.append(job);
+  }
+  if (jobs.isEmpty())
+    return Tell(u"Select at least one table to import."_s);
+  TImportOptions options;
+  options.Mode = TImportMode(Value<int32_t>(FImport, Prop::ImportMode));
+  options.ContinueOnError = Value<bool>(FImport, Prop::ContinueOnError);
+  options.UseEmptyStringAsNull = Value<bool>(FImport, Prop::UseEmptyStringAsNull);
+  std::unique_lock lock(FLock);
+  if (FRunning) {
+    lock.unlock();
+    return Tell(u"An import is running."_s);
+  }
+  FSession = std::make_unique<TImportSession>(*target, options);
+  FJobs = jobs;
+  return true;
+}
+
+void TImportFormService::CopyProgress(bool final, bool success)
+{
+  TImportProgress* progress = nullptr;
+  {
+    const std::lock_guard lock(FLock);
+    progress = FSession ? &FSession->Progress() : nullptr;
+  }
+  if (!progress)
+    return;
+  const QStringList messages = progress->TakeMessages();
+  TObjectWriter writer(FProgressInfo);
+  const std::atomic<quint64>* counters[] = {
+    &progress->ProcessedTables, &progress->ProcessedRecords, &progress->ErrorRecords, &progress->InsertedRecords,
+    &progress->UpdatedRecords,  &progress->DeletedRecords,   &progress->TotalSize,    &progress->ProcessedSize};
+  for (int32_t i = 0; i < int32_t(std::size(counters)); ++i)
+    writer.Set(i, uint64_t(counters[i]->load()));
+  for (const QString& message : messages)
+    writer.Add(ProgressProp::ProgressMessages, message);
+  if (final)
+    writer.Set(ProgressProp::ImportSuccess, success);
+}
+
+bool TImportFormService::RunFlow()
+{
+  QList<TImportTableJob> jobs;
+  {
+    const std::lock_guard lock(FLock);
+    if (FRunning || !FSession || FJobs.isEmpty())
+      return false;
+    FRunning = true;
+    jobs = std::exchange(FJobs, {});
+  }
+  {
+    TObjectWriter writer(FProgressInfo);
+    for (int32_t counter = 0; counter <= ProgressProp::ProcessedSize; ++counter)
+      writer.Set(counter, uint64_t(0));
+    writer.ClearTexts(ProgressProp::ProgressMessages);
+    writer.Set(ProgressProp::ImportSuccess, false);
+  }
+  PostToContext(Context(), "CSImportFormStarted", FImport);
+  std::mutex doneLock;
+  std::condition_variable doneChanged;
+  std::optional<bool> outcome;
+  TImportSession* session = nullptr;
+  {
+    const std::lock_guard lock(FLock);
+    session = FSession.get();
+  }
+  const bool started = session->Start(jobs, nullptr, [&](bool success) {
+    const std::lock_guard lock(doneLock);
+    outcome = success;
+    doneChanged.notify_all();
+  });
+  if (started) {
+    std::unique_lock lock(doneLock);
+    while (!outcome) {
+      doneChanged.wait_for(lock, std::chrono::milliseconds(25));
+      lock.unlock();
+      CopyProgress(false, false);
+      lock.lock();
+    }
+  }
+  session->Wait();
+  const bool success = started && *outcome;
+  CopyProgress(true, success);
+  {
+    const std::lock_guard lock(FLock);
+    FSession.reset();
+    FRunning = false;
+  }
+  PostToContext(Context(), "CSImportFormCompleted", FImport);
+  return success;
+}
+
+void TImportFormService::PauseFlow()
+{
+  const std::lock_guard lock(FLock);
+  if (FSession)
+    FSession->Flow().Pause();
+}
+
+void TImportFormService::ResumeFlow()
+{
+  const std::lock_guard lock(FLock);
+  if (FSession)
+    FSession->Flow().Resume();
+}
+
+void TImportFormService::StopFlow()
+{
+  const std::lock_guard lock(FLock);
+  if (FSession)
+    FSession->Flow().Stop();
+}
+
+} // namespace Engine

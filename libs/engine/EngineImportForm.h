@@ -1,0 +1,219 @@
+// The import form service (form type 65): the model that the import wizard edits (the import,
+// its sources with their text formatting, table mappings and field mappings, as objects of the
+// store with the core library's property numbers), the support flags of the current import
+// type, the preparation steps, the validations, and the run: a flow controller that starts the
+// import into the form's target on the calling thread and is paused, resumed and stopped from
+// others, with progress counters and messages copied into the progress object while it runs.
+//
+// Notifications, subject the import object: "CSImportFormStarted" and "CSImportFormCompleted"
+// from the thread that runs the flow (ImportSuccess is written before the completion is posted),
+// "CSImportFormErrorMessagePopup" with the UTF-8 text as user info from the thread whose
+// preparation or validation failed.
+//
+// The target is the database of the form's using holder (a saved SQLite, PostgreSQL or MariaDB
+// connection) unless SetTarget named one.
+//
+// Threads: every member may be called from any thread; the model's objects are written under
+// their own brackets, and the service's lock is never held while a notification goes out.
+#pragma once
+
+#include "EngineFormServices.h"
+#include "EngineImportSession.h"
+
+#include <optional>
+
+namespace Engine {
+
+inline constexpr int32_t FormTypeImport = 65;
+
+// Object types of the import model. The import is the core library's; the others are the
+// engine's own numbers.
+namespace ImportObjectType {
+inline constexpr int32_t Import = 496;
+inline constexpr int32_t Form = 1060;
+inline constexpr int32_t ProgressInfo = 1061;
+inline constexpr int32_t Source = 1062;
+inline constexpr int32_t SourceFormatting = 1063;
+inline constexpr int32_t FieldFormatting = 1064;
+inline constexpr int32_t TableMapping = 1065;
+inline constexpr int32_t FieldMapping = 1066;
+} // namespace ImportObjectType
+
+// TCMImportWizardFormProperty.
+namespace ImportFormProp {
+inline constexpr int32_t Import = 0;
+inline constexpr int32_t ProgressInfo = 1;
+inline constexpr int32_t FirstSupportFlag = 4;
+inline constexpr int32_t IsSupportEncoding = 6;
+inline constexpr int32_t IsSupportTableSelection = 7;
+inline constexpr int32_t IsSupportFixedWidth = 15;
+inline constexpr int32_t IsSupportContentBreaking = 16;
+inline constexpr int32_t IsSupportTagIdentifier = 17;
+inline constexpr int32_t IsSupportImportModeAppend = 32;
+inline constexpr int32_t IsSupportContinueOnError = 41;
+inline constexpr int32_t IsSupportImportDeletedRecords = 44;
+inline constexpr int32_t LastSupportFlag = 48;
+} // namespace ImportFormProp
+
+// TCMImportProperty (the numbers the engine uses).
+namespace ImportProp {
+inline constexpr int32_t SourceFiles = 8;
+inline constexpr int32_t ImportSources = 10;
+inline constexpr int32_t CurrentSource = 11;
+inline constexpr int32_t Encoding = 14;
+inline constexpr int32_t TableMappings = 19;
+inline constexpr int32_t ImportMode = 45;
+inline constexpr int32_t UseEmptyStringAsNull = 49;
+inline constexpr int32_t ContinueOnError = 51;
+inline constexpr int32_t ImportDeletedRecords = 54;
+inline constexpr int32_t IsDetectDataTypes = 56;
+} // namespace ImportProp
+
+namespace ImportSourceProp {
+inline constexpr int32_t SourceFile = 0;
+inline constexpr int32_t SourceFileLocation = 2;
+inline constexpr int32_t FilePreview = 6;
+inline constexpr int32_t FileType = 7;
+inline constexpr int32_t ErrorMsg = 8;
+// The engine's own: the source's formatting, its one child.
+inline constexpr int32_t Formatting = 1000;
+} // namespace ImportSourceProp
+
+namespace ImportSourceFormattingProp {
+inline constexpr int32_t Encoding = 0;
+inline constexpr int32_t FieldSeparationType = 1;
+inline constexpr int32_t FieldDelimiterSymbol = 4;
+inline constexpr int32_t TextQualifier = 5;
+inline constexpr int32_t BreakLines = 6;
+inline constexpr int32_t SampleTextData = 7;
+inline constexpr int32_t PossibleXmlTags = 10;
+inline constexpr int32_t XmlTagIdentifier = 11;
+inline constexpr int32_t IncludeTagAttributesAsTableField = 12;
+inline constexpr int32_t FieldNameRow = 13;
+inline constexpr int32_t FirstDataRow = 14;
+inline constexpr int32_t LastDataRow = 15;
+inline constexpr int32_t FieldDataFormatting = 16;
+// The engine's own: the owner of the value formatting, and the dotted path of JSON records.
+inline constexpr int32_t OwnedFieldFormatting = 1000;
+inline constexpr int32_t JsonPath = 1001;
+} // namespace ImportSourceFormattingProp
+
+// TCMImportTableMappingProperty.
+namespace ImportTableMappingProp {
+inline constexpr int32_t DisplayName = 0;
+inline constexpr int32_t SourceFile = 1;
+inline constexpr int32_t SourceTableName = 4;
+inline constexpr int32_t TargetTableName = 6;
+inline constexpr int32_t IsSelected = 9;
+inline constexpr int32_t IsNewTable = 10;
+inline constexpr int32_t FieldMappings = 13;
+inline constexpr int32_t FilePreview = 15;
+inline constexpr int32_t ImportSource = 16;
+inline constexpr int32_t SourceFormatting = 17;
+inline constexpr int32_t GroupID = 18;
+// The engine's own: the source table's field names as the reader gives them.
+inline constexpr int32_t SourceFieldNames = 1000;
+} // namespace ImportTableMappingProp
+
+// TCMImportFieldMappingProperty.
+namespace ImportFieldMappingProp {
+inline constexpr int32_t SourceFieldName = 0;
+inline constexpr int32_t TargetFieldName = 2;
+inline constexpr int32_t IsSelected = 4;
+inline constexpr int32_t IsKey = 5;
+inline constexpr int32_t FieldType = 6;
+inline constexpr int32_t FieldLength = 7;
+inline constexpr int32_t FieldScale = 8;
+} // namespace ImportFieldMappingProp
+
+namespace ImportProgressProp {
+inline constexpr int32_t ProcessedTableCount = 0;
+inline constexpr int32_t TotalSize = 6;
+inline constexpr int32_t ProcessedSize = 7;
+inline constexpr int32_t ProgressMessages = 8;
+inline constexpr int32_t ImportSuccess = 9;
+} // namespace ImportProgressProp
+
+class TImportFormService final : public TFormService {
+public:
+  TImportFormService();
+  ~TImportFormService() override;
+
+  TDeverirHandle Import() const { return FImport; }
+  TDeverirHandle ProgressInfo() const { return FProgressInfo; }
+  // The one flow controller of the service, whose handle self is: it names the service by its
+  // handle, so that it keeps nothing alive and a deleted service is not found through it.
+  TDeverirHandle FlowController(TDeverirHandle self);
+
+  // The kind of sources added from now on; the form's support flags follow it.
+  void SetImportType(int32_t type);
+  // Imports into this database instead of the using holder's.
+  void SetTarget(const TConnectionSettings& target);
+
+  // A source after another (nil: at the end) with a table mapping per table it holds; false,
+  // told, when the file cannot be read (the source stays, with its error).
+  bool InsertSource(TDeverirHandle after, const QString& path, TDeverirHandle& source);
+  bool UpdateSource(TDeverirHandle source, const QString& path);
+  void RemoveSource(TDeverirHandle source);
+  void RemoveTableMapping(TDeverirHandle mapping);
+  bool RefreshFilePreview(TDeverirHandle source);
+
+  // The preparation steps; false, told, when a source cannot be read.
+  bool PrepareSampleLines();
+  bool PrepareTagIdentifiers();
+  bool PrepareTableMappings();
+  bool PrepareFieldMappings();
+  // Names, types and lengths of the fields anew: one field, a table's (field nil), or every
+  // table's (both nil).
+  bool ReassignFieldTypes(bool guessType, TDeverirHandle mapping, TDeverirHandle field);
+  void DirectMatchFields(TDeverirHandle mapping);
+  void UnmatchFields(TDeverirHandle mapping);
+  // The run's tables from the selected mappings; false, told, when it cannot start.
+  bool PrepareStart();
+
+  // A change the wizard announces: what depends on it is made anew.
+  void PropertyChanged(int32_t property);
+  void TableMappingPropertyChanged(TDeverirHandle mapping, int32_t property);
+
+  // The support flag for one source's type.
+  bool IsSupported(TDeverirHandle source, int32_t formProperty);
+  // Each false answer tells what is wrong.
+  bool ValidateImport(int32_t property);
+  bool ValidateTableMappings(int32_t property);
+  bool ValidateFieldMappings(int32_t property);
+
+  // The prepared run, on the calling thread until it ends; false when nothing was prepared or a
+  // run goes.
+  bool RunFlow();
+  void PauseFlow();
+  void ResumeFlow();
+  void StopFlow();
+
+protected:
+  void ReleaseKindItems() override;
+
+private:
+  // Posts "CSImportFormErrorMessagePopup"; answers false for the caller's return.
+  bool Tell(const QString& message);
+  std::optional<TConnectionSettings> Target(QString& error);
+  bool AddTableMappings(TDeverirHandle source, QString& error);
+  bool DetectFields(TDeverirHandle mapping, bool guessType, TDeverirHandle onlyField);
+  void CopyProgress(bool final, bool success);
+
+  std::mutex FLock;
+  const TDeverirHandle FImport;
+  const TDeverirHandle FProgressInfo;
+  TDeverirHandle FFlowController = 0;
+  int32_t FImportType = int32_t(TImportType::CSV);
+  int32_t FNextGroup = 0;
+  std::optional<TConnectionSettings> FTarget;
+  // The prepared run, and while it goes, its session.
+  std::unique_ptr<TImportSession> FSession;
+  QList<TImportTableJob> FJobs;
+  bool FRunning = false;
+};
+
+// The form service handle behind a flow controller; nil for any other handle.
+TDeverirHandle FlowControllerService(TDeverirHandle flowController);
+
+} // namespace Engine

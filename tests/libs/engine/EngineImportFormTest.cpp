@@ -1,0 +1,522 @@
+// The import form service through its entries: sources and their table and field mappings in the
+// model, support flags, validations that tell what is wrong, and runs into saved connections
+// (SQLite always; PostgreSQL and MariaDB with the servers of scripts/with-test-servers.sh) with
+// the started and completed notifications, progress, bad rows, pause, resume and stop.
+#include "EngineChartQuery.h"
+#include "EngineContext.h"
+#include "EngineFormServices.h"
+#include "EngineImportForm.h"
+#include "EngineNotifications.h"
+#include "EngineObjectStore.h"
+#include "SavedConnections.h"
+
+#include "support/TestServers.h"
+
+#include "cc_engine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+namespace Prop = Engine::ImportProp;
+namespace MappingProp = Engine::ImportTableMappingProp;
+namespace FieldProp = Engine::ImportFieldMappingProp;
+
+namespace {
+
+struct TImportInbox {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::vector<std::string> Names;
+  std::vector<TDeverirHandle> Subjects;
+  QStringList Errors;
+  // Pauses the run from inside its started notification, before any row is read.
+  TDeverirHandle PauseOnStart = 0;
+  TDeverirHandle Context = 0;
+};
+
+TImportInbox& Inbox()
+{
+  static TImportInbox inbox;
+  return inbox;
+}
+
+void ReceiveImportNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo,
+                               void*)
+{
+  TImportInbox& inbox = Inbox();
+  std::unique_lock lock(inbox.Lock);
+  if (std::string(name) == "CSImportFormStarted" && inbox.PauseOnStart) {
+    const TDeverirHandle flow = inbox.PauseOnStart;
+    lock.unlock();
+    Engine::PauseFlow(inbox.Context, flow);
+    lock.lock();
+  }
+  inbox.Names.emplace_back(name);
+  inbox.Subjects.push_back(subject);
+  if (userInfo)
+    inbox.Errors.append(QString::fromUtf8(static_cast<const char*>(userInfo)));
+  inbox.Changed.notify_all();
+}
+
+template <class T>
+T Held(TDeverirHandle object, int32_t property)
+{
+  return HeldValue<T>(object, property);
+}
+
+Engine::TObjectList List(TDeverirHandle object, int32_t property)
+{
+  return Held<Engine::TObjectList>(object, property);
+}
+
+void Write(TDeverirHandle object, int32_t property, const Engine::TPropertyValue& value)
+{
+  Engine::TObjectWriter(object).Set(property, value);
+}
+
+struct TTarget {
+  const char* Name;
+  Engine::TConnectionKind Kind;
+  Engine::TConnectionSettings Settings;
+  TDeverirHandle Server = 0;
+};
+
+class EngineImportForm : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFolder.isValid());
+    FCenter = Engine::NotificationCenterCreate(Context(), ReceiveImportNotification);
+    for (const char* name : {"CSImportFormStarted", "CSImportFormCompleted", "CSImportFormErrorMessagePopup"})
+      Engine::NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
+    Inbox().Context = Context();
+    FForm = Engine::CreateFormService(Context(), Engine::FormTypeImport);
+    ASSERT_NE(FForm, 0u);
+    FImport = HeldValue<Engine::THandleRef>(Engine::ObtainFormServiceCMFormRef(Context(), FForm), 0).Handle;
+    FProgress = HeldValue<Engine::THandleRef>(Engine::ObtainFormServiceCMFormRef(Context(), FForm), 1).Handle;
+    ASSERT_NE(FImport, 0u);
+    ASSERT_NE(FProgress, 0u);
+    UseTarget(SqliteTarget());
+  }
+
+  void TearDown() override
+  {
+    for (const auto& [target, table] : FDropped)
+      DirectRows(u"import-form-read-"_s + QString::fromLatin1(target.Name), target.Settings,
+                 u"DROP TABLE IF EXISTS %1"_s.arg(Engine::QuoteIdentifier(table, target.Kind)));
+    for (const QString& name : QSqlDatabase::connectionNames())
+      if (name.startsWith(u"import-form-read-"_s))
+        QSqlDatabase::removeDatabase(name);
+    Engine::DeleteFormService(FForm);
+    Engine::NotificationCenterFree(FCenter);
+    const std::lock_guard lock(Inbox().Lock);
+    Inbox().Names.clear();
+    Inbox().Subjects.clear();
+    Inbox().Errors.clear();
+    Inbox().PauseOnStart = 0;
+  }
+
+  TDeverirHandle Context() const { return FConnections.Context(); }
+
+  TTarget SqliteTarget()
+  {
+    TTarget target{"SQLite", Engine::TConnectionKind::Sqlite,
+                   Engine::SqliteConnection(FFolder.filePath(u"target.sqlite"_s))};
+    target.Settings.Database = target.Settings.DatabasePath;
+    target.Server =
+      FConnections.Add(Engine::TServerKind::Sqlite, u"Target"_s, {.Database = target.Settings.DatabasePath});
+    return target;
+  }
+
+  // SQLite always; each server whose variable is set, as a saved connection.
+  std::vector<TTarget> Targets()
+  {
+    std::vector<TTarget> targets{SqliteTarget()};
+    for (const auto& [kind, server, name] :
+         {std::tuple{Engine::TConnectionKind::PostgreSql, Engine::TServerKind::PostgreSql, "PostgreSQL"},
+          std::tuple{Engine::TConnectionKind::MySql, Engine::TServerKind::MariaDb, "MariaDB"}}) {
+      Engine::TConnectionSettings settings;
+      if (!TestServerSettings(kind, settings))
+        continue;
+      TTarget target{name, kind, settings};
+      target.Server =
+        FConnections.Add(server, QString::fromLatin1(name),
+                         {settings.Host, uint32_t(settings.Port), settings.User, settings.Password, settings.Database});
+      targets.push_back(target);
+    }
+    return targets;
+  }
+
+  void UseTarget(const TTarget& target)
+  {
+    Engine::SetFormServiceUsingHolder(Context(), FForm, target.Server);
+    FTarget = target;
+  }
+
+  QString File(const QString& name, const QByteArray& bytes)
+  {
+    const QString path = FFolder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+
+  TDeverirHandle AddSource(const QString& path)
+  {
+    TDeverirHandle source = 0;
+    EXPECT_TRUE(Engine::ImportFormInsertSourceWithTableMapping(Context(), FForm, 0, path.toUtf8().constData(), &source))
+      << Errors().join(u'\n').toStdString();
+    return source;
+  }
+
+  // The only table mapping, imported into a table of this run alone.
+  TDeverirHandle OnlyMapping()
+  {
+    const Engine::TObjectList mappings = List(FImport, Prop::TableMappings);
+    EXPECT_EQ(mappings.size(), 1u);
+    if (mappings.empty())
+      return 0;
+    const QString table = u"sales %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    Write(mappings.front(), MappingProp::TargetTableName, table);
+    FDropped.append({FTarget, table});
+    return mappings.front();
+  }
+
+  QString TargetTable(TDeverirHandle mapping) { return Held<QString>(mapping, MappingProp::TargetTableName); }
+
+  QStringList Rows(const QString& sql)
+  {
+    return DirectRows(u"import-form-read-"_s + QString::fromLatin1(FTarget.Name), FTarget.Settings, sql);
+  }
+
+  QString Quoted(const QString& name) { return Engine::QuoteIdentifier(name, FTarget.Kind); }
+
+  TDeverirHandle FlowController() { return Engine::ImportFormObtainFlowControllerCSRef(Context(), FForm); }
+
+  // Prepares and runs the import on this thread, as the wizard's worker does.
+  void Run()
+  {
+    Engine::ImportFormPrepareStart(Context(), FForm);
+    Engine::StartFlow(Context(), FlowController());
+  }
+
+  bool WaitFor(const std::string& name)
+  {
+    std::unique_lock lock(Inbox().Lock);
+    return Inbox().Changed.wait_for(lock, std::chrono::seconds(30), [&] {
+      return std::find(Inbox().Names.begin(), Inbox().Names.end(), name) != Inbox().Names.end();
+    });
+  }
+
+  std::vector<std::string> Names()
+  {
+    const std::lock_guard lock(Inbox().Lock);
+    return Inbox().Names;
+  }
+
+  QStringList Errors()
+  {
+    const std::lock_guard lock(Inbox().Lock);
+    return Inbox().Errors;
+  }
+
+  uint64_t Counter(int32_t number) { return Held<uint64_t>(FProgress, number); }
+
+  QTemporaryDir FFolder;
+  SavedConnections FConnections;
+  TDeverirHandle FCenter = 0;
+  TDeverirHandle FForm = 0;
+  TDeverirHandle FImport = 0;
+  TDeverirHandle FProgress = 0;
+  TTarget FTarget;
+  QList<std::pair<TTarget, QString>> FDropped;
+};
+
+TEST_F(EngineImportForm, ACsvSourceLandsInEveryKindOfTargetAndTheRunIsTold)
+{
+  const QString path = File(u"sales.csv"_s, "id,name,amount\n1,\"Ann, Lee\",12.5\n2,Bob,7\n3,,0.25\n");
+  for (const TTarget& target : Targets()) {
+    SCOPED_TRACE(target.Name);
+    UseTarget(target);
+    for (const TDeverirHandle source : List(FImport, Prop::ImportSources))
+      Engine::ImportFormRemoveImportSource(Context(), FForm, source);
+    {
+      const std::lock_guard lock(Inbox().Lock);
+      Inbox().Names.clear();
+      Inbox().Subjects.clear();
+    }
+    const TDeverirHandle source = AddSource(path);
+    EXPECT_EQ(Held<Engine::TTextList>(FImport, Prop::SourceFiles), Engine::TTextList{path});
+    const TDeverirHandle mapping = OnlyMapping();
+    EXPECT_EQ(Held<QString>(mapping, MappingProp::DisplayName), u"sales"_s);
+    EXPECT_EQ(Held<Engine::THandleRef>(mapping, MappingProp::ImportSource).Handle, source);
+
+    ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+    const Engine::TObjectList fields = List(mapping, MappingProp::FieldMappings);
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(Held<QString>(fields.at(1), FieldProp::SourceFieldName), u"name"_s);
+    Write(fields.at(0), FieldProp::IsKey, true);
+    Write(fields.at(2), FieldProp::TargetFieldName, u"total \"€\""_s);
+
+    Run();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"CSImportFormStarted", "CSImportFormCompleted"}));
+    {
+      const std::lock_guard lock(Inbox().Lock);
+      EXPECT_EQ(Inbox().Subjects, (std::vector<TDeverirHandle>{FImport, FImport}));
+    }
+    EXPECT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess));
+    EXPECT_EQ(Counter(Engine::ImportProgressProp::ProcessedTableCount), 1u);
+    EXPECT_EQ(Counter(3), 3u); // inserted
+    EXPECT_EQ(Counter(Engine::ImportProgressProp::ProcessedSize), Counter(Engine::ImportProgressProp::TotalSize));
+    EXPECT_EQ(Rows(u"SELECT %1, %2, %3 FROM %4 ORDER BY %1"_s.arg(
+                Quoted(u"id"_s), Quoted(u"name"_s), Quoted(u"total \"€\""_s), Quoted(TargetTable(mapping)))),
+              (QStringList{u"1|Ann, Lee|12.5"_s, u"2|Bob|7"_s, u"3||0.25"_s}));
+  }
+}
+
+TEST_F(EngineImportForm, BadRowsAreListedAndContinueOnErrorDecidesWhatLands)
+{
+  const QString path = File(u"bad.csv"_s, "id,qty\n1,5\n2,lots\n3,7\n");
+  const struct {
+    bool ContinueOnError;
+    bool Success;
+    QStringList Landed;
+  } cases[] = {{true, true, {u"1|5"_s, u"3|7"_s}}, {false, false, {}}};
+  AddSource(path);
+  const TDeverirHandle mapping = List(FImport, Prop::TableMappings).front();
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm));
+  for (const TDeverirHandle field : List(mapping, MappingProp::FieldMappings))
+    Write(field, FieldProp::FieldType, u"INTEGER"_s);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ContinueOnError);
+    OnlyMapping();
+    Write(mapping, MappingProp::IsNewTable, false);
+    Rows(u"CREATE TABLE %1 (id INTEGER, qty INTEGER)"_s.arg(Quoted(TargetTable(mapping))));
+    Write(FImport, Prop::ContinueOnError, c.ContinueOnError);
+    Run();
+    EXPECT_EQ(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess), c.Success);
+    const QString messages = Held<Engine::TTextList>(FProgress, Engine::ImportProgressProp::ProgressMessages).front();
+    EXPECT_TRUE(messages.contains(u"Row 3"_s) && messages.contains(u"qty"_s)) << messages.toStdString();
+    const QStringList landed = Rows(u"SELECT * FROM %1 ORDER BY 1"_s.arg(Quoted(TargetTable(mapping))));
+    EXPECT_EQ(landed, c.Landed);
+  }
+}
+
+TEST_F(EngineImportForm, APausedRunWaitsAndThenResumesOrStops)
+{
+  QByteArray csv = "n,text\n";
+  for (int i = 1; i <= 5000; ++i)
+    csv += QByteArray::number(i) + ",row " + QByteArray::number(i) + "\n";
+  AddSource(File(u"many.csv"_s, csv));
+  const TDeverirHandle mapping = OnlyMapping();
+  for (const bool resume : {true, false}) {
+    SCOPED_TRACE(resume);
+    {
+      const std::lock_guard lock(Inbox().Lock);
+      Inbox().Names.clear();
+      Inbox().PauseOnStart = FlowController();
+    }
+    Engine::ImportFormPrepareStart(Context(), FForm);
+    std::thread worker([this] { Engine::StartFlow(Context(), FlowController()); });
+    ASSERT_TRUE(WaitFor("CSImportFormStarted"));
+    EXPECT_EQ(Counter(1), 0u); // processed: nothing before the pause ends
+    if (resume)
+      Engine::ResumeFlow(Context(), FlowController());
+    else
+      Engine::StopFlow(Context(), FlowController());
+    ASSERT_TRUE(WaitFor("CSImportFormCompleted"));
+    worker.join();
+    EXPECT_EQ(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess), resume);
+    const QStringList count = Rows(u"SELECT COUNT(*) FROM %1"_s.arg(Quoted(TargetTable(mapping))));
+    // A stopped run leaves the table as it was: created, with nothing in it.
+    EXPECT_EQ(count, QStringList{resume ? u"5000"_s : u"0"_s});
+    Write(mapping, MappingProp::IsNewTable, false);
+    if (resume)
+      Rows(u"DELETE FROM %1"_s.arg(Quoted(TargetTable(mapping))));
+  }
+}
+
+TEST_F(EngineImportForm, SourcesThatCannotBeReadAreRefusedNamingFileAndPlace)
+{
+  const struct {
+    const char* Name;
+    const char* Bytes; // nil: no such file
+    int32_t ImportType;
+    const char* Told;
+  } cases[] = {
+    {"broken.json", "{\"rows\": [1, 2,", 5, "broken.json"},
+    {"broken.xlsx", "PK not a zip", 3, "broken.xlsx"},
+    {"missing.csv", nullptr, 2, "missing.csv"},
+    {"data.parquet", "PAR1", 9, "not available"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path =
+      c.Bytes ? File(QString::fromLatin1(c.Name), c.Bytes) : FFolder.filePath(QString::fromLatin1(c.Name));
+    Engine::ImportFormSetImportType(Context(), FForm, c.ImportType);
+    {
+      const std::lock_guard lock(Inbox().Lock);
+      Inbox().Errors.clear();
+    }
+    TDeverirHandle source = 1;
+    EXPECT_FALSE(
+      Engine::ImportFormInsertSourceWithTableMapping(Context(), FForm, 0, path.toUtf8().constData(), &source));
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors().front().contains(QString::fromLatin1(c.Told))) << Errors().front().toStdString();
+    if (source)
+      EXPECT_EQ(Held<QString>(source, Engine::ImportSourceProp::ErrorMsg), Errors().front());
+  }
+  EXPECT_TRUE(List(FImport, Prop::TableMappings).empty());
+}
+
+TEST_F(EngineImportForm, ValidationsTellWhatIsWrong)
+{
+  EXPECT_FALSE(Engine::ImportFormValidateImportConfigurations(Context(), FForm, Prop::SourceFiles));
+  AddSource(File(u"a.csv"_s, "x,y\n1,2\n"));
+  AddSource(File(u"b.csv"_s, "x,y\n3,4\n"));
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm));
+  const Engine::TObjectList mappings = List(FImport, Prop::TableMappings);
+  ASSERT_EQ(mappings.size(), 2u);
+  const TDeverirHandle field = List(mappings.at(1), MappingProp::FieldMappings).at(0);
+  const struct {
+    const char* Case;
+    std::function<void()> Break;
+    std::function<bool()> Validate;
+    const char* Told;
+  } cases[] = {
+    {"two tables into one", [&] { Write(mappings.at(1), MappingProp::TargetTableName, u"A"_s); },
+     [&] { return Engine::ImportFormValidateTableMapping(Context(), FForm, MappingProp::TargetTableName); }, "A"},
+    {"a field without a name", [&] { Write(field, FieldProp::TargetFieldName, u" "_s); },
+     [&] { return Engine::ImportFormValidateFieldMapping(Context(), FForm, FieldProp::TargetFieldName); }, "no target"},
+    {"a type that is no type name", [&] { Write(field, FieldProp::FieldType, u"INT); DROP TABLE a; --"_s); },
+     [&] { return Engine::ImportFormValidateFieldMapping(Context(), FForm, FieldProp::FieldType); }, "no valid type"},
+    {"no table selected",
+     [&] {
+       for (const TDeverirHandle mapping : mappings)
+         Write(mapping, MappingProp::IsSelected, false);
+     },
+     [&] { return Engine::ImportFormValidateImportConfigurations(Context(), FForm, Prop::ImportSources); },
+     "Select at least one table"},
+    {"an unknown encoding", [&] { Write(FImport, Prop::Encoding, uint32_t(4242)); },
+     [&] { return Engine::ImportFormValidateImportConfigurations(Context(), FForm, Prop::Encoding); }, "4242"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    EXPECT_TRUE(c.Validate());
+    c.Break();
+    {
+      const std::lock_guard lock(Inbox().Lock);
+      Inbox().Errors.clear();
+    }
+    EXPECT_FALSE(c.Validate());
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors().front().contains(QString::fromLatin1(c.Told))) << Errors().front().toStdString();
+  }
+}
+
+TEST_F(EngineImportForm, SupportFlagsFollowTheImportTypeAndEachSourcesOwn)
+{
+  const TDeverirHandle form = Engine::ObtainFormServiceCMFormRef(Context(), FForm);
+  const struct {
+    int32_t ImportType;
+    int32_t Flag;
+    bool Supported;
+  } formCases[] = {{1, Engine::ImportFormProp::IsSupportFixedWidth, true},
+                   {2, Engine::ImportFormProp::IsSupportFixedWidth, false},
+                   {2, Engine::ImportFormProp::IsSupportEncoding, true},
+                   {4, Engine::ImportFormProp::IsSupportTagIdentifier, true},
+                   {0, Engine::ImportFormProp::IsSupportImportDeletedRecords, true},
+                   {7, Engine::ImportFormProp::IsSupportTableSelection, false}};
+  for (const auto& c : formCases) {
+    Engine::ImportFormSetImportType(Context(), FForm, c.ImportType);
+    EXPECT_EQ(Held<bool>(form, c.Flag), c.Supported) << c.ImportType << " " << c.Flag;
+  }
+  // A source's kind follows its file, whatever the import type says.
+  Engine::ImportFormSetImportType(Context(), FForm, 2);
+  const TDeverirHandle xml = AddSource(File(u"rows.xml"_s, "<rows><row><a>1</a></row><row><a>2</a></row></rows>"));
+  const TDeverirHandle csv = AddSource(File(u"rows.csv"_s, "a\n1\n"));
+  EXPECT_EQ(Held<int32_t>(xml, Engine::ImportSourceProp::FileType), 4);
+  EXPECT_TRUE(Engine::ImportFormVerifyIsSupportPropertyForSource(Context(), FForm, xml,
+                                                                 Engine::ImportFormProp::IsSupportTagIdentifier));
+  EXPECT_FALSE(Engine::ImportFormVerifyIsSupportPropertyForSource(Context(), FForm, csv,
+                                                                  Engine::ImportFormProp::IsSupportTagIdentifier));
+  EXPECT_EQ(List(FImport, Prop::ImportSources), (Engine::TObjectList{xml, csv}));
+  // The XML source's record tag is found by the preparation and its rows come through.
+  ASSERT_TRUE(Engine::ImportFormPreparePossibleTagIdentifiers(Context(), FForm));
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+  const TDeverirHandle xmlMapping = List(FImport, Prop::TableMappings).front();
+  ASSERT_EQ(List(xmlMapping, MappingProp::FieldMappings).size(), 1u);
+}
+
+TEST_F(EngineImportForm, ASourceReplacedOrRemovedTakesItsTablesAlong)
+{
+  const QString a = File(u"a.csv"_s, "x\n1\n");
+  const QString b = File(u"b.csv"_s, "y\n2\n");
+  const QString c = File(u"c.csv"_s, "z\n3\n");
+  const TDeverirHandle first = AddSource(a);
+  const TDeverirHandle second = AddSource(b);
+  ASSERT_TRUE(Engine::ImportFormUpdateSourceWithTableMapping(Context(), FForm, first, c.toUtf8().constData()));
+  EXPECT_EQ(Held<Engine::TTextList>(FImport, Prop::SourceFiles), (Engine::TTextList{c, b}));
+  const auto tables = [&] {
+    QStringList names;
+    for (const TDeverirHandle mapping : List(FImport, Prop::TableMappings))
+      names.append(Held<QString>(mapping, MappingProp::DisplayName));
+    names.sort();
+    return names;
+  };
+  EXPECT_EQ(tables(), (QStringList{u"b"_s, u"c"_s}));
+  Engine::ImportFormRemoveImportSource(Context(), FForm, second);
+  EXPECT_EQ(Held<Engine::TTextList>(FImport, Prop::SourceFiles), Engine::TTextList{c});
+  EXPECT_EQ(tables(), QStringList{u"c"_s});
+  // A replacement that cannot be read leaves no source behind it that moved.
+  EXPECT_FALSE(Engine::ImportFormUpdateSourceWithTableMapping(Context(), FForm, 1234, c.toUtf8().constData()));
+  EXPECT_EQ(List(FImport, Prop::ImportSources).size(), 1u);
+}
+
+TEST_F(EngineImportForm, SampleDatesAndDefaultLengthsFollowTheChosenFormat)
+{
+  const struct {
+    int32_t DateTimeOrder;
+    int32_t DateOrder;
+    const char* DateDelimiter;
+    bool UseYearDelimiter;
+    const char* Expected;
+  } dates[] = {{0, 1, "/", false, "31/12/2024 14:05:09"},
+               {1, 2, "-", false, "14:05:09 2024-12-31"},
+               {4, 0, ".", true, "14:05:09 +01:00 12.31 2024"}};
+  for (const auto& c : dates) {
+    char* text = nullptr;
+    Engine::ImportFormObtainFormattedDateTimeExample(Context(), FForm, c.DateTimeOrder, c.DateOrder, c.DateDelimiter,
+                                                     c.UseYearDelimiter, " ", ":", &text);
+    EXPECT_STREQ(text, c.Expected);
+    Engine::FreeString(text);
+  }
+  const struct {
+    int32_t ConnType;
+    const char* Type;
+    bool Known;
+    int32_t Length;
+    int32_t Scale;
+  } lengths[] = {
+    {2, "varchar", true, 255, 0}, {1, "DECIMAL", true, 10, 2}, {2, "bit", false, 7, 7}, {4, "TEXT", false, 7, 7}};
+  for (const auto& c : lengths) {
+    int32_t length = 7;
+    int32_t scale = 7;
+    EXPECT_EQ(Engine::ImportFormObtainFieldTypeDefaultLengthAndScale(Context(), FForm, c.ConnType, c.Type, &length,
+                                                                     &scale) != 0,
+              c.Known)
+      << c.Type;
+    EXPECT_EQ(std::pair(length, scale), std::pair(c.Length, c.Scale)) << c.Type;
+  }
+}
+
+} // namespace
