@@ -66,7 +66,8 @@ QString TLibraryBinding::OpenAndBind()
     const QByteArray path = FSearch == TLibrarySearch::System
                               ? QByteArray(FFileName)
                               : QDir(LibraryFolder()).filePath(QString::fromUtf8(FFileName)).toLocal8Bit();
-    FHandle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    const int keepMapped = FSearch == TLibrarySearch::System ? RTLD_NODELETE : 0;
+    FHandle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL | keepMapped);
     if (!FHandle) {
       FState = lsLibraryMissing;
       throw ELibraryError{u"Missing required library "_s + QString::fromUtf8(FFileName) + u", "_s +

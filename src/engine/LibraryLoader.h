@@ -35,7 +35,9 @@ struct TLibraryEntry {
 };
 
 // Where a library is looked for: the sibling libraries only in the program's own folder, the
-// system's libraries (libcurl, unixODBC) by the system's search.
+// system's libraries (libcurl, unixODBC) by the system's search. A system library stays mapped
+// after its binding unloads it: it may keep tables of its own until the process ends (unixODBC
+// keeps its configuration), which unmapping would leak on every unload; a later load finds it.
 enum class TLibrarySearch { ProgramFolder, System };
 
 class TLibraryBinding {

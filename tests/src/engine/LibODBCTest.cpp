@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <dlfcn.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -44,23 +42,9 @@ void UseTestConfiguration()
   qputenv("ODBCINI", QFile::encodeName(dir.filePath(u"user.ini"_s)));
 }
 
-// unixODBC keeps tables of its own to the end of the process, which the leak checker reports.
-// The suppression file names them by the driver manager's libraries, and a frame is named by its
-// library only while that library is mapped: the driver manager stays mapped after the binding
-// unloads it.
-void KeepDriverManagerMapped()
-{
-  static void* const handle = dlopen("libodbc.so.2", RTLD_NOW | RTLD_NODELETE);
-  Q_UNUSED(handle);
-}
-
 class LibODBCTest : public TLibraryFolderFixture {
 protected:
-  static void SetUpTestSuite()
-  {
-    UseTestConfiguration();
-    KeepDriverManagerMapped();
-  }
+  static void SetUpTestSuite() { UseTestConfiguration(); }
   void TearDown() override
   {
     UnloadLibODBC();

@@ -1,6 +1,8 @@
 #include "support/LibraryFolderFixture.h"
 
 #include "engine/LibCF.h"
+#include "engine/LibCurl.h"
+#include "engine/LibODBC.h"
 #include "engine/LibQParser.h"
 #include "engine/LibVF.h"
 #include "platform/LibraryFolder.h"
@@ -11,6 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <thread>
 
@@ -34,6 +40,54 @@ TEST_F(LibraryLoaderTest, LoadingTwiceFreesTheFirstModuleAndBindsAgain)
   EXPECT_EQ(LibVFLoadState(), lsNotLoaded);
   EXPECT_TRUE(Boxes.isEmpty());
 }
+
+// Whether the library is mapped into the process now, without loading it.
+bool Mapped(const QByteArray& path)
+{
+  void* const handle = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle)
+    dlclose(handle);
+  return handle != nullptr;
+}
+
+struct TUnloadCase {
+  const char* Name;
+  void (*Load)();
+  void (*Unload)();
+  TLibraryLoadState (*State)();
+  bool System;
+};
+
+class UnloadMappingTest : public TLibraryFolderFixture, public testing::WithParamInterface<TUnloadCase> {};
+
+// A system library keeps tables of its own until the process ends (unixODBC its configuration):
+// unmapping it on unload would leak them, so it stays mapped while its binding forgets it. A
+// sibling library goes.
+TEST_P(UnloadMappingTest, OnlySystemLibrariesStayMappedAfterUnload)
+{
+  const TUnloadCase& library = GetParam();
+  const QByteArray path = library.System
+                            ? QByteArray(library.Name)
+                            : QDir(LibraryFolder()).filePath(QString::fromLatin1(library.Name)).toLocal8Bit();
+  library.Load();
+  ASSERT_EQ(library.State(), lsLoaded) << Boxes.join(u'\n').toStdString();
+  library.Unload();
+
+  EXPECT_EQ(library.State(), lsNotLoaded);
+  EXPECT_EQ(Mapped(path), library.System);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Libraries, UnloadMappingTest,
+  testing::Values(TUnloadCase{"libcurl.so.4", LoadLibCurl, UnloadLibCurl, LibCurlLoadState, true},
+                  TUnloadCase{"libodbc.so.2", LoadLibODBC, UnloadLibODBC, LibODBCLoadState, true},
+                  TUnloadCase{"libvf.so", LoadLibVF, UnloadLibVF, LibVFLoadState, false}),
+  [](const testing::TestParamInfo<TUnloadCase>& info) {
+    std::string name = info.param.Name;
+    std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+  });
 
 TEST_F(LibraryLoaderTest, MissingEntryKeepsTheLibraryAndTheEntriesBeforeIt)
 {
