@@ -442,7 +442,7 @@ TEST_F(CustomExpressionFieldForm, TheFieldTreeOffersWhatTheBodyMayUse)
 {
   auto editor = Editor(TCustomFieldKind::Calculated);
   QSignalSpy fieldsShown(editor.get(), &TChartsDataSourceCustomExpressionFieldForm::FieldsShown);
-  editor->PrepareShow(Service(), FOrders, Field(u"Order Size"_s), {}, {});
+  editor->PrepareShow(Service(), FOrders, Field(u"Net Amount"_s), {}, {});
   ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 1; }));
   const QStandardItemModel* model = editor->FieldTree()->Model();
   const auto children = [&](int row) {
@@ -454,9 +454,9 @@ TEST_F(CustomExpressionFieldForm, TheFieldTreeOffersWhatTheBodyMayUse)
   ASSERT_EQ(model->rowCount(), 2);
   EXPECT_EQ(model->item(0)->text(), u"orders"_s);
   EXPECT_TRUE(children(0).contains(u"amount"_s));
-  // The field edited and the one sorted over it could only make a cycle.
+  // The field edited is left out: it cannot use itself.
   EXPECT_EQ(model->item(1)->text(), u"Custom Fields"_s);
-  EXPECT_EQ(children(1), (QStringList{u"Region and Country"_s, u"Order Day"_s, u"Net Amount"_s}));
+  EXPECT_EQ(children(1), (QStringList{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s, u"Order Day"_s}));
 
   // A double-click puts the identifier at the caret, as an edit that arms the preview.
   editor->BodyEditor()->SetText(QString());
@@ -474,7 +474,7 @@ TEST_F(CustomExpressionFieldForm, TheFieldTreeOffersWhatTheBodyMayUse)
   frame->beTextFilterChange();
   QTreeView* tree = frame->VTree;
   EXPECT_TRUE(tree->isRowHidden(int(children(0).indexOf(u"amount"_s)), model->item(0)->index()));
-  EXPECT_FALSE(tree->isRowHidden(1, model->item(1)->index()));
+  EXPECT_FALSE(tree->isRowHidden(3, model->item(1)->index()));
   EXPECT_TRUE(tree->isRowHidden(0, model->item(1)->index()));
   frame->beTextFilter->clear();
   frame->beTextFilterChange();
@@ -483,7 +483,7 @@ TEST_F(CustomExpressionFieldForm, TheFieldTreeOffersWhatTheBodyMayUse)
   fieldsShown.clear();
   editor->FieldTree()->Menu()->findChild<QAction*>(u"acColumnsSortByDesc"_s)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 1; }));
-  EXPECT_EQ(children(1), (QStringList{u"Region and Country"_s, u"Order Day"_s, u"Net Amount"_s}));
+  EXPECT_EQ(children(1), (QStringList{u"Size Band"_s, u"Region and Country"_s, u"Order Size"_s, u"Order Day"_s}));
   QStringList columns = children(0);
   QStringList sorted = columns;
   std::sort(sorted.begin(), sorted.end(),

@@ -141,11 +141,10 @@ TEST_F(CustomSortedFieldForm, MovesKeepTheValuesAndLeaveTheExpectedSelections)
   editor->SuggestedSearch()->clear();
 
   // Up moves each selected row above an unselected one; a block at the top stays.
-  const QStringList all = editor->SortedValues();
   struct TCase {
     QList<int> Rows;
     bool Up;
-    QList<int> Order; // positions of all in the new order
+    QList<int> Order; // positions of the values before in the new order
   };
   const TCase cases[] = {
     {{0, 1}, true, {0, 1, 2, 3, 4}},
@@ -154,9 +153,8 @@ TEST_F(CustomSortedFieldForm, MovesKeepTheValuesAndLeaveTheExpectedSelections)
     {{0, 2}, false, {1, 0, 3, 2, 4}},
   };
   for (const TCase& each : cases) {
-    editor->MoveAllToSuggested();
-    editor->MoveAllToSorted();
-    ASSERT_EQ(editor->SortedValues(), all);
+    const QStringList all = editor->SortedValues();
+    ASSERT_EQ(all.size(), 5);
     Select(sorted, each.Rows);
     each.Up ? editor->MoveUp() : editor->MoveDown();
     QStringList expected;
