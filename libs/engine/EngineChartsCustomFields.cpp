@@ -269,7 +269,14 @@ void TChartsWorkspaceService::VerifyCustomField(TDeverirHandle source, TDeverirH
     if (const auto shadowed = FindField(fields, field.Name); shadowed != fields.end())
       fields.erase(shadowed);
     fields.push_back(field);
-    error = ComputeFieldValues(source, fields, field.Name, PreviewValues, values, CheckedRows);
+    if (field.Kind == TCustomFieldKind::ChangeType) {
+      // A value of the source and what it becomes, read from one row.
+      QList<QVariantList> rows;
+      error = ComputeFieldRows(source, fields, {field.Source, field.Name}, 1, rows, CheckedRows);
+      values = rows.value(0);
+    } else {
+      error = ComputeFieldValues(source, fields, field.Name, PreviewValues, values, CheckedRows);
+    }
   }
   QStringList texts;
   for (const QVariant& value : values)
@@ -322,6 +329,17 @@ QString TChartsWorkspaceService::ComputeFieldValues(TDeverirHandle source, const
                                                     const QString& field, int64_t limit, QVariantList& values,
                                                     std::optional<int64_t> firstRows)
 {
+  QList<QVariantList> rows;
+  const QString error = ComputeFieldRows(source, fields, {field}, limit, rows, firstRows);
+  for (const QVariantList& row : rows)
+    values << row.value(0);
+  return error;
+}
+
+QString TChartsWorkspaceService::ComputeFieldRows(TDeverirHandle source, const std::vector<TCustomField>& fields,
+                                                  const QStringList& columns, int64_t limit, QList<QVariantList>& rows,
+                                                  std::optional<int64_t> firstRows)
+{
   TSourceRequest request = SourceRequest(source);
   if (!request.Error.isEmpty())
     return request.Error;
@@ -338,14 +356,14 @@ QString TChartsWorkspaceService::ComputeFieldValues(TDeverirHandle source, const
         parameters.push_back(*parameter);
     chart.Query.Source.Parameters = ExpressionParametersOf(parameters);
   }
-  chart.Query.Dimensions.push_back(TChartDimension{field});
+  for (const QString& column : columns)
+    chart.Query.Dimensions.push_back(TChartDimension{column});
   chart.Query.Limit = limit;
   chart.Connection = request.Connection;
-  const TChartData data = ReadChartData(chart);
+  TChartData data = ReadChartData(chart);
   if (!data.Error.isEmpty())
     return data.Error;
-  for (const QVariantList& row : data.Rows)
-    values << row.value(0);
+  rows = std::move(data.Rows);
   return {};
 }
 

@@ -8,7 +8,9 @@
 
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
+#include "EngineChartQuery.h"
 #include "EngineContext.h"
+#include "EngineCustomFields.h"
 #include "EngineFilterApply.h"
 #include "EngineTexts.h"
 
@@ -77,6 +79,69 @@ TChartsFieldType FieldTypeOfColumn(TCMDatasetFieldType type)
   default:
     return TChartsFieldType::Default;
   }
+}
+
+// A field of a data source's field list and the node it comes from (none for a custom field).
+struct TListedSourceField {
+  QString Name;
+  TChartsFieldType Type = TChartsFieldType::Default;
+  QString Table;
+  int32_t DatasetType = 0; // TCMChartsDataSourceDatasetType
+};
+
+// A column of the source: a joined source names it "node.column", a source of one node by the
+// column's name alone.
+TListedSourceField ListedColumn(const QString& name, TChartsFieldType type, const std::optional<TDataSource>& source)
+{
+  if (!source || source->Nodes.empty())
+    return {name, type, {}, 0};
+  const TDataSourceNode* node = &source->Nodes.front();
+  if (source->Nodes.size() > 1)
+    for (const TDataSourceNode& each : source->Nodes)
+      if (name.startsWith(each.Name + u'.'))
+        node = &each;
+  // TCMChartsDataSourceDatasetType: Table 1, View 2, Query 4.
+  const int32_t datasetType =
+    node->Type == TJoinTreeNodeType::Query ? 4 : node->Type == TJoinTreeNodeType::View ? 2 : 1;
+  return {name, type, node->Name, datasetType};
+}
+
+// The field type a custom field's values have.
+TChartsFieldType ListedCustomFieldType(const TCustomField& field, TExpressionType type)
+{
+  if (field.Kind == TCustomFieldKind::ChangeType)
+    return field.FieldType;
+  switch (type) {
+  case TExpressionType::Number:
+    return TChartsFieldType::Double;
+  case TExpressionType::Text:
+    return TChartsFieldType::String;
+  case TExpressionType::Date:
+    return TChartsFieldType::Date;
+  default:
+    return TChartsFieldType::Default;
+  }
+}
+
+// Order 1 sorts by name ascending, 2 descending, regardless of case, each node's fields and the
+// custom fields among themselves, so that a node's fields stay together.
+void SortListedFields(std::vector<TListedSourceField>& fields, int32_t order)
+{
+  if (order != 1 && order != 2)
+    return;
+  std::vector<QString> tables;
+  for (const TListedSourceField& field : fields)
+    if (std::find(tables.begin(), tables.end(), field.Table) == tables.end())
+      tables.push_back(field.Table);
+  const auto group = [&](const TListedSourceField& field) {
+    return std::find(tables.begin(), tables.end(), field.Table) - tables.begin();
+  };
+  std::stable_sort(fields.begin(), fields.end(), [&](const TListedSourceField& a, const TListedSourceField& b) {
+    if (group(a) != group(b))
+      return group(a) < group(b);
+    const int compared = a.Name.compare(b.Name, Qt::CaseInsensitive);
+    return order == 1 ? compared < 0 : compared > 0;
+  });
 }
 
 // The positions in the list of the fields on the shelf, in order.
@@ -308,7 +373,8 @@ QString TChartsWorkspaceService::EditChartFieldsWith(
   return {};
 }
 
-QString TChartsWorkspaceService::DataSourceFields(TDeverirHandle source, int32_t order, TObjectList& fields)
+QString TChartsWorkspaceService::DataSourceFields(TDeverirHandle source, int32_t order, TObjectList& fields,
+                                                 TDeverirHandle current)
 {
   const TSourceRequest request = SourceRequest(source);
   if (!request.Error.isEmpty())
@@ -326,39 +392,42 @@ QString TChartsWorkspaceService::DataSourceFields(TDeverirHandle source, int32_t
     lease.Drop();
     return page.Error;
   }
-  struct TReadField {
-    QString Name;
-    TChartsFieldType Type;
-    QString Table; // the node a column comes from; empty for a custom field
-  };
-  std::vector<TReadField> read;
-  // A joined node's columns are named "node.column"; the others are the root node's.
-  const QString root = whole.Name.isEmpty() ? whole.Table : whole.Name;
-  for (const TDatasetColumn& column : page.Dataset.Columns()) {
-    const qsizetype dot = column.Name.indexOf(u'.');
-    read.push_back({column.Name, FieldTypeOfColumn(column.Type), dot > 0 ? column.Name.left(dot) : root});
-  }
   const std::optional<TDataSource> definition = DataSourceDefinition(source);
-  for (const TCustomField& custom : definition ? definition->CustomFields : std::vector<TCustomField>())
-    read.push_back({custom.Name, TChartsFieldType::Default, QString()});
-  if (order == 1 || order == 2)
-    std::stable_sort(read.begin(), read.end(), [order](const TReadField& a, const TReadField& b) {
-      const int compared = a.Name.compare(b.Name, Qt::CaseInsensitive);
-      return order == 1 ? compared < 0 : compared > 0;
-    });
+  std::vector<TListedSourceField> read;
+  TExpressionScope scope;
+  for (const TDatasetColumn& column : page.Dataset.Columns()) {
+    const TChartsFieldType type = FieldTypeOfColumn(column.Type);
+    read.push_back(ListedColumn(column.Name, type, definition));
+    scope.Fields.append({column.Name, ExpressionTypeOf(type), QuoteIdentifier(column.Name, request.Connection.Kind)});
+  }
+  std::optional<QString> edited;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto working = FWorkingFields.find(current); working != FWorkingFields.end())
+      edited = working->second.Original;
+  }
+  const std::vector<TCustomField> custom = definition ? definition->CustomFields : std::vector<TCustomField>();
+  const QList<TCompiledCustomField> compiled = CompileCustomFields(custom, scope, request.Connection.Kind);
+  for (qsizetype i = 0; i < compiled.size(); ++i) {
+    if (edited && (compiled[i].Name == *edited || compiled[i].Uses.contains(*edited)))
+      continue;
+    read.push_back({compiled[i].Name, ListedCustomFieldType(custom[size_t(i)], compiled[i].Type), {}, 0});
+  }
+  SortListedFields(read, order);
   const std::lock_guard lock(FChartsLock);
   std::map<QString, TDeverirHandle>& kept = FSourceFields[source];
   fields.clear();
-  for (const auto& [name, type, table] : read) {
-    TDeverirHandle& field = kept[name];
+  for (const TListedSourceField& listed : read) {
+    TDeverirHandle& field = kept[listed.Name];
     if (!field)
       field = CreateObject(TObjectType(ChartsType::ChartField), 0);
     TObjectWriter writer(field);
-    writer.Set(ChartFieldProp::Name, name);
-    writer.Set(ChartFieldProp::DisplayName, name);
-    writer.Set(ChartFieldProp::TableName, table);
-    writer.Set(ChartFieldProp::FieldUUID, name);
-    writer.Set(ChartFieldProp::FieldType, int32_t(type));
+    writer.Set(ChartFieldProp::Name, listed.Name);
+    writer.Set(ChartFieldProp::DisplayName, listed.Name);
+    writer.Set(ChartFieldProp::FieldUUID, listed.Name);
+    writer.Set(ChartFieldProp::FieldType, int32_t(listed.Type));
+    writer.Set(ChartFieldProp::TableName, listed.Table);
+    writer.Set(ChartFieldProp::DatasetType, listed.DatasetType);
     writer.Set(ChartFieldProp::IsFieldUsing, true);
     fields.push_back(field);
   }
@@ -810,13 +879,13 @@ void PourCodes(const std::vector<int32_t>& codes, TDeverirHandle* vector)
 } // namespace
 
 uint8_t ChartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsDataSource, TDeverirHandle,
+                                                     TDeverirHandle hChartsDataSource, TDeverirHandle currentCustomField,
                                                      int32_t fieldSortType, TDeverirHandle* fieldList)
 {
   const auto service = EditService(context, hCMFormService);
   TObjectList fields;
   if (!service || !service->Holds(ChartsProp::DataSources, hChartsDataSource) ||
-      !service->DataSourceFields(hChartsDataSource, fieldSortType, fields).isEmpty())
+      !service->DataSourceFields(hChartsDataSource, fieldSortType, fields, currentCustomField).isEmpty())
     return 0;
   if (fieldList) {
     *fieldList = PtrVectorCreate();
@@ -847,7 +916,7 @@ void ChartsWorkspaceFormObtainChartFieldIdentifier(TDeverirHandle context, TDeve
                                                    TDeverirHandle, TDeverirHandle field, char** result)
 {
   if (result && EditService(context, hCMFormService) && ObjectTypeOf(field) == ChartsType::ChartField)
-    *result = DuplicateText(ReadText(field, ChartFieldProp::FieldUUID).toUtf8());
+    *result = DuplicateText(FieldIdentifierText(ReadText(field, ChartFieldProp::FieldUUID)).toUtf8());
 }
 
 uint8_t ChartsWorkspaceFormCopyAndInsertMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -227,11 +227,13 @@ public:
 
   // The fields of a data source as its field tree lists them: the columns its database gives a
   // read of no rows, then its custom fields; order 0 keeps that order, 1 sorts ascending, 2
-  // descending (by name, regardless of case). Each is a chart field object the service keeps
-  // until it closes, with its name (ChartFieldProp::Name and FieldUUID), its field type and the
-  // node it comes from (TableName; empty for a custom field). The database's message when the
-  // columns cannot be read.
-  QString DataSourceFields(TDeverirHandle source, int32_t order, TObjectList& fields);
+  // descending (by name, regardless of case) within the columns of one node and within the
+  // custom fields. Each is a chart field object the service keeps until it closes, with its
+  // name (ChartFieldProp::Name and FieldUUID), its field type, the node it comes from
+  // (TableName and DatasetType; empty for a custom field). Seen from current, a working custom
+  // field, the field it edits and the custom fields that use that one are left out (a field
+  // cannot use itself). The database's message when the columns cannot be read.
+  QString DataSourceFields(TDeverirHandle source, int32_t order, TObjectList& fields, TDeverirHandle current = 0);
   // The object of a field of the data source by its name, read as DataSourceFields reads them;
   // nil for a name the data source does not have.
   TDeverirHandle DataSourceField(TDeverirHandle source, const QString& name);
@@ -655,6 +657,9 @@ private:
   // over the source's first rows when firstRows is given, else over all its rows.
   QString ComputeFieldValues(TDeverirHandle source, const std::vector<TCustomField>& fields, const QString& field,
                              int64_t limit, QVariantList& values, std::optional<int64_t> firstRows);
+  // The same for the distinct rows of several fields side by side.
+  QString ComputeFieldRows(TDeverirHandle source, const std::vector<TCustomField>& fields, const QStringList& columns,
+                           int64_t limit, QList<QVariantList>& rows, std::optional<int64_t> firstRows);
 
   // Queues work for a thread of the service; every exception ends there.
   void StartWorker(std::function<void()> work);

@@ -149,6 +149,13 @@ private:
         FResults[qsizetype(index)].Reads.append(name);
   }
 
+  void Use(const QString& name)
+  {
+    for (const size_t index : FStack)
+      if (!FResults[qsizetype(index)].Uses.contains(name))
+        FResults[qsizetype(index)].Uses.append(name);
+  }
+
   // A field the custom field uses: another custom field (compiled first) or a field of the
   // source. The error says why it cannot be used.
   std::optional<TExpressionField> Resolve(const QString& name, QString& error)
@@ -167,6 +174,9 @@ private:
       const TCompiledCustomField& used = FResults[qsizetype(*index)];
       for (const QString& read : used.Reads)
         Read(read);
+      Use(name);
+      for (const QString& further : used.Uses)
+        Use(further);
       if (!used.Error.isEmpty()) {
         error = used.Error.startsWith(u"the custom fields use each other"_s)
                   ? used.Error

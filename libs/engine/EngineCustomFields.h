@@ -43,6 +43,8 @@ struct TCompiledCustomField {
   QVariantList OrderBindings{};
   // The fields of the source it reads, directly or through other custom fields.
   QStringList Reads{};
+  // The other custom fields it uses, directly or through others.
+  QStringList Uses{};
   // Not empty: the field cannot be computed, and Sql is empty.
   QString Error{};
 };

@@ -43,6 +43,7 @@ enum TValueListNumber : int32_t {
   MiscImportDateOrder = 624,
   MiscImportDateTimeOrder = 625,
   MiscImportType = 640,
+  MiscChartsDataSourceCustomChangeTypeFieldFieldType = 643,
   MiscChartsDataSourceDataProfilingSamplingMode = 645,
   MiscChartsDataSourceDataProfilingSamplingUnit = 646,
 };
@@ -162,6 +163,12 @@ std::optional<TMiscItems> FixedValueList(int32_t number)
   case MiscImportDateTimeOrder:
     return Enumerated({"Date Time", "Time Date", "Date Time Time Zone", "Time Date Time Zone", "Time Time Zone Date"});
   // The kinds of file (and ODBC) a data source can import, by their import type.
+  // The types a changed-type field converts to, by their TCMChartsFieldType.
+  case MiscChartsDataSourceCustomChangeTypeFieldFieldType:
+    return TMiscItems{{LocaliseText(u"Integer"_s), 3},
+                      {LocaliseText(u"Decimal"_s), 5},
+                      {LocaliseText(u"Text"_s), 7},
+                      {LocaliseText(u"Date"_s), 9}};
   case MiscImportType:
     return Enumerated({"DBase file", "Text file", "CSV file", "Excel file", "XML file", "JSON file",
                        "MS Access database", "ODBC", "Paradox file", "Parquet file"});

@@ -2,7 +2,9 @@
 
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/CustomChangeTypeFieldForm.h"
 #include "datasource/CustomExpressionFieldForm.h"
+#include "datasource/CustomSortedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
 
 #include "controls/PropertyPaneFrames.h"
@@ -1103,11 +1105,11 @@ QMenu* TChartsDataSourceDesignForm::CreateNewCustomFieldMenu(QWidget* parent)
     TCustomFieldKind Kind;
     bool Ready;
   };
-  // The source-field editors are not built yet: their items rest and say so.
-  const TItem items[] = {{u"miChangeTypeField", u"Type-Changed Field", TCustomFieldKind::ChangeType, false},
+  // The mapped field's editor is not built yet: its item rests and says so.
+  const TItem items[] = {{u"miChangeTypeField", u"Type-Changed Field", TCustomFieldKind::ChangeType, true},
                          {u"miConcatField", u"Concatenated Field", TCustomFieldKind::Concat, true},
                          {u"miMappedField", u"Mapped Field", TCustomFieldKind::Mapped, false},
-                         {u"miSortedField", u"Custom-Sorted Field", TCustomFieldKind::Sorted, false},
+                         {u"miSortedField", u"Custom-Sorted Field", TCustomFieldKind::Sorted, true},
                          {u"miCalculatedField", u"Calculated Field", TCustomFieldKind::Calculated, true}};
   menu->setToolTipsVisible(true);
   for (const TItem& item : items) {
@@ -1154,6 +1156,18 @@ QStringList TChartsDataSourceDesignForm::SelectedColumnNames() const
 
 void TChartsDataSourceDesignForm::NewCustomField(TCustomFieldKind kind)
 {
+  if (kind == TCustomFieldKind::ChangeType) {
+    TChartsDataSourceCustomChangeTypeFieldForm editor(this);
+    editor.PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, 0, CurrentColumnName(), false);
+    editor.exec();
+    return;
+  }
+  if (kind == TCustomFieldKind::Sorted) {
+    TChartsDataSourceCustomSortedFieldForm editor(this);
+    editor.PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, 0, CurrentColumnName());
+    editor.exec();
+    return;
+  }
   const auto bodyEditor = [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); };
   std::unique_ptr<TChartsDataSourceCustomExpressionFieldForm> editor;
   if (kind == TCustomFieldKind::Concat)

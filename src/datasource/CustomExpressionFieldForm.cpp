@@ -1,6 +1,7 @@
 #include "datasource/CustomExpressionFieldForm.h"
 
 #include "core/Localization.h"
+#include "datasource/CustomFieldTree.h"
 #include "forms/ImageLoadFunctions.h"
 #include "icons/ImageControl.h"
 #include "model/CMChartsCustomFields.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -157,12 +159,25 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   bodyCaption->setObjectName(u"laBody"_s);
   bodyCaption->setContentsMargins(GetScaledValue(16), GetScaledValue(6), 0, GetScaledValue(4));
   layout->addWidget(bodyCaption);
-  auto* body = new QWidget(this);
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setObjectName(u"spRight"_s);
+  split->setChildrenCollapsible(false);
+  split->setContentsMargins(GetScaledValue(16), 0, GetScaledValue(16), 0);
+  auto* body = new QWidget(split);
   body->setObjectName(u"plBodyInner"_s);
-  body->setContentsMargins(GetScaledValue(16), 0, GetScaledValue(16), 0);
   FBody = bodyEditor ? bodyEditor(body) : CreatePlainQueryTextEditor(body);
   FBody->Widget()->setObjectName(u"FEEMemo_Body"_s);
-  layout->addWidget(body, 1);
+  FFields = new TCustomFieldTree(split);
+  FFields->setObjectName(u"plRight"_s);
+  FFields->setMinimumWidth(GetScaledValue(160));
+  split->addWidget(body);
+  split->addWidget(FFields);
+  split->setStretchFactor(0, 1);
+  split->setSizes({GetScaledValue(400), GetScaledValue(200)});
+  layout->addWidget(split, 1);
+  connect(FFields, &TCustomFieldTree::InsertIdentifier, this,
+          [this](const QString& identifier) { FBody->InsertAtCaret(identifier); });
+  connect(FFields, &TCustomFieldTree::SortTypeChanged, this, &TChartsDataSourceCustomExpressionFieldForm::FetchFields);
 
   if (FKind == TCustomFieldKind::Concat) {
     FSetNull = new QCheckBox(this);
@@ -253,6 +268,7 @@ void TChartsDataSourceCustomExpressionFieldForm::PrepareShow(TDeverirHandle work
                                                              const QStringList& dependingFields)
 {
   FEditedField = field;
+  FFields->SetFormService(workspaceDesignForm);
   FSession = std::make_unique<TCustomFieldSession>(FCalls, workspaceDesignForm, dataSource);
   FPreviewValue->clear();
   SetEditing(false);
@@ -275,10 +291,26 @@ void TChartsDataSourceCustomExpressionFieldForm::Load(TDeverirHandle working)
   }
   // Loading wrote the controls; from now on an edit of the body arms the preview.
   FBody->OnTextModified = [this] { BodyModified(); };
+  FetchFields();
   UpdatePreview();
   setWindowTitle(Caption(FKind, FEditedField != 0));
   FocusNameEdit();
   emit Loaded();
+}
+
+void TChartsDataSourceCustomExpressionFieldForm::FetchFields()
+{
+  if (!FSession || !FSession->Working())
+    return;
+  auto fields = std::make_shared<QList<TCustomFieldTreeField>>();
+  FSession->Run(
+    FormID(),
+    [ws = FSession->Workspace(), ds = FSession->DataSource(), sortType = FFields->SortType(),
+     fields](TDeverirHandle working) { *fields = ReadCustomFieldTreeFields(ws, ds, working, sortType); },
+    [this, fields] {
+      FFields->Fill(*fields);
+      emit FieldsShown();
+    });
 }
 
 void TChartsDataSourceCustomExpressionFieldForm::FocusNameEdit()

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TCustomFieldTree;
 class TImage;
 class TQueryTextEditor;
 
@@ -48,6 +49,8 @@ public:
   QLabel* PreviewCaption() const { return FPreviewCaption; }
   QLabel* PreviewValue() const { return FPreviewValue; }
   TImage* ErrorImage() const { return FErrorImage; }
+  // The fields the body may use.
+  TCustomFieldTree* FieldTree() const { return FFields; }
   QPushButton* OKButton() const { return FOK; }
   QPushButton* CancelButton() const { return FCancel; }
   // Armed by an edit of the body, unless armed already; its end starts a preview.
@@ -60,6 +63,8 @@ signals:
   void Loaded();
   // A preview was shown.
   void PreviewShown();
+  // The field tree was filled.
+  void FieldsShown();
   // The core library answered OK.
   void CommitAnswered(bool taken);
 
@@ -83,6 +88,8 @@ private:
   void BodyModified();
   void Commit();
   void FocusNameEdit();
+  // Reads the fields the working field may use on the queue and shows them.
+  void FetchFields();
 
   const TCustomFieldKind FKind;
   std::shared_ptr<TCustomFieldCalls> FCalls;
@@ -90,6 +97,7 @@ private:
   TDeverirHandle FEditedField = 0;
   QLineEdit* FName = nullptr;
   std::unique_ptr<TQueryTextEditor> FBody;
+  TCustomFieldTree* FFields = nullptr;
   QCheckBox* FSetNull = nullptr;
   QLabel* FPreviewCaption = nullptr;
   QLabel* FPreviewValue = nullptr;

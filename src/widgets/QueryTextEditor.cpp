@@ -36,6 +36,11 @@ public:
     // setPlainText also clears the undo history.
     FEdit->setPlainText(text);
   }
+  void InsertAtCaret(const QString& text) override
+  {
+    FEdit->insertPlainText(text);
+    FEdit->setFocus();
+  }
   void SetPlaceholderText(const QString& text) override { FEdit->setPlaceholderText(text); }
 
 private:

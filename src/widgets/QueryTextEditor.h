@@ -21,6 +21,8 @@ public:
   virtual QString Text() const = 0;
   // Replaces the text without counting as an edit; the change cannot be undone.
   virtual void SetText(const QString& text) = 0;
+  // Puts text at the caret as an edit of the author's, and focuses the editor.
+  virtual void InsertAtCaret(const QString& text) = 0;
   // The grey text shown while the editor is empty.
   virtual void SetPlaceholderText(const QString& text) = 0;
   // Called after each change the author makes.

@@ -35,6 +35,16 @@ public:
     FMemo->ClearUndo();
     FSettingText = false;
   }
+  void InsertAtCaret(const QString& text) override
+  {
+    if (!FMemo)
+      return;
+    const QByteArray inserted = text.toUtf8();
+    const int64_t position = FMemo->GetCurrentPosition();
+    FMemo->InsertText(position, inserted);
+    FMemo->GotoPosition(position + inserted.size());
+    FMemo->setFocus();
+  }
   void SetPlaceholderText(const QString& text) override
   {
     if (FMemo)

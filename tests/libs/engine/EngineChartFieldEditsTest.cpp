@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 namespace Engine {
@@ -184,15 +185,69 @@ TEST_F(EngineChartFieldEdits, TheFieldListHoldsTheSourcesColumnsAndCustomFieldsI
   EXPECT_EQ(SourceField(u"amount"_s), fields.at(size_t(amount)));
   EXPECT_EQ(SourceField(u"no such column"_s), 0u);
 
+  // The columns come from their node, the custom fields from none, typed by what they give.
+  const QList<std::tuple<QString, QString, int32_t, TChartsFieldType>> origins = {
+    {u"amount"_s, u"orders"_s, 1, TChartsFieldType::Double},
+    {u"Order Day"_s, QString(), 0, TChartsFieldType::Date},
+    {u"Net Amount"_s, QString(), 0, TChartsFieldType::Double},
+    {u"Region and Country"_s, QString(), 0, TChartsFieldType::String},
+  };
+  for (const auto& [name, table, datasetType, type] : origins) {
+    const TDeverirHandle field = fields.at(size_t(names.indexOf(name)));
+    EXPECT_EQ(ReadText(field, ChartFieldProp::TableName), table) << name.toStdString();
+    EXPECT_EQ(ReadPlain<int32_t>(field, ChartFieldProp::DatasetType), datasetType) << name.toStdString();
+    EXPECT_EQ(ReadPlain<int32_t>(field, ChartFieldProp::FieldType), int32_t(type)) << name.toStdString();
+  }
+
+  // Sorted, the node's columns stay together before the custom fields.
   ASSERT_EQ(FService->DataSourceFields(FOrders, 2, fields), QString());
   QStringList descending;
   for (const TDeverirHandle field : fields)
     descending << ReadText(field, ChartFieldProp::Name);
-  QStringList sorted = expected;
-  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) > 0;
-  });
-  EXPECT_EQ(descending, sorted);
+  const auto sortedDown = [](QStringList list) {
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+      return a.compare(b, Qt::CaseInsensitive) > 0;
+    });
+    return list;
+  };
+  const qsizetype columnCount = expected.size() - qsizetype(orders->CustomFields.size());
+  EXPECT_EQ(descending, sortedDown(expected.mid(0, columnCount)) + sortedDown(expected.mid(columnCount)));
+}
+
+TEST_F(EngineChartFieldEdits, AFieldBeingEditedSeesNeitherItselfNorTheFieldsThatUseIt)
+{
+  // "Size Band" is sorted over "Order Size".
+  const QList<std::pair<QString, QStringList>> cases = {
+    {u"Order Size"_s, {u"Order Size"_s, u"Size Band"_s}},
+    {u"Size Band"_s, {u"Size Band"_s}},
+    {u"Net Amount"_s, {u"Net Amount"_s}},
+  };
+  TObjectList all;
+  ASSERT_EQ(FService->DataSourceFields(FOrders, 0, all), QString());
+  QStringList allNames;
+  for (const TDeverirHandle field : all)
+    allNames << ReadText(field, ChartFieldProp::Name);
+  for (const auto& [edited, hidden] : cases) {
+    const TDeverirHandle working = FService->EditCustomField(FOrders, FService->CustomField(FOrders, edited));
+    ASSERT_NE(working, 0u) << edited.toStdString();
+    TObjectList fields;
+    ASSERT_EQ(FService->DataSourceFields(FOrders, 0, fields, working), QString());
+    QStringList names;
+    for (const TDeverirHandle field : fields)
+      names << ReadText(field, ChartFieldProp::Name);
+    QStringList expected = allNames;
+    for (const QString& name : hidden)
+      expected.removeAll(name);
+    EXPECT_EQ(names, expected) << edited.toStdString();
+    EXPECT_TRUE(FService->CancelCustomField(FOrders, working));
+  }
+  // A new field may use every field.
+  const TDeverirHandle added = FService->AddCustomField(FOrders, TCustomFieldKind::Calculated, QString(), {});
+  ASSERT_NE(added, 0u);
+  TObjectList fields;
+  ASSERT_EQ(FService->DataSourceFields(FOrders, 0, fields, added), QString());
+  EXPECT_EQ(fields.size(), all.size());
+  EXPECT_TRUE(FService->CancelCustomField(FOrders, added));
 }
 
 TEST_F(EngineChartFieldEdits, EachEditEqualsTheSqlWrittenByHandAndUndoAndRedoWalkThemAll)

@@ -1321,9 +1321,10 @@ TEST_F(EngineChartsFormService, AWorkingFieldsValuesAreTheDatabasesAndItsTextsSt
   ChartsWorkspaceFormVerifyCustomField(FContext, FHandle, source, typed);
   const auto previews = ReadPlain<TTextList>(typed, ChangeTypeFieldProp::Previews).value_or(TTextList());
   const QStringList quantities = SampleValues(u"SELECT DISTINCT quantity FROM orders"_s);
-  EXPECT_FALSE(previews.empty());
-  for (const QString& preview : previews)
-    EXPECT_TRUE(quantities.contains(preview)) << preview.toStdString();
+  // A value of the source and what it became, from one row.
+  ASSERT_EQ(previews.size(), 2u);
+  EXPECT_TRUE(quantities.contains(previews[0])) << previews[0].toStdString();
+  EXPECT_EQ(previews[1], previews[0]);
   EXPECT_TRUE(ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, typed));
 }
 

@@ -3,7 +3,10 @@
 // ones), the preview against the sample database, its rhythm, the captions, a working field that
 // arrives late or not at all, the designer's drop-down, and pictures in both themes.
 #include "datasource/ChartsDataSourceDesign.h"
+#include "datasource/CustomChangeTypeFieldForm.h"
 #include "datasource/CustomExpressionFieldForm.h"
+#include "datasource/CustomFieldTree.h"
+#include "forms/VTFilterFrame.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
@@ -17,12 +20,14 @@
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "RecordingCustomFieldCalls.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,9 +37,12 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -43,45 +51,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The real calls, counted; Add may wait for the test's word or answer no field.
-class TRecordingCalls : public TCustomFieldCalls {
-public:
-  std::atomic<int> Adds{0}, Edits{0}, Verifies{0}, Updates{0}, Cancels{0};
-  std::atomic<bool> NoField{false};
-  std::shared_future<void> AddMayGoOn;
-  QStringList AddedAfter;
-
-  TDeverirHandle Add(TCustomFieldKind kind, TDeverirHandle ws, TDeverirHandle ds, const QString& appending,
-                     const QStringList& depending) override
-  {
-    if (AddMayGoOn.valid())
-      AddMayGoOn.wait();
-    ++Adds;
-    AddedAfter = QStringList{appending} + depending;
-    return NoField ? 0 : TCustomFieldCalls::Add(kind, ws, ds, appending, depending);
-  }
-  TDeverirHandle Edit(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle field) override
-  {
-    ++Edits;
-    return TCustomFieldCalls::Edit(ws, ds, field);
-  }
-  void Verify(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working) override
-  {
-    ++Verifies;
-    TCustomFieldCalls::Verify(ws, ds, working);
-  }
-  bool Update(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working) override
-  {
-    ++Updates;
-    return TCustomFieldCalls::Update(ws, ds, working);
-  }
-  void Cancel(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working) override
-  {
-    ++Cancels;
-    TCustomFieldCalls::Cancel(ws, ds, working);
-  }
-};
 
 class CustomExpressionFieldForm : public TChartTabFixture {
 protected:
@@ -399,8 +368,8 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
   QStringList items;
   for (const QAction* action : designer->NewCustomFieldMenu()->actions())
     items << action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
-  EXPECT_EQ(items, (QStringList{u"Type-Changed Field... (off)"_s, u"Concatenated Field..."_s, u"Mapped Field... (off)"_s,
-                                u"Custom-Sorted Field... (off)"_s, u"Calculated Field..."_s}));
+  EXPECT_EQ(items, (QStringList{u"Type-Changed Field..."_s, u"Concatenated Field..."_s, u"Mapped Field... (off)"_s,
+                                u"Custom-Sorted Field..."_s, u"Calculated Field..."_s}));
 
   // The preview's "region" column and the one after it.
   const QAbstractItemModel* model = nullptr;
@@ -452,6 +421,76 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
     EXPECT_EQ(caption, u"New Concatenated Field"_s);
     EXPECT_EQ(body, each.Body);
   }
+
+  // A type-changed field converts the current column.
+  grid->setCurrentIndex(model->index(0, region));
+  QString caption, source;
+  OnModalDialog<TChartsDataSourceCustomChangeTypeFieldForm>([&](TChartsDataSourceCustomChangeTypeFieldForm& editor) {
+    EXPECT_TRUE(WaitUntil([&] { return editor.OKButton()->isEnabled(); }));
+    caption = editor.windowTitle();
+    source = editor.SourceFieldBox()->currentText();
+    editor.CancelButton()->click();
+  });
+  designer->NewCustomFieldMenu()->actions().at(0)->trigger();
+  EXPECT_EQ(caption, u"New Type-Changed Field"_s);
+  EXPECT_EQ(source, u"region"_s);
+}
+
+// The field tree lists what the body may use, grouped by node; a double-click writes the field's
+// identifier at the caret, the search box hides other fields, and the order follows the menu.
+TEST_F(CustomExpressionFieldForm, TheFieldTreeOffersWhatTheBodyMayUse)
+{
+  auto editor = Editor(TCustomFieldKind::Calculated);
+  QSignalSpy fieldsShown(editor.get(), &TChartsDataSourceCustomExpressionFieldForm::FieldsShown);
+  editor->PrepareShow(Service(), FOrders, Field(u"Net Amount"_s), {}, {});
+  ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 1; }));
+  const QStandardItemModel* model = editor->FieldTree()->Model();
+  const auto children = [&](int row) {
+    QStringList names;
+    for (int child = 0; child < model->item(row)->rowCount(); ++child)
+      names << model->item(row)->child(child)->text();
+    return names;
+  };
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->item(0)->text(), u"orders"_s);
+  EXPECT_TRUE(children(0).contains(u"amount"_s));
+  // The field edited is left out: it cannot use itself.
+  EXPECT_EQ(model->item(1)->text(), u"Custom Fields"_s);
+  EXPECT_EQ(children(1), (QStringList{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s, u"Order Day"_s}));
+
+  // A double-click puts the identifier at the caret, as an edit that arms the preview.
+  editor->BodyEditor()->SetText(QString());
+  const QModelIndex amount = model->item(0)->child(int(children(0).indexOf(u"amount"_s)))->index();
+  emit editor->FieldTree()->FilterFrame()->VTree->doubleClicked(amount);
+  EXPECT_EQ(editor->BodyEditor()->Text(), u"[amount]"_s);
+  EXPECT_TRUE(editor->PreviewTimer()->isActive());
+  // A group does nothing.
+  emit editor->FieldTree()->FilterFrame()->VTree->doubleClicked(model->item(1)->index());
+  EXPECT_EQ(editor->BodyEditor()->Text(), u"[amount]"_s);
+
+  // The search box hides the fields whose names lack its text, and groups with none.
+  TVTFilterFrame* frame = editor->FieldTree()->FilterFrame();
+  frame->beTextFilter->setText(u"DAY"_s);
+  frame->beTextFilterChange();
+  QTreeView* tree = frame->VTree;
+  EXPECT_TRUE(tree->isRowHidden(int(children(0).indexOf(u"amount"_s)), model->item(0)->index()));
+  EXPECT_FALSE(tree->isRowHidden(3, model->item(1)->index()));
+  EXPECT_TRUE(tree->isRowHidden(0, model->item(1)->index()));
+  frame->beTextFilter->clear();
+  frame->beTextFilterChange();
+
+  // Descending: the node's columns and the custom fields each sorted, the groups kept.
+  fieldsShown.clear();
+  editor->FieldTree()->Menu()->findChild<QAction*>(u"acColumnsSortByDesc"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 1; }));
+  EXPECT_EQ(children(1), (QStringList{u"Size Band"_s, u"Region and Country"_s, u"Order Size"_s, u"Order Day"_s}));
+  QStringList columns = children(0);
+  QStringList sorted = columns;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+  EXPECT_EQ(columns, sorted);
+  editor->FieldTree()->Menu()->findChild<QAction*>(u"acColumnsSortByDefault"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 2; }));
 }
 
 TEST_F(CustomExpressionFieldForm, PicturesInBothThemesShowTheStripAndTheErrorInTheThemesColours)

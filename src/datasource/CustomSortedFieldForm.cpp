@@ -1,0 +1,615 @@
+#include "datasource/CustomSortedFieldForm.h"
+
+#include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "forms/ImageLoadFunctions.h"
+#include "forms/InputBox.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageControl.h"
+#include "model/CMChartsCustomFields.h"
+#include "model/CMObject.h"
+#include "theme/ThemePalette.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int SortedSearchInterval = 300;
+const QColor SortedBrokenEntryColor(237, 28, 36);
+
+// Only a-z change case; every other character stays as it is.
+QString SortedUpperAscii(const QString& text)
+{
+  QString upper = text;
+  for (QChar& c : upper)
+    if (c >= u'a' && c <= u'z')
+      c = QChar(c.unicode() - (u'a' - u'A'));
+  return upper;
+}
+
+qsizetype SortedIndexIgnoringCase(const QStringList& values, const QString& value)
+{
+  for (qsizetype i = 0; i < values.size(); ++i)
+    if (values[i].compare(value, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+// Fills a field box; a broken stored name is added last, in red, and selected.
+void FillSortedFieldBox(QComboBox* box, const QStringList& fields, const QString& stored, bool broken)
+{
+  const QSignalBlocker blocker(box);
+  box->clear();
+  box->addItems(fields);
+  box->setCurrentIndex(fields.indexOf(stored));
+  if (broken) {
+    box->addItem(stored);
+    box->setItemData(box->count() - 1, SortedBrokenEntryColor, Qt::ForegroundRole);
+    box->setCurrentIndex(box->count() - 1);
+  }
+}
+
+} // namespace
+
+// What loading reads: the data source's fields and the working field's values.
+struct TChartsDataSourceCustomSortedFieldForm::TLoaded {
+  QStringList Fields;
+  QString Name, Source, SortByField, SourceError, SortByError;
+  bool IsSortByField = false;
+  QStringList SortedValues;
+};
+
+TChartsDataSourceCustomSortedFieldForm::TChartsDataSourceCustomSortedFieldForm(QWidget* owner,
+                                                                               std::shared_ptr<TCustomFieldCalls> calls)
+    : TBaseForm(owner), FCalls(calls ? std::move(calls) : std::make_shared<TCustomFieldCalls>())
+{
+  setObjectName(u"ChartsDataSourceCustomSortedFieldForm"_s);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  CreateControls();
+  SetLocalization();
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this,
+          &TChartsDataSourceCustomSortedFieldForm::ApplyTheme);
+  resize(GetScaledValue(640), GetScaledValue(520));
+  setMinimumSize(GetScaledValue(640), GetScaledValue(520));
+}
+
+// The session goes first: it queues the discard of a working field still held.
+TChartsDataSourceCustomSortedFieldForm::~TChartsDataSourceCustomSortedFieldForm() { FSession.reset(); }
+
+bool TChartsDataSourceCustomSortedFieldForm::PassesSearch(const QString& value, const QString& search)
+{
+  return search.isEmpty() || SortedUpperAscii(value).contains(SortedUpperAscii(search), Qt::CaseSensitive);
+}
+
+QWidget* TChartsDataSourceCustomSortedFieldForm::CreateListSide(QWidget* parent, const QString& name,
+                                                                QListWidget*& list, QLineEdit*& search, QTimer*& timer)
+{
+  auto* side = new QWidget(parent);
+  auto* layout = new QVBoxLayout(side);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(GetScaledValue(4));
+  auto* caption = new QLabel(side);
+  caption->setObjectName(u"la"_s + name);
+  layout->addWidget(caption);
+  list = new QListWidget(side);
+  list->setObjectName(u"lv"_s + name);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  layout->addWidget(list, 1);
+  search = new QLineEdit(side);
+  search->setObjectName(u"beSearch"_s + name.chopped(1));
+  search->setClearButtonEnabled(true);
+  layout->addWidget(search);
+  timer = new QTimer(side);
+  timer->setSingleShot(true);
+  timer->setInterval(SortedSearchInterval);
+  return side;
+}
+
+void TChartsDataSourceCustomSortedFieldForm::CreateControls()
+{
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* main = new QWidget(this);
+  main->setObjectName(u"plMain"_s);
+  auto* grid = new QGridLayout(main);
+  grid->setContentsMargins(GetScaledValue(16), GetScaledValue(12), GetScaledValue(16), GetScaledValue(12));
+  grid->setColumnMinimumWidth(0, GetScaledValue(144));
+  grid->setColumnStretch(1, 1);
+  const auto label = [main](const QString& name) {
+    auto* caption = new QLabel(main);
+    caption->setObjectName(name);
+    return caption;
+  };
+  const auto errorImage = [this, main](const QString& name) {
+    auto* image = new TImage(main);
+    image->setObjectName(name);
+    image->setFixedSize(GetScaledValue(23), GetScaledValue(25));
+    image->SetCenter(true);
+    TImageLoadFunctions::LoadImageFromResourceName(this, image, u"CHARTS_JOIN_DIAGRAM_WARNING"_s, false, true);
+    image->hide();
+    return image;
+  };
+  FName = new QLineEdit(main);
+  FName->setObjectName(u"edName"_s);
+  FSourceField = new QComboBox(main);
+  FSourceField->setObjectName(u"cbSourceFieldName"_s);
+  FErrorImage = errorImage(u"imError"_s);
+  FReferenceMode = new QRadioButton(main);
+  FReferenceMode->setObjectName(u"rbReferenceField"_s);
+  FSortByField = new QComboBox(main);
+  FSortByField->setObjectName(u"cbSortByFieldName"_s);
+  FSortByErrorImage = errorImage(u"imErrorSortByField"_s);
+  FCustomMode = new QRadioButton(main);
+  FCustomMode->setObjectName(u"rbCustom"_s);
+  FCustomMode->setChecked(true);
+  auto* modes = new QButtonGroup(main);
+  modes->addButton(FReferenceMode);
+  modes->addButton(FCustomMode);
+  grid->addWidget(label(u"laName"_s), 0, 0);
+  grid->addWidget(FName, 0, 1);
+  grid->addWidget(label(u"laSourceFieldName"_s), 1, 0);
+  grid->addWidget(FSourceField, 1, 1);
+  grid->addWidget(FErrorImage, 1, 2);
+  grid->addWidget(FReferenceMode, 2, 0);
+  grid->addWidget(FSortByField, 2, 1);
+  grid->addWidget(FSortByErrorImage, 2, 2);
+  grid->setColumnMinimumWidth(2, GetScaledValue(23));
+  grid->addWidget(FCustomMode, 3, 0);
+
+  FCustomControls = new QWidget(main);
+  FCustomControls->setObjectName(u"plCustom"_s);
+  auto* lists = new QGridLayout(FCustomControls);
+  lists->setContentsMargins(0, 0, 0, 0);
+  lists->addWidget(CreateListSide(FCustomControls, u"SuggestedValues"_s, FSuggestedList, FSuggestedSearch,
+                                  FSuggestedTimer),
+                   0, 0);
+  lists->addWidget(
+    CreateListSide(FCustomControls, u"SortedValues"_s, FSortedList, FSortedSearch, FSortedTimer), 0, 2);
+  lists->setColumnStretch(0, 1);
+  lists->setColumnStretch(2, 1);
+  auto* moves = new QVBoxLayout;
+  moves->addStretch(1);
+  const std::tuple<const char16_t*, const char16_t*, void (TChartsDataSourceCustomSortedFieldForm::*)()> moveButtons[] =
+    {{u"btSetLeftRight", u">", &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSorted},
+     {u"btSetRightLeft", u"<", &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSuggested},
+     {u"btSetAllLeftRight", u">>", &TChartsDataSourceCustomSortedFieldForm::MoveAllToSorted},
+     {u"btSetAllRightLeft", u"<<", &TChartsDataSourceCustomSortedFieldForm::MoveAllToSuggested}};
+  for (const auto& [name, text, move] : moveButtons) {
+    auto* button = new QPushButton(QString::fromUtf16(text), FCustomControls);
+    button->setObjectName(QString::fromUtf16(name));
+    button->setFixedWidth(GetScaledValue(40));
+    connect(button, &QPushButton::clicked, this, move);
+    moves->addWidget(button);
+  }
+  moves->addStretch(1);
+  lists->addLayout(moves, 0, 1);
+  auto* bar = new QHBoxLayout;
+  const auto barButton = [this, bar](const QString& name, const QString& text, void (TChartsDataSourceCustomSortedFieldForm::*run)()) {
+    auto* button = new QToolButton(FCustomControls);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, run);
+    bar->addWidget(button);
+    return button;
+  };
+  FUp = barButton(u"btUp"_s, u"\u2191"_s, &TChartsDataSourceCustomSortedFieldForm::MoveUp);
+  FUp->setArrowType(Qt::UpArrow);
+  FDown = barButton(u"btDown"_s, u"\u2193"_s, &TChartsDataSourceCustomSortedFieldForm::MoveDown);
+  FDown->setArrowType(Qt::DownArrow);
+  barButton(u"btAdd"_s, u"+"_s, &TChartsDataSourceCustomSortedFieldForm::AddValue);
+  barButton(u"btDelete"_s, u"\u2212"_s, &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSuggested);
+  bar->addStretch(1);
+  lists->addLayout(bar, 1, 2);
+  grid->addWidget(FCustomControls, 4, 0, 1, 3);
+  grid->setRowStretch(4, 1);
+  layout->addWidget(main, 1);
+
+  FSeparator = new QWidget(this);
+  FSeparator->setObjectName(u"plSeparator"_s);
+  FSeparator->setFixedHeight(1);
+  FSeparator->setAutoFillBackground(true);
+  layout->addWidget(FSeparator);
+  FBottom = new QWidget(this);
+  FBottom->setObjectName(u"plBottom"_s);
+  FBottom->setFixedHeight(GetScaledValue(41));
+  FBottom->setAutoFillBackground(true);
+  auto* buttons = new QHBoxLayout(FBottom);
+  buttons->setContentsMargins(GetScaledValue(16), 0, GetScaledValue(8), 0);
+  buttons->addStretch(1);
+  FOK = new QPushButton(FBottom);
+  FOK->setObjectName(u"btOK"_s);
+  FOK->setDefault(true);
+  FCancel = new QPushButton(FBottom);
+  FCancel->setObjectName(u"btCancel"_s);
+  for (QPushButton* button : {FOK, FCancel}) {
+    button->setMinimumSize(GetScaledValue(75), GetScaledValue(25));
+    buttons->addWidget(button);
+  }
+  layout->addWidget(FBottom);
+
+  connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceCustomSortedFieldForm::Commit);
+  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(FReferenceMode, &QRadioButton::toggled, this, &TChartsDataSourceCustomSortedFieldForm::ApplyMode);
+  connect(FSourceField, &QComboBox::currentIndexChanged, this,
+          &TChartsDataSourceCustomSortedFieldForm::SourceFieldPicked);
+  connect(FSortByField, &QComboBox::currentIndexChanged, this,
+          &TChartsDataSourceCustomSortedFieldForm::UpdateErrorImages);
+  connect(FSuggestedList, &QListWidget::itemDoubleClicked, this,
+          &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSorted);
+  connect(FSortedList, &QListWidget::itemDoubleClicked, this,
+          &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSuggested);
+  for (QListWidget* list : {FSuggestedList, FSortedList}) {
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(space, &QShortcut::activated, this, list == FSuggestedList
+                                                   ? &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSorted
+                                                   : &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSuggested);
+  }
+  connect(FSuggestedSearch, &QLineEdit::textChanged, this, [this] { SearchEdited(Suggested()); });
+  connect(FSortedSearch, &QLineEdit::textChanged, this, [this] { SearchEdited(Sorted()); });
+  connect(FSuggestedTimer, &QTimer::timeout, this, [this] { RefreshList(Suggested(), true); });
+  connect(FSortedTimer, &QTimer::timeout, this, [this] { RefreshList(Sorted(), true); });
+}
+
+void TChartsDataSourceCustomSortedFieldForm::SetLocalization()
+{
+  findChild<QLabel*>(u"laName"_s)->setText(Translate(u"Target Field Name"_s) + u':');
+  findChild<QLabel*>(u"laSourceFieldName"_s)->setText(Translate(u"Source Field Name"_s) + u':');
+  FReferenceMode->setText(Translate(u"Reference Field"_s) + u':');
+  FCustomMode->setText(Translate(u"Custom"_s));
+  findChild<QLabel*>(u"laSuggestedValues"_s)->setText(Translate(u"Suggested Values"_s));
+  findChild<QLabel*>(u"laSortedValues"_s)->setText(Translate(u"Sorted Values"_s));
+  for (QLineEdit* search : {FSuggestedSearch, FSortedSearch})
+    search->setPlaceholderText(Translate(u"Search"_s));
+  FOK->setText(Translate(u"OK"_s));
+  FCancel->setText(Translate(u"Cancel"_s));
+}
+
+TChartsDataSourceCustomSortedFieldForm::TSide TChartsDataSourceCustomSortedFieldForm::Suggested()
+{
+  return {FSuggestedList, &FSuggested, FSuggestedSearch, FSuggestedTimer};
+}
+
+TChartsDataSourceCustomSortedFieldForm::TSide TChartsDataSourceCustomSortedFieldForm::Sorted()
+{
+  return {FSortedList, &FSorted, FSortedSearch, FSortedTimer};
+}
+
+// The mode sets what can be used; the data stays, so switching back loses nothing.
+void TChartsDataSourceCustomSortedFieldForm::ApplyMode()
+{
+  const bool reference = FReferenceMode->isChecked();
+  FSortByField->setEnabled(reference);
+  FCustomControls->setEnabled(!reference);
+  FUp->setEnabled(FSortedSearch->text().isEmpty());
+  FDown->setEnabled(FSortedSearch->text().isEmpty());
+}
+
+void TChartsDataSourceCustomSortedFieldForm::SetEditing(bool enabled)
+{
+  findChild<QWidget*>(u"plMain"_s)->setEnabled(enabled);
+  FOK->setEnabled(enabled);
+  FCancel->setEnabled(enabled);
+}
+
+void TChartsDataSourceCustomSortedFieldForm::PrepareShow(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource,
+                                                         TDeverirHandle field, const QString& dependingField)
+{
+  setWindowTitle(field ? Translate(u"Edit Custom-Sorted Field"_s) : Translate(u"New Custom-Sorted Field"_s));
+  FSession = std::make_unique<TCustomFieldSession>(FCalls, workspaceDesignForm, dataSource);
+  SetEditing(false);
+  FSession->Open(FormID(), TCustomFieldKind::Sorted, field, dependingField, {},
+                 [this](TDeverirHandle working) { Opened(working); });
+}
+
+void TChartsDataSourceCustomSortedFieldForm::Opened(TDeverirHandle working)
+{
+  if (!working) {
+    // Without a working field nothing can be committed.
+    SetEditing(true);
+    FOK->setEnabled(false);
+    emit Loaded();
+    return;
+  }
+  auto loaded = std::make_shared<TLoaded>();
+  FSession->Run(
+    FormID(),
+    [ws = FSession->Workspace(), ds = FSession->DataSource(), loaded](TDeverirHandle working) {
+      QList<TDeverirHandle> fields;
+      if (CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(ws, ds, working, ChartsFieldSortTypeDefault, fields))
+        for (const TDeverirHandle field : fields)
+          loaded->Fields << CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(ws, ds, field);
+      TCMChartsDataSourceCustomSortedField field;
+      field.setCCHandle(working);
+      const TCMReadAccess access(field);
+      loaded->Name = field.FieldDisplayName();
+      loaded->Source = field.SrcFieldFullDisplayName();
+      loaded->SortByField = field.SortByFieldName();
+      loaded->IsSortByField = field.IsSortByField();
+      loaded->SourceError = field.SrcFieldErrorMsg();
+      loaded->SortByError = field.SortByFieldErrorMsg();
+      for (uint32_t i = 0; i < field.SortedValuesCount(); ++i)
+        loaded->SortedValues << field.GetSortedValue(i);
+    },
+    [this, loaded] { Load(*loaded); });
+}
+
+void TChartsDataSourceCustomSortedFieldForm::Load(const TLoaded& loaded)
+{
+  SetEditing(true);
+  FLoading = true;
+  FName->setText(loaded.Name);
+  FOrigSourceFieldName = loaded.Source;
+  FOrigSortByFieldName = loaded.SortByField;
+  FIsSrcFieldBroken = !loaded.SourceError.isEmpty();
+  FIsSortByFieldBroken = !loaded.SortByError.isEmpty();
+  FillSortedFieldBox(FSourceField, loaded.Fields, loaded.Source, FIsSrcFieldBroken);
+  FillSortedFieldBox(FSortByField, loaded.Fields, loaded.SortByField, FIsSortByFieldBroken);
+  FErrorImage->setToolTip(loaded.SourceError);
+  FSortByErrorImage->setToolTip(loaded.SortByError);
+  (loaded.IsSortByField ? FReferenceMode : FCustomMode)->setChecked(true);
+  ApplyMode();
+  FSorted = loaded.SortedValues;
+  RefreshList(Sorted(), false);
+  FLoading = false;
+  UpdateErrorImages();
+  if (!FIsSrcFieldBroken)
+    UpdateSourcePickList();
+  if (FName->isEnabled()) {
+    FName->setFocus();
+    FName->selectAll();
+  }
+  emit Loaded();
+}
+
+bool TChartsDataSourceCustomSortedFieldForm::BrokenEntrySelected(const QComboBox* box, bool broken) const
+{
+  return broken && box->currentIndex() >= 0 && box->currentIndex() == box->count() - 1;
+}
+
+void TChartsDataSourceCustomSortedFieldForm::UpdateErrorImages()
+{
+  FErrorImage->setVisible(BrokenEntrySelected(FSourceField, FIsSrcFieldBroken));
+  FSortByErrorImage->setVisible(BrokenEntrySelected(FSortByField, FIsSortByFieldBroken));
+}
+
+void TChartsDataSourceCustomSortedFieldForm::SourceFieldPicked()
+{
+  UpdateErrorImages();
+  // The broken stored name is no field to read: nothing is written.
+  if (FLoading || !FSession || !FSession->Working() || BrokenEntrySelected(FSourceField, FIsSrcFieldBroken))
+    return;
+  FSession->Run(FormID(), [source = FSourceField->currentText()](TDeverirHandle working) {
+    TCMChartsDataSourceCustomSortedField field;
+    field.setCCHandle(working);
+    const TCMReadWriteAccess access(field);
+    field.SetSrcFieldFullDisplayName(source);
+  });
+  UpdateSourcePickList();
+}
+
+// The sorted values go into the working field first: the values offered may depend on them.
+void TChartsDataSourceCustomSortedFieldForm::UpdateSourcePickList()
+{
+  auto offered = std::make_shared<QStringList>();
+  FSession->Run(
+    FormID(),
+    [ws = FSession->Workspace(), ds = FSession->DataSource(), sorted = FSorted, offered](TDeverirHandle working) {
+      {
+        TCMChartsDataSourceCustomSortedField field;
+        field.setCCHandle(working);
+        const TCMReadWriteAccess access(field);
+        field.removeAllSortedValues();
+        for (const QString& value : sorted)
+          field.addSortedValue(value, -1);
+      }
+      *offered = CCDeverir->chartsWorkspaceFormObtainCustomFieldAvailableValues(ws, ds, working);
+    },
+    [this, offered] {
+      FSuggested = *offered;
+      RefreshList(Suggested(), false);
+      emit SuggestionsShown();
+    });
+}
+
+void TChartsDataSourceCustomSortedFieldForm::RefreshList(const TSide& side, bool ensureSelection,
+                                                         const QStringList& added, bool selectByName,
+                                                         const QString& selectName)
+{
+  QListWidget* list = side.List;
+  const QSignalBlocker blocker(list);
+  const int scroll = list->verticalScrollBar() ? list->verticalScrollBar()->value() : 0;
+  list->clear();
+  QListWidgetItem* named = nullptr;
+  for (const QString& value : *side.Values) {
+    if (!PassesSearch(value, side.Search->text()))
+      continue;
+    auto* item = new QListWidgetItem(value, list);
+    if (selectByName && value == selectName)
+      named = item;
+    if (ensureSelection && SortedIndexIgnoringCase(added, value) >= 0) {
+      item->setSelected(true);
+      list->setCurrentItem(item, QItemSelectionModel::Select);
+    }
+  }
+  if (ensureSelection && list->count() > 0 && list->selectedItems().isEmpty()) {
+    QListWidgetItem* chosen = named ? named : list->item(0);
+    list->setCurrentItem(chosen, QItemSelectionModel::ClearAndSelect);
+  }
+  if (list->verticalScrollBar())
+    list->verticalScrollBar()->setValue(scroll);
+}
+
+void TChartsDataSourceCustomSortedFieldForm::MoveSelected(const TSide& from, const TSide& to)
+{
+  QListWidget* source = from.List;
+  QStringList moved;
+  int next = -1;
+  {
+    const QSignalBlocker blocker(source);
+    for (int i = source->count() - 1; i >= 0; --i) {
+      QListWidgetItem* item = source->item(i);
+      if (!item->isSelected())
+        continue;
+      if (i < next)
+        --next;
+      else
+        next = i < source->count() - 1 ? i : i - 1;
+      moved.prepend(item->text());
+      if (const qsizetype at = SortedIndexIgnoringCase(*from.Values, item->text()); at >= 0)
+        from.Values->removeAt(at);
+      delete source->takeItem(i);
+    }
+    if (next >= 0)
+      source->setCurrentRow(next, QItemSelectionModel::ClearAndSelect);
+  }
+  if (moved.isEmpty())
+    return;
+  *to.Values += moved;
+  const bool hadRows = to.List->count() > 0;
+  const QString last = hadRows ? to.List->item(to.List->count() - 1)->text() : QString();
+  RefreshList(to, true, moved, hadRows, last);
+  if (to.List->currentItem())
+    to.List->scrollToItem(to.List->currentItem());
+}
+
+void TChartsDataSourceCustomSortedFieldForm::MoveAll(const TSide& from, const TSide& to)
+{
+  const QStringList moved = *from.Values;
+  from.List->clear();
+  *to.Values += moved;
+  RefreshList(to, true, moved);
+  if (to.List->count() > 0) {
+    to.List->setCurrentRow(to.List->count() - 1, QItemSelectionModel::ClearAndSelect);
+    to.List->scrollToItem(to.List->currentItem());
+  }
+  from.Values->clear();
+}
+
+void TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSorted() { MoveSelected(Suggested(), Sorted()); }
+void TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSuggested() { MoveSelected(Sorted(), Suggested()); }
+void TChartsDataSourceCustomSortedFieldForm::MoveAllToSorted() { MoveAll(Suggested(), Sorted()); }
+void TChartsDataSourceCustomSortedFieldForm::MoveAllToSuggested() { MoveAll(Sorted(), Suggested()); }
+
+// Up and down work while the sorted list shows every value, so row i is value i; a selected row
+// never passes another.
+void TChartsDataSourceCustomSortedFieldForm::MoveUp()
+{
+  if (!FSortedSearch->text().isEmpty())
+    return;
+  for (int i = 1; i < FSortedList->count(); ++i)
+    if (FSortedList->item(i)->isSelected() && !FSortedList->item(i - 1)->isSelected()) {
+      FSortedList->insertItem(i - 1, FSortedList->takeItem(i));
+      FSortedList->item(i - 1)->setSelected(true);
+      FSorted.move(i, i - 1);
+    }
+}
+
+void TChartsDataSourceCustomSortedFieldForm::MoveDown()
+{
+  if (!FSortedSearch->text().isEmpty())
+    return;
+  for (int i = FSortedList->count() - 2; i >= 0; --i)
+    if (FSortedList->item(i)->isSelected() && !FSortedList->item(i + 1)->isSelected()) {
+      FSortedList->insertItem(i + 1, FSortedList->takeItem(i));
+      FSortedList->item(i + 1)->setSelected(true);
+      FSorted.move(i, i + 1);
+    }
+}
+
+void TChartsDataSourceCustomSortedFieldForm::AddValue()
+{
+  QString value = FLastAdded;
+  // A value sorted already (whatever its case) is asked for again.
+  do {
+    if (WInputQuery(Translate(u"Add Value"_s), Translate(u"Value"_s) + u':', value) != mrOk)
+      return;
+    FLastAdded = value;
+  } while (SortedIndexIgnoringCase(FSorted, value) >= 0);
+  FSorted << value;
+  if (PassesSearch(value, FSortedSearch->text())) {
+    RefreshList(Sorted(), false);
+    FSortedList->setCurrentRow(FSortedList->count() - 1, QItemSelectionModel::ClearAndSelect);
+    FSortedList->scrollToItem(FSortedList->currentItem());
+  }
+  if (const qsizetype suggested = FSuggested.indexOf(value); suggested >= 0) {
+    FSuggested.removeAt(suggested);
+    if (PassesSearch(value, FSuggestedSearch->text()))
+      RefreshList(Suggested(), false);
+  }
+}
+
+// The filter applies an interval after the last key press.
+void TChartsDataSourceCustomSortedFieldForm::SearchEdited(const TSide& side)
+{
+  side.Timer->start();
+  if (side.Search == FSortedSearch)
+    ApplyMode();
+  if (side.Search->text().isEmpty()) {
+    side.Timer->stop();
+    RefreshList(side, true);
+  }
+}
+
+void TChartsDataSourceCustomSortedFieldForm::Commit()
+{
+  if (!FSession || !FSession->Working())
+    return;
+  const QString source =
+    BrokenEntrySelected(FSourceField, FIsSrcFieldBroken) ? FOrigSourceFieldName : FSourceField->currentText();
+  const QString sortBy =
+    BrokenEntrySelected(FSortByField, FIsSortByFieldBroken) ? FOrigSortByFieldName : FSortByField->currentText();
+  SetEditing(false);
+  FSession->Commit(
+    FormID(),
+    [source, sortBy, name = FName->text(), byField = FReferenceMode->isChecked(),
+     sorted = FSorted](TDeverirHandle working) {
+      TCMChartsDataSourceCustomSortedField field;
+      field.setCCHandle(working);
+      const TCMReadWriteAccess access(field);
+      // Both orders are written; the mode tells which applies.
+      field.SetSrcFieldFullDisplayName(source);
+      field.SetFieldDisplayName(name);
+      field.SetIsSortByField(byField);
+      field.SetSortByFieldName(sortBy);
+      field.removeAllSortedValues();
+      for (const QString& value : sorted)
+        field.addSortedValue(value, -1);
+    },
+    [this](bool taken) {
+      SetEditing(true);
+      ApplyMode();
+      emit CommitAnswered(taken);
+      if (taken)
+        accept();
+    });
+}
+
+void TChartsDataSourceCustomSortedFieldForm::ApplyTheme()
+{
+  TBaseForm::ApplyTheme();
+  SetPanelColor(FBottom, ThemeColor(TThemeColor::Form));
+  SetPanelColor(FSeparator, ThemeColor(TThemeColor::Line));
+}

@@ -1,0 +1,149 @@
+// The modal editor of a data source's custom-sorted field ("New Custom-Sorted Field"): the
+// values of one source field with an order of their own, either a list the author builds
+// ("Custom": values taken from the suggested values the core library offers, or typed in) or
+// the order of another field ("Reference Field"). The source field is written into the working
+// field as soon as it is picked, and the suggested values are read again; OK writes the name,
+// the mode, the reference field and the sorted values and commits. All work runs on the
+// editor's serial queue (CustomFieldEditing.h), so no write lands after OK's.
+//
+// The data source designer opens it: create, PrepareShow, exec, delete.
+//
+// Main thread only.
+#pragma once
+
+#include "datasource/CustomFieldEditing.h"
+#include "forms/BaseForm.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+class TImage;
+
+class TChartsDataSourceCustomSortedFieldForm final : public TBaseForm {
+  Q_OBJECT
+public:
+  explicit TChartsDataSourceCustomSortedFieldForm(QWidget* owner, std::shared_ptr<TCustomFieldCalls> calls = {});
+  ~TChartsDataSourceCustomSortedFieldForm() override;
+
+  // Starts editing field of the data source (0: a new field sorting dependingField). Whether a
+  // source is broken comes from the working field.
+  void PrepareShow(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource, TDeverirHandle field,
+                   const QString& dependingField);
+
+  // A search box's rule: the text is contained in the value, the letters a-z compared without
+  // case, every other character as it stands.
+  static bool PassesSearch(const QString& value, const QString& search);
+
+  // The moves between and within the lists (">", "<", ">>", "<<", up, down), as the buttons do.
+  void MoveSelectedToSorted();
+  void MoveSelectedToSuggested();
+  void MoveAllToSorted();
+  void MoveAllToSuggested();
+  void MoveUp();
+  void MoveDown();
+  // Adds a value by hand, asked for with an input box.
+  void AddValue();
+
+  TDeverirHandle WorkingField() const { return FSession ? FSession->Working() : 0; }
+  const QStringList& SuggestedValues() const { return FSuggested; }
+  const QStringList& SortedValues() const { return FSorted; }
+  QLineEdit* NameEdit() const { return FName; }
+  QComboBox* SourceFieldBox() const { return FSourceField; }
+  QComboBox* SortByFieldBox() const { return FSortByField; }
+  QRadioButton* ReferenceFieldButton() const { return FReferenceMode; }
+  QRadioButton* CustomButton() const { return FCustomMode; }
+  QListWidget* SuggestedList() const { return FSuggestedList; }
+  QListWidget* SortedList() const { return FSortedList; }
+  QLineEdit* SuggestedSearch() const { return FSuggestedSearch; }
+  QLineEdit* SortedSearch() const { return FSortedSearch; }
+  QTimer* SuggestedSearchTimer() const { return FSuggestedTimer; }
+  QTimer* SortedSearchTimer() const { return FSortedTimer; }
+  QToolButton* UpButton() const { return FUp; }
+  QToolButton* DownButton() const { return FDown; }
+  TImage* ErrorImage() const { return FErrorImage; }
+  TImage* SortByErrorImage() const { return FSortByErrorImage; }
+  QPushButton* OKButton() const { return FOK; }
+  QPushButton* CancelButton() const { return FCancel; }
+
+  void ApplyTheme() override;
+
+  struct TLoaded;
+
+signals:
+  // The working field was loaded into the controls (or none came).
+  void Loaded();
+  // The suggested values were read again.
+  void SuggestionsShown();
+  void CommitAnswered(bool taken);
+
+private:
+  // One of the two lists with its values and search box.
+  struct TSide {
+    QListWidget* List = nullptr;
+    QStringList* Values = nullptr;
+    QLineEdit* Search = nullptr;
+    QTimer* Timer = nullptr;
+  };
+
+  void CreateControls();
+  QWidget* CreateListSide(QWidget* parent, const QString& name, QListWidget*& list, QLineEdit*& search,
+                          QTimer*& timer);
+  void SetLocalization();
+  void SetEditing(bool enabled);
+  void ApplyMode();
+  void Opened(TDeverirHandle working);
+  void Load(const TLoaded& loaded);
+  void UpdateErrorImages();
+  void SourceFieldPicked();
+  void UpdateSourcePickList();
+  void Commit();
+
+  TSide Suggested();
+  TSide Sorted();
+  // Rebuilds the rows of a side from its values: the values its search passes, in order.
+  void RefreshList(const TSide& side, bool ensureSelection, const QStringList& added = {}, bool selectByName = false,
+                   const QString& selectName = {});
+  void MoveSelected(const TSide& from, const TSide& to);
+  void MoveAll(const TSide& from, const TSide& to);
+  void SearchEdited(const TSide& side);
+  bool BrokenEntrySelected(const QComboBox* box, bool broken) const;
+
+  std::shared_ptr<TCustomFieldCalls> FCalls;
+  std::unique_ptr<TCustomFieldSession> FSession;
+  QStringList FSuggested;
+  QStringList FSorted;
+  bool FIsSrcFieldBroken = false;
+  bool FIsSortByFieldBroken = false;
+  bool FLoading = false;
+  QString FOrigSourceFieldName;
+  QString FOrigSortByFieldName;
+  QString FLastAdded;
+  QLineEdit* FName = nullptr;
+  QComboBox* FSourceField = nullptr;
+  TImage* FErrorImage = nullptr;
+  QRadioButton* FReferenceMode = nullptr;
+  QComboBox* FSortByField = nullptr;
+  TImage* FSortByErrorImage = nullptr;
+  QRadioButton* FCustomMode = nullptr;
+  QWidget* FCustomControls = nullptr;
+  QListWidget* FSuggestedList = nullptr;
+  QListWidget* FSortedList = nullptr;
+  QLineEdit* FSuggestedSearch = nullptr;
+  QLineEdit* FSortedSearch = nullptr;
+  QTimer* FSuggestedTimer = nullptr;
+  QTimer* FSortedTimer = nullptr;
+  QToolButton* FUp = nullptr;
+  QToolButton* FDown = nullptr;
+  QWidget* FSeparator = nullptr;
+  QWidget* FBottom = nullptr;
+  QPushButton* FOK = nullptr;
+  QPushButton* FCancel = nullptr;
+};

@@ -1,0 +1,236 @@
+// The custom-sorted field editor over the sample workspace's "Orders" data source: the search
+// rule, the moves between and within the lists with the selections they leave, loading a stored
+// field, and what OK and Cancel tell the core library (recorded around the real calls).
+#include "datasource/CustomSortedFieldForm.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "engine/CCDeverir.h"
+#include "icons/ImageControl.h"
+#include "model/CMChartsCustomFields.h"
+#include "model/CMObject.h"
+
+#include "../chart/ChartTabFixture.h"
+#include "RecordingCustomFieldCalls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CustomSortedFieldForm : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(FFolder.isValid());
+    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == u"Orders"_s)
+        FOrders = source;
+    }
+    ASSERT_NE(FOrders, 0u);
+  }
+  // The editors' queues outlive them: their last work ends before the workspace goes.
+  void TearDown() override
+  {
+    DeverirThreadCenter->WaitThreadsTerminate();
+    TChartTabFixture::TearDown();
+  }
+
+  // An editor of a new field sorting source, or of the sample's field of that name, once loaded
+  // with its suggested values.
+  std::unique_ptr<TChartsDataSourceCustomSortedFieldForm> Opened(const QString& field, const QString& source = {})
+  {
+    auto editor = std::make_unique<TChartsDataSourceCustomSortedFieldForm>(nullptr, FCalls);
+    QSignalSpy loaded(editor.get(), &TChartsDataSourceCustomSortedFieldForm::Loaded);
+    QSignalSpy suggested(editor.get(), &TChartsDataSourceCustomSortedFieldForm::SuggestionsShown);
+    const TDeverirHandle handle = field.isEmpty() ? 0 : CCDeverir->chartsWorkspaceFormObtainCustomField(
+                                                          Service(), FOrders, field);
+    editor->PrepareShow(Service(), FOrders, handle, source);
+    EXPECT_TRUE(
+      WaitUntil([&] { return loaded.count() == 1 && (!suggested.isEmpty() || editor->WorkingField() == 0); }));
+    return editor;
+  }
+
+  static QStringList Rows(const QListWidget* list)
+  {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+      rows << list->item(i)->text();
+    return rows;
+  }
+  static QStringList Selected(const QListWidget* list)
+  {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->isSelected())
+        rows << list->item(i)->text();
+    return rows;
+  }
+  static void Select(QListWidget* list, const QList<int>& rows)
+  {
+    list->clearSelection();
+    for (const int row : rows)
+      list->item(row)->setSelected(true);
+  }
+
+  QTemporaryDir FFolder;
+  TDeverirHandle FOrders = 0;
+  std::shared_ptr<TRecordingCalls> FCalls = std::make_shared<TRecordingCalls>();
+};
+
+TEST(CustomSortedFieldFormSearch, OnlyTheLettersAToZIgnoreCase)
+{
+  const std::tuple<const char16_t*, const char16_t*, bool> cases[] = {
+    {u"xAB", u"ab", true}, {u"Ab", u"ab", true},  {u"a b", u"ab", false}, {u"\u00C9", u"\u00E9", false},
+    {u"\u00E9t\u00E9", u"\u00E9", true}, {u"anything", u"", true}, {u"", u"a", false},
+  };
+  for (const auto& [value, search, passes] : cases)
+    EXPECT_EQ(TChartsDataSourceCustomSortedFieldForm::PassesSearch(QString::fromUtf16(value), QString::fromUtf16(search)),
+              passes)
+      << QString::fromUtf16(value).toStdString() << " / " << QString::fromUtf16(search).toStdString();
+}
+
+// The suggested values are the regions; moves leave the selections the author continues from.
+TEST_F(CustomSortedFieldForm, MovesKeepTheValuesAndLeaveTheExpectedSelections)
+{
+  auto editor = Opened({}, u"region"_s);
+  EXPECT_EQ(editor->windowTitle(), u"New Custom-Sorted Field"_s);
+  QListWidget* suggested = editor->SuggestedList();
+  QListWidget* sorted = editor->SortedList();
+  const QStringList regions = Rows(suggested);
+  ASSERT_EQ(regions.size(), 5);
+  EXPECT_EQ(editor->SuggestedValues(), regions);
+
+  // Rows 1 and 3 go over in their order and stay selected; the row after the last one moved is
+  // selected where they left.
+  Select(suggested, {1, 3});
+  editor->MoveSelectedToSorted();
+  EXPECT_EQ(editor->SortedValues(), (QStringList{regions[1], regions[3]}));
+  EXPECT_EQ(Selected(sorted), (QStringList{regions[1], regions[3]}));
+  EXPECT_EQ(Rows(suggested), (QStringList{regions[0], regions[2], regions[4]}));
+  EXPECT_EQ(Selected(suggested), QStringList{regions[4]});
+
+  // The last row moved back: the row before it is selected.
+  Select(sorted, {1});
+  editor->MoveSelectedToSuggested();
+  EXPECT_EQ(Selected(sorted), QStringList{regions[1]});
+  EXPECT_EQ(editor->SuggestedValues().last(), regions[3]);
+
+  // ">>" takes the values the search hides too.
+  editor->SuggestedSearch()->setText(regions[0]);
+  EXPECT_TRUE(editor->SuggestedSearchTimer()->isActive());
+  EXPECT_TRUE(WaitUntil([&] { return Rows(suggested) == QStringList{regions[0]}; }));
+  EXPECT_EQ(Selected(suggested), QStringList{regions[0]});
+  editor->MoveAllToSorted();
+  EXPECT_TRUE(editor->SuggestedValues().isEmpty());
+  EXPECT_EQ(editor->SortedValues().size(), 5);
+  editor->SuggestedSearch()->clear();
+
+  // Up moves each selected row above an unselected one; a block at the top stays.
+  struct TCase {
+    QList<int> Rows;
+    bool Up;
+    QList<int> Order; // positions of the values before in the new order
+  };
+  const TCase cases[] = {
+    {{0, 1}, true, {0, 1, 2, 3, 4}},
+    {{1, 3}, true, {1, 0, 3, 2, 4}},
+    {{3, 4}, false, {0, 1, 2, 3, 4}},
+    {{0, 2}, false, {1, 0, 3, 2, 4}},
+  };
+  for (const TCase& each : cases) {
+    const QStringList all = editor->SortedValues();
+    ASSERT_EQ(all.size(), 5);
+    Select(sorted, each.Rows);
+    each.Up ? editor->MoveUp() : editor->MoveDown();
+    QStringList expected;
+    for (const int position : each.Order)
+      expected << all[position];
+    EXPECT_EQ(editor->SortedValues(), expected);
+    EXPECT_EQ(Rows(sorted), expected);
+  }
+
+  // While the sorted list is searched, rows are not values: up and down rest.
+  editor->SortedSearch()->setText(u"a"_s);
+  EXPECT_FALSE(editor->UpButton()->isEnabled());
+  EXPECT_FALSE(editor->DownButton()->isEnabled());
+  editor->SortedSearch()->clear();
+  EXPECT_TRUE(editor->UpButton()->isEnabled());
+}
+
+// A stored field loads its mode, source and order; the mode decides what can be used.
+TEST_F(CustomSortedFieldForm, AStoredFieldLoadsItsSourceModeAndOrder)
+{
+  auto editor = Opened(u"Size Band"_s);
+  EXPECT_EQ(editor->windowTitle(), u"Edit Custom-Sorted Field"_s);
+  EXPECT_EQ(editor->NameEdit()->text(), u"Size Band"_s);
+  EXPECT_EQ(editor->SourceFieldBox()->currentText(), u"Order Size"_s);
+  // The field cannot sort by itself.
+  EXPECT_EQ(editor->SourceFieldBox()->findText(u"Size Band"_s), -1);
+  EXPECT_TRUE(editor->CustomButton()->isChecked());
+  EXPECT_EQ(editor->SortedValues(), (QStringList{u"Small"_s, u"Medium"_s, u"Large"_s}));
+  EXPECT_EQ(Rows(editor->SortedList()), editor->SortedValues());
+  EXPECT_FALSE(editor->SortByFieldBox()->isEnabled());
+  EXPECT_FALSE(editor->ErrorImage()->isVisibleTo(editor.get()));
+  editor->ReferenceFieldButton()->click();
+  EXPECT_TRUE(editor->SortByFieldBox()->isEnabled());
+  EXPECT_FALSE(editor->SortedList()->isEnabled());
+  editor->CustomButton()->click();
+  EXPECT_TRUE(editor->SortedList()->isEnabled());
+  EXPECT_EQ(editor->SortedValues().size(), 3);
+}
+
+// OK commits the order the lists hold; Cancel of a new field discards it once.
+TEST_F(CustomSortedFieldForm, OKCommitsTheOrderAndCancelDiscardsTheNewField)
+{
+  QStringList order;
+  {
+    auto editor = Opened({}, u"region"_s);
+    editor->MoveAllToSorted();
+    order = editor->SortedValues();
+    editor->NameEdit()->setText(u"Region Order"_s);
+    QSignalSpy answered(editor.get(), &TChartsDataSourceCustomSortedFieldForm::CommitAnswered);
+    editor->OKButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return answered.count() == 1; }));
+    EXPECT_TRUE(answered.first().first().toBool());
+    EXPECT_EQ(editor->result(), QDialog::Accepted);
+  }
+  DeverirThreadCenter->WaitThreadsTerminate();
+  EXPECT_EQ(FCalls->Updates, 1);
+  EXPECT_EQ(FCalls->Cancels, 0);
+  TCMChartsDataSourceCustomSortedField stored;
+  stored.setCCHandle(CCDeverir->chartsWorkspaceFormObtainCustomField(Service(), FOrders, u"Region Order"_s));
+  ASSERT_NE(stored.CCHandle(), 0u);
+  {
+    const TCMReadAccess access(stored);
+    QStringList values;
+    for (uint32_t i = 0; i < stored.SortedValuesCount(); ++i)
+      values << stored.GetSortedValue(i);
+    EXPECT_EQ(values, order);
+    EXPECT_EQ(stored.SrcFieldFullDisplayName(), u"region"_s);
+    EXPECT_FALSE(stored.IsSortByField());
+  }
+
+  FCalls = std::make_shared<TRecordingCalls>();
+  Opened({}, u"region"_s).reset();
+  DeverirThreadCenter->WaitThreadsTerminate();
+  EXPECT_EQ(FCalls->Adds, 1);
+  EXPECT_EQ(FCalls->Updates, 0);
+  EXPECT_EQ(FCalls->Cancels, 1);
+}
+
+} // namespace
