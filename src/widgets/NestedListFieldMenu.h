@@ -18,6 +18,9 @@
 
 #include <functional>
 
+// The room between a row's parts, before the screen's scale.
+constexpr int NestedListRowGap = 5;
+
 // A row's clickable icon, hidden until the row lays it out.
 inline TLabel* MakeNestedListRowIcon(QWidget* row, const QString& picture)
 {

@@ -63,12 +63,6 @@ void WriteProjectionItems(TDeverirHandle projectionsHandle, const QList<STProjec
 
 // ---- Rows ----
 
-namespace {
-
-constexpr int Gap = 5;
-
-} // namespace
-
 TProjectionNestedListRow::TProjectionNestedListRow(TProjectionNestedList* list, TProjectionRowType rowType)
   : TNestedListWarningStatusRow(list), FRowType(rowType)
 {
@@ -102,7 +96,7 @@ void TProjectionNestedListRow::UpdateUIControls()
   const TProjectionNestedListDataNode* node = ProjectionNode();
   const bool item = FRowType == prtItem;
   const int height = ScaleValue(this, 22);
-  const int gap = ScaleValue(this, Gap);
+  const int gap = ScaleValue(this, NestedListRowGap);
   resize(width(), height);
   const bool last = !item || !node->ParentNode() || node->NodeIndex() == node->ParentNode()->ChildNodesCount() - 1;
   int x = ScaleValue(this, 12);

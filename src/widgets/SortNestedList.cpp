@@ -67,12 +67,6 @@ void WriteSortItems(TDeverirHandle sortsHandle, const QList<STSortItem>& items)
 
 // ---- Rows ----
 
-namespace {
-
-constexpr int Gap = 5;
-
-} // namespace
-
 TSortNestedListRow::TSortNestedListRow(TSortNestedList* list, TSortRowType rowType)
   : TNestedListWarningStatusRow(list), FRowType(rowType)
 {
@@ -104,7 +98,7 @@ void TSortNestedListRow::UpdateUIControls()
   const TSortNestedListDataNode* node = SortNode();
   const bool item = FRowType == srtExpression;
   const int height = ScaleValue(this, 22);
-  const int gap = ScaleValue(this, Gap);
+  const int gap = ScaleValue(this, NestedListRowGap);
   resize(width(), height);
   const bool last = !node->ParentNode() || node->NodeIndex() == node->ParentNode()->ChildNodesCount() - 1;
   int x = ScaleValue(this, 12);

@@ -82,7 +82,7 @@ void Write(TDeverirHandle object, int32_t property, const Engine::TPropertyValue
   Engine::TObjectWriter(object).Set(property, value);
 }
 
-struct TTarget {
+struct TFormTarget {
   const char* Name;
   Engine::TConnectionKind Kind;
   Engine::TConnectionSettings Settings;
@@ -126,9 +126,9 @@ protected:
 
   TDeverirHandle Context() const { return FConnections.Context(); }
 
-  TTarget SqliteTarget()
+  TFormTarget SqliteTarget()
   {
-    TTarget target{"SQLite", Engine::TConnectionKind::Sqlite,
+    TFormTarget target{"SQLite", Engine::TConnectionKind::Sqlite,
                    Engine::SqliteConnection(FFolder.filePath(u"target.sqlite"_s))};
     target.Settings.Database = target.Settings.DatabasePath;
     target.Server =
@@ -137,16 +137,16 @@ protected:
   }
 
   // SQLite always; each server whose variable is set, as a saved connection.
-  std::vector<TTarget> Targets()
+  std::vector<TFormTarget> Targets()
   {
-    std::vector<TTarget> targets{SqliteTarget()};
+    std::vector<TFormTarget> targets{SqliteTarget()};
     for (const auto& [kind, server, name] :
          {std::tuple{Engine::TConnectionKind::PostgreSql, Engine::TServerKind::PostgreSql, "PostgreSQL"},
           std::tuple{Engine::TConnectionKind::MySql, Engine::TServerKind::MariaDb, "MariaDB"}}) {
       Engine::TConnectionSettings settings;
       if (!TestServerSettings(kind, settings))
         continue;
-      TTarget target{name, kind, settings};
+      TFormTarget target{name, kind, settings};
       target.Server =
         FConnections.Add(server, QString::fromLatin1(name),
                          {settings.Host, uint32_t(settings.Port), settings.User, settings.Password, settings.Database});
@@ -155,7 +155,7 @@ protected:
     return targets;
   }
 
-  void UseTarget(const TTarget& target)
+  void UseTarget(const TFormTarget& target)
   {
     Engine::SetFormServiceUsingHolder(Context(), FForm, target.Server);
     FTarget = target;
@@ -237,14 +237,14 @@ protected:
   TDeverirHandle FForm = 0;
   TDeverirHandle FImport = 0;
   TDeverirHandle FProgress = 0;
-  TTarget FTarget;
-  QList<std::pair<TTarget, QString>> FDropped;
+  TFormTarget FTarget;
+  QList<std::pair<TFormTarget, QString>> FDropped;
 };
 
 TEST_F(EngineImportForm, ACsvSourceLandsInEveryKindOfTargetAndTheRunIsTold)
 {
   const QString path = File(u"sales.csv"_s, "id,name,amount\n1,\"Ann, Lee\",12.5\n2,Bob,7\n3,,0.25\n");
-  for (const TTarget& target : Targets()) {
+  for (const TFormTarget& target : Targets()) {
     SCOPED_TRACE(target.Name);
     UseTarget(target);
     for (const TDeverirHandle source : List(FImport, Prop::ImportSources))

@@ -2,6 +2,7 @@
 // expected outputs are the MongoDB manual's examples (compared in canonical Extended JSON, so
 // every BSON type must match), stage errors naming their stage, the sample modes, stopping, and
 // collection files read with exact types or refused with their line and column.
+#include "support/BsonText.h"
 #include "EngineDocumentFile.h"
 #include "EnginePipeline.h"
 #include "EnginePipelineCharts.h"
@@ -19,18 +20,11 @@ using namespace Engine::Docs;
 
 namespace {
 
-std::string Canonical(const bson_t* doc) {
-  char* json = bson_as_canonical_extended_json(doc, nullptr);
-  std::string text = json;
-  bson_free(json);
-  return text;
-}
-
 std::vector<std::string> Canonical(const std::vector<TDocument>& docs) {
   std::vector<std::string> out;
   for (const auto& doc : docs) {
     bson_t* bson = ToBson(doc);
-    out.push_back(Canonical(bson));
+    out.push_back(CanonicalJson(bson));
     bson_destroy(bson);
   }
   return out;
@@ -49,7 +43,7 @@ std::vector<std::string> CanonicalArray(const char* json) {
       const uint8_t* data = nullptr;
       bson_iter_document(&iter, &length, &data);
       bson_t* doc = bson_new_from_data(data, length);
-      out.push_back(Canonical(doc));
+      out.push_back(CanonicalJson(doc));
       bson_destroy(doc);
     }
   if (array)

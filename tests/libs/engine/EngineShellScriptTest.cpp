@@ -1,6 +1,7 @@
 // The shell-syntax reader and writer: pipelines read into BSON with their exact types, broken
 // scripts refused at their line and column, the writer's text read back to the same stages (also
 // from UTF-16 files with either mark), and the editor's questions answered from the tokens.
+#include "support/BsonText.h"
 #include "EngineShellScript.h"
 
 #include "CodePageConversion.h"
@@ -20,14 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::string Canonical(const bson_t* document)
-{
-  char* json = bson_as_canonical_extended_json(document, nullptr);
-  std::string text = json ? json : "<not BSON>";
-  bson_free(json);
-  return text;
-}
-
 // Each expected stage as Extended JSON ({"$numberLong": "5"} and so on for exact types).
 std::vector<std::string> CanonicalStages(const std::vector<const char*>& json)
 {
@@ -35,7 +28,7 @@ std::vector<std::string> CanonicalStages(const std::vector<const char*>& json)
   for (const char* text : json) {
     bson_error_t error;
     bson_t* stage = bson_new_from_json(reinterpret_cast<const uint8_t*>(text), -1, &error);
-    stages.push_back(stage ? Canonical(stage) : std::string("bad fixture: ") + error.message);
+    stages.push_back(stage ? CanonicalJson(stage) : std::string("bad fixture: ") + error.message);
     bson_destroy(stage);
   }
   return stages;
@@ -45,7 +38,7 @@ std::vector<std::string> CanonicalStages(const Engine::TShellPipeline& pipeline)
 {
   std::vector<std::string> stages;
   for (const Engine::TBsonDocument& stage : pipeline.Stages)
-    stages.push_back(Canonical(stage.get()));
+    stages.push_back(CanonicalJson(stage.get()));
   return stages;
 }
 
@@ -220,7 +213,7 @@ TEST(ReadShellStageTest, ReadsAnArgumentUnderItsOperatorAndRefusesBrokenText)
   Engine::TShellScriptError error;
   const Engine::TBsonDocument limit = Engine::ReadShellStage(u"$limit"_s, u" 5 // rows"_s, u"Stage 2"_s, error);
   ASSERT_TRUE(limit) << error.Text().toStdString();
-  EXPECT_EQ(Canonical(limit.get()), CanonicalStages({R"({"$limit": 5})"}).front());
+  EXPECT_EQ(CanonicalJson(limit.get()), CanonicalStages(std::vector<const char*>{R"({"$limit": 5})"}).front());
   EXPECT_EQ(Engine::StageOperator(limit.get()), u"$limit"_s);
   EXPECT_EQ(Engine::WriteStageArgument(limit.get()), u"5"_s);
 
