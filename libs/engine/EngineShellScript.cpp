@@ -772,7 +772,8 @@ QString FormatDouble(double value)
 
 QString FormatDate(int64_t milliseconds)
 {
-  const QDateTime date = QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc());
+  // Qt::UTC writes the zone as "Z", as the shell does; a UTC time zone would write "+00:00".
+  const QDateTime date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
   if (date.date().year() < 1 || date.date().year() > 9999)
     return u"new Date(%1)"_s.arg(milliseconds);
   return u"ISODate(\"%1\")"_s.arg(date.toString(Qt::ISODateWithMs));

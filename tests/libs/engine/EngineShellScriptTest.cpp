@@ -125,10 +125,12 @@ TEST_P(ReadShellPipelineTest, WrittenTextReadsBackToTheSameStages)
   Engine::TShellScriptError error;
   const auto pipeline = Engine::ReadShellPipeline(QString::fromUtf8(GetParam().Script), u"case.js"_s, error);
   ASSERT_TRUE(pipeline) << error.Text().toStdString();
-  const QString written = Engine::WriteShellPipeline(pipeline->Collection, StagePointers(*pipeline));
+  // A bare array of stages names no collection; the writer needs one.
+  const QString collection = pipeline->Collection.isEmpty() ? u"orders"_s : pipeline->Collection;
+  const QString written = Engine::WriteShellPipeline(collection, StagePointers(*pipeline));
   const auto again = Engine::ReadShellPipeline(written, u"written.js"_s, error);
   ASSERT_TRUE(again) << error.Text().toStdString() << "\n" << written.toStdString();
-  EXPECT_EQ(again->Collection, pipeline->Collection);
+  EXPECT_EQ(again->Collection, collection);
   EXPECT_EQ(CanonicalStages(*again), CanonicalStages(*pipeline)) << written.toStdString();
   EXPECT_EQ(Engine::WriteShellPipeline(again->Collection, StagePointers(*again)), written);
 }

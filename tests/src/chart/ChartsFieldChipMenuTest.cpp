@@ -181,10 +181,13 @@ TEST_F(ChipMenu, AFieldFromTheFieldListLandsWhereItWasDroppedAndUndoTakesItAway)
   QStringList names;
   for (const TDeverirHandle field : fields)
     names << CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(Service(), orders, field);
+  // Sorted within the table's columns, then within the custom fields.
   QStringList sorted = names;
-  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
-  });
+  const auto byName = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+  const qsizetype columns = names.indexOf(u"Net Amount"_s);
+  ASSERT_GT(columns, 0);
+  std::sort(sorted.begin(), sorted.begin() + columns, byName);
+  std::sort(sorted.begin() + columns, sorted.end(), byName);
   EXPECT_EQ(names, sorted);
   const TDeverirHandle category =
     CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), orders, u"category"_s);
@@ -225,8 +228,9 @@ TEST_F(ChipMenu, TheHiddenFieldTreeListsTheFieldsFiltersThemAndPutsThemOnTheShel
   EXPECT_EQ(row(u"Size Band"_s)->parent(), tree->topLevelItem(1));
   EXPECT_EQ(TChartsFieldTree::FieldOf(tree->topLevelItem(0)), 0u);
   EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
-  tree->SearchEdit()->setText(u"COUN"_s);
-  EXPECT_FALSE(row(u"country"_s)->isHidden());
+  // No custom field's name holds "customer": their group goes too.
+  tree->SearchEdit()->setText(u"CUSTOMER"_s);
+  EXPECT_FALSE(row(u"customer_id"_s)->isHidden());
   EXPECT_TRUE(row(u"amount"_s)->isHidden());
   EXPECT_TRUE(tree->topLevelItem(1)->isHidden());
   tree->SearchEdit()->clear();

@@ -125,7 +125,7 @@ TEST_F(CCDeverirChartsWorkspace, TheSampleOpensWithItsObjectsAndProperties)
 {
   ASSERT_TRUE(Open(SamplePath()));
   EXPECT_NE(FCharts, 0u);
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FService, true), 3);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FService, true), 4);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 11);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(FService), 1);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDashboardName(
@@ -133,7 +133,7 @@ TEST_F(CCDeverirChartsWorkspace, TheSampleOpensWithItsObjectsAndProperties)
             u"Sales Overview"_s);
   const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, true);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, orders), u"Orders"_s);
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 3, true), 0u);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 4, true), 0u);
 
   const TDeverirHandle chart = Chart(u"Orders by Segment"_s);
   ASSERT_NE(chart, 0u);

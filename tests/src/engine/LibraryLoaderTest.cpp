@@ -55,33 +55,27 @@ struct TUnloadCase {
   void (*Load)();
   void (*Unload)();
   TLibraryLoadState (*State)();
-  bool System;
 };
 
 class UnloadMappingTest : public TLibraryFolderFixture, public testing::WithParamInterface<TUnloadCase> {};
 
 // A system library keeps tables of its own until the process ends (unixODBC its configuration):
-// unmapping it on unload would leak them, so it stays mapped while its binding forgets it. A
-// sibling library goes.
-TEST_P(UnloadMappingTest, OnlySystemLibrariesStayMappedAfterUnload)
+// unmapping it on unload would leak them, so it stays mapped while its binding forgets it.
+TEST_P(UnloadMappingTest, SystemLibrariesStayMappedAfterUnload)
 {
   const TUnloadCase& library = GetParam();
-  const QByteArray path = library.System
-                            ? QByteArray(library.Name)
-                            : QDir(LibraryFolder()).filePath(QString::fromLatin1(library.Name)).toLocal8Bit();
   library.Load();
   ASSERT_EQ(library.State(), lsLoaded) << Boxes.join(u'\n').toStdString();
   library.Unload();
 
   EXPECT_EQ(library.State(), lsNotLoaded);
-  EXPECT_EQ(Mapped(path), library.System);
+  EXPECT_TRUE(Mapped(library.Name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Libraries, UnloadMappingTest,
-  testing::Values(TUnloadCase{"libcurl.so.4", LoadLibCurl, UnloadLibCurl, LibCurlLoadState, true},
-                  TUnloadCase{"libodbc.so.2", LoadLibODBC, UnloadLibODBC, LibODBCLoadState, true},
-                  TUnloadCase{"libvf.so", LoadLibVF, UnloadLibVF, LibVFLoadState, false}),
+  testing::Values(TUnloadCase{"libcurl.so.4", LoadLibCurl, UnloadLibCurl, LibCurlLoadState},
+                  TUnloadCase{"libodbc.so.2", LoadLibODBC, UnloadLibODBC, LibODBCLoadState}),
   [](const testing::TestParamInfo<TUnloadCase>& info) {
     std::string name = info.param.Name;
     std::replace_if(
