@@ -183,28 +183,11 @@ void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
   previewLayout->addWidget(FTargetPreviewValue, 2, 3);
   layout->addWidget(preview);
 
-  FSeparator = new QWidget(this);
-  FSeparator->setObjectName(u"plSeparator"_s);
-  FSeparator->setFixedHeight(1);
-  FSeparator->setAutoFillBackground(true);
-  layout->addWidget(FSeparator);
-  FBottom = new QWidget(this);
-  FBottom->setObjectName(u"plBottom"_s);
-  FBottom->setFixedHeight(GetScaledValue(40));
-  FBottom->setAutoFillBackground(true);
-  auto* buttons = new QHBoxLayout(FBottom);
-  buttons->setContentsMargins(GetScaledValue(16), 0, GetScaledValue(8), 0);
-  buttons->addStretch(1);
-  FOK = new QPushButton(FBottom);
-  FOK->setObjectName(u"btOK"_s);
-  FOK->setDefault(true);
-  FCancel = new QPushButton(FBottom);
-  FCancel->setObjectName(u"btCancel"_s);
-  for (QPushButton* button : {FOK, FCancel}) {
-    button->setMinimumSize(GetScaledValue(75), GetScaledValue(25));
-    buttons->addWidget(button);
-  }
-  layout->addWidget(FBottom);
+  const TCustomFieldButtonBar buttonBar = AddCustomFieldButtonBar(this, layout, u"plSeparator"_s, 40);
+  FSeparator = buttonBar.Separator;
+  FBottom = buttonBar.Bottom;
+  FOK = buttonBar.OK;
+  FCancel = buttonBar.Cancel;
 
   connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceCustomChangeTypeFieldForm::Commit);
   connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,9 @@
 #include "datasource/CustomFieldEditing.h"
 
+#include "forms/BaseForm.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
@@ -169,4 +173,31 @@ void TCustomFieldSession::Commit(uint32_t formID, std::function<void(TDeverirHan
       if (IsFormIDAlive(formID))
         done(*committed);
     });
+}
+
+TCustomFieldButtonBar AddCustomFieldButtonBar(TBaseForm* form, QVBoxLayout* layout, const QString& separatorName,
+                                              int height)
+{
+  TCustomFieldButtonBar bar{new QWidget(form), new QWidget(form), nullptr, nullptr};
+  bar.Separator->setObjectName(separatorName);
+  bar.Separator->setFixedHeight(1);
+  bar.Separator->setAutoFillBackground(true);
+  layout->addWidget(bar.Separator);
+  bar.Bottom->setObjectName(QStringLiteral("plBottom"));
+  bar.Bottom->setFixedHeight(form->GetScaledValue(height));
+  bar.Bottom->setAutoFillBackground(true);
+  auto* buttons = new QHBoxLayout(bar.Bottom);
+  buttons->setContentsMargins(form->GetScaledValue(16), 0, form->GetScaledValue(8), 0);
+  buttons->addStretch(1);
+  bar.OK = new QPushButton(bar.Bottom);
+  bar.OK->setObjectName(QStringLiteral("btOK"));
+  bar.OK->setDefault(true);
+  bar.Cancel = new QPushButton(bar.Bottom);
+  bar.Cancel->setObjectName(QStringLiteral("btCancel"));
+  for (QPushButton* button : {bar.OK, bar.Cancel}) {
+    button->setMinimumSize(form->GetScaledValue(75), form->GetScaledValue(25));
+    buttons->addWidget(button);
+  }
+  layout->addWidget(bar.Bottom);
+  return bar;
 }

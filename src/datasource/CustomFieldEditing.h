@@ -77,3 +77,19 @@ private:
   TDeverirHandle FDs = 0;
   std::shared_ptr<TQueue> FQueue;
 };
+
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+class TBaseForm;
+
+// The bar that ends every custom field editor: a separator line, then OK (the default button)
+// and Cancel at the right, each at least 75 by 25 before the screen's scale.
+struct TCustomFieldButtonBar {
+  QWidget* Separator;
+  QWidget* Bottom;
+  QPushButton* OK;
+  QPushButton* Cancel;
+};
+TCustomFieldButtonBar AddCustomFieldButtonBar(TBaseForm* form, QVBoxLayout* layout, const QString& separatorName,
+                                              int height);
