@@ -154,16 +154,11 @@ TTreeCellButtons::TCellLayout TTreeCellButtons::Layout(const QStyleOptionViewIte
   }
   if ((OnlyHotNodeShowCustomButton && !hot) || !ShowsCustomButton(node) || !ColumnMayShowButton(index.column()))
     return layout;
-  const int size = ScaleValue(FTree, CustomButtonSize);
-  int x = right - size - ScaleValue(FTree, CustomButtonGap);
-  int y = CenteredTop(height, size);
-  QRect content = layout.Content;
-  content.setRight(x - 1);
-  if (OnCustomButtonAdjustPosition)
-    OnCustomButtonAdjustPosition(node, content, x, y);
-  layout.Content.setRight(std::min(layout.Content.right(), x - 1));
-  layout.CustomX = x;
-  layout.CustomY = option.rect.top() + y;
+  const QPoint place =
+    CustomButtonPlace(node, layout.Content, right, CenteredTop(height, ScaleValue(FTree, CustomButtonSize)));
+  layout.Content.setRight(std::min(layout.Content.right(), place.x() - 1));
+  layout.CustomX = place.x();
+  layout.CustomY = option.rect.top() + place.y();
   return layout;
 }
 
@@ -177,6 +172,15 @@ void TTreeCellButtons::PaintButtons(QPainter* painter, const QModelIndex& index,
     OnCustomButtonObtainIcon(index.siblingAtColumn(0), FHotCustomButtonHit, FCustomButtonHitNode.isValid());
   if (!icon.isNull())
     painter->drawPixmap(layout.CustomX, layout.CustomY, icon);
+}
+
+QPoint TTreeCellButtons::CustomButtonPlace(const QModelIndex& node, QRect content, int right, int y) const
+{
+  int x = right - ScaleValue(FTree, CustomButtonSize) - ScaleValue(FTree, CustomButtonGap);
+  content.setRight(x - 1);
+  if (OnCustomButtonAdjustPosition)
+    OnCustomButtonAdjustPosition(node, content, x, y);
+  return {x, y};
 }
 
 TTreeCellButtons::THitFlags TTreeCellButtons::HitTest(const QPoint& viewportPos) const
@@ -193,12 +197,7 @@ TTreeCellButtons::THitFlags TTreeCellButtons::HitTest(const QPoint& viewportPos)
   if (ShowFilterButton && HasInvisibleChildren(node) && viewportPos.x() > right - ScaleValue(FTree, FilterButtonWidth) - 1)
     hit |= hiOnFilterButton;
   if (ShowsCustomButton(node)) {
-    int x = right - ScaleValue(FTree, CustomButtonSize) - ScaleValue(FTree, CustomButtonGap);
-    int y = 0;
-    QRect content = FTree->viewport()->rect();
-    content.setRight(x - 1);
-    if (OnCustomButtonAdjustPosition)
-      OnCustomButtonAdjustPosition(node, content, x, y);
+    const int x = CustomButtonPlace(node, FTree->viewport()->rect(), right, 0).x();
     if (viewportPos.x() >= x && viewportPos.x() <= x + ScaleValue(FTree, CustomButtonSize))
       hit |= hiOnCustomButton;
   }
@@ -294,16 +293,11 @@ bool TTreeCellButtons::ShowTooltip(const QPoint& pos)
   if (!ShowsCustomButton(node) || !OnCustomButtonObtainHint || OnCustomButtonObtainHint(node).isEmpty())
     return false;
   const QRect display = FTree->visualRect(index);
-  const int columnRight = FTree->header()->isHidden() ? FTree->viewport()->width()
-                                                       : FTree->header()->sectionViewportPosition(index.column()) +
-                                                           FTree->header()->sectionSize(index.column());
-  int x = columnRight - ScaleValue(FTree, CustomButtonSize) - ScaleValue(FTree, CustomButtonGap);
-  int y = display.top();
-  QRect content = display;
-  content.setRight(x - 1);
-  if (OnCustomButtonAdjustPosition)
-    OnCustomButtonAdjustPosition(node, content, x, y);
-  const QRect button(QPoint(x, y), QPoint(x + ScaleValue(FTree, CustomButtonSize), display.bottom()));
+  const int columnRight = FTree->isHeaderHidden() ? FTree->viewport()->width()
+                                                   : FTree->header()->sectionViewportPosition(index.column()) +
+                                                       FTree->header()->sectionSize(index.column());
+  const QPoint place = CustomButtonPlace(node, display, columnRight, display.top());
+  const QRect button(place, QPoint(place.x() + ScaleValue(FTree, CustomButtonSize), display.bottom()));
   if (!button.contains(pos))
     return false;
   const QPoint at = FTree->viewport()->mapToGlobal(QPoint(button.right() + HintGap, button.center().y()));

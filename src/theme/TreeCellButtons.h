@@ -87,6 +87,9 @@ private:
   bool ShowsCustomButton(const QModelIndex& node) const;
   bool ColumnMayShowButton(int column) const;
   int RightEdge() const;
+  // Where the node's custom button stands: by default its size and gap left of the right edge, at
+  // the given top, then wherever the host moves it (the content ending just before it).
+  QPoint CustomButtonPlace(const QModelIndex& node, QRect content, int right, int y) const;
   void UpdateNode(const QModelIndex& node);
   void MouseMoved(const QPoint& pos);
   void MouseLeft();
