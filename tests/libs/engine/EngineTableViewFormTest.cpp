@@ -128,7 +128,9 @@ protected:
     const TDeverirHandle list =
       std::get<Engine::THandleRef>(read(form, Engine::TableViewFormProp::HistoryItems)).Handle;
     std::vector<THistoryRow> rows;
-    for (const TDeverirHandle item : std::get<Engine::TObjectList>(read(list, Engine::StatementHistoryProp::Items))) {
+    // Held in a variable: a range over a member of a temporary would dangle.
+    const auto items = std::get<Engine::TObjectList>(read(list, Engine::StatementHistoryProp::Items));
+    for (const TDeverirHandle item : items) {
       using namespace Engine::StatementHistoryItemProp;
       rows.push_back({std::get<QString>(read(item, Query)), std::get<int32_t>(read(item, QueryType)),
                       std::get<QString>(read(item, Message)), std::get<bool>(read(item, IsError)),
@@ -399,8 +401,7 @@ TEST_F(EngineTableViewForm, ASaveTellsHowItWentAndNamesTheFailingRow)
   EXPECT_FALSE(Engine::ObtainDataIsNull(Context(), dataset, 1, 0));
 }
 
-// Off until mended: reading the history list from the form object throws (a property of another kind); the cause is not found yet.
-TEST_F(EngineTableViewForm, DISABLED_TheHistoryHoldsEachStatementWithItsKindOutcomeAndTime)
+TEST_F(EngineTableViewForm, TheHistoryHoldsEachStatementWithItsKindOutcomeAndTime)
 {
   const TDeverirHandle dataset = Fetched();
   const QByteArray renamed = "renamed";

@@ -208,9 +208,11 @@ TEST_F(EngineTableViewTest, EditsAnInsertAndADeleteAreSavedInOneTransaction)
 
 TEST_F(EngineTableViewTest, EachStatementIsToldWithWhatItDid)
 {
-  auto view = View(QStringLiteral("orders"));
+  // The log outlives the view: the view's destructor waits for reads still running on its
+  // connection, and those still report.
   std::mutex lock;
   QStringList told;
+  auto view = View(QStringLiteral("orders"));
   view->SetStatementObserver([&](const QString& sql, const QString& message, bool isError) {
     const std::lock_guard guard(lock);
     told.append(sql.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" | ") + message +
