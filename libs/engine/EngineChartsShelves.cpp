@@ -262,6 +262,7 @@ void TChartsWorkspaceService::ApplyChartFields(TDeverirHandle chart, const TChar
       WriteValue(objects[i], ChartFieldProp::Shelf, int32_t(field.Shelf));
       WriteValue(objects[i], ChartFieldProp::AggregateType, int32_t(field.Aggregation));
       WriteValue(objects[i], ChartFieldProp::ValueOperation, int32_t(field.ValueOperation));
+      WriteChartFieldRange(objects[i], field.Range);
     }
   }
   posts.push_back({"ChartsChartMetricChanged", chart, {}, nullptr});

@@ -360,15 +360,6 @@ void BuildChartField(TDeverirHandle chart, int32_t list, const TChartField& fiel
 {
   using namespace ChartFieldProp;
   const TDeverirHandle object = AppendChild(chart, list, ChartsType::ChartField);
-  TDeverirHandle range = 0;
-  if (field.Range) {
-    range = AppendChild(object, OwnedRangeInfo, ChartsType::ChartFieldRangeInfo);
-    TObjectWriter writer(range);
-    writer.Set(RangeInfoProp::IsFieldRangeCustomized, !field.Range->CustomRanges.empty());
-    writer.Set(RangeInfoProp::BinSize, field.Range->BinSize > 0 ? QString::number(field.Range->BinSize) : QString());
-    for (const double stop : field.Range->CustomRanges)
-      writer.Add(RangeInfoProp::CustomRanges, QString::number(stop));
-  }
   const qsizetype dot = field.Field.indexOf(u'.');
   TObjectWriter writer(object);
   writer.Set(Name, field.Name);
@@ -378,14 +369,32 @@ void BuildChartField(TDeverirHandle chart, int32_t list, const TChartField& fiel
   writer.Set(AggregateType, int32_t(field.Aggregation));
   writer.Set(FieldType, int32_t(TChartsFieldType::Default));
   writer.Set(DatasetType, datasetType);
-  writer.Set(IsFieldRangeEnabled, range != 0);
-  writer.Set(FieldRangeInfo, THandleRef{range});
   writer.Set(ValueOperation, int32_t(field.ValueOperation));
   writer.Set(IsFieldUsing, true);
   writer.Set(Shelf, int32_t(field.Shelf));
+  WriteChartFieldRange(object, field.Range);
 }
 
 } // namespace
+
+void WriteChartFieldRange(TDeverirHandle field, const std::optional<TChartFieldRange>& range)
+{
+  using namespace ChartFieldProp;
+  for (const TDeverirHandle old : ReadChildren(field, OwnedRangeInfo))
+    RemoveChild(field, field, OwnedRangeInfo, old);
+  TDeverirHandle info = 0;
+  if (range) {
+    info = AppendChild(field, OwnedRangeInfo, ChartsType::ChartFieldRangeInfo);
+    TObjectWriter writer(info);
+    writer.Set(RangeInfoProp::IsFieldRangeCustomized, !range->CustomRanges.empty());
+    writer.Set(RangeInfoProp::BinSize, range->BinSize > 0 ? QString::number(range->BinSize) : QString());
+    for (const double stop : range->CustomRanges)
+      writer.Add(RangeInfoProp::CustomRanges, QString::number(stop));
+  }
+  TObjectWriter writer(field);
+  writer.Set(IsFieldRangeEnabled, info != 0);
+  writer.Set(FieldRangeInfo, THandleRef{info});
+}
 
 void RebuildChartFieldObjects(TDeverirHandle chart, int32_t list, const std::vector<TChartField>& fields)
 {

@@ -169,6 +169,8 @@ void RebuildCustomFieldObjects(TDeverirHandle object, const TDataSource& source)
 // Builds the field objects of a chart's list (ChartProp::Dimensions or Measures) anew from
 // the fields.
 void RebuildChartFieldObjects(TDeverirHandle chart, int32_t list, const std::vector<TChartField>& fields);
+// Gives the field object the range its definition holds (or none), replacing the one it had.
+void WriteChartFieldRange(TDeverirHandle field, const std::optional<TChartFieldRange>& range);
 
 // Fills the using and used-by lists of every data source, chart and dashboard from the
 // references between them.

@@ -141,8 +141,7 @@ TEST_F(RangeDialog, AddingWaitsForTheSpanAndTheBinSizeOfTheDataThenOffersThem)
   EXPECT_TRUE(HeldRange().isEmpty());
 }
 
-// Off until mended: custom stops never reach the chip after OK; the cause is not found yet.
-TEST_F(RangeDialog, DISABLED_CustomStopsAreSortedPreviewedAndCommittedThenUndone)
+TEST_F(RangeDialog, CustomStopsAreSortedPreviewedAndCommittedThenUndone)
 {
   const auto dialog = Open(true);
   ASSERT_TRUE(WaitUntil([&] { return Ready(*dialog); }));
@@ -163,7 +162,7 @@ TEST_F(RangeDialog, DISABLED_CustomStopsAreSortedPreviewedAndCommittedThenUndone
   dialog->btOKClick();
   ASSERT_TRUE(WaitUntil([&] { return dialog->result() == QDialog::Accepted; }));
   EXPECT_EQ(dialog->RangeInfoHandle(), 0u);
-  ASSERT_TRUE(WaitUntil([&] { return !HeldRange().isEmpty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !HeldRange().isEmpty(); })) << FBoxes.join(u'\n').toStdString();
   EXPECT_EQ(HeldRange().mid(2), sorted);
   EXPECT_EQ(HeldRange().first(), u"custom"_s);
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
