@@ -395,6 +395,11 @@ std::optional<TConnectionSettings> TImportFormService::Target(QString& error)
     error = u"Importing into an ODBC connection is not available."_s;
     return std::nullopt;
   }
+  // A MySQL connection without an initial database imports nowhere until a database is picked.
+  if (settings.Kind == TConnectionKind::MySql && settings.Database.isEmpty()) {
+    error = ServerErrorText(server, u"choose one of its databases to import into."_s);
+    return std::nullopt;
+  }
   return settings;
 }
 
@@ -486,10 +491,11 @@ bool TImportFormService::UpdateSource(TDeverirHandle source, const QString& path
     const bool inserted = InsertSource(0, path, replaced);
     if (!replaced)
       return false;
-    const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+    // Counted before the write bracket opens: a read inside it would see nothing.
     const int64_t last = int64_t(Children(FImport, Prop::ImportSources).size()) - 1;
+    const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
     ReorderValue(accessor, Prop::ImportSources, TPropertyKind::Objects, last, 0);
-    ReorderValue(accessor, Prop::SourceFiles, TPropertyKind::Text, last, 0);
+    ReorderValue(accessor, Prop::SourceFiles, TPropertyKind::TextList, last, 0);
     EndAccess(accessor);
     return inserted;
   }

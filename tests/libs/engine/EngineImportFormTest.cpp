@@ -4,6 +4,7 @@
 // the started and completed notifications, progress, bad rows, pause, resume and stop.
 #include "EngineChartQuery.h"
 #include "EngineContext.h"
+#include "EngineDbObjects.h"
 #include "EngineFormServices.h"
 #include "EngineImportForm.h"
 #include "EngineNotifications.h"
@@ -150,9 +151,23 @@ protected:
       target.Server =
         FConnections.Add(server, QString::fromLatin1(name),
                          {settings.Host, uint32_t(settings.Port), settings.User, settings.Password, settings.Database});
+      // A MariaDB connection names no database of its own: the import goes into one of its
+      // databases, as the user picks it in the object list.
+      if (kind == Engine::TConnectionKind::MySql)
+        target.Server = DatabaseOf(target.Server, settings.Database);
       targets.push_back(target);
     }
     return targets;
+  }
+
+  TDeverirHandle DatabaseOf(TDeverirHandle server, const QString& name)
+  {
+    EXPECT_TRUE(Engine::FetchServerChildren(Context(), server));
+    for (const TDeverirHandle database : ListOf(server, Engine::ServerChildrenPropertyOf(server)))
+      if (NameOf(database) == name)
+        return database;
+    ADD_FAILURE() << "no database " << name.toStdString();
+    return 0;
   }
 
   void UseTarget(const TFormTarget& target)
@@ -241,8 +256,7 @@ protected:
   QList<std::pair<TFormTarget, QString>> FDropped;
 };
 
-// Off until mended: the MariaDB run ends unsuccessfully and writes no table; the cause is not found yet.
-TEST_F(EngineImportForm, DISABLED_ACsvSourceLandsInEveryKindOfTargetAndTheRunIsTold)
+TEST_F(EngineImportForm, ACsvSourceLandsInEveryKindOfTargetAndTheRunIsTold)
 {
   const QString path = File(u"sales.csv"_s, "id,name,amount\n1,\"Ann, Lee\",12.5\n2,Bob,7\n3,,0.25\n");
   for (const TFormTarget& target : Targets()) {
@@ -274,7 +288,9 @@ TEST_F(EngineImportForm, DISABLED_ACsvSourceLandsInEveryKindOfTargetAndTheRunIsT
       const std::lock_guard lock(Inbox().Lock);
       EXPECT_EQ(Inbox().Subjects, (std::vector<TDeverirHandle>{FImport, FImport}));
     }
-    EXPECT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess));
+    const auto messages = Held<Engine::TTextList>(FProgress, Engine::ImportProgressProp::ProgressMessages);
+    EXPECT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess))
+      << QStringList(messages.begin(), messages.end()).join(u'\n').toStdString();
     EXPECT_EQ(Counter(Engine::ImportProgressProp::ProcessedTableCount), 1u);
     EXPECT_EQ(Counter(3), 3u); // inserted
     EXPECT_EQ(Counter(Engine::ImportProgressProp::ProcessedSize), Counter(Engine::ImportProgressProp::TotalSize));
@@ -282,6 +298,20 @@ TEST_F(EngineImportForm, DISABLED_ACsvSourceLandsInEveryKindOfTargetAndTheRunIsT
                 Quoted(u"id"_s), Quoted(u"name"_s), Quoted(u"total \"€\""_s), Quoted(TargetTable(mapping)))),
               (QStringList{u"1|Ann, Lee|12.5"_s, u"2|Bob|7"_s, u"3||0.25"_s}));
   }
+}
+
+TEST_F(EngineImportForm, AMariaDbConnectionWithoutADatabaseIsRefusedByName)
+{
+  Engine::TConnectionSettings settings;
+  if (!TestServerSettings(Engine::TConnectionKind::MySql, settings))
+    GTEST_SKIP() << "no MariaDB server: set " << TestServerVariable(Engine::TConnectionKind::MySql);
+  const TDeverirHandle server = FConnections.Add(Engine::TServerKind::MariaDb, u"Shop floor"_s,
+                                                 {settings.Host, uint32_t(settings.Port), settings.User,
+                                                  settings.Password, {}});
+  Engine::SetFormServiceUsingHolder(Context(), FForm, server);
+  AddSource(File(u"plain.csv"_s, "id\n1\n"));
+  Engine::ImportFormPrepareStart(Context(), FForm);
+  EXPECT_EQ(Errors().join(u'\n'), u"Connection \"Shop floor\": choose one of its databases to import into."_s);
 }
 
 TEST_F(EngineImportForm, BadRowsAreListedAndContinueOnErrorDecidesWhatLands)
@@ -458,8 +488,7 @@ TEST_F(EngineImportForm, SupportFlagsFollowTheImportTypeAndEachSourcesOwn)
   ASSERT_EQ(List(xmlMapping, MappingProp::FieldMappings).size(), 1u);
 }
 
-// Off until mended: a source inserted before another lands after it; the cause is not found yet.
-TEST_F(EngineImportForm, DISABLED_ASourceReplacedOrRemovedTakesItsTablesAlong)
+TEST_F(EngineImportForm, ASourceReplacedOrRemovedTakesItsTablesAlong)
 {
   const QString a = File(u"a.csv"_s, "x\n1\n");
   const QString b = File(u"b.csv"_s, "y\n2\n");
