@@ -142,6 +142,13 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ScrollBarThumbPressed, 0x686868, 0x909090},
   {TThemeColor::ScrollBarArrowCellHot, 0x585858, 0xDADADA},
   {TThemeColor::ScrollBarArrowCellPressed, 0x505050, 0xC8C8C8},
+
+  {TThemeColor::JoinKindRow, 0x303030, 0xFFFFFF},
+  {TThemeColor::JoinKindRowHot, 0x585858, RGB(0xDE, 0xF3, 0xFF)},
+  {TThemeColor::JoinKindRowSelected, RGB(0x80, 0xC0, 0xF0), RGB(0xB3, 0xE4, 0xFF)},
+  {TThemeColor::JoinKindLine, 0x505050, 0xD6D6D6},
+  {TThemeColor::JoinKindTitleText, 0xF0F0F0, clWindowText},
+  {TThemeColor::JoinKindDescriptionText, 0xD0D0D0, 0x585858},
 };
 
 constexpr bool RowsFollowTheEnumeration()

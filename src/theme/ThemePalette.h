@@ -170,6 +170,14 @@ enum class TThemeColor {
   ScrollBarThumbPressed,     // a combo list's thumb while it is dragged
   ScrollBarArrowCellHot,     // a combo list's arrow cell under the mouse
   ScrollBarArrowCellPressed, // the arrow cell held down
+
+  // The join kind list of "Configure Join".
+  JoinKindRow,             // a kind's row
+  JoinKindRowHot,          // a row under the mouse
+  JoinKindRowSelected,     // the row of the join's current kind
+  JoinKindLine,            // the list's frame and the lines between its rows
+  JoinKindTitleText,       // a kind's caption
+  JoinKindDescriptionText, // a kind's description
 };
 
 // The colour of the role in the theme; without a theme, in the current one.
