@@ -2,7 +2,8 @@
 # Runs a command with throwaway servers listening on loopback, so that the tests which check the
 # engine against real servers run instead of skipping: PostgreSQL (with SSL under a throwaway
 # certificate authority, and a user that logs in with a password), MariaDB, an SSH server that a
-# test user reaches by password and by key, and unixODBC with the SQLite and PostgreSQL drivers.
+# test user reaches by password and by key, unixODBC with the SQLite and PostgreSQL drivers, and a
+# Redis server watched by two sentinels, one of them demanding a password.
 # Everything lives in a temporary folder (the test user only for the run) and is stopped and
 # removed when the command ends. Needs root (it installs the servers and runs them as their own
 # system users).
@@ -16,7 +17,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 missing=()
-for p in postgresql mariadb-server mariadb-client openssh-server openssl unixodbc odbc-postgresql libsqliteodbc; do
+for p in postgresql mariadb-server mariadb-client openssh-server openssl unixodbc odbc-postgresql libsqliteodbc redis-server; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -30,6 +31,9 @@ chmod 755 "$WORK"
 PG_PORT=55432
 MY_PORT=53306
 SSH_PORT=52222
+REDIS_PORT=56379
+SENTINEL_PORT=56380
+PROTECTED_SENTINEL_PORT=56381
 SSH_USER=""
 PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 
@@ -45,6 +49,9 @@ stop_servers() {
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
   fi
+  for pidfile in "$WORK"/redis/*.pid; do
+    [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true
+  done
   rm -rf "$WORK"
 }
 trap stop_servers EXIT
@@ -190,10 +197,46 @@ start_mariadb() {
   export DEVERIR_TEST_MYSQL_SOCKET="$WORK/myrun/server.sock"
 }
 
+# A Redis server and two sentinels watching it as the group "deverir"; the second sentinel
+# demands a password (the first one knows it, so the two find each other).
+start_redis() {
+  command -v redis-server >/dev/null || return 1
+  local redis="$WORK/redis" password
+  password=$(run_secret)
+  mkdir -p "$redis"
+  redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save "" --appendonly no --daemonize yes \
+    --pidfile "$redis/server.pid" --logfile "$redis/server.log" --dir "$redis" || return 1
+  local port conf
+  for port in "$SENTINEL_PORT" "$PROTECTED_SENTINEL_PORT"; do
+    conf="$redis/sentinel-$port.conf"
+    cat >"$conf" <<CONF
+port $port
+bind 127.0.0.1
+daemonize yes
+pidfile $redis/sentinel-$port.pid
+logfile $redis/sentinel-$port.log
+dir $redis
+sentinel monitor deverir 127.0.0.1 $REDIS_PORT 1
+CONF
+    if [ "$port" = "$PROTECTED_SENTINEL_PORT" ]; then
+      echo "requirepass $password" >>"$conf"
+    else
+      echo "sentinel sentinel-pass $password" >>"$conf"
+    fi
+    redis-server "$conf" --sentinel || return 1
+  done
+  for _ in $(seq 1 100); do
+    redis-cli -p "$SENTINEL_PORT" ping >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  export DEVERIR_TEST_REDIS="host=127.0.0.1 port=$REDIS_PORT sentinel=$SENTINEL_PORT protected=$PROTECTED_SENTINEL_PORT password=$password master=deverir"
+}
+
 make_certificates || echo "with-test-servers: no certificates; PostgreSQL runs without SSL" >&2
 start_postgresql || echo "with-test-servers: PostgreSQL did not start; its tests skip" >&2
 start_mariadb || echo "with-test-servers: MariaDB did not start; its tests skip" >&2
 start_sshd || echo "with-test-servers: the SSH server did not start; the tunnel tests skip" >&2
 start_odbc || echo "with-test-servers: unixODBC is not set up; the ODBC tests skip" >&2
+start_redis || echo "with-test-servers: Redis did not start; the sentinel tests skip" >&2
 
 "$@"

@@ -67,6 +67,13 @@ public:
   bool ImportFromDeverirURI(TDeverirHandle profile, const QString& uri);
   bool ImportFromURI(TDeverirHandle profile, const QString& uri);
 
+  // A Redis sentinel set-up as the profile's settings name it: the groups the main sentinel
+  // watches (no master given) or the other sentinels of the master, as a variant list of maps
+  // with "name", "ip" and "port" texts; nil, with the reason popped up, when the sentinel cannot
+  // tell. A password the settings do not save, or one the sentinel demands, is asked once.
+  TDeverirHandle DiscoverSentinels(TCCChartsAskPasswordCallback ask, TDeverirHandle profile,
+                                   const std::optional<QString>& master);
+
   TDeverirHandle AddProfile();
   TDeverirHandle DuplicateProfile(TDeverirHandle profile);
   bool RenameProfile(TDeverirHandle profile, const QString& name);
