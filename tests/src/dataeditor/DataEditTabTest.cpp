@@ -20,6 +20,8 @@
 #include "EngineDbObjects.h"
 #include "EngineDiagrams.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibQDrawing.h"
+#include "engine/LibVF.h"
 #include "grid/DeverirGridHeader.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMTableViewForm.h"
@@ -606,8 +608,23 @@ QStringList DiagramCells(TDeverirHandle diagram)
   return texts;
 }
 
+// The view and drawing libraries the program loads at start-up, for one test.
+struct TDrawingLibraries {
+  TDrawingLibraries()
+  {
+    LoadLibVF();
+    LoadLibQDrawing();
+  }
+  ~TDrawingLibraries()
+  {
+    UnloadLibQDrawing();
+    UnloadLibVF();
+  }
+};
+
 TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndForTheCurrentOne)
 {
+  const TDrawingLibraries libraries;
   OpenTab();
   ASSERT_TRUE(Frame()->SidePane()->TabShown(aetColumnStat));
   EXPECT_TRUE(Frame()->FirstSetupDataProfiling());
@@ -681,6 +698,8 @@ TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndF
   Frame()->FinalizeDataProfilingControls();
   EXPECT_EQ(Frame()->DataStatControl(), nullptr);
   EXPECT_EQ(Frame()->DataProfilingContext(), nullptr);
+  // The tab's views go before the libraries that drew them.
+  FTab.reset();
 }
 
 } // namespace

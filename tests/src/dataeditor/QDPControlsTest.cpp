@@ -5,9 +5,11 @@
 // other requests and unknown contexts left alone).
 #include "core/DeverirOptions.h"
 #include "dataeditor/QDPControls.h"
+#include "engine/LibQDrawing.h"
 #include "engine/LibVF.h"
 #include "engine/QDPContext.h"
 #include "engine/VFView.h"
+#include "qdrawing.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -70,6 +72,10 @@ class QDPContextTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
+    LoadLibVF();
+    LoadLibQDrawing();
+    ASSERT_EQ(LibVFLoadState(), lsLoaded);
+    ASSERT_EQ(LibQDrawingLoadState(), lsLoaded);
     FHandle = LibVF::vf_contextCreate();
     FContext = std::make_unique<TQDPContext>(nullptr, FHandle);
     FContext->SetFontSize(11);
@@ -77,7 +83,10 @@ protected:
   void TearDown() override
   {
     FContext.reset();
-    LibVF::vf_contextFree(FHandle);
+    if (FHandle)
+      LibVF::vf_contextFree(FHandle);
+    UnloadLibQDrawing();
+    UnloadLibVF();
     DeverirOptions.DeverirTheme = FTheme;
   }
 
