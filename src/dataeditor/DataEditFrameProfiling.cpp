@@ -146,8 +146,9 @@ void TDataEditFrame::UpdateDataProfilingDiagrams()
 
 void TDataEditFrame::UpdateGridHeaderDiagramsHeight()
 {
+  // Also without a bound handle (a zoom or scale change): the core library answers for none.
   int height = ScaleValue(this, 100);
-  if (!CCDeverir->obtainColumnQualityAndDistributionDiagramIsCompact(FCSDataProfiling))
+  if (CCDeverir && !CCDeverir->obtainColumnQualityAndDistributionDiagramIsCompact(FCSDataProfiling))
     height += ScaleValue(this, 15) + ScaleValue(this, 40);
   FGrid->SetHeaderCustomControlHeight(int(std::ceil(height * FGrid->ZoomRatio())));
 }
