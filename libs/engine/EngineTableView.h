@@ -120,6 +120,7 @@ public:
   TTableView& operator=(const TTableView&) = delete;
 
   TConnectionKind Kind() const { return FKind; }
+  const std::shared_ptr<TConnectionExecutor>& Executor() const { return FExecutor; }
   const TTableViewSource& Source() const { return FSource; }
 
   // Told of each statement the view runs for its rows (chunk reads, counts, the statements of a

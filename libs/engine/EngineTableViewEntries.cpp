@@ -99,8 +99,12 @@ uint8_t FetchTableViewForm(TDeverirHandle context, TDeverirHandle hFormService, 
 
 void RefreshTableViewForm(TDeverirHandle context, TDeverirHandle hFormService)
 {
-  if (const auto view = FormView(context, hFormService))
+  const auto form = TableViewForm(context, hFormService);
+  if (const auto view = form ? form->View() : nullptr) {
+    // The rows profiled may change under the refresh.
+    form->StopProfiling();
     view->Refresh();
+  }
 }
 
 void StopTableViewForm(TDeverirHandle context, TDeverirHandle hFormService)

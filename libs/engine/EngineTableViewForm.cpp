@@ -1,5 +1,7 @@
 #include "EngineTableViewForm.h"
 
+#include "EngineProfilingObjects.h"
+
 #include "EngineFilterScripts.h"
 
 #include "EngineCallbacks.h"
@@ -12,6 +14,7 @@
 #include "EngineStatementHistory.h"
 
 #include <mutex>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -202,6 +205,8 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
       FDataset = dataset;
     }
     TakeItem(old);
+    // The rows profiled are no longer the ones shown.
+    StopProfiling();
   }
   NotificationPostToContext(Context(), "CMFormFetchCompleted", FormRef(), nullptr);
   // A fetch the user stopped needs no error box: the one who stopped it knows.
@@ -411,6 +416,47 @@ void TTableViewFormService::ReleaseKindItems()
     FDataset = 0;
   }
   TakeItem(dataset);
+  ExitProfiling();
+}
+
+bool TTableViewFormService::StartProfiling()
+{
+  const std::shared_ptr<TTableView> view = View();
+  if (!view || !view->IsOpen())
+    return false;
+  auto profiling = std::make_shared<TProfilingObject>(Context(), view->Executor(),
+                                                      ProfileSource(view->Source(), view->Kind()), view->Columns());
+  const TDeverirHandle handle = AddItem(profiling);
+  TDeverirHandle old = 0;
+  {
+    const std::lock_guard lock(FFormLock);
+    old = std::exchange(FProfiling, handle);
+  }
+  TakeItem(old);
+  profiling->Start(handle);
+  return true;
+}
+
+void TTableViewFormService::StopProfiling()
+{
+  if (const auto profiling = Find<TProfilingObject>(Profiling()))
+    profiling->Stop();
+}
+
+void TTableViewFormService::ExitProfiling()
+{
+  TDeverirHandle old = 0;
+  {
+    const std::lock_guard lock(FFormLock);
+    old = std::exchange(FProfiling, 0);
+  }
+  TakeItem(old);
+}
+
+TDeverirHandle TTableViewFormService::Profiling()
+{
+  const std::lock_guard lock(FFormLock);
+  return FProfiling;
 }
 
 } // namespace Engine

@@ -79,6 +79,14 @@ public:
   // Saves the edits; tells the dataset's observers how it went.
   void PostAll();
 
+  // Data profiling of the view shown (EngineProfilingObjects.h): a start replaces the form's
+  // profiling object, a stop keeps it with the columns not yet profiled stopped, Exit frees it.
+  // Start is false before a fetch has made a view.
+  bool StartProfiling();
+  void StopProfiling();
+  void ExitProfiling();
+  TDeverirHandle Profiling();
+
   // Paging, kept until the view is made.
   void SetPaging(bool usePages, int32_t pageRows);
 
@@ -101,6 +109,7 @@ private:
   // The view a fetch opens, until it is shown or given up.
   std::shared_ptr<TTableView> FOpening;
   TDeverirHandle FDataset = 0;
+  TDeverirHandle FProfiling = 0;
   QList<TTableViewFilter> FFilters;
   bool FUsePages = false;
   int32_t FPageRows = 1000;

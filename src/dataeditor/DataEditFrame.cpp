@@ -6,6 +6,7 @@
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataeditor/SideEditorPane.h"
+#include "engine/QDPContext.h"
 #include "dataset/CCDataset.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
@@ -35,7 +36,11 @@
 
 DEVERIR_NOTIFICATION_TABLE(TDataEditFrame, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnCSDatasetPosterExecuted),
-                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnCSDatasetPosterError))
+                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnCSDatasetPosterError),
+                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnDataProfilingWritePasteboard),
+                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame,
+                                                        OnDataProfilingColumnQualityAndDistributionDiagramLayoutChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnDataProfilingDiagramHintChanged))
 
 TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
 {
@@ -96,6 +101,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
 
 TDataEditFrame::~TDataEditFrame()
 {
+  FinalizeDataProfilingControls();
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   FNavigator->SetDataLink(nullptr);

@@ -36,6 +36,10 @@ class QStackedWidget;
 class QToolButton;
 class TCachedUpdatesBar;
 class TCCDataset;
+class TDeverirBalloonHint;
+class TQDPContext;
+class TQDPDiagramControl;
+class TVFView;
 class TCMBase;
 class TColumnsPopupEditForm;
 class TDataEditColumnList;
@@ -337,6 +341,40 @@ public:
 
   void ApplyTheme();
 
+  // Data profiling of the rows shown (the core library's profiling handle): a small diagram in
+  // each column's title band, and the statistics of the current column in the side pane's
+  // "Column Statistics" page. The host binds a profiling object (Setup), asks for the diagrams
+  // when profiling starts (Update), shows the current column's statistics when it completes, and
+  // unbinds before binding another, on leaving profiling and on closing (Finalize; twice is
+  // harmless). Without a bound handle every call but UpdateGridHeaderDiagramsHeight does nothing.
+  void SetupDataProfilingControls(TDeverirHandle dataProfiling);
+  void FinalizeDataProfilingControls();
+  void UpdateDataProfilingDiagrams();
+  void UpdateGridHeaderDiagramsHeight();
+  void ShowDataStatForCurrentColumn();
+  // While the side pane shows the column statistics.
+  bool IsShowingDataProfilerBottom() const;
+  TDeverirHandle CSDataProfiling() const { return FCSDataProfiling; }
+  bool FirstSetupDataProfiling() const { return FFirstSetupDataProfiling; }
+  TQDPContext* DataProfilingContext() const { return FContext.get(); }
+  // The title band's diagram of a field, nil when it has none.
+  TQDPDiagramControl* HeaderDiagramControl(const QString& fieldName) const;
+  TQDPDiagramControl* DataStatControl() const { return FDataStatControl; }
+  TDeverirBalloonHint* DataProfilingHint() const { return FDataProfilingHint; }
+  // The point size matching the text height of a font on this frame.
+  int FontPointHeight(const QFont& font) const;
+  // The statistics diagram's menu: an item of type 2 shows the column its identifier names and
+  // goes there (true, handled); any other item is the drawing library's to run.
+  bool StatisticsMenuAction(int32_t actionType, TDeverirHandle item);
+  void OnDataProfilingWritePasteboard(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                      void* ccUserInfo, void* uiUserInfo);
+  void OnDataProfilingColumnQualityAndDistributionDiagramLayoutChanged(void* observer,
+                                                                       const QString& notificationName,
+                                                                       TDeverirHandle subject, void* ccUserInfo,
+                                                                       void* uiUserInfo);
+  void OnDataProfilingDiagramHintChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                         void* ccUserInfo, void* uiUserInfo);
+
 protected:
   void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -430,6 +468,13 @@ private:
   THistoryPane* FHistoryPane = nullptr;
   TCachedUpdatesBar* FPostAllBar = nullptr;
   QTimer FPostAllRecount;
+  TDeverirHandle FCSDataProfiling = 0;
+  bool FFirstSetupDataProfiling = true;
+  std::unique_ptr<TQDPContext> FContext;
+  TVFView* FTimerControl = nullptr;
+  QList<std::pair<QString, TQDPDiagramControl*>> FHeaderControls;
+  TQDPDiagramControl* FDataStatControl = nullptr;
+  TDeverirBalloonHint* FDataProfilingHint = nullptr;
   TViewMode FViewMode = vmGrid;
   bool FPageControlsDrawn = false;
   int FPage = -1;

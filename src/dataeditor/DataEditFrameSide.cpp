@@ -8,6 +8,8 @@
 #include "dataset/CCDataset.h"
 #include "dataset/DatasetGridModel.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibQDrawing.h"
+#include "engine/QDPContext.h"
 #include "grid/DeverirGrid.h"
 
 #include <QBoxLayout>
@@ -33,6 +35,14 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
   connect(FSidePane, &TSideEditorPane::AssistantEditorChanged, this, [this](int kind) {
     if (kind == aetHistory)
       FHistoryPane->SetHistory(FHistoryPane->HistoryItems());
+    if (kind == aetColumnStat)
+      ShowDataStatForCurrentColumn();
+  });
+  // The profiling diagrams in the title band grow and shrink with the grid.
+  connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, [this] {
+    UpdateGridHeaderDiagramsHeight();
+    if (FContext)
+      LibQDrawing::QDPSetContextZoomRatio(FContext->VFContextHandle(), GridZoomRatio());
   });
   layout->addWidget(splitter, 1);
   FPostAllBar = new TCachedUpdatesBar(this);
@@ -69,7 +79,11 @@ void TDataEditFrame::SidePaneDatasetShown()
     return;
   }
   connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, FSidePane,
-          [this](const QModelIndex& current) { FSidePane->SetCurrentCell(current.column(), current.row()); });
+          [this](const QModelIndex& current, const QModelIndex& previous) {
+            FSidePane->SetCurrentCell(current.column(), current.row());
+            if (current.column() != previous.column())
+              ShowDataStatForCurrentColumn();
+          });
   // Edits, saves and discards all change cells or rows: the bar counts again once they settle.
   const auto recount = [this] { FPostAllRecount.start(); };
   connect(FDataset.get(), &TCCDataset::ModifiedChanged, this, recount);

@@ -6,9 +6,11 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditMenus.h"
 #include "dataeditor/DataEditRules.h"
+#include "dataeditor/SideEditorPane.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "engine/LibQDrawing.h"
 #include "model/CMBase.h"
 #include "model/CMTableViewForm.h"
 
@@ -76,6 +78,10 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
     SendStop();
     FStopRepeat.start();
   };
+  connect(FFrame->SidePane(), &TSideEditorPane::AssistantEditorChanged, this, [this](int kind) {
+    if (kind == aetColumnStat && !FFrame->CSDataProfiling())
+      StartDataProfiling();
+  });
   ConnectTableViewPaging(FFrame, FCSFormHandle,
                          [this](const std::function<void()>& call, bool success) { PageMoved(call, success); });
   FFrame->DrawPageRecordViewControls();
@@ -83,6 +89,7 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
 
 TDataEditTab::~TDataEditTab()
 {
+  FFrame->FinalizeDataProfilingControls();
   FFrame->SaveColumns(ColumnsKey());
   FFrame->SetCCDataset(nullptr);
 }
@@ -149,6 +156,11 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
   FFrame->HideFetchingOverlay();
   FFrame->EnableControls();
   FFetched = true;
+  // The fetch stopped the profiling of the rows shown before.
+  if (FFrame->CSDataProfiling()) {
+    FFrame->FinalizeDataProfilingControls();
+    CCDeverir->exitDataProfilingTableViewForm(FCSFormHandle);
+  }
   FFetchError = handle    ? QString()
                 : stopped ? QStringLiteral("The query was cancelled.")
                           : QStringLiteral("The rows of %1 could not be read.").arg(FTitle);
@@ -163,6 +175,7 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
     FFrame->SetCCDataset(std::move(dataset));
     FFrame->RestoreColumns(ColumnsKey());
     FStatus->setText(FFrame->CCDatasetForDisplay()->ReadOnlyReason());
+    FFrame->SidePane()->SetTabShown(aetColumnStat, true);
   } else {
     FStatus->setText(FFetchError);
   }
@@ -170,6 +183,25 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
   FStatusCap.clear();
   UpdateSaveCaption();
   emit FetchEnded(FFetchError);
+}
+
+bool TDataEditTab::StartDataProfiling()
+{
+  if (LibQDrawingLoadState() != lsLoaded) {
+    FStatus->setText(QStringLiteral("Data profiling is not available: the drawing library %1 cannot be used.")
+                       .arg(QStringLiteral("libqdrawing.so")));
+    return false;
+  }
+  if (!FFetched || !FFrame->CCDatasetForDisplay() || !CCDeverir->startDataProfilingTableViewForm(FCSFormHandle)) {
+    FStatus->setText(QStringLiteral("Data profiling could not start: no rows are shown."));
+    return false;
+  }
+  // The profiling object's diagrams exist from its start and follow its columns as they end.
+  FFrame->FinalizeDataProfilingControls();
+  FFrame->SetupDataProfilingControls(CCDeverir->obtainCSDataProfiling(FCSFormHandle));
+  FFrame->UpdateDataProfilingDiagrams();
+  FFrame->ShowDataStatForCurrentColumn();
+  return true;
 }
 
 void TDataEditTab::PageMoved(const std::function<void()>& move, bool success)

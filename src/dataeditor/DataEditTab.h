@@ -33,6 +33,11 @@ public:
   // Whether the last fetch has ended (with rows or an error).
   bool Fetched() const { return FFetched; }
   QString FetchError() const { return FFetchError; }
+  // Profiles the rows' table: the frame shows each column's diagram above it and the current
+  // column's statistics in its "Column Statistics" page, which starts it. A new fetch stops it
+  // and a later choice of that page profiles the new rows. False, with the reason in the status
+  // line, when profiling cannot start.
+  bool StartDataProfiling();
 
 signals:
   // A fetch has ended; error is empty when it brought rows.

@@ -49,6 +49,16 @@ enum TCMAppFeature : int32_t {
   AppFeatureEnd = 86,
 };
 
+// The state of one column's profiling.
+enum TCMDataProfilingState : int32_t {
+  DataProfilingStateDefault = 0,
+  DataProfilingStateStopped = 1,
+  DataProfilingStatePaused = 2,
+  DataProfilingStateAnalyzing = 3,
+  DataProfilingStateCompleted = 4,
+  DataProfilingStateError = 5,
+};
+
 // What a connection is to be used for.
 enum TCMAppFeatureConnUseCase : int32_t {
   AppFeatureConnUseCaseNewDeverirConnection = 0,
@@ -1492,6 +1502,23 @@ public:
   bool createFilterFromFilterScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script);
   QString obtainSortScriptTableViewForm(TDeverirHandle hCMFormService);
   bool applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script);
+  // Data profiling (the profiling handle, hDataProfiling, belongs to the core library). A data
+  // source's profiling answers false and nil: it is not available.
+  bool startDataProfilingTableViewForm(TDeverirHandle hFormService);
+  void exitDataProfilingTableViewForm(TDeverirHandle hFormService);
+  TDeverirHandle obtainCSDataProfiling(TDeverirHandle hFormService);
+  bool startDataProfilingInCharts(TDeverirHandle hFormService, TDeverirHandle hChartsDataSource);
+  void exitDataProfilingInCharts(TDeverirHandle hFormService, TDeverirHandle hChartsDataSource);
+  TDeverirHandle obtainCSDataProfilingInCharts(TDeverirHandle hFormService, TDeverirHandle hChartsDataSource);
+  TCMDataProfilingState obtainDataProfilingState(TDeverirHandle hDataProfiling, int32_t dataIndex);
+  TDeverirHandle obtainQDPContext(TDeverirHandle hDataProfiling);
+  void setQDPContextTimerControl(TDeverirHandle hDataProfiling, TDeverirHandle vfTimerControl);
+  TDeverirHandle obtainDataQualityDiagram(TDeverirHandle hDataProfiling, int32_t dataIndex);
+  TDeverirHandle obtainDataStatisticsDiagram(TDeverirHandle hDataProfiling);
+  double obtainProposedWidthOfDataDistributionDiagram(TDeverirHandle hDataProfiling);
+  void showDataProfilingDataStatistics(TDeverirHandle hDataProfiling, int64_t columnIndex);
+  bool obtainColumnQualityAndDistributionDiagramIsCompact(TDeverirHandle hDataProfiling);
+  void updateColumnQualityAndDistributionDiagramLayout(TDeverirHandle hDataProfiling, bool isCompact);
   // The pending filter and the sort to the form object's script texts (FiltersScript,
   // SortsScript), and back; a script text that does not read is reported and changes nothing.
   void restructureFilterToScriptTableViewForm(TDeverirHandle hCMFormService);

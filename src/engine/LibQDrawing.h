@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/LibraryLoader.h"
-#include "DeverirAbi.h"
+#include "qdrawing.h"
 
 namespace LibQDrawing {
 #define DEVERIR_ENTRY DEVERIR_DECLARE_ENTRY

@@ -5,6 +5,7 @@
 #include "dv.h"
 #include "ee.h"
 #include "stat.h"
+#include "qdrawing.h"
 #include "updater.h"
 #include "vf.h"
 

@@ -10,12 +10,19 @@
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/DataEditTab.h"
 #include "dataeditor/HistoryPane.h"
+#include "dataeditor/QDPControls.h"
+#include "dataeditor/SideEditorPane.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
 #include "widgets/ExEditor.h"
 #include "libs/engine/SavedConnections.h"
 
 #include "EngineDbObjects.h"
+#include "EngineDiagrams.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibQDrawing.h"
+#include "engine/LibVF.h"
+#include "grid/DeverirGridHeader.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMTableViewForm.h"
 #include "model/CONotificationCenter.h"
@@ -37,6 +44,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -580,6 +591,115 @@ TEST_F(DataEditTabSqliteTest, ColumnWidthsAreKeptAcrossReopeningWhateverTheColum
   WaitFetched();
   for (int column = 0; column < 4; ++column)
     EXPECT_EQ(Grid()->columnWidth(column), widths[column]) << column;
+}
+
+} // namespace
+
+namespace {
+
+// The texts of the cells of a diagram's table, row by row.
+QStringList DiagramCells(TDeverirHandle diagram)
+{
+  QStringList texts;
+  const QJsonObject scene = QJsonDocument::fromJson(Engine::DiagramSceneJson(diagram)).object();
+  for (const QJsonValue& mark : scene[u"marks"_s].toArray())
+    if (mark[u"kind"_s].toString() == u"cell"_s)
+      texts.append(mark[u"text"_s].toString());
+  return texts;
+}
+
+// The view and drawing libraries the program loads at start-up, for one test.
+struct TDrawingLibraries {
+  TDrawingLibraries()
+  {
+    LoadLibVF();
+    LoadLibQDrawing();
+  }
+  ~TDrawingLibraries()
+  {
+    UnloadLibQDrawing();
+    UnloadLibVF();
+  }
+};
+
+TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndForTheCurrentOne)
+{
+  const TDrawingLibraries libraries;
+  OpenTab();
+  ASSERT_TRUE(Frame()->SidePane()->TabShown(aetColumnStat));
+  EXPECT_TRUE(Frame()->FirstSetupDataProfiling());
+  Grid()->setCurrentIndex(Grid()->model()->index(0, 2));
+  Frame()->SidePane()->TabBar()->setCurrentIndex(aetColumnStat);
+  const TDeverirHandle profiling = Frame()->CSDataProfiling();
+  ASSERT_NE(profiling, 0u) << FTab->StatusLine()->text().toStdString();
+  EXPECT_FALSE(Frame()->FirstSetupDataProfiling());
+  const auto completed = [&] {
+    for (int32_t column = 0; column < Data()->FieldCount(); ++column)
+      if (CCDeverir->obtainDataProfilingState(profiling, column) != DataProfilingStateCompleted)
+        return false;
+    return true;
+  };
+  ASSERT_TRUE(ProcessEventsUntil(completed, GenerousMs));
+
+  // A diagram above each column, the core library's one for that column, placed in the title band.
+  const QStringList fields{u"id"_s, u"customer"_s, u"qty"_s, u"note"_s};
+  for (int column = 0; column < fields.size(); ++column) {
+    TQDPDiagramControl* control = Frame()->HeaderDiagramControl(fields.at(column));
+    ASSERT_NE(control, nullptr) << column;
+    EXPECT_EQ(control->DiagramHandle(), CCDeverir->obtainDataQualityDiagram(profiling, column)) << column;
+  }
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Frame()->HeaderDiagramControl(u"id"_s)->isVisible(); }, GenerousMs));
+
+  // The statistics follow the current column.
+  const TDeverirHandle statistics = Frame()->DataStatControl()->DiagramHandle();
+  const auto shows = [&](const QString& column, const QString& distinct) {
+    return ProcessEventsUntil(
+      [&] {
+        const QStringList cells = DiagramCells(statistics);
+        return cells.value(cells.indexOf(u"Column"_s) + 1) == column &&
+               cells.value(cells.indexOf(u"Distinct Values"_s) + 1) == distinct;
+      },
+      GenerousMs);
+  };
+  EXPECT_TRUE(shows(u"qty"_s, u"25"_s));
+  Grid()->setCurrentIndex(Grid()->model()->index(3, 3));
+  EXPECT_TRUE(shows(u"note"_s, u"1"_s));
+
+  // The title band's height: the layout asked for by the core library, times the grid's zoom.
+  const struct {
+    bool Compact;
+    double Zoom;
+    int Height;
+  } heights[] = {{true, 1.0, 100}, {true, 2.0, 200}, {false, 1.0, 155}, {false, 2.0, 310}};
+  for (const auto& c : heights) {
+    CCDeverir->updateColumnQualityAndDistributionDiagramLayout(profiling, c.Compact);
+    Frame()->SetGridZoomRatio(c.Zoom);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Grid()->Header()->HeaderCustomControlHeight() == c.Height; },
+                                   GenerousMs))
+      << c.Compact << " " << c.Zoom << ": " << Grid()->Header()->HeaderCustomControlHeight();
+  }
+  Frame()->SetGridZoomRatio(1.0);
+
+  // Asked again, the controls of the fields already known are kept.
+  TQDPDiagramControl* qty = Frame()->HeaderDiagramControl(u"qty"_s);
+  Frame()->UpdateDataProfilingDiagrams();
+  EXPECT_EQ(Frame()->HeaderDiagramControl(u"qty"_s), qty);
+
+  // New rows end the profiling of the old ones; the page profiles them when chosen again.
+  FTab->RefreshData();
+  WaitFetched();
+  EXPECT_EQ(Frame()->CSDataProfiling(), 0u);
+  EXPECT_EQ(Frame()->HeaderDiagramControl(u"qty"_s), nullptr);
+  EXPECT_FALSE(Grid()->HeaderInfos().testFlag(TGridHeaderInfo::CustomControl));
+  Frame()->FinalizeDataProfilingControls();
+  EXPECT_TRUE(FTab->StartDataProfiling());
+  EXPECT_NE(Frame()->CSDataProfiling(), 0u);
+  Frame()->FinalizeDataProfilingControls();
+  Frame()->FinalizeDataProfilingControls();
+  EXPECT_EQ(Frame()->DataStatControl(), nullptr);
+  EXPECT_EQ(Frame()->DataProfilingContext(), nullptr);
+  // The tab's views go before the libraries that drew them.
+  FTab.reset();
 }
 
 } // namespace

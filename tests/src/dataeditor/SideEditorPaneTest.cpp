@@ -363,6 +363,33 @@ TEST_F(SideEditorPaneTest, PicturesOfTheTabs)
   }
 }
 
+// The JSON editor and the web preview in both themes: the value's text stands out from the
+// editor's background in each, and the background follows the theme.
+TEST_F(SideEditorPaneTest, PicturesOfTheJsonAndWebTabsShowTheValueInBothThemes)
+{
+  const struct {
+    TAssistantEditorType Kind;
+    int Row;
+    QWidget* Editor;
+  } cases[] = {{aetJson, 1, FPane->JsonEditor()}, {aetWeb, 0, FPane->WebPreview()}};
+  for (const auto& c : cases) {
+    Show(c.Kind, 1, c.Row);
+    const QString name = SideEditorTabText(c.Kind).toLower();
+    const std::array<QImage, 2> pictures = ShootInBothThemes(FPane, u"data-editor-side"_s, name);
+    const QRect editor(c.Editor->mapTo(FPane, QPoint(0, 0)), c.Editor->size());
+    std::array<QColor, 2> backgrounds;
+    for (const bool dark : {false, true}) {
+      const QImage& picture = pictures[dark];
+      ASSERT_TRUE(HasPaintedPixel(picture)) << name.toStdString();
+      backgrounds[dark] = picture.pixelColor(editor.bottomRight() - QPoint(6, 6));
+      const QRect text(editor.topLeft(), QSize(std::min(240, editor.width()), std::min(60, editor.height())));
+      EXPECT_GT(InkContrast(picture, text, backgrounds[dark]), 3.0) << name.toStdString() << " dark " << dark;
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << name.toStdString();
+    EXPECT_GT(RelativeLuminance(backgrounds[0]), RelativeLuminance(backgrounds[1])) << name.toStdString();
+  }
+}
+
 TEST(HexViewTest, KeysEditTheBytes)
 {
   struct Case {

@@ -1,0 +1,77 @@
+// A profiling object: profiles every column of a source (a table view form's table or query, a
+// data source's query) on the connection's executor, and keeps the diagrams that show it in a
+// drawing context of the view library: one quality-and-distribution diagram per column and one
+// statistics diagram that shows the figures of the column chosen last.
+//
+// The object tells "DataProfilingStarted" when it starts and "DataProfilingCompleted" when every
+// column has ended, with its own handle as subject. A stop (a new start, leaving profiling, the
+// form's table changing) takes the columns not yet profiled off the queue; a stopped run tells
+// no completion. Any thread.
+#pragma once
+
+#include "EngineConnections.h"
+#include "EngineDataProfiling.h"
+#include "EngineObjects.h"
+
+#include <QRgb>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace Engine {
+
+class TProfilingObject final : public TEngineItem {
+public:
+  TProfilingObject(TDeverirHandle context, std::shared_ptr<TConnectionExecutor> executor, const QString& from,
+                   QList<TDatasetColumn> columns);
+  ~TProfilingObject() override;
+
+  // Profiles every column; subject is the object's own handle, the notifications' subject.
+  void Start(TDeverirHandle subject);
+  void Stop();
+  bool Wait(int timeoutMs) const;
+
+  TDeverirHandle DrawingContext() const { return FDrawingContext; }
+  int32_t ColumnCount() const { return FProfiler.ColumnCount(); }
+  TProfileState State(int32_t column) const { return FProfiler.State(column); }
+  std::optional<TColumnProfile> Profile(int32_t column) const { return FProfiler.Profile(column); }
+  // Nil for a column the object does not have.
+  TDeverirHandle QualityDiagram(int32_t column) const;
+  TDeverirHandle StatisticsDiagram() const { return FStatisticsDiagram; }
+  // The statistics diagram shows the column's figures; an index out of range shows the first.
+  void ShowStatistics(int64_t column);
+  int32_t StatisticsColumn() const { return FStatisticsColumn; }
+  // The width in pixels a column's distribution asks for, and whether the header diagrams are
+  // laid out compact.
+  double ProposedDistributionWidth() const { return 160; }
+  bool IsCompact() const { return FCompact; }
+  void SetCompact(bool compact);
+
+private:
+  void ColumnStateChanged(int32_t column, TProfileState state);
+  void DrawColumn(int32_t column);
+  void DrawStatistics();
+
+  const TDeverirHandle FContext;
+  TDataProfiler FProfiler;
+  const QList<TDatasetColumn> FColumns;
+  TDeverirHandle FDrawingContext = 0;
+  std::vector<TDeverirHandle> FQualityDiagrams;
+  TDeverirHandle FStatisticsDiagram = 0;
+  std::atomic<int32_t> FStatisticsColumn = 0;
+  std::atomic<TDeverirHandle> FSubject = 0;
+  std::atomic<bool> FStopped = false;
+  std::atomic<bool> FCompact = true;
+  std::mutex FDrawLock;
+};
+
+// The default colours the drawing side keeps by slot (QDPSetDefaultColor): 0 spotlight, 1 bar,
+// 3 data-quality bar. A slot never set answers the colour given.
+void SetProfilingColour(int32_t slot, QRgb colour);
+QRgb ProfilingColour(int32_t slot, QRgb fallback);
+
+// The statistics of a column as the statistics diagram lists them: a name and a text per line.
+QList<std::pair<QString, QString>> ProfileFigures(const TColumnProfile& profile);
+
+} // namespace Engine

@@ -1,0 +1,243 @@
+// TDataEditFrame: the data profiling diagrams in the grid's title band and the column statistics
+// page of the side pane.
+#include "dataeditor/DataEditFrame.h"
+#include "dataeditor/QDPControls.h"
+#include "dataeditor/SideEditorPane.h"
+
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "dataset/CCDataset.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibQDrawing.h"
+#include "engine/QDPContext.h"
+#include "engine/VFView.h"
+#include "grid/DeverirGrid.h"
+#include "grid/DeverirGridHeader.h"
+#include "model/CONotificationCenter.h"
+#include "theme/BalloonHint.h"
+#include "theme/ThemePalette.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr auto WritePasteboard = "DataProfilingWritePasteboard";
+constexpr auto LayoutChanged = "DataProfilingColumnQualityAndDistributionDiagramLayoutChanged";
+constexpr auto HintChanged = "DataProfilingDiagramHintChanged";
+
+// The statistics menu's item kind that names a column.
+constexpr int32_t ShowColumnAction = 2;
+
+QString UserText(void* ccUserInfo) { return ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString(); }
+
+void SetDefaultColour(int32_t slot, TColor option)
+{
+  const QColor colour = ColorRefToQColor(option);
+  LibQDrawing::QDPSetDefaultColor(slot, colour.red(), colour.green(), colour.blue(), 1.0);
+}
+
+} // namespace
+
+void TDataEditFrame::SetupDataProfilingControls(TDeverirHandle dataProfiling)
+{
+  if (!dataProfiling)
+    return;
+  FFirstSetupDataProfiling = false;
+  FCSDataProfiling = dataProfiling;
+  FContext = std::make_unique<TQDPContext>(nullptr, CCDeverir->obtainQDPContext(dataProfiling));
+  FContext->SetFontSize(FontPointHeight(FGrid->font()));
+  FTimerControl = new TVFView(this, FContext.get());
+  FTimerControl->hide();
+  CCDeverir->setQDPContextTimerControl(dataProfiling, FTimerControl->VFControlHandle());
+  SetDefaultColour(1, DeverirOptions.DataProfilingBarColor);
+  SetDefaultColour(0, DeverirOptions.DataProfilingSpotlightColor);
+  SetDefaultColour(3, DeverirOptions.DataProfilingDataQualityBarColor);
+  if (!FDataProfilingHint) {
+    FDataProfilingHint = new TDeverirBalloonHint(this);
+    FDataProfilingHint->HideAfter = 5000;
+  }
+  if (CONotificationCenter) {
+    CONotificationCenter->addObserver(this, this, QStringLiteral("OnDataProfilingWritePasteboard"),
+                                      QString::fromLatin1(WritePasteboard), 0, nullptr);
+    CONotificationCenter->addObserver(
+      this, this, QStringLiteral("OnDataProfilingColumnQualityAndDistributionDiagramLayoutChanged"),
+      QString::fromLatin1(LayoutChanged), dataProfiling, nullptr);
+  }
+  LibQDrawing::QDPSetContextZoomRatio(FContext->VFContextHandle(), GridZoomRatio());
+  FGrid->SetHeaderInfos(FGrid->HeaderInfos() | TGridHeaderInfo::CustomControl);
+  UpdateGridHeaderDiagramsHeight();
+  FGrid->TitleHost.ObtainCustomHeaderControl = [this](int column) -> QWidget* {
+    const QString name = FDataset && column < FDataset->FieldCount() ? FDataset->FieldInfos().at(column).FieldName
+                                                                      : QString();
+    return HeaderDiagramControl(name);
+  };
+  FGrid->TitleHost.ObtainCustomHeaderControlMinWidth = [this](int) {
+    if (!FCSDataProfiling)
+      return 0;
+    return int(std::ceil(CCDeverir->obtainProposedWidthOfDataDistributionDiagram(FCSDataProfiling) *
+                         FGrid->ZoomRatio()));
+  };
+}
+
+void TDataEditFrame::FinalizeDataProfilingControls()
+{
+  FGrid->TitleHost.ObtainCustomHeaderControl = nullptr;
+  FGrid->TitleHost.ObtainCustomHeaderControlMinWidth = nullptr;
+  if (CONotificationCenter) {
+    CONotificationCenter->removeAllObserver(this, QString::fromLatin1(WritePasteboard));
+    CONotificationCenter->removeAllObserver(this, QString::fromLatin1(LayoutChanged));
+    CONotificationCenter->removeAllObserver(this, QString::fromLatin1(HintChanged));
+  }
+  // The views leave the context before it goes.
+  delete std::exchange(FTimerControl, nullptr);
+  for (const auto& [name, control] : std::exchange(FHeaderControls, {}))
+    delete control;
+  delete std::exchange(FDataStatControl, nullptr);
+  FContext.reset();
+  if (FCSDataProfiling)
+    FGrid->SetHeaderInfos(FGrid->HeaderInfos() & ~TGridHeaderInfos(TGridHeaderInfo::CustomControl));
+  FCSDataProfiling = 0;
+}
+
+void TDataEditFrame::UpdateDataProfilingDiagrams()
+{
+  if (!FDataset || !FCSDataProfiling)
+    return;
+  for (int32_t index = 0; index < FDataset->FieldCount(); ++index) {
+    const TDeverirHandle diagram = CCDeverir->obtainDataQualityDiagram(FCSDataProfiling, index);
+    if (!diagram)
+      continue;
+    const QString name = FDataset->FieldInfos().at(index).FieldName;
+    if (TQDPDiagramControl* control = HeaderDiagramControl(name)) {
+      control->SetupControl(FContext.get(), diagram);
+      continue;
+    }
+    auto* control = new TQDPDiagramControl(FGrid->parentWidget());
+    control->hide();
+    control->SetupControl(FContext.get(), diagram);
+    FHeaderControls.append({name, control});
+    if (CONotificationCenter)
+      CONotificationCenter->addObserver(this, this, QStringLiteral("OnDataProfilingDiagramHintChanged"),
+                                        QString::fromLatin1(HintChanged), diagram, nullptr);
+  }
+  FGrid->UpdateHeaderCustomControls();
+  if (!FDataStatControl) {
+    QWidget* page = FSidePane->Page(aetColumnStat);
+    FDataStatControl = new TQDPDiagramControl(page);
+    if (!page->layout()) {
+      auto* layout = new QVBoxLayout(page);
+      layout->setContentsMargins(0, 0, 0, 0);
+    }
+    page->layout()->addWidget(FDataStatControl);
+    FDataStatControl->SetupControl(FContext.get(), CCDeverir->obtainDataStatisticsDiagram(FCSDataProfiling));
+    FDataStatControl->OnCustomRightClickMenu = [this](int32_t actionType, TDeverirHandle item) {
+      return StatisticsMenuAction(actionType, item);
+    };
+  }
+}
+
+void TDataEditFrame::UpdateGridHeaderDiagramsHeight()
+{
+  // Also without a bound handle (a zoom or scale change): the core library answers for none.
+  int height = ScaleValue(this, 100);
+  if (CCDeverir && !CCDeverir->obtainColumnQualityAndDistributionDiagramIsCompact(FCSDataProfiling))
+    height += ScaleValue(this, 15) + ScaleValue(this, 40);
+  FGrid->SetHeaderCustomControlHeight(int(std::ceil(height * FGrid->ZoomRatio())));
+}
+
+bool TDataEditFrame::IsShowingDataProfilerBottom() const { return FSidePane->IsShowing(aetColumnStat); }
+
+void TDataEditFrame::ShowDataStatForCurrentColumn()
+{
+  if (!FCSDataProfiling || FViewMode != vmGrid || !IsShowingDataProfilerBottom())
+    return;
+  const int fields = FGrid->model() ? FGrid->model()->columnCount() : 0;
+  int index = FGrid->currentIndex().isValid() ? FGrid->currentIndex().column() : -1;
+  if (index < 0 || index >= fields)
+    index = 0;
+  CCDeverir->showDataProfilingDataStatistics(FCSDataProfiling, index);
+}
+
+TQDPDiagramControl* TDataEditFrame::HeaderDiagramControl(const QString& fieldName) const
+{
+  for (const auto& [name, control] : FHeaderControls)
+    if (name == fieldName)
+      return control;
+  return nullptr;
+}
+
+int TDataEditFrame::FontPointHeight(const QFont& font) const
+{
+  const int height = QFontMetrics(font, this).boundingRect(QStringLiteral("Wp")).height();
+  return int(std::lround(height * 72.0 / logicalDpiY())) + 1;
+}
+
+bool TDataEditFrame::StatisticsMenuAction(int32_t actionType, TDeverirHandle item)
+{
+  const char* identifier = nullptr;
+  const char* description = nullptr;
+  int32_t indent = 0;
+  uint8_t checked = 0;
+  uint8_t enabled = 0;
+  LibQDrawing::QDPMenuItemInfo(item, &identifier, &description, &indent, &checked, &enabled);
+  if (actionType != ShowColumnAction)
+    return false;
+  const QString column = QString::fromUtf8(identifier ? identifier : "");
+  ShowHideColumn(column, true);
+  GoToColumn(column);
+  return true;
+}
+
+void TDataEditFrame::OnDataProfilingWritePasteboard(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  const QString text = UserText(ccUserInfo);
+  if (text.isEmpty())
+    return;
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->Queue([formID, text] {
+    if (IsFormIDAlive(formID))
+      QApplication::clipboard()->setText(text);
+  });
+}
+
+void TDataEditFrame::OnDataProfilingColumnQualityAndDistributionDiagramLayoutChanged(void*, const QString&,
+                                                                                     TDeverirHandle, void*, void*)
+{
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->Queue([this, formID] {
+    if (IsFormIDAlive(formID))
+      UpdateGridHeaderDiagramsHeight();
+  });
+}
+
+void TDataEditFrame::OnDataProfilingDiagramHintChanged(void*, const QString&, TDeverirHandle subject,
+                                                       void* ccUserInfo, void*)
+{
+  const QString hint = UserText(ccUserInfo);
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->Queue([this, formID, subject, hint] {
+    if (!IsFormIDAlive(formID) || !FDataProfilingHint)
+      return;
+    if (hint.isEmpty()) {
+      FDataProfilingHint->HideHint();
+      return;
+    }
+    for (const auto& [name, control] : FHeaderControls) {
+      if (control->DiagramHandle() == subject) {
+        if (control->isVisible()) {
+          FDataProfilingHint->Description = hint;
+          FDataProfilingHint->ShowHint(QCursor::pos());
+        }
+        return;
+      }
+    }
+  });
+}

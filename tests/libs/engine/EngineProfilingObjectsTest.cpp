@@ -1,0 +1,142 @@
+// A profiling object over a SQLite table: each column's diagram shows its distribution once the
+// column has ended (bars equal to a count by hand, the bar colour the drawing side was given),
+// the statistics diagram lists the figures of the column asked for (the first for an index out
+// of range), and a stop before the columns ran leaves every diagram saying so.
+#include "EngineDiagrams.h"
+#include "EngineProfilingObjects.h"
+#include "qdrawing_engine.h"
+
+#include "support/TestServers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int GenerousMs = 30000;
+
+class EngineProfilingObjectsTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFolder.isValid());
+    FSettings = Engine::SqliteConnection(FFolder.filePath(u"objects.sqlite"_s));
+    FSettings.Database = FSettings.DatabasePath;
+    Direct(u"CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20))"_s);
+    const char* names[] = {"tea", "coffee", "tea", "milk"};
+    for (int i = 1; i <= 12; ++i)
+      Direct(u"INSERT INTO items VALUES (?, ?)"_s,
+             {i, i % 5 == 0 ? QVariant() : QVariant(QString::fromUtf8(names[i % 4]))});
+    ASSERT_TRUE(FExecutor->Open(FSettings).isEmpty());
+  }
+
+  void TearDown() override
+  {
+    FExecutor->Close();
+    QSqlDatabase::database(FConnection).close();
+    QSqlDatabase::removeDatabase(FConnection);
+  }
+
+  QStringList Direct(const QString& sql, const QVariantList& values = {})
+  {
+    return DirectRows(FConnection, FSettings, sql, values);
+  }
+
+  std::unique_ptr<Engine::TProfilingObject> MakeObject()
+  {
+    const QString from = Engine::ProfileSource({{}, u"items"_s, {}}, Engine::TConnectionKind::Sqlite);
+    return std::make_unique<Engine::TProfilingObject>(
+      0, FExecutor, from, QList<Engine::TDatasetColumn>{{u"id"_s, DatasetFieldTypeInt}, {u"name"_s, DatasetFieldTypeString}});
+  }
+
+  static QJsonObject Scene(TDeverirHandle diagram)
+  {
+    return QJsonDocument::fromJson(Engine::DiagramSceneJson(diagram)).object();
+  }
+
+  // The texts of a table scene's cells, row by row.
+  static QStringList CellTexts(const QJsonObject& scene)
+  {
+    QStringList texts;
+    for (const QJsonValue& mark : scene[u"marks"_s].toArray())
+      if (mark[u"kind"_s].toString() == u"cell"_s)
+        texts.append(mark[u"text"_s].toString());
+    return texts;
+  }
+
+  QTemporaryDir FFolder;
+  Engine::TConnectionSettings FSettings;
+  const QString FConnection = u"profiling-objects"_s;
+  std::shared_ptr<Engine::TConnectionExecutor> FExecutor = std::make_shared<Engine::TConnectionExecutor>();
+};
+
+TEST_F(EngineProfilingObjectsTest, DiagramsShowEachColumnOnceItHasEnded)
+{
+  Engine::QDPSetDefaultColor(1, 10, 20, 30, 1.0);
+  const auto object = MakeObject();
+  object->Start(0);
+  ASSERT_TRUE(object->Wait(GenerousMs));
+  ASSERT_EQ(object->State(1), Engine::TProfileState::Completed);
+
+  // The texts' bars: the most frequent names with their counts, as GROUP BY counts them.
+  const QJsonObject names = Scene(object->QualityDiagram(1));
+  EXPECT_TRUE(names[u"drawable"_s].toBool());
+  std::map<QString, int> bars;
+  for (const QJsonValue& mark : names[u"marks"_s].toArray())
+    if (mark[u"kind"_s].toString() == u"bar"_s)
+      bars[mark[u"category"_s].toString()] = mark[u"value"_s].toInt();
+  std::map<QString, int> byHand;
+  for (const QString& row : Direct(u"SELECT name, COUNT(*) FROM items WHERE name IS NOT NULL GROUP BY name"_s))
+    byHand[row.section(u'|', 0, 0)] = row.section(u'|', 1).toInt();
+  EXPECT_EQ(bars, byHand);
+  EXPECT_EQ(names[u"title"_s].toString(), u"3 distinct, 2 NULL"_s);
+  EXPECT_EQ(names[u"customColours"_s][u"0"_s].toString(), u"#0a141e"_s);
+  EXPECT_EQ(Engine::ProfileFigures(*object->Profile(1)).value(3).second, u"3"_s);
+
+  // The statistics: the column asked for, else the first.
+  const struct {
+    int64_t Asked;
+    QString Column;
+    QString Distinct;
+  } cases[] = {{1, u"name"_s, u"3"_s}, {0, u"id"_s, u"12"_s}, {7, u"id"_s, u"12"_s}, {-1, u"id"_s, u"12"_s}};
+  for (const auto& c : cases) {
+    object->ShowStatistics(c.Asked);
+    const QStringList cells = CellTexts(Scene(object->StatisticsDiagram()));
+    EXPECT_EQ(cells.value(cells.indexOf(u"Column"_s) + 1), c.Column) << c.Asked;
+    EXPECT_EQ(cells.value(cells.indexOf(u"Distinct Values"_s) + 1), c.Distinct) << c.Asked;
+  }
+  EXPECT_EQ(object->QualityDiagram(2), 0u);
+  EXPECT_EQ(object->QualityDiagram(-1), 0u);
+}
+
+TEST_F(EngineProfilingObjectsTest, AStopBeforeTheColumnsRanLeavesEveryDiagramStopped)
+{
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  FExecutor->Post([released](QSqlDatabase&) {
+    released.wait();
+    return QString();
+  });
+  const auto object = MakeObject();
+  object->Start(0);
+  EXPECT_EQ(Scene(object->QualityDiagram(0))[u"message"_s].toString(), u"Analyzing..."_s);
+  object->Stop();
+  release.set_value();
+  ASSERT_TRUE(object->Wait(GenerousMs));
+  for (int32_t column = 0; column < object->ColumnCount(); ++column) {
+    EXPECT_EQ(object->State(column), Engine::TProfileState::Stopped) << column;
+    EXPECT_EQ(Scene(object->QualityDiagram(column))[u"message"_s].toString(), u"Stopped."_s) << column;
+  }
+  EXPECT_EQ(Scene(object->StatisticsDiagram())[u"message"_s].toString(), u"Stopped."_s);
+}
+
+} // namespace
