@@ -88,8 +88,11 @@ static_assert(sizeof(TChartsRefreshingInfo) == 24 && offsetof(TChartsRefreshingI
 // A page of a data source's rows, handed out with "ChartsShowPreviewDataset".
 class TPreviewDatasetItem final : public TDatasetItem {
 public:
-  explicit TPreviewDatasetItem(TDataset dataset) : Dataset(std::move(dataset)) {}
+  TPreviewDatasetItem(TDataset dataset, QStringList sourceColumns)
+      : Dataset(std::move(dataset)), SourceColumns(std::move(sourceColumns))
+  {}
   const TDataset Dataset;
+  const QStringList SourceColumns; // every column of the source, whatever the projection shows
 
   int32_t ColumnCount() const override { return Dataset.ColumnCount(); }
   int32_t RowCount() const override { return Dataset.RowCount(); }
@@ -704,15 +707,17 @@ private:
                    QString& error);
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
-  // Data source to its filters and sorts as applied last: the lists' clipboard texts (empty:
-  // nothing applied yet) and what the preview reads; guarded by FChartsLock.
+  // Data source to its filters, sorts and projection as applied last: the lists' texts (empty:
+  // nothing applied yet; a projection's with its include/exclude choice) and what the preview
+  // reads; guarded by FChartsLock.
   struct TAppliedCriteria {
     QString FiltersText;
     QString SortsText;
+    QString ProjectionsText;
     TPageCriteria Criteria;
   };
   std::map<TDeverirHandle, TAppliedCriteria> FAppliedCriteria;
-  // The data source whose Filters or Sorts property names the list; nil for none.
+  // The data source whose Filters, Sorts or Projections property names the list; nil for none.
   TDeverirHandle CriteriaOwner(TDeverirHandle list);
   std::map<TDeverirHandle, TChartData> FChartData;                  // chart to its data computed last
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for

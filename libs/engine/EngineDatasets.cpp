@@ -157,7 +157,8 @@ QString SourceColumns(QSqlDatabase& database, const TChartSource& source, TConne
 // The page's statement: every column of the rows the source's sampling keeps, those the
 // criteria keep in their order, then the limit and the offset.
 QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
-                      const TPageCriteria& criteria, QString& sql, QVariantList& bindings)
+                      const TPageCriteria& criteria, QString& sql, QVariantList& bindings,
+                      QStringList& sourceColumns)
 {
   const bool sampled = IsSampled(source.Sampling);
   QList<TSelectItem> items;
@@ -165,6 +166,8 @@ QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConne
     const QString error = SourceColumns(database, source, kind, items);
     if (!error.isEmpty())
       return error;
+    for (const TSelectItem& item : items)
+      sourceColumns << item.Name;
   }
   QString columns = u"*"_s;
   if (!sampled && !source.Joins.isEmpty()) {
@@ -180,10 +183,11 @@ QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConne
       context.Columns << item.Name;
     const TStatementPart where = FilterWhereClause(criteria.Filters, context);
     const TStatementPart order = SortOrderByClause(criteria.Sorts, context);
-    for (const TStatementPart* part : {&where, &order})
+    const TStatementPart shown = ProjectionColumns(criteria.Projection, context);
+    for (const TStatementPart* part : {&where, &order, &shown})
       if (!part->Error.isEmpty())
         return part->Error;
-    sql = u"SELECT * FROM ("_s + sql + u") AS "_s + QuoteIdentifier(u"deverir_rows"_s, kind);
+    sql = u"SELECT "_s + shown.Sql + u" FROM ("_s + sql + u") AS "_s + QuoteIdentifier(u"deverir_rows"_s, kind);
     if (!where.Sql.isEmpty())
       sql += u" WHERE "_s + where.Sql;
     if (!order.Sql.isEmpty())
@@ -319,9 +323,13 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
       return page->Error = u"The connection is not open."_s;
     QString sql;
     QVariantList bindings;
-    page->Error = PageStatement(database, source, kind, criteria, sql, bindings);
+    page->Error = PageStatement(database, source, kind, criteria, sql, bindings, page->SourceColumns);
     if (page->Error.isEmpty())
       page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page);
+    // Without criteria the page's columns are the source's.
+    if (page->SourceColumns.isEmpty())
+      for (int32_t column = 0; column < page->Dataset.ColumnCount(); ++column)
+        page->SourceColumns << page->Dataset.FieldName(column);
     return page->Error;
   });
 }
