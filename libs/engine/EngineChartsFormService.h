@@ -357,8 +357,8 @@ public:
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
 
-  // A data source's filters and sorts: the lists its Filters and Sorts properties name, which
-  // the builders edit in place. What the lists hold is pending until applied: ApplyChanges takes
+  // A data source's filters, sorts and projection: the lists its Filters, Sorts and Projections
+  // properties name, which the builders edit in place. What the lists hold is pending until applied: ApplyChanges takes
   // them for the preview and reads it again; DiscardPendingChanges puts back what was applied
   // last. The pending questions compare a list with what was applied (nothing at first). False
   // for a handle that is no data source of this workspace (or no list of it).
@@ -366,10 +366,14 @@ public:
   bool HasPendingChangesToApply(TDeverirHandle source);
   bool ApplyChanges(TDeverirHandle source);
   bool DiscardPendingChanges(TDeverirHandle source);
-  // Why the data source's filter or sort list cannot be applied to the columns of its last
-  // preview (an unknown column, a value of the wrong kind); empty when it can, or before a
+  // Why the data source's filter, sort or projection list cannot be applied to the source's
+  // columns as its last preview read them (an unknown column, a value of the wrong kind); empty when it can, or before a
   // preview; nothing for a handle that is no such list.
   std::optional<QString> CriteriaListError(TDeverirHandle list);
+  // Up to limit distinct values of one of the data source's columns that are not NULL, read over
+  // its rows on the caller's thread; the database's message, or why the column cannot be read,
+  // which also goes to the program's error box.
+  QString DataSourceSampleValues(TDeverirHandle source, const QString& column, int32_t limit, QStringList& values);
 
   // The data source's definition as it stands; nothing for a handle that is no data source.
   std::optional<TDataSource> DataSourceDefinition(TDeverirHandle source);

@@ -151,4 +151,23 @@ std::optional<QString> TChartsWorkspaceService::CriteriaListError(TDeverirHandle
   return QString();
 }
 
+QString TChartsWorkspaceService::DataSourceSampleValues(TDeverirHandle source, const QString& column, int32_t limit,
+                                                       QStringList& values)
+{
+  values.clear();
+  const TSourceRequest request = SourceRequest(source);
+  QString error = request.Error;
+  if (error.isEmpty()) {
+    TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error);
+    if (lease) {
+      TDistinctValues read = ReadDistinctValues(lease.Executor(), request.Source, column, limit);
+      values = std::move(read.Values);
+      error = read.Error;
+    }
+  }
+  if (!error.isEmpty())
+    ReportError(error);
+  return error;
+}
+
 } // namespace Engine

@@ -108,4 +108,13 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
                                 int32_t pageSize, std::shared_ptr<TDatasetPage> page,
                                 const TPageCriteria& criteria = {});
 
+// Up to limit distinct values of one of the source's columns (named as a page names them) that
+// are not NULL, in the database's order, read on the executor; the caller waits.
+struct TDistinctValues {
+  QStringList Values;
+  QString Error;
+};
+TDistinctValues ReadDistinctValues(TConnectionExecutor& executor, const TChartSource& source, const QString& column,
+                                   int32_t limit);
+
 } // namespace Engine

@@ -31,6 +31,7 @@
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/QueryTextEditor.h"
+#include "widgets/FilterBuilderHost.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
 #include "widgets/ProjectionNestedListFrame.h"
@@ -160,6 +161,8 @@ TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
   RemoveFormID(FFormID);
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
+  // The filter bar outlives the host it was given: it goes with the widgets, after the members.
+  FFilterNestedListFrame->SetHost(nullptr);
 }
 
 void TChartsDataSourceDesignForm::CreateControls()
@@ -274,6 +277,30 @@ void TChartsDataSourceDesignForm::CreateControls()
   connect(FGridSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
 }
 
+namespace {
+
+// The filter bar's host: the value popup's sample values are the distinct values of the data
+// source's column, read by the core library on the popup's worker.
+class TDataSourceFilterHost final : public TFilterBuilderHost {
+public:
+  TDataSourceFilterHost(TDeverirHandle service, TDeverirHandle source) : FService(service), FSource(source) {}
+
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
+  {
+    return [service = FService, source = FSource, fieldName] {
+      QStringList values;
+      CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
+      return values;
+    };
+  }
+
+private:
+  const TDeverirHandle FService;
+  const TDeverirHandle FSource;
+};
+
+} // namespace
+
 QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
 {
   FFilterPanel = new QWidget(parent);
@@ -286,6 +313,8 @@ QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
   FFilterNestedListFrame->setObjectName(u"FilterNestedListFrame"_s);
   FFilterNestedListFrame->ParentFormID = FFormID;
   FFilterNestedListFrame->SetFilterMode(fmChartsDataFilter);
+  FFilterBuilderHost = std::make_unique<TDataSourceFilterHost>(FWorkspaceDesignFormHandle, FDataSourceHandle);
+  FFilterNestedListFrame->SetHost(FFilterBuilderHost.get());
   FFilterNestedListFrame->SetupControls();
   connect(FFilterNestedListFrame, &TFilterNestedListFrame::FilterFrameChanged, this, [this] { BarChanged(cbFilter); });
   layout->addWidget(FFilterNestedListFrame);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -45,6 +46,7 @@ class TNotificationBar;
 enum class TCustomFieldKind;
 class TSortNestedListFrame;
 class TProjectionNestedListFrame;
+class TFilterBuilderHost;
 
 class TChartsDataSourceDesignForm : public QWidget, public TNotificationTarget {
   Q_OBJECT
@@ -256,6 +258,8 @@ private:
   TFilterNestedListFrame* FFilterNestedListFrame = nullptr;
   TSortNestedListFrame* FSortNestedListFrame = nullptr;
   TProjectionNestedListFrame* FProjectionNestedListFrame = nullptr;
+  // Serves the filter bar's value popup the data source's sample values.
+  std::unique_ptr<TFilterBuilderHost> FFilterBuilderHost;
   // The validity the core library last gave the filter, sort and projection lists.
   bool FFilterIsValid = true;
   bool FSortIsValid = true;

@@ -27,6 +27,7 @@
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
+#include "widgets/FilterBuilderHost.h"
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 #include "theme/ProgramTabStrip.h"
@@ -68,6 +69,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -341,6 +343,27 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
     segment = query.value(0).toString();
   }
   QSqlDatabase::removeDatabase(u"designer-segment"_s);
+
+  // The value popup's sample values: the column's distinct values over the source's rows.
+  const std::function<QStringList()> fetch = filterBar->FilterList()->Host().SampleValueFetcher(u"customers.segment"_s);
+  ASSERT_TRUE(fetch);
+  QStringList samples;
+  std::thread worker([&] { samples = fetch(); });
+  worker.join();
+  QStringList distinct;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-samples"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(u"SELECT DISTINCT c.segment FROM orders o INNER JOIN customers c ON o.customer_id = c.id "
+                    "WHERE c.segment IS NOT NULL ORDER BY c.segment"_s,
+                    database);
+    while (query.next())
+      distinct << query.value(0).toString();
+  }
+  QSqlDatabase::removeDatabase(u"designer-samples"_s);
+  EXPECT_FALSE(distinct.isEmpty());
+  EXPECT_EQ(samples, distinct);
   const int rowsBefore = designer->DataEditFrame()->NGrid()->model()->rowCount();
 
   // A condition and a sort are pending: both strips' buttons show, the preview stays as it was.
