@@ -1031,7 +1031,7 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
           ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize, request.Criteria);
         error = read.Error;
         if (error.isEmpty())
-          dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset));
+          dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset, read.SourceColumns));
         else
           lease.Drop();
       }

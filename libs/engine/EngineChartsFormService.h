@@ -88,8 +88,11 @@ static_assert(sizeof(TChartsRefreshingInfo) == 24 && offsetof(TChartsRefreshingI
 // A page of a data source's rows, handed out with "ChartsShowPreviewDataset".
 class TPreviewDatasetItem final : public TDatasetItem {
 public:
-  explicit TPreviewDatasetItem(TDataset dataset) : Dataset(std::move(dataset)) {}
+  TPreviewDatasetItem(TDataset dataset, QStringList sourceColumns)
+      : Dataset(std::move(dataset)), SourceColumns(std::move(sourceColumns))
+  {}
   const TDataset Dataset;
+  const QStringList SourceColumns; // every column of the source, whatever the projection shows
 
   int32_t ColumnCount() const override { return Dataset.ColumnCount(); }
   int32_t RowCount() const override { return Dataset.RowCount(); }
@@ -354,8 +357,8 @@ public:
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
 
-  // A data source's filters and sorts: the lists its Filters and Sorts properties name, which
-  // the builders edit in place. What the lists hold is pending until applied: ApplyChanges takes
+  // A data source's filters, sorts and projection: the lists its Filters, Sorts and Projections
+  // properties name, which the builders edit in place. What the lists hold is pending until applied: ApplyChanges takes
   // them for the preview and reads it again; DiscardPendingChanges puts back what was applied
   // last. The pending questions compare a list with what was applied (nothing at first). False
   // for a handle that is no data source of this workspace (or no list of it).
@@ -363,10 +366,14 @@ public:
   bool HasPendingChangesToApply(TDeverirHandle source);
   bool ApplyChanges(TDeverirHandle source);
   bool DiscardPendingChanges(TDeverirHandle source);
-  // Why the data source's filter or sort list cannot be applied to the columns of its last
-  // preview (an unknown column, a value of the wrong kind); empty when it can, or before a
+  // Why the data source's filter, sort or projection list cannot be applied to the source's
+  // columns as its last preview read them (an unknown column, a value of the wrong kind); empty when it can, or before a
   // preview; nothing for a handle that is no such list.
   std::optional<QString> CriteriaListError(TDeverirHandle list);
+  // Up to limit distinct values of one of the data source's columns that are not NULL, read over
+  // its rows on the caller's thread; the database's message, or why the column cannot be read,
+  // which also goes to the program's error box.
+  QString DataSourceSampleValues(TDeverirHandle source, const QString& column, int32_t limit, QStringList& values);
 
   // The data source's definition as it stands; nothing for a handle that is no data source.
   std::optional<TDataSource> DataSourceDefinition(TDeverirHandle source);
@@ -704,15 +711,17 @@ private:
                    QString& error);
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
-  // Data source to its filters and sorts as applied last: the lists' clipboard texts (empty:
-  // nothing applied yet) and what the preview reads; guarded by FChartsLock.
+  // Data source to its filters, sorts and projection as applied last: the lists' texts (empty:
+  // nothing applied yet; a projection's with its include/exclude choice) and what the preview
+  // reads; guarded by FChartsLock.
   struct TAppliedCriteria {
     QString FiltersText;
     QString SortsText;
+    QString ProjectionsText;
     TPageCriteria Criteria;
   };
   std::map<TDeverirHandle, TAppliedCriteria> FAppliedCriteria;
-  // The data source whose Filters or Sorts property names the list; nil for none.
+  // The data source whose Filters, Sorts or Projections property names the list; nil for none.
   TDeverirHandle CriteriaOwner(TDeverirHandle list);
   std::map<TDeverirHandle, TChartData> FChartData;                  // chart to its data computed last
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for

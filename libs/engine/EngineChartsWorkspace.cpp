@@ -86,6 +86,7 @@ TPropertyDefs DataSourceProperties()
     {CustomFields, {Objects, {}, IsCustomFieldType}},
     {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}},
     {OwnedSorts, {Objects, TObjectType(FilterSortType::Sorts)}},
+    {OwnedProjections, {Objects, TObjectType(FilterSortType::Projections)}},
   };
 }
 
@@ -307,15 +308,18 @@ TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source,
   const TDeverirHandle object = AppendChild(charts, ChartsProp::DataSources, ChartsType::DataSource);
   const TDeverirHandle preview =
     AppendChild(object, DataSourceProp::OwnedPreviewInfo, ChartsType::DataSourcePreviewInfo);
-  // The filter and sort lists the designer's builders edit.
+  // The filter, sort and projection lists the designer's builders edit.
   const TDeverirHandle filters = AppendChild(object, DataSourceProp::OwnedFilters, FilterSortType::Filters);
   const TDeverirHandle sorts = AppendChild(object, DataSourceProp::OwnedSorts, FilterSortType::Sorts);
+  const TDeverirHandle projections =
+    AppendChild(object, DataSourceProp::OwnedProjections, FilterSortType::Projections);
   {
     using namespace DataSourceProp;
     TObjectWriter writer(object);
     writer.Set(PreviewInfo, THandleRef{preview});
     writer.Set(Filters, THandleRef{filters});
     writer.Set(Sorts, THandleRef{sorts});
+    writer.Set(Projections, THandleRef{projections});
     writer.Set(PreviewPage, int64_t(1));
     writer.Set(PreviewLimit, DefaultPreviewLimit);
     writer.Set(PreviewUseLimit, true);

@@ -77,7 +77,8 @@ inline constexpr int32_t Name = 0, CreateTime = 1, ModifyTime = 2, Filters = 3, 
                          SampleSize = 22, SampleRate = 23;
 inline constexpr int32_t Nodes = EnginePropertyBase, Joins = EnginePropertyBase + 1,
                          OwnedPreviewInfo = EnginePropertyBase + 2, CustomFields = EnginePropertyBase + 3,
-                         OwnedFilters = EnginePropertyBase + 4, OwnedSorts = EnginePropertyBase + 5;
+                         OwnedFilters = EnginePropertyBase + 4, OwnedSorts = EnginePropertyBase + 5,
+                         OwnedProjections = EnginePropertyBase + 6;
 // The preview shows pages of this many rows unless the designer says otherwise.
 inline constexpr int64_t DefaultPreviewLimit = 1000;
 } // namespace DataSourceProp

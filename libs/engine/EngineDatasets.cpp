@@ -10,6 +10,8 @@
 #include <QTime>
 #include <QUuid>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -154,10 +156,25 @@ QString SourceColumns(QSqlDatabase& database, const TChartSource& source, TConne
   return {};
 }
 
+// The rows the source's sampling keeps with every column, named as the page names them.
+QString SourceRowsSelect(const TChartSource& source, TConnectionKind kind, const QList<TSelectItem>& items,
+                         QVariantList& bindings)
+{
+  QString columns = u"*"_s;
+  if (!IsSampled(source.Sampling) && !source.Joins.isEmpty()) {
+    QStringList selected;
+    for (const TSelectItem& item : items)
+      selected.append(item.Expression + u" AS "_s + QuoteIdentifier(item.Name, kind));
+    columns = selected.join(u", "_s);
+  }
+  return u"SELECT "_s + columns + u" FROM "_s + SampledSourceClause(source, kind, items, bindings);
+}
+
 // The page's statement: every column of the rows the source's sampling keeps, those the
 // criteria keep in their order, then the limit and the offset.
 QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
-                      const TPageCriteria& criteria, QString& sql, QVariantList& bindings)
+                      const TPageCriteria& criteria, QString& sql, QVariantList& bindings,
+                      QStringList& sourceColumns)
 {
   const bool sampled = IsSampled(source.Sampling);
   QList<TSelectItem> items;
@@ -165,25 +182,21 @@ QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConne
     const QString error = SourceColumns(database, source, kind, items);
     if (!error.isEmpty())
       return error;
-  }
-  QString columns = u"*"_s;
-  if (!sampled && !source.Joins.isEmpty()) {
-    QStringList selected;
     for (const TSelectItem& item : items)
-      selected.append(item.Expression + u" AS "_s + QuoteIdentifier(item.Name, kind));
-    columns = selected.join(u", "_s);
+      sourceColumns << item.Name;
   }
-  sql = u"SELECT "_s + columns + u" FROM "_s + SampledSourceClause(source, kind, items, bindings);
+  sql = SourceRowsSelect(source, kind, items, bindings);
   if (!criteria.IsEmpty()) {
     TFilterContext context{kind, {}};
     for (const TSelectItem& item : items)
       context.Columns << item.Name;
     const TStatementPart where = FilterWhereClause(criteria.Filters, context);
     const TStatementPart order = SortOrderByClause(criteria.Sorts, context);
-    for (const TStatementPart* part : {&where, &order})
+    const TStatementPart shown = ProjectionColumns(criteria.Projection, context);
+    for (const TStatementPart* part : {&where, &order, &shown})
       if (!part->Error.isEmpty())
         return part->Error;
-    sql = u"SELECT * FROM ("_s + sql + u") AS "_s + QuoteIdentifier(u"deverir_rows"_s, kind);
+    sql = u"SELECT "_s + shown.Sql + u" FROM ("_s + sql + u") AS "_s + QuoteIdentifier(u"deverir_rows"_s, kind);
     if (!where.Sql.isEmpty())
       sql += u" WHERE "_s + where.Sql;
     if (!order.Sql.isEmpty())
@@ -319,9 +332,13 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
       return page->Error = u"The connection is not open."_s;
     QString sql;
     QVariantList bindings;
-    page->Error = PageStatement(database, source, kind, criteria, sql, bindings);
+    page->Error = PageStatement(database, source, kind, criteria, sql, bindings, page->SourceColumns);
     if (page->Error.isEmpty())
       page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page);
+    // Without criteria the page's columns are the source's.
+    if (page->SourceColumns.isEmpty())
+      for (int32_t column = 0; column < page->Dataset.ColumnCount(); ++column)
+        page->SourceColumns << page->Dataset.FieldName(column);
     return page->Error;
   });
 }
@@ -335,6 +352,50 @@ TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& 
   TDatasetPage result = *page;
   result.Error = job.Error();
   return result;
+}
+
+TDistinctValues ReadDistinctValues(TConnectionExecutor& executor, const TChartSource& source, const QString& column,
+                                   int32_t limit)
+{
+  const TConnectionKind kind = executor.Kind();
+  auto result = std::make_shared<TDistinctValues>();
+  QString error = SourceError(source, kind);
+  if (error.isEmpty() && limit < 1)
+    error = u"At least one value must be asked for."_s;
+  if (!error.isEmpty())
+    return {{}, error};
+  TExecutorJob job = executor.Post([source, kind, column, limit, result](QSqlDatabase& database) {
+    if (!database.isOpen())
+      return result->Error = u"The connection is not open."_s;
+    QList<TSelectItem> items;
+    result->Error = SourceColumns(database, source, kind, items);
+    if (!result->Error.isEmpty())
+      return result->Error;
+    if (std::none_of(items.cbegin(), items.cend(), [&](const TSelectItem& item) { return item.Name == column; }))
+      return result->Error = u"There is no column \"%1\"."_s.arg(column);
+    // The column is one of the source's, quoted; the limit is bound.
+    QVariantList bindings;
+    const QString quoted = QuoteIdentifier(column, kind);
+    const QString sql = u"SELECT DISTINCT "_s + quoted + u" FROM ("_s + SourceRowsSelect(source, kind, items, bindings) +
+                        u") AS "_s + QuoteIdentifier(u"deverir_rows"_s, kind) + u" WHERE "_s + quoted +
+                        u" IS NOT NULL ORDER BY "_s + quoted + u" LIMIT ?"_s;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+      return result->Error = DatabaseMessage(query.lastError());
+    for (const QVariant& value : bindings)
+      query.addBindValue(value);
+    query.addBindValue(QVariant::fromValue<qlonglong>(limit));
+    if (!query.exec())
+      return result->Error = DatabaseMessage(query.lastError());
+    while (query.next())
+      result->Values << query.value(0).toString();
+    return result->Error;
+  });
+  job.Wait();
+  TDistinctValues values = *result;
+  values.Error = job.Error();
+  return values;
 }
 
 } // namespace Engine

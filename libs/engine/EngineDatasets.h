@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -88,14 +89,17 @@ private:
 struct TDatasetPage {
   TDataset Dataset;
   QString Error;
+  QStringList SourceColumns; // the source's columns, those a projection left out included
 };
 // With criteria, the rows are those the filters keep, in the order of the sorts: the page's
 // statement selects from the source's rows as a subquery, whose columns (named as the page names
 // them, "node.column" with joins) are the only names the criteria may use; every value is bound.
+// A projection picks and orders the columns the page selects from that subquery.
 struct TPageCriteria {
   QList<TFilterCondition> Filters;
   QList<TSortItem> Sorts;
-  bool IsEmpty() const { return Filters.isEmpty() && Sorts.isEmpty(); }
+  TProjectionItems Projection{}; // the columns the page shows; all of them when empty
+  bool IsEmpty() const { return Filters.isEmpty() && Sorts.isEmpty() && Projection.IsEmpty(); }
 };
 TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                              int32_t pageSize, const TPageCriteria& criteria = {});
@@ -103,5 +107,14 @@ TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& 
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                                 int32_t pageSize, std::shared_ptr<TDatasetPage> page,
                                 const TPageCriteria& criteria = {});
+
+// Up to limit distinct values of one of the source's columns (named as a page names them) that
+// are not NULL, in the database's order, read on the executor; the caller waits.
+struct TDistinctValues {
+  QStringList Values;
+  QString Error;
+};
+TDistinctValues ReadDistinctValues(TConnectionExecutor& executor, const TChartSource& source, const QString& column,
+                                   int32_t limit);
 
 } // namespace Engine

@@ -459,6 +459,46 @@ TStatementPart ProjectionSelectList(const QStringList& columns, const TFilterCon
   return {items.isEmpty() ? u"*"_s : items.join(u", "_s), {}, {}};
 }
 
+std::optional<TProjectionItems> ReadProjectionItems(TDeverirHandle projections)
+{
+  if (ObjectTypeOf(projections) != FilterSortType::Projections)
+    return std::nullopt;
+  const TDeverirHandle accessor = BeginAccess(projections, TAccessKind::Read);
+  if (!accessor)
+    return std::nullopt;
+  TProjectionItems projection;
+  projection.Exclude = PropertyOr<int32_t>(accessor, FilterSortProp::ProjectionType, 0) == 1;
+  const std::optional<TPropertyValue> list = ReadProperty(accessor, FilterSortProp::Items, -1);
+  if (const auto* handles = list ? std::get_if<TObjectList>(&*list) : nullptr)
+    for (const TDeverirHandle item : *handles) {
+      const TDeverirHandle itemAccessor = BeginAccess(item, TAccessKind::Read);
+      if (!itemAccessor)
+        continue;
+      const QString name = PropertyOr<QString>(itemAccessor, 0, {});
+      if (PropertyOr<bool>(itemAccessor, 3, true) && !name.isEmpty() && !projection.Fields.contains(name))
+        projection.Fields << name;
+      EndAccess(itemAccessor);
+    }
+  EndAccess(accessor);
+  return projection;
+}
+
+TStatementPart ProjectionColumns(const TProjectionItems& projection, const TFilterContext& context)
+{
+  if (!projection.Exclude)
+    return ProjectionSelectList(projection.Fields, context);
+  for (const QString& field : projection.Fields)
+    if (!context.Columns.contains(field))
+      return {{}, {}, u"There is no column \"%1\" to leave out."_s.arg(field)};
+  QStringList kept;
+  for (const QString& column : context.Columns)
+    if (!projection.Fields.contains(column))
+      kept << column;
+  if (kept.isEmpty())
+    return {{}, {}, u"The projection leaves out every column."_s};
+  return ProjectionSelectList(kept, context);
+}
+
 } // namespace Engine
 
 // ---- The text mode ----

@@ -128,4 +128,18 @@ std::optional<QList<TSortItem>> ReadSortItems(TDeverirHandle sorts);
 // The columns picked, in order, as a select list; "*" for none.
 TStatementPart ProjectionSelectList(const QStringList& columns, const TFilterContext& context);
 
+// A projection list as the statement uses it: the names of its switched-on, named items, and
+// whether they are the columns kept (include) or the ones left out (exclude).
+struct TProjectionItems {
+  bool Exclude = false;
+  QStringList Fields;
+  bool IsEmpty() const { return Fields.isEmpty(); }
+};
+// The projection of a projection list object; nullopt for a handle that is no projection list.
+std::optional<TProjectionItems> ReadProjectionItems(TDeverirHandle projections);
+// The select list the projection leaves of the context's columns: the included ones in their
+// order, or every column but the excluded ones in the columns' order. An unknown name, or an
+// exclusion that leaves nothing, is an error.
+TStatementPart ProjectionColumns(const TProjectionItems& projection, const TFilterContext& context);
+
 } // namespace Engine

@@ -1,6 +1,7 @@
 // The entries of table view forms and of editing their datasets. A form service handle that is
 // not a live table view form, or a dataset handle that is not a table view's dataset, is
 // refused: the entry answers False, 0 or does nothing.
+#include "EngineChartsFormService.h"
 #include "EngineContext.h"
 #include "EngineDatasetItems.h"
 #include "EngineFilterSorts.h"
@@ -422,15 +423,24 @@ void RestructureSortFromScriptTableViewForm(TDeverirHandle context, TDeverirHand
     form->RestructureSortFromScript();
 }
 
-// The form knows the object it shows: the object handle names nothing more.
-void ObtainFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle /*hCMObject*/,
+// A table view form knows the object it shows: the object handle names nothing more. A charts
+// workspace's service reads the values of the data source the handle names. Either reports what
+// failed in the program's error box.
+void ObtainFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hCMObject,
                                  const char* fieldName, TDeverirHandle* sampleValueList)
 {
-  const auto form = TableViewForm(context, hFormService);
-  if (!sampleValueList || !form)
+  constexpr int32_t SampleLimit = 100;
+  if (!sampleValueList || ContextObject(context) == 0)
     return;
   QStringList values;
-  form->SampleValues(EntryText(fieldName), 100, values);
+  if (const auto form = TableViewForm(context, hFormService)) {
+    form->SampleValues(EntryText(fieldName), SampleLimit, values);
+  } else if (const auto charts = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(hFormService));
+             charts && charts->Context() == context) {
+    charts->DataSourceSampleValues(hCMObject, EntryText(fieldName), SampleLimit, values);
+  } else {
+    return;
+  }
   *sampleValueList = StrVectorCreate();
   for (const QString& value : values)
     StrVectorAppend(*sampleValueList, value.toUtf8().constData());

@@ -31,8 +31,10 @@
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/QueryTextEditor.h"
+#include "widgets/FilterBuilderHost.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
+#include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 
 #include <QDateTime>
@@ -159,6 +161,8 @@ TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
   RemoveFormID(FFormID);
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
+  // The filter bar outlives the host it was given: it goes with the widgets, after the members.
+  FFilterNestedListFrame->SetHost(nullptr);
 }
 
 void TChartsDataSourceDesignForm::CreateControls()
@@ -216,6 +220,10 @@ void TChartsDataSourceDesignForm::CreateControls()
     if (auto* button = qobject_cast<QToolButton*>(sender))
       ShowSortPane(button->isChecked());
   };
+  FInfoStatusPanel->OnToggleProjection = [this](QObject* sender) {
+    if (auto* button = qobject_cast<QToolButton*>(sender))
+      ShowProjectionPane(button->isChecked());
+  };
   FInfoStatusPanel->UpdateUIControlsLayout();
   FInfoStatusPanel->SetShowStatus(true);
   FInfoStatusPanel->SetShowWarning(false);
@@ -269,6 +277,30 @@ void TChartsDataSourceDesignForm::CreateControls()
   connect(FGridSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
 }
 
+namespace {
+
+// The filter bar's host: the value popup's sample values are the distinct values of the data
+// source's column, read by the core library on the popup's worker.
+class TDataSourceFilterHost final : public TFilterBuilderHost {
+public:
+  TDataSourceFilterHost(TDeverirHandle service, TDeverirHandle source) : FService(service), FSource(source) {}
+
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
+  {
+    return [service = FService, source = FSource, fieldName] {
+      QStringList values;
+      CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
+      return values;
+    };
+  }
+
+private:
+  const TDeverirHandle FService;
+  const TDeverirHandle FSource;
+};
+
+} // namespace
+
 QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
 {
   FFilterPanel = new QWidget(parent);
@@ -281,17 +313,27 @@ QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
   FFilterNestedListFrame->setObjectName(u"FilterNestedListFrame"_s);
   FFilterNestedListFrame->ParentFormID = FFormID;
   FFilterNestedListFrame->SetFilterMode(fmChartsDataFilter);
+  FFilterBuilderHost = std::make_unique<TDataSourceFilterHost>(FWorkspaceDesignFormHandle, FDataSourceHandle);
+  FFilterNestedListFrame->SetHost(FFilterBuilderHost.get());
   FFilterNestedListFrame->SetupControls();
-  connect(FFilterNestedListFrame, &TFilterNestedListFrame::FilterFrameChanged, this, [this] { BarChanged(true); });
+  connect(FFilterNestedListFrame, &TFilterNestedListFrame::FilterFrameChanged, this, [this] { BarChanged(cbFilter); });
   layout->addWidget(FFilterNestedListFrame);
   FSortNestedListFrame = new TSortNestedListFrame(FFilterPanel);
   FSortNestedListFrame->setObjectName(u"SortNestedListFrame"_s);
   FSortNestedListFrame->SetParentFormID(FFormID);
   FSortNestedListFrame->SetSortMode(smCharts);
-  connect(FSortNestedListFrame, &TSortNestedListFrame::SortFrameChanged, this, [this] { BarChanged(false); });
+  connect(FSortNestedListFrame, &TSortNestedListFrame::SortFrameChanged, this, [this] { BarChanged(cbSort); });
   layout->addWidget(FSortNestedListFrame);
+  FProjectionNestedListFrame = new TProjectionNestedListFrame(FFilterPanel);
+  FProjectionNestedListFrame->setObjectName(u"ProjectionNestedListFrame"_s);
+  FProjectionNestedListFrame->SetParentFormID(FFormID);
+  FProjectionNestedListFrame->SetProjectionMode(pmCharts);
+  connect(FProjectionNestedListFrame, &TProjectionNestedListFrame::ProjectionFrameChanged, this,
+          [this] { BarChanged(cbProjection); });
+  layout->addWidget(FProjectionNestedListFrame);
   FFilterNestedListFrame->hide();
   FSortNestedListFrame->hide();
+  FProjectionNestedListFrame->hide();
   FFilterPanel->hide();
   return FFilterPanel;
 }
@@ -320,93 +362,130 @@ void TChartsDataSourceDesignForm::PrepareBars()
   source.setCCHandle(FDataSourceHandle);
   TDeverirHandle filters = 0;
   TDeverirHandle sorts = 0;
+  TDeverirHandle projections = 0;
   {
     const TCMReadAccess access(source);
     filters = source.Filters();
     sorts = source.Sorts();
+    projections = source.Projections();
   }
   FFilterNestedListFrame->PrepareShow(filters);
   FSortNestedListFrame->PrepareShow(sorts);
-  UpdateCriteriaStatus(true, true);
+  FProjectionNestedListFrame->PrepareShow(projections);
+  UpdateCriteriaStatus(AllCriteria);
 }
 
 void TChartsDataSourceDesignForm::UpdateBarFieldLists()
 {
+  QList<std::pair<QString, int32_t>> shown;
+  if (const TCCDataset* dataset = FDataEditFrame->CCDatasetForDisplay())
+    for (const TFieldInfo& field : dataset->FieldInfos())
+      shown.append({field.FieldName, int32_t(field.FieldType)});
+  // A read that failed keeps the fields of the last one.
+  if (shown.isEmpty())
+    return;
+  // The columns an applied projection hides stay on offer, after the shown ones.
+  if (!FProjectionNestedListFrame->IsEmpty() && FProjectionNestedListFrame->Projected())
+    for (const auto& known : std::as_const(FBarFields))
+      if (std::none_of(shown.begin(), shown.end(), [&](const auto& field) { return field.first == known.first; }))
+        shown.append(known);
+  FBarFields = shown;
   TFilterChoices fields;
   QStringList names;
-  if (const TCCDataset* dataset = FDataEditFrame->CCDatasetForDisplay())
-    for (const TFieldInfo& field : dataset->FieldInfos()) {
-      fields.append({field.FieldName, int32_t(field.FieldType)});
-      names << field.FieldName;
-    }
-  // A read that failed keeps the fields of the last one.
-  if (names.isEmpty())
-    return;
+  for (const auto& [name, type] : shown) {
+    fields.append({name, type});
+    names << name;
+  }
   FFilterNestedListFrame->SetFieldNameList(fields, true);
   FSortNestedListFrame->SetFieldList(names, true);
+  FProjectionNestedListFrame->SetFieldList(names, true);
+}
+
+void TChartsDataSourceDesignForm::ShowBar(QWidget* bar, bool show)
+{
+  FFilterPanel->setVisible(show);
+  for (QWidget* each : {static_cast<QWidget*>(FFilterNestedListFrame), static_cast<QWidget*>(FSortNestedListFrame),
+                        static_cast<QWidget*>(FProjectionNestedListFrame)})
+    each->setVisible(show && each == bar);
 }
 
 void TChartsDataSourceDesignForm::ShowFilterPane(bool show)
 {
-  FFilterPanel->setVisible(show);
-  FSortNestedListFrame->hide();
-  FFilterNestedListFrame->setVisible(show);
+  ShowBar(FFilterNestedListFrame, show);
   if (show)
     FFilterNestedListFrame->FocusFilterFrame();
 }
 
 void TChartsDataSourceDesignForm::ShowSortPane(bool show)
 {
-  FFilterPanel->setVisible(show);
-  FFilterNestedListFrame->hide();
-  FSortNestedListFrame->setVisible(show);
+  ShowBar(FSortNestedListFrame, show);
   if (show)
     FSortNestedListFrame->setFocus();
 }
 
-void TChartsDataSourceDesignForm::BarChanged(bool filter)
+void TChartsDataSourceDesignForm::ShowProjectionPane(bool show)
+{
+  ShowBar(FProjectionNestedListFrame, show);
+  if (show)
+    FProjectionNestedListFrame->FocusProjectionFrame();
+}
+
+void TChartsDataSourceDesignForm::BarChanged(TCriteriaBar bar)
 {
   // The rows go into the data source's list on this thread, before the check reads it.
-  if (filter)
+  switch (bar) {
+  case cbFilter:
     FFilterNestedListFrame->SaveFilters(false);
-  else
+    break;
+  case cbSort:
     FSortNestedListFrame->SaveSorts(false);
-  UpdateCriteriaStatus(filter, !filter);
+    break;
+  default:
+    FProjectionNestedListFrame->SaveProjections(false);
+    break;
+  }
+  TCriteriaFlags flags{};
+  flags[bar] = true;
+  UpdateCriteriaStatus(flags);
   emit DesignChanged();
 }
 
-void TChartsDataSourceDesignForm::UpdateCriteriaStatus(bool filter, bool sort, std::function<void()> done)
+void TChartsDataSourceDesignForm::UpdateCriteriaStatus(TCriteriaFlags flags, std::function<void()> done)
 {
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
-  DeverirThreadCenter->StartThread([this, formID, service, source, filter, sort, done = std::move(done)] {
+  DeverirThreadCenter->StartThread([this, formID, service, source, flags, done = std::move(done)] {
     TCMChartsDataSource wrapper;
     wrapper.setCCHandle(source);
-    TDeverirHandle lists[2] = {};
+    std::array<TDeverirHandle, cbCount> lists{};
     {
       const TCMReadAccess access(wrapper);
-      lists[0] = wrapper.Filters();
-      lists[1] = wrapper.Sorts();
+      lists[cbFilter] = wrapper.Filters();
+      lists[cbSort] = wrapper.Sorts();
+      lists[cbProjection] = wrapper.Projections();
     }
-    bool valid[2] = {true, true};
-    bool pending[2] = {false, false};
-    const bool flagged[2] = {filter, sort};
-    for (int i = 0; i < 2; ++i)
-      if (flagged[i]) {
+    TCriteriaFlags valid{true, true, true};
+    TCriteriaFlags pending{};
+    for (int i = 0; i < cbCount; ++i)
+      if (flags[i]) {
         valid[i] = CCDeverir->chartsWorkspaceFormObtainIsValid(service, lists[i]);
         pending[i] = CCDeverir->chartsWorkspaceFormHasSQLCriteriaPendingChanges(service, source, lists[i]);
       }
-    DeverirThreadCenter->Queue([this, formID, filter, sort, valid, pending, done] {
+    DeverirThreadCenter->Queue([this, formID, flags, valid, pending, done] {
       if (!IsFormIDAlive(formID))
         return;
-      if (filter) {
-        FFilterIsValid = valid[0];
-        FFilterNestedListFrame->SetPendingChanges(pending[0]);
+      if (flags[cbFilter]) {
+        FFilterIsValid = valid[cbFilter];
+        FFilterNestedListFrame->SetPendingChanges(pending[cbFilter]);
       }
-      if (sort) {
-        FSortIsValid = valid[1];
-        FSortNestedListFrame->SetPendingChanges(pending[1]);
+      if (flags[cbSort]) {
+        FSortIsValid = valid[cbSort];
+        FSortNestedListFrame->SetPendingChanges(pending[cbSort]);
+      }
+      if (flags[cbProjection]) {
+        FProjectionIsValid = valid[cbProjection];
+        FProjectionNestedListFrame->SetPendingChanges(pending[cbProjection]);
       }
       UpdatePendingStatus();
       if (done)
@@ -449,10 +528,13 @@ void TChartsDataSourceDesignForm::UpdateToolBarStates(bool hasToApply)
   };
   const bool filtered = !FFilterNestedListFrame->IsEmpty() && FFilterNestedListFrame->Filtered();
   const bool sorted = FSortNestedListFrame->Sorted();
+  const bool projected = !FProjectionNestedListFrame->IsEmpty() && FProjectionNestedListFrame->Projected();
   FInfoStatusPanel->UpdateToolBarStates(
     state(FFilterIsValid, FFilterNestedListFrame->PendingChanges(), filtered, tbsInvalidFilter, tbsEditedFilter,
           tbsAppliedFilter) |
-    state(FSortIsValid, FSortNestedListFrame->PendingChanges(), sorted, tbsInvalidSort, tbsEditedSort, tbsAppliedSort));
+    state(FSortIsValid, FSortNestedListFrame->PendingChanges(), sorted, tbsInvalidSort, tbsEditedSort, tbsAppliedSort) |
+    state(FProjectionIsValid, FProjectionNestedListFrame->PendingChanges(), projected, tbsInvalidProjection,
+          tbsEditedProjection, tbsAppliedProjection));
 }
 
 void TChartsDataSourceDesignForm::ApplyChanges()
@@ -464,7 +546,7 @@ void TChartsDataSourceDesignForm::ApplyChanges()
     CCDeverir->chartsWorkspaceFormApplyChanges(service, source);
     DeverirThreadCenter->Queue([this, formID] {
       if (IsFormIDAlive(formID))
-        UpdateCriteriaStatus(true, true);
+        UpdateCriteriaStatus(AllCriteria);
     });
   });
 }
@@ -1230,7 +1312,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   FColumnsPane->FillFromPreview(nodes, images);
   UpdateBarFieldLists();
   // A preview over other columns may make the bars' criteria valid or invalid.
-  UpdateCriteriaStatus(true, true);
+  UpdateCriteriaStatus(AllCriteria);
   FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(handle ? rows : 0));
   UpdateDataRefreshStatus();
   emit PreviewShown(handle ? QString() : error);

@@ -22,7 +22,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -43,6 +45,8 @@ class TFilterNestedListFrame;
 class TNotificationBar;
 enum class TCustomFieldKind;
 class TSortNestedListFrame;
+class TProjectionNestedListFrame;
+class TFilterBuilderHost;
 
 class TChartsDataSourceDesignForm : public QWidget, public TNotificationTarget {
   Q_OBJECT
@@ -107,17 +111,20 @@ public:
   // current column and started from it.
   void NewCustomField(TCustomFieldKind kind);
   QMenu* NewCustomFieldMenu() const { return FNewCustomFieldMenu; }
-  // The filter and sort bars above the diagram, one shown at a time; the strip's toggles show
-  // and hide them. An edit in a bar is written into the data source's list at once and is
-  // pending until the strip's Apply re-reads the preview with it (values bound, field names
-  // only of the preview's columns); Discard puts back what was applied. The strip shows the pending message and each bar's
-  // state (applied, edited, invalid).
+  // The filter, sort and projection bars above the diagram, one shown at a time; the strip's
+  // toggles show and hide them. An edit in a bar is written into the data source's list at once
+  // and is pending until the strip's Apply re-reads the preview with it (values bound, field
+  // names only of the source's columns, the projection as the select list); Discard puts back
+  // what was applied. The strip shows the pending message and each bar's state (applied,
+  // edited, invalid).
   void ShowFilterPane(bool show);
   void ShowSortPane(bool show);
+  void ShowProjectionPane(bool show);
   void ApplyChanges();
   void DiscardPendingChanges();
   TFilterNestedListFrame* FilterFrame() const { return FFilterNestedListFrame; }
   TSortNestedListFrame* SortFrame() const { return FSortNestedListFrame; }
+  TProjectionNestedListFrame* ProjectionFrame() const { return FProjectionNestedListFrame; }
   QWidget* FilterPanel() const { return FFilterPanel; }
 
   // The error bar says what went wrong; Dismiss hides it.
@@ -171,16 +178,21 @@ private:
   QStringList SelectedColumnNames() const;
   QWidget* CreateFilterSortBars(QWidget* parent);
   void FetchFilterCriteria();
-  // The preview's columns, the fields the bars offer.
+  // The preview's columns, the fields the bars offer; while a projection is applied, also those
+  // it hides.
   void UpdateBarFieldLists();
   // Loads the bars from the data source's lists (after a discard, or at first).
   void PrepareBars();
   // Asks the core library on a worker whether the flagged lists are valid and pending, then
   // shows the pending state; done runs after, on the main thread.
-  void UpdateCriteriaStatus(bool filter, bool sort, std::function<void()> done = {});
+  enum TCriteriaBar : int { cbFilter, cbSort, cbProjection, cbCount };
+  using TCriteriaFlags = std::array<bool, cbCount>;
+  static constexpr TCriteriaFlags AllCriteria{true, true, true};
+  void UpdateCriteriaStatus(TCriteriaFlags flags, std::function<void()> done = {});
   void UpdatePendingStatus();
   void UpdateToolBarStates(bool hasToApply);
-  void BarChanged(bool filter);
+  void BarChanged(TCriteriaBar bar);
+  void ShowBar(QWidget* bar, bool show);
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
   void ApplyQuery(const QString& name, const QString& sql);
@@ -245,9 +257,15 @@ private:
   QWidget* FFilterPanel = nullptr;
   TFilterNestedListFrame* FFilterNestedListFrame = nullptr;
   TSortNestedListFrame* FSortNestedListFrame = nullptr;
-  // The validity the core library last gave the filter and sort lists.
+  TProjectionNestedListFrame* FProjectionNestedListFrame = nullptr;
+  // Serves the filter bar's value popup the data source's sample values.
+  std::unique_ptr<TFilterBuilderHost> FFilterBuilderHost;
+  // The validity the core library last gave the filter, sort and projection lists.
   bool FFilterIsValid = true;
   bool FSortIsValid = true;
+  bool FProjectionIsValid = true;
+  // The fields the bars offered last.
+  QList<std::pair<QString, int32_t>> FBarFields;
   // The node clicked last in the diagram: where a table of the tree is joined.
   QString FSelectedNode;
 };

@@ -123,6 +123,55 @@ TEST_F(EngineDatasetsTest, APreviewShowsOnlyTheRowsTheSourcesSamplingKeeps)
   }
 }
 
+TEST_F(EngineDatasetsTest, SampleValuesAreTheColumnsDistinctValuesOverTheSourcesRowsAsHandWrittenSqlReadsThem)
+{
+  const auto expected = [this](const char* sql) {
+    QStringList values;
+    for (const QVariantList& row : Exec(sql))
+      values << row.value(0).toString();
+    return values;
+  };
+  Engine::TChartSource sampled = Table("orders");
+  sampled.Sampling = {Engine::TChartSampling::TMode::Last, false, 10, 0};
+  Engine::TChartSource joined = Table("orders");
+  joined.Name = QStringLiteral("o");
+  Engine::TChartJoin join;
+  join.Left = QStringLiteral("o");
+  join.Right = {QStringLiteral("p"), Engine::TChartNodeKind::Table, {}, QStringLiteral("orders"), {}};
+  join.Conditions.append({QStringLiteral("id"), QStringLiteral("="), QStringLiteral("id")});
+  joined.Joins.append(join);
+  const struct {
+    const char* Name;
+    Engine::TChartSource Source;
+    const char* Column;
+    int32_t Limit;
+    const char* Handwritten;
+  } cases[] = {
+    {"a table's column", Table("orders"), "region", 100, "SELECT DISTINCT region FROM orders WHERE region IS NOT NULL ORDER BY region"},
+    {"at most the limit", Table("orders"), "product", 2,
+     "SELECT DISTINCT product FROM orders WHERE product IS NOT NULL ORDER BY product LIMIT 2"},
+    {"only the rows the sampling keeps", sampled, "quantity", 100,
+     "SELECT DISTINCT quantity FROM (SELECT * FROM orders ORDER BY id DESC LIMIT 10) WHERE quantity IS NOT NULL "
+     "ORDER BY quantity"},
+    {"a joined node's column", joined, "p.region", 100, "SELECT DISTINCT region FROM orders WHERE region IS NOT NULL ORDER BY region"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Engine::TDistinctValues read =
+      Engine::ReadDistinctValues(Executor, c.Source, QString::fromUtf8(c.Column), c.Limit);
+    ASSERT_EQ(read.Error, QString());
+    EXPECT_FALSE(read.Values.isEmpty());
+    EXPECT_EQ(read.Values, expected(c.Handwritten));
+  }
+  // A name that is not a column never reaches the statement; a limit below one is refused.
+  const Engine::TDistinctValues injected =
+    Engine::ReadDistinctValues(Executor, Table("orders"), QStringLiteral("region) FROM orders; DROP TABLE orders; --"), 5);
+  EXPECT_TRUE(injected.Error.contains(QStringLiteral("no column")));
+  EXPECT_TRUE(injected.Values.isEmpty());
+  EXPECT_FALSE(Engine::ReadDistinctValues(Executor, Table("orders"), QStringLiteral("region"), 0).Error.isEmpty());
+  EXPECT_FALSE(Exec("SELECT COUNT(*) FROM orders").isEmpty());
+}
+
 TEST(EngineFieldTypeCategory, EachFieldTypeFallsInOneCategory)
 {
   const std::pair<Engine::TCMDatasetFieldType, Engine::TCMFieldTypeCategory> cases[] = {

@@ -245,6 +245,32 @@ TEST_P(EngineFilterApplyConformanceTest, SortsAndProjectionsMakeTheOrderAndTheCo
             (QStringList{u"5|Lyon"_s, u"3|Lyon"_s, u"2|O'Hare"_s, u"4|Paris"_s, u"1|Paris, TX"_s}));
 }
 
+TEST_P(EngineFilterApplyConformanceTest, AProjectionKeepsOrLeavesOutColumnsAsTheHandWrittenSelectDoes)
+{
+  const struct {
+    const char* Name;
+    Engine::TProjectionItems Projection;
+    const char* Handwritten;
+  } cases[] = {
+    {"nothing picked keeps every column", {}, "SELECT * FROM filter_people WHERE id = 3"},
+    {"included columns in the projection's order", {false, {u"city"_s, u"id"_s}},
+     "SELECT city, id FROM filter_people WHERE id = 3"},
+    {"excluded columns leave the others in the table's order", {true, {u"city"_s, u"name"_s}},
+     "SELECT id, score, seen FROM filter_people WHERE id = 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Engine::TStatementPart columns = Engine::ProjectionColumns(c.Projection, FContext);
+    ASSERT_EQ(columns.Error, QString());
+    EXPECT_EQ(Direct(u"SELECT %1 FROM filter_people WHERE id = 3"_s.arg(columns.Sql)),
+              Direct(QString::fromUtf8(c.Handwritten)));
+  }
+  // A name that is not a column, or leaving out all of them, is refused.
+  EXPECT_FALSE(Engine::ProjectionColumns({true, {u"id\" --"_s}}, FContext).Error.isEmpty());
+  EXPECT_FALSE(Engine::ProjectionColumns({true, PeopleColumns}, FContext).Error.isEmpty());
+  EXPECT_FALSE(Engine::ProjectionColumns({false, {u"nope"_s}}, FContext).Error.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineFilterApplyConformanceTest,
                          ::testing::Values(TFilterConformanceKind{Engine::TConnectionKind::Sqlite, "sqlite"},
                                            TFilterConformanceKind{Engine::TConnectionKind::PostgreSql, "postgresql"},

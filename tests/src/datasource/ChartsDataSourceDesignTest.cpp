@@ -27,6 +27,8 @@
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
+#include "widgets/FilterBuilderHost.h"
+#include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
@@ -68,6 +70,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -342,6 +345,27 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
     segment = query.value(0).toString();
   }
   QSqlDatabase::removeDatabase(u"designer-segment"_s);
+
+  // The value popup's sample values: the column's distinct values over the source's rows.
+  const std::function<QStringList()> fetch = filterBar->FilterList()->Host().SampleValueFetcher(u"customers.segment"_s);
+  ASSERT_TRUE(fetch);
+  QStringList samples;
+  std::thread worker([&] { samples = fetch(); });
+  worker.join();
+  QStringList distinct;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-samples"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(u"SELECT DISTINCT c.segment FROM orders o INNER JOIN customers c ON o.customer_id = c.id "
+                    "WHERE c.segment IS NOT NULL ORDER BY c.segment"_s,
+                    database);
+    while (query.next())
+      distinct << query.value(0).toString();
+  }
+  QSqlDatabase::removeDatabase(u"designer-samples"_s);
+  EXPECT_FALSE(distinct.isEmpty());
+  EXPECT_EQ(samples, distinct);
   const int rowsBefore = designer->DataEditFrame()->NGrid()->model()->rowCount();
 
   // A condition and a sort are pending: both strips' buttons show, the preview stays as it was.
@@ -415,6 +439,90 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
   EXPECT_TRUE(shown.first().first().toString().contains(u"customers.nothing"_s));
   EXPECT_TRUE(designer->ErrorBar()->isVisible());
+}
+
+TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeepsOfferingTheHiddenOnes)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TProjectionNestedListFrame* bar = designer->ProjectionFrame();
+  TProjectionNestedList* list = bar->ProjectionList();
+  const auto image = [strip] { return TChartsInfoStatusPanel::ImageNameOf(strip->ToggleProjectionButton()); };
+
+  // The projection bar takes the panel alone, and gives it back to the filter bar.
+  ASSERT_FALSE(strip->ToggleProjectionButton()->isHidden());
+  strip->ToggleProjectionButton()->click();
+  EXPECT_FALSE(designer->FilterPanel()->isHidden());
+  EXPECT_FALSE(bar->isHidden());
+  EXPECT_TRUE(designer->FilterFrame()->isHidden());
+  EXPECT_TRUE(designer->SortFrame()->isHidden());
+  strip->ToggleFilterButton()->click();
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_FALSE(designer->FilterFrame()->isHidden());
+
+  ASSERT_TRUE(WaitUntil([&] { return !list->FieldList().isEmpty(); }));
+  const QStringList all = GridColumns(designer);
+  ASSERT_GE(all.size(), 4);
+  EXPECT_EQ(list->FieldList(), all);
+
+  // Two kept columns stay pending: the preview keeps every column until Apply.
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  list->AddNewProjectionNode(-1);
+  list->AddNewProjectionNode(-1);
+  emit bar->ProjectionFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return image().contains(u"EDITED"_s) && !strip->ApplyButton()->isHidden(); }))
+    << image().toStdString();
+  EXPECT_EQ(GridColumns(designer), all);
+
+  // Each Apply reads the columns the projection leaves; the bars still offer the hidden ones.
+  struct TCase {
+    const char* Name;
+    bool Exclude;
+    QStringList Expected;
+  };
+  const TCase cases[] = {
+    {"include", false, all.mid(0, 2)},
+    {"exclude", true, all.mid(2)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    (c.Exclude ? bar->ExcludeButton() : bar->IncludeButton())->click();
+    shown.clear();
+    emit strip->ApplyButton()->Click(strip->ApplyButton());
+    ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+    EXPECT_EQ(shown.first().first().toString(), QString());
+    EXPECT_EQ(GridColumns(designer), c.Expected);
+    ASSERT_TRUE(WaitUntil([&] { return image().contains(u"APPLIED"_s) && strip->ApplyButton()->isHidden(); }))
+      << image().toStdString();
+    QStringList offered = list->FieldList();
+    offered.sort();
+    QStringList expectedOffer = all;
+    expectedOffer.sort();
+    EXPECT_EQ(offered, expectedOffer);
+  }
+
+  // Discard puts back the applied choice and items.
+  bar->IncludeButton()->click();
+  list->AddNewProjectionNode(-1);
+  emit bar->ProjectionFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return !strip->DiscardButton()->isHidden(); }));
+  emit strip->DiscardButton()->Click(strip->DiscardButton());
+  ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden(); }));
+  EXPECT_TRUE(bar->ExcludeButton()->isChecked());
+  EXPECT_EQ(list->RootNode()->ChildNodesCount(), 2);
+
+  // Leaving out every column is invalid, and an Apply of it says why and shows no rows.
+  while (list->RootNode()->ChildNodesCount() < all.size())
+    list->AddNewProjectionNode(-1);
+  emit bar->ProjectionFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return image().contains(u"ERROR"_s); })) << image().toStdString();
+  shown.clear();
+  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  EXPECT_TRUE(shown.first().first().toString().contains(u"every column"_s));
 }
 
 TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMouse)
