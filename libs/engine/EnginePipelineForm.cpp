@@ -489,11 +489,11 @@ QByteArray TPipelineFormService::StagesJson(QString& error)
   return json + "]";
 }
 
-bool TPipelineFormService::ImportScript(const QString& script, const std::function<int32_t(int32_t)>& ask,
+bool TPipelineFormService::ImportScript(const QString& script, const QString& source, const std::function<int32_t(int32_t)>& ask,
                                         QString& error)
 {
   TShellScriptError failure;
-  std::optional<TShellPipeline> read = ReadShellPipeline(script, LocaliseText(u"Script"_s), failure);
+  std::optional<TShellPipeline> read = ReadShellPipeline(script, source.isEmpty() ? LocaliseText(u"Script"_s) : source, failure);
   if (!read) {
     error = failure.Text();
     return false;

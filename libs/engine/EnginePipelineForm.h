@@ -87,10 +87,10 @@ public:
   // Reads the stage's text again: its error (or none) and the pipeline's script follow.
   bool UpdateStageFromText(int32_t index);
   QString Script();
-  // Reads a script; stageCount asks (with the number found) whether to insert (1) or replace
+  // Reads a script (source names it in errors); stageCount asks (with the number found) whether to insert (1) or replace
   // (0) the stages, or cancel (-1). False and the error when the script does not read; then
   // nothing changes.
-  bool ImportScript(const QString& script, const std::function<int32_t(int32_t)>& ask, QString& error);
+  bool ImportScript(const QString& script, const QString& source, const std::function<int32_t(int32_t)>& ask, QString& error);
 
   // Evaluates the sample (-1) and the stages up to upToStage (-2: all, then the output).
   void Preview(int32_t upToStage);

@@ -89,7 +89,7 @@ void AggregationPipelineFormObtainMQL(TDeverirHandle context, TDeverirHandle hCM
 }
 
 uint8_t AggregationPipelineFormImportScript(TDeverirHandle context, TDeverirHandle hCMFormService, const char* script,
-                                            TCCPipelineImportCallback callback, void* callbackContext, char** error)
+                                            const char* sourceName, TCCPipelineImportCallback callback, void* callbackContext, char** error)
 {
   const auto form = PipelineForm(context, hCMFormService);
   if (!form) {
@@ -98,7 +98,7 @@ uint8_t AggregationPipelineFormImportScript(TDeverirHandle context, TDeverirHand
   }
   QString failure;
   const bool read = form->ImportScript(
-    EntryText(script),
+    EntryText(script), EntryText(sourceName),
     [callback, callbackContext](int32_t stageCount) { return callback ? callback(callbackContext, stageCount) : 0; },
     failure);
   SetError(error, failure);
