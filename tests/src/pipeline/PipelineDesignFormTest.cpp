@@ -32,8 +32,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStringEncoder>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -121,12 +123,14 @@ protected:
   static void Answer(const QString& expectedMessage, int result)
   {
     OnModalDialog<TWDialogForm>([expectedMessage, result](TWDialogForm& box) {
-      if (!expectedMessage.isEmpty())
+      if (!expectedMessage.isEmpty()) {
         EXPECT_EQ(box.laMessage->text(), expectedMessage);
+      }
       box.done(result);
     });
   }
 
+  QTemporaryDir FFolder;
   TDeverirHandle FSource = 0;
   std::unique_ptr<TAggregationPipelineMONGODBForm> FForm;
 };
