@@ -246,9 +246,12 @@ bool TPipelineFormService::SaveToDataSource(QString& error)
     return false;
   }
   const QString collection = TextOf(FPipeline, PipelineProp::Collection);
-  const QByteArray stages = StagesJson(error);
-  if (!error.isEmpty())
+  QString unread;
+  const QByteArray stages = StagesJson(unread);
+  if (!unread.isEmpty()) {
+    error = unread;
     return false;
+  }
   error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
     if (source.Nodes.empty() || source.Nodes.front().Type != TJoinTreeNodeType::AggregationPipeline)
       return LocaliseText(u"The data source is no pipeline data source."_s);

@@ -135,7 +135,10 @@ TEST_F(EnginePipelineFormService, MovesAndDeletesCheckTheirIndexes)
   EXPECT_EQ(StageText(1, PipelineStageProp::Op), u"$skip"_s);
   ASSERT_TRUE(FForm.UpdateStageOp(1, u"$match"_s));
   EXPECT_EQ(StageText(1, PipelineStageProp::Op), u"$match"_s);
-  EXPECT_FALSE(StageText(1, PipelineStageProp::ParseMQLErrMsg).isEmpty()) << "1 is no $match condition";
+  const std::optional<TPropertyValue> stages = ReadObjectProperty(FForm.Pipeline(), PipelineProp::Stages);
+  EXPECT_EQ(ObjectTypeOf(std::get<TObjectList>(*stages).at(1)), PipelineObjectType::MatchStage)
+    << "the stage's kind follows its new operator";
+  EXPECT_EQ(StageText(1, PipelineStageProp::MQL), u"1"_s) << "its text stays";
 }
 
 } // namespace

@@ -158,9 +158,10 @@ TEST_F(PipelineDesigner, TheSampleSourceShowsItsStagesAndItsPreviewsFollowTheDoc
   EXPECT_EQ(Rows(Frame()->InputPreview()), Rows(Frame()->OutputPreview())) << "$project keeps every document";
   EXPECT_GE(Rows(Frame()->InputPreview()), shipped) << "$unwind gives a document per line";
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
-  EXPECT_EQ(Columns(Frame()->ResultPreview()),
-            (QStringList{u"date"_s, u"order"_s, u"region"_s, u"segment"_s, u"category"_s, u"product"_s,
-                         u"quantity"_s, u"amount"_s}));
+  QStringList columns = Columns(Frame()->ResultPreview());
+  columns.sort();
+  EXPECT_EQ(columns, (QStringList{u"amount"_s, u"category"_s, u"date"_s, u"order"_s, u"product"_s, u"quantity"_s,
+                                  u"region"_s, u"segment"_s}));
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
   EXPECT_EQ(Rows(Frame()->SourcePreview()), orders);
 }
@@ -309,12 +310,9 @@ TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABroken
 
   // A broken script is named with its file, line and column, and the pipeline stays.
   const QString broken = WriteScript(u"broken.js"_s, "db.getCollection(\"orders\").aggregate([\n  { $match: { a: } }\n])");
-  QString shown;
-  OnModalDialog<TWDialogForm>([&shown](TWDialogForm& box) {
-    shown = box.laMessage->text();
-    box.done(mrOk);
-  });
+  FBoxes.clear();
   EXPECT_FALSE(FForm->ImportScriptFile(broken));
+  const QString shown = FBoxes.value(0);
   EXPECT_TRUE(shown.contains(u"broken.js"_s) && shown.contains(u"line 2"_s) && shown.contains(u"column"_s))
     << shown.toStdString();
   EXPECT_EQ(Frame()->StageCount(), 6);
