@@ -51,6 +51,10 @@ typedef void (*TCCAddItemCallback)(void* context, const char* text, int64_t data
 // the thread of the entry that replaced it, with no engine lock held.
 typedef void (*TCCDirtyObjectUpdatedCallback)(TDeverirHandle formService, TDeverirHandle dirtyObject);
 
+// Asked by aggregationPipelineFormImportScript with the number of stages a script holds, on the
+// entry's thread: 1 inserts them after the pipeline's stages, 0 replaces the stages, -1 cancels.
+typedef int32_t (*TCCPipelineImportCallback)(void* context, int32_t stageCount);
+
 // What designFormSave answers: 0 when the object was saved, otherwise why it was not.
 enum {
   CC_DESIGN_FORM_SAVE_OK = 0,

@@ -11,9 +11,13 @@
 #include "EngineLogs.h"
 #include "EngineRecents.h"
 #include "EngineNotifications.h"
+#include "EnginePipeline.h"
 #include "EnginePipelineCharts.h"
+#include "EnginePipelineForm.h"
 #include "cc_engine.h"
 #include "EngineTexts.h"
+
+#include <bson/bson.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -1000,6 +1004,44 @@ bool TChartsWorkspaceService::OpenDataSourceDesign(TDeverirHandle source)
   return UpdatePreview(source, state.Page, state.UseLimit, state.Limit);
 }
 
+namespace {
+
+// A page of a pipeline data source's output: its stages run over its collection file.
+TDatasetPage ReadPipelinePage(const TSourceRequest& request, int64_t firstRow, int32_t pageSize)
+{
+  TDatasetPage page;
+  bson_t* stages = Docs::StagesFromJson(request.Source.Stages.isEmpty() ? QByteArray("[]") : request.Source.Stages,
+                                        page.Error);
+  if (!stages)
+    return page;
+  Docs::TPipelineOptions options;
+  options.OutputLimit = firstRow + pageSize;
+  const QString path = QDir(request.Connection.DatabasePath).filePath(request.Source.Table + u".json"_s);
+  Docs::TPipelineResult result = Docs::RunPipelineOnFile(path, stages, options);
+  bson_destroy(stages);
+  page.Error = result.Error;
+  if (!page.Error.isEmpty())
+    return page;
+  const auto first = result.Documents.begin() + std::min<int64_t>(firstRow, int64_t(result.Documents.size()));
+  page.Dataset = DocumentsDataset({std::make_move_iterator(first), std::make_move_iterator(result.Documents.end())});
+  return page;
+}
+
+} // namespace
+
+QString TChartsWorkspaceService::PipelineSourceFolder(TDeverirHandle source, QString& folder)
+{
+  const TSourceRequest request = SourceRequest(source);
+  if (!request.Error.isEmpty())
+    return request.Error;
+  if (request.Source.Kind != TChartNodeKind::Pipeline)
+    return LocaliseText(u"The data source is no pipeline data source."_s);
+  if (request.Connection.DatabasePath.isEmpty())
+    return LocaliseText(u"The connection of the data source names no folder of collections."_s);
+  folder = request.Connection.DatabasePath;
+  return {};
+}
+
 bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page, bool useLimit, int64_t limit)
 {
   if (!Holds(ChartsProp::DataSources, source) || page < 1 || limit < 1)
@@ -1025,8 +1067,12 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
     QString error = request.Error;
     TDeverirHandle dataset = 0;
     if (error.isEmpty()) {
-      TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error);
-      if (lease) {
+      if (request.Source.Kind == TChartNodeKind::Pipeline) {
+        const TDatasetPage read = ReadPipelinePage(request, firstRow, pageSize);
+        error = read.Error;
+        if (error.isEmpty())
+          dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset));
+      } else if (TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error)) {
         const TDatasetPage read =
           ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize, request.Criteria);
         error = read.Error;

@@ -7,9 +7,13 @@
 #include "EngineCallbacks.h"
 #include "EngineChartsArchive.h"
 #include "EngineNotifications.h"
+#include "EnginePipeline.h"
 #include "EngineTexts.h"
 
+#include <bson/bson.h>
+
 #include <QDateTime>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,6 +76,25 @@ std::optional<TDataSource> TChartsWorkspaceService::DataSourceDefinition(TDeveri
   return found ? std::optional<TDataSource>(*found) : std::nullopt;
 }
 
+namespace {
+
+// Why the pipeline node cannot be read: its stages, or its collection file with the first document.
+QString PipelineReadError(const TDataSourceNode& node, const QString& folder)
+{
+  QString error;
+  bson_t* stages = Docs::StagesFromJson(node.Stages.isEmpty() ? QByteArray("[]") : node.Stages, error);
+  if (!stages)
+    return error;
+  Docs::TPipelineOptions options;
+  options.Mode = Docs::TPipelineSampleMode::First;
+  options.SampleSize = 1;
+  error = Docs::RunPipelineOnFile(QDir(folder).filePath(node.Collection + u".json"_s), stages, options).Error;
+  bson_destroy(stages);
+  return error;
+}
+
+} // namespace
+
 QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::function<QString(TDataSource&)>& edit)
 {
   const std::lock_guard editing(FJoinTreeEditLock);
@@ -81,7 +104,14 @@ QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::
   TDataSource edited = *old;
   if (QString error = edit(edited); !error.isEmpty())
     return error;
-  if (!edited.Nodes.empty()) {
+  if (!edited.Nodes.empty() && edited.Nodes.front().Type == TJoinTreeNodeType::AggregationPipeline) {
+    // A pipeline is run over the first document of its collection before it is taken.
+    TConnectionSettings settings;
+    if (QString error = ConnectionSettings(edited.Connection, settings); !error.isEmpty())
+      return error;
+    if (QString error = PipelineReadError(edited.Nodes.front(), settings.DatabasePath); !error.isEmpty())
+      return error;
+  } else if (!edited.Nodes.empty()) {
     // The edited tree is read from the database before it is taken, on the caller's thread like
     // the password the connection may need.
     TConnectionSettings settings;

@@ -7,6 +7,7 @@
 #include "EngineDashboardRefresh.h"
 #include "EngineImportForm.h"
 #include "EngineObjectStore.h"
+#include "EnginePipelineForm.h"
 #include "EngineObjects.h"
 #include "EngineSnippets.h"
 #include "EngineTableViewForm.h"
@@ -28,6 +29,7 @@ std::map<int32_t, TFormServiceFactory> BuiltInKinds()
     {FormTypeChartsWorkspace, [](int32_t) { return std::make_unique<TChartsWorkspaceService>(); }},
     {FormTypeTableView, [](int32_t) { return std::make_unique<TTableViewFormService>(); }},
     {FormTypeImport, [](int32_t) { return std::make_unique<TImportFormService>(); }},
+    {FormTypeAggregationPipeline, [](int32_t) { return std::make_unique<TPipelineFormService>(); }},
     {FormTypeSnippetForm, CreateSnippetFormService},
   };
   for (int32_t type = FormTypeConnFormFirst; type <= FormTypeConnFormLast; ++type)

@@ -77,6 +77,7 @@ TJoinDiagramScene JoinDiagramScene(const TDataSource& source)
     TJoinDiagramNode made;
     made.Name = node.Name;
     made.IsQuery = node.Type == TJoinTreeNodeType::Query;
+    made.IsPipeline = node.Type == TJoinTreeNodeType::AggregationPipeline;
     made.Sql = node.Sql;
     made.Caption = made.IsQuery            ? LocaliseText(u"SQL Query"_s)
                    : node.Schema.isEmpty() ? node.Object
@@ -120,6 +121,7 @@ QByteArray JoinDiagramJson(const TJoinDiagramScene& scene)
     nodes.append(QJsonObject{{"name"_L1, node.Name},
                              {"caption"_L1, node.Caption},
                              {"query"_L1, node.IsQuery},
+                             {"pipeline"_L1, node.IsPipeline},
                              {"sql"_L1, node.Sql},
                              {"box"_L1, RectJson(node.Box)}});
   QJsonArray joins;

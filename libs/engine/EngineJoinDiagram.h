@@ -21,6 +21,7 @@ struct TJoinDiagramNode {
   QString Name;
   QString Caption; // the table as schema.table, or "SQL Query"
   bool IsQuery = false;
+  bool IsPipeline = false; // an aggregation pipeline over a collection
   QString Sql; // a query node's statement
   QRectF Box;
 };

@@ -2,6 +2,7 @@
 
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "pipeline/PipelineSourceEditor.h"
 #include "datasource/CustomChangeTypeFieldForm.h"
 #include "datasource/CustomExpressionFieldForm.h"
 #include "datasource/CustomSortedFieldForm.h"
@@ -1103,6 +1104,8 @@ void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
     const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const auto& each) { return each.Name == hit.Node; });
     if (node != nodes.end() && node->IsQuery)
       OpenQueryEditor(node->Name, HolderPath(FSourceModel->index(0, 0)));
+    else if (node != nodes.end() && node->IsPipeline)
+      OpenPipelineEditor(node->Name);
     return;
   }
   if (hit.Kind != TJoinDiagramHit::TKind::Join)
@@ -1140,6 +1143,40 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
 }
 
 TChartsDataSourceQueryForm* TChartsDataSourceDesignForm::QueryForm() const { return FQueryForm; }
+
+bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node)
+{
+  if (FPipelineEditor || (FQueryForm && !FQueryForm->DiscardChanges()))
+    return false;
+  CloseQueryEditor();
+  auto* editor = new TChartsDataSourceAggregationPipelineMONGODBForm(FCentre);
+  QString error;
+  const QString path = HolderPath(FSourceModel->index(0, 0)) + u" / "_s + node;
+  if (!editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, path, error)) {
+    delete editor;
+    ShowError(error);
+    return false;
+  }
+  FPipelineEditor = editor;
+  connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed, this,
+          &TChartsDataSourceDesignForm::ClosePipelineEditor);
+  FCentre->addWidget(editor);
+  FCentre->setCurrentWidget(editor);
+  return true;
+}
+
+TChartsDataSourceAggregationPipelineMONGODBForm* TChartsDataSourceDesignForm::PipelineEditor() const
+{
+  return FPipelineEditor;
+}
+
+void TChartsDataSourceDesignForm::ClosePipelineEditor()
+{
+  FCentre->setCurrentWidget(FGridSplitter);
+  if (FPipelineEditor)
+    FPipelineEditor->deleteLater();
+  FPipelineEditor = nullptr;
+}
 
 void TChartsDataSourceDesignForm::ApplyQuery(const QString& name, const QString& sql)
 {

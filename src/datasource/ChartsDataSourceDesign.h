@@ -35,6 +35,7 @@ class QStackedWidget;
 class QStandardItemModel;
 class QTreeView;
 class TChartsDataSourcePreviewDataForm;
+class TChartsDataSourceAggregationPipelineMONGODBForm;
 class TChartsDataSourceQueryForm;
 class TChartsDesignerHost;
 class TChartsInfoStatusPanel;
@@ -93,6 +94,10 @@ public:
   // reads the query before it takes it; the pane closes once it did.
   bool OpenQueryEditor(const QString& node, const QString& holderPath = {});
   TChartsDataSourceQueryForm* QueryForm() const;
+  // The pipeline designer in place of the diagram and the preview, over the data source's
+  // pipeline node; it closes once the pipeline was saved into the data source or discarded.
+  bool OpenPipelineEditor(const QString& node);
+  TChartsDataSourceAggregationPipelineMONGODBForm* PipelineEditor() const;
   // Shows the folder of a file connection's database file through the host; the error bar says
   // so where nothing on this desktop opens folders.
   void OpenContainingFolder(const QString& file);
@@ -197,6 +202,7 @@ private:
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
   void ApplyQuery(const QString& name, const QString& sql);
   void CloseQueryEditor();
+  void ClosePipelineEditor();
   // The connection (and schema) of a row of the source tree, joined by " / ".
   QString HolderPath(const QModelIndex& index) const;
   void SetMode(bool archive);
@@ -238,6 +244,7 @@ private:
   // The diagram with the preview, or the query pane.
   QStackedWidget* FCentre = nullptr;
   QPointer<TChartsDataSourceQueryForm> FQueryForm;
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> FPipelineEditor;
   QTreeView* FSourceTree = nullptr;
   QStandardItemModel* FSourceModel = nullptr;
   TJoinDiagramView* FDiagram = nullptr;

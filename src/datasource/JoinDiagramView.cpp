@@ -63,7 +63,7 @@ void TJoinDiagramView::SetScene(const QByteArray& json)
     const QJsonObject node = value.toObject();
     FNodes.push_back({node.value("name"_L1).toString(), node.value("caption"_L1).toString(),
                       node.value("query"_L1).toBool(), node.value("sql"_L1).toString(),
-                      DiagramRectOf(node.value("box"_L1))});
+                      DiagramRectOf(node.value("box"_L1)), node.value("pipeline"_L1).toBool()});
   }
   for (const QJsonValue& value : scene.value("joins"_L1).toArray()) {
     const QJsonObject join = value.toObject();

@@ -58,6 +58,7 @@ public:
     bool IsQuery = false;
     QString Sql;
     QRectF Box;
+    bool IsPipeline = false;
   };
   struct TJoin {
     QString Left;

@@ -1,0 +1,646 @@
+#include "EnginePipelineForm.h"
+
+#include "EngineCallbacks.h"
+#include "EngineChartsFormService.h"
+#include "EngineNotifications.h"
+#include "EngineObjectStore.h"
+#include "EngineObjects.h"
+#include "EnginePipeline.h"
+#include "EngineShellScript.h"
+#include "EngineTexts.h"
+
+#include <bson/bson.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+using Docs::TBsonType;
+using Docs::TDocument;
+using Docs::TValue;
+using Docs::TArray;
+
+namespace PO = PipelineObjectType;
+namespace PP = PipelineProp;
+namespace PS = PipelineStageProp;
+
+bool IsStageType(int32_t type)
+{
+  return type == PO::MatchStage || type == PO::ProjectStage || type == PO::SortStage || type == PO::Stage;
+}
+
+void RegisterPipelineTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using K = TPropertyKind;
+    TPropertyDefs pipeline{{PP::Collection, {K::Text}},         {PP::MQL, {K::Text}},
+                           {PP::SampleMode, {K::Int32}},        {PP::SampleSize, {K::Int32}},
+                           {PP::ResultMessage, {K::Text}},      {PP::SourcePreviewMsg, {K::Text}},
+                           {PP::SourcePreviewStatus, {K::Int32}}, {PP::OutputPreviewStatus, {K::Int32}}};
+    pipeline[PP::Stages] = TPropertyDef{K::Objects, {}, IsStageType};
+    RegisterObjectType(PO::Pipeline, pipeline);
+    const TPropertyDefs stage{{PS::Enabled, {K::Bool}},
+                              {PS::Op, {K::Text}},
+                              {PS::MQL, {K::Text}},
+                              {PS::ParseMQLErrMsg, {K::Text}},
+                              {PS::PreviewMsg, {K::Text}}};
+    for (const int32_t type : {PO::MatchStage, PO::ProjectStage, PO::SortStage, PO::Stage})
+      RegisterObjectType(type, stage);
+    RegisterObjectType(PO::Form, {{PipelineFormProp::Pipeline, {K::Handle}}});
+  });
+}
+
+QString TextOf(TDeverirHandle object, int32_t property)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
+  const QString* text = value ? std::get_if<QString>(&*value) : nullptr;
+  return text ? *text : QString();
+}
+
+template <class T>
+T PlainOf(TDeverirHandle object, int32_t property, T fallback)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
+  const T* held = value ? std::get_if<T>(&*value) : nullptr;
+  return held ? *held : fallback;
+}
+
+// A stage document from its operator and text; the error's text when it does not read.
+TBsonDocument ReadStage(const QString& op, const QString& text, QString& error)
+{
+  if (op.trimmed().isEmpty()) {
+    error = LocaliseText(u"The stage has no operator."_s);
+    return nullptr;
+  }
+  TShellScriptError failure;
+  TBsonDocument stage = ReadShellStage(op, text, LocaliseText(u"Stage text"_s), failure);
+  if (!stage)
+    error = failure.Text();
+  return stage;
+}
+
+QVariant CellOf(const TValue& value)
+{
+  switch (value.Type()) {
+  case TBsonType::Missing:
+  case TBsonType::Null:
+  case TBsonType::Undefined:
+    return {};
+  case TBsonType::Int32:
+  case TBsonType::Int64:
+    return QVariant(qlonglong(value.Integer()));
+  case TBsonType::Double:
+    return value.DoubleValue();
+  case TBsonType::Bool:
+    return value.Integer() != 0;
+  case TBsonType::DateTime:
+    return QDateTime::fromMSecsSinceEpoch(value.Integer(), QTimeZone::utc());
+  case TBsonType::String:
+  case TBsonType::Symbol:
+    return QString::fromStdString(value.Text());
+  default:
+    return QString::fromStdString(Docs::DisplayText(value));
+  }
+}
+
+struct TStageCompleted {
+  int32_t Index = 0;
+  int32_t Reserved = 0;
+  const char* Message = nullptr;
+};
+static_assert(sizeof(TStageCompleted) == 16 && offsetof(TStageCompleted, Message) == 8);
+
+struct TOrderChanged {
+  int32_t OldIndex = 0;
+  int32_t NewIndex = 0;
+};
+
+} // namespace
+
+int32_t PipelineStageType(const QString& op)
+{
+  static const std::map<QString, int32_t> kinds{
+    {u"$match"_s, PO::MatchStage}, {u"$project"_s, PO::ProjectStage}, {u"$sort"_s, PO::SortStage}};
+  const auto it = kinds.find(op.trimmed());
+  return it == kinds.end() ? PO::Stage : it->second;
+}
+
+TDataset DocumentsDataset(const std::vector<TDocument>& documents)
+{
+  std::map<std::string, int> places;
+  QList<TDatasetColumn> columns;
+  for (const TDocument& document : documents)
+    for (const auto& [key, value] : document.Fields)
+      if (places.emplace(key, int(columns.size())).second)
+        columns.append({QString::fromStdString(key), DatasetFieldTypeDefault, 0});
+  QList<QVariantList> rows;
+  rows.reserve(qsizetype(documents.size()));
+  std::vector<QMetaType> types(size_t(columns.size()));
+  std::vector<bool> mixed(size_t(columns.size()), false);
+  for (const TDocument& document : documents) {
+    QVariantList row(columns.size());
+    for (const auto& [key, value] : document.Fields) {
+      const size_t place = size_t(places.at(key));
+      row[qsizetype(place)] = CellOf(value);
+      const QMetaType type = row[qsizetype(place)].metaType();
+      if (!row[qsizetype(place)].isValid())
+        continue;
+      if (!types[place].isValid())
+        types[place] = type;
+      else if (types[place] != type)
+        mixed[place] = true;
+    }
+    rows.append(std::move(row));
+  }
+  // A column whose documents disagree on the type shows every value as text.
+  for (qsizetype column = 0; column < columns.size(); ++column) {
+    if (mixed[size_t(column)]) {
+      columns[column].Type = DatasetFieldTypeString;
+      for (QVariantList& row : rows)
+        if (row[column].isValid())
+          row[column] = DatasetCellText(row[column]);
+    } else {
+      columns[column].Type =
+        types[size_t(column)].isValid() ? DatasetFieldTypeOf(types[size_t(column)]) : DatasetFieldTypeString;
+    }
+  }
+  return TDataset(std::move(columns), std::move(rows), 0, false);
+}
+
+TPipelineFormService::TPipelineFormService()
+  : TFormService(FormTypeAggregationPipeline,
+                 (RegisterPipelineTypes(), CreateObject(TObjectType(PipelineObjectType::Form), 0))),
+    FPipeline(CreateObject(TObjectType(PipelineObjectType::Pipeline), 0))
+{
+  TObjectWriter(FormRef()).Set(PipelineFormProp::Pipeline, THandleRef{FPipeline});
+  TObjectWriter pipeline(FPipeline);
+  pipeline.Set(PipelineProp::SampleMode, int32_t(Docs::TPipelineSampleMode::First));
+  pipeline.Set(PipelineProp::SampleSize, int32_t(1000));
+}
+
+TPipelineFormService::~TPipelineFormService() = default;
+
+void TPipelineFormService::ReleaseKindItems()
+{
+  FCancel = true;
+  DropPreviews();
+  DestroyObject(FPipeline);
+  DestroyObject(FormRef());
+}
+
+void TPipelineFormService::SetFolder(const QString& folder)
+{
+  const std::lock_guard lock(FLock);
+  FFolder = folder;
+}
+
+QString TPipelineFormService::Folder()
+{
+  const std::lock_guard lock(FLock);
+  return FFolder;
+}
+
+bool TPipelineFormService::PrepareDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, QString& error)
+{
+  const auto charts = FindChartsWorkspaceService(chartsForm);
+  const std::optional<TDataSource> definition = charts ? charts->DataSourceDefinition(dataSource) : std::nullopt;
+  if (!definition || definition->Nodes.empty()) {
+    error = LocaliseText(u"The object is no data source of this workspace."_s);
+    return false;
+  }
+  QString folder;
+  error = charts->PipelineSourceFolder(dataSource, folder);
+  if (!error.isEmpty())
+    return false;
+  SetFolder(folder);
+  const TDataSourceNode& root = definition->Nodes.front();
+  if (!Load(root.Collection, root.Stages, error))
+    return false;
+  const std::lock_guard lock(FLock);
+  FChartsForm = chartsForm;
+  FDataSource = dataSource;
+  return true;
+}
+
+bool TPipelineFormService::SaveToDataSource(QString& error)
+{
+  TDeverirHandle chartsForm = 0, dataSource = 0;
+  {
+    const std::lock_guard lock(FLock);
+    chartsForm = FChartsForm;
+    dataSource = FDataSource;
+  }
+  const auto charts = FindChartsWorkspaceService(chartsForm);
+  if (!charts) {
+    error = LocaliseText(u"The pipeline belongs to no open data source."_s);
+    return false;
+  }
+  const QString collection = TextOf(FPipeline, PipelineProp::Collection);
+  QString unread;
+  const QByteArray stages = StagesJson(unread);
+  if (!unread.isEmpty()) {
+    error = unread;
+    return false;
+  }
+  error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
+    if (source.Nodes.empty() || source.Nodes.front().Type != TJoinTreeNodeType::AggregationPipeline)
+      return LocaliseText(u"The data source is no pipeline data source."_s);
+    if (collection.trimmed().isEmpty())
+      return LocaliseText(u"The pipeline has no source collection."_s);
+    source.Nodes.front().Collection = collection;
+    source.Nodes.front().Stages = stages;
+    return QString();
+  });
+  return error.isEmpty();
+}
+
+QStringList TPipelineFormService::Collections()
+{
+  const QString folder = Folder();
+  if (folder.isEmpty())
+    return {};
+  QStringList names;
+  for (const QString& file : QDir(folder).entryList({u"*.json"_s}, QDir::Files, QDir::Name))
+    names.append(file.chopped(5));
+  return names;
+}
+
+void TPipelineFormService::Notify(const char* name, void* userInfo)
+{
+  NotificationPostToContext(Context(), name, FormRef(), userInfo);
+}
+
+int32_t TPipelineFormService::StageCount()
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(FPipeline, PipelineProp::Stages);
+  const TObjectList* stages = value ? std::get_if<TObjectList>(&*value) : nullptr;
+  return stages ? int32_t(stages->size()) : 0;
+}
+
+TDeverirHandle TPipelineFormService::StageAt(int32_t index)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(FPipeline, PipelineProp::Stages);
+  const TObjectList* stages = value ? std::get_if<TObjectList>(&*value) : nullptr;
+  return stages && index >= 0 && size_t(index) < stages->size() ? (*stages)[size_t(index)] : 0;
+}
+
+std::vector<TPipelineFormService::TStageSpec> TPipelineFormService::Specs()
+{
+  std::vector<TStageSpec> specs;
+  for (int32_t index = 0, count = StageCount(); index < count; ++index) {
+    const TDeverirHandle stage = StageAt(index);
+    specs.push_back({TextOf(stage, PipelineStageProp::Op), TextOf(stage, PipelineStageProp::MQL),
+                     PlainOf<bool>(stage, PipelineStageProp::Enabled, true)});
+  }
+  return specs;
+}
+
+void TPipelineFormService::RefreshScript()
+{
+  std::vector<TBsonDocument> read;
+  for (const TStageSpec& spec : Specs()) {
+    QString error;
+    if (TBsonDocument stage = spec.Enabled ? ReadStage(spec.Op, spec.Text, error) : nullptr)
+      read.push_back(std::move(stage));
+  }
+  std::vector<const _bson_t*> stages;
+  for (const TBsonDocument& stage : read)
+    stages.push_back(stage.get());
+  TObjectWriter(FPipeline).Set(PipelineProp::MQL,
+                               WriteShellPipeline(TextOf(FPipeline, PipelineProp::Collection), stages));
+}
+
+QString TPipelineFormService::Script()
+{
+  RefreshScript();
+  return TextOf(FPipeline, PipelineProp::MQL);
+}
+
+TDeverirHandle TPipelineFormService::AddStage(const QString& op, const QString& mql, bool enabled)
+{
+  QString error;
+  ReadStage(op, mql, error);
+  TDeverirHandle stage = 0;
+  {
+    TObjectWriter pipeline(FPipeline);
+    stage = InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), -1,
+                                TValueMap{{PS::Enabled, enabled}, {PS::Op, op.trimmed()}, {PS::MQL, mql}, {PS::ParseMQLErrMsg, error}});
+  }
+  if (!stage)
+    return 0;
+  {
+    const std::lock_guard lock(FLock);
+    FStagePreviews.push_back(0);
+  }
+  RefreshScript();
+  const int32_t index = StageCount() - 1;
+  Notify("CMAggregationPipelineFormStageInserted", reinterpret_cast<void*>(intptr_t(index)));
+  Notify("CMAggregationPipelineFormModified");
+  return stage;
+}
+
+bool TPipelineFormService::DeleteStage(int32_t index)
+{
+  if (index < 0 || index >= StageCount())
+    return false;
+  {
+    TObjectWriter pipeline(FPipeline);
+    RemoveObjectAt(Context(), pipeline.Accessor(), PipelineProp::Stages, index, false);
+  }
+  {
+    const std::lock_guard lock(FLock);
+    if (size_t(index) < FStagePreviews.size()) {
+      TakeItem(FStagePreviews[size_t(index)]);
+      FStagePreviews.erase(FStagePreviews.begin() + index);
+    }
+  }
+  RefreshScript();
+  const int32_t selection = std::min(index, StageCount() - 1);
+  Notify("CMAggregationPipelineFormStageSelectionChanged",
+         reinterpret_cast<void*>(intptr_t(selection >= 0 ? selection : -1)));
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::MoveStage(int32_t from, int32_t to)
+{
+  const int32_t count = StageCount();
+  if (from < 0 || to < 0 || from >= count || to >= count || from == to)
+    return false;
+  {
+    TObjectWriter pipeline(FPipeline);
+    ReorderValue(pipeline.Accessor(), PipelineProp::Stages, TPropertyKind::Objects, from, to);
+  }
+  {
+    const std::lock_guard lock(FLock);
+    if (FStagePreviews.size() == size_t(count)) {
+      const TDeverirHandle moved = FStagePreviews[size_t(from)];
+      FStagePreviews.erase(FStagePreviews.begin() + from);
+      FStagePreviews.insert(FStagePreviews.begin() + to, moved);
+    }
+  }
+  RefreshScript();
+  TOrderChanged order{from, to};
+  Notify("CMAggregationPipelineFormStageOrderChanged", &order);
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::SetStageEnabled(int32_t index, bool enabled)
+{
+  const TDeverirHandle stage = StageAt(index);
+  if (!stage)
+    return false;
+  TObjectWriter(stage).Set(PipelineStageProp::Enabled, enabled);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::UpdateStageOp(int32_t index, const QString& op)
+{
+  const TDeverirHandle old = StageAt(index);
+  if (!old || op.trimmed().isEmpty())
+    return false;
+  const QString text = TextOf(old, PipelineStageProp::MQL);
+  const bool enabled = PlainOf<bool>(old, PipelineStageProp::Enabled, true);
+  QString error;
+  ReadStage(op, text, error);
+  // The stage's kind follows its operator: a new object takes the old one's place.
+  {
+    TObjectWriter pipeline(FPipeline);
+    if (!InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), index,
+                             TValueMap{{PS::Enabled, enabled}, {PS::Op, op.trimmed()}, {PS::MQL, text}, {PS::ParseMQLErrMsg, error}}))
+      return false;
+    RemoveObjectAt(Context(), pipeline.Accessor(), PipelineProp::Stages, index + 1, false);
+  }
+  RefreshScript();
+  Notify("CMAggregationPipelineFormStageControlUpdated");
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::UpdateStageFromText(int32_t index)
+{
+  const TDeverirHandle stage = StageAt(index);
+  if (!stage)
+    return false;
+  QString error;
+  ReadStage(TextOf(stage, PipelineStageProp::Op), TextOf(stage, PipelineStageProp::MQL), error);
+  TObjectWriter(stage).Set(PipelineStageProp::ParseMQLErrMsg, error);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormStageMQLUpdated");
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::Load(const QString& collection, const QByteArray& stagesJson, QString& error)
+{
+  bson_t* array = stagesJson.trimmed().isEmpty() ? bson_new() : Docs::StagesFromJson(stagesJson, error);
+  if (!array)
+    return false;
+  const TValue stages = Docs::ArrayFromBson(array);
+  bson_destroy(array);
+  std::vector<TStageSpec> specs;
+  for (const TValue& stage : stages.ArrayValue()) {
+    if (!stage.IsDoc() || stage.DocValue().Fields.size() != 1) {
+      error = LocaliseText(u"A stage is no document of one operator."_s);
+      return false;
+    }
+    const TBsonDocument document(Docs::ToBson(stage.DocValue()));
+    specs.push_back({StageOperator(document.get()), WriteStageArgument(document.get()), true});
+  }
+  {
+    TObjectWriter pipeline(FPipeline);
+    RemoveAllObjects(Context(), pipeline.Accessor(), PipelineProp::Stages, false);
+    pipeline.Set(PipelineProp::Collection, collection);
+  }
+  DropPreviews();
+  for (const TStageSpec& spec : specs)
+    AddStage(spec.Op, spec.Text, true);
+  RefreshScript();
+  return true;
+}
+
+QByteArray TPipelineFormService::StagesJson(QString& error)
+{
+  QByteArray json = "[";
+  int index = 0;
+  for (const TStageSpec& spec : Specs()) {
+    ++index;
+    if (!spec.Enabled)
+      continue;
+    const TBsonDocument stage = ReadStage(spec.Op, spec.Text, error);
+    if (!stage) {
+      error = LocaliseText(u"Stage %1: %2"_s).arg(index).arg(error);
+      return {};
+    }
+    if (json.size() > 1)
+      json += ", ";
+    json += QByteArray::fromStdString(Docs::ToExtendedJson(Docs::FromBson(stage.get())));
+  }
+  return json + "]";
+}
+
+bool TPipelineFormService::ImportScript(const QString& script, const QString& source, const std::function<int32_t(int32_t)>& ask,
+                                        QString& error)
+{
+  TShellScriptError failure;
+  std::optional<TShellPipeline> read = ReadShellPipeline(script, source.isEmpty() ? LocaliseText(u"Script"_s) : source, failure);
+  if (!read) {
+    error = failure.Text();
+    return false;
+  }
+  const int32_t answer = ask ? ask(int32_t(read->Stages.size())) : 0;
+  if (answer < 0)
+    return true;
+  if (answer == 0) {
+    {
+      TObjectWriter pipeline(FPipeline);
+      RemoveAllObjects(Context(), pipeline.Accessor(), PipelineProp::Stages, false);
+    }
+    DropPreviews();
+  }
+  if (!read->Collection.isEmpty() && (answer == 0 || TextOf(FPipeline, PipelineProp::Collection).isEmpty()))
+    TObjectWriter(FPipeline).Set(PipelineProp::Collection, read->Collection);
+  for (const TBsonDocument& stage : read->Stages)
+    AddStage(StageOperator(stage.get()), WriteStageArgument(stage.get()), true);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+void TPipelineFormService::DropPreviews()
+{
+  const std::lock_guard lock(FLock);
+  TakeItem(std::exchange(FSourcePreview, 0));
+  TakeItem(std::exchange(FOutputPreview, 0));
+  for (TDeverirHandle& preview : FStagePreviews)
+    TakeItem(std::exchange(preview, 0));
+  FStagePreviews.assign(size_t(StageCount()), 0);
+}
+
+void TPipelineFormService::KeepPreview(TDeverirHandle& place, TDeverirHandle dataset)
+{
+  TakeItem(std::exchange(place, dataset));
+}
+
+void TPipelineFormService::Preview(int32_t upToStage)
+{
+  FCancel = false;
+  Notify("CMAggregationPipelineFormPreviewStarted");
+  DropPreviews();
+  const QString collection = TextOf(FPipeline, PipelineProp::Collection);
+  Docs::TPipelineOptions options;
+  options.Mode = Docs::TPipelineSampleMode(PlainOf<int32_t>(FPipeline, PipelineProp::SampleMode, 0));
+  options.SampleSize = std::max<int32_t>(0, PlainOf<int32_t>(FPipeline, PipelineProp::SampleSize, 1000));
+  options.Cancel = &FCancel;
+  const QString path = QDir(Folder()).filePath(collection + u".json"_s);
+  const std::vector<TStageSpec> specs = Specs();
+
+  // Runs the given stages over the sample; the message is "OK" or what went wrong.
+  auto run = [&](const TArray& stages, TDeverirHandle& dataset) {
+    if (collection.isEmpty())
+      return LocaliseText(u"No source collection is selected."_s);
+    const Docs::TPipelineResult result = Docs::RunPipelineOnFile(path, TValue::Array(stages), options);
+    if (result.Cancelled)
+      return LocaliseText(u"The preview was stopped."_s);
+    if (!result.Error.isEmpty())
+      return result.Error;
+    dataset = AddItem(std::make_shared<TPreviewDatasetItem>(DocumentsDataset(result.Documents)));
+    return u"OK"_s;
+  };
+  auto report = [&](int32_t index, const QString& message) {
+    const QByteArray text = message.toUtf8();
+    TStageCompleted completed{index, 0, text.constData()};
+    Notify("CMAggregationPipelineFormPreviewStageCompleted", &completed);
+  };
+
+  TDeverirHandle source = 0;
+  QString message = run({}, source);
+  {
+    const std::lock_guard lock(FLock);
+    KeepPreview(FSourcePreview, source);
+  }
+  {
+    TObjectWriter pipeline(FPipeline);
+    pipeline.Set(PipelineProp::SourcePreviewMsg, message);
+    pipeline.Set(PipelineProp::SourcePreviewStatus,
+                 int32_t(message == u"OK"_s ? TPipelinePreviewStatus::Success : TPipelinePreviewStatus::Fail));
+  }
+  report(-1, message);
+
+  const int32_t last = upToStage == -2 ? int32_t(specs.size()) - 1 : std::min(upToStage, int32_t(specs.size()) - 1);
+  TArray stages;
+  bool failed = message != u"OK"_s;
+  TDeverirHandle lastDataset = source;
+  for (int32_t index = 0; index <= last && !failed; ++index) {
+    const TStageSpec& spec = specs[size_t(index)];
+    TDeverirHandle dataset = 0;
+    if (spec.Enabled) {
+      QString error;
+      if (const TBsonDocument stage = ReadStage(spec.Op, spec.Text, error)) {
+        stages.push_back(TValue::Doc(Docs::FromBson(stage.get())));
+        message = run(stages, dataset);
+      } else {
+        message = error;
+      }
+    } else {
+      message = u"OK"_s;
+    }
+    failed = message != u"OK"_s;
+    if (const TDeverirHandle stage = StageAt(index))
+      TObjectWriter(stage).Set(PipelineStageProp::PreviewMsg, message);
+    {
+      const std::lock_guard lock(FLock);
+      if (size_t(index) < FStagePreviews.size())
+        KeepPreview(FStagePreviews[size_t(index)], dataset);
+    }
+    if (dataset)
+      lastDataset = dataset;
+    report(index, message);
+  }
+  if (upToStage == -2) {
+    TDeverirHandle output = 0;
+    if (!failed)
+      if (const auto shown = Find<TPreviewDatasetItem>(lastDataset))
+        output = AddItem(std::make_shared<TPreviewDatasetItem>(shown->Dataset));
+    {
+      const std::lock_guard lock(FLock);
+      KeepPreview(FOutputPreview, output);
+    }
+    TObjectWriter pipeline(FPipeline);
+    pipeline.Set(PipelineProp::ResultMessage, failed ? message : QString());
+    pipeline.Set(PipelineProp::OutputPreviewStatus,
+                 int32_t(failed ? TPipelinePreviewStatus::Fail : TPipelinePreviewStatus::Success));
+  }
+  Notify("CMAggregationPipelineFormPreviewCompleted");
+}
+
+void TPipelineFormService::StopPreview() { FCancel = true; }
+
+TDeverirHandle TPipelineFormService::StagePreviewDataset(int32_t index)
+{
+  const std::lock_guard lock(FLock);
+  if (index == -1)
+    return FSourcePreview;
+  return index >= 0 && size_t(index) < FStagePreviews.size() ? FStagePreviews[size_t(index)] : 0;
+}
+
+TDeverirHandle TPipelineFormService::OutputPreviewDataset()
+{
+  const std::lock_guard lock(FLock);
+  return FOutputPreview;
+}
+
+} // namespace Engine

@@ -1,0 +1,129 @@
+// The pipeline designer's form service (TCMFormType 3): one aggregation pipeline over a
+// collection file of a document folder, kept as store objects with the core library's property
+// numbers (the pipeline, type 5; its stages, types 8 to 11), previews of the documents at every
+// point of the pipeline, and the pipeline's script in the shell's syntax.
+//
+// A stage's text is its operator's argument in shell syntax ("{ status: 'A' }"); a text that does
+// not read is kept as typed and its error is the stage's ParseMQLErrMsg. Previews run on the
+// caller's thread (a worker of the program) and may be stopped from another thread.
+//
+// Notifications go to the context with the form object as subject: stage inserted (user
+// information: the index), order changed ({old, new} as two 32-bit integers), selection changed
+// (the selection code), preview started, stage completed ({index, UTF-8 message} at offsets 0 and
+// 8; "OK" for a stage that went through) and completed, and the pipeline modified.
+#pragma once
+
+#include "EngineDatasets.h"
+#include "EngineDocuments.h"
+#include "EngineFormServices.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Engine {
+
+inline constexpr int32_t FormTypeAggregationPipeline = 3;
+
+// TCMObjectType of the pipeline and its stages.
+namespace PipelineObjectType {
+inline constexpr int32_t Pipeline = 5;
+inline constexpr int32_t MatchStage = 8;
+inline constexpr int32_t ProjectStage = 9;
+inline constexpr int32_t SortStage = 10;
+inline constexpr int32_t Stage = 11;
+// The form object; the core library's number for it is not known to the program.
+inline constexpr int32_t Form = 1070;
+} // namespace PipelineObjectType
+
+namespace PipelineProp {
+inline constexpr int32_t Collection = 3, MQL = 4, SampleMode = 5, SampleSize = 6, Stages = 7, ResultMessage = 8,
+                         SourcePreviewMsg = 11, SourcePreviewStatus = 13, OutputPreviewStatus = 14;
+} // namespace PipelineProp
+
+namespace PipelineStageProp {
+inline constexpr int32_t Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5;
+} // namespace PipelineStageProp
+
+namespace PipelineFormProp {
+inline constexpr int32_t Pipeline = 4;
+} // namespace PipelineFormProp
+
+// TQAPPreviewStatus.
+enum class TPipelinePreviewStatus : int32_t { Unknown = 0, Loading = 1, Success = 2, Fail = 3, Message = 4 };
+
+// The stage kind an operator makes (match, project, sort or a plain stage).
+int32_t PipelineStageType(const QString& op);
+
+// A page of documents as a dataset: a column per top-level field, in the order the fields were
+// first met; numbers, texts, Booleans and dates as themselves, documents and arrays as their
+// shell text; a field a document lacks is null.
+TDataset DocumentsDataset(const std::vector<Docs::TDocument>& documents);
+
+class TPipelineFormService final : public TFormService {
+public:
+  TPipelineFormService();
+  ~TPipelineFormService() override;
+
+  TDeverirHandle Pipeline() const { return FPipeline; }
+  // The folder of collection files the pipeline reads; set by the host.
+  void SetFolder(const QString& folder);
+  QString Folder();
+  // Binds the form to a pipeline data source of a workspace: its folder, collection and stages
+  // are loaded; SaveToDataSource writes the collection and the enabled stages back into it.
+  bool PrepareDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, QString& error);
+  bool SaveToDataSource(QString& error);
+  // The collection names of the folder (its *.json files), sorted.
+  QStringList Collections();
+  // Replaces the collection and every stage; false (and the error) when a stage does not read.
+  bool Load(const QString& collection, const QByteArray& stagesJson, QString& error);
+  // The enabled stages as an Extended JSON array; empty and the error when a stage does not read.
+  QByteArray StagesJson(QString& error);
+
+  TDeverirHandle AddStage(const QString& op, const QString& mql, bool enabled);
+  bool DeleteStage(int32_t index);
+  bool MoveStage(int32_t from, int32_t to);
+  bool SetStageEnabled(int32_t index, bool enabled);
+  bool UpdateStageOp(int32_t index, const QString& op);
+  // Reads the stage's text again: its error (or none) and the pipeline's script follow.
+  bool UpdateStageFromText(int32_t index);
+  QString Script();
+  // Reads a script (source names it in errors); stageCount asks (with the number found) whether to insert (1) or replace
+  // (0) the stages, or cancel (-1). False and the error when the script does not read; then
+  // nothing changes.
+  bool ImportScript(const QString& script, const QString& source, const std::function<int32_t(int32_t)>& ask, QString& error);
+
+  // Evaluates the sample (-1) and the stages up to upToStage (-2: all, then the output).
+  void Preview(int32_t upToStage);
+  void StopPreview();
+  TDeverirHandle StagePreviewDataset(int32_t index);
+  TDeverirHandle OutputPreviewDataset();
+  int32_t StageCount();
+
+protected:
+  void ReleaseKindItems() override;
+
+private:
+  struct TStageSpec {
+    QString Op, Text;
+    bool Enabled = true;
+  };
+  std::vector<TStageSpec> Specs();
+  TDeverirHandle StageAt(int32_t index);
+  void Notify(const char* name, void* userInfo = nullptr);
+  void RefreshScript();
+  void DropPreviews();
+  // The dataset handle replaces the one at that place; the old one goes.
+  void KeepPreview(TDeverirHandle& place, TDeverirHandle dataset);
+
+  const TDeverirHandle FPipeline;
+  std::mutex FLock;
+  QString FFolder;
+  TDeverirHandle FChartsForm = 0;
+  TDeverirHandle FDataSource = 0;
+  TDeverirHandle FSourcePreview = 0;
+  TDeverirHandle FOutputPreview = 0;
+  std::vector<TDeverirHandle> FStagePreviews;
+  std::atomic<bool> FCancel{false};
+};
+
+} // namespace Engine

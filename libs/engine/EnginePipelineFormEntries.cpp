@@ -1,0 +1,151 @@
+// The entries of the pipeline designer's form service. A handle that is not a live pipeline form
+// service of the context is refused: the entry answers False, nil or does nothing.
+#include "EngineCallbacks.h"
+#include "EngineContext.h"
+#include "EnginePipelineForm.h"
+#include "EngineTexts.h"
+#include "cc_engine.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+std::shared_ptr<TPipelineFormService> PipelineForm(TDeverirHandle context, TDeverirHandle formService)
+{
+  auto service = std::dynamic_pointer_cast<TPipelineFormService>(FindFormService(formService));
+  return service && service->Context() == context ? service : nullptr;
+}
+
+QString EntryText(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+void SetError(char** slot, const QString& error)
+{
+  if (slot && !error.isEmpty())
+    *slot = DuplicateText(error.toUtf8());
+}
+
+} // namespace
+
+TDeverirHandle AggregationPipelineFormAddStage(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                               const char* stageOp, const char* stageMQL, uint8_t stageEnabled)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  return form ? form->AddStage(EntryText(stageOp), EntryText(stageMQL), stageEnabled != 0) : 0;
+}
+
+void AggregationPipelineFormDeleteStage(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t stageIndex)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->DeleteStage(stageIndex);
+}
+
+void AggregationPipelineFormPreview(TDeverirHandle context, TDeverirHandle hCMFormService, uint8_t refreshSource,
+                                    int32_t upToStage)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->Preview(upToStage);
+}
+
+void AggregationPipelineFormPreviewStop(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->StopPreview();
+}
+
+TDeverirHandle AggregationPipelineFormGetStagePreviewDataset(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                             int32_t stageIndex)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  return form ? form->StagePreviewDataset(stageIndex) : 0;
+}
+
+TDeverirHandle AggregationPipelineFormGetOutputPreviewDataset(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  return form ? form->OutputPreviewDataset() : 0;
+}
+
+void AggregationPipelineFormUpdateStageOp(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t stageIndex,
+                                          const char* stageOp)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->UpdateStageOp(stageIndex, EntryText(stageOp));
+}
+
+void AggregationPipelineFormUpdateStageControlFromMQL(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      int32_t stageIndex)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->UpdateStageFromText(stageIndex);
+}
+
+void AggregationPipelineFormObtainMQL(TDeverirHandle context, TDeverirHandle hCMFormService, char** mql)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  if (form && mql)
+    *mql = DuplicateText(form->Script().toUtf8());
+}
+
+uint8_t AggregationPipelineFormImportScript(TDeverirHandle context, TDeverirHandle hCMFormService, const char* script,
+                                            const char* sourceName, TCCPipelineImportCallback callback, void* callbackContext, char** error)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  if (!form) {
+    SetError(error, LocaliseText(u"The pipeline designer is not open."_s));
+    return 0;
+  }
+  QString failure;
+  const bool read = form->ImportScript(
+    EntryText(script), EntryText(sourceName),
+    [callback, callbackContext](int32_t stageCount) { return callback ? callback(callbackContext, stageCount) : 0; },
+    failure);
+  SetError(error, failure);
+  return read;
+}
+
+uint8_t AggregationPipelineFormMoveStage(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t fromIndex,
+                                         int32_t toIndex)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  return form && form->MoveStage(fromIndex, toIndex);
+}
+
+uint8_t AggregationPipelineFormSetStageEnabled(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                               int32_t stageIndex, uint8_t enabled)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  return form && form->SetStageEnabled(stageIndex, enabled != 0);
+}
+
+void AggregationPipelineFormObtainCollections(TDeverirHandle context, TDeverirHandle hCMFormService, char** names)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  if (form && names)
+    *names = DuplicateText(form->Collections().join(u'\n').toUtf8());
+}
+
+uint8_t AggregationPipelineFormPrepareDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                 TDeverirHandle hChartsFormService, TDeverirHandle hChartsDataSource,
+                                                 char** error)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  QString failure = LocaliseText(u"The pipeline designer is not open."_s);
+  const bool prepared = form && form->PrepareDataSource(hChartsFormService, hChartsDataSource, failure);
+  if (!prepared)
+    SetError(error, failure);
+  return prepared;
+}
+
+uint8_t AggregationPipelineFormSaveDataSource(TDeverirHandle context, TDeverirHandle hCMFormService, char** error)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  QString failure = LocaliseText(u"The pipeline designer is not open."_s);
+  const bool saved = form && form->SaveToDataSource(failure);
+  if (!saved)
+    SetError(error, failure);
+  return saved;
+}
+
+} // namespace Engine

@@ -1,0 +1,115 @@
+// The pipeline designer's members of the facade.
+#include "engine/CCDeverir.h"
+
+#include "engine/CCDeverirConventions.h"
+#include "engine/LibCC.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int32_t AskImport(void* context, int32_t stageCount)
+{
+  const auto* ask = static_cast<const std::function<int32_t(int32_t)>*>(context);
+  return *ask ? (*ask)(stageCount) : 0;
+}
+
+} // namespace
+
+TDeverirHandle TCCDeverir::aggregationPipelineFormAddStage(TDeverirHandle hCMFormService, const QString& stageOp,
+                                                           const QString& stageMQL, bool stageEnabled)
+{
+  return LibCC::aggregationPipelineFormAddStage(FCCHandle, hCMFormService, TCCTextArg(stageOp), TCCTextArg(stageMQL),
+                                                stageEnabled ? 1 : 0);
+}
+
+void TCCDeverir::aggregationPipelineFormDeleteStage(TDeverirHandle hCMFormService, int32_t stageIndex)
+{
+  LibCC::aggregationPipelineFormDeleteStage(FCCHandle, hCMFormService, stageIndex);
+}
+
+bool TCCDeverir::aggregationPipelineFormMoveStage(TDeverirHandle hCMFormService, int32_t fromIndex, int32_t toIndex)
+{
+  return LibCC::aggregationPipelineFormMoveStage(FCCHandle, hCMFormService, fromIndex, toIndex) != 0;
+}
+
+bool TCCDeverir::aggregationPipelineFormSetStageEnabled(TDeverirHandle hCMFormService, int32_t stageIndex, bool enabled)
+{
+  return LibCC::aggregationPipelineFormSetStageEnabled(FCCHandle, hCMFormService, stageIndex, enabled ? 1 : 0) != 0;
+}
+
+void TCCDeverir::aggregationPipelineFormUpdateStageOp(TDeverirHandle hCMFormService, int32_t stageIndex,
+                                                      const QString& stageOp)
+{
+  LibCC::aggregationPipelineFormUpdateStageOp(FCCHandle, hCMFormService, stageIndex, TCCTextArg(stageOp));
+}
+
+void TCCDeverir::aggregationPipelineFormUpdateStageControlFromMQL(TDeverirHandle hCMFormService, int32_t stageIndex)
+{
+  LibCC::aggregationPipelineFormUpdateStageControlFromMQL(FCCHandle, hCMFormService, stageIndex);
+}
+
+void TCCDeverir::aggregationPipelineFormPreview(TDeverirHandle hCMFormService, bool refreshSource, int32_t upToStage)
+{
+  LibCC::aggregationPipelineFormPreview(FCCHandle, hCMFormService, refreshSource ? 1 : 0, upToStage);
+}
+
+void TCCDeverir::aggregationPipelineFormPreviewStop(TDeverirHandle hCMFormService)
+{
+  LibCC::aggregationPipelineFormPreviewStop(FCCHandle, hCMFormService);
+}
+
+TDeverirHandle TCCDeverir::aggregationPipelineFormGetStagePreviewDataset(TDeverirHandle hCMFormService,
+                                                                         int32_t stageIndex)
+{
+  return LibCC::aggregationPipelineFormGetStagePreviewDataset(FCCHandle, hCMFormService, stageIndex);
+}
+
+TDeverirHandle TCCDeverir::aggregationPipelineFormGetOutputPreviewDataset(TDeverirHandle hCMFormService)
+{
+  return LibCC::aggregationPipelineFormGetOutputPreviewDataset(FCCHandle, hCMFormService);
+}
+
+QString TCCDeverir::aggregationPipelineFormObtainMQL(TDeverirHandle hCMFormService)
+{
+  TCCTextResult text;
+  LibCC::aggregationPipelineFormObtainMQL(FCCHandle, hCMFormService, text.Out());
+  return text.Text();
+}
+
+bool TCCDeverir::aggregationPipelineFormImportScript(TDeverirHandle hCMFormService, const QString& script,
+                                                     const QString& sourceName, const std::function<int32_t(int32_t)>& ask, QString& error)
+{
+  TCCTextResult reason;
+  const bool read = LibCC::aggregationPipelineFormImportScript(FCCHandle, hCMFormService, TCCTextArg(script), TCCTextArg(sourceName), AskImport,
+                                                               const_cast<std::function<int32_t(int32_t)>*>(&ask),
+                                                               reason.Out()) != 0;
+  error = reason.Text();
+  return read;
+}
+
+QStringList TCCDeverir::aggregationPipelineFormObtainCollections(TDeverirHandle hCMFormService)
+{
+  TCCTextResult names;
+  LibCC::aggregationPipelineFormObtainCollections(FCCHandle, hCMFormService, names.Out());
+  return names.Text().split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool TCCDeverir::aggregationPipelineFormPrepareDataSource(TDeverirHandle hCMFormService,
+                                                          TDeverirHandle hChartsFormService,
+                                                          TDeverirHandle hChartsDataSource, QString& error)
+{
+  TCCTextResult reason;
+  const bool prepared = LibCC::aggregationPipelineFormPrepareDataSource(FCCHandle, hCMFormService, hChartsFormService,
+                                                                        hChartsDataSource, reason.Out()) != 0;
+  error = reason.Text();
+  return prepared;
+}
+
+bool TCCDeverir::aggregationPipelineFormSaveDataSource(TDeverirHandle hCMFormService, QString& error)
+{
+  TCCTextResult reason;
+  const bool saved = LibCC::aggregationPipelineFormSaveDataSource(FCCHandle, hCMFormService, reason.Out()) != 0;
+  error = reason.Text();
+  return saved;
+}

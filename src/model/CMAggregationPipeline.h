@@ -1,0 +1,74 @@
+// The wrappers of the pipeline designer's objects: the pipeline (its source collection, sample
+// options, stages and last preview messages) and one stage of any kind (switched on, operator,
+// text, the error of its text, its preview message). Each holds one core-library handle that its
+// user sets, and reads or writes by the core library's property numbers inside a bracket the
+// caller holds (TCMReadAccess, TCMReadWriteAccess). Made short-lived around the handles the
+// core library hands out, never through the wrapper registry.
+#pragma once
+
+#include "model/CMBase.h"
+#include "model/CMForm.h"
+
+// TCMAggregationPipelineSampleMode.
+enum TCMAggregationPipelineSampleMode : int32_t {
+  AggregationPipelineSampleModeAll = 0,
+  AggregationPipelineSampleModeFirst = 1,
+  AggregationPipelineSampleModeRandom = 2
+};
+
+// TQAPPreviewStatus.
+enum TQAPPreviewStatus : int32_t {
+  QAPPreviewStatusUnknown = 0,
+  QAPPreviewStatusLoading = 1,
+  QAPPreviewStatusSuccess = 2,
+  QAPPreviewStatusFail = 3,
+  QAPPreviewStatusMessage = 4
+};
+
+class TCMAggregationPipeline_MONGODB : public TCMBase {
+public:
+  enum TProperty : int32_t {
+    Collection = 3,
+    MQL = 4,
+    SampleMode = 5,
+    SampleSize = 6,
+    StagesCount = 7,
+    ResultMessage = 8,
+    SourcePreviewMsg = 11,
+    SourcePreviewStatus = 13,
+    OutputPreviewStatus = 14
+  };
+
+  QString GetCollection() { return GetStringProperty(Collection); }
+  void SetCollection(const QString& value) { SetStringProperty(Collection, value); }
+  QString GetMQL() { return GetStringProperty(MQL); }
+  TCMAggregationPipelineSampleMode GetSampleMode() { return TCMAggregationPipelineSampleMode(GetIntProperty(SampleMode)); }
+  void SetSampleMode(TCMAggregationPipelineSampleMode value) { SetIntProperty(SampleMode, value); }
+  int32_t GetSampleSize() { return GetIntProperty(SampleSize); }
+  void SetSampleSize(int32_t value) { SetIntProperty(SampleSize, value); }
+  uint32_t GetStagesCount() { return GetListCountProperty(StagesCount); }
+  TDeverirHandle GetStage(int32_t index) { return readObject(StagesCount, index); }
+  QString GetResultMessage() { return GetStringProperty(ResultMessage); }
+  QString GetSourcePreviewMsg() { return GetStringProperty(SourcePreviewMsg); }
+  TQAPPreviewStatus GetSourcePreviewStatus() { return TQAPPreviewStatus(GetIntProperty(SourcePreviewStatus)); }
+  TQAPPreviewStatus GetOutputPreviewStatus() { return TQAPPreviewStatus(GetIntProperty(OutputPreviewStatus)); }
+};
+
+class TCMAggregationPipelineStage_MONGODB : public TCMBase {
+public:
+  enum TProperty : int32_t { Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5 };
+
+  bool GetEnabled() { return GetBoolProperty(Enabled); }
+  QString GetOp() { return GetStringProperty(Op); }
+  QString GetMQL() { return GetStringProperty(MQL); }
+  void SetMQL(const QString& value) { SetStringProperty(MQL, value); }
+  QString GetParseMQLErrMsg() { return GetStringProperty(ParseMQLErrMsg); }
+  QString GetPreviewMsg() { return GetStringProperty(PreviewMsg); }
+};
+
+// The designer's form object: its pipeline.
+class TCMAggregationPipelineDesignForm_MONGODB : public TCMForm {
+public:
+  enum TProperty : int32_t { OptionScrollBox = 3, Pipeline = 4 };
+  TDeverirHandle GetPipeline() { return GetObjectProperty(Pipeline); }
+};

@@ -1,0 +1,726 @@
+#include "pipeline/PipelineDesignFrame.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "forms/WDialogs.h"
+#include "model/CMAggregationPipeline.h"
+#include "pipeline/PipelinePreviewPane.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The stage operators the evaluator reads (docs/pipelines.md).
+const QStringList& StageOperators()
+{
+  static const QStringList operators{u"$match"_s,       u"$project"_s,     u"$addFields"_s, u"$set"_s,
+                                     u"$unset"_s,       u"$unwind"_s,      u"$group"_s,     u"$sort"_s,
+                                     u"$limit"_s,       u"$skip"_s,        u"$count"_s,     u"$sortByCount"_s,
+                                     u"$replaceRoot"_s, u"$replaceWith"_s, u"$sample"_s};
+  return operators;
+}
+
+QString StageCaption(int index) { return Translate(u"Stage"_s) + u' ' + QString::number(index + 1); }
+
+QLabel* GuideLabel(const QString& text, QWidget* parent)
+{
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+} // namespace
+
+TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent)
+  : QWidget(parent), FParentFormID(parentFormID)
+{
+  setObjectName(u"AggregationPipelineDesignFrame"_s);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName(u"SplitterMain"_s);
+  splitter->addWidget(CreateDiagram());
+
+  auto* bottom = new QWidget(splitter);
+  bottom->setObjectName(u"plBottom"_s);
+  auto* bottomLayout = new QVBoxLayout(bottom);
+  bottomLayout->setContentsMargins(6, 6, 6, 6);
+  auto* titleBar = new QHBoxLayout;
+  FTitle = new QLabel(Translate(u"Source"_s), bottom);
+  FTitle->setObjectName(u"laStageValue"_s);
+  FPreviewButton = new QPushButton(Translate(u"Preview"_s), bottom);
+  FPreviewButton->setObjectName(u"btPreview"_s);
+  connect(FPreviewButton, &QPushButton::clicked, this, [this] { PreviewIndex(FCurrentSelectedStage); });
+  titleBar->addWidget(FTitle, 1);
+  titleBar->addWidget(FPreviewButton);
+  bottomLayout->addLayout(titleBar);
+  FLowerArea = new QStackedWidget(bottom);
+  FGuidePage = CreateGuidePage();
+  FSourcePage = CreateSourcePage();
+  FStagePage = CreateStagePage();
+  FOutputPage = CreateOutputPage();
+  for (QWidget* page : {FGuidePage, FSourcePage, FStagePage, FOutputPage})
+    FLowerArea->addWidget(page);
+  bottomLayout->addWidget(FLowerArea, 1);
+  splitter->addWidget(bottom);
+  splitter->setStretchFactor(1, 3);
+  layout->addWidget(splitter);
+  ShowSelectedStage();
+}
+
+QWidget* TAggregationPipelineDesignFrame::CreateDiagram()
+{
+  auto* diagram = new QWidget(this);
+  diagram->setObjectName(u"plDiagramPanel"_s);
+  auto* layout = new QVBoxLayout(diagram);
+  layout->setContentsMargins(6, 6, 6, 0);
+  FStageList = new QListWidget(diagram);
+  FStageList->setObjectName(u"StageDiagram"_s);
+  connect(FStageList, &QListWidget::currentRowChanged, this, &TAggregationPipelineDesignFrame::StageListSelectionChanged);
+  connect(FStageList, &QListWidget::itemChanged, this, &TAggregationPipelineDesignFrame::StageItemChanged);
+  layout->addWidget(FStageList, 1);
+  auto* buttons = new QHBoxLayout;
+  FAddButton = new QPushButton(u"+ "_s + Translate(u"Add Stage"_s), diagram);
+  FDeleteButton = new QPushButton(Translate(u"Delete"_s), diagram);
+  FUpButton = new QPushButton(Translate(u"Move Up"_s), diagram);
+  FDownButton = new QPushButton(Translate(u"Move Down"_s), diagram);
+  connect(FAddButton, &QPushButton::clicked, this, [this] { AddStage(u"$match"_s, u"{}"_s); });
+  connect(FDeleteButton, &QPushButton::clicked, this, [this] { DeleteStage(FCurrentSelectedStage); });
+  connect(FUpButton, &QPushButton::clicked, this,
+          [this] { MoveStage(FCurrentSelectedStage, FCurrentSelectedStage - 1); });
+  connect(FDownButton, &QPushButton::clicked, this,
+          [this] { MoveStage(FCurrentSelectedStage, FCurrentSelectedStage + 1); });
+  for (QPushButton* button : {FAddButton, FDeleteButton, FUpButton, FDownButton})
+    buttons->addWidget(button);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  return diagram;
+}
+
+QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
+{
+  auto* page = new QWidget(this);
+  page->setObjectName(u"plTutorial"_s);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(GuideLabel(Translate(u"Follow these steps to get started"_s), page));
+  const QStringList steps{Translate(u"Select the source collection in the Source stage."_s),
+                          Translate(u"Hover over stages to reveal a green “+” icon, then click it to add new stage."_s),
+                          Translate(u"Hover over the Output stage and click the Preview button to see the output."_s)};
+  for (qsizetype step = 0; step < steps.size(); ++step)
+    layout->addWidget(GuideLabel(QString::number(step + 1) + u". "_s + steps.at(step), page));
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* TAggregationPipelineDesignFrame::CreateSourcePage()
+{
+  auto* page = new QWidget(this);
+  page->setObjectName(u"plSourceMainPanel"_s);
+  auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* options = new QWidget(page);
+  auto* form = new QFormLayout(options);
+  FSourceColl = new QComboBox(options);
+  FSourceColl->setObjectName(u"cbSourceColl"_s);
+  FSourceColl->setEditable(true);
+  connect(FSourceColl, &QComboBox::currentTextChanged, this, &TAggregationPipelineDesignFrame::SourceCollectionChanged);
+  form->addRow(Translate(u"Source Collection"_s) + u':', FSourceColl);
+  FSampleModeBox = new QComboBox(options);
+  FSampleModeBox->setObjectName(u"cbSampleMode"_s);
+  FSampleModeBox->addItem(Translate(u"All Documents"_s), int(AggregationPipelineSampleModeAll));
+  FSampleModeBox->addItem(Translate(u"First Documents"_s), int(AggregationPipelineSampleModeFirst));
+  FSampleModeBox->addItem(Translate(u"Random Documents"_s), int(AggregationPipelineSampleModeRandom));
+  connect(FSampleModeBox, &QComboBox::activated, this, &TAggregationPipelineDesignFrame::SampleModeChosen);
+  FSampleSizeEdit = new QLineEdit(options);
+  FSampleSizeEdit->setObjectName(u"edSampleSize"_s);
+  FSampleSizeEdit->setValidator(new QIntValidator(0, std::numeric_limits<int32_t>::max(), FSampleSizeEdit));
+  connect(FSampleSizeEdit, &QLineEdit::textEdited, this, &TAggregationPipelineDesignFrame::SampleSizeEdited);
+  auto* sample = new QHBoxLayout;
+  sample->addWidget(FSampleModeBox);
+  sample->addWidget(FSampleSizeEdit);
+  sample->addWidget(new QLabel(Translate(u"Documents"_s), options));
+  form->addRow(Translate(u"Preview Sample Options"_s) + u':', sample);
+  form->addRow(GuideLabel(Translate(u"Note: These options will only be applied when previewing aggregation pipeline "
+                                    u"result. Actual execution will not take these options into account."_s),
+                          options));
+  layout->addWidget(options);
+  FSourcePreview = new TPipelinePreviewPane(Translate(u"Sample Preview"_s), FParentFormID, page);
+  FSourcePreview->setObjectName(u"plSourcePreviewMainPanel"_s);
+  layout->addWidget(FSourcePreview, 1);
+  return page;
+}
+
+QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
+{
+  auto* page = new QSplitter(Qt::Horizontal, this);
+  page->setObjectName(u"plMainPanel"_s);
+  FInputPreview = new TPipelinePreviewPane(Translate(u"Input Preview"_s), FParentFormID, page);
+  FInputPreview->setObjectName(u"plStageInputPanel"_s);
+  auto* stage = new QWidget(page);
+  stage->setObjectName(u"plStagePanel"_s);
+  auto* layout = new QVBoxLayout(stage);
+  layout->setContentsMargins(4, 0, 4, 0);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(Translate(u"Operator"_s) + u':', stage));
+  FStageOptions = new QComboBox(stage);
+  FStageOptions->setObjectName(u"cbStageOptions"_s);
+  FStageOptions->setEditable(true);
+  FStageOptions->addItems(StageOperators());
+  connect(FStageOptions, &QComboBox::activated, this, &TAggregationPipelineDesignFrame::OperatorChosen);
+  connect(FStageOptions->lineEdit(), &QLineEdit::editingFinished, this, &TAggregationPipelineDesignFrame::OperatorChosen);
+  top->addWidget(FStageOptions, 1);
+  layout->addLayout(top);
+  FScriptEditor = new QPlainTextEdit(stage);
+  FScriptEditor->setObjectName(u"PanelStageScriptClient"_s);
+  connect(FScriptEditor, &QPlainTextEdit::textChanged, this, &TAggregationPipelineDesignFrame::StageTextEdited);
+  layout->addWidget(FScriptEditor, 1);
+  FParseError = new QLabel(stage);
+  FParseError->setObjectName(u"laParseError"_s);
+  FParseError->setWordWrap(true);
+  FParseError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(FParseError);
+  FOutputPreview = new TPipelinePreviewPane(Translate(u"Output Preview"_s), FParentFormID, page);
+  FOutputPreview->setObjectName(u"plStageOutputPanel"_s);
+  page->addWidget(FInputPreview);
+  page->addWidget(stage);
+  page->addWidget(FOutputPreview);
+  return page;
+}
+
+QWidget* TAggregationPipelineDesignFrame::CreateOutputPage()
+{
+  FResultPreview = new TPipelinePreviewPane(Translate(u"Output Preview"_s), FParentFormID, this);
+  FResultPreview->setObjectName(u"plOutputMainPanel"_s);
+  return FResultPreview;
+}
+
+void TAggregationPipelineDesignFrame::PrepareShow(TDeverirHandle formService, TDeverirHandle pipeline)
+{
+  FCSFormHandle = formService;
+  FPipelineHandle = pipeline;
+  {
+    const QSignalBlocker blocker(FSourceColl);
+    FSourceColl->clear();
+    FSourceColl->addItems(CCDeverir->aggregationPipelineFormObtainCollections(formService));
+  }
+  ObjectToControl();
+}
+
+void TAggregationPipelineDesignFrame::ObjectToControl()
+{
+  FLoading = true;
+  {
+    TCMAggregationPipeline_MONGODB pipeline;
+    pipeline.setCCHandle(FPipelineHandle);
+    const TCMReadAccess access(pipeline);
+    FSampleMode = pipeline.GetSampleMode();
+    FSampleSize = pipeline.GetSampleSize();
+    FSampleModeBox->setCurrentIndex(FSampleModeBox->findData(FSampleMode));
+    FSampleSizeEdit->setText(QString::number(FSampleSize));
+    FSampleSizeEdit->setEnabled(FSampleModeBox->currentIndex() > 0);
+    const QString collection = pipeline.GetCollection();
+    const int item = FSourceColl->findText(collection);
+    if (item >= 0)
+      FSourceColl->setCurrentIndex(item);
+    else
+      FSourceColl->setEditText(collection);
+  }
+  FStageOutdated.assign(size_t(StageCount()), false);
+  FLoading = false;
+  RebuildStageList();
+}
+
+int TAggregationPipelineDesignFrame::StageCount() const
+{
+  if (!FPipelineHandle)
+    return 0;
+  TCMAggregationPipeline_MONGODB pipeline;
+  pipeline.setCCHandle(FPipelineHandle);
+  const TCMReadAccess access(pipeline);
+  return int(pipeline.GetStagesCount());
+}
+
+TDeverirHandle TAggregationPipelineDesignFrame::StageHandle(int index) const
+{
+  if (index < 0 || index >= StageCount())
+    return 0;
+  TCMAggregationPipeline_MONGODB pipeline;
+  pipeline.setCCHandle(FPipelineHandle);
+  const TCMReadAccess access(pipeline);
+  return pipeline.GetStage(index);
+}
+
+int TAggregationPipelineDesignFrame::RowOfSelection(int code) const
+{
+  if (code == SelectionSource)
+    return 0;
+  if (code == SelectionOutput)
+    return FStageList->count() - 1;
+  return code >= 0 ? code + 1 : -1;
+}
+
+void TAggregationPipelineDesignFrame::RebuildStageList()
+{
+  const int selection = FCurrentSelectedStage;
+  {
+    const QSignalBlocker blocker(FStageList);
+    FStageList->clear();
+    FStageList->addItem(Translate(u"Source"_s) + u": "_s + FSourceColl->currentText());
+    for (int index = 0, count = StageCount(); index < count; ++index) {
+      TCMAggregationPipelineStage_MONGODB stage;
+      stage.setCCHandle(StageHandle(index));
+      const TCMReadAccess access(stage);
+      QString text = StageCaption(index) + u" - "_s + stage.GetOp();
+      if (!stage.GetParseMQLErrMsg().isEmpty())
+        text += u"  ("_s + Translate(u"Error"_s) + u')';
+      auto* item = new QListWidgetItem(text, FStageList);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(stage.GetEnabled() ? Qt::Checked : Qt::Unchecked);
+    }
+    FStageList->addItem(Translate(u"Output"_s));
+  }
+  Select(selection >= StageCount() ? StageCount() - 1 : selection);
+}
+
+void TAggregationPipelineDesignFrame::Select(int code)
+{
+  if (code != SelectionNone && code != SelectionOutput && code != SelectionSource && (code < 0 || code >= StageCount()))
+    code = SelectionNone;
+  FCurrentSelectedStage = code;
+  {
+    const QSignalBlocker blocker(FStageList);
+    FStageList->setCurrentRow(RowOfSelection(code));
+  }
+  ShowSelectedStage();
+}
+
+void TAggregationPipelineDesignFrame::StageListSelectionChanged()
+{
+  const int row = FStageList->currentRow();
+  if (row < 0)
+    Select(SelectionNone);
+  else if (row == 0)
+    Select(SelectionSource);
+  else if (row == FStageList->count() - 1)
+    Select(SelectionOutput);
+  else
+    Select(row - 1);
+}
+
+void TAggregationPipelineDesignFrame::StageItemChanged(QListWidgetItem* item)
+{
+  const int index = FStageList->row(item) - 1;
+  if (index >= 0 && index < StageCount())
+    SetStageEnabled(index, item->checkState() == Qt::Checked);
+}
+
+void TAggregationPipelineDesignFrame::ShowSelectedStage()
+{
+  const int code = FCurrentSelectedStage;
+  const bool isStage = code >= 0;
+  FDeleteButton->setEnabled(isStage && !FIsProcessing);
+  FUpButton->setEnabled(isStage && code > 0 && !FIsProcessing);
+  FDownButton->setEnabled(isStage && code + 1 < StageCount() && !FIsProcessing);
+  FPreviewButton->setVisible(code != SelectionNone);
+  if (code == SelectionNone) {
+    FTitle->clear();
+    FLowerArea->setCurrentWidget(FGuidePage);
+    return;
+  }
+  if (code == SelectionSource) {
+    FTitle->setText(Translate(u"Source"_s));
+    FLowerArea->setCurrentWidget(FSourcePage);
+  } else if (code == SelectionOutput) {
+    FTitle->setText(Translate(u"Output Preview"_s));
+    FLowerArea->setCurrentWidget(FOutputPage);
+  } else {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(StageHandle(code));
+    QString op, text, error;
+    {
+      const TCMReadAccess access(stage);
+      op = stage.GetOp();
+      text = stage.GetMQL();
+      error = stage.GetParseMQLErrMsg();
+    }
+    FTitle->setText(StageCaption(code) + u" - "_s + op);
+    {
+      const QSignalBlocker operators(FStageOptions);
+      const QSignalBlocker editor(FScriptEditor);
+      FStageOptions->setCurrentText(op);
+      if (FScriptEditor->toPlainText() != text)
+        FScriptEditor->setPlainText(text);
+    }
+    FParseError->setText(error);
+    FParseError->setVisible(!error.isEmpty());
+    FLowerArea->setCurrentWidget(FStagePage);
+  }
+  ShowPreviews();
+}
+
+void TAggregationPipelineDesignFrame::ShowPreviews()
+{
+  const int code = FCurrentSelectedStage;
+  if (code == SelectionSource && FHasPreview) {
+    FSourcePreview->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, -1));
+    if (FSourcePreview->Shown() == TPipelinePreviewPane::psNothing) {
+      TCMAggregationPipeline_MONGODB pipeline;
+      pipeline.setCCHandle(FPipelineHandle);
+      const TCMReadAccess access(pipeline);
+      if (pipeline.GetSourcePreviewStatus() == QAPPreviewStatusFail)
+        FSourcePreview->ShowMessage(pipeline.GetSourcePreviewMsg());
+    }
+  } else if (code == SelectionOutput && FHasPreview) {
+    FResultPreview->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetOutputPreviewDataset(FCSFormHandle));
+  } else if (code >= 0) {
+    ShowStageInput(code);
+    ShowStageOutput(code);
+  }
+  UpdateOutdatedMarks();
+}
+
+void TAggregationPipelineDesignFrame::ShowStageInput(int index)
+{
+  if (!FHasPreview) {
+    FInputPreview->ShowNothing();
+    return;
+  }
+  for (int before = index - 1; before >= 0; --before) {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(StageHandle(before));
+    bool enabled = false;
+    QString message;
+    {
+      const TCMReadAccess access(stage);
+      enabled = stage.GetEnabled();
+      message = stage.GetPreviewMsg();
+    }
+    if (!enabled)
+      continue;
+    if (message.isEmpty())
+      FInputPreview->ShowNothing();
+    else if (message != u"OK"_s)
+      FInputPreview->ShowMessage(message);
+    else
+      FInputPreview->ShowDataset(FCSFormHandle,
+                                 CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, before));
+    return;
+  }
+  FInputPreview->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, -1));
+}
+
+void TAggregationPipelineDesignFrame::ShowStageOutput(int index)
+{
+  TCMAggregationPipelineStage_MONGODB stage;
+  stage.setCCHandle(StageHandle(index));
+  bool enabled = false;
+  QString message;
+  {
+    const TCMReadAccess access(stage);
+    enabled = stage.GetEnabled();
+    message = stage.GetPreviewMsg();
+  }
+  if (!FHasPreview || !enabled || message.isEmpty())
+    FOutputPreview->ShowNothing();
+  else if (message != u"OK"_s)
+    FOutputPreview->ShowMessage(message);
+  else
+    FOutputPreview->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, index));
+}
+
+void TAggregationPipelineDesignFrame::UpdateOutdatedMarks()
+{
+  const int code = FCurrentSelectedStage;
+  auto stageOutdated = [this](int index) { return index >= 0 && size_t(index) < FStageOutdated.size() && FStageOutdated[size_t(index)]; };
+  FSourcePreview->SetOutdated(FSourceOutdated);
+  FResultPreview->SetOutdated(FOutputOutdated);
+  if (code >= 0) {
+    FInputPreview->SetOutdated(code == 0 ? FSourceOutdated : stageOutdated(code - 1));
+    FOutputPreview->SetOutdated(stageOutdated(code));
+  }
+}
+
+void TAggregationPipelineDesignFrame::MarkOutdatedFrom(int index)
+{
+  if (!FHasPreview)
+    return;
+  FStageOutdated.resize(size_t(StageCount()), false);
+  if (index < 0)
+    FSourceOutdated = true;
+  for (size_t stage = size_t(std::max(index, 0)); stage < FStageOutdated.size(); ++stage)
+    FStageOutdated[stage] = true;
+  FOutputOutdated = true;
+  UpdateOutdatedMarks();
+}
+
+void TAggregationPipelineDesignFrame::Changed() { emit ControlChange(); }
+
+void TAggregationPipelineDesignFrame::AddStage(const QString& op, const QString& text)
+{
+  if (!FCSFormHandle || FIsProcessing)
+    return;
+  const int at = FCurrentSelectedStage >= 0 ? FCurrentSelectedStage + 1 : StageCount();
+  if (!CCDeverir->aggregationPipelineFormAddStage(FCSFormHandle, op, text, true))
+    return;
+  const int last = StageCount() - 1;
+  if (at < last)
+    CCDeverir->aggregationPipelineFormMoveStage(FCSFormHandle, last, at);
+  FStageOutdated.insert(FStageOutdated.begin() + std::min<size_t>(size_t(at), FStageOutdated.size()), false);
+  MarkOutdatedFrom(at);
+  FCurrentSelectedStage = at;
+  RebuildStageList();
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::DeleteStage(int index)
+{
+  // The source, the output or nothing selected: there is no stage to delete.
+  if (index < 0 || index >= StageCount() || FIsProcessing)
+    return;
+  if (WConfirmDelete(Translate(u"Are you sure to delete Stage %d?"_s).replace(u"%d"_s, QString::number(index + 1))) != mrOk)
+    return;
+  CCDeverir->aggregationPipelineFormDeleteStage(FCSFormHandle, index);
+  if (size_t(index) < FStageOutdated.size())
+    FStageOutdated.erase(FStageOutdated.begin() + index);
+  MarkOutdatedFrom(index);
+  FCurrentSelectedStage = std::min(index, StageCount() - 1);
+  if (FCurrentSelectedStage < 0)
+    FCurrentSelectedStage = SelectionSource;
+  RebuildStageList();
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::MoveStage(int from, int to)
+{
+  if (FIsProcessing || !CCDeverir->aggregationPipelineFormMoveStage(FCSFormHandle, from, to))
+    return;
+  MarkOutdatedFrom(std::min(from, to));
+  FCurrentSelectedStage = to;
+  RebuildStageList();
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::SetStageEnabled(int index, bool enabled)
+{
+  if (!CCDeverir->aggregationPipelineFormSetStageEnabled(FCSFormHandle, index, enabled))
+    return;
+  MarkOutdatedFrom(index);
+  if (FCurrentSelectedStage == index)
+    ShowPreviews();
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::StageTextEdited()
+{
+  const int index = FCurrentSelectedStage;
+  if (index < 0 || FLoading)
+    return;
+  {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(StageHandle(index));
+    const TCMReadWriteAccess access(stage);
+    stage.SetMQL(FScriptEditor->toPlainText());
+  }
+  CCDeverir->aggregationPipelineFormUpdateStageControlFromMQL(FCSFormHandle, index);
+  QString error;
+  {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(StageHandle(index));
+    const TCMReadAccess access(stage);
+    error = stage.GetParseMQLErrMsg();
+  }
+  FParseError->setText(error);
+  FParseError->setVisible(!error.isEmpty());
+  if (QListWidgetItem* item = FStageList->item(index + 1)) {
+    const QSignalBlocker blocker(FStageList);
+    QString text = item->text().section(u"  ("_s, 0, 0);
+    if (!error.isEmpty())
+      text += u"  ("_s + Translate(u"Error"_s) + u')';
+    item->setText(text);
+  }
+  MarkOutdatedFrom(index);
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::OperatorChosen()
+{
+  const int index = FCurrentSelectedStage;
+  const QString op = FStageOptions->currentText().trimmed();
+  if (index < 0 || op.isEmpty())
+    return;
+  QString current;
+  {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(StageHandle(index));
+    const TCMReadAccess access(stage);
+    current = stage.GetOp();
+  }
+  if (current == op)
+    return;
+  CCDeverir->aggregationPipelineFormUpdateStageOp(FCSFormHandle, index, op);
+  MarkOutdatedFrom(index);
+  RebuildStageList();
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::SourceCollectionChanged(const QString& text)
+{
+  if (FLoading || !FPipelineHandle)
+    return;
+  QString old;
+  {
+    TCMAggregationPipeline_MONGODB pipeline;
+    pipeline.setCCHandle(FPipelineHandle);
+    const TCMReadWriteAccess access(pipeline);
+    old = pipeline.GetCollection();
+    pipeline.SetCollection(text);
+  }
+  if (old == text)
+    return;
+  if (QListWidgetItem* source = FStageList->item(0))
+    source->setText(Translate(u"Source"_s) + u": "_s + text);
+  MarkOutdatedFrom(SelectionSource);
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::SampleModeChosen()
+{
+  const int mode = FSampleModeBox->currentIndex() >= 0 ? FSampleModeBox->currentData().toInt() : 0;
+  {
+    TCMAggregationPipeline_MONGODB pipeline;
+    pipeline.setCCHandle(FPipelineHandle);
+    const TCMReadWriteAccess access(pipeline);
+    pipeline.SetSampleMode(TCMAggregationPipelineSampleMode(mode));
+  }
+  FSampleSizeEdit->setEnabled(FSampleModeBox->currentIndex() > 0);
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::SampleSizeEdited()
+{
+  bool ok = false;
+  const int size = FSampleSizeEdit->text().toInt(&ok);
+  {
+    TCMAggregationPipeline_MONGODB pipeline;
+    pipeline.setCCHandle(FPipelineHandle);
+    const TCMReadWriteAccess access(pipeline);
+    pipeline.SetSampleSize(ok ? size : 0);
+  }
+  Changed();
+}
+
+bool TAggregationPipelineDesignFrame::ConfirmPreviewOptions()
+{
+  const int mode = FSampleModeBox->currentIndex() >= 0 ? FSampleModeBox->currentData().toInt() : 0;
+  bool ok = false;
+  int size = FSampleSizeEdit->text().toInt(&ok);
+  if (!ok)
+    size = 0;
+  if (mode == FSampleMode && size == FSampleSize)
+    return true;
+  const int answer = WAskYesNoCancel(Translate(u"Apply new preview options?"_s), Translate(u"Apply"_s),
+                                     Translate(u"Discard"_s));
+  if (answer == mrYes) {
+    FSampleMode = mode;
+    FSampleSize = size;
+    return true;
+  }
+  if (answer != mrNo)
+    return false;
+  // Discard: the options confirmed last are put back, in the controls and in the pipeline.
+  FSampleModeBox->setCurrentIndex(std::min(FSampleModeBox->findData(FSampleMode), FSampleModeBox->count() - 1));
+  FSampleSizeEdit->setText(QString::number(FSampleSize));
+  FSampleSizeEdit->setEnabled(FSampleModeBox->currentIndex() > 0);
+  TCMAggregationPipeline_MONGODB pipeline;
+  pipeline.setCCHandle(FPipelineHandle);
+  const TCMReadWriteAccess access(pipeline);
+  pipeline.SetSampleMode(TCMAggregationPipelineSampleMode(FSampleMode));
+  pipeline.SetSampleSize(FSampleSize);
+  return true;
+}
+
+void TAggregationPipelineDesignFrame::PreviewExecute(std::function<void()> done)
+{
+  RunPreview(SelectionOutput, std::move(done));
+}
+
+void TAggregationPipelineDesignFrame::PreviewIndex(int index)
+{
+  RunPreview(index == SelectionNone ? SelectionOutput : index, {});
+}
+
+void TAggregationPipelineDesignFrame::RunPreview(int upToStage, std::function<void()> done)
+{
+  if (FIsProcessing || !FCSFormHandle || !ConfirmPreviewOptions())
+    return;
+  for (TPipelinePreviewPane* pane : {FSourcePreview, FInputPreview, FOutputPreview, FResultPreview})
+    pane->Detach();
+  FIsProcessing = true;
+  SetControlsEnabled(false);
+  emit PreviewStarted();
+  const TDeverirHandle form = FCSFormHandle;
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->StartThread([this, form, formID, upToStage, done = std::move(done)] {
+    CCDeverir->aggregationPipelineFormPreview(form, false, upToStage);
+    DeverirThreadCenter->Queue([this, formID, done] {
+      if (!IsFormIDAlive(formID))
+        return;
+      FIsProcessing = false;
+      FHasPreview = true;
+      FStageOutdated.assign(size_t(StageCount()), false);
+      FSourceOutdated = false;
+      FOutputOutdated = false;
+      SetControlsEnabled(true);
+      RebuildStageList();
+      if (done)
+        done();
+      emit PreviewFinished();
+    });
+  });
+}
+
+void TAggregationPipelineDesignFrame::StopPreview()
+{
+  if (FIsProcessing)
+    CCDeverir->aggregationPipelineFormPreviewStop(FCSFormHandle);
+}
+
+void TAggregationPipelineDesignFrame::SetControlsEnabled(bool enabled)
+{
+  for (QWidget* control : std::initializer_list<QWidget*>{FStageList, FAddButton, FSourceColl, FSampleModeBox,
+                                                          FStageOptions, FScriptEditor, FPreviewButton})
+    control->setEnabled(enabled);
+  FSampleSizeEdit->setEnabled(enabled && FSampleModeBox->currentIndex() > 0);
+  ShowSelectedStage();
+}
+
+void TAggregationPipelineDesignFrame::keyPressEvent(QKeyEvent* event)
+{
+  // Delete in the diagram never deletes the only stage.
+  if (event->key() == Qt::Key_Delete && FStageList->hasFocus()) {
+    if (StageCount() != 1)
+      DeleteStage(FCurrentSelectedStage);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

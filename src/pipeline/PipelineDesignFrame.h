@@ -1,0 +1,158 @@
+// The working area of the pipeline designer. Above, the stage diagram: the source, one row per
+// stage (its box switches the stage on or off) and the output, with buttons to add, delete and
+// move stages. Below, what the selection shows: nothing selected, a guide of three steps; the
+// source, its collection, the sample options and the sample's preview; a stage, its operator and
+// its text between the preview of the documents entering it and of those leaving it; the output,
+// the pipeline's result.
+//
+// The core library owns the pipeline and evaluates it: the frame reads and writes the pipeline
+// and its stages through short-lived wrappers and the facade's pipeline form members, and runs
+// previews on a worker, one at a time; they come back only while the host form lives (its form
+// identity). Main thread only.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class TPipelinePreviewPane;
+
+class TAggregationPipelineDesignFrame : public QWidget {
+  Q_OBJECT
+public:
+  // Selection codes: nothing, the output, the source; 0 and above a stage's index.
+  static constexpr int SelectionNone = -100;
+  static constexpr int SelectionOutput = -2;
+  static constexpr int SelectionSource = -1;
+
+  TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent = nullptr);
+
+  // Binds the frame to the form service and its pipeline and loads it.
+  void PrepareShow(TDeverirHandle formService, TDeverirHandle pipeline);
+  // Reloads the diagram, the source options and the selection from the pipeline.
+  void ObjectToControl();
+
+  int CurrentSelection() const { return FCurrentSelectedStage; }
+  void Select(int code);
+  int StageCount() const;
+
+  // A new stage after the selected one (at the end when no stage is selected); it is selected.
+  void AddStage(const QString& op, const QString& text);
+  // Asks "Are you sure to delete Stage %d?" first; nothing happens for an index that is no stage.
+  void DeleteStage(int index);
+  void MoveStage(int from, int to);
+  void SetStageEnabled(int index, bool enabled);
+
+  // The preview of the whole pipeline (through the output) or up to the stage (-1 the sample),
+  // after the sample options are confirmed; done runs once it has ended. A second preview while
+  // one runs, or a cancelled confirmation, starts nothing.
+  void PreviewExecute(std::function<void()> done = {});
+  void PreviewIndex(int index);
+  void StopPreview();
+  bool IsProcessing() const { return FIsProcessing; }
+
+  // The controls, for the host and for tests.
+  QListWidget* StageList() const { return FStageList; }
+  QPlainTextEdit* ScriptEditor() const { return FScriptEditor; }
+  QComboBox* OperatorCombo() const { return FStageOptions; }
+  QComboBox* SourceCollectionCombo() const { return FSourceColl; }
+  QComboBox* SampleModeCombo() const { return FSampleModeBox; }
+  QLineEdit* SampleSizeEdit() const { return FSampleSizeEdit; }
+  QLabel* TitleLabel() const { return FTitle; }
+  QLabel* ParseErrorLabel() const { return FParseError; }
+  QStackedWidget* LowerArea() const { return FLowerArea; }
+  TPipelinePreviewPane* SourcePreview() const { return FSourcePreview; }
+  TPipelinePreviewPane* InputPreview() const { return FInputPreview; }
+  TPipelinePreviewPane* OutputPreview() const { return FOutputPreview; }
+  TPipelinePreviewPane* ResultPreview() const { return FResultPreview; }
+  QPushButton* PreviewButton() const { return FPreviewButton; }
+
+signals:
+  // The pipeline was changed through the frame.
+  void ControlChange();
+  // A preview has ended and its panes show what it left.
+  void PreviewFinished();
+  // A preview has started; the panes wait for its end.
+  void PreviewStarted();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  QWidget* CreateGuidePage();
+  QWidget* CreateSourcePage();
+  QWidget* CreateStagePage();
+  QWidget* CreateOutputPage();
+  QWidget* CreateDiagram();
+
+  void RebuildStageList();
+  void StageListSelectionChanged();
+  void StageItemChanged(QListWidgetItem* item);
+  void ShowSelectedStage();
+  void ShowPreviews();
+  void StageTextEdited();
+  void OperatorChosen();
+  void SourceCollectionChanged(const QString& text);
+  void SampleModeChosen();
+  void SampleSizeEdited();
+  bool ConfirmPreviewOptions();
+  void RunPreview(int upToStage, std::function<void()> done);
+  void SetControlsEnabled(bool enabled);
+  // The previews from this stage on (and the output's) no longer match the pipeline.
+  void MarkOutdatedFrom(int index);
+  void UpdateOutdatedMarks();
+  void Changed();
+  TDeverirHandle StageHandle(int index) const;
+  // The output of the nearest switched-on stage before the index, or the sample.
+  void ShowStageInput(int index);
+  void ShowStageOutput(int index);
+  int RowOfSelection(int code) const;
+
+  const uint32_t FParentFormID;
+  TDeverirHandle FCSFormHandle = 0;
+  TDeverirHandle FPipelineHandle = 0;
+  int FCurrentSelectedStage = SelectionNone;
+  bool FIsProcessing = false;
+  bool FHasPreview = false;
+  int32_t FSampleMode = 0;
+  int32_t FSampleSize = 0;
+  // Outdated previews: one flag per stage (its output), the sample's and the output's.
+  std::vector<bool> FStageOutdated;
+  bool FSourceOutdated = false;
+  bool FOutputOutdated = false;
+  bool FLoading = false;
+
+  QListWidget* FStageList = nullptr;
+  QPushButton* FAddButton = nullptr;
+  QPushButton* FDeleteButton = nullptr;
+  QPushButton* FUpButton = nullptr;
+  QPushButton* FDownButton = nullptr;
+  QLabel* FTitle = nullptr;
+  QPushButton* FPreviewButton = nullptr;
+  QStackedWidget* FLowerArea = nullptr;
+  QWidget* FGuidePage = nullptr;
+  QWidget* FSourcePage = nullptr;
+  QWidget* FStagePage = nullptr;
+  QWidget* FOutputPage = nullptr;
+  QComboBox* FSourceColl = nullptr;
+  QComboBox* FSampleModeBox = nullptr;
+  QLineEdit* FSampleSizeEdit = nullptr;
+  QComboBox* FStageOptions = nullptr;
+  QPlainTextEdit* FScriptEditor = nullptr;
+  QLabel* FParseError = nullptr;
+  TPipelinePreviewPane* FSourcePreview = nullptr;
+  TPipelinePreviewPane* FInputPreview = nullptr;
+  TPipelinePreviewPane* FOutputPreview = nullptr;
+  TPipelinePreviewPane* FResultPreview = nullptr;
+};

@@ -1,0 +1,49 @@
+// One preview of the pipeline designer: a title, then "No Preview", a message (an error, cut to
+// its first 4096 characters) or the documents of a preview dataset in a read-only data grid, and
+// a status line with the record text ("Document 1 of 20", "No Documents") or "Preview Outdated".
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+class TDataEditFrame;
+
+class TPipelinePreviewPane : public QWidget {
+  Q_OBJECT
+public:
+  // What the pane shows.
+  enum TShown { psNothing = 0, psDataset = 1, psMessage = 2 };
+
+  TPipelinePreviewPane(const QString& title, uint32_t parentFormID, QWidget* parent = nullptr);
+
+  void ShowNothing();
+  void ShowMessage(const QString& message);
+  // The dataset of the form service, read-only; nil shows nothing.
+  void ShowDataset(TDeverirHandle formService, TDeverirHandle dataset);
+  // The grid lets go of its dataset (the core library replaces it with the next preview).
+  void Detach();
+  void SetOutdated(bool outdated);
+
+  TShown Shown() const { return FShown; }
+  bool IsOutdated() const { return FOutdated; }
+  QString Message() const;
+  QString RecordText() const;
+  QString StatusText() const;
+  TDataEditFrame* Grid() const { return FGrid; }
+
+private:
+  void UpdateStatus();
+
+  QLabel* FTitle = nullptr;
+  QStackedWidget* FPages = nullptr;
+  QLabel* FNoPreview = nullptr;
+  QPlainTextEdit* FMessage = nullptr;
+  TDataEditFrame* FGrid = nullptr;
+  QLabel* FStatus = nullptr;
+  TShown FShown = psNothing;
+  bool FOutdated = false;
+};

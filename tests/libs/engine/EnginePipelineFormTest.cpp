@@ -1,0 +1,144 @@
+// The pipeline designer's form service below the facade: preview documents become dataset
+// columns in the order their fields are first met, with their types or, where documents
+// disagree, as text; a stage's text is read as its operator's argument and its error names the
+// place; imports insert, replace or cancel; a stage's kind follows its operator.
+#include "EngineDocuments.h"
+#include "EngineObjectStore.h"
+#include "EnginePipelineForm.h"
+
+#include <bson/bson.h>
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+using namespace Engine;
+
+namespace {
+
+Docs::TDocument DocumentOf(const char* json)
+{
+  bson_error_t error;
+  bson_t* bson = bson_new_from_json(reinterpret_cast<const uint8_t*>(json), -1, &error);
+  EXPECT_TRUE(bson) << error.message;
+  Docs::TDocument document = Docs::FromBson(bson);
+  bson_destroy(bson);
+  return document;
+}
+
+TEST(EnginePipelineForm, PreviewDocumentsBecomeColumnsWithTheirTypesOrTextWhereTheyDisagree)
+{
+  const TDataset dataset = DocumentsDataset({DocumentOf(R"({"a": 1, "b": "x", "c": {"d": [1, 2]}})"),
+                                             DocumentOf(R"({"b": "y", "e": true, "a": 2.5})"),
+                                             DocumentOf(R"({"a": null, "f": {"$date": "2024-01-02T03:04:05Z"}})")});
+  ASSERT_EQ(dataset.ColumnCount(), 5);
+  QStringList names;
+  for (int column = 0; column < dataset.ColumnCount(); ++column)
+    names << dataset.FieldName(column);
+  EXPECT_EQ(names, (QStringList{u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"f"_s}));
+  EXPECT_EQ(dataset.FieldType(0), DatasetFieldTypeString) << "an integer and a double disagree";
+  EXPECT_EQ(dataset.StringData(0, 1), u"2.5"_s);
+  EXPECT_TRUE(dataset.DataIsNull(0, 2));
+  EXPECT_EQ(dataset.FieldType(1), DatasetFieldTypeString);
+  EXPECT_TRUE(dataset.DataIsNull(1, 2)) << "a field a document lacks is null";
+  EXPECT_TRUE(dataset.StringData(2, 0).contains(u"[1, 2]"_s) || dataset.StringData(2, 0).contains(u"[ 1, 2 ]"_s))
+    << dataset.StringData(2, 0).toStdString();
+  EXPECT_EQ(dataset.FieldType(3), DatasetFieldTypeBool);
+  EXPECT_EQ(dataset.FieldType(4), DatasetFieldTypeDateTime);
+  EXPECT_EQ(dataset.Cell(4, 2)->toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
+}
+
+TEST(EnginePipelineForm, StageKindsFollowTheirOperators)
+{
+  struct TCase {
+    const char* Op;
+    int32_t Type;
+  };
+  for (const TCase& each : {TCase{"$match", PipelineObjectType::MatchStage},
+                            TCase{"$project", PipelineObjectType::ProjectStage},
+                            TCase{" $sort ", PipelineObjectType::SortStage}, TCase{"$limit", PipelineObjectType::Stage},
+                            TCase{"$lookup", PipelineObjectType::Stage}})
+    EXPECT_EQ(PipelineStageType(QString::fromLatin1(each.Op)), each.Type) << each.Op;
+}
+
+class EnginePipelineFormService : public ::testing::Test {
+protected:
+  void TearDown() override { FForm.ReleaseItems(); }
+  QString StageText(int index, int32_t property) const
+  {
+    const std::optional<TPropertyValue> stages = ReadObjectProperty(FForm.Pipeline(), PipelineProp::Stages);
+    const TDeverirHandle stage = std::get<TObjectList>(*stages).at(size_t(index));
+    const std::optional<TPropertyValue> value = ReadObjectProperty(stage, property);
+    return value ? std::get<QString>(*value) : QString();
+  }
+  TPipelineFormService FForm;
+};
+
+TEST_F(EnginePipelineFormService, AStageTextThatDoesNotReadNamesItsPlaceAndLeavesTheScript)
+{
+  ASSERT_TRUE(FForm.AddStage(u"$match"_s, u"{ status: 'A' }"_s, true));
+  ASSERT_TRUE(FForm.AddStage(u"$limit"_s, u"5"_s, true));
+  const QString script = FForm.Script();
+  EXPECT_TRUE(script.contains(u"$match"_s) && script.contains(u"$limit"_s)) << script.toStdString();
+  EXPECT_TRUE(StageText(0, PipelineStageProp::ParseMQLErrMsg).isEmpty());
+
+  {
+    const std::optional<TPropertyValue> stages = ReadObjectProperty(FForm.Pipeline(), PipelineProp::Stages);
+    TObjectWriter(std::get<TObjectList>(*stages).at(0)).Set(PipelineStageProp::MQL, u"{ status: }"_s);
+  }
+  ASSERT_TRUE(FForm.UpdateStageFromText(0));
+  const QString error = StageText(0, PipelineStageProp::ParseMQLErrMsg);
+  EXPECT_TRUE(error.contains(u"line 1"_s) && error.contains(u"column"_s)) << error.toStdString();
+  EXPECT_FALSE(FForm.Script().contains(u"$match"_s)) << "a stage that does not read is left out of the script";
+  QString failure;
+  EXPECT_TRUE(FForm.StagesJson(failure).isEmpty());
+  EXPECT_TRUE(failure.startsWith(u"Stage 1: "_s)) << failure.toStdString();
+}
+
+TEST_F(EnginePipelineFormService, AnImportInsertsReplacesOrCancelsAsAsked)
+{
+  ASSERT_TRUE(FForm.AddStage(u"$limit"_s, u"1"_s, true));
+  const QString script = u"db.getCollection('orders').aggregate([{ $match: { a: 1 } }, { $skip: 2 }])"_s;
+  struct TCase {
+    int32_t Answer;
+    int Stages;
+  };
+  for (const TCase& each : {TCase{-1, 1}, TCase{1, 3}, TCase{0, 2}}) {
+    int asked = -1;
+    QString error;
+    ASSERT_TRUE(FForm.ImportScript(script, u"a.js"_s,
+                                   [&](int32_t count) {
+                                     asked = count;
+                                     return each.Answer;
+                                   },
+                                   error));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(FForm.StageCount(), each.Stages) << each.Answer;
+  }
+  QString error;
+  EXPECT_FALSE(FForm.ImportScript(u"db.orders.aggregate([{ $match: }])"_s, u"b.js"_s, {}, error));
+  EXPECT_TRUE(error.startsWith(u"b.js"_s)) << error.toStdString();
+  EXPECT_EQ(FForm.StageCount(), 2);
+}
+
+TEST_F(EnginePipelineFormService, MovesAndDeletesCheckTheirIndexes)
+{
+  for (const char* op : {"$limit", "$skip", "$count"})
+    ASSERT_TRUE(FForm.AddStage(QString::fromLatin1(op), op == std::string_view("$count") ? u"'n'"_s : u"1"_s, true));
+  EXPECT_FALSE(FForm.MoveStage(0, 3));
+  EXPECT_FALSE(FForm.DeleteStage(-1));
+  EXPECT_FALSE(FForm.DeleteStage(3));
+  ASSERT_TRUE(FForm.MoveStage(2, 0));
+  EXPECT_EQ(StageText(0, PipelineStageProp::Op), u"$count"_s);
+  ASSERT_TRUE(FForm.DeleteStage(1));
+  EXPECT_EQ(StageText(1, PipelineStageProp::Op), u"$skip"_s);
+  ASSERT_TRUE(FForm.UpdateStageOp(1, u"$match"_s));
+  EXPECT_EQ(StageText(1, PipelineStageProp::Op), u"$match"_s);
+  const std::optional<TPropertyValue> stages = ReadObjectProperty(FForm.Pipeline(), PipelineProp::Stages);
+  EXPECT_EQ(ObjectTypeOf(std::get<TObjectList>(*stages).at(1)), PipelineObjectType::MatchStage)
+    << "the stage's kind follows its new operator";
+  EXPECT_EQ(StageText(1, PipelineStageProp::MQL), u"1"_s) << "its text stays";
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+// The pipeline designer over the sample's pipeline data source "Sales Lines": its stages in the
+// diagram, previews of the documents entering and leaving a stage read on a worker, stage edits
+// followed by the previews, errors named, stages added, deleted, moved and switched off, the
+// sample options confirmed, scripts exported and read back (UTF-8 and marked UTF-16), the
+// pipeline saved into the data source, the data source designer's preview and its pipeline
+// editor, and pictures in both themes.
+#include "datasource/ChartsDataSourceDesign.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "engine/CCDeverir.h"
+#include "forms/WDialogForm.h"
+#include "pipeline/PipelineDesignForm.h"
+#include "pipeline/PipelineDesignFrame.h"
+#include "pipeline/PipelinePreviewPane.h"
+#include "pipeline/PipelineSourceEditor.h"
+#include "theme/ThemePalette.h"
+#include "theme/NotificationBar.h"
+#include "workspace/ChartsDesignTabForm.h"
+#include "../chart/ChartTabFixture.h"
+#include "support/ImageChecks.h"
+#include "support/ModalDialogs.h"
+#include "support/ThemePictures.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStringEncoder>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PipelineDesigner : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(FFolder.isValid());
+    const QString path = WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true);
+    ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
+    ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
+                            FFolder.filePath(u"documents/orders.json"_s)));
+    OpenWorkspace(path);
+    FSource = DataSourceNamed(u"Sales Lines"_s);
+    ASSERT_TRUE(FSource);
+    FForm = std::make_unique<TAggregationPipelineMONGODBForm>();
+    FForm->resize(1200, 800);
+    QString error;
+    ASSERT_TRUE(FForm->PrepareShowDataSource(Service(), FSource, error)) << error.toStdString();
+  }
+  void TearDown() override
+  {
+    FForm.reset();
+    TChartTabFixture::TearDown();
+  }
+
+  TDeverirHandle DataSourceNamed(const QString& name) const
+  {
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
+        return source;
+    }
+    return 0;
+  }
+  TAggregationPipelineDesignFrame* Frame() const { return FForm->Frame(); }
+  // Runs the preview of the whole pipeline and waits for its end.
+  bool Preview() const
+  {
+    QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+    Frame()->PreviewExecute();
+    return finished.wait(30000);
+  }
+  QStringList DiagramRows() const
+  {
+    QStringList rows;
+    for (int row = 0; row < Frame()->StageList()->count(); ++row)
+      rows << Frame()->StageList()->item(row)->text();
+    return rows;
+  }
+  static QStringList Columns(const TPipelinePreviewPane* pane)
+  {
+    QStringList names;
+    const TCCDataset* dataset = pane->Grid()->CCDatasetForDisplay();
+    for (int column = 0; dataset && column < dataset->FieldCount(); ++column)
+      names << dataset->FieldInfos().at(column).FieldName;
+    return names;
+  }
+  static int64_t Rows(const TPipelinePreviewPane* pane)
+  {
+    const TCCDataset* dataset = pane->Grid()->CCDatasetForDisplay();
+    return pane->Shown() == TPipelinePreviewPane::psDataset && dataset ? dataset->RecordCount() : -1;
+  }
+  void TypeStage(int index, const QString& text) const
+  {
+    Frame()->Select(index);
+    Frame()->ScriptEditor()->setPlainText(text);
+  }
+  QString WriteScript(const QString& name, const QByteArray& bytes) const
+  {
+    const QString path = FFolder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+  // Answers the next question box with the button of that modal result.
+  static void Answer(const QString& expectedMessage, int result)
+  {
+    OnModalDialog<TWDialogForm>([expectedMessage, result](TWDialogForm& box) {
+      if (!expectedMessage.isEmpty()) {
+        EXPECT_EQ(box.laMessage->text(), expectedMessage);
+      }
+      box.done(result);
+    });
+  }
+
+  QTemporaryDir FFolder;
+  TDeverirHandle FSource = 0;
+  std::unique_ptr<TAggregationPipelineMONGODBForm> FForm;
+};
+
+TEST_F(PipelineDesigner, TheSampleSourceShowsItsStagesAndItsPreviewsFollowTheDocumentsThroughEachStage)
+{
+  EXPECT_EQ(DiagramRows(), (QStringList{u"Source: orders"_s, u"Stage 1 - $match"_s, u"Stage 2 - $unwind"_s,
+                                        u"Stage 3 - $project"_s, u"Output"_s}));
+  EXPECT_EQ(Frame()->CurrentSelection(), TAggregationPipelineDesignFrame::SelectionNone);
+  EXPECT_EQ(Frame()->LowerArea()->currentIndex(), 0) << "the guide shows while nothing is selected";
+
+  Frame()->Select(0);
+  EXPECT_EQ(Frame()->TitleLabel()->text(), u"Stage 1 - $match"_s);
+  EXPECT_EQ(Frame()->InputPreview()->Shown(), TPipelinePreviewPane::psNothing) << "no preview before the first";
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  const int64_t orders = Rows(Frame()->InputPreview());
+  const int64_t shipped = Rows(Frame()->OutputPreview());
+  ASSERT_GT(orders, 0);
+  EXPECT_GT(shipped, 0);
+  EXPECT_LT(shipped, orders) << "the $match keeps the shipped orders only";
+  EXPECT_EQ(Frame()->InputPreview()->RecordText(), u"Document 1 of %1"_s.arg(orders));
+
+  Frame()->Select(2);
+  EXPECT_EQ(Rows(Frame()->InputPreview()), Rows(Frame()->OutputPreview())) << "$project keeps every document";
+  EXPECT_GE(Rows(Frame()->InputPreview()), shipped) << "$unwind gives a document per line";
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  QStringList columns = Columns(Frame()->ResultPreview());
+  columns.sort();
+  EXPECT_EQ(columns, (QStringList{u"amount"_s, u"category"_s, u"date"_s, u"order"_s, u"product"_s, u"quantity"_s,
+                                  u"region"_s, u"segment"_s}));
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  EXPECT_EQ(Rows(Frame()->SourcePreview()), orders);
+}
+
+TEST_F(PipelineDesigner, EditingAStageChangesItsPreviewAndAStageThatDoesNotReadIsNamed)
+{
+  ASSERT_TRUE(Preview());
+  QSignalSpy changed(FForm.get(), &TAggregationPipelineMONGODBForm::ControlChange);
+  TypeStage(0, u"{ status: 'no such status' }"_s);
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_TRUE(FForm->windowTitle().startsWith(u"* "_s) || !FForm->CanClose());
+  EXPECT_EQ(Frame()->OutputPreview()->StatusText(), u"Preview Outdated"_s);
+  EXPECT_TRUE(Frame()->ParseErrorLabel()->text().isEmpty());
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  EXPECT_EQ(Rows(Frame()->OutputPreview()), 0);
+  EXPECT_EQ(Frame()->OutputPreview()->RecordText(), u"No Documents"_s);
+  EXPECT_EQ(Frame()->OutputPreview()->StatusText(), u"No Documents"_s);
+
+  // A text that does not read: its place is named, and the previews from it on show the error.
+  TypeStage(0, u"{ status: "_s);
+  const QString error = Frame()->ParseErrorLabel()->text();
+  EXPECT_TRUE(error.contains(u"line 1"_s) && error.contains(u"column"_s)) << error.toStdString();
+  EXPECT_TRUE(DiagramRows().at(1).endsWith(u"(Error)"_s));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  EXPECT_EQ(Frame()->OutputPreview()->Shown(), TPipelinePreviewPane::psMessage);
+  EXPECT_EQ(Frame()->OutputPreview()->Message(), error);
+  Frame()->Select(1);
+  EXPECT_EQ(Frame()->InputPreview()->Message(), error);
+  EXPECT_EQ(Frame()->OutputPreview()->Shown(), TPipelinePreviewPane::psNothing);
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_EQ(Frame()->ResultPreview()->Shown(), TPipelinePreviewPane::psNothing);
+
+  // Another operator keeps the text and reads it as that operator's argument.
+  TypeStage(0, u"2"_s);
+  Frame()->OperatorCombo()->setCurrentText(u"$limit"_s);
+  Frame()->OperatorCombo()->lineEdit()->editingFinished();
+  EXPECT_EQ(DiagramRows().at(1), u"Stage 1 - $limit"_s);
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  EXPECT_EQ(Rows(Frame()->OutputPreview()), 2);
+}
+
+TEST_F(PipelineDesigner, StagesAreAddedDeletedMovedAndSwitchedOff)
+{
+  Frame()->Select(2);
+  Frame()->AddStage(u"$limit"_s, u"3"_s);
+  EXPECT_EQ(DiagramRows().mid(1, 4), (QStringList{u"Stage 1 - $match"_s, u"Stage 2 - $unwind"_s,
+                                                  u"Stage 3 - $project"_s, u"Stage 4 - $limit"_s}));
+  EXPECT_EQ(Frame()->CurrentSelection(), 3);
+  Frame()->MoveStage(3, 0);
+  EXPECT_EQ(DiagramRows().at(1), u"Stage 1 - $limit"_s);
+  EXPECT_EQ(Frame()->CurrentSelection(), 0);
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  EXPECT_EQ(Rows(Frame()->OutputPreview()), 3);
+
+  // Switched off, the stage shows nothing and its documents pass unchanged.
+  Frame()->StageList()->item(1)->setCheckState(Qt::Unchecked);
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  EXPECT_EQ(Frame()->OutputPreview()->Shown(), TPipelinePreviewPane::psNothing);
+  Frame()->Select(1);
+  EXPECT_GT(Rows(Frame()->InputPreview()), 3) << "the next stage reads the whole sample";
+
+  // Deleting asks first; Cancel keeps the stage, Delete removes it; the source is no stage.
+  Answer(u"Are you sure to delete Stage 1?"_s, mrCancel);
+  Frame()->DeleteStage(0);
+  EXPECT_EQ(Frame()->StageCount(), 4);
+  Answer({}, mrOk);
+  Frame()->DeleteStage(0);
+  EXPECT_EQ(Frame()->StageCount(), 3);
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  Frame()->DeleteStage(Frame()->CurrentSelection());
+  EXPECT_EQ(Frame()->StageCount(), 3);
+}
+
+TEST_F(PipelineDesigner, ChangedSampleOptionsAreConfirmedBeforeAPreview)
+{
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  const QString confirmed = Frame()->SampleSizeEdit()->text();
+  Frame()->SampleSizeEdit()->setText(u"5"_s);
+  Frame()->SampleSizeEdit()->textEdited(u"5"_s);
+
+  QSignalSpy started(Frame(), &TAggregationPipelineDesignFrame::PreviewStarted);
+  Answer(u"Apply new preview options?"_s, mrCancel);
+  Frame()->PreviewExecute();
+  EXPECT_EQ(started.count(), 0) << "Cancel starts nothing";
+
+  Answer(u"Apply new preview options?"_s, mrNo);
+  ASSERT_TRUE(Preview());
+  EXPECT_EQ(Frame()->SampleSizeEdit()->text(), confirmed) << "Discard puts the confirmed size back";
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  EXPECT_GT(Rows(Frame()->SourcePreview()), 5);
+
+  Frame()->SampleSizeEdit()->setText(u"5"_s);
+  Frame()->SampleSizeEdit()->textEdited(u"5"_s);
+  Answer(u"Apply new preview options?"_s, mrYes);
+  ASSERT_TRUE(Preview());
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  EXPECT_EQ(Rows(Frame()->SourcePreview()), 5);
+  QSignalSpy again(Frame(), &TAggregationPipelineDesignFrame::PreviewStarted);
+  ASSERT_TRUE(Preview()) << "unchanged options ask nothing";
+
+  Frame()->SampleModeCombo()->setCurrentIndex(0);
+  Frame()->SampleModeCombo()->activated(0);
+  EXPECT_FALSE(Frame()->SampleSizeEdit()->isEnabled()) << "all documents take no size";
+}
+
+TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABrokenOneChangesNothing)
+{
+  const QString exported = FFolder.filePath(u"exported.js"_s);
+  ASSERT_TRUE(FForm->ExportScriptFile(exported));
+  QFile file(exported);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray script = file.readAll();
+  EXPECT_TRUE(script.startsWith("db.getCollection(\"orders\").aggregate(")) << script.constData();
+  FForm->Pages()->setCurrentIndex(1);
+  EXPECT_EQ(FForm->ScriptPreview()->toPlainText().toUtf8(), script);
+  EXPECT_TRUE(FForm->ExportQueryAction()->isVisible());
+  EXPECT_FALSE(FForm->ImportQueryAction()->isVisible());
+
+  const QString text = QString::fromUtf8(script);
+  struct TCase {
+    const char* Name;
+    QStringConverter::Encoding Encoding;
+  };
+  for (const TCase& each : {TCase{"utf8.js", QStringConverter::Utf8}, TCase{"utf16le.js", QStringConverter::Utf16LE},
+                            TCase{"utf16be.js", QStringConverter::Utf16BE}}) {
+    SCOPED_TRACE(each.Name);
+    QStringEncoder encoder(each.Encoding, QStringConverter::Flag::WriteBom);
+    const QString path = WriteScript(QString::fromLatin1(each.Name), encoder.encode(text));
+    Answer(u"3 stage(s) found in script. Insert to or replace the pipeline?"_s, mrNo);
+    ASSERT_TRUE(FForm->ImportScriptFile(path));
+    EXPECT_EQ(FForm->Pages()->currentIndex(), 0) << "the import shows the pipeline";
+    EXPECT_EQ(Frame()->StageCount(), 3);
+    EXPECT_EQ(CCDeverir->aggregationPipelineFormObtainMQL(FForm->CSFormHandle()), text);
+  }
+  Answer({}, mrYes);
+  ASSERT_TRUE(FForm->ImportScriptFile(exported));
+  EXPECT_EQ(Frame()->StageCount(), 6) << "inserting adds the script's stages";
+  Answer({}, mrCancel);
+  ASSERT_TRUE(FForm->ImportScriptFile(exported));
+  EXPECT_EQ(Frame()->StageCount(), 6);
+
+  // A broken script is named with its file, line and column, and the pipeline stays.
+  const QString broken = WriteScript(u"broken.js"_s, "db.getCollection(\"orders\").aggregate([\n  { $match: { a: } }\n])");
+  FBoxes.clear();
+  EXPECT_FALSE(FForm->ImportScriptFile(broken));
+  const QString shown = FBoxes.value(0);
+  EXPECT_TRUE(shown.contains(u"broken.js"_s) && shown.contains(u"line 2"_s) && shown.contains(u"column"_s))
+    << shown.toStdString();
+  EXPECT_EQ(Frame()->StageCount(), 6);
+}
+
+TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)
+{
+  Answer({}, mrOk);
+  Frame()->DeleteStage(2);
+  QString error;
+  ASSERT_TRUE(FForm->SaveToDataSource(error)) << error.toStdString();
+  TAggregationPipelineMONGODBForm reopened;
+  ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, error)) << error.toStdString();
+  EXPECT_EQ(reopened.Frame()->StageCount(), 2);
+
+  // The data source designer previews the pipeline's output and opens the pipeline editor on
+  // the pipeline node.
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] {
+    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
+    return dataset && dataset->FieldCount() > 0;
+  })) << designer->ErrorBar()->Message().toStdString();
+  const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
+  EXPECT_EQ(dataset->FieldInfos().at(0).FieldName, u"_id"_s) << "without its $project the documents stay whole";
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->Designer()->Frame()->StageCount(), 2);
+  EXPECT_FALSE(editor->ApplyButton()->isVisible());
+  editor->Designer()->Frame()->Select(0);
+  editor->Designer()->Frame()->AddStage(u"$limit"_s, u"1"_s);
+  EXPECT_TRUE(editor->IsEditing());
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(editor);
+  ASSERT_TRUE(editor->ApplyChanges());
+  EXPECT_TRUE(WaitUntil([&] { return closing.isNull(); }));
+  ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, error)) << error.toStdString();
+  EXPECT_EQ(reopened.Frame()->StageCount(), 3);
+}
+
+TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
+{
+  FForm->show();
+  ASSERT_TRUE(Preview());
+  const QString folder = TestOutputFolder(u"pipeline"_s);
+  struct TView {
+    const char* Name;
+    int Selection;
+  };
+  for (const TView& view : {TView{"guide", TAggregationPipelineDesignFrame::SelectionNone},
+                            TView{"source", TAggregationPipelineDesignFrame::SelectionSource}, TView{"stage", 0},
+                            TView{"output", TAggregationPipelineDesignFrame::SelectionOutput}}) {
+    SCOPED_TRACE(view.Name);
+    Frame()->Select(view.Selection);
+    const std::array<QImage, 2> pictures = ShootInBothThemes(FForm.get(), u"pipeline"_s, QString::fromLatin1(view.Name));
+    const QPoint corner(FForm->width() - 3, FForm->height() - 3);
+    for (const bool dark : {false, true}) {
+      EXPECT_TRUE(HasPaintedPixel(pictures[dark]));
+      EXPECT_EQ(pictures[dark].pixelColor(corner).lightness() < 128, dark) << dark;
+    }
+    EXPECT_NE(pictures[0].pixelColor(corner), pictures[1].pixelColor(corner));
+    EXPECT_TRUE(QFileInfo::exists(folder + u'/' + QString::fromLatin1(view.Name) + u"-dark.png"_s));
+  }
+}
+
+} // namespace
