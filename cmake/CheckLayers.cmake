@@ -16,7 +16,7 @@ set(DEVERIR_LAYERS
   "icons theme"
   "forms"
   "widgets controls"
-  "chart grid dataeditor datasource"
+  "chart grid dataeditor datasource import"
   "shell editor"
   "workspace"
   "startup")
