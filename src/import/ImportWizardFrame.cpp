@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -309,9 +310,9 @@ void TImportWizardFrame::MakeButtons()
 
 // Work on workers -----------------------------------------------------------------------------
 
-bool TImportWizardFrame::IsAlive() const
+bool TImportWizardFrame::TAliveCheck::operator()() const
 {
-  return IsFormIDAlive(FFrameID) && (FParentFormID == 0 || IsFormIDAlive(FParentFormID));
+  return IsFormIDAlive(Frame) && (Host == 0 || IsFormIDAlive(Host));
 }
 
 void TImportWizardFrame::BeginWork()
@@ -342,11 +343,12 @@ void TImportWizardFrame::ShowPendingError()
 void TImportWizardFrame::PerformActionAsync(std::function<void()> action, std::function<void()> finalize)
 {
   BeginWork();
-  DeverirThreadCenter->StartThread([this, action = std::move(action), finalize = std::move(finalize)] {
+  const TAliveCheck alive = AliveCheck();
+  DeverirThreadCenter->StartThread([this, alive, action = std::move(action), finalize = std::move(finalize)] {
     if (action)
       action();
-    DeverirThreadCenter->Queue([this, finalize] {
-      if (!IsAlive())
+    DeverirThreadCenter->Queue([this, alive, finalize] {
+      if (!alive())
         return;
       EndWork();
       if (finalize)
@@ -357,11 +359,11 @@ void TImportWizardFrame::PerformActionAsync(std::function<void()> action, std::f
   });
 }
 
-bool TImportWizardFrame::OnMainThread(const std::function<void()>& closure)
+bool TImportWizardFrame::OnMainThread(const TAliveCheck& alive, const std::function<void()>& closure)
 {
   bool ran = false;
-  DeverirThreadCenter->Synchronize([this, &closure, &ran] {
-    if (!IsAlive())
+  DeverirThreadCenter->Synchronize([&alive, &closure, &ran] {
+    if (!alive())
       return;
     closure();
     ran = true;
@@ -436,10 +438,11 @@ void TImportWizardFrame::PrepareShow_EmbbedMode(TDeverirHandle formService, TCMI
   UpdateCaption(true);
   DisableUI();
   const TDeverirHandle holder = FUsingHolderHandle;
-  DeverirThreadCenter->StartThread([this, holder, importType, path] {
+  const TAliveCheck alive = AliveCheck();
+  DeverirThreadCenter->StartThread([this, alive, holder, importType, path] {
     TStringItems modes;
     CCDeverir->obtainMiscList(holder, MiscImportMode, nullptr, true, false, &modes);
-    OnMainThread([&] {
+    OnMainThread(alive, [&] {
       EnableUI();
       UpdateCaption(false);
       FillImportModes(modes);
@@ -604,9 +607,8 @@ bool TImportWizardFrame::ValidateStep(TImportStep step)
 
 // On a worker: what the core library makes ready before a step is shown. The settings step
 // shows the field mappings at once, so they are made ready on Next as on Last.
-bool TImportWizardFrame::PrepareForStep(TImportStep step)
+bool TImportWizardFrame::PrepareForStep(TDeverirHandle form, TImportStep step)
 {
-  const TDeverirHandle form = FCSFormHandle;
   switch (step) {
   case isDataMapping:
     return CCDeverir->importFormPreparePossibleRecordDelimiter(form) && CCDeverir->importFormPrepareFixedWidth(form) &&
@@ -665,11 +667,13 @@ void TImportWizardFrame::NextStep()
   SaveStep(current);
   const TImportStep next = NeighbourStep(current, 1);
   BeginWork();
-  DeverirThreadCenter->StartThread([this, current, next] {
+  const TAliveCheck alive = AliveCheck();
+  const TDeverirHandle service = FCSFormHandle;
+  DeverirThreadCenter->StartThread([this, alive, service, current, next] {
     bool valid = false;
-    OnMainThread([&] { valid = ValidateStep(current); });
-    const bool ok = valid && PrepareForStep(next);
-    OnMainThread([&] {
+    OnMainThread(alive, [&] { valid = ValidateStep(current); });
+    const bool ok = valid && PrepareForStep(service, next);
+    OnMainThread(alive, [&] {
       EndWork();
       if (ok && next != current)
         ChangeStep(next);
@@ -688,20 +692,22 @@ void TImportWizardFrame::LastStep()
   if (start < 0)
     return;
   BeginWork();
-  DeverirThreadCenter->StartThread([this, steps, start, current] {
+  const TAliveCheck alive = AliveCheck();
+  const TDeverirHandle service = FCSFormHandle;
+  DeverirThreadCenter->StartThread([this, alive, service, steps, start, current] {
     TImportStep reached = current;
     for (qsizetype i = start; i < steps.size(); ++i) {
       reached = steps.at(i);
-      if (reached != current && !PrepareForStep(reached))
+      if (reached != current && !PrepareForStep(service, reached))
         break;
       if (reached == isPreview)
         break;
       bool valid = false;
-      OnMainThread([&] { valid = ValidateStep(reached); });
+      OnMainThread(alive, [&] { valid = ValidateStep(reached); });
       if (!valid)
         break;
     }
-    OnMainThread([&] {
+    OnMainThread(alive, [&] {
       EndWork();
       if (reached != current)
         ChangeStep(reached);
@@ -761,7 +767,7 @@ void TImportWizardFrame::LoadSourceStep()
   for (uint32_t i = 0; i < sourceCount; ++i) {
     const TDeverirHandle handle = FCMImport.readObject(TCMImport::ImportImportSources, int32_t(i));
     TOpened<TCMImportSource> source(handle);
-    auto* item = new QTreeWidgetItem(vtSourceFile, {source->GetSourceFile()});
+    auto* item = new QTreeWidgetItem(vtSourceFile, {QFileInfo(source->GetSourceFile()).fileName()});
     item->setData(0, HandleRole, QVariant::fromValue(handle));
     item->setToolTip(0, source->GetSourceFileLocation());
     if (const QString error = source->GetErrorMsg(); !error.isEmpty()) {
@@ -963,12 +969,15 @@ void TImportWizardFrame::LoadModeStep()
   ckContinueOnError->setChecked(FCMImport.ContinueOnError());
 }
 
+// The frame's import wrapper only reads (its bracket is held for the frame's life); writes go
+// through a bracket of their own.
 void TImportWizardFrame::SaveModeStep()
 {
+  TOpened<TCMImport> import(FCMImport.FCCHandle);
   if (QAbstractButton* checked = FImportModeGroup->checkedButton(); checked && checked->isEnabled())
-    FCMImport.SetImportMode(FImportModeGroup->id(checked));
+    import->SetImportMode(FImportModeGroup->id(checked));
   if (ckContinueOnError->isVisibleTo(tsMode))
-    FCMImport.SetContinueOnError(ckContinueOnError->isChecked());
+    import->SetContinueOnError(ckContinueOnError->isChecked());
 }
 
 // The run -------------------------------------------------------------------------------------
@@ -995,16 +1004,17 @@ void TImportWizardFrame::StartImport()
   BeginWork();
   const TDeverirHandle service = FCSFormHandle;
   const TDeverirHandle flow = FCSFlowController;
-  DeverirThreadCenter->StartThread([this, service, flow] {
+  const TAliveCheck alive = AliveCheck();
+  DeverirThreadCenter->StartThread([this, alive, service, flow] {
     bool valid = false;
-    OnMainThread([&] {
+    OnMainThread(alive, [&] {
       valid = CCDeverir->importFormValidateImportConfigurations(service, TCMImport::ImportImportMode);
     });
     if (valid) {
       CCDeverir->importFormPrepareStart(service);
       CCDeverir->startFlow(flow);
     }
-    OnMainThread([&] {
+    OnMainThread(alive, [&] {
       if (!FRunStarted) {
         EndWork();
         ShowPendingError();
@@ -1033,7 +1043,7 @@ void TImportWizardFrame::ShowRunButtons(bool running)
 
 void TImportWizardFrame::OnCSImportFormStarted(void*, const QString&, TDeverirHandle, void*, void*)
 {
-  OnMainThread([this] {
+  OnMainThread(AliveCheck(), [this] {
     FRunStarted = true;
     EndWork();
     FImportDone = false;
@@ -1060,7 +1070,7 @@ void TImportWizardFrame::OnCSImportFormCompleted(void*, const QString&, TDeverir
     const TCMReadAccess access(progress);
     success = progress.GetImportSuccess();
   }
-  OnMainThread([this, success] {
+  OnMainThread(AliveCheck(), [this, success] {
     ttProgress->stop();
     FThreadActive = false;
     FPaused = false;
@@ -1078,7 +1088,7 @@ void TImportWizardFrame::OnCSImportFormErrorMessagePopup(void*, const QString&, 
                                                          void*)
 {
   const char* text = static_cast<const char*>(ccUserInfo);
-  OnMainThread([this, text] { FErrorMessage = text ? QString::fromUtf8(text) : QString(); });
+  OnMainThread(AliveCheck(), [this, text] { FErrorMessage = text ? QString::fromUtf8(text) : QString(); });
 }
 
 void TImportWizardFrame::RefreshImportProgress()

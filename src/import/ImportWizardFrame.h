@@ -166,10 +166,15 @@ private:
   void DisableUI();
   void EnableUI();
   void UpdateCaption(bool busy);
-  // Runs closure on the main thread, waiting, while the host lives.
-  bool OnMainThread(const std::function<void()>& closure);
-  // The frame and its host still exist.
-  bool IsAlive() const;
+  // The frame's and its host's identities, taken on the main thread for a worker that comes back.
+  struct TAliveCheck {
+    uint32_t Frame;
+    uint32_t Host;
+    bool operator()() const;
+  };
+  TAliveCheck AliveCheck() const { return {FFrameID, FParentFormID}; }
+  // Runs closure on the main thread, waiting, while the frame and its host live.
+  static bool OnMainThread(const TAliveCheck& alive, const std::function<void()>& closure);
 
   void PrepareImportSteps();
   void ChangeStep(TImportStep step);
@@ -177,7 +182,7 @@ private:
   void SaveStep(TImportStep step);
   void LoadStep(TImportStep step);
   bool ValidateStep(TImportStep step);
-  bool PrepareForStep(TImportStep step);
+  static bool PrepareForStep(TDeverirHandle form, TImportStep step);
   void UpdateStepInfo(TImportStep step);
   void UpdateStepButtons(TImportStep step);
   TImportStep NeighbourStep(TImportStep step, int delta) const;
