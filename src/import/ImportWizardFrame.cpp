@@ -406,9 +406,22 @@ QString TImportWizardFrame::AskForFilePath(TCMImportType importType)
     ShowErrorBox(Translate(u"Importing an ODBC data source is not available."_s));
     return QString();
   }
-  const QString filter = FileFilter(importType);
-  const QString all = Translate(u"All files"_s) + u" (*)"_s;
-  return QFileDialog::getOpenFileName(this, FTitleCaption, QString(), filter.isEmpty() ? all : filter + u";;"_s + all);
+  const QString chosen = FileFilter(importType);
+  if (chosen.isEmpty()) {
+    ShowErrorBox(Translate(u"Importing files of this kind is not available."_s));
+    return QString();
+  }
+  // The chosen type's files first, then every other type's, then all files.
+  QStringList filters{chosen};
+  for (int32_t type = ImportTypeDBase; type <= ImportTypeJSON; ++type)
+    if (const QString filter = FileFilter(TCMImportType(type)); filter != chosen)
+      filters.append(filter);
+  filters.append(Translate(u"All files"_s) + u" (*)"_s);
+  // Qt's own dialog, drawn in the program's theme.
+  QFileDialog dialog(this, FTitleCaption, QString(), filters.join(u";;"_s));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 void TImportWizardFrame::PrepareShow_EmbbedMode(TDeverirHandle formService, TCMImportType importType,

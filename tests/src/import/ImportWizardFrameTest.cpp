@@ -241,8 +241,12 @@ TEST_F(ImportWizardFrame, AStoppedRunSaysSoAndLeavesTheTargetConsistent)
   EXPECT_TRUE(FFrame->btPrev->isVisibleTo(FFrame));
   EXPECT_TRUE(FFrame->btCancelClose->isVisibleTo(FFrame));
   EXPECT_FALSE(FFrame->ImportDone());
-  const QStringList count = TargetRows(u"SELECT count(*) FROM big"_s);
-  EXPECT_EQ(count.value(0, u"0"_s), FFrame->edProgressAdded->text().remove(QLocale().groupSeparator()));
+  // What the target holds is what the run says it added (no table when nothing was written).
+  const QString added = FFrame->edProgressAdded->text().remove(QLocale().groupSeparator());
+  if (TargetRows(u"SELECT count(*) FROM sqlite_master WHERE name = 'big'"_s) == QStringList{u"1"_s})
+    EXPECT_EQ(TargetRows(u"SELECT count(*) FROM big"_s), QStringList{added});
+  else
+    EXPECT_EQ(added, u"0"_s);
 
   // Back returns to the steps, where the import can be run again.
   FFrame->btPrev->click();
