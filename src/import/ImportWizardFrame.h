@@ -190,7 +190,6 @@ private:
   void LoadSourceStep();
   void SaveSourceStep();
   void LoadDataMappingStep();
-  void SaveDataMappingStep();
   void LoadTableSettings();
   void SaveTableSettings();
   void FormattingChanged();

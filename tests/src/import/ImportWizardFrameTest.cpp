@@ -213,6 +213,36 @@ TEST_F(ImportWizardFrame, FailedRowsAreListedWithTheirNumbers)
   EXPECT_EQ(TargetRows(u"SELECT n FROM counts ORDER BY n"_s), (QStringList{u"1"_s, u"3"_s}));
 }
 
+TEST_F(ImportWizardFrame, AChangedDelimiterReadsTheFieldsAnew)
+{
+  Prepare(WriteFile(u"pairs.csv"_s, "left;right\n1;2\n3;4\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
+  FFrame->edFieldDelimiter->setText(u","_s);
+  AndWait([&] { Q_EMIT FFrame->edFieldDelimiter->editingFinished(); });
+  ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 1);
+  EXPECT_EQ(FFrame->grFieldMapping->item(0, TImportWizardFrame::fcSource)->text(), u"left;right"_s);
+}
+
+TEST_F(ImportWizardFrame, BackOnTheFirstStepOfANewImportHandsBackToTheHost)
+{
+  Prepare(WriteFile(u"orders.csv"_s, "id\n1\n"));
+  bool back = false;
+  QObject::connect(FFrame, &TImportWizardFrame::ImportBack, [&] { back = true; });
+  EXPECT_TRUE(FFrame->btPrev->isVisibleTo(FFrame));
+  EXPECT_FALSE(FFrame->btFirst->isVisibleTo(FFrame));
+  FFrame->btPrev->click();
+  EXPECT_TRUE(back);
+  EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+  // From the settings step, Back returns to the sources without asking the core library.
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  FFrame->btPrev->click();
+  EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+  EXPECT_EQ(FFrame->laInfo->text(), u"Source Files and Target Tables"_s);
+}
+
 TEST_F(ImportWizardFrame, AStoppedRunSaysSoAndLeavesTheTargetConsistent)
 {
   QByteArray csv = "id,name\n";
