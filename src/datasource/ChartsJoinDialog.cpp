@@ -1,6 +1,7 @@
 #include "datasource/ChartsJoinDialog.h"
 
 #include "core/Localization.h"
+#include "theme/ThemePalette.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -9,11 +10,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +25,94 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList JoinComparisons{u"="_s, u"<>"_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
+
+// The join kinds by the core library's numbers less one.
+struct TJoinKind {
+  const char16_t* Caption;
+  const char16_t* Description;
+};
+constexpr TJoinKind JoinKinds[] = {
+  {u"INNER JOIN", u"Select all matched records from both tables."},
+  {u"LEFT JOIN", u"Select all records from left table and any matching records from right table."},
+  {u"RIGHT JOIN", u"Select all records from right table and any matching records from left table."},
+  {u"FULL OUTER JOIN", u"Select all records from both tables whether the other table matches or not."}};
+constexpr int JoinKindCount = int(std::size(JoinKinds));
+
+bool IsJoinKind(int joinType) { return joinType >= 1 && joinType <= JoinKindCount; }
+
+// The initial widths of the field and operator columns.
+constexpr int FieldColumnWidth = 202;
+constexpr int OperatorColumnWidth = 72;
+
+// One kind in the list: its caption and description beside the room of its picture, filled in
+// the colour of its state.
+class TJoinTypeRow final : public QWidget {
+public:
+  TJoinTypeRow(int joinType, bool selected, std::function<void(int)> chosen, QWidget* parent)
+      : QWidget(parent), FJoinType(joinType), FSelected(selected), FChosen(std::move(chosen))
+  {
+    setObjectName(u"plJoinType%1"_s.arg(joinType));
+    setCursor(Qt::PointingHandCursor);
+    const TJoinKind& kind = JoinKinds[joinType - 1];
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(80, 10, 12, 2);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(Translate(QString::fromUtf16(kind.Caption)), this);
+    title->setObjectName(u"laTitle"_s);
+    QFont font = title->font();
+    font.setPointSize(8);
+    font.setBold(true);
+    title->setFont(font);
+    auto* description = new QLabel(Translate(QString::fromUtf16(kind.Description)), this);
+    description->setObjectName(u"laDescription"_s);
+    font.setBold(false);
+    description->setFont(font);
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    description->setToolTip(description->text());
+    for (const auto& [label, role] : {std::pair{title, TThemeColor::JoinKindTitleText},
+                                      std::pair{description, TThemeColor::JoinKindDescriptionText}}) {
+      QPalette palette = label->palette();
+      palette.setColor(QPalette::WindowText, ThemeQColor(role));
+      label->setPalette(palette);
+      // The labels pass the mouse to the row.
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    texts->addWidget(title);
+    texts->addWidget(description, 1);
+    layout->addLayout(texts, 1);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    const TThemeColor role =
+      FSelected ? TThemeColor::JoinKindRowSelected : FHot ? TThemeColor::JoinKindRowHot : TThemeColor::JoinKindRow;
+    QPainter(this).fillRect(rect(), ThemeQColor(role));
+  }
+  void enterEvent(QEnterEvent*) override
+  {
+    FHot = true;
+    update();
+  }
+  void leaveEvent(QEvent*) override
+  {
+    FHot = false;
+    update();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override
+  {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      FChosen(FJoinType);
+  }
+
+private:
+  int FJoinType;
+  bool FSelected;
+  bool FHot = false;
+  std::function<void(int)> FChosen;
+};
 
 // A field cell is edited in a combo box that lists the node's fields and takes a typed name.
 class TFieldDelegate final : public QStyledItemDelegate {
@@ -51,6 +143,78 @@ private:
 
 } // namespace
 
+TJoinTypeList::TJoinTypeList(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
+{
+  setObjectName(u"JoinTypeList"_s);
+  setFixedSize(288, 277);
+  // The lines around and between the rows are the list's own background.
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, ThemeQColor(TThemeColor::JoinKindLine));
+  setPalette(palette);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(1, 1, 1, 1);
+  layout->setSpacing(1);
+}
+
+void TJoinTypeList::PrepareShow(int joinType)
+{
+  for (int code = 1; code <= JoinKindCount; ++code)
+    delete Row(code);
+  for (int code = 1; code <= JoinKindCount; ++code)
+    layout()->addWidget(new TJoinTypeRow(code, code == joinType,
+                                         [this](int chosen) {
+                                           emit JoinTypeChosen(chosen);
+                                           close();
+                                         },
+                                         this));
+}
+
+void TJoinTypeList::Popup(const QPoint& topCentre)
+{
+  move(topCentre.x() - width() / 2, topCentre.y());
+  show();
+}
+
+QWidget* TJoinTypeList::Row(int joinType) const
+{
+  return IsJoinKind(joinType) ? findChild<QWidget*>(u"plJoinType%1"_s.arg(joinType), Qt::FindDirectChildrenOnly)
+                              : nullptr;
+}
+
+void ShareJoinColumnWidths(int& left, int& right, int widthChange, bool& leftHadLast)
+{
+  constexpr int Least = 5;
+  const auto giveOddPixel = [&](int pixel) {
+    (leftHadLast ? right : left) += pixel;
+    leftHadLast = !leftHadLast;
+  };
+  if (widthChange > 0) {
+    left += widthChange / 2;
+    right += widthChange / 2;
+    if (widthChange % 2 == 1)
+      giveOddPixel(1);
+    return;
+  }
+  const int half = -widthChange / 2;
+  int rest = -widthChange;
+  for (int* column : {&left, &right}) {
+    if (*column <= Least)
+      continue;
+    const int given = std::min(half, *column - Least);
+    *column -= given;
+    rest -= given;
+  }
+  if (rest <= 0 || (left == Least && right == Least))
+    return;
+  if (left == Least)
+    right -= std::min(rest, right - Least);
+  else if (right == Least)
+    left -= std::min(rest, left - Least);
+  else
+    giveOddPixel(-1);
+}
+
 TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
 {
   setObjectName(u"ChartsJoinDialog"_s);
@@ -68,25 +232,25 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
     bold.setBold(true);
     label->setFont(bold);
   }
-  FJoinType = new QComboBox(this);
-  FJoinType->setObjectName(u"cbJoinType"_s);
+  FJoinTypeButton = new QToolButton(this);
+  FJoinTypeButton->setObjectName(u"plClickable"_s);
+  FJoinTypeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  FJoinTypeButton->setArrowType(Qt::DownArrow);
+  FJoinTypeButton->setCursor(Qt::PointingHandCursor);
+  connect(FJoinTypeButton, &QToolButton::clicked, this, &TChartsJoinDialog::ShowJoinTypeList);
   top->addWidget(FLeftTable, 1);
-  top->addWidget(FJoinType);
+  top->addWidget(FJoinTypeButton);
   top->addWidget(FRightTable, 1);
-  const std::pair<const char16_t*, const char16_t*> kinds[] = {
-    {u"INNER JOIN", u"Select all matched records from both tables."},
-    {u"LEFT JOIN", u"Select all records from left table and any matching records from right table."},
-    {u"RIGHT JOIN", u"Select all records from right table and any matching records from left table."},
-    {u"FULL OUTER JOIN", u"Select all records from both tables whether the other table matches or not."}};
-  for (int code = 1; const auto& [caption, description] : kinds) {
-    FJoinType->addItem(Translate(QString::fromUtf16(caption)), code++);
-    FJoinType->setItemData(FJoinType->count() - 1, Translate(QString::fromUtf16(description)), Qt::ToolTipRole);
-  }
+  SetJoinType(1);
   layout->addLayout(top);
   FConditions = new QTableWidget(0, 3, this);
   FConditions->setObjectName(u"vtConditions"_s);
   FConditions->setHorizontalHeaderLabels({Translate(u"Field"_s), Translate(u"Operator"_s), Translate(u"Field"_s)});
-  FConditions->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // The field columns follow the dialog's width (resizeEvent); the operator column keeps its own.
+  FConditions->horizontalHeader()->setStretchLastSection(false);
+  FConditions->setColumnWidth(0, FieldColumnWidth);
+  FConditions->setColumnWidth(1, OperatorColumnWidth);
+  FConditions->setColumnWidth(2, FieldColumnWidth);
   FConditions->verticalHeader()->hide();
   FConditions->setItemDelegateForColumn(0, new TFieldDelegate([this] { return FLeftFields; }, FConditions));
   FConditions->setItemDelegateForColumn(2, new TFieldDelegate([this] { return FRightFields; }, FConditions));
@@ -127,8 +291,7 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
 
 void TChartsJoinDialog::SetJoin(int joinType, const QList<TJoinConditionRow>& conditions)
 {
-  const int index = FJoinType->findData(joinType);
-  FJoinType->setCurrentIndex(index < 0 ? 0 : index);
+  SetJoinType(joinType);
   FConditions->setRowCount(0);
   for (const TJoinConditionRow& row : conditions)
     AddCondition(row);
@@ -173,7 +336,44 @@ void TChartsJoinDialog::accept()
   });
 }
 
-int TChartsJoinDialog::JoinType() const { return FJoinType->currentData().toInt(); }
+int TChartsJoinDialog::JoinType() const { return FJoinType; }
+
+void TChartsJoinDialog::SetJoinType(int joinType)
+{
+  FJoinType = IsJoinKind(joinType) ? joinType : 1;
+  const TJoinKind& kind = JoinKinds[FJoinType - 1];
+  FJoinTypeButton->setText(Translate(QString::fromUtf16(kind.Caption)));
+  FJoinTypeButton->setToolTip(Translate(QString::fromUtf16(kind.Description)));
+}
+
+TJoinTypeList* TChartsJoinDialog::ShowJoinTypeList()
+{
+  auto* list = new TJoinTypeList(this);
+  list->setAttribute(Qt::WA_DeleteOnClose);
+  list->PrepareShow(FJoinType);
+  connect(list, &TJoinTypeList::JoinTypeChosen, this, &TChartsJoinDialog::SetJoinType);
+  list->Popup(FJoinTypeButton->mapToGlobal(QPoint(FJoinTypeButton->width() / 2, FJoinTypeButton->height())));
+  return list;
+}
+
+void TChartsJoinDialog::resizeEvent(QResizeEvent* event)
+{
+  QDialog::resizeEvent(event);
+  // Widths before the showing are the layout's, not the user's.
+  if (FLastWindowWidth >= 0) {
+    int left = FConditions->columnWidth(0), right = FConditions->columnWidth(2);
+    ShareJoinColumnWidths(left, right, width() - FLastWindowWidth, FIsLastResizeLeftField);
+    FConditions->setColumnWidth(0, left);
+    FConditions->setColumnWidth(2, right);
+    FLastWindowWidth = width();
+  }
+}
+
+void TChartsJoinDialog::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  FLastWindowWidth = width();
+}
 
 void TChartsJoinDialog::AddCondition(const TJoinConditionRow& row)
 {

@@ -10,16 +10,41 @@
 #include "datasource/JoinDiagramView.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
+
+// The drop-down list of join kinds under the kind of "Configure Join": a row per kind (1 inner …
+// 4 full outer) with its caption and description, the current kind's row marked, a row under the
+// mouse lit. A click on a row chooses its kind and closes the list; the list closes without a
+// choice when it loses activation.
+class TJoinTypeList : public QFrame {
+  Q_OBJECT
+public:
+  explicit TJoinTypeList(QWidget* parent = nullptr);
+  // Builds the rows with the kind marked.
+  void PrepareShow(int joinType);
+  // Shows the list with its top edge centred under the point (global coordinates).
+  void Popup(const QPoint& topCentre);
+  // The row of a kind (1 to 4); nil for another number.
+  QWidget* Row(int joinType) const;
+
+signals:
+  void JoinTypeChosen(int joinType);
+};
+
+// The two field columns share every change of the dialog's width; the operator column keeps its
+// width. A growth's odd pixel goes to the left and the right column in turn (leftHadLast says
+// which had it last), and no field column becomes narrower than 5 pixels.
+void ShareJoinColumnWidths(int& left, int& right, int widthChange, bool& leftHadLast);
 
 class TChartsJoinDialog : public QDialog {
   Q_OBJECT
@@ -44,7 +69,8 @@ public:
   // The rows with both fields given, in their order.
   QList<TJoinConditionRow> Conditions() const;
 
-  QComboBox* JoinTypeBox() const { return FJoinType; }
+  // Shows the kind; a click opens the list of kinds.
+  QToolButton* JoinTypeButton() const { return FJoinTypeButton; }
   QTableWidget* ConditionGrid() const { return FConditions; }
   QLabel* LeftTableLabel() const { return FLeftTable; }
   QLabel* RightTableLabel() const { return FRightTable; }
@@ -56,13 +82,24 @@ public:
   // first row does not go up, nor the last down.
   void MoveCondition(int by);
 
+  // Opens the list of kinds under the kind; the list is freed once it closes.
+  TJoinTypeList* ShowJoinTypeList();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
 private:
   TJoinConditionRow Row(int row) const;
   void SetRow(int row, const TJoinConditionRow& values);
+  void SetJoinType(int joinType);
 
   QLabel* FLeftTable = nullptr;
   QLabel* FRightTable = nullptr;
-  QComboBox* FJoinType = nullptr;
+  QToolButton* FJoinTypeButton = nullptr;
+  int FJoinType = 1;
+  int FLastWindowWidth = -1;
+  bool FIsLastResizeLeftField = false;
   QTableWidget* FConditions = nullptr;
   QLabel* FError = nullptr;
   QPushButton* FOk = nullptr;

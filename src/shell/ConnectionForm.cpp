@@ -263,6 +263,14 @@ QLineEdit* TConnectionForm::AddPasswordEdit(QFormLayout* form, const QString& na
   QLineEdit* edit = AddEdit(form, name, caption);
   SetupPasswordEdit(edit);
   edit->installEventFilter(this);
+  // A paste or a drop from the context menu or the mouse reaches no key filter: what it brought
+  // replaces the mask as typing would.
+  connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+    if (!IsMasked(edit))
+      return;
+    FMaskedEdits.remove(edit);
+    edit->setText(TextTypedOverMask(text));
+  });
   return edit;
 }
 

@@ -474,3 +474,16 @@ QString ConnFormInitialQueriesHint(TCCConnType kind)
     return u"e.g.\r\nSET SESSION var1 ...;\r\nSET SESSION var2 ...;"_s;
   }
 }
+
+QString TextTypedOverMask(const QString& edited)
+{
+  const QString mask = QString::fromUtf16(PasswordMask);
+  qsizetype before = 0;
+  while (before < mask.size() && before < edited.size() && edited.at(before) == mask.at(before))
+    ++before;
+  qsizetype after = 0;
+  const qsizetype room = std::min(mask.size() - before, edited.size() - before);
+  while (after < room && edited.at(edited.size() - 1 - after) == mask.at(mask.size() - 1 - after))
+    ++after;
+  return edited.mid(before, edited.size() - before - after);
+}

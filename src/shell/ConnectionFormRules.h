@@ -205,6 +205,10 @@ QString ConnFormInitialQueriesHint(TCCConnType kind);
 
 // The text shown in a password edit that stands for a stored password.
 inline constexpr char16_t PasswordMask[] = u"********";
+// What the user put into a password edit that showed the mask, from the edit's text after one
+// edit (a paste, a drop, a deletion): the mask's characters kept before and after the edit are
+// taken out, whatever came in between stays.
+QString TextTypedOverMask(const QString& edited);
 
 // Adds a typed database name to a list kept sorted without regard to case: trimmed, and only
 // when it is not empty and not there yet in any case. The index it took; -1 when nothing was

@@ -157,6 +157,12 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::InfoEmptyText, 0xB0B0B0, 0xACACAC},
   {TThemeColor::InfoSubtitleText, 0x787878, 0xAAAAAA},
   {TThemeColor::InfoLabelText, 0x808080, 0x777777},
+  {TThemeColor::JoinKindRow, 0x303030, 0xFFFFFF},
+  {TThemeColor::JoinKindRowHot, 0x585858, RGB(0xDE, 0xF3, 0xFF)},
+  {TThemeColor::JoinKindRowSelected, RGB(0x80, 0xC0, 0xF0), RGB(0xB3, 0xE4, 0xFF)},
+  {TThemeColor::JoinKindLine, 0x505050, 0xD6D6D6},
+  {TThemeColor::JoinKindTitleText, 0xF0F0F0, clWindowText},
+  {TThemeColor::JoinKindDescriptionText, 0xD0D0D0, 0x585858},
 };
 
 constexpr bool RowsFollowTheEnumeration()

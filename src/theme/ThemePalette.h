@@ -189,6 +189,14 @@ enum class TThemeColor {
   InfoEmptyText,    // the info pane's message while no object is selected
   InfoSubtitleText, // the subtitle under the object's name
   InfoLabelText,    // the captions of the object's values
+
+  // The join kind list of "Configure Join".
+  JoinKindRow,             // a kind's row
+  JoinKindRowHot,          // a row under the mouse
+  JoinKindRowSelected,     // the row of the join's current kind
+  JoinKindLine,            // the list's frame and the lines between its rows
+  JoinKindTitleText,       // a kind's caption
+  JoinKindDescriptionText, // a kind's description
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <latch>
 #include <memory>
 #include <semaphore>
@@ -89,6 +90,23 @@ TEST_F(DeverirThreadCenterTest, ShutDownServesWorkersThatSynchronize)
   Center->WaitThreadsTerminate();
 
   EXPECT_EQ(served, 4);
+}
+
+TEST_F(DeverirThreadCenterTest, ShutDownWaitsForAWorkerThatAQueuedClosureStarts)
+{
+  // A chain of jobs, each started on the main thread when the one before it has ended: shutting
+  // down ends the whole chain, however late its last link starts.
+  std::atomic<int> ended{0};
+  std::function<void(int)> start = [&](int left) {
+    Center->StartThread([&, left] {
+      ++ended;
+      if (left > 0)
+        Center->Queue([&, left] { start(left - 1); });
+    });
+  };
+  start(3);
+  Center->WaitThreadsTerminate();
+  EXPECT_EQ(ended, 4);
 }
 
 class TRecordingThread final : public TDeverirThread {

@@ -61,12 +61,14 @@
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -1115,7 +1117,7 @@ TEST(ChartsJoinDialog, TheJoinsKindAndItsCompleteConditionsComeBackAsGiven)
   TChartsJoinDialog dialog;
   EXPECT_EQ(dialog.windowTitle(), u"Configure Join"_s);
   dialog.SetJoin(3, {{u"a"_s, u"<="_s, u"b"_s}, {u"c"_s, u"<>"_s, u"d"_s}});
-  EXPECT_EQ(dialog.JoinTypeBox()->currentText(), u"RIGHT JOIN"_s);
+  EXPECT_EQ(dialog.JoinTypeButton()->text(), u"RIGHT JOIN"_s);
   EXPECT_EQ(dialog.JoinType(), 3);
   dialog.AddCondition(); // left empty: not a condition
   ASSERT_EQ(dialog.Conditions().size(), 2);
@@ -1126,6 +1128,95 @@ TEST(ChartsJoinDialog, TheJoinsKindAndItsCompleteConditionsComeBackAsGiven)
   EXPECT_EQ(dialog.Conditions().value(0).LeftField, u"c"_s);
   dialog.SetJoin(99, {});
   EXPECT_EQ(dialog.JoinType(), 1); // an unknown kind shows as inner
+}
+
+TEST(ChartsJoinDialog, TheKindListMarksTheJoinsKindAndAClickedRowChoosesItAndClosesTheList)
+{
+  struct TCase {
+    int Kind;
+    int Clicked;
+    int Chosen;
+    QString Caption;
+  };
+  const TCase cases[] = {
+    {1, 2, 2, u"LEFT JOIN"_s},
+    {2, 4, 4, u"FULL OUTER JOIN"_s},
+    {3, 3, 3, u"RIGHT JOIN"_s}, // the marked row keeps the kind
+    {0, 1, 1, u"INNER JOIN"_s}, // no kind opens as inner
+  };
+  TChartsJoinDialog dialog;
+  dialog.show();
+  for (const TCase& c : cases) {
+    dialog.SetJoin(c.Kind, {});
+    QPointer<TJoinTypeList> list = dialog.ShowJoinTypeList();
+    ASSERT_TRUE(list && list->isVisible()) << c.Kind;
+    for (int kind = 1; kind <= 4; ++kind)
+      ASSERT_NE(list->Row(kind), nullptr) << kind;
+    EXPECT_EQ(list->Row(5), nullptr);
+    QTest::mouseClick(list->Row(c.Clicked), Qt::LeftButton, {}, QPoint(150, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&list] { return list.isNull(); }, 20000)) << c.Kind;
+    EXPECT_EQ(dialog.JoinType(), c.Chosen) << c.Kind;
+    EXPECT_EQ(dialog.JoinTypeButton()->text(), c.Caption) << c.Kind;
+  }
+}
+
+TEST(ChartsJoinDialog, TheKindListIsDrawnInTheColoursOfTheTheme)
+{
+  TChartsJoinDialog dialog;
+  dialog.SetJoin(2, {});
+  const auto pictures = DrawInBothThemes([&dialog](bool dark) {
+    QPointer<TJoinTypeList> list = dialog.ShowJoinTypeList();
+    const QImage picture = list->grab().toImage();
+    picture.save(TestOutputFolder(u"data-source-designer"_s) + (dark ? u"/join-kinds-dark.png"_s : u"/join-kinds-light.png"_s));
+    // Where each row's colour shows: the room of the picture on its left.
+    const auto at = [&](int kind) { return picture.pixelColor(list->Row(kind)->geometry().topLeft() + QPoint(20, 30)); };
+    const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    EXPECT_EQ(at(2), ThemeQColor(TThemeColor::JoinKindRowSelected, theme)) << dark;
+    EXPECT_EQ(at(1), ThemeQColor(TThemeColor::JoinKindRow, theme)) << dark;
+    EXPECT_EQ(picture.pixelColor(0, 0), ThemeQColor(TThemeColor::JoinKindLine, theme)) << dark;
+    list->close();
+    return picture;
+  });
+  EXPECT_NE(pictures[0].pixelColor(20, 30), pictures[1].pixelColor(20, 30));
+}
+
+TEST(ChartsJoinDialog, TheFieldColumnsShareWidthChangesInTurnAndKeepFivePixels)
+{
+  struct TCase {
+    int Left, Right;
+    bool LeftHadLast;
+    int Change;
+    int ExpectedLeft, ExpectedRight;
+    bool ExpectedLeftHadLast;
+  };
+  const TCase cases[] = {
+    {202, 202, false, 3, 204, 203, true},   // the odd pixel to the left
+    {204, 203, true, 3, 205, 205, false},   // then to the right
+    {202, 202, false, 4, 204, 204, false},  // an even growth is shared alike
+    {202, 202, false, -3, 200, 201, true},  // the odd pixel taken from the left
+    {202, 202, true, -3, 201, 200, false},  // or from the right
+    {10, 300, false, -100, 5, 205, false},  // the left stops at 5, the right gives the rest
+    {300, 10, false, -100, 205, 5, false},  // and the other way round
+    {202, 202, false, -1000, 5, 5, false},  // both stop at 5
+    {5, 5, true, -10, 5, 5, true},
+    {202, 202, false, 0, 202, 202, false},
+  };
+  for (const TCase& c : cases) {
+    int left = c.Left, right = c.Right;
+    bool leftHadLast = c.LeftHadLast;
+    ShareJoinColumnWidths(left, right, c.Change, leftHadLast);
+    EXPECT_EQ(std::tuple(left, right, leftHadLast), std::tuple(c.ExpectedLeft, c.ExpectedRight, c.ExpectedLeftHadLast))
+      << c.Left << ' ' << c.Right << ' ' << c.Change;
+  }
+  // The shown dialog: a wider window widens the field columns, the operator column stays.
+  TChartsJoinDialog dialog;
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitFor([&dialog] { return dialog.isVisible(); }, 20000));
+  QTableWidget* grid = dialog.ConditionGrid();
+  const int fields = grid->columnWidth(0) + grid->columnWidth(2), operatorWidth = grid->columnWidth(1);
+  dialog.resize(dialog.width() + 41, dialog.height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->columnWidth(0) + grid->columnWidth(2) == fields + 41; }, 20000));
+  EXPECT_EQ(grid->columnWidth(1), operatorWidth);
 }
 
 TEST(ChartsJoinDialog, UpAndDownMoveTheCurrentConditionWithItsValuesAndStopAtTheEnds)

@@ -21,8 +21,9 @@ protected:
   void TearDown() override
   {
     FThreads->WaitThreadsTerminate();
-    DeverirThreadCenter = nullptr;
+    // Freed before the global lets go of it: its destructor waits for workers that still queue.
     FThreads.reset();
+    DeverirThreadCenter = nullptr;
   }
 
   // Serves the main thread's events until the condition holds; false after a generous bound.

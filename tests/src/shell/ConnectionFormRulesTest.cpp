@@ -486,3 +486,21 @@ TEST(ConnectionFormRules, AddressEntriesNameTheirHostAndPort)
 }
 
 } // namespace
+
+TEST(ConnectionFormRules, WhatIsPutOverTheMaskReplacesIt)
+{
+  const struct {
+    QString Edited;
+    QString Typed;
+  } cases[] = {
+    {u"********pw"_s, u"pw"_s},       // pasted at the end, where the cursor stands
+    {u"pw********"_s, u"pw"_s},       // dropped at the start
+    {u"***pw*****"_s, u"pw"_s},       // dropped inside
+    {u"s3cret"_s, u"s3cret"_s},       // the whole mask selected and replaced
+    {u"*******"_s, QString()},        // one character of the mask deleted
+    {QString(), QString()},           // the mask cut
+    {u"********a*"_s, u"a*"_s},       // a password ending in an asterisk keeps it
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TextTypedOverMask(c.Edited), c.Typed) << c.Edited.toStdString();
+}

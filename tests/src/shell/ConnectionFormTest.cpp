@@ -316,6 +316,16 @@ TEST_F(ConnectionFormTest, EditingShowsTheMaskAndKeepsThePasswordUnlessTyped)
   ASSERT_TRUE(Save());
   EXPECT_EQ(PasswordOf(server), u"********"_s);
 
+  // A paste from the context menu reaches no key: what it brought is the new password.
+  OpenSaved(server, TConnectionDialogMode::Edit);
+  password = Edit(u"edPassword"_s);
+  QGuiApplication::clipboard()->setText(u"pasted"_s);
+  password->end(false);
+  password->paste();
+  EXPECT_EQ(password->text(), u"pasted"_s);
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(PasswordOf(server), u"pasted"_s);
+
   // Typing clears the mask first; an edit left empty saves the empty password.
   OpenSaved(server, TConnectionDialogMode::Edit);
   password = Edit(u"edPassword"_s);
