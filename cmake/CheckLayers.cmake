@@ -16,7 +16,7 @@ set(DEVERIR_LAYERS
   "icons theme"
   "forms"
   "widgets controls"
-  "chart grid dataeditor datasource pipeline"
+  "chart grid dataeditor datasource pipeline import"
   "shell editor"
   "workspace"
   "startup")

@@ -42,6 +42,7 @@ enum TValueListNumber : int32_t {
   MiscForeignKeyChecksType = 620,
   MiscImportDateOrder = 624,
   MiscImportDateTimeOrder = 625,
+  MiscImportMode = 638,
   MiscImportType = 640,
   MiscChartsDataSourceCustomChangeTypeFieldFieldType = 643,
   MiscChartsDataSourceDataProfilingSamplingMode = 645,
@@ -162,6 +163,14 @@ std::optional<TMiscItems> FixedValueList(int32_t number)
     return Enumerated({"MDY", "DMY", "YMD", "YDM", "DYM", "MYD"});
   case MiscImportDateTimeOrder:
     return Enumerated({"Date Time", "Time Date", "Date Time Time Zone", "Time Date Time Zone", "Time Time Zone Date"});
+  // The import modes by their codes, which the writer's modes follow.
+  case MiscImportMode:
+    return Enumerated({"Append: add records to the destination table",
+                       "Update: update the destination with records from the source",
+                       "Append/Update: update a record that exists in the destination; add it otherwise",
+                       "Append without update: add only records that are not in the destination",
+                       "Delete: delete records in the destination that match records in the source",
+                       "Copy: delete all records in the destination, repopulate from the source"});
   // The kinds of file (and ODBC) a data source can import, by their import type.
   // The types a changed-type field converts to, by their TCMChartsFieldType.
   case MiscChartsDataSourceCustomChangeTypeFieldFieldType:

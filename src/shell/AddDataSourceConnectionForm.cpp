@@ -4,6 +4,7 @@
 #include "shell/ConnectionEditorHost.h"
 #include "shell/ListConnectionsForm.h"
 
+#include "core/DeverirFolders.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/DeverirTheme.h"
 #include "core/FormIdentities.h"
@@ -11,12 +12,16 @@
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
+#include "import/ImportWizardFrame.h"
 #include "model/CMServer.h"
+#include "model/CMServerSettings.h"
 #include "model/ConnectionKinds.h"
 #include "model/ConnectionTreeModel.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,7 +33,9 @@
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTreeView>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -43,7 +50,6 @@ constexpr int ServiceProviderRole = Qt::UserRole + 3;
 constexpr int ServerHandleRole = Qt::UserRole + 4;
 constexpr int ImportTypeRole = Qt::UserRole + 5;
 constexpr int32_t MiscImportTypeList = 640;
-constexpr int64_t ImportTypeText = 1;
 constexpr int NewDataSourceImageIndex = 146;
 constexpr int AddConnectionImageIndex = 128;
 
@@ -83,7 +89,11 @@ TChartsAddDataSourceConnectionForm::TChartsAddDataSourceConnectionForm(TConnecti
   setMinimumSize(size());
 }
 
-TChartsAddDataSourceConnectionForm::~TChartsAddDataSourceConnectionForm() { CloseConnectionForm(); }
+TChartsAddDataSourceConnectionForm::~TChartsAddDataSourceConnectionForm()
+{
+  CloseConnectionForm();
+  CloseFileImport();
+}
 
 void TChartsAddDataSourceConnectionForm::BuildLayout()
 {
@@ -427,6 +437,9 @@ void TChartsAddDataSourceConnectionForm::UpdateButtons()
   btNext->setVisible(firstPage && (category == ctDatabase || category == ctImportFile));
   btOK->setVisible((firstPage && category == ctUsedServers) || (!firstPage && plLinkServers->isVisibleTo(plServers)));
   btBack->setVisible(!firstPage);
+  // The import wizard brings its own buttons.
+  if (FImportFrame)
+    plBottom->setVisible(plMain->currentWidget() != FImportFrame);
   btNext->setDefault(btNext->isVisible());
   btOK->setDefault(btOK->isVisible());
 }
@@ -496,7 +509,7 @@ void TChartsAddDataSourceConnectionForm::Next()
     return;
   }
   if (vtType->currentRow() == ctImportFile) {
-    ShowErrorBox(Translate(u"Importing a file or an ODBC data source is not available."_s));
+    StartFileImport();
     return;
   }
   if (vtType->currentRow() != ctDatabase)
@@ -749,13 +762,21 @@ void TChartsAddDataSourceConnectionForm::CloseConnectionForm()
 
 void TChartsAddDataSourceConnectionForm::closeEvent(QCloseEvent* event)
 {
+  if (FImportFrame && !FImportFrame->CheckCanClose()) {
+    event->ignore();
+    return;
+  }
   CloseConnectionForm();
+  CloseFileImport();
   TBaseForm::closeEvent(event);
 }
 
 void TChartsAddDataSourceConnectionForm::reject()
 {
+  if (FImportFrame && !FImportFrame->CheckCanClose())
+    return;
   CloseConnectionForm();
+  CloseFileImport();
   TBaseForm::reject();
 }
 
@@ -797,3 +818,113 @@ QString TChartsAddDataSourceConnectionForm::InformationValue(const QString& capt
 }
 
 void TChartsAddDataSourceConnectionForm::ApplyTheme() { TBaseForm::ApplyTheme(); }
+
+void TChartsAddDataSourceConnectionForm::StartFileImport()
+{
+  const QListWidgetItem* item = vtImportFile->currentItem();
+  if (!item)
+    return;
+  const auto type = TCMImportType(item->data(ImportTypeRole).toInt());
+  CloseFileImport();
+  auto* frame = new TImportWizardFrame(plMain);
+  const QString path = frame->AskForFilePath(type);
+  if (path.isEmpty()) {
+    delete frame;
+    return;
+  }
+  const QString folder = QDir(DataFolders.DataFolder).filePath(u"Imported Files"_s);
+  if (DataFolders.DataFolder.isEmpty() || !QDir().mkpath(folder)) {
+    delete frame;
+    ShowErrorBox(Translate(u"The data folder \"%1\" cannot hold imported files."_s).arg(folder));
+    return;
+  }
+  FImportFrame = frame;
+  FImportFilePath = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + u".sqlite"_s);
+  frame->SetParentFormID(FormID());
+  frame->SetTitleCaption(windowTitle());
+  frame->hide();
+  plMain->addWidget(frame);
+  connect(frame, &TImportWizardFrame::ImportDoneRequested, this, &TChartsAddDataSourceConnectionForm::FinishFileImport);
+  connect(frame, &TImportWizardFrame::ImportBack, this, [this] {
+    // The frame is the sender: it goes once its signal has returned.
+    QTimer::singleShot(0, this, [this] {
+      CloseFileImport();
+      plMain->setCurrentWidget(plClient);
+      plBottom->show();
+      UpdateButtons();
+    });
+  });
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const QString target = FImportFilePath;
+  auto server = std::make_shared<TDeverirHandle>(0);
+  auto form = std::make_shared<TDeverirHandle>(0);
+  RunWorker(
+    [service, target, server, form] {
+      CCDeverir->chartsWorkspaceFormPrepareImportServer(service, ccSQLITE, 0, *server);
+      if (!*server)
+        return false;
+      TCMServer_SQLITE wrapper;
+      wrapper.setCCHandle(*server);
+      {
+        const TCMReadWriteAccess access(wrapper);
+        TCMServerSettings_SQLITE settings;
+        settings.setCCHandle(wrapper.getServerSettings());
+        const TCMReadWriteAccess settingsAccess(settings);
+        settings.SetString(skDatabaseFile, target);
+      }
+      *form = CCDeverir->createFormService(TCMFormType(65));
+      if (*form)
+        CCDeverir->setFormServiceUsingHolder(*form, *server);
+      return *form != 0;
+    },
+    [this, server, form, type, path](bool prepared) {
+      FImportFileServer = *server;
+      FImportFormService = *form;
+      if (!prepared || !FImportFrame) {
+        CloseFileImport();
+        return;
+      }
+      plMain->setCurrentWidget(FImportFrame);
+      UpdateButtons();
+      FImportFrame->PrepareShow_EmbbedMode(FImportFormService, type, path, true);
+    });
+}
+
+void TChartsAddDataSourceConnectionForm::FinishFileImport()
+{
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle server = FImportFileServer;
+  const QString name = edDataSourceName->text();
+  auto added = std::make_shared<TDeverirHandle>(0);
+  RunWorker(
+    [service, server, name, added] {
+      TDeverirHandle diagram = 0;
+      return CCDeverir->chartsWorkspaceFormAddDataSourceWithImportServer(service, name, server, *added, diagram);
+    },
+    [this, added](bool succeeded) {
+      if (succeeded) {
+        FImportFileServer = 0; // the workspace holds it and its file now
+        FImportFilePath.clear();
+      }
+      FinishWithResult(succeeded, *added);
+    });
+}
+
+// Drops the wizard, its form service and, unless a data source took them, its connection and the
+// database file it imported into.
+void TChartsAddDataSourceConnectionForm::CloseFileImport()
+{
+  delete FImportFrame.data();
+  if (FImportFormService) {
+    CCDeverir->deleteFormService(FImportFormService);
+    FImportFormService = 0;
+  }
+  if (FImportFileServer) {
+    CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, FImportFileServer);
+    FImportFileServer = 0;
+  }
+  if (!FImportFilePath.isEmpty()) {
+    QFile::remove(FImportFilePath);
+    FImportFilePath.clear();
+  }
+}

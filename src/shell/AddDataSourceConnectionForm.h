@@ -35,6 +35,7 @@ class TCheckableConnectionsModel;
 class TConnectionEditor;
 class TConnectionEditorFactory;
 class TConnectionTreeModel;
+class TImportWizardFrame;
 
 class TChartsAddDataSourceConnectionForm : public TBaseForm {
   Q_OBJECT
@@ -129,6 +130,11 @@ private:
   // On success the dialog closes with OK after telling which data source was made or extended.
   void FinishWithResult(bool succeeded, TDeverirHandle dataSource);
   QTreeWidgetItem* SelectedServerTypeItem() const;
+  // A file imported into an SQLite database of the data folder through the import wizard, which
+  // then becomes the new data source's connection.
+  void StartFileImport();
+  void FinishFileImport();
+  void CloseFileImport();
 
   TConnectionEditorFactory& FEditors;
   TDeverirHandle FWorkspaceDesignFormHandle = 0;
@@ -138,6 +144,12 @@ private:
   TDeverirHandle FLinkProject = 0;
   // The prepared server the embedded dialog edits; dropped when the dialog closes unsaved.
   TDeverirHandle FImportServerHandle = 0;
+  // The import wizard of a file source, its import form service and the SQLite connection it
+  // imports into (dropped unless the data source was made).
+  QPointer<TImportWizardFrame> FImportFrame;
+  TDeverirHandle FImportFormService = 0;
+  TDeverirHandle FImportFileServer = 0;
+  QString FImportFilePath;
   std::set<TDeverirHandle> FOldCheckedServersList;
   bool FIsLinkServerListEmpty = true;
   QPointer<TConnectionEditor> FConnectionForm;

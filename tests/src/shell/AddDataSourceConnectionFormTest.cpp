@@ -1,29 +1,40 @@
 // The add-data-source wizard over the sample workspace: a new PostgreSQL connection made in the
 // embedded connection dialog becomes a new data source, saved connections are linked, nothing
 // ticked is refused, a data source's own connections show checked and locked, file and ODBC
-// sources answer "not available", and the wizard is drawn in both themes.
+// sources answer "not available", a CSV file imported through the import wizard into the data
+// folder becomes a data source, and the wizard is drawn in both themes.
 #include "shell/AddDataSourceConnectionForm.h"
 
 #include "shell/CheckableConnectionsModel.h"
 #include "shell/ConnectionDialogs.h"
 #include "shell/ConnectionEditorHost.h"
 
+#include "core/DeverirFolders.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
+#include "import/ImportWizardFrame.h"
 #include "model/CONotificationCenter.h"
 
 #include "libs/engine/SavedConnections.h"
 #include "support/ConnectionDialogDriver.h"
 #include "support/FacadeContext.h"
 #include "support/FakeConnectionEditor.h"
+#include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
+#include "support/TestServers.h"
 #include "support/ThemePictures.h"
+#include "support/Waiting.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -239,12 +250,20 @@ TEST_F(AddDataSourceConnectionFormTest, WrongChoicesKeepTheFirstPage)
   const QString taken = CCDeverir->chartsWorkspaceFormObtainDataSourceName(
     FService, CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false));
   const std::vector<TCase> cases = {
-    {"file or ODBC",
+    {"ODBC",
      [&] {
        form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+       form.vtImportFile->setCurrentRow(ImportTypeODBC);
        form.Next();
      },
-     u"Importing a file or an ODBC data source is not available."_s},
+     u"Importing an ODBC data source is not available."_s},
+    {"a file kind without a reader",
+     [&] {
+       form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+       form.vtImportFile->setCurrentRow(ImportTypeParquet);
+       form.Next();
+     },
+     u"Importing files of this kind is not available."_s},
     {"taken name",
      [&] {
        form.edDataSourceName->setText(taken);
@@ -266,6 +285,71 @@ TEST_F(AddDataSourceConnectionFormTest, WrongChoicesKeepTheFirstPage)
   // Dameng is never offered at the top level.
   for (int row = 0; row < form.vtServerTypes->topLevelItemCount(); ++row)
     EXPECT_NE(form.vtServerTypes->topLevelItem(row)->text(0), u"Dameng"_s);
+}
+
+TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomesADataSource)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString savedDataFolder = std::exchange(DataFolders.DataFolder, folder.filePath(u"data"_s));
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
+  }
+  const int32_t before = DataSourceCount();
+  TChartsAddDataSourceConnectionForm& form = Open();
+  form.edDataSourceName->setText(u"Visits"_s);
+  form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+  form.vtImportFile->setCurrentRow(ImportTypeCSV);
+  QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
+  OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+    ASSERT_NE(name, nullptr);
+    name->setText(csv);
+    ASSERT_EQ(dialog.selectedFiles(), QStringList{csv});
+    static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+  });
+  form.Next();
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    wizard = form.findChild<TImportWizardFrame*>();
+    return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
+  })) << FBoxes.join(u'\n').toStdString() << (wizard ? wizard->vtSourceFile->topLevelItemCount() : -1)
+      << (form.IsBusy() ? " busy" : " idle");
+  EXPECT_EQ(form.plMain->currentWidget(), wizard);
+  EXPECT_FALSE(form.btNext->isVisibleTo(&form));
+
+  bool finished = false;
+  QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
+  wizard->btLast->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+  ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isMode);
+  std::optional<bool> outcome;
+  QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
+  wizard->btOK->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(*outcome);
+  wizard->btOK->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return added.count() == 1; }));
+
+  EXPECT_EQ(DataSourceCount(), before + 1);
+  const TDeverirHandle source = added.at(0).at(0).value<TDeverirHandle>();
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source), u"Visits"_s);
+  const QStringList files = QDir(DataFolders.DataFolder + u"/Imported Files"_s).entryList({u"*.sqlite"_s});
+  ASSERT_EQ(files.size(), 1);
+  Engine::TConnectionSettings target =
+    Engine::SqliteConnection(DataFolders.DataFolder + u"/Imported Files/"_s + files.first());
+  target.Database = DataFolders.DataFolder + u"/Imported Files/"_s + files.first();
+  EXPECT_EQ(DirectRows(u"imported-file-read"_s, target, u"SELECT day, visits FROM visits ORDER BY day"_s),
+            (QStringList{u"2024-01-01|12"_s, u"2024-01-02|30"_s}));
+  QSqlDatabase::removeDatabase(u"imported-file-read"_s);
+  FForm.reset();
+  CONotificationCenter = nullptr;
+  DataFolders.DataFolder = savedDataFolder;
 }
 
 TEST_F(AddDataSourceConnectionFormTest, AnotherKindAfterTheConnectionPageDropsTheFirstDialogAndItsConnection)

@@ -1,0 +1,1176 @@
+#include "import/ImportWizardFrame.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "core/MessageBoxes.h"
+#include "engine/CCDeverir.h"
+#include "engine/CCDeverirConventions.h"
+#include "forms/WDialogs.h"
+#include "model/CONotificationCenter.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+DEVERIR_NOTIFICATION_TABLE(TImportWizardFrame, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TImportWizardFrame, OnCSImportFormStarted),
+                           DEVERIR_NOTIFICATION_HANDLER(TImportWizardFrame, OnCSImportFormCompleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TImportWizardFrame, OnCSImportFormErrorMessagePopup))
+
+namespace {
+
+constexpr TCMMiscInfo MiscImportMode = 638;
+constexpr int32_t FirstModeSupportFlag = 32;
+constexpr int32_t IsSupportImportModeUpdate = 33;
+constexpr int32_t ModeCount = 6;
+constexpr int ProgressBarMaximum = 1000;
+constexpr int MaxProgressMessageLength = 4096;
+constexpr int HandleRole = Qt::UserRole;
+
+// A wrapper of the kind around a handle with read-write access open for its life.
+template <class T>
+class TOpened {
+public:
+  explicit TOpened(TDeverirHandle handle)
+  {
+    FWrapper.setCCHandle(handle);
+    FWrapper.beginReadWriteAccess();
+  }
+  ~TOpened() { FWrapper.endAccess(); }
+  TOpened(const TOpened&) = delete;
+  TOpened& operator=(const TOpened&) = delete;
+  T* operator->() { return &FWrapper; }
+
+private:
+  T FWrapper;
+};
+
+TDeverirHandle ItemHandle(const QTreeWidgetItem* item) { return item->data(0, HandleRole).value<TDeverirHandle>(); }
+
+// The open dialog's filter of an import type; every file for a type without one.
+QString FileFilter(TCMImportType type)
+{
+  switch (type) {
+  case ImportTypeDBase:
+    return Translate(u"DBase file"_s) + u" (*.dbf)"_s;
+  case ImportTypeText:
+    return Translate(u"Text file"_s) + u" (*.txt)"_s;
+  case ImportTypeCSV:
+    return Translate(u"CSV file"_s) + u" (*.csv)"_s;
+  case ImportTypeExcel:
+    return Translate(u"Excel file"_s) + u" (*.xls *.xlsx)"_s;
+  case ImportTypeXML:
+    return Translate(u"XML file"_s) + u" (*.xml)"_s;
+  case ImportTypeJSON:
+    return Translate(u"JSON file"_s) + u" (*.json)"_s;
+  default:
+    return QString();
+  }
+}
+
+QString CounterText(uint64_t value) { return QLocale().toString(double(value), 'f', 0); }
+
+QLabel* ReadOnlyValue(QWidget* parent)
+{
+  auto* label = new QLabel(u"0"_s, parent);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+} // namespace
+
+TImportWizardFrame::TImportWizardFrame(QWidget* owner)
+    : QWidget(owner), FTitleCaption(Translate(u"Import Wizard"_s)), ttProgress(new QTimer(this))
+{
+  SetupControls();
+  ttProgress->setInterval(50);
+  connect(ttProgress, &QTimer::timeout, this, &TImportWizardFrame::RefreshImportProgress);
+}
+
+TImportWizardFrame::~TImportWizardFrame()
+{
+  RemoveFormID(FFrameID);
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+  if (FBound) {
+    FCMImport.endAccess();
+    FCMForm.endAccess();
+  }
+}
+
+void TImportWizardFrame::SetTitleCaption(const QString& value)
+{
+  FTitleCaption = value;
+  UpdateCaption(false);
+}
+
+// Controls ------------------------------------------------------------------------------------
+
+void TImportWizardFrame::SetupControls()
+{
+  laInfo = new QLabel(this);
+  QFont font = laInfo->font();
+  font.setBold(true);
+  laInfo->setFont(font);
+  ImportPageControl = new QStackedWidget(this);
+  tsFile = MakeFilePage();
+  tsDataMapping = MakeDataMappingPage();
+  tsMode = MakeModePage();
+  tsProgress = MakeProgressPage();
+  for (QWidget* page : {tsFile, tsDataMapping, tsMode, tsProgress})
+    ImportPageControl->addWidget(page);
+  MakeButtons();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(laInfo);
+  layout->addWidget(ImportPageControl, 1);
+  layout->addWidget(plButton);
+}
+
+QWidget* TImportWizardFrame::MakeFilePage()
+{
+  auto* page = new QWidget(this);
+  vtSourceFile = new QTreeWidget(page);
+  vtSourceFile->setColumnCount(2);
+  vtSourceFile->setHeaderLabels({Translate(u"Source"_s), Translate(u"Target Table"_s)});
+  vtSourceFile->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  btAddSource = new QPushButton(Translate(u"Add File..."_s), page);
+  btRemoveSource = new QPushButton(Translate(u"Remove"_s), page);
+  connect(btAddSource, &QPushButton::clicked, this, [this] {
+    const QString path = AskForFilePath(FBrowseSourceFileType);
+    if (!path.isEmpty())
+      AddImportSource(path);
+  });
+  connect(btRemoveSource, &QPushButton::clicked, this, &TImportWizardFrame::RemoveSelectedSource);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btAddSource);
+  buttons->addWidget(btRemoveSource);
+  buttons->addStretch();
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(vtSourceFile, 1);
+  layout->addLayout(buttons);
+  return page;
+}
+
+QWidget* TImportWizardFrame::MakeDataMappingPage()
+{
+  auto* page = new QWidget(this);
+  lsTables = new QListWidget(page);
+  auto* formatting = new QGroupBox(Translate(u"Formatting"_s), page);
+  edFieldDelimiter = new QLineEdit(formatting);
+  edTextQualifier = new QLineEdit(formatting);
+  edFieldNameRow = new QSpinBox(formatting);
+  edFirstDataRow = new QSpinBox(formatting);
+  edFieldNameRow->setRange(0, 1000000);
+  edFirstDataRow->setRange(1, 1000000);
+  auto* form = new QFormLayout(formatting);
+  form->addRow(Translate(u"Field Delimiter:"_s), edFieldDelimiter);
+  form->addRow(Translate(u"Text Qualifier:"_s), edTextQualifier);
+  form->addRow(Translate(u"Field Name Row:"_s), edFieldNameRow);
+  form->addRow(Translate(u"First Data Row:"_s), edFirstDataRow);
+  for (QLineEdit* edit : {edFieldDelimiter, edTextQualifier})
+    connect(edit, &QLineEdit::editingFinished, this, &TImportWizardFrame::FormattingChanged);
+  for (QSpinBox* spin : {edFieldNameRow, edFirstDataRow})
+    connect(spin, &QSpinBox::editingFinished, this, &TImportWizardFrame::FormattingChanged);
+  meFilePreview = new QPlainTextEdit(page);
+  meFilePreview->setReadOnly(true);
+  meFilePreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+  grFieldMapping = new QTableWidget(0, fcCount, page);
+  grFieldMapping->setHorizontalHeaderLabels({Translate(u"Source Field"_s), Translate(u"Target Field"_s),
+                                             Translate(u"Type"_s), Translate(u"Length"_s), Translate(u"Key"_s)});
+  grFieldMapping->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  grFieldMapping->verticalHeader()->hide();
+  connect(lsTables, &QListWidget::currentRowChanged, this, [this] {
+    if (FLoading)
+      return;
+    SaveTableSettings();
+    LoadTableSettings();
+  });
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(formatting);
+  top->addWidget(meFilePreview, 1);
+  auto* right = new QVBoxLayout;
+  right->addLayout(top, 1);
+  right->addWidget(grFieldMapping, 2);
+  auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(lsTables, 1);
+  layout->addLayout(right, 3);
+  return page;
+}
+
+QWidget* TImportWizardFrame::MakeModePage()
+{
+  auto* page = new QWidget(this);
+  plModeButtons = new QWidget(page);
+  new QVBoxLayout(plModeButtons);
+  FImportModeGroup = new QButtonGroup(this);
+  ckContinueOnError = new QCheckBox(Translate(u"Continue on error"_s), page);
+  connect(FImportModeGroup, &QButtonGroup::idClicked, this, [this] {
+    CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportImportMode);
+  });
+  connect(ckContinueOnError, &QCheckBox::clicked, this, [this] {
+    CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportContinueOnError);
+  });
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(new QLabel(Translate(u"Import Mode"_s) + u':', page));
+  layout->addWidget(plModeButtons);
+  layout->addWidget(ckContinueOnError);
+  layout->addStretch();
+  return page;
+}
+
+QWidget* TImportWizardFrame::MakeProgressPage()
+{
+  auto* page = new QWidget(this);
+  auto* counters = new QGridLayout;
+  const std::pair<const char*, QLabel**> rows[] = {
+    {"Tables:", &edProgressTables},   {"Processed:", &edProgressProcessed}, {"Errors:", &edProgressErrors},
+    {"Added:", &edProgressAdded},     {"Updated:", &edProgressUpdated},     {"Deleted:", &edProgressDeleted},
+    {"Time:", &edProgressTime}};
+  int row = 0;
+  for (const auto& [caption, edit] : rows) {
+    *edit = ReadOnlyValue(page);
+    counters->addWidget(new QLabel(Translate(QString::fromLatin1(caption)), page), row / 4, (row % 4) * 2);
+    counters->addWidget(*edit, row / 4, (row % 4) * 2 + 1);
+    ++row;
+  }
+  ProgressBarImport = new QProgressBar(page);
+  ProgressBarImport->setRange(0, ProgressBarMaximum);
+  ProgressBarImport->setTextVisible(false);
+  meProgressMsg = new QPlainTextEdit(page);
+  meProgressMsg->setReadOnly(true);
+  laProgressResult = new QLabel(page);
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(counters);
+  layout->addWidget(ProgressBarImport);
+  layout->addWidget(meProgressMsg, 1);
+  layout->addWidget(laProgressResult);
+  return page;
+}
+
+void TImportWizardFrame::MakeButtons()
+{
+  plButton = new QWidget(this);
+  auto* layout = new QHBoxLayout(plButton);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const auto make = [&](const char* caption, void (TImportWizardFrame::*action)()) {
+    auto* button = new QPushButton(Translate(QString::fromLatin1(caption)), plButton);
+    connect(button, &QPushButton::clicked, this, action);
+    return button;
+  };
+  btPause = make("Pause", &TImportWizardFrame::PauseImport);
+  btResume = make("Resume", &TImportWizardFrame::ResumeImport);
+  btStop = make("Stop", &TImportWizardFrame::StopImport);
+  layout->addWidget(btPause);
+  layout->addWidget(btResume);
+  layout->addWidget(btStop);
+  layout->addStretch();
+  btFirst = make("<<", &TImportWizardFrame::FirstStep);
+  btPrev = make("< Back", &TImportWizardFrame::PrevStep);
+  btNext = make("Next >", &TImportWizardFrame::NextStep);
+  btLast = make(">>", &TImportWizardFrame::LastStep);
+  btOK = make("OK", &TImportWizardFrame::OKClick);
+  btCancelClose = make("Cancel", &TImportWizardFrame::CloseHostingForm);
+  for (QPushButton* button : {btFirst, btPrev, btNext, btLast, btOK, btCancelClose})
+    layout->addWidget(button);
+  for (QPushButton* button : {btPause, btResume, btStop, btFirst, btPrev, btNext, btLast, btOK})
+    button->hide();
+}
+
+// Work on workers -----------------------------------------------------------------------------
+
+bool TImportWizardFrame::TAliveCheck::operator()() const
+{
+  return IsFormIDAlive(Frame) && (Host == 0 || IsFormIDAlive(Host));
+}
+
+void TImportWizardFrame::BeginWork()
+{
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FCanClose = false;
+  UpdateCaption(true);
+  DisableUI();
+}
+
+void TImportWizardFrame::EndWork()
+{
+  EnableUI();
+  UpdateCaption(false);
+  FCanClose = true;
+  QApplication::restoreOverrideCursor();
+}
+
+void TImportWizardFrame::ShowPendingError()
+{
+  if (FErrorMessage.isEmpty())
+    return;
+  const QString message = std::exchange(FErrorMessage, QString());
+  Q_EMIT ErrorShown(message);
+  WShowError(message);
+}
+
+void TImportWizardFrame::PerformActionAsync(std::function<void()> action, std::function<void()> finalize)
+{
+  BeginWork();
+  const TAliveCheck alive = AliveCheck();
+  DeverirThreadCenter->StartThread([this, alive, action = std::move(action), finalize = std::move(finalize)] {
+    if (action)
+      action();
+    DeverirThreadCenter->Queue([this, alive, finalize] {
+      if (!alive())
+        return;
+      EndWork();
+      if (finalize)
+        finalize();
+      ShowPendingError();
+      Q_EMIT WorkFinished();
+    });
+  });
+}
+
+bool TImportWizardFrame::OnMainThread(const TAliveCheck& alive, const std::function<void()>& closure)
+{
+  bool ran = false;
+  DeverirThreadCenter->Synchronize([&alive, &closure, &ran] {
+    if (!alive())
+      return;
+    closure();
+    ran = true;
+  });
+  return ran;
+}
+
+void TImportWizardFrame::DisableUI()
+{
+  if (!FDisabled.isEmpty())
+    return;
+  for (QWidget* part : {static_cast<QWidget*>(ImportPageControl), plButton}) {
+    FDisabled.append({part, part->isEnabled()});
+    part->setEnabled(false);
+  }
+}
+
+void TImportWizardFrame::EnableUI()
+{
+  for (const auto& [part, enabled] : std::exchange(FDisabled, {}))
+    part->setEnabled(enabled);
+}
+
+void TImportWizardFrame::UpdateCaption(bool busy)
+{
+  QString caption = FTitleCaption;
+  if (busy)
+    caption = Translate(u"Preparing"_s) + u" - "_s + caption;
+  else if (!FProgressCaption.isEmpty())
+    caption = FProgressCaption + u" - "_s + caption;
+  if (window() != this)
+    window()->setWindowTitle(caption);
+}
+
+// Preparation ---------------------------------------------------------------------------------
+
+QString TImportWizardFrame::AskForFilePath(TCMImportType importType)
+{
+  if (importType == ImportTypeODBC) {
+    ShowErrorBox(Translate(u"Importing an ODBC data source is not available."_s));
+    return QString();
+  }
+  const QString chosen = FileFilter(importType);
+  if (chosen.isEmpty()) {
+    ShowErrorBox(Translate(u"Importing files of this kind is not available."_s));
+    return QString();
+  }
+  // The chosen type's files first, then every other type's, then all files.
+  QStringList filters{chosen};
+  for (int32_t type = ImportTypeDBase; type <= ImportTypeJSON; ++type)
+    if (const QString filter = FileFilter(TCMImportType(type)); filter != chosen)
+      filters.append(filter);
+  filters.append(Translate(u"All files"_s) + u" (*)"_s);
+  // Qt's own dialog, drawn in the program's theme.
+  QFileDialog dialog(this, FTitleCaption, QString(), filters.join(u";;"_s));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+void TImportWizardFrame::PrepareShow_EmbbedMode(TDeverirHandle formService, TCMImportType importType,
+                                                const QString& path, bool isNewForm)
+{
+  FCSFormHandle = formService;
+  FIsEmbbedMode = true;
+  FIsNewFormInEmbbedMode = isNewForm;
+  FUsingHolderHandle = CCDeverir->getFormServiceUsingHolder(FCSFormHandle);
+  FCSFlowController = CCDeverir->importFormObtainFlowControllerCSRef(FCSFormHandle);
+  FCMForm.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
+  FCMForm.beginUnsafeAccess();
+  FCMImport.setCCHandle(FCMForm.Import());
+  FCMImport.beginUnsafeAccess();
+  FCMProgressInfo.setCCHandle(FCMForm.ProgressInfo());
+  FBound = true;
+  if (CONotificationCenter)
+    for (const QString& name :
+         {u"CSImportFormStarted"_s, u"CSImportFormCompleted"_s, u"CSImportFormErrorMessagePopup"_s})
+      CONotificationCenter->addObserver(this, this, u"On"_s + name, name, FCMImport.FCCHandle, nullptr);
+  CCDeverir->importFormSetImportType(FCSFormHandle, importType);
+  PrepareImportSteps();
+  FCurrentStep = FImportSteps.first();
+  ShowStep(FCurrentStep);
+  UpdateStepInfo(FCurrentStep);
+  UpdateStepButtons(FCurrentStep);
+  UpdateCaption(true);
+  DisableUI();
+  const TDeverirHandle holder = FUsingHolderHandle;
+  const TAliveCheck alive = AliveCheck();
+  DeverirThreadCenter->StartThread([this, alive, holder, importType, path] {
+    TStringItems modes;
+    CCDeverir->obtainMiscList(holder, MiscImportMode, nullptr, true, false, &modes);
+    OnMainThread(alive, [&] {
+      EnableUI();
+      UpdateCaption(false);
+      FillImportModes(modes);
+      UpdateImportType(importType, path);
+      Q_EMIT Prepared();
+    });
+  });
+}
+
+void TImportWizardFrame::FillImportModes(const TStringItems& modes)
+{
+  for (QAbstractButton* button : FImportModeGroup->buttons())
+    delete button;
+  for (const TStringItem& mode : modes) {
+    auto* button = new QRadioButton(mode.Text, plModeButtons);
+    plModeButtons->layout()->addWidget(button);
+    FImportModeGroup->addButton(button, int(mode.Object));
+  }
+}
+
+void TImportWizardFrame::UpdateImportType(TCMImportType importType, const QString& path)
+{
+  if (!FIsEmbbedMode)
+    return;
+  FCurrentStep = FImportSteps.first();
+  ShowStep(FCurrentStep);
+  if (FIsNewFormInEmbbedMode) {
+    FBrowseSourceFileType = importType;
+    CCDeverir->importFormSetImportType(FCSFormHandle, importType);
+    QTreeWidgetItem* selected = vtSourceFile->currentItem();
+    if (!path.isEmpty() && (!selected || selected->parent())) {
+      const TDeverirHandle mapping = selected ? ItemHandle(selected) : 0;
+      const TDeverirHandle source = mapping ? TOpened<TCMImportTableMapping>(mapping)->ImportSource() : 0;
+      const TDeverirHandle service = FCSFormHandle;
+      PerformActionAsync(
+        [service, source, path] {
+          TDeverirHandle newSource = 0;
+          if (source)
+            CCDeverir->importFormUpdateSourceWithTableMapping(service, source, path);
+          else
+            CCDeverir->importFormInsertSourceWithTableMapping(service, 0, path, newSource);
+        },
+        [this] { LoadSourceStep(); });
+    }
+  } else {
+    LoadStep(FCurrentStep);
+  }
+  UpdateStepInfo(FCurrentStep);
+  UpdateStepButtons(FCurrentStep);
+}
+
+// Steps ---------------------------------------------------------------------------------------
+
+void TImportWizardFrame::PrepareImportSteps()
+{
+  FImportSteps = {isFile, isDataMapping};
+  CCDeverir->importFormVerifyIsSupportProperty(FCSFormHandle, TCMImportWizardForm::ImportWizardFormIsSupportUpdateImportMode);
+  if (FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportUpdateImportMode))
+    FImportSteps.append(isMode);
+  if (FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportShowPreview))
+    FImportSteps.append(isPreview);
+}
+
+TImportWizardFrame::TImportStep TImportWizardFrame::NeighbourStep(TImportStep step, int delta) const
+{
+  const qsizetype at = FImportSteps.indexOf(step);
+  if (at < 0 || at + delta < 0 || at + delta >= FImportSteps.size())
+    return step;
+  return FImportSteps.at(at + delta);
+}
+
+void TImportWizardFrame::ChangeStep(TImportStep step)
+{
+  ShowStep(step);
+  LoadStep(step);
+  UpdateStepInfo(step);
+  UpdateStepButtons(step);
+  Q_EMIT StepChanged(step);
+}
+
+void TImportWizardFrame::ShowStep(TImportStep step)
+{
+  FCurrentStep = step;
+  switch (step) {
+  case isFile:
+    ImportPageControl->setCurrentWidget(tsFile);
+    vtSourceFile->setFocus();
+    break;
+  case isDataMapping:
+    ImportPageControl->setCurrentWidget(tsDataMapping);
+    lsTables->setFocus();
+    break;
+  case isMode:
+  case isPreview: {
+    ImportPageControl->setCurrentWidget(tsMode);
+    CCDeverir->importFormVerifyIsSupportProperty(FCSFormHandle, IsSupportImportModeUpdate);
+    for (QAbstractButton* button : FImportModeGroup->buttons()) {
+      const int code = FImportModeGroup->id(button);
+      if (code >= 0 && code < ModeCount)
+        button->setEnabled(FCMForm.IsSupport(FirstModeSupportFlag + code));
+    }
+    ckContinueOnError->setVisible(
+      FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportContinueOnError));
+    break;
+  }
+  }
+}
+
+void TImportWizardFrame::SaveStep(TImportStep step)
+{
+  switch (step) {
+  case isFile:
+    SaveSourceStep();
+    break;
+  case isDataMapping:
+    SaveTableSettings();
+    break;
+  case isMode:
+  case isPreview:
+    SaveModeStep();
+    break;
+  }
+}
+
+void TImportWizardFrame::LoadStep(TImportStep step)
+{
+  switch (step) {
+  case isFile:
+    LoadSourceStep();
+    break;
+  case isDataMapping:
+    LoadDataMappingStep();
+    break;
+  case isMode:
+  case isPreview:
+    LoadModeStep();
+    break;
+  }
+}
+
+bool TImportWizardFrame::ValidateStep(TImportStep step)
+{
+  const TDeverirHandle form = FCSFormHandle;
+  switch (step) {
+  case isFile:
+    return CCDeverir->importFormValidateImportConfigurations(form, TCMImport::ImportSourceFiles) &&
+           CCDeverir->importFormValidateImportConfigurations(form, TCMImport::ImportImportSources) &&
+           CCDeverir->importFormValidateTableMapping(form, TCMImportTableMapping::ImportTableMappingIsSelected) &&
+           CCDeverir->importFormValidateTableMapping(form, TCMImportTableMapping::ImportTableMappingTargetTableName);
+  case isDataMapping:
+    return CCDeverir->importFormValidateImportConfigurations(form, TCMImport::ImportJsonTagIdentifierObj) &&
+           CCDeverir->importFormValidateImportConfigurations(form, TCMImport::ImportXMLTagIdentifier) &&
+           CCDeverir->importFormValidateFieldMapping(form, TCMImportFieldMapping::ImportFieldMappingIsSelected) &&
+           CCDeverir->importFormValidateFieldMapping(form, TCMImportFieldMapping::ImportFieldMappingTargetFieldName) &&
+           CCDeverir->importFormValidateFieldMapping(form, TCMImportFieldMapping::ImportFieldMappingFieldType);
+  case isMode:
+  case isPreview:
+    return true;
+  }
+  return true;
+}
+
+// On a worker: what the core library makes ready before a step is shown. The settings step
+// shows the field mappings at once, so they are made ready on Next as on Last.
+bool TImportWizardFrame::PrepareForStep(TDeverirHandle form, TImportStep step)
+{
+  switch (step) {
+  case isDataMapping:
+    return CCDeverir->importFormPreparePossibleRecordDelimiter(form) && CCDeverir->importFormPrepareFixedWidth(form) &&
+           CCDeverir->importFormPreparePossibleTagIdentifiers(form) && CCDeverir->importFormPrepareFieldMappings(form);
+  case isPreview:
+    CCDeverir->importFormPreparePreviews(form);
+    return true;
+  default:
+    return true;
+  }
+}
+
+void TImportWizardFrame::UpdateStepInfo(TImportStep step)
+{
+  switch (step) {
+  case isFile:
+    laInfo->setText(Translate(u"Source Files and Target Tables"_s));
+    break;
+  case isDataMapping:
+    laInfo->setText(Translate(u"Settings"_s));
+    break;
+  case isMode:
+    laInfo->setText(Translate(u"Please select a desired import mode."_s));
+    break;
+  case isPreview:
+    laInfo->setText(Translate(u"Please preview the data for this data source connection."_s));
+    break;
+  }
+}
+
+void TImportWizardFrame::UpdateStepButtons(TImportStep step)
+{
+  const bool first = !FImportSteps.isEmpty() && FImportSteps.first() == step;
+  const bool last = !FImportSteps.isEmpty() && FImportSteps.last() == step;
+  const bool preview = step == isPreview;
+  btFirst->setVisible(!first);
+  btFirst->setEnabled(!FThreadActive);
+  btPrev->setVisible(!first || FIsNewFormInEmbbedMode);
+  btPrev->setEnabled(!FThreadActive);
+  btNext->setVisible(!last && !preview && !FThreadActive);
+  btNext->setEnabled(!last);
+  btLast->setVisible(btNext->isVisibleTo(plButton));
+  btLast->setEnabled(!last);
+  btOK->setVisible(last || preview);
+  btOK->setEnabled(!FThreadActive);
+  btCancelClose->setText(Translate(u"Cancel"_s));
+  btCancelClose->setVisible(true);
+  btCancelClose->setEnabled(!FThreadActive);
+  for (QPushButton* button : {btPause, btResume, btStop})
+    button->hide();
+}
+
+void TImportWizardFrame::NextStep()
+{
+  const TImportStep current = FCurrentStep;
+  SaveStep(current);
+  const TImportStep next = NeighbourStep(current, 1);
+  BeginWork();
+  const TAliveCheck alive = AliveCheck();
+  const TDeverirHandle service = FCSFormHandle;
+  DeverirThreadCenter->StartThread([this, alive, service, current, next] {
+    bool valid = false;
+    OnMainThread(alive, [&] { valid = ValidateStep(current); });
+    const bool ok = valid && PrepareForStep(service, next);
+    OnMainThread(alive, [&] {
+      EndWork();
+      if (ok && next != current)
+        ChangeStep(next);
+      ShowPendingError();
+      Q_EMIT WorkFinished();
+    });
+  });
+}
+
+void TImportWizardFrame::LastStep()
+{
+  const TImportStep current = FCurrentStep;
+  SaveStep(current);
+  const QList<TImportStep> steps = FImportSteps;
+  const qsizetype start = steps.indexOf(current);
+  if (start < 0)
+    return;
+  BeginWork();
+  const TAliveCheck alive = AliveCheck();
+  const TDeverirHandle service = FCSFormHandle;
+  DeverirThreadCenter->StartThread([this, alive, service, steps, start, current] {
+    TImportStep reached = current;
+    for (qsizetype i = start; i < steps.size(); ++i) {
+      reached = steps.at(i);
+      if (reached != current && !PrepareForStep(service, reached))
+        break;
+      if (reached == isPreview)
+        break;
+      bool valid = false;
+      OnMainThread(alive, [&] { valid = ValidateStep(reached); });
+      if (!valid)
+        break;
+    }
+    OnMainThread(alive, [&] {
+      EndWork();
+      if (reached != current)
+        ChangeStep(reached);
+      ShowPendingError();
+      Q_EMIT WorkFinished();
+    });
+  });
+}
+
+void TImportWizardFrame::PrevStep()
+{
+  const bool onRun = ImportPageControl->currentWidget() == tsProgress;
+  if (!onRun && !FImportSteps.isEmpty() && FCurrentStep == FImportSteps.first()) {
+    Q_EMIT ImportBack();
+    return;
+  }
+  if (onRun) {
+    ChangeStep(FCurrentStep);
+    return;
+  }
+  SaveStep(FCurrentStep);
+  const TImportStep previous = NeighbourStep(FCurrentStep, -1);
+  if (previous != FCurrentStep)
+    ChangeStep(previous);
+}
+
+void TImportWizardFrame::FirstStep()
+{
+  if (FImportSteps.isEmpty())
+    return;
+  if (ImportPageControl->currentWidget() != tsProgress)
+    SaveStep(FCurrentStep);
+  if (FImportSteps.first() != FCurrentStep || ImportPageControl->currentWidget() == tsProgress)
+    ChangeStep(FImportSteps.first());
+}
+
+// The source step -----------------------------------------------------------------------------
+
+QList<TDeverirHandle> TImportWizardFrame::TableMappings(bool selectedOnly)
+{
+  QList<TDeverirHandle> mappings;
+  const uint32_t count = FCMImport.TableMappingsCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    const TDeverirHandle mapping = FCMImport.GetTableMapping(int32_t(i));
+    if (!selectedOnly || TOpened<TCMImportTableMapping>(mapping)->IsSelected())
+      mappings.append(mapping);
+  }
+  return mappings;
+}
+
+void TImportWizardFrame::LoadSourceStep()
+{
+  const TDeverirHandle current = vtSourceFile->currentItem() ? ItemHandle(vtSourceFile->currentItem()) : 0;
+  vtSourceFile->clear();
+  QHash<TDeverirHandle, QTreeWidgetItem*> sources;
+  const uint32_t sourceCount = FCMImport.ImportSourcesCount();
+  for (uint32_t i = 0; i < sourceCount; ++i) {
+    const TDeverirHandle handle = FCMImport.readObject(TCMImport::ImportImportSources, int32_t(i));
+    TOpened<TCMImportSource> source(handle);
+    auto* item = new QTreeWidgetItem(vtSourceFile, {QFileInfo(source->GetSourceFile()).fileName()});
+    item->setData(0, HandleRole, QVariant::fromValue(handle));
+    item->setToolTip(0, source->GetSourceFileLocation());
+    if (const QString error = source->GetErrorMsg(); !error.isEmpty()) {
+      item->setText(1, error);
+      item->setForeground(1, Qt::red);
+    }
+    sources.insert(handle, item);
+  }
+  for (const TDeverirHandle handle : TableMappings(false)) {
+    TOpened<TCMImportTableMapping> mapping(handle);
+    QTreeWidgetItem* parent = sources.value(mapping->ImportSource());
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(vtSourceFile);
+    item->setText(0, mapping->GetDisplayName());
+    item->setText(1, mapping->TargetTableName());
+    item->setCheckState(0, mapping->IsSelected() ? Qt::Checked : Qt::Unchecked);
+    item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    item->setData(0, HandleRole, QVariant::fromValue(handle));
+  }
+  vtSourceFile->expandAll();
+  for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
+    if (ItemHandle(*it) == current)
+      vtSourceFile->setCurrentItem(*it);
+}
+
+void TImportWizardFrame::SaveSourceStep()
+{
+  for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it) {
+    if (!(*it)->parent())
+      continue;
+    TOpened<TCMImportTableMapping> mapping(ItemHandle(*it));
+    mapping->SetIsSelected((*it)->checkState(0) == Qt::Checked);
+    mapping->SetTargetTableName((*it)->text(1).trimmed());
+  }
+}
+
+void TImportWizardFrame::AddImportSource(const QString& path)
+{
+  SaveSourceStep();
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync(
+    [service, path] {
+      TDeverirHandle source = 0;
+      CCDeverir->importFormInsertSourceWithTableMapping(service, 0, path, source);
+    },
+    [this] { LoadSourceStep(); });
+}
+
+void TImportWizardFrame::RemoveSelectedSource()
+{
+  QTreeWidgetItem* item = vtSourceFile->currentItem();
+  if (!item)
+    return;
+  SaveSourceStep();
+  const TDeverirHandle handle = ItemHandle(item);
+  const bool isMapping = item->parent() != nullptr;
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync(
+    [service, handle, isMapping] {
+      isMapping ? CCDeverir->importFormRemoveTableMapping(service, handle)
+                : CCDeverir->importFormRemoveImportSource(service, handle);
+    },
+    [this] { LoadSourceStep(); });
+}
+
+// The settings step ---------------------------------------------------------------------------
+
+TDeverirHandle TImportWizardFrame::CurrentTableMapping() const
+{
+  const QListWidgetItem* item = lsTables->currentItem();
+  return item ? item->data(HandleRole).value<TDeverirHandle>() : 0;
+}
+
+void TImportWizardFrame::LoadDataMappingStep()
+{
+  const TDeverirHandle current = FSettingsMapping;
+  FLoading = true;
+  lsTables->clear();
+  for (const TDeverirHandle handle : TableMappings(true)) {
+    auto* item = new QListWidgetItem(TOpened<TCMImportTableMapping>(handle)->GetDisplayName(), lsTables);
+    item->setData(HandleRole, QVariant::fromValue(handle));
+    if (handle == current || !lsTables->currentItem())
+      lsTables->setCurrentItem(item);
+  }
+  FLoading = false;
+  LoadTableSettings();
+}
+
+void TImportWizardFrame::LoadTableSettings()
+{
+  FSettingsMapping = CurrentTableMapping();
+  grFieldMapping->setRowCount(0);
+  meFilePreview->clear();
+  if (!FSettingsMapping)
+    return;
+  TOpened<TCMImportTableMapping> mapping(FSettingsMapping);
+  const TDeverirHandle source = mapping->ImportSource();
+  const bool textFormatting = CCDeverir->importFormVerifyIsSupportProperty(
+    FCSFormHandle, source, TCMImportWizardForm::ImportWizardFormIsSupportEncoding);
+  edFieldDelimiter->parentWidget()->setVisible(textFormatting);
+  if (textFormatting) {
+    TOpened<TCMImportSourceDataFormatting> formatting(mapping->SourceDataFormatting());
+    const QSignalBlocker blockName(edFieldNameRow);
+    const QSignalBlocker blockFirst(edFirstDataRow);
+    edFieldDelimiter->setText(formatting->readString(TCMImportSourceDataFormatting::FieldDelimiterSymbol, -1));
+    edTextQualifier->setText(formatting->readString(TCMImportSourceDataFormatting::TextQualifier, -1));
+    edFieldNameRow->setValue(int(formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1)));
+    edFirstDataRow->setValue(int(formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1)));
+  }
+  meFilePreview->setPlainText(TOpened<TCMImportSource>(source)->GetFilePreview());
+  const uint32_t count = mapping->FieldMappingsCount();
+  grFieldMapping->setRowCount(int(count));
+  for (uint32_t row = 0; row < count; ++row) {
+    const TDeverirHandle handle = mapping->GetFieldMapping(int32_t(row));
+    TOpened<TCMImportFieldMapping> field(handle);
+    const auto cell = [&](TFieldColumn column, const QString& text) {
+      auto* item = new QTableWidgetItem(text);
+      grFieldMapping->setItem(int(row), column, item);
+      return item;
+    };
+    QTableWidgetItem* sourceItem = cell(fcSource, field->SourceFieldName());
+    sourceItem->setFlags((sourceItem->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+    sourceItem->setCheckState(field->IsSelected() ? Qt::Checked : Qt::Unchecked);
+    sourceItem->setData(HandleRole, QVariant::fromValue(handle));
+    cell(fcTarget, field->TargetFieldName());
+    cell(fcType, field->FieldType());
+    cell(fcLength, QString::number(field->FieldLength()));
+    QTableWidgetItem* key = cell(fcKey, QString());
+    key->setFlags((key->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+    key->setCheckState(field->IsKey() ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+void TImportWizardFrame::SaveTableSettings()
+{
+  for (int row = 0; row < grFieldMapping->rowCount(); ++row) {
+    const QTableWidgetItem* sourceItem = grFieldMapping->item(row, fcSource);
+    TOpened<TCMImportFieldMapping> field(sourceItem->data(HandleRole).value<TDeverirHandle>());
+    field->SetIsSelected(sourceItem->checkState() == Qt::Checked);
+    field->SetTargetFieldName(grFieldMapping->item(row, fcTarget)->text().trimmed());
+    field->SetFieldType(grFieldMapping->item(row, fcType)->text().trimmed());
+    field->SetFieldLength(grFieldMapping->item(row, fcLength)->text().toInt());
+    field->SetIsKey(grFieldMapping->item(row, fcKey)->checkState() == Qt::Checked);
+  }
+}
+
+// A changed delimiter, qualifier or row number: the fields are read anew on a worker.
+void TImportWizardFrame::FormattingChanged()
+{
+  const TDeverirHandle handle = FSettingsMapping;
+  if (!handle || FLoading)
+    return;
+  {
+    TOpened<TCMImportTableMapping> mapping(handle);
+    TOpened<TCMImportSourceDataFormatting> formatting(mapping->SourceDataFormatting());
+    const auto unchanged = [&](int32_t property, const QString& text) {
+      return formatting->readString(property, -1) == text;
+    };
+    if (unchanged(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text()) &&
+        unchanged(TCMImportSourceDataFormatting::TextQualifier, edTextQualifier->text()) &&
+        formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1) == uint32_t(edFieldNameRow->value()) &&
+        formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1) == uint32_t(edFirstDataRow->value()))
+      return;
+    formatting->writeString(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text(), -1);
+    formatting->writeString(TCMImportSourceDataFormatting::TextQualifier, edTextQualifier->text(), -1);
+    formatting->writeUInt(TCMImportSourceDataFormatting::FieldNameRow, uint32_t(edFieldNameRow->value()), -1);
+    formatting->writeUInt(TCMImportSourceDataFormatting::FirstDataRow, uint32_t(edFirstDataRow->value()), -1);
+  }
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync(
+    [service, handle] {
+      CCDeverir->importFormNotifyTableMappingPropertyChanged(service, handle,
+                                                             TCMImportTableMapping::ImportTableMappingSourceFormatting);
+      CCDeverir->importFormPrepareFieldMappings(service);
+    },
+    [this] { LoadTableSettings(); });
+}
+
+// The mode step -------------------------------------------------------------------------------
+
+void TImportWizardFrame::LoadModeStep()
+{
+  const int32_t stored = FCMImport.ImportMode();
+  QAbstractButton* fallback = nullptr;
+  QAbstractButton* chosen = nullptr;
+  for (QAbstractButton* button : FImportModeGroup->buttons()) {
+    if (!button->isVisibleTo(plModeButtons) || !button->isEnabled())
+      continue;
+    if (!fallback)
+      fallback = button;
+    if (FImportModeGroup->id(button) == stored) {
+      chosen = button;
+      break;
+    }
+  }
+  if (QAbstractButton* button = chosen ? chosen : fallback) {
+    const QSignalBlocker block(FImportModeGroup);
+    button->setChecked(true);
+  }
+  ckContinueOnError->setChecked(FCMImport.ContinueOnError());
+}
+
+// The frame's import wrapper only reads (its bracket is held for the frame's life); writes go
+// through a bracket of their own.
+void TImportWizardFrame::SaveModeStep()
+{
+  TOpened<TCMImport> import(FCMImport.FCCHandle);
+  if (QAbstractButton* checked = FImportModeGroup->checkedButton(); checked && checked->isEnabled())
+    import->SetImportMode(FImportModeGroup->id(checked));
+  if (ckContinueOnError->isVisibleTo(tsMode))
+    import->SetContinueOnError(ckContinueOnError->isChecked());
+}
+
+// The run -------------------------------------------------------------------------------------
+
+void TImportWizardFrame::OKClick()
+{
+  if (ImportPageControl->currentWidget() != tsProgress) {
+    StartImport();
+    return;
+  }
+  FImportDone = FRunSucceeded;
+  if (isSignalConnected(QMetaMethod::fromSignal(&TImportWizardFrame::ImportDoneRequested)))
+    Q_EMIT ImportDoneRequested();
+  else
+    CloseHostingForm();
+}
+
+// Saves the step, has the core library make the run ready and runs it on a worker; a run that
+// could not start leaves the wizard on its step with the core library's reason.
+void TImportWizardFrame::StartImport()
+{
+  SaveStep(FCurrentStep);
+  FRunStarted = false;
+  BeginWork();
+  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle flow = FCSFlowController;
+  const TAliveCheck alive = AliveCheck();
+  DeverirThreadCenter->StartThread([this, alive, service, flow] {
+    bool valid = false;
+    OnMainThread(alive, [&] {
+      valid = CCDeverir->importFormValidateImportConfigurations(service, TCMImport::ImportImportMode);
+    });
+    if (valid) {
+      CCDeverir->importFormPrepareStart(service);
+      CCDeverir->startFlow(flow);
+    }
+    OnMainThread(alive, [&] {
+      if (!FRunStarted) {
+        EndWork();
+        ShowPendingError();
+      }
+      Q_EMIT WorkFinished();
+    });
+  });
+}
+
+void TImportWizardFrame::ShowRunButtons(bool running)
+{
+  for (QPushButton* button : {btFirst, btPrev}) {
+    button->setEnabled(!running);
+    button->setVisible(!running && !FRunSucceeded);
+  }
+  for (QPushButton* button : {btNext, btLast})
+    button->hide();
+  btOK->setVisible(!running);
+  btOK->setEnabled(true);
+  btCancelClose->setVisible(!running && !FRunSucceeded);
+  btCancelClose->setEnabled(true);
+  btPause->setVisible(running);
+  btResume->hide();
+  btStop->setVisible(running);
+}
+
+void TImportWizardFrame::OnCSImportFormStarted(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  OnMainThread(AliveCheck(), [this] {
+    FRunStarted = true;
+    EndWork();
+    FImportDone = false;
+    FRunSucceeded = false;
+    FThreadActive = true;
+    FProgressStartTime.start();
+    ImportPageControl->setCurrentWidget(tsProgress);
+    laInfo->setText(Translate(u"Importing"_s));
+    laProgressResult->clear();
+    meProgressMsg->clear();
+    RefreshImportProgress();
+    ShowRunButtons(true);
+    ttProgress->start();
+    Q_EMIT ImportStarted();
+  });
+}
+
+void TImportWizardFrame::OnCSImportFormCompleted(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  bool success = false;
+  {
+    TCMImportProgressInfo progress;
+    progress.setCCHandle(FCMProgressInfo.FCCHandle);
+    const TCMReadAccess access(progress);
+    success = progress.GetImportSuccess();
+  }
+  OnMainThread(AliveCheck(), [this, success] {
+    ttProgress->stop();
+    FThreadActive = false;
+    FPaused = false;
+    RefreshImportProgress();
+    FRunSucceeded = success;
+    FImportDone = success;
+    ShowRunButtons(false);
+    laProgressResult->setText(success ? Translate(u"Data Imported Successfully."_s)
+                                      : Translate(u"Data Imported Unsuccessfully."_s));
+    Q_EMIT ImportCompleted(success);
+  });
+}
+
+void TImportWizardFrame::OnCSImportFormErrorMessagePopup(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                         void*)
+{
+  const char* text = static_cast<const char*>(ccUserInfo);
+  OnMainThread(AliveCheck(), [this, text] { FErrorMessage = text ? QString::fromUtf8(text) : QString(); });
+}
+
+void TImportWizardFrame::RefreshImportProgress()
+{
+  const TCMReadWriteAccess access(FCMProgressInfo);
+  QLabel* const counters[] = {edProgressTables, edProgressProcessed, edProgressErrors,
+                              edProgressAdded,  edProgressUpdated,   edProgressDeleted};
+  for (int32_t i = 0; i < int32_t(std::size(counters)); ++i)
+    counters[i]->setText(CounterText(FCMProgressInfo.Counter(i)));
+  edProgressTime->setText(FormatElapsed(FProgressStartTime.isValid() ? FProgressStartTime.elapsed() : 0));
+  const uint32_t messages = FCMProgressInfo.ProgressMessagesCount();
+  for (uint32_t i = 0; i < messages; ++i)
+    meProgressMsg->appendPlainText(FCMProgressInfo.GetProgressMessage(int32_t(i)).left(MaxProgressMessageLength));
+  if (messages > 0)
+    FCMProgressInfo.removeAllProgressMessages();
+  const uint64_t total = FCMProgressInfo.Counter(TCMImportProgressInfo::TotalSize);
+  const uint64_t processed = FCMProgressInfo.Counter(TCMImportProgressInfo::ProcessedSize);
+  const double done = total == 0 ? 0.0 : double(processed) / double(total);
+  ProgressBarImport->setValue(int(done * ProgressBarMaximum));
+  FProgressCaption = (processed == total || total == 0) ? QString() : QString::number(int(done * 100)) + u'%';
+  UpdateCaption(false);
+}
+
+QString TImportWizardFrame::FormatElapsed(qint64 ms)
+{
+  const qint64 seconds = ms / 1000;
+  return u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QChar(u'0'))
+    .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+    .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+void TImportWizardFrame::PauseImport()
+{
+  if (FPaused)
+    return;
+  FPaused = true;
+  CCDeverir->pauseFlow(FCSFlowController);
+  btPause->hide();
+  btResume->show();
+}
+
+void TImportWizardFrame::ResumeImport()
+{
+  if (!FPaused)
+    return;
+  FPaused = false;
+  CCDeverir->resumeFlow(FCSFlowController);
+  btResume->hide();
+  btPause->show();
+}
+
+void TImportWizardFrame::StopImport()
+{
+  if (!FThreadActive)
+    return;
+  CCDeverir->pauseFlow(FCSFlowController);
+  if (WConfirmQuestion(Translate(u"Are you sure you want to stop?"_s)) == mrOk)
+    CCDeverir->stopFlow(FCSFlowController);
+  else if (!FPaused)
+    CCDeverir->resumeFlow(FCSFlowController);
+}
+
+void TImportWizardFrame::CloseHostingForm()
+{
+  if (!CheckCanClose() || window() == this)
+    return;
+  auto* dialog = qobject_cast<QDialog*>(window());
+  if (dialog && dialog->isModal())
+    dialog->done(FImportDone ? QDialog::Accepted : QDialog::Rejected);
+  else
+    window()->close();
+}

@@ -1,0 +1,235 @@
+// The import wizard: a frame that a host window places on one of its panels to bring files into a
+// database through the core library's import form service (form type 65). The frame owns no
+// import logic: it reads and writes the service's model through the import wrappers, asks the
+// core library to validate each step and, on a worker, to prepare the next one, and runs the
+// import through the service's flow controller with progress, pause, resume and stop.
+//
+// Steps: sources and their target tables; settings (the source's text formatting with a
+// read-only preview of the file, and the field mappings); the import mode (when the service
+// supports modes). OK on the last step starts the run; once it has run, OK ends the wizard.
+//
+// The host sets the parent form identity (every closure that comes back from a worker checks it)
+// and prepares the frame on a form service it owns; the frame never deletes the service.
+//
+// Main thread only; notification handlers hand over to the main thread.
+#pragma once
+
+#include "core/FormIdentities.h"
+#include "model/CMImport.h"
+#include "model/NotificationHandlers.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTableWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct TStringItem;
+
+class TImportWizardFrame : public QWidget, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TImportWizardFrame)
+public:
+  enum TImportStep : int32_t { isFile = 0, isDataMapping = 1, isMode = 2, isPreview = 3 };
+
+  explicit TImportWizardFrame(QWidget* owner = nullptr);
+  ~TImportWizardFrame() override;
+
+  void SetParentFormID(uint32_t value) { FParentFormID = value; }
+  QString TitleCaption() const { return FTitleCaption; }
+  void SetTitleCaption(const QString& value);
+  bool ImportDone() const { return FImportDone; }
+
+  // A source the user chooses for a new import of that type; empty when cancelled.
+  QString AskForFilePath(TCMImportType importType);
+  // Binds the frame to the host's import form service and starts on path (added as the first
+  // source of a new import).
+  void PrepareShow_EmbbedMode(TDeverirHandle formService, TCMImportType importType, const QString& path,
+                              bool isNewForm);
+  void UpdateImportType(TCMImportType importType, const QString& path);
+  // True when no run and no frame work is under way.
+  bool CheckCanClose() const { return !FThreadActive && FCanClose; }
+
+  TImportStep CurrentStep() const { return FCurrentStep; }
+  const QList<TImportStep>& ImportSteps() const { return FImportSteps; }
+
+  // Steps.
+  void NextStep();
+  void LastStep();
+  void PrevStep();
+  void FirstStep();
+  // Sources.
+  void AddImportSource(const QString& path);
+  void RemoveSelectedSource();
+  // The run.
+  void StartImport();
+  void RefreshImportProgress();
+  void PauseImport();
+  void ResumeImport();
+  void StopImport();
+
+  void OnCSImportFormStarted(void* observer, const QString& notificationName, TDeverirHandle subject,
+                             void* ccUserInfo, void* uiUserInfo);
+  void OnCSImportFormCompleted(void* observer, const QString& notificationName, TDeverirHandle subject,
+                               void* ccUserInfo, void* uiUserInfo);
+  void OnCSImportFormErrorMessagePopup(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                       void* ccUserInfo, void* uiUserInfo);
+
+  QLabel* laInfo;
+  QStackedWidget* ImportPageControl;
+  QWidget* tsFile;
+  QWidget* tsDataMapping;
+  QWidget* tsMode;
+  QWidget* tsProgress;
+  // Sources and target tables.
+  QTreeWidget* vtSourceFile;
+  QPushButton* btAddSource;
+  QPushButton* btRemoveSource;
+  // Settings.
+  QListWidget* lsTables;
+  QLineEdit* edFieldDelimiter;
+  QLineEdit* edTextQualifier;
+  QSpinBox* edFieldNameRow;
+  QSpinBox* edFirstDataRow;
+  QPlainTextEdit* meFilePreview;
+  QTableWidget* grFieldMapping;
+  // Mode.
+  QWidget* plModeButtons;
+  QButtonGroup* FImportModeGroup;
+  QCheckBox* ckContinueOnError;
+  // Run.
+  QLabel* edProgressTables;
+  QLabel* edProgressProcessed;
+  QLabel* edProgressErrors;
+  QLabel* edProgressAdded;
+  QLabel* edProgressUpdated;
+  QLabel* edProgressDeleted;
+  QLabel* edProgressTime;
+  QProgressBar* ProgressBarImport;
+  QPlainTextEdit* meProgressMsg;
+  QLabel* laProgressResult;
+  // Buttons.
+  QWidget* plButton;
+  QPushButton* btFirst;
+  QPushButton* btPrev;
+  QPushButton* btNext;
+  QPushButton* btLast;
+  QPushButton* btOK;
+  QPushButton* btPause;
+  QPushButton* btResume;
+  QPushButton* btStop;
+  QPushButton* btCancelClose;
+
+  // Field grid columns.
+  enum TFieldColumn : int { fcSource, fcTarget, fcType, fcLength, fcKey, fcCount };
+
+Q_SIGNALS:
+  // OK after the run: the host takes over. Back on the first step of a new import.
+  void ImportDoneRequested();
+  void ImportBack();
+  void Prepared();
+  void StepChanged(TImportStep step);
+  // Frame work (a step change, a source added, a formatting change) has ended.
+  void WorkFinished();
+  void ImportStarted();
+  void ImportCompleted(bool success);
+  // An error of the core library was shown to the user.
+  void ErrorShown(const QString& message);
+
+private:
+  void SetupControls();
+  QWidget* MakeFilePage();
+  QWidget* MakeDataMappingPage();
+  QWidget* MakeModePage();
+  QWidget* MakeProgressPage();
+  void MakeButtons();
+
+  // Runs action on a worker, then finalize on the main thread while the host lives.
+  void PerformActionAsync(std::function<void()> action, std::function<void()> finalize);
+  void BeginWork();
+  void EndWork();
+  void ShowPendingError();
+  void DisableUI();
+  void EnableUI();
+  void UpdateCaption(bool busy);
+  // The frame's and its host's identities, taken on the main thread for a worker that comes back.
+  struct TAliveCheck {
+    uint32_t Frame;
+    uint32_t Host;
+    bool operator()() const;
+  };
+  TAliveCheck AliveCheck() const { return {FFrameID, FParentFormID}; }
+  // Runs closure on the main thread, waiting, while the frame and its host live.
+  static bool OnMainThread(const TAliveCheck& alive, const std::function<void()>& closure);
+
+  void PrepareImportSteps();
+  void ChangeStep(TImportStep step);
+  void ShowStep(TImportStep step);
+  void SaveStep(TImportStep step);
+  void LoadStep(TImportStep step);
+  bool ValidateStep(TImportStep step);
+  static bool PrepareForStep(TDeverirHandle form, TImportStep step);
+  void UpdateStepInfo(TImportStep step);
+  void UpdateStepButtons(TImportStep step);
+  TImportStep NeighbourStep(TImportStep step, int delta) const;
+
+  void LoadSourceStep();
+  void SaveSourceStep();
+  void LoadDataMappingStep();
+  void LoadTableSettings();
+  void SaveTableSettings();
+  void FormattingChanged();
+  void LoadModeStep();
+  void SaveModeStep();
+  void FillImportModes(const QList<TStringItem>& modes);
+  static QString FormatElapsed(qint64 ms);
+  TDeverirHandle CurrentTableMapping() const;
+  QList<TDeverirHandle> TableMappings(bool selectedOnly);
+
+  void ShowRunButtons(bool running);
+  void CloseHostingForm();
+  void OKClick();
+
+  const uint32_t FFrameID = RegisterNewFormID();
+  TDeverirHandle FCSFormHandle = 0;
+  TDeverirHandle FUsingHolderHandle = 0;
+  TDeverirHandle FCSFlowController = 0;
+  TCMImportWizardForm FCMForm;
+  TCMImport FCMImport;
+  TCMImportProgressInfo FCMProgressInfo;
+  bool FBound = false;
+  uint32_t FParentFormID = 0;
+  bool FCanClose = true;
+  bool FThreadActive = false;
+  bool FPaused = false;
+  bool FImportDone = false;
+  bool FRunSucceeded = false;
+  bool FRunStarted = false;
+  bool FIsEmbbedMode = false;
+  bool FIsNewFormInEmbbedMode = false;
+  bool FLoading = false;
+  TCMImportType FBrowseSourceFileType = ImportTypeCSV;
+  QString FTitleCaption;
+  QString FProgressCaption;
+  QString FErrorMessage;
+  QList<TImportStep> FImportSteps;
+  TImportStep FCurrentStep = isFile;
+  TDeverirHandle FSettingsMapping = 0;
+  QElapsedTimer FProgressStartTime;
+  QTimer* ttProgress;
+  QList<std::pair<QWidget*, bool>> FDisabled;
+};
