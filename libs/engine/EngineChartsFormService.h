@@ -91,6 +91,8 @@ public:
   TPreviewDatasetItem(TDataset dataset, QStringList sourceColumns)
       : Dataset(std::move(dataset)), SourceColumns(std::move(sourceColumns))
   {}
+  // A page that shows every column its source has (a pipeline's documents).
+  explicit TPreviewDatasetItem(TDataset dataset) : Dataset(std::move(dataset)), SourceColumns(ColumnNames(Dataset)) {}
   const TDataset Dataset;
   const QStringList SourceColumns; // every column of the source, whatever the projection shows
 
@@ -99,6 +101,9 @@ public:
   TDatasetColumn Column(int32_t column) const override;
   std::optional<QVariant> Value(int32_t column, int32_t row) const override;
   TDataset Snapshot(const QList<int32_t>& rows) const override;
+
+private:
+  static QStringList ColumnNames(const TDataset& dataset);
 };
 
 // What a chart's data is computed from: its request and the connection that answers it.

@@ -19,6 +19,14 @@ QString TDatasetItem::ReadRaw(int32_t column, int32_t row, int64_t offset, int64
   return value ? QString() : u"There is no such cell."_s;
 }
 
+QStringList TPreviewDatasetItem::ColumnNames(const TDataset& dataset)
+{
+  QStringList names;
+  for (int32_t column = 0; column < dataset.ColumnCount(); ++column)
+    names << dataset.FieldName(column);
+  return names;
+}
+
 TDatasetColumn TPreviewDatasetItem::Column(int32_t column) const
 {
   return column >= 0 && column < Dataset.ColumnCount() ? Dataset.Columns().at(column) : TDatasetColumn();
