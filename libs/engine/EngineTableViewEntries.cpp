@@ -1,6 +1,7 @@
 // The entries of table view forms and of editing their datasets. A form service handle that is
 // not a live table view form, or a dataset handle that is not a table view's dataset, is
 // refused: the entry answers False, 0 or does nothing.
+#include "EngineChartsFormService.h"
 #include "EngineContext.h"
 #include "EngineDatasetItems.h"
 #include "EngineFilterSorts.h"
@@ -418,10 +419,15 @@ void RestructureSortFromScriptTableViewForm(TDeverirHandle context, TDeverirHand
     form->RestructureSortFromScript();
 }
 
-// The form knows the object it shows: the object handle names nothing more.
-void ObtainFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle /*hCMObject*/,
+// A table view form knows the object it shows: the object handle names nothing more. On a charts
+// workspace the object is a custom field being edited, whose data source has the field.
+void ObtainFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hCMObject,
                                  const char* fieldName, TDeverirHandle* sampleValueList)
 {
+  if (const auto charts = FindChartsWorkspaceService(hFormService); charts && charts->Context() == context) {
+    ChartsWorkspaceFormWorkingFieldSampleValues(hFormService, hCMObject, EntryText(fieldName), sampleValueList);
+    return;
+  }
   const auto form = TableViewForm(context, hFormService);
   if (!sampleValueList || !form)
     return;

@@ -3,6 +3,7 @@
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
 #include "datasource/CustomChangeTypeFieldForm.h"
+#include "datasource/CustomMappedFieldForm.h"
 #include "datasource/CustomExpressionFieldForm.h"
 #include "datasource/CustomSortedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
@@ -1103,21 +1104,15 @@ QMenu* TChartsDataSourceDesignForm::CreateNewCustomFieldMenu(QWidget* parent)
     const char16_t* Name;
     const char16_t* Caption;
     TCustomFieldKind Kind;
-    bool Ready;
   };
-  // The mapped field's editor is not built yet: its item rests and says so.
-  const TItem items[] = {{u"miChangeTypeField", u"Type-Changed Field", TCustomFieldKind::ChangeType, true},
-                         {u"miConcatField", u"Concatenated Field", TCustomFieldKind::Concat, true},
-                         {u"miMappedField", u"Mapped Field", TCustomFieldKind::Mapped, false},
-                         {u"miSortedField", u"Custom-Sorted Field", TCustomFieldKind::Sorted, true},
-                         {u"miCalculatedField", u"Calculated Field", TCustomFieldKind::Calculated, true}};
-  menu->setToolTipsVisible(true);
+  const TItem items[] = {{u"miChangeTypeField", u"Type-Changed Field", TCustomFieldKind::ChangeType},
+                         {u"miConcatField", u"Concatenated Field", TCustomFieldKind::Concat},
+                         {u"miMappedField", u"Mapped Field", TCustomFieldKind::Mapped},
+                         {u"miSortedField", u"Custom-Sorted Field", TCustomFieldKind::Sorted},
+                         {u"miCalculatedField", u"Calculated Field", TCustomFieldKind::Calculated}};
   for (const TItem& item : items) {
     QAction* action = menu->addAction(Translate(QString::fromUtf16(item.Caption)) + u"..."_s);
     action->setObjectName(QString::fromUtf16(item.Name));
-    action->setEnabled(item.Ready);
-    if (!item.Ready)
-      action->setToolTip(Translate(u"This kind of custom field cannot be made in this designer yet."_s));
     connect(action, &QAction::triggered, this, [this, kind = item.Kind] { NewCustomField(kind); });
   }
   return menu;
@@ -1158,6 +1153,12 @@ void TChartsDataSourceDesignForm::NewCustomField(TCustomFieldKind kind)
 {
   if (kind == TCustomFieldKind::ChangeType) {
     TChartsDataSourceCustomChangeTypeFieldForm editor(this);
+    editor.PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, 0, CurrentColumnName(), false);
+    editor.exec();
+    return;
+  }
+  if (kind == TCustomFieldKind::Mapped) {
+    TChartsDataSourceCustomMappedFieldForm editor(this);
     editor.PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, 0, CurrentColumnName(), false);
     editor.exec();
     return;
