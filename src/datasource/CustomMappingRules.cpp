@@ -13,8 +13,11 @@ QString MappingMethodToText(int32_t method) { return MappingMethodTexts().value(
 
 int32_t MappingMethodFromText(const QString& text)
 {
-  const int found = MappingMethodTexts().indexOf(text, 0, Qt::CaseInsensitive);
-  return found < 0 ? MappingOneToOne : int32_t(found);
+  const QStringList texts = MappingMethodTexts();
+  for (int32_t method = 0; method < int32_t(texts.size()); ++method)
+    if (texts[method].compare(text, Qt::CaseInsensitive) == 0)
+      return method;
+  return MappingOneToOne;
 }
 
 QString MappingRangeText(const QString& lower, const QString& upper, bool includeLower, bool includeUpper)
