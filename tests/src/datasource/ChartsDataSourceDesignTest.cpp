@@ -6,6 +6,8 @@
 
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/CustomFieldMenus.h"
+#include "datasource/CustomMappedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
 #include "forms/VTFilterFrame.h"
 #include "editor/EEMemo.h"
@@ -1015,6 +1017,75 @@ TEST_F(DataSourceDesigner, HideColumnDoubleClickFilterAndMenuOfTheColumnsPane)
   EXPECT_TRUE(grid->isColumnHidden(0));
   EXPECT_TRUE(grid->isColumnHidden(1));
   EXPECT_FALSE(grid->isColumnHidden(2));
+}
+
+// The grid's and the columns list's menus offer Edit and Remove of the custom field under them,
+// for its kind only; Edit opens the kind's editor on the field; Remove asks, naming the field,
+// and Cancel keeps it.
+TEST_F(DataSourceDesigner, TheMenusEditAndRemoveTheCustomFieldUnderThem)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Order Size"_s); }))
+    << GridColumns(designer).join(u',').toStdString();
+  const QStringList columns = GridColumns(designer);
+  TCustomFieldMenuItems* grid = designer->GridCustomFieldItems();
+  const TCustomFieldKind kinds[] = {TCustomFieldKind::Concat, TCustomFieldKind::ChangeType, TCustomFieldKind::Mapped,
+                                    TCustomFieldKind::Sorted, TCustomFieldKind::Calculated};
+  const std::pair<QString, std::optional<TCustomFieldKind>> cases[] = {
+    {u"Order Size"_s, TCustomFieldKind::Mapped},
+    {u"Size Band"_s, TCustomFieldKind::Sorted},
+    {u"Region and Country"_s, TCustomFieldKind::Concat},
+    {u"quantity"_s, std::nullopt},
+  };
+  for (const auto& [column, kind] : cases) {
+    SCOPED_TRACE(column.toStdString());
+    ASSERT_GE(columns.indexOf(column), 0);
+    designer->DataEditFrame()->GoToColumn(int(columns.indexOf(column)));
+    EXPECT_EQ(designer->GridMenu()->objectName(), u"PopupMenuGrid"_s);
+    for (const TCustomFieldKind each : kinds) {
+      EXPECT_EQ(grid->EditAction(each)->isVisible(), kind == each);
+      EXPECT_EQ(grid->RemoveAction(each)->isVisible(), kind == each);
+      EXPECT_TRUE(grid->NewAction(each)->isEnabled());
+    }
+  }
+
+  designer->DataEditFrame()->GoToColumn(int(columns.indexOf(u"Order Size"_s)));
+  designer->GridMenu();
+  bool edited = false;
+  OnModalDialog<TChartsDataSourceCustomMappedFieldForm>([&](TChartsDataSourceCustomMappedFieldForm& editor) {
+    EXPECT_EQ(editor.windowTitle(), u"Edit Mapped Field"_s);
+    edited = WaitUntil([&] { return editor.NameEdit()->text() == u"Order Size"_s; });
+    editor.reject();
+  });
+  grid->EditAction(TCustomFieldKind::Mapped)->trigger();
+  EXPECT_TRUE(edited);
+
+  // The columns list's menu on the field: Cancel keeps it, Remove takes it out.
+  TDataSourceColumnsPane* pane = designer->ColumnsPane();
+  QStandardItem* item = ColumnItem(pane, u"Custom Fields"_s, u"Region and Country"_s);
+  ASSERT_TRUE(item);
+  pane->ColumnsMenu(item->index());
+  QAction* remove = designer->ColumnsCustomFieldItems()->RemoveAction(TCustomFieldKind::Concat);
+  EXPECT_TRUE(remove->isVisible());
+  EXPECT_EQ(remove->objectName(), u"acRemoveCustomConcatField2"_s);
+  for (const bool confirm : {false, true}) {
+    OnModalDialog<TWDialogForm>([confirm](TWDialogForm& box) {
+      EXPECT_EQ(box.windowTitle(), u"Confirm Remove"_s);
+      EXPECT_TRUE(box.laMessage->text().contains(u"\"Region and Country\""_s));
+      (confirm ? box.btOK : box.btCancel)->click();
+    });
+    remove->trigger();
+    const auto present = [&] {
+      return CCDeverir->chartsWorkspaceFormObtainCustomField(Service(), source, u"Region and Country"_s) != 0;
+    };
+    if (confirm)
+      EXPECT_TRUE(WaitUntil([&] { return !present(); }));
+    else
+      EXPECT_TRUE(present());
+  }
 }
 
 TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersThemOnRequest)
