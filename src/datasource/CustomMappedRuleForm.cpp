@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TChartsDataSourceCustomMappedFieldAddRuleForm::TChartsDataSourceCustomMappedFieldAddRuleForm(QWidget* owner)

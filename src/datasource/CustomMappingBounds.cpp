@@ -5,11 +5,13 @@
 #include "forms/BaseForm.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QToolButton>
 
