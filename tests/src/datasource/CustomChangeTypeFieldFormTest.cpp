@@ -152,10 +152,10 @@ TEST_F(CustomChangeTypeFieldForm, EachWayOfClosingMakesTheCommitsAndDiscardsItSh
         EXPECT_EQ(editor->result(), each.Taken ? QDialog::Accepted : QDialog::Rejected);
       }
     }
-    DeverirThreadCenter->WaitThreadsTerminate();
+    // The discard waits on the editor's queue behind the work still running.
+    EXPECT_TRUE(WaitUntil([&] { return FCalls->Cancels == each.Cancels; }));
     EXPECT_EQ(FCalls->Adds, 1);
     EXPECT_EQ(FCalls->Updates, each.Updates);
-    EXPECT_EQ(FCalls->Cancels, each.Cancels);
   }
   EXPECT_NE(Field(u"Quantity Text"_s), 0u);
 }
@@ -256,9 +256,8 @@ TEST_F(CustomChangeTypeFieldForm, ALateWorkingFieldIsDiscardedAndAMissingOneLeav
     editor.PrepareShow(Service(), FOrders, 0, u"quantity"_s, false);
   }
   goOn.set_value();
-  DeverirThreadCenter->WaitThreadsTerminate();
+  EXPECT_TRUE(WaitUntil([&] { return FCalls->Cancels == 1; }));
   EXPECT_EQ(FCalls->Adds, 1);
-  EXPECT_EQ(FCalls->Cancels, 1);
 
   FCalls = std::make_shared<TRecordingCalls>();
   FCalls->NoField = true;

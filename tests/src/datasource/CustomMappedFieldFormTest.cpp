@@ -385,7 +385,8 @@ TEST_F(CustomMappedFieldForm, OKWritesTheGridsRulesAndCancelDiscardsTheNewField)
     auto editor = Opened({}, u"region"_s);
     editor->SourceFieldBox()->setCurrentText(u"country"_s);
   }
-  DeverirThreadCenter->WaitThreadsTerminate();
+  // The discard waits on the editor's queue behind the source's write.
+  EXPECT_TRUE(WaitUntil([&] { return FCalls->Cancels == 1; }));
   EXPECT_EQ(FCalls->Adds, 1);
   EXPECT_EQ(FCalls->Updates, 0);
   EXPECT_EQ(FCalls->Cancels, 1);
