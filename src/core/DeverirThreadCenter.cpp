@@ -125,22 +125,25 @@ void TDeverirThreadCenter::Synchronize(std::function<void()> threadProc)
 
 void TDeverirThreadCenter::WaitThreadsTerminate()
 {
-  {
-    std::lock_guard guard(FLock);
-    for (auto& [thread, owned] : FThreadList)
-      thread->Terminate();
-  }
-  while (UnfinishedCount() > 0) {
-    std::unique_lock lock(FLock);
-    const uint64_t seen = FWakeCount;
-    lock.unlock();
+  // A worker that what was served last starts (the next job of a chain) is waited for too.
+  do {
+    {
+      std::lock_guard guard(FLock);
+      for (auto& [thread, owned] : FThreadList)
+        thread->Terminate();
+    }
+    while (UnfinishedCount() > 0) {
+      std::unique_lock lock(FLock);
+      const uint64_t seen = FWakeCount;
+      lock.unlock();
+      ServeSynchronize();
+      lock.lock();
+      // Woken by a worker that ends or asks to synchronize; the bound only guards against a
+      // wake-up lost between the count above and this wait.
+      FWakeUp.wait_for(lock, std::chrono::milliseconds(50), [&] { return FWakeCount != seen; });
+    }
     ServeSynchronize();
-    lock.lock();
-    // Woken by a worker that ends or asks to synchronize; the bound only guards against a
-    // wake-up lost between the count above and this wait.
-    FWakeUp.wait_for(lock, std::chrono::milliseconds(50), [&] { return FWakeCount != seen; });
-  }
-  ServeSynchronize();
+  } while (UnfinishedCount() > 0);
 }
 
 void TDeverirThreadCenter::ServeSynchronize()
