@@ -305,12 +305,35 @@ QStringList TChartsWorkspaceService::CustomFieldSourceValues(TDeverirHandle sour
   // The source field's name sits at the same number in the three kinds that derive from one.
   const QString field = derived ? ReadText(working, SortedFieldProp::SrcFieldFullDisplayName)
                                 : ReadText(working, CustomFieldBaseProps(type).FieldDisplayName);
+  return FieldSampleTexts(source, *definition, field, limit, error);
+}
+
+QStringList TChartsWorkspaceService::WorkingFieldSampleValues(TDeverirHandle working, const QString& field,
+                                                              int64_t limit, QString& error)
+{
+  TDeverirHandle source = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FWorkingFields.find(working); it != FWorkingFields.end())
+      source = it->second.Source;
+  }
+  const std::optional<TDataSource> definition = source ? DataSourceDefinition(source) : std::nullopt;
+  if (!definition) {
+    error = LocaliseText(u"The field is no custom field being edited."_s);
+    return {};
+  }
+  return FieldSampleTexts(source, *definition, field, limit, error);
+}
+
+QStringList TChartsWorkspaceService::FieldSampleTexts(TDeverirHandle source, const TDataSource& definition,
+                                                      const QString& field, int64_t limit, QString& error)
+{
   if (field.isEmpty()) {
     error = LocaliseText(u"Choose the source field first."_s);
     return {};
   }
   QVariantList values;
-  error = ComputeFieldValues(source, definition->CustomFields, field, limit, values, std::nullopt);
+  error = ComputeFieldValues(source, definition.CustomFields, field, limit, values, std::nullopt);
   // A NULL is no value a rule or an order can name: it is left out, never written as a text.
   QStringList texts;
   for (const QVariant& value : values)
@@ -525,6 +548,18 @@ void ChartsWorkspaceFormVerifyCustomField(TDeverirHandle context, TDeverirHandle
 {
   if (const auto service = ServiceOf(context, hCMFormService))
     service->VerifyCustomField(hChartsDataSource, customField);
+}
+void ChartsWorkspaceFormWorkingFieldSampleValues(TDeverirHandle hCMFormService, TDeverirHandle customField,
+                                                 const QString& fieldName, TDeverirHandle* vector)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  if (!service || !vector)
+    return;
+  QString error;
+  const QStringList values = service->WorkingFieldSampleValues(customField, fieldName, OfferedValues, error);
+  *vector = StrVectorCreate();
+  for (const QString& value : values)
+    StrVectorAppend(*vector, value.toUtf8().constData());
 }
 void ChartsWorkspaceFormObtainCustomFieldAvailableValues(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                          TDeverirHandle hChartsDataSource, TDeverirHandle customField,

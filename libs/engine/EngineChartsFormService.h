@@ -419,6 +419,9 @@ public:
   // The distinct values of the field a working field derives from (its own, for a calculated or
   // concatenated one), at most limit, in their order; error says why there are none.
   QStringList CustomFieldSourceValues(TDeverirHandle source, TDeverirHandle working, int64_t limit, QString& error);
+  // The distinct values of a field of the data source a working field is edited in (NULL left
+  // out), up to limit.
+  QStringList WorkingFieldSampleValues(TDeverirHandle working, const QString& field, int64_t limit, QString& error);
   size_t WorkingCustomFields();
 
   // The tables and views of the data source's connection that a node can read: for each its
@@ -672,6 +675,9 @@ private:
   // over the source's first rows when firstRows is given, else over all its rows.
   QString ComputeFieldValues(TDeverirHandle source, const std::vector<TCustomField>& fields, const QString& field,
                              int64_t limit, QVariantList& values, std::optional<int64_t> firstRows);
+  // The distinct values of a field as texts, NULL left out.
+  QStringList FieldSampleTexts(TDeverirHandle source, const TDataSource& definition, const QString& field,
+                               int64_t limit, QString& error);
   // The same for the distinct rows of several fields side by side.
   QString ComputeFieldRows(TDeverirHandle source, const std::vector<TCustomField>& fields, const QStringList& columns,
                            int64_t limit, QList<QVariantList>& rows, std::optional<int64_t> firstRows);
@@ -763,6 +769,10 @@ private:
 // The charts-workspace service of the handle; nil when the handle names no service or one of
 // another kind.
 std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service);
+// The sample values of a field for a working custom field of that service, as a new string
+// vector; nothing for another service.
+void ChartsWorkspaceFormWorkingFieldSampleValues(TDeverirHandle hCMFormService, TDeverirHandle customField,
+                                                 const QString& fieldName, TDeverirHandle* vector);
 
 // The value a parameter takes from a text (a number written with "." for a number), when it
 // allows it: of its type, in its list or within its range.

@@ -65,6 +65,7 @@ void WriteRule(TDeverirHandle rule, const TMappedFieldRule& written)
   writer.Set(IncludeLowerBound, written.IncludeLowerBound);
   writer.Set(IncludeUpperBound, written.IncludeUpperBound);
   writer.Set(MappedValue, written.MappedValue);
+  writer.Set(MappedValueIsNull, written.MappedValueIsNull);
 }
 
 void WriteDataFormat(TDeverirHandle format, const TFieldDataFormat& written)
@@ -95,6 +96,9 @@ QString ReadRule(TDeverirHandle object, size_t index, TMappedFieldRule& rule)
   rule.IncludeLowerBound = ReadPlain<bool>(object, IncludeLowerBound).value_or(true);
   rule.IncludeUpperBound = ReadPlain<bool>(object, IncludeUpperBound).value_or(false);
   rule.MappedValue = ReadText(object, MappedValue);
+  rule.MappedValueIsNull = ReadPlain<bool>(object, MappedValueIsNull).value_or(false);
+  if (rule.MappedValueIsNull)
+    rule.MappedValue.clear();
   const size_t count = rule.SourceValues.size();
   if (rule.Method == TMappingMethod::Range && count != 2)
     return LocaliseText(u"Rule %1 needs a lower and an upper bound."_s).arg(index + 1);
@@ -111,12 +115,11 @@ QString ReadMapped(TDeverirHandle object, TCustomField& field)
   field.Source = ReadText(object, SrcFieldFullDisplayName);
   field.CaseSensitiveCompare = ReadPlain<bool>(object, CaseSensitiveCompare).value_or(false);
   field.DefaultValue.reset();
+  field.DefaultIsNull = false;
+  // The default stands for rows no rule maps: NULL, a text, or (without one) the source value.
   if (ReadPlain<bool>(object, UseCustomDefaultValue).value_or(false)) {
-    // The field's default stands for rows no rule maps; NULL has no place in the field's
-    // definition, which keeps the source value where it has no default.
-    if (ReadPlain<bool>(object, IsCustomDefaultValueNull).value_or(false))
-      return LocaliseText(u"A NULL default value is not available; leave the default off instead."_s);
-    field.DefaultValue = ReadText(object, CustomDefaultValue);
+    field.DefaultIsNull = ReadPlain<bool>(object, IsCustomDefaultValueNull).value_or(false);
+    field.DefaultValue = field.DefaultIsNull ? QString() : ReadText(object, CustomDefaultValue);
   }
   field.Rules.clear();
   const TObjectList rules = ReadChildren(object, Rules);
@@ -259,7 +262,8 @@ void RegisterCustomFieldTypes()
                                                        {SourceValues, {TextList}},
                                                        {IncludeLowerBound, {Bool}},
                                                        {IncludeUpperBound, {Bool}},
-                                                       {MappedValue, {Text}}});
+                                                       {MappedValue, {Text}},
+                                                       {MappedValueIsNull, {Bool}}});
     }
     {
       using namespace ChangeTypeFieldProp;
@@ -317,9 +321,9 @@ void WriteCustomFieldObject(TDeverirHandle object, const TCustomField& field)
     case TCustomFieldKind::Mapped:
       writer.Set(MappedFieldProp::SrcFieldFullDisplayName, field.Source);
       writer.Set(MappedFieldProp::CaseSensitiveCompare, field.CaseSensitiveCompare);
-      writer.Set(MappedFieldProp::UseCustomDefaultValue, field.DefaultValue.has_value());
+      writer.Set(MappedFieldProp::UseCustomDefaultValue, field.DefaultValue.has_value() || field.DefaultIsNull);
       writer.Set(MappedFieldProp::CustomDefaultValue, field.DefaultValue.value_or(QString()));
-      writer.Set(MappedFieldProp::IsCustomDefaultValueNull, false);
+      writer.Set(MappedFieldProp::IsCustomDefaultValueNull, field.DefaultIsNull);
       for (size_t i = 0; i < field.Rules.size(); ++i)
         rules.push_back(writer.NewChild(MappedFieldProp::Rules, CustomFieldType::MappedRule));
       break;

@@ -41,6 +41,8 @@ inline constexpr int32_t SrcFieldFullDisplayName = 0, Rules = 1, CaseSensitiveCo
 namespace MappedRuleProp {
 inline constexpr int32_t MappingMethod = 1, SourceValues = 2, IncludeLowerBound = 3, IncludeUpperBound = 4,
                          MappedValue = 5;
+// Engine-own: the rule maps to NULL (its MappedValue is then not used).
+inline constexpr int32_t MappedValueIsNull = 1000;
 } // namespace MappedRuleProp
 namespace ChangeTypeFieldProp {
 inline constexpr int32_t SrcFieldFullDisplayName = 0, SrcFieldType = 1, FieldDataFormat = 2, FieldType = 5,

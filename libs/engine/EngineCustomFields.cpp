@@ -552,11 +552,17 @@ private:
         RuleTest(field.Rules[i], i + 1, *source, field.CaseSensitiveCompare, result);
       if (!test)
         return;
-      sql += u" WHEN "_s + test->first + u" THEN "_s + CustomBound(TExpressionType::Text, FKind);
       bindings += test->second;
+      if (field.Rules[i].MappedValueIsNull) {
+        sql += u" WHEN "_s + test->first + u" THEN NULL"_s;
+        continue;
+      }
+      sql += u" WHEN "_s + test->first + u" THEN "_s + CustomBound(TExpressionType::Text, FKind);
       bindings.append(BoundCustomText(field.Rules[i].MappedValue));
     }
-    if (field.DefaultValue) {
+    if (field.DefaultIsNull) {
+      sql += u" ELSE NULL"_s;
+    } else if (field.DefaultValue) {
       sql += u" ELSE "_s + CustomBound(TExpressionType::Text, FKind);
       bindings.append(BoundCustomText(*field.DefaultValue));
     } else {

@@ -423,9 +423,9 @@ void RestructureSortFromScriptTableViewForm(TDeverirHandle context, TDeverirHand
     form->RestructureSortFromScript();
 }
 
-// A table view form knows the object it shows: the object handle names nothing more. A charts
-// workspace's service reads the values of the data source the handle names. Either reports what
-// failed in the program's error box.
+// A table view form knows the object it shows: the object handle names nothing more. On a charts
+// workspace the object is a data source, whose rows give the values, or a custom field being
+// edited, whose data source has the field. Either reports what failed in the program's error box.
 void ObtainFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hCMObject,
                                  const char* fieldName, TDeverirHandle* sampleValueList)
 {
@@ -435,8 +435,11 @@ void ObtainFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormSer
   QStringList values;
   if (const auto form = TableViewForm(context, hFormService)) {
     form->SampleValues(EntryText(fieldName), SampleLimit, values);
-  } else if (const auto charts = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(hFormService));
-             charts && charts->Context() == context) {
+  } else if (const auto charts = FindChartsWorkspaceService(hFormService); charts && charts->Context() == context) {
+    if (ObjectTypeOf(hCMObject) != ChartsType::DataSource) {
+      ChartsWorkspaceFormWorkingFieldSampleValues(hFormService, hCMObject, EntryText(fieldName), sampleValueList);
+      return;
+    }
     charts->DataSourceSampleValues(hCMObject, EntryText(fieldName), SampleLimit, values);
   } else {
     return;

@@ -916,8 +916,11 @@ private:
       if (field.Rules.empty())
         Fail(item.At("rules"_L1), u"must hold at least one rule"_s);
       field.CaseSensitiveCompare = item.Flag("caseSensitiveCompare"_L1, false);
-      if (item.Has("defaultValue"_L1))
-        field.DefaultValue = ScalarText(item.Value("defaultValue"_L1, TNeed::Required), item.At("defaultValue"_L1));
+      if (item.Has("defaultValue"_L1)) {
+        const QJsonValue value = item.Value("defaultValue"_L1, TNeed::Required);
+        field.DefaultIsNull = value.isNull();
+        field.DefaultValue = field.DefaultIsNull ? QString() : ScalarText(value, item.At("defaultValue"_L1));
+      }
       break;
     case TCustomFieldKind::ChangeType:
       item.AllowOnly({"name"_L1, "kind"_L1, "source"_L1, "fieldType"_L1, "dataFormat"_L1});
@@ -961,7 +964,10 @@ private:
            u"only 'range' rules have bounds"_s);
     rule.IncludeLowerBound = item.Flag("includeLowerBound"_L1, true);
     rule.IncludeUpperBound = item.Flag("includeUpperBound"_L1, false);
-    rule.MappedValue = ScalarText(item.Value("mappedValue"_L1, TNeed::Required), item.At("mappedValue"_L1));
+    const QJsonValue mapped = item.Value("mappedValue"_L1, TNeed::Required);
+    rule.MappedValueIsNull = mapped.isNull();
+    if (!rule.MappedValueIsNull)
+      rule.MappedValue = ScalarText(mapped, item.At("mappedValue"_L1));
     return rule;
   }
 

@@ -238,6 +238,8 @@ struct TMappedFieldRule {
   bool IncludeLowerBound = true;
   bool IncludeUpperBound = false;
   QString MappedValue;
+  // The rule maps to NULL; MappedValue is then empty (a text "(NULL)" stays a text).
+  bool MappedValueIsNull = false;
 };
 
 // TCMDateOrder: the order of a date's parts in a text.
@@ -263,6 +265,8 @@ struct TCustomField {
   std::vector<TMappedFieldRule> Rules;
   bool CaseSensitiveCompare = false;
   std::optional<QString> DefaultValue;
+  // Rows no rule maps become NULL; DefaultValue is then empty.
+  bool DefaultIsNull = false;
   // changeType
   TChartsFieldType FieldType = TChartsFieldType::Default;
   TFieldDataFormat DataFormat{};

@@ -38,7 +38,7 @@ public:
   void Synchronize(std::function<void()> threadProc);
 
   // Asks every worker to stop and waits until all have ended, running meanwhile what they
-  // queue and synchronize.
+  // queue and synchronize, and the workers that this starts.
   void WaitThreadsTerminate();
   // Runs, on the main thread, what workers have queued and synchronized so far; for waits on
   // the main thread that a worker's Synchronize could otherwise block.

@@ -4,6 +4,9 @@
 #include "datasource/ChartsDataSourceQueryForm.h"
 #include "pipeline/PipelineSourceEditor.h"
 #include "datasource/CustomChangeTypeFieldForm.h"
+#include "datasource/CustomFieldMenus.h"
+#include "forms/WDialogs.h"
+#include "datasource/CustomMappedFieldForm.h"
 #include "datasource/CustomExpressionFieldForm.h"
 #include "datasource/CustomSortedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
@@ -695,6 +698,7 @@ void TChartsDataSourceDesignForm::CreateColumnsControls(QWidget* bottom)
   FGridHeaderMenu->addAction(FToggleColumns);
   TDeverirGrid* grid = FDataEditFrame->NGrid();
   grid->SetHeaderPopupMenu(FGridHeaderMenu);
+  CreateCustomFieldMenus();
   connect(grid->Header(), &QWidget::customContextMenuRequested, this,
           [this, grid](const QPoint& pos) { FDataEditFrame->GoToColumn(grid->Header()->logicalIndexAt(pos)); });
 }
@@ -1222,21 +1226,15 @@ QMenu* TChartsDataSourceDesignForm::CreateNewCustomFieldMenu(QWidget* parent)
     const char16_t* Name;
     const char16_t* Caption;
     TCustomFieldKind Kind;
-    bool Ready;
   };
-  // The mapped field's editor is not built yet: its item rests and says so.
-  const TItem items[] = {{u"miChangeTypeField", u"Type-Changed Field", TCustomFieldKind::ChangeType, true},
-                         {u"miConcatField", u"Concatenated Field", TCustomFieldKind::Concat, true},
-                         {u"miMappedField", u"Mapped Field", TCustomFieldKind::Mapped, false},
-                         {u"miSortedField", u"Custom-Sorted Field", TCustomFieldKind::Sorted, true},
-                         {u"miCalculatedField", u"Calculated Field", TCustomFieldKind::Calculated, true}};
-  menu->setToolTipsVisible(true);
+  const TItem items[] = {{u"miChangeTypeField", u"Type-Changed Field", TCustomFieldKind::ChangeType},
+                         {u"miConcatField", u"Concatenated Field", TCustomFieldKind::Concat},
+                         {u"miMappedField", u"Mapped Field", TCustomFieldKind::Mapped},
+                         {u"miSortedField", u"Custom-Sorted Field", TCustomFieldKind::Sorted},
+                         {u"miCalculatedField", u"Calculated Field", TCustomFieldKind::Calculated}};
   for (const TItem& item : items) {
     QAction* action = menu->addAction(Translate(QString::fromUtf16(item.Caption)) + u"..."_s);
     action->setObjectName(QString::fromUtf16(item.Name));
-    action->setEnabled(item.Ready);
-    if (!item.Ready)
-      action->setToolTip(Translate(u"This kind of custom field cannot be made in this designer yet."_s));
     connect(action, &QAction::triggered, this, [this, kind = item.Kind] { NewCustomField(kind); });
   }
   return menu;
@@ -1275,15 +1273,33 @@ QStringList TChartsDataSourceDesignForm::SelectedColumnNames() const
 
 void TChartsDataSourceDesignForm::NewCustomField(TCustomFieldKind kind)
 {
+  const QString current = CurrentColumnName();
+  const std::optional<TCustomFieldUnderMenu> base =
+    FindCustomFieldUnderMenu(FWorkspaceDesignFormHandle, FDataSourceHandle, current);
+  OpenCustomFieldEditor(kind, 0, current, SelectedColumnNames(), base && base->IsBroken);
+}
+
+// The core library tells of a taken field through its notifications; the answer is not read.
+void TChartsDataSourceDesignForm::OpenCustomFieldEditor(TCustomFieldKind kind, TDeverirHandle field,
+                                                        const QString& appending, const QStringList& depending,
+                                                        bool isBroken)
+{
+  const QString single = field ? QString() : appending;
   if (kind == TCustomFieldKind::ChangeType) {
     TChartsDataSourceCustomChangeTypeFieldForm editor(this);
-    editor.PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, 0, CurrentColumnName(), false);
+    editor.PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, field, single, isBroken);
+    editor.exec();
+    return;
+  }
+  if (kind == TCustomFieldKind::Mapped) {
+    TChartsDataSourceCustomMappedFieldForm editor(this);
+    editor.PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, field, single, isBroken);
     editor.exec();
     return;
   }
   if (kind == TCustomFieldKind::Sorted) {
     TChartsDataSourceCustomSortedFieldForm editor(this);
-    editor.PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, 0, CurrentColumnName());
+    editor.PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, field, single);
     editor.exec();
     return;
   }
@@ -1291,13 +1307,68 @@ void TChartsDataSourceDesignForm::NewCustomField(TCustomFieldKind kind)
   std::unique_ptr<TChartsDataSourceCustomExpressionFieldForm> editor;
   if (kind == TCustomFieldKind::Concat)
     editor = std::make_unique<TChartsDataSourceCustomConcatFieldForm>(this, bodyEditor);
-  else if (kind == TCustomFieldKind::Calculated)
-    editor = std::make_unique<TChartsDataSourceCustomCalculatedFieldForm>(this, bodyEditor);
   else
-    return;
-  editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, 0, CurrentColumnName(), SelectedColumnNames());
-  // The core library tells of a taken field through its notifications.
+    editor = std::make_unique<TChartsDataSourceCustomCalculatedFieldForm>(this, bodyEditor);
+  editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, field, single,
+                      field ? QStringList() : depending);
   editor->exec();
+}
+
+void TChartsDataSourceDesignForm::RemoveCustomField(const TCustomFieldUnderMenu& field)
+{
+  constexpr int WarningIcon = 32515;
+  if (WConfirm(Translate(u"Are you sure you want to remove \"%s\"?"_s).replace(u"%s"_s, field.Name), nullptr,
+               Translate(u"Confirm Remove"_s), Translate(u"Remove"_s), false, WarningIcon, true) != mrOk)
+    return;
+  DeverirThreadCenter->StartThread(
+    [service = FWorkspaceDesignFormHandle, source = FDataSourceHandle, handle = field.Field] {
+      CCDeverir->chartsWorkspaceFormRemoveCustomField(service, source, handle);
+    });
+}
+
+QMenu* TChartsDataSourceDesignForm::GridMenu()
+{
+  FGridCustomFields->Update(FindCustomFieldUnderMenu(FWorkspaceDesignFormHandle, FDataSourceHandle, CurrentColumnName()),
+                            true);
+  return FGridMenu;
+}
+
+void TChartsDataSourceDesignForm::CreateCustomFieldMenus()
+{
+  const auto edit = [this](const TCustomFieldUnderMenu& field) {
+    OpenCustomFieldEditor(field.Kind, field.Field, {}, {}, field.IsBroken);
+  };
+  const auto remove = [this](const TCustomFieldUnderMenu& field) { RemoveCustomField(field); };
+  FGridMenu = new QMenu(this);
+  FGridMenu->setObjectName(u"PopupMenuGrid"_s);
+  FGridCustomFields = std::make_unique<TCustomFieldMenuItems>(
+    FGridMenu, QString(),
+    TCustomFieldMenuItems::THandlers{[this](TCustomFieldKind kind) { NewCustomField(kind); }, edit, remove});
+  FGridMenu->addSeparator();
+  FGridMenu->addAction(FToggleColumns);
+  TDeverirGrid* grid = FDataEditFrame->NGrid();
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) {
+    if (grid->Dataset())
+      GridMenu()->popup(grid->viewport()->mapToGlobal(pos));
+  });
+
+  // The columns list's "New" items start from the field under its menu.
+  QMenu* columns = FColumnsPane->Menu();
+  columns->addSeparator();
+  FColumnsCustomFields = std::make_unique<TCustomFieldMenuItems>(
+    columns, u"2"_s,
+    TCustomFieldMenuItems::THandlers{[this](TCustomFieldKind kind) {
+                                       const std::optional<TCustomFieldUnderMenu> base = FindCustomFieldUnderMenu(
+                                         FWorkspaceDesignFormHandle, FDataSourceHandle, FColumnsMenuFieldUUID);
+                                       OpenCustomFieldEditor(kind, 0, FColumnsMenuFieldUUID,
+                                                             QStringList{FColumnsMenuFieldUUID}, base && base->IsBroken);
+                                     },
+                                     edit, remove});
+  connect(FColumnsPane, &TDataSourceColumnsPane::MenuOpening, this, [this](const QString& uuid) {
+    FColumnsMenuFieldUUID = uuid;
+    FColumnsCustomFields->Update(FindCustomFieldUnderMenu(FWorkspaceDesignFormHandle, FDataSourceHandle, uuid), true);
+  });
 }
 
 void TChartsDataSourceDesignForm::ShowError(const QString& message)

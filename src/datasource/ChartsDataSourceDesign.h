@@ -45,6 +45,8 @@ class TDataSourceColumnsPane;
 class TFilterNestedListFrame;
 class TNotificationBar;
 enum class TCustomFieldKind;
+class TCustomFieldMenuItems;
+struct TCustomFieldUnderMenu;
 class TSortNestedListFrame;
 class TProjectionNestedListFrame;
 class TFilterBuilderHost;
@@ -116,6 +118,17 @@ public:
   // current column and started from it.
   void NewCustomField(TCustomFieldKind kind);
   QMenu* NewCustomFieldMenu() const { return FNewCustomFieldMenu; }
+  // The kind's modal editor of field, or of a new field (0) placed after appending and started
+  // from depending (single-source kinds: the first of them).
+  void OpenCustomFieldEditor(TCustomFieldKind kind, TDeverirHandle field, const QString& appending,
+                             const QStringList& depending, bool isBroken);
+  // Asks, then removes the field on a worker.
+  void RemoveCustomField(const TCustomFieldUnderMenu& field);
+  // The preview grid's menu, as it opens on the grid's current column.
+  QMenu* GridMenu();
+  TCustomFieldMenuItems* GridCustomFieldItems() const { return FGridCustomFields.get(); }
+  // The columns list's custom-field items, kept for the field under its menu.
+  TCustomFieldMenuItems* ColumnsCustomFieldItems() const { return FColumnsCustomFields.get(); }
   // The filter, sort and projection bars above the diagram, one shown at a time; the strip's
   // toggles show and hide them. An edit in a bar is written into the data source's list at once
   // and is pending until the strip's Apply re-reads the preview with it (values bound, field
@@ -178,6 +191,8 @@ private:
   void CreatePreview();
   void CreateColumnsControls(QWidget* bottom);
   QMenu* CreateNewCustomFieldMenu(QWidget* parent);
+  // The custom-field items of the grid's and the columns list's menus.
+  void CreateCustomFieldMenus();
   // The preview's current column and the columns selected in it (the current one when none is).
   QString CurrentColumnName() const;
   QStringList SelectedColumnNames() const;
@@ -253,6 +268,11 @@ private:
   QSplitter* FColumnsSplitter = nullptr;
   QAction* FToggleColumns = nullptr;
   QMenu* FGridHeaderMenu = nullptr;
+  QMenu* FGridMenu = nullptr;
+  std::unique_ptr<TCustomFieldMenuItems> FGridCustomFields;
+  std::unique_ptr<TCustomFieldMenuItems> FColumnsCustomFields;
+  // The field the columns list's menu opened on (empty: a group or no node).
+  QString FColumnsMenuFieldUUID;
   QLabel* FTotalRecords = nullptr;
   QLabel* FDataRefreshTime = nullptr;
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;

@@ -8,6 +8,7 @@
 #include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
 
+#include <exception>
 #include <utility>
 
 TDeverirHandle TCustomFieldCalls::Add(TCustomFieldKind kind, TDeverirHandle ws, TDeverirHandle ds,
@@ -71,7 +72,14 @@ struct TCustomFieldSession::TQueue {
     TJob job = std::move(queue->Jobs.front());
     queue->Jobs.pop_front();
     DeverirThreadCenter->StartThread([queue, job = std::move(job)] {
-      job.Work();
+      // A job that fails still ends: the jobs behind it (a discard among them) must run.
+      try {
+        job.Work();
+      } catch (const std::exception& error) {
+        qWarning("A custom field editor's work failed: %s", error.what());
+      } catch (...) {
+        qWarning("A custom field editor's work failed.");
+      }
       DeverirThreadCenter->Queue([queue, done = job.Done] {
         queue->Running = false;
         if (done)
@@ -145,9 +153,11 @@ void TCustomFieldSession::Preview(uint32_t formID, std::function<void(TDeverirHa
   Run(
     formID,
     [calls = FCalls, ws = FWs, ds = FDs, write = std::move(write), read = std::move(read)](TDeverirHandle working) {
-      write(working);
+      if (write)
+        write(working);
       calls->Verify(ws, ds, working);
-      read(working);
+      if (read)
+        read(working);
     },
     std::move(done));
 }

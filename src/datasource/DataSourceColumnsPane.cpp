@@ -331,8 +331,9 @@ void TDataSourceColumnsPane::ColumnActivated(const QModelIndex& index)
     FFrame->GoToColumn(column);
 }
 
-QMenu* TDataSourceColumnsPane::ColumnsMenu(const QModelIndex&)
+QMenu* TDataSourceColumnsPane::ColumnsMenu(const QModelIndex& node)
 {
+  emit MenuOpening(node.data(FieldUUIDRole).toString());
   const qsizetype selected = FTree->VTree->selectionModel()->selectedRows().size();
   FSelectItems->setText(selected > 1 ? Translate(u"Select %s Items"_s).replace(u"%s"_s, QString::number(selected))
                                      : Translate(u"Select Item"_s));

@@ -69,13 +69,18 @@ public:
   // A double click on a field: its grid column becomes the selected one and the grid gets the
   // focus; an unchecked field does nothing.
   void ColumnActivated(const QModelIndex& index);
-  // The list's menu as it opens on the node (invalid: below the rows).
+  // The list's menu as it opens on the node (invalid: below the rows); tells MenuOpening first.
   QMenu* ColumnsMenu(const QModelIndex& node);
+  QMenu* Menu() const { return FMenu; }
 
   const QStringList& HiddenFieldUUIDs() const { return FHiddenFieldUUIDs; }
   TVTFilterFrame* ColumnsTree() const { return FTree; }
   QStandardItemModel* ColumnsModel() const { return FModel; }
   QAction* SortAction(int order) const { return FSortActions[order]; }
+
+signals:
+  // The menu opens on the field (empty: a group or no node).
+  void MenuOpening(const QString& fieldUUID);
 
 private:
   void ItemChanged(QStandardItem* item);

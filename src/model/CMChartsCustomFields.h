@@ -94,6 +94,8 @@ public:
     pnIncludeLowerBound = 3,
     pnIncludeUpperBound = 4,
     pnMappedValue = 5,
+    // The engine's own: the rule maps to NULL, whatever MappedValue holds.
+    pnMappedValueIsNull = 1000,
   };
 
   TCMChartsDataSourceCustomFieldMappingMethod MappingMethod()
@@ -112,6 +114,8 @@ public:
   void SetIncludeUpperBound(bool value) { SetBoolProperty(pnIncludeUpperBound, value); }
   QString MappedValue() { return GetStringProperty(pnMappedValue); }
   void SetMappedValue(const QString& value) { SetStringProperty(pnMappedValue, value); }
+  bool MappedValueIsNull() { return GetBoolProperty(pnMappedValueIsNull); }
+  void SetMappedValueIsNull(bool value) { SetBoolProperty(pnMappedValueIsNull, value); }
 };
 
 class TCMChartsDataSourceCustomMappedField : public TCMChartsDataSourceCustomBaseField {

@@ -56,6 +56,17 @@ Engine::TMappedFieldRule Rule(TMappingMethod method, std::vector<QString> values
   return {method, std::move(values), lower, upper, mapped};
 }
 
+// NULL for Paris and for values no rule maps; the text "(NULL)" for Lyon stays a text.
+TCustomField NullMapped()
+{
+  Engine::TMappedFieldRule toNull = Rule(TMappingMethod::Single, {u"paris"_s}, {});
+  toNull.MappedValueIsNull = true;
+  TCustomField field = Mapped(u"Null map"_s, u"city"_s, {toNull, Rule(TMappingMethod::Single, {u"lyon"_s}, u"(NULL)"_s)});
+  field.DefaultIsNull = true;
+  field.DefaultValue = QString();
+  return field;
+}
+
 TCustomField ChangeType(const QString& name, const QString& source, Engine::TChartsFieldType type,
                         Engine::TFieldDataFormat format = {})
 {
@@ -130,6 +141,7 @@ std::vector<TCustomField> FixtureFields()
     Calculated(u"Total"_s, u"[qty] * [price]"_s),
     Calculated(u"Size and country"_s, u"[Size] & '/' & [Country]"_s),
     SortedBy(u"City order"_s, u"city"_s, {u"Zürich"_s, u"Paris"_s}),
+    NullMapped(),
   };
 }
 
@@ -171,6 +183,8 @@ const TCustomCase CustomCases[] = {
   {"Total", "qty * price", "", "", "7.5,0,NULL,NULL"},
   {"Size and country", "", "", "", "Small/FR,Large/CH,Large/FR,NULL"},
   {"City order", "city", "", "", "Paris,Zürich,lyon,NULL"},
+  {"Null map", "CASE WHEN LOWER(city) = 'paris' THEN NULL WHEN LOWER(city) = 'lyon' THEN '(NULL)' ELSE NULL END", "", "",
+   "NULL,NULL,(NULL),NULL"},
 };
 
 class EngineCustomFieldsConformanceTest : public TKindTableTest {
@@ -310,7 +324,9 @@ QString Described(const TCustomField& field)
                     field.DataFormat.DecimalSymbol, field.DataFormat.ThousandSeparator, field.SortByField, field.Body};
   for (const Engine::TMappedFieldRule& rule : field.Rules)
     parts << QString::number(int(rule.Method)) << QStringList(rule.SourceValues.begin(), rule.SourceValues.end())
-          << QString::number(rule.IncludeLowerBound) << QString::number(rule.IncludeUpperBound) << rule.MappedValue;
+          << QString::number(rule.IncludeLowerBound) << QString::number(rule.IncludeUpperBound) << rule.MappedValue
+          << QString::number(rule.MappedValueIsNull);
+  parts << QString::number(field.DefaultIsNull);
   parts << QStringList(field.SortedValues.begin(), field.SortedValues.end());
   return parts.join(u'|');
 }
@@ -391,14 +407,6 @@ TEST(EngineCustomFieldObjects, AWorkingObjectTheEditorsLeftIncompleteIsRefusedWi
        WriteValue(object, CustomFieldBaseProps(CustomFieldType::Mapped).FieldDisplayName, u"M"_s);
      },
      "A mapped field needs at least one rule."},
-    {"a NULL default", CustomFieldType::Mapped,
-     [](TDeverirHandle object) {
-       TObjectWriter writer(object);
-       writer.Set(CustomFieldBaseProps(CustomFieldType::Mapped).FieldDisplayName, u"M"_s);
-       writer.Set(MappedFieldProp::UseCustomDefaultValue, true);
-       writer.Set(MappedFieldProp::IsCustomDefaultValueNull, true);
-     },
-     "A NULL default value is not available; leave the default off instead."},
     {"a custom order without values", CustomFieldType::Sorted,
      [](TDeverirHandle object) { WriteValue(object, CustomFieldBaseProps(CustomFieldType::Sorted).FieldDisplayName, u"S"_s); },
      "The custom order lists no values."},

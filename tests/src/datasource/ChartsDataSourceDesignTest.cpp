@@ -6,6 +6,8 @@
 
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/CustomFieldMenus.h"
+#include "datasource/CustomMappedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
 #include "forms/VTFilterFrame.h"
 #include "editor/EEMemo.h"
@@ -1125,6 +1127,85 @@ TEST_F(DataSourceDesigner, HideColumnDoubleClickFilterAndMenuOfTheColumnsPane)
   EXPECT_TRUE(grid->isColumnHidden(0));
   EXPECT_TRUE(grid->isColumnHidden(1));
   EXPECT_FALSE(grid->isColumnHidden(2));
+}
+
+// The grid's and the columns list's menus offer Edit and Remove of the custom field under them,
+// for its kind only; Edit opens the kind's editor on the field; Remove asks, naming the field,
+// and Cancel keeps it. (The preview reads the source's columns, so the list is given the
+// custom fields here.)
+TEST_F(DataSourceDesigner, TheMenusEditAndRemoveTheCustomFieldUnderThem)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"quantity"_s); }));
+
+  // The grid's menu on a column that is no custom field: no edit, no remove, every "New".
+  designer->DataEditFrame()->GoToColumn(int(GridColumns(designer).indexOf(u"quantity"_s)));
+  EXPECT_EQ(designer->GridMenu()->objectName(), u"PopupMenuGrid"_s);
+  TCustomFieldMenuItems* grid = designer->GridCustomFieldItems();
+  const TCustomFieldKind kinds[] = {TCustomFieldKind::Concat, TCustomFieldKind::ChangeType, TCustomFieldKind::Mapped,
+                                    TCustomFieldKind::Sorted, TCustomFieldKind::Calculated};
+  for (const TCustomFieldKind each : kinds) {
+    EXPECT_FALSE(grid->EditAction(each)->isVisible());
+    EXPECT_FALSE(grid->RemoveAction(each)->isVisible());
+    EXPECT_TRUE(grid->NewAction(each)->isEnabled());
+  }
+
+  TDataSourceColumnsPane* pane = designer->ColumnsPane();
+  pane->FillColumnsTree({{u"quantity"_s, u"orders"_s, u"quantity"_s, 1, -1},
+                         {u"Order Size"_s, {}, u"Order Size"_s, 7, -1},
+                         {u"Size Band"_s, {}, u"Size Band"_s, 7, -1},
+                         {u"Region and Country"_s, {}, u"Region and Country"_s, 7, -1}},
+                        false);
+  TCustomFieldMenuItems* columns = designer->ColumnsCustomFieldItems();
+  const std::pair<QString, std::optional<TCustomFieldKind>> cases[] = {
+    {u"Order Size"_s, TCustomFieldKind::Mapped},
+    {u"Size Band"_s, TCustomFieldKind::Sorted},
+    {u"Region and Country"_s, TCustomFieldKind::Concat},
+  };
+  for (const auto& [field, kind] : cases) {
+    SCOPED_TRACE(field.toStdString());
+    QStandardItem* item = ColumnItem(pane, u"Custom Fields"_s, field);
+    ASSERT_TRUE(item);
+    pane->ColumnsMenu(item->index());
+    for (const TCustomFieldKind each : kinds) {
+      EXPECT_EQ(columns->EditAction(each)->isVisible(), kind == each);
+      EXPECT_EQ(columns->RemoveAction(each)->isVisible(), kind == each);
+    }
+  }
+
+  // Edit opens the kind's editor on the field.
+  pane->ColumnsMenu(ColumnItem(pane, u"Custom Fields"_s, u"Order Size"_s)->index());
+  bool edited = false;
+  OnModalDialog<TChartsDataSourceCustomMappedFieldForm>([&](TChartsDataSourceCustomMappedFieldForm& editor) {
+    EXPECT_EQ(editor.windowTitle(), u"Edit Mapped Field"_s);
+    edited = WaitUntil([&] { return editor.NameEdit()->text() == u"Order Size"_s; });
+    editor.reject();
+  });
+  columns->EditAction(TCustomFieldKind::Mapped)->trigger();
+  EXPECT_TRUE(edited);
+
+  // Remove: Cancel keeps the field, Remove takes it out.
+  pane->ColumnsMenu(ColumnItem(pane, u"Custom Fields"_s, u"Region and Country"_s)->index());
+  QAction* remove = columns->RemoveAction(TCustomFieldKind::Concat);
+  EXPECT_EQ(remove->objectName(), u"acRemoveCustomConcatField2"_s);
+  for (const bool confirm : {false, true}) {
+    OnModalDialog<TWDialogForm>([confirm](TWDialogForm& box) {
+      EXPECT_EQ(box.windowTitle(), u"Confirm Remove"_s);
+      EXPECT_TRUE(box.laMessage->text().contains(u"\"Region and Country\""_s));
+      (confirm ? box.btOK : box.btCancel)->click();
+    });
+    remove->trigger();
+    const auto present = [&] {
+      return CCDeverir->chartsWorkspaceFormObtainCustomField(Service(), source, u"Region and Country"_s) != 0;
+    };
+    if (confirm)
+      EXPECT_TRUE(WaitUntil([&] { return !present(); }));
+    else
+      EXPECT_TRUE(present());
+  }
 }
 
 TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersThemOnRequest)

@@ -368,7 +368,7 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
   QStringList items;
   for (const QAction* action : designer->NewCustomFieldMenu()->actions())
     items << action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
-  EXPECT_EQ(items, (QStringList{u"Type-Changed Field..."_s, u"Concatenated Field..."_s, u"Mapped Field... (off)"_s,
+  EXPECT_EQ(items, (QStringList{u"Type-Changed Field..."_s, u"Concatenated Field..."_s, u"Mapped Field..."_s,
                                 u"Custom-Sorted Field..."_s, u"Calculated Field..."_s}));
 
   // The preview's "region" column and the one after it.
