@@ -112,6 +112,10 @@ void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column)
     TObjectWriter writer(field);
     return writer.NewChild(StructureFieldProp::OwnedActionSetting, StructureType::ActionSetting);
   }();
+  {
+    TObjectWriter writer(action);
+    writer.Set(0, int32_t(0)); // no action: the field as the table holds it
+  }
   using namespace StructureFieldProp;
   TObjectWriter writer(field);
   WriteValues(writer.Accessor(), {{FieldName, column.Name},

@@ -10,12 +10,14 @@
 #include "forms/InputBox.h"
 #include "grid/DeverirGrid.h"
 #include "icons/ImageCollections.h"
+#include "theme/ThemePalette.h"
 #include "model/CMChartsDataStructure.h"
 #include "model/CMChartsJoin.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "widgets/ChartsObjectImages.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/SearchBar2.h"
+#include "widgets/SearchBar2Handlers.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -29,11 +31,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TCMMiscInfo MiscFilterCriteria = 17;
+constexpr TCMMiscInfo StructureFilterCriteriaList = 17;
 constexpr int FieldIndexRole = Qt::UserRole;
 constexpr int FieldNameRole = Qt::UserRole + 1;
 constexpr int OriginalTypeRole = Qt::UserRole + 2;
@@ -81,7 +85,7 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
   topLayout->setContentsMargins(0, 0, 0, 0);
   FFilterBar = new TFilterNestedListFrame(FTopPanel);
   FFilterBar->setObjectName(u"FilterSortFrame"_s);
-  FFilterBar->ParentFormID = FFormID;
+  FFilterBar->ParentFormID = FormID();
   FFilterBar->SetFilterMode(fmChartsDataFilter);
   FFilterBar->SetHasApply(true);
   FFilterBar->SetupControls();
@@ -125,7 +129,7 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
 
   FFrame = new TDataEditFrame(horizontal);
   FFrame->setObjectName(u"PreviewFrame"_s);
-  FFrame->SetParentFormID(FFormID);
+  FFrame->SetParentFormID(FormID());
   FFrame->Navigator()->hide();
   if (FFrame->SearchBar2Handler())
     FFrame->SearchBar2Handler()->SetAllowReplace(false);
@@ -153,7 +157,8 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
   CreateMenu();
 }
 
-TChartsDataStructureSettingForm::~TChartsDataStructureSettingForm() = default;
+// A first worker still waiting for the showing goes on, and its steps find the dialog gone.
+TChartsDataStructureSettingForm::~TChartsDataStructureSettingForm() { FPrepareShowEvent->SetEvent(); }
 
 void TChartsDataStructureSettingForm::CreateMenu()
 {
@@ -253,7 +258,7 @@ void TChartsDataStructureSettingForm::BuildTitleCaption()
 
 void TChartsDataStructureSettingForm::RunRefresh(bool first)
 {
-  const uint32_t formID = FFormID;
+  const uint32_t formID = FormID();
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
   const TDeverirHandle setting = FCMDataStructureSetting ? FCMDataStructureSetting->CCHandle() : 0;
@@ -264,14 +269,14 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
   RefreshCaption();
   DeverirThreadCenter->StartThread([this, formID, service, source, setting, shown, first] {
     if (first)
-      shown->WaitFor(-1);
+      shown->WaitFor(std::numeric_limits<int32_t>::max());
     CCDeverir->chartsWorkspaceFormUpdateDataStructureSetting(service, source, setting);
     if (first) {
       STMiscFilterCriteriaParams params;
       InitMiscFilterCriteriaParams(params);
       params.flag0 = 0;
       params.flag1 = 1;
-      ObtainMiscListForThread(0, MiscFilterCriteria, &params, true, false, formID,
+      ObtainMiscListForThread(0, StructureFilterCriteriaList, &params, true, false, formID,
                               [this](bool, const TStringItems& items) {
                                 TFilterChoices criteria;
                                 for (const TStringItem& item : items)
@@ -575,5 +580,10 @@ void TChartsDataStructureSettingForm::keyPressEvent(QKeyEvent* event)
 void TChartsDataStructureSettingForm::ApplyTheme()
 {
   TWindowBaseForm::ApplyTheme();
+  // The designers' pane colour: #282828 in the dark theme.
+  for (QWidget* panel : {FLeftPanel, FTopPanel}) {
+    panel->setAutoFillBackground(true);
+    BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
+  }
   FFilterBar->ApplyTheme();
 }

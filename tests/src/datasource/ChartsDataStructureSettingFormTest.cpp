@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <memory>
@@ -140,6 +141,7 @@ protected:
     return rows;
   }
 
+  QTemporaryDir FFolder;
   TDeverirHandle FSource = 0;
   TDeverirHandle FNode = 0;
   TDeverirHandle FSetting = 0;

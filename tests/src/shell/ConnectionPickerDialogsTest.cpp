@@ -13,6 +13,7 @@
 #include "shell/ProgramManageConnectionsHost.h"
 #include "shell/SqlServerHostPicker.h"
 
+#include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "engine/LibCC.h"

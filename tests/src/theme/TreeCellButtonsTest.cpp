@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QToolTip>
 #include <QTreeView>
 
