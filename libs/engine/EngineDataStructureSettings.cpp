@@ -78,7 +78,7 @@ void RegisterStructureTypes()
                         {TableName, {Text}},
                         {Filters, {Handle}},
                         {Fields, {Objects, TObjectType(StructureType::Field)}},
-                        {PreviewDataset, {Interface}},
+                        {PreviewDataset, {VariantRef}},
                         {TableOriginalFieldNames, {TextList}},
                         {Source, {Handle}},
                         {Schema, {Text}},
@@ -151,13 +151,6 @@ void ReportStructureError(const QString& error)
     popError(nullptr, 0, error.toUtf8().constData());
 }
 
-// The preview dataset the setting holds, 0 for none.
-TDeverirHandle HeldPreview(TDeverirHandle accessor)
-{
-  const auto held = ReadProperty(accessor, StructureSettingProp::PreviewDataset, -1);
-  const TInterfaceRef* dataset = held ? std::get_if<TInterfaceRef>(&*held) : nullptr;
-  return dataset ? dataset->Handle : 0;
-}
 
 } // namespace
 
@@ -260,14 +253,11 @@ bool TChartsWorkspaceService::UpdateDataStructureSetting(TDeverirHandle setting)
     TakeItem(dataset);
     return false;
   }
-  TDeverirHandle previous = 0;
   {
+    // The setting owns its preview and releases the one it held before.
     TObjectWriter writer(setting);
-    previous = HeldPreview(writer.Accessor());
-    writer.Set(StructureSettingProp::PreviewDataset, TInterfaceRef{dataset});
+    writer.Set(StructureSettingProp::PreviewDataset, TVariantRef{dataset});
   }
-  if (previous)
-    TakeItem(previous);
   ReportStructureError(error);
   return error.isEmpty();
 }
@@ -333,14 +323,6 @@ void TChartsWorkspaceService::DismissDataStructureSetting(TDeverirHandle setting
 {
   if (!IsStructureSetting(setting))
     return;
-  const TDeverirHandle dataset = [&] {
-    TObjectWriter writer(setting);
-    const TDeverirHandle held = HeldPreview(writer.Accessor());
-    writer.Set(StructureSettingProp::PreviewDataset, TInterfaceRef{0});
-    return held;
-  }();
-  if (dataset)
-    TakeItem(dataset);
   DestroyObject(setting);
 }
 

@@ -92,7 +92,7 @@ protected:
   static TDeverirHandle Preview(TDeverirHandle setting)
   {
     const auto value = ReadObjectProperty(setting, PreviewDataset);
-    return value ? std::get<TInterfaceRef>(*value).Handle : 0;
+    return value ? std::get<TVariantRef>(*value).Handle : 0;
   }
   static int PreviewRows(TDeverirHandle setting)
   {
@@ -156,6 +156,8 @@ TEST_F(EngineDataStructureSetting, ThePreviewReadsTheFieldsWithTheFilterBoundAnd
   ASSERT_TRUE(FService->UpdateDataStructureSetting(setting));
   EXPECT_EQ(PreviewRows(setting), 0);
 
+  // The filter reads the taken fields: it goes before the field it names.
+  ASSERT_TRUE(ReplaceFilterSortItems(EmptyFilterSortText(FilterSortType::Filters), ReadHandle(setting, Filters)));
   EXPECT_TRUE(FService->RemoveDataStructureField(setting, u"segment"_s));
   EXPECT_FALSE(FService->RemoveDataStructureField(setting, u"segment"_s));
   EXPECT_TRUE(FService->UpdateDataStructureSetting(setting));
