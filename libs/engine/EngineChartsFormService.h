@@ -486,11 +486,27 @@ public:
   // The connection objects a data source draws from, its main connection first.
   TObjectList SourceServers(TDeverirHandle source);
 
+  // The data-structure setting of a table or view node of the data source's join tree: its
+  // columns, all taken, and an empty filter; nil with the reason when the node has none.
+  TDeverirHandle PrepareDataStructureSetting(TDeverirHandle source, TDeverirHandle node, QString& error);
+  // Reads the setting's preview (its fields, its filter bound, a bounded number of rows) on the
+  // caller's thread; false with the database's message reported when it cannot.
+  bool UpdateDataStructureSetting(TDeverirHandle setting);
+  // Takes a column of the table into the setting again; false for a name the table has not or
+  // the setting already lists.
+  bool AddDataStructureField(TDeverirHandle setting, const QString& name);
+  bool RemoveDataStructureField(TDeverirHandle setting, const QString& name);
+  // The column's distinct values (bounded), for a filter's value list.
+  QStringList DataStructureFieldValues(TDeverirHandle setting, const QString& field);
+  void DismissDataStructureSetting(TDeverirHandle setting);
+
 protected:
   void ReleaseKindItems() override;
 
 private:
   bool StepHistory(bool back);
+  // The connection and the quoted table of a data-structure setting, or why there are none.
+  QString StructureTable(TDeverirHandle setting, TConnectionSettings& connection, QString& table);
   struct TPost {
     std::string Name; // empty: nothing is posted, the subject chart is only drawn again
     TDeverirHandle Subject = 0;

@@ -23,7 +23,7 @@ public:
   TDeverirHandle Filters() { return GetObjectProperty(pnFilters); }
   uint32_t FieldsCount() { return GetListCountProperty(pnFields); }
   TDeverirHandle GetField(int64_t index) { return readObject(pnFields, index); }
-  TDeverirHandle PreviewDataset() { return GetObjectProperty(pnPreviewDataset); }
+  TDeverirHandle PreviewDataset() { return readVariantRef(pnPreviewDataset); }
   uint32_t TableOriginalFieldNamesCount() { return GetListCountProperty(pnTableOriginalFieldNames); }
   QString GetTableOriginalFieldName(int64_t index) { return readString(pnTableOriginalFieldNames, index); }
 };

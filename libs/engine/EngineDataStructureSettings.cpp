@@ -1,0 +1,397 @@
+// The data-structure setting of one table or view of a data source's join tree: which of its
+// columns are taken, a row filter, and a preview of the rows the setting gives. A setting is an
+// object of its own below the data source; the designer that asked for it dismisses it.
+#include "EngineChartsFormService.h"
+
+#include "EngineCallbacks.h"
+#include "EngineChartsWorkspace.h"
+#include "EngineDatasets.h"
+#include "EngineFilterApply.h"
+#include "EngineFilterSorts.h"
+#include "EngineJoinTree.h"
+#include "EngineObjectStore.h"
+#include "EngineObjects.h"
+#include "EngineTexts.h"
+#include "cc_engine.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// The setting's own object types, above the core library's range.
+namespace StructureType {
+inline constexpr int32_t Setting = 1003, Field = 1004, ActionSetting = 1005;
+} // namespace StructureType
+
+namespace StructureSettingProp {
+inline constexpr int32_t Holder = 0, TableName = 1, Filters = 2, Fields = 3, PreviewDataset = 5,
+                         TableOriginalFieldNames = 6, Source = EnginePropertyBase, Schema = EnginePropertyBase + 1,
+                         OwnedFilters = EnginePropertyBase + 2;
+} // namespace StructureSettingProp
+
+namespace StructureFieldProp {
+inline constexpr int32_t FieldName = 0, Enabled = 1, OriginalFieldValueType = 2, FieldValueType = 3,
+                         FieldActionSetting = 4, Description = 5, ChartsFieldType = 6,
+                         OwnedActionSetting = EnginePropertyBase;
+} // namespace StructureFieldProp
+
+// The core library's dataset value types that the columns of SQL tables take.
+namespace StructureValueType {
+inline constexpr int32_t Double = 1, String = 2, Binary = 5, DateTime = 13;
+} // namespace StructureValueType
+
+// The rows a preview shows at most.
+constexpr int32_t StructurePreviewRows = 1000;
+// The distinct values a filter's value list offers at most.
+constexpr int32_t StructureSampleValues = 1000;
+
+void RegisterStructureTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using enum TPropertyKind;
+    RegisterFilterSortTypes();
+    RegisterObjectType(StructureType::ActionSetting, {{0, {Int32}}});
+    {
+      using namespace StructureFieldProp;
+      RegisterObjectType(StructureType::Field,
+                         {{FieldName, {Text}},
+                          {Enabled, {Bool}},
+                          {OriginalFieldValueType, {Int32}},
+                          {FieldValueType, {Int32}},
+                          {FieldActionSetting, {Handle}},
+                          {Description, {Text}},
+                          {ChartsFieldType, {Int32}},
+                          {OwnedActionSetting, {Objects, TObjectType(StructureType::ActionSetting)}}});
+    }
+    using namespace StructureSettingProp;
+    RegisterObjectType(StructureType::Setting,
+                       {{Holder, {Handle}},
+                        {TableName, {Text}},
+                        {Filters, {Handle}},
+                        {Fields, {Objects, TObjectType(StructureType::Field)}},
+                        {PreviewDataset, {VariantRef}},
+                        {TableOriginalFieldNames, {TextList}},
+                        {Source, {Handle}},
+                        {Schema, {Text}},
+                        {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}}});
+  });
+}
+
+// The value type and chart field type of a column the database describes.
+std::pair<int32_t, int32_t> StructureColumnTypes(TCMDatasetFieldType type)
+{
+  switch (FieldTypeCategory(type)) {
+  case FieldTypeCategoryNumber:
+    return {StructureValueType::Double, int32_t(TChartsFieldType::Double)};
+  case FieldTypeCategoryDateTime:
+    return {StructureValueType::DateTime, int32_t(TChartsFieldType::DateTime)};
+  case FieldTypeCategoryOthers:
+    return {StructureValueType::Binary, int32_t(TChartsFieldType::Blob)};
+  default:
+    return {StructureValueType::String, int32_t(TChartsFieldType::String)};
+  }
+}
+
+void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column)
+{
+  const auto [valueType, chartsType] = StructureColumnTypes(column.Type);
+  const TDeverirHandle field = [&] {
+    TObjectWriter writer(setting);
+    return writer.NewChild(StructureSettingProp::Fields, StructureType::Field);
+  }();
+  const TDeverirHandle action = [&] {
+    TObjectWriter writer(field);
+    return writer.NewChild(StructureFieldProp::OwnedActionSetting, StructureType::ActionSetting);
+  }();
+  {
+    TObjectWriter writer(action);
+    writer.Set(0, int32_t(0)); // no action: the field as the table holds it
+  }
+  using namespace StructureFieldProp;
+  TObjectWriter writer(field);
+  WriteValues(writer.Accessor(), {{FieldName, column.Name},
+                                  {Enabled, true},
+                                  {OriginalFieldValueType, valueType},
+                                  {FieldValueType, valueType},
+                                  {FieldActionSetting, THandleRef{action}},
+                                  {Description, QString()},
+                                  {ChartsFieldType, chartsType}});
+}
+
+// The setting's fields by name with whether each is taken.
+std::vector<std::pair<QString, bool>> StructureFields(TDeverirHandle setting)
+{
+  std::vector<std::pair<QString, bool>> fields;
+  for (const TDeverirHandle field : ReadChildren(setting, StructureSettingProp::Fields))
+    fields.emplace_back(ReadText(field, StructureFieldProp::FieldName),
+                        ReadPlain<bool>(field, StructureFieldProp::Enabled).value_or(false));
+  return fields;
+}
+
+QStringList StructureOriginalNames(TDeverirHandle setting)
+{
+  const auto names = ReadPlain<TTextList>(setting, StructureSettingProp::TableOriginalFieldNames).value_or(TTextList());
+  return QStringList(names.begin(), names.end());
+}
+
+bool IsStructureSetting(TDeverirHandle setting) { return ObjectTypeOf(setting) == StructureType::Setting; }
+
+void ReportStructureError(const QString& error)
+{
+  if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
+    popError(nullptr, 0, error.toUtf8().constData());
+}
+
+
+} // namespace
+
+QString TChartsWorkspaceService::StructureTable(TDeverirHandle setting, TConnectionSettings& connection,
+                                                QString& table)
+{
+  const TDeverirHandle source = ReadHandle(setting, StructureSettingProp::Source);
+  const std::optional<TDataSource> definition = DataSourceDefinition(source);
+  if (!IsStructureSetting(setting) || !definition)
+    return LocaliseText(u"The object is no data-structure setting of this workspace."_s);
+  if (QString error = ConnectionSettings(definition->Connection, connection); !error.isEmpty())
+    return error;
+  const QString schema = ReadText(setting, StructureSettingProp::Schema);
+  const QString name = QuoteIdentifier(ReadText(setting, StructureSettingProp::TableName), connection.Kind);
+  table = schema.isEmpty() ? name : QuoteIdentifier(schema, connection.Kind) + u'.' + name;
+  return {};
+}
+
+TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSetting(TDeverirHandle source, TDeverirHandle node,
+                                                                   QString& error)
+{
+  RegisterStructureTypes();
+  const std::optional<TDataSource> definition = DataSourceDefinition(source);
+  const QString nodeName = ReadText(node, JoinTreeNodeProp::DisplayName);
+  const TDataSourceNode* found = nullptr;
+  if (definition)
+    for (const TDataSourceNode& each : definition->Nodes)
+      if (each.Name == nodeName && ObjectTypeOf(node) == ChartsType::DataSourceJoinTreeNode)
+        found = &each;
+  if (!found || (found->Type != TJoinTreeNodeType::Table && found->Type != TJoinTreeNodeType::View)) {
+    error = LocaliseText(u"The object is no table or view of the data source's join tree."_s);
+    return 0;
+  }
+  TConnectionSettings connection;
+  if (error = ConnectionSettings(definition->Connection, connection); !error.isEmpty())
+    return 0;
+  TChartSource read;
+  read.Schema = found->Schema;
+  read.Table = found->Object;
+  read.Name = found->Name;
+  TConnectionPool::TLease lease = FConnectionPool.Acquire(connection, error);
+  if (!lease)
+    return 0;
+  const TDatasetPage columns = ReadDatasetPage(lease.Executor(), read, 0, 1);
+  if (error = columns.Error; !error.isEmpty()) {
+    lease.Drop();
+    return 0;
+  }
+  const TDeverirHandle setting = CreateObject(TObjectType(StructureType::Setting), source);
+  const TDeverirHandle filters = [&] {
+    TObjectWriter writer(setting);
+    return writer.NewChild(StructureSettingProp::OwnedFilters, FilterSortType::Filters);
+  }();
+  {
+    using namespace StructureSettingProp;
+    TObjectWriter writer(setting);
+    WriteValues(writer.Accessor(), {{Holder, THandleRef{node}},
+                                    {TableName, found->Object},
+                                    {Filters, THandleRef{filters}},
+                                    {Source, THandleRef{source}},
+                                    {Schema, found->Schema}});
+    for (const TDatasetColumn& column : columns.Dataset.Columns())
+      writer.Add(TableOriginalFieldNames, column.Name);
+  }
+  for (const TDatasetColumn& column : columns.Dataset.Columns())
+    AppendStructureField(setting, column);
+  return setting;
+}
+
+bool TChartsWorkspaceService::UpdateDataStructureSetting(TDeverirHandle setting)
+{
+  TConnectionSettings connection;
+  QString table;
+  QString error = StructureTable(setting, connection, table);
+  // Every field is read, so that a field taken again shows without a new read; each name is
+  // quoted and the filter's values are bound.
+  QStringList columns;
+  for (const auto& [name, enabled] : StructureFields(setting))
+    columns << QuoteIdentifier(name, connection.Kind);
+  TDeverirHandle dataset = 0;
+  if (error.isEmpty() && !columns.isEmpty()) {
+    TChartSource read;
+    read.Kind = TChartSource::TKind::Query;
+    read.Sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table;
+    read.Name = ReadText(setting, StructureSettingProp::TableName);
+    TPageCriteria criteria;
+    criteria.Filters =
+      ReadFilterConditions(ReadHandle(setting, StructureSettingProp::Filters)).value_or(QList<TFilterCondition>());
+    TConnectionPool::TLease lease = FConnectionPool.Acquire(connection, error);
+    if (lease) {
+      const TDatasetPage page = ReadDatasetPage(lease.Executor(), read, 0, StructurePreviewRows, criteria);
+      error = page.Error;
+      if (error.isEmpty())
+        dataset = AddItem(std::make_shared<TPreviewDatasetItem>(page.Dataset));
+      else
+        lease.Drop();
+    }
+  }
+  if (!IsStructureSetting(setting)) {
+    TakeItem(dataset);
+    return false;
+  }
+  {
+    // The setting owns its preview and releases the one it held before.
+    TObjectWriter writer(setting);
+    writer.Set(StructureSettingProp::PreviewDataset, TVariantRef{dataset});
+  }
+  ReportStructureError(error);
+  return error.isEmpty();
+}
+
+bool TChartsWorkspaceService::AddDataStructureField(TDeverirHandle setting, const QString& name)
+{
+  if (!IsStructureSetting(setting) || !StructureOriginalNames(setting).contains(name))
+    return false;
+  for (const auto& [field, enabled] : StructureFields(setting))
+    if (field == name)
+      return false;
+  TConnectionSettings connection;
+  QString table;
+  if (!StructureTable(setting, connection, table).isEmpty())
+    return false;
+  AppendStructureField(setting, {name, DatasetFieldTypeDefault, 0});
+  return true;
+}
+
+bool TChartsWorkspaceService::RemoveDataStructureField(TDeverirHandle setting, const QString& name)
+{
+  if (!IsStructureSetting(setting))
+    return false;
+  for (const TDeverirHandle field : ReadChildren(setting, StructureSettingProp::Fields))
+    if (ReadText(field, StructureFieldProp::FieldName) == name) {
+      const TDeverirHandle accessor = BeginAccess(setting, TAccessKind::ReadWrite);
+      RemoveObject(Context(), accessor, StructureSettingProp::Fields, field, false);
+      EndAccess(accessor);
+      return true;
+    }
+  return false;
+}
+
+QStringList TChartsWorkspaceService::DataStructureFieldValues(TDeverirHandle setting, const QString& field)
+{
+  TConnectionSettings connection;
+  QString table;
+  if (!StructureTable(setting, connection, table).isEmpty() || !StructureOriginalNames(setting).contains(field))
+    return {};
+  const QString column = QuoteIdentifier(field, connection.Kind);
+  const QString sql = u"SELECT DISTINCT "_s + column + u" FROM "_s + table + u" WHERE "_s + column +
+                      u" IS NOT NULL ORDER BY 1"_s;
+  QString error;
+  TConnectionPool::TLease lease = FConnectionPool.Acquire(connection, error);
+  if (!lease)
+    return {};
+  QStringList values;
+  error = lease.Executor().Run([&](QSqlDatabase& database) {
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+      return DatabaseMessage(query.lastError());
+    while (values.size() < StructureSampleValues && query.next())
+      values << query.value(0).toString();
+    return QString();
+  });
+  if (!error.isEmpty())
+    lease.Drop();
+  return values;
+}
+
+void TChartsWorkspaceService::DismissDataStructureSetting(TDeverirHandle setting)
+{
+  if (!IsStructureSetting(setting))
+    return;
+  DestroyObject(setting);
+}
+
+namespace {
+
+std::shared_ptr<TChartsWorkspaceService> StructureServiceOf(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  return service && service->Context() == context ? service : nullptr;
+}
+
+} // namespace
+
+uint8_t ChartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(TDeverirHandle context,
+                                                                       TDeverirHandle hCMFormService,
+                                                                       TDeverirHandle hChartsDataSource,
+                                                                       TDeverirHandle hNode, TDeverirHandle* hSetting)
+{
+  const auto service = StructureServiceOf(context, hCMFormService);
+  if (!service || !hSetting)
+    return false;
+  QString error;
+  *hSetting = service->PrepareDataStructureSetting(hChartsDataSource, hNode, error);
+  ReportStructureError(error);
+  return *hSetting != 0;
+}
+
+uint8_t ChartsWorkspaceFormUpdateDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      TDeverirHandle, TDeverirHandle hSetting)
+{
+  const auto service = StructureServiceOf(context, hCMFormService);
+  return service && service->UpdateDataStructureSetting(hSetting);
+}
+
+uint8_t ChartsWorkspaceFormAddFieldToDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                          TDeverirHandle, TDeverirHandle hSetting,
+                                                          const char* fieldName)
+{
+  const auto service = StructureServiceOf(context, hCMFormService);
+  return service && fieldName && service->AddDataStructureField(hSetting, QString::fromUtf8(fieldName));
+}
+
+uint8_t ChartsWorkspaceFormRemoveFieldInDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                             TDeverirHandle, TDeverirHandle hSetting,
+                                                             const char* fieldName)
+{
+  const auto service = StructureServiceOf(context, hCMFormService);
+  return service && fieldName && service->RemoveDataStructureField(hSetting, QString::fromUtf8(fieldName));
+}
+
+void ChartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(TDeverirHandle context,
+                                                                           TDeverirHandle hCMFormService,
+                                                                           TDeverirHandle, TDeverirHandle hSetting,
+                                                                           const char* fieldName,
+                                                                           TDeverirHandle* vector)
+{
+  const auto service = StructureServiceOf(context, hCMFormService);
+  if (!service || !fieldName || !vector)
+    return;
+  *vector = StrVectorCreate();
+  for (const QString& value : service->DataStructureFieldValues(hSetting, QString::fromUtf8(fieldName)))
+    StrVectorAppend(*vector, value.toUtf8().constData());
+}
+
+void ChartsWorkspaceFormDismissDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                    TDeverirHandle, TDeverirHandle hSetting)
+{
+  if (const auto service = StructureServiceOf(context, hCMFormService))
+    service->DismissDataStructureSetting(hSetting);
+}
+
+} // namespace Engine

@@ -1,0 +1,191 @@
+// The data-structure setting of a join-tree table in the engine: its columns and types, a preview
+// of the taken fields with the filter bound, fields taken out and back, distinct values, and
+// refusals for nodes and names it has not.
+#include "EngineCallbacks.h"
+#include "EngineChartsFormService.h"
+#include "EngineChartsWorkspace.h"
+#include "EngineContext.h"
+#include "EngineFilterSorts.h"
+#include "EngineObjectStore.h"
+#include "EngineObjects.h"
+#include "cc_engine.h"
+
+#include "support/QtPrinters.h"
+#include "support/SampleWorkspace.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+namespace Engine {
+namespace {
+
+std::vector<QString> StructureErrors;
+
+void RecordStructureError(void*, int32_t, const char* message) { StructureErrors.push_back(QString::fromUtf8(message)); }
+
+// The property numbers as the program reads them.
+constexpr int32_t Holder = 0, TableName = 1, Filters = 2, Fields = 3, PreviewDataset = 5, OriginalNames = 6;
+constexpr int32_t FieldName = 0, Enabled = 1, OriginalValueType = 2, ActionSetting = 4;
+
+class EngineDataStructureSetting : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FContext = ContextCreate(0);
+    FSavedCallbacks = Callbacks();
+    TCCCallbackSet callbacks = FSavedCallbacks;
+    callbacks.PopError = RecordStructureError;
+    RegisterCallbacks(&callbacks);
+    StructureErrors.clear();
+    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
+    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
+    ASSERT_TRUE(FService);
+    FService->Open();
+    FService->PrepareExternalFileSource(SamplePath(), 0);
+    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    for (const TDeverirHandle object : FService->Objects(ChartsProp::DataSources))
+      if (ReadText(object, 0) == u"Orders with Customers"_s)
+        FSource = object;
+    ASSERT_NE(FSource, 0u);
+  }
+  void TearDown() override
+  {
+    FService.reset();
+    DeleteFormService(FHandle);
+    ContextRelease(FContext);
+    RegisterCallbacks(&FSavedCallbacks);
+  }
+
+  TDeverirHandle Node(const QString& name)
+  {
+    for (const TDeverirHandle node : ReadChildren(FSource, DataSourceProp::Nodes))
+      if (ReadText(node, JoinTreeNodeProp::DisplayName) == name)
+        return node;
+    return 0;
+  }
+  TDeverirHandle Prepare(const QString& node)
+  {
+    QString error;
+    const TDeverirHandle setting = FService->PrepareDataStructureSetting(FSource, Node(node), error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return setting;
+  }
+  static QStringList FieldNames(TDeverirHandle setting)
+  {
+    QStringList names;
+    for (const TDeverirHandle field : ReadChildren(setting, Fields))
+      names << ReadText(field, FieldName);
+    return names;
+  }
+  static QStringList PreviewColumns(TDeverirHandle setting)
+  {
+    QStringList columns;
+    if (const auto item = Find<TPreviewDatasetItem>(Preview(setting)))
+      for (const TDatasetColumn& column : item->Dataset.Columns())
+        columns << column.Name;
+    return columns;
+  }
+  static TDeverirHandle Preview(TDeverirHandle setting)
+  {
+    const auto value = ReadObjectProperty(setting, PreviewDataset);
+    return value ? std::get<TVariantRef>(*value).Handle : 0;
+  }
+  static int PreviewRows(TDeverirHandle setting)
+  {
+    const auto item = Find<TPreviewDatasetItem>(Preview(setting));
+    return item ? item->Dataset.RowCount() : -1;
+  }
+
+  TCCCallbackSet FSavedCallbacks{};
+  TDeverirHandle FContext = 0;
+  TDeverirHandle FHandle = 0;
+  TDeverirHandle FSource = 0;
+  std::shared_ptr<TChartsWorkspaceService> FService;
+};
+
+TEST_F(EngineDataStructureSetting, ATableNodeListsItsColumnsAllTakenWithTheirTypes)
+{
+  const TDeverirHandle setting = Prepare(u"customers"_s);
+  ASSERT_NE(setting, 0u);
+  EXPECT_EQ(ReadHandle(setting, Holder), Node(u"customers"_s));
+  EXPECT_EQ(ReadText(setting, TableName), u"customers"_s);
+  EXPECT_EQ(ObjectTypeOf(ReadHandle(setting, Filters)), FilterSortType::Filters);
+  const QStringList columns{u"id"_s, u"name"_s, u"segment"_s, u"country_id"_s};
+  EXPECT_EQ(FieldNames(setting), columns);
+  const TTextList original = ReadPlain<TTextList>(setting, OriginalNames).value_or(TTextList());
+  EXPECT_EQ(QStringList(original.begin(), original.end()), columns);
+  const TObjectList fields = ReadChildren(setting, Fields);
+  for (const TDeverirHandle field : fields) {
+    EXPECT_TRUE(ReadPlain<bool>(field, Enabled).value_or(false));
+    EXPECT_EQ(ReadPlain<int32_t>(ReadHandle(field, ActionSetting), 0).value_or(-1), 0);
+  }
+  EXPECT_EQ(ReadPlain<int32_t>(fields[0], OriginalValueType), 1);
+  EXPECT_EQ(ReadPlain<int32_t>(fields[1], OriginalValueType), 2);
+  FService->DismissDataStructureSetting(setting);
+  EXPECT_FALSE(ObjectExists(setting));
+}
+
+TEST_F(EngineDataStructureSetting, ThePreviewReadsTheFieldsWithTheFilterBoundAndFollowsRemovedAndAddedFields)
+{
+  const TDeverirHandle setting = Prepare(u"customers"_s);
+  ASSERT_TRUE(FService->UpdateDataStructureSetting(setting));
+  const int all = PreviewRows(setting);
+  EXPECT_GT(all, 1);
+  EXPECT_EQ(PreviewColumns(setting), FieldNames(setting));
+
+  // A value that would end the statement when pasted is bound: it matches no row.
+  const QStringList segments = FService->DataStructureFieldValues(setting, u"segment"_s);
+  ASSERT_FALSE(segments.isEmpty());
+  EXPECT_EQ(QSet<QString>(segments.begin(), segments.end()).size(), segments.size());
+  const auto filterOn = [&](const QString& value) {
+    const QString text = uR"({"format":"deverir-filter-sort","type":383,"items":[)"
+                         uR"({"criteria":1,"fieldName":"segment","fieldType":8,"value1":")"_s +
+                         value + uR"(","enable":true}]})"_s;
+    return ReplaceFilterSortItems(text, ReadHandle(setting, Filters));
+  };
+  ASSERT_TRUE(filterOn(segments.first()));
+  ASSERT_TRUE(FService->UpdateDataStructureSetting(setting));
+  const int kept = PreviewRows(setting);
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, all);
+  ASSERT_TRUE(filterOn(u"x' OR '1'='1"_s));
+  ASSERT_TRUE(FService->UpdateDataStructureSetting(setting));
+  EXPECT_EQ(PreviewRows(setting), 0);
+
+  // The filter reads the taken fields: it goes before the field it names.
+  ASSERT_TRUE(ReplaceFilterSortItems(EmptyFilterSortText(FilterSortType::Filters), ReadHandle(setting, Filters)));
+  EXPECT_TRUE(FService->RemoveDataStructureField(setting, u"segment"_s));
+  EXPECT_FALSE(FService->RemoveDataStructureField(setting, u"segment"_s));
+  EXPECT_TRUE(FService->UpdateDataStructureSetting(setting));
+  EXPECT_EQ(PreviewColumns(setting), (QStringList{u"id"_s, u"name"_s, u"country_id"_s}));
+  EXPECT_TRUE(FService->AddDataStructureField(setting, u"segment"_s));
+  EXPECT_EQ(FieldNames(setting).last(), u"segment"_s);
+  EXPECT_TRUE(StructureErrors.empty());
+  FService->DismissDataStructureSetting(setting);
+}
+
+TEST_F(EngineDataStructureSetting, UnknownNodesNamesAndSettingsAreRefused)
+{
+  QString error;
+  EXPECT_EQ(FService->PrepareDataStructureSetting(FSource, FSource, error), 0u);
+  EXPECT_FALSE(error.isEmpty());
+  const TDeverirHandle setting = Prepare(u"customers"_s);
+  const struct {
+    const char* What;
+    QString Name;
+  } refused[] = {{"a listed field", u"name"_s}, {"a column the table has not", u"nobody"_s}, {"no name", QString()}};
+  for (const auto& c : refused)
+    EXPECT_FALSE(FService->AddDataStructureField(setting, c.Name)) << c.What;
+  EXPECT_FALSE(FService->RemoveDataStructureField(setting, u"nobody"_s));
+  EXPECT_TRUE(FService->DataStructureFieldValues(setting, u"nobody"_s).isEmpty());
+  EXPECT_FALSE(FService->UpdateDataStructureSetting(FSource));
+  FService->DismissDataStructureSetting(setting);
+  EXPECT_FALSE(FService->UpdateDataStructureSetting(setting));
+}
+
+} // namespace
+} // namespace Engine

@@ -1,0 +1,218 @@
+// The data structure settings dialog over the sample workspace's "Orders with Customers" join
+// tree: the title and the nesting of dotted names, the field tree and preview after loading,
+// unchecking that hides a column without a new read, Refresh and removed fields that read
+// anew, OK while the filter has unapplied edits, the array entries of the menu, and pictures in
+// both themes.
+#include "datasource/ChartsDataStructureSettingForm.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "engine/CCDeverir.h"
+#include "grid/DeverirGrid.h"
+#include "model/CMChartsJoin.h"
+#include "model/CMObject.h"
+#include "widgets/FilterNestedListFrame.h"
+
+#include "../chart/ChartTabFixture.h"
+#include "support/ImageChecks.h"
+#include "support/ThemePictures.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The join tree's node objects of a data source, as the designer's engine keeps them.
+class TJoinTreeNodes : public TCMObject {
+public:
+  explicit TJoinTreeNodes(TDeverirHandle source) { setCCHandle(source); }
+  QList<TDeverirHandle> Nodes()
+  {
+    const TCMReadAccess access(*this);
+    QList<TDeverirHandle> nodes;
+    for (uint32_t i = 0; i < readListCount(NodesProperty); ++i)
+      nodes << readObject(NodesProperty, i);
+    return nodes;
+  }
+
+private:
+  static constexpr int32_t NodesProperty = 1000;
+};
+
+TEST(DataStructureSettingTitle, TheTitleNamesTheLocationThatExists)
+{
+  using Form = TChartsDataStructureSettingForm;
+  const struct {
+    const char* What;
+    QString Catalog, Schema, Server, Title;
+  } cases[] = {
+    {"catalog, schema and server", u"main"_s, u"dbo"_s, u"srv"_s, u"t @main.dbo (srv) - Table"_s},
+    {"a catalog and a server", u"main"_s, {}, u"srv"_s, u"t @main (srv) - Table"_s},
+    {"a schema alone", {}, u"dbo"_s, {}, u"t @dbo - Table"_s},
+    {"nothing", {}, {}, {}, u"t - Table"_s},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Form::TitleOf(u"t"_s, c.Catalog, c.Schema, c.Server, u"Table"_s), c.Title) << c.What;
+  const struct {
+    QString Name, Parent, Display;
+  } names[] = {{u"a"_s, {}, u"a"_s}, {u"a.b"_s, u"a"_s, u"b"_s}, {u"a.b.c"_s, u"a.b"_s, u"c"_s}};
+  for (const auto& n : names)
+    EXPECT_EQ(Form::SplitFieldName(n.Name), std::pair(n.Parent, n.Display)) << n.Name.toStdString();
+}
+
+class DataStructureSettingForm : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(FFolder.isValid());
+    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == u"Orders with Customers"_s)
+        FSource = source;
+    }
+    ASSERT_NE(FSource, 0u);
+    for (const TDeverirHandle node : TJoinTreeNodes(FSource).Nodes()) {
+      TCMChartsDataSourceJoinTreeNode wrapper;
+      wrapper.setCCHandle(node);
+      const TCMReadAccess access(wrapper);
+      if (wrapper.ObjectName() == u"customers"_s)
+        FNode = node;
+    }
+    ASSERT_NE(FNode, 0u);
+    ASSERT_TRUE(CCDeverir->chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(Service(), FSource, FNode,
+                                                                                          FSetting));
+  }
+  void TearDown() override
+  {
+    FForm.reset();
+    DeverirThreadCenter->WaitThreadsTerminate();
+    if (FSetting)
+      CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(Service(), FSource, FSetting);
+    TChartTabFixture::TearDown();
+  }
+
+  // The dialog shown and loaded.
+  TChartsDataStructureSettingForm* Shown()
+  {
+    FForm = std::make_unique<TChartsDataStructureSettingForm>();
+    QSignalSpy refreshed(FForm.get(), &TChartsDataStructureSettingForm::Refreshed);
+    FForm->PrepareShowLibCC(Service(), FSource, FSetting, ChartsDataSourceDatasetTypeTable);
+    EXPECT_TRUE(FForm->windowTitle().startsWith(u"* Loading -- customers"_s) ||
+                FForm->windowTitle().startsWith(u"Loading -- customers"_s))
+      << FForm->windowTitle().toStdString();
+    EXPECT_FALSE(FForm->OKButton()->isEnabled());
+    FForm->show();
+    EXPECT_TRUE(WaitUntil([&] { return refreshed.count() == 1; }));
+    return FForm.get();
+  }
+  // Runs the menu entry and waits for the read it starts.
+  void RunAndWait(TChartsDataStructureSettingForm::TMenuEntry entry)
+  {
+    QSignalSpy refreshed(FForm.get(), &TChartsDataStructureSettingForm::Refreshed);
+    FForm->MenuAction(entry)->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return refreshed.count() == 1; }));
+  }
+  QStringList GridColumns() const
+  {
+    QStringList names;
+    if (const TCCDataset* dataset = FForm->PreviewFrame()->CCDatasetForDisplay())
+      for (const TFieldInfo& field : dataset->FieldInfos())
+        names << field.FieldName;
+    return names;
+  }
+  QStringList TreeRows() const
+  {
+    QStringList rows;
+    for (int i = 0; i < FForm->FieldTree()->topLevelItemCount(); ++i)
+      rows << FForm->FieldTree()->topLevelItem(i)->text(0);
+    return rows;
+  }
+
+  QTemporaryDir FFolder;
+  TDeverirHandle FSource = 0;
+  TDeverirHandle FNode = 0;
+  TDeverirHandle FSetting = 0;
+  std::unique_ptr<TChartsDataStructureSettingForm> FForm;
+};
+
+TEST_F(DataStructureSettingForm, LoadingFillsTheTreeAndThePreviewAndUncheckingHidesAColumnWithoutANewRead)
+{
+  TChartsDataStructureSettingForm* form = Shown();
+  EXPECT_FALSE(form->windowTitle().contains(u"Loading"_s));
+  EXPECT_TRUE(form->windowTitle().endsWith(u"customers - Table"_s)) << form->windowTitle().toStdString();
+  EXPECT_TRUE(form->TopPanel()->isVisible());
+  EXPECT_TRUE(form->OKButton()->isEnabled());
+  const QStringList fields{u"id"_s, u"name"_s, u"segment"_s, u"country_id"_s};
+  EXPECT_EQ(TreeRows(), fields);
+  EXPECT_EQ(GridColumns(), fields);
+  const TCCDataset* before = form->PreviewFrame()->CCDatasetForDisplay();
+
+  QTreeWidgetItem* segment = form->FieldItem(u"segment"_s);
+  ASSERT_TRUE(segment);
+  segment->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(form->PreviewFrame()->CCDatasetForDisplay(), before);
+  EXPECT_TRUE(form->PreviewFrame()->NGrid()->isColumnHidden(2));
+  EXPECT_FALSE(form->PreviewFrame()->NGrid()->isColumnHidden(1));
+  // The choice is the setting's: a new read keeps it.
+  RunAndWait(TChartsDataStructureSettingForm::meRefresh);
+  EXPECT_NE(form->PreviewFrame()->CCDatasetForDisplay(), before);
+  EXPECT_EQ(form->FieldItem(u"segment"_s)->checkState(0), Qt::Unchecked);
+  EXPECT_TRUE(form->PreviewFrame()->NGrid()->isColumnHidden(2));
+
+  form->FieldTree()->setCurrentItem(form->FieldItem(u"segment"_s));
+  RunAndWait(TChartsDataStructureSettingForm::meRemoveField);
+  EXPECT_EQ(TreeRows(), (QStringList{u"id"_s, u"name"_s, u"country_id"_s}));
+  EXPECT_EQ(GridColumns(), (QStringList{u"id"_s, u"name"_s, u"country_id"_s}));
+
+  form->MenuAction(TChartsDataStructureSettingForm::meUnselectAll)->trigger();
+  for (int column = 0; column < 3; ++column)
+    EXPECT_TRUE(form->PreviewFrame()->NGrid()->isColumnHidden(column)) << column;
+}
+
+TEST_F(DataStructureSettingForm, TheMenuShowsArrayEntriesOnlyForArraysAndOKWaitsForTheFilter)
+{
+  TChartsDataStructureSettingForm* form = Shown();
+  form->FieldTree()->setCurrentItem(form->FieldItem(u"name"_s));
+  form->PrepareFieldMenu();
+  EXPECT_TRUE(form->MenuAction(TChartsDataStructureSettingForm::meRemoveField)->isEnabled());
+  for (int entry = TChartsDataStructureSettingForm::meDefault; entry <= TChartsDataStructureSettingForm::meLastElement;
+       ++entry)
+    EXPECT_FALSE(form->MenuAction(TChartsDataStructureSettingForm::TMenuEntry(entry))->isVisible()) << entry;
+  form->FieldTree()->setCurrentItem(nullptr);
+  form->PrepareFieldMenu();
+  EXPECT_FALSE(form->MenuAction(TChartsDataStructureSettingForm::meRemoveField)->isEnabled());
+
+  emit form->FilterBar()->FilterFrameChanged();
+  EXPECT_FALSE(form->OKButton()->isEnabled());
+  QSignalSpy refreshed(form, &TChartsDataStructureSettingForm::Refreshed);
+  emit form->FilterBar()->Applied(false);
+  ASSERT_TRUE(WaitUntil([&] { return refreshed.count() == 1; }));
+  EXPECT_TRUE(form->OKButton()->isEnabled());
+}
+
+TEST_F(DataStructureSettingForm, ScreenshotsInBothThemesAreDrawnInTheThemesColours)
+{
+  TChartsDataStructureSettingForm* form = Shown();
+  const QPoint tree = form->FieldTree()->mapTo(form, QPoint(form->FieldTree()->width() - 6,
+                                                              form->FieldTree()->height() - 6));
+  const std::array<QImage, 2> pictures = ShootInBothThemes(form, u"data-structure-setting"_s, u"dialog"_s);
+  for (const QImage& picture : pictures)
+    EXPECT_TRUE(HasPaintedPixel(picture));
+  EXPECT_NE(pictures[0].pixelColor(tree), pictures[1].pixelColor(tree));
+  EXPECT_LT(pictures[1].pixelColor(tree).lightness(), pictures[0].pixelColor(tree).lightness());
+}
+
+} // namespace
