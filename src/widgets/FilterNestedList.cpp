@@ -53,6 +53,8 @@ void SortChoices(TFilterChoices& choices)
 
 } // namespace
 
+TFilterValuePopupEditForm* TFilterNestedList::ValuePopup() const { return FValuePopup; }
+
 TFilterNestedList::TFilterNestedList(QWidget* parent) : TNestedList(parent), FHost(&DefaultFilterBuilderHost())
 {
   InitRootNode();

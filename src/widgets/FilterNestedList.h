@@ -211,7 +211,7 @@ public:
   void AddNewNode(TFilterNestedListDataNode* parent, bool isGroup, bool isCustom, int index);
   // Opens the value editor for one operand of the row at a point of the screen.
   void PopupValueEdit(TFilterNestedListRow* row, TFilterNestedListRowEditValueType editValueType, const QPoint& point);
-  TFilterValuePopupEditForm* ValuePopup() const { return FValuePopup; }
+  TFilterValuePopupEditForm* ValuePopup() const;
   // Stores what the value editor answered for the row at rowIndex; false keeps the editor open.
   bool StoreEditedValue(int rowIndex, TFilterNestedListRowEditValueType editValueType, const QString& value,
                         TCMFilterValueType valueType, TFilterPopupEditValueContent content);

@@ -60,7 +60,7 @@ protected:
   {
     using namespace Engine;
     RegisterUIResponseTypes();
-    const TDeverirHandle response = CreateObject(TObjectType(ChartsUIResponseType::Response), 0);
+    const TDeverirHandle response = CreateObject(Engine::TObjectType(ChartsUIResponseType::Response), 0);
     const TDeverirHandle accessor = BeginAccess(response, TAccessKind::ReadWrite);
     WriteProperty(accessor, UIResponseProp::ResponseType, type, -1);
     WriteProperty(accessor, UIResponseProp::Title, u"Question"_s, -1);
@@ -69,7 +69,7 @@ protected:
     WriteProperty(accessor, UIResponseProp::DefaultActionIndex, defaultAction, -1);
     WriteProperty(accessor, UIResponseProp::ChartObj, THandleRef{about}, -1);
     for (const QString& caption : actions) {
-      const TDeverirHandle action = CreateObject(TObjectType(ChartsUIResponseType::Action), 0);
+      const TDeverirHandle action = CreateObject(Engine::TObjectType(ChartsUIResponseType::Action), 0);
       WriteValue(action, UIResponseActionProp::Description, caption);
       InsertValue(accessor, UIResponseProp::Actions, THandleRef{action}, -1);
     }
