@@ -11,8 +11,7 @@
 #include "model/CMObject.h"
 #include "theme/ThemePalette.h"
 
-#include "../chart/ChartTabFixture.h"
-#include "RecordingCustomFieldCalls.h"
+#include "CustomFieldEditorFixture.h"
 #include "support/ThemePictures.h"
 
 #include <QComboBox>
@@ -32,29 +31,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CustomChangeTypeFieldForm : public TChartTabFixture {
+class CustomChangeTypeFieldForm : public TCustomFieldEditorFixture {
 protected:
-  void SetUp() override
-  {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
-    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == u"Orders"_s)
-        FOrders = source;
-    }
-    ASSERT_NE(FOrders, 0u);
-  }
-  // The editors' queues outlive them: their last work ends before the workspace goes.
-  void TearDown() override
-  {
-    DeverirThreadCenter->WaitThreadsTerminate();
-    TChartTabFixture::TearDown();
-  }
-
   // An editor of a new field converting source, or of the sample's field of that name, once
   // loaded and previewed.
   std::unique_ptr<TChartsDataSourceCustomChangeTypeFieldForm> Opened(const QString& field, const QString& source = {},
@@ -108,9 +86,6 @@ protected:
     return value;
   }
 
-  QTemporaryDir FFolder;
-  TDeverirHandle FOrders = 0;
-  std::shared_ptr<TRecordingCalls> FCalls = std::make_shared<TRecordingCalls>();
 };
 
 TEST(CustomChangeTypeFieldFormCategories, EachFieldTypeFallsInItsCategory)

@@ -19,8 +19,7 @@
 #include "grid/DeverirGrid.h"
 #include "workspace/ChartsDesignTabForm.h"
 
-#include "../chart/ChartTabFixture.h"
-#include "RecordingCustomFieldCalls.h"
+#include "CustomFieldEditorFixture.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
@@ -52,30 +51,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CustomExpressionFieldForm : public TChartTabFixture {
+class CustomExpressionFieldForm : public TCustomFieldEditorFixture {
 protected:
-  void SetUp() override
-  {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
-    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == u"Orders"_s)
-        FOrders = source;
-    }
-    ASSERT_NE(FOrders, 0u);
-  }
-  // The editors' queues outlive them: their last work (a preview, a discard) ends before the
-  // workspace and the libraries go.
-  void TearDown() override
-  {
-    DeverirThreadCenter->WaitThreadsTerminate();
-    TChartTabFixture::TearDown();
-  }
-
   std::unique_ptr<TChartsDataSourceCustomExpressionFieldForm> Editor(TCustomFieldKind kind)
   {
     if (kind == TCustomFieldKind::Concat)
@@ -146,9 +123,6 @@ protected:
     return values;
   }
 
-  QTemporaryDir FFolder;
-  TDeverirHandle FOrders = 0;
-  std::shared_ptr<TRecordingCalls> FCalls = std::make_shared<TRecordingCalls>();
 };
 
 // How an editor of a new field ends, and the calls the core library then has heard.

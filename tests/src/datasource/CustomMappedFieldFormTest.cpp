@@ -13,8 +13,7 @@
 #include "model/CMChartsCustomFields.h"
 #include "model/CMObject.h"
 
-#include "../chart/ChartTabFixture.h"
-#include "RecordingCustomFieldCalls.h"
+#include "CustomFieldEditorFixture.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 #include "theme/ThemePalette.h"
@@ -193,29 +192,8 @@ TEST(CustomMappedRuleDialog, RangeBoundsReadThroughTheirPickers)
   EXPECT_EQ(text.Bounds()->Edit(TMappingBoundsPanel::UpperBound)->width(), text.GetScaledValue(217));
 }
 
-class CustomMappedFieldForm : public TChartTabFixture {
+class CustomMappedFieldForm : public TCustomFieldEditorFixture {
 protected:
-  void SetUp() override
-  {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
-    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == u"Orders"_s)
-        FOrders = source;
-    }
-    ASSERT_NE(FOrders, 0u);
-  }
-  // The editors' queues outlive them: their last work ends before the workspace goes.
-  void TearDown() override
-  {
-    DeverirThreadCenter->WaitThreadsTerminate();
-    TChartTabFixture::TearDown();
-  }
-
   // An editor of a new field mapping source, or of the sample's field of that name, once loaded
   // with its source's values.
   std::unique_ptr<TChartsDataSourceCustomMappedFieldForm> Opened(const QString& field, const QString& source = {})
@@ -273,9 +251,6 @@ protected:
     return rules;
   }
 
-  QTemporaryDir FFolder;
-  TDeverirHandle FOrders = 0;
-  std::shared_ptr<TRecordingCalls> FCalls = std::make_shared<TRecordingCalls>();
 };
 
 // The stored field shows its rules and its default; Add continues the last range, and after a

@@ -9,8 +9,7 @@
 #include "model/CMChartsCustomFields.h"
 #include "model/CMObject.h"
 
-#include "../chart/ChartTabFixture.h"
-#include "RecordingCustomFieldCalls.h"
+#include "CustomFieldEditorFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,29 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CustomSortedFieldForm : public TChartTabFixture {
+class CustomSortedFieldForm : public TCustomFieldEditorFixture {
 protected:
-  void SetUp() override
-  {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
-    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == u"Orders"_s)
-        FOrders = source;
-    }
-    ASSERT_NE(FOrders, 0u);
-  }
-  // The editors' queues outlive them: their last work ends before the workspace goes.
-  void TearDown() override
-  {
-    DeverirThreadCenter->WaitThreadsTerminate();
-    TChartTabFixture::TearDown();
-  }
-
   // An editor of a new field sorting source, or of the sample's field of that name, once loaded
   // with its suggested values.
   std::unique_ptr<TChartsDataSourceCustomSortedFieldForm> Opened(const QString& field, const QString& source = {})
@@ -87,9 +65,6 @@ protected:
       list->item(row)->setSelected(true);
   }
 
-  QTemporaryDir FFolder;
-  TDeverirHandle FOrders = 0;
-  std::shared_ptr<TRecordingCalls> FCalls = std::make_shared<TRecordingCalls>();
 };
 
 TEST(CustomSortedFieldFormSearch, OnlyTheLettersAToZIgnoreCase)
