@@ -81,6 +81,12 @@ QByteArray EncryptText(const QByteArray& plain)
   return QByteArray(buffer.data());
 }
 
+void PopUpError(const QString& error)
+{
+  if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
+    popError(nullptr, 0, error.toUtf8().constData());
+}
+
 QByteArray DecryptText(const QByteArray& enciphered)
 {
   const auto decrypt = Callbacks().DecryptString;

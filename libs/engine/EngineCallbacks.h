@@ -21,6 +21,9 @@ bool RunInMainThread(std::function<void()> block, bool waitUntilRun);
 // The program's translation of an engine text, through callback 12.
 QString LocaliseText(const QString& text);
 
+// Shows the text in the program's error box (the pop-error callback); an empty text shows nothing.
+void PopUpError(const QString& error);
+
 // A secret in the engine's enciphered form: the hexadecimal text of callback 9. Empty without
 // registered callbacks.
 QByteArray EncryptText(const QByteArray& plain);

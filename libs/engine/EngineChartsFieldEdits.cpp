@@ -862,8 +862,7 @@ uint8_t Edited(const std::shared_ptr<TChartsWorkspaceService>& service,
   const QString error = edit(*service);
   if (error.isEmpty())
     return 1;
-  if (const auto popError = Callbacks().PopError)
-    popError(nullptr, 0, error.toUtf8().constData());
+  PopUpError(error);
   return 0;
 }
 

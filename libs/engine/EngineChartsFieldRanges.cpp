@@ -42,12 +42,6 @@ std::shared_ptr<TChartsWorkspaceService> RangeService(TDeverirHandle context, TD
   return found && found->Context() == context ? found : nullptr;
 }
 
-void ReportError(const QString& error)
-{
-  if (const auto popError = Callbacks().PopError)
-    popError(nullptr, 0, error.toUtf8().constData());
-}
-
 // The copies being edited per chart field place of a service, oldest first. A dialog that closed
 // without committing discards its copy after a newer dialog of the same place may have asked for
 // one: a discard takes the oldest copy and a commit the newest.
@@ -184,7 +178,7 @@ uint8_t ChartsWorkspaceFormUpdateMetricChartFieldRange(TDeverirHandle context, T
     error = service->SetChartFieldRange(hChartsChart, metricIndex, fieldIndex, range);
   if (!error.isEmpty()) {
     // The copy stays: the dialog that edits it stays open.
-    ReportError(error);
+    PopUpError(error);
     return 0;
   }
   if (TakeCopy(key, copy))
@@ -201,7 +195,7 @@ uint8_t ChartsWorkspaceFormRemoveMetricChartFieldRangeInfo(TDeverirHandle contex
     return 0;
   const QString error = service->SetChartFieldRange(hChartsChart, metricIndex, fieldIndex, std::nullopt);
   if (!error.isEmpty())
-    ReportError(error);
+    PopUpError(error);
   return error.isEmpty();
 }
 
@@ -227,7 +221,7 @@ uint8_t ChartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(TDeverirHandle cont
   WriteValue(chart, ChartProp::FieldMinValue, error.isEmpty() ? text(minimum) : QString());
   WriteValue(chart, ChartProp::FieldMaxValue, error.isEmpty() ? text(maximum) : QString());
   if (!error.isEmpty())
-    ReportError(error);
+    PopUpError(error);
   NotificationPostToContext(context, MiscInfoUpdated, chart, reinterpret_cast<void*>(SpanUpdated));
   return error.isEmpty();
 }
@@ -265,7 +259,7 @@ void ChartsWorkspaceFormCalculateBinSizeOfChartField(TDeverirHandle context, TDe
   const double span = maximum.toDouble() - low;
   if (!error.isEmpty() || !numbers) {
     if (!error.isEmpty())
-      ReportError(error);
+      PopUpError(error);
     return;
   }
   const int64_t bins = std::clamp<int64_t>(count - 1, 1, TargetBinCount);

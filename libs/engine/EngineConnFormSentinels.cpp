@@ -30,12 +30,6 @@ T SentinelSetting(TDeverirHandle settings, int key)
   return SettingsHeldValue<T>(settings, SettingsProperty(TServerKind::Redis, key));
 }
 
-void PopUp(const QString& error)
-{
-  if (const auto popError = Callbacks().PopError)
-    popError(nullptr, 0, error.toUtf8().constData());
-}
-
 TDeverirHandle VariantListOf(const std::vector<TSentinelEntry>& entries)
 {
   const TDeverirHandle list = VariantListCreate();
@@ -56,7 +50,7 @@ TDeverirHandle TConnFormService::DiscoverSentinels(TCCChartsAskPasswordCallback 
                                                    const std::optional<QString>& master)
 {
   if (FServerKind != TServerKind::Redis) {
-    PopUp(u"Sentinel discovery is only for Redis connections."_s);
+    PopUpError(u"Sentinel discovery is only for Redis connections."_s);
     return 0;
   }
   const TDeverirHandle settings = SettingsOf(profile);
@@ -89,7 +83,7 @@ TDeverirHandle TConnFormService::DiscoverSentinels(TCCChartsAskPasswordCallback 
     answer = discover();
   }
   if (answer.Outcome != TSentinelOutcome::Answered) {
-    PopUp(u"Sentinel %1:%2: %3"_s.arg(sentinel.Host).arg(sentinel.Port).arg(answer.Error));
+    PopUpError(u"Sentinel %1:%2: %3"_s.arg(sentinel.Host).arg(sentinel.Port).arg(answer.Error));
     return 0;
   }
   return VariantListOf(answer.Entries);

@@ -145,12 +145,6 @@ QStringList StructureOriginalNames(TDeverirHandle setting)
 
 bool IsStructureSetting(TDeverirHandle setting) { return ObjectTypeOf(setting) == StructureType::Setting; }
 
-void ReportStructureError(const QString& error)
-{
-  if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
-    popError(nullptr, 0, error.toUtf8().constData());
-}
-
 
 } // namespace
 
@@ -258,7 +252,7 @@ bool TChartsWorkspaceService::UpdateDataStructureSetting(TDeverirHandle setting)
     TObjectWriter writer(setting);
     writer.Set(StructureSettingProp::PreviewDataset, TVariantRef{dataset});
   }
-  ReportStructureError(error);
+  PopUpError(error);
   return error.isEmpty();
 }
 
@@ -346,7 +340,7 @@ uint8_t ChartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(TDeverirH
     return false;
   QString error;
   *hSetting = service->PrepareDataStructureSetting(hChartsDataSource, hNode, error);
-  ReportStructureError(error);
+  PopUpError(error);
   return *hSetting != 0;
 }
 

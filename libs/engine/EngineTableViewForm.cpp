@@ -33,13 +33,6 @@ bool IsTableOrView(int32_t type)
   return false;
 }
 
-// The user learns why a fetch or a filter failed from the program's error box.
-void ReportTableViewError(const QString& error)
-{
-  if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
-    popError(nullptr, 0, error.toUtf8().constData());
-}
-
 // TCCConnType of a connection kind.
 int32_t ConnTypeOfServer(TDeverirHandle server)
 {
@@ -124,7 +117,7 @@ bool TTableViewFormService::SampleValues(const QString& column, int32_t limit, Q
   const std::shared_ptr<TTableView> view = View();
   const QString error = view ? view->SampleValues(column, limit, values) : u"The rows are not read yet."_s;
   if (!error.isEmpty())
-    ReportTableViewError(error);
+    PopUpError(error);
   return error.isEmpty();
 }
 
@@ -211,7 +204,7 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
   NotificationPostToContext(Context(), "CMFormFetchCompleted", FormRef(), nullptr);
   // A fetch the user stopped needs no error box: the one who stopped it knows.
   if (error != CancelledText())
-    ReportTableViewError(error);
+    PopUpError(error);
   return error.isEmpty();
 }
 
@@ -315,7 +308,7 @@ bool TTableViewFormService::ApplyFilter()
     return false;
   const QString error = view->SetFilters(filters);
   if (!error.isEmpty())
-    ReportTableViewError(error);
+    PopUpError(error);
   return error.isEmpty();
 }
 
@@ -330,7 +323,7 @@ bool TTableViewFormService::SetFilterScript(const QString& script)
   QString error;
   const std::optional<QList<TTableViewFilter>> filters = ParseFilterScript(script, error);
   if (!filters) {
-    ReportTableViewError(error);
+    PopUpError(error);
     return false;
   }
   const std::lock_guard lock(FFormLock);
@@ -357,7 +350,7 @@ bool TTableViewFormService::ApplySortScript(const QString& script)
   else if (sort)
     error = u"The rows are not read yet."_s;
   if (!error.isEmpty())
-    ReportTableViewError(error);
+    PopUpError(error);
   return error.isEmpty();
 }
 
