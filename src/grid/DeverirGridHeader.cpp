@@ -213,10 +213,10 @@ void TDeverirGridHeader::paintSection(QPainter* painter, const QRect& rect, int 
   if (!rect.isValid())
     return;
   // The section's frame and background as the style draws them, then the title's own lines.
+  // The option tells the style whether the section is under the mouse or held down.
   QStyleOptionHeader option;
-  initStyleOption(&option);
+  initStyleOptionForIndex(&option, logicalIndex);
   option.rect = rect;
-  option.section = logicalIndex;
   if (selectionModel() && selectionModel()->isColumnSelected(logicalIndex, rootIndex()))
     option.state |= QStyle::State_On;
   painter->save();

@@ -20,9 +20,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTableView>
 #include <QTextCharFormat>
+#include <QWheelEvent>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -196,6 +199,107 @@ void DrawChevron(QPainter* painter, const QRect& area, int v, const QColor& colo
   painter->restore();
 }
 
+// A combo box's drop-down list window: a pop-up frame whose parent is the combo box.
+bool IsComboPopup(const QWidget* widget)
+{
+  return widget && widget->isWindow() && qobject_cast<const QFrame*>(widget) &&
+         qobject_cast<const QComboBox*>(widget->parentWidget());
+}
+
+// The viewport of the list in a combo box's drop-down list.
+bool IsComboListViewport(const QWidget* widget)
+{
+  const auto list = widget ? qobject_cast<const QAbstractItemView*>(widget->parentWidget()) : nullptr;
+  return list && list->viewport() == widget && IsComboPopup(list->window());
+}
+
+// Scrolls a combo box's drop-down list by exactly one item per wheel message, whatever the
+// message's delta: the list is short and a wheel notch should move it by a line, not by three.
+class TComboListWheel : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() != QEvent::Wheel)
+      return false;
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    const auto list = qobject_cast<QAbstractItemView*>(watched->parent());
+    if (delta == 0 || !list)
+      return false;
+    const int step = list->verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : list->sizeHintForRow(0);
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(bar->value() + (delta < 0 ? step : -step));
+    return true;
+  }
+};
+
+void SetComboListWheel(QWidget* viewport, bool on)
+{
+  auto* filter = viewport->findChild<TComboListWheel*>(QString(), Qt::FindDirectChildrenOnly);
+  if (on && !filter)
+    viewport->installEventFilter(new TComboListWheel(viewport));
+  else if (!on)
+    delete filter;
+}
+
+// The table view a widget belongs to: the view itself or the view whose title row or indicator
+// column the widget is.
+const QTableView* TableOf(const QWidget* widget)
+{
+  if (const auto view = qobject_cast<const QTableView*>(widget))
+    return view;
+  return qobject_cast<const QHeaderView*>(widget) ? qobject_cast<const QTableView*>(widget->parentWidget()) : nullptr;
+}
+
+// A grid is dark when its colour is a plain colour below $404040 (system colours never are);
+// the grid's other colours are then derived from it, so a grey grid keeps grey lines.
+std::optional<TColor> DarkGridColor(const QTableView* grid)
+{
+  const TColor color = QColorToColorRef(grid->palette().color(QPalette::Base));
+  return color < 0x404040 ? std::optional(color) : std::nullopt;
+}
+
+// The grid or its cell editor has the focus; a view laid over a grid (its frozen columns) counts
+// as the grid.
+bool GridHasFocus(const QTableView* view)
+{
+  const QWidget* grid = view;
+  for (const QWidget* w = view->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+    if (qobject_cast<const QTableView*>(w))
+      grid = w;
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == grid || grid->isAncestorOf(focus));
+}
+
+// A title or indicator cell of a grid. On a dark grid (in either theme: the grid's own colour
+// decides) the cell is filled a step lighter than the grid, or under the mouse in the hot colour
+// (blue-grey while the grid or its cell editor has the focus), with lines at its right and
+// bottom edges a further step lighter. On a light grid without the focus, a cell under the mouse
+// or held down is filled flat; otherwise the platform style draws it.
+bool DrawGridFixedCell(const QStyleOption* option, QPainter* painter, const QWidget* widget)
+{
+  const QTableView* grid = qobject_cast<const QHeaderView*>(widget) ? TableOf(widget) : nullptr;
+  if (!grid)
+    return false;
+  const bool hot = option->state & QStyle::State_MouseOver;
+  const bool focused = GridHasFocus(grid);
+  const QRect& r = option->rect;
+  if (const auto dark = DarkGridColor(grid)) {
+    const QColor fill = hot ? ThemeQColor(focused ? TThemeColor::GridFixedHotFocused : TThemeColor::GridFixedHot, themeDark)
+                            : ColorRefToQColor(*dark + 0x202020);
+    painter->fillRect(r, fill);
+    painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), ColorRefToQColor(*dark + 0x383838));
+    painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), ColorRefToQColor(*dark + 0x383838));
+    return true;
+  }
+  if (focused || !(hot || (option->state & QStyle::State_Sunken)))
+    return false;
+  painter->fillRect(r, ThemeQColor(TThemeColor::GridFixedHot, themeWindows));
+  return true;
+}
+
 } // namespace
 
 void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio)
@@ -320,6 +424,13 @@ void TDeverirStyle::polish(QWidget* widget)
     SetCalendarColors(calendar, true);
   else if (dark && IsInPlaceEditor(widget))
     SetInPlaceEditorColors(widget);
+  else if (dark && IsComboListViewport(widget))
+    SetComboListWheel(widget, true);
+  else if (qobject_cast<QHeaderView*>(widget) && TableOf(widget)) {
+    // A grid's title and indicator cells light up under the mouse.
+    widget->setAttribute(Qt::WA_Hover);
+    static_cast<QHeaderView*>(widget)->viewport()->setAttribute(Qt::WA_Hover);
+  }
   ApplyBoundThemeColors(widget, FTheme);
 }
 
@@ -334,6 +445,8 @@ void TDeverirStyle::unpolish(QWidget* widget)
       ClearMenuDisabledText(menu);
     else if (auto calendar = qobject_cast<QCalendarWidget*>(widget))
       SetCalendarColors(calendar, false);
+    else if (IsComboListViewport(widget))
+      SetComboListWheel(widget, false);
   }
   QProxyStyle::unpolish(widget);
 }
@@ -365,6 +478,14 @@ int TDeverirStyle::styleHint(StyleHint hint, const QStyleOption* option, const Q
 {
   if (hint == SH_EtchDisabledText && FTheme == themeDark && qobject_cast<const TLabel*>(widget))
     return 0;
+  // A dark grid's lines are a step lighter than its own colour.
+  if (hint == SH_Table_GridLineColor)
+    if (const QTableView* grid = TableOf(widget))
+      if (const auto dark = DarkGridColor(grid))
+        return int(ColorRefToQColor(*dark + 0x181818).rgba());
+  // The dark drop-down list of a combo box has a one-pixel frame of its own.
+  if (hint == SH_ComboBox_PopupFrameStyle && FTheme == themeDark)
+    return QFrame::Box | QFrame::Plain;
   return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
@@ -414,7 +535,9 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
     return true;
   }
   case PE_PanelMenu:
-    painter->fillRect(option->rect, Color(TThemeColor::Form));
+    // A combo box's drop-down list (its window and the list in it) has the list colour.
+    painter->fillRect(option->rect,
+                      Color(widget && IsComboPopup(widget->window()) ? TThemeColor::Window : TThemeColor::Form));
     return true;
   case PE_FrameMenu: {
     // An outer line in the border colour and an inner one in the line colour.
@@ -494,10 +617,14 @@ bool TDeverirStyle::DrawDarkSpeedButton(const QStyleOption* option, QPainter* pa
 void TDeverirStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                 const QWidget* widget) const
 {
+  if (element == CE_HeaderSection && DrawGridFixedCell(option, painter, widget))
+    return;
   if (FTheme == themeDark && DrawDarkControl(element, option, painter, widget))
     return;
   QProxyStyle::drawControl(element, option, painter, widget);
 }
+
+
 
 bool TDeverirStyle::DrawDarkControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                     const QWidget* widget) const
@@ -509,6 +636,15 @@ bool TDeverirStyle::DrawDarkControl(ControlElement element, const QStyleOption* 
     DrawDarkPushButton(option, painter, widget);
     return true;
   case CE_ShapedFrame: {
+    if (IsComboPopup(widget)) {
+      // The drop-down list's own one-pixel frame.
+      painter->save();
+      painter->setPen(Color(TThemeColor::Border));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+      painter->restore();
+      return true;
+    }
     if (!IsEditLike(widget))
       return false;
     const auto frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
