@@ -6,6 +6,7 @@
 #include "dataset/CCDataset.h"
 #include "forms/WDialogs.h"
 #include "grid/GridRules.h"
+#include "theme/UnderlineTabControl.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,10 +19,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSaveFile>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,11 +48,11 @@ TSideEditorPane::TSideEditorPane(QWidget* parent) : QWidget(parent)
   connect(&FApplyTimer, &QTimer::timeout, this, &TSideEditorPane::FlushTextEdit);
   ChooseFileToLoad = [this] { return QFileDialog::getOpenFileName(window()); };
   ChooseFileToSave = [this](const QString& proposed) { return QFileDialog::getSaveFileName(window(), {}, proposed); };
-  FTabs->setTabVisible(aetColumnStat, false);
-  FTabs->setTabVisible(aetHistory, false);
-  FTabs->setCurrentIndex(aetText);
+  FTabs->SetTabVisible(aetColumnStat, false);
+  FTabs->SetTabVisible(aetHistory, false);
+  FTabs->SetTabIndex(aetText);
   setVisible(false);
-  connect(FTabs, &QTabBar::currentChanged, this, [this](int tab) {
+  connect(FTabs, &TUnderlineTabControl::TabChanged, this, [this](int tab) {
     if (IsSideEditorKind(tab))
       SetShowActiveEditor(TAssistantEditorType(tab));
   });
@@ -68,13 +67,9 @@ void TSideEditorPane::BuildHead()
   auto* layout = new QHBoxLayout(FHead);
   layout->setContentsMargins(0, 0, 2, 0);
   layout->setSpacing(0);
-  FTabs = new QTabBar(FHead);
-  FTabs->setDrawBase(false);
-  FTabs->setExpanding(false);
-  for (int tab = 0; tab < SideEditorTabCount; ++tab) {
-    FTabs->addTab(SideEditorTabText(tab));
-    FTabs->setTabEnabled(tab, IsSideEditorKind(tab));
-  }
+  FTabs = new TUnderlineTabControl(FHead);
+  for (int tab = 0; tab < SideEditorTabCount; ++tab)
+    FTabs->AddTab(SideEditorTabText(tab));
   layout->addWidget(FTabs);
   layout->addStretch();
   const auto button = [this](const QString& hint, QStyle::StandardPixmap icon) {
@@ -279,29 +274,24 @@ void TSideEditorPane::SetTabShown(TAssistantEditorType kind, bool shown)
 {
   if (!IsSideEditorKind(kind))
     return;
-  {
-    // Hiding the current tab moves the strip's selection; that picks no editor.
-    const QSignalBlocker quiet(FTabs);
-    FTabs->setTabVisible(kind, shown);
-  }
+  FTabs->SetTabVisible(kind, shown);
   SyncSidePaneTabs();
 }
 
 bool TSideEditorPane::TabShown(TAssistantEditorType kind) const
 {
-  return IsSideEditorKind(kind) && FTabs->isTabVisible(kind);
+  return IsSideEditorKind(kind) && FTabs->TabVisible(kind);
 }
 
 void TSideEditorPane::SyncSidePaneTabs()
 {
   bool anyTab = false;
   for (const TAssistantEditorType kind : SyncOrder)
-    anyTab = anyTab || FTabs->isTabVisible(kind);
+    anyTab = anyTab || FTabs->TabVisible(kind);
   FHead->setVisible(anyTab);
   for (const TAssistantEditorType kind : SyncOrder)
     if (IsShowing(kind)) {
-      const QSignalBlocker quiet(FTabs);
-      FTabs->setCurrentIndex(kind);
+      FTabs->SetTabIndex(kind);
       break;
     }
 }

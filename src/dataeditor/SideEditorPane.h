@@ -22,7 +22,7 @@
 
 class QPlainTextEdit;
 class QStackedWidget;
-class QTabBar;
+class TUnderlineTabControl;
 class QToolButton;
 class TCCDataset;
 class THexView;
@@ -62,7 +62,7 @@ public:
 
   // The page of a kind: the column statistics and history pages are for their owners to fill.
   QWidget* Page(TAssistantEditorType kind) const;
-  QTabBar* TabBar() const { return FTabs; }
+  TUnderlineTabControl* TabControl() const { return FTabs; }
   QWidget* Head() const { return FHead; }
   QToolButton* HideButton() const { return FHideButton; }
   QToolButton* ExpandCollapseButton() const { return FExpandButton; }
@@ -131,7 +131,7 @@ private:
   TSidePaneRatios FRatios;
   bool FLoading = false;
   QWidget* FHead = nullptr;
-  QTabBar* FTabs = nullptr;
+  TUnderlineTabControl* FTabs = nullptr;
   QToolButton* FHideButton = nullptr;
   QToolButton* FExpandButton = nullptr;
   QStackedWidget* FPages = nullptr;

@@ -6,6 +6,7 @@
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
 #include "model/UsageStatistics.h"
+#include "theme/BalloonHint.h"
 #include "theme/TextHintMemo.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
@@ -43,7 +44,8 @@ TURIShareDialogForm::TURIShareDialogForm(QWidget* owner)
     : TBaseForm(owner), imgObject(new QLabel(this)), laObjectName(new QLabel(this)), laObjectType(new QLabel(this)),
       laDescription(new QLabel(this)), plURIMemo(new QWidget(this)), ckIncludeHostsAndPorts(new TCheckBox(this)),
       ckIncludePasswordTemplate(new TCheckBox(this)), imgIncludePasswordTemplate(new QLabel(this)),
-      btCopyToClipboard(new QPushButton(this)), tiCopy(new QTimer(this)), FURIMemo(new TTextHintMemo(plURIMemo))
+      btCopyToClipboard(new QPushButton(this)), tiCopy(new QTimer(this)), FURIMemo(new TTextHintMemo(plURIMemo)),
+      hiShowPasswordTemplate(new TDeverirHint(this))
 {
   setWindowTitle(Translate(u"Share via Deverir URI"_s));
   setFixedSize(650, 370);
@@ -73,10 +75,11 @@ TURIShareDialogForm::TURIShareDialogForm(QWidget* owner)
   ckIncludePasswordTemplate->setText(Translate(u"Include password template"_s));
   ckIncludePasswordTemplate->setGeometry(144, 329, 120, 17);
   imgIncludePasswordTemplate->resize(16, 16);
-  imgIncludePasswordTemplate->setToolTip(
-    Translate(u"You can share passwords for opening or creating connections."_s) + u"\r\n"_s +
-    Translate(u"Deverir will not reveal passwords. Replace <PASSWORD> with your password."_s) + u"\r\n"_s +
-    Translate(u"* Special characters must be percent-encoded (e.g., & is encoded as %26; = is encoded as %3d)."_s));
+  imgIncludePasswordTemplate->installEventFilter(this);
+  hiShowPasswordTemplate->Description =
+    Translate(u"You can share passwords for opening or creating connections."_s) + u"\n"_s +
+    Translate(u"Deverir will not reveal passwords. Replace <PASSWORD> with your password."_s) + u"\n"_s +
+    Translate(u"* Special characters must be percent-encoded (e.g., & is encoded as %26; = is encoded as %3d)."_s);
   btCopyToClipboard->setText(Translate(u"Copy Deverir URI"_s));
   btCopyToClipboard->setGeometry(484, 329, 150, 25);
   tiCopy->setSingleShot(true);
@@ -162,6 +165,17 @@ void TURIShareDialogForm::keyPressEvent(QKeyEvent* event)
     return;
   }
   TBaseForm::keyPressEvent(event);
+}
+
+// The hint shows at the middle of the info picture's top edge while the mouse is on it.
+bool TURIShareDialogForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == imgIncludePasswordTemplate && event->type() == QEvent::Enter)
+    hiShowPasswordTemplate->ShowHint(
+      imgIncludePasswordTemplate->mapToGlobal(QPoint(imgIncludePasswordTemplate->width() / 2, 0)));
+  else if (watched == imgIncludePasswordTemplate && event->type() == QEvent::Leave)
+    hiShowPasswordTemplate->HideHint();
+  return TBaseForm::eventFilter(watched, event);
 }
 
 void ShowURIShareDialog(QWidget* owner, TCMBase* object)

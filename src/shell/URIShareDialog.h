@@ -11,6 +11,7 @@ class QPushButton;
 class QTimer;
 class TCMBase;
 class TCheckBox;
+class TDeverirHint;
 class TTextHintMemo;
 
 class TURIShareDialogForm : public TBaseForm {
@@ -34,9 +35,12 @@ public:
   QPushButton* btCopyToClipboard;
   QTimer* tiCopy;
   TTextHintMemo* FURIMemo;
+  // Explains the password template while the mouse is on its info picture.
+  TDeverirHint* hiShowPasswordTemplate;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void LayoutBottomRow();

@@ -29,6 +29,7 @@
 #include "support/FacadeContext.h"
 #include "support/TestServers.h"
 #include "support/Waiting.h"
+#include "theme/UnderlineTabControl.h"
 
 #include "cc_engine.h"
 
@@ -47,7 +48,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -629,7 +629,8 @@ TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndF
   ASSERT_TRUE(Frame()->SidePane()->TabShown(aetColumnStat));
   EXPECT_TRUE(Frame()->FirstSetupDataProfiling());
   Grid()->setCurrentIndex(Grid()->model()->index(0, 2));
-  Frame()->SidePane()->TabBar()->setCurrentIndex(aetColumnStat);
+  TUnderlineTabControl* tabs = Frame()->SidePane()->TabControl();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetColumnStat).center());
   const TDeverirHandle profiling = Frame()->CSDataProfiling();
   ASSERT_NE(profiling, 0u) << FTab->StatusLine()->text().toStdString();
   EXPECT_FALSE(Frame()->FirstSetupDataProfiling());

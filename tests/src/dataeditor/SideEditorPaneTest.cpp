@@ -12,6 +12,7 @@
 #include "support/TableViewDataset.h"
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
+#include "theme/UnderlineTabControl.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -24,7 +25,6 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
@@ -305,8 +305,10 @@ TEST_F(SideEditorPaneTest, TabsAndHiding)
   EXPECT_EQ(changed.count(), 1);
   // The tab strip picks a kind; the hide button hides the history and statistics tabs too.
   FPane->SetTabShown(aetJson, true);
-  const auto picked = TAssistantEditorType(FPane->TabBar()->currentIndex() == aetHex ? aetJson : aetHex);
-  FPane->TabBar()->setCurrentIndex(picked);
+  TUnderlineTabControl* tabs = FPane->TabControl();
+  const auto picked = TAssistantEditorType(tabs->TabIndex() == aetHex ? aetJson : aetHex);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(picked).center());
+  EXPECT_EQ(tabs->TabIndex(), picked);
   EXPECT_TRUE(FPane->IsShowing(picked));
   FPane->SetTabShown(aetHistory, true);
   FPane->HideButton()->click();
