@@ -483,7 +483,10 @@ int TDeverirStyle::styleHint(StyleHint hint, const QStyleOption* option, const Q
     if (const QTableView* grid = TableOf(widget))
       if (const auto dark = DarkGridColor(grid))
         return int(ColorRefToQColor(*dark + 0x181818).rgba());
-  // The dark drop-down list of a combo box has a one-pixel frame of its own.
+  // The dark drop-down list of a combo box is a list with a one-pixel frame and a scroll bar of
+  // its own, not a menu.
+  if (hint == SH_ComboBox_Popup && FTheme == themeDark)
+    return 0;
   if (hint == SH_ComboBox_PopupFrameStyle && FTheme == themeDark)
     return QFrame::Box | QFrame::Plain;
   return QProxyStyle::styleHint(hint, option, widget, returnData);
@@ -535,9 +538,7 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
     return true;
   }
   case PE_PanelMenu:
-    // A combo box's drop-down list (its window and the list in it) has the list colour.
-    painter->fillRect(option->rect,
-                      Color(widget && IsComboPopup(widget->window()) ? TThemeColor::Window : TThemeColor::Form));
+    painter->fillRect(option->rect, Color(TThemeColor::Form));
     return true;
   case PE_FrameMenu: {
     // An outer line in the border colour and an inner one in the line colour.

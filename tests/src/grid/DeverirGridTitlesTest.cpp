@@ -158,6 +158,24 @@ TEST_F(DeverirGridTitlesTest, ScreenshotsShowTitleIconsTypeLinesAndMarkersInBoth
   saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
 }
 
+// A grid coloured dark in the light theme has dark title cells, derived from its colour, and
+// writes its captions in its own text colour there.
+TEST_F(DeverirGridTitlesTest, ADarkGridsTitlesAreDarkWithCaptionsInTheGridsTextColour)
+{
+  QPalette palette = FGrid->palette();
+  palette.setColor(QPalette::Base, QColor(0x28, 0x28, 0x28));
+  palette.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+  FGrid->setPalette(palette);
+  TDeverirGridHeader* header = FGrid->Header();
+  const QImage image = header->grab().toImage().scaled(header->size());
+  const QRect section(header->sectionViewportPosition(1), 0, header->sectionSize(1), header->height());
+  const QColor title = image.pixelColor(section.right() - Scaled(3), section.top() + Scaled(2));
+  EXPECT_EQ(title, QColor(0x48, 0x48, 0x48));
+  const int th = header->fontMetrics().boundingRect(u"Wg"_s).height();
+  const QRect caption(section.left() + Scaled(4), section.top() + Scaled(2) + Scaled(3), section.width() - Scaled(8), th);
+  EXPECT_GT(InkContrast(image, caption, title), 4.0);
+}
+
 TEST_F(DeverirGridTitlesTest, ATitlesHintIsItsCommentAndTheControlBandHasNone)
 {
   FGrid->TitleHost.ObtainCustomTitleHints = [](int column) {
