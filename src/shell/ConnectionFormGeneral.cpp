@@ -235,6 +235,8 @@ void TConnectionForm::LayoutKindLogInRows(const TConnFormGeneralRows& rows)
   SetRowShown(edSentinelUserName, rows.SentinelUserName);
   SetRowShown(edSentinelPassword, rows.SentinelPassword);
   SetRowShown(ckSentinelSavePassword, rows.SentinelPassword);
+  // A sentinel password that is not saved is asked when needed, never typed here.
+  edSentinelPassword->setEnabled(rows.SentinelPassword && ckSentinelSavePassword->isChecked());
   SetRowShown(edWarehouse_SNOWFLAKE, rows.Warehouse);
   SetRowShown(cbRole_SNOWFLAKE, rows.Warehouse);
   SetRowShown(edNativeSSOUrl_SNOWFLAKE, rows.NativeSsoUrl);

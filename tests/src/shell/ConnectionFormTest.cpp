@@ -824,6 +824,7 @@ TEST_F(ConnectionFormTest, TheSentinelSslRowsFollowTheBoxAndAreSavedApart)
   EXPECT_EQ(Edit(u"edSentinelServerNameIndication"_s)->text(), u"sentinel.example"_s);
   EXPECT_TRUE(Check(u"ckSentinelVerifyCACert"_s)->isChecked());
   EXPECT_FALSE(Check(u"ckSentinelSavePassword"_s)->isChecked());
+  EXPECT_FALSE(Edit(u"edSentinelPassword"_s)->isEnabled());
   // The group's own SSL took none of it.
   EXPECT_TRUE(Edit(u"edClientKey"_s)->text().isEmpty());
   EXPECT_TRUE(Edit(u"edCACert"_s)->text().isEmpty());
