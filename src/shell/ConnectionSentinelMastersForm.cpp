@@ -66,7 +66,7 @@ TConnectionSentinelMastersREDISForm::TConnectionSentinelMastersREDISForm(QWidget
   auto* layout = new QVBoxLayout(this);
   auto* plMasters = new QFrame(this);
   plMasters->setObjectName(u"plMasters"_s);
-  plMasters->setFrameShape(QFrame::Box);
+  plMasters->setFrameShape(QFrame::StyledPanel);
   auto* frame = new QVBoxLayout(plMasters);
   frame->setContentsMargins(1, 1, 1, 1);
   lvMasters = new QTreeWidget(plMasters);

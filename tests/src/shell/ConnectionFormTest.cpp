@@ -31,6 +31,7 @@
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
+#include "support/ThemePictures.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/Waiting.h"
 
@@ -50,6 +51,7 @@
 #include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -741,6 +743,58 @@ TEST_F(ConnectionFormTest, ARedisSentinelListsTheOtherSentinelsAndThePickerChoos
   FForm->btSentinelMasterNameClick();
   EXPECT_EQ(Edit(u"edSentinelMasterName"_s)->text(), u"mine"_s);
   EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
+}
+
+// The Sentinels page with the other sentinel listed and the group picker with the group, in both
+// themes: the lists hold text and the dark pictures are darker.
+TEST_F(ConnectionFormTest, TheSentinelsPageAndTheGroupPickerAreDrawnInBothThemes)
+{
+  const QMap<QString, QString> redis = TestServerValues("DEVERIR_TEST_REDIS");
+  if (redis.isEmpty())
+    GTEST_SKIP() << "no Redis sentinels: run under scripts/with-test-servers.sh";
+  RegisterEngineCallbacks();
+  const QString folder = TestOutputFolder(u"connections"_s);
+  QImage pages[2], pickers[2];
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    OpenSentinelConnection(redis.value(u"sentinel"_s).toInt(), redis.value(u"master"_s));
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    FForm->ShowPage(TConnFormPage::Sentinels);
+    QList<QStringList> rows = RefreshSentinels(true);
+    for (const QDeadlineTimer deadline(GenerousMs); rows.isEmpty() && !deadline.hasExpired();)
+      rows = RefreshSentinels(false);
+    ASSERT_FALSE(rows.isEmpty());
+    pages[dark] = FForm->grab().toImage();
+    pages[dark].save(folder + u"/dialog-redis-sentinels-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+
+    TConnectionSentinelMastersREDISForm picker;
+    picker.FCSFormHandle = FForm->CSFormHandle();
+    picker.PrepareShow();
+    picker.show();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return picker.MasterList()->isEnabled(); }));
+    ASSERT_EQ(picker.MasterList()->topLevelItemCount(), 1);
+    pickers[dark] = picker.grab().toImage();
+    pickers[dark].save(folder + u"/sentinel-group-picker-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+    FForm.reset();
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+  for (const QImage* pictures : {pages, pickers}) {
+    ASSERT_FALSE(pictures[0].isNull());
+    // The right edge, half way down, is the window's background in each theme.
+    const QPoint side(pictures[0].width() - 10, pictures[0].height() / 2);
+    EXPECT_GT(pictures[0].pixelColor(side).lightness(), pictures[1].pixelColor(side).lightness());
+    // Text was drawn: the picture holds more than a handful of colours.
+    for (const QImage& picture : {pictures[0], pictures[1]}) {
+      QSet<QRgb> colours;
+      for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3)
+          colours.insert(picture.pixel(x, y));
+      EXPECT_GT(colours.size(), 8);
+    }
+  }
 }
 
 // Without a sentinel to ask, or asked over SSL this build cannot speak, nothing is listed, the
