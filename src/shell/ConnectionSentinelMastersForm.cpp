@@ -77,7 +77,7 @@ TConnectionSentinelMastersREDISForm::TConnectionSentinelMastersREDISForm(QWidget
   lvMasters->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvMasters->setFrameShape(QFrame::NoFrame);
   lvMasters->setHeaderLabels({Translate(u"Name"_s), Translate(u"Host"_s), Translate(u"Port"_s)});
-  for (const auto [column, width] : {std::pair{0, 300}, {1, 300}, {2, 100}})
+  for (const auto& [column, width] : {std::pair{0, 300}, {1, 300}, {2, 100}})
     lvMasters->header()->resizeSection(column, GetScaledValue(width));
   frame->addWidget(lvMasters);
   layout->addWidget(plMasters, 1);
