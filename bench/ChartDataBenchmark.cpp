@@ -18,9 +18,9 @@
 #include "EngineChartQuery.h"
 #include "EngineConnections.h"
 #include "InterleavedRounds.h"
+#include "SqliteBench.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +31,6 @@
 #include <time.h>
 
 #include <cstdio>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -236,20 +235,6 @@ BENCHMARK(CustomFieldsStatementBesideDirect)
   ->Apply(InterleavedTiming)
   ->MinTime(MinSeconds);
 
-// Takes --database= and --rows= out of the arguments before Google Benchmark reads them.
-void TakeOwnArguments(int& argc, char** argv, QString& database, long long& rows)
-{
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--database=", 11) == 0)
-      database = QString::fromLocal8Bit(argv[i] + 11);
-    else if (std::strncmp(argv[i], "--rows=", 7) == 0)
-      rows = std::atoll(argv[i] + 7);
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-}
 
 
 } // namespace
@@ -257,21 +242,13 @@ void TakeOwnArguments(int& argc, char** argv, QString& database, long long& rows
 int main(int argc, char** argv)
 {
   QCoreApplication application(argc, argv);
-  QString database;
-  long long rows = 1000000;
-  TakeOwnArguments(argc, argv, database, rows);
+  const TBenchDatabaseOptions options = TakeDatabaseOptions(argc, argv, 1000000);
   if (!StartBenchmarks(argc, argv))
     return 1;
-
   QTemporaryDir folder;
-  DatabasePath = database.isEmpty() ? folder.filePath(u"orders.sqlite"_s) : database;
-  if (!QFileInfo::exists(DatabasePath)) {
-    std::printf("making %s with %lld rows\n", qPrintable(DatabasePath), rows);
-    if (!MakeDatabase(DatabasePath, rows)) {
-      std::fprintf(stderr, "could not make %s\n", qPrintable(DatabasePath));
-      return 1;
-    }
-  }
+  DatabasePath = ReadyBenchDatabase(options, folder, MakeDatabase);
+  if (DatabasePath.isEmpty())
+    return 1;
   const double peakBefore = PeakResidentMegabytes();
   RunBenchmarks();
 

@@ -35,7 +35,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -48,7 +47,6 @@
 
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -372,19 +370,6 @@ bool PageThroughWholeTable(const QString& table, long long rows)
   return true;
 }
 
-void TakeOwnArguments(int& argc, char** argv, QString& database)
-{
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--database=", 11) == 0)
-      database = QString::fromLocal8Bit(argv[i] + 11);
-    else if (std::strncmp(argv[i], "--rows=", 7) == 0)
-      TableRows = std::max(100000LL, std::atoll(argv[i] + 7));
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-}
 
 void PrintFigures()
 {
@@ -433,20 +418,17 @@ int main(int argc, char** argv)
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  QString database;
-  TakeOwnArguments(argc, argv, database);
+  TBenchDatabaseOptions options = TakeDatabaseOptions(argc, argv, TableRows);
+  options.Rows = TableRows = std::max(100000LL, options.Rows);
   if (!StartBenchmarks(argc, argv))
     return 1;
   QTemporaryDir folder;
-  DatabasePath = database.isEmpty() ? folder.filePath(u"orders.sqlite"_s) : database;
-  if (!QFileInfo::exists(DatabasePath)) {
-    std::printf("making %s with %lld rows\n", qPrintable(DatabasePath), TableRows);
-    if (!MakeOrders(DatabasePath, TableRows, u"orders"_s) ||
-        !MakeOrders(DatabasePath, TableRows / 10, u"orders_tenth"_s) || !UseWriteAheadLog(DatabasePath)) {
-      std::fprintf(stderr, "could not make %s\n", qPrintable(DatabasePath));
-      return 1;
-    }
-  }
+  DatabasePath = ReadyBenchDatabase(options, folder, [](const QString& path, long long rows) {
+    return MakeOrders(path, rows, u"orders"_s) && MakeOrders(path, rows / 10, u"orders_tenth"_s) &&
+           UseWriteAheadLog(path);
+  });
+  if (DatabasePath.isEmpty())
+    return 1;
   // The changes wait for Apply; pages of the chosen size.
   DeverirOptions.AutoApplyChanges = false;
   DeverirOptions.LimitRecord = true;

@@ -10,7 +10,9 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -65,4 +67,33 @@ long long TakeTablesOption(int& argc, char** argv, long long fallback)
   }
   argc = kept;
   return tables;
+}
+
+TBenchDatabaseOptions TakeDatabaseOptions(int& argc, char** argv, long long defaultRows)
+{
+  TBenchDatabaseOptions options{QString(), defaultRows};
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--database=", 11) == 0)
+      options.Database = QString::fromLocal8Bit(argv[i] + 11);
+    else if (std::strncmp(argv[i], "--rows=", 7) == 0)
+      options.Rows = std::atoll(argv[i] + 7);
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return options;
+}
+
+QString ReadyBenchDatabase(const TBenchDatabaseOptions& options, const QTemporaryDir& folder,
+                           const std::function<bool(const QString&, long long)>& make)
+{
+  const QString path = options.Database.isEmpty() ? folder.filePath(u"orders.sqlite"_s) : options.Database;
+  if (QFileInfo::exists(path))
+    return path;
+  std::printf("making %s with %lld rows\n", qPrintable(path), options.Rows);
+  if (make(path, options.Rows))
+    return path;
+  std::fprintf(stderr, "could not make %s\n", qPrintable(path));
+  return QString();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QSqlQuery;
+class QTemporaryDir;
 
 // Runs statement(query, i) for i in [0, count) on a fresh connection to path, in one transaction;
 // false (with the database's message on stderr) as soon as one fails.
@@ -21,3 +22,16 @@ TDeverirHandle AddSqliteServer(TDeverirHandle context, const QString& path);
 // The number given by a "--tables=N" argument (at least 1), taken out of argv so the benchmark
 // library never sees it; fallback when there is none.
 long long TakeTablesOption(int& argc, char** argv, long long fallback);
+
+// The "--database=PATH" and "--rows=N" arguments of a benchmark over one SQLite file, taken out of
+// argv so the benchmark library never sees them.
+struct TBenchDatabaseOptions {
+  QString Database;
+  long long Rows;
+};
+TBenchDatabaseOptions TakeDatabaseOptions(int& argc, char** argv, long long defaultRows);
+
+// The file the benchmark reads: the given one, else a file in folder; made by make(path, rows)
+// when it does not exist yet. Empty (with a message on stderr) when making it failed.
+QString ReadyBenchDatabase(const TBenchDatabaseOptions& options, const QTemporaryDir& folder,
+                           const std::function<bool(const QString&, long long)>& make);

@@ -16,9 +16,9 @@
 #include "EngineDatasets.h"
 #include "EngineTableView.h"
 #include "InterleavedRounds.h"
+#include "SqliteBench.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -30,7 +30,6 @@
 
 
 #include <cstdio>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -202,40 +201,22 @@ bool ScrollWholeTable(const QString& table, long long rows, double& firstRowsMs,
   return true;
 }
 
-void TakeOwnArguments(int& argc, char** argv, QString& database)
-{
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--database=", 11) == 0)
-      database = QString::fromLocal8Bit(argv[i] + 11);
-    else if (std::strncmp(argv[i], "--rows=", 7) == 0)
-      TableRows = std::atoll(argv[i] + 7);
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
   QCoreApplication application(argc, argv);
-  QString database;
-  TakeOwnArguments(argc, argv, database);
+  const TBenchDatabaseOptions options = TakeDatabaseOptions(argc, argv, TableRows);
+  TableRows = options.Rows;
   if (!StartBenchmarks(argc, argv))
     return 1;
-
   QTemporaryDir folder;
-  DatabasePath = database.isEmpty() ? folder.filePath(u"orders.sqlite"_s) : database;
-  if (!QFileInfo::exists(DatabasePath)) {
-    std::printf("making %s with %lld rows\n", qPrintable(DatabasePath), TableRows);
-    if (!MakeTableViewDatabase(DatabasePath, TableRows, u"orders"_s) ||
-        !MakeTableViewDatabase(DatabasePath, TableRows / 10, u"orders_tenth"_s)) {
-      std::fprintf(stderr, "could not make %s\n", qPrintable(DatabasePath));
-      return 1;
-    }
-  }
+  DatabasePath = ReadyBenchDatabase(options, folder, [](const QString& path, long long rows) {
+    return MakeTableViewDatabase(path, rows, u"orders"_s) && MakeTableViewDatabase(path, rows / 10, u"orders_tenth"_s);
+  });
+  if (DatabasePath.isEmpty())
+    return 1;
   RunBenchmarks();
   if (Rounds.Rounds() > 0) {
     const double ratio = Rounds.MedianRatio();

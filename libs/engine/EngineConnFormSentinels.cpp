@@ -20,6 +20,7 @@ constexpr int SentinelPasswordKey = 77;
 constexpr int SentinelSavePasswordKey = 78;
 constexpr int SentinelHostnameKey = 79;
 constexpr int SentinelPortKey = 80;
+constexpr int SentinelUseSslKey = 81;
 // How the sentinel wants its clients to log in.
 constexpr int32_t SentinelPasswordOnly = 1;
 constexpr int32_t SentinelUserAndPassword = 2;
@@ -54,6 +55,11 @@ TDeverirHandle TConnFormService::DiscoverSentinels(TCCChartsAskPasswordCallback 
     return 0;
   }
   const TDeverirHandle settings = SettingsOf(profile);
+  // The Redis client of this build speaks to sentinels without SSL only.
+  if (SentinelSetting<bool>(settings, SentinelUseSslKey)) {
+    PopUpError(u"Redis: asking a sentinel over SSL is not available in this build."_s);
+    return 0;
+  }
   TSentinelAddress sentinel;
   sentinel.Host = SentinelSetting<QString>(settings, SentinelHostnameKey).trimmed();
   sentinel.Port = int(SentinelSetting<uint32_t>(settings, SentinelPortKey));

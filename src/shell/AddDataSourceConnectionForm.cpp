@@ -17,6 +17,7 @@
 #include "model/CMServerSettings.h"
 #include "model/ConnectionKinds.h"
 #include "model/ConnectionTreeModel.h"
+#include "theme/NotificationBar.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -206,6 +207,16 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   auto* importServer = new QVBoxLayout(plImportServer);
   importServer->setContentsMargins(0, 0, 0, 0);
   servers->addWidget(plImportServer, 1);
+  FNotificationBar = new TNotificationBar(plServers);
+  FNotificationBar->setObjectName(u"plNotificationBar"_s);
+  FNotificationBar->SetStyle(nbsWarning);
+  FNotificationBar->SetWordWrap(true);
+  FNotificationBar->OnDismiss = [this] {
+    FProjectBaseWarning.Dismissed();
+    ShowProjectBaseWarning();
+  };
+  FNotificationBar->hide();
+  servers->addWidget(FNotificationBar);
   plMain->addWidget(plServers);
 
   plBottom = new QWidget(this);
@@ -253,9 +264,17 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
     const QModelIndex at = FLinkFilter->mapToSource(index);
     if (!FLinkChecks->IsConnection(at) || !(FLinkChecks->flags(at) & Qt::ItemIsEnabled))
       return;
+    FProjectBaseWarning.LinkedAtOnce();
     FLinkChecks->setData(at, Qt::Checked, Qt::CheckStateRole);
     OK();
   });
+  connect(FLinkChecks, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            if (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole))
+              return;
+            FProjectBaseWarning.ChecksChanged(!FLinkChecks->Checked().isEmpty());
+            ShowProjectBaseWarning();
+          });
   connect(rbLinkServer, &QRadioButton::clicked, this, [this] { ShowServersPage(true); });
   connect(rbNewServer, &QRadioButton::clicked, this, [this] { ShowServersPage(true); });
   connect(btNext, &QPushButton::clicked, this, &TChartsAddDataSourceConnectionForm::Next);
@@ -297,6 +316,7 @@ void TChartsAddDataSourceConnectionForm::PrepareShow(TDeverirHandle workspaceDes
   FDataSourceHandle = dataSource;
   FServerHandle = server;
   FLinkProject = linkProject;
+  FShowFullCloudConnectionsTree = !linkProject;
   FOldCheckedServersList.insert(checkedServers.begin(), checkedServers.end());
   PrepareControls();
   // The file formats the workspace imports and, for a new data source, a name not yet taken.
@@ -599,7 +619,16 @@ void TChartsAddDataSourceConnectionForm::FillLinkServersTree(TCCConnType type, i
   FLinkChecks->SetLocked(FOldCheckedServersList);
   FIsLinkServerListEmpty = FLinkChecks->HasNoConnections();
   vtLinkServers->setRootIndex(FLinkFilter->mapFromSource(FLinkChecks->ProjectRow()));
+  FProjectBaseWarning.Filled(FShowFullCloudConnectionsTree, !FLinkChecks->Checked().isEmpty());
+  ShowProjectBaseWarning();
   UpdateObjectInformation();
+}
+
+void TChartsAddDataSourceConnectionForm::ShowProjectBaseWarning()
+{
+  FNotificationBar->SetMessage(
+    Translate(u"Workspace is project based, it is only allowed to use connections within the same project."_s));
+  FNotificationBar->setVisible(FProjectBaseWarning.Visible());
 }
 
 void TChartsAddDataSourceConnectionForm::ShowServersPage(bool show)
@@ -607,6 +636,11 @@ void TChartsAddDataSourceConnectionForm::ShowServersPage(bool show)
   plMain->setCurrentWidget(show ? plServers : plClient);
   if (show) {
     const bool link = rbLinkServer->isChecked();
+    if (link)
+      FProjectBaseWarning.SwitchedToLinking();
+    else
+      FProjectBaseWarning.SwitchedToNewConnection();
+    ShowProjectBaseWarning();
     plLinkServers->setVisible(link);
     plImportServer->setVisible(!link);
     // With a new connection the embedded dialog's own buttons act.
@@ -615,6 +649,7 @@ void TChartsAddDataSourceConnectionForm::ShowServersPage(bool show)
     if (link && !vtLinkServers->currentIndex().isValid() && FLinkFilter->rowCount(root) > 0)
       vtLinkServers->setCurrentIndex(FLinkFilter->index(0, 0, root));
   } else {
+    FProjectBaseWarning.PageLeft();
     plBottom->setVisible(true);
   }
   UpdateButtons();

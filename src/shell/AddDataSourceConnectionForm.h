@@ -15,6 +15,7 @@
 #include "DeverirAbi.h"
 #include "engine/CCConnType.h"
 #include "engine/CCDeverirConventions.h"
+#include "shell/ProjectBaseWarning.h"
 
 #include <QPointer>
 
@@ -36,6 +37,7 @@ class TConnectionEditor;
 class TConnectionEditorFactory;
 class TConnectionTreeModel;
 class TImportWizardFrame;
+class TNotificationBar;
 
 class TChartsAddDataSourceConnectionForm : public TBaseForm {
   Q_OBJECT
@@ -75,6 +77,7 @@ public:
   QWidget* plImportServer;
   QWidget* plLinkServers;
   QWidget* plBottom;
+  TNotificationBar* ProjectBaseBar() const { return FNotificationBar; }
   TCheckableConnectionsModel* LinkServersModel() const { return FLinkChecks; }
   TConnectionEditor* ConnectionForm() const { return FConnectionForm; }
   // The value shown beside an information caption (without ":"); empty when none is shown.
@@ -152,6 +155,11 @@ private:
   QString FImportFilePath;
   std::set<TDeverirHandle> FOldCheckedServersList;
   bool FIsLinkServerListEmpty = true;
+  // The linkable tree shows every cloud (the workspace has no owner), not one project's list.
+  bool FShowFullCloudConnectionsTree = false;
+  TProjectBaseWarning FProjectBaseWarning;
+  TNotificationBar* FNotificationBar = nullptr;
+  void ShowProjectBaseWarning();
   QPointer<TConnectionEditor> FConnectionForm;
   // The connection-type row (kind, provider) for which the dialog was made.
   TCCConnType FPreparedConnType = ccUnknown;

@@ -1,6 +1,7 @@
 #include "shell/ConnectionForm.h"
 
 #include "shell/ConnectionFormChecks.h"
+#include "shell/ConnectionSentinelMastersForm.h"
 #include "shell/ConnectionStatusStrip.h"
 #include "shell/ConnectionURIPanel.h"
 
@@ -12,7 +13,6 @@
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
-#include "forms/AskPasswordDialogForm.h"
 #include "forms/InputBox.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
@@ -95,16 +95,6 @@ std::pair<std::unique_ptr<TCMServer>, std::unique_ptr<TCMServerSettings>> NewKin
   default:
     return KindWrappers<TCMServer_DAMENG, TCMServerSettings_ODBC_DAMENG>();
   }
-}
-
-// The password questions of a test, asked on the main thread while the testing worker waits.
-uint8_t AskConnFormTestPassword(TDeverirHandle generalInfo, TDeverirHandle passwordInfos)
-{
-  bool confirmed = false;
-  DeverirThreadCenter->Synchronize([&] {
-    confirmed = AskPasswordCallback(reinterpret_cast<PSTAskPasswordDialogGeneralInfo>(generalInfo), passwordInfos);
-  });
-  return confirmed ? 1 : 0;
 }
 
 // A new SSH host key is trusted only when the user says so, on the main thread while the testing
@@ -379,6 +369,15 @@ QCheckBox* TConnectionForm::AddCheck(QFormLayout* form, const QString& name, con
 }
 
 // A row is its field with the label in front; a file edit's row is its parent.
+void TConnectionForm::SetRowEnabled(QWidget* field, bool enabled)
+{
+  QWidget* row = FRowLayouts.contains(field) ? field : field->parentWidget();
+  row->setEnabled(enabled);
+  if (QFormLayout* form = FRowLayouts.value(row))
+    if (QWidget* label = form->labelForField(row))
+      label->setEnabled(enabled);
+}
+
 void TConnectionForm::SetRowShown(QWidget* field, bool shown)
 {
   QWidget* row = FRowLayouts.contains(field) ? field : field->parentWidget();
@@ -649,61 +648,6 @@ QWidget* TConnectionForm::CreateHttpPage()
   return page;
 }
 
-QWidget* TConnectionForm::CreateSentinelsPage()
-{
-  auto* page = new QWidget;
-  page->setObjectName(u"plSentinels"_s);
-  auto* layout = new QVBoxLayout(page);
-  ckUseExtraSentinels = new QCheckBox(Translate(u"Use extra sentinels"_s));
-  ckUseExtraSentinels->setObjectName(u"ckUseExtraSentinels"_s);
-  lvSentinels = new QListWidget;
-  lvSentinels->setObjectName(u"lvSentinels"_s);
-  auto* buttons = new QHBoxLayout;
-  auto* add = new QPushButton(Translate(u"Add"_s));
-  add->setObjectName(u"btAddSentinel"_s);
-  auto* remove = new QPushButton(Translate(u"Remove"_s));
-  remove->setObjectName(u"btRemoveSentinel"_s);
-  auto* refresh = new QPushButton(Translate(u"Refresh"_s));
-  refresh->setObjectName(u"btRefreshSentinels"_s);
-  buttons->addWidget(add);
-  buttons->addWidget(remove);
-  buttons->addStretch();
-  buttons->addWidget(refresh);
-  layout->addWidget(ckUseExtraSentinels);
-  layout->addWidget(lvSentinels, 1);
-  layout->addLayout(buttons);
-  const auto updateButtons = [this, add, remove] {
-    const bool use = ckUseExtraSentinels->isChecked();
-    lvSentinels->setEnabled(use);
-    add->setEnabled(use);
-    remove->setEnabled(use && lvSentinels->currentItem());
-  };
-  connect(ckUseExtraSentinels, &QCheckBox::toggled, this, updateButtons);
-  connect(lvSentinels, &QListWidget::currentItemChanged, this, updateButtons);
-  connect(add, &QPushButton::clicked, this, [this] {
-    auto* item = new QListWidgetItem(HostPortText({u"127.0.0.1"_s, RedisSentinelDefaultPort}), lvSentinels);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    lvSentinels->setCurrentItem(item);
-    lvSentinels->editItem(item);
-  });
-  connect(remove, &QPushButton::clicked, this, [this] { delete lvSentinels->currentItem(); });
-  // Asking the sentinels for their groups needs a Redis client, which this build does not have.
-  connect(refresh, &QPushButton::clicked, this, [] {
-    WShowMessage(Translate(u"Sentinel discovery is not available for Redis in this build."_s), StockIconInformation);
-  });
-  updateButtons();
-  return page;
-}
-
-QWidget* TConnectionForm::CreateSentinelSslPage()
-{
-  QFormLayout* form = nullptr;
-  QWidget* page = FormPage(form);
-  page->setObjectName(u"plSentinelSSL"_s);
-  ckSentinelSSL = AddCheck(form, u"ckSentinelSSL"_s, Translate(u"Use SSL"_s));
-  return page;
-}
-
 QWidget* TConnectionForm::CreateRemarksPage()
 {
   auto* page = new QWidget;
@@ -835,7 +779,7 @@ void TConnectionForm::UpdateCustomDatabase()
   DeverirThreadCenter->StartThread([target, formID, service, settings] {
     QStringList names;
     QString error;
-    const bool read = CCDeverir->connFormObtainDatabaseList(service, AskConnFormTestPassword, settings, names, error);
+    const bool read = CCDeverir->connFormObtainDatabaseList(service, AskPasswordFromWorker, settings, names, error);
     DeverirThreadCenter->Queue([target, formID, settings, read, names, error] {
       if (TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr)
         form->CustomDatabasesArrived(settings, read, names, error);
@@ -1069,6 +1013,7 @@ void TConnectionForm::CreateWrappers()
 {
   std::tie(FCMServer, FCMServerSettings) = NewKindWrappers(FConnType);
   FCMSSL = std::make_unique<TCMSSL>();
+  FCMSentinelSSL = std::make_unique<TCMSSL>();
   FCMSSHTunnel = std::make_unique<TCMSSHTunnel>();
   FCMHTTPTunnel = std::make_unique<TCMHTTPTunnel>();
 }
@@ -1240,11 +1185,6 @@ QString TConnectionForm::ValidateInputs() const
   inputs.HttpClientCert = edHTTPClientCert->text();
   if (const QString problem = ConnectionFormInputProblem(inputs); !problem.isEmpty())
     return problem;
-  if (FConnType == ccREDIS && ckUseExtraSentinels->isChecked())
-    for (int i = 0; i < lvSentinels->count(); ++i)
-      if (!ParseHostPort(lvSentinels->item(i)->text(), RedisSentinelDefaultPort))
-        return Translate(u"The sentinel address \"%1\" is not a host name and port"_s)
-          .arg(lvSentinels->item(i)->text());
   return {};
 }
 
@@ -1337,7 +1277,7 @@ void TConnectionForm::btTestConnectionClick()
   const QPointer<TConnectionForm> target(this);
   const TDeverirHandle service = FCSFormHandle;
   DeverirThreadCenter->StartThread([target, formID, service] {
-    const TCMTestConnectionStatus status = CCDeverir->connFormTestConnnection(service, AskConnFormTestPassword, 0);
+    const TCMTestConnectionStatus status = CCDeverir->connFormTestConnnection(service, AskPasswordFromWorker, 0);
     DeverirThreadCenter->Queue([target, formID, status] {
       TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr;
       if (!form)

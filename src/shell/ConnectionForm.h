@@ -50,6 +50,7 @@ class TCMServerSettings;
 class TConnStatusStrip;
 class TConnectionMemoPanel;
 class TConnectionURIPanel;
+struct TSentinelRow;
 class TNotificationBar;
 
 class TConnectionForm : public TWindowBaseForm, public TNotificationTarget {
@@ -151,6 +152,12 @@ public:
   QListWidget* ProfileList() const { return vtProfile; }
   QString ProfileNameLabel() const;
 
+  // Redis sentinels: the further sentinels of the group read from the main sentinel on a worker
+  // (SentinelsRefreshed reports the end), and the group picker, whose choice becomes the group
+  // name.
+  void btRefreshSentinelsClick();
+  void btSentinelMasterNameClick();
+
   void OnCCConnFormTestConnectionMessageChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnCCConnFormTestConnectionFailed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
 
@@ -159,6 +166,7 @@ signals:
   void SaveFinished(bool saved);
   void TestFinished(int status);
   void DatabaseListFetched(bool read);
+  void SentinelsRefreshed(int count);
 
 protected:
   void RefreshCaption() override;
@@ -185,6 +193,15 @@ private:
   QWidget* CreateHttpPage();
   QWidget* CreateSentinelsPage();
   QWidget* CreateSentinelSslPage();
+  void ConnectSentinelRows(QToolButton* masterPicker);
+  void ckSentinelSSLClick();
+  void UpdateSentinelSslRows();
+  void LoadSentinelSsl();
+  void SaveSentinelSsl();
+  void SentinelAddressChanged();
+  void UpdateSentinelControls();
+  void ckUseExtraSentinelsClick();
+  void SentinelsArrived(TDeverirHandle settings, const std::vector<TSentinelRow>& rows);
   QWidget* CreateRemarksPage();
   QWidget* CreateCompatibilityPage();
   void CreateClientDriverRows(QFormLayout* form);
@@ -200,6 +217,8 @@ private:
   QLineEdit* AddFileEdit(QFormLayout* form, const QString& name, const QString& caption);
   QLineEdit* AddFolderEdit(QFormLayout* form, const QString& name, const QString& caption);
   void SetRowShown(QWidget* field, bool shown);
+  // Enables a row's field (with its buttons) and its label.
+  void SetRowEnabled(QWidget* field, bool enabled);
   void ShowPages();
   void LayoutGeneralRows();
   void CreateKindChoiceRows(QFormLayout* form);
@@ -285,7 +304,7 @@ private:
   bool FIsReseted = false;
   std::unique_ptr<TCMServer> FCMServer;
   std::unique_ptr<TCMServerSettings> FCMServerSettings;
-  std::unique_ptr<TCMSSL> FCMSSL;
+  std::unique_ptr<TCMSSL> FCMSSL, FCMSentinelSSL;
   std::unique_ptr<TCMSSHTunnel> FCMSSHTunnel;
   std::unique_ptr<TCMHTTPTunnel> FCMHTTPTunnel;
   QSet<QLineEdit*> FMaskedEdits;
@@ -379,7 +398,11 @@ private:
             *edHTTPClientCert = nullptr, *edProxyHost = nullptr, *edProxyPort = nullptr;
   // Redis sentinels.
   QCheckBox *ckUseExtraSentinels = nullptr, *ckSentinelSSL = nullptr;
-  QListWidget* lvSentinels = nullptr;
+  QTreeWidget* lvSentinels = nullptr;
+  QPushButton* btRefreshSentinels = nullptr;
+  QLineEdit *edSentinelClientKey = nullptr, *edSentinelClientCert = nullptr, *edSentinelCACert = nullptr,
+            *edSentinelServerNameIndication = nullptr;
+  QCheckBox* ckSentinelVerifyCACert = nullptr;
   // Remarks.
   QPlainTextEdit* FRemarksMemo = nullptr;
   // Profiles.

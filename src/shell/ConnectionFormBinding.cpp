@@ -147,10 +147,10 @@ void TConnectionForm::LoadControlsFromSettings()
   lvSentinels->clear();
   for (uint32_t i = 0; i < settings.GetSentinelAddressCount(); ++i) {
     const auto [host, port] = settings.GetSentinelAddressAtIndex(i);
-    auto* item = new QListWidgetItem(HostPortText({host, port}), lvSentinels);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    new QTreeWidgetItem(lvSentinels, {host, QString::number(port)});
   }
-  ckUseExtraSentinels->setChecked(lvSentinels->count() > 0);
+  ckUseExtraSentinels->setChecked(lvSentinels->topLevelItemCount() > 0);
+  UpdateSentinelControls();
   LoadKindChoices();
   LayoutGeneralRows();
   ShowPages();
@@ -235,10 +235,10 @@ void TConnectionForm::SaveControlsToSettings()
   settings.SetBool(skUseCustomDbList, ckAdvDatabase->isChecked());
   if (FConnType == ccREDIS) {
     settings.ClearSentinelAddressList();
-    for (int i = 0; ckUseExtraSentinels->isChecked() && i < lvSentinels->count(); ++i)
-      if (const std::optional<THostPort> address =
-            ParseHostPort(lvSentinels->item(i)->text(), RedisSentinelDefaultPort))
-        settings.AddSentinelAddress(address->Host, address->Port);
+    for (int i = 0; ckUseExtraSentinels->isChecked() && i < lvSentinels->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = lvSentinels->topLevelItem(i);
+      settings.AddSentinelAddress(row->text(0), row->text(1).toUInt());
+    }
   }
   SaveKindChoices();
   SaveAdvancedChoices();
@@ -250,6 +250,7 @@ void TConnectionForm::SaveControlsToSettings()
 void TConnectionForm::LoadSubObjects()
 {
   const bool isNew = FMode == cfNewConnection;
+  LoadSentinelSsl();
   if (FCMSSL->FCCHandle) {
     TCMSSL& ssl = *FCMSSL;
     const TCMReadAccess access(ssl);
@@ -310,6 +311,7 @@ void TConnectionForm::LoadSubObjects()
 
 void TConnectionForm::SaveSubObjects()
 {
+  SaveSentinelSsl();
   if (FCMSSL->FCCHandle) {
     TCMSSL& ssl = *FCMSSL;
     const TCMReadWriteAccess access(ssl);

@@ -193,11 +193,7 @@ void TConnectionForm::CreateKindLogInRows(QFormLayout* form)
     AddBrowseEdit(form, u"edSentinelMasterName"_s, ConnFormColon(u"Group Name"_s));
   edSentinelMasterName = masterName;
   masterPicker->setObjectName(u"btSentinelMasterName"_s);
-  // Asking a sentinel for the groups it watches needs a Redis client, which this build does not have.
-  connect(masterPicker, &QToolButton::clicked, this, [] {
-    WShowMessage(Translate(u"Redis: asking a sentinel for its groups is not available in this build."_s),
-                 StockIconInformation);
-  });
+  ConnectSentinelRows(masterPicker);
   edWarehouse_SNOWFLAKE = AddEdit(form, u"edWarehouse_SNOWFLAKE"_s, ConnFormColon(u"Warehouse"_s));
   cbRole_SNOWFLAKE = AddChoice(form, u"cbRole_SNOWFLAKE"_s, ConnFormColon(u"Role"_s));
   cbRole_SNOWFLAKE->setEditable(true);
@@ -239,6 +235,8 @@ void TConnectionForm::LayoutKindLogInRows(const TConnFormGeneralRows& rows)
   SetRowShown(edSentinelUserName, rows.SentinelUserName);
   SetRowShown(edSentinelPassword, rows.SentinelPassword);
   SetRowShown(ckSentinelSavePassword, rows.SentinelPassword);
+  // A sentinel password that is not saved is asked when needed, never typed here.
+  edSentinelPassword->setEnabled(rows.SentinelPassword && ckSentinelSavePassword->isChecked());
   SetRowShown(edWarehouse_SNOWFLAKE, rows.Warehouse);
   SetRowShown(cbRole_SNOWFLAKE, rows.Warehouse);
   SetRowShown(edNativeSSOUrl_SNOWFLAKE, rows.NativeSsoUrl);

@@ -180,14 +180,16 @@ void TConnectionForm::FillProfileTree()
 void TConnectionForm::BindSettings(TDeverirHandle settings)
 {
   FCMServerSettings->setCCHandle(settings);
-  TDeverirHandle ssl = 0, ssh = 0, http = 0;
+  TDeverirHandle ssl = 0, ssh = 0, http = 0, sentinelSsl = 0;
   if (settings) {
     const TCMReadAccess access(*FCMServerSettings);
     ssl = FCMServerSettings->GetSSL();
+    sentinelSsl = FCMServerSettings->GetSentinelSSL();
     ssh = FCMServerSettings->GetSSHTunnel();
     http = FCMServerSettings->GetHTTPTunnel();
   }
   FCMSSL->setCCHandle(ssl);
+  FCMSentinelSSL->setCCHandle(sentinelSsl);
   FCMSSHTunnel->setCCHandle(ssh);
   FCMHTTPTunnel->setCCHandle(http);
 }

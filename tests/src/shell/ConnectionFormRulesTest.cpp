@@ -1,6 +1,7 @@
 // What the connection dialog shows per kind and provider, its title, and the SQL Server rule
 // that keeps the port in the host text.
 #include "shell/ConnectionFormRules.h"
+#include "shell/ProjectBaseWarning.h"
 
 #include "support/QtPrinters.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -483,6 +485,52 @@ TEST(ConnectionFormRules, AddressEntriesNameTheirHostAndPort)
   EXPECT_EQ(HostPortText({u"s1"_s, 26379}), u"s1:26379"_s);
   EXPECT_EQ(HostPortText({u"::1"_s, 26379}), u"[::1]:26379"_s);
   EXPECT_EQ(ParseHostPort(HostPortText({u"::1"_s, 7}), 1), (THostPort{u"::1"_s, 7}));
+}
+
+// The wizard's project-base bar through sequences of what the user does: each step, and
+// whether the bar shows after it.
+TEST(ConnectionFormRules, TheProjectBaseBarShowsOncePerFillingUntilClosed)
+{
+  enum TStep { FillFull, FillOwn, FillFullChecked, Check, Uncheck, DoubleClick, ToNew, ToLink, Leave, Close };
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<TStep, bool>> Steps; // a step and whether the bar shows after it
+  };
+  const TCase cases[] = {
+    {"first check shows it", {{FillFull, false}, {Check, true}}},
+    {"one tree never shows it", {{FillOwn, false}, {Check, false}}},
+    {"already checked at filling", {{FillFullChecked, false}, {Check, false}}},
+    {"once per filling", {{FillFull, false}, {Check, true}, {Uncheck, true}, {ToNew, false}, {Leave, false},
+                          {ToLink, false}, {Check, false}, {FillFull, false}, {Check, true}}},
+    {"kept across a new connection", {{FillFull, false}, {Check, true}, {ToNew, false}, {ToNew, false},
+                                      {ToLink, true}}},
+    {"forgotten when the page is left", {{FillFull, false}, {Check, true}, {ToNew, false}, {Leave, false},
+                                         {ToLink, false}}},
+    {"double-click links without it", {{FillFull, false}, {DoubleClick, false}, {Check, false}}},
+    {"closed for good", {{FillFull, false}, {Check, true}, {Close, false}, {FillFull, false}, {Check, false}}},
+    {"closed after coming back", {{FillFull, false}, {Check, true}, {ToNew, false}, {ToLink, true}, {Close, false},
+                                  {ToNew, false}, {ToLink, false}}},
+  };
+  for (const TCase& c : cases) {
+    TProjectBaseWarning warning;
+    int at = 0;
+    for (const auto& [step, shown] : c.Steps) {
+      switch (step) {
+      case FillFull: warning.Filled(true, false); break;
+      case FillOwn: warning.Filled(false, false); break;
+      case FillFullChecked: warning.Filled(true, true); break;
+      case Check: warning.ChecksChanged(true); break;
+      case Uncheck: warning.ChecksChanged(false); break;
+      case DoubleClick: warning.LinkedAtOnce(); break;
+      case ToNew: warning.SwitchedToNewConnection(); break;
+      case ToLink: warning.SwitchedToLinking(); break;
+      case Leave: warning.PageLeft(); break;
+      case Close: warning.Dismissed(); break;
+      }
+      EXPECT_EQ(warning.Visible(), shown) << c.Name << ", step " << at;
+      ++at;
+    }
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // server run under scripts/with-test-servers.sh and skip without it.
 #include "shell/ConnectionDialogs.h"
 #include "shell/ConnectionForm.h"
+#include "shell/ConnectionSentinelMastersForm.h"
 #include "shell/ConnectionStatusStrip.h"
 #include "shell/ConnectionURIPanel.h"
 #include "editor/EEMemo.h"
@@ -16,6 +17,7 @@
 #include "engine/LibODBC.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
+#include "startup/EngineCallbacks.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
@@ -26,8 +28,10 @@
 #include "EngineSshTunnel.h"
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
+#include "support/ThemePictures.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/Waiting.h"
 
@@ -47,6 +51,7 @@
 #include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -157,6 +162,10 @@ public:
   }
 
   Engine::TObjectList Saved() const { return ListOf(FConnections.Project(), Engine::ProjectProp::Children); }
+
+  void OpenSentinelConnection(int sentinelPort, const QString& group);
+  QList<QStringList> RefreshSentinels(bool byTicking);
+  QList<QStringList> SentinelRows() const;
 
   static QString PasswordOf(TDeverirHandle server)
   {
@@ -627,79 +636,270 @@ TEST_F(ConnectionFormTest, AFailureNoticeLinksOnlyToSecureAddresses)
   EXPECT_NE(FForm->NotificationBar()->Message(), u"elsewhere"_s);
 }
 
-TEST_F(ConnectionFormTest, RedisSentinelsAreSavedAndABadAddressIsRefusedByName)
+// A new Redis connection reached through a sentinel on the port, watching the group.
+void ConnectionFormTest::OpenSentinelConnection(int sentinelPort, const QString& group)
 {
   OpenNew(ccREDIS);
   auto* type = Child<QComboBox>(u"cbConnType_REDIS"_s);
   type->setCurrentIndex(type->findData(QVariant::fromValue<qlonglong>(RedisSentinel)));
   emit type->activated(type->currentIndex());
-  EXPECT_TRUE(FForm->VisiblePages().contains(TConnFormPage::Sentinels));
   Edit(u"edConnectionName"_s)->setText(u"Cache"_s);
   Edit(u"edSentinelHost"_s)->setText(u"127.0.0.1"_s);
-  Check(u"ckUseExtraSentinels"_s)->setChecked(true);
-  auto* list = Child<QListWidget>(u"lvSentinels"_s);
-  list->addItems({u"s1:26380"_s, u"s2"_s, u"s3:none"_s});
-  EXPECT_FALSE(Save());
-  EXPECT_EQ(FMessages, QStringList{u"The sentinel address \"s3:none\" is not a host name and port"_s});
-  EXPECT_TRUE(Saved().empty());
-  FMessages.clear();
-
-  delete list->takeItem(2);
-  ASSERT_TRUE(Save());
-  const TDeverirHandle saved = FForm->SavedServerHandle();
-  ASSERT_NE(saved, 0u);
-
-  OpenSaved(saved, TConnectionDialogMode::Edit);
-  EXPECT_TRUE(FForm->VisiblePages().contains(TConnFormPage::Sentinels));
-  EXPECT_TRUE(Check(u"ckUseExtraSentinels"_s)->isChecked());
-  list = Child<QListWidget>(u"lvSentinels"_s);
-  QStringList shown;
-  for (int i = 0; i < list->count(); ++i)
-    shown.append(list->item(i)->text());
-  EXPECT_EQ(shown, (QStringList{u"s1:26380"_s, u"s2:26379"_s}));
-
-  // Asking the sentinels needs a Redis client: the button says so instead of pretending.
-  Child<QPushButton>(u"btRefreshSentinels"_s)->click();
-  ASSERT_EQ(FMessages.size(), 1);
-  EXPECT_TRUE(FMessages.first().contains(u"not available"_s));
-  EXPECT_TRUE(FMessages.first().contains(u"Redis"_s));
+  Edit(u"edSentinelPort"_s)->setText(QString::number(sentinelPort));
+  Edit(u"edSentinelMasterName"_s)->setText(group);
 }
 
-// Asking a server for what it knows needs the kind's own client, which this build lacks: each
-// button says so, naming the kind, and changes nothing.
-TEST_F(ConnectionFormTest, AskingASentinelForGroupsOrMongoDbForMembersIsNotAvailable)
+// Ticking "Use extra sentinels" asks the main sentinel at once; the rows that came back.
+QList<QStringList> ConnectionFormTest::RefreshSentinels(bool byTicking)
 {
+  int count = -1;
+  const QMetaObject::Connection connection =
+    QObject::connect(FForm.get(), &TConnectionForm::SentinelsRefreshed, [&](int rows) { count = rows; });
+  if (byTicking)
+    Check(u"ckUseExtraSentinels"_s)->click();
+  else
+    FForm->btRefreshSentinelsClick();
+  // The dialog waits for the worker, saying so, and cannot be closed meanwhile.
+  EXPECT_TRUE(count >= 0 || FForm->Caption().startsWith(u"Refreshing - "_s)) << FForm->Caption().toStdString();
+  EXPECT_TRUE(count >= 0 || FForm->IsBusy());
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return count >= 0; }, GenerousMs));
+  QObject::disconnect(connection);
+  EXPECT_FALSE(FForm->IsBusy());
+  EXPECT_FALSE(FForm->Caption().startsWith(u"Refreshing"_s));
+  return SentinelRows();
+}
+
+QList<QStringList> ConnectionFormTest::SentinelRows() const
+{
+  QList<QStringList> rows;
+  auto* list = Child<QTreeWidget>(u"lvSentinels"_s);
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    rows.append({list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1)});
+  return rows;
+}
+
+// Against the Redis server and its two sentinels of scripts/with-test-servers.sh: "Refresh"
+// lists the other sentinel of the group, the rows are saved and shown again, an edit of the
+// group throws them away, and the picker lists the group and puts its name into the dialog.
+TEST_F(ConnectionFormTest, ARedisSentinelListsTheOtherSentinelsAndThePickerChoosesTheGroup)
+{
+  const QMap<QString, QString> redis = TestServerValues("DEVERIR_TEST_REDIS");
+  if (redis.isEmpty())
+    GTEST_SKIP() << "no Redis sentinels: run under scripts/with-test-servers.sh";
+  RegisterEngineCallbacks();
+  const QString group = redis.value(u"master"_s);
+  const QStringList other{u"127.0.0.1"_s, redis.value(u"protected"_s)};
+  OpenSentinelConnection(redis.value(u"sentinel"_s).toInt(), group);
+
+  // The sentinels learn of each other shortly after they start: ask again until they have.
+  QList<QStringList> rows = RefreshSentinels(true);
+  for (const QDeadlineTimer deadline(GenerousMs); !rows.contains(other) && !deadline.hasExpired();)
+    rows = RefreshSentinels(false);
+  EXPECT_TRUE(rows.contains(other)) << rows.size();
+  EXPECT_TRUE(Check(u"ckUseExtraSentinels"_s)->isChecked());
+  EXPECT_TRUE(Child<QTreeWidget>(u"lvSentinels"_s)->isEnabled());
+  EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
+  ASSERT_TRUE(Save());
+
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_EQ(SentinelRows(), rows);
+  EXPECT_TRUE(Check(u"ckUseExtraSentinels"_s)->isChecked());
+  // One more letter of the group name: its sentinels no longer apply.
+  Edit(u"edSentinelMasterName"_s)->setFocus();
+  QTest::keyClick(Edit(u"edSentinelMasterName"_s), Qt::Key_X);
+  EXPECT_TRUE(SentinelRows().isEmpty());
+  EXPECT_FALSE(Check(u"ckUseExtraSentinels"_s)->isChecked());
+  EXPECT_FALSE(Child<QTreeWidget>(u"lvSentinels"_s)->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>(u"btRefreshSentinels"_s)->isEnabled());
+
+  // The picker preselects the group whatever the letter case, else its first row.
+  for (const QString& typed : {group.toUpper(), u"unknown"_s, QString()}) {
+    Edit(u"edSentinelMasterName"_s)->setText(typed);
+    QStringList picked;
+    OnModalDialog<TConnectionSentinelMastersREDISForm>([&](TConnectionSentinelMastersREDISForm& picker) {
+      // While it asks, the caption says so and neither the list nor OK can be used.
+      if (!picker.MasterList()->isEnabled()) {
+        EXPECT_EQ(picker.windowTitle(), u"Discovering - Select Redis Instance Group"_s);
+        EXPECT_FALSE(picker.OKButton()->isEnabled());
+      }
+      ASSERT_TRUE(ServeMainThreadUntil([&] { return picker.MasterList()->isEnabled(); }));
+      EXPECT_EQ(picker.windowTitle(), u"Select Redis Instance Group"_s);
+      const QTreeWidgetItem* row = picker.MasterList()->currentItem();
+      ASSERT_NE(row, nullptr);
+      picked = QStringList{row->text(0), row->text(1), row->text(2)};
+      EXPECT_TRUE(picker.OKButton()->isEnabled());
+      picker.OKButton()->click();
+    });
+    FForm->btSentinelMasterNameClick();
+    EXPECT_EQ(picked, (QStringList{group, u"127.0.0.1"_s, redis.value(u"port"_s)})) << typed.toStdString();
+    EXPECT_EQ(Edit(u"edSentinelMasterName"_s)->text(), group);
+  }
+  // Cancel leaves the group name alone.
+  Edit(u"edSentinelMasterName"_s)->setText(u"mine"_s);
+  OnModalDialog<TConnectionSentinelMastersREDISForm>([](TConnectionSentinelMastersREDISForm& picker) {
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return picker.MasterList()->isEnabled(); }));
+    picker.reject();
+  });
+  FForm->btSentinelMasterNameClick();
+  EXPECT_EQ(Edit(u"edSentinelMasterName"_s)->text(), u"mine"_s);
+  EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
+}
+
+// The Sentinels page with the other sentinel listed and the group picker with the group, in both
+// themes: the lists hold text and the dark pictures are darker.
+TEST_F(ConnectionFormTest, TheSentinelsPageAndTheGroupPickerAreDrawnInBothThemes)
+{
+  const QMap<QString, QString> redis = TestServerValues("DEVERIR_TEST_REDIS");
+  if (redis.isEmpty())
+    GTEST_SKIP() << "no Redis sentinels: run under scripts/with-test-servers.sh";
+  RegisterEngineCallbacks();
+  const QString folder = TestOutputFolder(u"connections"_s);
+  QImage pages[2], pickers[2];
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    OpenSentinelConnection(redis.value(u"sentinel"_s).toInt(), redis.value(u"master"_s));
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    FForm->ShowPage(TConnFormPage::Sentinels);
+    QList<QStringList> rows = RefreshSentinels(true);
+    for (const QDeadlineTimer deadline(GenerousMs); rows.isEmpty() && !deadline.hasExpired();)
+      rows = RefreshSentinels(false);
+    ASSERT_FALSE(rows.isEmpty());
+    pages[dark] = FForm->grab().toImage();
+    pages[dark].save(folder + u"/dialog-redis-sentinels-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+
+    TConnectionSentinelMastersREDISForm picker;
+    picker.FCSFormHandle = FForm->CSFormHandle();
+    picker.PrepareShow();
+    picker.show();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return picker.MasterList()->isEnabled(); }));
+    ASSERT_EQ(picker.MasterList()->topLevelItemCount(), 1);
+    pickers[dark] = picker.grab().toImage();
+    pickers[dark].save(folder + u"/sentinel-group-picker-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+    FForm.reset();
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+  for (const QImage* pictures : {pages, pickers}) {
+    ASSERT_FALSE(pictures[0].isNull());
+    // The right edge, half way down, is the window's background in each theme.
+    const QPoint side(pictures[0].width() - 10, pictures[0].height() / 2);
+    EXPECT_GT(pictures[0].pixelColor(side).lightness(), pictures[1].pixelColor(side).lightness());
+    // Text was drawn: the picture holds more than a handful of colours.
+    for (const QImage& picture : {pictures[0], pictures[1]}) {
+      QSet<QRgb> colours;
+      for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3)
+          colours.insert(picture.pixel(x, y));
+      EXPECT_GT(colours.size(), 8);
+    }
+  }
+}
+
+// Without a sentinel to ask, or asked over SSL this build cannot speak, nothing is listed, the
+// engine's reason is shown and the dialog is usable again.
+TEST_F(ConnectionFormTest, ASentinelThatCannotAnswerListsNothingAndNamesTheReason)
+{
+  RegisterEngineCallbacks();
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const int closedPort = probe.serverPort();
+  probe.close();
   struct TCase {
-    TCCConnType Kind;
-    const char16_t* Button;
-    const char16_t* KindName;
+    const char* Name;
+    bool SentinelSsl;
+    QString Reason;
   };
   const TCase cases[] = {
-    {ccREDIS, u"btSentinelMasterName", u"Redis"},
-    {ccREDIS, u"btRefreshSentinels", u"Redis"},
-    {ccMONGODB, u"btDiscoverServer_MONGODB", u"MongoDB"},
+    {"closed port", false, u"Sentinel 127.0.0.1:%1: "_s.arg(closedPort)},
+    {"SSL", true, u"Redis: asking a sentinel over SSL is not available in this build."_s},
   };
   for (const TCase& c : cases) {
-    const QString button = QString::fromUtf16(c.Button);
-    OpenNew(c.Kind);
+    OpenSentinelConnection(closedPort, u"deverir"_s);
+    Check(u"ckSentinelSSL"_s)->setChecked(c.SentinelSsl);
     FMessages.clear();
-    if (c.Kind == ccMONGODB) {
-      // Members are asked of a replica set that lists one.
-      auto* method = Child<QComboBox>(u"cbConnMethod_MONGODB"_s);
-      method->setCurrentIndex(method->findData(QVariant::fromValue<qlonglong>(MongoReplicaSet)));
-      emit method->activated(method->currentIndex());
-      FForm->AddMemberRow();
-    }
-    const int members = FForm->MemberList()->rowCount();
-    auto* clicked = FForm->findChild<QAbstractButton*>(button);
-    ASSERT_NE(clicked, nullptr) << button.toStdString();
-    clicked->click();
-    ASSERT_EQ(FMessages.size(), 1) << button.toStdString();
-    EXPECT_TRUE(FMessages.first().contains(u"not available"_s)) << FMessages.first().toStdString();
-    EXPECT_TRUE(FMessages.first().contains(QString::fromUtf16(c.KindName))) << FMessages.first().toStdString();
-    EXPECT_EQ(FForm->MemberList()->rowCount(), members);
-    EXPECT_TRUE(Edit(u"edSentinelMasterName"_s)->text().isEmpty());
+    EXPECT_TRUE(RefreshSentinels(true).isEmpty()) << c.Name;
+    ASSERT_EQ(FMessages.size(), 1) << c.Name;
+    EXPECT_TRUE(FMessages.first().startsWith(c.Reason)) << FMessages.first().toStdString();
+    EXPECT_FALSE(Check(u"ckUseExtraSentinels"_s)->isChecked()) << c.Name;
+    EXPECT_FALSE(Child<QPushButton>(u"btRefreshSentinels"_s)->isEnabled()) << c.Name;
+    EXPECT_TRUE(Child<QPushButton>(u"btOK"_s)->isEnabled()) << c.Name;
+
+    // The picker comes back with an empty list and OK off; the group name stays.
+    FMessages.clear();
+    OnModalDialog<TConnectionSentinelMastersREDISForm>([&](TConnectionSentinelMastersREDISForm& picker) {
+      ASSERT_TRUE(ServeMainThreadUntil([&] { return picker.MasterList()->isEnabled(); }));
+      EXPECT_EQ(picker.MasterList()->topLevelItemCount(), 0);
+      EXPECT_FALSE(picker.OKButton()->isEnabled());
+      picker.reject();
+    });
+    FForm->btSentinelMasterNameClick();
+    EXPECT_EQ(Edit(u"edSentinelMasterName"_s)->text(), u"deverir"_s) << c.Name;
+    EXPECT_EQ(FMessages.size(), 1) << c.Name;
   }
+}
+
+// The SSL of the connection to the sentinels: its rows follow the box and are kept apart from
+// the group's own SSL; an unsaved sentinel password is never typed.
+TEST_F(ConnectionFormTest, TheSentinelSslRowsFollowTheBoxAndAreSavedApart)
+{
+  OpenSentinelConnection(26379, u"deverir"_s);
+  auto* key = Edit(u"edSentinelClientKey"_s);
+  EXPECT_FALSE(key->parentWidget()->isEnabled());
+  EXPECT_FALSE(Check(u"ckSentinelVerifyCACert"_s)->isEnabled());
+  Check(u"ckSentinelSSL"_s)->setChecked(true);
+  EXPECT_TRUE(key->parentWidget()->isEnabled());
+  EXPECT_TRUE(Edit(u"edSentinelServerNameIndication"_s)->isEnabled());
+  key->setText(u"/keys/sentinel.key"_s);
+  Edit(u"edSentinelCACert"_s)->setText(u"/keys/ca.pem"_s);
+  Edit(u"edSentinelServerNameIndication"_s)->setText(u"sentinel.example"_s);
+  Check(u"ckSentinelVerifyCACert"_s)->setChecked(true);
+
+  auto* authentication = Child<QComboBox>(u"cbSentinelAuthentication"_s);
+  authentication->setCurrentIndex(authentication->findData(QVariant::fromValue<qlonglong>(RedisAuthPassword)));
+  emit authentication->activated(authentication->currentIndex());
+  auto* save = Check(u"ckSentinelSavePassword"_s);
+  auto* password = Edit(u"edSentinelPassword"_s);
+  if (!save->isChecked())
+    save->click();
+  ASSERT_TRUE(password->isEnabled());
+  password->setText(u"typed"_s);
+  save->click();
+  EXPECT_FALSE(save->isChecked());
+  EXPECT_TRUE(password->text().isEmpty());
+  EXPECT_FALSE(password->isEnabled());
+  ASSERT_TRUE(Save());
+
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_TRUE(Check(u"ckSentinelSSL"_s)->isChecked());
+  EXPECT_EQ(Edit(u"edSentinelClientKey"_s)->text(), u"/keys/sentinel.key"_s);
+  EXPECT_EQ(Edit(u"edSentinelCACert"_s)->text(), u"/keys/ca.pem"_s);
+  EXPECT_EQ(Edit(u"edSentinelServerNameIndication"_s)->text(), u"sentinel.example"_s);
+  EXPECT_TRUE(Check(u"ckSentinelVerifyCACert"_s)->isChecked());
+  EXPECT_FALSE(Check(u"ckSentinelSavePassword"_s)->isChecked());
+  EXPECT_FALSE(Edit(u"edSentinelPassword"_s)->isEnabled());
+  // The group's own SSL took none of it.
+  EXPECT_TRUE(Edit(u"edClientKey"_s)->text().isEmpty());
+  EXPECT_TRUE(Edit(u"edCACert"_s)->text().isEmpty());
+}
+
+// Asking MongoDB for the members of a replica set needs its client, which this build lacks: the
+// button says so, naming the kind, and changes nothing.
+TEST_F(ConnectionFormTest, AskingMongoDbForMembersIsNotAvailable)
+{
+  OpenNew(ccMONGODB);
+  FMessages.clear();
+  auto* method = Child<QComboBox>(u"cbConnMethod_MONGODB"_s);
+  method->setCurrentIndex(method->findData(QVariant::fromValue<qlonglong>(MongoReplicaSet)));
+  emit method->activated(method->currentIndex());
+  FForm->AddMemberRow();
+  const int members = FForm->MemberList()->rowCount();
+  Child<QAbstractButton>(u"btDiscoverServer_MONGODB"_s)->click();
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.first().contains(u"not available"_s)) << FMessages.first().toStdString();
+  EXPECT_TRUE(FMessages.first().contains(u"MongoDB"_s)) << FMessages.first().toStdString();
+  EXPECT_EQ(FForm->MemberList()->rowCount(), members);
 }
 
 TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
