@@ -8,10 +8,14 @@
 // fields also runs through the direct connection, which tells the statement's cost apart from
 // the engine's way to the database. Also prints the peak
 // resident memory, which must not grow with the rows: both sides aggregate in the database and
-// fetch only the groups.
+// fetch only the groups. The same amount by region also goes through unixODBC: the engine on an
+// ODBC connection through the SQLite3 ODBC driver beside the GROUP BY through Qt's ODBC driver
+// directly on the same driver (overhead under 10 %).
 //
-//   build/bin/deverir-bench-chart-data [--database=FILE] [--rows=N] [--benchmark_...]
+//   build/bin/deverir-bench-chart-data [--database=FILE] [--rows=N] [--odbc-driver=NAME] [--benchmark_...]
 //
+// NAME is the SQLite3 ODBC driver as unixODBC lists it (default "SQLite3", Debian's
+// libsqliteodbc); without it the ODBC benchmark is skipped with the driver manager's words.
 // FILE is an SQLite database with a table orders(region, amount, …), such as the one-million-
 // row sample; when it does not exist, it is made with N rows (default 1000000) and kept.
 #include "PeakMemory.h"
@@ -37,6 +41,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString DatabasePath;
+QString OdbcDriver = u"SQLite3"_s;
 
 // The CPU time the process has spent since the clock was made, all its threads together.
 class TCpuClock {
@@ -56,6 +61,7 @@ private:
 TInterleavedRounds Rounds;
 TInterleavedRounds CustomRounds;
 TInterleavedRounds StatementRounds;
+TInterleavedRounds OdbcRounds;
 
 const char* const Regions[] = {"North", "South", "East", "West", "Central", "Overseas"};
 const char* const Products[] = {"Tea", "Coffee", "Cocoa", "Juice", "Water"};
@@ -144,18 +150,28 @@ double RunDirect(QSqlDatabase& db, const QString& sql, const QVariantList& bindi
   return clock.Seconds();
 }
 
+// The database file through the SQLite3 ODBC driver.
+Engine::TConnectionSettings OdbcSettings()
+{
+  Engine::TConnectionSettings settings;
+  settings.Kind = Engine::TConnectionKind::Odbc;
+  settings.OdbcDriver = OdbcDriver;
+  settings.Database = DatabasePath;
+  return settings;
+}
+
 void EngineBesideDirect(benchmark::State& state, const Engine::TChartQuery& query, const QString& directSql,
-                        TInterleavedRounds& rounds)
+                        TInterleavedRounds& rounds, bool odbc = false)
 {
   Engine::TConnectionExecutor executor;
-  const QString error = executor.Open(Engine::SqliteConnection(DatabasePath));
+  const QString error = executor.Open(odbc ? OdbcSettings() : Engine::SqliteConnection(DatabasePath));
   if (!error.isEmpty()) {
     state.SkipWithError(error.toStdString().c_str());
     return;
   }
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-direct"_s);
-    db.setDatabaseName(DatabasePath);
+    QSqlDatabase db = QSqlDatabase::addDatabase(odbc ? u"QODBC"_s : u"QSQLITE"_s, u"bench-direct"_s);
+    db.setDatabaseName(odbc ? Engine::QtOdbcDatabaseName(OdbcSettings()) : DatabasePath);
     if (!db.open()) {
       state.SkipWithError(db.lastError().text().toStdString().c_str());
     } else {
@@ -214,6 +230,12 @@ void EngineBesideDirectGroupBy(benchmark::State& state)
                      u"SELECT region, SUM(amount) FROM orders GROUP BY region ORDER BY region"_s, Rounds);
 }
 
+void OdbcEngineBesideDirectOdbcGroupBy(benchmark::State& state)
+{
+  EngineBesideDirect(state, AmountByRegion(),
+                     u"SELECT region, SUM(amount) FROM orders GROUP BY region ORDER BY region"_s, OdbcRounds, true);
+}
+
 void CustomFieldsBesideDirectGroupBy(benchmark::State& state)
 {
   EngineBesideDirect(state, CustomFieldsQuery(), QString::fromLatin1(CustomFieldsDirectSql), CustomRounds);
@@ -230,6 +252,10 @@ BENCHMARK(CustomFieldsBesideDirectGroupBy)
   ->Name("ChartData/custom-fields-beside-direct-group-by")
   ->Apply(InterleavedTiming)
   ->MinTime(MinSeconds);
+BENCHMARK(OdbcEngineBesideDirectOdbcGroupBy)
+  ->Name("ChartData/odbc-engine-beside-direct-odbc-group-by")
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
 BENCHMARK(CustomFieldsStatementBesideDirect)
   ->Name("ChartData/custom-fields-statement-beside-direct-group-by")
   ->Apply(InterleavedTiming)
@@ -243,6 +269,7 @@ int main(int argc, char** argv)
 {
   QCoreApplication application(argc, argv);
   const TBenchDatabaseOptions options = TakeDatabaseOptions(argc, argv, 1000000);
+  OdbcDriver = TakeTextOption(argc, argv, "--odbc-driver=", OdbcDriver);
   if (!StartBenchmarks(argc, argv))
     return 1;
   QTemporaryDir folder;
@@ -265,6 +292,13 @@ int main(int argc, char** argv)
                 "direct GROUP BY %.2f ms, ratio %.3f, overhead %.1f %% (goal < 10 %%)\n",
                 CustomRounds.Rounds(), CustomRounds.MedianMeasured() * 1000, CustomRounds.MedianYardstick() * 1000,
                 ratio, (ratio - 1) * 100);
+  }
+  if (OdbcRounds.Rounds() > 0) {
+    const double ratio = OdbcRounds.MedianRatio();
+    std::printf("chart data through the %s ODBC driver, amount by region, medians of %d interleaved rounds: engine "
+                "%.2f ms, direct GROUP BY through Qt's ODBC driver %.2f ms, ratio %.3f, overhead %.1f %% (goal < 10 %%)\n",
+                qPrintable(OdbcDriver), OdbcRounds.Rounds(), OdbcRounds.MedianMeasured() * 1000,
+                OdbcRounds.MedianYardstick() * 1000, ratio, (ratio - 1) * 100);
   }
   if (StatementRounds.Rounds() > 0)
     std::printf("the engine's statement for those custom fields through the direct connection, medians of %d "

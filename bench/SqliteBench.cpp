@@ -69,6 +69,21 @@ long long TakeTablesOption(int& argc, char** argv, long long fallback)
   return tables;
 }
 
+QString TakeTextOption(int& argc, char** argv, const char* prefix, const QString& fallback)
+{
+  QString text = fallback;
+  const size_t length = std::strlen(prefix);
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], prefix, length) == 0)
+      text = QString::fromLocal8Bit(argv[i] + length);
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return text;
+}
+
 TBenchDatabaseOptions TakeDatabaseOptions(int& argc, char** argv, long long defaultRows)
 {
   TBenchDatabaseOptions options{QString(), defaultRows};

@@ -23,6 +23,9 @@ TDeverirHandle AddSqliteServer(TDeverirHandle context, const QString& path);
 // library never sees it; fallback when there is none.
 long long TakeTablesOption(int& argc, char** argv, long long fallback);
 
+// The text of a "--name=TEXT" argument (prefix "--name="), taken out of argv; fallback when none.
+QString TakeTextOption(int& argc, char** argv, const char* prefix, const QString& fallback);
+
 // The "--database=PATH" and "--rows=N" arguments of a benchmark over one SQLite file, taken out of
 // argv so the benchmark library never sees them.
 struct TBenchDatabaseOptions {

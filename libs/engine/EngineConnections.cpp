@@ -98,8 +98,6 @@ QString OdbcConnectionString(const TConnectionSettings& settings)
   return parts.join(u';');
 }
 
-namespace {
-
 // The whole connection string is ours, user and password included: Qt would append those
 // unbraced. Qt takes a name that holds "DRIVER=" or "SERVER=" as a connection string and puts
 // "DSN=" in front of any other, so a data source's string goes without its own "DSN=" then.
@@ -111,8 +109,6 @@ QString QtOdbcDatabaseName(const TConnectionSettings& settings)
     return text;
   return text.mid(QStringView(u"DSN=").size());
 }
-
-} // namespace
 
 QString OdbcInfoText(QSqlDatabase& database, unsigned short infoType)
 {

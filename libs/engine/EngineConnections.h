@@ -68,6 +68,8 @@ QString ConnectionLogName(const TConnectionSettings& settings);
 // The ODBC connection string of the settings. A value holding a separator or a brace goes in
 // braces with its closing braces doubled, so that no value can add a keyword of its own.
 QString OdbcConnectionString(const TConnectionSettings& settings);
+// The database name that makes Qt's ODBC driver open exactly that connection string.
+QString QtOdbcDatabaseName(const TConnectionSettings& settings);
 
 // What the ODBC driver manager says of an open ODBC connection (SQLGetInfo's text answers, such
 // as SQL_DBMS_NAME); empty when it cannot say.

@@ -171,6 +171,7 @@ std::set<int32_t> SupportFlags(TImportType type)
   case TImportType::Excel:
   case TImportType::XML:
   case TImportType::JSON:
+  case TImportType::ODBC:
     break;
   default:
     return {};
@@ -211,6 +212,21 @@ TImportType TypeOfFile(const QString& path, TImportType importType)
   return importType;
 }
 
+// Why a source of a type without a reader here is refused, naming its format.
+QString UnavailableTypeText(TImportType type)
+{
+  switch (type) {
+  case TImportType::MSAccessDatabase:
+    return u"Importing MS Access databases is not available: no reader of them is installed."_s;
+  case TImportType::Paradox:
+    return u"Importing Paradox files is not available: no reader of them is installed."_s;
+  case TImportType::Parquet:
+    return u"Importing Parquet files is not available: no reader of them is installed."_s;
+  default:
+    return u"Importing this kind of source is not available."_s;
+  }
+}
+
 bool IsTextType(TImportType type)
 {
   return type == TImportType::Text || type == TImportType::CSV || type == TImportType::XML || type == TImportType::JSON;
@@ -236,7 +252,15 @@ bool CheckReadable(TImportType type, const QString& path, QString& error)
     PossibleXmlRecordTags(path, error);
     return error.isEmpty();
   }
-  if (type != TImportType::Text && type != TImportType::CSV && type != TImportType::JSON)
+  if (type == TImportType::Text || type == TImportType::CSV) {
+    // Decoding is left to the field preparation, which names the place: the encoding is chosen
+    // with the source's formatting, after the source is in.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+      error = ImportPlaceText(path, {}, file.errorString());
+    return error.isEmpty();
+  }
+  if (type != TImportType::JSON)
     return true;
   return OpenImportReader(type, path, {}, error) != nullptr;
 }
@@ -263,16 +287,9 @@ TImportReadOptions ReadOptions(TDeverirHandle import, TDeverirHandle mapping)
   options.JsonPath = Value<QString>(formatting, FormatProp::JsonPath);
   options.ReadDeletedRecords = Value<bool>(import, Prop::ImportDeletedRecords);
   const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
-  if (SourceType(source) == TImportType::Excel)
+  if (const TImportType type = SourceType(source); type == TImportType::Excel || type == TImportType::ODBC)
     options.Sheet = Value<QString>(mapping, MappingProp::SourceTableName);
   return options;
-}
-
-std::unique_ptr<TImportTableReader> OpenMappingReader(TDeverirHandle import, TDeverirHandle mapping, QString& error)
-{
-  const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
-  return OpenImportReader(SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation),
-                          ReadOptions(import, mapping), error);
 }
 
 // The kind's plain text type, for a field whose type is not guessed.
@@ -407,8 +424,16 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
 {
   const TImportType type = SourceType(source);
   const QString path = Value<QString>(source, SourceProp::SourceFileLocation);
-  const QStringList tables = ImportSourceTables(type, path, error);
-  if (tables.isEmpty() || !CheckReadable(type, path, error))
+  const bool odbc = type == TImportType::ODBC;
+  std::optional<TConnectionSettings> connection;
+  if (odbc) {
+    const std::lock_guard lock(FLock);
+    if (const auto found = FOdbcSources.find(source); found != FOdbcSources.end())
+      connection = found->second;
+  }
+  const QStringList tables =
+    connection ? OdbcSourceTables(*connection, error) : ImportSourceTables(type, path, error);
+  if (tables.isEmpty() || (!odbc && !CheckReadable(type, path, error)))
     return false;
   const TDeverirHandle formatting = Children(source, SourceProp::Formatting).front();
   const QString base = QFileInfo(path).completeBaseName();
@@ -425,7 +450,8 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
                          {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
                          {MappingProp::SourceTableName, name},
                          {MappingProp::TargetTableName, name},
-                         {MappingProp::IsSelected, true},
+                         // A data source may list hundreds of tables: the user ticks the ones to import.
+                         {MappingProp::IsSelected, !odbc},
                          {MappingProp::IsNewTable, true},
                          {MappingProp::ImportSource, THandleRef{source}},
                          {MappingProp::SourceFormatting, THandleRef{formatting}},
@@ -444,37 +470,63 @@ bool TImportFormService::InsertSource(TDeverirHandle after, const QString& path,
     importType = TImportType(FImportType);
   }
   const TImportType type = TypeOfFile(path, importType);
+  if (type == TImportType::ODBC)
+    return InsertOdbcSource(after, path, source);
   if (SupportFlags(type).empty())
-    return Tell(u"Importing this kind of source is not available."_s);
-  const QString location = QFileInfo(path).absoluteFilePath();
+    return Tell(UnavailableTypeText(type));
+  source = NewSource(after, path, QFileInfo(path).absoluteFilePath(), type);
+  QString error;
+  if (AddTableMappings(source, error))
+    return true;
+  TObjectWriter(source).Set(SourceProp::ErrorMsg, error);
+  return Tell(error);
+}
+
+bool TImportFormService::InsertOdbcSource(TDeverirHandle after, const QString& connection, TDeverirHandle& source)
+{
+  source = 0;
+  TConnectionSettings settings;
+  QString error;
+  if (!ParseOdbcSource(connection, settings, error))
+    return Tell(error);
+  const QString shown = MaskedOdbcSource(settings);
+  source = NewSource(after, shown, shown, TImportType::ODBC);
+  {
+    const std::lock_guard lock(FLock);
+    FOdbcSources[source] = settings;
+  }
+  if (AddTableMappings(source, error))
+    return true;
+  TObjectWriter(source).Set(SourceProp::ErrorMsg, error);
+  return Tell(error);
+}
+
+TDeverirHandle TImportFormService::NewSource(TDeverirHandle after, const QString& shown, const QString& location,
+                                             TImportType type)
+{
+  TDeverirHandle source = 0;
   {
     const TObjectList sources = Children(FImport, Prop::ImportSources);
     const auto at = std::find(sources.begin(), sources.end(), after);
     const int64_t index = at == sources.end() ? -1 : int64_t(at - sources.begin()) + 1;
     const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
     source = InsertNewObjectWith(accessor, Prop::ImportSources, ImportObjectType::Source, index,
-                                 {{SourceProp::SourceFile, path},
+                                 {{SourceProp::SourceFile, shown},
                                   {SourceProp::SourceFileLocation, location},
                                   {SourceProp::FileType, int32_t(type)},
                                   {SourceProp::FilePreview, FilePreview(location, type)}});
-    InsertValue(accessor, Prop::SourceFiles, path, index);
+    InsertValue(accessor, Prop::SourceFiles, shown, index);
     EndAccess(accessor);
   }
-  {
-    TObjectWriter writer(source);
-    const TDeverirHandle formatting =
-      InsertNewObjectWith(writer.Accessor(), SourceProp::Formatting, ImportObjectType::SourceFormatting, -1,
-                          {{FormatProp::FieldNameRow, uint32_t(1)}, {FormatProp::TextQualifier, u"\""_s}});
-    TObjectWriter formattingWriter(formatting);
-    formattingWriter.Set(
-      FormatProp::FieldDataFormatting,
-      THandleRef{formattingWriter.NewChild(FormatProp::OwnedFieldFormatting, ImportObjectType::FieldFormatting)});
-  }
-  QString error;
-  if (AddTableMappings(source, error))
-    return true;
-  TObjectWriter(source).Set(SourceProp::ErrorMsg, error);
-  return Tell(error);
+  TObjectWriter writer(source);
+  const TDeverirHandle formatting =
+    InsertNewObjectWith(writer.Accessor(), SourceProp::Formatting, ImportObjectType::SourceFormatting, -1,
+                        {{FormatProp::FieldNameRow, uint32_t(1)}, {FormatProp::TextQualifier, u"\""_s}});
+  TObjectWriter formattingWriter(formatting);
+  formattingWriter.Set(
+    FormatProp::FieldDataFormatting,
+    THandleRef{formattingWriter.NewChild(FormatProp::OwnedFieldFormatting, ImportObjectType::FieldFormatting)});
+  return source;
 }
 
 bool TImportFormService::UpdateSource(TDeverirHandle source, const QString& path)
@@ -484,11 +536,15 @@ bool TImportFormService::UpdateSource(TDeverirHandle source, const QString& path
   if (!source || at == sources.end())
     return false;
   const TDeverirHandle before = at == sources.begin() ? 0 : *(at - 1);
+  const bool odbc = SourceType(source) == TImportType::ODBC;
+  const auto insert = [&](TDeverirHandle after, TDeverirHandle& replaced) {
+    return odbc ? InsertOdbcSource(after, path, replaced) : InsertSource(after, path, replaced);
+  };
   RemoveSource(source);
   TDeverirHandle replaced = 0;
   if (!before) {
     // Inserted at the front: after nothing known, then moved to the start.
-    const bool inserted = InsertSource(0, path, replaced);
+    const bool inserted = insert(0, replaced);
     if (!replaced)
       return false;
     // Counted before the write bracket opens: a read inside it would see nothing.
@@ -499,7 +555,7 @@ bool TImportFormService::UpdateSource(TDeverirHandle source, const QString& path
     EndAccess(accessor);
     return inserted;
   }
-  return InsertSource(before, path, replaced);
+  return insert(before, replaced);
 }
 
 void TImportFormService::RemoveSource(TDeverirHandle source)
@@ -515,6 +571,8 @@ void TImportFormService::RemoveSource(TDeverirHandle source)
   RemoveValueAt(accessor, Prop::SourceFiles, TPropertyKind::TextList, at - sources.begin());
   RemoveObject(Context(), accessor, Prop::ImportSources, source, false);
   EndAccess(accessor);
+  const std::lock_guard lock(FLock);
+  FOdbcSources.erase(source);
 }
 
 void TImportFormService::RemoveTableMapping(TDeverirHandle mapping)
@@ -524,9 +582,28 @@ void TImportFormService::RemoveTableMapping(TDeverirHandle mapping)
   EndAccess(accessor);
 }
 
+TImportReadOptions TImportFormService::MappingReadOptions(TDeverirHandle mapping)
+{
+  TImportReadOptions options = ReadOptions(FImport, mapping);
+  const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
+  const std::lock_guard lock(FLock);
+  if (const auto found = FOdbcSources.find(source); found != FOdbcSources.end())
+    options.Odbc = found->second;
+  return options;
+}
+
+std::unique_ptr<TImportTableReader> TImportFormService::OpenMappingReader(TDeverirHandle mapping, QString& error)
+{
+  const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
+  return OpenImportReader(SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation),
+                          MappingReadOptions(mapping), error);
+}
+
 bool TImportFormService::RefreshFilePreview(TDeverirHandle source)
 {
   const QString location = Value<QString>(source, SourceProp::SourceFileLocation);
+  if (SourceType(source) == TImportType::ODBC)
+    return true; // its tables are previewed by reading them, not as text
   if (!QFileInfo::exists(location))
     return Tell(u"The file %1 cannot be read."_s.arg(location));
   TObjectWriter(source).Set(SourceProp::FilePreview, FilePreview(location, SourceType(source)));
@@ -582,7 +659,7 @@ bool TImportFormService::PrepareTableMappings()
 bool TImportFormService::DetectFields(TDeverirHandle mapping, bool guessType, TDeverirHandle onlyField)
 {
   QString error;
-  std::unique_ptr<TImportTableReader> reader = OpenMappingReader(FImport, mapping, error);
+  std::unique_ptr<TImportTableReader> reader = OpenMappingReader(mapping, error);
   if (!reader)
     return Tell(error);
   const std::optional<TConnectionSettings> target = Target(error);
@@ -780,7 +857,7 @@ bool TImportFormService::PrepareStart()
       continue;
     const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
     TImportTableJob job{
-      SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation), ReadOptions(FImport, mapping), {}};
+      SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation), MappingReadOptions(mapping), {}};
     job.Mapping.TargetTable = Value<QString>(mapping, MappingProp::TargetTableName).trimmed();
     job.Mapping.IsNewTable = Value<bool>(mapping, MappingProp::IsNewTable);
     const TTextList names = Value<TTextList>(mapping, MappingProp::SourceFieldNames);

@@ -20,6 +20,7 @@
 #include "EngineFormServices.h"
 #include "EngineImportSession.h"
 
+#include <map>
 #include <optional>
 
 namespace Engine {
@@ -153,6 +154,11 @@ public:
   // A source after another (nil: at the end) with a table mapping per table it holds; false,
   // told, when the file cannot be read (the source stays, with its error).
   bool InsertSource(TDeverirHandle after, const QString& path, TDeverirHandle& source);
+  // An ODBC source by its connection string (ParseOdbcSource), with a table mapping per table or
+  // view it lists, none of them selected. The model only ever holds the string with its password
+  // masked; the password stays with the service.
+  bool InsertOdbcSource(TDeverirHandle after, const QString& connection, TDeverirHandle& source);
+  // A file by a file, an ODBC source by a connection string.
   bool UpdateSource(TDeverirHandle source, const QString& path);
   void RemoveSource(TDeverirHandle source);
   void RemoveTableMapping(TDeverirHandle mapping);
@@ -196,7 +202,10 @@ private:
   // Posts "CSImportFormErrorMessagePopup"; answers false for the caller's return.
   bool Tell(const QString& message);
   std::optional<TConnectionSettings> Target(QString& error);
+  TDeverirHandle NewSource(TDeverirHandle after, const QString& shown, const QString& location, TImportType type);
   bool AddTableMappings(TDeverirHandle source, QString& error);
+  TImportReadOptions MappingReadOptions(TDeverirHandle mapping);
+  std::unique_ptr<TImportTableReader> OpenMappingReader(TDeverirHandle mapping, QString& error);
   bool DetectFields(TDeverirHandle mapping, bool guessType, TDeverirHandle onlyField);
   void CopyProgress(bool final, bool success);
 
@@ -207,6 +216,8 @@ private:
   int32_t FImportType = int32_t(TImportType::CSV);
   int32_t FNextGroup = 0;
   std::optional<TConnectionSettings> FTarget;
+  // The ODBC sources' connections, passwords included, by source.
+  std::map<TDeverirHandle, TConnectionSettings> FOdbcSources;
   // The prepared run, and while it goes, its session.
   std::unique_ptr<TImportSession> FSession;
   QList<TImportTableJob> FJobs;

@@ -157,6 +157,18 @@ uint8_t ImportFormInsertSourceWithTableMapping(TDeverirHandle context, TDeverirH
   return inserted;
 }
 
+uint8_t ImportFormInsertODBCSourceWithTableMapping(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                   TDeverirHandle hCMImportSourceInsertAfter, const char* newConnStr,
+                                                   TDeverirHandle* hNewCMImportSource)
+{
+  TDeverirHandle source = 0;
+  const auto form = ImportForm(context, hCMFormService);
+  const bool inserted = form && form->InsertOdbcSource(hCMImportSourceInsertAfter, EntryText(newConnStr), source);
+  if (hNewCMImportSource)
+    *hNewCMImportSource = source;
+  return inserted;
+}
+
 uint8_t ImportFormUpdateSourceWithTableMapping(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                TDeverirHandle hCMImportSource, const char* newSourcePath)
 {

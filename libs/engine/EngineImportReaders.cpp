@@ -48,6 +48,8 @@ bool IsModuleType(TImportType type)
 std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QString& path,
                                                      const TImportReadOptions& options, QString& error)
 {
+  if (type == TImportType::ODBC)
+    return OpenOdbcReader(options.Odbc, options.Sheet, error);
   if (!QFileInfo(path).isFile()) {
     error = ImportPlaceText(path, {}, u"the file does not exist"_s);
     return nullptr;

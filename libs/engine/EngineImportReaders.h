@@ -10,6 +10,8 @@
 // Threads: a reader is used by one thread at a time; nothing is shared between readers.
 #pragma once
 
+#include "EngineConnections.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -61,9 +63,11 @@ struct TImportReadOptions {
   // XML: the tag of a record element; its child elements are the fields.
   QString XmlRecordTag;
   bool IncludeTagAttributesAsFields = false;
-  // Workbooks: the sheet; dBase: whether deleted records are read too.
+  // Workbooks: the sheet; ODBC: the table or view; dBase: whether deleted records are read too.
   QString Sheet;
   bool ReadDeletedRecords = false;
+  // ODBC: the data source the table is read from (the path of such a source is only its text).
+  TConnectionSettings Odbc;
 };
 
 struct TImportRecord {
@@ -102,6 +106,17 @@ std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QSt
 // The tables of a source that holds several (the sheets of a workbook, in order); one empty name
 // for every other type. Empty with the reason in error when the file cannot be read.
 QStringList ImportSourceTables(TImportType type, const QString& path, QString& error);
+
+// ODBC sources. The connection string of a source is read member by member: DSN, DRIVER, SERVER,
+// PORT, DATABASE, UID and PWD (any case), a value in braces when it holds a separator ("}}" for a
+// brace). Any other keyword is refused with its own message, so that nothing but these members
+// reaches the driver; false with the reason in error.
+bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error);
+// The connection string as the wizard shows and keeps it: the password as "********".
+QString MaskedOdbcSource(const TConnectionSettings& settings);
+// The tables and views of an ODBC source by the driver manager's catalog functions, tables first,
+// each sorted; empty with the reason in error when the source cannot be opened.
+QStringList OdbcSourceTables(const TConnectionSettings& settings, QString& error);
 
 // The delimiter that cuts the sample's lines into the same number of fields most often, among
 // comma, semicolon, tab and bar (outside quotes); comma when none does.

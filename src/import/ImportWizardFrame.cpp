@@ -7,12 +7,17 @@
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirConventions.h"
 #include "forms/WDialogs.h"
+#include "import/ImportOdbcSourceDialog.h"
 #include "model/CONotificationCenter.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -97,6 +102,57 @@ QString FileFilter(TCMImportType type)
   }
 }
 
+// The code pages a text source may be read in, with their names; 0 follows the byte-order mark.
+QList<std::pair<uint32_t, QString>> TextEncodings()
+{
+  return {{0, Translate(u"Automatic (byte-order mark, else UTF-8)"_s)},
+          {65001, u"UTF-8"_s},
+          {1200, u"UTF-16 LE"_s},
+          {1201, u"UTF-16 BE"_s},
+          {1252, Translate(u"Western European (Windows-1252)"_s)},
+          {28591, Translate(u"Western European (ISO-8859-1)"_s)},
+          {1250, Translate(u"Central European (Windows-1250)"_s)},
+          {1251, Translate(u"Cyrillic (Windows-1251)"_s)},
+          {932, Translate(u"Japanese (Shift-JIS)"_s)},
+          {936, Translate(u"Chinese Simplified (GBK)"_s)},
+          {950, Translate(u"Chinese Traditional (Big5)"_s)}};
+}
+
+// The local files a drag carries, in its order.
+QStringList DroppedFiles(const QMimeData* data)
+{
+  QStringList files;
+  for (const QUrl& url : data ? data->urls() : QList<QUrl>())
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+      files.append(url.toLocalFile());
+  return files;
+}
+
+// A new source at the end: a file by its path, an ODBC source by its connection string.
+void InsertSource(TDeverirHandle service, const QString& path, bool odbc)
+{
+  TDeverirHandle source = 0;
+  if (odbc)
+    CCDeverir->importFormInsertODBCSourceWithTableMapping(service, 0, path, source);
+  else
+    CCDeverir->importFormInsertSourceWithTableMapping(service, 0, path, source);
+}
+
+// Why files of a type without a reader here cannot be chosen, naming their format.
+QString UnavailableTypeText(TCMImportType type)
+{
+  switch (type) {
+  case ImportTypeMSAccessDatabase:
+    return Translate(u"Importing MS Access databases is not available: no reader of them is installed."_s);
+  case ImportTypeParadox:
+    return Translate(u"Importing Paradox files is not available: no reader of them is installed."_s);
+  case ImportTypeParquet:
+    return Translate(u"Importing Parquet files is not available: no reader of them is installed."_s);
+  default:
+    return Translate(u"Importing files of this kind is not available."_s);
+  }
+}
+
 QString CounterText(uint64_t value) { return QLocale().toString(double(value), 'f', 0); }
 
 QLabel* ReadOnlyValue(QWidget* parent)
@@ -162,6 +218,8 @@ QWidget* TImportWizardFrame::MakeFilePage()
   vtSourceFile->setColumnCount(2);
   vtSourceFile->setHeaderLabels({Translate(u"Source"_s), Translate(u"Target Table"_s)});
   vtSourceFile->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  vtSourceFile->setAcceptDrops(true);
+  vtSourceFile->viewport()->installEventFilter(this);
   btAddSource = new QPushButton(Translate(u"Add File..."_s), page);
   btRemoveSource = new QPushButton(Translate(u"Remove"_s), page);
   connect(btAddSource, &QPushButton::clicked, this, [this] {
@@ -186,6 +244,9 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   auto* page = new QWidget(this);
   lsTables = new QListWidget(page);
   auto* formatting = new QGroupBox(Translate(u"Formatting"_s), page);
+  cbEncoding = new QComboBox(formatting);
+  for (const auto& [codePage, name] : TextEncodings())
+    cbEncoding->addItem(name, codePage);
   edFieldDelimiter = new QLineEdit(formatting);
   edTextQualifier = new QLineEdit(formatting);
   edFieldNameRow = new QSpinBox(formatting);
@@ -193,6 +254,7 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   edFieldNameRow->setRange(0, 1000000);
   edFirstDataRow->setRange(1, 1000000);
   auto* form = new QFormLayout(formatting);
+  form->addRow(Translate(u"Encoding:"_s), cbEncoding);
   form->addRow(Translate(u"Field Delimiter:"_s), edFieldDelimiter);
   form->addRow(Translate(u"Text Qualifier:"_s), edTextQualifier);
   form->addRow(Translate(u"Field Name Row:"_s), edFieldNameRow);
@@ -201,6 +263,7 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     connect(edit, &QLineEdit::editingFinished, this, &TImportWizardFrame::FormattingChanged);
   for (QSpinBox* spin : {edFieldNameRow, edFirstDataRow})
     connect(spin, &QSpinBox::editingFinished, this, &TImportWizardFrame::FormattingChanged);
+  connect(cbEncoding, &QComboBox::activated, this, &TImportWizardFrame::FormattingChanged);
   meFilePreview = new QPlainTextEdit(page);
   meFilePreview->setReadOnly(true);
   meFilePreview->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -403,12 +466,12 @@ void TImportWizardFrame::UpdateCaption(bool busy)
 QString TImportWizardFrame::AskForFilePath(TCMImportType importType)
 {
   if (importType == ImportTypeODBC) {
-    ShowErrorBox(Translate(u"Importing an ODBC data source is not available."_s));
-    return QString();
+    TImportOdbcSourceDialog dialog(this);
+    return dialog.exec() == QDialog::Accepted ? dialog.ConnectionString() : QString();
   }
   const QString chosen = FileFilter(importType);
   if (chosen.isEmpty()) {
-    ShowErrorBox(Translate(u"Importing files of this kind is not available."_s));
+    ShowErrorBox(UnavailableTypeText(importType));
     return QString();
   }
   // The chosen type's files first, then every other type's, then all files.
@@ -490,13 +553,13 @@ void TImportWizardFrame::UpdateImportType(TCMImportType importType, const QStrin
       const TDeverirHandle mapping = selected ? ItemHandle(selected) : 0;
       const TDeverirHandle source = mapping ? TOpened<TCMImportTableMapping>(mapping)->ImportSource() : 0;
       const TDeverirHandle service = FCSFormHandle;
+      const bool odbc = importType == ImportTypeODBC;
       PerformActionAsync(
-        [service, source, path] {
-          TDeverirHandle newSource = 0;
+        [service, source, path, odbc] {
           if (source)
             CCDeverir->importFormUpdateSourceWithTableMapping(service, source, path);
           else
-            CCDeverir->importFormInsertSourceWithTableMapping(service, 0, path, newSource);
+            InsertSource(service, path, odbc);
         },
         [this] { LoadSourceStep(); });
     }
@@ -624,8 +687,13 @@ bool TImportWizardFrame::PrepareForStep(TDeverirHandle form, TImportStep step)
 {
   switch (step) {
   case isDataMapping:
-    return CCDeverir->importFormPreparePossibleRecordDelimiter(form) && CCDeverir->importFormPrepareFixedWidth(form) &&
-           CCDeverir->importFormPreparePossibleTagIdentifiers(form) && CCDeverir->importFormPrepareFieldMappings(form);
+    if (!CCDeverir->importFormPreparePossibleRecordDelimiter(form) || !CCDeverir->importFormPrepareFixedWidth(form) ||
+        !CCDeverir->importFormPreparePossibleTagIdentifiers(form))
+      return false;
+    // Fields that cannot be read with the source's formatting (a text in another encoding) are
+    // told, and the step opens all the same: it is where that formatting is changed.
+    CCDeverir->importFormPrepareFieldMappings(form);
+    return true;
   case isPreview:
     CCDeverir->importFormPreparePreviews(form);
     return true;
@@ -780,7 +848,10 @@ void TImportWizardFrame::LoadSourceStep()
   for (uint32_t i = 0; i < sourceCount; ++i) {
     const TDeverirHandle handle = FCMImport.readObject(TCMImport::ImportImportSources, int32_t(i));
     TOpened<TCMImportSource> source(handle);
-    auto* item = new QTreeWidgetItem(vtSourceFile, {QFileInfo(source->GetSourceFile()).fileName()});
+    // A file by its name; an ODBC source by its connection string, whose password is masked.
+    const QString shown = source->GetFileType() == ImportTypeODBC ? source->GetSourceFile()
+                                                                  : QFileInfo(source->GetSourceFile()).fileName();
+    auto* item = new QTreeWidgetItem(vtSourceFile, {shown});
     item->setData(0, HandleRole, QVariant::fromValue(handle));
     item->setToolTip(0, source->GetSourceFileLocation());
     if (const QString error = source->GetErrorMsg(); !error.isEmpty()) {
@@ -816,16 +887,40 @@ void TImportWizardFrame::SaveSourceStep()
   }
 }
 
-void TImportWizardFrame::AddImportSource(const QString& path)
+void TImportWizardFrame::AddImportSource(const QString& path) { AddImportSources({path}); }
+
+void TImportWizardFrame::AddImportSources(const QStringList& paths)
 {
+  if (paths.isEmpty())
+    return;
   SaveSourceStep();
   const TDeverirHandle service = FCSFormHandle;
+  const bool odbc = FBrowseSourceFileType == ImportTypeODBC;
   PerformActionAsync(
-    [service, path] {
-      TDeverirHandle source = 0;
-      CCDeverir->importFormInsertSourceWithTableMapping(service, 0, path, source);
+    [service, paths, odbc] {
+      for (const QString& path : paths)
+        InsertSource(service, path, odbc);
     },
     [this] { LoadSourceStep(); });
+}
+
+bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  const QEvent::Type type = event->type();
+  if (watched != vtSourceFile->viewport() ||
+      (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+    return QWidget::eventFilter(watched, event);
+  auto* drop = static_cast<QDropEvent*>(event);
+  const QStringList files = DroppedFiles(drop->mimeData());
+  // Files are no ODBC source, and nothing is added while the frame works.
+  if (files.isEmpty() || FBrowseSourceFileType == ImportTypeODBC || !FCanClose || !FBound) {
+    drop->ignore();
+    return true;
+  }
+  drop->acceptProposedAction();
+  if (type == QEvent::Drop)
+    AddImportSources(files);
+  return true;
 }
 
 void TImportWizardFrame::RemoveSelectedSource()
@@ -884,6 +979,8 @@ void TImportWizardFrame::LoadTableSettings()
     TOpened<TCMImportSourceDataFormatting> formatting(mapping->SourceDataFormatting());
     const QSignalBlocker blockName(edFieldNameRow);
     const QSignalBlocker blockFirst(edFirstDataRow);
+    const int encoding = cbEncoding->findData(formatting->readUInt(TCMImportSourceDataFormatting::Encoding, -1));
+    cbEncoding->setCurrentIndex(std::max(encoding, 0));
     edFieldDelimiter->setText(formatting->readString(TCMImportSourceDataFormatting::FieldDelimiterSymbol, -1));
     edTextQualifier->setText(formatting->readString(TCMImportSourceDataFormatting::TextQualifier, -1));
     edFieldNameRow->setValue(int(formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1)));
@@ -938,11 +1035,14 @@ void TImportWizardFrame::FormattingChanged()
     const auto unchanged = [&](int32_t property, const QString& text) {
       return formatting->readString(property, -1) == text;
     };
-    if (unchanged(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text()) &&
+    const uint32_t encoding = cbEncoding->currentData().toUInt();
+    if (formatting->readUInt(TCMImportSourceDataFormatting::Encoding, -1) == encoding &&
+        unchanged(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text()) &&
         unchanged(TCMImportSourceDataFormatting::TextQualifier, edTextQualifier->text()) &&
         formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1) == uint32_t(edFieldNameRow->value()) &&
         formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1) == uint32_t(edFirstDataRow->value()))
       return;
+    formatting->writeUInt(TCMImportSourceDataFormatting::Encoding, encoding, -1);
     formatting->writeString(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text(), -1);
     formatting->writeString(TCMImportSourceDataFormatting::TextQualifier, edTextQualifier->text(), -1);
     formatting->writeUInt(TCMImportSourceDataFormatting::FieldNameRow, uint32_t(edFieldNameRow->value()), -1);

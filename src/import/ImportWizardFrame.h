@@ -74,6 +74,8 @@ public:
   void FirstStep();
   // Sources.
   void AddImportSource(const QString& path);
+  // Files at the end, in order, on one worker (files dropped on the source list come here).
+  void AddImportSources(const QStringList& paths);
   void RemoveSelectedSource();
   // The run.
   void StartImport();
@@ -101,6 +103,8 @@ public:
   QPushButton* btRemoveSource;
   // Settings.
   QListWidget* lsTables;
+  // The code page of a text source (0: by its byte-order mark, else UTF-8).
+  QComboBox* cbEncoding;
   QLineEdit* edFieldDelimiter;
   QLineEdit* edTextQualifier;
   QSpinBox* edFieldNameRow;
@@ -149,6 +153,10 @@ Q_SIGNALS:
   void ImportCompleted(bool success);
   // An error of the core library was shown to the user.
   void ErrorShown(const QString& message);
+
+protected:
+  // Files dropped on the source list are added as sources (not into an ODBC import).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void SetupControls();

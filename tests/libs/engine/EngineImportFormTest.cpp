@@ -7,6 +7,7 @@
 #include "EngineDbObjects.h"
 #include "EngineFormServices.h"
 #include "EngineImportForm.h"
+#include "EngineImportReaders.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "SavedConnections.h"
@@ -387,7 +388,9 @@ TEST_F(EngineImportForm, SourcesThatCannotBeReadAreRefusedNamingFileAndPlace)
     {"broken.json", "{\"rows\": [1, 2,", 5, "broken.json"},
     {"broken.xlsx", "PK not a zip", 3, "broken.xlsx"},
     {"missing.csv", nullptr, 2, "missing.csv"},
-    {"data.parquet", "PAR1", 9, "not available"},
+    {"data.parquet", "PAR1", 9, "Importing Parquet files is not available"},
+    {"sales.mdb", "Standard Jet DB", 6, "Importing MS Access databases is not available"},
+    {"sales.db", "paradox", 8, "Importing Paradox files is not available"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -466,7 +469,9 @@ TEST_F(EngineImportForm, SupportFlagsFollowTheImportTypeAndEachSourcesOwn)
                    {2, Engine::ImportFormProp::IsSupportEncoding, true},
                    {4, Engine::ImportFormProp::IsSupportTagIdentifier, true},
                    {0, Engine::ImportFormProp::IsSupportImportDeletedRecords, true},
-                   {7, Engine::ImportFormProp::IsSupportTableSelection, false}};
+                   {7, Engine::ImportFormProp::IsSupportTableSelection, true},
+                   {7, Engine::ImportFormProp::IsSupportEncoding, false},
+                   {9, Engine::ImportFormProp::IsSupportTableSelection, false}};
   for (const auto& c : formCases) {
     Engine::ImportFormSetImportType(Context(), FForm, c.ImportType);
     EXPECT_EQ(Held<bool>(form, c.Flag), c.Supported) << c.ImportType << " " << c.Flag;
@@ -548,6 +553,164 @@ TEST_F(EngineImportForm, SampleDatesAndDefaultLengthsFollowTheChosenFormat)
       << c.Type;
     EXPECT_EQ(std::pair(length, scale), std::pair(c.Length, c.Scale)) << c.Type;
   }
+}
+
+// ODBC sources read member by member: what reaches the driver is only what the import takes, and
+// the model shows the password masked.
+TEST(EngineImportOdbcSource, TheConnectionStringIsReadMemberByMember)
+{
+  Engine::TConnectionSettings settings;
+  QString error;
+  ASSERT_TRUE(Engine::ParseOdbcSource(
+    u" driver={My Driver};SERVER=db.local; PORT = 5433;DATABASE={a;b}};c};UID=viewer;PWD={p;w}}}"_s, settings, error))
+    << error.toStdString();
+  EXPECT_EQ(settings.Kind, Engine::TConnectionKind::Odbc);
+  EXPECT_EQ(settings.OdbcDriver, u"My Driver"_s);
+  EXPECT_EQ(settings.Host, u"db.local"_s);
+  EXPECT_EQ(settings.Port, 5433);
+  EXPECT_EQ(settings.Database, u"a;b};c"_s);
+  EXPECT_EQ(settings.User, u"viewer"_s);
+  EXPECT_EQ(settings.Password, u"p;w}"_s);
+  EXPECT_EQ(Engine::MaskedOdbcSource(settings),
+            u"DRIVER=My Driver;SERVER=db.local;PORT=5433;DATABASE={a;b}};c};UID=viewer;PWD=********"_s);
+}
+
+TEST_F(EngineImportForm, AnOdbcConnectionStringWithAnythingElseIsRefusedByName)
+{
+  Engine::ImportFormSetImportType(Context(), FForm, 7);
+  const std::pair<const char*, const char*> cases[] = {
+    {"DSN=Sales;Trusted_Connection=yes", "TRUSTED_CONNECTION"},
+    {"DSN=Sales;DRIVER={x;PWD=y", "no closing brace"},
+    {"DSN=Sales;DSN=Other", "names DSN twice"},
+    {"DRIVER=x;PORT=99999", "from 1 to 65535"},
+    {"DATABASE=/tmp/a.sqlite", "neither a data source"},
+    {"Sales", "KEYWORD=value"},
+    {"DSN={Sales}x", "no closing brace"},
+  };
+  for (const auto& [text, told] : cases) {
+    SCOPED_TRACE(text);
+    {
+      const std::lock_guard lock(Inbox().Lock);
+      Inbox().Errors.clear();
+    }
+    TDeverirHandle source = 1;
+    EXPECT_FALSE(Engine::ImportFormInsertODBCSourceWithTableMapping(Context(), FForm, 0, text, &source));
+    EXPECT_EQ(source, 0u);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors().front().contains(QString::fromLatin1(told))) << Errors().front().toStdString();
+  }
+  EXPECT_TRUE(List(FImport, Prop::ImportSources).empty());
+}
+
+class EngineImportFormOdbc : public EngineImportForm {
+protected:
+  void SetUp() override
+  {
+    EngineImportForm::SetUp();
+    FOdbc = TestServerValues("DEVERIR_TEST_ODBC");
+    if (FOdbc.isEmpty())
+      GTEST_SKIP() << "no ODBC drivers: run under scripts/with-test-servers.sh";
+    Engine::ImportFormSetImportType(Context(), FForm, 7);
+  }
+
+  TDeverirHandle AddOdbcSource(const QString& connection)
+  {
+    TDeverirHandle source = 0;
+    EXPECT_TRUE(Engine::ImportFormInsertODBCSourceWithTableMapping(Context(), FForm, 0,
+                                                                  connection.toUtf8().constData(), &source))
+      << Errors().join(u'\n').toStdString();
+    return source;
+  }
+
+  // The mapping of a source table, ticked and imported into a table of this run alone.
+  TDeverirHandle Tick(const QString& table)
+  {
+    for (const TDeverirHandle mapping : List(FImport, Prop::TableMappings))
+      if (Held<QString>(mapping, MappingProp::SourceTableName) == table) {
+        const QString target = u"odbc %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        Write(mapping, MappingProp::IsSelected, true);
+        Write(mapping, MappingProp::TargetTableName, target);
+        FDropped.append({FTarget, target});
+        return mapping;
+      }
+    ADD_FAILURE() << "no table " << table.toStdString();
+    return 0;
+  }
+
+  QMap<QString, QString> FOdbc;
+};
+
+TEST_F(EngineImportFormOdbc, AnSqliteFileThroughItsDriverListsItsTablesAndImportsTheTickedOnes)
+{
+  const QString file = FFolder.filePath(u"source.sqlite"_s);
+  Engine::TConnectionSettings source = Engine::SqliteConnection(file);
+  source.Database = file;
+  const QString odd = u"say \"hi\"; DROP TABLE orders"_s;
+  for (const QString& sql :
+       {u"CREATE TABLE orders (id INTEGER, region TEXT, amount REAL)"_s,
+        u"INSERT INTO orders VALUES (1, 'North', 1.5), (2, 'O''Brien''s', 2), (3, NULL, 4.25)"_s,
+        u"CREATE TABLE \"say \"\"hi\"\"; DROP TABLE orders\" (\"a \"\"b\"\"\" TEXT)"_s,
+        u"INSERT INTO \"say \"\"hi\"\"; DROP TABLE orders\" VALUES ('x')"_s,
+        u"CREATE VIEW north AS SELECT * FROM orders WHERE region = 'North'"_s})
+    DirectRows(u"import-form-read-odbc-source"_s, source, sql);
+
+  const TDeverirHandle added =
+    AddOdbcSource(u"DRIVER=%1;DATABASE=%2"_s.arg(FOdbc.value(u"sqlite"_s), file));
+  ASSERT_NE(added, 0u);
+  EXPECT_EQ(Held<int32_t>(added, Engine::ImportSourceProp::FileType), 7);
+  QStringList tables;
+  for (const TDeverirHandle mapping : List(FImport, Prop::TableMappings)) {
+    tables.append(Held<QString>(mapping, MappingProp::SourceTableName));
+    EXPECT_FALSE(Held<bool>(mapping, MappingProp::IsSelected));
+  }
+  EXPECT_EQ(tables, (QStringList{u"orders"_s, odd, u"north"_s}));
+  EXPECT_FALSE(Engine::ImportFormValidateTableMapping(Context(), FForm, MappingProp::IsSelected));
+
+  const TDeverirHandle orders = Tick(u"orders"_s);
+  const TDeverirHandle oddMapping = Tick(odd);
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+  const Engine::TObjectList fields = List(orders, MappingProp::FieldMappings);
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(Held<QString>(fields.at(2), FieldProp::SourceFieldName), u"amount"_s);
+  Run();
+  const auto messages = Held<Engine::TTextList>(FProgress, Engine::ImportProgressProp::ProgressMessages);
+  ASSERT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess))
+    << QStringList(messages.begin(), messages.end()).join(u'\n').toStdString();
+  EXPECT_EQ(Counter(3), 4u); // inserted
+  EXPECT_EQ(Rows(u"SELECT id, region, amount FROM %1 ORDER BY id"_s.arg(Quoted(TargetTable(orders)))),
+            (QStringList{u"1|North|1.5"_s, u"2|O'Brien's|2"_s, u"3||4.25"_s}));
+  EXPECT_EQ(Rows(u"SELECT %1 FROM %2"_s.arg(Quoted(u"a \"b\""_s), Quoted(TargetTable(oddMapping)))),
+            QStringList{u"x"_s});
+  // The source is read, never written: its tables stand as they were.
+  EXPECT_EQ(DirectRows(u"import-form-read-odbc-source"_s, source, u"SELECT COUNT(*) FROM orders"_s),
+            QStringList{u"3"_s});
+}
+
+TEST_F(EngineImportFormOdbc, APasswordReachesTheDriverButTheModelShowsItMasked)
+{
+  Engine::TConnectionSettings server;
+  if (!TestServerSettings(Engine::TConnectionKind::PostgreSql, server) || !FOdbc.contains(u"dsn"_s))
+    GTEST_SKIP() << "no PostgreSQL data source";
+  const QString table = u"odbc_source_"_s + QUuid::createUuid().toString(QUuid::Id128).left(12);
+  DirectRows(u"import-form-read-odbc-pg"_s, server, u"CREATE TABLE %1 (name VARCHAR(20), n INTEGER)"_s.arg(table));
+  DirectRows(u"import-form-read-odbc-pg"_s, server, u"INSERT INTO %1 VALUES ('a', 1), ('b', 2)"_s.arg(table));
+
+  // A server that trusts loopback ignores the password; it is given all the same.
+  const QString password = server.Password.isEmpty() ? u"s3cret;word"_s : server.Password;
+  const QString connection = u"DSN=%1;UID=%2;PWD={%3}"_s.arg(FOdbc.value(u"dsn"_s), server.User, password);
+  const TDeverirHandle source = AddOdbcSource(connection);
+  const QString shown = Held<QString>(source, Engine::ImportSourceProp::SourceFile);
+  EXPECT_FALSE(shown.contains(password));
+  EXPECT_EQ(shown, u"DSN=%1;UID=%2;PWD=********"_s.arg(FOdbc.value(u"dsn"_s), server.User));
+  EXPECT_EQ(Held<QString>(source, Engine::ImportSourceProp::SourceFileLocation), shown);
+  EXPECT_EQ(Held<Engine::TTextList>(FImport, Prop::SourceFiles), Engine::TTextList{shown});
+  const TDeverirHandle mapping = Tick(table);
+  ASSERT_NE(mapping, 0u);
+  Run();
+  EXPECT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess));
+  EXPECT_EQ(Rows(u"SELECT name, n FROM %1 ORDER BY n"_s.arg(Quoted(TargetTable(mapping)))),
+            (QStringList{u"a|1"_s, u"b|2"_s}));
+  DirectRows(u"import-form-read-odbc-pg"_s, server, u"DROP TABLE %1"_s.arg(table));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // stopped from a paused start, refusals that keep the wizard on its step with the core library's
 // reason (a file that cannot be read named in it), and the steps pictured in both themes.
 #include "import/ImportWizardFrame.h"
+#include "import/ImportOdbcSourceDialog.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
@@ -11,6 +12,7 @@
 #include "model/CONotificationCenter.h"
 
 #include "EngineImportForm.h"
+#include "EngineImportReaders.h"
 
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
@@ -21,6 +23,14 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QDialogButtonBox>
+#include <QSpinBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -31,6 +41,7 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -367,6 +378,146 @@ TEST_F(ImportWizardFrame, StepsArePicturedInBothThemes)
   shoot(u"wizard-mode"_s);
   ASSERT_TRUE(Run());
   shoot(u"wizard-run"_s);
+}
+
+TEST_F(ImportWizardFrame, AnOdbcSourceListsItsTablesToTickAndImportsThem)
+{
+  const QMap<QString, QString> odbc = TestServerValues("DEVERIR_TEST_ODBC");
+  if (odbc.isEmpty())
+    GTEST_SKIP() << "no ODBC drivers: run under scripts/with-test-servers.sh";
+  const QString file = FFolder.filePath(u"shop.sqlite"_s);
+  Engine::TConnectionSettings source = Engine::SqliteConnection(file);
+  source.Database = file;
+  for (const QString& sql : {u"CREATE TABLE items (id INTEGER, name TEXT)"_s,
+                             u"INSERT INTO items VALUES (1, 'tea'), (2, 'cake')"_s, u"CREATE TABLE audit (x TEXT)"_s})
+    DirectRows(u"import-wizard-odbc-source"_s, source, sql);
+  QSqlDatabase::removeDatabase(u"import-wizard-odbc-source"_s);
+
+  const QString connection = u"DRIVER=%1;DATABASE=%2"_s.arg(odbc.value(u"sqlite"_s), file);
+  Prepare(connection, ImportTypeODBC);
+  const QTreeWidgetItem* top = FFrame->vtSourceFile->topLevelItem(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->text(0), connection);
+  ASSERT_EQ(top->childCount(), 2);
+  EXPECT_EQ(MappingItem(0, 0)->text(0), u"audit"_s);
+  EXPECT_EQ(MappingItem(0, 1)->text(0), u"items"_s);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(MappingItem(0, i)->checkState(0), Qt::Unchecked);
+  MappingItem(0, 1)->setCheckState(0, Qt::Checked);
+  MappingItem(0, 1)->setText(1, u"goods"_s);
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_EQ(FFrame->lsTables->count(), 1);
+  ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
+  EXPECT_EQ(FFrame->grFieldMapping->item(1, TImportWizardFrame::fcSource)->text(), u"name"_s);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(FFrame->edProgressAdded->text(), u"2"_s);
+  EXPECT_EQ(TargetRows(u"SELECT id, name FROM goods ORDER BY id"_s), (QStringList{u"1|tea"_s, u"2|cake"_s}));
+  EXPECT_EQ(TargetRows(u"SELECT COUNT(*) FROM sqlite_master WHERE name = 'audit'"_s), QStringList{u"0"_s});
+}
+
+TEST_F(ImportWizardFrame, TheChosenEncodingReadsTheFieldsAndValuesAnew)
+{
+  // Windows-1252 bytes: "Straße" and "Müller" are no UTF-8. The file is taken, and the settings
+  // step, where the encoding is chosen, opens with the place named.
+  Prepare(WriteFile(u"people.csv"_s, "id,Stra\xdf" "e\n1,M\xfcller\n"));
+  ASSERT_NE(MappingItem(), nullptr);
+  QStringList shown;
+  QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.front().contains(u"people.csv: line 1"_s)) << shown.front().toStdString();
+  EXPECT_TRUE(shown.front().contains(u"encoding"_s)) << shown.front().toStdString();
+  ASSERT_TRUE(FFrame->cbEncoding->isVisibleTo(FFrame));
+  EXPECT_EQ(FFrame->cbEncoding->currentData().toUInt(), 0u);
+  EXPECT_EQ(FFrame->grFieldMapping->rowCount(), 0);
+
+  const int western = FFrame->cbEncoding->findData(1252u);
+  ASSERT_GE(western, 0);
+  AndWait([&] {
+    FFrame->cbEncoding->setCurrentIndex(western);
+    Q_EMIT FFrame->cbEncoding->activated(western);
+  });
+  ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
+  EXPECT_EQ(FFrame->grFieldMapping->item(1, TImportWizardFrame::fcSource)->text(), u"Straße"_s);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(TargetRows(u"SELECT id, \"Straße\" FROM people"_s), QStringList{u"1|Müller"_s});
+}
+
+TEST_F(ImportWizardFrame, FilesDroppedOnTheSourceListBecomeSourcesInOrder)
+{
+  Prepare(WriteFile(u"first.csv"_s, "a\n1\n"));
+  const QString second = WriteFile(u"second.csv"_s, "b\n2\n");
+  const QString third = WriteFile(u"third.json"_s, "[{\"c\": 3}]");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(second), QUrl(u"https://example.com/remote.csv"_s), QUrl::fromLocalFile(third)});
+  QWidget* viewport = FFrame->vtSourceFile->viewport();
+  const QPointF at(10, 10);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  AndWait([&] { QApplication::sendEvent(viewport, &drop); });
+  EXPECT_TRUE(drop.isAccepted());
+  QStringList sources;
+  for (int i = 0; i < FFrame->vtSourceFile->topLevelItemCount(); ++i)
+    sources.append(FFrame->vtSourceFile->topLevelItem(i)->text(0));
+  EXPECT_EQ(sources, (QStringList{u"first.csv"_s, u"second.csv"_s, u"third.json"_s}));
+
+  // A drag that carries no local file is refused.
+  QMimeData remote;
+  remote.setUrls({QUrl(u"https://example.com/remote.csv"_s)});
+  QDragEnterEvent refused(at.toPoint(), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &refused);
+  EXPECT_FALSE(refused.isAccepted());
+}
+
+// The ODBC source dialog on its own: what it answers reads back member by member in the engine,
+// the password typed is never shown, and OK waits for a data source or driver.
+TEST_F(ImportWizardFrame, TheOdbcDialogBracesWhatCouldChangeTheStringAndMasksThePassword)
+{
+  TImportOdbcSourceDialog dialog(FHost.get());
+  QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  EXPECT_EQ(dialog.edPassword->echoMode(), QLineEdit::Password);
+  dialog.rbDriver->setChecked(true);
+  dialog.cbDriver->setEditText(QString());
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_TRUE(dialog.edServer->isEnabled());
+  EXPECT_FALSE(dialog.cbDataSource->isEnabled());
+  dialog.cbDriver->setEditText(u"PostgreSQL Unicode"_s);
+  EXPECT_TRUE(ok->isEnabled());
+  dialog.edServer->setText(u"127.0.0.1"_s);
+  dialog.edPort->setValue(5433);
+  dialog.edDatabase->setText(u"a;b"_s);
+  dialog.edUser->setText(u"viewer"_s);
+  dialog.edPassword->setText(u"p}w;DSN=x"_s);
+  EXPECT_EQ(dialog.ConnectionString(),
+            u"DRIVER=PostgreSQL Unicode;SERVER=127.0.0.1;PORT=5433;DATABASE={a;b};UID=viewer;PWD={p}}w;DSN=x}"_s);
+  Engine::TConnectionSettings read;
+  QString error;
+  ASSERT_TRUE(Engine::ParseOdbcSource(dialog.ConnectionString(), read, error)) << error.toStdString();
+  EXPECT_EQ(read.Password, u"p}w;DSN=x"_s);
+  EXPECT_EQ(read.Database, u"a;b"_s);
+
+  dialog.rbDataSource->setChecked(true);
+  dialog.cbDataSource->setEditText(u"Sales"_s);
+  EXPECT_FALSE(dialog.edServer->isEnabled());
+  EXPECT_EQ(dialog.ConnectionString(), u"DSN=Sales;DATABASE={a;b};UID=viewer;PWD={p}}w;DSN=x}"_s);
+
+  dialog.show();
+  const auto pictures = ShootInBothThemes(&dialog, u"import"_s, u"odbc-source"_s);
+  for (const QImage& picture : pictures)
+    EXPECT_TRUE(HasPaintedPixel(picture));
+  const QPoint background(2, pictures[0].height() - 3);
+  EXPECT_GT(RelativeLuminance(pictures[0].pixelColor(background)),
+            RelativeLuminance(pictures[1].pixelColor(background)) + 0.2);
+  // The masked field shows no character of the password.
+  EXPECT_FALSE(dialog.edPassword->displayText().contains(u'p'));
 }
 
 } // namespace

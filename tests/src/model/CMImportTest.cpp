@@ -138,11 +138,20 @@ TEST_F(CMImport, PasswordsAreNeverKeptInClear)
   EXPECT_EQ(import->readString(TCMImport::ImportAccessDBPassword, -1), QString());
 }
 
+TEST_F(CMImport, AnOdbcSourceThatCannotBeOpenedStaysWithTheDriverManagersWords)
+{
+  TDeverirHandle source = 0;
+  EXPECT_FALSE(CCDeverir->importFormInsertODBCSourceWithTableMapping(FForm, 0, u"DSN=none"_s, source));
+  ASSERT_NE(source, 0u);
+  TOpened<TCMImportSource> opened(source);
+  EXPECT_EQ(opened->GetFileType(), ImportTypeODBC);
+  EXPECT_EQ(opened->GetSourceFile(), u"DSN=none"_s);
+  EXPECT_TRUE(opened->GetErrorMsg().startsWith(u"The ODBC source cannot be opened: "_s))
+    << opened->GetErrorMsg().toStdString();
+}
+
 TEST_F(CMImport, WhatThisProgramDoesNotServeIsNotAvailable)
 {
-  TDeverirHandle source = 7;
-  EXPECT_FALSE(CCDeverir->importFormInsertODBCSourceWithTableMapping(FForm, 0, u"DSN=none"_s, source));
-  EXPECT_EQ(source, 0u);
   EXPECT_EQ(CCDeverir->importFormDuplicateFieldMapping(FForm, 0, 0), 0u);
   EXPECT_EQ(CCDeverir->importFormCreateDataFormatting(FForm, 0), 0u);
   int32_t length = 5;

@@ -15,6 +15,7 @@
 #include "engine/CCDeverir.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
+#include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportWizardFrame.h"
 #include "model/CONotificationCenter.h"
 
@@ -250,20 +251,21 @@ TEST_F(AddDataSourceConnectionFormTest, WrongChoicesKeepTheFirstPage)
   const QString taken = CCDeverir->chartsWorkspaceFormObtainDataSourceName(
     FService, CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false));
   const std::vector<TCase> cases = {
-    {"ODBC",
+    {"ODBC, its source dialog cancelled",
      [&] {
        form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
        form.vtImportFile->setCurrentRow(ImportTypeODBC);
+       OnModalDialog<TImportOdbcSourceDialog>([](TImportOdbcSourceDialog& dialog) { dialog.reject(); });
        form.Next();
      },
-     u"Importing an ODBC data source is not available."_s},
+     QString()},
     {"a file kind without a reader",
      [&] {
        form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
        form.vtImportFile->setCurrentRow(ImportTypeParquet);
        form.Next();
      },
-     u"Importing files of this kind is not available."_s},
+     u"Importing Parquet files is not available: no reader of them is installed."_s},
     {"taken name",
      [&] {
        form.edDataSourceName->setText(taken);
