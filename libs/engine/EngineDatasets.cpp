@@ -178,7 +178,15 @@ void AddCustomFieldItems(const TChartSource& source, TConnectionKind kind, QList
     if (!field.Error.isEmpty() || field.Sql.isEmpty() || !readable)
       continue;
     items.removeIf([&](const TSelectItem& item) { return !item.Computed && item.Name == field.Name; });
-    items.append({field.Sql, field.Name, field.Bindings, true});
+    // MariaDB sizes a text column by the placeholders it was prepared with, shorter than the texts
+    // bound later, and its driver then cannot fetch the rows: a text gets a size of its own. Its
+    // dates read from texts come as date-times: a date stays a date.
+    QString sql = field.Sql;
+    if (kind == TConnectionKind::MySql && field.Type == TExpressionType::Text)
+      sql = u"CAST((%1) AS CHAR(4000))"_s.arg(field.Sql);
+    else if (kind == TConnectionKind::MySql && field.Type == TExpressionType::Date)
+      sql = u"CAST((%1) AS DATE)"_s.arg(field.Sql);
+    items.append({sql, field.Name, field.Bindings, true});
   }
 }
 

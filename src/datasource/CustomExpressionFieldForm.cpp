@@ -729,10 +729,18 @@ bool TCustomFunctionPane::IsStarred(const QModelIndex& row) const
 
 void TCustomFunctionPane::SelectionChanged()
 {
-  if (TFunction* function = FunctionOf(FTree->VTree->currentIndex())) {
-    FInfo->SetObject(function);
-    FInfo->MarginPanel()->show();
-  }
+  TFunction* function = FunctionOf(FTree->VTree->currentIndex());
+  if (!function)
+    return;
+  // The description, each parameter with its own, and the example.
+  TCMInfoLines lines;
+  AddInfoLine(lines, Translate(u"Description"_s), function->Description_Cache, 0);
+  const QStringList parameters = function->ParameterDescriptions_Cache;
+  if (!parameters.isEmpty())
+    AddInfoLine(lines, Translate(u"Parameters"_s), parameters.join(u'\n').replace(u":  ="_s, u": "_s), 0);
+  AddInfoLine(lines, Translate(u"Example"_s), function->Example_Cache, 0);
+  FInfo->SetObject(function->FullName_Cache, {}, function->FunctionType_Cache, lines);
+  FInfo->MarginPanel()->show();
 }
 
 void TCustomFunctionPane::InsertRow(const QModelIndex& row)

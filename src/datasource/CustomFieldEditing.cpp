@@ -7,6 +7,7 @@
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
 #include "model/CMBaseCreation.h"
+#include "model/CMObject.h"
 #include "model/CMServer.h"
 #include "theme/ThemePalette.h"
 
@@ -246,6 +247,7 @@ QString LinkedFileOf(TDeverirHandle server)
   auto* connection = dynamic_cast<TCMServer*>(wrapper.get());
   if (!connection)
     return {};
+  const TCMReadAccess access(*connection);
   connection->fetchServerSettingsCache();
   return connection->FDatabaseFile_Cache;
 }
