@@ -872,18 +872,6 @@ QString RankedGroupedStatement(const TChartQuery& query, TStatementWriter& write
   return sql + GroupClauses(query, aggregates, writer);
 }
 
-// The fields of a source as its custom fields read them: any name, as the statement names it;
-// the check of the columns before the statement runs refuses a name that is none.
-TExpressionScope SourceFieldScope(const TChartSource& source, TConnectionKind kind)
-{
-  TExpressionScope scope;
-  scope.Parameters = source.Parameters;
-  scope.OtherField = [&source, kind](const QString& name) -> std::optional<TExpressionField> {
-    return TExpressionField{name, TExpressionType::Any, FieldReference(name, source, kind)};
-  };
-  return scope;
-}
-
 QString SamplingError(const TChartSampling& sampling)
 {
   if (sampling.Mode == TChartSampling::TMode::All)
@@ -896,6 +884,18 @@ QString SamplingError(const TChartSampling& sampling)
 }
 
 } // namespace
+
+// Any name, as the statement names it; the check of the columns before the statement runs refuses
+// a name that is none.
+TExpressionScope SourceFieldScope(const TChartSource& source, TConnectionKind kind)
+{
+  TExpressionScope scope;
+  scope.Parameters = source.Parameters;
+  scope.OtherField = [&source, kind](const QString& name) -> std::optional<TExpressionField> {
+    return TExpressionField{name, TExpressionType::Any, FieldReference(name, source, kind)};
+  };
+  return scope;
+}
 
 TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind)
 {

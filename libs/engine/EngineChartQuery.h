@@ -267,6 +267,8 @@ struct TSelectItem {
 // items' values and the sampling's numbers go to bindings in text order.
 QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, const QList<TSelectItem>& items,
                             QVariantList& bindings);
+// The fields of a source as its custom fields read them (source must outlive the scope).
+TExpressionScope SourceFieldScope(const TChartSource& source, TConnectionKind kind);
 // Whether the sampling keeps only some of the rows.
 bool IsSampled(const TChartSampling& sampling);
 // The columns of a node as the database names them, read from a statement that returns no rows;

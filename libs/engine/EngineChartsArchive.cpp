@@ -103,6 +103,8 @@ QString WriteArchiveSnapshot(TConnectionExecutor& live, const TChartSource& sour
 {
   TChartSource everything = source;
   everything.Sampling = {};
+  // The snapshot holds the source's own columns; custom fields are computed over it when read.
+  everything.CustomFields.clear();
   const TDatasetPage read = ReadDatasetPage(live, everything, 0, std::numeric_limits<int32_t>::max() - 1);
   if (!read.Error.isEmpty())
     return read.Error;

@@ -155,6 +155,8 @@ TDeverirHandle TChartsWorkspaceService::AddCustomField(TDeverirHandle source, TC
     return 0;
   const TDeverirHandle working = CreateObject(TObjectType(CustomFieldTypeOf(kind)), 0);
   WriteCustomFieldObject(working, NewField(kind, FreeFieldName(*definition, kind), fields));
+  if (kind == TCustomFieldKind::Calculated)
+    WriteAvailableFunctions(working);
   const std::lock_guard lock(FChartsLock);
   FWorkingFields[working] = {source, std::nullopt, after};
   return working;
@@ -173,6 +175,8 @@ TDeverirHandle TChartsWorkspaceService::EditCustomField(TDeverirHandle source, T
     return 0;
   const TDeverirHandle working = CreateObject(TObjectType(CustomFieldTypeOf(found->Kind)), 0);
   WriteCustomFieldObject(working, *found);
+  if (found->Kind == TCustomFieldKind::Calculated)
+    WriteAvailableFunctions(working);
   const std::lock_guard lock(FChartsLock);
   FWorkingFields[working] = {source, name, {}};
   return working;
@@ -371,14 +375,6 @@ QString TChartsWorkspaceService::ComputeFieldRows(TDeverirHandle source, const s
   if (firstRows)
     chart.Query.Source.Sampling = {TChartSampling::TMode::First, false, *firstRows, 0};
   chart.Query.Source.CustomFields = fields;
-  {
-    const std::lock_guard lock(FChartsLock);
-    std::vector<TParameter> parameters;
-    for (const auto& [object, definition] : FDefinitions)
-      if (const TParameter* parameter = std::get_if<TParameter>(&definition))
-        parameters.push_back(*parameter);
-    chart.Query.Source.Parameters = ExpressionParametersOf(parameters);
-  }
   for (const QString& column : columns)
     chart.Query.Dimensions.push_back(TChartDimension{column});
   chart.Query.Limit = limit;
@@ -542,6 +538,17 @@ uint8_t ChartsWorkspaceFormRemoveCustomField(TDeverirHandle context, TDeverirHan
 {
   const auto service = ServiceOf(context, hCMFormService);
   return service && service->RemoveCustomField(hChartsDataSource, customField).isEmpty();
+}
+uint8_t ChartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(TDeverirHandle context,
+                                                                        TDeverirHandle hCMFormService,
+                                                                        const char* functionFullName, uint8_t star)
+{
+  return ServiceOf(context, hCMFormService) && functionFullName &&
+         SetFunctionStarred(QString::fromUtf8(functionFullName), star != 0);
+}
+uint8_t ChartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  return ServiceOf(context, hCMFormService) && UnstarAllFunctions();
 }
 void ChartsWorkspaceFormVerifyCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsDataSource, TDeverirHandle customField)

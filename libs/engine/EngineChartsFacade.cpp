@@ -572,6 +572,20 @@ TDeverirHandle ChartsWorkspaceFormObtainSourceServer(TDeverirHandle context, TDe
   return index >= 0 && size_t(index) < servers.size() ? servers[size_t(index)] : 0;
 }
 
+uint8_t ChartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                TDeverirHandle hChartsDataSource, TDeverirHandle hChartsFileServer,
+                                                const char* newFilePath)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service)
+    return 0;
+  const QString error =
+    service->ChangeLinkedFilePath(hChartsDataSource, hChartsFileServer, QString::fromUtf8(newFilePath ? newFilePath : ""));
+  if (!error.isEmpty())
+    PopUpError(error);
+  return error.isEmpty();
+}
+
 // Charts: listing, naming, data source, field lists, type, colour series, filters and sorts,
 // filter values and the time structure of range bounds.
 uint8_t ChartsWorkspaceFormOpenChartDesign(TDeverirHandle context, TDeverirHandle hCMFormService,

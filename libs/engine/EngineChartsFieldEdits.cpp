@@ -386,6 +386,7 @@ QString TChartsWorkspaceService::DataSourceFields(TDeverirHandle source, int32_t
   // Every column, whatever the sampling keeps.
   TChartSource whole = request.Source;
   whole.Sampling = {};
+  whole.CustomFields.clear();
   // The driver's record of the columns; one row at most is read for it.
   const TDatasetPage page = ReadDatasetPage(lease.Executor(), whole, 0, 1);
   if (!page.Error.isEmpty()) {

@@ -980,6 +980,12 @@ TSourceRequest TChartsWorkspaceService::SourceRequest(TDeverirHandle source)
       return request;
     }
     request.Source = ChartSourceOf(std::get<TDataSource>(definition->second));
+    // The parameters that its custom fields' expressions read, with their current values.
+    std::vector<TParameter> parameters;
+    for (const auto& [object, held] : FDefinitions)
+      if (const TParameter* parameter = std::get_if<TParameter>(&held))
+        parameters.push_back(*parameter);
+    request.Source.Parameters = ExpressionParametersOf(parameters);
     connection = std::get<TDataSource>(definition->second).Connection;
     if (const auto applied = FAppliedCriteria.find(source); applied != FAppliedCriteria.end())
       request.Criteria = applied->second.Criteria;

@@ -485,6 +485,10 @@ public:
   bool AddServersToDataSource(TDeverirHandle source, const TObjectList& servers);
   // The connection objects a data source draws from, its main connection first.
   TObjectList SourceServers(TDeverirHandle source);
+  // Points the SQLite file connection of the server, one of the source's, at another file, once
+  // the file is checked (it exists, is a readable SQLite file and holds the tables the source
+  // reads); every data source on the connection reads its rows again. The reason when refused.
+  QString ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server, const QString& path);
 
   // The data-structure setting of a table or view node of the data source's join tree: its
   // columns, all taken, and an empty filter; nil with the reason when the node has none.

@@ -9,7 +9,12 @@
 #include "EngineServers.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
 
 #include <algorithm>
 #include <optional>
@@ -140,6 +145,103 @@ bool SameSettings(const TConnection& a, const TConnection& b)
 }
 
 } // namespace
+
+namespace {
+
+// Why the file at path cannot be the SQLite file a data source reads its tables from; empty when
+// it can: it exists, is a readable regular file, is an SQLite database and holds every table.
+QString LinkedFileError(const QString& path, const QStringList& tables)
+{
+  const QString shown = QDir::toNativeSeparators(path);
+  if (path.trimmed().isEmpty())
+    return LocaliseText(u"No file is given."_s);
+  const QFileInfo info(path);
+  if (!info.exists())
+    return LocaliseText(u"The file %1 does not exist."_s).arg(shown);
+  if (!info.isFile())
+    return LocaliseText(u"%1 is no file."_s).arg(shown);
+  QFile file(path);
+  if (!info.isReadable() || !file.open(QIODevice::ReadOnly))
+    return LocaliseText(u"The file %1 cannot be read."_s).arg(shown);
+  if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+    return LocaliseText(u"The file %1 is no SQLite database."_s).arg(shown);
+  file.close();
+  const QString name = u"deverir-linked-file-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  QStringList held;
+  QString error;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+    database.setDatabaseName(path);
+    database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+    if (database.open())
+      held = database.tables(QSql::AllTables);
+    else
+      error = LocaliseText(u"The file %1 cannot be opened: %2"_s).arg(shown, database.lastError().text());
+    database.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  if (!error.isEmpty())
+    return error;
+  QStringList missing;
+  for (const QString& table : tables)
+    if (!held.contains(table, Qt::CaseInsensitive) && !missing.contains(table))
+      missing << table;
+  if (!missing.isEmpty())
+    return LocaliseText(u"The file %1 lacks the tables the data source reads: %2."_s).arg(shown, missing.join(u", "_s));
+  return {};
+}
+
+} // namespace
+
+QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server,
+                                                      const QString& path)
+{
+  const TObjectList servers = SourceServers(source);
+  if (std::find(servers.begin(), servers.end(), server) == servers.end())
+    return LocaliseText(u"The file's connection is no source of the data source."_s);
+  QString name;
+  QStringList tables;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const auto& [connection, object] : FConnectionServers)
+      if (object == server)
+        name = connection;
+    const auto connection =
+      std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& held) { return held.Name == name; });
+    if (connection == FConnections.end() || connection->Kind != TWorkspaceConnectionKind::SQLITE)
+      return LocaliseText(u"The connection %1 reads no file."_s).arg(name);
+    if (const auto definition = FDefinitions.find(source); definition != FDefinitions.end())
+      if (const TDataSource* held = std::get_if<TDataSource>(&definition->second))
+        for (const TDataSourceNode& node : held->Nodes)
+          if (node.Type == TJoinTreeNodeType::Table || node.Type == TJoinTreeNodeType::View)
+            tables << node.Object;
+  }
+  // The file is checked before anything changes.
+  if (QString error = LinkedFileError(path, tables); !error.isEmpty())
+    return error;
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto connection =
+      std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& held) { return held.Name == name; });
+    if (connection == FConnections.end())
+      return LocaliseText(u"The connection %1 is gone."_s).arg(name);
+    connection->Database = absolute;
+    connection->DatabasePath = absolute;
+    for (const auto& [object, definition] : FDefinitions)
+      if (const TDataSource* held = std::get_if<TDataSource>(&definition))
+        if (held->Connection == name || std::find(held->MoreConnections.begin(), held->MoreConnections.end(), name) !=
+                                          held->MoreConnections.end())
+          posts.push_back({DataSourceRereadPost, object, {}, nullptr});
+  }
+  {
+    TObjectWriter writer(ActiveSettingsOf(server));
+    SetSetting(writer, TServerKind::Sqlite, SettingsKey::DatabaseFile, absolute);
+  }
+  PostAll(posts);
+  return {};
+}
 
 TDeverirHandle TChartsWorkspaceService::PrepareImportServer(int32_t connType, int32_t serviceProvider)
 {

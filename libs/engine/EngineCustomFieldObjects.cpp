@@ -1,9 +1,21 @@
 #include "EngineCustomFieldObjects.h"
 
 #include "EngineChartsWorkspace.h"
+#include "EngineDataFiles.h"
+#include "EngineExpressions.h"
 #include "EngineObjectStore.h"
+#include "EngineSnippets.h"
 #include "EngineTexts.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -300,7 +312,23 @@ void RegisterCustomFieldTypes()
                          WithBase(CustomFieldType::Calculated, {{Body, {Text}},
                                                                 {Preview, {Text}},
                                                                 {ErrorForPreview, {Text}},
-                                                                {AvailableFunctions, {HandleList}}}));
+                                                                {AvailableFunctions,
+                                                                 {Objects, TObjectType(CustomFieldType::CalculatedFunction)}}}));
+    }
+    {
+      using namespace CalculatedFunctionProp;
+      RegisterSnippetTypes();
+      RegisterObjectType(CustomFieldType::CalculatedFunction,
+                         {{Name, {Text}},
+                          {Placeholders, {Objects, TObjectType(SnippetType::Range)}},
+                          {ParamString, {Text}},
+                          {FullName, {Text}},
+                          {Description, {Text}},
+                          {ParameterKeys, {TextList}},
+                          {ParameterValues, {TextList}},
+                          {Example, {Text}},
+                          {FunctionType, {Text}},
+                          {IsStarred, {Bool}}});
     }
   });
 }
@@ -418,6 +446,111 @@ QString ParseConcatBody(const QString& body, std::vector<TCustomFieldItem>& item
       return BodyError(body, at, LocaliseText(u"parts are joined by &"_s));
     ++at;
     SkipBlanks(body, at);
+  }
+}
+
+namespace {
+
+std::mutex StarsMutex;
+
+QString StarsFile() { return EngineDataFolder() + u"/starred-functions.json"_s; }
+
+QStringList ReadStars()
+{
+  QFile file(StarsFile());
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  QStringList names;
+  for (const QJsonValue& name : QJsonDocument::fromJson(file.readAll()).object().value(u"starred"_s).toArray())
+    if (name.isString())
+      names << name.toString();
+  return names;
+}
+
+bool WriteStars(const QStringList& names)
+{
+  const QString path = StarsFile();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return false;
+  file.write(QJsonDocument(QJsonObject{{u"version"_s, 1}, {u"starred"_s, QJsonArray::fromStringList(names)}}).toJson());
+  return file.commit();
+}
+
+// "ROUND(number, digits)" -> "(number, digits)".
+QString ParameterList(const QString& fullName)
+{
+  const qsizetype open = fullName.indexOf(u'(');
+  return open < 0 ? QString() : fullName.mid(open);
+}
+
+} // namespace
+
+QStringList StarredFunctions()
+{
+  const std::lock_guard lock(StarsMutex);
+  return ReadStars();
+}
+
+bool SetFunctionStarred(const QString& fullName, bool starred)
+{
+  const std::vector<TExpressionFunction>& functions = ExpressionFunctions();
+  if (std::none_of(functions.begin(), functions.end(),
+                   [&](const TExpressionFunction& function) { return function.FullName == fullName; }))
+    return false;
+  const std::lock_guard lock(StarsMutex);
+  QStringList names = ReadStars();
+  names.removeAll(fullName);
+  if (starred)
+    names << fullName;
+  return WriteStars(names);
+}
+
+bool UnstarAllFunctions()
+{
+  const std::lock_guard lock(StarsMutex);
+  return WriteStars({});
+}
+
+void WriteAvailableFunctions(TDeverirHandle calculated)
+{
+  using namespace CalculatedFunctionProp;
+  const QStringList starred = StarredFunctions();
+  const std::vector<TExpressionFunction>& functions = ExpressionFunctions();
+  std::vector<TDeverirHandle> objects;
+  const TDeverirHandle accessor = BeginAccess(calculated, TAccessKind::ReadWrite);
+  if (!accessor)
+    return;
+  for (const TExpressionFunction& function : functions) {
+    TTextList keys;
+    TTextList values;
+    for (const QString& parameter : function.Parameters) {
+      const qsizetype colon = parameter.indexOf(u':');
+      keys.push_back(colon < 0 ? parameter : parameter.left(colon).trimmed());
+      values.push_back(colon < 0 ? QString() : parameter.mid(colon + 1).trimmed());
+    }
+    objects.push_back(InsertNewObjectWith(accessor, CalculatedFieldProp::AvailableFunctions,
+                                          CustomFieldType::CalculatedFunction, -1,
+                                          {{Name, function.Name},
+                                           {ParamString, ParameterList(function.FullName)},
+                                           {FullName, function.FullName},
+                                           {Description, function.Description},
+                                           {ParameterKeys, keys},
+                                           {ParameterValues, values},
+                                           {Example, function.Example},
+                                           {FunctionType, function.Group},
+                                           {IsStarred, starred.contains(function.FullName)}}));
+  }
+  EndAccess(accessor);
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const QString& fullName = functions[i].FullName;
+    const TDeverirHandle functionAccessor = BeginAccess(objects[i], TAccessKind::ReadWrite);
+    for (const auto& [location, length] : FunctionPlaceholders(functions[i]))
+      InsertNewObjectWith(functionAccessor, Placeholders, SnippetType::Range, -1,
+                          {{RangeProp::Location, int64_t(fullName.left(location).toUtf8().size())},
+                           {RangeProp::Length, int64_t(fullName.mid(location, length).toUtf8().size())}});
+    EndAccess(functionAccessor);
   }
 }
 

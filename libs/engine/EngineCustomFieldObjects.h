@@ -61,7 +61,24 @@ namespace CalculatedFieldProp {
 inline constexpr int32_t Body = 0, Preview = 6, ErrorForPreview = 7, AvailableFunctions = 8;
 } // namespace CalculatedFieldProp
 
+// A function a calculated field may use (object type 91, a snippet with the function's texts).
+namespace CalculatedFunctionProp {
+inline constexpr int32_t Name = 1, Placeholders = 26, ParamString = 27, FullName = 28, Description = 29,
+                         ParameterKeys = 30, ParameterValues = 31, Example = 32, FunctionType = 33, IsStarred = 34;
+} // namespace CalculatedFunctionProp
+
 void RegisterCustomFieldTypes();
+
+// Fills a calculated field's list of available functions: one object per function of the
+// expression language (docs/expressions.md), in the language's order, each starred as the user
+// left it; its placeholders are the arguments in the full name (UTF-8 offsets).
+void WriteAvailableFunctions(TDeverirHandle calculated);
+// The functions the user starred, by full name, kept per user in "starred-functions.json" in the
+// engine's data folder. Starring a name that is no function's, or a list that cannot be saved,
+// answers false and changes nothing.
+bool SetFunctionStarred(const QString& fullName, bool starred);
+bool UnstarAllFunctions();
+QStringList StarredFunctions();
 
 int32_t CustomFieldTypeOf(TCustomFieldKind kind);
 // Nothing for a type that is no custom field's.

@@ -156,12 +156,48 @@ QString SourceColumns(QSqlDatabase& database, const TChartSource& source, TConne
   return {};
 }
 
+// The source's custom fields as columns after the source's own, each computed over the source's
+// rows and named by the field. A field that does not compile, or reads a column the source lacks,
+// is left out: it cannot be computed, and the rest of the rows can still be shown. A column of
+// the same name gives way to the field, which shadows it wherever the field is named.
+void AddCustomFieldItems(const TChartSource& source, TConnectionKind kind, QList<TSelectItem>& items)
+{
+  if (source.CustomFields.empty())
+    return;
+  const Qt::CaseSensitivity sensitivity =
+    kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  QStringList columns;
+  for (const TSelectItem& item : items)
+    columns << item.Name;
+  const QList<TCompiledCustomField> compiled =
+    CompileCustomFields(source.CustomFields, SourceFieldScope(source, kind), kind);
+  for (const TCompiledCustomField& field : compiled) {
+    const bool readable = std::all_of(field.Reads.cbegin(), field.Reads.cend(), [&](const QString& read) {
+      return columns.contains(read, sensitivity);
+    });
+    if (!field.Error.isEmpty() || field.Sql.isEmpty() || !readable)
+      continue;
+    items.removeIf([&](const TSelectItem& item) { return !item.Computed && item.Name == field.Name; });
+    // MariaDB sizes a text column by the placeholders it was prepared with, shorter than the texts
+    // bound later, and its driver then cannot fetch the rows: a text gets a size of its own. Its
+    // dates read from texts come as date-times: a date stays a date.
+    QString sql = field.Sql;
+    if (kind == TConnectionKind::MySql && field.Type == TExpressionType::Text)
+      sql = u"CAST((%1) AS CHAR(4000))"_s.arg(field.Sql);
+    else if (kind == TConnectionKind::MySql && field.Type == TExpressionType::Date)
+      sql = u"CAST((%1) AS DATE)"_s.arg(field.Sql);
+    items.append({sql, field.Name, field.Bindings, true});
+  }
+}
+
 // The rows the source's sampling keeps with every column, named as the page names them.
 QString SourceRowsSelect(const TChartSource& source, TConnectionKind kind, const QList<TSelectItem>& items,
                          QVariantList& bindings)
 {
   QString columns = u"*"_s;
-  if (!IsSampled(source.Sampling) && !source.Joins.isEmpty()) {
+  // Computed columns make the FROM item select every item already.
+  const bool computed = std::any_of(items.begin(), items.end(), [](const TSelectItem& item) { return item.Computed; });
+  if (!IsSampled(source.Sampling) && !source.Joins.isEmpty() && !computed) {
     QStringList selected;
     for (const TSelectItem& item : items)
       selected.append(item.Expression + u" AS "_s + QuoteIdentifier(item.Name, kind));
@@ -178,10 +214,11 @@ QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConne
 {
   const bool sampled = IsSampled(source.Sampling);
   QList<TSelectItem> items;
-  if (sampled || !source.Joins.isEmpty() || !criteria.IsEmpty()) {
+  if (sampled || !source.Joins.isEmpty() || !criteria.IsEmpty() || !source.CustomFields.empty()) {
     const QString error = SourceColumns(database, source, kind, items);
     if (!error.isEmpty())
       return error;
+    AddCustomFieldItems(source, kind, items);
     for (const TSelectItem& item : items)
       sourceColumns << item.Name;
   }
@@ -371,6 +408,7 @@ TDistinctValues ReadDistinctValues(TConnectionExecutor& executor, const TChartSo
     result->Error = SourceColumns(database, source, kind, items);
     if (!result->Error.isEmpty())
       return result->Error;
+    AddCustomFieldItems(source, kind, items);
     if (std::none_of(items.cbegin(), items.cend(), [&](const TSelectItem& item) { return item.Name == column; }))
       return result->Error = u"There is no column \"%1\"."_s.arg(column);
     // The column is one of the source's, quoted; the limit is bound.

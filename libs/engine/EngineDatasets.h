@@ -85,7 +85,9 @@ private:
 
 // Reads up to pageSize rows of the source from row firstRow on, on the executor, and waits.
 // The statement is SELECT * over the source (the rows its sampling keeps) as a subquery, with
-// the limit and offset bound.
+// the limit and offset bound. The source's custom fields follow its columns, each computed by its
+// SQL expression and named by the field (one that cannot be computed is left out), so that
+// filters, sorts and projections name them like columns.
 struct TDatasetPage {
   TDataset Dataset;
   QString Error;

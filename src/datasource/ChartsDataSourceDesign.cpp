@@ -1417,13 +1417,23 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
     nodes << node.Name;
     images << (node.IsQuery ? ImageIndex16x16::OV_Query : ImageIndex16x16::OV_Table);
   }
-  FColumnsPane->FillFromPreview(nodes, images);
+  FColumnsPane->FillFromPreview(nodes, images, PreviewCustomFields());
   UpdateBarFieldLists();
   // A preview over other columns may make the bars' criteria valid or invalid.
   UpdateCriteriaStatus(AllCriteria);
   FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(handle ? rows : 0));
   UpdateDataRefreshStatus();
   emit PreviewShown(handle ? QString() : error);
+}
+
+QStringList TChartsDataSourceDesignForm::PreviewCustomFields() const
+{
+  QStringList names;
+  const TCCDataset* dataset = FDataEditFrame->CCDatasetForDisplay();
+  for (const TFieldInfo& info : dataset ? dataset->FieldInfos() : QList<TFieldInfo>())
+    if (CCDeverir->chartsWorkspaceFormObtainCustomField(FWorkspaceDesignFormHandle, FDataSourceHandle, info.FieldName))
+      names << info.FieldName;
+  return names;
 }
 
 void TChartsDataSourceDesignForm::OnChartsDataSourceJoinTreeChanged(void*, const QString&, TDeverirHandle,

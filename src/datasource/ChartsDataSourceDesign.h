@@ -223,6 +223,8 @@ private:
   void SetMode(bool archive);
   void UpdateDataRefreshStatus();
   void ShowPreviewDataset(TDeverirHandle dataset);
+  // The preview's columns that are custom fields of the data source.
+  QStringList PreviewCustomFields() const;
   // A connection of the data source as the source tree shows it.
   struct TSourceServer {
     QString Name;

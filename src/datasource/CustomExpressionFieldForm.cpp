@@ -1,24 +1,47 @@
 #include "datasource/CustomExpressionFieldForm.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/Localization.h"
+#include "datasource/CustomFieldEditing.h"
 #include "datasource/CustomFieldTree.h"
+#include "datasource/CustomFunctionPane.h"
 #include "forms/ImageLoadFunctions.h"
+#include "forms/VTFilterFrame.h"
 #include "icons/ImageControl.h"
 #include "model/CMChartsCustomFields.h"
 #include "model/CMObject.h"
 #include "theme/ThemePalette.h"
+#include "theme/TreeCellButtons.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "widgets/QueryTextEditor.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -167,11 +190,16 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   body->setObjectName(u"plBodyInner"_s);
   FBody = bodyEditor ? bodyEditor(body) : CreatePlainQueryTextEditor(body);
   FBody->Widget()->setObjectName(u"FEEMemo_Body"_s);
-  FFields = new TCustomFieldTree(split);
-  FFields->setObjectName(u"plRight"_s);
+  QWidget* side = FKind == TCustomFieldKind::Calculated ? CreateSidePane(split) : nullptr;
+  FFields = new TCustomFieldTree(side ? side : split);
+  FFields->setObjectName(side ? u"plFields"_s : u"plRight"_s);
   FFields->setMinimumWidth(GetScaledValue(160));
   split->addWidget(body);
-  split->addWidget(FFields);
+  split->addWidget(side ? side : FFields);
+  if (side) {
+    FSideStack->addWidget(FFields);
+    ShowSidePage(FFunctions);
+  }
   split->setStretchFactor(0, 1);
   split->setSizes({GetScaledValue(400), GetScaledValue(200)});
   layout->addWidget(split, 1);
@@ -225,6 +253,61 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+QWidget* TChartsDataSourceCustomExpressionFieldForm::CreateSidePane(QWidget* parent)
+{
+  auto* side = new QWidget(parent);
+  side->setObjectName(u"plRight"_s);
+  side->setMinimumWidth(GetScaledValue(160));
+  auto* layout = new QVBoxLayout(side);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* tabs = new QWidget(side);
+  tabs->setObjectName(u"plRightTop"_s);
+  auto* tabLayout = new QHBoxLayout(tabs);
+  tabLayout->setContentsMargins(0, 0, 0, 0);
+  tabLayout->setSpacing(0);
+  tabLayout->addStretch(1);
+  FSideStack = new QStackedWidget(side);
+  FFunctions = new TCustomFunctionPane(FSideStack, FCalls, FormID());
+  FSideStack->addWidget(FFunctions);
+  connect(FFunctions, &TCustomFunctionPane::InsertFunction, this,
+          [this](const QString& fullName, const QList<std::pair<qsizetype, qsizetype>>& placeholders) {
+            FBody->InsertWithPlaceholders(fullName, placeholders);
+          });
+  // The Functions tab comes first, then the Fields tab.
+  const std::pair<const char16_t*, const char16_t*> tabNames[] = {{u"imInformationFunctions", u"Functions"},
+                                                                  {u"imInformationFields", u"Fields"}};
+  for (const auto& [name, hint] : tabNames) {
+    auto* tab = new QToolButton(tabs);
+    tab->setObjectName(QString::fromUtf16(name));
+    tab->setText(Translate(QString::fromUtf16(hint)));
+    tab->setToolTip(tab->text());
+    tab->setCheckable(true);
+    tab->setAutoExclusive(true);
+    tab->setAutoRaise(true);
+    tabLayout->addWidget(tab);
+    FSideTabs << tab;
+  }
+  tabLayout->addStretch(1);
+  connect(FSideTabs[0], &QToolButton::clicked, this, [this] { ShowSidePage(FFunctions); });
+  connect(FSideTabs[1], &QToolButton::clicked, this, [this] { ShowSidePage(FFields); });
+  layout->addWidget(tabs);
+  layout->addWidget(FSideStack, 1);
+  return side;
+}
+
+QWidget* TChartsDataSourceCustomExpressionFieldForm::SidePage() const
+{
+  return FSideStack ? FSideStack->currentWidget() : FFields;
+}
+
+void TChartsDataSourceCustomExpressionFieldForm::ShowSidePage(QWidget* page)
+{
+  FSideStack->setCurrentWidget(page);
+  FSideTabs[0]->setChecked(page == FFunctions);
+  FSideTabs[1]->setChecked(page == FFields);
+}
+
 void TChartsDataSourceCustomExpressionFieldForm::SetLocalization()
 {
   findChild<QLabel*>(u"laName"_s)->setText(Translate(u"Target Field Name"_s) + u':');
@@ -243,6 +326,8 @@ void TChartsDataSourceCustomExpressionFieldForm::SetEditing(bool enabled)
     control->setEnabled(enabled);
   if (FSetNull)
     FSetNull->setEnabled(enabled);
+  if (FSideStack)
+    FSideStack->parentWidget()->setEnabled(enabled);
 }
 
 void TChartsDataSourceCustomExpressionFieldForm::PrepareShow(TDeverirHandle workspaceDesignForm,
@@ -268,6 +353,8 @@ void TChartsDataSourceCustomExpressionFieldForm::Load(TDeverirHandle working)
     FBody->SetText(values.Body);
     if (FSetNull)
       FSetNull->setChecked(values.SetNull);
+    if (FFunctions)
+      FFunctions->Load(FSession->Workspace(), working);
   } else {
     // Without a working field nothing can be previewed or committed.
     FOK->setEnabled(false);
@@ -395,4 +482,342 @@ void TChartsDataSourceCustomCalculatedFieldForm::keyPressEvent(QKeyEvent* event)
     return;
   }
   TChartsDataSourceCustomExpressionFieldForm::keyPressEvent(event);
+}
+
+// The calculated field editor's function pane (CustomFunctionPane.h).
+namespace {
+
+constexpr int FunctionIndexRole = Qt::UserRole + 1;
+constexpr int FunctionTypeRole = Qt::UserRole + 2;
+constexpr int FunctionDescriptionRole = Qt::UserRole + 3;
+
+const QString AllGroup = u"All"_s;
+const QString StarredGroup = u"Starred"_s;
+
+// A drag carries the full name as text, which the body editor inserts where it is dropped.
+class TFunctionModel final : public QStandardItemModel {
+public:
+  using QStandardItemModel::QStandardItemModel;
+  QStringList mimeTypes() const override { return {u"text/plain"_s}; }
+  QMimeData* mimeData(const QModelIndexList& indexes) const override
+  {
+    if (indexes.isEmpty())
+      return nullptr;
+    auto* data = new QMimeData;
+    data->setText(indexes.first().data(Qt::DisplayRole).toString());
+    return data;
+  }
+};
+
+// Two lines per row: the full name with its type in grey after it, then the description in grey.
+class TFunctionDelegate final : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(ScaleValue(option.widget, 60));
+    return size;
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    plain.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &plain, widget);
+    const int h = option.rect.height();
+    const QColor ink = option.state & QStyle::State_Selected ? option.palette.color(QPalette::HighlightedText)
+                                                               : option.palette.color(QPalette::Text);
+    const QColor grey = option.palette.color(QPalette::PlaceholderText);
+    const int flags = int(Qt::TextSingleLine) | int(Qt::AlignVCenter) | int(Qt::TextHideMnemonic);
+    const QString fullName = index.data(Qt::DisplayRole).toString();
+    const QRect first(text.left(), option.rect.top() + h / 6, text.width(), h / 3);
+    const QRect second(text.left(), option.rect.top() + h / 2, text.width(), h / 3);
+    painter->save();
+    painter->setPen(ink);
+    painter->drawText(first, flags, fullName);
+    painter->setPen(grey);
+    const int after = option.fontMetrics.horizontalAdvance(fullName + u' ');
+    painter->drawText(first.adjusted(after, 0, 0, 0), flags, u' ' + index.data(FunctionTypeRole).toString());
+    painter->drawText(second, flags,
+                      option.fontMetrics.elidedText(index.data(FunctionDescriptionRole).toString(), Qt::ElideRight,
+                                                    second.width()));
+    painter->restore();
+  }
+};
+
+QPixmap StarPicture(QWidget* source, bool starred)
+{
+  QImage image(ScaleValue(source, 16), ScaleValue(source, 16), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  LoadImageFromResourceName(source, &image, starred ? u"OBJECT_STARRED"_s : u"OBJECT_UNSTARRED"_s, true, false);
+  return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+TCustomFunctionPane::TCustomFunctionPane(QWidget* parent, std::shared_ptr<TCustomFieldCalls> calls,
+                                         uint32_t ownerFormID)
+    : QWidget(parent), FCalls(std::move(calls)), FOwnerFormID(ownerFormID)
+{
+  setObjectName(u"plFunctions"_s);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* top = new QWidget(this);
+  top->setObjectName(u"plFunctionsTop"_s);
+  top->setFixedHeight(ScaleValue(this, 41));
+  auto* topLayout = new QHBoxLayout(top);
+  topLayout->setContentsMargins(ScaleValue(this, 10), ScaleValue(this, 8), ScaleValue(this, 10), ScaleValue(this, 8));
+  FGroups = new QComboBox(top);
+  FGroups->setObjectName(u"cbFunctionGroup"_s);
+  FGroups->setMinimumWidth(ScaleValue(this, 298));
+  topLayout->addWidget(FGroups, 1);
+  layout->addWidget(top);
+  connect(FGroups, &QComboBox::currentTextChanged, this, &TCustomFunctionPane::ShowGroup);
+
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->setChildrenCollapsible(false);
+  FTree = new TVTFilterFrame(split);
+  FTree->setObjectName(u"vtFunctions"_s);
+  FModel = new TFunctionModel(FTree);
+  QTreeView* tree = FTree->VTree;
+  tree->setModel(FModel);
+  tree->setHeaderHidden(true);
+  tree->setRootIsDecorated(false);
+  tree->setIndentation(ScaleValue(this, 18));
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setDragEnabled(true);
+  tree->setDragDropMode(QAbstractItemView::DragOnly);
+  tree->setItemDelegate(new TFunctionDelegate(tree));
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  FTree->OnTextFilterQueryVisible = [this](TVTFilterFrame*, const QModelIndex& node, const QString& filterTextUpper) {
+    if (filterTextUpper.isEmpty())
+      return tvfVisible;
+    const TFunction* function = FunctionOf(node);
+    const bool found = function && (function->FName_Cache.contains(filterTextUpper, Qt::CaseInsensitive) ||
+                                     function->Description_Cache.contains(filterTextUpper, Qt::CaseInsensitive));
+    return found ? tvfVisible : tvfNotVisible;
+  };
+  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), tree, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(find, &QShortcut::activated, FTree, &TVTFilterFrame::ShowTextFilter);
+  connect(tree, &QTreeView::doubleClicked, this, &TCustomFunctionPane::InsertRow);
+  connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TCustomFunctionPane::SelectionChanged);
+
+  // The star: on a starred row always, on another only under the mouse.
+  FButtons = new TTreeCellButtons(tree);
+  FButtons->OnlyHotNodeShowCustomButton = false;
+  FButtons->OnCustomButtonShow = [this](const QModelIndex& node) {
+    return FunctionOf(node) && (IsStarred(node) || FButtons->HotNode() == node);
+  };
+  FButtons->OnCustomButtonObtainIcon = [this](const QModelIndex& node, bool, bool) {
+    return StarPicture(this, IsStarred(node));
+  };
+  FButtons->OnCustomButtonAdjustPosition = [this](const QModelIndex&, const QRect& content, int& x, int& y) {
+    x = content.right() - ScaleValue(this, 12);
+    y = content.top() + ScaleValue(this, 12);
+  };
+  connect(FButtons, &TTreeCellButtons::CustomButtonClick, this, &TCustomFunctionPane::ToggleStar);
+
+  auto* menu = new QMenu(this);
+  menu->setObjectName(u"PopupFunction"_s);
+  FUnstarAll = menu->addAction(Translate(u"Unstar All"_s), this, &TCustomFunctionPane::UnstarAll);
+  FUnstarAll->setObjectName(u"acUnstarAll"_s);
+  connect(tree, &QWidget::customContextMenuRequested, this,
+          [menu, tree](const QPoint& pos) { menu->popup(tree->viewport()->mapToGlobal(pos)); });
+
+  auto* bottom = new QWidget(split);
+  bottom->setObjectName(u"plFunctionBottom"_s);
+  auto* bottomLayout = new QVBoxLayout(bottom);
+  bottomLayout->setContentsMargins(0, 0, 0, 0);
+  FInfo = new TChartsObjectInfoFrame(bottom);
+  FInfo->SetParentFormID(ownerFormID);
+  FInfo->SetResizeInfo(true);
+  FInfo->PrepareShow();
+  FInfo->MarginPanel()->setFixedHeight(ScaleValue(this, 10));
+  bottomLayout->addWidget(FInfo);
+  split->addWidget(FTree);
+  split->addWidget(bottom);
+  split->setStretchFactor(0, 1);
+  split->setSizes({ScaleValue(this, 300), ScaleValue(this, 200)});
+  layout->addWidget(split, 1);
+}
+
+TCustomFunctionPane::~TCustomFunctionPane() = default;
+
+void TCustomFunctionPane::Load(TDeverirHandle workspaceDesignForm, TDeverirHandle working)
+{
+  FWorkspace = workspaceDesignForm;
+  FAll.clear();
+  FGroupLists.clear();
+  TCMChartsDataSourceCustomCalculatedField field;
+  field.setCCHandle(working);
+  QList<TDeverirHandle> handles;
+  if (working) {
+    const TCMReadAccess access(field);
+    for (uint32_t i = 0, n = field.AvailableFunctionsCount(); i < n; ++i)
+      handles << field.GetAvailableFunction(i);
+  }
+  for (qsizetype i = 0; i < handles.size(); ++i) {
+    auto function = std::make_unique<TFunction>();
+    function->setCCHandle(handles[i]);
+    {
+      const TCMReadAccess access(*function);
+      function->fetchProperties();
+    }
+    function->FunctionIndex = int32_t(i);
+    FGroupLists[function->FunctionType_Cache].append(function.get());
+    FAll.push_back(std::move(function));
+  }
+  const QSignalBlocker blocker(FGroups);
+  FGroups->clear();
+  FGroups->addItems(QStringList{AllGroup, StarredGroup} + FGroupLists.keys());
+  FGroups->setCurrentIndex(0);
+  ShowGroup(AllGroup);
+}
+
+QStringList TCustomFunctionPane::GroupFunctions(const QString& group) const
+{
+  QStringList names;
+  for (const auto& function : FAll)
+    if (group == AllGroup || (group == StarredGroup && function->IsStarred_Cache) ||
+        (group != StarredGroup && function->FunctionType_Cache == group))
+      names << function->FullName_Cache;
+  return names;
+}
+
+void TCustomFunctionPane::ShowGroup(const QString& group)
+{
+  FModel->clear();
+  FInfo->SetEmptyObject();
+  // The functions keep their place in "All" in every group, "Starred" too.
+  for (qsizetype i = 0; i < qsizetype(FAll.size()); ++i) {
+    TFunction* function = FAll[size_t(i)].get();
+    const bool member = group == AllGroup || (group == StarredGroup && function->IsStarred_Cache) ||
+                        (group != StarredGroup && function->FunctionType_Cache == group);
+    if (!member)
+      continue;
+    auto* item = new QStandardItem(function->FullName_Cache);
+    item->setData(QVariant::fromValue<qsizetype>(i), FunctionIndexRole);
+    item->setData(function->FunctionType_Cache, FunctionTypeRole);
+    item->setData(function->Description_Cache, FunctionDescriptionRole);
+    item->setDragEnabled(true);
+    FModel->appendRow(item);
+  }
+  if (FModel->rowCount() > 0)
+    FTree->VTree->setCurrentIndex(FModel->index(0, 0));
+}
+
+TCustomFunctionPane::TFunction* TCustomFunctionPane::FunctionOf(const QModelIndex& row) const
+{
+  if (!row.isValid())
+    return nullptr;
+  const qsizetype at = row.siblingAtColumn(0).data(FunctionIndexRole).value<qsizetype>();
+  return row.model() == FModel && at >= 0 && at < qsizetype(FAll.size()) ? FAll[size_t(at)].get() : nullptr;
+}
+
+bool TCustomFunctionPane::IsStarred(const QModelIndex& row) const
+{
+  const TFunction* function = FunctionOf(row);
+  return function && function->IsStarred_Cache;
+}
+
+void TCustomFunctionPane::SelectionChanged()
+{
+  TFunction* function = FunctionOf(FTree->VTree->currentIndex());
+  if (!function)
+    return;
+  // The description, each parameter with its own, and the example.
+  TCMInfoLines lines;
+  AddInfoLine(lines, Translate(u"Description"_s), function->Description_Cache, 0);
+  const QStringList parameters = function->ParameterDescriptions_Cache;
+  if (!parameters.isEmpty())
+    AddInfoLine(lines, Translate(u"Parameters"_s), parameters.join(u'\n').replace(u":  ="_s, u": "_s), 0);
+  AddInfoLine(lines, Translate(u"Example"_s), function->Example_Cache, 0);
+  FInfo->SetObject(function->FullName_Cache, {}, function->FunctionType_Cache, lines);
+  FInfo->MarginPanel()->show();
+}
+
+void TCustomFunctionPane::InsertRow(const QModelIndex& row)
+{
+  TFunction* function = FunctionOf(row);
+  if (!function)
+    return;
+  // The core library gives UTF-8 offsets; the editor counts characters.
+  const QByteArray code = function->FullName_Cache.toUtf8();
+  QList<std::pair<qsizetype, qsizetype>> placeholders;
+  for (const TCMSnippetRange& range : function->CachedPlaceholderRanges()) {
+    const qsizetype start = QString::fromUtf8(code.left(range.Location)).size();
+    placeholders.append({start, QString::fromUtf8(code.mid(range.Location, range.Length)).size()});
+  }
+  emit InsertFunction(function->FullName_Cache, placeholders);
+}
+
+void TCustomFunctionPane::ToggleStar(const QModelIndex& row)
+{
+  TFunction* function = FunctionOf(row);
+  if (!function)
+    return;
+  const uint32_t formID = FOwnerFormID;
+  const QString fullName = function->FullName_Cache;
+  const bool star = !function->IsStarred_Cache;
+  DeverirThreadCenter->StartThread([this, formID, calls = FCalls, ws = FWorkspace, fullName, star, function] {
+    const bool taken = calls->StarFunction(ws, fullName, star);
+    DeverirThreadCenter->Queue([this, formID, taken, function] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (taken)
+        StarTaken(function);
+      emit StarAnswered(taken);
+    });
+  });
+}
+
+void TCustomFunctionPane::StarTaken(TFunction* function)
+{
+  function->IsStarred_Cache = !function->IsStarred_Cache;
+  int at = -1;
+  for (int row = 0; row < FModel->rowCount() && at < 0; ++row)
+    if (FunctionOf(FModel->index(row, 0)) == function)
+      at = row;
+  if (FGroups->currentText() != StarredGroup || function->IsStarred_Cache || at < 0) {
+    FTree->VTree->viewport()->update();
+    return;
+  }
+  // An unstarred row leaves the "Starred" list; the row after it (else before it) is selected.
+  if (at + 1 < FModel->rowCount())
+    FTree->VTree->setCurrentIndex(FModel->index(at + 1, 0));
+  else if (at > 0)
+    FTree->VTree->setCurrentIndex(FModel->index(at - 1, 0));
+  FModel->removeRow(at);
+  if (FModel->rowCount() == 0)
+    FInfo->SetEmptyObject();
+}
+
+void TCustomFunctionPane::UnstarAll()
+{
+  if (GroupFunctions(StarredGroup).isEmpty())
+    return;
+  const uint32_t formID = FOwnerFormID;
+  DeverirThreadCenter->StartThread([this, formID, calls = FCalls, ws = FWorkspace] {
+    const bool taken = calls->UnstarAllFunctions(ws);
+    DeverirThreadCenter->Queue([this, formID, taken] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (taken) {
+        for (const auto& function : FAll)
+          function->IsStarred_Cache = false;
+        if (FGroups->currentText() == StarredGroup)
+          ShowGroup(StarredGroup);
+        else
+          FTree->VTree->viewport()->update();
+      }
+      emit UnstarAllAnswered(taken);
+    });
+  });
 }

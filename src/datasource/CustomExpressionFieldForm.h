@@ -13,6 +13,8 @@
 #include "datasource/CustomFieldEditing.h"
 #include "forms/BaseForm.h"
 
+#include <QList>
+
 #include <functional>
 #include <memory>
 
@@ -21,7 +23,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class QStackedWidget;
+class QToolButton;
 class TCustomFieldTree;
+class TCustomFunctionPane;
 class TImage;
 class TQueryTextEditor;
 
@@ -51,6 +56,10 @@ public:
   TImage* ErrorImage() const { return FErrorImage; }
   // The fields the body may use.
   TCustomFieldTree* FieldTree() const { return FFields; }
+  // The calculated field's functions; nil for the concatenated field.
+  TCustomFunctionPane* FunctionPane() const { return FFunctions; }
+  // The side pane's page shown now (the function pane or the field tree).
+  QWidget* SidePage() const;
   QPushButton* OKButton() const { return FOK; }
   QPushButton* CancelButton() const { return FCancel; }
   // Armed by an edit of the body, unless armed already; its end starts a preview.
@@ -79,6 +88,9 @@ private:
   };
 
   void CreateControls(const TBodyEditorFactory& bodyEditor);
+  // The calculated field's side pane: the Functions and Fields tabs over their pages.
+  QWidget* CreateSidePane(QWidget* parent);
+  void ShowSidePage(QWidget* page);
   void SetLocalization();
   void SetEditing(bool enabled);
   void Load(TDeverirHandle working);
@@ -98,6 +110,9 @@ private:
   QLineEdit* FName = nullptr;
   std::unique_ptr<TQueryTextEditor> FBody;
   TCustomFieldTree* FFields = nullptr;
+  TCustomFunctionPane* FFunctions = nullptr;
+  QStackedWidget* FSideStack = nullptr;
+  QList<QToolButton*> FSideTabs;
   QCheckBox* FSetNull = nullptr;
   QLabel* FPreviewCaption = nullptr;
   QLabel* FPreviewValue = nullptr;

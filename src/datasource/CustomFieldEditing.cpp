@@ -1,15 +1,30 @@
 #include "datasource/CustomFieldEditing.h"
 
-#include "forms/BaseForm.h"
-
-#include <QBoxLayout>
-#include <QPushButton>
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "engine/CCDeverir.h"
+#include "forms/BaseForm.h"
+#include "model/CMBaseCreation.h"
+#include "model/CMObject.h"
+#include "model/CMServer.h"
+#include "theme/ThemePalette.h"
+
+#include <QBoxLayout>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 TDeverirHandle TCustomFieldCalls::Add(TCustomFieldKind kind, TDeverirHandle ws, TDeverirHandle ds,
                                       const QString& appending, const QStringList& depending)
@@ -47,6 +62,16 @@ bool TCustomFieldCalls::Update(TDeverirHandle ws, TDeverirHandle ds, TDeverirHan
 void TCustomFieldCalls::Cancel(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working)
 {
   CCDeverir->chartsWorkspaceFormCancelUpdateCustomField(ws, ds, working);
+}
+
+bool TCustomFieldCalls::StarFunction(TDeverirHandle ws, const QString& fullName, bool star)
+{
+  return CCDeverir->chartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(ws, fullName, star);
+}
+
+bool TCustomFieldCalls::UnstarAllFunctions(TDeverirHandle ws)
+{
+  return CCDeverir->chartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(ws);
 }
 
 // The jobs wait on the main thread; one runs on a worker at a time, and its end, back on the
@@ -210,4 +235,126 @@ TCustomFieldButtonBar AddCustomFieldButtonBar(TBaseForm* form, QVBoxLayout* layo
   }
   layout->addWidget(bar.Bottom);
   return bar;
+}
+
+// The "Change File Path" dialog (ChartsDataSourceChangeLinkedFilePath.h), which shares the editors' button bar.
+namespace {
+
+// The file a file connection reads now; empty for a handle that is no server.
+QString LinkedFileOf(TDeverirHandle server)
+{
+  const std::unique_ptr<TCMBase> wrapper(server ? CreateCMBaseForHandle(server) : nullptr);
+  auto* connection = dynamic_cast<TCMServer*>(wrapper.get());
+  if (!connection)
+    return {};
+  const TCMReadAccess access(*connection);
+  connection->fetchServerSettingsCache();
+  return connection->FDatabaseFile_Cache;
+}
+
+} // namespace
+
+TChartsDataSourceChangeLinkedFilePathForm::TChartsDataSourceChangeLinkedFilePathForm(QWidget* owner)
+    : TBaseForm(owner)
+{
+  setObjectName(u"ChartsDataSourceChangeLinkedFilePathForm"_s);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* main = new QWidget(this);
+  main->setObjectName(u"plMain"_s);
+  auto* row = new QGridLayout(main);
+  row->setContentsMargins(GetScaledValue(8), GetScaledValue(8), GetScaledValue(8), GetScaledValue(8));
+  FLabel = new QLabel(main);
+  FLabel->setObjectName(u"laFilePath"_s);
+  FFilePath = new QLineEdit(main);
+  FFilePath->setObjectName(u"edFilePath"_s);
+  FLabel->setBuddy(FFilePath);
+  FBrowse = new QPushButton(u"..."_s, main);
+  FBrowse->setObjectName(u"btBrowse"_s);
+  FBrowse->setFixedSize(GetScaledValue(21), GetScaledValue(21));
+  row->addWidget(FLabel, 0, 0);
+  row->addWidget(FFilePath, 0, 1);
+  row->addWidget(FBrowse, 0, 2);
+  row->setColumnStretch(1, 1);
+  layout->addWidget(main, 1);
+  const TCustomFieldButtonBar bar = AddCustomFieldButtonBar(this, layout, u"PanelSeparator"_s, 41);
+  FSeparator = bar.Separator;
+  FBottom = bar.Bottom;
+  FOK = bar.OK;
+  FCancel = bar.Cancel;
+  setWindowTitle(Translate(u"Change File Path"_s));
+  FLabel->setText(Translate(u"File Path"_s) + u':');
+  FOK->setText(Translate(u"OK"_s));
+  FCancel->setText(Translate(u"Cancel"_s));
+  connect(FBrowse, &QPushButton::clicked, this, &TChartsDataSourceChangeLinkedFilePathForm::BrowseFilePath);
+  connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceChangeLinkedFilePathForm::ChangeFilePath);
+  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+  resize(GetScaledValue(450), GetScaledValue(88));
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this,
+          &TChartsDataSourceChangeLinkedFilePathForm::ApplyTheme);
+  ApplyTheme();
+}
+
+void TChartsDataSourceChangeLinkedFilePathForm::PrepareShow(TDeverirHandle workspaceDesignForm,
+                                                            TDeverirHandle dataSource, TDeverirHandle fileServer)
+{
+  FWorkspaceDesignFormHandle = workspaceDesignForm;
+  FDataSourceHandle = dataSource;
+  FFileServerHandle = fileServer;
+  FFilePath->setText(LinkedFileOf(fileServer));
+}
+
+void TChartsDataSourceChangeLinkedFilePathForm::showEvent(QShowEvent* event)
+{
+  TBaseForm::showEvent(event);
+  if (FFilePath->isEnabled())
+    FFilePath->setFocus();
+}
+
+void TChartsDataSourceChangeLinkedFilePathForm::BrowseFilePath()
+{
+  // Only the file name is preset; the folder is the file dialog's own.
+  const QString chosen =
+    QFileDialog::getOpenFileName(this, Translate(u"Change File Path"_s), QFileInfo(FFilePath->text()).fileName(),
+                                 Translate(u"SQLite Files"_s) + u" (*.sqlite *.db *.sqlite3 *.db3);;"_s +
+                                   Translate(u"All Files"_s) + u" (*)"_s);
+  if (!chosen.isEmpty())
+    FFilePath->setText(chosen);
+}
+
+void TChartsDataSourceChangeLinkedFilePathForm::SetEditing(bool enabled)
+{
+  for (QWidget* control : {static_cast<QWidget*>(FLabel), static_cast<QWidget*>(FFilePath),
+                           static_cast<QWidget*>(FBrowse), static_cast<QWidget*>(FOK), static_cast<QWidget*>(FCancel)})
+    control->setEnabled(enabled);
+}
+
+void TChartsDataSourceChangeLinkedFilePathForm::ChangeFilePath()
+{
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  const TDeverirHandle server = FFileServerHandle;
+  const QString path = FFilePath->text();
+  SetEditing(false);
+  DeverirThreadCenter->StartThread([this, formID, service, source, server, path] {
+    const bool taken = CCDeverir->chartsWorkspaceFormChangeLinkedFilePath(service, source, server, path);
+    DeverirThreadCenter->Queue([this, formID, taken] {
+      if (!IsFormIDAlive(formID))
+        return;
+      SetEditing(true);
+      emit ChangeAnswered(taken);
+      if (taken)
+        accept();
+    });
+  });
+}
+
+void TChartsDataSourceChangeLinkedFilePathForm::ApplyTheme()
+{
+  TBaseForm::ApplyTheme();
+  SetPanelColor(FBottom, ThemeColor(TThemeColor::Form));
+  SetPanelColor(FSeparator, ThemeColor(TThemeColor::Line));
 }

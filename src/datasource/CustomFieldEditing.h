@@ -35,6 +35,9 @@ public:
   virtual void Verify(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working);
   virtual bool Update(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working);
   virtual void Cancel(TDeverirHandle ws, TDeverirHandle ds, TDeverirHandle working);
+  // The calculated field's function stars, kept by the core library per user.
+  virtual bool StarFunction(TDeverirHandle ws, const QString& fullName, bool star);
+  virtual bool UnstarAllFunctions(TDeverirHandle ws);
 };
 
 // The working field of one editor and the serial queue its work runs on.

@@ -122,7 +122,8 @@ TDataSourceColumnsPane::TDataSourceColumnsPane(QWidget* parent, TDataEditFrame* 
   LoadChartsFieldSortTypeActions(FSortActions[0], FSortActions[1], FSortActions[2]);
 }
 
-void TDataSourceColumnsPane::FillFromPreview(const QStringList& nodes, const QList<int>& nodeImages)
+void TDataSourceColumnsPane::FillFromPreview(const QStringList& nodes, const QList<int>& nodeImages,
+                                             const QStringList& customFields)
 {
   const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
   QStringList uuids;
@@ -134,7 +135,8 @@ void TDataSourceColumnsPane::FillFromPreview(const QStringList& nodes, const QLi
     for (qsizetype each = 0; node < 0 && each < nodes.size(); ++each)
       if (info.FieldName.startsWith(nodes[each] + u'.'))
         node = each;
-    if (node >= 0) {
+    // A custom field belongs to no node.
+    if (node >= 0 && !customFields.contains(info.FieldName)) {
       field.TableName = nodes[node];
       field.GroupImageIndex = nodeImages.value(node, -1);
       if (nodes.size() > 1)

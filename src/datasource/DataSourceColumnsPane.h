@@ -51,8 +51,9 @@ public:
   void FillColumnsTree(const std::vector<TDataSourceColumn>& fields, bool applyHidden);
   // The fields of the preview shown now, by the columns of its dataset; nodes are the data
   // source's node names (a column "node.column" belongs to that node when it joins more than one)
-  // with their group images.
-  void FillFromPreview(const QStringList& nodes, const QList<int>& nodeImages);
+  // with their group images; the columns named in customFields are the data source's custom
+  // fields, listed under "Custom Fields".
+  void FillFromPreview(const QStringList& nodes, const QList<int>& nodeImages, const QStringList& customFields = {});
   // The identity of the grid's field n at entry n - 1.
   void SetDatasetFieldUUIDs(const QStringList& uuids) { FDatasetFieldUUIDs = uuids; }
   // The grid column of the field; -1 when the grid holds no such field.

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -40,6 +41,18 @@ public:
   {
     FEdit->insertPlainText(text);
     FEdit->setFocus();
+  }
+  void InsertWithPlaceholders(const QString& text, const QList<std::pair<qsizetype, qsizetype>>& placeholders) override
+  {
+    QTextCursor cursor = FEdit->textCursor();
+    const int start = cursor.selectionStart();
+    InsertAtCaret(text);
+    if (placeholders.isEmpty())
+      return;
+    cursor = FEdit->textCursor();
+    cursor.setPosition(start + int(placeholders.first().first));
+    cursor.setPosition(start + int(placeholders.first().first + placeholders.first().second), QTextCursor::KeepAnchor);
+    FEdit->setTextCursor(cursor);
   }
   void SetPlaceholderText(const QString& text) override { FEdit->setPlaceholderText(text); }
 

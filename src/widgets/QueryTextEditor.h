@@ -5,10 +5,12 @@
 // Main thread only.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QWidget;
 
@@ -23,6 +25,13 @@ public:
   virtual void SetText(const QString& text) = 0;
   // Puts text at the caret as an edit of the author's, and focuses the editor.
   virtual void InsertAtCaret(const QString& text) = 0;
+  // Puts text at the caret like InsertAtCaret and selects its first placeholder (a character
+  // offset into text and a length), so that typing replaces it; none: the caret stays after text.
+  virtual void InsertWithPlaceholders(const QString& text, const QList<std::pair<qsizetype, qsizetype>>& placeholders)
+  {
+    (void)placeholders;
+    InsertAtCaret(text);
+  }
   // The grey text shown while the editor is empty.
   virtual void SetPlaceholderText(const QString& text) = 0;
   // Called after each change the author makes.

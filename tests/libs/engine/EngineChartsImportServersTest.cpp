@@ -10,6 +10,12 @@
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -248,6 +254,71 @@ TEST_F(EngineChartsImportServers, OnlyTheKindsAWorkspaceHoldsArePreparedAndACanc
   // A stale or unknown handle is refused without harm.
   EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, 999999), 0u);
   ChartsWorkspaceFormCancelImportServer(FContext, FHandle, 999999);
+}
+
+TEST_F(EngineChartsImportServers, ChangeLinkedFilePathChecksTheFileBeforeTheConnectionTakesIt)
+{
+  TDeverirHandle orders = 0;
+  for (int32_t i = 0; i < ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true); ++i)
+    if (const TDeverirHandle source = ChartsWorkspaceFormObtainDataSource(FContext, FHandle, i, true);
+        ReadText(source, 0) == u"Orders"_s)
+      orders = source;
+  ASSERT_NE(orders, 0u);
+  ASSERT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, orders), 1u);
+  const TDeverirHandle server = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, orders, 0);
+  const auto linkedFile = [server] {
+    TConnectionSettings settings;
+    QString error;
+    EXPECT_TRUE(ServerConnectionSettings(server, QString(), settings, error)) << error.toStdString();
+    return settings.DatabasePath;
+  };
+  const QString original = linkedFile();
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString copy = folder.filePath(u"Copy.sqlite"_s);
+  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), copy));
+  const QString lacking = folder.filePath(u"Other.sqlite"_s);
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"linked-file-other"_s);
+    database.setDatabaseName(lacking);
+    ASSERT_TRUE(database.open());
+    QSqlQuery(u"CREATE TABLE customers (id INTEGER)"_s, database);
+  }
+  QSqlDatabase::removeDatabase(u"linked-file-other"_s);
+  const QString text = folder.filePath(u"notes.sqlite"_s);
+  {
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("orders;customers\n");
+  }
+  const struct {
+    const char* Name;
+    QString Path;
+    TDeverirHandle Server;
+    QString Error;
+  } cases[] = {
+    {"no path", {}, server, u"No file is given."_s},
+    {"a missing file", folder.filePath(u"gone.sqlite"_s), server, u"does not exist"_s},
+    {"a folder", folder.path(), server, u"is no file"_s},
+    {"a file that is no database", text, server, u"is no SQLite database"_s},
+    {"a database without the table", lacking, server, u"lacks the tables the data source reads: orders."_s},
+    {"a server that is none of the source's", copy, 999999, u"no source of the data source"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ImportErrors.clear();
+    EXPECT_FALSE(
+      ChartsWorkspaceFormChangeLinkedFilePath(FContext, FHandle, orders, c.Server, c.Path.toUtf8().constData()));
+    ASSERT_EQ(ImportErrors.size(), 1u);
+    EXPECT_TRUE(ImportErrors.front().contains(c.Error)) << ImportErrors.front().toStdString();
+    EXPECT_EQ(linkedFile(), original);
+  }
+  // A file with the tables is taken.
+  ImportErrors.clear();
+  EXPECT_TRUE(ChartsWorkspaceFormChangeLinkedFilePath(FContext, FHandle, orders, server, copy.toUtf8().constData()));
+  EXPECT_TRUE(ImportErrors.empty());
+  EXPECT_EQ(linkedFile(), QFileInfo(copy).absoluteFilePath());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "EngineChartsWorkspace.h"
 #include "EngineCustomFieldObjects.h"
 #include "EngineCustomFields.h"
+#include "EngineDatasets.h"
 #include "EngineObjectStore.h"
 
 #include "support/QtPrinters.h"
@@ -247,6 +248,79 @@ TEST_P(EngineCustomFieldsConformanceTest, ASortedFieldOrdersByThePlaceOfItsValue
   const QStringList rows = Direct(statement.Sql, statement.Bindings);
   ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(rows.mid(0, 2), (QStringList{u"Zürich|1"_s, u"Paris|1"_s})) << statement.Sql.toStdString();
+}
+
+// The text of a preview cell in the common form.
+QString PageColumnValues(const Engine::TDataset& dataset, int32_t column)
+{
+  QStringList values;
+  for (int32_t row = 0; row < dataset.RowCount(); ++row)
+    values << (dataset.DataIsNull(column, row) ? u"NULL"_s : dataset.StringData(column, row));
+  return CommonValues(values);
+}
+
+TEST_P(EngineCustomFieldsConformanceTest, APreviewPageShowsTheFieldsAsColumnsThatFiltersAndSortsName)
+{
+  Engine::TConnectionExecutor executor;
+  ASSERT_EQ(executor.Open(Settings()), QString());
+  Engine::TChartSource source;
+  source.Table = u"custom_rows"_s;
+  source.Name = u"custom_rows"_s;
+  source.CustomFields = FixtureFields();
+  // A field over a column the table lacks cannot be computed: it is left out, the rest is shown.
+  source.CustomFields.push_back(Calculated(u"Nowhere"_s, u"[town] + 1"_s));
+  Engine::TPageCriteria byId;
+  byId.Sorts = {{u"id"_s, cstAscending}};
+  const Engine::TDatasetPage page = Engine::ReadDatasetPage(executor, source, 0, 10, byId);
+  ASSERT_EQ(page.Error, QString());
+  QStringList names;
+  for (int32_t column = 0; column < page.Dataset.ColumnCount(); ++column)
+    names << page.Dataset.FieldName(column);
+  QStringList expected{u"id"_s, u"name"_s, u"city"_s, u"qty"_s, u"price"_s, u"label"_s, u"amount_text"_s};
+  for (const TCustomCase& c : CustomCases)
+    expected << QString::fromUtf8(c.Field);
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(page.SourceColumns, expected);
+  // Each field's column holds the values its own SQL gives.
+  for (const TCustomCase& c : CustomCases) {
+    SCOPED_TRACE(c.Field);
+    EXPECT_EQ(PageColumnValues(page.Dataset, int32_t(names.indexOf(QString::fromUtf8(c.Field)))),
+              CommonValues(QString::fromUtf8(c.Expected).split(u',')));
+  }
+
+  // A filter and a sort name the fields like columns; the value compared is bound.
+  using Engine::FilterCriteria::Equal;
+  constexpr int32_t GreaterThan = 5;
+  constexpr int32_t NumberField = 6;
+  const struct {
+    const char* Name;
+    QList<Engine::TFilterCondition> Filters;
+    QList<Engine::TSortItem> Sorts;
+    const char* Column;
+    const char* Values;
+  } cases[] = {
+    {"a filter on a mapped field", {{u"FR"_s, {}, Equal, u"Country"_s}}, {{u"id"_s, cstAscending}},
+     "id", "1,3"},
+    {"a filter on a calculated field", {{u"1"_s, {}, GreaterThan, u"Total"_s, NumberField}}, {}, "id", "1"},
+    {"a filter value carrying SQL", {{u"FR' OR 'a'='a"_s, {}, Equal, u"Country"_s}}, {}, "id", ""},
+    {"a sort on a mapped field", {}, {{u"Size"_s, cstAscending}, {u"id"_s, cstAscending}}, "id", "2,3,4,1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Engine::TPageCriteria criteria;
+    criteria.Filters = c.Filters;
+    criteria.Sorts = c.Sorts;
+    const Engine::TDatasetPage read = Engine::ReadDatasetPage(executor, source, 0, 10, criteria);
+    ASSERT_EQ(read.Error, QString());
+    const QString values = read.Dataset.RowCount() ? PageColumnValues(read.Dataset, 0) : QString();
+    EXPECT_EQ(values, CommonValues(QString::fromUtf8(c.Values).split(u',', Qt::SkipEmptyParts)));
+  }
+  // The filter bar's sample values of a field are its distinct values.
+  const Engine::TDistinctValues countries = Engine::ReadDistinctValues(executor, source, u"Country"_s, 10);
+  ASSERT_EQ(countries.Error, QString());
+  EXPECT_EQ(countries.Values, (QStringList{u"CH"_s, u"FR"_s}));
+  EXPECT_EQ(Direct(u"SELECT COUNT(*) FROM custom_rows"_s), QStringList{u"4"_s});
+  executor.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineCustomFieldsConformanceTest, KindTableKinds(), KindTableKindName);

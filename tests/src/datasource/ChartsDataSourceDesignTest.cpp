@@ -2,6 +2,7 @@
 // from the chart designer, its source tree, join diagram and preview read for real, edits of the
 // join tree followed by the diagram and the preview and taken back with the window's undo, and a
 // refusal shown in the error bar with nothing changed.
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/ChartsDataSourceDesign.h"
 
 #include "datasource/ChartsDataSourcePreviewData.h"
@@ -1131,8 +1132,7 @@ TEST_F(DataSourceDesigner, HideColumnDoubleClickFilterAndMenuOfTheColumnsPane)
 
 // The grid's and the columns list's menus offer Edit and Remove of the custom field under them,
 // for its kind only; Edit opens the kind's editor on the field; Remove asks, naming the field,
-// and Cancel keeps it. (The preview reads the source's columns, so the list is given the
-// custom fields here.)
+// and Cancel keeps it. (The list is given its fields here, so that it holds exactly these.)
 TEST_F(DataSourceDesigner, TheMenusEditAndRemoveTheCustomFieldUnderThem)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
@@ -1206,6 +1206,138 @@ TEST_F(DataSourceDesigner, TheMenusEditAndRemoveTheCustomFieldUnderThem)
     else
       EXPECT_TRUE(present());
   }
+}
+
+TEST_F(DataSourceDesigner, CustomFieldsAreColumnsOfThePreviewThatTheMenusEditAndTheBarsFilterAndSort)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const QStringList custom{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s, u"Order Day"_s,
+                           u"Net Amount"_s};
+  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Net Amount"_s); }));
+  // After the table's columns, in the data source's order, listed under "Custom Fields".
+  const QStringList columns = GridColumns(designer);
+  EXPECT_EQ(columns.mid(columns.size() - custom.size()), custom);
+  TDataSourceColumnsPane* pane = designer->ColumnsPane();
+  for (const QString& field : custom)
+    EXPECT_TRUE(ColumnItem(pane, u"Custom Fields"_s, field)) << field.toStdString();
+  EXPECT_FALSE(ColumnItem(pane, u"orders"_s, u"Net Amount"_s));
+
+  // The preview's values are those of the field's SQL written by hand.
+  QList<double> netAmounts;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-custom"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(u"SELECT ROUND(amount * 0.9, 2) FROM orders LIMIT 20"_s, database);
+    while (query.next())
+      netAmounts << query.value(0).toDouble();
+  }
+  QSqlDatabase::removeDatabase(u"designer-custom"_s);
+  ASSERT_FALSE(netAmounts.isEmpty());
+  const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+  const int net = int(columns.indexOf(u"Net Amount"_s));
+  for (int row = 0; row < int(netAmounts.size()); ++row)
+    EXPECT_DOUBLE_EQ(grid->index(row, net).data().toString().toDouble(), netAmounts[row]) << row;
+
+  // The grid's menu on a custom field's column offers the edit and remove items of its kind.
+  designer->DataEditFrame()->GoToColumn(int(columns.indexOf(u"Order Size"_s)));
+  designer->GridMenu();
+  EXPECT_TRUE(designer->GridCustomFieldItems()->EditAction(TCustomFieldKind::Mapped)->isVisible());
+  EXPECT_TRUE(designer->GridCustomFieldItems()->RemoveAction(TCustomFieldKind::Mapped)->isVisible());
+  EXPECT_FALSE(designer->GridCustomFieldItems()->EditAction(TCustomFieldKind::Calculated)->isVisible());
+
+  // The bars offer the fields, and Apply reads the rows a filter and a sort on them keep.
+  const TFilterChoices fields = designer->FilterFrame()->FilterList()->FieldNameList();
+  EXPECT_TRUE(std::any_of(fields.begin(), fields.end(),
+                          [](const TFilterChoice& field) { return field.Text == u"Order Size"_s; }));
+  TFilterItem condition(1, u"Small"_s);
+  condition.FieldName = u"Order Size"_s;
+  designer->FilterFrame()->FilterList()->AddFilterItem(condition);
+  emit designer->FilterFrame()->FilterFrameChanged();
+  designer->SortFrame()->AddSortItem({u"Net Amount"_s, cstDescending});
+  emit designer->SortFrame()->SortFrameChanged();
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  ASSERT_EQ(shown.first().first().toString(), QString());
+  QStringList expected;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-custom-applied"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(u"SELECT id FROM orders WHERE quantity >= 1 AND quantity < 5 "
+                    "ORDER BY ROUND(amount * 0.9, 2) DESC, id LIMIT 1000"_s,
+                    database);
+    while (query.next())
+      expected << query.value(0).toString();
+  }
+  QSqlDatabase::removeDatabase(u"designer-custom-applied"_s);
+  ASSERT_FALSE(expected.isEmpty());
+  grid = designer->DataEditFrame()->NGrid()->model();
+  const int id = int(GridColumns(designer).indexOf(u"id"_s));
+  QStringList ids;
+  for (int row = 0; row < grid->rowCount(); ++row)
+    ids << grid->index(row, id).data().toString();
+  // Rows with equal amounts may come in either order: compare as sets, and the amounts' order.
+  QStringList sortedIds = ids;
+  QStringList sortedExpected = expected;
+  sortedIds.sort();
+  sortedExpected.sort();
+  EXPECT_EQ(sortedIds, sortedExpected);
+  const int amount = int(GridColumns(designer).indexOf(u"Net Amount"_s));
+  for (int row = 1; row < grid->rowCount(); ++row)
+    EXPECT_GE(grid->index(row - 1, amount).data().toString().toDouble(),
+              grid->index(row, amount).data().toString().toDouble());
+}
+
+TEST_F(DataSourceDesigner, ChangeFilePathShowsTheLinkedFileAndClosesOnlyWhenTheNewOneIsTaken)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  ASSERT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), source), 1u);
+  const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0);
+  TChartsDataSourceChangeLinkedFilePathForm dialog;
+  dialog.PrepareShow(Service(), source, server);
+  EXPECT_EQ(dialog.windowTitle(), u"Change File Path"_s);
+  EXPECT_EQ(QFileInfo(dialog.FilePathEdit()->text()).absoluteFilePath(),
+            QFileInfo(FFolder.filePath(u"Sales.sqlite"_s)).absoluteFilePath());
+  dialog.show();
+  // Pictures in both themes: the button strip in the theme's form colour.
+  const auto pictures = ShootInBothThemes(&dialog, u"custom-fields"_s, dialog.objectName());
+  const QWidget* bottom = dialog.OKButton()->parentWidget();
+  const QPoint strip = bottom->mapTo(&dialog, QPoint(4, bottom->height() / 2));
+  for (const bool dark : {false, true}) {
+    ASSERT_FALSE(pictures[dark].isNull());
+    EXPECT_EQ(pictures[dark].pixelColor(strip * pictures[dark].devicePixelRatio()).rgb(),
+              ThemeQColor(TThemeColor::Form, dark ? themeDark : themeWindows).rgb());
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  const auto answer = [&dialog](const QString& path) {
+    QSignalSpy answered(&dialog, &TChartsDataSourceChangeLinkedFilePathForm::ChangeAnswered);
+    dialog.FilePathEdit()->setText(path);
+    dialog.OKButton()->click();
+    EXPECT_FALSE(dialog.OKButton()->isEnabled());
+    EXPECT_TRUE(WaitUntil([&] { return answered.count() == 1; }));
+    return !answered.isEmpty() && answered.first().first().toBool();
+  };
+  // A refused path keeps the dialog open with its controls and the path as typed.
+  const QString missing = FFolder.filePath(u"gone.sqlite"_s);
+  EXPECT_FALSE(answer(missing));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.OKButton()->isEnabled());
+  EXPECT_EQ(dialog.FilePathEdit()->text(), missing);
+  // A copy of the file with the table is taken and closes the dialog.
+  const QString copy = FFolder.filePath(u"Moved.sqlite"_s);
+  ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), copy));
+  EXPECT_TRUE(answer(copy));
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+  TChartsDataSourceChangeLinkedFilePathForm again;
+  again.PrepareShow(Service(), source, server);
+  EXPECT_EQ(again.FilePathEdit()->text(), QFileInfo(copy).absoluteFilePath());
 }
 
 TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersThemOnRequest)

@@ -6,6 +6,8 @@
 #include "datasource/CustomChangeTypeFieldForm.h"
 #include "datasource/CustomExpressionFieldForm.h"
 #include "datasource/CustomFieldTree.h"
+#include "datasource/CustomFunctionPane.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "forms/VTFilterFrame.h"
 
 #include "core/DeverirThreadCenter.h"
@@ -465,6 +467,109 @@ TEST_F(CustomExpressionFieldForm, TheFieldTreeOffersWhatTheBodyMayUse)
   EXPECT_EQ(columns, sorted);
   editor->FieldTree()->Menu()->findChild<QAction*>(u"acColumnsSortByDefault"_s)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 2; }));
+}
+
+TEST_F(CustomExpressionFieldForm, TheFunctionPaneGroupsStarsAndInsertsTheFunctions)
+{
+  // Stars are the user's: the test starts with none, and a name that is no function's is refused.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(Service()));
+  EXPECT_FALSE(CCDeverir->chartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(Service(), u"NOPE(x)"_s, true));
+  EXPECT_EQ(Opened(TCustomFieldKind::Concat)->FunctionPane(), nullptr);
+  auto editor = Opened(TCustomFieldKind::Calculated);
+  TCustomFunctionPane* pane = editor->FunctionPane();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(editor->SidePage(), pane);
+  QStringList groups;
+  for (int i = 0; i < pane->GroupList()->count(); ++i)
+    groups << pane->GroupList()->itemText(i);
+  // "All" and "Starred", then the function types in ordinal order.
+  EXPECT_EQ(groups, (QStringList{u"All"_s, u"Starred"_s, u"Conversion"_s, u"Date"_s, u"Logic"_s, u"Number"_s,
+                                 u"Text"_s}));
+  QStandardItemModel* model = pane->FunctionModel();
+  const auto rows = [model] {
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+      names << model->item(row)->text();
+    return names;
+  };
+  const auto rowOf = [&](const QString& fullName) { return model->index(int(rows().indexOf(fullName)), 0); };
+  EXPECT_EQ(rows().value(0), u"UPPER(text)"_s);
+  // The first row is selected and described below the list.
+  EXPECT_TRUE(pane->InfoFrame()->Values().join(u'\n').contains(u"The text in capital letters."_s));
+  const struct {
+    const char* Group;
+    QStringList Rows;
+  } cases[] = {
+    {"Logic", {u"IF(condition, then, otherwise)"_s, u"IFNULL(value, fallback)"_s}},
+    {"Conversion", {u"TEXT(value)"_s}},
+    {"Starred", {}},
+  };
+  for (const auto& c : cases) {
+    pane->GroupList()->setCurrentText(QString::fromUtf8(c.Group));
+    EXPECT_EQ(rows(), c.Rows) << c.Group;
+  }
+  pane->GroupList()->setCurrentText(u"All"_s);
+
+  // The search box keeps a row whose description alone holds the text.
+  TVTFilterFrame* frame = pane->FunctionTree();
+  frame->beTextFilter->setText(u"remainder"_s);
+  frame->beTextFilterChange();
+  QStringList visible;
+  for (int row = 0; row < model->rowCount(); ++row)
+    if (!frame->VTree->isRowHidden(row, {}))
+      visible << model->item(row)->text();
+  EXPECT_EQ(visible, QStringList{u"MOD(number, divisor)"_s});
+  frame->beTextFilter->clear();
+  frame->beTextFilterChange();
+
+  // A double-click inserts the full name with its first argument selected, so typing replaces it.
+  editor->BodyEditor()->SetText(QString());
+  emit frame->VTree->doubleClicked(rowOf(u"ROUND(number, digits)"_s));
+  EXPECT_EQ(editor->BodyEditor()->Text(), u"ROUND(number, digits)"_s);
+  editor->BodyEditor()->InsertAtCaret(u"[amount]"_s);
+  EXPECT_EQ(editor->BodyEditor()->Text(), u"ROUND([amount], digits)"_s);
+
+  // Starring while "All" shows keeps the rows; "Starred" lists them in the order of "All".
+  const auto star = [&](const QModelIndex& row) {
+    QSignalSpy answered(pane, &TCustomFunctionPane::StarAnswered);
+    pane->ToggleStar(row);
+    EXPECT_TRUE(WaitUntil([&] { return answered.count() == 1; }));
+    return !answered.isEmpty() && answered.first().first().toBool();
+  };
+  EXPECT_TRUE(star(rowOf(u"IF(condition, then, otherwise)"_s)));
+  EXPECT_TRUE(star(rowOf(u"ROUND(number, digits)"_s)));
+  const QStringList starred{u"ROUND(number, digits)"_s, u"IF(condition, then, otherwise)"_s};
+  EXPECT_EQ(pane->GroupFunctions(u"Starred"_s), starred);
+  EXPECT_TRUE(pane->IsStarred(rowOf(u"IF(condition, then, otherwise)"_s)));
+  EXPECT_FALSE(pane->IsStarred(rowOf(u"UPPER(text)"_s)));
+  // The core library keeps them: the next editor shows them starred.
+  EXPECT_EQ(Opened(TCustomFieldKind::Calculated)->FunctionPane()->GroupFunctions(u"Starred"_s), starred);
+
+  // Unstarring the last row of "Starred" removes it and selects the row before it.
+  pane->GroupList()->setCurrentText(u"Starred"_s);
+  ASSERT_EQ(rows(), starred);
+  frame->VTree->setCurrentIndex(model->index(1, 0));
+  EXPECT_TRUE(star(model->index(1, 0)));
+  EXPECT_EQ(rows(), QStringList{starred[0]});
+  EXPECT_EQ(frame->VTree->currentIndex().data().toString(), starred[0]);
+  // A star the core library refuses stays as it was; so does a refused "Unstar All".
+  FCalls->RefuseStars = true;
+  EXPECT_FALSE(star(model->index(0, 0)));
+  EXPECT_EQ(rows(), QStringList{starred[0]});
+  EXPECT_TRUE(pane->IsStarred(model->index(0, 0)));
+  QSignalSpy unstarred(pane, &TCustomFunctionPane::UnstarAllAnswered);
+  pane->UnstarAllAction()->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return unstarred.count() == 1; }));
+  EXPECT_EQ(rows(), QStringList{starred[0]});
+  FCalls->RefuseStars = false;
+  pane->UnstarAllAction()->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return unstarred.count() == 2; }));
+  EXPECT_TRUE(rows().isEmpty());
+  EXPECT_TRUE(pane->GroupFunctions(u"Starred"_s).isEmpty());
+  // With nothing starred "Unstar All" asks nothing.
+  pane->UnstarAllAction()->trigger();
+  EXPECT_EQ(FCalls->UnstarAlls.load(), 2);
+  EXPECT_EQ(FCalls->Stars.load(), 4);
 }
 
 TEST_F(CustomExpressionFieldForm, PicturesInBothThemesShowTheStripAndTheErrorInTheThemesColours)

@@ -43,5 +43,18 @@ public:
     ++Cancels;
     TCustomFieldCalls::Cancel(ws, ds, working);
   }
+  // Star calls; with RefuseStars they answer false without reaching the core library.
+  std::atomic<int> Stars{0}, UnstarAlls{0};
+  std::atomic<bool> RefuseStars{false};
+  bool StarFunction(TDeverirHandle ws, const QString& fullName, bool star) override
+  {
+    ++Stars;
+    return !RefuseStars && TCustomFieldCalls::StarFunction(ws, fullName, star);
+  }
+  bool UnstarAllFunctions(TDeverirHandle ws) override
+  {
+    ++UnstarAlls;
+    return !RefuseStars && TCustomFieldCalls::UnstarAllFunctions(ws);
+  }
 };
 
