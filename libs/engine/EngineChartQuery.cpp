@@ -185,8 +185,8 @@ QString SourceClause(const TChartSource& source, TConnectionKind kind, QVariantL
       conditions.append(QuoteIdentifier(join.Left, kind) + u'.' + QuoteIdentifier(condition.LeftField, kind) + u' ' +
                         condition.Operator + u' ' + QuoteIdentifier(join.Right.Name, kind) + u'.' +
                         QuoteIdentifier(condition.RightField, kind));
-    clause += u' ' + QLatin1StringView(JoinWords[join.Type]) + u' ' + NodeClause(join.Right, kind, bindings) + u" ON "_s +
-              conditions.join(u" AND "_s);
+    clause += u' ' + QLatin1StringView(JoinWords[join.Type]) + u' ' + NodeClause(join.Right, kind, bindings) +
+              u" ON "_s + conditions.join(u" AND "_s);
   }
   return clause;
 }

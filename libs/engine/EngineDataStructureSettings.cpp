@@ -78,17 +78,16 @@ void RegisterStructureTypes()
                           {OwnedActionSetting, {Objects, TObjectType(StructureType::ActionSetting)}}});
     }
     using namespace StructureSettingProp;
-    RegisterObjectType(StructureType::Setting,
-                       {{Holder, {Handle}},
-                        {TableName, {Text}},
-                        {Filters, {Handle}},
-                        {Fields, {Objects, TObjectType(StructureType::Field)}},
-                        {PreviewDataset, {VariantRef}},
-                        {TableOriginalFieldNames, {TextList}},
-                        {Source, {Handle}},
-                        {Schema, {Text}},
-                        {NodeName, {Text}},
-                        {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}}});
+    RegisterObjectType(StructureType::Setting, {{Holder, {Handle}},
+                                                {TableName, {Text}},
+                                                {Filters, {Handle}},
+                                                {Fields, {Objects, TObjectType(StructureType::Field)}},
+                                                {PreviewDataset, {VariantRef}},
+                                                {TableOriginalFieldNames, {TextList}},
+                                                {Source, {Handle}},
+                                                {Schema, {Text}},
+                                                {NodeName, {Text}},
+                                                {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}}});
   });
 }
 
@@ -130,13 +129,14 @@ void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column, 
   }
   using namespace StructureFieldProp;
   TObjectWriter writer(field);
-  WriteValues(writer.Accessor(), {{FieldName, column.Name},
-                                  {Enabled, kept ? kept->Enabled : true},
-                                  {OriginalFieldValueType, kept && kept->OriginalValueType ? kept->OriginalValueType : valueType},
-                                  {FieldValueType, valueType},
-                                  {FieldActionSetting, THandleRef{action}},
-                                  {Description, kept ? kept->Description : QString()},
-                                  {ChartsFieldType, chartsType}});
+  WriteValues(writer.Accessor(),
+              {{FieldName, column.Name},
+               {Enabled, kept ? kept->Enabled : true},
+               {OriginalFieldValueType, kept && kept->OriginalValueType ? kept->OriginalValueType : valueType},
+               {FieldValueType, valueType},
+               {FieldActionSetting, THandleRef{action}},
+               {Description, kept ? kept->Description : QString()},
+               {ChartsFieldType, chartsType}});
 }
 
 // The setting's fields as a node keeps them.
@@ -263,8 +263,9 @@ QString TChartsWorkspaceService::UpdateJoinTreeNodeWithSetting(TDeverirHandle so
   if (!IsStructureSetting(setting) || ReadHandle(setting, StructureSettingProp::Source) != source)
     return LocaliseText(u"The object is no data-structure setting of this data source."_s);
   // The node keeps its name while the dialog is open; its object may have been made anew.
-  QString name = ObjectTypeOf(node) == ChartsType::DataSourceJoinTreeNode ? ReadText(node, JoinTreeNodeProp::DisplayName)
-                                                                           : QString();
+  QString name = ObjectTypeOf(node) == ChartsType::DataSourceJoinTreeNode
+                   ? ReadText(node, JoinTreeNodeProp::DisplayName)
+                   : QString();
   if (name.isEmpty())
     name = ReadText(setting, StructureSettingProp::NodeName);
   std::vector<TNodeField> fields = StructureNodeFields(setting);
@@ -452,9 +453,9 @@ void ChartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(TDeve
 }
 
 uint8_t ChartsWorkspaceFormUpdateJoinTreeNodeWithDataStructureSetting(TDeverirHandle context,
-                                                                     TDeverirHandle hCMFormService,
-                                                                     TDeverirHandle hChartsDataSource, TDeverirHandle hNode,
-                                                                     TDeverirHandle hSetting)
+                                                                      TDeverirHandle hCMFormService,
+                                                                      TDeverirHandle hChartsDataSource,
+                                                                      TDeverirHandle hNode, TDeverirHandle hSetting)
 {
   const auto service = StructureServiceOf(context, hCMFormService);
   if (!service)

@@ -1217,9 +1217,8 @@ void TChartsDataSourceDesignForm::ShowStructureSetting(TDeverirHandle node, TDev
   form->setWindowModality(Qt::WindowModal);
   form->PrepareShowLibCC(FWorkspaceDesignFormHandle, FDataSourceHandle, setting,
                          TCMChartsDataSourceDatasetType(datasetType));
-  connect(form, &QDialog::finished, this, [this, node, setting](int result) {
-    StructureSettingClosed(node, setting, result == QDialog::Accepted);
-  });
+  connect(form, &QDialog::finished, this,
+          [this, node, setting](int result) { StructureSettingClosed(node, setting, result == QDialog::Accepted); });
   form->open();
   emit StructureSettingShown();
 }

@@ -210,7 +210,8 @@ TEST_F(EngineDataStructureSetting, ASettingGivenToItsNodeIsKeptByTheNodeReadAgai
     TObjectWriter writer(field);
     writer.Set(Enabled, false);
   }
-  EXPECT_TRUE(FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"customers"_s), again).contains(u"at least one"_s));
+  EXPECT_TRUE(
+    FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"customers"_s), again).contains(u"at least one"_s));
   EXPECT_EQ(customers().Fields.size(), 4u);
   FService->DismissDataStructureSetting(again);
   EXPECT_FALSE(FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"customers"_s), again).isEmpty());

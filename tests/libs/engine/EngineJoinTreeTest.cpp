@@ -479,8 +479,9 @@ TEST_P(EngineJoinTreePreview, CriteriaKeepAndOrderThePagesRowsWithEveryValueBoun
 TEST_P(EngineJoinTreePreview, ANodesOwnFieldsAndFilterShapeThePreviewAndTheCharts)
 {
   const auto filterRows = [](const QString& value) {
-    return QJsonDocument(QJsonArray{QJsonObject{
-                           {u"criteria"_s, 1}, {u"fieldName"_s, u"segment"_s}, {u"value1"_s, value}, {u"enable"_s, true}}})
+    return QJsonDocument(
+             QJsonArray{QJsonObject{
+               {u"criteria"_s, 1}, {u"fieldName"_s, u"segment"_s}, {u"value1"_s, value}, {u"enable"_s, true}}})
       .toJson(QJsonDocument::Compact);
   };
   const auto joinedWith = [&](const QString& segment) {
@@ -508,13 +509,21 @@ TEST_P(EngineJoinTreePreview, ANodesOwnFieldsAndFilterShapeThePreviewAndTheChart
     TSamplingMode Sampling;
     QString Sql; // written by hand, ordered as the page
   } cases[] = {
-    {"the taken fields and the kept rows", u"Retail"_s, {}, TSamplingMode::All,
+    {"the taken fields and the kept rows",
+     u"Retail"_s,
+     {},
+     TSamplingMode::All,
      u"SELECT o.id, o.customer_id, o.amount, c.id, c.segment FROM jt_orders o LEFT JOIN %1 c "
      "ON o.customer_id = c.id ORDER BY o.id"_s.arg(customersOf.arg(u"Retail"_s))},
-    {"a value written like SQL stays a value", u"x' OR '1'='1"_s, {}, TSamplingMode::All,
+    {"a value written like SQL stays a value",
+     u"x' OR '1'='1"_s,
+     {},
+     TSamplingMode::All,
      u"SELECT o.id, o.customer_id, o.amount, NULL, NULL FROM jt_orders o ORDER BY o.id"_s},
-    {"the page's filter binds after the node's, the sample's number last", u"Retail"_s,
-     {{condition("o.amount", 5, u"6"_s)}, {}}, TSamplingMode::First,
+    {"the page's filter binds after the node's, the sample's number last",
+     u"Retail"_s,
+     {{condition("o.amount", 5, u"6"_s)}, {}},
+     TSamplingMode::First,
      u"SELECT o.id, o.customer_id, o.amount, c.id, c.segment FROM jt_orders o LEFT JOIN %1 c "
      "ON o.customer_id = c.id WHERE o.amount > 6 ORDER BY o.id"_s.arg(customersOf.arg(u"Retail"_s))},
   };
@@ -566,11 +575,10 @@ TEST_P(EngineJoinTreePreview, ANodesOwnFieldsAndFilterShapeThePreviewAndTheChart
   query.Dimensions = {{u"c.name"_s}};
   EXPECT_TRUE(ComputeChartData(FExecutor, query).Error.contains(u"c.name"_s));
   TDataSource unknown = joinedWith(u"Retail"_s);
-  unknown.Nodes.back().Filters = QJsonDocument(QJsonArray{QJsonObject{{u"criteria"_s, 1},
-                                                                      {u"fieldName"_s, u"country"_s},
-                                                                      {u"value1"_s, u"x"_s},
-                                                                      {u"enable"_s, true}}})
-                                   .toJson(QJsonDocument::Compact);
+  unknown.Nodes.back().Filters =
+    QJsonDocument(QJsonArray{QJsonObject{
+                    {u"criteria"_s, 1}, {u"fieldName"_s, u"country"_s}, {u"value1"_s, u"x"_s}, {u"enable"_s, true}}})
+      .toJson(QJsonDocument::Compact);
   const QString refused = ReadDatasetPage(FExecutor, ChartSourceOf(unknown), 0, 10).Error;
   EXPECT_TRUE(refused.contains(u"country"_s) && refused.contains(u"\"c\""_s)) << refused.toStdString();
 }

@@ -340,20 +340,27 @@ const TBrokenCase BrokenCases[] = {
    Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f", "host": "h" } ]})"),
    "Sales.qbi: connections[0]: a MongoDB connection names either a folder of collection files ('folder') or a "
    "server ('host')"},
-  {"MongoDB folder with a port", Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f", "port": 1 } ]})"),
+  {"MongoDB folder with a port",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f", "port": 1 } ]})"),
    "Sales.qbi: connections[0].port: unknown member"},
-  {"table node on MongoDB", Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null, "dashboards": null})"),
+  {"table node on MongoDB",
+   Changed(
+     R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null, "dashboards": null})"),
    "Sales.qbi: dataSources[0].nodes[0]: a data source of a MongoDB connection reads through a pipeline node"},
   {"pipeline node on SQLite",
-   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders" } ] } ]})"),
+   Changed(
+     R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders" } ] } ]})"),
    "Sales.qbi: dataSources[0].nodes[0]: only a data source of a MongoDB connection has pipeline nodes"},
   {"collection with a folder",
-   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "../orders" } ] } ]})"),
+   Changed(
+     R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "../orders" } ] } ]})"),
    "Sales.qbi: dataSources[0].nodes[0].collection: a collection is named without a folder"},
   {"stage of two members",
-   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders",
+   Changed(
+     R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders",
       "stages": [ { "$match": {}, "$limit": 1 } ] } ] } ]})"),
-   "Sales.qbi: dataSources[0].nodes[0].stages[0]: a stage is an object of one member, the stage's name such as \"$match\""},
+   "Sales.qbi: dataSources[0].nodes[0].stages[0]: a stage is an object of one member, the stage's name such as "
+   "\"$match\""},
   {"server member on SQLite",
    Changed(R"({"connections": [ { "name": "Db", "kind": "sqlite", "database": "d", "host": "h" } ]})"),
    "Sales.qbi: connections[0].host: unknown member"},
@@ -373,7 +380,8 @@ const TBrokenCase BrokenCases[] = {
   {"a field named twice",
    Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "table",
       "object": "orders", "fields": [ { "name": "id" }, { "name": "id" } ] } ] } ]})"),
-   "Sales.qbi: dataSources[0].nodes[0].fields[1].name: the name 'id' is already used by dataSources[0].nodes[0].fields[0]"},
+   "Sales.qbi: dataSources[0].nodes[0].fields[1].name: the name 'id' is already used by "
+   "dataSources[0].nodes[0].fields[0]"},
   {"no field taken",
    Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "table",
       "object": "orders", "fields": [ { "name": "id", "enabled": false } ] } ] } ]})"),

@@ -577,8 +577,10 @@ TEST_F(DataSourceDesigner, EditOnATableNodeTakesTheFieldsChosenInItsStructureSet
     if (!edit)
       return nullptr;
     edit->trigger();
-    if (!WaitUntil([&] { return designer->StructureSettingForm() && designer->StructureSettingForm()->isVisible() &&
-                                designer->StructureSettingForm()->OKButton()->isEnabled(); }))
+    if (!WaitUntil([&] {
+          return designer->StructureSettingForm() && designer->StructureSettingForm()->isVisible() &&
+                 designer->StructureSettingForm()->OKButton()->isEnabled();
+        }))
       return nullptr;
     TChartsDataStructureSettingForm* form = designer->StructureSettingForm();
     EXPECT_TRUE(form->isModal());
