@@ -81,10 +81,24 @@ QString SourceSql(const QString& sql)
 
 TChartNode SourceRoot(const TChartSource& source)
 {
-  return {source.Name, source.Kind, source.Schema, source.Table, source.Sql};
+  return {source.Name, source.Kind,   source.Schema,      source.Table,
+          source.Sql,  source.Fields, source.KnownFields, source.Filters};
 }
 
-QString NodeClause(const TChartNode& node, TConnectionKind kind)
+namespace {
+
+// The WHERE condition of a table node's own filter, naming only the columns the node lists.
+TStatementPart NodeFilterClause(const TChartNode& node, TConnectionKind kind)
+{
+  if (node.Kind != TChartNodeKind::Table || node.Filters.isEmpty())
+    return {};
+  TFilterContext context{kind, node.KnownFields};
+  return FilterWhereClause(node.Filters, context);
+}
+
+} // namespace
+
+QString NodeClause(const TChartNode& node, TConnectionKind kind, QVariantList& bindings)
 {
   const QString alias = QuoteIdentifier(node.Name, kind);
   if (node.Kind == TChartNodeKind::Query)
@@ -93,7 +107,18 @@ QString NodeClause(const TChartNode& node, TConnectionKind kind)
   QString table = QuoteIdentifier(node.Table, kind);
   if (!node.Schema.isEmpty())
     table = QuoteIdentifier(node.Schema, kind) + u'.' + table;
-  return u"%1 AS %2"_s.arg(table, alias);
+  const TStatementPart where = NodeFilterClause(node, kind);
+  if (node.Fields.isEmpty() && where.Sql.isEmpty())
+    return u"%1 AS %2"_s.arg(table, alias);
+  QStringList columns;
+  for (const QString& field : node.Fields)
+    columns.append(QuoteIdentifier(field, kind));
+  QString sql = u"SELECT "_s + (columns.isEmpty() ? u"*"_s : columns.join(u", "_s)) + u" FROM "_s + table;
+  if (!where.Sql.isEmpty()) {
+    sql += u" WHERE "_s + where.Sql;
+    bindings += where.Bindings;
+  }
+  return u"(%1) AS %2"_s.arg(sql, alias);
 }
 
 QStringList SourceNodeNames(const TChartSource& source)
@@ -111,6 +136,12 @@ QString SourceError(const TChartSource& source, TConnectionKind kind)
   };
   if (empty(SourceRoot(source)))
     return u"The chart's data source has no table and no query."_s;
+  const auto filterError = [kind](const TChartNode& node) {
+    const QString error = NodeFilterClause(node, kind).Error;
+    return error.isEmpty() ? error : u"The filter of the node \"%1\": %2"_s.arg(node.Name, error);
+  };
+  if (QString error = filterError(SourceRoot(source)); !error.isEmpty())
+    return error;
   if (!source.Joins.isEmpty() && source.Name.isEmpty())
     return u"The first node of a join has no name."_s;
   static const QStringList Comparisons{u"="_s, u"<>"_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
@@ -118,6 +149,8 @@ QString SourceError(const TChartSource& source, TConnectionKind kind)
   for (const TChartJoin& join : source.Joins) {
     if (empty(join.Right))
       return u"The node \"%1\" has no table and no query."_s.arg(join.Right.Name);
+    if (QString error = filterError(join.Right); !error.isEmpty())
+      return error;
     if (!joined.contains(join.Left))
       return u"The node \"%1\" is not joined yet."_s.arg(join.Left);
     if (join.Right.Name.isEmpty() || joined.contains(join.Right.Name))
@@ -137,23 +170,23 @@ QString SourceError(const TChartSource& source, TConnectionKind kind)
   return {};
 }
 
-QString SourceClause(const TChartSource& source, TConnectionKind kind)
+QString SourceClause(const TChartSource& source, TConnectionKind kind, QVariantList& bindings)
 {
   if (source.Joins.isEmpty()) {
     TChartNode root = SourceRoot(source);
     root.Name = u"src"_s;
-    return NodeClause(root, kind);
+    return NodeClause(root, kind, bindings);
   }
   static const char* const JoinWords[] = {"", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN"};
-  QString clause = NodeClause(SourceRoot(source), kind);
+  QString clause = NodeClause(SourceRoot(source), kind, bindings);
   for (const TChartJoin& join : source.Joins) {
     QStringList conditions;
     for (const TChartJoinCondition& condition : join.Conditions)
       conditions.append(QuoteIdentifier(join.Left, kind) + u'.' + QuoteIdentifier(condition.LeftField, kind) + u' ' +
                         condition.Operator + u' ' + QuoteIdentifier(join.Right.Name, kind) + u'.' +
                         QuoteIdentifier(condition.RightField, kind));
-    clause += u' ' + QLatin1StringView(JoinWords[join.Type]) + u' ' + NodeClause(join.Right, kind) + u" ON "_s +
-              conditions.join(u" AND "_s);
+    clause += u' ' + QLatin1StringView(JoinWords[join.Type]) + u' ' + NodeClause(join.Right, kind, bindings) +
+              u" ON "_s + conditions.join(u" AND "_s);
   }
   return clause;
 }
@@ -210,20 +243,20 @@ bool IsSampled(const TChartSampling& sampling)
 QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, const QList<TSelectItem>& items,
                             QVariantList& bindings)
 {
-  const QString from = SourceClause(source, kind);
   const TChartSampling& sampling = source.Sampling;
   const bool computed = std::any_of(items.begin(), items.end(), [](const TSelectItem& item) { return item.Computed; });
   if (!IsSampled(sampling) && !computed)
-    return from;
+    return SourceClause(source, kind, bindings);
   const auto quote = [kind](const QString& name) { return QuoteIdentifier(name, kind); };
   QStringList selected;
   QStringList names;
-  // Every shape below writes the items first.
+  // Every shape below writes the items first, then the source.
   for (const TSelectItem& item : items) {
     selected.append(item.Expression + u" AS "_s + quote(item.Name));
     names.append(quote(item.Name));
     bindings += item.Bindings;
   }
+  const QString from = SourceClause(source, kind, bindings);
   if (!IsSampled(sampling))
     return u"(SELECT %1 FROM %2) AS %3"_s.arg(selected.join(u", "_s), from, quote(u"sample"_s));
   if (selected.isEmpty()) {
@@ -273,7 +306,13 @@ QString ReadNodeColumns(QSqlDatabase& database, const TChartNode& node, TConnect
   TChartNode named = node;
   if (named.Name.isEmpty())
     named.Name = u"src"_s;
-  if (!query.exec(u"SELECT * FROM "_s + NodeClause(named, kind) + u" LIMIT 0"_s))
+  QVariantList bindings;
+  const QString sql = u"SELECT * FROM "_s + NodeClause(named, kind, bindings) + u" LIMIT 0"_s;
+  if (!query.prepare(sql))
+    return DatabaseMessage(query.lastError());
+  for (const QVariant& value : bindings)
+    query.addBindValue(value);
+  if (!query.exec())
     return DatabaseMessage(query.lastError());
   const QSqlRecord record = query.record();
   for (int i = 0; i < record.count(); ++i)

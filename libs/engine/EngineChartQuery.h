@@ -19,6 +19,7 @@
 #include "ChartsEnums.h"
 #include "EngineConnections.h"
 #include "EngineCustomFields.h"
+#include "EngineFilterApply.h"
 
 #include <QList>
 #include <QString>
@@ -56,13 +57,18 @@ enum class TChartNodeKind { Table, Query, Pipeline };
 using ::TCMChartsDataSourceJoinType;
 using enum ::TCMChartsDataSourceJoinType;
 
-// A node of a data source's join tree: a table (optionally in a schema) or an SQL query.
+// A node of a data source's join tree: a table (optionally in a schema) or an SQL query. A
+// table may take only some of its columns (Fields, every column when empty) and keep only the
+// rows its filter keeps; the filter names the table's columns that KnownFields lists.
 struct TChartNode {
   QString Name;
   TChartNodeKind Kind = TChartNodeKind::Table;
   QString Schema;
   QString Table;
   QString Sql;
+  QStringList Fields{};
+  QStringList KnownFields{};
+  QList<TFilterCondition> Filters{};
 };
 
 // One condition of a join: a column of the left node, a comparison ("=", "<>", "<", "<=", ">",
@@ -104,6 +110,10 @@ struct TChartSource {
   QString Table;
   QString Sql;
   QString Name;
+  // The root's own columns and filter, as a node's.
+  QStringList Fields{};
+  QStringList KnownFields{};
+  QList<TFilterCondition> Filters{};
   QList<TChartJoin> Joins;
   TChartSampling Sampling{};
   QString DataSource{};
@@ -241,15 +251,17 @@ QString QuoteIdentifier(const QString& name, TConnectionKind kind);
 // when nothing is.
 QString SourceError(const TChartSource& source, TConnectionKind kind);
 // The source as the items of a FROM clause: one node named "src", or the joined nodes, each
-// named by its node name. Only for a source without SourceError.
-QString SourceClause(const TChartSource& source, TConnectionKind kind);
+// named by its node name; the values of the nodes' filters go to bindings in text order. Only
+// for a source without SourceError.
+QString SourceClause(const TChartSource& source, TConnectionKind kind, QVariantList& bindings);
 // A field of the source as the statement names it: the quoted column, or with joins the quoted
 // node and column of "node.column" (the longest node name that prefixes it).
 QString FieldReference(const QString& field, const TChartSource& source, TConnectionKind kind);
 // The names of the source's nodes, the root first.
 QStringList SourceNodeNames(const TChartSource& source);
-// A node's own FROM item, under its node name.
-QString NodeClause(const TChartNode& node, TConnectionKind kind);
+// A node's own FROM item, under its node name: a table that takes some of its columns or
+// filters its rows is a subquery, the filter's values appended to bindings.
+QString NodeClause(const TChartNode& node, TConnectionKind kind, QVariantList& bindings);
 // The root of a source as a node.
 TChartNode SourceRoot(const TChartSource& source);
 

@@ -491,8 +491,12 @@ public:
   QString ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server, const QString& path);
 
   // The data-structure setting of a table or view node of the data source's join tree: its
-  // columns, all taken, and an empty filter; nil with the reason when the node has none.
+  // table's columns, taken or not and described as the node keeps them, and the node's filter;
+  // nil with the reason when the node has none.
   TDeverirHandle PrepareDataStructureSetting(TDeverirHandle source, TDeverirHandle node, QString& error);
+  // Gives the node the setting's fields and filter: an undoable edit of the join tree, checked
+  // against the database like any other; the reason when it is refused.
+  QString UpdateJoinTreeNodeWithSetting(TDeverirHandle source, TDeverirHandle node, TDeverirHandle setting);
   // Reads the setting's preview (its fields, its filter bound, a bounded number of rows) on the
   // caller's thread; false with the database's message reported when it cannot.
   bool UpdateDataStructureSetting(TDeverirHandle setting);

@@ -17,6 +17,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 
 #include <mutex>
 
@@ -34,7 +39,7 @@ inline constexpr int32_t Setting = 1003, Field = 1004, ActionSetting = 1005;
 namespace StructureSettingProp {
 inline constexpr int32_t Holder = 0, TableName = 1, Filters = 2, Fields = 3, PreviewDataset = 5,
                          TableOriginalFieldNames = 6, Source = EnginePropertyBase, Schema = EnginePropertyBase + 1,
-                         OwnedFilters = EnginePropertyBase + 2;
+                         OwnedFilters = EnginePropertyBase + 2, NodeName = EnginePropertyBase + 3;
 } // namespace StructureSettingProp
 
 namespace StructureFieldProp {
@@ -73,16 +78,16 @@ void RegisterStructureTypes()
                           {OwnedActionSetting, {Objects, TObjectType(StructureType::ActionSetting)}}});
     }
     using namespace StructureSettingProp;
-    RegisterObjectType(StructureType::Setting,
-                       {{Holder, {Handle}},
-                        {TableName, {Text}},
-                        {Filters, {Handle}},
-                        {Fields, {Objects, TObjectType(StructureType::Field)}},
-                        {PreviewDataset, {VariantRef}},
-                        {TableOriginalFieldNames, {TextList}},
-                        {Source, {Handle}},
-                        {Schema, {Text}},
-                        {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}}});
+    RegisterObjectType(StructureType::Setting, {{Holder, {Handle}},
+                                                {TableName, {Text}},
+                                                {Filters, {Handle}},
+                                                {Fields, {Objects, TObjectType(StructureType::Field)}},
+                                                {PreviewDataset, {VariantRef}},
+                                                {TableOriginalFieldNames, {TextList}},
+                                                {Source, {Handle}},
+                                                {Schema, {Text}},
+                                                {NodeName, {Text}},
+                                                {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}}});
   });
 }
 
@@ -101,9 +106,15 @@ std::pair<int32_t, int32_t> StructureColumnTypes(TCMDatasetFieldType type)
   }
 }
 
-void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column)
+// Appends a column to the setting's fields: taken and typed as its column, or as the node keeps
+// it when the node lists it.
+void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column, const TNodeField* kept = nullptr)
 {
-  const auto [valueType, chartsType] = StructureColumnTypes(column.Type);
+  auto [valueType, chartsType] = StructureColumnTypes(column.Type);
+  if (kept && kept->ValueType != 0)
+    valueType = kept->ValueType;
+  if (kept && kept->ChartsFieldType != TChartsFieldType::Default)
+    chartsType = int32_t(kept->ChartsFieldType);
   const TDeverirHandle field = [&] {
     TObjectWriter writer(setting);
     return writer.NewChild(StructureSettingProp::Fields, StructureType::Field);
@@ -118,13 +129,32 @@ void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column)
   }
   using namespace StructureFieldProp;
   TObjectWriter writer(field);
-  WriteValues(writer.Accessor(), {{FieldName, column.Name},
-                                  {Enabled, true},
-                                  {OriginalFieldValueType, valueType},
-                                  {FieldValueType, valueType},
-                                  {FieldActionSetting, THandleRef{action}},
-                                  {Description, QString()},
-                                  {ChartsFieldType, chartsType}});
+  WriteValues(writer.Accessor(),
+              {{FieldName, column.Name},
+               {Enabled, kept ? kept->Enabled : true},
+               {OriginalFieldValueType, kept && kept->OriginalValueType ? kept->OriginalValueType : valueType},
+               {FieldValueType, valueType},
+               {FieldActionSetting, THandleRef{action}},
+               {Description, kept ? kept->Description : QString()},
+               {ChartsFieldType, chartsType}});
+}
+
+// The setting's fields as a node keeps them.
+std::vector<TNodeField> StructureNodeFields(TDeverirHandle setting)
+{
+  std::vector<TNodeField> fields;
+  for (const TDeverirHandle field : ReadChildren(setting, StructureSettingProp::Fields)) {
+    using namespace StructureFieldProp;
+    TNodeField kept;
+    kept.Name = ReadText(field, FieldName);
+    kept.Enabled = ReadPlain<bool>(field, Enabled).value_or(false);
+    kept.OriginalValueType = ReadPlain<int32_t>(field, OriginalFieldValueType).value_or(0);
+    kept.ValueType = ReadPlain<int32_t>(field, FieldValueType).value_or(0);
+    kept.ChartsFieldType = TChartsFieldType(ReadPlain<int32_t>(field, ChartsFieldType).value_or(0));
+    kept.Description = ReadText(field, Description);
+    fields.push_back(kept);
+  }
+  return fields;
 }
 
 // The setting's fields by name with whether each is taken.
@@ -181,6 +211,7 @@ TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSetting(TDeverirHand
   TConnectionSettings connection;
   if (error = ConnectionSettings(definition->Connection, connection); !error.isEmpty())
     return 0;
+  // Every column of the table, whichever the node takes.
   TChartSource read;
   read.Schema = found->Schema;
   read.Table = found->Object;
@@ -205,13 +236,53 @@ TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSetting(TDeverirHand
                                     {TableName, found->Object},
                                     {Filters, THandleRef{filters}},
                                     {Source, THandleRef{source}},
-                                    {Schema, found->Schema}});
+                                    {Schema, found->Schema},
+                                    {NodeName, found->Name}});
     for (const TDatasetColumn& column : columns.Dataset.Columns())
       writer.Add(TableOriginalFieldNames, column.Name);
   }
-  for (const TDatasetColumn& column : columns.Dataset.Columns())
-    AppendStructureField(setting, column);
+  if (!found->Filters.isEmpty()) {
+    QJsonObject text = QJsonDocument::fromJson(EmptyFilterSortText(FilterSortType::Filters).toUtf8()).object();
+    text.insert(u"items"_s, QJsonDocument::fromJson(found->Filters).array());
+    ReplaceFilterSortItems(QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)), filters);
+  }
+  for (const TDatasetColumn& column : columns.Dataset.Columns()) {
+    const auto kept = std::find_if(found->Fields.begin(), found->Fields.end(),
+                                   [&](const TNodeField& field) { return field.Name == column.Name; });
+    if (kept != found->Fields.end())
+      AppendStructureField(setting, column, &*kept);
+    else if (found->Fields.empty())
+      AppendStructureField(setting, column);
+  }
   return setting;
+}
+
+QString TChartsWorkspaceService::UpdateJoinTreeNodeWithSetting(TDeverirHandle source, TDeverirHandle node,
+                                                               TDeverirHandle setting)
+{
+  if (!IsStructureSetting(setting) || ReadHandle(setting, StructureSettingProp::Source) != source)
+    return LocaliseText(u"The object is no data-structure setting of this data source."_s);
+  // The node keeps its name while the dialog is open; its object may have been made anew.
+  QString name = ObjectTypeOf(node) == ChartsType::DataSourceJoinTreeNode
+                   ? ReadText(node, JoinTreeNodeProp::DisplayName)
+                   : QString();
+  if (name.isEmpty())
+    name = ReadText(setting, StructureSettingProp::NodeName);
+  std::vector<TNodeField> fields = StructureNodeFields(setting);
+  if (std::none_of(fields.begin(), fields.end(), [](const TNodeField& field) { return field.Enabled; }))
+    return LocaliseText(u"The node \"%1\" takes at least one of its fields."_s).arg(name);
+  const QByteArray filters = FilterRowsOf(ReadHandle(setting, StructureSettingProp::Filters));
+  return EditJoinTree(source, [&](TDataSource& definition) {
+    const auto found = std::find_if(definition.Nodes.begin(), definition.Nodes.end(),
+                                    [&](const TDataSourceNode& each) { return each.Name == name; });
+    if (found == definition.Nodes.end())
+      return LocaliseText(u"The data source has no node \"%1\"."_s).arg(name);
+    if (found->Type != TJoinTreeNodeType::Table && found->Type != TJoinTreeNodeType::View)
+      return LocaliseText(u"The node \"%1\" is no table or view."_s).arg(name);
+    found->Fields = fields;
+    found->Filters = filters;
+    return QString();
+  });
 }
 
 bool TChartsWorkspaceService::UpdateDataStructureSetting(TDeverirHandle setting)
@@ -379,6 +450,19 @@ void ChartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(TDeve
   *vector = StrVectorCreate();
   for (const QString& value : service->DataStructureFieldValues(hSetting, QString::fromUtf8(fieldName)))
     StrVectorAppend(*vector, value.toUtf8().constData());
+}
+
+uint8_t ChartsWorkspaceFormUpdateJoinTreeNodeWithDataStructureSetting(TDeverirHandle context,
+                                                                      TDeverirHandle hCMFormService,
+                                                                      TDeverirHandle hChartsDataSource,
+                                                                      TDeverirHandle hNode, TDeverirHandle hSetting)
+{
+  const auto service = StructureServiceOf(context, hCMFormService);
+  if (!service)
+    return false;
+  const QString error = service->UpdateJoinTreeNodeWithSetting(hChartsDataSource, hNode, hSetting);
+  PopUpError(error);
+  return error.isEmpty();
 }
 
 void ChartsWorkspaceFormDismissDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,

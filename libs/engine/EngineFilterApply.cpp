@@ -9,6 +9,10 @@
 
 #include "ccrecords.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -375,6 +379,30 @@ std::optional<QList<TFilterCondition>> ReadFilterConditions(TDeverirHandle filte
   QList<TFilterCondition> conditions = ReadStoredConditionList(accessor, FilterSortProp::Items, 0);
   EndAccess(accessor);
   return conditions;
+}
+
+std::optional<QList<TFilterCondition>> FilterConditionsOfRows(const QByteArray& rows)
+{
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(rows, &error);
+  if (error.error != QJsonParseError::NoError || !document.isArray())
+    return std::nullopt;
+  // The rows are read through a detached list, the one strict reader of filter rows.
+  const TDeverirHandle instance = CreateFilterSortInstance(FilterSortType::Filters);
+  QJsonObject text = QJsonDocument::fromJson(EmptyFilterSortText(FilterSortType::Filters).toUtf8()).object();
+  text.insert(u"items"_s, document.array());
+  std::optional<QList<TFilterCondition>> conditions;
+  if (ReplaceFilterSortItems(QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)), instance))
+    conditions = ReadFilterConditions(instance);
+  DropFilterSortInstance(instance);
+  return conditions;
+}
+
+QByteArray FilterRowsOf(TDeverirHandle filters)
+{
+  const QJsonArray rows =
+    QJsonDocument::fromJson(FilterSortClipboardText(filters).toUtf8()).object().value(u"items"_s).toArray();
+  return rows.isEmpty() ? QByteArray() : QJsonDocument(rows).toJson(QJsonDocument::Compact);
 }
 
 std::optional<QList<TSortItem>> ReadSortItems(TDeverirHandle sorts)

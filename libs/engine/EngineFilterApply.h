@@ -89,6 +89,12 @@ struct TFilterCondition {
 // list.
 std::optional<QList<TFilterCondition>> ReadFilterConditions(TDeverirHandle filters);
 
+// The filters of a JSON array of filter rows as a filter list's clipboard text holds them
+// (docs/filters.md), read as strictly as a paste; nullopt for a text that is no such array.
+std::optional<QList<TFilterCondition>> FilterConditionsOfRows(const QByteArray& rows);
+// The filters of a filter list object as such an array; empty for a list without filters.
+QByteArray FilterRowsOf(TDeverirHandle filters);
+
 // The values of a list criterion: items separated by commas, an item in double or single quotes
 // taken as it stands (commas and blanks inside kept), any other item trimmed.
 QStringList SplitFilterValueList(const QString& text);

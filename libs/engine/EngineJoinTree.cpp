@@ -24,6 +24,13 @@ TChartNode ChartNodeOf(const TDataSourceNode& node)
   made.Schema = node.Schema;
   made.Table = node.Type == TJoinTreeNodeType::AggregationPipeline ? node.Collection : node.Object;
   made.Sql = node.Sql;
+  for (const TNodeField& field : node.Fields) {
+    made.KnownFields.append(field.Name);
+    if (field.Enabled)
+      made.Fields.append(field.Name);
+  }
+  // The reader and the settings check the rows before a node holds them.
+  made.Filters = FilterConditionsOfRows(node.Filters).value_or(QList<TFilterCondition>());
   return made;
 }
 
@@ -68,6 +75,9 @@ TChartSource ChartSourceOf(const TDataSource& source)
   made.Table = root.Table;
   made.Sql = root.Sql;
   made.Name = root.Name;
+  made.Fields = root.Fields;
+  made.KnownFields = root.KnownFields;
+  made.Filters = root.Filters;
   made.Stages = source.Nodes.front().Stages;
   std::map<QString, const TDataSourceNode*> nodes;
   for (const TDataSourceNode& node : source.Nodes)

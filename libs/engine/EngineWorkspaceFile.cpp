@@ -1,5 +1,6 @@
 #include "EngineWorkspaceFile.h"
 
+#include "EngineFilterApply.h"
 #include "EngineTexts.h"
 
 #include <QColor>
@@ -809,11 +810,51 @@ private:
         Fail(item.At("collection"_L1), u"a collection is named without a folder"_s);
       node.Stages = StagesText(item);
     } else {
-      item.AllowOnly({"name"_L1, "type"_L1, "schema"_L1, "object"_L1});
+      item.AllowOnly({"name"_L1, "type"_L1, "schema"_L1, "object"_L1, "fields"_L1, "filters"_L1});
       node.Schema = item.Text("schema"_L1, TNeed::Optional);
       node.Object = item.Text("object"_L1, TNeed::Required);
+      node.Fields = NodeFields(item);
+      node.Filters = NodeFilters(item);
     }
     return node;
+  }
+
+  // The columns a table or view node takes, each named once.
+  static std::vector<TNodeField> NodeFields(const TObject& item)
+  {
+    std::vector<TNodeField> fields;
+    TNames names(u"field"_s);
+    ReadList(item, "fields"_L1, [&](const TObject& entry) {
+      entry.AllowOnly(
+        {"name"_L1, "enabled"_L1, "originalValueType"_L1, "valueType"_L1, "chartFieldType"_L1, "description"_L1});
+      TNodeField field;
+      field.Name = entry.Text("name"_L1, TNeed::Required);
+      names.Add(field.Name, entry.At("name"_L1), entry.At());
+      field.Enabled = entry.Flag("enabled"_L1, true);
+      field.OriginalValueType = int32_t(entry.Integer("originalValueType"_L1, TNeed::Optional, 0, 30).value_or(0));
+      field.ValueType = int32_t(entry.Integer("valueType"_L1, TNeed::Optional, 0, 30).value_or(0));
+      field.ChartsFieldType = entry.Enum("chartFieldType"_L1, FieldTypeNames, u"field type"_s,
+                                         std::optional<TChartsFieldType>(TChartsFieldType::Default));
+      field.Description = entry.FreeText("description"_L1);
+      fields.push_back(field);
+    });
+    if (!fields.empty() && std::none_of(fields.begin(), fields.end(), [](const TNodeField& f) { return f.Enabled; }))
+      Fail(item.At("fields"_L1), u"a node takes at least one of its fields"_s);
+    return fields;
+  }
+
+  // The filter rows of a table or view node, read as strictly as a pasted filter list.
+  static QByteArray NodeFilters(const TObject& item)
+  {
+    const QJsonArray rows = item.Array("filters"_L1, TNeed::Optional);
+    if (rows.isEmpty())
+      return {};
+    if (!item.Has("fields"_L1))
+      Fail(item.At("filters"_L1), u"a node's filters name its fields: list them in 'fields'"_s);
+    const QByteArray text = QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    if (!FilterConditionsOfRows(text))
+      Fail(item.At("filters"_L1), u"not a list of filter rows as docs/filters.md describes them"_s);
+    return text;
   }
 
   // The stages as Extended JSON: each an object of one member, the stage's name.

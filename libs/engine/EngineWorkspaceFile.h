@@ -202,6 +202,18 @@ struct TConnection {
   QString FolderPath;     // MongoDB: that folder, absolute; empty for a server
 };
 
+// A column of a table or view node as the node takes it: whether the data source reads it, its
+// value types (TCMDatasetValueType numbers), its chart field type and a description of its own.
+struct TNodeField {
+  QString Name;
+  bool Enabled = true;
+  int32_t OriginalValueType = 0;
+  int32_t ValueType = 0;
+  TChartsFieldType ChartsFieldType = TChartsFieldType::Default;
+  QString Description;
+  bool operator==(const TNodeField&) const = default;
+};
+
 struct TDataSourceNode {
   QString Name;
   TJoinTreeNodeType Type = TJoinTreeNodeType::Table;
@@ -212,6 +224,10 @@ struct TDataSourceNode {
   // the stages as an Extended JSON array of stage documents.
   QString Collection;
   QByteArray Stages;
+  // Tables and views: the columns the node takes, every column of the table when empty, and a
+  // filter on its rows, a JSON array of filter rows (docs/filters.md), none when empty.
+  std::vector<TNodeField> Fields;
+  QByteArray Filters;
 };
 
 struct TJoinCondition {

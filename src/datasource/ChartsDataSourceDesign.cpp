@@ -2,6 +2,7 @@
 
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/ChartsDataStructureSettingForm.h"
 #include "pipeline/PipelineSourceEditor.h"
 #include "datasource/CustomChangeTypeFieldForm.h"
 #include "datasource/CustomFieldMenus.h"
@@ -25,6 +26,7 @@
 #include "engine/CCDeverir.h"
 #include "model/CMBase.h"
 #include "model/CMChartsDataSource.h"
+#include "model/CMChartsJoin.h"
 #include "model/CMObject.h"
 #include "model/CMObjectNotificationInfo.h"
 #include "model/CMServer.h"
@@ -1076,6 +1078,11 @@ QMenu* TChartsDataSourceDesignForm::DiagramMenu(const TJoinDiagramHit& hit)
   FDiagramMenu->clear();
   if (FDiagram->Nodes().empty())
     return nullptr;
+  if (hit.Kind == TJoinDiagramHit::TKind::Node) {
+    FDiagramMenu->addAction(Translate(u"Edit"_s), this, [this, node = hit.Node] { EditNode(node); })
+      ->setObjectName(u"acEditNode"_s);
+    FDiagramMenu->addSeparator();
+  }
   if (hit.Kind == TJoinDiagramHit::TKind::Node)
     FDiagramMenu->addAction(Translate(u"Remove"_s), this, [this, node = hit.Node] { RemoveNode(node); })
       ->setObjectName(u"acRemoveNode"_s);
@@ -1104,12 +1111,7 @@ void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
 {
   FSelectedNode = hit.Node;
   if (hit.Kind == TJoinDiagramHit::TKind::Node) {
-    const auto& nodes = FDiagram->Nodes();
-    const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const auto& each) { return each.Name == hit.Node; });
-    if (node != nodes.end() && node->IsQuery)
-      OpenQueryEditor(node->Name, HolderPath(FSourceModel->index(0, 0)));
-    else if (node != nodes.end() && node->IsPipeline)
-      OpenPipelineEditor(node->Name);
+    EditNode(hit.Node);
     return;
   }
   if (hit.Kind != TJoinDiagramHit::TKind::Join)
@@ -1124,6 +1126,128 @@ void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
           [this, node = hit.Node](int type, const QList<TJoinConditionRow>& rows, std::function<void(const QString&)> done) {
             ApplyEdit(UpdateJoinEdit(node, type, rows), std::move(done));
           });
+}
+
+void TChartsDataSourceDesignForm::EditNode(const QString& name)
+{
+  const auto& nodes = FDiagram->Nodes();
+  const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const auto& each) { return each.Name == name; });
+  if (node == nodes.end())
+    return;
+  if (node->IsQuery) {
+    OpenQueryEditor(node->Name, HolderPath(FSourceModel->index(0, 0)));
+    return;
+  }
+  if (node->IsPipeline) {
+    OpenPipelineEditor(node->Name);
+    return;
+  }
+  const TDeverirHandle handle = JoinTreeNodeHandle(name);
+  if (!handle || FStructureSettingForm)
+    return;
+  TCMChartsDataSourceJoinTreeNode wrapper;
+  wrapper.setCCHandle(handle);
+  int datasetType = ChartsDataSourceDatasetTypeTable;
+  {
+    const TCMReadAccess access(wrapper);
+    if (wrapper.NodeType() == ChartsDataSourceJoinTreeNodeTypeView)
+      datasetType = ChartsDataSourceDatasetTypeView;
+    else if (wrapper.NodeType() != ChartsDataSourceJoinTreeNodeTypeTable)
+      return;
+  }
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source, handle, datasetType] {
+    TDeverirHandle setting = 0;
+    if (!CCDeverir->chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(service, source, handle, setting) ||
+        !setting)
+      return;
+    DeverirThreadCenter->Queue([this, formID, service, source, handle, setting, datasetType] {
+      if (IsFormIDAlive(formID))
+        ShowStructureSetting(handle, setting, datasetType);
+      else
+        CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(service, source, setting);
+    });
+  });
+}
+
+namespace {
+
+// The data source's list of its join tree's node objects.
+class TJoinTreeNodeList : public TCMObject {
+public:
+  explicit TJoinTreeNodeList(TDeverirHandle source) { setCCHandle(source); }
+  QList<TDeverirHandle> Read()
+  {
+    const TCMReadAccess access(*this);
+    QList<TDeverirHandle> nodes;
+    for (uint32_t i = 0; i < readListCount(NodesProperty); ++i)
+      nodes << readObject(NodesProperty, i);
+    return nodes;
+  }
+
+private:
+  static constexpr int32_t NodesProperty = 1000;
+};
+
+} // namespace
+
+TChartsDataStructureSettingForm* TChartsDataSourceDesignForm::StructureSettingForm() const
+{
+  return FStructureSettingForm;
+}
+
+TDeverirHandle TChartsDataSourceDesignForm::JoinTreeNodeHandle(const QString& node) const
+{
+  for (const TDeverirHandle handle : TJoinTreeNodeList(FDataSourceHandle).Read()) {
+    TCMChartsDataSourceJoinTreeNode wrapper;
+    wrapper.setCCHandle(handle);
+    const TCMReadAccess access(wrapper);
+    if (wrapper.DatasetUUID() == node)
+      return handle;
+  }
+  return 0;
+}
+
+void TChartsDataSourceDesignForm::ShowStructureSetting(TDeverirHandle node, TDeverirHandle setting, int datasetType)
+{
+  auto* form = new TChartsDataStructureSettingForm(this);
+  FStructureSettingForm = form;
+  form->setWindowModality(Qt::WindowModal);
+  form->PrepareShowLibCC(FWorkspaceDesignFormHandle, FDataSourceHandle, setting,
+                         TCMChartsDataSourceDatasetType(datasetType));
+  connect(form, &QDialog::finished, this,
+          [this, node, setting](int result) { StructureSettingClosed(node, setting, result == QDialog::Accepted); });
+  form->open();
+  emit StructureSettingShown();
+}
+
+void TChartsDataSourceDesignForm::StructureSettingClosed(TDeverirHandle node, TDeverirHandle setting, bool accepted)
+{
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  QPointer<TChartsDataStructureSettingForm> form = FStructureSettingForm;
+  if (!accepted) {
+    CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(service, source, setting);
+    if (form)
+      form->deleteLater();
+    return;
+  }
+  // The dialog stays (hidden) until the setting is applied: it still shows the setting's preview.
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, formID, service, source, node, setting, form] {
+    const bool applied =
+      CCDeverir->chartsWorkspaceFormUpdateJoinTreeNodeWithDataStructureSetting(service, source, node, setting);
+    CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(service, source, setting);
+    DeverirThreadCenter->Queue([this, formID, form, applied] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (form)
+        form->deleteLater();
+      emit EditFinished(applied ? QString() : Translate(u"The data structure settings were not applied."_s));
+    });
+  });
 }
 
 bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QString& holderPath)

@@ -37,6 +37,7 @@ class QTreeView;
 class TChartsDataSourcePreviewDataForm;
 class TChartsDataSourceAggregationPipelineMONGODBForm;
 class TChartsDataSourceQueryForm;
+class TChartsDataStructureSettingForm;
 class TChartsDesignerHost;
 class TChartsInfoStatusPanel;
 class TControlFrame;
@@ -85,6 +86,12 @@ public:
   void RemoveAll();
   void RenameNode(const QString& node, const QString& newName);
   void UpdateJoin(const QString& node, int joinType, const QList<TJoinConditionRow>& conditions);
+  // "Edit" of a diagram node: the query or pipeline editor, or, for a table or view, the data
+  // structure settings of the node, prepared on a worker and shown window-modal; OK hands the
+  // setting to the node on a worker (EditFinished tells how it ended), and the setting is
+  // dismissed whatever the result.
+  void EditNode(const QString& node);
+  TChartsDataStructureSettingForm* StructureSettingForm() const;
   // The diagram's menu for what lies under the point (none for the background of an empty
   // diagram); shown at globalPos when show is true.
   QMenu* DiagramMenu(const TJoinDiagramHit& hit);
@@ -176,6 +183,8 @@ public:
                                      void* uiUserInfo);
 
 signals:
+  // The data structure settings of a node are shown.
+  void StructureSettingShown();
   // The data source's design changed (its join tree, or a bar's criteria).
   void DesignChanged();
   void SourceTreeFilled(const QString& error);
@@ -250,6 +259,10 @@ private:
                                   const QList<TJoinConditionRow>& conditions);
   QJsonObject UpdateJoinEdit(const QString& node, int joinType, const QList<TJoinConditionRow>& conditions);
   void AskRename(const QString& node);
+  // The join tree's node object of the name, nil for none; read on the main thread.
+  TDeverirHandle JoinTreeNodeHandle(const QString& node) const;
+  void ShowStructureSetting(TDeverirHandle node, TDeverirHandle setting, int datasetType);
+  void StructureSettingClosed(TDeverirHandle node, TDeverirHandle setting, bool accepted);
 
   TChartsDesignerHost& FHost;
   QMenu* FNewCustomFieldMenu = nullptr;
@@ -262,6 +275,8 @@ private:
   QStackedWidget* FCentre = nullptr;
   QPointer<TChartsDataSourceQueryForm> FQueryForm;
   QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> FPipelineEditor;
+  // The data structure settings dialog while one is open; freed once, after it closed.
+  QPointer<TChartsDataStructureSettingForm> FStructureSettingForm;
   QTreeView* FSourceTree = nullptr;
   QStandardItemModel* FSourceModel = nullptr;
   TJoinDiagramView* FDiagram = nullptr;

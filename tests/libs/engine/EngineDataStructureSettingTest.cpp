@@ -5,7 +5,9 @@
 #include "EngineChartsFormService.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineContext.h"
+#include "EngineFilterApply.h"
 #include "EngineFilterSorts.h"
+#include "EngineWorkspaceFile.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
 #include "cc_engine.h"
@@ -166,6 +168,56 @@ TEST_F(EngineDataStructureSetting, ThePreviewReadsTheFieldsWithTheFilterBoundAnd
   EXPECT_EQ(FieldNames(setting).last(), u"segment"_s);
   EXPECT_TRUE(StructureErrors.empty());
   FService->DismissDataStructureSetting(setting);
+}
+
+TEST_F(EngineDataStructureSetting, ASettingGivenToItsNodeIsKeptByTheNodeReadAgainAndUndone)
+{
+  const TDeverirHandle setting = Prepare(u"customers"_s);
+  const TObjectList fields = ReadChildren(setting, Fields);
+  ASSERT_EQ(fields.size(), 4u);
+  {
+    TObjectWriter writer(fields[1]); // name
+    writer.Set(Enabled, false);
+  }
+  ASSERT_TRUE(ReplaceFilterSortItems(uR"({"format":"deverir-filter-sort","type":383,"items":[)"
+                                     uR"({"criteria":1,"fieldName":"segment","value1":"Retail","enable":true}]})"_s,
+                                     ReadHandle(setting, Filters)));
+  ASSERT_EQ(FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"customers"_s), setting), QString());
+  FService->DismissDataStructureSetting(setting);
+
+  const auto customers = [&] {
+    const std::optional<TDataSource> definition = FService->DataSourceDefinition(FSource);
+    return definition ? definition->Nodes.back() : TDataSourceNode();
+  };
+  QStringList taken;
+  for (const TNodeField& field : customers().Fields)
+    taken << field.Name + (field.Enabled ? u"+"_s : u"-"_s);
+  EXPECT_EQ(taken, (QStringList{u"id+"_s, u"name-"_s, u"segment+"_s, u"country_id+"_s}));
+  EXPECT_EQ(FilterConditionsOfRows(customers().Filters).value_or(QList<TFilterCondition>()).size(), 1);
+
+  // The node's object is made anew after the edit; a new setting starts from what it keeps.
+  const TDeverirHandle again = Prepare(u"customers"_s);
+  QStringList enabled;
+  for (const TDeverirHandle field : ReadChildren(again, Fields))
+    enabled << ReadText(field, FieldName) + (ReadPlain<bool>(field, Enabled).value_or(false) ? u"+"_s : u"-"_s);
+  EXPECT_EQ(enabled, taken);
+  EXPECT_EQ(ReadFilterConditions(ReadHandle(again, Filters)).value_or(QList<TFilterCondition>()).size(), 1);
+  ASSERT_TRUE(FService->UpdateDataStructureSetting(again));
+  EXPECT_EQ(PreviewColumns(again), (QStringList{u"id"_s, u"name"_s, u"segment"_s, u"country_id"_s}));
+
+  // Taking no field is refused and changes nothing; the edit is taken back by undo.
+  for (const TDeverirHandle field : ReadChildren(again, Fields)) {
+    TObjectWriter writer(field);
+    writer.Set(Enabled, false);
+  }
+  EXPECT_TRUE(
+    FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"customers"_s), again).contains(u"at least one"_s));
+  EXPECT_EQ(customers().Fields.size(), 4u);
+  FService->DismissDataStructureSetting(again);
+  EXPECT_FALSE(FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"customers"_s), again).isEmpty());
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_TRUE(customers().Fields.empty());
+  EXPECT_TRUE(customers().Filters.isEmpty());
 }
 
 TEST_F(EngineDataStructureSetting, UnknownNodesNamesAndSettingsAreRefused)

@@ -474,6 +474,115 @@ TEST_P(EngineJoinTreePreview, CriteriaKeepAndOrderThePagesRowsWithEveryValueBoun
   EXPECT_TRUE(unsorted.Error.contains(u"o.amount"_s)) << unsorted.Error.toStdString();
 }
 
+// A table node that takes some of its columns and filters its rows reads them in the preview,
+// under page criteria and sampling, and in a chart, each value bound where its text stands.
+TEST_P(EngineJoinTreePreview, ANodesOwnFieldsAndFilterShapeThePreviewAndTheCharts)
+{
+  const auto filterRows = [](const QString& value) {
+    return QJsonDocument(
+             QJsonArray{QJsonObject{
+               {u"criteria"_s, 1}, {u"fieldName"_s, u"segment"_s}, {u"value1"_s, value}, {u"enable"_s, true}}})
+      .toJson(QJsonDocument::Compact);
+  };
+  const auto joinedWith = [&](const QString& segment) {
+    TDataSource source;
+    EXPECT_EQ(AddJoinTreeNode(source, TableNode(u"jt_orders"_s, u"o"_s)), QString());
+    TDataSourceNode customers = TableNode(u"jt_customers"_s, u"c"_s);
+    customers.Fields = {{u"id"_s}, {u"name"_s, false}, {u"segment"_s}};
+    customers.Filters = filterRows(segment);
+    EXPECT_EQ(AddJoinTreeNode(source, customers, JoinTo(u"o"_s, u"customer_id"_s, u"="_s, u"id"_s)), QString());
+    source.Joins.back().Type = TJoinType::Left;
+    return source;
+  };
+  const auto condition = [](const char* field, int32_t criteria, const QString& value) {
+    TFilterCondition filter;
+    filter.FieldName = QString::fromUtf8(field);
+    filter.Criteria = criteria;
+    filter.Value1 = value;
+    return filter;
+  };
+  const QString customersOf = u"(SELECT id, segment FROM jt_customers WHERE segment = '%1')"_s;
+  const struct {
+    const char* Name;
+    QString Segment;
+    TPageCriteria Criteria;
+    TSamplingMode Sampling;
+    QString Sql; // written by hand, ordered as the page
+  } cases[] = {
+    {"the taken fields and the kept rows",
+     u"Retail"_s,
+     {},
+     TSamplingMode::All,
+     u"SELECT o.id, o.customer_id, o.amount, c.id, c.segment FROM jt_orders o LEFT JOIN %1 c "
+     "ON o.customer_id = c.id ORDER BY o.id"_s.arg(customersOf.arg(u"Retail"_s))},
+    {"a value written like SQL stays a value",
+     u"x' OR '1'='1"_s,
+     {},
+     TSamplingMode::All,
+     u"SELECT o.id, o.customer_id, o.amount, NULL, NULL FROM jt_orders o ORDER BY o.id"_s},
+    {"the page's filter binds after the node's, the sample's number last",
+     u"Retail"_s,
+     {{condition("o.amount", 5, u"6"_s)}, {}},
+     TSamplingMode::First,
+     u"SELECT o.id, o.customer_id, o.amount, c.id, c.segment FROM jt_orders o LEFT JOIN %1 c "
+     "ON o.customer_id = c.id WHERE o.amount > 6 ORDER BY o.id"_s.arg(customersOf.arg(u"Retail"_s))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDataSource source = joinedWith(c.Segment);
+    source.Sampling.Mode = c.Sampling;
+    source.Sampling.Size = 100;
+    const TDatasetPage page = ReadDatasetPage(FExecutor, ChartSourceOf(source), 0, 100, c.Criteria);
+    ASSERT_EQ(page.Error, QString());
+    QStringList columns, rows;
+    for (int32_t column = 0; column < page.Dataset.ColumnCount(); ++column)
+      columns << page.Dataset.FieldName(column);
+    EXPECT_FALSE(columns.contains(u"c.name"_s));
+    for (int32_t row = 0; row < page.Dataset.RowCount(); ++row) {
+      QStringList values;
+      for (int32_t column = 0; column < page.Dataset.ColumnCount(); ++column)
+        values << page.Dataset.StringData(column, row);
+      rows << values.join(u'|');
+    }
+    rows.sort();
+    QStringList expected = Direct(c.Sql);
+    expected.sort();
+    EXPECT_EQ(rows, expected);
+  }
+
+  // A chart groups the kept rows; its own filter's value binds after the node's.
+  TChartQuery query;
+  query.Source = ChartSourceOf(joinedWith(u"Retail"_s));
+  query.Dimensions = {{u"c.segment"_s}};
+  query.Measures = {{u"o.amount"_s, ChartsAggregateTypeSum}};
+  query.Filters = {{u"o.amount"_s, TChartFilterOperator::Less, {11}}};
+  const TChartData data = ComputeChartData(FExecutor, query);
+  ASSERT_EQ(data.Error, QString());
+  QStringList groups;
+  for (const QVariantList& row : data.Rows)
+    groups << row.value(0).toString() + u'=' + QString::number(row.value(1).toDouble());
+  groups.sort();
+  QStringList expected;
+  for (const QString& row :
+       Direct(u"SELECT c.segment, SUM(o.amount) FROM jt_orders o LEFT JOIN %1 c ON o.customer_id = c.id "
+              "WHERE o.amount < 11 GROUP BY c.segment"_s.arg(customersOf.arg(u"Retail"_s))))
+    expected << row.section(u'|', 0, 0) + u'=' + QString::number(row.section(u'|', 1).toDouble());
+  expected.sort();
+  EXPECT_EQ(groups, expected);
+
+  // A field the node leaves out is no column of the data source; a filter naming a column the
+  // node does not list is refused with its name.
+  query.Dimensions = {{u"c.name"_s}};
+  EXPECT_TRUE(ComputeChartData(FExecutor, query).Error.contains(u"c.name"_s));
+  TDataSource unknown = joinedWith(u"Retail"_s);
+  unknown.Nodes.back().Filters =
+    QJsonDocument(QJsonArray{QJsonObject{
+                    {u"criteria"_s, 1}, {u"fieldName"_s, u"country"_s}, {u"value1"_s, u"x"_s}, {u"enable"_s, true}}})
+      .toJson(QJsonDocument::Compact);
+  const QString refused = ReadDatasetPage(FExecutor, ChartSourceOf(unknown), 0, 10).Error;
+  EXPECT_TRUE(refused.contains(u"country"_s) && refused.contains(u"\"c\""_s)) << refused.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, EngineJoinTreePreview,
                          testing::Values(TConnectionKind::Sqlite, TConnectionKind::PostgreSql, TConnectionKind::MySql),
                          [](const testing::TestParamInfo<TConnectionKind>& info) {

@@ -1,4 +1,5 @@
 #include "EngineWorkspaceFile.h"
+#include "EngineFilterApply.h"
 
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
@@ -246,6 +247,32 @@ TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionAndStages)
   EXPECT_EQ(node.Stages, R"([{"$match":{"qty":{"$gt":1}}},{"$unwind":"$lines"}])");
 }
 
+TEST(EngineWorkspaceFile, TableNodesReadTheFieldsTheyTakeAndTheirFilter)
+{
+  const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"dataSources": [ { "name": "Orders",
+      "connection": "Db", "nodes": [ { "name": "o", "type": "table", "object": "orders",
+      "fields": [ { "name": "id" }, { "name": "note", "enabled": false, "valueType": 2, "originalValueType": 2,
+                    "chartFieldType": "string", "description": "free text" } ],
+      "filters": [ { "criteria": 5, "fieldName": "id", "value1": "3", "enable": true } ] } ] } ]})"),
+                                                            DocumentPath);
+  ASSERT_TRUE(result.Document) << result.Error.toStdString();
+  const TDataSourceNode& node = result.Document->DataSources[0].Nodes[0];
+  const std::vector<TNodeField> fields{
+    {u"id"_s},
+    {u"note"_s, false, 2, 2, TChartsFieldType::String, u"free text"_s},
+  };
+  EXPECT_EQ(node.Fields, fields);
+  const auto filters = FilterConditionsOfRows(node.Filters);
+  ASSERT_TRUE(filters);
+  ASSERT_EQ(filters->size(), 1);
+  EXPECT_EQ(filters->front().FieldName, u"id"_s);
+  EXPECT_EQ(filters->front().Value1, u"3"_s);
+  // A node without them takes every column, unfiltered, as before.
+  const TDataSourceNode& plain = ReadWorkspaceDocument(ValidDocument, DocumentPath).Document->DataSources[0].Nodes[0];
+  EXPECT_TRUE(plain.Fields.empty());
+  EXPECT_TRUE(plain.Filters.isEmpty());
+}
+
 struct TBrokenCase {
   const char* What;
   QByteArray Contents;
@@ -313,20 +340,27 @@ const TBrokenCase BrokenCases[] = {
    Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f", "host": "h" } ]})"),
    "Sales.qbi: connections[0]: a MongoDB connection names either a folder of collection files ('folder') or a "
    "server ('host')"},
-  {"MongoDB folder with a port", Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f", "port": 1 } ]})"),
+  {"MongoDB folder with a port",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f", "port": 1 } ]})"),
    "Sales.qbi: connections[0].port: unknown member"},
-  {"table node on MongoDB", Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null, "dashboards": null})"),
+  {"table node on MongoDB",
+   Changed(
+     R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null, "dashboards": null})"),
    "Sales.qbi: dataSources[0].nodes[0]: a data source of a MongoDB connection reads through a pipeline node"},
   {"pipeline node on SQLite",
-   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders" } ] } ]})"),
+   Changed(
+     R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders" } ] } ]})"),
    "Sales.qbi: dataSources[0].nodes[0]: only a data source of a MongoDB connection has pipeline nodes"},
   {"collection with a folder",
-   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "../orders" } ] } ]})"),
+   Changed(
+     R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "../orders" } ] } ]})"),
    "Sales.qbi: dataSources[0].nodes[0].collection: a collection is named without a folder"},
   {"stage of two members",
-   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders",
+   Changed(
+     R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders",
       "stages": [ { "$match": {}, "$limit": 1 } ] } ] } ]})"),
-   "Sales.qbi: dataSources[0].nodes[0].stages[0]: a stage is an object of one member, the stage's name such as \"$match\""},
+   "Sales.qbi: dataSources[0].nodes[0].stages[0]: a stage is an object of one member, the stage's name such as "
+   "\"$match\""},
   {"server member on SQLite",
    Changed(R"({"connections": [ { "name": "Db", "kind": "sqlite", "database": "d", "host": "h" } ]})"),
    "Sales.qbi: connections[0].host: unknown member"},
@@ -339,6 +373,27 @@ const TBrokenCase BrokenCases[] = {
   {"data source without nodes",
    Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [] } ]})"),
    "Sales.qbi: dataSources[0].nodes: must hold at least one node"},
+  {"fields of a query node",
+   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "q", "type": "query",
+      "sql": "SELECT 1", "fields": [] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].fields: unknown member"},
+  {"a field named twice",
+   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "table",
+      "object": "orders", "fields": [ { "name": "id" }, { "name": "id" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].fields[1].name: the name 'id' is already used by "
+   "dataSources[0].nodes[0].fields[0]"},
+  {"no field taken",
+   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "table",
+      "object": "orders", "fields": [ { "name": "id", "enabled": false } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].fields: a node takes at least one of its fields"},
+  {"filters without fields",
+   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "table",
+      "object": "orders", "filters": [ { "criteria": 1, "fieldName": "id", "value1": "1" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].filters: a node's filters name its fields: list them in 'fields'"},
+  {"a filter row of the wrong kind",
+   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "table",
+      "object": "orders", "fields": [ { "name": "id" } ], "filters": [ { "criteria": "equal" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].filters: not a list of filter rows as docs/filters.md describes them"},
   {"query without SQL",
    Changed(
      R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "q", "type": "query" } ] } ]})"),

@@ -7,6 +7,7 @@
 
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/ChartsDataStructureSettingForm.h"
 #include "datasource/CustomFieldMenus.h"
 #include "datasource/CustomMappedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
@@ -60,6 +61,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSplitter>
@@ -547,7 +549,7 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
     {customers.Box.center(),
      TJoinDiagramHit::TKind::Node,
      u"customers"_s,
-     {u"Remove"_s, u"Remove All"_s, QString(), u"Rename"_s}},
+     {u"Edit"_s, QString(), u"Remove"_s, u"Remove All"_s, QString(), u"Rename"_s}},
     {join.LabelBox.center(), TJoinDiagramHit::TKind::Join, u"customers"_s, {u"Remove"_s, u"Remove All"_s}},
     {customers.Box.bottomRight() + QPointF(5, 40), TJoinDiagramHit::TKind::None, {}, {u"Remove All"_s}},
   };
@@ -560,6 +562,57 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
       texts << action->text();
     EXPECT_EQ(texts, c.Menu);
   }
+}
+
+TEST_F(DataSourceDesigner, EditOnATableNodeTakesTheFieldsChosenInItsStructureSettingsAndCancelChangesNothing)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(GridColumns(designer).contains(u"customers.name"_s));
+  // The settings of the customers node through the diagram menu's "Edit", loaded, "name" taken out.
+  const auto openWithoutName = [&]() -> TChartsDataStructureSettingForm* {
+    QMenu* menu = designer->DiagramMenu(designer->Diagram()->HitTest(designer->Diagram()->Nodes()[1].Box.center()));
+    QAction* edit = menu->findChild<QAction*>(u"acEditNode"_s);
+    if (!edit)
+      return nullptr;
+    edit->trigger();
+    if (!WaitUntil([&] {
+          return designer->StructureSettingForm() && designer->StructureSettingForm()->isVisible() &&
+                 designer->StructureSettingForm()->OKButton()->isEnabled();
+        }))
+      return nullptr;
+    TChartsDataStructureSettingForm* form = designer->StructureSettingForm();
+    EXPECT_TRUE(form->isModal());
+    form->FieldItem(u"name"_s)->setCheckState(0, Qt::Unchecked);
+    return form;
+  };
+
+  TChartsDataStructureSettingForm* form = openWithoutName();
+  ASSERT_TRUE(form);
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::EditFinished);
+  form->CancelButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !designer->StructureSettingForm(); }));
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_TRUE(GridColumns(designer).contains(u"customers.name"_s));
+
+  form = openWithoutName();
+  ASSERT_TRUE(form);
+  ASSERT_EQ(Edit(designer, [&] { form->OKButton()->click(); }), QString());
+  EXPECT_TRUE(WaitUntil([&] { return !designer->StructureSettingForm(); }));
+  const QStringList columns = GridColumns(designer);
+  EXPECT_FALSE(columns.contains(u"customers.name"_s));
+  EXPECT_TRUE(columns.contains(u"customers.segment"_s) && columns.contains(u"orders.amount"_s))
+    << columns.join(u", "_s).toStdString();
+  EXPECT_EQ(columns.size(), HandWrittenColumns(u"SELECT o.*, c.id, c.segment, c.country_id FROM orders o "
+                                               "JOIN customers c ON o.customer_id = c.id"_s)
+                              .size());
+
+  // The window's undo gives the node its every field back.
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  FWindow->Action(TWindowAction::acUndo)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && GridColumns(designer).contains(u"customers.name"_s); }));
 }
 
 TEST_F(DataSourceDesigner, ConfigureJoinOffersEachNodesFieldsAndStaysOpenWithTheReasonUntilTheJoinIsTaken)
