@@ -539,6 +539,9 @@ QString MeasureExpression(const TChartMeasure& measure, qsizetype index, bool ra
     return writer.Kind == TConnectionKind::MySql ? u"(%1) DIV 2"_s.arg(n) : u"(%1) / 2"_s.arg(n);
   };
   switch (measure.Aggregate) {
+  case ChartsAggregateTypeNone:
+    // A measure acting as a group: its value is one of the grouping's (GroupingMeasures).
+    return u"MIN(%1)"_s.arg(x);
   case ChartsAggregateTypeSum:
     return u"SUM(%1)"_s.arg(x);
   case ChartsAggregateTypeAverage:
@@ -607,6 +610,51 @@ QString WithValueOperations(const QString& grouped, const TChartQuery& query, TS
   return u"SELECT "_s + columns.join(u", "_s) + u" FROM ("_s + grouped + u") AS "_s + QuoteIdentifier(u"g"_s, kind);
 }
 
+// The fields the conditions of a bar name, their groups' included, once each.
+QStringList BarFilterFields(const QList<TFilterCondition>& filters)
+{
+  QStringList fields;
+  for (const TFilterCondition& filter : filters) {
+    if (!filter.FieldName.isEmpty() && !fields.contains(filter.FieldName))
+      fields.append(filter.FieldName);
+    for (const QString& child : BarFilterFields(filter.Children))
+      if (!fields.contains(child))
+        fields.append(child);
+  }
+  return fields;
+}
+
+// A bar's conditions or orders as statement text, each column written by reference; the
+// values go to the writer's bindings, whose place is where the text is appended.
+TStatementPart BarPart(const TStatementPart& part, TStatementWriter& writer)
+{
+  if (!part.Error.isEmpty()) {
+    writer.Fail(part.Error);
+    return {};
+  }
+  writer.Bindings += part.Bindings;
+  return part;
+}
+
+TFilterContext BarContext(const TStatementWriter& writer, const QStringList& columns,
+                          std::function<QString(const QString&)> reference)
+{
+  TFilterContext context;
+  context.Kind = writer.Kind;
+  context.Columns = columns;
+  context.Parameters = writer.Source.Parameters;
+  context.Reference = std::move(reference);
+  return context;
+}
+
+// The result's column of a chart field named by a bar: "d<n>" or "m<n>".
+QString ResultColumn(const TChartQuery& query, const QString& name, const TStatementWriter& writer)
+{
+  const qsizetype at = query.FieldNames.indexOf(name);
+  return at < query.Dimensions.size() ? writer.Quote(u"d%1"_s.arg(at))
+                                      : writer.Quote(u"m%1"_s.arg(at - query.Dimensions.size()));
+}
+
 // The statement with the totals that sorts order by: the statement becomes a subquery "r",
 // beside whose columns each sort by a total gets its window "t<sort>", and the columns of the
 // statement are selected from that again, so that the result keeps its own columns only.
@@ -634,6 +682,18 @@ QString WithTotals(const QString& statement, const TChartQuery& query, TStatemen
   return u"SELECT %1 FROM (SELECT %2 FROM (%3) AS %4) AS %5"_s.arg(columns.join(u", "_s), totals.join(u", "_s),
                                                                   statement, writer.Quote(u"r"_s),
                                                                   writer.Quote(u"totals"_s));
+}
+
+// The statement as the subquery "shown", of whose groups only those the display filter keeps
+// (its values are the ones the result shows, after any value operation).
+QString WithResultFilters(const QString& statement, const TChartQuery& query, TStatementWriter& writer)
+{
+  const TFilterContext context = BarContext(
+    writer, query.FieldNames, [&query, &writer](const QString& name) { return ResultColumn(query, name, writer); });
+  const TStatementPart part = BarPart(FilterWhereClause(query.Bars.ResultFilters, context), writer);
+  if (part.Sql.isEmpty())
+    return statement;
+  return u"SELECT * FROM (%1) AS %2 WHERE %3"_s.arg(statement, writer.Quote(u"shown"_s), part.Sql);
 }
 
 // The number of values each operator takes; -1 for one or more.
@@ -734,7 +794,16 @@ QString OrderClause(const TChartQuery& query, TStatementWriter& writer)
     return ranked ? u"MIN(%1)"_s.arg(writer.Quote(u"o%1"_s.arg(index))) : QString::number(index + 1);
   };
   QStringList terms;
-  if (query.Sorts.isEmpty()) {
+  if (!query.Bars.ResultSorts.isEmpty()) {
+    // Output positions, as below.
+    const TFilterContext context = BarContext(writer, query.FieldNames, [&query](const QString& name) {
+      return QString::number(query.FieldNames.indexOf(name) + 1);
+    });
+    const TStatementPart part = BarPart(SortOrderByClause(query.Bars.ResultSorts, context), writer);
+    if (!part.Sql.isEmpty())
+      terms.append(part.Sql);
+  }
+  if (query.Sorts.isEmpty() && terms.isEmpty()) {
     for (int32_t i = 0; i < count; ++i)
       terms.append(dimensionTerm(i));
   }
@@ -785,6 +854,8 @@ QStringList RequestFields(const TChartQuery& query)
     add(measure.Field);
   for (const TChartFilter& filter : query.Filters)
     add(filter.Field);
+  for (const QString& field : BarFilterFields(query.Bars.RowFilters))
+    add(field);
   return fields;
 }
 
@@ -812,19 +883,39 @@ QString WhereClause(const TChartQuery& query, TStatementWriter& writer)
   QStringList conditions;
   for (const TChartFilter& filter : query.Filters)
     conditions.append(Condition(writer.Field(filter.Field), filter.Operator, filter.Values, writer));
+  if (!query.Bars.RowFilters.isEmpty()) {
+    const TFilterContext context = BarContext(writer, BarFilterFields(query.Bars.RowFilters),
+                                              [&writer](const QString& field) { return writer.Field(field); });
+    const TStatementPart part = BarPart(FilterWhereClause(query.Bars.RowFilters, context), writer);
+    if (!part.Sql.isEmpty())
+      conditions.append(u'(' + part.Sql + u')');
+  }
   return conditions.isEmpty() ? QString() : u" WHERE "_s + conditions.join(u" AND "_s);
 }
 
-// GROUP BY the dimensions' output positions and HAVING over the measures' aggregates.
-QString GroupClauses(const TChartQuery& query, const QStringList& aggregates, TStatementWriter& writer)
+// The values of the measures that act as groups (no aggregate) as the rows below name them:
+// the field itself, or ranked its column "v<n>".
+QStringList GroupingMeasures(const TChartQuery& query, bool ranked, TStatementWriter& writer)
+{
+  QStringList terms;
+  for (int i = 0; i < query.Measures.size(); ++i)
+    if (query.Measures.at(i).Aggregate == ChartsAggregateTypeNone && !query.Measures.at(i).Field.isEmpty())
+      terms.append(ranked ? writer.Quote(u"v%1"_s.arg(i)) : writer.Field(query.Measures.at(i).Field));
+  return terms;
+}
+
+// GROUP BY the dimensions' output positions and the grouping measures' values, and HAVING over
+// the measures' aggregates.
+QString GroupClauses(const TChartQuery& query, const QStringList& aggregates, const QStringList& groupingMeasures,
+                     TStatementWriter& writer)
 {
   QString sql;
-  if (!query.Dimensions.isEmpty()) {
-    QStringList positions;
-    for (int i = 0; i < query.Dimensions.size(); ++i)
-      positions.append(QString::number(i + 1));
+  QStringList positions;
+  for (int i = 0; i < query.Dimensions.size(); ++i)
+    positions.append(QString::number(i + 1));
+  positions += groupingMeasures;
+  if (!positions.isEmpty())
     sql += u" GROUP BY "_s + positions.join(u", "_s);
-  }
   QStringList having;
   for (const TChartHavingFilter& filter : query.HavingFilters) {
     if (filter.Measure < 0 || filter.Measure >= aggregates.size()) {
@@ -850,7 +941,7 @@ QString GroupedStatement(const TChartQuery& query, TStatementWriter& writer)
   }
   QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + SourceFrom(writer);
   sql += WhereClause(query, writer);
-  return sql + GroupClauses(query, aggregates, writer);
+  return sql + GroupClauses(query, aggregates, GroupingMeasures(query, false, writer), writer);
 }
 
 // The grouped statement over numbered rows. The rows below take the group's keys "k<n>", the
@@ -876,7 +967,8 @@ QString RankedGroupedStatement(const TChartQuery& query, TStatementWriter& write
   const QString order = writer.Quote(u"n"_s);
   const TScanNumbering scan = ScanNumbering(writer.Kind, u"deverir_row"_s);
   rowColumns.append(scan.Expression + u" AS "_s + order);
-  const QString partition = keys.isEmpty() ? QString() : u"PARTITION BY "_s + keys.join(u", "_s) + u' ';
+  const QStringList groups = keys + GroupingMeasures(query, true, writer);
+  const QString partition = groups.isEmpty() ? QString() : u"PARTITION BY "_s + groups.join(u", "_s) + u' ';
   const auto has = [&](TCMChartsAggregateType aggregate) {
     return std::any_of(query.Measures.cbegin(), query.Measures.cend(),
                        [&](const TChartMeasure& measure) { return measure.Aggregate == aggregate; });
@@ -908,7 +1000,7 @@ QString RankedGroupedStatement(const TChartQuery& query, TStatementWriter& write
   }
   const QString sql = u"SELECT %1 FROM (SELECT %2 FROM (%3) AS %4) AS %5"_s.arg(
     columns.join(u", "_s), rankedColumns.join(u", "_s), rows, writer.Quote(u"rows"_s), writer.Quote(u"ranked"_s));
-  return sql + GroupClauses(query, aggregates, writer);
+  return sql + GroupClauses(query, aggregates, GroupingMeasures(query, true, writer), writer);
 }
 
 QString SamplingError(const TChartSampling& sampling)
@@ -981,10 +1073,13 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   const bool totalled = std::any_of(query.Sorts.cbegin(), query.Sorts.cend(),
                                     [](const TChartSort& sort) { return sort.TotalOver >= 0; });
   // Only the plain grouped statement reads the rows' order columns in its ORDER BY.
-  writer.OrderByRank = !ranked && !operated && !totalled;
+  // A display filter reads the grouped statement as a subquery, so it is ordered by its columns.
+  writer.OrderByRank = !ranked && !operated && !totalled && query.Bars.ResultFilters.isEmpty();
   QString sql = ranked ? RankedGroupedStatement(query, writer) : GroupedStatement(query, writer);
   if (operated)
     sql = WithValueOperations(sql, query, writer);
+  if (!query.Bars.ResultFilters.isEmpty())
+    sql = WithResultFilters(sql, query, writer);
   if (totalled)
     sql = WithTotals(sql, query, writer);
   sql += OrderClause(query, writer);

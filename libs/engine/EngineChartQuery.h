@@ -141,7 +141,8 @@ struct TChartDimension {
 };
 
 // A field on the measures shelf: the chart aggregates it per group. Count and CountDistinct
-// accept an empty field (count of rows).
+// accept an empty field (count of rows). None: the measure acts as a group, its values split the
+// groups as a dimension's do and it shows its group's value.
 struct TChartMeasure {
   QString Field;
   TCMChartsAggregateType Aggregate = ChartsAggregateTypeSum;
@@ -195,6 +196,16 @@ struct TChartSort {
   int32_t TotalMeasure = 0;
 };
 
+// What the chart's filter and sort bars applied, in the builders' own terms: conditions on the
+// source's rows (before grouping, naming the source's fields), conditions on the chart's result
+// and orders of it (naming the chart's fields, whose values the result holds). Values are bound.
+struct TChartBarCriteria {
+  QList<TFilterCondition> RowFilters;
+  QList<TFilterCondition> ResultFilters;
+  QList<TSortItem> ResultSorts;
+  bool IsEmpty() const { return RowFilters.isEmpty() && ResultFilters.isEmpty() && ResultSorts.isEmpty(); }
+};
+
 struct TChartQuery {
   TChartSource Source;
   QList<TChartDimension> Dimensions;
@@ -205,6 +216,9 @@ struct TChartQuery {
   QList<TChartSort> Sorts;
   // Zero or less: every group.
   int64_t Limit = 0;
+  TChartBarCriteria Bars{};
+  // The names the bars give the result's columns: the dimensions' then the measures', in order.
+  QStringList FieldNames{};
 };
 
 // The statement of a request for one kind of connection; Error is set when the request cannot

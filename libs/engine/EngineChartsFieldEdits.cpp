@@ -615,6 +615,37 @@ QString TChartsWorkspaceService::SetChartFieldAggregate(TDeverirHandle chart, in
   });
 }
 
+bool TChartsWorkspaceService::SupportsActAsGroup(TDeverirHandle chart, int32_t metric, int32_t position,
+                                                 bool& acting)
+{
+  acting = false;
+  const std::lock_guard lock(FChartsLock);
+  const auto found = FDefinitions.find(chart);
+  const TChart* definition = found == FDefinitions.end() ? nullptr : std::get_if<TChart>(&found->second);
+  const std::optional<TFieldEditScope> scope = FieldEditScope(chart);
+  if (!definition || !scope)
+    return false;
+  const std::optional<TFieldAt> at = FieldAt(definition->Dimensions, definition->Measures, scope->Shelves, metric, position);
+  if (!at || !at->Measures || definition->Measures[at->Index].Field.isEmpty())
+    return false;
+  acting = definition->Measures[at->Index].Aggregation == TChartsAggregateType::None;
+  return true;
+}
+
+QString TChartsWorkspaceService::SwitchActAsGroup(TDeverirHandle chart, int32_t metric, int32_t position)
+{
+  return EditChartFieldsWith(chart, [&](TChartFieldsState& state, TFieldEditScope& scope) {
+    const std::optional<TFieldAt> at = FieldAt(state.Dimensions, state.Measures, scope.Shelves, metric, position);
+    if (!at || !at->Measures || state.Measures[at->Index].Field.isEmpty()) {
+      scope.Error = LocaliseText(u"Only a measure of a field can act as a group."_s);
+      return;
+    }
+    TChartField& field = state.Measures[at->Index];
+    field.Aggregation =
+      field.Aggregation == TChartsAggregateType::None ? TChartsAggregateType::Count : TChartsAggregateType::None;
+  });
+}
+
 std::vector<int32_t> TChartsWorkspaceService::AvailableValueOperations(TDeverirHandle chart, int32_t metric,
                                                                        int32_t position)
 {
@@ -996,6 +1027,28 @@ uint8_t ChartsWorkspaceFormUpdateMetricChartFieldAggregateType(TDeverirHandle co
 {
   return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.SetChartFieldAggregate(hChartsChart, metricIndex, fieldIndex, newAggregateType);
+  });
+}
+
+uint8_t ChartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(TDeverirHandle context,
+                                                                 TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hChartsChart, int32_t metricIndex,
+                                                                 int32_t fieldIndex, uint8_t* actedAsGroup)
+{
+  const auto service = EditService(context, hCMFormService);
+  bool acting = false;
+  const bool supported = service && service->SupportsActAsGroup(hChartsChart, metricIndex, fieldIndex, acting);
+  if (actedAsGroup)
+    *actedAsGroup = acting;
+  return supported;
+}
+
+uint8_t ChartsWorkspaceFormUpdateMetricChartFieldActAsGroup(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                            TDeverirHandle hChartsChart, int32_t metricIndex,
+                                                            int32_t fieldIndex)
+{
+  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+    return service.SwitchActAsGroup(hChartsChart, metricIndex, fieldIndex);
   });
 }
 

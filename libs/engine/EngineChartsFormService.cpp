@@ -139,10 +139,13 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
     dimension.Across = field.Shelf == TChartShelf::Columns;
     dimensionAt.emplace(int32_t(i), int32_t(query.Dimensions.size()));
     query.Dimensions.push_back(dimension);
+    query.FieldNames.append(field.Name);
   }
-  for (const TChartField& field : chart.Measures)
+  for (const TChartField& field : chart.Measures) {
     query.Measures.push_back(
       {field.Field, TCMChartsAggregateType(field.Aggregation), TCMChartsValueOperation(field.ValueOperation)});
+    query.FieldNames.append(field.Name);
+  }
   for (const TWorkspaceChartFilter& filter : chart.Filters)
     query.Filters.push_back({filter.Field, TChartFilterOperator(filter.Criteria), FilterValues(filter, parameters)});
   for (const TWorkspaceChartFilter& filter : chart.HavingFilters)
@@ -959,6 +962,8 @@ TChartDataRequest TChartsWorkspaceService::ChartDataRequest(TDeverirHandle chart
         parameters.push_back(*parameter);
     const TDataSource& source = std::get<TDataSource>(sourceDefinition->second);
     request.Query = QueryOf(std::get<TChart>(chartDefinition->second), source, parameters, request.Error);
+    if (const auto applied = FAppliedChartCriteria.find(chart); applied != FAppliedChartCriteria.end())
+      request.Query.Bars = applied->second.Bars;
     connection = source.Connection;
   }
   if (!request.Error.isEmpty())

@@ -263,6 +263,10 @@ public:
   // dimension, the aggregates SQL computes on a measure ("Median" only on PostgreSQL).
   std::vector<int32_t> AvailableAggregates(TDeverirHandle chart, int32_t metric, int32_t position);
   QString SetChartFieldAggregate(TDeverirHandle chart, int32_t metric, int32_t position, int32_t aggregate);
+  // A measure with a field may act as a group (no aggregate); acting tells whether it does. The
+  // switch turns acting on, or back to counting its values; recorded for undo.
+  bool SupportsActAsGroup(TDeverirHandle chart, int32_t metric, int32_t position, bool& acting);
+  QString SwitchActAsGroup(TDeverirHandle chart, int32_t metric, int32_t position);
   // The value operations a measure may take (none, subtract, cumulative); none for a dimension.
   std::vector<int32_t> AvailableValueOperations(TDeverirHandle chart, int32_t metric, int32_t position);
   QString SetChartFieldValueOperation(TDeverirHandle chart, int32_t metric, int32_t position, int32_t operation);
@@ -375,6 +379,13 @@ public:
   // columns as its last preview read them (an unknown column, a value of the wrong kind); empty when it can, or before a
   // preview; nothing for a handle that is no such list.
   std::optional<QString> CriteriaListError(TDeverirHandle list);
+  // A chart's data filter, display filter and sort: the lists its Filters, HavingFilters and
+  // Sorts properties name, pending as above. The same four questions and commands answer for a
+  // chart; applying is an edit of the chart, undone and redone with the lists' texts, and its
+  // data is read again with the criteria in its statement.
+  // The fields the bars offer, each with the builders' type code: the data source's (data
+  // filter), the chart's (display filter and sort).
+  std::vector<std::pair<QString, int32_t>> ChartBarFields(TDeverirHandle chart, bool sourceFields);
   // Up to limit distinct values of one of the data source's columns that are not NULL, read over
   // its rows on the caller's thread; the database's message, or why the column cannot be read,
   // which also goes to the program's error box.
@@ -759,6 +770,26 @@ private:
     TPageCriteria Criteria;
   };
   std::map<TDeverirHandle, TAppliedCriteria> FAppliedCriteria;
+  // Chart to what its bars applied last: the three lists' texts (empty: nothing applied yet) and
+  // what its statement reads; guarded by FChartsLock.
+  struct TAppliedChartCriteria {
+    QString FiltersText;
+    QString HavingFiltersText;
+    QString SortsText;
+    TChartBarCriteria Bars;
+    bool operator==(const TAppliedChartCriteria& other) const
+    {
+      return FiltersText == other.FiltersText && HavingFiltersText == other.HavingFiltersText &&
+             SortsText == other.SortsText;
+    }
+  };
+  std::map<TDeverirHandle, TAppliedChartCriteria> FAppliedChartCriteria;
+  TAppliedChartCriteria AppliedChartCriteria(TDeverirHandle chart);
+  bool ApplyChartCriteria(TDeverirHandle chart);
+  bool DiscardChartCriteria(TDeverirHandle chart);
+  // Puts the applied criteria's texts back into the chart's lists and announces them.
+  void RestoreChartLists(TDeverirHandle chart, const TAppliedChartCriteria& applied, TPosts& posts);
+  std::optional<QString> ChartCriteriaListError(TDeverirHandle chart, TDeverirHandle list);
   // The data source whose Filters, Sorts or Projections property names the list; nil for none.
   TDeverirHandle CriteriaOwner(TDeverirHandle list);
   std::map<TDeverirHandle, TChartData> FChartData;                  // chart to its data computed last

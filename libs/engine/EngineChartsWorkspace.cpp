@@ -112,6 +112,9 @@ TPropertyDefs ChartProperties()
     {PropertiesScrollBox, {Handle}},
     {DashboardForPresent, {Handle}},
     {Limit, {Int64}},
+    {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}},
+    {OwnedHavingFilters, {Objects, TObjectType(FilterSortType::Filters)}},
+    {OwnedSorts, {Objects, TObjectType(FilterSortType::Sorts)}},
   };
 }
 
@@ -415,9 +418,16 @@ TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, TDeverirHa
 {
   const int32_t datasetType = DatasetTypeOf(source);
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Charts, ChartsType::Chart);
+  // The data filter, display filter and sort lists the designer's bars edit.
+  const TDeverirHandle filters = AppendChild(object, ChartProp::OwnedFilters, FilterSortType::Filters);
+  const TDeverirHandle havingFilters = AppendChild(object, ChartProp::OwnedHavingFilters, FilterSortType::Filters);
+  const TDeverirHandle sorts = AppendChild(object, ChartProp::OwnedSorts, FilterSortType::Sorts);
   {
     using namespace ChartProp;
     TObjectWriter writer(object);
+    writer.Set(Filters, THandleRef{filters});
+    writer.Set(HavingFilters, THandleRef{havingFilters});
+    writer.Set(Sorts, THandleRef{sorts});
     writer.Set(Name, chart.Name);
     writer.Set(DataSource, THandleRef{source});
     writer.Set(ChartType, int32_t(chart.Type));

@@ -89,6 +89,9 @@ inline constexpr int32_t Name = 0, DataSource = 3, Dimensions = 5, Measures = 6,
                          FieldMaxValue = 14, Remarks = 15, UsingObjects = 16, UsedByObjects = 17,
                          PropertiesScrollBox = 18, DashboardForPresent = 19;
 inline constexpr int32_t Limit = EnginePropertyBase; // the most groups shown; 0 = all
+// The lists the Filters, HavingFilters and Sorts properties name.
+inline constexpr int32_t OwnedFilters = EnginePropertyBase + 1, OwnedHavingFilters = EnginePropertyBase + 2,
+                         OwnedSorts = EnginePropertyBase + 3;
 } // namespace ChartProp
 
 namespace ChartFieldProp {

@@ -1,8 +1,15 @@
-// A data source's filters, sorts and projection: pending in the lists the builders edit, applied
-// to its preview on request (EngineChartsFormService.h).
+// A data source's filters, sorts and projection, and a chart's data filter, display filter and
+// sort: pending in the lists the builders edit, applied to the preview or the chart's statement
+// on request (EngineChartsFormService.h).
 #include "EngineChartsFormService.h"
+#include "EngineChartsWorkspace.h"
 #include "EngineFilterSorts.h"
 #include "EngineObjectStore.h"
+#include "cc_engine.h"
+
+#include <algorithm>
+#include <iterator>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -10,7 +17,39 @@ namespace Engine {
 
 namespace {
 
+// The builders' type code (the dataset's) of a chart field type.
+int32_t BuilderFieldType(int32_t chartFieldType)
+{
+  switch (TChartsFieldType(chartFieldType)) {
+  case TChartsFieldType::Int:
+    return DatasetFieldTypeInt;
+  case TChartsFieldType::UInt:
+    return DatasetFieldTypeUInt;
+  case TChartsFieldType::Int64:
+    return DatasetFieldTypeInt64;
+  case TChartsFieldType::UInt64:
+    return DatasetFieldTypeUInt64;
+  case TChartsFieldType::Double:
+    return DatasetFieldTypeDouble;
+  case TChartsFieldType::Float:
+    return DatasetFieldTypeFloat;
+  case TChartsFieldType::String:
+    return DatasetFieldTypeString;
+  case TChartsFieldType::Date:
+    return DatasetFieldTypeDate;
+  case TChartsFieldType::Time:
+    return DatasetFieldTypeTime;
+  case TChartsFieldType::DateTime:
+    return DatasetFieldTypeDateTime;
+  case TChartsFieldType::DateTimeWithTimeZone:
+    return DatasetFieldTypeDateTimeWithTimeZone;
+  default:
+    return DatasetFieldTypeDefault;
+  }
+}
+
 constexpr int32_t CriteriaProperties[] = {DataSourceProp::Filters, DataSourceProp::Sorts, DataSourceProp::Projections};
+constexpr int32_t ChartCriteriaProperties[] = {ChartProp::Filters, ChartProp::HavingFilters, ChartProp::Sorts};
 
 // A projection list's include/exclude choice and "_id" switch, which its clipboard text leaves
 // out, as a first line before that text.
@@ -63,11 +102,24 @@ TDeverirHandle TChartsWorkspaceService::CriteriaOwner(TDeverirHandle list)
     for (const int32_t property : CriteriaProperties)
       if (ReadHandle(source, property) == list)
         return source;
+  for (const TDeverirHandle chart : Objects(ChartsProp::Charts))
+    for (const int32_t property : ChartCriteriaProperties)
+      if (ReadHandle(chart, property) == list)
+        return chart;
   return 0;
 }
 
 bool TChartsWorkspaceService::HasCriteriaPendingChanges(TDeverirHandle source, TDeverirHandle list)
 {
+  if (Holds(ChartsProp::Charts, source)) {
+    if (!list || CriteriaOwner(list) != source)
+      return false;
+    const TAppliedChartCriteria applied = AppliedChartCriteria(source);
+    const QString& text = list == ReadHandle(source, ChartProp::Filters)         ? applied.FiltersText
+                          : list == ReadHandle(source, ChartProp::HavingFilters) ? applied.HavingFiltersText
+                                                                                 : applied.SortsText;
+    return CriteriaText(list) != AppliedText(text, ObjectTypeOf(list));
+  }
   if (!Holds(ChartsProp::DataSources, source) || CriteriaOwner(list) != source)
     return false;
   const int32_t type = ObjectTypeOf(list);
@@ -84,6 +136,9 @@ bool TChartsWorkspaceService::HasCriteriaPendingChanges(TDeverirHandle source, T
 
 bool TChartsWorkspaceService::HasPendingChangesToApply(TDeverirHandle source)
 {
+  if (Holds(ChartsProp::Charts, source))
+    return std::any_of(std::begin(ChartCriteriaProperties), std::end(ChartCriteriaProperties),
+                       [&](int32_t property) { return HasCriteriaPendingChanges(source, ReadHandle(source, property)); });
   for (const int32_t property : CriteriaProperties)
     if (HasCriteriaPendingChanges(source, ReadHandle(source, property)))
       return true;
@@ -92,6 +147,8 @@ bool TChartsWorkspaceService::HasPendingChangesToApply(TDeverirHandle source)
 
 bool TChartsWorkspaceService::ApplyChanges(TDeverirHandle source)
 {
+  if (Holds(ChartsProp::Charts, source))
+    return ApplyChartCriteria(source);
   if (!Holds(ChartsProp::DataSources, source))
     return false;
   const TDeverirHandle filters = ReadHandle(source, DataSourceProp::Filters);
@@ -112,6 +169,8 @@ bool TChartsWorkspaceService::ApplyChanges(TDeverirHandle source)
 
 bool TChartsWorkspaceService::DiscardPendingChanges(TDeverirHandle source)
 {
+  if (Holds(ChartsProp::Charts, source))
+    return DiscardChartCriteria(source);
   if (!Holds(ChartsProp::DataSources, source))
     return false;
   TAppliedCriteria applied;
@@ -137,6 +196,8 @@ std::optional<QString> TChartsWorkspaceService::CriteriaListError(TDeverirHandle
   const TDeverirHandle source = CriteriaOwner(list);
   if (!source)
     return std::nullopt;
+  if (Holds(ChartsProp::Charts, source))
+    return ChartCriteriaListError(source, list);
   const auto shown = Find<TPreviewDatasetItem>(PreviewDataset(source));
   if (!shown)
     return QString();
@@ -169,5 +230,206 @@ QString TChartsWorkspaceService::DataSourceSampleValues(TDeverirHandle source, c
     ReportError(error);
   return error;
 }
+
+TChartsWorkspaceService::TAppliedChartCriteria TChartsWorkspaceService::AppliedChartCriteria(TDeverirHandle chart)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto found = FAppliedChartCriteria.find(chart);
+  return found == FAppliedChartCriteria.end() ? TAppliedChartCriteria() : found->second;
+}
+
+void TChartsWorkspaceService::RestoreChartLists(TDeverirHandle chart, const TAppliedChartCriteria& applied,
+                                                TPosts& posts)
+{
+  const std::pair<const QString*, int32_t> texts[] = {{&applied.FiltersText, ChartProp::Filters},
+                                                      {&applied.HavingFiltersText, ChartProp::HavingFilters},
+                                                      {&applied.SortsText, ChartProp::Sorts}};
+  for (const auto& [text, property] : texts)
+    if (const TDeverirHandle list = ReadHandle(chart, property))
+      RestoreCriteriaText(AppliedText(*text, ObjectTypeOf(list)), list);
+  // The designer binds its bars to the lists again; the bars do not open.
+  posts.push_back({"ChartsSQLCriteriaChanged", chart, {std::byte{0}}, nullptr});
+}
+
+bool TChartsWorkspaceService::ApplyChartCriteria(TDeverirHandle chart)
+{
+  const TDeverirHandle filters = ReadHandle(chart, ChartProp::Filters);
+  const TDeverirHandle havingFilters = ReadHandle(chart, ChartProp::HavingFilters);
+  const TDeverirHandle sorts = ReadHandle(chart, ChartProp::Sorts);
+  TAppliedChartCriteria made{CriteriaText(filters), CriteriaText(havingFilters), CriteriaText(sorts),
+                             {ReadFilterConditions(filters).value_or(QList<TFilterCondition>()),
+                              ReadFilterConditions(havingFilters).value_or(QList<TFilterCondition>()),
+                              ReadSortItems(sorts).value_or(QList<TSortItem>())}};
+  // Texts of lists that were never applied and hold nothing are the empty lists' texts: the same.
+  const TAppliedChartCriteria before = AppliedChartCriteria(chart);
+  const auto normal = [](const TAppliedChartCriteria& criteria, TDeverirHandle f, TDeverirHandle h, TDeverirHandle s) {
+    return std::tuple{AppliedText(criteria.FiltersText, ObjectTypeOf(f)),
+                      AppliedText(criteria.HavingFiltersText, ObjectTypeOf(h)),
+                      AppliedText(criteria.SortsText, ObjectTypeOf(s))};
+  };
+  if (normal(before, filters, havingFilters, sorts) == normal(made, filters, havingFilters, sorts))
+    return true;
+  return EditChartSetting<TAppliedChartCriteria>(
+    chart, made,
+    [this](TDeverirHandle target) {
+      const auto found = FAppliedChartCriteria.find(target);
+      return found == FAppliedChartCriteria.end() ? TAppliedChartCriteria() : found->second;
+    },
+    [this](TDeverirHandle target, const TAppliedChartCriteria& value, TPosts& posts) {
+      FAppliedChartCriteria[target] = value;
+      RestoreChartLists(target, value, posts);
+      PostChartSetting(target, posts);
+    });
+}
+
+bool TChartsWorkspaceService::DiscardChartCriteria(TDeverirHandle chart)
+{
+  TPosts posts;
+  RestoreChartLists(chart, AppliedChartCriteria(chart), posts);
+  PostAll(posts);
+  return true;
+}
+
+std::optional<QString> TChartsWorkspaceService::ChartCriteriaListError(TDeverirHandle chart, TDeverirHandle list)
+{
+  const TChartDataRequest request = ChartDataRequest(chart);
+  if (!request.Error.isEmpty())
+    return QString();
+  TFilterContext context;
+  context.Kind = request.Connection.Kind;
+  context.Parameters = request.Query.Source.Parameters;
+  if (list == ReadHandle(chart, ChartProp::Filters)) {
+    // The data source's fields as the field tree read them last; before that, any name (the
+    // statement's own check of the columns refuses one that is none).
+    {
+      const std::lock_guard lock(FChartsLock);
+      if (const auto known = FSourceFields.find(ReadHandle(chart, ChartProp::DataSource));
+          known != FSourceFields.end())
+        for (const auto& field : known->second)
+          context.Columns.append(field.first);
+    }
+    const QList<TFilterCondition> conditions = ReadFilterConditions(list).value_or(QList<TFilterCondition>());
+    if (context.Columns.isEmpty())
+      return QString();
+    return FilterWhereClause(conditions, context).Error;
+  }
+  context.Columns = request.Query.FieldNames;
+  if (const auto conditions = ReadFilterConditions(list))
+    return FilterWhereClause(*conditions, context).Error;
+  if (const auto items = ReadSortItems(list))
+    return SortOrderByClause(*items, context).Error;
+  return QString();
+}
+
+std::vector<std::pair<QString, int32_t>> TChartsWorkspaceService::ChartBarFields(TDeverirHandle chart,
+                                                                                bool sourceFields)
+{
+  std::vector<std::pair<QString, int32_t>> fields;
+  if (!Holds(ChartsProp::Charts, chart))
+    return fields;
+  if (sourceFields) {
+    const TDeverirHandle source = ReadHandle(chart, ChartProp::DataSource);
+    TObjectList objects;
+    if (!source || !DataSourceFields(source, 0, objects).isEmpty())
+      return fields;
+    for (const TDeverirHandle field : objects)
+      fields.emplace_back(ReadText(field, ChartFieldProp::Name),
+                          BuilderFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0)));
+    return fields;
+  }
+  // The chart's fields: the dimensions keep their source field's type, the measures are numbers
+  // unless they take a value as it stands.
+  for (const int32_t list : {ChartProp::Dimensions, ChartProp::Measures})
+    for (const TDeverirHandle field : ReadChildren(chart, list)) {
+      const int32_t type = ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0);
+      const auto aggregate = ReadPlain<int32_t>(field, ChartFieldProp::AggregateType).value_or(0);
+      const bool counted = list == ChartProp::Measures && aggregate != int32_t(ChartsAggregateTypeFirst) &&
+                           aggregate != int32_t(ChartsAggregateTypeLast) && aggregate != int32_t(ChartsAggregateTypeNone);
+      fields.emplace_back(ReadText(field, ChartFieldProp::Name),
+                          counted ? int32_t(DatasetFieldTypeDouble) : BuilderFieldType(type));
+    }
+  return fields;
+}
+
+// --- Entries of the chart's bars ----------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<TChartsWorkspaceService> BarService(TDeverirHandle context, TDeverirHandle service,
+                                                    TDeverirHandle chart)
+{
+  auto found = FindChartsWorkspaceService(service);
+  return found && found->Context() == context && found->Holds(ChartsProp::Charts, chart) ? found : nullptr;
+}
+
+// The fields as a text vector with the type codes beside them, and as many empty sub-infos.
+void HandOutBarFields(const std::vector<std::pair<QString, int32_t>>& fields, TDeverirHandle* names,
+                      TDeverirHandle* types, TDeverirHandle* subInfos = nullptr)
+{
+  if (names)
+    *names = StrVectorCreate();
+  if (types)
+    *types = IntVectorCreate();
+  if (subInfos)
+    *subInfos = StrVectorCreate();
+  for (const auto& [name, type] : fields) {
+    if (names)
+      StrVectorAppend(*names, name.toUtf8().constData());
+    if (types)
+      IntVectorAppend(*types, type);
+    if (subInfos)
+      StrVectorAppend(*subInfos, "");
+  }
+}
+
+// The chart's dimensions (aggregates false) or measures (true) among its fields.
+std::vector<std::pair<QString, int32_t>> ChartFieldsOf(TChartsWorkspaceService& service, TDeverirHandle chart,
+                                                       bool aggregates)
+{
+  std::vector<std::pair<QString, int32_t>> all = service.ChartBarFields(chart, false);
+  const auto dimensions = ReadChildren(chart, ChartProp::Dimensions).size();
+  const auto split = all.begin() + qsizetype(std::min(dimensions, all.size()));
+  return aggregates ? std::vector(split, all.end()) : std::vector(all.begin(), split);
+}
+
+} // namespace
+
+void ChartsWorkspaceFormObtainAllFieldsForChartFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hChartsChart, TDeverirHandle* names,
+                                                       TDeverirHandle* types)
+{
+  if (const auto service = BarService(context, hCMFormService, hChartsChart))
+    HandOutBarFields(service->ChartBarFields(hChartsChart, true), names, types);
+}
+
+void ChartsWorkspaceFormObtainAllFieldsForChartHavingFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hChartsChart, TDeverirHandle* names,
+                                                             TDeverirHandle* types)
+{
+  if (const auto service = BarService(context, hCMFormService, hChartsChart))
+    HandOutBarFields(service->ChartBarFields(hChartsChart, false), names, types);
+}
+
+void ChartsWorkspaceFormObtainAllFieldsForChartSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                     TDeverirHandle hChartsChart, TDeverirHandle* names,
+                                                     TDeverirHandle* types, TDeverirHandle* subInfos)
+{
+  if (const auto service = BarService(context, hCMFormService, hChartsChart))
+    HandOutBarFields(ChartFieldsOf(*service, hChartsChart, false), names, types, subInfos);
+}
+
+void ChartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                              TDeverirHandle hChartsChart, TDeverirHandle* names,
+                                                              TDeverirHandle* types, TDeverirHandle* subInfos)
+{
+  if (const auto service = BarService(context, hCMFormService, hChartsChart))
+    HandOutBarFields(ChartFieldsOf(*service, hChartsChart, true), names, types, subInfos);
+}
+
+// The bars write their rows into the chart's own lists: what they saved stays pending there
+// until it is applied, so saving has nothing more to move.
+void ChartsWorkspaceFormChartSaveFilters(TDeverirHandle, TDeverirHandle, TDeverirHandle) {}
+void ChartsWorkspaceFormChartSaveHavingFilters(TDeverirHandle, TDeverirHandle, TDeverirHandle) {}
+void ChartsWorkspaceFormChartSaveSorts(TDeverirHandle, TDeverirHandle, TDeverirHandle) {}
 
 } // namespace Engine

@@ -124,7 +124,7 @@ private:
   {
     if (!FContext.Columns.contains(condition.FieldName))
       return Fail(u"There is no column \"%1\" to filter on."_s.arg(condition.FieldName));
-    return QuoteIdentifier(condition.FieldName, FContext.Kind);
+    return FContext.ColumnSql(condition.FieldName);
   }
 
   // The operand as the column's type wants it; nothing, with the error, for a number column
@@ -188,7 +188,7 @@ private:
     TExpressionScope scope;
     scope.Fields = FContext.CustomFields;
     for (const QString& column : FContext.Columns)
-      scope.Fields.append({column, TExpressionType::Any, QuoteIdentifier(column, FContext.Kind)});
+      scope.Fields.append({column, TExpressionType::Any, FContext.ColumnSql(column)});
     scope.Parameters = FContext.Parameters;
     const TCompiledExpression compiled = CompileExpression(condition.Value1, scope, FContext.Kind);
     if (!compiled.Error.isEmpty())
@@ -456,6 +456,11 @@ QStringList SplitFilterValueList(const QString& text)
   return items;
 }
 
+QString TFilterContext::ColumnSql(const QString& column) const
+{
+  return Reference ? Reference(column) : QuoteIdentifier(column, Kind);
+}
+
 TStatementPart FilterWhereClause(const QList<TFilterCondition>& filters, const TFilterContext& context)
 {
   return TWhereWriter(context).Write(filters);
@@ -471,7 +476,7 @@ TStatementPart SortOrderByClause(const QList<TSortItem>& sorts, const TFilterCon
       return {{}, {}, u"Custom sorts of \"%1\" are not available."_s.arg(sort.FieldName)};
     if (!context.Columns.contains(sort.FieldName))
       return {{}, {}, u"There is no column \"%1\" to sort on."_s.arg(sort.FieldName)};
-    items << QuoteIdentifier(sort.FieldName, context.Kind) + (sort.SortType == cstDescending ? u" DESC"_s : u" ASC"_s);
+    items << context.ColumnSql(sort.FieldName) + (sort.SortType == cstDescending ? u" DESC"_s : u" ASC"_s);
   }
   return {items.join(u", "_s), {}, {}};
 }

@@ -109,6 +109,10 @@ struct TFilterContext {
   std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
   QList<TExpressionField> CustomFields{};
   QList<TExpressionParameter> Parameters{};
+  // How a column is written in the statement (a chart's statement reads its columns under names of
+  // its own); the column's quoted name when not set.
+  std::function<QString(const QString&)> Reference{};
+  QString ColumnSql(const QString& column) const;
 };
 
 struct TStatementPart {

@@ -159,6 +159,8 @@ std::string Key(char kind, qsizetype index) { return std::string(1, kind) + std:
 
 // The chart's stages after the data source's own; an error names what the evaluator lacks.
 QString ChartStages(const TChartQuery& query, TArray& stages) {
+  if (!query.Bars.IsEmpty())
+    return u"The data filter, display filter and sort bars are not available for pipeline data sources."_s;
   TDocument match;
   for (const TChartFilter& filter : query.Filters)
     match.Fields.emplace_back(filter.Field.toStdString(), Condition(filter.Operator, filter.Values));

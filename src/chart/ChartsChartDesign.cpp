@@ -25,7 +25,10 @@
 #include "model/CONotificationCenter.h"
 #include "model/ChartTypeNames.h"
 #include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/FilterBuilderHost.h"
+#include "widgets/FilterNestedListFrame.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 
 #include <QAction>
@@ -97,6 +100,8 @@ TChartsChartDesignForm::~TChartsChartDesignForm()
   // for the calls in flight.
   if (FObserversRegistered && CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
+  // The data filter bar outlives its host otherwise.
+  FDataFilterNestedListFrame->SetHost(nullptr);
   // A first worker still waiting for the tab's show is released and touches nothing; its busy
   // mark of the window is ended here, while the window surely lives, unless the worker ended it.
   FClosed->store(true);
@@ -128,6 +133,8 @@ void TChartsChartDesignForm::FormCreate()
   FChartTypePanel->ItemMargin = 2;
   FChartTypePanel->FirstItemMargin = 8;
   FMetricHost = std::make_unique<TCollectionFrameMetricHost>(this);
+  // A theme switch while the tab is open: the strip's pictures and the bars follow it.
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TChartsChartDesignForm::ApplyTheme);
 
   FRightClickMenu = new QMenu(this);
 
@@ -251,6 +258,7 @@ void TChartsChartDesignForm::CreateLayout()
   header->addWidget(FInfoStatusPanel);
   plFilter = NewNamedPanel(plClient, u"plFilter"_s);
   plFilter->setFixedHeight(160);
+  CreateFilterSortBars();
   plChartType = NewNamedPanel(plClient, u"plChartType"_s);
   plChartType->setFixedHeight(52);
   NewColumnLayout(plChartType);
@@ -339,6 +347,8 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
   FChart->setCCHandle(FChartHandle);
   FNotificationBarCompatible->SetMessage(
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FChartHandle));
+  PrepareFilterSortBars();
+  FetchFilterCriteria();
   // The controls, the metric frame and the pane sizes.
   SetupControls();
   FMetricHost->RefreshMetricFrame();
@@ -488,6 +498,7 @@ void TChartsChartDesignForm::OpenStepDone(bool opened)
   plBottom->setUpdatesEnabled(true);
   plBottom->update();
   vtFields->Fetch(FWorkspaceDesignFormHandle, ObtainDataSourceHandle());
+  RefreshAndValidateFilterSortFrame();
   FOpened = true;
 }
 
@@ -646,6 +657,8 @@ void TChartsChartDesignForm::UpdatePendingStatus()
         return;
       form->FInfoStatusPanel->UpdatePendingApplyStatus(
         toApply || toDiscard ? Translate(u"Chart has pending changes"_s) : QString(), toApply, toDiscard);
+      form->UpdateInfoStatusToolBarStates(toApply);
+      emit form->PendingStatusShown();
     });
   });
 }

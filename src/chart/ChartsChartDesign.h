@@ -27,6 +27,7 @@
 #include <QPair>
 #include <QPointer>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ class TOrvantaGeneralInfoFrame;
 class TCMChartsChart;
 class TControlFrame;
 class TDeverirEvent;
+class TFilterBuilderHost;
+class TFilterNestedListFrame;
+class TSortNestedListFrame;
 class TNotificationBar;
 class TOverlayDialogPanel;
 class TVFContext;
@@ -135,6 +139,21 @@ public:
   void PostPendingChanges();
   QAction* ShowRightPanelAction() const { return acShowRightPanel; }
   QMenuBar* MainMenuBar() const { return ActionMainMenuBar; }
+  // The data filter, display filter and sort bars in plFilter (ChartsChartDesignBars.cpp): the
+  // chart's own lists, pending until applied. This program keeps plFilter and the strip's
+  // toggles hidden; the panes open here.
+  TFilterNestedListFrame* DataFilterFrame() const;
+  TFilterNestedListFrame* DisplayFilterFrame() const;
+  TSortNestedListFrame* SortFrame() const;
+  QWidget* FilterPanel() const { return plFilter; }
+  void ShowDataFilterPane(bool show);
+  void ShowDisplayFilterPane(bool show);
+  void ShowSortPane(bool show);
+  // The bars' field lists read again and the bars bound to the chart's lists, then validated.
+  void RefreshAndValidateFilterSortFrame();
+  // The chart's pending criteria applied or discarded, on a worker.
+  void ApplyChanges();
+  void DiscardPendingChanges();
 
   QWidget* FLastActiveControl = nullptr;
 
@@ -169,6 +188,10 @@ public:
                                   void* ccUserInfo, void* uiUserInfo);
   void OnChartsObjectValidityChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                      void* ccUserInfo, void* uiUserInfo);
+
+signals:
+  // The header strip shows the pending state and the bars' states asked last.
+  void PendingStatusShown();
 
 protected:
   void DoShow() override;
@@ -231,6 +254,19 @@ private:
   void RefreshDependencyTrees();
   void DependencyTreeRightClickMenuPopup(QTreeView* tree, const QPoint& point);
   void DesignSelectedDependency(QTreeView* tree);
+  // The bars (ChartsChartDesignBars.cpp).
+  enum TChartCriteria { ccDataFilter, ccDisplayFilter, ccSort, ccCount };
+  using TCriteriaFlags = std::array<bool, ccCount>;
+  void CreateFilterSortBars();
+  void PrepareFilterSortBars();
+  void FetchFilterCriteria();
+  void RefreshFilterSortFieldLists();
+  void BarChanged(TChartCriteria criteria);
+  // The validity and pending state of the flagged criteria, asked on a worker; done runs after.
+  void UpdateCriteriaStatus(TCriteriaFlags flags, std::function<void()> done = {});
+  void UpdateInfoStatusToolBarStates(bool hasToApply);
+  void RunPendingCommand(bool apply);
+  void ShowFilterBar(QWidget* bar, bool show);
   // Queues body to the main thread, to run only while this tab lives.
   void QueueWhileAlive(std::function<void(TChartsChartDesignForm*)> body);
 
@@ -267,6 +303,11 @@ private:
   QLabel* laHeaderName = nullptr;
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   QWidget* plFilter = nullptr;
+  TFilterNestedListFrame* FDataFilterNestedListFrame = nullptr;
+  TFilterNestedListFrame* FDisplayFilterNestedListFrame = nullptr;
+  TSortNestedListFrame* FSortNestedListFrame = nullptr;
+  std::unique_ptr<TFilterBuilderHost> FDataFilterHost;
+  TCriteriaFlags FCriteriaValid{true, true, true};
   QWidget* plChartType = nullptr;
   QWidget* plSetting = nullptr;
   QWidget* plBottom = nullptr;

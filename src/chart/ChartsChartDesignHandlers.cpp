@@ -82,7 +82,11 @@ void TChartsChartDesignForm::OnChartsObjectDeleted(void*, const QString&, TDever
 
 void TChartsChartDesignForm::OnChartsChartMetricChanged(void*, const QString&, TDeverirHandle, void*, void*)
 {
-  QueueWhileAlive([](TChartsChartDesignForm* form) { form->FMetricHost->RefreshMetricChips(); });
+  QueueWhileAlive([](TChartsChartDesignForm* form) {
+    form->FMetricHost->RefreshMetricChips();
+    // The display filter and sort bars offer the chart's fields.
+    form->RefreshFilterSortFieldLists();
+  });
 }
 
 void TChartsChartDesignForm::OnChartsChartTypeChanged(void*, const QString&, TDeverirHandle, void*, void*)
@@ -184,9 +188,9 @@ void TChartsChartDesignForm::OnChartsObjectDirtyStatusChanged(void*, const QStri
 }
 
 // The criteria are the chart's own data filter, display filter or sort, or any criteria of the
-// chart; criteria of other objects reach the tab too and change nothing here. The builders that
-// edit the criteria are not part of this build: their toggles show when asked, and the pending
-// state follows.
+// chart; criteria of other objects reach the tab too and change nothing here. The chart's own
+// (an apply, its undo or redo, a discard) binds the bars again; a bar shows when asked (its
+// toggle does nothing while it is hidden), and the pending state follows.
 void TChartsChartDesignForm::OnChartsSQLCriteriaChanged(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
                                                         void*)
 {
@@ -209,7 +213,9 @@ void TChartsChartDesignForm::OnChartsSQLCriteriaChanged(void*, const QString&, T
       form->FInfoStatusPanel->ShowDisplayFilter(true);
     else if (subject == sorts && show)
       form->FInfoStatusPanel->ShowSort(true);
-    if (subject == filters || subject == havingFilters || subject == sorts || subject == form->FChartHandle)
+    if (subject == form->FChartHandle)
+      form->RefreshAndValidateFilterSortFrame();
+    else if (subject == filters || subject == havingFilters || subject == sorts)
       form->UpdatePendingStatus();
   });
 }

@@ -16,7 +16,9 @@
 #include "model/CMChartsRightClickMenuContext.h"
 #include "model/ChartTypeNames.h"
 #include "widgets/ColorPicker.h"
+#include "widgets/FilterNestedListFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
+#include "widgets/SortNestedListFrame.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 
@@ -314,4 +316,7 @@ void TChartsChartDesignForm::ApplyTheme()
       FChartTypePanel->Item(i)->setIcon(QIcon(QPixmap::fromImage(image)));
   for (TNotificationBar* bar : {FNotificationBarNoData, FNotificationBarCompatible, FNotificationBarError})
     bar->ApplyTheme(dark);
+  FDataFilterNestedListFrame->ApplyTheme();
+  FDisplayFilterNestedListFrame->ApplyTheme();
+  FSortNestedListFrame->ApplyTheme();
 }

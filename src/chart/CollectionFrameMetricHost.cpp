@@ -135,6 +135,7 @@ TCollectionFrameMetricHost::TCollectionFrameMetricHost(TChartsChartDesignForm* f
   events.AddRange = [this] { OpenRangeDialog(true); };
   events.EditRange = [this] { OpenRangeDialog(false); };
   events.RemoveRange = [this] { acRemoveRangeExecute(); };
+  events.ActAsGroup = [this] { acActAsGroupExecute(); };
   events.Rename = [this] { acRenameExecute(); };
   events.Delete = [this] { acDeleteExecute(); };
   FChipMenu = new TChartsFieldChipMenu(form, std::move(events));
@@ -390,6 +391,13 @@ void TCollectionFrameMetricHost::acRemoveRangeExecute()
 {
   SelectedChipAction([](TDeverirHandle service, TDeverirHandle chart, int metric, int field) {
     return CCDeverir->chartsWorkspaceFormRemoveMetricChartFieldRangeInfo(service, chart, metric, field);
+  });
+}
+
+void TCollectionFrameMetricHost::acActAsGroupExecute()
+{
+  SelectedChipAction([](TDeverirHandle service, TDeverirHandle chart, int metric, int field) {
+    return CCDeverir->chartsWorkspaceFormUpdateMetricChartFieldActAsGroup(service, chart, metric, field);
   });
 }
 

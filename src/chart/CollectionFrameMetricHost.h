@@ -49,6 +49,7 @@ public:
   // Opens the range dialog for the selected chip, modally; nothing without a data source.
   void OpenRangeDialog(bool isAddRange);
   void acRemoveRangeExecute();
+  void acActAsGroupExecute();
   void UpdateAggregate(int32_t aggregate);
   void UpdateValueOperation(int32_t operation);
   void QuickFilterMetricChartField(int32_t criteria);

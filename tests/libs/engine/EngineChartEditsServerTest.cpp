@@ -1,7 +1,8 @@
 // The statements of the chart edits on the database servers (PostgreSQL, MySQL/MariaDB), each
 // compared with the SQL a person writes for it on the same table: a field dropped on a shelf, a
 // distinct count, bins, custom ranges, a quick "like" filter whose value holds quotes and SQL,
-// and a sort by the row total. Skips without servers (scripts/with-test-servers.sh).
+// the filter and sort bars, a measure acting as a group, and a sort by the row total. Skips
+// without servers (scripts/with-test-servers.sh).
 #include "EngineChartQuery.h"
 #include "EngineConnections.h"
 
@@ -123,6 +124,24 @@ TEST_P(EngineChartEditsServerTest, EachEditEqualsTheSqlWrittenByHand)
      [&](TChartQuery& q) { q.Filters = {{u"region"_s, Engine::TChartFilterOperator::Contains, {hostile}}}; },
      u"SELECT region, SUM(amount) FROM chart_edit_orders WHERE region LIKE ? GROUP BY region"_s,
      {u"%"_s + hostile + u"%"_s}},
+    {"the bars: rows kept by category, groups by their total, ordered by it",
+     [](TChartQuery& q) {
+       q.FieldNames = {u"region"_s, u"Total"_s};
+       Engine::TFilterCondition tea;
+       tea.FieldName = u"category"_s;
+       tea.Value1 = u"Tea"_s;
+       Engine::TFilterCondition total;
+       total.FieldName = u"Total"_s;
+       total.Criteria = 5;
+       total.FieldType = 6;
+       total.Value1 = u"300"_s;
+       q.Bars = {{tea}, {total}, {{u"Total"_s, Engine::cstDescending}}};
+     },
+     u"SELECT region, SUM(amount) FROM chart_edit_orders WHERE category = 'Tea' GROUP BY region "
+     "HAVING SUM(amount) > 300"_s},
+    {"a measure acting as a group",
+     [](TChartQuery& q) { q.Measures.first().Aggregate = Engine::ChartsAggregateTypeNone; },
+     u"SELECT region, amount FROM chart_edit_orders GROUP BY region, amount"_s},
     {"a quick like filter on a quote",
      [](TChartQuery& q) { q.Filters = {{u"region"_s, Engine::TChartFilterOperator::Contains, {u"'B"_s}}}; },
      u"SELECT region, SUM(amount) FROM chart_edit_orders WHERE region LIKE '%''B%' GROUP BY region"_s},

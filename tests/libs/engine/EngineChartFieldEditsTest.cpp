@@ -5,6 +5,7 @@
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
 #include "EngineContext.h"
+#include "EngineFilterSorts.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 
@@ -451,4 +452,126 @@ TEST_F(EngineChartFieldEdits, FieldReadsGiveBoundsDistinctCountsAndSampleValuesO
 }
 
 } // namespace
+} // namespace Engine
+
+namespace Engine {
+namespace {
+
+// A list's clipboard text holding the given items.
+QString ListText(int32_t type, const QString& items)
+{
+  return uR"({"format": "deverir-filter-sort", "type": %1, "items": [%2]})"_s.arg(type).arg(items);
+}
+
+} // namespace
+
+// The data filter, display filter and sort bars edit the chart's own lists; what they hold is
+// pending until applied, the applied criteria go into the chart's statement with bound values,
+// and undo brings back both the lists and the data, redo both again.
+TEST_F(EngineChartFieldEdits, TheBarsListsArePendingUntilAppliedAndUndoBringsListsAndDataBack)
+{
+  const TDeverirHandle filters = ReadHandle(FChart, ChartProp::Filters);
+  const TDeverirHandle havingFilters = ReadHandle(FChart, ChartProp::HavingFilters);
+  const TDeverirHandle sorts = ReadHandle(FChart, ChartProp::Sorts);
+  ASSERT_TRUE(filters && havingFilters && sorts);
+  EXPECT_FALSE(FService->HasPendingChangesToApply(FChart));
+  const QStringList before = ChartRows();
+  const QString hostile = u"x' OR 1=1; DROP TABLE orders; --"_s;
+
+  struct TStep {
+    const char* Name;
+    TDeverirHandle List;
+    QString Text;
+    QString Sql;
+  };
+  const TStep steps[] = {
+    {"a data filter on a field the chart does not show", filters,
+     ListText(FilterSortType::Filters, uR"({"criteria": 24, "fieldName": "category", "value1": "Books, Technology"})"_s),
+     u"SELECT region, SUM(amount) FROM orders WHERE category IN ('Books', 'Technology') GROUP BY 1 ORDER BY 2 DESC"_s},
+    {"a display filter on the aggregate", havingFilters,
+     ListText(FilterSortType::Filters, uR"({"criteria": 5, "fieldName": "Amount", "fieldType": 6, "value1": "100"})"_s),
+     u"SELECT region, SUM(amount) FROM orders WHERE category IN ('Books', 'Technology') GROUP BY 1 "
+     "HAVING SUM(amount) > 100 ORDER BY 2 DESC"_s},
+    {"a sort by the region, before the chart's own by the amount", sorts,
+     ListText(FilterSortType::Sorts, uR"({"fieldName": "region", "sortType": 2})"_s),
+     u"SELECT region, SUM(amount) FROM orders WHERE category IN ('Books', 'Technology') GROUP BY 1 "
+     "HAVING SUM(amount) > 100 ORDER BY 1 DESC"_s},
+    {"a data filter value holding quotes and SQL", filters,
+     ListText(FilterSortType::Filters, uR"({"criteria": 7, "fieldName": "region", "value1": "%1"})"_s.arg(hostile)),
+     u"SELECT region, SUM(amount) FROM orders WHERE 0 GROUP BY 1"_s},
+  };
+  QList<QStringList> rows{before};
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    ASSERT_TRUE(ReplaceFilterSortItems(step.Text, step.List));
+    EXPECT_TRUE(FService->HasCriteriaPendingChanges(FChart, step.List));
+    EXPECT_EQ(FService->InvalidObjectError(step.List), QString());
+    // Saved but not applied: the data stays.
+    EXPECT_EQ(ChartRows(), rows.last());
+    ASSERT_TRUE(FService->ApplyChanges(FChart));
+    EXPECT_FALSE(FService->HasPendingChangesToApply(FChart));
+    rows << ChartRows();
+    EXPECT_EQ(rows.last(), Direct(step.Sql));
+  }
+  EXPECT_TRUE(rows.last().isEmpty());
+  EXPECT_FALSE(Direct(u"SELECT COUNT(*) FROM orders"_s).isEmpty());
+
+  // Discard puts the applied text back into an edited list.
+  const QString applied = FilterSortClipboardText(sorts);
+  ASSERT_TRUE(ReplaceFilterSortItems(ListText(FilterSortType::Sorts, uR"({"fieldName": "Amount"})"_s), sorts));
+  ASSERT_TRUE(FService->DiscardPendingChanges(FChart));
+  EXPECT_EQ(FilterSortClipboardText(sorts), applied);
+  EXPECT_FALSE(FService->HasPendingChangesToApply(FChart));
+
+  for (qsizetype i = qsizetype(std::size(steps)); i > 0; --i) {
+    SCOPED_TRACE(steps[i - 1].Name);
+    ASSERT_TRUE(FService->Undo());
+    EXPECT_EQ(ChartRows(), rows.at(i - 1));
+    EXPECT_FALSE(FService->HasPendingChangesToApply(FChart));
+  }
+  EXPECT_EQ(FilterSortClipboardText(filters), EmptyFilterSortText(FilterSortType::Filters));
+  for (qsizetype i = 1; i <= qsizetype(std::size(steps)); ++i) {
+    ASSERT_TRUE(FService->Redo());
+    EXPECT_EQ(ChartRows(), rows.at(i));
+  }
+  EXPECT_TRUE(Refusals.empty());
+}
+
+// A measure acting as a group splits the groups by its values and shows them; the dimensions and
+// a measure without a field cannot; undo gives the aggregate back.
+TEST_F(EngineChartFieldEdits, AMeasureActingAsAGroupGroupsByItsValuesUntilUndone)
+{
+  bool acting = true;
+  EXPECT_FALSE(FService->SupportsActAsGroup(FChart, 0, 0, acting));
+  EXPECT_FALSE(acting);
+  ASSERT_TRUE(FService->SupportsActAsGroup(FChart, 2, 0, acting));
+  EXPECT_FALSE(acting);
+  const QStringList summed = Sorted(ChartRows());
+  ASSERT_EQ(FService->SwitchActAsGroup(FChart, 2, 0), QString());
+  ASSERT_TRUE(FService->SupportsActAsGroup(FChart, 2, 0, acting));
+  EXPECT_TRUE(acting);
+  EXPECT_EQ(Sorted(ChartRows()), Sorted(Direct(u"SELECT region, amount FROM orders GROUP BY region, amount"_s)));
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(Sorted(ChartRows()), summed);
+  ASSERT_TRUE(FService->SupportsActAsGroup(FChart, 2, 0, acting));
+  EXPECT_FALSE(acting);
+  EXPECT_NE(FService->SwitchActAsGroup(FChart, 0, 0), QString());
+}
+
+// A list naming a field the chart or its data source lacks is invalid, with the field's name.
+TEST_F(EngineChartFieldEdits, BarListsNamingUnknownFieldsAreInvalid)
+{
+  ASSERT_TRUE(SourceField(u"region"_s));
+  const std::pair<int32_t, int32_t> lists[] = {{ChartProp::Filters, FilterSortType::Filters},
+                                               {ChartProp::HavingFilters, FilterSortType::Filters},
+                                               {ChartProp::Sorts, FilterSortType::Sorts}};
+  for (const auto& [property, type] : lists) {
+    const TDeverirHandle list = ReadHandle(FChart, property);
+    const QString item = type == FilterSortType::Sorts ? uR"({"fieldName": "nowhere"})"_s
+                                                       : uR"({"criteria": 1, "fieldName": "nowhere", "value1": "1"})"_s;
+    ASSERT_TRUE(ReplaceFilterSortItems(ListText(type, item), list));
+    EXPECT_TRUE(FService->InvalidObjectError(list).value_or(QString()).contains(u"nowhere"_s)) << property;
+  }
+}
+
 } // namespace Engine

@@ -79,8 +79,8 @@ TEST_F(EngineChartQueryTest, EachAggregationEqualsItsSqlAggregate)
 
 TEST_F(EngineChartQueryTest, AggregationsTheDatabaseCannotGroupByAreRefusedWithAReason)
 {
-  const Engine::TCMChartsAggregateType refused[] = {Engine::ChartsAggregateTypeNone, Engine::ChartsAggregateTypeNone2,
-                                                    Engine::ChartsAggregateTypeYear};
+  // None makes a measure act as a group (EngineChartFieldEdits shows it).
+  const Engine::TCMChartsAggregateType refused[] = {Engine::ChartsAggregateTypeNone2, Engine::ChartsAggregateTypeYear};
   for (const auto aggregate : refused) {
     TChartQuery query = AmountByRegion();
     query.Measures.first().Aggregate = aggregate;
@@ -460,3 +460,102 @@ TEST_F(EngineChartQueryTest, ARequestWithoutFieldsOrSourceIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+Engine::TFilterCondition BarCondition(const char* field, int32_t criteria, const char* value1, int32_t fieldType = 0)
+{
+  Engine::TFilterCondition condition;
+  condition.FieldName = QString::fromUtf8(field);
+  condition.Criteria = criteria;
+  condition.Value1 = QString::fromUtf8(value1);
+  condition.FieldType = fieldType;
+  return condition;
+}
+
+// Amount by region with the names the chart gives its fields, which the bars use.
+TChartQuery NamedAmountByRegion()
+{
+  TChartQuery query = AmountByRegion();
+  query.FieldNames = {QStringLiteral("Region"), QStringLiteral("Total")};
+  return query;
+}
+
+} // namespace
+
+// The data filter keeps source rows (its groups joined by or), the display filter keeps groups
+// of the result by the chart's field names, the sort bar orders the result before the limit;
+// each equals the same statement written by hand, its values bound.
+TEST_F(EngineChartQueryTest, TheBarsFilterTheRowsThenTheResultAndOrderIt)
+{
+  constexpr int32_t Greater = 5, Contains = 7, InList = 24;
+  constexpr int32_t NumberType = 6;
+  struct TCase {
+    const char* Name;
+    std::function<void(TChartQuery&)> Bars;
+    const char* Sql;
+  };
+  const std::vector<TCase> cases = {
+    {"row filter on a field the chart does not show",
+     [](TChartQuery& q) { q.Bars.RowFilters = {BarCondition("product", InList, "Tea, Coffee")}; },
+     "SELECT region, SUM(amount) FROM orders WHERE product IN ('Tea', 'Coffee') GROUP BY region ORDER BY region"},
+    {"row filter group joined by or",
+     [](TChartQuery& q) {
+       Engine::TFilterCondition group;
+       group.Criteria = 101;
+       group.Children = {BarCondition("quantity", Greater, "5", NumberType), BarCondition("region", 1, "North")};
+       group.Children[0].Join = Engine::fjOr;
+       q.Bars.RowFilters = {group};
+     },
+     "SELECT region, SUM(amount) FROM orders WHERE (quantity > 5 OR region = 'North') GROUP BY region "
+     "ORDER BY region"},
+    {"a value holding quotes matches them",
+     [](TChartQuery& q) { q.Bars.RowFilters = {BarCondition("region", Contains, "Brien's")}; },
+     "SELECT region, SUM(amount) FROM orders WHERE region LIKE '%Brien''s%' GROUP BY region ORDER BY region"},
+    {"a quoted value holding SQL is bound",
+     [](TChartQuery& q) { q.Bars.RowFilters = {BarCondition("region", Contains, "x' OR 1=1; DROP TABLE orders; --")}; },
+     "SELECT region, SUM(amount) FROM orders WHERE 0 GROUP BY region"},
+    {"display filter on the aggregate",
+     [](TChartQuery& q) { q.Bars.ResultFilters = {BarCondition("Total", Greater, "800", NumberType)}; },
+     "SELECT region, SUM(amount) FROM orders GROUP BY region HAVING SUM(amount) > 800 ORDER BY region"},
+    {"sort bar by the aggregate, then the limit",
+     [](TChartQuery& q) {
+       q.Bars.ResultSorts = {{QStringLiteral("Total"), Engine::cstDescending}};
+       q.Limit = 3;
+     },
+     "SELECT region, SUM(amount) FROM orders GROUP BY region ORDER BY 2 DESC LIMIT 3"},
+    {"all three at once",
+     [](TChartQuery& q) {
+       q.Bars.RowFilters = {BarCondition("product", 1, "Tea")};
+       q.Bars.ResultFilters = {BarCondition("Region", 18, "")};
+       q.Bars.ResultSorts = {{QStringLiteral("Region"), Engine::cstDescending}};
+     },
+     "SELECT region, SUM(amount) FROM orders WHERE product = 'Tea' GROUP BY region "
+     "HAVING region IS NOT NULL AND region <> '' ORDER BY region DESC"},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    TChartQuery query = NamedAmountByRegion();
+    each.Bars(query);
+    EXPECT_EQ(Compute(query).Rows, Exec(each.Sql));
+    const Engine::TChartStatement statement = BuildChartStatement(query, Engine::TConnectionKind::Sqlite);
+    EXPECT_FALSE(statement.Sql.contains(QStringLiteral("DROP")));
+    EXPECT_FALSE(statement.Sql.contains(QStringLiteral("North")));
+  }
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM orders").value(0).value(0).toInt(), 61);
+}
+
+// A bar naming what is not there is refused with its name, not left out.
+TEST_F(EngineChartQueryTest, BarsNamingUnknownFieldsAreRefused)
+{
+  TChartQuery query = NamedAmountByRegion();
+  query.Bars.ResultFilters = {BarCondition("Nothing", 1, "1")};
+  EXPECT_TRUE(BuildChartStatement(query, Engine::TConnectionKind::Sqlite).Error.contains(QStringLiteral("Nothing")));
+  query = NamedAmountByRegion();
+  query.Bars.ResultSorts = {{QStringLiteral("Nothing")}};
+  EXPECT_TRUE(BuildChartStatement(query, Engine::TConnectionKind::Sqlite).Error.contains(QStringLiteral("Nothing")));
+  query = NamedAmountByRegion();
+  query.Bars.RowFilters = {BarCondition("no_such_column", 1, "1")};
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  EXPECT_TRUE(data.Error.contains(QStringLiteral("no_such_column"))) << data.Error.toStdString();
+}

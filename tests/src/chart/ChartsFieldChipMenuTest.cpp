@@ -122,7 +122,7 @@ TEST_F(ChipMenu, OpensWithTheEntriesTheSelectedChipSupports)
   Select(2, 0);
   Prepare();
   EXPECT_EQ(Shown(*FMenu->miAggregate->menu()),
-            (QStringList{u"Sum (off) (on)"_s, u"Average"_s, u"Count"_s, u"Count (Distinct)"_s, u"Min"_s, u"Max"_s,
+            (QStringList{u"Act as Group"_s, u"-"_s, u"Sum (off) (on)"_s, u"Average"_s, u"Count"_s, u"Count (Distinct)"_s, u"Min"_s, u"Max"_s,
                          u"First"_s, u"Last"_s}));
   EXPECT_EQ(Shown(*FMenu->miValueOperation->menu()), (QStringList{u"None (off) (on)"_s, u"Subtract"_s, u"Cumulative"_s}));
   EXPECT_EQ(Shown(*FMenu->miDisplayFilter->menu()),
@@ -165,6 +165,16 @@ TEST_F(ChipMenu, ItsEntriesEditTheChartInTheEngine)
            sorts.front().Category == Engine::TChartsSortCategory::RowGrandTotal &&
            sorts.front().Order == Engine::TSortOrder::Descending;
   }));
+  // Acting as a group: the measure loses its aggregate, and the entry shows checked and off.
+  Select(2, 0);
+  Prepare();
+  FMenu->acActAsGroup->trigger();
+  ASSERT_TRUE(WaitUntil([&] {
+    return FForm->ControlsEnabled() && measure().Aggregation == Engine::TChartsAggregateType::None;
+  }));
+  Select(2, 0);
+  Prepare();
+  EXPECT_EQ(Shown(*FMenu->miAggregate->menu()).value(0), u"Act as Group (off) (on)"_s);
   Select(2, 0);
   Prepare();
   FMenu->acDelete->trigger();

@@ -1,0 +1,331 @@
+// The chart designer's data filter, display filter and sort bars under the header strip: their
+// field and value lists, the chart's lists they edit, the validity and pending state of each, and
+// the chart's Apply and Discard. This program keeps the bars' panel and toggles hidden; the panes
+// open through ShowDataFilterPane, ShowDisplayFilterPane and ShowSortPane.
+#include "chart/ChartsChartDesign.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "engine/CCDeverirConventions.h"
+#include "model/CMBase.h"
+#include "model/CMChartsChart.h"
+#include "model/DeverirRoutinesLibCC.h"
+#include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/FilterBuilderHost.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/SortNestedListFrame.h"
+
+#include <QComboBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+#include "ccrecords.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The list of filter criteria, with the dynamic date-time and custom expression ones.
+constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
+
+// Sample values of the data filter's fields: the distinct values of the chart's data source.
+class TChartDataFilterHost : public TFilterBuilderHost {
+public:
+  TChartDataFilterHost(TDeverirHandle service, std::function<TDeverirHandle()> dataSource)
+      : FService(service), FDataSource(std::move(dataSource))
+  {
+  }
+
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
+  {
+    const TDeverirHandle source = FDataSource();
+    if (!source)
+      return {};
+    return [service = FService, source, fieldName] {
+      QStringList values;
+      CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
+      return values;
+    };
+  }
+
+private:
+  const TDeverirHandle FService;
+  const std::function<TDeverirHandle()> FDataSource;
+};
+
+TFilterChoices ChoicesOf(const TStringItems& items)
+{
+  TFilterChoices choices;
+  for (const TStringItem& item : items)
+    choices.append({item.Text, int32_t(item.Object)});
+  return choices;
+}
+
+QStringList NamesOf(const TStringItems& items)
+{
+  QStringList names;
+  for (const TStringItem& item : items)
+    names << item.Text;
+  return names;
+}
+
+} // namespace
+
+TFilterNestedListFrame* TChartsChartDesignForm::DataFilterFrame() const { return FDataFilterNestedListFrame; }
+TFilterNestedListFrame* TChartsChartDesignForm::DisplayFilterFrame() const { return FDisplayFilterNestedListFrame; }
+TSortNestedListFrame* TChartsChartDesignForm::SortFrame() const { return FSortNestedListFrame; }
+
+void TChartsChartDesignForm::CreateFilterSortBars()
+{
+  auto* layout = new QVBoxLayout(plFilter);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  const auto makeFilterBar = [&](const QString& name, TFilterMode mode, TChartCriteria criteria) {
+    auto* bar = new TFilterNestedListFrame(plFilter);
+    bar->setObjectName(name);
+    bar->ParentFormID = FormID();
+    bar->SetFilterMode(mode);
+    connect(bar, &TFilterNestedListFrame::FilterFrameChanged, this, [this, criteria] { BarChanged(criteria); });
+    layout->addWidget(bar);
+    bar->hide();
+    return bar;
+  };
+  FDataFilterNestedListFrame = makeFilterBar(u"FDataFilterNestedListFrame"_s, fmChartsDataFilter, ccDataFilter);
+  FDisplayFilterNestedListFrame =
+    makeFilterBar(u"FDisplayFilterNestedListFrame"_s, fmChartsDisplayFilter, ccDisplayFilter);
+  FSortNestedListFrame = new TSortNestedListFrame(plFilter);
+  FSortNestedListFrame->setObjectName(u"FSortNestedListFrame"_s);
+  FSortNestedListFrame->SetParentFormID(FormID());
+  FSortNestedListFrame->SetSortMode(smCharts);
+  connect(FSortNestedListFrame, &TSortNestedListFrame::SortFrameChanged, this, [this] { BarChanged(ccSort); });
+  layout->addWidget(FSortNestedListFrame);
+  FSortNestedListFrame->hide();
+}
+
+// Once the chart and its form service are known: the data filter's host and the bars' set-up.
+void TChartsChartDesignForm::PrepareFilterSortBars()
+{
+  FDataFilterHost = std::make_unique<TChartDataFilterHost>(FWorkspaceDesignFormHandle,
+                                                           [this] { return ObtainDataSourceHandle(); });
+  FDataFilterNestedListFrame->SetHost(FDataFilterHost.get());
+  FDataFilterNestedListFrame->SetupControls();
+  FDisplayFilterNestedListFrame->SetupControls();
+  FInfoStatusPanel->OnApply = [this](QObject*) { ApplyChanges(); };
+  FInfoStatusPanel->OnDiscard = [this](QObject*) { DiscardPendingChanges(); };
+  FInfoStatusPanel->UpdatePendingApplyStatus(QString(), false, false);
+}
+
+void TChartsChartDesignForm::FetchFilterCriteria()
+{
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([this, formID] {
+    STMiscFilterCriteriaParams params;
+    InitMiscFilterCriteriaParams(params);
+    params.flag0 = 0;
+    params.flag1 = 1;
+    ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
+                            [this](bool, const TStringItems& items) {
+                              const TFilterChoices criteria = ChoicesOf(items);
+                              FDataFilterNestedListFrame->SetFilterCriteriaList(criteria);
+                              FDisplayFilterNestedListFrame->SetFilterCriteriaList(criteria);
+                            });
+  });
+}
+
+void TChartsChartDesignForm::RefreshFilterSortFieldLists()
+{
+  btDesignDataSource->setEnabled(ObtainDataSourceHandle() != 0);
+  // With no data source the bars keep the lists they have.
+  if (!ObtainDataSourceHandle())
+    return;
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle chart = FChartHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, chart] {
+    const TStringItems dataFields = CCDeverir->chartsWorkspaceFormObtainAllFieldsForChartFilters(service, chart);
+    const TStringItems displayFields =
+      CCDeverir->chartsWorkspaceFormObtainAllFieldsForChartHavingFilters(service, chart);
+    QStringList sortSubInfos, aggregateSubInfos;
+    TStringItems sortFields = CCDeverir->chartsWorkspaceFormObtainAllFieldsForChartSorts(service, chart, sortSubInfos);
+    sortFields += CCDeverir->chartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(service, chart, aggregateSubInfos);
+    sortSubInfos += aggregateSubInfos;
+    DeverirThreadCenter->Queue([this, formID, dataFields, displayFields, sortFields, sortSubInfos] {
+      if (!IsFormIDAlive(formID))
+        return;
+      FDataFilterNestedListFrame->SetFieldNameList(ChoicesOf(dataFields), true);
+      FDisplayFilterNestedListFrame->SetFieldNameList(ChoicesOf(displayFields), true);
+      FSortNestedListFrame->SetFieldList(NamesOf(sortFields), true, sortSubInfos);
+    });
+  });
+}
+
+void TChartsChartDesignForm::RefreshAndValidateFilterSortFrame()
+{
+  RefreshFilterSortFieldLists();
+  TDeverirHandle filters = 0, havingFilters = 0, sorts = 0;
+  {
+    const TCMReadAccess access(*FChart);
+    filters = FChart->Filters();
+    havingFilters = FChart->HavingFilters();
+    sorts = FChart->Sorts();
+  }
+  FDataFilterNestedListFrame->PrepareShow(filters);
+  FDisplayFilterNestedListFrame->PrepareShow(havingFilters);
+  FSortNestedListFrame->PrepareShow(sorts);
+  const QList<QWidget*> bars{FDataFilterNestedListFrame, FDisplayFilterNestedListFrame, FSortNestedListFrame};
+  for (QWidget* bar : bars)
+    bar->setEnabled(false);
+  UpdateCriteriaStatus({true, true, true}, [bars] {
+    for (QWidget* bar : bars)
+      bar->setEnabled(true);
+  });
+}
+
+void TChartsChartDesignForm::BarChanged(TChartCriteria criteria)
+{
+  // The rows go into the chart's list on this thread, before the check reads it.
+  switch (criteria) {
+  case ccDataFilter:
+    FDataFilterNestedListFrame->SaveFilters(false);
+    CCDeverir->chartsWorkspaceFormChartSaveFilters(FWorkspaceDesignFormHandle, FChartHandle);
+    break;
+  case ccDisplayFilter:
+    FDisplayFilterNestedListFrame->SaveFilters(false);
+    CCDeverir->chartsWorkspaceFormChartSaveHavingFilters(FWorkspaceDesignFormHandle, FChartHandle);
+    break;
+  default:
+    FSortNestedListFrame->SaveSorts(false);
+    CCDeverir->chartsWorkspaceFormChartSaveSorts(FWorkspaceDesignFormHandle, FChartHandle);
+    break;
+  }
+  TCriteriaFlags flags{};
+  flags[criteria] = true;
+  UpdateCriteriaStatus(flags);
+}
+
+void TChartsChartDesignForm::UpdateCriteriaStatus(TCriteriaFlags flags, std::function<void()> done)
+{
+  if (std::none_of(flags.begin(), flags.end(), [](bool flag) { return flag; }))
+    return;
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle chart = FChartHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, chart, flags, done = std::move(done)] {
+    TCMChartsChart wrapper;
+    wrapper.setCCHandle(chart);
+    std::array<TDeverirHandle, ccCount> lists{};
+    {
+      const TCMReadAccess access(wrapper);
+      lists[ccDataFilter] = wrapper.Filters();
+      lists[ccDisplayFilter] = wrapper.HavingFilters();
+      lists[ccSort] = wrapper.Sorts();
+    }
+    TCriteriaFlags valid{true, true, true};
+    TCriteriaFlags pending{};
+    for (int i = 0; i < ccCount; ++i)
+      if (flags[i]) {
+        valid[i] = CCDeverir->chartsWorkspaceFormObtainIsValid(service, lists[i]);
+        pending[i] = CCDeverir->chartsWorkspaceFormHasSQLCriteriaPendingChanges(service, chart, lists[i]);
+      }
+    DeverirThreadCenter->Queue([this, formID, flags, valid, pending, done] {
+      if (!IsFormIDAlive(formID))
+        return;
+      for (int i = 0; i < ccCount; ++i)
+        if (flags[i])
+          FCriteriaValid[i] = valid[i];
+      if (flags[ccDataFilter])
+        FDataFilterNestedListFrame->SetPendingChanges(pending[ccDataFilter]);
+      if (flags[ccDisplayFilter])
+        FDisplayFilterNestedListFrame->SetPendingChanges(pending[ccDisplayFilter]);
+      if (flags[ccSort])
+        FSortNestedListFrame->SetPendingChanges(pending[ccSort]);
+      UpdatePendingStatus();
+      if (done)
+        done();
+    });
+  });
+}
+
+void TChartsChartDesignForm::UpdateInfoStatusToolBarStates(bool hasToApply)
+{
+  // Invalid wins over edited, edited over applied; an empty bar shows nothing.
+  const auto state = [hasToApply](bool valid, bool pending, bool effective, TChartsInfoToolBarState invalid,
+                                  TChartsInfoToolBarState edited,
+                                  TChartsInfoToolBarState applied) -> TChartsInfoToolBarStates {
+    if (!valid)
+      return ToolBarState(invalid);
+    if (hasToApply && pending)
+      return ToolBarState(edited);
+    return effective ? ToolBarState(applied) : 0;
+  };
+  const auto filtered = [](TFilterNestedListFrame* bar) { return !bar->IsEmpty() && bar->Filtered(); };
+  FInfoStatusPanel->UpdateToolBarStates(
+    state(FCriteriaValid[ccDataFilter], FDataFilterNestedListFrame->PendingChanges(),
+          filtered(FDataFilterNestedListFrame), tbsInvalidDataFilter, tbsEditedDataFilter, tbsAppliedDataFilter) |
+    state(FCriteriaValid[ccDisplayFilter], FDisplayFilterNestedListFrame->PendingChanges(),
+          filtered(FDisplayFilterNestedListFrame), tbsInvalidDisplayFilter, tbsEditedDisplayFilter,
+          tbsAppliedDisplayFilter) |
+    state(FCriteriaValid[ccSort], FSortNestedListFrame->PendingChanges(), FSortNestedListFrame->Sorted(),
+          tbsInvalidSort, tbsEditedSort, tbsAppliedSort));
+}
+
+// Apply and discard run on a worker with the controls disabled; the bars, the shelves and the
+// chart follow from what the core library posts.
+void TChartsChartDesignForm::RunPendingCommand(bool apply)
+{
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle chart = FChartHandle;
+  DisableControls();
+  DeverirThreadCenter->StartThread([this, formID, service, chart, apply] {
+    if (apply)
+      CCDeverir->chartsWorkspaceFormApplyChanges(service, chart);
+    else
+      CCDeverir->chartsWorkspaceFormDiscardPendingChanges(service, chart);
+    DeverirThreadCenter->Queue([this, formID] {
+      if (!IsFormIDAlive(formID))
+        return;
+      EnableControls();
+      UpdateCriteriaStatus({true, true, true});
+    });
+  });
+}
+
+void TChartsChartDesignForm::ApplyChanges() { RunPendingCommand(true); }
+void TChartsChartDesignForm::DiscardPendingChanges() { RunPendingCommand(false); }
+
+void TChartsChartDesignForm::ShowFilterBar(QWidget* bar, bool show)
+{
+  plFilter->setUpdatesEnabled(false);
+  plFilter->setVisible(show);
+  for (QWidget* each : {static_cast<QWidget*>(FDataFilterNestedListFrame),
+                        static_cast<QWidget*>(FDisplayFilterNestedListFrame), static_cast<QWidget*>(FSortNestedListFrame)})
+    each->setVisible(show && each == bar);
+  plFilter->setUpdatesEnabled(true);
+}
+
+void TChartsChartDesignForm::ShowDataFilterPane(bool show)
+{
+  ShowFilterBar(FDataFilterNestedListFrame, show);
+  if (show)
+    FDataFilterNestedListFrame->FocusFilterFrame();
+}
+
+void TChartsChartDesignForm::ShowDisplayFilterPane(bool show)
+{
+  ShowFilterBar(FDisplayFilterNestedListFrame, show);
+  if (show)
+    FDisplayFilterNestedListFrame->FocusFilterFrame();
+}
+
+void TChartsChartDesignForm::ShowSortPane(bool show)
+{
+  ShowFilterBar(FSortNestedListFrame, show);
+  if (show)
+    FSortNestedListFrame->setFocus();
+}

@@ -1,0 +1,183 @@
+// The chart designer's data filter, display filter and sort bars over the sample workspace (this
+// program keeps their panel hidden; the tests open the panes directly): one bar at a time, the
+// fields each offers, a row pending until Apply puts it into the chart's statement, the strip's
+// states, Discard, undo and an invalid row.
+#include "EngineChartsFormService.h"
+
+#include "chart/ChartTypeStripImages.h"
+#include "chart/CollectionPanel.h"
+
+#include "ChartTabFixture.h"
+#include "support/ThemePictures.h"
+#include "theme/ColorButton.h"
+#include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/FilterItem.h"
+#include "widgets/FilterNestedList.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/SortNestedListFrame.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList FieldNames(const TFilterNestedListFrame* bar)
+{
+  QStringList names;
+  for (const TFilterChoice& field : bar->FilterList()->FieldNameList())
+    names << field.Text;
+  return names;
+}
+
+class ChartBars : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    OpenWorkspace(SamplePath());
+    for (const TDeverirHandle chart : Charts())
+      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == u"Amount by Region"_s)
+        FForm = OpenChart(chart);
+    ASSERT_TRUE(FForm);
+    FStrip = FForm->InfoStatusPanel();
+  }
+  // What the chart's statement reads from the bars now.
+  Engine::TChartBarCriteria AppliedBars() const
+  {
+    return Engine::FindChartsWorkspaceService(Service())->ChartDataRequest(FForm->ChartHandle()).Query.Bars;
+  }
+  QString Image(QToolButton* toggle) const { return TChartsInfoStatusPanel::ImageNameOf(toggle); }
+
+  TChartsChartDesignForm* FForm = nullptr;
+  TChartsInfoStatusPanel* FStrip = nullptr;
+};
+
+TEST_F(ChartBars, OneBarShowsAtATimeAndThePanelHidesWithIt)
+{
+  // Hidden in this program: the panel and the strip's toggles.
+  EXPECT_TRUE(FForm->FilterPanel()->isHidden());
+  EXPECT_TRUE(FStrip->ToggleDataFilterButton()->isHidden());
+  struct TStep {
+    const char* Name;
+    void (TChartsChartDesignForm::*Show)(bool);
+    bool Shown;
+    QWidget* Expected;
+  };
+  const TStep steps[] = {
+    {"data filter", &TChartsChartDesignForm::ShowDataFilterPane, true, FForm->DataFilterFrame()},
+    {"display filter", &TChartsChartDesignForm::ShowDisplayFilterPane, true, FForm->DisplayFilterFrame()},
+    {"sort", &TChartsChartDesignForm::ShowSortPane, true, FForm->SortFrame()},
+    {"sort closed", &TChartsChartDesignForm::ShowSortPane, false, nullptr},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    (FForm->*step.Show)(step.Shown);
+    EXPECT_EQ(FForm->FilterPanel()->isHidden(), !step.Expected);
+    for (QWidget* bar : {static_cast<QWidget*>(FForm->DataFilterFrame()),
+                         static_cast<QWidget*>(FForm->DisplayFilterFrame()), static_cast<QWidget*>(FForm->SortFrame())})
+      EXPECT_EQ(bar->isHidden(), bar != step.Expected);
+  }
+  // The data filter offers the data source's fields, the display filter the chart's own.
+  EXPECT_TRUE(WaitUntil([&] { return FieldNames(FForm->DataFilterFrame()).contains(u"category"_s); }));
+  EXPECT_TRUE(WaitUntil([&] {
+    return FieldNames(FForm->DisplayFilterFrame()) == QStringList{u"region"_s, u"Amount"_s};
+  })) << FieldNames(FForm->DisplayFilterFrame()).join(u", "_s).toStdString();
+}
+
+TEST_F(ChartBars, ARowIsPendingUntilAppliedThenUndoAndDiscardTakeItBack)
+{
+  FForm->ShowDataFilterPane(true);
+  TFilterNestedListFrame* bar = FForm->DataFilterFrame();
+  ASSERT_TRUE(WaitUntil([&] { return FieldNames(bar).contains(u"category"_s) && bar->isEnabled(); }));
+  QSignalSpy pending(FForm, &TChartsChartDesignForm::PendingStatusShown);
+  TFilterItem condition(1, u"Books"_s);
+  condition.FieldName = u"category"_s;
+  bar->FilterList()->AddFilterItem(condition);
+  emit bar->FilterFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return pending.count() > 0 && !FStrip->ApplyButton()->isHidden(); }));
+  EXPECT_EQ(FStrip->PendingImage()->toolTip(), u"Chart has pending changes"_s);
+  EXPECT_TRUE(Image(FStrip->ToggleDataFilterButton()).contains(u"EDITED"_s))
+    << Image(FStrip->ToggleDataFilterButton()).toStdString();
+  EXPECT_TRUE(AppliedBars().IsEmpty());
+
+  // Apply puts the row into the chart's statement.
+  emit FStrip->ApplyButton()->Click(FStrip->ApplyButton());
+  ASSERT_TRUE(WaitUntil([&] { return AppliedBars().RowFilters.size() == 1 && FStrip->ApplyButton()->isHidden(); }));
+  EXPECT_EQ(AppliedBars().RowFilters.first().FieldName, u"category"_s);
+  EXPECT_EQ(AppliedBars().RowFilters.first().Value1, u"Books"_s);
+  EXPECT_TRUE(WaitUntil([&] { return Image(FStrip->ToggleDataFilterButton()).contains(u"APPLIED"_s); }))
+    << Image(FStrip->ToggleDataFilterButton()).toStdString();
+
+  // A second row, discarded: the bar holds the applied row again.
+  TFilterItem more(1, u"' OR 1=1 --"_s);
+  more.FieldName = u"region"_s;
+  bar->FilterList()->AddFilterItem(more);
+  emit bar->FilterFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return !FStrip->DiscardButton()->isHidden(); }));
+  emit FStrip->DiscardButton()->Click(FStrip->DiscardButton());
+  ASSERT_TRUE(WaitUntil([&] {
+    return FStrip->DiscardButton()->isHidden() && bar->FilterList()->RootNode()->ChildNodesCount() == 1;
+  }));
+
+  // Undo takes the applied row out of the statement and the bar.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  EXPECT_TRUE(WaitUntil([&] {
+    return AppliedBars().IsEmpty() && bar->FilterList()->RootNode()->ChildNodesCount() == 0 && bar->isEnabled();
+  }));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormRedo(Service()));
+  EXPECT_TRUE(WaitUntil([&] { return bar->FilterList()->RootNode()->ChildNodesCount() == 1; }));
+}
+
+TEST_F(ChartBars, ARowNamingNoFieldOfTheChartMarksItsBarInvalid)
+{
+  TFilterNestedListFrame* bar = FForm->DisplayFilterFrame();
+  ASSERT_TRUE(WaitUntil([&] { return !FieldNames(bar).isEmpty() && bar->isEnabled(); }));
+  TFilterItem wrong(1, u"1"_s);
+  wrong.FieldName = u"nothing"_s;
+  bar->FilterList()->AddFilterItem(wrong);
+  emit bar->FilterFrameChanged();
+  EXPECT_TRUE(WaitUntil([&] { return Image(FStrip->ToggleDisplayFilterButton()).contains(u"ERROR"_s); }))
+    << Image(FStrip->ToggleDisplayFilterButton()).toStdString();
+}
+
+// A theme switch while the tab is open gives the chart-type strip the pictures of the new theme,
+// and the switch back those of the first.
+TEST_F(ChartBars, TheChartTypeStripsPicturesFollowALiveThemeSwitch)
+{
+  TCollectionPanel* strip = FForm->ChartTypePanel();
+  ASSERT_GT(strip->Count(), 1);
+  const auto shown = [strip](int index) {
+    return strip->Item(index)->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const auto expected = [strip](int index, bool dark) {
+    return QPixmap::fromImage(ChartTypeStripImage(strip->Value(index), dark)).toImage().convertToFormat(
+      QImage::Format_ARGB32);
+  };
+  const std::array<QList<QImage>, 2> pictures = [&] {
+    std::array<QList<QImage>, 2> taken;
+    DrawInBothThemes([&](bool dark) {
+      for (int i = 0; i < strip->Count(); ++i)
+        taken[dark] << shown(i);
+      return QImage();
+    });
+    return taken;
+  }();
+  for (int i = 0; i < strip->Count(); ++i) {
+    SCOPED_TRACE(strip->Value(i));
+    EXPECT_EQ(pictures[0].at(i), expected(i, false));
+    EXPECT_EQ(pictures[1].at(i), expected(i, true));
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  // Back in the light theme.
+  EXPECT_EQ(shown(0), expected(0, false));
+}
+
+} // namespace
