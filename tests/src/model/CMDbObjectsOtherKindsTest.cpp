@@ -83,7 +83,8 @@ TEST_F(CMDbObjectsOtherKindsTest, RedisDatabasesShowTheirAverageTimeToLiveInTheL
     {259'200'000, "3 days (259,200,000)"},
     // Whole seconds first, halves to even: the unit changes only at 120 s.
     {119'400, "119 s (119,400)"},
-    {119'500, "120 s (119,500)"},
+    {118'500, "118 s (118,500)"},
+    {119'500, "2 mins (119,500)"},
     {119'600, "2 mins (119,600)"},
     {2'500, "2 s (2,500)"},
     {3'500, "4 s (3,500)"},
