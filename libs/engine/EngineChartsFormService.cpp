@@ -922,6 +922,8 @@ QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnec
     connection = *found;
   }
   settings = SettingsOf(connection);
+  if (const QString kind = ClientlessKindName(connection.Kind); !kind.isEmpty())
+    return LocaliseText(u"The %1 client is not available in this build."_s).arg(kind);
   if (connection.Kind == TWorkspaceConnectionKind::MONGODB)
     return connection.FolderPath.isEmpty()
              ? LocaliseText(u"MongoDB servers are not available in this build; a MongoDB connection reads the "

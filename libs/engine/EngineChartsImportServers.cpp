@@ -74,6 +74,14 @@ TServerKind ServerKindOfWorkspace(TWorkspaceConnectionKind kind)
     return TServerKind::Odbc;
   case TWorkspaceConnectionKind::MONGODB:
     return TServerKind::MongoDb;
+  case TWorkspaceConnectionKind::ORA:
+    return TServerKind::Oracle;
+  case TWorkspaceConnectionKind::MSSQL:
+    return TServerKind::SqlServer;
+  case TWorkspaceConnectionKind::SNOWFLAKE:
+    return TServerKind::Snowflake;
+  case TWorkspaceConnectionKind::DAMENG:
+    return TServerKind::Dameng;
   }
   return TServerKind::Sqlite;
 }

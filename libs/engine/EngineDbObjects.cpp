@@ -389,6 +389,7 @@ void RegisterDbObjectTypes()
     RegisterPostgreSqlTypes();
     RegisterMySqlTypes(DbType::MySqlTypes, MySqlNumbers);
     RegisterMySqlTypes(DbType::MariaDbTypes, MariaDbNumbers);
+    RegisterOtherKindObjectTypes();
     RegisterDbMiscLists();
     RegisterObjectType(DbType::TableColumn, {{0, {TPropertyKind::Text}},
                                              {2, {TPropertyKind::Int32}},
@@ -401,7 +402,7 @@ void RegisterDbObjectTypes()
 bool IsServerChildType(int32_t type)
 {
   return type == DbType::SchemaSqlite || type == DbType::CatalogPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema;
+         type == DbType::MariaDbTypes.Schema || type == RedisType::Database;
 }
 
 TObjectList ChildrenOf(TDeverirHandle holder, int32_t property)

@@ -273,9 +273,22 @@ enum TFieldDefault : int32_t {
   FieldDefaultOthers = 3
 };
 
+// Redis: a database of a connection (numbered 0 to 15 by default) and its keyspace.
+namespace RedisType {
+inline constexpr int32_t Database = 780;
+} // namespace RedisType
+namespace RedisProp {
+inline constexpr int32_t Keys = 12;
+inline constexpr int32_t Expires = 13;
+inline constexpr int32_t AvgTTL = 14; // milliseconds
+} // namespace RedisProp
+
 // Registers the tree's object types, and the lists of choices of its objects, once; later calls
 // do nothing.
 void RegisterDbObjectTypes();
+// The object types of the kinds the tree holds no server of here (Oracle, SQL Server, Dameng,
+// Snowflake) and of MongoDB's and Redis's databases: what their objects hold, by number.
+void RegisterOtherKindObjectTypes();
 // The lists of choices of the tree's objects (databases, schemas, tables, views, materialized
 // views and their columns), each choice with its object's handle.
 void RegisterDbMiscLists();

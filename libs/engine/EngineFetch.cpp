@@ -6,6 +6,7 @@
 #include "EngineServerConnections.h"
 #include "EngineMySqlObjects.h"
 #include "EnginePostgreSqlObjects.h"
+#include "EngineRedisKeyspace.h"
 #include "EngineServers.h"
 #include "EngineSnippets.h"
 #include "EngineSqliteObjects.h"
@@ -106,6 +107,13 @@ uint8_t FetchList(TDeverirHandle context, TDeverirHandle holder, TFetchList list
     case TFetchList::CatalogChildren:
       break;
     }
+    break;
+  case TServerKind::Redis:
+    // A Redis database holds keys, not a tree of objects: its list is the connection's.
+    if (list == TFetchList::Children)
+      fetched = FetchRedisDatabases(context, holder, error);
+    else
+      fetched = true;
     break;
   default:
     error = ServerErrorText(ServerOf(holder), u"reading the objects of this kind of connection is not available."_s);

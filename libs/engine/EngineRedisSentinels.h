@@ -4,6 +4,8 @@
 // uses them.
 #pragma once
 
+#include "EngineRedisClient.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,13 +13,7 @@
 
 namespace Engine {
 
-struct TSentinelAddress {
-  QString Host;
-  int Port = 0;
-  // Empty without authentication; a user name only with a password.
-  QString User;
-  std::optional<QString> Password;
-};
+using TSentinelAddress = TRedisAddress;
 
 // One group or one sentinel as the sentinel reports it (a sentinel's name is its run id).
 struct TSentinelEntry {

@@ -287,6 +287,31 @@ void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& use
   user = ServerHeldValue<QString>(active, setting(SettingsKey::Username));
 }
 
+bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& error)
+{
+  if (ServerKindOfType(ObjectTypeOf(server)) != TServerKind::Redis || !IsServerType(ObjectTypeOf(server))) {
+    error = u"The object is not a Redis connection."_s;
+    return false;
+  }
+  address = {};
+  ServerLoginOf(server, address.Host, address.Port, address.User);
+  const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
+  const QString enciphered =
+    ServerHeldValue<QString>(active, SettingsProperty(TServerKind::Redis, SettingsKey::Password));
+  QString password = enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
+  {
+    TOpenServerConnections& connections = OpenServerConnections();
+    const std::lock_guard lock(connections.Lock);
+    if (const auto typed = connections.SessionPasswords.find(server); typed != connections.SessionPasswords.end())
+      password = typed->second;
+  }
+  if (!password.isEmpty())
+    address.Password = password;
+  else
+    address.User.clear();
+  return true;
+}
+
 // Every open database of the connection gets the file under the name: SQLite attaches per
 // connection. The path is bound and the name quoted, so neither can change the statement.
 uint8_t AttachDatabase(TDeverirHandle /*context*/, TDeverirHandle hServer, const char* fileName,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "EngineConnections.h"
+#include "EngineRedisClient.h"
 #include "EngineServers.h"
 
 #include "cc_engine.h"
@@ -47,6 +48,9 @@ void SetSessionPassword(TDeverirHandle server, const QString& password);
 void ForgetSessionPassword(TDeverirHandle server);
 // Host, port and user of the connection's active settings, as a password dialog shows them.
 void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& user);
+// Where a Redis connection reaches its server: host, port, and the password typed this session
+// or saved (none when neither is set).
+bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& error);
 
 // The connection of an object: the object itself, or the one it belongs to; nil for neither.
 TDeverirHandle ServerOf(TDeverirHandle object);

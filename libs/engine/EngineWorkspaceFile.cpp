@@ -41,7 +41,30 @@ const TEnumName<TWorkspaceConnectionKind> ConnectionKindNames[] = {{TWorkspaceCo
                                                                    {TWorkspaceConnectionKind::MYSQL, "mysql"_L1},
                                                                    {TWorkspaceConnectionKind::MARIADB, "mariadb"_L1},
                                                                    {TWorkspaceConnectionKind::ODBC, "odbc"_L1},
-                                                                   {TWorkspaceConnectionKind::MONGODB, "mongodb"_L1}};
+                                                                   {TWorkspaceConnectionKind::MONGODB, "mongodb"_L1},
+                                                                   {TWorkspaceConnectionKind::ORA, "oracle"_L1},
+                                                                   {TWorkspaceConnectionKind::MSSQL, "sqlserver"_L1},
+                                                                   {TWorkspaceConnectionKind::DAMENG, "dameng"_L1},
+                                                                   {TWorkspaceConnectionKind::SNOWFLAKE, "snowflake"_L1}};
+
+// The port a server connection takes when the file names none.
+int DefaultPort(TWorkspaceConnectionKind kind)
+{
+  switch (kind) {
+  case TWorkspaceConnectionKind::PGSQL:
+    return 5432;
+  case TWorkspaceConnectionKind::ORA:
+    return 1521;
+  case TWorkspaceConnectionKind::MSSQL:
+    return 1433;
+  case TWorkspaceConnectionKind::DAMENG:
+    return 5236;
+  case TWorkspaceConnectionKind::SNOWFLAKE:
+    return 443;
+  default:
+    return 3306;
+  }
+}
 
 const TEnumName<TChartType> ChartTypeNames[] = {{TChartType::VerticalBar, "verticalBar"_L1},
                                                 {TChartType::VerticalStackedBar, "verticalStackedBar"_L1},
@@ -596,7 +619,7 @@ private:
     }
     item.AllowOnly({"name"_L1, "kind"_L1, "database"_L1, "host"_L1, "port"_L1, "user"_L1});
     connection.Host = item.Text("host"_L1, TNeed::Required);
-    const int defaultPort = connection.Kind == TWorkspaceConnectionKind::PGSQL ? 5432 : 3306;
+    const int defaultPort = DefaultPort(connection.Kind);
     connection.Port = static_cast<int>(item.Integer("port"_L1, TNeed::Optional, 1, 65535).value_or(defaultPort));
     connection.User = item.Text("user"_L1, TNeed::Optional);
     return connection;
@@ -1479,6 +1502,22 @@ TWorkspaceReadResult ReadWorkspaceFile(const QString& path)
     return {std::nullopt, QFileInfo(path).fileName() + TooLargeText()};
   // One byte past the limit tells a file that grew since it was measured.
   return ReadWorkspaceDocument(file.read(WorkspaceFileLimit + 1), path);
+}
+
+QString ClientlessKindName(TWorkspaceConnectionKind kind)
+{
+  switch (kind) {
+  case TWorkspaceConnectionKind::ORA:
+    return u"Oracle"_s;
+  case TWorkspaceConnectionKind::MSSQL:
+    return u"SQL Server"_s;
+  case TWorkspaceConnectionKind::DAMENG:
+    return u"Dameng"_s;
+  case TWorkspaceConnectionKind::SNOWFLAKE:
+    return u"Snowflake"_s;
+  default:
+    return QString();
+  }
 }
 
 } // namespace Engine

@@ -28,7 +28,22 @@ inline constexpr int WorkspaceFormatVersion = 1;
 inline constexpr qsizetype WorkspaceFileLimit = qsizetype(32) << 20;
 
 // TCCConnType values of the kinds a workspace connects to.
-enum class TWorkspaceConnectionKind : int32_t { MYSQL = 1, PGSQL = 2, SQLITE = 4, MARIADB = 6, ODBC = 7, MONGODB = 8 };
+enum class TWorkspaceConnectionKind : int32_t {
+  MYSQL = 1,
+  PGSQL = 2,
+  ORA = 3,
+  SQLITE = 4,
+  MSSQL = 5,
+  MARIADB = 6,
+  ODBC = 7,
+  MONGODB = 8,
+  SNOWFLAKE = 12,
+  DAMENG = 13
+};
+// The name of a kind whose server this build has no client for ("Oracle", "SQL Server",
+// "Dameng", "Snowflake"): its connections are read from the file but a data source on one reads
+// nothing. Empty for the kinds that are read.
+QString ClientlessKindName(TWorkspaceConnectionKind kind);
 
 // TCMChartsChartType.
 enum class TChartType : int32_t {

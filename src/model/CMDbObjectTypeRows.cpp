@@ -1,7 +1,12 @@
 #include "model/CMDbObjectTypeRows.h"
 
+#include "model/CMDbObjects_DAMENG.h"
+#include "model/CMDbObjects_MONGODB_REDIS.h"
+#include "model/CMDbObjects_MSSQL.h"
 #include "model/CMDbObjects_MYSQL.h"
+#include "model/CMDbObjects_ORA.h"
 #include "model/CMDbObjects_PGSQL.h"
+#include "model/CMDbObjects_SNOWFLAKE.h"
 #include "model/CMDbObjects_SQLITE.h"
 
 std::span<const TCMObjectTypeRow> DbObjectTypeRows()
@@ -45,6 +50,57 @@ std::span<const TCMObjectTypeRow> DbObjectTypeRows()
     {IndexField_SQLITE, TCMBaseClass::Of<TCMIndexField_SQLITE>()},
     {Trigger_SQLITE, TCMBaseClass::Of<TCMTrigger_SQLITE>()},
     {Check_SQLITE, TCMBaseClass::Of<TCMCheck_SQLITE>()},
+
+    {Schema_ORA, TCMBaseClass::Of<TCMSchema_ORA>()},
+    {PhysicalAttributes_ORA, TCMBaseClass::Of<TCMPhysicalAttributes_ORA>()},
+    {Table_ORA, TCMBaseClass::Of<TCMTable_ORA>()},
+    {TableNormal_ORA, TCMBaseClass::Of<TCMTable_ORA>()},
+    {TableExternal_ORA, TCMBaseClass::Of<TCMTable_ORA>()},
+    {TableIndexOrganized_ORA, TCMBaseClass::Of<TCMTable_ORA>()},
+    {View_ORA, TCMBaseClass::Of<TCMView_ORA>()},
+    {TableField_ORA, TCMBaseClass::Of<TCMTableField_ORA>()},
+    {IndexField_ORA, TCMBaseClass::Of<TCMIndexField_ORA>()},
+    {Trigger_ORA, TCMBaseClass::Of<TCMTrigger_ORA>()},
+    {TriggerOrderingReference_ORA, TCMBaseClass::Of<TCMTriggerOrderingReference_ORA>()},
+    {Check_ORA, TCMBaseClass::Of<TCMCheck_ORA>()},
+
+    {Catalog_MSSQL, TCMBaseClass::Of<TCMCatalog_MSSQL>()},
+    {Schema_MSSQL, TCMBaseClass::Of<TCMSchema_MSSQL>()},
+    {Table_MSSQL, TCMBaseClass::Of<TCMTable_MSSQL>()},
+    {TableField_MSSQL, TCMBaseClass::Of<TCMTableField_MSSQL>()},
+    {View_MSSQL, TCMBaseClass::Of<TCMView_MSSQL>()},
+    {IndexField_MSSQL, TCMBaseClass::Of<TCMIndexField_MSSQL>()},
+    {Trigger_MSSQL, TCMBaseClass::Of<TCMTrigger_MSSQL>()},
+    {Check_MSSQL, TCMBaseClass::Of<TCMCheck_MSSQL>()},
+
+    {Schema_DAMENG, TCMBaseClass::Of<TCMSchema_DAMENG>()},
+    {Table_DAMENG, TCMBaseClass::Of<TCMTable_DAMENG>()},
+    {TableNormal_DAMENG, TCMBaseClass::Of<TCMTable_DAMENG>()},
+    {TableExternal_DAMENG, TCMBaseClass::Of<TCMTable_DAMENG>()},
+    {View_DAMENG, TCMBaseClass::Of<TCMView_DAMENG>()},
+    {TableField_DAMENG, TCMBaseClass::Of<TCMTableField_DAMENG>()},
+    {Trigger_DAMENG, TCMBaseClass::Of<TCMTrigger_DAMENG>()},
+    {Check_DAMENG, TCMBaseClass::Of<TCMCheck_DAMENG>()},
+
+    {Catalog_ODBC, TCMBaseClass::Of<TCMCatalog_ODBC>()},
+    {Schema_ODBC, TCMBaseClass::Of<TCMSchema_ODBC>()},
+    {Table_ODBC, TCMBaseClass::Of<TCMTable_ODBC>()},
+    {View_ODBC, TCMBaseClass::Of<TCMView_ODBC>()},
+    {Catalog_SNOWFLAKE, TCMBaseClass::Of<TCMCatalog_SNOWFLAKE>()},
+    {Schema_SNOWFLAKE, TCMBaseClass::Of<TCMSchema_SNOWFLAKE>()},
+    {Table_SNOWFLAKE, TCMBaseClass::Of<TCMTable_SNOWFLAKE>()},
+    {TableHybrid_SNOWFLAKE, TCMBaseClass::Of<TCMTable_SNOWFLAKE>()},
+    {TableDynamic_SNOWFLAKE, TCMBaseClass::Of<TCMTable_SNOWFLAKE>()},
+    {View_SNOWFLAKE, TCMBaseClass::Of<TCMView_SNOWFLAKE>()},
+    {TableField_SNOWFLAKE, TCMBaseClass::Of<TCMTableField_SNOWFLAKE>()},
+    {IndexField_SNOWFLAKE, TCMBaseClass::Of<TCMIndexField_SNOWFLAKE>()},
+
+    {Schema_MONGODB, TCMBaseClass::Of<TCMSchema_MONGODB>()},
+    {IndexField_MONGODB, TCMBaseClass::Of<TCMIndexField_MONGODB>()},
+    {TableField_MONGODB, TCMBaseClass::Of<TCMTableField_MONGODB>()},
+    {View_MONGODB, TCMBaseClass::Of<TCMView_MONGODB>()},
+    {Schema_REDIS, TCMBaseClass::Of<TCMSchema_REDIS>()},
+    {Table_REDIS, TCMBaseClass::Of<TCMTable_REDIS>()},
   };
   return rows;
 }

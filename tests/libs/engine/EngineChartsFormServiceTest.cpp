@@ -886,6 +886,34 @@ TEST_F(EngineChartsFormService, AServerPasswordIsAskedOnceAndKeptInMemory)
   EXPECT_FALSE(reread.readAll().contains("s3cret"));
 }
 
+// A workspace may name a server this build has no client for: it opens, and its charts say which
+// client is missing without asking for a password.
+TEST_F(EngineChartsFormService, AServerWithoutAClientInThisBuildIsNamedInsteadOfRead)
+{
+  const std::pair<const char*, const char*> kinds[] = {
+    {"oracle", "The Oracle client is not available in this build."},
+    {"sqlserver", "The SQL Server client is not available in this build."},
+    {"dameng", "The Dameng client is not available in this build."},
+    {"snowflake", "The Snowflake client is not available in this build."},
+  };
+  for (const auto& [kind, message] : kinds) {
+    SCOPED_TRACE(kind);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"Server.qbi"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(ServerWorkspace).replace("\"pgsql\"", '"' + QByteArray(kind) + '"'));
+    file.close();
+    FService->PrepareExternalFileSource(path, 0);
+    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    Asked = {};
+    FService->SetAskPasswordCallback(AnswerPassword);
+    EXPECT_EQ(FService->ChartDataRequest(Named(ChartsProp::Charts, u"Amount by Region"_s)).Error,
+              QString::fromLatin1(message));
+    EXPECT_EQ(Asked.Count, 0);
+  }
+}
+
 } // namespace
 } // namespace Engine
 

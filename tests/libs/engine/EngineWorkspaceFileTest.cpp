@@ -322,8 +322,10 @@ const TBrokenCase BrokenCases[] = {
    Changed(
      R"({"connections": [ { "name": "Db", "kind": "pgsql", "host": "h", "database": "d", "password": "secret" } ]})"),
    "Sales.qbi: connections[0].password: passwords are not kept in workspace files; they are asked when connecting"},
-  {"unknown connection kind", Changed(R"({"connections": [ { "name": "Db", "kind": "oracle", "database": "d" } ]})"),
-   "Sales.qbi: connections[0].kind: unknown connection kind 'oracle'"},
+  {"unknown connection kind", Changed(R"({"connections": [ { "name": "Db", "kind": "db2", "database": "d" } ]})"),
+   "Sales.qbi: connections[0].kind: unknown connection kind 'db2'"},
+  {"server kind without a host", Changed(R"({"connections": [ { "name": "Db", "kind": "oracle", "database": "d" } ]})"),
+   "Sales.qbi: connections[0].host: required member is missing"},
   {"ODBC source named twice",
    Changed(R"({"connections": [ { "name": "Db", "kind": "odbc", "dsn": "Sales", "driver": "SQLite3" } ]})"),
    "Sales.qbi: connections[0]: an ODBC connection names either a data source ('dsn') or a driver ('driver')"},

@@ -367,6 +367,39 @@ TEST_F(ChartDesigner, AnSqlErrorShowsTheDatabasesMessageOnce)
   EXPECT_EQ(form->NotificationBarError()->Message(), u"no such column: p.nam"_s);
 }
 
+// A chart whose connection names an Oracle server says in its error bar that this build has no
+// client for it.
+TEST_F(ChartDesigner, AChartOnAnOracleConnectionSaysItsClientIsNotAvailable)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(
+    folder, u"Oracle.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray connections = document[u"connections"_s].toArray();
+      for (qsizetype index = 0; index < connections.size(); ++index) {
+        const QString name = connections[index].toObject()[u"name"_s].toString();
+        if (connections[index].toObject()[u"kind"_s].toString() == u"sqlite"_s)
+          connections[index] = QJsonObject{{u"name"_s, name},
+                                           {u"kind"_s, u"oracle"_s},
+                                           {u"host"_s, u"127.0.0.1"_s},
+                                           {u"database"_s, u"XE"_s},
+                                           {u"user"_s, u"scott"_s}};
+      }
+      document[u"connections"_s] = connections;
+    },
+    true);
+  OpenWorkspace(path);
+  TDeverirHandle chart = 0;
+  for (const TDeverirHandle each : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Quantity and Amount by Product"_s)
+      chart = each;
+  ASSERT_TRUE(chart);
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([form] { return form->ErrorBarPanel()->isVisible(); }));
+  EXPECT_EQ(form->NotificationBarError()->Message(), u"The Oracle client is not available in this build."_s);
+}
+
 TEST_F(ChartDesigner, PresentShowsTheChartAloneFullScreenOnceAndEscapeLeaves)
 {
   OpenWorkspace(SamplePath());

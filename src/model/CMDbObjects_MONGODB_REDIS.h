@@ -1,0 +1,83 @@
+// The MongoDB wrappers of databases, index keys, validator fields and views, and the Redis
+// wrappers of databases (with their keyspace: keys, keys with an expiry, average time to live)
+// and of data views (saved views of keys, kept as files).
+#pragma once
+
+#include "model/CMCatalogSchema.h"
+#include "model/CMDbObjects.h"
+#include "model/CMFile.h"
+
+// An average time to live of milliseconds as the information pane shows it: "90 s (90,000)",
+// "60 mins (3,600,000)", "2 hrs (7,200,000)", "3 days (259,200,000)"; empty for 0. Whole
+// seconds are rounded half to even first.
+QString RedisAverageTTLText(uint64_t milliseconds);
+
+class TCMSchema_MONGODB : public TCMSchema {
+public:
+  TCMSchema_MONGODB();
+
+  QString FMongoName_Cache;
+  bool FIsVirtual_Cache = false;
+  void fetchProperties() override;
+};
+
+class TCMIndexField_MONGODB : public TCMIndexField {
+public:
+  TCMIndexField_MONGODB();
+  int32_t IndexFieldType() { return readInt(3, -1); }
+};
+
+class TCMTableField_MONGODB : public TCMTableField {
+public:
+  TCMTableField_MONGODB();
+
+  // A validator field is required unless it allows null.
+  bool FMongoIsNullable_Cache = true;
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+};
+
+class TCMView_MONGODB : public TCMColumnsOfKind<TCMView_MONGODB, TCMView> {
+public:
+  TCMView_MONGODB();
+
+  QString FViewOn_Cache;
+  uint32_t PipelineStagesCount() { return readListCount(5); }
+  TDeverirHandle GetPipelineStage(int64_t index) { return readObject(5, index); }
+
+  bool GetCanRename() override { return true; }
+  void fetchProperties() override;
+  void getObjectInfo(TCMInfoLines& AInfo) override;
+  std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
+};
+
+class TCMSchema_REDIS : public TCMSchema {
+public:
+  TCMSchema_REDIS();
+
+  uint64_t FKeysCount_Cache = 0, FExpiresCount_Cache = 0, FAvgTTL_Cache = 0;
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+};
+
+// A Redis data view: a saved view of keys, with or without a profile.
+class TCMTable_REDIS : public TCMFile {
+public:
+  TCMTable_REDIS();
+
+  TDeverirHandle FProfile_Cache = 0;
+  uint64_t FKeys_Cache = 0, FExpires_Cache = 0, FAvgTTL_Cache = 0;
+
+  bool GetCanRename() override { return FProfile_Cache != 0; }
+  int32_t GetImageIndex() override { return FProfile_Cache != 0 ? 160 : 455; }
+  QString GetImage64Str() override;
+  QString GetImagePaneStr() override { return QStringLiteral("INFO_PANE_TABLE"); }
+  QString GetObjectTypeString() override;
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
+  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
+  std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
+};
