@@ -8,6 +8,7 @@
 
 #include "ChartTabFixture.h"
 
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
