@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPalette>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -263,6 +264,15 @@ void TDeverirGrid::SetupFrozenView()
   FFrozen->setVerticalScrollMode(verticalScrollMode());
   FFrozen->setSelectionMode(selectionMode());
   FFrozen->hide();
+  // The frozen columns' edge line: a black strip over the view's last pixel column, letting the
+  // mouse through.
+  FFrozenEdge = new QWidget(FFrozen);
+  FFrozenEdge->setAttribute(Qt::WA_TransparentForMouseEvents);
+  FFrozenEdge->setAutoFillBackground(true);
+  QPalette edge = FFrozenEdge->palette();
+  edge.setColor(QPalette::Window, Qt::black);
+  FFrozenEdge->setPalette(edge);
+  FFrozenEdge->hide();
   connect(FFrozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
           &QAbstractSlider::setValue);
   connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozen->verticalScrollBar(),
@@ -315,6 +325,16 @@ void TDeverirGrid::LayoutFrozenView()
   FFrozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
                        viewport()->height() + horizontalHeader()->height());
   FFrozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+  const int edgeHeight = showGrid() ? FFrozen->height() : FFrozen->horizontalHeader()->height();
+  FFrozenEdge->setGeometry(width - 1, 0, 1, edgeHeight);
+  FFrozenEdge->setVisible(FFrozenColumnLine);
+  FFrozenEdge->raise();
+}
+
+void TDeverirGrid::SetFrozenColumnLine(bool on)
+{
+  FFrozenColumnLine = on;
+  LayoutFrozenView();
 }
 
 int TDeverirGrid::FrozenWidth() const

@@ -75,6 +75,10 @@ public:
   void FreezeSelectedCol();
   void UnFreezeCol() { SetFixedCols(0); }
   QTableView* FrozenView() const { return FFrozen; }
+  // A black line along the frozen columns' right edge: through the title row, and through the
+  // rows while the grid shows its lines. Off by default.
+  bool FrozenColumnLine() const { return FFrozenColumnLine; }
+  void SetFrozenColumnLine(bool on);
 
   // The title row: what it shows and the per-column actions button.
   TDeverirGridHeader* Header() const { return FHeader; }
@@ -323,6 +327,8 @@ private:
   std::unique_ptr<TDatasetGridModel> FModel;
   TDeverirGridDelegate* FDelegate = nullptr;
   QTableView* FFrozen = nullptr;
+  QWidget* FFrozenEdge = nullptr;
+  bool FFrozenColumnLine = false;
   int FFixedCols = 0;
   bool FEnableZoom = false;
   double FZoomRatio = 1.0;

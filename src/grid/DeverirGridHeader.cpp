@@ -257,7 +257,7 @@ void TDeverirGridHeader::DrawTitleLines(QPainter& painter, const QRect& rect, in
 {
   const int th = TextHeight();
   const int margin = TitleTextMargin();
-  const bool dark = DrawsDark(this);
+  const TDeverirTheme theme = DrawsDark(this) ? themeDark : themeWindows;
   const Qt::Alignment alignment =
     Qt::Alignment(model() ? model()->headerData(column, orientation(), Qt::TextAlignmentRole).toInt() : 0);
   const Qt::Alignment horizontal = (alignment & Qt::AlignHorizontal_Mask)
@@ -288,7 +288,7 @@ void TDeverirGridHeader::DrawTitleLines(QPainter& painter, const QRect& rect, in
     if (FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeIcon))
       (isRightToLeft() ? line.setRight(line.right() - Scaled(GlyphSide) - Scaled(3))
                        : line.setLeft(line.left() + Scaled(GlyphSide) + Scaled(3)));
-    drawLine(line, type, dark ? QColor(95, 143, 195) : QColor(51, 92, 136));
+    drawLine(line, type, ThemeQColor(TThemeColor::GridTitleTypeText, theme));
     top += th + Scaled(2);
   }
   if (FHeaderInfos.testFlag(TGridHeaderInfo::Comment)) {
@@ -297,7 +297,8 @@ void TDeverirGridHeader::DrawTitleLines(QPainter& painter, const QRect& rect, in
     QString text = comment.value_or(QString());
     if (text.isEmpty() && FHost.ObtainCustomTitleHints)
       text = u"--"_s;
-    drawLine(QRect(rect.left() + margin, top, rect.width() - 2 * margin, th), text, QColor(170, 170, 170));
+    drawLine(QRect(rect.left() + margin, top, rect.width() - 2 * margin, th), text,
+             ThemeQColor(TThemeColor::GridTitleCommentText, theme));
   }
 }
 
@@ -315,7 +316,7 @@ void TDeverirGridHeader::DrawButtonOrMarker(QPainter& painter, const QRect& rect
   if (FSortingPopup && button.contains(mapFromGlobal(QCursor::pos()))) {
     // The button under the cursor stands out from the title.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(DrawsDark(this) ? QColor(0x38, 0x38, 0x38) : QColor(0xF4, 0xF4, 0xF4));
+    painter.setBrush(ThemeQColor(TThemeColor::GridTitleButtonHot, DrawsDark(this) ? themeDark : themeWindows));
     painter.drawRoundedRect(button.adjusted(-Scaled(2), -Scaled(2), Scaled(2), Scaled(2)), Scaled(2), Scaled(2));
   }
   const QImage image = FGlyphs.Glyph(*glyph, this);

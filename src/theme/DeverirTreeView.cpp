@@ -3,9 +3,13 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 
-TDeverirTreeView::TDeverirTreeView(QWidget* parent) : QTreeView(parent) {}
+TDeverirTreeView::TDeverirTreeView(QWidget* parent) : QTreeView(parent)
+{
+  connect(verticalScrollBar(), &QAbstractSlider::rangeChanged, this, [this] { KeepTopSpaceInRange(); });
+}
 
 void TDeverirTreeView::SetEmptyListMessage(const QString& message)
 {
@@ -52,6 +56,58 @@ QString TDeverirTreeView::ShownEmptyMessage() const
     if (!isRowHidden(row, rootIndex()))
       return {};
   return FNoNodeVisibleMessage;
+}
+
+void TDeverirTreeView::SetTopSpace(int pixels)
+{
+  pixels = qMax(0, pixels);
+  if (pixels == FTopSpace)
+    return;
+  QScrollBar* bar = verticalScrollBar();
+  const bool atTop = bar->value() == bar->minimum();
+  FTopSpace = pixels;
+  if (pixels > 0) {
+    setVerticalScrollMode(ScrollPerPixel);
+    setUniformRowHeights(false);
+  }
+  KeepTopSpaceInRange();
+  if (atTop)
+    bar->setValue(bar->minimum());
+  viewport()->update();
+}
+
+QModelIndex TDeverirTreeView::indexAt(const QPoint& point) const
+{
+  // The visible part of the band lies above the first row's top.
+  if (FTopSpace > 0 && point.y() < -verticalScrollBar()->value())
+    return {};
+  return QTreeView::indexAt(point);
+}
+
+int TDeverirTreeView::FittingRowsHeight() const
+{
+  QModelIndex row;
+  for (int first = 0; model() && !row.isValid() && first < model()->rowCount(rootIndex()); ++first)
+    if (!isRowHidden(first, rootIndex()))
+      row = model()->index(first, 0, rootIndex());
+  int height = 0;
+  for (; row.isValid(); row = indexBelow(row))
+    height += rowHeight(row);
+  return height;
+}
+
+void TDeverirTreeView::KeepTopSpaceInRange()
+{
+  QScrollBar* bar = verticalScrollBar();
+  if (FTopSpace <= 0 || verticalScrollMode() != ScrollPerPixel || bar->minimum() == -FTopSpace || FExtendingRange)
+    return;
+  // Qt sets its range from 0 and clamps the end of a range shorter than the viewport to 0:
+  // measure the rows then. The range changes before Qt bounds the value, so a value in the band
+  // stays there.
+  FExtendingRange = true;
+  const int end = bar->maximum() > 0 ? bar->maximum() : FittingRowsHeight() - viewport()->height();
+  bar->setRange(-FTopSpace, qMax(end, -FTopSpace));
+  FExtendingRange = false;
 }
 
 void TDeverirTreeView::SetAllowFocus(bool allow)

@@ -9,6 +9,7 @@
 // - The expand buttons of first-level rows hidden (all of them, or the one of a single first-level
 //   row); painting and the press on the button follow the same rule.
 // - A locked check box gets the host's overlay picture drawn over it.
+// - TopSpace: an empty band above the first row, in the tree's colour, that scrolls with the rows.
 // The search-text highlight is TTextHighlightDelegate's and the row buttons TTreeCellButtons'.
 // Main thread only.
 #pragma once
@@ -48,6 +49,14 @@ public:
   // Whether the node shows an expand button by these rules (and the tree's own).
   bool ShowsExpandButton(const QModelIndex& node) const;
 
+  // The band is kept as room above the start of the vertical scroll range (the scroll bar runs
+  // from -TopSpace), so every row stays reachable and hit tests, visual rectangles and scrolling
+  // count it. A band needs per-pixel scrolling over rows of their own heights: setting one
+  // switches the tree to both.
+  int TopSpace() const { return FTopSpace; }
+  void SetTopSpace(int pixels);
+  QModelIndex indexAt(const QPoint& point) const override;
+
   // Whether a cell's check box is locked; the picture drawn over a locked one.
   std::function<bool(const QModelIndex& cell)> IsCheckLocked;
   QPixmap CheckOverlay;
@@ -64,6 +73,10 @@ private:
   // The row whose expand button lies under the viewport point; invalid when none does.
   QModelIndex ExpandButtonAt(const QPoint& pos) const;
   void PaintEmptyMessage(const QString& message);
+  // The height of the laid-out rows, walked one by one: only asked while they fit the viewport.
+  int FittingRowsHeight() const;
+  // Puts the band back before the start of the vertical scroll range whenever Qt resets it.
+  void KeepTopSpaceInRange();
 
   QString FEmptyListMessage;
   QString FNoNodeVisibleMessage;
@@ -71,6 +84,8 @@ private:
   QString FEmptyMessageFontName;
   QColor FEmptyMessageFontColor;
   int FEmptyMessageFontSize = 0;
+  int FTopSpace = 0;
+  bool FExtendingRange = false;
   bool FAllowFocus = true;
   Qt::FocusPolicy FFocusPolicy = Qt::StrongFocus;
 };

@@ -163,6 +163,9 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::JoinKindLine, 0x505050, 0xD6D6D6},
   {TThemeColor::JoinKindTitleText, 0xF0F0F0, clWindowText},
   {TThemeColor::JoinKindDescriptionText, 0xD0D0D0, 0x585858},
+  {TThemeColor::GridTitleButtonHot, 0x383838, 0xF4F4F4},
+  {TThemeColor::GridTitleTypeText, RGB(95, 143, 195), RGB(51, 92, 136)},
+  {TThemeColor::GridTitleCommentText, 0xAAAAAA, 0xAAAAAA},
 };
 
 constexpr bool RowsFollowTheEnumeration()

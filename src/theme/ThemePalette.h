@@ -197,6 +197,11 @@ enum class TThemeColor {
   JoinKindLine,            // the list's frame and the lines between its rows
   JoinKindTitleText,       // a kind's caption
   JoinKindDescriptionText, // a kind's description
+
+  // The data grid's title row.
+  GridTitleButtonHot,   // the actions button of a title under the pointer
+  GridTitleTypeText,    // the line with a column's field type
+  GridTitleCommentText, // the line with a column's comment
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -98,6 +98,39 @@ TEST_F(DeverirGridTest, FrozenColumnsLieOverTheGridAndScrollWithIt)
   EXPECT_FALSE(frozen->isVisible());
 }
 
+// The frozen columns' edge line is black at their right edge through the title row and the rows,
+// through the title row alone while the grid hides its lines, and nowhere while switched off.
+TEST_F(DeverirGridTest, TheFrozenEdgeLineFollowsItsSwitchAndTheGridLines)
+{
+  FGrid->setColumnWidth(0, 60);
+  FGrid->setColumnWidth(1, 70);
+  FGrid->SetFixedCols(2);
+  const QTableView* frozen = FGrid->FrozenView();
+  const auto blackAt = [&](int y) {
+    const QImage image = FGrid->grab().toImage().scaled(FGrid->size());
+    return image.pixelColor(frozen->mapTo(FGrid.get(), QPoint(frozen->width() - 1, y))) == QColor(Qt::black);
+  };
+  const int title = frozen->horizontalHeader()->height() / 2;
+  const int row = frozen->horizontalHeader()->height() + FGrid->rowHeight(3) * 3 + FGrid->rowHeight(3) / 2;
+  struct {
+    bool On;
+    bool Lines;
+    bool InTitle;
+    bool InRows;
+  } const cases[] = {{false, true, false, false}, {true, true, true, true}, {true, false, true, false}};
+  for (const auto& c : cases) {
+    FGrid->setShowGrid(c.Lines);
+    FGrid->SetFrozenColumnLine(c.On);
+    EXPECT_EQ(blackAt(title), c.InTitle) << c.On << c.Lines;
+    EXPECT_EQ(blackAt(row), c.InRows) << c.On << c.Lines;
+  }
+  // The line stays at the edge when a frozen column is widened.
+  FGrid->setShowGrid(true);
+  FGrid->setColumnWidth(1, 90);
+  EXPECT_EQ(frozen->width(), 150);
+  EXPECT_TRUE(blackAt(row));
+}
+
 TEST_F(DeverirGridTest, ARefusedValueIsNamedAtItsCellAndTheTypedTextKept)
 {
   const QModelIndex amount = FGrid->model()->index(0, 2);

@@ -16,6 +16,7 @@
 #include <QCompleter>
 #include <QHeaderView>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
@@ -139,7 +140,7 @@ TEST_F(DeverirGridTitlesTest, ScreenshotsShowTitleIconsTypeLinesAndMarkersInBoth
     const int typeTop = section.top() + Scaled(2) + Scaled(3) + th + Scaled(2);
     const QRect icon(section.left() + Scaled(4), typeTop, Scaled(16), Scaled(16));
     EXPECT_GT(InkContrast(image, icon, title), 1.3) << dark;
-    const QColor typeColour = dark ? QColor(95, 143, 195) : QColor(51, 92, 136);
+    const QColor typeColour = ThemeQColor(TThemeColor::GridTitleTypeText, dark ? themeDark : themeWindows);
     const QRect typeLine(section.left() + Scaled(24), typeTop, section.width() - Scaled(30), th);
     int typeInk = 0;
     for (int y = typeLine.top(); y <= typeLine.bottom(); ++y)
@@ -260,6 +261,12 @@ TEST_F(DeverirGridTitlesTest, MarkersAndTheActionsButtonAreDrawnAndPressed)
   SendMouseMove(*header->viewport(), button, Qt::NoButton);
   EXPECT_EQ(header->MouseOverTitleColumn(), 2);
   EXPECT_EQ(header->TitleTrailingWidth(2), Scaled(16));
+  // The button under the pointer stands out from the title in its own colour.
+  const QRect buttonRect = header->SortingPopupButtonRect(2);
+  QCursor::setPos(header->mapToGlobal(buttonRect.center()));
+  const QImage hot = header->grab().toImage().scaled(header->size());
+  EXPECT_EQ(hot.pixelColor(buttonRect.left() - 1, buttonRect.center().y()),
+            ThemeQColor(TThemeColor::GridTitleButtonHot, themeWindows));
   QTest::mousePress(header->viewport(), Qt::LeftButton, {}, button);
   EXPECT_EQ(header->SortingPopupColumn(), 2);
   EXPECT_EQ(header->SortingPopupPoint(), header->mapToGlobal(header->SortingPopupButtonRect(2).bottomLeft()));

@@ -1,12 +1,13 @@
 // The program's tree view: the message of an empty or fully hidden tree, children asked for when a
 // row is first opened, a tree that refuses the focus, hidden expand buttons of first-level rows
-// and the overlay of locked check boxes.
+// and the overlay of locked check boxes, the empty band above the first row.
 #include "ThemeFixture.h"
 #include "theme/DeverirTreeView.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -218,6 +219,96 @@ TEST_F(DeverirTree, DrawsTheOverlayOverLockedCheckBoxesOnly)
   const QImage image = GrabViewport();
   EXPECT_TRUE(TreeAreaShows(image, FTree->visualRect(locked->index()), red));
   EXPECT_FALSE(TreeAreaShows(image, FTree->visualRect(free->index()), red));
+}
+
+struct TTopSpaceCase {
+  std::string Name;
+  int Rows;
+  int Band; // pixels; a negative value: that much more than the viewport's height
+};
+
+class TopSpaceCase : public DeverirTree, public testing::WithParamInterface<TTopSpaceCase> {};
+
+// Scrolled to the end the last row sits fully in view at the bottom (or, when rows and band fit,
+// the band stays whole); scrolled back the first row sits below the band. The range covers rows
+// and band exactly, also when the rows alone would fit the viewport.
+TEST_P(TopSpaceCase, KeepsEveryRowReachable)
+{
+  const TTopSpaceCase& c = GetParam();
+  for (int row = 0; row < c.Rows; ++row)
+    AddRow(QString::number(row));
+  // Rows end flush with the bottom under per-pixel scrolling, which the band needs anyway.
+  FTree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  Show();
+  const int height = FTree->viewport()->height();
+  const int band = c.Band >= 0 ? c.Band : height - c.Band;
+  FTree->SetTopSpace(band);
+  const QModelIndex first = FModel.index(0, 0);
+  const QModelIndex last = FModel.index(c.Rows - 1, 0);
+  const int rowsHeight = FTree->visualRect(last).bottom() + 1 - FTree->visualRect(first).top();
+  EXPECT_EQ(FTree->visualRect(first).top(), band);
+  FTree->scrollTo(last);
+  // Qt's own scrolling into view may leave the row's last pixel line just below the viewport.
+  EXPECT_GE(FTree->visualRect(last).top(), 0);
+  EXPECT_LE(FTree->visualRect(last).bottom(), height);
+  FTree->scrollToBottom();
+  if (band + rowsHeight > height)
+    EXPECT_EQ(FTree->visualRect(last).bottom(), height - 1);
+  else
+    EXPECT_EQ(FTree->visualRect(first).top(), band);
+  FTree->scrollToTop();
+  EXPECT_EQ(FTree->visualRect(first).top(), band);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, TopSpaceCase,
+                         testing::Values(TTopSpaceCase{"ManyRowsNoBand", 40, 0},
+                                         TTopSpaceCase{"ManyRowsThinBand", 40, 8},
+                                         TTopSpaceCase{"ManyRowsBandTallerThanRows", 40, 60},
+                                         TTopSpaceCase{"FewRowsNoBand", 3, 0},
+                                         TTopSpaceCase{"FewRowsThatFitWithTheBand", 3, 30},
+                                         TTopSpaceCase{"FewRowsPushedOutByTheBand", 3, -20}),
+                         [](const auto& info) { return info.param.Name; });
+
+// The band shows plain in the tree's colour above the selected first row, holds no row for a click or
+// a hit test, and stays shown when a row opens or the tree is resized while at the top.
+TEST_F(DeverirTree, ShowsTheBandAboveTheFirstRow)
+{
+  constexpr int Band = 24;
+  QStandardItem* parent = AddRow(u"parent"_s);
+  for (int row = 0; row < 30; ++row)
+    AddRow(QString::number(row), row < 5 ? parent : nullptr);
+  FTree->SetTopSpace(Band);
+  Show();
+  FTree->setCurrentIndex(parent->index());
+  const QColor base = FTree->viewport()->palette().color(FTree->viewport()->backgroundRole()).toRgb();
+  // Whether every pixel of the area has the tree's colour.
+  const auto plain = [&](const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (image.pixelColor(x, y).toRgb() != base)
+          return false;
+    return true;
+  };
+  QImage image = GrabViewport();
+  EXPECT_TRUE(plain(image, QRect(0, 0, image.width(), Band)));
+  EXPECT_FALSE(plain(image, FTree->visualRect(parent->index())));
+  EXPECT_EQ(FTree->visualRect(parent->index()).top(), Band);
+
+  const int x = FTree->visualRect(parent->index()).center().x();
+  EXPECT_FALSE(FTree->indexAt(QPoint(x, Band - 1)).isValid());
+  EXPECT_EQ(FTree->indexAt(QPoint(x, Band)), parent->index());
+  FTree->clearSelection();
+  QTest::mouseClick(FTree->viewport(), Qt::LeftButton, {}, QPoint(x, Band / 2));
+  EXPECT_TRUE(FTree->selectionModel()->selectedIndexes().isEmpty());
+
+  FTree->expand(parent->index());
+  const int height = FTree->viewport()->height();
+  FWindow.resize(320, 240);
+  QTRY_VERIFY_WITH_TIMEOUT(FTree->viewport()->height() != height, 20000);
+  EXPECT_EQ(FTree->verticalScrollBar()->value(), -Band);
+  EXPECT_EQ(FTree->visualRect(parent->index()).top(), Band);
+  image = GrabViewport();
+  EXPECT_TRUE(plain(image, QRect(0, 0, image.width(), Band)));
 }
 
 } // namespace
