@@ -370,6 +370,18 @@ uint8_t SaveDatasetTreeToRow(TDeverirHandle context, TDeverirHandle hDataset, in
       changed.emplace_back(node, written.Text);
     }
   }
+  // A column that holds what it held (an edit taken back, a document written as it was read)
+  // leaves the row alone.
+  const auto source = Find<TDatasetItem>(hDataset);
+  std::erase_if(changed, [&](const auto& change) {
+    const std::optional<QVariant> held = source ? source->FullValue(change.first->Column, rowIndex) : std::nullopt;
+    if (!held)
+      return false;
+    TJsonNode json;
+    if (change.first->IsContainer() && held->typeId() == QMetaType::QString && ReadJsonTree(held->toString(), json))
+      return WriteJsonTree(json) == change.second.toString();
+    return held->isNull() == change.second.isNull() && *held == change.second;
+  });
   for (const auto& [node, value] : changed) {
     const QString error =
       dataset ? dataset->View()->SetCell(node->Column, rowIndex, value) : u"The rows of a preview are not edited."_s;

@@ -132,6 +132,34 @@ bool ReadJsonTree(const QString& text, TJsonNode& tree)
   return true;
 }
 
+namespace {
+
+void WriteJson(const TJsonNode& node, QString& out)
+{
+  if (node.Kind != JsonKindObject && node.Kind != JsonKindArray) {
+    out += JsonScalarText(node.Kind, node.Text);
+    return;
+  }
+  out += node.Kind == JsonKindObject ? u'{' : u'[';
+  for (size_t i = 0; i < node.Children.size(); ++i) {
+    if (i > 0)
+      out += u',';
+    if (node.Kind == JsonKindObject)
+      out += JsonQuoted(node.Children[i].Key) + u':';
+    WriteJson(node.Children[i], out);
+  }
+  out += node.Kind == JsonKindObject ? u'}' : u']';
+}
+
+} // namespace
+
+QString WriteJsonTree(const TJsonNode& tree)
+{
+  QString text;
+  WriteJson(tree, text);
+  return text;
+}
+
 TJsonKind JsonNumberKind(QStringView token)
 {
   bool ok = false;
@@ -192,7 +220,7 @@ QString JsonQuoted(const QString& text)
     case '\f': result += u"\\f"_s; break;
     default:
       if (c.unicode() < 0x20)
-        result += u"\\u%1"_s.arg(c.unicode(), 4, 16, u'0');
+        result += u"\\u%1"_s.arg(uint(c.unicode()), 4, 16, QChar(u'0'));
       else
         result += c;
     }

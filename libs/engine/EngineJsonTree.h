@@ -32,6 +32,8 @@ struct TJsonNode {
 // A text holding one JSON object or array (white space around it allowed); false for anything
 // else, the tree then untouched.
 bool ReadJsonTree(const QString& text, TJsonNode& tree);
+// The tree as compact JSON text, in its order.
+QString WriteJsonTree(const TJsonNode& tree);
 // The kind a number token reads as: Int32, Int64, or Double (fractions, exponents, and integers
 // beyond 64 bits).
 TJsonKind JsonNumberKind(QStringView token);

@@ -64,9 +64,14 @@ bool TextContains(const QString& text, const QString& subText, bool matchCase)
 
 QString EscapedPathKey(const QString& key)
 {
-  QString escaped = key;
-  escaped.replace(u"\\"_s, u"\\\\"_s);
-  escaped.replace(u"."_s, u"\\."_s);
+  // "\", ".", '"' and white space are written after a "\", so that a path reads back the keys.
+  QString escaped;
+  escaped.reserve(key.size());
+  for (const QChar c : key) {
+    if (c == u'\\' || c == u'.' || c == u'"' || c.unicode() <= 0x20)
+      escaped += u'\\';
+    escaped += c;
+  }
   return escaped;
 }
 
@@ -439,10 +444,7 @@ TTreeViewVirtualNestedList::TTreeViewVirtualNestedList(QWidget* parent) : TVirtu
   FEditor->installEventFilter(this);
   connect(FEditor, &QLineEdit::textEdited, this, &TTreeViewVirtualNestedList::EditorTextChanged);
   FEditColor = ColorRefToQColor(DeverirOptions.GridEditColor);
-  FFindHighlightColor = ColorRefToQColor(0xC8FFFF);
-  FBooleanValueColor = ColorRefToQColor(0xFF0000);
-  FStringValueColor = ColorRefToQColor(0x0000FF);
-  FNumberValueColor = ColorRefToQColor(0x008000);
+  ApplyTheme();
   SetRootNode(std::make_unique<TTreeViewVirtualNestedListDataNode>());
 }
 
@@ -451,12 +453,12 @@ TTreeViewVirtualNestedList::~TTreeViewVirtualNestedList() = default;
 void TTreeViewVirtualNestedList::ApplyTheme()
 {
   TVirtualNestedList::ApplyTheme();
-  if (AppTheme() != themeDark)
-    return;
-  FFindHighlightColor = ColorRefToQColor(0x34B9E2);
-  FBooleanValueColor = ColorRefToQColor(0xF0C479);
-  FStringValueColor = ColorRefToQColor(0x886AFF);
-  FNumberValueColor = ColorRefToQColor(0x6AFFAA);
+  const bool dark = DarkTheme();
+  FFindHighlightColor = ColorRefToQColor(dark ? 0x34B9E2 : 0xC8FFFF);
+  FBooleanValueColor = ColorRefToQColor(dark ? 0xF0C479 : 0xFF0000);
+  FStringValueColor = ColorRefToQColor(dark ? 0x886AFF : 0x0000FF);
+  FNumberValueColor = ColorRefToQColor(dark ? 0x6AFFAA : 0x008000);
+  UpdateRowsBackground();
 }
 
 QColor TTreeViewVirtualNestedList::ValueColor(TCMDatasetValueType type) const
@@ -742,6 +744,7 @@ void TTreeViewVirtualNestedList::EndEdit()
   FEditor->hide();
   if (hadFocus)
     setFocus();
+  emit EditFinished();
 }
 
 // ---- Value operations ----

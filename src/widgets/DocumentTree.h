@@ -44,8 +44,8 @@ public:
   bool IsBinaryType() const;
   // A stored document's own "_id" at the top level.
   bool IsIDField() const;
-  // The keys from the top level down, joined by "."; a "." or "\" inside a key is escaped with
-  // "\" so that paths of different nodes never read the same.
+  // The keys from the top level down, joined by "."; a "\", ".", '"' or white space inside a
+  // key is escaped with "\" so that paths of different nodes never read the same.
   QString NodePath() const;
   bool CanEditKey() const;
   bool CanEditValue() const;
@@ -166,6 +166,8 @@ public:
 signals:
   // The tree was changed through the list.
   void TreeViewOnChange();
+  // An in-place edit closed.
+  void EditFinished();
 
 protected:
   TVirtualNestedListRow* CreateRow() override;
