@@ -46,6 +46,8 @@ struct TDatasetNode final : TEngineItem {
   bool Nested = false;
   // A JSON kind for document nodes and a column holding a document; 0 for relational values.
   int32_t JsonKind = 0;
+  // A document column whose cells are bytes (a binary-collated JSON column): written as UTF-8.
+  bool Bytes = false;
   QString Key;
   TCMDatasetFieldType FieldType = DatasetFieldTypeDefault;
   QList<TDeverirHandle> Children;
@@ -91,6 +93,18 @@ int32_t NodeValueTypeOf(const QVariant& value, TCMDatasetFieldType fieldType)
   if (fieldType == DatasetFieldTypeBlob)
     return NodeValueBinary;
   return fieldType == DatasetFieldTypeBool ? NodeValueBool : NodeValueString;
+}
+
+// A cell holding a JSON object or array as text, or as bytes that are UTF-8 text.
+bool CellJsonTree(const QVariant& value, TJsonNode& json)
+{
+  if (value.typeId() == QMetaType::QString)
+    return ReadJsonTree(value.toString(), json);
+  if (value.typeId() != QMetaType::QByteArray)
+    return false;
+  const QByteArray bytes = value.toByteArray();
+  const QString text = QString::fromUtf8(bytes);
+  return text.toUtf8() == bytes && ReadJsonTree(text, json);
 }
 
 void FreeSubtree(const TDatasetNode& node)
@@ -248,8 +262,12 @@ bool IsJsonKind(int32_t kind)
 // and a document column text again (its JSON text).
 void ChangeColumnType(const std::shared_ptr<TDatasetNode>& node, TDeverirHandle handle, int32_t valueType)
 {
-  const bool textColumn = FieldTypeCategory(node->FieldType) == FieldTypeCategoryString &&
-                          node->FieldType != DatasetFieldTypeBlob;
+  // Text columns, and binary ones (a JSON column with a binary collation reads as bytes), whose
+  // documents are then written as UTF-8 bytes.
+  const bool textColumn =
+    FieldTypeCategory(node->FieldType) == FieldTypeCategoryString || node->FieldType == DatasetFieldTypeBlob;
+  if (node->FieldType == DatasetFieldTypeBlob)
+    node->Bytes = true;
   if (valueType == NodeValueNull) {
     FreeSubtree(*node);
     node->Children.clear();
@@ -261,7 +279,10 @@ void ChangeColumnType(const std::shared_ptr<TDatasetNode>& node, TDeverirHandle 
     node->JsonKind = valueType;
     node->Value = QVariant();
   } else if (valueType == NodeValueString && textColumn) {
-    node->Value = node->IsContainer() ? DocumentText(*node, handle).Text : node->Value.toString();
+    if (node->IsContainer()) {
+      const QString text = DocumentText(*node, handle).Text;
+      node->Value = node->Bytes ? QVariant(text.toUtf8()) : QVariant(text);
+    }
     FreeSubtree(*node);
     node->Children.clear();
     node->JsonKind = 0;
@@ -329,7 +350,8 @@ TDeverirHandle ConstructDatasetTreeFromRow(TDeverirHandle context, TDeverirHandl
     const TDeverirHandle handle = AddItem(node);
     root->Children.append(handle);
     TJsonNode json;
-    if (node->Value.typeId() == QMetaType::QString && ReadJsonTree(node->Value.toString(), json)) {
+    node->Bytes = node->Value.typeId() == QMetaType::QByteArray;
+    if (CellJsonTree(node->Value, json)) {
       node->JsonKind = json.Kind;
       node->Value = QVariant();
       AddJsonChildren(*node, handle, json.Children);
@@ -367,7 +389,7 @@ uint8_t SaveDatasetTreeToRow(TDeverirHandle context, TDeverirHandle hDataset, in
           *hErrorNode = written.ErrorNode;
         return 0;
       }
-      changed.emplace_back(node, written.Text);
+      changed.emplace_back(node, node->Bytes ? QVariant(written.Text.toUtf8()) : QVariant(written.Text));
     }
   }
   // A column that holds what it held (an edit taken back, a document written as it was read)
@@ -378,8 +400,9 @@ uint8_t SaveDatasetTreeToRow(TDeverirHandle context, TDeverirHandle hDataset, in
     if (!held)
       return false;
     TJsonNode json;
-    if (change.first->IsContainer() && held->typeId() == QMetaType::QString && ReadJsonTree(held->toString(), json))
-      return WriteJsonTree(json) == change.second.toString();
+    if (change.first->IsContainer() && CellJsonTree(*held, json))
+      return WriteJsonTree(json) == (change.first->Bytes ? QString::fromUtf8(change.second.toByteArray())
+                                                         : change.second.toString());
     return held->isNull() == change.second.isNull() && *held == change.second;
   });
   for (const auto& [node, value] : changed) {
