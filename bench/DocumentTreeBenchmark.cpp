@@ -40,7 +40,7 @@ QByteArray MakeDocument(int nodes)
 {
   QByteArray text = "{\"items\":[";
   for (int i = 0; i * 7 < nodes; ++i)
-    text += (i ? "," : "") + "{\"id\":" + QByteArray::number(i) + ",\"name\":\"item " + QByteArray::number(i) +
+    text += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(i) + ",\"name\":\"item " + QByteArray::number(i) +
             "\",\"tags\":[\"a\",\"b\"],\"ok\":true}";
   return text + "]}";
 }

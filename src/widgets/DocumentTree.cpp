@@ -513,7 +513,7 @@ void TTreeViewVirtualNestedList::LoadChildNodes(TTreeViewVirtualNestedListDataNo
     child->NodeHandle = CCDeverir->obtainChildNodeFromDatasetNode(parent->NodeHandle, i);
     child->IsNewNode = false;
     child->LoadDataFromNodeHandle();
-    child->Expanded = child->IsContainer() && FExpandedNodePaths.contains(child->NodePath());
+    child->Expanded = child->IsContainer() && FExpandedPathSet.contains(child->NodePath());
     LoadChildNodes(child);
   }
 }
@@ -577,8 +577,13 @@ void TTreeViewVirtualNestedList::NotifyChanged()
 void TTreeViewVirtualNestedList::MarkExpanded(TTreeViewVirtualNestedListDataNode* node)
 {
   node->Expanded = true;
-  if (!node->IsRootNode() && !FExpandedNodePaths.contains(node->NodePath()))
-    FExpandedNodePaths << node->NodePath();
+  if (node->IsRootNode())
+    return;
+  const QString path = node->NodePath();
+  if (!FExpandedPathSet.contains(path)) {
+    FExpandedPathSet.insert(path);
+    FExpandedNodePaths << path;
+  }
 }
 
 void TTreeViewVirtualNestedList::ShowNode(TTreeViewVirtualNestedListDataNode* node)
@@ -611,16 +616,20 @@ void TTreeViewVirtualNestedList::CollapseDataNode(TTreeViewVirtualNestedListData
   EndEdit();
   node = node ? node : Root();
   node->Expanded = node->IsRootNode();
-  if (node->IsRootNode())
+  if (node->IsRootNode()) {
     FExpandedNodePaths.clear();
-  else
+    FExpandedPathSet.clear();
+  } else if (FExpandedPathSet.remove(node->NodePath())) {
     FExpandedNodePaths.removeAll(node->NodePath());
+  }
   if (collapseAll) {
     QList<TNestedListDataNode*> nodes;
     node->ObtainAllChildNodes(nodes);
     for (TNestedListDataNode* child : std::as_const(nodes)) {
       child->Expanded = false;
-      FExpandedNodePaths.removeAll(static_cast<TTreeViewVirtualNestedListDataNode*>(child)->NodePath());
+      const QString path = static_cast<TTreeViewVirtualNestedListDataNode*>(child)->NodePath();
+      if (FExpandedPathSet.remove(path))
+        FExpandedNodePaths.removeAll(path);
     }
   }
   ReloadRows();

@@ -194,6 +194,8 @@ private:
   QList<TTreeViewVirtualNestedListDataNode*> SelectedDataNodes() const;
 
   QStringList FExpandedNodePaths;
+  // The same paths, for lookups.
+  QSet<QString> FExpandedPathSet;
   QLineEdit* FEditor = nullptr;
   QString FRecoveryText;
   bool FRecoveryKeyModified = false;
