@@ -543,7 +543,8 @@ bool TTreeViewVirtualNestedList::SaveListData()
   if (!NestedListChanged)
     return true;
   TDeverirHandle errorNode = 0;
-  if (!TreeViewOnSave || TreeViewOnSave(DatasetRowIndex, errorNode)) {
+  // Without a host to write the tree nothing is saved, and the list stays changed.
+  if (TreeViewOnSave && TreeViewOnSave(DatasetRowIndex, errorNode)) {
     NestedListChanged = false;
     return true;
   }

@@ -109,8 +109,8 @@ public:
 
   // Builds the tree of DatasetTree and shows it; the expanded paths open again.
   void LoadListData();
-  // Ends an edit; when the tree changed, asks the host to write it. On failure the list stays
-  // changed and the failing node's value is opened for editing.
+  // Ends an edit; when the tree changed, asks the host to write it. On failure (or without a
+  // host) the list stays changed and the failing node's value is opened for editing.
   bool SaveListData();
   void ExpandDataNode(TTreeViewVirtualNestedListDataNode* node, bool expandAll);
   void CollapseDataNode(TTreeViewVirtualNestedListDataNode* node, bool collapseAll);
