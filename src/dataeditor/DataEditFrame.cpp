@@ -72,6 +72,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   FViews->addWidget(gridPanel);
   SetupSidePane(layout);
   SetupFormView();
+  SetupTreeView();
   SetupSearchBar();
   layout->addWidget(FSearchBar);
   SetupBottomBar();
@@ -102,6 +103,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
 TDataEditFrame::~TDataEditFrame()
 {
   FinalizeDataProfilingControls();
+  FreeTree();
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   FNavigator->SetDataLink(nullptr);
@@ -171,13 +173,24 @@ void TDataEditFrame::SyncRecord(int row)
   }
   if (FViewMode == vmForm)
     FFormView->ShowRecord(row);
+  if (FViewMode == vmTree)
+    ShowTreeRow(row);
   FSyncingRecord = false;
 }
 
 void TDataEditFrame::SetViewMode(TViewMode mode)
 {
-  if (mode == vmGrid || mode == vmForm)
-    SetIsFormView(mode == vmForm);
+  if (mode == vmTree) {
+    ShowTreeView();
+    return;
+  }
+  // The tree's edits go into the row before another view shows it.
+  if (mode != vmGrid && mode != vmForm)
+    return;
+  if (FViewMode == vmTree && !SaveTreeView())
+    return;
+  SetIsFormView(mode == vmForm);
+  FreeTree();
 }
 
 void TDataEditFrame::SetIsFormView(bool formView)
@@ -210,6 +223,7 @@ void TDataEditFrame::SetIsFormView(bool formView)
   FNavigator->SetIsFormView(formView);
   FFormViewButton->setChecked(formView);
   FGridViewButton->setChecked(!formView);
+  FTreeViewButton->setChecked(false);
   RestoreCurrentColProps();
   // The zoom goes with the view, without showing the zoom bar.
   for (TDeverirGrid* grid : {FGrid, FNavigationGrid}) {
@@ -253,6 +267,9 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   SaveColProps(FGrid, ObtainCurrentColProps());
   SaveColProps(FNavigationGrid, &FColPropsFormView);
   RemovePosterObservers();
+  FreeTree();
+  if (FViewMode == vmTree)
+    SetIsFormView(false);
   FFormView->SetDataset(nullptr);
   FNavigationGrid->SetDataset(nullptr);
   FGrid->SetDataset(nullptr);

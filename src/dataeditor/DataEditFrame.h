@@ -35,6 +35,7 @@ class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 class TCachedUpdatesBar;
+class TTreeViewVirtualNestedList;
 class TCCDataset;
 class TDeverirBalloonHint;
 class TQDPContext;
@@ -109,8 +110,9 @@ public:
   void NextPageClick() { PageClick(nbNext); }
   void LastPageClick() { PageClick(nbLast); }
 
-  // The views: the grid, or one record in a form with the navigation grid beside it. Switching
-  // carries the zoom over. Tree and JSON views need document data and are not offered.
+  // The views: the grid, or one record in a form with the navigation grid beside it, or one
+  // record as a tree of its columns and JSON documents (offered while the rows carry documents).
+  // Switching carries the zoom over. The JSON view is not offered.
   TViewMode ViewMode() const { return FViewMode; }
   void SetViewMode(TViewMode mode);
   bool IsFormView() const { return FViewMode == vmForm; }
@@ -119,7 +121,15 @@ public:
   TDataEditFormView* FormView() const { return FFormView; }
   // The view buttons of the bottom bar, built when CreateViewControls is set.
   bool CreateViewControls = false;
-  QToolButton* ViewButton(TViewMode mode) const { return mode == vmForm ? FFormViewButton : FGridViewButton; }
+  QToolButton* ViewButton(TViewMode mode) const
+  {
+    return mode == vmForm ? FFormViewButton : mode == vmTree ? FTreeViewButton : FGridViewButton;
+  }
+  TTreeViewVirtualNestedList* TreeView() const { return FTreeViewList; }
+  // Whether a row read so far holds a JSON document in a column.
+  bool CarriesDocuments() const;
+  // Writes the tree's edits into its row's cached edits; false (the tree kept) when refused.
+  bool SaveTreeView();
 
   // Asks for a record number (1 to the record count) and goes there; Ctrl+G.
   void GoToRecord();
@@ -393,6 +403,10 @@ private:
   void SetupZoom();
   void SetupSearchBar();
   void SetupFormView();
+  void SetupTreeView();
+  void ShowTreeView();
+  void ShowTreeRow(int row);
+  void FreeTree();
   void SetupColumnList();
   void SetupSidePane(QBoxLayout* layout);
   void SidePaneDatasetShown();
@@ -445,6 +459,10 @@ private:
   TDataEditFormView* FFormView = nullptr;
   QToolButton* FGridViewButton = nullptr;
   QToolButton* FFormViewButton = nullptr;
+  QToolButton* FTreeViewButton = nullptr;
+  TTreeViewVirtualNestedList* FTreeViewList = nullptr;
+  // The engine's tree of the row the tree view shows.
+  TDeverirHandle FDatasetTree = 0;
   bool FSyncingRecord = false;
   TKDBNavigator* FNavigator = nullptr;
   QWidget* FBottom = nullptr;

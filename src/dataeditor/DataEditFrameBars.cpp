@@ -74,17 +74,19 @@ void TDataEditFrame::SetupBottomBar()
   FPageControls->layout()->setContentsMargins(0, 0, 0, 0);
   FPageControls->layout()->setSpacing(0);
   layout->addWidget(FPageControls);
-  // The view buttons: grid and form.
+  // The view buttons: grid, form and tree.
   FGridViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_GRID_VIEW"), QStringLiteral("Grid View"));
   FFormViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_FORM_VIEW"), QStringLiteral("Form View"));
-  for (QToolButton* button : {FGridViewButton, FFormViewButton}) {
+  FTreeViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_TREE_VIEW"), QStringLiteral("Tree View"));
+  for (QToolButton* button : {FGridViewButton, FFormViewButton, FTreeViewButton}) {
     button->setCheckable(true);
     button->hide();
     layout->addWidget(button);
   }
   FGridViewButton->setChecked(true);
-  connect(FGridViewButton, &QToolButton::clicked, this, [this] { SetIsFormView(false); });
-  connect(FFormViewButton, &QToolButton::clicked, this, [this] { SetIsFormView(true); });
+  connect(FGridViewButton, &QToolButton::clicked, this, [this] { SetViewMode(vmGrid); });
+  connect(FFormViewButton, &QToolButton::clicked, this, [this] { SetViewMode(vmForm); });
+  connect(FTreeViewButton, &QToolButton::clicked, this, [this] { SetViewMode(vmTree); });
   FZoomIconPanel = new QWidget(FBottom);
   FZoomIconPanel->setObjectName(QStringLiteral("PanelZoomIcon"));
   auto* zoomLayout = new QHBoxLayout(FZoomIconPanel);
@@ -181,6 +183,7 @@ void TDataEditFrame::UpdatePageRecordViewControls()
   FZoomIconPanel->setVisible(ShowZoomButton && (FViewMode == vmGrid || FViewMode == vmForm));
   FGridViewButton->setVisible(CreateViewControls);
   FFormViewButton->setVisible(CreateViewControls);
+  FTreeViewButton->setVisible(CreateViewControls && (FViewMode == vmTree || CarriesDocuments()));
 }
 
 void TDataEditFrame::PageClick(TKNavigateBtn move)

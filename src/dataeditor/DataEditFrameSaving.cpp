@@ -77,6 +77,11 @@ void TDataEditFrame::FlushPendingCellEdit()
 
 void TDataEditFrame::SaveDataset(bool closeAfterFinish, bool needAsk)
 {
+  // The tree view's edits join the row's cached edits first; a refused one saves nothing.
+  if (FViewMode == vmTree && !SaveTreeView()) {
+    TellNothingSaved();
+    return;
+  }
   FlushPendingCellEdit();
   FSidePane->FlushTextEdit();
   if (!FGrid->PostEditor()) {

@@ -597,11 +597,10 @@ bool TVirtualNestedList::DeleteSelectedRows()
 
 void TVirtualNestedList::ApplyTheme()
 {
-  if (AppTheme() != themeDark)
-    return;
-  FDarkTheme = true;
-  FBackgroundColor = ThemeQColor(TThemeColor::Window, themeDark);
-  FFontColor = ColorRefToQColor(0xF0F0F0);
+  // Both ways, so that a list re-themed after a switch follows it.
+  FDarkTheme = AppTheme() == themeDark;
+  FBackgroundColor = FDarkTheme ? ThemeQColor(TThemeColor::Window, themeDark) : QApplication::palette().color(QPalette::Base);
+  FFontColor = FDarkTheme ? ColorRefToQColor(0xF0F0F0) : QApplication::palette().color(QPalette::Text);
   QPalette colors = viewport()->palette();
   colors.setColor(QPalette::Window, FBackgroundColor);
   colors.setColor(QPalette::Base, FBackgroundColor);

@@ -88,6 +88,9 @@ protected:
     }
   }
 
+  // The connection settings of the kind's database, once MakeTable opened it.
+  const Engine::TConnectionSettings& Settings() const { return FSettings; }
+
   QStringList Direct(const QString& sql, const QVariantList& values = {})
   {
     return DirectRows(FConnection, FSettings, sql, values);
