@@ -109,9 +109,6 @@ protected:
       Direct(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY id").arg(marked, FTable, filter), bindings + bindings));
   }
 
-  // The kind's connection, once the table is made.
-  const Engine::TConnectionSettings& Settings() const { return FSettings; }
-
   // The SQL a person writes for this kind: PostgreSQL's and MariaDB's own, or else SQLite's.
   QString ForKind(const char* sqlite, const char* postgreSql, const char* mySql) const
   {
