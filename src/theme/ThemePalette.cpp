@@ -166,6 +166,10 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::GridTitleButtonHot, 0x383838, 0xF4F4F4},
   {TThemeColor::GridTitleTypeText, RGB(95, 143, 195), RGB(51, 92, 136)},
   {TThemeColor::GridTitleCommentText, 0xAAAAAA, 0xAAAAAA},
+  {TThemeColor::DocumentFindHighlight, 0x34B9E2, 0xC8FFFF},
+  {TThemeColor::DocumentBooleanValue, 0xF0C479, 0xFF0000},
+  {TThemeColor::DocumentStringValue, 0x886AFF, 0x0000FF},
+  {TThemeColor::DocumentNumberValue, 0x6AFFAA, 0x008000},
 };
 
 constexpr bool RowsFollowTheEnumeration()

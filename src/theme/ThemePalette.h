@@ -202,6 +202,12 @@ enum class TThemeColor {
   GridTitleButtonHot,   // the actions button of a title under the pointer
   GridTitleTypeText,    // the line with a column's field type
   GridTitleCommentText, // the line with a column's comment
+
+  // The data editor's document tree.
+  DocumentFindHighlight, // a key or value matching the find text
+  DocumentBooleanValue,  // true and false
+  DocumentStringValue,   // text values
+  DocumentNumberValue,   // integers and numbers
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -453,11 +453,11 @@ TTreeViewVirtualNestedList::~TTreeViewVirtualNestedList() = default;
 void TTreeViewVirtualNestedList::ApplyTheme()
 {
   TVirtualNestedList::ApplyTheme();
-  const bool dark = DarkTheme();
-  FFindHighlightColor = ColorRefToQColor(dark ? 0x34B9E2 : 0xC8FFFF);
-  FBooleanValueColor = ColorRefToQColor(dark ? 0xF0C479 : 0xFF0000);
-  FStringValueColor = ColorRefToQColor(dark ? 0x886AFF : 0x0000FF);
-  FNumberValueColor = ColorRefToQColor(dark ? 0x6AFFAA : 0x008000);
+  const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
+  FFindHighlightColor = ThemeQColor(TThemeColor::DocumentFindHighlight, theme);
+  FBooleanValueColor = ThemeQColor(TThemeColor::DocumentBooleanValue, theme);
+  FStringValueColor = ThemeQColor(TThemeColor::DocumentStringValue, theme);
+  FNumberValueColor = ThemeQColor(TThemeColor::DocumentNumberValue, theme);
   UpdateRowsBackground();
 }
 
