@@ -317,10 +317,15 @@ void TChartsChartFieldRangeForm::SpanStep(const QString& isoMinimum, const QStri
       isoMinimum, isoMaximum));
     UpdatePreview(true);
   }
-  if (FDisableCount > 0)
+  if (FDisableCount > 0) {
     DisableControls();
-  else if (FIsAddRange && FDisableCount == 0)
+  } else if (FIsAddRange && FDisableCount == 0) {
+    // The copy replaced the bin size the distinct count gave: the dialog waits for it once more.
+    ++FDisableCount;
+    UpdateCaption();
+    DisableControls();
     UpdateBinSize();
+  }
 }
 
 void TChartsChartFieldRangeForm::UpdateBinSize()
