@@ -1172,27 +1172,6 @@ void TChartsDataSourceDesignForm::EditNode(const QString& name)
   });
 }
 
-namespace {
-
-// The data source's list of its join tree's node objects.
-class TJoinTreeNodeList : public TCMObject {
-public:
-  explicit TJoinTreeNodeList(TDeverirHandle source) { setCCHandle(source); }
-  QList<TDeverirHandle> Read()
-  {
-    const TCMReadAccess access(*this);
-    QList<TDeverirHandle> nodes;
-    for (uint32_t i = 0; i < readListCount(NodesProperty); ++i)
-      nodes << readObject(NodesProperty, i);
-    return nodes;
-  }
-
-private:
-  static constexpr int32_t NodesProperty = 1000;
-};
-
-} // namespace
-
 TChartsDataStructureSettingForm* TChartsDataSourceDesignForm::StructureSettingForm() const
 {
   return FStructureSettingForm;
@@ -1200,7 +1179,7 @@ TChartsDataStructureSettingForm* TChartsDataSourceDesignForm::StructureSettingFo
 
 TDeverirHandle TChartsDataSourceDesignForm::JoinTreeNodeHandle(const QString& node) const
 {
-  for (const TDeverirHandle handle : TJoinTreeNodeList(FDataSourceHandle).Read()) {
+  for (const TDeverirHandle handle : JoinTreeNodesOfDataSource(FDataSourceHandle)) {
     TCMChartsDataSourceJoinTreeNode wrapper;
     wrapper.setCCHandle(handle);
     const TCMReadAccess access(wrapper);

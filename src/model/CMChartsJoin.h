@@ -87,3 +87,6 @@ public:
   QString DatasetUUID() { return GetStringProperty(pnDatasetUUID); }
   void SetDatasetUUID(const QString& value) { SetStringProperty(pnDatasetUUID, value); }
 };
+
+// The node objects of a data source's join tree, in the order the engine keeps them.
+QList<TDeverirHandle> JoinTreeNodesOfDataSource(TDeverirHandle source);

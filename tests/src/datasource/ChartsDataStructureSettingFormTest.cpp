@@ -31,23 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The join tree's node objects of a data source, as the designer's engine keeps them.
-class TJoinTreeNodes : public TCMObject {
-public:
-  explicit TJoinTreeNodes(TDeverirHandle source) { setCCHandle(source); }
-  QList<TDeverirHandle> Nodes()
-  {
-    const TCMReadAccess access(*this);
-    QList<TDeverirHandle> nodes;
-    for (uint32_t i = 0; i < readListCount(NodesProperty); ++i)
-      nodes << readObject(NodesProperty, i);
-    return nodes;
-  }
-
-private:
-  static constexpr int32_t NodesProperty = 1000;
-};
-
 TEST(DataStructureSettingTitle, TheTitleNamesTheLocationThatExists)
 {
   using Form = TChartsDataStructureSettingForm;
@@ -84,7 +67,7 @@ protected:
         FSource = source;
     }
     ASSERT_NE(FSource, 0u);
-    for (const TDeverirHandle node : TJoinTreeNodes(FSource).Nodes()) {
+    for (const TDeverirHandle node : JoinTreeNodesOfDataSource(FSource)) {
       TCMChartsDataSourceJoinTreeNode wrapper;
       wrapper.setCCHandle(node);
       const TCMReadAccess access(wrapper);
