@@ -49,8 +49,14 @@ stop_servers() {
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
   fi
+  # Sentinels rewrite their configuration as they stop: wait for them before removing the folder.
+  local redis_pids=()
   for pidfile in "$WORK"/redis/*.pid; do
-    [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true
+    [ -f "$pidfile" ] && redis_pids+=("$(cat "$pidfile")")
+  done
+  for pid in "${redis_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${redis_pids[@]}"; do
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   done
   rm -rf "$WORK"
 }
