@@ -251,8 +251,6 @@ void TChartsDataSourceCustomChangeTypeFieldForm::SetLocalization()
     findChild<QLabel*>(QString::fromUtf16(name))->setText(Translate(QString::fromUtf16(text)) + u':');
   FDataFormatCaption->setText(Translate(u"Source Field Data Format"_s));
   findChild<QLabel*>(u"laPreview"_s)->setText(Translate(u"Preview"_s));
-  FOK->setText(Translate(u"OK"_s));
-  FCancel->setText(Translate(u"Cancel"_s));
 }
 
 QString TChartsDataSourceCustomChangeTypeFieldForm::FieldTypeCategoryName(int32_t fieldType)

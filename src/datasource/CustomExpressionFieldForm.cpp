@@ -313,8 +313,6 @@ void TChartsDataSourceCustomExpressionFieldForm::SetLocalization()
   findChild<QLabel*>(u"laName"_s)->setText(Translate(u"Target Field Name"_s) + u':');
   findChild<QLabel*>(u"laBody"_s)->setText(Translate(u"Body"_s));
   FPreviewCaption->setText(Translate(u"Preview"_s));
-  FOK->setText(Translate(u"OK"_s));
-  FCancel->setText(Translate(u"Cancel"_s));
   if (FSetNull)
     FSetNull->setText(Translate(u"Set null if all field values are null or empty"_s));
 }

@@ -227,8 +227,10 @@ TCustomFieldButtonBar AddCustomFieldButtonBar(TBaseForm* form, QVBoxLayout* layo
   bar.OK = new QPushButton(bar.Bottom);
   bar.OK->setObjectName(QStringLiteral("btOK"));
   bar.OK->setDefault(true);
+  bar.OK->setText(Translate(QStringLiteral("OK")));
   bar.Cancel = new QPushButton(bar.Bottom);
   bar.Cancel->setObjectName(QStringLiteral("btCancel"));
+  bar.Cancel->setText(Translate(QStringLiteral("Cancel")));
   for (QPushButton* button : {bar.OK, bar.Cancel}) {
     button->setMinimumSize(form->GetScaledValue(75), form->GetScaledValue(25));
     buttons->addWidget(button);
@@ -286,8 +288,6 @@ TChartsDataSourceChangeLinkedFilePathForm::TChartsDataSourceChangeLinkedFilePath
   FCancel = bar.Cancel;
   setWindowTitle(Translate(u"Change File Path"_s));
   FLabel->setText(Translate(u"File Path"_s) + u':');
-  FOK->setText(Translate(u"OK"_s));
-  FCancel->setText(Translate(u"Cancel"_s));
   connect(FBrowse, &QPushButton::clicked, this, &TChartsDataSourceChangeLinkedFilePathForm::BrowseFilePath);
   connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceChangeLinkedFilePathForm::ChangeFilePath);
   connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);

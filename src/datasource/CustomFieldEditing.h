@@ -87,7 +87,8 @@ class QWidget;
 class TBaseForm;
 
 // The bar that ends every custom field editor: a separator line, then OK (the default button)
-// and Cancel at the right, each at least 75 by 25 before the screen's scale.
+// and Cancel at the right with their translated captions, each at least 75 by 25 before the
+// screen's scale.
 struct TCustomFieldButtonBar {
   QWidget* Separator;
   QWidget* Bottom;

@@ -122,8 +122,6 @@ void TChartsDataSourceCustomMappedFieldForm::CreateControls()
   FBottom = bar.Bottom;
   FOK = bar.OK;
   FCancel = bar.Cancel;
-  FOK->setText(Translate(u"OK"_s));
-  FCancel->setText(Translate(u"Cancel"_s));
   connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceCustomMappedFieldForm::Commit);
   connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(FSourceField, &QComboBox::currentIndexChanged, this, &TChartsDataSourceCustomMappedFieldForm::SourceFieldChanged);

@@ -87,8 +87,6 @@ void TChartsDataSourceCustomMappedFieldAddRuleForm::CreateControls()
   FBottom = bar.Bottom;
   FOK = bar.OK;
   FCancel = bar.Cancel;
-  FOK->setText(Translate(u"OK"_s));
-  FCancel->setText(Translate(u"Cancel"_s));
 
   FMenu = new QMenu(this);
   FMenu->setObjectName(u"PopupMenuValues"_s);

@@ -82,8 +82,6 @@ void TChartsDataSourceCustomMappedFieldEditSourceValuesPopupForm::CreateControls
   FBottom = bar.Bottom;
   FOK = bar.OK;
   FCancel = bar.Cancel;
-  FOK->setText(Translate(u"OK"_s));
-  FCancel->setText(Translate(u"Cancel"_s));
 
   connect(FAdd, &QToolButton::clicked, this, &TChartsDataSourceCustomMappedFieldEditSourceValuesPopupForm::AddRow);
   connect(FDelete, &QToolButton::clicked, this, &TChartsDataSourceCustomMappedFieldEditSourceValuesPopupForm::DeleteRow);

@@ -266,8 +266,6 @@ void TChartsDataSourceCustomSortedFieldForm::SetLocalization()
   findChild<QLabel*>(u"laSortedValues"_s)->setText(Translate(u"Sorted Values"_s));
   for (QLineEdit* search : {FSuggestedSearch, FSortedSearch})
     search->setPlaceholderText(Translate(u"Search"_s));
-  FOK->setText(Translate(u"OK"_s));
-  FCancel->setText(Translate(u"Cancel"_s));
 }
 
 TChartsDataSourceCustomSortedFieldForm::TSide TChartsDataSourceCustomSortedFieldForm::Suggested()
