@@ -2,12 +2,15 @@
 
 #include "EngineTexts.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -18,13 +21,163 @@ QString RangeNumberText(double value) { return QString::number(value, 'f', QLoca
 
 QStringList CustomRangeNames(const QList<double>& stops)
 {
+  QStringList texts;
+  for (const double stop : stops)
+    texts.append(RangeNumberText(stop));
+  return CustomRangeNames(texts);
+}
+
+QStringList CustomRangeNames(const QStringList& stops)
+{
   if (stops.isEmpty())
     return {};
-  QStringList names{u"< "_s + RangeNumberText(stops.first())};
+  QStringList names{u"< "_s + stops.first()};
   for (qsizetype i = 1; i < stops.size(); ++i)
-    names.append(RangeNumberText(stops.at(i - 1)) + u" \u2013 "_s + RangeNumberText(stops.at(i)));
-  names.append(u"\u2265 "_s + RangeNumberText(stops.last()));
+    names.append(stops.at(i - 1) + u" \u2013 "_s + stops.at(i));
+  names.append(u"\u2265 "_s + stops.last());
   return names;
+}
+
+namespace {
+
+constexpr qint64 MicrosPerSecond = 1000000;
+constexpr qint64 MicrosPerDay = 86400 * MicrosPerSecond;
+
+qint64 FloorDivide(qint64 a, qint64 b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// "HH:mm:ss" of a clock's microseconds, with the fraction's digits when it has one.
+QString ClockText(qint64 micros, int hourDigits)
+{
+  const qint64 seconds = micros / MicrosPerSecond;
+  QString text = u"%1:%2:%3"_s.arg(seconds / 3600, hourDigits, 10, QChar(u'0'))
+                   .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+                   .arg(seconds % 60, 2, 10, QChar(u'0'));
+  if (const qint64 fraction = micros % MicrosPerSecond) {
+    QString digits = u"%1"_s.arg(fraction, 6, 10, QChar(u'0'));
+    while (digits.endsWith(u'0'))
+      digits.chop(1);
+    text += u'.' + digits;
+  }
+  return text;
+}
+
+// The written form of a place in time order.
+QString TemporalText(TRangeStopKind kind, qint64 key)
+{
+  if (kind == TRangeStopKind::Time)
+    return (key < 0 ? u"-"_s : QString()) + ClockText(std::abs(key), 2);
+  const QString date = QDate::fromJulianDay(FloorDivide(key, MicrosPerDay)).toString(u"yyyy-MM-dd"_s);
+  return kind == TRangeStopKind::Date ? date : date + u' ' + ClockText(key - FloorDivide(key, MicrosPerDay) * MicrosPerDay, 2);
+}
+
+// The microseconds of a clock's captured hours, minutes, seconds and fraction; nothing when a
+// part is out of its range.
+std::optional<qint64> ClockMicros(const QRegularExpressionMatch& match, int first, int maxHour)
+{
+  const int hour = match.captured(first).toInt();
+  const int minute = match.captured(first + 1).toInt();
+  const int second = match.captured(first + 2).toInt();
+  if (hour > maxHour || minute > 59 || second > 59)
+    return std::nullopt;
+  const qint64 fraction = match.captured(first + 3).leftJustified(6, u'0').toLongLong();
+  return (hour * 3600 + minute * 60 + second) * MicrosPerSecond + fraction;
+}
+
+} // namespace
+
+std::optional<TTemporalStop> ReadTemporalStop(TRangeStopKind kind, const QString& text)
+{
+  static const QRegularExpression date(uR"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"_s);
+  static const QRegularExpression dateTime(
+    uR"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,6}))?)?)?$)"_s);
+  // MySQL's times reach 838 hours either way.
+  static const QRegularExpression time(uR"(^(-)?(\d{1,3}):(\d{2})(?::(\d{2})(?:\.(\d{1,6}))?)?$)"_s);
+  const QString trimmed = text.trimmed();
+  std::optional<qint64> key;
+  if (kind == TRangeStopKind::Time) {
+    if (const QRegularExpressionMatch match = time.match(trimmed); match.hasMatch())
+      if (const std::optional<qint64> micros = ClockMicros(match, 2, 838))
+        key = match.capturedLength(1) ? -*micros : *micros;
+  } else if (kind == TRangeStopKind::Date || kind == TRangeStopKind::DateTime) {
+    const QRegularExpressionMatch match = (kind == TRangeStopKind::Date ? date : dateTime).match(trimmed);
+    const QDate day = match.hasMatch() ? QDate(match.captured(1).toInt(), match.captured(2).toInt(),
+                                               match.captured(3).toInt())
+                                       : QDate();
+    const std::optional<qint64> clock = kind == TRangeStopKind::Date ? std::optional<qint64>(0) : ClockMicros(match, 4, 23);
+    if (day.isValid() && clock)
+      key = day.toJulianDay() * MicrosPerDay + *clock;
+  }
+  if (!key)
+    return std::nullopt;
+  return TTemporalStop{TemporalText(kind, *key), *key};
+}
+
+TRangeStopKind RangeStopKindOf(TChartsFieldType type)
+{
+  switch (type) {
+  case TChartsFieldType::Date:
+    return TRangeStopKind::Date;
+  case TChartsFieldType::DateTime:
+  case TChartsFieldType::DateTimeWithTimeZone:
+    return TRangeStopKind::DateTime;
+  case TChartsFieldType::Time:
+  case TChartsFieldType::TimeWithTimeZone:
+    return TRangeStopKind::Time;
+  default:
+    return TRangeStopKind::Number;
+  }
+}
+
+QStringList DefaultTemporalStops(TRangeStopKind kind, const QString& minimum, const QString& maximum)
+{
+  const std::optional<TTemporalStop> low = ReadTemporalStop(kind, minimum);
+  const std::optional<TTemporalStop> high = ReadTemporalStop(kind, maximum);
+  if (!low || !high || high->Key <= low->Key)
+    return {};
+  // A step is a number of microseconds or, above zero in Months, of calendar months. The first
+  // that gives at most four stops is taken; multiples of it lie on round days and clock times.
+  struct TStep {
+    qint64 Micros = 0;
+    int Months = 0;
+  };
+  constexpr qint64 Minute = 60 * MicrosPerSecond;
+  constexpr qint64 Hour = 60 * Minute;
+  std::vector<TStep> steps;
+  if (kind != TRangeStopKind::Date)
+    for (const qint64 micros : {MicrosPerSecond, 5 * MicrosPerSecond, 15 * MicrosPerSecond, 30 * MicrosPerSecond,
+                                Minute, 5 * Minute, 15 * Minute, 30 * Minute, Hour, 2 * Hour, 3 * Hour, 6 * Hour,
+                                12 * Hour})
+      steps.push_back({micros, 0});
+  if (kind == TRangeStopKind::Time) {
+    for (const qint64 hours : {24, 48, 120, 240})
+      steps.push_back({hours * Hour, 0});
+  } else {
+    for (const qint64 days : {1, 2, 7})
+      steps.push_back({days * MicrosPerDay, 0});
+    for (const int months : {1, 2, 3, 6, 12, 24, 60, 120, 240, 600, 1200, 2400, 6000})
+      steps.push_back({0, months});
+  }
+  constexpr qsizetype MostStops = 4;
+  for (const TStep& step : steps) {
+    QStringList stops;
+    if (step.Micros > 0) {
+      for (qint64 key = (FloorDivide(low->Key, step.Micros) + 1) * step.Micros; key < high->Key && stops.size() <= MostStops;
+           key += step.Micros)
+        stops.append(TemporalText(kind, key));
+    } else {
+      const QDate from = QDate::fromJulianDay(FloorDivide(low->Key, MicrosPerDay));
+      const int firstMonth = from.year() * 12 + from.month() - 1;
+      for (int month = (firstMonth / step.Months + 1) * step.Months; stops.size() <= MostStops; month += step.Months) {
+        const qint64 key = QDate(month / 12, month % 12 + 1, 1).toJulianDay() * MicrosPerDay;
+        if (key >= high->Key)
+          break;
+        stops.append(TemporalText(kind, key));
+      }
+    }
+    if (stops.size() <= MostStops)
+      return stops;
+  }
+  return {};
 }
 
 namespace {
@@ -471,9 +624,54 @@ QString BandExpression(const QString& x, const QList<double>& stops, TStatementW
   return expression + u" ELSE %1 END"_s.arg(stops.size());
 }
 
+// The place of a date, date-time or time among the bands between stops, as BandExpression's for
+// numbers, each stop bound as its text: the databases read it as a value of the column's type.
+// SQLite keeps these values as texts, which julianday compares as points in time whatever their
+// form; a text it cannot read stays out of every band, as a null does.
+QString TemporalBandExpression(const QString& x, const TChartDimension& dimension, TStatementWriter& writer)
+{
+  const bool sqlite = writer.Kind == TConnectionKind::Sqlite;
+  const QString value = sqlite ? u"julianday(%1)"_s.arg(x) : x;
+  QString expression = u"CASE WHEN %1 IS NULL THEN NULL"_s.arg(value);
+  std::optional<qint64> last;
+  for (qsizetype i = 0; i < dimension.TemporalStops.size(); ++i) {
+    const std::optional<TTemporalStop> stop = ReadTemporalStop(dimension.StopKind, dimension.TemporalStops.at(i));
+    if (!stop || (last && stop->Key <= *last)) {
+      writer.Fail(stop ? u"The stops of custom ranges must rise from one to the next."_s
+                       : u"The stop %1 of the field \"%2\" is no value of its type."_s.arg(
+                           QuotedName(dimension.TemporalStops.at(i)), MessageName(dimension.Field)));
+      return {};
+    }
+    last = stop->Key;
+    const QString placeholder = writer.Placeholder(stop->Text);
+    expression += u" WHEN %1 < %2 THEN %3"_s.arg(value, sqlite ? u"julianday(%1)"_s.arg(placeholder) : placeholder,
+                                                 QString::number(i));
+  }
+  return expression + u" ELSE %1 END"_s.arg(dimension.TemporalStops.size());
+}
+
+// The stops of a dimension as its band names show them: in their one written form.
+QStringList TemporalStopTexts(const TChartDimension& dimension)
+{
+  QStringList texts;
+  for (const QString& text : dimension.TemporalStops) {
+    const std::optional<TTemporalStop> stop = ReadTemporalStop(dimension.StopKind, text);
+    texts.append(stop ? stop->Text : text);
+  }
+  return texts;
+}
+
 QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& writer)
 {
   const QString x = writer.Field(dimension.Field);
+  if (!dimension.TemporalStops.isEmpty()) {
+    if (dimension.BinSize > 0 || !dimension.Stops.isEmpty() || dimension.DatePart != ChartsAggregateTypeNone) {
+      writer.Fail(u"The field \"%1\" cannot be grouped both by custom ranges and otherwise."_s.arg(
+        MessageName(dimension.Field)));
+      return {};
+    }
+    return TemporalBandExpression(x, dimension, writer);
+  }
   if (dimension.BinSize > 0 && !dimension.Stops.isEmpty()) {
     writer.Fail(u"The field \"%1\" has both a bin size and custom ranges."_s.arg(MessageName(dimension.Field)));
     return {};
@@ -1061,7 +1259,8 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   for (const TChartDimension& dimension : query.Dimensions) {
     const TCompiledCustomField* compiled = FindCompiledField(writer.CustomFields, dimension.Field);
     const bool plain =
-      dimension.DatePart == ChartsAggregateTypeNone && dimension.BinSize <= 0 && dimension.Stops.isEmpty();
+      dimension.DatePart == ChartsAggregateTypeNone && dimension.BinSize <= 0 && dimension.Stops.isEmpty() &&
+      dimension.TemporalStops.isEmpty();
     writer.DimensionOrders.push_back(compiled && plain && !compiled->OrderSql.isEmpty() ? compiled : nullptr);
   }
 
@@ -1090,7 +1289,8 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
     return {{}, {}, writer.Error, {}};
   QList<QStringList> bands;
   for (const TChartDimension& dimension : query.Dimensions)
-    bands.append(CustomRangeNames(dimension.Stops));
+    bands.append(dimension.TemporalStops.isEmpty() ? CustomRangeNames(dimension.Stops)
+                                                   : CustomRangeNames(TemporalStopTexts(dimension)));
   return {sql, writer.Bindings, {}, bands, sourceFields};
 }
 

@@ -27,6 +27,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 
 namespace Engine {
 
@@ -136,6 +137,10 @@ struct TChartDimension {
   // the first, from each to the next, from the last up), each named by its bounds ("< 10",
   // "10 – 20", "≥ 20") and ordered by its place.
   QList<double> Stops{};
+  // Not empty: dates, date-times or times (StopKind) are grouped into the bands between these
+  // stops as numbers are between Stops; each stop in its one written form (ReadTemporalStop).
+  QStringList TemporalStops{};
+  TRangeStopKind StopKind = TRangeStopKind::Number;
   // The dimension is drawn across (the columns of a heat map or a pivot table).
   bool Across = false;
 };
@@ -304,5 +309,20 @@ QString ReadNodeColumns(QSqlDatabase& database, const TChartNode& node, TConnect
 QString RangeNumberText(double value);
 // The names of the bands between rising stops, by their place: "< a", "a \u2013 b", "\u2265 z".
 QStringList CustomRangeNames(const QList<double>& stops);
+QStringList CustomRangeNames(const QStringList& stops);
+
+// A date, date-time or time stop in its one written form ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss"
+// with the fraction typed, "[-]HH:mm:ss" with the fraction typed) and its place in time order
+// (microseconds); nothing when the text is no value of that kind.
+struct TTemporalStop {
+  QString Text;
+  qint64 Key = 0;
+};
+std::optional<TTemporalStop> ReadTemporalStop(TRangeStopKind kind, const QString& text);
+// The stop kind of a field's values: Number for every type that is no date, date-time or time.
+TRangeStopKind RangeStopKindOf(TChartsFieldType type);
+// Round stops strictly between two values of the kind (days, months or years for dates, hours and
+// minutes for times), at most four of them; none when either bound is no value of the kind.
+QStringList DefaultTemporalStops(TRangeStopKind kind, const QString& minimum, const QString& maximum);
 
 } // namespace Engine

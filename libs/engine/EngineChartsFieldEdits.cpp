@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -245,7 +246,9 @@ bool SameField(const TChartField& a, const TChartField& b)
 {
   const bool sameRange = a.Range.has_value() == b.Range.has_value() &&
                          (!a.Range || (a.Range->BinSize == b.Range->BinSize &&
-                                       a.Range->CustomRanges == b.Range->CustomRanges));
+                                       a.Range->CustomRanges == b.Range->CustomRanges &&
+                                       a.Range->TemporalStops == b.Range->TemporalStops &&
+                                       a.Range->StopKind == b.Range->StopKind));
   return a.Shelf == b.Shelf && a.Name == b.Name && a.Field == b.Field && a.Aggregation == b.Aggregation &&
          a.ValueOperation == b.ValueOperation && sameRange;
 }
@@ -754,20 +757,51 @@ QString TChartsWorkspaceService::RemoveAllSorts(TDeverirHandle chart)
   return EditChartFieldsWith(chart, [](TChartFieldsState& state, TFieldEditScope&) { state.Sorts.clear(); });
 }
 
+namespace {
+
+// Puts a range's date, date-time or time stops into their written form and rising order, once
+// each; why not when one is no value of the range's kind or numbers are mixed in.
+QString SortTemporalStops(TChartFieldRange& range)
+{
+  if (range.TemporalStops.empty())
+    return {};
+  if (range.StopKind == TRangeStopKind::Number || !range.CustomRanges.empty())
+    return LocaliseText(u"The stops of custom ranges are either numbers or dates and times."_s);
+  std::map<qint64, QString> sorted;
+  for (const QString& text : range.TemporalStops) {
+    const std::optional<TTemporalStop> stop = ReadTemporalStop(range.StopKind, text);
+    if (!stop)
+      return LocaliseText(range.StopKind == TRangeStopKind::Date       ? u"The stop value %1 is not a date."_s
+                          : range.StopKind == TRangeStopKind::DateTime ? u"The stop value %1 is not a date and time."_s
+                                                                       : u"The stop value %1 is not a time."_s)
+        .arg(QuotedName(text));
+    sorted.emplace(stop->Key, stop->Text);
+  }
+  range.TemporalStops.clear();
+  for (const auto& [key, text] : sorted)
+    range.TemporalStops.push_back(text);
+  return {};
+}
+
+} // namespace
+
 QString TChartsWorkspaceService::SetChartFieldRange(TDeverirHandle chart, int32_t metric, int32_t position,
                                                     const std::optional<TChartFieldRange>& range)
 {
   std::optional<TChartFieldRange> made = range;
   if (made) {
     std::vector<double>& stops = made->CustomRanges;
-    if (!stops.empty() && made->BinSize > 0)
+    const bool custom = !stops.empty() || !made->TemporalStops.empty();
+    if (custom && made->BinSize > 0)
       return LocaliseText(u"A range has either a bin size or custom ranges, not both."_s);
-    if (stops.empty() && !(made->BinSize > 0 && std::isfinite(made->BinSize)))
+    if (!custom && !(made->BinSize > 0 && std::isfinite(made->BinSize)))
       return LocaliseText(u"The bin size must be a positive number."_s);
     if (std::any_of(stops.begin(), stops.end(), [](double stop) { return !std::isfinite(stop); }))
       return LocaliseText(u"A custom range's stop must be a number."_s);
     std::sort(stops.begin(), stops.end());
     stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    if (const QString error = SortTemporalStops(*made); !error.isEmpty())
+      return error;
   }
   return EditChartFieldsWith(chart, [&](TChartFieldsState& state, TFieldEditScope& scope) {
     const std::optional<TFieldAt> at = FieldAt(state.Dimensions, state.Measures, scope.Shelves, metric, position);
@@ -1117,11 +1151,13 @@ uint8_t ChartsWorkspaceFormCheckMetricChartFieldSupportRange(TDeverirHandle cont
   const TObjectList fields = service->ShelfFields(hChartsChart, metricIndex);
   if (fieldIndex < 0 || size_t(fieldIndex) >= fields.size() || !IsDimensionShelf(shelves[size_t(metricIndex)].Shelf))
     return 0;
-  // Numbers grouped as they are: a date part groups already.
+  // Numbers, dates and times grouped as they are: a date part groups already.
   const TDeverirHandle field = fields[size_t(fieldIndex)];
   const auto type = TChartsFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0));
   const auto aggregate = TChartsAggregateType(ReadPlain<int32_t>(field, ChartFieldProp::AggregateType).value_or(0));
-  return (IsNumberFieldType(type) || type == TChartsFieldType::Default) && !GroupsByDatePart(aggregate);
+  return (IsNumberFieldType(type) || type == TChartsFieldType::Default ||
+          RangeStopKindOf(type) != TRangeStopKind::Number) &&
+         !GroupsByDatePart(aggregate);
 }
 
 void ChartsWorkspaceFormQuickFilterMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -108,10 +108,20 @@ double RoundStep(double step)
   return 10 * power;
 }
 
-// The range settings a committed copy stands for, or why they cannot be taken.
-QString RangeOfCopy(TDeverirHandle copy, TChartFieldRange& range)
+// The range settings a committed copy stands for, for a field whose values are of the kind, or
+// why they cannot be taken. Date, date-time and time stops are checked where the range is set.
+QString RangeOfCopy(TDeverirHandle copy, TRangeStopKind kind, TChartFieldRange& range)
 {
-  if (ReadPlain<bool>(copy, RangeInfoProp::IsFieldRangeCustomized).value_or(false)) {
+  const bool customized = ReadPlain<bool>(copy, RangeInfoProp::IsFieldRangeCustomized).value_or(false);
+  if (kind != TRangeStopKind::Number) {
+    if (!customized)
+      return LocaliseText(u"Bins of one size group numbers only: dates and times take custom ranges."_s);
+    range.StopKind = kind;
+    for (const QString& text : ReadPlain<TTextList>(copy, RangeInfoProp::CustomRanges).value_or(TTextList()))
+      range.TemporalStops.push_back(text);
+    return range.TemporalStops.empty() ? LocaliseText(u"Custom ranges need at least one stop value."_s) : QString();
+  }
+  if (customized) {
     for (const QString& text : ReadPlain<TTextList>(copy, RangeInfoProp::CustomRanges).value_or(TTextList())) {
       const std::optional<double> stop = NumberOf(text);
       if (!stop)
@@ -128,6 +138,43 @@ QString RangeOfCopy(TDeverirHandle copy, TChartFieldRange& range)
   return {};
 }
 
+// The kind of stop a chart field's ranges take, by the type of the data source's field it shows
+// (chart field objects are made without a type). A date, date-time or time field takes that type
+// on the chart field too: the range dialog shows the stop list of its kind by it.
+TRangeStopKind StopKindOfField(TChartsWorkspaceService& service, TDeverirHandle chart, TDeverirHandle field)
+{
+  auto type = TChartsFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0));
+  const QString name = ReadText(field, ChartFieldProp::FieldUUID);
+  if (type == TChartsFieldType::Default && !name.isEmpty())
+    if (const TDeverirHandle listed = service.DataSourceField(ReadHandle(chart, ChartProp::DataSource), name))
+      type = TChartsFieldType(ReadPlain<int32_t>(listed, ChartFieldProp::FieldType).value_or(0));
+  const TRangeStopKind kind = RangeStopKindOf(type);
+  if (kind != TRangeStopKind::Number)
+    WriteValue(field, ChartFieldProp::FieldType, int32_t(type));
+  return kind;
+}
+
+// A bound of a field's values as the range calls read it: numbers shortest, dates, date-times and
+// times in the form their stops are written in.
+QString BoundText(const QVariant& value)
+{
+  switch (value.typeId()) {
+  case QMetaType::QString:
+    return value.toString();
+  case QMetaType::QDate:
+    return value.toDate().toString(u"yyyy-MM-dd"_s);
+  case QMetaType::QTime:
+    return value.toTime().toString(u"HH:mm:ss"_s);
+  case QMetaType::QDateTime:
+    return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+  default:
+    break;
+  }
+  bool number = false;
+  const double read = value.toDouble(&number);
+  return number ? RangeNumberText(read) : value.toString();
+}
+
 } // namespace
 
 TDeverirHandle ChartsWorkspaceFormEditMetricChartFieldRange(TDeverirHandle context, TDeverirHandle hCMFormService,
@@ -138,6 +185,7 @@ TDeverirHandle ChartsWorkspaceFormEditMetricChartFieldRange(TDeverirHandle conte
   const TDeverirHandle field = service ? FieldAtPlace(*service, hChartsChart, metricIndex, fieldIndex) : 0;
   if (!field)
     return 0;
+  StopKindOfField(*service, hChartsChart, field);
   const TDeverirHandle copy = CreateObject(TObjectType(ChartsType::ChartFieldRangeInfo), 0);
   if (const TDeverirHandle held = ReadHandle(field, ChartFieldProp::FieldRangeInfo)) {
     TObjectWriter writer(copy);
@@ -170,10 +218,11 @@ uint8_t ChartsWorkspaceFormUpdateMetricChartFieldRange(TDeverirHandle context, T
   const auto service = RangeService(context, hCMFormService);
   const TCopyKey key{hCMFormService, hChartsChart, metricIndex, fieldIndex};
   const TDeverirHandle copy = NewestCopy(key);
-  if (!service || !copy)
+  const TDeverirHandle field = service ? FieldAtPlace(*service, hChartsChart, metricIndex, fieldIndex) : 0;
+  if (!service || !copy || !field)
     return 0;
   TChartFieldRange range;
-  QString error = RangeOfCopy(copy, range);
+  QString error = RangeOfCopy(copy, StopKindOfField(*service, hChartsChart, field), range);
   if (error.isEmpty())
     error = service->SetChartFieldRange(hChartsChart, metricIndex, fieldIndex, range);
   if (!error.isEmpty()) {
@@ -212,14 +261,9 @@ uint8_t ChartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(TDeverirHandle cont
   QVariant maximum;
   const QString error = service->FieldBounds(chart, ReadText(hChartsChartField, ChartFieldProp::FieldUUID), minimum,
                                              maximum);
-  const auto text = [](const QVariant& value) {
-    bool number = false;
-    const double read = value.toDouble(&number);
-    return number && value.typeId() != QMetaType::QString ? RangeNumberText(read) : value.toString();
-  };
   // A span that cannot be read is announced empty, so that a dialog waiting for it goes on.
-  WriteValue(chart, ChartProp::FieldMinValue, error.isEmpty() ? text(minimum) : QString());
-  WriteValue(chart, ChartProp::FieldMaxValue, error.isEmpty() ? text(maximum) : QString());
+  WriteValue(chart, ChartProp::FieldMinValue, error.isEmpty() ? BoundText(minimum) : QString());
+  WriteValue(chart, ChartProp::FieldMaxValue, error.isEmpty() ? BoundText(maximum) : QString());
   if (!error.isEmpty())
     PopUpError(error);
   NotificationPostToContext(context, MiscInfoUpdated, chart, reinterpret_cast<void*>(SpanUpdated));
@@ -267,12 +311,18 @@ void ChartsWorkspaceFormCalculateBinSizeOfChartField(TDeverirHandle context, TDe
 }
 
 void ChartsWorkspaceFormObtainDefaultCustomRangeStopValues(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                           int32_t, int32_t, const char* minValueStr,
+                                                           int32_t fieldType, int32_t, const char* minValueStr,
                                                            const char* maxValueStr, TDeverirHandle* vector)
 {
   if (!vector || !RangeService(context, hCMFormService))
     return;
   *vector = StrVectorCreate();
+  if (const TRangeStopKind kind = RangeStopKindOf(TChartsFieldType(fieldType)); kind != TRangeStopKind::Number) {
+    for (const QString& stop :
+         DefaultTemporalStops(kind, QString::fromUtf8(minValueStr), QString::fromUtf8(maxValueStr)))
+      StrVectorAppend(*vector, stop.toUtf8().constData());
+    return;
+  }
   const std::optional<double> low = NumberOf(QString::fromUtf8(minValueStr));
   const std::optional<double> high = NumberOf(QString::fromUtf8(maxValueStr));
   if (!low || !high || *high <= *low)
@@ -295,15 +345,28 @@ uint8_t ChartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(TDeverirHand
 }
 
 void ChartsWorkspaceFormPreviewMetricChartFieldCustomRanges(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                            TDeverirHandle, int32_t, int32_t,
+                                                            TDeverirHandle, int32_t fieldType, int32_t,
                                                             TDeverirHandle hChartFieldRangeInfo, char** result)
 {
   if (!result || !RangeService(context, hCMFormService) ||
       ObjectTypeOf(hChartFieldRangeInfo) != ChartsType::ChartFieldRangeInfo)
     return;
+  const TTextList texts =
+    ReadPlain<TTextList>(hChartFieldRangeInfo, RangeInfoProp::CustomRanges).value_or(TTextList());
+  // Stops that are no value of the field's kind are left out, as for numbers.
+  if (const TRangeStopKind kind = RangeStopKindOf(TChartsFieldType(fieldType)); kind != TRangeStopKind::Number) {
+    std::map<qint64, QString> sorted;
+    for (const QString& text : texts)
+      if (const std::optional<TTemporalStop> stop = ReadTemporalStop(kind, text))
+        sorted.emplace(stop->Key, stop->Text);
+    QStringList stops;
+    for (const auto& [key, text] : sorted)
+      stops.append(text);
+    *result = DuplicateText(CustomRangeNames(stops).join(u'\n').toUtf8());
+    return;
+  }
   QList<double> stops;
-  for (const QString& text :
-       ReadPlain<TTextList>(hChartFieldRangeInfo, RangeInfoProp::CustomRanges).value_or(TTextList()))
+  for (const QString& text : texts)
     if (const std::optional<double> stop = NumberOf(text))
       stops.append(*stop);
   std::sort(stops.begin(), stops.end());

@@ -135,6 +135,8 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
     if (field.Range) {
       dimension.BinSize = field.Range->BinSize;
       dimension.Stops = QList<double>(field.Range->CustomRanges.begin(), field.Range->CustomRanges.end());
+      dimension.TemporalStops = QStringList(field.Range->TemporalStops.begin(), field.Range->TemporalStops.end());
+      dimension.StopKind = field.Range->StopKind;
     }
     dimension.Across = field.Shelf == TChartShelf::Columns;
     dimensionAt.emplace(int32_t(i), int32_t(query.Dimensions.size()));

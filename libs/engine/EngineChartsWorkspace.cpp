@@ -393,10 +393,12 @@ void WriteChartFieldRange(TDeverirHandle field, const std::optional<TChartFieldR
   if (range) {
     info = AppendChild(field, OwnedRangeInfo, ChartsType::ChartFieldRangeInfo);
     TObjectWriter writer(info);
-    writer.Set(RangeInfoProp::IsFieldRangeCustomized, !range->CustomRanges.empty());
+    writer.Set(RangeInfoProp::IsFieldRangeCustomized, !range->CustomRanges.empty() || !range->TemporalStops.empty());
     writer.Set(RangeInfoProp::BinSize, range->BinSize > 0 ? QString::number(range->BinSize) : QString());
     for (const double stop : range->CustomRanges)
       writer.Add(RangeInfoProp::CustomRanges, QString::number(stop));
+    for (const QString& stop : range->TemporalStops)
+      writer.Add(RangeInfoProp::CustomRanges, stop);
   }
   TObjectWriter writer(field);
   writer.Set(IsFieldRangeEnabled, info != 0);

@@ -113,7 +113,7 @@ TValue Condition(TChartFilterOperator op, const QVariantList& values) {
 // What a dimension groups by; missing when the evaluator has no such grouping.
 TValue DimensionExpression(const TChartDimension& dimension) {
   const TValue field = FieldRef(dimension.Field);
-  if (!dimension.Stops.isEmpty())
+  if (!dimension.Stops.isEmpty() || !dimension.TemporalStops.isEmpty())
     return {};
   if (dimension.BinSize > 0) {
     const TValue size = TValue::Double(dimension.BinSize);

@@ -330,9 +330,15 @@ struct TDataSource {
   TSampling Sampling;
 };
 
+// What the stops of custom ranges are: numbers, or dates, date-times or times of their field.
+enum class TRangeStopKind : int32_t { Number, Date, DateTime, Time };
+
 struct TChartFieldRange {
   double BinSize = 0;               // above 0: bins of equal width, or
-  std::vector<double> CustomRanges; // stop values, strictly increasing
+  std::vector<double> CustomRanges; // stop values, strictly increasing, or
+  // date, date-time or time stops (StopKind) in their one written form, strictly increasing
+  std::vector<QString> TemporalStops;
+  TRangeStopKind StopKind = TRangeStopKind::Number;
 };
 
 struct TChartField {

@@ -225,25 +225,19 @@ void TChartsChartDesignForm::UpdateCriteriaStatus(TCriteriaFlags flags, std::fun
       lists[ccDisplayFilter] = wrapper.HavingFilters();
       lists[ccSort] = wrapper.Sorts();
     }
-    TCriteriaFlags valid{true, true, true};
-    TCriteriaFlags pending{};
-    for (int i = 0; i < ccCount; ++i)
-      if (flags[i]) {
-        valid[i] = CCDeverir->chartsWorkspaceFormObtainIsValid(service, lists[i]);
-        pending[i] = CCDeverir->chartsWorkspaceFormHasSQLCriteriaPendingChanges(service, chart, lists[i]);
-      }
-    DeverirThreadCenter->Queue([this, formID, flags, valid, pending, done] {
+    const TCriteriaListsStatus status = ObtainCriteriaListsStatus(service, chart, lists, flags);
+    DeverirThreadCenter->Queue([this, formID, flags, status, done] {
       if (!IsFormIDAlive(formID))
         return;
       for (int i = 0; i < ccCount; ++i)
         if (flags[i])
-          FCriteriaValid[i] = valid[i];
+          FCriteriaValid[i] = status.Valid[i];
       if (flags[ccDataFilter])
-        FDataFilterNestedListFrame->SetPendingChanges(pending[ccDataFilter]);
+        FDataFilterNestedListFrame->SetPendingChanges(status.Pending[ccDataFilter]);
       if (flags[ccDisplayFilter])
-        FDisplayFilterNestedListFrame->SetPendingChanges(pending[ccDisplayFilter]);
+        FDisplayFilterNestedListFrame->SetPendingChanges(status.Pending[ccDisplayFilter]);
       if (flags[ccSort])
-        FSortNestedListFrame->SetPendingChanges(pending[ccSort]);
+        FSortNestedListFrame->SetPendingChanges(status.Pending[ccSort]);
       UpdatePendingStatus();
       if (done)
         done();

@@ -10,9 +10,12 @@
 #include "model/CMChartsChartField.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
+#include "widgets/ExEditor.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,13 +23,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -38,12 +44,103 @@ namespace {
 constexpr uintptr_t DistinctCountFetched = 1;
 constexpr uintptr_t SpanUpdated = 2;
 
-// A stop value as the core library receives it: the number the text reads as (0 when it reads
-// as none), with up to 15 significant digits.
-QString StopText(const QString& text)
+// The kinds of value the four stop lists hold, in the order of the dialog's lists.
+enum class TStopList { Number, Date, DateTime, Time };
+
+// A stop value as the core library receives it: for numbers the number the text reads as (0 when
+// it reads as none) with up to 15 significant digits; for dates "yyyy-mm-dd", a text that reads
+// as no date kept as typed for the core library to refuse; date-times and times as typed.
+QString StopText(TStopList list, const QString& text)
 {
-  return QString::number(text.trimmed().toDouble(), 'g', 15);
+  const QString trimmed = text.trimmed();
+  if (list == TStopList::Number)
+    return QString::number(trimmed.toDouble(), 'g', 15);
+  if (list == TStopList::Date)
+    if (const QDate date = QDate::fromString(trimmed, u"yyyy-M-d"_s); date.isValid())
+      return date.toString(u"yyyy-MM-dd"_s);
+  return trimmed;
 }
+
+// The order keys of a time text, which may be negative (a minus before the hour): the hour with
+// ".1" appended (keeping the sign of "-0"), then minutes and seconds counted back from 60 for a
+// negative hour, so that the keys' order is the times' order: -1:30:00 gives (-1.1, 29, 60),
+// -1:00:00 (-1.1, 59, 60), 2:05:00 (2.1, 5, 0).
+std::tuple<double, int, double> TimeKeys(const QString& text)
+{
+  const auto number = [](const QString& part, double otherwise) {
+    bool read = false;
+    const double value = part.toDouble(&read);
+    return read ? value : otherwise;
+  };
+  const qsizetype colon = text.indexOf(u':');
+  const double hour = number((colon < 0 ? text : text.left(colon)) + u".1"_s, 0.1);
+  const bool negative = hour < 0;
+  if (colon < 0)
+    return {hour, negative ? 60 : 0, negative ? 60 : 0};
+  const QString rest = text.mid(colon + 1);
+  const qsizetype secondColon = rest.indexOf(u':');
+  if (secondColon < 0) {
+    const int minute = rest.toInt();
+    return negative ? std::tuple{hour, 60 - minute, 60.0} : std::tuple{hour, minute, 0.0};
+  }
+  const int minute = rest.left(secondColon).toInt();
+  const double second = number(rest.mid(secondColon + 1), 0);
+  if (!negative)
+    return {hour, minute, second};
+  return {hour, 60 - minute - (second >= 0 ? 1 : 0), 60 - second};
+}
+
+// Where a stop text sorts in its list: readable values first in value order (date-times in text
+// order), then texts that read as no value of the list's kind, as typed.
+struct TStopOrder {
+  bool Unreadable = false;
+  std::tuple<double, int, double> Keys{};
+  QString Text;
+
+  bool operator<(const TStopOrder& other) const
+  {
+    return std::tie(Unreadable, Keys, Text) < std::tie(other.Unreadable, other.Keys, other.Text);
+  }
+};
+
+TStopOrder StopOrder(TStopList list, const QString& stop)
+{
+  switch (list) {
+  case TStopList::Number:
+    return {false, {stop.toDouble(), 0, 0}, {}};
+  case TStopList::Date: {
+    const QDate date = QDate::fromString(stop, u"yyyy-MM-dd"_s);
+    return date.isValid() ? TStopOrder{false, {double(date.toJulianDay()), 0, 0}, {}} : TStopOrder{true, {}, stop};
+  }
+  case TStopList::DateTime:
+    return {false, {}, stop};
+  case TStopList::Time:
+    return {false, TimeKeys(stop), stop};
+  }
+  return {};
+}
+
+// The field the date and time editor writes into: one cell of a stop list.
+class TStopCellField : public QObject, public IExEditorField {
+public:
+  TStopCellField(QTableWidget* grid, int row, QObject* parent) : QObject(parent), FGrid(grid), FRow(row) {}
+  bool SetAsString(const QString& text, QString& error) override
+  {
+    if (!FGrid || FRow >= FGrid->rowCount()) {
+      error = Translate(u"The row is no longer in the list."_s);
+      return false;
+    }
+    if (QTableWidgetItem* item = FGrid->item(FRow, 0))
+      item->setText(text);
+    else
+      FGrid->setItem(FRow, 0, new QTableWidgetItem(text));
+    return true;
+  }
+
+private:
+  QPointer<QTableWidget> FGrid;
+  int FRow;
+};
 
 } // namespace
 
@@ -51,7 +148,9 @@ TChartsChartFieldRangeForm::TChartsChartFieldRangeForm(QWidget* owner)
     : TBaseForm(owner), laFieldNameValue(new QLabel(this)), laFieldValueValue(new QLabel(this)),
       rbFixed(new QRadioButton(this)), rbCustom(new QRadioButton(this)), plFixed(new QWidget(this)),
       plCustom(new QWidget(this)), edBinSize(new QLineEdit(plFixed)), btCalculate(new QPushButton(plFixed)),
-      ngCustomRangesNumber(new QTableWidget(0, 1, plCustom)), btAdd(new QToolButton(plCustom)),
+      ngCustomRangesNumber(new QTableWidget(0, 1, plCustom)), ngCustomRangesDate(new QTableWidget(0, 1, plCustom)),
+      ngCustomRangesDateTime(new QTableWidget(0, 1, plCustom)), ngCustomRangesTime(new QTableWidget(0, 1, plCustom)),
+      btAdd(new QToolButton(plCustom)),
       btDelete(new QToolButton(plCustom)), mePreview(new QPlainTextEdit(plCustom)), btOK(new QPushButton(this)),
       btCancel(new QPushButton(this)), acInsert(new QAction(this))
 {
@@ -76,13 +175,35 @@ TChartsChartFieldRangeForm::TChartsChartFieldRangeForm(QWidget* owner)
   fixed->addWidget(btCalculate);
   plFixed->setObjectName(u"plFixed"_s);
 
-  ngCustomRangesNumber->verticalHeader()->hide();
-  ngCustomRangesNumber->horizontalHeader()->setStretchLastSection(true);
-  ngCustomRangesNumber->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ngCustomRangesNumber->setSelectionMode(QAbstractItemView::SingleSelection);
-  ngCustomRangesNumber->setContextMenuPolicy(Qt::ActionsContextMenu);
-  ngCustomRangesNumber->addAction(acInsert);
-  ngCustomRangesNumber->installEventFilter(this);
+  for (QTableWidget* grid : Grids()) {
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addAction(acInsert);
+    grid->installEventFilter(this);
+    // An edited value takes its place among the sorted rows once its editor has closed.
+    connect(grid, &QTableWidget::itemChanged, this, [this] {
+      if (FRebuildQueued)
+        return;
+      FRebuildQueued = true;
+      QMetaObject::invokeMethod(
+        this,
+        [this] {
+          FRebuildQueued = false;
+          RebuildCustomRanges();
+        },
+        Qt::QueuedConnection);
+    });
+  }
+  // A double click on a date, date-time or time opens the date and time editor; typing edits.
+  for (QTableWidget* grid : {ngCustomRangesDate, ngCustomRangesDateTime, ngCustomRangesTime}) {
+    grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                          QAbstractItemView::SelectedClicked);
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { PopupDateTimeEditor(); });
+    grid->hide();
+  }
   btAdd->setAutoRaise(true);
   btDelete->setAutoRaise(true);
   mePreview->setReadOnly(true);
@@ -92,7 +213,8 @@ TChartsChartFieldRangeForm::TChartsChartFieldRangeForm(QWidget* owner)
   rowButtons->addStretch();
   auto* custom = new QVBoxLayout(plCustom);
   custom->addWidget(new QLabel(plCustom));
-  custom->addWidget(ngCustomRangesNumber, 2);
+  for (QTableWidget* grid : Grids())
+    custom->addWidget(grid, 2);
   custom->addLayout(rowButtons);
   custom->addWidget(new QLabel(plCustom));
   custom->addWidget(mePreview, 1);
@@ -117,19 +239,6 @@ TChartsChartFieldRangeForm::TChartsChartFieldRangeForm(QWidget* owner)
   connect(acInsert, &QAction::triggered, this, &TChartsChartFieldRangeForm::acInsertExecute);
   connect(btOK, &QPushButton::clicked, this, &TChartsChartFieldRangeForm::btOKClick);
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-  // An edited value takes its place among the sorted rows once its editor has closed.
-  connect(ngCustomRangesNumber, &QTableWidget::itemChanged, this, [this] {
-    if (FRebuildQueued)
-      return;
-    FRebuildQueued = true;
-    QMetaObject::invokeMethod(
-      this,
-      [this] {
-        FRebuildQueued = false;
-        RebuildCustomRanges();
-      },
-      Qt::QueuedConnection);
-  });
   SetLocalization();
   ApplyTheme();
 }
@@ -168,7 +277,8 @@ void TChartsChartFieldRangeForm::SetLocalization()
   const QList<QLabel*> customLabels = plCustom->findChildren<QLabel*>();
   customLabels.at(0)->setText(Translate(u"Stop Values"_s));
   customLabels.at(1)->setText(Translate(u"Preview"_s));
-  ngCustomRangesNumber->setHorizontalHeaderLabels({Translate(u"Value"_s)});
+  for (QTableWidget* grid : Grids())
+    grid->setHorizontalHeaderLabels({Translate(u"Value"_s)});
 }
 
 void TChartsChartFieldRangeForm::ApplyTheme()
@@ -191,7 +301,9 @@ void TChartsChartFieldRangeForm::PrepareShow(TDeverirHandle WorkspaceDesignFormH
   FMetricIndex = MetricIndex;
   FFieldIndex = FieldIndex;
   rbFixedClick();
-  ngCustomRangesNumber->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + GetScaledValue(4));
+  for (QTableWidget* grid : Grids())
+    grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + GetScaledValue(4));
+  ngCustomRangesDateTime->setColumnWidth(0, GetScaledValue(180));
   FIsAddRange = IsAddRange;
   FDisableCount = IsAddRange ? 2 : 1;
   UpdateCaption();
@@ -236,8 +348,7 @@ void TChartsChartFieldRangeForm::LoadStep(TDeverirHandle copy, int32_t fieldType
 {
   EnableControls();
   FChartFieldRangeInfoHandle = copy;
-  FFieldType = fieldType;
-  FFieldAggregateType = aggregateType;
+  ChooseRangeList(fieldType, aggregateType);
   if (copy) {
     TCMChartsChartFieldRangeInfo wrapper;
     wrapper.setCCHandle(copy);
@@ -311,7 +422,7 @@ void TChartsChartFieldRangeForm::SpanStep(const QString& isoMinimum, const QStri
   EnableControls();
   AnswerArrived();
   laFieldValueValue->setText(shownMinimum + u" - "_s + shownMaximum);
-  if (ngCustomRangesNumber->rowCount() == 0) {
+  if (CurrentGrid()->rowCount() == 0) {
     LoadCustomRanges(CCDeverir->chartsWorkspaceFormObtainDefaultCustomRangeStopValues(
       FWorkspaceDesignFormHandle, TCMChartsFieldType(FFieldType), TCMChartsAggregateType(FFieldAggregateType),
       isoMinimum, isoMaximum));
@@ -413,8 +524,8 @@ void TChartsChartFieldRangeForm::rbCustomClick()
 {
   plFixed->hide();
   plCustom->show();
-  if (ngCustomRangesNumber->isEnabled())
-    ngCustomRangesNumber->setFocus();
+  if (CurrentGrid()->isEnabled())
+    CurrentGrid()->setFocus();
 }
 
 void TChartsChartFieldRangeForm::UpdateCaption()
@@ -436,64 +547,112 @@ void TChartsChartFieldRangeForm::DisableControls()
 {
   if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
     FLastActiveControl = focused;
-  for (QWidget* control : QList<QWidget*>{btOK, btCancel, rbFixed, rbCustom, edBinSize, btCalculate,
-                                          ngCustomRangesNumber, btAdd, btDelete, mePreview})
+  for (QWidget* control : QList<QWidget*>{btOK, btCancel, rbFixed, rbCustom, edBinSize, btCalculate, CurrentGrid(),
+                                          btAdd, btDelete, mePreview})
     control->setEnabled(false);
 }
 
 void TChartsChartFieldRangeForm::EnableControls()
 {
-  for (QWidget* control : QList<QWidget*>{btOK, btCancel, rbFixed, rbCustom, edBinSize, btCalculate,
-                                          ngCustomRangesNumber, btAdd, btDelete, mePreview})
+  for (QWidget* control : QList<QWidget*>{btOK, btCancel, rbFixed, rbCustom, edBinSize, btCalculate, CurrentGrid(),
+                                          btAdd, btDelete, mePreview})
     control->setEnabled(true);
   if (FLastActiveControl && FLastActiveControl->isVisible() && FLastActiveControl->isEnabled())
     FLastActiveControl->setFocus();
 }
 
+QList<QTableWidget*> TChartsChartFieldRangeForm::Grids() const
+{
+  return {ngCustomRangesNumber, ngCustomRangesDate, ngCustomRangesDateTime, ngCustomRangesTime};
+}
+
+QTableWidget* TChartsChartFieldRangeForm::CurrentGrid() const
+{
+  for (QTableWidget* grid : Grids())
+    if (!grid->isHidden())
+      return grid;
+  return ngCustomRangesNumber;
+}
+
+void TChartsChartFieldRangeForm::ChooseRangeList(int32_t fieldType, int32_t aggregateType)
+{
+  FFieldType = fieldType;
+  FFieldAggregateType = aggregateType;
+  const auto type = TCMChartsFieldType(FFieldType);
+  const auto aggregate = TCMChartsAggregateType(FFieldAggregateType);
+  const auto among = [aggregate](std::initializer_list<TCMChartsAggregateType> aggregates) {
+    return std::find(aggregates.begin(), aggregates.end(), aggregate) != aggregates.end();
+  };
+  QTableWidget* shown = ngCustomRangesNumber;
+  if (type == ChartsFieldTypeDate &&
+      among({ChartsAggregateTypeNone, ChartsAggregateTypeWeek, ChartsAggregateTypeDay}))
+    shown = ngCustomRangesDate;
+  else if ((type == ChartsFieldTypeDateTime || type == ChartsFieldTypeDateTimeWithTimeZone) &&
+           among({ChartsAggregateTypeNone, ChartsAggregateTypeWeek, ChartsAggregateTypeDay, ChartsAggregateTypeHour,
+                  ChartsAggregateTypeMinute, ChartsAggregateTypeSecond}))
+    shown = ngCustomRangesDateTime;
+  else if ((type == ChartsFieldTypeTime || type == ChartsFieldTypeTimeWithTimeZone) &&
+           among({ChartsAggregateTypeNone, ChartsAggregateTypeHour, ChartsAggregateTypeMinute,
+                  ChartsAggregateTypeSecond}))
+    shown = ngCustomRangesTime;
+  for (QTableWidget* grid : Grids())
+    grid->setVisible(grid == shown);
+}
+
 void TChartsChartFieldRangeForm::LoadCustomRanges(const QStringList& stops)
 {
-  const QSignalBlocker blocker(ngCustomRangesNumber);
-  ngCustomRangesNumber->setRowCount(0);
+  QTableWidget* grid = CurrentGrid();
+  const auto list = TStopList(Grids().indexOf(grid));
+  const QSignalBlocker blocker(grid);
+  grid->setRowCount(0);
   for (const QString& stop : stops) {
-    if (stop.isEmpty())
+    if (stop.trimmed().isEmpty())
       continue;
-    const int row = ngCustomRangesNumber->rowCount();
-    ngCustomRangesNumber->insertRow(row);
-    ngCustomRangesNumber->setItem(row, 0, new QTableWidgetItem(StopText(stop)));
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    grid->setItem(row, 0, new QTableWidgetItem(StopText(list, stop)));
   }
-  if (ngCustomRangesNumber->rowCount() > 0)
-    ngCustomRangesNumber->setCurrentCell(0, 0);
+  if (grid->rowCount() > 0)
+    grid->setCurrentCell(0, 0);
 }
 
 QStringList TChartsChartFieldRangeForm::StopValues() const
 {
+  QTableWidget* grid = CurrentGrid();
+  const auto list = TStopList(Grids().indexOf(grid));
   QStringList stops;
-  for (int row = 0; row < ngCustomRangesNumber->rowCount(); ++row)
-    if (const QTableWidgetItem* item = ngCustomRangesNumber->item(row, 0); item && !item->text().trimmed().isEmpty())
-      stops << StopText(item->text());
+  for (int row = 0; row < grid->rowCount(); ++row)
+    if (const QTableWidgetItem* item = grid->item(row, 0); item && !item->text().trimmed().isEmpty())
+      stops << StopText(list, item->text());
   return stops;
 }
 
 void TChartsChartFieldRangeForm::RebuildCustomRanges()
 {
-  QList<double> values;
-  for (const QString& stop : StopValues())
-    values << stop.toDouble();
-  std::sort(values.begin(), values.end());
-  // Rows still empty stay below the values, where they were added.
-  int emptyRows = ngCustomRangesNumber->rowCount() - int(values.size());
+  QTableWidget* grid = CurrentGrid();
+  const auto list = TStopList(Grids().indexOf(grid));
+  const QStringList stops = StopValues();
+  std::vector<TStopOrder> order;
+  for (const QString& stop : stops)
+    order.push_back(StopOrder(list, stop));
+  std::vector<qsizetype> places(size_t(stops.size()));
+  for (size_t i = 0; i < places.size(); ++i)
+    places[i] = qsizetype(i);
+  std::stable_sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) { return order[size_t(a)] < order[size_t(b)]; });
   QStringList sorted;
-  for (const double value : values)
-    sorted << QString::number(value, 'g', 15);
-  const int current = ngCustomRangesNumber->currentRow();
+  for (const qsizetype place : places)
+    sorted << stops.at(place);
+  // Rows still empty stay below the values, where they were added.
+  int emptyRows = grid->rowCount() - int(stops.size());
+  const int current = grid->currentRow();
   LoadCustomRanges(sorted);
   {
-    const QSignalBlocker blocker(ngCustomRangesNumber);
+    const QSignalBlocker blocker(grid);
     while (emptyRows-- > 0)
-      ngCustomRangesNumber->insertRow(ngCustomRangesNumber->rowCount());
+      grid->insertRow(grid->rowCount());
   }
-  if (current >= 0 && current < ngCustomRangesNumber->rowCount())
-    ngCustomRangesNumber->setCurrentCell(current, 0);
+  if (current >= 0 && current < grid->rowCount())
+    grid->setCurrentCell(current, 0);
   UpdatePreview(true);
 }
 
@@ -516,44 +675,92 @@ void TChartsChartFieldRangeForm::UpdatePreview(bool rebuild)
 
 void TChartsChartFieldRangeForm::AppendRow(int at)
 {
+  QTableWidget* grid = CurrentGrid();
   {
-    const QSignalBlocker blocker(ngCustomRangesNumber);
-    ngCustomRangesNumber->insertRow(at);
-    ngCustomRangesNumber->setItem(at, 0, new QTableWidgetItem);
+    const QSignalBlocker blocker(grid);
+    grid->insertRow(at);
+    grid->setItem(at, 0, new QTableWidgetItem);
   }
-  ngCustomRangesNumber->setCurrentCell(at, 0);
-  ngCustomRangesNumber->setFocus();
+  grid->setCurrentCell(at, 0);
+  grid->setFocus();
 }
 
-void TChartsChartFieldRangeForm::btAddClick() { AppendRow(ngCustomRangesNumber->rowCount()); }
+void TChartsChartFieldRangeForm::btAddClick() { AppendRow(CurrentGrid()->rowCount()); }
 
-void TChartsChartFieldRangeForm::acInsertExecute() { AppendRow(std::max(0, ngCustomRangesNumber->currentRow())); }
+void TChartsChartFieldRangeForm::acInsertExecute() { AppendRow(std::max(0, CurrentGrid()->currentRow())); }
 
 void TChartsChartFieldRangeForm::btDeleteClick()
 {
-  const int row = ngCustomRangesNumber->currentRow();
+  QTableWidget* grid = CurrentGrid();
+  const int row = grid->currentRow();
   if (row >= 0) {
     {
-      const QSignalBlocker blocker(ngCustomRangesNumber);
-      ngCustomRangesNumber->removeRow(row);
+      const QSignalBlocker blocker(grid);
+      grid->removeRow(row);
     }
     UpdatePreview(true);
   }
-  ngCustomRangesNumber->setFocus();
+  grid->setFocus();
+}
+
+QDateTime TChartsChartFieldRangeForm::RowDateTime(int row) const
+{
+  QTableWidget* grid = CurrentGrid();
+  const QTableWidgetItem* item = grid->item(row, 0);
+  const QString text = item ? item->text().trimmed() : QString();
+  if (grid == ngCustomRangesDate)
+    return QDate::fromString(text, u"yyyy-M-d"_s).startOfDay();
+  if (grid == ngCustomRangesDateTime) {
+    QString iso = text;
+    iso.replace(u' ', u'T');
+    return QDateTime::fromString(iso, Qt::ISODateWithMs);
+  }
+  // A time starts the editor on today; negative times and times past a day give it nothing.
+  for (const QString& format : {u"H:mm:ss.z"_s, u"H:mm:ss"_s, u"H:mm"_s})
+    if (const QTime time = QTime::fromString(text, format); time.isValid())
+      return QDateTime(QDate::currentDate(), time);
+  return {};
+}
+
+TExEditorForm* TChartsChartFieldRangeForm::PopupDateTimeEditor()
+{
+  QTableWidget* grid = CurrentGrid();
+  const int row = grid->currentRow();
+  if (grid == ngCustomRangesNumber || row < 0)
+    return nullptr;
+  QDateTime start = RowDateTime(row);
+  for (int above = row - 1; !start.isValid() && above >= 0; --above)
+    start = RowDateTime(above);
+  for (int last = grid->rowCount() - 1; !start.isValid() && last > row; --last)
+    start = RowDateTime(last);
+  if (!start.isValid())
+    start = QDateTime::currentDateTime();
+  auto* editor = new TExEditorForm(this);
+  editor->SetExEditorType(grid == ngCustomRangesDate       ? TExEditorType::eeDate
+                          : grid == ngCustomRangesDateTime ? TExEditorType::eeDateTime
+                                                           : TExEditorType::eeTime);
+  editor->SetEditField(new TStopCellField(grid, row, editor));
+  editor->MonthCalendar()->setSelectedDate(start.date());
+  editor->DateTimePicker()->setTime(start.time());
+  const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+  const QPoint corner = grid->viewport()->mapToGlobal(cell.topLeft());
+  editor->Popup(corner.x(), corner.y() + cell.height() + GetScaledValue(1), QRect(corner, cell.size()));
+  return editor;
 }
 
 bool TChartsChartFieldRangeForm::eventFilter(QObject* watched, QEvent* event)
 {
   // Enter on the last row appends one; on another row it moves down. While a value is edited its
   // editor has the keys.
-  if (watched == ngCustomRangesNumber && event->type() == QEvent::KeyPress) {
+  QTableWidget* grid = CurrentGrid();
+  if (watched == grid && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      const int row = ngCustomRangesNumber->currentRow();
-      if (row == ngCustomRangesNumber->rowCount() - 1)
+      const int row = grid->currentRow();
+      if (row == grid->rowCount() - 1)
         btAddClick();
       else
-        ngCustomRangesNumber->setCurrentCell(row + 1, 0);
+        grid->setCurrentCell(row + 1, 0);
       return true;
     }
   }

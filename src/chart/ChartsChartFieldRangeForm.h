@@ -15,6 +15,7 @@
 
 #include "DeverirAbi.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QToolButton;
+class TExEditorForm;
 
 class TChartsChartFieldRangeForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT
@@ -49,8 +51,13 @@ public:
   QWidget* plCustom;
   QLineEdit* edBinSize;
   QPushButton* btCalculate;
-  // The number list: one row per stop value, kept in rising order.
+  // The stop value lists, one per kind of value: numbers, dates ("yyyy-mm-dd"), date-times and
+  // times (as typed or picked). Exactly one shows, chosen by the chip's field type; its rows are
+  // kept in rising order.
   QTableWidget* ngCustomRangesNumber;
+  QTableWidget* ngCustomRangesDate;
+  QTableWidget* ngCustomRangesDateTime;
+  QTableWidget* ngCustomRangesTime;
   QToolButton* btAdd;
   QToolButton* btDelete;
   QPlainTextEdit* mePreview;
@@ -63,6 +70,15 @@ public:
   TDeverirHandle RangeInfoHandle() const { return FChartFieldRangeInfoHandle; }
   // The stop values of the list as the core library receives them, in the list's order.
   QStringList StopValues() const;
+  // The list that shows; the number list until the chip's field type is known.
+  QTableWidget* CurrentGrid() const;
+  // Takes the chip's field type and aggregate and shows the stop list that fits them, as the
+  // loading step does with the types the core library reports.
+  void ChooseRangeList(int32_t fieldType, int32_t aggregateType);
+  // Opens the date and time editor under the current row of the date, date-time or time list,
+  // starting from the row's value, else the row above's, else the last listed, else now; nil for
+  // the number list or without a current row.
+  TExEditorForm* PopupDateTimeEditor();
 
   void btOKClick();
   void btCalculateClick();
@@ -93,6 +109,9 @@ private:
   void RebuildCustomRanges();
   void UpdatePreview(bool rebuild);
   void AppendRow(int at);
+  QList<QTableWidget*> Grids() const;
+  // A row's value as a date and time; invalid when it has none the editor can start from.
+  QDateTime RowDateTime(int row) const;
 
   TDeverirHandle FWorkspaceDesignFormHandle = 0;
   TDeverirHandle FChartHandle = 0;

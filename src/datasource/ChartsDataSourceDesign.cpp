@@ -471,27 +471,21 @@ void TChartsDataSourceDesignForm::UpdateCriteriaStatus(TCriteriaFlags flags, std
       lists[cbSort] = wrapper.Sorts();
       lists[cbProjection] = wrapper.Projections();
     }
-    TCriteriaFlags valid{true, true, true};
-    TCriteriaFlags pending{};
-    for (int i = 0; i < cbCount; ++i)
-      if (flags[i]) {
-        valid[i] = CCDeverir->chartsWorkspaceFormObtainIsValid(service, lists[i]);
-        pending[i] = CCDeverir->chartsWorkspaceFormHasSQLCriteriaPendingChanges(service, source, lists[i]);
-      }
-    DeverirThreadCenter->Queue([this, formID, flags, valid, pending, done] {
+    const TCriteriaListsStatus status = ObtainCriteriaListsStatus(service, source, lists, flags);
+    DeverirThreadCenter->Queue([this, formID, flags, status, done] {
       if (!IsFormIDAlive(formID))
         return;
       if (flags[cbFilter]) {
-        FFilterIsValid = valid[cbFilter];
-        FFilterNestedListFrame->SetPendingChanges(pending[cbFilter]);
+        FFilterIsValid = status.Valid[cbFilter];
+        FFilterNestedListFrame->SetPendingChanges(status.Pending[cbFilter]);
       }
       if (flags[cbSort]) {
-        FSortIsValid = valid[cbSort];
-        FSortNestedListFrame->SetPendingChanges(pending[cbSort]);
+        FSortIsValid = status.Valid[cbSort];
+        FSortNestedListFrame->SetPendingChanges(status.Pending[cbSort]);
       }
       if (flags[cbProjection]) {
-        FProjectionIsValid = valid[cbProjection];
-        FProjectionNestedListFrame->SetPendingChanges(pending[cbProjection]);
+        FProjectionIsValid = status.Valid[cbProjection];
+        FProjectionNestedListFrame->SetPendingChanges(status.Pending[cbProjection]);
       }
       UpdatePendingStatus();
       if (done)

@@ -45,3 +45,16 @@ void CloseDeleteFormServiceAsync(TDeverirHandle hFormService)
     CCDeverir->deleteFormService(ACMFormService);
   });
 }
+
+TCriteriaListsStatus ObtainCriteriaListsStatus(TDeverirHandle hCMFormService, TDeverirHandle owner,
+                                               const std::array<TDeverirHandle, 3>& lists,
+                                               const std::array<bool, 3>& flags)
+{
+  TCriteriaListsStatus status;
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (flags[i]) {
+      status.Valid[i] = CCDeverir->chartsWorkspaceFormObtainIsValid(hCMFormService, lists[i]);
+      status.Pending[i] = CCDeverir->chartsWorkspaceFormHasSQLCriteriaPendingChanges(hCMFormService, owner, lists[i]);
+    }
+  return status;
+}

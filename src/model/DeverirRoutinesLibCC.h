@@ -5,6 +5,7 @@
 
 #include "engine/CCDeverir.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -21,6 +22,18 @@ bool ObtainMiscListForThread(TDeverirHandle hCMBase, TCMMiscInfo miscEnum, const
 bool ObtainMiscListForEnumGroupForThread(TDeverirHandle hCMBase, TCMMiscInfoGroup miscEnumGroup, const void* miscParams,
                                          bool refresh, bool muteError, uint32_t formID,
                                          const TMiscListCompletion& completionBlockInMainThread);
+
+// The state of a designer's three criteria lists (a chart's data filter, display filter and
+// sort; a data source's filter, sort and projection) as the core library judges them: whether
+// each is valid and whether it holds edits not yet applied. Only the flagged lists are asked
+// about; the others count as valid and unchanged. Meant for workers.
+struct TCriteriaListsStatus {
+  std::array<bool, 3> Valid{true, true, true};
+  std::array<bool, 3> Pending{};
+};
+TCriteriaListsStatus ObtainCriteriaListsStatus(TDeverirHandle hCMFormService, TDeverirHandle owner,
+                                               const std::array<TDeverirHandle, 3>& lists,
+                                               const std::array<bool, 3>& flags);
 
 // Returns at once; a worker closes the form service and then deletes it. The form gives the
 // handle up with this call. A nil handle starts nothing.

@@ -1,12 +1,14 @@
 // The statements of the chart edits on the database servers (PostgreSQL, MySQL/MariaDB), each
 // compared with the SQL a person writes for it on the same table: a field dropped on a shelf, a
-// distinct count, bins, custom ranges, a quick "like" filter whose value holds quotes and SQL,
+// distinct count, bins, custom ranges of numbers, dates, date-times and times, a quick "like" filter whose value holds quotes and SQL,
 // the filter and sort bars, a measure acting as a group, and a sort by the row total. Skips
 // without servers (scripts/with-test-servers.sh).
 #include "EngineChartQuery.h"
 #include "EngineConnections.h"
 
 #include "support/TestServers.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -32,15 +34,19 @@ protected:
                    << " (scripts/with-test-servers.sh) to check this kind";
     FConnection = u"chart-edits-%1"_s.arg(QString::fromUtf8(GetParam().Name));
     Direct(u"DROP TABLE IF EXISTS chart_edit_orders"_s);
+    const QString dateTime = GetParam().Kind == Engine::TConnectionKind::MySql ? u"DATETIME"_s : u"TIMESTAMP"_s;
     Direct(u"CREATE TABLE chart_edit_orders (id INTEGER PRIMARY KEY, region VARCHAR(40), category VARCHAR(40), "
-           "product VARCHAR(40), amount DOUBLE PRECISION)"_s);
+           "product VARCHAR(40), amount DOUBLE PRECISION, order_day DATE, ordered_at %1, order_time TIME)"_s.arg(dateTime));
     const char* regions[] = {"North", "South", "O'Brien's", "East"};
     const char* categories[] = {"Tea", "Coffee"};
     const char* products[] = {"Green", "Black", "Mocha"};
-    for (int i = 0; i < 40; ++i)
-      Direct(u"INSERT INTO chart_edit_orders VALUES (?, ?, ?, ?, ?)"_s,
+    for (int i = 0; i < 40; ++i) {
+      const QDate day = QDate(2024, 1, 1).addDays(i * 9);
+      const QTime time(i % 24, (i * 7) % 60, 30);
+      Direct(u"INSERT INTO chart_edit_orders VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
              {i + 1, QString::fromUtf8(regions[i % 4]), QString::fromUtf8(categories[i % 2]),
-              QString::fromUtf8(products[i % 3]), 12.5 * (i % 9) + i * 7});
+              QString::fromUtf8(products[i % 3]), 12.5 * (i % 9) + i * 7, day, QDateTime(day, time), time});
+    }
     ASSERT_TRUE(FExecutor.Open(FSettings).isEmpty());
   }
   void TearDown() override
@@ -120,6 +126,36 @@ TEST_P(EngineChartEditsServerTest, EachEditEqualsTheSqlWrittenByHand)
      },
      u"SELECT b, COUNT(id) FROM (SELECT id, CASE WHEN amount < 100 THEN '< 100' WHEN amount < 200 THEN "
      "'100 \u2013 200' ELSE '\u2265 200' END AS b FROM chart_edit_orders) AS t GROUP BY b"_s},
+    {"custom date ranges",
+     [](TChartQuery& q) {
+       q.Dimensions = {{u"order_day"_s}};
+       q.Dimensions.first().StopKind = Engine::TRangeStopKind::Date;
+       q.Dimensions.first().TemporalStops = {u"2024-04-01"_s, u"2024-7-1"_s};
+       q.Measures = {{u"id"_s, Engine::ChartsAggregateTypeCount}};
+     },
+     u"SELECT b, COUNT(id) FROM (SELECT id, CASE WHEN order_day < '2024-04-01' THEN '< 2024-04-01' WHEN order_day "
+     "< '2024-07-01' THEN '2024-04-01 \u2013 2024-07-01' ELSE '\u2265 2024-07-01' END AS b FROM chart_edit_orders) "
+     "AS t GROUP BY b"_s},
+    {"custom date-time ranges",
+     [](TChartQuery& q) {
+       q.Dimensions = {{u"ordered_at"_s}};
+       q.Dimensions.first().StopKind = Engine::TRangeStopKind::DateTime;
+       q.Dimensions.first().TemporalStops = {u"2024-03-15 12:00"_s, u"2024-06-01"_s};
+       q.Measures = {{u"amount"_s, Engine::ChartsAggregateTypeSum}};
+     },
+     u"SELECT b, SUM(amount) FROM (SELECT amount, CASE WHEN ordered_at < '2024-03-15 12:00:00' THEN "
+     "'< 2024-03-15 12:00:00' WHEN ordered_at < '2024-06-01 00:00:00' THEN '2024-03-15 12:00:00 \u2013 "
+     "2024-06-01 00:00:00' ELSE '\u2265 2024-06-01 00:00:00' END AS b FROM chart_edit_orders) AS t GROUP BY b"_s},
+    {"custom time ranges",
+     [](TChartQuery& q) {
+       q.Dimensions = {{u"order_time"_s}};
+       q.Dimensions.first().StopKind = Engine::TRangeStopKind::Time;
+       q.Dimensions.first().TemporalStops = {u"6:00"_s, u"18:30:00"_s};
+       q.Measures = {{u"id"_s, Engine::ChartsAggregateTypeCount}};
+     },
+     u"SELECT b, COUNT(id) FROM (SELECT id, CASE WHEN order_time < '06:00:00' THEN '< 06:00:00' WHEN order_time "
+     "< '18:30:00' THEN '06:00:00 \u2013 18:30:00' ELSE '\u2265 18:30:00' END AS b FROM chart_edit_orders) AS t "
+     "GROUP BY b"_s},
     {"a quick like filter holding quotes and SQL",
      [&](TChartQuery& q) { q.Filters = {{u"region"_s, Engine::TChartFilterOperator::Contains, {hostile}}}; },
      u"SELECT region, SUM(amount) FROM chart_edit_orders WHERE region LIKE ? GROUP BY region"_s,

@@ -304,6 +304,19 @@ TEST_F(EngineChartFieldEdits, EachEditEqualsTheSqlWrittenByHandAndUndoAndRedoWal
      u"SELECT CASE WHEN amount IS NULL THEN NULL WHEN amount < 100 THEN '< 100' WHEN amount < 200 THEN "
      "'100 \u2013 200' WHEN amount < 300 THEN '200 \u2013 300' ELSE '\u2265 300' END, AVG(amount), "
      "COUNT(DISTINCT product) FROM orders GROUP BY 1"_s},
+    {"the amount replaced by the order day, a date",
+     [&] { return FService->InsertChartField(FChart, SourceField(u"Order Day"_s), 0, 0, true); },
+     u"SELECT order_date, AVG(amount), COUNT(DISTINCT product) FROM orders GROUP BY 1"_s},
+    {"custom date ranges given out of order and unpadded",
+     [&] {
+       TChartFieldRange range;
+       range.StopKind = TRangeStopKind::Date;
+       range.TemporalStops = {u"2025-01-01"_s, u"2024-1-1"_s, u"2024-07-01"_s};
+       return FService->SetChartFieldRange(FChart, 0, 0, range);
+     },
+     u"SELECT CASE WHEN order_date < '2024-01-01' THEN '< 2024-01-01' WHEN order_date < '2024-07-01' THEN "
+     "'2024-01-01 \u2013 2024-07-01' WHEN order_date < '2025-01-01' THEN '2024-07-01 \u2013 2025-01-01' "
+     "ELSE '\u2265 2025-01-01' END, AVG(amount), COUNT(DISTINCT product) FROM orders GROUP BY 1"_s},
   };
   QList<QStringList> rows{Sorted(ChartRows())};
   ASSERT_EQ(rows.front(), Sorted(Direct(u"SELECT region, SUM(amount) FROM orders GROUP BY 1"_s)));
@@ -355,6 +368,14 @@ TEST_F(EngineChartFieldEdits, ASortByTheRowTotalOrdersTheRegionsByTheirTotal)
   EXPECT_EQ(FService->FieldSortOrder(FChart, FService->ShelfFields(FChart, 0).front()), 0);
 }
 
+TChartFieldRange DateRange(const std::vector<QString>& stops)
+{
+  TChartFieldRange range;
+  range.StopKind = TRangeStopKind::Date;
+  range.TemporalStops = stops;
+  return range;
+}
+
 TEST_F(EngineChartFieldEdits, RefusedEditsSayWhyAndChangeNothing)
 {
   const QList<QStringList> before = Shelves();
@@ -393,6 +414,19 @@ TEST_F(EngineChartFieldEdits, RefusedEditsSayWhyAndChangeNothing)
     {"a bin size that is no number",
      [&] { return FService->SetChartFieldRange(FChart, 0, 0, TChartFieldRange{std::nan(""), {}}); },
      "positive number"},
+    {"a date stop that is no day of the calendar",
+     [&] { return FService->SetChartFieldRange(FChart, 0, 0, DateRange({u"2024-02-30"_s})); },
+     "is not a date"},
+    {"a date stop holding SQL",
+     [&] { return FService->SetChartFieldRange(FChart, 0, 0, DateRange({u"2024-01-01'); DROP TABLE orders; --"_s})); },
+     "is not a date"},
+    {"date stops mixed with number stops",
+     [&] {
+       TChartFieldRange range = DateRange({u"2024-01-01"_s});
+       range.CustomRanges = {5};
+       return FService->SetChartFieldRange(FChart, 0, 0, range);
+     },
+     "either numbers or dates"},
     {"ranges on a measure",
      [&] { return FService->SetChartFieldRange(FChart, 2, 0, TChartFieldRange{10, {}}); },
      "Only a field the chart groups by"},

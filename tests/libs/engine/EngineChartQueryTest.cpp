@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -419,6 +420,117 @@ TEST_F(EngineChartQueryTest, RangesGroupNumbersByTheirLowerBound)
   }
   query.Dimensions.first().DatePart = Engine::ChartsAggregateTypeYear;
   EXPECT_FALSE(Engine::BuildChartStatement(query, Engine::TConnectionKind::Sqlite).Error.isEmpty());
+}
+
+TEST_F(EngineChartQueryTest, DateAndTimeRangesGroupByTheirBoundStops)
+{
+  TChartQuery query = OrdersQuery();
+  TChartDimension bands{QStringLiteral("order_date")};
+  bands.StopKind = Engine::TRangeStopKind::DateTime;
+  bands.TemporalStops = {QStringLiteral("2024-04-01"), QStringLiteral("2024-07-01T12:00")};
+  query.Dimensions.append(bands);
+  query.Measures.append({QString(), Engine::ChartsAggregateTypeCount});
+  const Engine::TChartStatement statement = Engine::BuildChartStatement(query, Engine::TConnectionKind::Sqlite);
+  ASSERT_EQ(statement.Error, QString());
+  EXPECT_EQ(statement.Bindings,
+            (QVariantList{QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("2024-07-01 12:00:00")}));
+  EXPECT_FALSE(statement.Sql.contains(QStringLiteral("2024")));
+  const Engine::TChartData data = Compute(query);
+  EXPECT_EQ(data.Rows, Exec("SELECT CASE WHEN order_date < '2024-04-01' THEN '< 2024-04-01 00:00:00' "
+                            "WHEN order_date < '2024-07-01 12:00:00' THEN '2024-04-01 00:00:00 \u2013 2024-07-01 "
+                            "12:00:00' ELSE '\u2265 2024-07-01 12:00:00' END, COUNT(*) FROM orders GROUP BY 1 "
+                            "ORDER BY MIN(order_date)"));
+
+  // Stops that do not rise, or are no value of their kind, are refused before any SQL runs.
+  struct TCase {
+    const char* Name;
+    QStringList Stops;
+    const char* Reason;
+  };
+  const TCase refused[] = {
+    {"falling", {QStringLiteral("2024-07-01"), QStringLiteral("2024-04-01")}, "must rise"},
+    {"twice", {QStringLiteral("2024-04-01"), QStringLiteral("2024-04-01 00:00")}, "must rise"},
+    {"holding SQL", {QStringLiteral("2024-04-01' OR 1=1 --")}, "is no value of its type"},
+  };
+  for (const TCase& c : refused) {
+    SCOPED_TRACE(c.Name);
+    query.Dimensions.first().TemporalStops = c.Stops;
+    const QString error = Engine::BuildChartStatement(query, Engine::TConnectionKind::Sqlite).Error;
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.Reason))) << error.toStdString();
+  }
+}
+
+TEST(EngineTemporalStops, StopsReadInTheirKindsFormsAndFallInTimeOrder)
+{
+  using Engine::TRangeStopKind;
+  struct TCase {
+    TRangeStopKind Kind;
+    const char* Text;
+    const char* Written; // empty: refused
+  };
+  const TCase cases[] = {
+    {TRangeStopKind::Date, "2024-1-5", "2024-01-05"},
+    {TRangeStopKind::Date, " 2024-02-29 ", "2024-02-29"},
+    {TRangeStopKind::Date, "2023-02-29", ""},
+    {TRangeStopKind::Date, "2024-01-05 10:00", ""},
+    {TRangeStopKind::Date, "5.1.2024", ""},
+    {TRangeStopKind::DateTime, "2024-01-05", "2024-01-05 00:00:00"},
+    {TRangeStopKind::DateTime, "2024-01-05T10:30", "2024-01-05 10:30:00"},
+    {TRangeStopKind::DateTime, "2024-01-05 10:00:00.250", "2024-01-05 10:00:00.25"},
+    {TRangeStopKind::DateTime, "2024-01-05 24:00:00", ""},
+    {TRangeStopKind::DateTime, "2024-01-05 10:00:00+02:00", ""},
+    {TRangeStopKind::Time, "9:05", "09:05:00"},
+    {TRangeStopKind::Time, "-0:30:00", "-00:30:00"},
+    {TRangeStopKind::Time, "838:59:59.5", "838:59:59.5"},
+    {TRangeStopKind::Time, "10:60:00", ""},
+    {TRangeStopKind::Time, "1:00:00; DROP TABLE t", ""},
+    {TRangeStopKind::Number, "10", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const auto stop = Engine::ReadTemporalStop(c.Kind, QString::fromUtf8(c.Text));
+    EXPECT_EQ(stop ? stop->Text : QString(), QString::fromUtf8(c.Written));
+  }
+  QStringList times;
+  std::map<qint64, QString> ordered;
+  for (const char* time : {"1:00:00", "-0:30:00", "0:15:00", "-1:00:00", "-1:30:00"})
+    ordered.emplace(Engine::ReadTemporalStop(TRangeStopKind::Time, QString::fromUtf8(time))->Key, QString::fromUtf8(time));
+  for (const auto& [key, time] : ordered)
+    times << time;
+  EXPECT_EQ(times, (QStringList{QStringLiteral("-1:30:00"), QStringLiteral("-1:00:00"), QStringLiteral("-0:30:00"),
+                                QStringLiteral("0:15:00"), QStringLiteral("1:00:00")}));
+}
+
+TEST(EngineTemporalStops, DefaultStopsAreRoundAndFewInsideTheSpan)
+{
+  using Engine::TRangeStopKind;
+  struct TCase {
+    TRangeStopKind Kind;
+    const char* Minimum;
+    const char* Maximum;
+    QStringList Stops;
+  };
+  const TCase cases[] = {
+    {TRangeStopKind::Date, "2023-01-07", "2025-12-31", {QStringLiteral("2024-01-01"), QStringLiteral("2025-01-01")}},
+    {TRangeStopKind::Date, "2024-01-10", "2024-03-20", {QStringLiteral("2024-02-01"), QStringLiteral("2024-03-01")}},
+    {TRangeStopKind::Date, "2024-01-10", "2024-01-12", {QStringLiteral("2024-01-11")}},
+    {TRangeStopKind::DateTime,
+     "2024-03-01 06:00:00",
+     "2024-03-01 18:00:00",
+     {QStringLiteral("2024-03-01 09:00:00"), QStringLiteral("2024-03-01 12:00:00"),
+      QStringLiteral("2024-03-01 15:00:00")}},
+    {TRangeStopKind::Time,
+     "08:00:00",
+     "17:30:00",
+     {QStringLiteral("10:00:00"), QStringLiteral("12:00:00"), QStringLiteral("14:00:00"), QStringLiteral("16:00:00")}},
+    {TRangeStopKind::Time, "-02:00:00", "01:00:00", {QStringLiteral("-01:00:00"), QStringLiteral("00:00:00")}},
+    {TRangeStopKind::Date, "2024-03-01", "2024-03-01", {}},
+    {TRangeStopKind::Date, "soon", "2024-03-01", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Minimum);
+    EXPECT_EQ(Engine::DefaultTemporalStops(c.Kind, QString::fromUtf8(c.Minimum), QString::fromUtf8(c.Maximum)), c.Stops);
+  }
 }
 
 TEST_F(EngineChartQueryTest, EveryValueOfTheStatementIsAPlaceholder)

@@ -1,13 +1,17 @@
 // The range dialog of a chip over the sample workspace: its preparation against the sample's
 // data, the custom stop values kept sorted with their preview, a committed range reaching the
-// chart and its undo, a refused range keeping the dialog open, and Cancel discarding the copy.
+// chart and its undo, a refused range keeping the dialog open, and Cancel discarding the copy;
+// the date list of a date field with its defaults, refusals and date editor, and the list each
+// field type shows with times in time order.
 #include "chart/ChartsChartFieldRangeForm.h"
 #include "chart/CollectionFrame.h"
 #include "chart/CollectionFrameMetricHost.h"
 #include "model/CMChartsChartField.h"
+#include "widgets/ExEditor.h"
 
 #include "ChartTabFixture.h"
 
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Types a value into a new row of the list.
+void Enter(TChartsChartFieldRangeForm& dialog, const QString& value)
+{
+  dialog.btAddClick();
+  QTableWidget* grid = dialog.CurrentGrid();
+  grid->item(grid->rowCount() - 1, 0)->setText(value);
+}
 
 class RangeDialog : public TChartTabFixture {
 protected:
@@ -42,11 +55,16 @@ protected:
     FChart = FForm->ChartHandle();
     FDataSource = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FChart);
     // The region on the category shelf gives way to the quantity, a number.
-    const TDeverirHandle quantity =
-      CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), FDataSource, u"quantity"_s);
-    ASSERT_TRUE(quantity);
-    FForm->MetricShelves()->CopyAndReplaceMetricChartField(reinterpret_cast<void*>(quantity), 0, 0);
-    ASSERT_TRUE(WaitUntil([this] { return FForm->ControlsEnabled() && ChipCaption() == u"quantity"_s; }));
+    UseField(u"quantity"_s);
+  }
+  // The field of the data source takes the place of the category shelf's chip.
+  void UseField(const QString& name)
+  {
+    const TDeverirHandle field = CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), FDataSource, name);
+    ASSERT_TRUE(field);
+    FForm->MetricShelves()->CopyAndReplaceMetricChartField(reinterpret_cast<void*>(field), 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && ChipCaption() == name; }));
+    FFieldName = name;
   }
   QString ChipCaption() const
   {
@@ -74,24 +92,18 @@ protected:
   std::unique_ptr<TChartsChartFieldRangeForm> Open(bool isAddRange)
   {
     auto dialog = std::make_unique<TChartsChartFieldRangeForm>(FForm);
-    dialog->PrepareShow(Service(), FChart, FDataSource, 0, 0, u"quantity"_s, isAddRange);
+    dialog->PrepareShow(Service(), FChart, FDataSource, 0, 0, FFieldName, isAddRange);
     return dialog;
   }
   static bool Ready(const TChartsChartFieldRangeForm& dialog)
   {
     return dialog.DisableCount() <= 0 && dialog.btOK->isEnabled() && dialog.RangeInfoHandle() != 0;
   }
-  // Types a value into a new row of the list.
-  static void Enter(TChartsChartFieldRangeForm& dialog, const QString& value)
-  {
-    dialog.btAddClick();
-    QTableWidget* grid = dialog.ngCustomRangesNumber;
-    grid->item(grid->rowCount() - 1, 0)->setText(value);
-  }
 
   TChartsChartDesignForm* FForm = nullptr;
   TDeverirHandle FChart = 0;
   TDeverirHandle FDataSource = 0;
+  QString FFieldName;
 };
 
 TEST_F(RangeDialog, AddingWaitsForTheSpanAndTheBinSizeOfTheDataThenOffersThem)
@@ -225,6 +237,98 @@ TEST_F(RangeDialog, ARefusedRangeKeepsTheDialogOpenAndCancelChangesNothing)
   ASSERT_TRUE(WaitUntil([&] { return Ready(*again); }));
   EXPECT_TRUE(again->edBinSize->text().isEmpty());
   EXPECT_TRUE(HeldRange().isEmpty());
+}
+
+TEST_F(RangeDialog, ADateFieldListsDatesSortedRefusesWhatIsNoDateAndCommitsItsRanges)
+{
+  // The sample's order day: a date made from the order's date text.
+  UseField(u"Order Day"_s);
+  const auto dialog = Open(true);
+  ASSERT_TRUE(WaitUntil([&] { return Ready(*dialog); }));
+  EXPECT_EQ(dialog->CurrentGrid(), dialog->ngCustomRangesDate);
+  EXPECT_EQ(dialog->laFieldValueValue->text(), u"2023-01-07 - 2025-12-31"_s);
+  // Round stops inside the span: the years' first days.
+  EXPECT_EQ(dialog->StopValues(), (QStringList{u"2024-01-01"_s, u"2025-01-01"_s}));
+
+  // Bins of one size do not group dates.
+  dialog->btOKClick();
+  ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty() && dialog->btOK->isEnabled(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"numbers only"_s)) << FBoxes.first().toStdString();
+
+  dialog->rbCustom->click();
+  EXPECT_TRUE(dialog->ngCustomRangesDate->isVisibleTo(dialog.get()));
+  EXPECT_FALSE(dialog->ngCustomRangesNumber->isVisibleTo(dialog.get()));
+  // An unpadded date is written "yyyy-mm-dd"; a text that is no date stays as typed, last.
+  Enter(*dialog, u"2024-13-01"_s);
+  Enter(*dialog, u"2023-7-1"_s);
+  const QStringList typed{u"2023-07-01"_s, u"2024-01-01"_s, u"2025-01-01"_s, u"2024-13-01"_s};
+  ASSERT_TRUE(WaitUntil([&] { return dialog->StopValues() == typed; }));
+  EXPECT_EQ(dialog->mePreview->toPlainText(), u"< 2023-07-01\n2023-07-01 \u2013 2024-01-01\n2024-01-01 \u2013 "
+                                              "2025-01-01\n\u2265 2025-01-01"_s);
+  FBoxes.clear();
+  dialog->btOKClick();
+  ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty() && dialog->btOK->isEnabled(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"'2024-13-01' is not a date"_s)) << FBoxes.first().toStdString();
+  EXPECT_TRUE(HeldRange().isEmpty());
+
+  // The date editor on a new row starts from the row above and writes "yyyy-mm-dd".
+  dialog->ngCustomRangesDate->setCurrentCell(3, 0);
+  dialog->btDeleteClick();
+  dialog->btAddClick();
+  TExEditorForm* editor = dialog->PopupDateTimeEditor();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->MonthCalendar()->selectedDate(), QDate(2025, 1, 1));
+  editor->MonthCalendar()->setSelectedDate(QDate(2024, 4, 1));
+  editor->btOKClick();
+  const QStringList stops{u"2023-07-01"_s, u"2024-01-01"_s, u"2024-04-01"_s, u"2025-01-01"_s};
+  ASSERT_TRUE(WaitUntil([&] { return dialog->StopValues() == stops; }));
+
+  dialog->btOKClick();
+  ASSERT_TRUE(WaitUntil([&] { return dialog->result() == QDialog::Accepted; }));
+  ASSERT_TRUE(WaitUntil([&] { return !HeldRange().isEmpty(); }));
+  EXPECT_EQ(HeldRange(), (QStringList{u"custom"_s, QString()} + stops));
+  const auto edit = Open(false);
+  ASSERT_TRUE(WaitUntil([&] { return Ready(*edit); }));
+  EXPECT_TRUE(edit->rbCustom->isChecked());
+  EXPECT_EQ(edit->StopValues(), stops);
+}
+
+TEST(RangeDialogLists, EachFieldTypeShowsItsListAndTimesSortInTimeOrder)
+{
+  struct TCase {
+    const char* Name;
+    TCMChartsFieldType Type;
+    TCMChartsAggregateType Aggregate;
+    int List; // 0 numbers, 1 dates, 2 date-times, 3 times
+  };
+  const TCase cases[] = {
+    {"a number", ChartsFieldTypeDouble, ChartsAggregateTypeNone, 0},
+    {"a text", ChartsFieldTypeString, ChartsAggregateTypeNone, 0},
+    {"a date", ChartsFieldTypeDate, ChartsAggregateTypeNone, 1},
+    {"a date by day", ChartsFieldTypeDate, ChartsAggregateTypeDay, 1},
+    {"a date by year", ChartsFieldTypeDate, ChartsAggregateTypeYear, 0},
+    {"a date-time by hour", ChartsFieldTypeDateTime, ChartsAggregateTypeHour, 2},
+    {"a date-time with time zone", ChartsFieldTypeDateTimeWithTimeZone, ChartsAggregateTypeNone, 2},
+    {"a time", ChartsFieldTypeTime, ChartsAggregateTypeNone, 3},
+    {"a time with time zone by minute", ChartsFieldTypeTimeWithTimeZone, ChartsAggregateTypeMinute, 3},
+    {"a time by day", ChartsFieldTypeTime, ChartsAggregateTypeDay, 0},
+  };
+  TChartsChartFieldRangeForm dialog;
+  const QList<QTableWidget*> lists{dialog.ngCustomRangesNumber, dialog.ngCustomRangesDate,
+                                   dialog.ngCustomRangesDateTime, dialog.ngCustomRangesTime};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    dialog.ChooseRangeList(c.Type, c.Aggregate);
+    EXPECT_EQ(dialog.CurrentGrid(), lists.at(c.List));
+    for (QTableWidget* list : lists)
+      EXPECT_EQ(list->isHidden(), list != lists.at(c.List));
+  }
+  // Negative times sort before zero, the more negative first.
+  dialog.ChooseRangeList(ChartsFieldTypeTime, ChartsAggregateTypeNone);
+  for (const QString& time : {u"1:00:00"_s, u"-0:30:00"_s, u"0:15:00"_s, u"-1:00:00"_s, u"-1:30:00"_s, u"-0:45"_s})
+    Enter(dialog, time);
+  const QStringList sorted{u"-1:30:00"_s, u"-1:00:00"_s, u"-0:45"_s, u"-0:30:00"_s, u"0:15:00"_s, u"1:00:00"_s};
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.StopValues() == sorted; }, 20000)) << dialog.StopValues().join(u' ').toStdString();
 }
 
 } // namespace
