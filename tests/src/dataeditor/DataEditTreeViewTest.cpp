@@ -9,6 +9,7 @@
 
 #include "dataeditor/CachedUpdatesBar.h"
 #include "dataeditor/SideEditorPane.h"
+#include "engine/CCDeverir.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
 #include "widgets/DocumentTree.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -570,6 +570,35 @@ TEST_F(DataEditTreeViewTest, TheFrameSavesOnlyThroughItsHandlerAndPassesItsEvent
   EXPECT_GT(list->Line(3)->DisplayRect.height(), before);
   EXPECT_EQ(list->SelectedRowIndexes(), QList<int>{3});
   frame.PrepareShow(0, -1, drsUnchange, false);
+  CCDeverir->freeDatasetTree(tree);
+}
+
+TEST_F(DataEditTreeViewTest, TabInAListWithoutARowAsksTheHostForOne)
+{
+  TTreeViewVirtualNestedListFrame frame;
+  frame.resize(400, 300);
+  frame.show();
+  frame.PrepareShow(0, -1, drsUnchange, false);
+  TDeverirHandle tree = 0;
+  int asked = 0;
+  frame.TreeViewOnEmptyDatasetEdit = [&](TDeverirHandle& made, int& row, TCCDatasetRowStatusFlag& status) {
+    ++asked;
+    row = int(Data()->AppendRow());
+    tree = made = CCDeverir->constructDatasetTreeFromRow(Data()->CCHandle(), row);
+    status = Data()->RecordStatus(row);
+    return true;
+  };
+  QTest::keyClick(frame.TreeViewList(), Qt::Key_Tab);
+  EXPECT_EQ(asked, 1);
+  ASSERT_NE(tree, 0);
+  EXPECT_EQ(frame.TreeViewList()->DatasetRowIndex, 2);
+  EXPECT_EQ(frame.TreeViewList()->DatasetRowStatus, drsInsert);
+  EXPECT_EQ(frame.TreeViewList()->RowInfos().size(), 3) << "the new row's columns";
+  // A host that makes no row leaves the list empty.
+  frame.PrepareShow(0, -1, drsUnchange, false);
+  frame.TreeViewOnEmptyDatasetEdit = [](TDeverirHandle&, int&, TCCDatasetRowStatusFlag&) { return false; };
+  QTest::keyClick(frame.TreeViewList(), Qt::Key_Tab);
+  EXPECT_TRUE(frame.TreeViewList()->RowInfos().isEmpty());
   CCDeverir->freeDatasetTree(tree);
 }
 
