@@ -182,6 +182,10 @@ void TDataEditFrame::ShowTreeView()
   FFormViewButton->setChecked(false);
   FTreeViewButton->setChecked(true);
   ShowTreeRow(CurrentRow());
+  // The grid's current column becomes the tree's current line.
+  const int column = FGrid->currentIndex().column();
+  if (TTreeViewVirtualNestedListDataNode* root = TreeView()->Root(); column >= 0 && column < root->ChildNodesCount())
+    FTreeViewFrame->SelectDataRowByNodePath(root->Child(column)->NodePath());
   if (!FTreeSearchHandler) {
     auto handler = std::make_unique<TTreeSearchHandler>(FSearchBar, *this);
     handler->TreeViewFrame = FTreeViewFrame;

@@ -966,7 +966,7 @@ void TTreeViewVirtualNestedList::EndEdit()
   emit EditFinished();
 }
 
-bool TTreeViewVirtualNestedList::MoveEdit(bool down)
+void TTreeViewVirtualNestedList::MoveEdit(bool down)
 {
   const TTreeViewRowPosition position = FEditingPosition;
   for (int i = FEditingRowInfo->RowIndex + (down ? 1 : -1); i >= 0 && i < RowInfos().size(); i += down ? 1 : -1) {
@@ -975,10 +975,9 @@ bool TTreeViewVirtualNestedList::MoveEdit(bool down)
       EndEdit();
       FTabCreatedDataNode = nullptr;
       BeginEdit(row, position);
-      return true;
+      return;
     }
   }
-  return false;
 }
 
 // ---- The Tab walk ----
@@ -1921,7 +1920,11 @@ bool TTreeViewVirtualNestedList::eventFilter(QObject* watched, QEvent* event)
       return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-      return !shift && MoveEdit(key->key() == Qt::Key_Down);
+      // Without a line to move to, the edit goes on.
+      if (shift)
+        return false;
+      MoveEdit(key->key() == Qt::Key_Down);
+      return true;
     default:
       break;
     }

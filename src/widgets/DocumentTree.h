@@ -279,7 +279,7 @@ private:
   void EditorTextChanged(const QString& text);
   void EditorEscape();
   // The next line up or down whose key (or value) can be edited takes the edit.
-  bool MoveEdit(bool down);
+  void MoveEdit(bool down);
   void PlaceEditor();
   QList<TTreeViewVirtualNestedListDataNode*> SelectedDataNodes() const;
   void UpdateSelectedNodes(const std::function<void(TTreeViewVirtualNestedListDataNode*)>& change);

@@ -303,6 +303,17 @@ TEST_F(DataEditTreeViewTest, PicturesInBothThemes)
   EXPECT_LT(RelativeLuminance(pictures[1].pixelColor(inside)), 0.2);
 }
 
+TEST_F(DataEditTreeViewTest, TheGridsCurrentColumnBecomesTheCurrentLine)
+{
+  FFrame->SetViewMode(vmGrid);
+  Grid()->setCurrentIndex(Grid()->model()->index(1, 2));
+  FFrame->SetViewMode(vmTree);
+  EXPECT_EQ(Tree()->DatasetRowIndex, 1);
+  const auto* selected = static_cast<const TTreeViewVirtualNestedListDataNode*>(Tree()->SelectedDataNode());
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->Key(), u"note"_s);
+}
+
 TEST_F(DataEditTreeViewTest, FindVisitsEachPlaceOnceInTreeOrderBothWays)
 {
   struct TCase {
@@ -340,6 +351,18 @@ TEST_F(DataEditTreeViewTest, FindVisitsEachPlaceOnceInTreeOrderBothWays)
     EXPECT_EQ(found, c.Expected) << c.Text << " forward " << c.Forward << " keys " << c.Keys << " values " << c.Values;
     EXPECT_EQ(Found().isEmpty(), c.Expected.isEmpty());
   }
+  // Every match is marked while all are highlighted; else only the current one.
+  Tree()->EndFind();
+  Tree()->ExpandDataNode(nullptr, true);
+  Tree()->MakeCurrentRow(Tree()->Line(0));
+  ASSERT_TRUE(Tree()->FindText(u"n"_s, true, true, true, true, false, true));
+  const TTreeViewVirtualNestedListRowInfo* other = Tree()->DataRowOf(NodeAt(u"note"_s));
+  EXPECT_TRUE(Tree()->PlaceHighlighted(other, tpValue));
+  EXPECT_FALSE(Tree()->PlaceHighlighted(Tree()->DataRowOf(NodeAt(u"doc.n"_s)), tpValue));
+  Tree()->RefreshFindHighlight(false);
+  EXPECT_FALSE(Tree()->PlaceHighlighted(other, tpValue));
+  Tree()->EndFind();
+  EXPECT_TRUE(Tree()->TextToFind().isEmpty());
 }
 
 TEST_F(DataEditTreeViewTest, ReplaceAllRunsOncePerPlaceAndCancelKeepsLaterEdits)
@@ -455,7 +478,12 @@ TEST_F(DataEditTreeViewTest, TabWalksKeysAndValuesAndOpensAndDropsNewFields)
                     step.Forward ? Qt::NoModifier : Qt::ShiftModifier);
     ASSERT_EQ(Editing(), QString::fromUtf8(step.Expected));
   }
-  // Typing keeps a new field; nothing else changed, so the row reads as before.
+  // Up and Down move the edit to the nearest line whose same place can be edited.
+  QTest::keyClick(Tree()->Editor(), Qt::Key_Down);
+  EXPECT_EQ(Editing(), u"doc.inner.x\\.y\\ key@key"_s) << "the add lines and the column below have no key to edit";
+  QTest::keyClick(Tree()->Editor(), Qt::Key_Up);
+  EXPECT_EQ(Editing(), u"doc.inner.ok@key"_s);
+  // Nothing else changed, so the row reads as before.
   Tree()->EndEdit();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Tree()->NestedListChanged; }, GenerousMs));
   EXPECT_EQ(NodeAt(u"doc"_s)->ChildNodesCount(), 4);
