@@ -1733,12 +1733,19 @@ void TTreeViewVirtualNestedList::EndFind()
 
 void TTreeViewVirtualNestedList::FillTypeMenu(QMenu* menu, TTreeViewVirtualNestedListDataNode* node)
 {
+  FillTypeMenu(menu, node ? node->ValueType() : DatasetValueTypeDefault,
+               [this, node](TCMDatasetValueType type) { ChangeNodeType(node, type); });
+}
+
+void TTreeViewVirtualNestedList::FillTypeMenu(QMenu* menu, TCMDatasetValueType checkedType,
+                                              const std::function<void(TCMDatasetValueType)>& choose)
+{
   for (const TTypeItem& item : MainTypes) {
     QAction* action = menu->addAction(tr(item.Name));
     action->setCheckable(true);
-    action->setChecked(node && node->ValueType() == item.Type);
+    action->setChecked(checkedType == item.Type);
     const TCMDatasetValueType type = item.Type;
-    connect(action, &QAction::triggered, this, [this, node, type] { ChangeNodeType(node, type); });
+    connect(action, &QAction::triggered, this, [choose, type] { choose(type); });
   }
 }
 
@@ -1783,6 +1790,10 @@ void TTreeViewVirtualNestedList::FillRightClickMenu(QMenu* menu, TTreeViewVirtua
     add(tr("Collapse All"), true, [this] { CollapseDataNode(nullptr, true); });
     return;
   }
+  if (SelectedRowIndexes().size() > 1) {
+    FillMultiRowMenu(menu);
+    return;
+  }
   if (!rowInfo->IsDataRow()) {
     TTreeViewVirtualNestedListDataNode* target = node ? node : Root();
     add(tr("Add Value"), target->NodeHandle != 0, [this, target] { AddChildDataNode(target, -1); });
@@ -1815,6 +1826,36 @@ void TTreeViewVirtualNestedList::FillRightClickMenu(QMenu* menu, TTreeViewVirtua
   menu->addSeparator();
   add(tr("Copy"), true, [this] { QApplication::clipboard()->setText(SelectedNodesText()); });
   add(tr("Paste"), node->CanEditValue(), [this, node] { PasteNode(node, QApplication::clipboard()->text()); });
+}
+
+void TTreeViewVirtualNestedList::FillMultiRowMenu(QMenu* menu)
+{
+  // Every item acts on all selected lines.
+  const bool update = CanUpdateSelectedNodes();
+  const TCMDatasetValueType type = SelectedNodesValueType();
+  const auto add = [&](const QString& text, bool enabled, auto&& slot) {
+    QAction* action = menu->addAction(text);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, slot);
+  };
+  add(tr("Delete Selected Values"), CanDeleteSelectedNodes(), [this] { DeleteValue(); });
+  menu->addSeparator();
+  add(tr("Set to Empty String"), update, [this] { SetEmptyString(); });
+  add(tr("Set to NULL"), update, [this] { SetNull(); });
+  if (type == DatasetValueTypeString) {
+    QMenu* guid = menu->addMenu(tr("Generate UUID"));
+    guid->setEnabled(update);
+    const char* forms[] = {"Default (xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)", "With Hyphens, Upper Case",
+                           "No Hyphens, Lower Case", "No Hyphens, Upper Case"};
+    for (int tag = 1; tag <= 4; ++tag)
+      connect(guid->addAction(tr(forms[tag - 1])), &QAction::triggered, this, [this, tag] { SetGUID(tag); });
+  }
+  QMenu* types = menu->addMenu(tr("Value Type"));
+  types->setEnabled(update);
+  FillTypeMenu(types, type, [this](TCMDatasetValueType chosen) { ChangeType(chosen); });
+  menu->addSeparator();
+  add(tr("Copy"), true, [this] { Copy(); });
+  add(tr("Paste"), update, [this] { Paste(); });
 }
 
 void TTreeViewVirtualNestedList::contextMenuEvent(QContextMenuEvent* event)

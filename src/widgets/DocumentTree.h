@@ -283,6 +283,10 @@ private:
   void PlaceEditor();
   QList<TTreeViewVirtualNestedListDataNode*> SelectedDataNodes() const;
   void UpdateSelectedNodes(const std::function<void(TTreeViewVirtualNestedListDataNode*)>& change);
+  // The menu while several lines are selected.
+  void FillMultiRowMenu(QMenu* menu);
+  void FillTypeMenu(QMenu* menu, TCMDatasetValueType checkedType,
+                    const std::function<void(TCMDatasetValueType)>& choose);
   bool PlaceMatches(const TTreeViewVirtualNestedListDataNode* node, TTreeViewRowPosition position, bool findKey,
                     bool findValue, bool matchCase) const;
   TTreeViewVirtualNestedListDataNode* SearchNodes(TTreeViewVirtualNestedListDataNode* startNode,

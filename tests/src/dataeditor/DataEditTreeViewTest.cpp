@@ -279,6 +279,46 @@ TEST_F(DataEditTreeViewTest, MenusFollowTheLine)
   EXPECT_EQ(Tree()->NodeText(NodeAt(u"doc.inner"_s)), uR"({"ok":true,"x.y key":"dotted"})"_s);
 }
 
+TEST_F(DataEditTreeViewTest, SeveralSelectedLinesShareOneMenuThatActsOnAll)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  struct TCase {
+    QStringList Paths;
+    const char* Items;
+  };
+  const TCase cases[] = {
+    // A document among them: only deleting and copying.
+    {{u"doc.name"_s, u"doc.inner"_s},
+     "Delete Selected Values|Set to Empty String-|Set to NULL-|Value Type-|Copy|Paste-"},
+    {{u"doc.name"_s, u"doc.tags.0"_s},
+     "Delete Selected Values|Set to Empty String|Set to NULL|Generate UUID|Value Type|Copy|Paste"},
+    // A column of the row stays; types that differ offer no UUID.
+    {{u"note"_s, u"doc.n"_s}, "Delete Selected Values-|Set to Empty String|Set to NULL|Value Type|Copy|Paste"},
+  };
+  const auto select = [this](const QStringList& paths) {
+    QList<TVirtualNestedListRowInfo*> rows;
+    for (const QString& path : paths)
+      rows << Tree()->DataRowOf(NodeAt(path));
+    Tree()->SelectRows(rows);
+  };
+  for (const TCase& c : cases) {
+    TTreeViewVirtualNestedListRowInfo* clicked = Tree()->DataRowOf(NodeAt(c.Paths.first()));
+    select(c.Paths);
+    QMenu menu;
+    Tree()->FillRightClickMenu(&menu, clicked);
+    QStringList items;
+    for (const QAction* action : menu.actions())
+      if (!action->isSeparator())
+        items << action->text() + (action->isEnabled() ? QString() : u"-"_s);
+    EXPECT_EQ(items.join(u'|').toStdString(), c.Items) << c.Paths.join(u' ').toStdString();
+  }
+  select({u"doc.name"_s, u"doc.tags.0"_s});
+  EXPECT_EQ(Tree()->SelectedNodesValueType(), DatasetValueTypeString);
+  Tree()->SetNull();
+  EXPECT_EQ(NodeAt(u"doc.name"_s)->ValueType(), DatasetValueTypeNull);
+  EXPECT_EQ(NodeAt(u"doc.tags.0"_s)->ValueType(), DatasetValueTypeNull);
+}
+
 TEST_F(DataEditTreeViewTest, PicturesInBothThemes)
 {
   Tree()->ExpandDataNode(nullptr, true);
