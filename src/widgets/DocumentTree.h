@@ -164,7 +164,6 @@ public:
   // Tab: the next key or value place down the tree (Shift+Tab: up). After the last field of a
   // document that holds something a new field opens; a new field left empty is removed again.
   void TabWalk(bool forward);
-  TTreeViewVirtualNestedListDataNode* TabCreatedDataNode() const { return FTabCreatedDataNode; }
   // The line's "Show in Text View": the line becomes current and the host is asked to show its
   // larger editor (TreeViewOnShowAssistantEditor).
   void ShowAssistantEditor(TTreeViewVirtualNestedListRowInfo* rowInfo);

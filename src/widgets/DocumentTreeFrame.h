@@ -1,4 +1,4 @@
-// The document tree's frame: the one piece a host places. It holds a document tree list filling
+// The document tree's frame, what a host places: it holds a document tree list filling
 // it, passes the list's events on as its own, reads the list's state for the host and hands the
 // host's calls to the list. It is also what the find and replace bar searches (TSearchTree).
 //
