@@ -437,6 +437,22 @@ TEST_F(DataEditTreeViewTest, ReplaceAllRunsOncePerPlaceAndCancelKeepsLaterEdits)
   EXPECT_EQ(selected, NodeAt(u"note"_s));
 }
 
+TEST_F(DataEditTreeViewTest, AReadOnlyTreeIsSearchedButNeverChanged)
+{
+  Tree()->ReadOnly = true;
+  Tree()->ReloadRows();
+  EXPECT_TRUE(Tree()->FindText(u"Ann"_s, true, true, true, true, false, false));
+  STTreeViewReplaceResultInfo counts;
+  Tree()->ReplaceText(u"Ann"_s, u"Eve"_s, true, true, false, true, counts);
+  EXPECT_EQ(qMakePair(counts.MatchedCount, counts.ReplacedCount), qMakePair(0, 0));
+  Tree()->ReplaceText(u"Ann"_s, u"Eve"_s, true, true, false, false, counts);
+  EXPECT_EQ(NodeAt(u"doc.name"_s)->Value(), u"Ann"_s);
+  QTest::keyClick(Tree(), Qt::Key_Tab);
+  QTest::keyClick(Tree(), Qt::Key_Return);
+  EXPECT_EQ(Tree()->EditingRowInfo(), nullptr);
+  EXPECT_FALSE(Tree()->NestedListChanged);
+}
+
 TEST_F(DataEditTreeViewTest, TheFindBarSearchesTheTreeAndAReplaceAllWaitsForApplyOrCancel)
 {
   TSearchBar2Frame* bar = FFrame->SearchBar();
