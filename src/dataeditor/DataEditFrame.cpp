@@ -190,7 +190,7 @@ void TDataEditFrame::SetViewMode(TViewMode mode)
   if (FViewMode == vmTree && !SaveTreeView())
     return;
   SetIsFormView(mode == vmForm);
-  FreeTree();
+  LeaveTreeView();
 }
 
 void TDataEditFrame::SetIsFormView(bool formView)
@@ -267,9 +267,9 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   SaveColProps(FGrid, ObtainCurrentColProps());
   SaveColProps(FNavigationGrid, &FColPropsFormView);
   RemovePosterObservers();
-  FreeTree();
   if (FViewMode == vmTree)
     SetIsFormView(false);
+  LeaveTreeView();
   FFormView->SetDataset(nullptr);
   FNavigationGrid->SetDataset(nullptr);
   FGrid->SetDataset(nullptr);

@@ -36,6 +36,7 @@ class QStackedWidget;
 class QToolButton;
 class TCachedUpdatesBar;
 class TTreeViewVirtualNestedList;
+class TTreeViewVirtualNestedListFrame;
 class TCCDataset;
 class TDeverirBalloonHint;
 class TQDPContext;
@@ -52,6 +53,7 @@ class TFetchingOverlay;
 class TSearchBar2Frame;
 class TSideEditorPane;
 class THistoryPane;
+class TSearchBar2Handler;
 class TSearchBar2HandlerForMemoAndGrid;
 class TItemViewSearchGrid;
 struct TStringItem;
@@ -125,11 +127,17 @@ public:
   {
     return mode == vmForm ? FFormViewButton : mode == vmTree ? FTreeViewButton : FGridViewButton;
   }
-  TTreeViewVirtualNestedList* TreeView() const { return FTreeViewList; }
+  TTreeViewVirtualNestedListFrame* TreeViewFrame() const { return FTreeViewFrame; }
+  TTreeViewVirtualNestedList* TreeView() const;
+  // The find bar's handler while the tree view shows (Ctrl+F there): keys and values of the
+  // record; a replace-all holds posting back until Apply or Cancel.
+  TSearchBar2Handler* TreeSearchHandler() const { return FTreeSearchHandler.get(); }
   // Whether a row read so far holds a JSON document in a column.
   bool CarriesDocuments() const;
   // Writes the tree's edits into its row's cached edits; false (the tree kept) when refused.
   bool SaveTreeView();
+  // Reads the tree of the current record again (after the row's edits were dropped).
+  void RefreshTreeView();
 
   // Asks for a record number (1 to the record count) and goes there; Ctrl+G.
   void GoToRecord();
@@ -407,6 +415,8 @@ private:
   void ShowTreeView();
   void ShowTreeRow(int row);
   void FreeTree();
+  // Back from the tree view: the find bar and the side pane follow the grid again.
+  void LeaveTreeView();
   void SetupColumnList();
   void SetupSidePane(QBoxLayout* layout);
   void SidePaneDatasetShown();
@@ -460,7 +470,8 @@ private:
   QToolButton* FGridViewButton = nullptr;
   QToolButton* FFormViewButton = nullptr;
   QToolButton* FTreeViewButton = nullptr;
-  TTreeViewVirtualNestedList* FTreeViewList = nullptr;
+  TTreeViewVirtualNestedListFrame* FTreeViewFrame = nullptr;
+  std::unique_ptr<TSearchBar2Handler> FTreeSearchHandler;
   // The engine's tree of the row the tree view shows.
   TDeverirHandle FDatasetTree = 0;
   bool FSyncingRecord = false;

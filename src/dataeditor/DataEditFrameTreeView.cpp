@@ -1,15 +1,22 @@
 // The tree view: the current record as the document tree (its columns, JSON documents opened as
 // fields and elements). Each finished edit is written into the record's cached edits at once,
 // so the pending-changes bar counts it and Apply or Discard handle it with the grid's edits.
+// While the tree shows, Ctrl+F opens the find bar on its keys and values, and the side pane's
+// editors show and write the selected value.
 #include "dataeditor/DataEditFrame.h"
 
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/KDBNavigator.h"
+#include "dataeditor/SideEditorPane.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "grid/DeverirGrid.h"
-#include "widgets/DocumentTree.h"
+#include "widgets/DocumentTreeFrame.h"
+#include "widgets/SearchBar2Handlers.h"
 
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -19,14 +26,70 @@ namespace {
 // Rows looked at for documents: the first ones read.
 constexpr int DocumentProbeRows = 20;
 
+// The find bar over the tree: a replace-all holds the dataset's posting back until the bar's
+// Apply (which then saves, as the grid's does) or Cancel (which takes the replacements back).
+class TTreeSearchHandler final : public TSearchBar2HandlerForMemoAndTreeView {
+public:
+  TTreeSearchHandler(TSearchBar2Frame* bar, TDataEditFrame& frame)
+      : TSearchBar2HandlerForMemoAndTreeView(bar), FFrame(frame)
+  {
+  }
+
+  void Replace(bool ReplaceAll) override
+  {
+    TSearchBar2HandlerForMemoAndTreeView::Replace(ReplaceAll);
+    if (ReplaceAllMode() && !FHeld && FFrame.CCDatasetForDisplay()) {
+      FHeld = FFrame.CCDatasetForDisplay();
+      FHeld->SetDisablePostAll(true);
+    }
+  }
+
+  void Apply(bool Close) override
+  {
+    const bool held = FHeld;
+    TSearchBar2HandlerForMemoAndTreeView::Apply(Close);
+    Release();
+    if (held)
+      FFrame.SaveDataset(Close, false);
+  }
+
+  void Cancel(bool ResetData) override
+  {
+    TSearchBar2HandlerForMemoAndTreeView::Cancel(ResetData);
+    TCCDataset* held = FHeld;
+    Release();
+    // As the grid's bar does: the cached edits go; else the tree as it was goes into the row.
+    if (held && ResetData && held->Active() && !held->PostAllThreadActive()) {
+      held->CancelAll();
+      FFrame.RefreshTreeView();
+    } else {
+      FFrame.SaveTreeView();
+    }
+    FFrame.ShowHidePostAllPanel();
+  }
+
+private:
+  void Release()
+  {
+    if (FHeld)
+      FHeld->SetDisablePostAll(false);
+    FHeld = nullptr;
+  }
+
+  TDataEditFrame& FFrame;
+  QPointer<TCCDataset> FHeld;
+};
+
 } // namespace
+
+TTreeViewVirtualNestedList* TDataEditFrame::TreeView() const { return FTreeViewFrame->TreeViewList(); }
 
 void TDataEditFrame::SetupTreeView()
 {
-  FTreeViewList = new TTreeViewVirtualNestedList(FViews);
-  FTreeViewList->ApplyTheme();
-  FViews->addWidget(FTreeViewList);
-  FTreeViewList->TreeViewOnSave = [this](int row, TDeverirHandle& errorNode) {
+  FTreeViewFrame = new TTreeViewVirtualNestedListFrame(FViews);
+  FTreeViewFrame->ApplyTheme();
+  FViews->addWidget(FTreeViewFrame);
+  FTreeViewFrame->TreeViewOnSave = [this](int row, TDeverirHandle& errorNode) {
     if (!FDataset || !FDatasetTree)
       return false;
     const bool saved = CCDeverir->saveDatasetTreeToRow(FDataset->CCHandle(), row, FDatasetTree, errorNode);
@@ -40,17 +103,46 @@ void TDataEditFrame::SetupTreeView()
     FNavigator->EnableBtnsAll();
     return saved;
   };
+  // An empty dataset: a new row, whose tree the list then shows.
+  FTreeViewFrame->TreeViewOnEmptyDatasetEdit = [this](TDeverirHandle& tree, int& rowIndex,
+                                                      TCCDatasetRowStatusFlag& status) {
+    const int64_t row = FDataset && !FDataset->ReadOnly() ? FDataset->AppendRow() : -1;
+    if (row < 0)
+      return false;
+    MoveToRow(int(row));
+    if (!FDatasetTree)
+      ShowTreeRow(int(row));
+    tree = FDatasetTree;
+    rowIndex = int(row);
+    status = FDataset->RecordStatus(row);
+    return tree != 0;
+  };
   // A finished change goes into the row once control is back in the event loop (a refused one
   // may open an editor, which must not happen inside a focus change); a value being typed waits
   // for its editor to close.
   const auto saveSoon = [this] {
     QTimer::singleShot(0, this, [this] {
-      if (FViewMode == vmTree && !FTreeViewList->EditingRowInfo() && FTreeViewList->NestedListChanged)
+      if (FViewMode == vmTree && !TreeView()->EditingRowInfo() && TreeView()->NestedListChanged)
         SaveTreeView();
     });
   };
-  connect(FTreeViewList, &TTreeViewVirtualNestedList::TreeViewOnChange, this, saveSoon);
-  connect(FTreeViewList, &TTreeViewVirtualNestedList::EditFinished, this, saveSoon);
+  connect(FTreeViewFrame, &TTreeViewVirtualNestedListFrame::TreeViewOnChange, this, saveSoon);
+  connect(TreeView(), &TTreeViewVirtualNestedList::EditFinished, this, saveSoon);
+  // The side pane follows the selected value and what is typed into it.
+  const auto reloadSide = [this] { FSidePane->SetEditor(true); };
+  connect(FTreeViewFrame, &TTreeViewVirtualNestedListFrame::TreeViewOnSelectionChange, this, reloadSide);
+  connect(FTreeViewFrame, &TTreeViewVirtualNestedListFrame::TreeViewOnValueEditing, this, reloadSide);
+  connect(FTreeViewFrame, &TTreeViewVirtualNestedListFrame::TreeViewOnShowAssistantEditor, this, [this] {
+    FSidePane->SetShowActiveEditor(aetText);
+    QPlainTextEdit* text = FSidePane->TextEditor();
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+  });
+  auto* find = new QShortcut(QKeySequence::Find, FTreeViewFrame, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(find, &QShortcut::activated, this, [this] {
+    if (FTreeSearchHandler)
+      FTreeSearchHandler->ShowFind();
+  });
 }
 
 bool TDataEditFrame::CarriesDocuments() const
@@ -85,44 +177,90 @@ void TDataEditFrame::ShowTreeView()
     return;
   FlushPendingCellEdit();
   FViewMode = vmTree;
-  FTreeViewList->ReadOnly = FDataset->ReadOnly();
-  FViews->setCurrentWidget(FTreeViewList);
+  FViews->setCurrentWidget(FTreeViewFrame);
   FGridViewButton->setChecked(false);
   FFormViewButton->setChecked(false);
   FTreeViewButton->setChecked(true);
   ShowTreeRow(CurrentRow());
+  // The grid's current column becomes the tree's current line.
+  const int column = FGrid->currentIndex().column();
+  if (TTreeViewVirtualNestedListDataNode* root = TreeView()->Root(); column >= 0 && column < root->ChildNodesCount())
+    FTreeViewFrame->SelectDataRowByNodePath(root->Child(column)->NodePath());
+  if (!FTreeSearchHandler) {
+    auto handler = std::make_unique<TTreeSearchHandler>(FSearchBar, *this);
+    handler->TreeViewFrame = FTreeViewFrame;
+    FTreeSearchHandler = std::move(handler);
+  }
+  FSearchBar->UpdateSearchBarHandler(nullptr);
+  FSearchBar->UpdateSearchBarHandler(FTreeSearchHandler.get());
+  TSideEditorPane::TValueSource source;
+  source.Bytes = [this] {
+    const TTreeViewVirtualNestedListDataNode* node = FTreeViewFrame->SelectedDataNode();
+    return node ? TreeView()->NodeText(node).toUtf8() : QByteArray();
+  };
+  source.ReadOnly = [this] {
+    const TTreeViewVirtualNestedListDataNode* node = FTreeViewFrame->SelectedDataNode();
+    return FTreeViewFrame->ReadOnly() || !node || !node->CanEditValue();
+  };
+  source.Write = [this](const QByteArray& bytes) { FTreeViewFrame->SetBackTreeViewValueData(bytes); };
+  FSidePane->SetValueSource(std::move(source));
   UpdatePageRecordViewControls();
   FNavigator->EnableBtnsAll();
 }
 
+void TDataEditFrame::LeaveTreeView()
+{
+  FreeTree();
+  if (FTreeSearchHandler && FSearchBar->Handler() == FTreeSearchHandler.get()) {
+    FTreeSearchHandler->CloseFind(false);
+    FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
+  }
+  if (FSidePane->HasValueSource())
+    FSidePane->SetValueSource(std::nullopt);
+}
+
 void TDataEditFrame::ShowTreeRow(int row)
 {
-  if (FTreeViewList->DatasetRowIndex == row && FDatasetTree)
+  if (TreeView()->DatasetRowIndex == row && FDatasetTree)
     return;
   // The edits of the row shown before go into it first; a refused one keeps that row shown.
   if (FDatasetTree && !SaveTreeView())
     return;
-  FreeTree();
-  if (!FDataset || row < 0)
+  if (!FDataset || row < 0) {
+    FreeTree();
     return;
+  }
+  // The new tree shows before the old one goes: a new row takes the shape of the one before.
+  const TDeverirHandle previous = FDatasetTree;
   FDatasetTree = CCDeverir->constructDatasetTreeFromRow(FDataset->CCHandle(), row);
-  FTreeViewList->DatasetTree = FDatasetTree;
-  FTreeViewList->DatasetRowIndex = row;
-  FTreeViewList->LoadListData();
+  FTreeViewFrame->PrepareShow(FDatasetTree, row, FDataset->RecordStatus(row), FDataset->ReadOnly());
+  if (previous)
+    CCDeverir->freeDatasetTree(previous);
+  if (TreeView()->NestedListChanged)
+    SaveTreeView();
+}
+
+void TDataEditFrame::RefreshTreeView()
+{
+  if (FViewMode != vmTree || !FDataset)
+    return;
+  // The row shown stays shown while it exists; the grid's current row may be gone meanwhile.
+  const int shown = TreeView()->DatasetRowIndex;
+  FreeTree();
+  ShowTreeRow(shown >= 0 && shown < FDataset->RecordCount() ? shown : CurrentRow());
+  FSidePane->SetEditor(true);
 }
 
 bool TDataEditFrame::SaveTreeView()
 {
-  return !FTreeViewList || !FDatasetTree || FTreeViewList->SaveListData();
+  return !FTreeViewFrame || !FDatasetTree || FTreeViewFrame->SaveTreeViewData();
 }
 
 void TDataEditFrame::FreeTree()
 {
-  if (!FTreeViewList)
+  if (!FTreeViewFrame)
     return;
-  FTreeViewList->DatasetTree = 0;
-  FTreeViewList->DatasetRowIndex = -1;
-  FTreeViewList->LoadListData();
+  FTreeViewFrame->PrepareShow(0, -1, drsUnchange, TreeView()->ReadOnly);
   if (FDatasetTree)
     CCDeverir->freeDatasetTree(FDatasetTree);
   FDatasetTree = 0;

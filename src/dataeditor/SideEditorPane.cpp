@@ -157,16 +157,40 @@ void TSideEditorPane::SetCurrentCell(int column, int64_t row)
   SetEditor(false);
 }
 
+void TSideEditorPane::SetValueSource(std::optional<TValueSource> source)
+{
+  FlushTextEdit();
+  FSource = std::move(source);
+  SetEditor(true);
+}
+
 bool TSideEditorPane::HasCell() const
 {
+  if (FSource)
+    return true;
   return FDataset && FDataset->Active() && FColumn >= 0 && FColumn < FDataset->FieldCount() && FRow >= 0 &&
          FRow < FDataset->RecordCount();
 }
 
-bool TSideEditorPane::CellReadOnly() const { return !HasCell() || !FDataset->CellIsEditable(FColumn, FRow); }
+bool TSideEditorPane::CellReadOnly() const
+{
+  if (FSource)
+    return FSource->ReadOnly();
+  return !HasCell() || !FDataset->CellIsEditable(FColumn, FRow);
+}
+
+QString TSideEditorPane::WriteBytes(const QByteArray& bytes)
+{
+  if (!FSource)
+    return FDataset->SetRecordInfoData(FColumn, FRow, bytes);
+  FSource->Write(bytes);
+  return {};
+}
 
 QByteArray TSideEditorPane::CellBytes() const
 {
+  if (FSource)
+    return FSource->Bytes();
   if (!HasCell())
     return {};
   const int64_t size = FDataset->GetRecordInfoDataSize(FColumn, FRow);
@@ -175,6 +199,8 @@ QByteArray TSideEditorPane::CellBytes() const
 
 QString TSideEditorPane::CellText() const
 {
+  if (FSource)
+    return QString::fromUtf8(FSource->Bytes());
   if (!HasCell() || FDataset->CellIsNull(FColumn, FRow))
     return {};
   return FDataset->StringData(FColumn, FRow);
@@ -376,7 +402,8 @@ void TSideEditorPane::FlushTextEdit()
   FEditedText = nullptr;
   if (!editor || !HasCell() || !editor->document()->isModified())
     return;
-  const QString refused = FDataset->SetCellText(FColumn, FRow, editor->toPlainText());
+  const QString refused = FSource ? WriteBytes(editor->toPlainText().toUtf8())
+                                  : FDataset->SetCellText(FColumn, FRow, editor->toPlainText());
   if (!refused.isEmpty()) {
     QApplication::beep();
     return;
@@ -389,7 +416,7 @@ void TSideEditorPane::HexEdited()
 {
   if (FLoading || !HasCell())
     return;
-  if (!FDataset->SetRecordInfoData(FColumn, FRow, FHex->Bytes()).isEmpty()) {
+  if (!WriteBytes(FHex->Bytes()).isEmpty()) {
     QApplication::beep();
     return;
   }
@@ -400,6 +427,8 @@ void TSideEditorPane::Written(TLoaded keep)
 {
   FLoaded.fill(false);
   FLoaded[keep] = true;
+  if (FSource)
+    return;
   emit FDataset->CellChanged(FColumn, FRow);
   emit CellWritten(FColumn, FRow);
 }
@@ -422,7 +451,7 @@ void TSideEditorPane::LoadFile()
     return;
   }
   const QByteArray bytes = file.readAll();
-  if (const QString refused = FDataset->SetRecordInfoData(FColumn, FRow, bytes); !refused.isEmpty()) {
+  if (const QString refused = WriteBytes(bytes); !refused.isEmpty()) {
     WShowWarning(refused);
     return;
   }
@@ -446,7 +475,8 @@ void TSideEditorPane::ClearCell()
 {
   if (CellReadOnly())
     return;
-  if (const QString refused = FDataset->SetCellNull(FColumn, FRow); !refused.isEmpty()) {
+  if (const QString refused = FSource ? WriteBytes({}) : FDataset->SetCellNull(FColumn, FRow);
+      !refused.isEmpty()) {
     WShowWarning(refused);
     return;
   }

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QPlainTextEdit;
 class QStackedWidget;
@@ -40,6 +41,15 @@ public:
   void SetDataset(TCCDataset* dataset);
   TCCDataset* Dataset() const { return FDataset; }
   void SetCurrentCell(int column, int64_t row);
+  // A value the editors show and write instead of the current cell's (the tree view's selected
+  // value); nullopt goes back to the cell.
+  struct TValueSource {
+    std::function<QByteArray()> Bytes;
+    std::function<bool()> ReadOnly;
+    std::function<void(const QByteArray&)> Write;
+  };
+  void SetValueSource(std::optional<TValueSource> source);
+  bool HasValueSource() const { return FSource.has_value(); }
   int CurrentColumn() const { return FColumn; }
   int64_t CurrentRow() const { return FRow; }
   // Loads the showing editor when it does not hold the cell's value yet (or always, compulsory).
@@ -107,6 +117,8 @@ private:
   QPlainTextEdit* MakeTextEditor(const QString& name);
   bool HasCell() const;
   bool CellReadOnly() const;
+  // Writes bytes into the cell, or into the value source; the refusal's text, empty when written.
+  QString WriteBytes(const QByteArray& bytes);
   QByteArray CellBytes() const;
   QString CellText() const;
   void LoadText(QPlainTextEdit* editor, const QString& text);
@@ -121,6 +133,7 @@ private:
   void UpdateExpandButton();
 
   TCCDataset* FDataset = nullptr;
+  std::optional<TValueSource> FSource;
   int FColumn = -1;
   int64_t FRow = -1;
   int FOldColumn = -1;

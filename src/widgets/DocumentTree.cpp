@@ -1,16 +1,20 @@
 #include "widgets/DocumentTree.h"
 
 #include "core/ColorRoutines.h"
+#include "core/DateTimeFormat.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirTheme.h"
 #include "core/KestrUtils.h"
 #include "core/MessageBoxes.h"
+#include "core/SizeDateTexts.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 #include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
+#include "widgets/ExEditor.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -20,8 +24,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QUuid>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +40,8 @@ constexpr int ButtonSize = 18;
 constexpr int ColonWidth = 15;
 constexpr int MaxKeyWidth = 250;
 constexpr int TypeRoom = 110;
+constexpr int ShowMoreRoom = 24;
+constexpr int ExternalEditRoom = 25;
 
 // The value types in the type menu: the main ones, then the others.
 struct TTypeItem {
@@ -239,13 +248,20 @@ bool TTreeViewVirtualNestedListRowInfo::CanEditValue() const
   return !NestedList->ReadOnly && RowType == 0 && Node() && Node()->CanEditValue();
 }
 
+bool TTreeViewVirtualNestedListRowInfo::SupportExternalEdit() const
+{
+  return RowType == 0 && Node() && Node()->ValueType() == DatasetValueTypeDateTime;
+}
+
 void TTreeViewVirtualNestedListRowInfo::CalculateDisplayRect()
 {
-  const QWidget* list = NestedList;
+  const auto* list = static_cast<const TTreeViewVirtualNestedList*>(NestedList);
   const QFontMetrics metrics(list->font());
   const int lineHeight = std::max(metrics.height() + ScaleValue(list, 4), ScaleValue(list, ButtonSize));
+  NeedShowMore = false;
   if (RowType != 0 || !Node()) {
-    DisplayRect.setSize({0, ScaleValue(list, 20)});
+    LineHeight = ScaleValue(list, 20);
+    DisplayRect.setSize({0, LineHeight});
     return;
   }
   QFont bold = list->font();
@@ -259,11 +275,16 @@ void TTreeViewVirtualNestedListRowInfo::CalculateDisplayRect()
   x += KeyWidth + ScaleValue(list, ColonWidth + 5);
   ValueLeft = x;
   const int room = std::max(ScaleValue(list, 50), list->width() - ScaleValue(list, TypeRoom + 20) - x);
-  const QString firstLine = Node()->Value().left(2048).section(u'\n', 0, 0);
-  ValueWidth = std::min(Node()->Value().isEmpty() ? ScaleValue(list, 50)
-                                                  : metrics.horizontalAdvance(firstLine) + ScaleValue(list, 4),
-                        room);
-  DisplayRect.setSize({0, lineHeight});
+  const QString value = Node()->Value().left(2048);
+  const QString firstLine = value.section(u'\n', 0, 0);
+  const int valueText = metrics.horizontalAdvance(firstLine) + ScaleValue(list, 4);
+  ValueWidth = std::min(Node()->Value().isEmpty() ? ScaleValue(list, 50) : valueText, room);
+  LineHeight = lineHeight;
+  // A value wider than its room or of several lines offers the larger editor under it; the line
+  // does not grow while its value is being edited.
+  const bool editing = list->EditingRowInfo() == this && list->EditingPosition() == tpValue;
+  NeedShowMore = !Node()->IsContainer() && !editing && (valueText > room || value.contains(u'\n'));
+  DisplayRect.setSize({0, lineHeight + (NeedShowMore ? ScaleValue(list, ShowMoreRoom) : 0)});
 }
 
 // ---- Rows ----
@@ -294,6 +315,13 @@ public:
     FAdd->setToolTip(tr("Add Value"));
     QObject::connect(FAdd, &QToolButton::clicked, this,
                      [this] { FList->AddChildDataNode(Info()->Node() ? Info()->Node() : FList->Root(), -1); });
+    FShowMore = new QToolButton(this);
+    FShowMore->setObjectName(u"ShowMoreButton"_s);
+    FShowMore->setText(tr("Show in Text View"));
+    FShowMore->setFocusPolicy(Qt::NoFocus);
+    FShowMore->setCursor(Qt::PointingHandCursor);
+    FShowMore->hide();
+    QObject::connect(FShowMore, &QToolButton::clicked, this, [this] { FList->ShowAssistantEditor(Info()); });
   }
 
   void SetUpFont() override
@@ -308,10 +336,11 @@ public:
   {
     TTreeViewVirtualNestedListRowInfo* info = Info();
     const bool data = info->RowType == 0 && info->Node();
-    const int h = height();
+    int h = height();
     for (QWidget* part : std::initializer_list<QWidget*>{FKey, FColon, FValue, FType})
       part->setVisible(data);
     FAdd->setVisible(!data);
+    FShowMore->setVisible(data && info->NeedShowMore);
     if (!data) {
       const TTreeViewVirtualNestedListDataNode* node = info->Node();
       const int level = node && !node->IsRootNode() ? node->CurrentLevel() : 0;
@@ -322,6 +351,10 @@ public:
     }
     const TTreeViewVirtualNestedListDataNode* node = info->Node();
     const int level = std::max(0, node->CurrentLevel() - 1);
+    if (info->NeedShowMore)
+      FShowMore->setGeometry(width() - ScaleValue(this, 125), info->LineHeight, ScaleValue(this, 120),
+                             h - info->LineHeight - ScaleValue(this, 2));
+    h = info->LineHeight;
     FButton->setVisible(node->IsContainer());
     FButton->setArrowType(node->Expanded ? Qt::DownArrow : Qt::RightArrow);
     FButton->setGeometry(ScaleValue(this, Indent + LevelIndent * level), (h - ScaleValue(this, ButtonSize)) / 2,
@@ -356,8 +389,8 @@ public:
     setPalette(colors);
     if (!node)
       return;
-    const bool keyFound = FList->CurrentFoundRowInfo() == info && FList->CurrentFoundPosition() == tpKey;
-    const bool valueFound = FList->CurrentFoundRowInfo() == info && FList->CurrentFoundPosition() == tpValue;
+    const bool keyFound = FList->PlaceHighlighted(info, tpKey);
+    const bool valueFound = FList->PlaceHighlighted(info, tpValue);
     const QColor valueColor = FList->ReadOnly || info->CanEditValue() ? FList->ValueColor(node->ValueType())
                                                                        : QColor(Qt::gray);
     Paint(FKey, keyFound, FList->FontColor());
@@ -370,6 +403,7 @@ public:
   {
     FButton->hide();
     FAdd->hide();
+    FShowMore->hide();
   }
 
 protected:
@@ -429,6 +463,7 @@ private:
   QLabel* FValue;
   QLabel* FType;
   QToolButton* FAdd;
+  QToolButton* FShowMore;
 };
 
 } // namespace
@@ -443,6 +478,12 @@ TTreeViewVirtualNestedList::TTreeViewVirtualNestedList(QWidget* parent) : TVirtu
   FEditor->hide();
   FEditor->installEventFilter(this);
   connect(FEditor, &QLineEdit::textEdited, this, &TTreeViewVirtualNestedList::EditorTextChanged);
+  FExternalEditButton = new QToolButton(viewport());
+  FExternalEditButton->setObjectName(u"ExternalEditButton"_s);
+  FExternalEditButton->setText(u"..."_s);
+  FExternalEditButton->setFocusPolicy(Qt::NoFocus);
+  FExternalEditButton->hide();
+  connect(FExternalEditButton, &QToolButton::clicked, this, [this] { ShowExternalEditor(); });
   FEditColor = ColorRefToQColor(DeverirOptions.GridEditColor);
   ApplyTheme();
   SetRootNode(std::make_unique<TTreeViewVirtualNestedListDataNode>());
@@ -502,6 +543,13 @@ void TTreeViewVirtualNestedList::AddNodeLines(TTreeViewVirtualNestedListDataNode
   }
 }
 
+void TTreeViewVirtualNestedList::UpdateAndCalDisplayRows()
+{
+  RecalculateAllRows();
+  RefreshDisplayRows();
+  PlaceEditor();
+}
+
 // ---- Loading and saving ----
 
 void TTreeViewVirtualNestedList::LoadChildNodes(TTreeViewVirtualNestedListDataNode* parent)
@@ -521,6 +569,7 @@ void TTreeViewVirtualNestedList::LoadChildNodes(TTreeViewVirtualNestedListDataNo
 void TTreeViewVirtualNestedList::LoadListData()
 {
   EndEdit();
+  FEditorModified = false;
   const int current = MouseDownRowIndex();
   auto root = std::make_unique<TTreeViewVirtualNestedListDataNode>();
   root->NodeHandle = DatasetTree;
@@ -528,24 +577,81 @@ void TTreeViewVirtualNestedList::LoadListData()
   root->LoadDataFromNodeHandle();
   if (DatasetTree)
     LoadChildNodes(root.get());
-  FFoundRowInfo = nullptr;
+  // The old tree stays until the new one has taken what it needs of it.
+  std::unique_ptr<TNestedListDataNode> oldRoot = SetRootNode(std::move(root));
+  const bool copied = DatasetRowStatus == drsInsert && oldRoot && oldRoot->ChildNodesCount() > 0 &&
+                      FLoadedRowIndex != DatasetRowIndex &&
+                      CopyStructureIntoNewRow(static_cast<const TTreeViewVirtualNestedListDataNode*>(oldRoot.get()));
+  oldRoot.reset();
+  FFoundRowInfo = FFindStartRowInfo = FLastEditRowInfo = nullptr;
   FFoundPosition = tpNone;
-  SetRootNode(std::move(root));
-  NestedListChanged = false;
+  FFindStartPosition = FLastEditPosition = tpStart;
+  FTabCreatedDataNode = nullptr;
+  FReplacedDataInfoDict.clear();
+  NestedListChanged = copied;
+  FLoadedRowIndex = DatasetTree ? DatasetRowIndex : -1;
   ReloadRows();
-  if (!RowInfos().isEmpty())
-    SelectRow(Line(std::clamp(current, 0, int(RowInfos().size()) - 1)));
+  if (!RowInfos().isEmpty()) {
+    TTreeViewVirtualNestedListRowInfo* row = Line(std::clamp(current, 0, int(RowInfos().size()) - 1));
+    SelectRow(row);
+    FLastEditRowInfo = FFindStartRowInfo = row;
+  }
+}
+
+bool TTreeViewVirtualNestedList::CopyStructureIntoNewRow(const TTreeViewVirtualNestedListDataNode* oldRoot)
+{
+  // A new row's columns exist but hold nothing: each empty column that held a document or an
+  // array in the row shown before gets its keys and types, without values.
+  bool copied = false;
+  for (int i = 0; i < Root()->ChildNodesCount(); ++i) {
+    TTreeViewVirtualNestedListDataNode* column = Root()->Child(i);
+    const auto* before = i < oldRoot->ChildNodesCount() ? static_cast<const TTreeViewVirtualNestedListDataNode*>(
+                                                            oldRoot->GetChildNodeAtIndex(i))
+                                                        : nullptr;
+    const bool empty = column->ValueType() == DatasetValueTypeNull || column->Value().isEmpty();
+    if (!before || before->Key() != column->Key() || !before->IsContainer() || before->ChildNodesCount() == 0 ||
+        !empty || !column->NodeHandle)
+      continue;
+    column->SetValueType(before->ValueType());
+    if (!column->IsContainer())
+      continue;
+    CopyStructure(before, column);
+    column->ValueModified = true;
+    column->Expanded = FExpandedPathSet.contains(column->NodePath());
+    column->LoadDataFromNodeHandle();
+    copied = true;
+  }
+  return copied;
+}
+
+void TTreeViewVirtualNestedList::CopyStructure(const TTreeViewVirtualNestedListDataNode* from,
+                                               TTreeViewVirtualNestedListDataNode* to)
+{
+  for (int i = 0; i < from->ChildNodesCount() && to->NodeHandle; ++i) {
+    const TTreeViewVirtualNestedListDataNode* source = from->Child(i);
+    auto* node = static_cast<TTreeViewVirtualNestedListDataNode*>(
+      to->AddChildNode(std::make_unique<TTreeViewVirtualNestedListDataNode>()));
+    node->NodeHandle = CCDeverir->addChildNodeToDatasetNode(to->NodeHandle);
+    node->SetKey(source->Key());
+    node->SetValueType(source->ValueType());
+    node->KeyModified = node->ValueModified = true;
+    node->Expanded = node->IsContainer() && FExpandedPathSet.contains(node->NodePath());
+    CopyStructure(source, node);
+    node->LoadDataFromNodeHandle();
+  }
 }
 
 bool TTreeViewVirtualNestedList::SaveListData()
 {
   EndEdit();
+  FTabCreatedDataNode = nullptr;
   if (!NestedListChanged)
     return true;
   TDeverirHandle errorNode = 0;
   // Without a host to write the tree nothing is saved, and the list stays changed.
   if (TreeViewOnSave && TreeViewOnSave(DatasetRowIndex, errorNode)) {
     NestedListChanged = false;
+    FEditorModified = false;
     return true;
   }
   // Show the failing node: its ancestors open, its value in the editor.
@@ -600,6 +706,7 @@ void TTreeViewVirtualNestedList::ShowNode(TTreeViewVirtualNestedListDataNode* no
 void TTreeViewVirtualNestedList::ExpandDataNode(TTreeViewVirtualNestedListDataNode* node, bool expandAll)
 {
   EndEdit();
+  FTabCreatedDataNode = nullptr;
   node = node ? node : Root();
   MarkExpanded(node);
   if (expandAll) {
@@ -615,6 +722,7 @@ void TTreeViewVirtualNestedList::ExpandDataNode(TTreeViewVirtualNestedListDataNo
 void TTreeViewVirtualNestedList::CollapseDataNode(TTreeViewVirtualNestedListDataNode* node, bool collapseAll)
 {
   EndEdit();
+  FTabCreatedDataNode = nullptr;
   node = node ? node : Root();
   node->Expanded = node->IsRootNode();
   if (node->IsRootNode()) {
@@ -648,8 +756,12 @@ void TTreeViewVirtualNestedList::ToggleDataNode(TTreeViewVirtualNestedListRowInf
 
 void TTreeViewVirtualNestedList::MakeCurrentRow(TTreeViewVirtualNestedListRowInfo* rowInfo)
 {
-  if (rowInfo && rowInfo->Displaying)
-    HandleRowMouseDown(rowInfo, Qt::LeftButton, Qt::NoModifier);
+  if (!rowInfo || !rowInfo->Displaying)
+    return;
+  TVirtualNestedList::HandleRowMouseDown(rowInfo, Qt::LeftButton, Qt::NoModifier);
+  // Searching and Tab go on from the current line.
+  FFindStartRowInfo = FLastEditRowInfo = rowInfo;
+  FFindStartPosition = FLastEditPosition = tpStart;
 }
 
 void TTreeViewVirtualNestedList::SelectDataRowByNodePath(const QString& nodePath)
@@ -675,7 +787,12 @@ void TTreeViewVirtualNestedList::HandleRowMouseDown(TVirtualNestedListRowInfo* r
                                                     Qt::KeyboardModifiers modifiers)
 {
   EndEdit();
+  FTabCreatedDataNode = nullptr;
   TVirtualNestedList::HandleRowMouseDown(rowInfo, button, modifiers);
+  if (!rowInfo || rowInfo->RowIndex < 0)
+    return;
+  FFindStartRowInfo = FLastEditRowInfo = static_cast<TTreeViewVirtualNestedListRowInfo*>(rowInfo);
+  FFindStartPosition = FLastEditPosition = tpStart;
   if (!FTextToFind.isEmpty() && FFoundRowInfo != rowInfo) {
     FFoundRowInfo = nullptr;
     FFoundPosition = tpNone;
@@ -693,12 +810,17 @@ void TTreeViewVirtualNestedList::BeginEdit(TTreeViewVirtualNestedListRowInfo* ro
     return;
   FEditingRowInfo = rowInfo;
   FEditingPosition = position;
+  FEditorModified = false;
   FRecoveryText = position == tpKey ? rowInfo->Node()->Key() : rowInfo->Node()->Value();
   FRecoveryKeyModified = rowInfo->Node()->KeyModified;
   FRecoveryValueModified = rowInfo->Node()->ValueModified;
+  // The line loses its "Show in Text View" room while its value is edited.
+  RecalculateRowsFrom(rowInfo);
+  if (!ScrollIntoView(rowInfo))
+    RefreshDisplayRows();
+  MakeCurrentRow(rowInfo);
   FEditor->setText(FRecoveryText);
   FEditor->selectAll();
-  ScrollIntoView(rowInfo);
   PlaceEditor();
   FEditor->show();
   FEditor->setFocus();
@@ -706,17 +828,27 @@ void TTreeViewVirtualNestedList::BeginEdit(TTreeViewVirtualNestedListRowInfo* ro
 
 void TTreeViewVirtualNestedList::PlaceEditor()
 {
-  const TVirtualNestedListRow* row = ObtainDisplayRow(FEditingRowInfo);
+  const TVirtualNestedListRow* row = FEditingRowInfo ? ObtainDisplayRow(FEditingRowInfo) : nullptr;
+  const bool external = row && FEditingPosition == tpValue && FEditingRowInfo->SupportExternalEdit();
+  FExternalEditButton->setVisible(external);
   if (!row) {
     FEditor->hide();
     return;
   }
   const bool key = FEditingPosition == tpKey;
   const int left = key ? FEditingRowInfo->KeyLeft : FEditingRowInfo->ValueLeft;
+  const int room = external ? ScaleValue(this, ExternalEditRoom) : 0;
   const int width = key ? std::max(FEditingRowInfo->KeyWidth, ScaleValue(this, 120))
-                        : std::max(viewport()->width() - left - ScaleValue(this, TypeRoom), ScaleValue(this, 80));
-  FEditor->setGeometry(row->x() + left, row->y(), width, row->height());
+                        : std::max(viewport()->width() - left - ScaleValue(this, TypeRoom), ScaleValue(this, 80)) - room;
+  const int height = FEditingRowInfo->LineHeight;
+  FEditor->setGeometry(row->x() + left, row->y(), width, height);
   FEditor->raise();
+  if (external) {
+    const int size = std::min(ScaleValue(this, ButtonSize), height);
+    FExternalEditButton->setGeometry(FEditor->geometry().right() + ScaleValue(this, 5), row->y() + (height - size) / 2,
+                                     size, size);
+    FExternalEditButton->raise();
+  }
 }
 
 void TTreeViewVirtualNestedList::AfterDisplayRowsUpdated()
@@ -725,11 +857,51 @@ void TTreeViewVirtualNestedList::AfterDisplayRowsUpdated()
     PlaceEditor();
 }
 
+QString TTreeViewVirtualNestedList::HighlightedText() const
+{
+  return FEditor->isVisible() ? FEditor->selectedText() : QString();
+}
+
+TExEditorForm* TTreeViewVirtualNestedList::ShowExternalEditor()
+{
+  if (!FEditingRowInfo || FEditingPosition != tpValue || !FEditingRowInfo->SupportExternalEdit())
+    return nullptr;
+  auto* editor = new TExEditorForm(this);
+  editor->setObjectName(u"TreeViewDateTimePicker"_s);
+  editor->SetExEditorType(TExEditorType::eeDateTime);
+  // The typed date and time, or today and now for a text that is none.
+  TDateTime date = 0;
+  TDateTime time = 0;
+  QString fraction;
+  ParseDateTimeParts(FEditor->text(), date, time, fraction);
+  const QDateTime day = DateTimeToQDateTime(date, Qt::UTC);
+  editor->MonthCalendar()->setSelectedDate(day.date());
+  editor->DateTimePicker()->setTime(QTime::fromMSecsSinceStartOfDay(int(std::llround(time * MSecsPerDay))));
+  editor->TimeParts().FractionalSeconds = fraction;
+  editor->TimeParts().FSPrecision = fraction.isEmpty() ? 0 : 3;
+  const QPointer<QLineEdit> target(FEditor);
+  editor->UpdateProcedure = [this, target](TExEditorForm* picker) {
+    if (!target || !FEditingRowInfo)
+      return;
+    // The picked day and time of day, then the fraction read as whole digits, always written.
+    const QString text = picker->MonthCalendar()->selectedDate().toString(u"yyyy-MM-dd"_s) + u' ' +
+                         picker->DateTimePicker()->time().toString(u"hh:mm:ss"_s) + u'.' +
+                         QString::number(picker->TimeParts().FractionalSeconds.toInt()).rightJustified(3, u'0');
+    target->setText(text);
+    EditorTextChanged(text);
+  };
+  FExternalEditor = editor;
+  const QPoint corner = FExternalEditButton->mapToGlobal(QPoint(0, FExternalEditButton->height()));
+  editor->Popup(corner.x(), corner.y());
+  return editor;
+}
+
 void TTreeViewVirtualNestedList::EditorTextChanged(const QString& text)
 {
   TTreeViewVirtualNestedListDataNode* node = FEditingRowInfo ? FEditingRowInfo->Node() : nullptr;
   if (!node)
     return;
+  FEditorModified = true;
   if (FEditingPosition == tpKey) {
     node->SetKey(text);
     node->KeyModified = true;
@@ -737,33 +909,193 @@ void TTreeViewVirtualNestedList::EditorTextChanged(const QString& text)
     node->SetValue(text);
     node->ValueModified = true;
   }
-  if (FFoundRowInfo == FEditingRowInfo && FFoundPosition == FEditingPosition && !TextContains(text, FTextToFind, FMatchCase))
-    FFoundRowInfo = nullptr;
+  if (node == FTabCreatedDataNode)
+    FTabCreatedDataNode = nullptr;
   RecalculateRowsFrom(FEditingRowInfo);
   UpdateRowDisplay(FEditingRowInfo);
   NotifyChanged();
+  if (FEditingPosition == tpValue)
+    emit TreeViewOnValueEditing();
+}
+
+void TTreeViewVirtualNestedList::EditorEscape()
+{
+  // The text the edit started with and the marks the node had, in the node and the engine.
+  TTreeViewVirtualNestedListDataNode* node = FEditingRowInfo->Node();
+  FEditor->setText(FRecoveryText);
+  if (FEditingPosition == tpKey)
+    node->SetKey(FRecoveryText);
+  else
+    node->SetValue(FRecoveryText);
+  node->KeyModified = FRecoveryKeyModified;
+  node->ValueModified = FRecoveryValueModified;
+  FEditorModified = false;
+  RecalculateRowsFrom(FEditingRowInfo);
+  UpdateRowDisplay(FEditingRowInfo);
+  EndEdit();
 }
 
 void TTreeViewVirtualNestedList::EndEdit()
 {
   if (!FEditingRowInfo)
     return;
+  TTreeViewVirtualNestedListRowInfo* row = FEditingRowInfo;
+  const TTreeViewRowPosition position = FEditingPosition;
   FEditingRowInfo = nullptr;
   FEditingPosition = tpNone;
+  if (FExternalEditor)
+    FExternalEditor->close();
   const bool hadFocus = FEditor->hasFocus();
   FEditor->hide();
+  FExternalEditButton->hide();
   if (hadFocus)
     setFocus();
+  // A line whose node was just deleted is left alone.
+  if (TTreeViewVirtualNestedListDataNode* node = row->MarkDeleted ? nullptr : row->Node()) {
+    const QString& text = position == tpKey ? node->Key() : node->Value();
+    if (FEditorModified && FFoundRowInfo == row && FFoundPosition == position &&
+        !TextContains(text, FTextToFind, FMatchCase))
+      SetCurrentMatch(nullptr, tpNone);
+    if (FEditorModified)
+      ForgetReplacedPosition(node, position);
+    FLastEditRowInfo = row;
+    FLastEditPosition = position;
+    RecalculateRowsFrom(row);
+    UpdateRowDisplay(row);
+  }
   emit EditFinished();
+}
+
+void TTreeViewVirtualNestedList::MoveEdit(bool down)
+{
+  const TTreeViewRowPosition position = FEditingPosition;
+  for (int i = FEditingRowInfo->RowIndex + (down ? 1 : -1); i >= 0 && i < RowInfos().size(); i += down ? 1 : -1) {
+    TTreeViewVirtualNestedListRowInfo* row = Line(i);
+    if (position == tpKey ? row->CanEditKey() : row->CanEditValue()) {
+      EndEdit();
+      FTabCreatedDataNode = nullptr;
+      BeginEdit(row, position);
+      return;
+    }
+  }
+}
+
+// ---- The Tab walk ----
+
+void TTreeViewVirtualNestedList::TabWalk(bool forward)
+{
+  if (ReadOnly)
+    return;
+  if (Root()->ChildNodesCount() == 0) {
+    if (forward)
+      AddChildDataNode(Root(), -1, true);
+    return;
+  }
+  TTreeViewVirtualNestedListRowInfo* row = FEditingRowInfo ? FEditingRowInfo : FLastEditRowInfo;
+  TTreeViewRowPosition position = FEditingRowInfo ? FEditingPosition : FLastEditPosition;
+  if (!row || row->RowIndex < 0) {
+    if (!forward)
+      return;
+    row = Line(0);
+    position = tpStart;
+  }
+  const auto editable = [](const TTreeViewVirtualNestedListRowInfo* line, TTreeViewRowPosition place) {
+    return place == tpKey ? line->CanEditKey() : place == tpValue && line->CanEditValue();
+  };
+  while (row) {
+    // The next place inside the line.
+    TTreeViewRowPosition next = tpNone;
+    if (forward) {
+      if (position == tpStart && editable(row, tpKey))
+        next = tpKey;
+      else if ((position == tpStart || position == tpKey) && editable(row, tpValue))
+        next = tpValue;
+    } else {
+      if (position == tpEnd && editable(row, tpValue))
+        next = tpValue;
+      else if ((position == tpEnd || position == tpValue) && editable(row, tpKey))
+        next = tpKey;
+    }
+    if (next != tpNone) {
+      EndEdit();
+      BeginEdit(row, next);
+      return;
+    }
+    TTreeViewVirtualNestedListDataNode* node = row->Node();
+    const int index = row->RowIndex;
+    if (row->IsDataRow() && node && node == FTabCreatedDataNode) {
+      // A new field left empty goes again.
+      EndEdit();
+      FTabCreatedDataNode = nullptr;
+      auto* parent = static_cast<TTreeViewVirtualNestedListDataNode*>(node->ParentNode());
+      auto* grandParent = parent ? static_cast<TTreeViewVirtualNestedListDataNode*>(parent->ParentNode()) : nullptr;
+      TTreeViewVirtualNestedListRowInfo* below = Line(index + 1);
+      const bool lastOfGrandParent = grandParent && parent->NodeIndex() == grandParent->ChildNodesCount() - 1;
+      DeleteRowInfo(row);
+      if (forward && lastOfGrandParent && grandParent->IsContainer()) {
+        AddChildDataNode(grandParent, -1, true);
+        return;
+      }
+      row = forward ? (below && below->RowIndex >= 0 ? below : nullptr) : Line(index - 1);
+      position = forward ? tpStart : tpEnd;
+      continue;
+    }
+    if (forward && row->IsDataRow() && node) {
+      // After the last child of a container that holds something, or into an empty container.
+      auto* parent = static_cast<TTreeViewVirtualNestedListDataNode*>(node->ParentNode());
+      TTreeViewVirtualNestedListDataNode* target = nullptr;
+      if (node->IsContainer() && node->Expanded && node->ChildNodesCount() == 0)
+        target = node;
+      else if (parent && !parent->IsRootNode() && node->NodeIndex() == parent->ChildNodesCount() - 1 &&
+               !(node->IsContainer() && node->Expanded) &&
+               (parent->ValueType() == DatasetValueTypeArray ? !node->Value().isEmpty()
+                                                             : !node->Key().isEmpty() || !node->Value().isEmpty()))
+        target = parent;
+      if (target) {
+        EndEdit();
+        AddChildDataNode(target, -1, true);
+        return;
+      }
+    }
+    row = Line(index + (forward ? 1 : -1));
+    position = forward ? tpStart : tpEnd;
+  }
+}
+
+void TTreeViewVirtualNestedList::ShowAssistantEditor(TTreeViewVirtualNestedListRowInfo* rowInfo)
+{
+  if (!rowInfo || !rowInfo->Displaying)
+    return;
+  HandleRowMouseDown(rowInfo, Qt::LeftButton, Qt::NoModifier);
+  emit TreeViewOnShowAssistantEditor();
+  ScrollIntoView(rowInfo);
 }
 
 // ---- Value operations ----
 
 TTreeViewVirtualNestedListDataNode* TTreeViewVirtualNestedList::AddChildDataNode(TTreeViewVirtualNestedListDataNode* parent,
-                                                                                 int index)
+                                                                                 int index, bool fromTab)
 {
   EndEdit();
-  if (!parent || ReadOnly || !parent->NodeHandle || !parent->IsContainer())
+  FTabCreatedDataNode = nullptr;
+  if (!parent || ReadOnly)
+    return nullptr;
+  if (parent->IsRootNode() && !DatasetTree) {
+    // An empty list: the host makes a row, whose columns then show; its first place opens.
+    TDeverirHandle tree = 0;
+    int row = -1;
+    TCCDatasetRowStatusFlag status = drsInsert;
+    if (!TreeViewOnEmptyDatasetEdit || !TreeViewOnEmptyDatasetEdit(tree, row, status) || !tree)
+      return nullptr;
+    DatasetTree = tree;
+    DatasetRowIndex = row;
+    DatasetRowStatus = status;
+    LoadListData();
+    FLastEditRowInfo = nullptr;
+    TabWalk(true);
+    return nullptr;
+  }
+  if (!parent->NodeHandle || !parent->IsContainer() || parent->IsRootNode())
     return nullptr;
   const TDeverirHandle handle = CCDeverir->insertChildNodeToDatasetNode(parent->NodeHandle, index);
   if (!handle)
@@ -775,12 +1107,13 @@ TTreeViewVirtualNestedListDataNode* TTreeViewVirtualNestedList::AddChildDataNode
   auto* node = static_cast<TTreeViewVirtualNestedListDataNode*>(
     index < 0 ? parent->AddChildNode(std::move(created)) : parent->InsertChildNodeAtIndex(std::move(created), index));
   ReloadFromHandles(parent);
-  if (!parent->IsRootNode())
-    MarkExpanded(parent);
+  MarkExpanded(parent);
   ShowNode(node);
   TTreeViewVirtualNestedListRowInfo* row = DataRowOf(node);
   MakeCurrentRow(row);
   BeginEdit(row, row && row->CanEditKey() ? tpKey : tpValue);
+  if (fromTab)
+    FTabCreatedDataNode = node;
   NotifyChanged();
   return node;
 }
@@ -807,10 +1140,31 @@ void TTreeViewVirtualNestedList::AfterChildNodeRemoved(TNestedListDataNode* pare
     }
   }
   ReloadFromHandles(parent);
-  if (FFoundRowInfo && FFoundRowInfo->MarkDeleted)
-    FFoundRowInfo = nullptr;
   EndEdit();
+  ForgetRemovedPlaces();
   NotifyChanged();
+}
+
+void TTreeViewVirtualNestedList::ForgetRemovedPlaces()
+{
+  // Lines of removed nodes are freed at the next rebuild, or at once when they were not listed.
+  QList<TNestedListDataNode*> nodes;
+  Root()->ObtainAllChildNodes(nodes);
+  const QSet<TNestedListDataNode*> alive(nodes.cbegin(), nodes.cend());
+  QSet<const TVirtualNestedListRowInfo*> rows;
+  for (const TNestedListDataNode* node : std::as_const(nodes))
+    for (const int rowType : {0, 1})
+      if (const TVirtualNestedListRowInfo* row = ObtainRowInfo(node, rowType))
+        rows.insert(row);
+  for (TTreeViewVirtualNestedListRowInfo** row : {&FFoundRowInfo, &FFindStartRowInfo, &FLastEditRowInfo})
+    if (*row && !rows.contains(*row))
+      *row = nullptr;
+  if (!FFoundRowInfo)
+    FFoundPosition = tpNone;
+  if (!alive.contains(FTabCreatedDataNode))
+    FTabCreatedDataNode = nullptr;
+  for (auto it = FReplacedDataInfoDict.begin(); it != FReplacedDataInfoDict.end();)
+    it = alive.contains(it.key()) ? std::next(it) : FReplacedDataInfoDict.erase(it);
 }
 
 bool TTreeViewVirtualNestedList::ConfirmContainerLoss(const TTreeViewVirtualNestedListDataNode* node)
@@ -829,6 +1183,8 @@ void TTreeViewVirtualNestedList::AfterValueChanged(TTreeViewVirtualNestedListDat
   TTreeViewVirtualNestedListRowInfo* row = DataRowOf(node);
   if (FFoundRowInfo == row && FFoundPosition == tpValue && !TextContains(node->Value(), FTextToFind, FMatchCase))
     FFoundRowInfo = nullptr;
+  ForgetReplacedPosition(node, tpValue);
+  ForgetRemovedPlaces();
   if (rebuild || !row || !row->Displaying) {
     ReloadRows();
   } else {
@@ -935,116 +1291,441 @@ void TTreeViewVirtualNestedList::SetBackTreeViewValueData(const QByteArray& data
   AfterValueChanged(node, false);
 }
 
+// ---- The host's actions ----
+
+bool TTreeViewVirtualNestedList::CanUpdateSelectedNodes() const
+{
+  const QList<int>& selected = SelectedRowIndexes();
+  return std::all_of(selected.cbegin(), selected.cend(), [&](int index) {
+    const TTreeViewVirtualNestedListRowInfo* row = Line(index);
+    const TTreeViewVirtualNestedListDataNode* node = row->Node();
+    return row->IsDataRow() && node && !(node->IsIDField() && !node->IsNewNode) &&
+           (selected.size() == 1 || !node->IsContainer());
+  });
+}
+
+bool TTreeViewVirtualNestedList::CanDeleteSelectedNodes() const
+{
+  const QList<int>& selected = SelectedRowIndexes();
+  return std::all_of(selected.cbegin(), selected.cend(), [&](int index) { return Line(index)->CanDeleteRow(); });
+}
+
+TCMDatasetValueType TTreeViewVirtualNestedList::SelectedNodesValueType() const
+{
+  TCMDatasetValueType type = DatasetValueTypeDefault;
+  for (const TTreeViewVirtualNestedListDataNode* node : SelectedDataNodes()) {
+    if (type == DatasetValueTypeDefault)
+      type = node->ValueType();
+    else if (node->ValueType() != type)
+      return DatasetValueTypeDefault;
+  }
+  return type;
+}
+
+void TTreeViewVirtualNestedList::UpdateSelectedNodes(const std::function<void(TTreeViewVirtualNestedListDataNode*)>& change)
+{
+  if (SelectedRowIndexes().isEmpty() || !CanUpdateSelectedNodes() || ReadOnly)
+    return;
+  for (TTreeViewVirtualNestedListDataNode* node : SelectedDataNodes()) {
+    change(node);
+    node->ValueModified = true;
+    if (FFoundRowInfo == DataRowOf(node) && FFoundPosition == tpValue &&
+        !TextContains(node->Value(), FTextToFind, FMatchCase))
+      FFoundRowInfo = nullptr;
+    ForgetReplacedPosition(node, tpValue);
+  }
+  ForgetRemovedPlaces();
+  ReloadRows();
+  NotifyChanged();
+}
+
+namespace {
+
+// The one selected data line's node; nil when none or several lines are selected.
+TTreeViewVirtualNestedListDataNode* SingleSelected(const TTreeViewVirtualNestedList& list)
+{
+  const QList<int>& selected = list.SelectedRowIndexes();
+  const TTreeViewVirtualNestedListRowInfo* row = selected.size() == 1 ? list.Line(selected.first()) : nullptr;
+  return row && row->IsDataRow() ? row->Node() : nullptr;
+}
+
+} // namespace
+
+void TTreeViewVirtualNestedList::SetEmptyString()
+{
+  EndEdit();
+  FTabCreatedDataNode = nullptr;
+  if (SelectedRowIndexes().size() == 1) {
+    SetNodeEmptyString(SingleSelected(*this));
+    return;
+  }
+  UpdateSelectedNodes([](TTreeViewVirtualNestedListDataNode* node) {
+    if (node->ValueType() != DatasetValueTypeString)
+      node->SetValueType(DatasetValueTypeString);
+    node->SetValue(QString());
+  });
+}
+
+void TTreeViewVirtualNestedList::SetNull()
+{
+  EndEdit();
+  FTabCreatedDataNode = nullptr;
+  if (SelectedRowIndexes().size() == 1) {
+    SetNodeNull(SingleSelected(*this));
+    return;
+  }
+  UpdateSelectedNodes([](TTreeViewVirtualNestedListDataNode* node) { node->SetValueType(DatasetValueTypeNull); });
+}
+
+void TTreeViewVirtualNestedList::SetGUID(int tag)
+{
+  EndEdit();
+  FTabCreatedDataNode = nullptr;
+  if (SelectedRowIndexes().size() == 1) {
+    SetNodeGUID(SingleSelected(*this), tag);
+    return;
+  }
+  UpdateSelectedNodes([tag](TTreeViewVirtualNestedListDataNode* node) { node->SetGUIDValue(tag <= 2, tag == 2 || tag == 4); });
+}
+
+void TTreeViewVirtualNestedList::ChangeType(TCMDatasetValueType valueType)
+{
+  EndEdit();
+  FTabCreatedDataNode = nullptr;
+  if (SelectedRowIndexes().size() == 1) {
+    ChangeNodeType(SingleSelected(*this), valueType);
+    return;
+  }
+  UpdateSelectedNodes([this, valueType](TTreeViewVirtualNestedListDataNode* node) {
+    if (node->ValueType() == valueType)
+      return;
+    node->SetValueType(valueType);
+    if (node->IsContainer())
+      MarkExpanded(node);
+  });
+}
+
+void TTreeViewVirtualNestedList::DeleteValue()
+{
+  EndEdit();
+  FTabCreatedDataNode = nullptr;
+  if (ReadOnly)
+    return;
+  if (SelectedRowIndexes().size() == 1) {
+    if (TTreeViewVirtualNestedListRowInfo* row = Line(SelectedRowIndexes().first()); row->CanDeleteRow())
+      DeleteRowInfo(row);
+    return;
+  }
+  DeleteSelectedRows();
+}
+
+void TTreeViewVirtualNestedList::Copy()
+{
+  EndEdit();
+  FTabCreatedDataNode = nullptr;
+  QApplication::clipboard()->setText(SelectedNodesText());
+}
+
+void TTreeViewVirtualNestedList::Paste()
+{
+  EndEdit();
+  FTabCreatedDataNode = nullptr;
+  const QString text = QApplication::clipboard()->text();
+  if (SelectedRowIndexes().size() == 1) {
+    PasteNode(SingleSelected(*this), text);
+    return;
+  }
+  UpdateSelectedNodes([&text](TTreeViewVirtualNestedListDataNode* node) {
+    if (node->CanEditValue())
+      node->SetValue(text);
+  });
+}
+
 // ---- Find and replace ----
 
-bool TTreeViewVirtualNestedList::FindText(const QString& text, bool forward, bool includeCurrent, bool matchCase)
+bool TTreeViewVirtualNestedList::PlaceMatches(const TTreeViewVirtualNestedListDataNode* node,
+                                              TTreeViewRowPosition position, bool findKey, bool findValue,
+                                              bool matchCase) const
+{
+  // Elements have no keys to find; containers no value.
+  const auto* parent = static_cast<const TTreeViewVirtualNestedListDataNode*>(node->ParentNode());
+  if (position == tpKey)
+    return findKey && parent && parent->ValueType() != DatasetValueTypeArray &&
+           TextContains(node->Key(), FTextToFind, matchCase);
+  return position == tpValue && findValue && !node->IsContainer() &&
+         TextContains(node->Value(), FTextToFind, matchCase);
+}
+
+bool TTreeViewVirtualNestedList::PlaceHighlighted(const TTreeViewVirtualNestedListRowInfo* rowInfo,
+                                                  TTreeViewRowPosition position) const
+{
+  if (FTextToFind.isEmpty() || !rowInfo || !rowInfo->Node())
+    return false;
+  if (FFoundRowInfo == rowInfo && FFoundPosition == position)
+    return true;
+  return FHighlightFindText &&
+         PlaceMatches(rowInfo->Node(), position, FFindWithKey, FFindWithValue, FMatchCase);
+}
+
+TTreeViewVirtualNestedListDataNode* TTreeViewVirtualNestedList::SearchNodes(
+  TTreeViewVirtualNestedListDataNode* startNode, TTreeViewRowPosition startPosition, bool forward, bool includeStart,
+  bool findKey, bool findValue, bool matchCase, TTreeViewRowPosition& foundPosition) const
+{
+  foundPosition = tpNone;
+  if (FTextToFind.isEmpty() || Root()->ChildNodesCount() == 0)
+    return nullptr;
+  // Every node depth first, each before its children, whether shown or not.
+  QList<TNestedListDataNode*> nodes;
+  Root()->ObtainAllChildNodes(nodes);
+  const qsizetype count = nodes.size();
+  qsizetype at = startNode ? nodes.indexOf(startNode) : -1;
+  TTreeViewRowPosition position = startPosition;
+  if (at < 0) {
+    at = 0;
+    position = tpStart;
+  } else if (!includeStart) {
+    if (forward)
+      position = position == tpStart ? tpKey : position == tpKey ? tpValue : tpEnd;
+    else
+      position = position == tpEnd ? tpValue : position == tpValue ? tpKey : tpStart;
+  }
+  // Each key and value place is looked at once: meeting one again ends the search.
+  QHash<const TNestedListDataNode*, int> visited;
+  for (;;) {
+    const auto* node = static_cast<const TTreeViewVirtualNestedListDataNode*>(nodes.at(at));
+    if (position == tpKey || position == tpValue) {
+      int& seen = visited[node];
+      if (seen & (1 << position))
+        return nullptr;
+      seen |= 1 << position;
+      if (PlaceMatches(node, position, findKey, findValue, matchCase)) {
+        foundPosition = position;
+        return static_cast<TTreeViewVirtualNestedListDataNode*>(nodes.at(at));
+      }
+    }
+    if (forward) {
+      if (position == tpStart || position == tpKey) {
+        position = position == tpStart ? tpKey : tpValue;
+      } else {
+        at = (at + 1) % count;
+        position = tpStart;
+      }
+    } else if (position == tpEnd || position == tpValue) {
+      position = position == tpEnd ? tpValue : tpKey;
+    } else {
+      at = (at - 1 + count) % count;
+      position = tpEnd;
+    }
+  }
+}
+
+TTreeViewVirtualNestedListRowInfo* TTreeViewVirtualNestedList::ObtainNearestDataRow(TTreeViewVirtualNestedListRowInfo* start,
+                                                                                    bool forward) const
+{
+  // Forward: the first data line from the top down to just above the start, else the nearest
+  // one below it; backward the other way round.
+  const int from = start->RowIndex;
+  const int count = int(RowInfos().size());
+  const auto firstData = [this](int begin, int end, int step) -> TTreeViewVirtualNestedListRowInfo* {
+    for (int i = begin; i != end; i += step)
+      if (Line(i)->IsDataRow() && Line(i)->Node())
+        return Line(i);
+    return nullptr;
+  };
+  if (forward) {
+    TTreeViewVirtualNestedListRowInfo* above = firstData(0, from, 1);
+    return above ? above : firstData(from + 1, count, 1);
+  }
+  TTreeViewVirtualNestedListRowInfo* below = firstData(count - 1, from, -1);
+  return below ? below : firstData(from - 1, -1, -1);
+}
+
+void TTreeViewVirtualNestedList::SetCurrentMatch(TTreeViewVirtualNestedListRowInfo* rowInfo,
+                                                 TTreeViewRowPosition position)
+{
+  FFoundRowInfo = rowInfo;
+  FFoundPosition = rowInfo ? position : tpNone;
+}
+
+bool TTreeViewVirtualNestedList::FindText(const QString& text, bool isSearchNext, bool includeCurrentFindPos,
+                                          bool findKey, bool findValue, bool matchCase, bool highlightAll)
 {
   if (text.isEmpty() || Root()->ChildNodesCount() == 0)
     return false;
   EndEdit();
+  FTabCreatedDataNode = nullptr;
   FTextToFind = text;
+  FFindWithKey = findKey;
+  FFindWithValue = findValue;
   FMatchCase = matchCase;
-  // Every key and value place in tree order: a node's key, its value, then its children.
-  QList<TNestedListDataNode*> nodes;
-  Root()->ObtainAllChildNodes(nodes);
-  QList<QPair<TTreeViewVirtualNestedListDataNode*, TTreeViewRowPosition>> places;
-  for (TNestedListDataNode* candidate : std::as_const(nodes)) {
-    auto* node = static_cast<TTreeViewVirtualNestedListDataNode*>(candidate);
-    places.append({node, tpKey});
-    places.append({node, tpValue});
+  FHighlightFindText = highlightAll;
+  TTreeViewVirtualNestedListRowInfo* start = FFindStartRowInfo;
+  TTreeViewRowPosition position = FFindStartPosition;
+  if (!start || start->RowIndex < 0) {
+    start = Line(0);
+    position = tpStart;
   }
-  const auto matches = [&](const QPair<TTreeViewVirtualNestedListDataNode*, TTreeViewRowPosition>& place) {
-    const auto* parent = static_cast<const TTreeViewVirtualNestedListDataNode*>(place.first->ParentNode());
-    if (place.second == tpKey)
-      return parent->ValueType() != DatasetValueTypeArray && TextContains(place.first->Key(), text, matchCase);
-    return !place.first->IsContainer() && TextContains(place.first->Value(), text, matchCase);
-  };
-  // The start: the current match; else the current line (its key forward, its value backward,
-  // itself included); else the first or the last place.
-  const qsizetype count = places.size();
-  qsizetype start = forward ? 0 : count - 1;
-  bool include = true;
-  if (FFoundRowInfo && FFoundRowInfo->Node()) {
-    start = places.indexOf(qMakePair(FFoundRowInfo->Node(), FFoundPosition));
-    include = includeCurrent;
-  } else if (const auto* line = Line(MouseDownRowIndex()); line && line->IsDataRow() && line->Node()) {
-    start = places.indexOf(qMakePair(line->Node(), forward ? tpKey : tpValue));
+  if (start && (!start->IsDataRow() || !start->Node())) {
+    start = ObtainNearestDataRow(start, isSearchNext);
+    position = isSearchNext ? tpStart : tpEnd;
   }
-  // Each place once; a start stepped over is examined last.
-  for (qsizetype k = 0; k < count; ++k) {
-    const qsizetype offset = include ? k : k + 1;
-    const qsizetype at = ((start + (forward ? offset : -offset)) % count + count) % count;
-    if (!matches(places.at(at)))
-      continue;
-    TTreeViewVirtualNestedListDataNode* node = places.at(at).first;
-    ShowNode(node);
-    FFoundRowInfo = DataRowOf(node);
-    FFoundPosition = places.at(at).second;
-    MakeCurrentRow(FFoundRowInfo);
+  TTreeViewRowPosition found = tpNone;
+  TTreeViewVirtualNestedListDataNode* node =
+    start ? SearchNodes(start->Node(), position, isSearchNext, includeCurrentFindPos, findKey, findValue, matchCase, found)
+          : nullptr;
+  if (!node) {
+    SetCurrentMatch(nullptr, tpNone);
     UpdateRowsBackground();
+    return false;
+  }
+  ShowNode(node);
+  TTreeViewVirtualNestedListRowInfo* row = DataRowOf(node);
+  SetCurrentMatch(row, found);
+  MakeCurrentRow(row);
+  FFindStartRowInfo = row;
+  FFindStartPosition = found;
+  UpdateRowsBackground();
+  return true;
+}
+
+bool TTreeViewVirtualNestedList::ReplaceInNode(TTreeViewVirtualNestedListDataNode* node, TTreeViewRowPosition position,
+                                               const QString& replacement)
+{
+  const Qt::CaseSensitivity sensitivity = FMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  if (position == tpKey && node->CanEditKey()) {
+    node->SetKey(QString(node->Key()).replace(FTextToFind, replacement, sensitivity));
+    node->KeyModified = true;
     return true;
   }
-  FFoundRowInfo = nullptr;
-  FFoundPosition = tpNone;
-  UpdateRowsBackground();
+  if (position == tpValue && node->CanEditValue()) {
+    node->SetValue(QString(node->Value()).replace(FTextToFind, replacement, sensitivity));
+    node->ValueModified = true;
+    return true;
+  }
   return false;
 }
 
-QPair<int, int> TTreeViewVirtualNestedList::ReplaceText(const QString& text, const QString& replacement, bool matchCase,
-                                                        bool replaceAll)
+void TTreeViewVirtualNestedList::ReplaceText(const QString& text, const QString& replacement, bool replaceKey,
+                                             bool replaceValue, bool matchCase, bool replaceAll,
+                                             STTreeViewReplaceResultInfo& result)
 {
-  QPair<int, int> result{0, 0};
+  result = {};
   if (ReadOnly || text.isEmpty() || Root()->ChildNodesCount() == 0)
-    return result;
+    return;
   EndEdit();
-  const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  const auto replaceIn = [&](TTreeViewVirtualNestedListDataNode* node, TTreeViewRowPosition position) {
-    ++result.first;
-    if (position == tpKey && node->CanEditKey()) {
-      node->SetKey(QString(node->Key()).replace(text, replacement, sensitivity));
-      node->KeyModified = true;
-    } else if (position == tpValue && node->CanEditValue()) {
-      node->SetValue(QString(node->Value()).replace(text, replacement, sensitivity));
-      node->ValueModified = true;
-    } else {
-      return;
-    }
-    ++result.second;
-  };
+  FTabCreatedDataNode = nullptr;
+  FTextToFind = text;
+  FMatchCase = matchCase;
   if (!replaceAll) {
-    if (FFoundRowInfo && FFoundRowInfo->Node())
-      replaceIn(FFoundRowInfo->Node(), FFoundPosition);
-  } else {
-    QList<TNestedListDataNode*> nodes;
-    Root()->ObtainAllChildNodes(nodes);
-    TTreeViewVirtualNestedListDataNode* first = nullptr;
-    for (TNestedListDataNode* candidate : std::as_const(nodes)) {
-      auto* node = static_cast<TTreeViewVirtualNestedListDataNode*>(candidate);
-      const auto* parent = static_cast<const TTreeViewVirtualNestedListDataNode*>(node->ParentNode());
-      const bool keyMatch = parent->ValueType() != DatasetValueTypeArray && TextContains(node->Key(), text, matchCase);
-      const bool valueMatch = !node->IsContainer() && TextContains(node->Value(), text, matchCase);
-      if (keyMatch)
-        replaceIn(node, tpKey);
-      if (valueMatch)
-        replaceIn(node, tpValue);
-      if ((keyMatch || valueMatch) && !first)
-        first = node;
+    if (!FFoundRowInfo || !FFoundRowInfo->Node() ||
+        !((FFoundPosition == tpKey && replaceKey) || (FFoundPosition == tpValue && replaceValue)))
+      return;
+    result.MatchedCount = 1;
+    TTreeViewVirtualNestedListRowInfo* row = FFoundRowInfo;
+    if (ReplaceInNode(row->Node(), FFoundPosition, replacement))
+      result.ReplacedCount = 1;
+    RecalculateRowsFrom(row);
+    if (!ScrollIntoView(row))
+      UpdateRowDisplay(row);
+    MakeCurrentRow(row);
+    FFindStartRowInfo = row;
+    FFindStartPosition = FFoundPosition;
+    if (result.ReplacedCount > 0)
+      NotifyChanged();
+    return;
+  }
+  FReplacedDataInfoDict.clear();
+  QHash<const TTreeViewVirtualNestedListDataNode*, int> met;
+  TTreeViewRowPosition position = tpNone;
+  TTreeViewVirtualNestedListDataNode* first =
+    SearchNodes(nullptr, tpStart, true, true, replaceKey, replaceValue, matchCase, position);
+  for (TTreeViewVirtualNestedListDataNode* node = first; node;) {
+    int& seen = met[node];
+    if (seen & (1 << position))
+      break;
+    seen |= 1 << position;
+    ++result.MatchedCount;
+    for (auto* up = static_cast<TTreeViewVirtualNestedListDataNode*>(node->ParentNode()); up && !up->IsRootNode();
+         up = static_cast<TTreeViewVirtualNestedListDataNode*>(up->ParentNode()))
+      MarkExpanded(up);
+    const QString key = node->Key();
+    const QString value = node->Value();
+    const bool keyModified = node->KeyModified;
+    const bool valueModified = node->ValueModified;
+    if (ReplaceInNode(node, position, replacement)) {
+      STTreeViewReplaceDataInfo& record = FReplacedDataInfoDict[node];
+      record.ReplacedPositionSet |= 1 << position;
+      if (position == tpKey) {
+        record.KeyBeforeReplace = key;
+        record.KeyModifiedBeforeReplace = keyModified;
+      } else {
+        record.ValueBeforeReplace = value;
+        record.ValueModifiedBeforeReplace = valueModified;
+      }
+      ++result.ReplacedCount;
     }
-    if (first)
-      ShowNode(first);
+    node = SearchNodes(node, position, true, false, replaceKey, replaceValue, matchCase, position);
   }
-  if (result.second > 0) {
-    ReloadRows();
+  if (result.MatchedCount == 0)
+    return;
+  ReloadRows();
+  if (TTreeViewVirtualNestedListRowInfo* row = DataRowOf(first); row && row->Displaying) {
+    if (!ScrollIntoView(row))
+      RefreshDisplayRows();
+    MakeCurrentRow(row);
+  }
+  if (result.ReplacedCount > 0)
     NotifyChanged();
+}
+
+void TTreeViewVirtualNestedList::ReplaceDone(bool cancelReplace)
+{
+  if (FReplacedDataInfoDict.isEmpty())
+    return;
+  if (cancelReplace) {
+    for (auto it = FReplacedDataInfoDict.cbegin(); it != FReplacedDataInfoDict.cend(); ++it) {
+      TTreeViewVirtualNestedListDataNode* node = it.key();
+      const STTreeViewReplaceDataInfo& record = it.value();
+      if (record.ReplacedPositionSet & (1 << tpKey)) {
+        node->SetKey(record.KeyBeforeReplace);
+        node->KeyModified = record.KeyModifiedBeforeReplace;
+      }
+      if (record.ReplacedPositionSet & (1 << tpValue)) {
+        node->SetValue(record.ValueBeforeReplace);
+        node->ValueModified = record.ValueModifiedBeforeReplace;
+      }
+    }
   }
-  return result;
+  FReplacedDataInfoDict.clear();
+  if (!cancelReplace)
+    return;
+  ReloadRows();
+  // The host writes the tree as it is now, which takes the replacements out of the row again.
+  NotifyChanged();
+}
+
+void TTreeViewVirtualNestedList::ForgetReplacedPosition(TTreeViewVirtualNestedListDataNode* node,
+                                                        TTreeViewRowPosition position)
+{
+  const auto record = FReplacedDataInfoDict.find(node);
+  if (record == FReplacedDataInfoDict.end())
+    return;
+  record->ReplacedPositionSet &= ~(1 << position);
+  if (record->ReplacedPositionSet == 0)
+    FReplacedDataInfoDict.erase(record);
+}
+
+void TTreeViewVirtualNestedList::RefreshFindHighlight(bool highlightAll)
+{
+  FHighlightFindText = highlightAll;
+  UpdateRowsBackground();
 }
 
 void TTreeViewVirtualNestedList::EndFind()
 {
   FTextToFind.clear();
-  FFoundRowInfo = nullptr;
-  FFoundPosition = tpNone;
+  FHighlightFindText = false;
+  SetCurrentMatch(nullptr, tpNone);
   UpdateRowsBackground();
 }
 
@@ -1052,12 +1733,19 @@ void TTreeViewVirtualNestedList::EndFind()
 
 void TTreeViewVirtualNestedList::FillTypeMenu(QMenu* menu, TTreeViewVirtualNestedListDataNode* node)
 {
+  FillTypeMenu(menu, node ? node->ValueType() : DatasetValueTypeDefault,
+               [this, node](TCMDatasetValueType type) { ChangeNodeType(node, type); });
+}
+
+void TTreeViewVirtualNestedList::FillTypeMenu(QMenu* menu, TCMDatasetValueType checkedType,
+                                              const std::function<void(TCMDatasetValueType)>& choose)
+{
   for (const TTypeItem& item : MainTypes) {
     QAction* action = menu->addAction(tr(item.Name));
     action->setCheckable(true);
-    action->setChecked(node && node->ValueType() == item.Type);
+    action->setChecked(checkedType == item.Type);
     const TCMDatasetValueType type = item.Type;
-    connect(action, &QAction::triggered, this, [this, node, type] { ChangeNodeType(node, type); });
+    connect(action, &QAction::triggered, this, [choose, type] { choose(type); });
   }
 }
 
@@ -1102,6 +1790,10 @@ void TTreeViewVirtualNestedList::FillRightClickMenu(QMenu* menu, TTreeViewVirtua
     add(tr("Collapse All"), true, [this] { CollapseDataNode(nullptr, true); });
     return;
   }
+  if (SelectedRowIndexes().size() > 1) {
+    FillMultiRowMenu(menu);
+    return;
+  }
   if (!rowInfo->IsDataRow()) {
     TTreeViewVirtualNestedListDataNode* target = node ? node : Root();
     add(tr("Add Value"), target->NodeHandle != 0, [this, target] { AddChildDataNode(target, -1); });
@@ -1136,6 +1828,36 @@ void TTreeViewVirtualNestedList::FillRightClickMenu(QMenu* menu, TTreeViewVirtua
   add(tr("Paste"), node->CanEditValue(), [this, node] { PasteNode(node, QApplication::clipboard()->text()); });
 }
 
+void TTreeViewVirtualNestedList::FillMultiRowMenu(QMenu* menu)
+{
+  // Every item acts on all selected lines.
+  const bool update = CanUpdateSelectedNodes();
+  const TCMDatasetValueType type = SelectedNodesValueType();
+  const auto add = [&](const QString& text, bool enabled, auto&& slot) {
+    QAction* action = menu->addAction(text);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, slot);
+  };
+  add(tr("Delete Selected Values"), CanDeleteSelectedNodes(), [this] { DeleteValue(); });
+  menu->addSeparator();
+  add(tr("Set to Empty String"), update, [this] { SetEmptyString(); });
+  add(tr("Set to NULL"), update, [this] { SetNull(); });
+  if (type == DatasetValueTypeString) {
+    QMenu* guid = menu->addMenu(tr("Generate UUID"));
+    guid->setEnabled(update);
+    const char* forms[] = {"Default (xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)", "With Hyphens, Upper Case",
+                           "No Hyphens, Lower Case", "No Hyphens, Upper Case"};
+    for (int tag = 1; tag <= 4; ++tag)
+      connect(guid->addAction(tr(forms[tag - 1])), &QAction::triggered, this, [this, tag] { SetGUID(tag); });
+  }
+  QMenu* types = menu->addMenu(tr("Value Type"));
+  types->setEnabled(update);
+  FillTypeMenu(types, type, [this](TCMDatasetValueType chosen) { ChangeType(chosen); });
+  menu->addSeparator();
+  add(tr("Copy"), true, [this] { Copy(); });
+  add(tr("Paste"), update, [this] { Paste(); });
+}
+
 void TTreeViewVirtualNestedList::contextMenuEvent(QContextMenuEvent* event)
 {
   const TVirtualNestedListRow* row = ObtainDisplayRowAt(viewport()->mapFrom(this, event->pos()));
@@ -1146,6 +1868,20 @@ void TTreeViewVirtualNestedList::contextMenuEvent(QContextMenuEvent* event)
   menu.exec(event->globalPos());
 }
 
+bool TTreeViewVirtualNestedList::event(QEvent* event)
+{
+  // Tab walks the places instead of moving the focus on.
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      TabWalk(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+      return true;
+    }
+  }
+  return TVirtualNestedList::event(event);
+}
+
 void TTreeViewVirtualNestedList::keyPressEvent(QKeyEvent* event)
 {
   TTreeViewVirtualNestedListRowInfo* current = Line(MouseDownRowIndex());
@@ -1154,12 +1890,18 @@ void TTreeViewVirtualNestedList::keyPressEvent(QKeyEvent* event)
   case Qt::Key_Return:
   case Qt::Key_Enter:
   case Qt::Key_F2:
-    if (current && !current->IsDataRow() && event->key() != Qt::Key_F2)
+    if (ReadOnly || !current)
+      break;
+    if (!current->IsDataRow() && event->key() != Qt::Key_F2)
       AddChildDataNode(current->Node() ? current->Node() : Root(), -1);
-    else if (current && current->CanEditKey())
+    else if (current->CanEditKey())
       BeginEdit(current, tpKey);
-    else if (current && current->CanEditValue())
+    else if (current->CanEditValue())
       BeginEdit(current, tpValue);
+    break;
+  case Qt::Key_Space:
+    if (!ReadOnly && node)
+      ShowTypeMenu(current);
     break;
   case Qt::Key_Delete:
     if (!ReadOnly)
@@ -1189,29 +1931,44 @@ void TTreeViewVirtualNestedList::keyPressEvent(QKeyEvent* event)
 
 bool TTreeViewVirtualNestedList::eventFilter(QObject* watched, QEvent* event)
 {
-  // Escape puts the text back; Enter ends the edit.
-  if (watched == FEditor && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape && FEditingRowInfo) {
-      FEditor->setText(FRecoveryText);
-      TTreeViewVirtualNestedListDataNode* node = FEditingRowInfo->Node();
-      if (FEditingPosition == tpKey)
-        node->SetKey(FRecoveryText);
-      else
-        node->SetValue(FRecoveryText);
-      node->KeyModified = FRecoveryKeyModified;
-      node->ValueModified = FRecoveryValueModified;
-      RecalculateRowsFrom(FEditingRowInfo);
-      UpdateRowDisplay(FEditingRowInfo);
+  if (watched != FEditor || !FEditingRowInfo)
+    return TVirtualNestedList::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusOut) {
+    // The pop-out and the "..." button keep the edit open.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!FExternalEditor && focus != FExternalEditButton)
+      EndEdit();
+  } else if (event->type() == QEvent::MouseButtonDblClick && FEditingPosition == tpValue &&
+             FEditingRowInfo->SupportExternalEdit()) {
+    ShowExternalEditor();
+    return true;
+  } else if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+      EditorEscape();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
       EndEdit();
       return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      EndEdit();
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      TabWalk(key->key() == Qt::Key_Tab && !shift);
       return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      // Without a line to move to, the edit goes on.
+      if (shift)
+        return false;
+      MoveEdit(key->key() == Qt::Key_Down);
+      return true;
+    default:
+      break;
     }
   }
-  if (watched == FEditor && event->type() == QEvent::FocusOut && FEditingRowInfo)
-    EndEdit();
   return TVirtualNestedList::eventFilter(watched, event);
 }

@@ -8,9 +8,13 @@
 // Main thread only.
 #pragma once
 
+#include "engine/CCDatasetTypes.h"
 #include "engine/CMChartsTypes.h"
+#include "widgets/SearchTargets.h"
 #include "widgets/VirtualNestedList.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -18,6 +22,8 @@
 
 class QLineEdit;
 class QMenu;
+class QToolButton;
+class TExEditorForm;
 
 class TTreeViewVirtualNestedListDataNode : public TVirtualNestedListDataNode {
 public:
@@ -73,12 +79,28 @@ public:
   bool CanDeleteRow() const override;
   bool CanEditKey() const;
   bool CanEditValue() const;
+  // A date and time value, edited with the date-time pop-out beside the typed text.
+  bool SupportExternalEdit() const;
   void CalculateDisplayRect() override;
   // Where the key and the value cells stand in the row (left, width), set by CalculateDisplayRect.
   int KeyLeft = 0;
   int KeyWidth = 0;
   int ValueLeft = 0;
   int ValueWidth = 0;
+  // The height of the key-value line itself; the line is taller by the "Show in Text View"
+  // button when the value does not fit (NeedShowMore).
+  int LineHeight = 0;
+  bool NeedShowMore = false;
+};
+
+// What a replace-all changed in one node, to take it back on cancel.
+struct STTreeViewReplaceDataInfo {
+  // tpKey and tpValue (as bits 1 << position) replaced and not edited since.
+  int ReplacedPositionSet = 0;
+  QString KeyBeforeReplace;
+  QString ValueBeforeReplace;
+  bool KeyModifiedBeforeReplace = false;
+  bool ValueModifiedBeforeReplace = false;
 };
 
 class TTreeViewVirtualNestedList : public TVirtualNestedList {
@@ -90,8 +112,12 @@ public:
   // The row shown; the tree belongs to the host.
   TDeverirHandle DatasetTree = 0;
   int DatasetRowIndex = -1;
+  TCCDatasetRowStatusFlag DatasetRowStatus = drsUnchange;
   // Writes the tree into the row; false with the failing node (0 when none is named).
   std::function<bool(int rowIndex, TDeverirHandle& errorNode)> TreeViewOnSave;
+  // Asked when the user starts a row in a list without a tree: the host makes a row and answers
+  // its tree, row index and status; false when it cannot.
+  std::function<bool(TDeverirHandle& tree, int& rowIndex, TCCDatasetRowStatusFlag& status)> TreeViewOnEmptyDatasetEdit;
 
   TTreeViewVirtualNestedListDataNode* Root() const
   {
@@ -107,7 +133,8 @@ public:
   }
   const QStringList& ExpandedNodePaths() const { return FExpandedNodePaths; }
 
-  // Builds the tree of DatasetTree and shows it; the expanded paths open again.
+  // Builds the tree of DatasetTree and shows it; the expanded paths open again. A new row whose
+  // documents are empty takes the keys and types of the documents of the row shown before.
   void LoadListData();
   // Ends an edit; when the tree changed, asks the host to write it. On failure (or without a
   // host) the list stays changed and the failing node's value is opened for editing.
@@ -115,16 +142,35 @@ public:
   void ExpandDataNode(TTreeViewVirtualNestedListDataNode* node, bool expandAll);
   void CollapseDataNode(TTreeViewVirtualNestedListDataNode* node, bool collapseAll);
   void ToggleDataNode(TTreeViewVirtualNestedListRowInfo* rowInfo);
+  // Measures every line again (after a change of the screen's scale) and keeps what shows.
+  void UpdateAndCalDisplayRows();
 
   // In-place editing of a key or a value; every keystroke is written through.
   void BeginEdit(TTreeViewVirtualNestedListRowInfo* rowInfo, TTreeViewRowPosition position);
   void EndEdit();
   QLineEdit* Editor() const { return FEditor; }
+  // The "..." button beside a date and time value being edited.
+  QToolButton* ExternalEditButton() const { return FExternalEditButton; }
+  // Opens the date-time pop-out for the value being edited; its OK writes the picked date and
+  // time as typed text would. Nil when no date and time value is being edited.
+  TExEditorForm* ShowExternalEditor();
   TTreeViewVirtualNestedListRowInfo* EditingRowInfo() const { return FEditingRowInfo; }
   TTreeViewRowPosition EditingPosition() const { return FEditingPosition; }
+  // The editor's text changed since it opened (also while it is still open).
+  bool IsEditorModified() const { return FEditorModified; }
+  // The text selected in the open editor; empty when none.
+  QString HighlightedText() const;
+
+  // Tab: the next key or value place down the tree (Shift+Tab: up). After the last field of a
+  // document that holds something a new field opens; a new field left empty is removed again.
+  void TabWalk(bool forward);
+  // The line's "Show in Text View": the line becomes current and the host is asked to show its
+  // larger editor (TreeViewOnShowAssistantEditor).
+  void ShowAssistantEditor(TTreeViewVirtualNestedListRowInfo* rowInfo);
 
   // A new empty field or element at index (-1: at the end); its key (or value) is opened.
-  TTreeViewVirtualNestedListDataNode* AddChildDataNode(TTreeViewVirtualNestedListDataNode* parent, int index);
+  TTreeViewVirtualNestedListDataNode* AddChildDataNode(TTreeViewVirtualNestedListDataNode* parent, int index,
+                                                       bool fromTab = false);
   // Each asks first when a container with children would lose them; false when declined.
   bool ChangeNodeType(TTreeViewVirtualNestedListDataNode* node, TCMDatasetValueType valueType);
   bool SetNodeNull(TTreeViewVirtualNestedListDataNode* node);
@@ -136,19 +182,50 @@ public:
   QString NodeText(const TTreeViewVirtualNestedListDataNode* node) const;
   // The selected lines' texts joined by line breaks.
   QString SelectedNodesText() const;
+  // A side editor's bytes into the selected value: raw for binary values, else UTF-8 text up to
+  // the first zero byte.
   void SetBackTreeViewValueData(const QByteArray& data);
   // Opens the nodes along a dotted path and makes the deepest one found current.
   void SelectDataRowByNodePath(const QString& nodePath);
   void MakeCurrentRow(TTreeViewVirtualNestedListRowInfo* rowInfo);
 
-  // Search over every key and value, collapsed parts included; wraps around once.
-  bool FindText(const QString& text, bool forward, bool includeCurrent, bool matchCase);
-  // Replaces in the current match (or in every match); answers (matched, replaced).
-  QPair<int, int> ReplaceText(const QString& text, const QString& replacement, bool matchCase, bool replaceAll);
+  // What the host's actions may do with the selected lines: change them (data lines of values
+  // that are not a stored "_id"; no container among several), delete them; the type they share
+  // (Default when they differ).
+  bool CanUpdateSelectedNodes() const;
+  bool CanDeleteSelectedNodes() const;
+  TCMDatasetValueType SelectedNodesValueType() const;
+  // The host's actions: on the one selected line, or on every selected line.
+  void SetEmptyString();
+  void SetNull();
+  void SetGUID(int tag);
+  void ChangeType(TCMDatasetValueType valueType);
+  void DeleteValue();
+  void Copy();
+  void Paste();
+
+  // Search over keys and values, collapsed parts included, from the place last found or clicked;
+  // every place is looked at once at most, so a search wraps around once.
+  bool FindText(const QString& text, bool isSearchNext, bool includeCurrentFindPos, bool findKey, bool findValue,
+                bool matchCase, bool highlightAll);
+  // Replaces every occurrence inside the current match, or inside every matching place; a
+  // replace-all keeps what it changed until ReplaceDone.
+  void ReplaceText(const QString& text, const QString& replacement, bool replaceKey, bool replaceValue, bool matchCase,
+                   bool replaceAll, STTreeViewReplaceResultInfo& result);
+  // Keeps, or with cancelReplace takes back, what the last replace-all changed (places edited
+  // since keep their edits).
+  void ReplaceDone(bool cancelReplace);
+  void RefreshFindHighlight(bool highlightAll);
   void EndFind();
+  // The place was changed by other means: a cancelled replace-all leaves it alone.
+  void ForgetReplacedPosition(TTreeViewVirtualNestedListDataNode* node, TTreeViewRowPosition position);
+  bool HasPendingReplace() const { return !FReplacedDataInfoDict.isEmpty(); }
   TTreeViewVirtualNestedListRowInfo* CurrentFoundRowInfo() const { return FFoundRowInfo; }
   TTreeViewRowPosition CurrentFoundPosition() const { return FFoundPosition; }
   const QString& TextToFind() const { return FTextToFind; }
+  // Whether the place is marked as a match of the running search (the current one, or any while
+  // every match is highlighted).
+  bool PlaceHighlighted(const TTreeViewVirtualNestedListRowInfo* rowInfo, TTreeViewRowPosition position) const;
 
   // The context menu for the line (nil: below the lines), filled as it would pop up.
   void FillRightClickMenu(QMenu* menu, TTreeViewVirtualNestedListRowInfo* rowInfo);
@@ -166,6 +243,10 @@ public:
 signals:
   // The tree was changed through the list.
   void TreeViewOnChange();
+  // The text of a value is being typed.
+  void TreeViewOnValueEditing();
+  // The user asked for the larger editor of the selected value.
+  void TreeViewOnShowAssistantEditor();
   // An in-place edit closed.
   void EditFinished();
 
@@ -175,6 +256,7 @@ protected:
   void AddLines() override;
   void AfterChildNodeRemoved(TNestedListDataNode* parent) override;
   void AfterDisplayRowsUpdated() override;
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -182,6 +264,8 @@ protected:
 private:
   void AddNodeLines(TTreeViewVirtualNestedListDataNode* node);
   void LoadChildNodes(TTreeViewVirtualNestedListDataNode* parent);
+  void CopyStructure(const TTreeViewVirtualNestedListDataNode* from, TTreeViewVirtualNestedListDataNode* to);
+  bool CopyStructureIntoNewRow(const TTreeViewVirtualNestedListDataNode* oldRoot);
   void ReloadFromHandles(TTreeViewVirtualNestedListDataNode* parent);
   void MarkExpanded(TTreeViewVirtualNestedListDataNode* node);
   void ShowNode(TTreeViewVirtualNestedListDataNode* node);
@@ -189,23 +273,59 @@ private:
   bool ConfirmContainerLoss(const TTreeViewVirtualNestedListDataNode* node);
   // The common end of a value operation on one node.
   void AfterValueChanged(TTreeViewVirtualNestedListDataNode* node, bool rebuild);
+  // Row infos about to be freed and nodes no longer in the tree are no longer pointed at.
+  void ForgetRemovedPlaces();
   void EditorTextChanged(const QString& text);
+  void EditorEscape();
+  // The next line up or down whose key (or value) can be edited takes the edit.
+  void MoveEdit(bool down);
   void PlaceEditor();
   QList<TTreeViewVirtualNestedListDataNode*> SelectedDataNodes() const;
+  void UpdateSelectedNodes(const std::function<void(TTreeViewVirtualNestedListDataNode*)>& change);
+  // The menu while several lines are selected.
+  void FillMultiRowMenu(QMenu* menu);
+  void FillTypeMenu(QMenu* menu, TCMDatasetValueType checkedType,
+                    const std::function<void(TCMDatasetValueType)>& choose);
+  bool PlaceMatches(const TTreeViewVirtualNestedListDataNode* node, TTreeViewRowPosition position, bool findKey,
+                    bool findValue, bool matchCase) const;
+  TTreeViewVirtualNestedListDataNode* SearchNodes(TTreeViewVirtualNestedListDataNode* startNode,
+                                                  TTreeViewRowPosition startPosition, bool forward, bool includeStart,
+                                                  bool findKey, bool findValue, bool matchCase,
+                                                  TTreeViewRowPosition& foundPosition) const;
+  TTreeViewVirtualNestedListRowInfo* ObtainNearestDataRow(TTreeViewVirtualNestedListRowInfo* start, bool forward) const;
+  bool ReplaceInNode(TTreeViewVirtualNestedListDataNode* node, TTreeViewRowPosition position,
+                     const QString& replacement);
+  void SetCurrentMatch(TTreeViewVirtualNestedListRowInfo* rowInfo, TTreeViewRowPosition position);
 
+  // The row whose tree was loaded last; -1 for none.
+  int FLoadedRowIndex = -1;
   QStringList FExpandedNodePaths;
   // The same paths, for lookups.
   QSet<QString> FExpandedPathSet;
   QLineEdit* FEditor = nullptr;
+  QToolButton* FExternalEditButton = nullptr;
+  QPointer<TExEditorForm> FExternalEditor;
   QString FRecoveryText;
   bool FRecoveryKeyModified = false;
   bool FRecoveryValueModified = false;
+  bool FEditorModified = false;
   TTreeViewVirtualNestedListRowInfo* FEditingRowInfo = nullptr;
   TTreeViewRowPosition FEditingPosition = tpNone;
+  // Where Tab goes on from when no edit runs.
+  TTreeViewVirtualNestedListRowInfo* FLastEditRowInfo = nullptr;
+  TTreeViewRowPosition FLastEditPosition = tpNone;
+  // A field Tab made that nobody has typed into yet.
+  TTreeViewVirtualNestedListDataNode* FTabCreatedDataNode = nullptr;
   QString FTextToFind;
   bool FMatchCase = false;
+  bool FFindWithKey = true;
+  bool FFindWithValue = true;
+  bool FHighlightFindText = false;
+  TTreeViewVirtualNestedListRowInfo* FFindStartRowInfo = nullptr;
+  TTreeViewRowPosition FFindStartPosition = tpStart;
   TTreeViewVirtualNestedListRowInfo* FFoundRowInfo = nullptr;
   TTreeViewRowPosition FFoundPosition = tpNone;
+  QHash<TTreeViewVirtualNestedListDataNode*, STTreeViewReplaceDataInfo> FReplacedDataInfoDict;
   QColor FEditColor;
   QColor FFindHighlightColor;
   QColor FBooleanValueColor;

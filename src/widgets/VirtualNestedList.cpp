@@ -81,14 +81,15 @@ TVirtualNestedList::~TVirtualNestedList()
   FRowInfos.clear();
 }
 
-void TVirtualNestedList::SetRootNode(std::unique_ptr<TNestedListDataNode> rootNode)
+std::unique_ptr<TNestedListDataNode> TVirtualNestedList::SetRootNode(std::unique_ptr<TNestedListDataNode> rootNode)
 {
   RecycleDisplayRows();
   ClearRowInfos();
   FSelectedRowIndexes.clear();
   FAnchorRowIndex = FMouseDownRowIndex = -1;
   FSelectedDataNode = nullptr;
-  FRootNode = std::move(rootNode);
+  std::swap(FRootNode, rootNode);
+  return rootNode;
 }
 
 int TVirtualNestedList::ScrollPosition() const

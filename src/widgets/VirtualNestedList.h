@@ -101,8 +101,8 @@ public:
   bool ReadOnly = false;
 
   TNestedListDataNode* RootNode() const { return FRootNode.get(); }
-  // Replaces the tree; the caller reloads the rows.
-  void SetRootNode(std::unique_ptr<TNestedListDataNode> rootNode);
+  // Replaces the tree and hands back the one before; the caller reloads the rows.
+  std::unique_ptr<TNestedListDataNode> SetRootNode(std::unique_ptr<TNestedListDataNode> rootNode);
   const QList<TVirtualNestedListRowInfo*>& RowInfos() const { return FRowInfos; }
   const QList<TVirtualNestedListRow*>& DisplayRows() const { return FDisplayRows; }
   // Every row widget made so far (shown and cached).

@@ -2,19 +2,31 @@
 // there, the record's columns and documents as lines, edits written into the row's cached edits
 // (counted by the pending bar, applied to the database, read back by its JSON functions), a
 // refused value kept and opened again, expanded paths carried to the next record, find and
-// replace, the menus by line, and pictures in both themes.
+// replace (also through the find bar, with a replace-all taken back), the Tab walk, a new row
+// shaped like the one before, the side pane showing and writing the selected value, the
+// date-time pop-out, the frame's own contract, the menus by line, and pictures in both themes.
 #include "DataEditFixture.h"
 
 #include "dataeditor/CachedUpdatesBar.h"
+#include "dataeditor/SideEditorPane.h"
+#include "engine/CCDeverir.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
 #include "widgets/DocumentTree.h"
+#include "widgets/DocumentTreeFrame.h"
+#include "widgets/ExEditor.h"
+#include "widgets/SearchBar2.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +54,16 @@ protected:
   }
 
   TTreeViewVirtualNestedList* Tree() const { return FFrame->TreeView(); }
+
+  // The place being edited (or found) as "path@key" or "path@value"; empty for none.
+  static QString Place(const TTreeViewVirtualNestedListRowInfo* row, TTreeViewRowPosition position)
+  {
+    if (!row || !row->Node() || (position != tpKey && position != tpValue))
+      return {};
+    return row->Node()->NodePath() + (position == tpKey ? u"@key"_s : u"@value"_s);
+  }
+  QString Editing() const { return Place(Tree()->EditingRowInfo(), Tree()->EditingPosition()); }
+  QString Found() const { return Place(Tree()->CurrentFoundRowInfo(), Tree()->CurrentFoundPosition()); }
 
   // The lines as "indent key = value (type)", add lines as "indent +".
   QStringList Lines() const
@@ -196,7 +218,7 @@ TEST_F(DataEditTreeViewTest, FindsAndReplacesOverKeysAndValues)
     Tree()->EndFind();
     Tree()->CollapseDataNode(nullptr, true);
     Tree()->MakeCurrentRow(Tree()->Line(0));
-    const bool found = Tree()->FindText(QString::fromUtf8(c.Text), true, true, c.MatchCase);
+    const bool found = Tree()->FindText(QString::fromUtf8(c.Text), true, true, true, true, c.MatchCase, false);
     EXPECT_EQ(found, *c.Found != 0) << c.Text;
     if (!found)
       continue;
@@ -208,13 +230,14 @@ TEST_F(DataEditTreeViewTest, FindsAndReplacesOverKeysAndValues)
   }
   // One match: the next search finds it again after a full pass.
   Tree()->EndFind();
-  ASSERT_TRUE(Tree()->FindText(u"green"_s, true, true, false));
+  ASSERT_TRUE(Tree()->FindText(u"green"_s, true, true, true, true, false, false));
   const auto* first = Tree()->CurrentFoundRowInfo();
-  EXPECT_TRUE(Tree()->FindText(u"green"_s, true, false, false));
+  EXPECT_TRUE(Tree()->FindText(u"green"_s, true, false, true, true, false, false));
   EXPECT_EQ(Tree()->CurrentFoundRowInfo(), first);
   // Replace all: every place that matches counts; the columns' names stay.
-  const QPair<int, int> counts = Tree()->ReplaceText(u"o"_s, u"0"_s, true, true);
-  EXPECT_EQ(counts, qMakePair(5, 3)); // keys doc, ok, note; values dotted, one
+  STTreeViewReplaceResultInfo counts;
+  Tree()->ReplaceText(u"o"_s, u"0"_s, true, true, true, true, counts);
+  EXPECT_EQ(qMakePair(counts.MatchedCount, counts.ReplacedCount), qMakePair(5, 3)); // keys doc, ok, note; values dotted, one
   EXPECT_EQ(NodeAt(u"doc.inner.0k"_s)->Value(), u"true"_s);
   EXPECT_EQ(NodeAt(u"doc.inner.x\\.y\\ key"_s)->Value(), u"d0tted"_s);
   EXPECT_EQ(NodeAt(u"note"_s)->Value(), u"0ne"_s);
@@ -256,6 +279,46 @@ TEST_F(DataEditTreeViewTest, MenusFollowTheLine)
   EXPECT_EQ(Tree()->NodeText(NodeAt(u"doc.inner"_s)), uR"({"ok":true,"x.y key":"dotted"})"_s);
 }
 
+TEST_F(DataEditTreeViewTest, SeveralSelectedLinesShareOneMenuThatActsOnAll)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  struct TCase {
+    QStringList Paths;
+    const char* Items;
+  };
+  const TCase cases[] = {
+    // A document among them: only deleting and copying.
+    {{u"doc.name"_s, u"doc.inner"_s},
+     "Delete Selected Values|Set to Empty String-|Set to NULL-|Value Type-|Copy|Paste-"},
+    {{u"doc.name"_s, u"doc.tags.0"_s},
+     "Delete Selected Values|Set to Empty String|Set to NULL|Generate UUID|Value Type|Copy|Paste"},
+    // A column of the row stays; types that differ offer no UUID.
+    {{u"note"_s, u"doc.n"_s}, "Delete Selected Values-|Set to Empty String|Set to NULL|Value Type|Copy|Paste"},
+  };
+  const auto select = [this](const QStringList& paths) {
+    QList<TVirtualNestedListRowInfo*> rows;
+    for (const QString& path : paths)
+      rows << Tree()->DataRowOf(NodeAt(path));
+    Tree()->SelectRows(rows);
+  };
+  for (const TCase& c : cases) {
+    TTreeViewVirtualNestedListRowInfo* clicked = Tree()->DataRowOf(NodeAt(c.Paths.first()));
+    select(c.Paths);
+    QMenu menu;
+    Tree()->FillRightClickMenu(&menu, clicked);
+    QStringList items;
+    for (const QAction* action : menu.actions())
+      if (!action->isSeparator())
+        items << action->text() + (action->isEnabled() ? QString() : u"-"_s);
+    EXPECT_EQ(items.join(u'|').toStdString(), c.Items) << c.Paths.join(u' ').toStdString();
+  }
+  select({u"doc.name"_s, u"doc.tags.0"_s});
+  EXPECT_EQ(Tree()->SelectedNodesValueType(), DatasetValueTypeString);
+  Tree()->SetNull();
+  EXPECT_EQ(NodeAt(u"doc.name"_s)->ValueType(), DatasetValueTypeNull);
+  EXPECT_EQ(NodeAt(u"doc.tags.0"_s)->ValueType(), DatasetValueTypeNull);
+}
+
 TEST_F(DataEditTreeViewTest, PicturesInBothThemes)
 {
   Tree()->ExpandDataNode(nullptr, true);
@@ -278,6 +341,395 @@ TEST_F(DataEditTreeViewTest, PicturesInBothThemes)
   const QPoint inside = Tree()->mapTo(FFrame.get(), QPoint(Tree()->width() - 20, Tree()->height() - 10));
   EXPECT_GT(RelativeLuminance(pictures[0].pixelColor(inside)), 0.5);
   EXPECT_LT(RelativeLuminance(pictures[1].pixelColor(inside)), 0.2);
+}
+
+TEST_F(DataEditTreeViewTest, TheGridsCurrentColumnBecomesTheCurrentLine)
+{
+  FFrame->SetViewMode(vmGrid);
+  Grid()->setCurrentIndex(Grid()->model()->index(1, 2));
+  FFrame->SetViewMode(vmTree);
+  EXPECT_EQ(Tree()->DatasetRowIndex, 1);
+  const auto* selected = static_cast<const TTreeViewVirtualNestedListDataNode*>(Tree()->SelectedDataNode());
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->Key(), u"note"_s);
+}
+
+TEST_F(DataEditTreeViewTest, FindVisitsEachPlaceOnceInTreeOrderBothWays)
+{
+  struct TCase {
+    const char* Text;
+    bool Forward;
+    bool Keys;
+    bool Values;
+    QStringList Expected; // the matches of successive searches; the first comes again after a full pass
+  };
+  const TCase cases[] = {
+    {"n", true, true, true,
+     {u"doc.name@key"_s, u"doc.name@value"_s, u"doc.n@key"_s, u"doc.tags.1@value"_s, u"doc.inner@key"_s,
+      u"note@key"_s, u"note@value"_s, u"doc.name@key"_s}},
+    // Backwards a value comes before its key, and the search wraps from the first line to the last.
+    {"n", false, true, true,
+     {u"note@value"_s, u"note@key"_s, u"doc.inner@key"_s, u"doc.tags.1@value"_s, u"doc.n@key"_s,
+      u"doc.name@value"_s, u"doc.name@key"_s, u"note@value"_s}},
+    {"n", true, false, true, {u"doc.name@value"_s, u"doc.tags.1@value"_s, u"note@value"_s, u"doc.name@value"_s}},
+    {"n", true, true, false,
+     {u"doc.name@key"_s, u"doc.n@key"_s, u"doc.inner@key"_s, u"note@key"_s, u"doc.name@key"_s}},
+    {"n", true, false, false, {}},
+    // Elements are named by their places, which are never found.
+    {"1", true, true, false, {}},
+  };
+  for (const TCase& c : cases) {
+    Tree()->EndFind();
+    Tree()->CollapseDataNode(nullptr, true);
+    Tree()->MakeCurrentRow(Tree()->Line(0));
+    QStringList found;
+    for (int i = 0; i < std::max<qsizetype>(1, c.Expected.size()); ++i) {
+      if (!Tree()->FindText(QString::fromUtf8(c.Text), c.Forward, i == 0, c.Keys, c.Values, false, false))
+        break;
+      found << Found();
+    }
+    EXPECT_EQ(found, c.Expected) << c.Text << " forward " << c.Forward << " keys " << c.Keys << " values " << c.Values;
+    EXPECT_EQ(Found().isEmpty(), c.Expected.isEmpty());
+  }
+  // Every match is marked while all are highlighted; else only the current one.
+  Tree()->EndFind();
+  Tree()->ExpandDataNode(nullptr, true);
+  Tree()->MakeCurrentRow(Tree()->Line(0));
+  ASSERT_TRUE(Tree()->FindText(u"n"_s, true, true, true, true, false, true));
+  const TTreeViewVirtualNestedListRowInfo* other = Tree()->DataRowOf(NodeAt(u"note"_s));
+  EXPECT_TRUE(Tree()->PlaceHighlighted(other, tpValue));
+  EXPECT_FALSE(Tree()->PlaceHighlighted(Tree()->DataRowOf(NodeAt(u"doc.n"_s)), tpValue));
+  Tree()->RefreshFindHighlight(false);
+  EXPECT_FALSE(Tree()->PlaceHighlighted(other, tpValue));
+  Tree()->EndFind();
+  EXPECT_TRUE(Tree()->TextToFind().isEmpty());
+}
+
+TEST_F(DataEditTreeViewTest, ReplaceAllRunsOncePerPlaceAndCancelKeepsLaterEdits)
+{
+  STTreeViewReplaceResultInfo counts;
+  // Each place is replaced at most once, although the replacement holds the text again.
+  Tree()->ReplaceText(u"a"_s, u"aa"_s, true, true, false, true, counts);
+  EXPECT_EQ(qMakePair(counts.MatchedCount, counts.ReplacedCount), qMakePair(3, 3));
+  EXPECT_EQ(NodeAt(u"doc.naame"_s)->Value(), u"aann"_s);
+  EXPECT_TRUE(NodeAt(u"doc.naame"_s)->KeyModified);
+  EXPECT_TRUE(Tree()->HasPendingReplace());
+  // An edit after the replace-all stays when it is taken back.
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"doc.taags"_s)), tpKey);
+  Type(u"labels"_s);
+  Tree()->ReplaceDone(true);
+  EXPECT_FALSE(Tree()->HasPendingReplace());
+  TTreeViewVirtualNestedListDataNode* name = NodeAt(u"doc.name"_s);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->Value(), u"Ann"_s);
+  EXPECT_FALSE(name->KeyModified);
+  EXPECT_FALSE(name->ValueModified);
+  EXPECT_NE(NodeAt(u"doc.labels"_s), nullptr);
+  // Kept: nothing is taken back later.
+  Tree()->ReplaceText(u"Ann"_s, u"Eve"_s, false, true, true, true, counts);
+  Tree()->ReplaceDone(false);
+  Tree()->ReplaceDone(true);
+  EXPECT_EQ(NodeAt(u"doc.name"_s)->Value(), u"Eve"_s);
+  // Matches only in places that cannot change: counted, none replaced, the first one selected.
+  Tree()->ReplaceText(u"not"_s, u"x"_s, true, false, false, true, counts);
+  EXPECT_EQ(qMakePair(counts.MatchedCount, counts.ReplacedCount), qMakePair(1, 0));
+  const TNestedListDataNode* selected = Tree()->SelectedDataNode();
+  EXPECT_EQ(selected, NodeAt(u"note"_s));
+}
+
+TEST_F(DataEditTreeViewTest, AReadOnlyTreeIsSearchedButNeverChanged)
+{
+  Tree()->ReadOnly = true;
+  Tree()->ReloadRows();
+  EXPECT_TRUE(Tree()->FindText(u"Ann"_s, true, true, true, true, false, false));
+  STTreeViewReplaceResultInfo counts;
+  Tree()->ReplaceText(u"Ann"_s, u"Eve"_s, true, true, false, true, counts);
+  EXPECT_EQ(qMakePair(counts.MatchedCount, counts.ReplacedCount), qMakePair(0, 0));
+  Tree()->ReplaceText(u"Ann"_s, u"Eve"_s, true, true, false, false, counts);
+  EXPECT_EQ(NodeAt(u"doc.name"_s)->Value(), u"Ann"_s);
+  QTest::keyClick(Tree(), Qt::Key_Tab);
+  QTest::keyClick(Tree(), Qt::Key_Return);
+  EXPECT_EQ(Tree()->EditingRowInfo(), nullptr);
+  EXPECT_FALSE(Tree()->NestedListChanged);
+}
+
+TEST_F(DataEditTreeViewTest, TheFindBarSearchesTheTreeAndAReplaceAllWaitsForApplyOrCancel)
+{
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  ASSERT_NE(FFrame->TreeSearchHandler(), nullptr);
+  EXPECT_EQ(bar->Handler(), FFrame->TreeSearchHandler());
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  Tree()->FocusNestedList();
+  QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(bar->isVisible());
+  bar->FindBox()->setEditText(u"dotted"_s);
+  FFrame->TreeSearchHandler()->SearchNext();
+  EXPECT_EQ(Found(), u"doc.inner.x\\.y\\ key@value"_s);
+  EXPECT_TRUE(Tree()->CurrentFoundRowInfo()->Displaying);
+
+  FFrame->TreeSearchHandler()->ShowReplace();
+  bar->FindBox()->setEditText(u"o"_s);
+  bar->ReplaceEdit()->setText(u"0"_s);
+  FFrame->TreeSearchHandler()->Replace(true);
+  EXPECT_EQ(bar->MessageLabel()->text(), u"Matched 5, Replaced 3"_s);
+  EXPECT_EQ(NodeAt(u"note"_s)->Value(), u"0ne"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CachedUpdateContentChanged(); }, GenerousMs));
+  EXPECT_TRUE(Data()->DisablePostAll());
+  // Cancel: the tree and the row as they were, posting let go.
+  FFrame->TreeSearchHandler()->Cancel(true);
+  ASSERT_NE(NodeAt(u"note"_s), nullptr);
+  EXPECT_EQ(NodeAt(u"note"_s)->Value(), u"one"_s);
+  EXPECT_EQ(NodeAt(u"doc.inner.ok"_s)->Key(), u"ok"_s);
+  EXPECT_FALSE(Data()->DisablePostAll());
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  // Apply: written to the database.
+  FFrame->TreeSearchHandler()->Replace(true);
+  std::optional<bool> saved;
+  FFrame->SetAfterDone([&saved](bool success, bool) { saved = success; });
+  FFrame->TreeSearchHandler()->Apply(false);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return saved.has_value(); }, GenerousMs));
+  EXPECT_EQ(Saved("SELECT note FROM docs WHERE id = 1"), u"0ne"_s);
+  EXPECT_EQ(Saved("SELECT json_extract(doc, '$.inner.\"0k\"') FROM docs WHERE id = 1"), u"1"_s);
+  // Leaving the tree gives the bar back to the grid.
+  FFrame->SetViewMode(vmGrid);
+  EXPECT_NE(bar->Handler(), FFrame->TreeSearchHandler());
+}
+
+TEST_F(DataEditTreeViewTest, TabWalksKeysAndValuesAndOpensAndDropsNewFields)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"doc.name"_s)), tpKey);
+  struct TStep {
+    bool Forward;
+    const char* Expected;
+  };
+  const TStep steps[] = {
+    {true, "doc.name@value"},
+    {true, "doc.n@key"},
+    {true, "doc.n@value"},
+    {true, "doc.tags@key"},
+    {true, "doc.tags.0@value"},
+    {true, "doc.tags.1@value"},
+    // After the last element that holds something: a new element.
+    {true, "doc.tags.2@value"},
+    // Left empty, it goes again.
+    {true, "doc.inner@key"},
+    {true, "doc.inner.ok@key"},
+    {true, "doc.inner.ok@value"},
+    {true, "doc.inner.x\\.y\\ key@key"},
+    {true, "doc.inner.x\\.y\\ key@value"},
+    {true, "doc.inner.@key"},
+    {true, "doc.inner.@value"},
+    // The empty field in the document's last child goes, and its parent gets a new one.
+    {true, "doc.@key"},
+    {true, "doc.@value"},
+    {true, "note@value"},
+    {true, "note@value"},
+    {false, "doc.inner.x\\.y\\ key@value"},
+    {false, "doc.inner.x\\.y\\ key@key"},
+  };
+  for (const TStep& step : steps) {
+    QTest::keyClick(Tree()->Editor(), step.Forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                    step.Forward ? Qt::NoModifier : Qt::ShiftModifier);
+    ASSERT_EQ(Editing(), QString::fromUtf8(step.Expected));
+  }
+  // Up and Down move the edit to the nearest line whose same place can be edited.
+  QTest::keyClick(Tree()->Editor(), Qt::Key_Down);
+  EXPECT_EQ(Editing(), u"doc.inner.x\\.y\\ key@key"_s) << "the add lines and the column below have no key to edit";
+  QTest::keyClick(Tree()->Editor(), Qt::Key_Up);
+  EXPECT_EQ(Editing(), u"doc.inner.ok@key"_s);
+  // Nothing else changed, so the row reads as before.
+  Tree()->EndEdit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Tree()->NestedListChanged; }, GenerousMs));
+  EXPECT_EQ(NodeAt(u"doc"_s)->ChildNodesCount(), 4);
+  EXPECT_EQ(NodeAt(u"doc.tags"_s)->ChildNodesCount(), 2);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+}
+
+TEST_F(DataEditTreeViewTest, ANewRowTakesTheKeysAndTypesOfTheRowBefore)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  FFrame->Navigator()->BtnClick(nbAppend);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tree()->DatasetRowIndex == 2; }, GenerousMs));
+  // Elements keep their types too; the row's plain columns stay as they are.
+  EXPECT_EQ(Lines().join(u'|').toStdString(),
+            "id =  (Null)|doc = { 4 fields } (Document)|  name =  (String)|  n = 0 (Int32)|"
+            "  tags = [ 2 elements ] (Array)|    0 =  (String)|    1 =  (String)|    +|"
+            "  inner = { 2 fields } (Document)|    ok = false (Boolean)|    x.y key =  (String)|    +|  +|note =  (Null)");
+  EXPECT_TRUE(NodeAt(u"doc.inner.ok"_s)->KeyModified);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Tree()->NestedListChanged; }, GenerousMs));
+  Apply();
+  EXPECT_EQ(Saved("SELECT doc FROM docs WHERE id = 3").toStdString(),
+            R"({"name":"","n":0,"tags":["",""],"inner":{"ok":false,"x.y key":""}})");
+}
+
+TEST_F(DataEditTreeViewTest, TheSidePaneShowsAndWritesTheSelectedValue)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  TSideEditorPane* side = FFrame->SidePane();
+  side->SetShowActiveEditor(aetText);
+  NodeAt(u"doc.name"_s);
+  EXPECT_EQ(side->TextEditor()->toPlainText(), u"Ann"_s);
+  EXPECT_FALSE(side->TextEditor()->isReadOnly());
+  side->TextEditor()->selectAll();
+  QTest::keyClicks(side->TextEditor(), u"Zed"_s);
+  side->FlushTextEdit();
+  EXPECT_EQ(NodeAt(u"doc.name"_s)->Value(), u"Zed"_s);
+  EXPECT_TRUE(NodeAt(u"doc.name"_s)->ValueModified);
+  // A document shows as its JSON text and is not written from here.
+  NodeAt(u"doc.inner"_s);
+  EXPECT_EQ(side->TextEditor()->toPlainText(), uR"({"ok":true,"x.y key":"dotted"})"_s);
+  EXPECT_TRUE(side->TextEditor()->isReadOnly());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CachedUpdateContentChanged(); }, GenerousMs));
+  Apply();
+  EXPECT_EQ(Saved("SELECT json_extract(doc, '$.name') FROM docs WHERE id = 1"), u"Zed"_s);
+  // Back in the grid the pane shows the current cell again.
+  FFrame->SetViewMode(vmGrid);
+  EXPECT_FALSE(side->HasValueSource());
+}
+
+TEST_F(DataEditTreeViewTest, ALongValueOffersShowInTextView)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  const QString longText(400, u'w');
+  Tree()->PasteNode(NodeAt(u"doc.name"_s), longText);
+  TTreeViewVirtualNestedListRowInfo* row = Tree()->DataRowOf(NodeAt(u"doc.name"_s));
+  EXPECT_TRUE(row->NeedShowMore);
+  EXPECT_GT(row->DisplayRect.height(), row->LineHeight);
+  EXPECT_FALSE(Tree()->DataRowOf(NodeAt(u"doc.n"_s))->NeedShowMore);
+  Tree()->MakeCurrentRow(Tree()->Line(0));
+  QToolButton* more = nullptr;
+  for (QToolButton* button : Tree()->findChildren<QToolButton*>(u"ShowMoreButton"_s))
+    if (button->isVisible())
+      more = button;
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->text(), u"Show in Text View"_s);
+  more->click();
+  EXPECT_TRUE(FFrame->SidePane()->IsShowing(aetText));
+  EXPECT_EQ(FFrame->SidePane()->TextEditor()->toPlainText(), longText);
+  EXPECT_TRUE(FFrame->SidePane()->TextEditor()->textCursor().atEnd());
+  EXPECT_EQ(Tree()->SelectedDataNode(), row->Node());
+  // While the value is edited the line does not grow.
+  Tree()->BeginEdit(row, tpValue);
+  EXPECT_FALSE(row->NeedShowMore);
+}
+
+TEST_F(DataEditTreeViewTest, TheFrameSavesOnlyThroughItsHandlerAndPassesItsEventsOn)
+{
+  TTreeViewVirtualNestedListFrame frame;
+  frame.resize(400, 300);
+  frame.show();
+  const TDeverirHandle tree = CCDeverir->constructDatasetTreeFromRow(Data()->CCHandle(), 0);
+  frame.PrepareShow(tree, 0, drsUnchange, false);
+  TTreeViewVirtualNestedList* list = frame.TreeViewList();
+  QSignalSpy selection(&frame, &TTreeViewVirtualNestedListFrame::TreeViewOnSelectionChange);
+  QSignalSpy editing(&frame, &TTreeViewVirtualNestedListFrame::TreeViewOnValueEditing);
+  list->BeginEdit(list->Line(2), tpValue);
+  EXPECT_GE(selection.count(), 1);
+  EXPECT_FALSE(frame.Modified());
+  QTest::keyClicks(list->Editor(), u"x"_s);
+  EXPECT_TRUE(frame.Modified()) << "a change still in the editor counts";
+  EXPECT_EQ(editing.count(), 1);
+  // No handler: nothing is written and the tree stays changed.
+  EXPECT_FALSE(frame.SaveTreeViewData());
+  EXPECT_TRUE(frame.Modified());
+  int savedRow = -1;
+  frame.TreeViewOnSave = [&savedRow](int row, TDeverirHandle&) {
+    savedRow = row;
+    return true;
+  };
+  EXPECT_TRUE(frame.SaveTreeViewData());
+  EXPECT_EQ(savedRow, 0);
+  EXPECT_FALSE(frame.Modified());
+  // A move to a screen of another scale measures the lines again and keeps the selection.
+  list->ExpandDataNode(nullptr, true);
+  list->MakeCurrentRow(list->Line(3));
+  const int before = list->Line(3)->DisplayRect.height();
+  QFont larger = list->font();
+  larger.setPointSize(larger.pointSize() * 3);
+  list->setFont(larger);
+  QEvent screenChange(QEvent::ScreenChangeInternal);
+  QCoreApplication::sendEvent(&frame, &screenChange);
+  EXPECT_GT(list->Line(3)->DisplayRect.height(), before);
+  EXPECT_EQ(list->SelectedRowIndexes(), QList<int>{3});
+  frame.PrepareShow(0, -1, drsUnchange, false);
+  CCDeverir->freeDatasetTree(tree);
+}
+
+TEST_F(DataEditTreeViewTest, TabInAListWithoutARowAsksTheHostForOne)
+{
+  TTreeViewVirtualNestedListFrame frame;
+  frame.resize(400, 300);
+  frame.show();
+  frame.PrepareShow(0, -1, drsUnchange, false);
+  TDeverirHandle tree = 0;
+  int asked = 0;
+  frame.TreeViewOnEmptyDatasetEdit = [&](TDeverirHandle& made, int& row, TCCDatasetRowStatusFlag& status) {
+    ++asked;
+    row = int(Data()->AppendRow());
+    tree = made = CCDeverir->constructDatasetTreeFromRow(Data()->CCHandle(), row);
+    status = Data()->RecordStatus(row);
+    return true;
+  };
+  QTest::keyClick(frame.TreeViewList(), Qt::Key_Tab);
+  EXPECT_EQ(asked, 1);
+  ASSERT_NE(tree, 0);
+  EXPECT_EQ(frame.TreeViewList()->DatasetRowIndex, 2);
+  EXPECT_EQ(frame.TreeViewList()->DatasetRowStatus, drsInsert);
+  EXPECT_EQ(frame.TreeViewList()->RowInfos().size(), 3) << "the new row's columns";
+  // A host that makes no row leaves the list empty.
+  frame.PrepareShow(0, -1, drsUnchange, false);
+  frame.TreeViewOnEmptyDatasetEdit = [](TDeverirHandle&, int&, TCCDatasetRowStatusFlag&) { return false; };
+  QTest::keyClick(frame.TreeViewList(), Qt::Key_Tab);
+  EXPECT_TRUE(frame.TreeViewList()->RowInfos().isEmpty());
+  CCDeverir->freeDatasetTree(tree);
+}
+
+TEST(DocumentTreeDateTimeTest, ADateAndTimeValueOpensThePopOut)
+{
+  // A date and time node as a row's date column gives it, without an engine tree behind it.
+  TTreeViewVirtualNestedList list;
+  list.resize(500, 200);
+  list.show();
+  auto root = std::make_unique<TTreeViewVirtualNestedListDataNode>();
+  const auto add = [&root](const QString& key, TCMDatasetValueType type, const QString& value) {
+    auto* node = static_cast<TTreeViewVirtualNestedListDataNode*>(
+      root->AddChildNode(std::make_unique<TTreeViewVirtualNestedListDataNode>()));
+    node->SetKey(key);
+    node->SetValueType(type);
+    node->SetValue(value);
+    return node;
+  };
+  TTreeViewVirtualNestedListDataNode* at = add(u"at"_s, DatasetValueTypeDateTime, u"2024-03-05 10:20:30"_s);
+  TTreeViewVirtualNestedListDataNode* id = add(u"id"_s, DatasetValueTypeInt64, u"7"_s);
+  list.SetRootNode(std::move(root));
+  list.ReloadRows();
+  ASSERT_TRUE(list.DataRowOf(at)->SupportExternalEdit());
+  list.BeginEdit(list.DataRowOf(at), tpValue);
+  EXPECT_TRUE(list.ExternalEditButton()->isVisible());
+  list.ExternalEditButton()->click();
+  auto* picker = list.findChild<TExEditorForm*>(u"TreeViewDateTimePicker"_s);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate(2024, 3, 5));
+  EXPECT_EQ(picker->DateTimePicker()->time(), QTime(10, 20, 30));
+  picker->MonthCalendar()->setSelectedDate(QDate(2024, 3, 6));
+  picker->btOKClick();
+  // Written as typed text would be: the fraction always with three digits.
+  EXPECT_EQ(at->Value(), u"2024-03-06 10:20:30.000"_s);
+  EXPECT_TRUE(list.IsEditorModified());
+  EXPECT_EQ(list.EditingRowInfo(), list.DataRowOf(at));
+  // A text that is no date opens on today; Cancel changes nothing.
+  list.Editor()->setText(u"soon"_s);
+  TExEditorForm* fresh = list.ShowExternalEditor();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->MonthCalendar()->selectedDate(), QDate::currentDate());
+  fresh->btCancelClick();
+  EXPECT_EQ(at->Value(), u"2024-03-06 10:20:30.000"_s);
+  // Other values have no pop-out.
+  list.BeginEdit(list.DataRowOf(id), tpValue);
+  EXPECT_FALSE(list.ExternalEditButton()->isVisible());
+  EXPECT_EQ(list.ShowExternalEditor(), nullptr);
 }
 
 } // namespace
