@@ -396,9 +396,12 @@ bool TImportWizardFrame::TAliveCheck::operator()() const
   return IsFormIDAlive(Frame) && (Host == 0 || IsFormIDAlive(Host));
 }
 
+// Works may overlap (a second started before the first came back): the frame is idle again only
+// when the last of them has ended.
 void TImportWizardFrame::BeginWork()
 {
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  ++FWorkCount;
   FCanClose = false;
   UpdateCaption(true);
   DisableUI();
@@ -406,10 +409,12 @@ void TImportWizardFrame::BeginWork()
 
 void TImportWizardFrame::EndWork()
 {
+  QApplication::restoreOverrideCursor();
+  if (FWorkCount > 0 && --FWorkCount > 0)
+    return;
   EnableUI();
   UpdateCaption(false);
   FCanClose = true;
-  QApplication::restoreOverrideCursor();
 }
 
 void TImportWizardFrame::ShowPendingError()

@@ -238,6 +238,8 @@ private:
   bool FBound = false;
   uint32_t FParentFormID = 0;
   bool FCanClose = true;
+  // Frame works started and not yet come back.
+  int FWorkCount = 0;
   bool FThreadActive = false;
   bool FPaused = false;
   bool FImportDone = false;

@@ -820,6 +820,28 @@ TEST_F(ImportWizardFrame, FilesDroppedOnTheSourceListBecomeSourcesInOrder)
   EXPECT_FALSE(refused.isAccepted());
 }
 
+// Two works that overlap: the frame stays busy (no close, controls off) until the last one is back.
+TEST_F(ImportWizardFrame, OverlappingWorksKeepTheFrameBusyUntilTheLastIsBack)
+{
+  Prepare(WriteFile(u"first.csv"_s, "a\n1\n"));
+  const QString second = WriteFile(u"second.csv"_s, "b\n2\n");
+  const QString third = WriteFile(u"third.csv"_s, "c\n3\n");
+  QList<bool> closable;
+  QList<bool> enabled;
+  const QMetaObject::Connection connection = QObject::connect(FFrame, &TImportWizardFrame::WorkFinished, [&] {
+    closable << FFrame->CheckCanClose();
+    enabled << FFrame->btAddSource->isEnabled();
+  });
+  FFrame->AddImportSource(second);
+  FFrame->AddImportSource(third);
+  EXPECT_FALSE(FFrame->CheckCanClose());
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return closable.size() == 2; }));
+  QObject::disconnect(connection);
+  EXPECT_EQ(closable, (QList<bool>{false, true}));
+  EXPECT_EQ(enabled, (QList<bool>{false, true}));
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 3);
+}
+
 // The ODBC source dialog on its own: what it answers reads back member by member in the engine,
 // the password typed is never shown, and OK waits for a data source or driver.
 TEST_F(ImportWizardFrame, TheOdbcDialogBracesWhatCouldChangeTheStringAndMasksThePassword)
