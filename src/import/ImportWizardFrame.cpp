@@ -566,11 +566,15 @@ void TImportWizardFrame::UpdateImportType(TCMImportType importType, const QStrin
 {
   if (!FIsEmbbedMode)
     return;
-  FCurrentStep = FImportSteps.first();
-  ShowStep(FCurrentStep);
   if (FIsNewFormInEmbbedMode) {
     FBrowseSourceFileType = importType;
     CCDeverir->importFormSetImportType(FCSFormHandle, importType);
+    // The steps follow the new type's support flags.
+    PrepareImportSteps();
+  }
+  FCurrentStep = FImportSteps.first();
+  ShowStep(FCurrentStep);
+  if (FIsNewFormInEmbbedMode) {
     QTreeWidgetItem* selected = vtSourceFile->currentItem();
     if (!path.isEmpty() && (!selected || selected->parent())) {
       const TDeverirHandle mapping = selected ? ItemHandle(selected) : 0;

@@ -820,6 +820,20 @@ TEST_F(ImportWizardFrame, FilesDroppedOnTheSourceListBecomeSourcesInOrder)
   EXPECT_FALSE(refused.isAccepted());
 }
 
+// Another import type from the host: the steps follow its support flags.
+TEST_F(ImportWizardFrame, TheStepsFollowTheImportTypeTheHostSwitchesTo)
+{
+  Prepare(WriteFile(u"rows.csv"_s, "a\n1\n"));
+  const QList<TImportWizardFrame::TImportStep> withMode{TImportWizardFrame::isFile, TImportWizardFrame::isDataMapping,
+                                                        TImportWizardFrame::isMode};
+  EXPECT_EQ(FFrame->ImportSteps(), withMode);
+  FFrame->UpdateImportType(ImportTypeParquet, QString());
+  EXPECT_EQ(FFrame->ImportSteps(), (QList{TImportWizardFrame::isFile, TImportWizardFrame::isDataMapping}));
+  FFrame->UpdateImportType(ImportTypeJSON, QString());
+  EXPECT_EQ(FFrame->ImportSteps(), withMode);
+  EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+}
+
 // Two works that overlap: the frame stays busy (no close, controls off) until the last one is back.
 TEST_F(ImportWizardFrame, OverlappingWorksKeepTheFrameBusyUntilTheLastIsBack)
 {
