@@ -32,6 +32,8 @@ namespace ProgressProp = ImportProgressProp;
 // How much of a text source the previews show.
 constexpr qint64 PreviewBytes = 32 * 1024;
 constexpr int SampleLines = 20;
+// How many records of a sheet, table or query the table picker previews.
+constexpr int TablePreviewRows = 20;
 
 void RegisterImportTypes()
 {
@@ -190,6 +192,8 @@ std::set<int32_t> SupportFlags(TImportType type)
     add({Form::IsSupportTagIdentifier});
   if (type == TImportType::DBase)
     add({Form::IsSupportImportDeletedRecords});
+  if (type == TImportType::ODBC)
+    add({Form::IsSupportTableQuery});
   return flags;
 }
 
@@ -289,6 +293,8 @@ TImportReadOptions ReadOptions(TDeverirHandle import, TDeverirHandle mapping)
   const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
   if (const TImportType type = SourceType(source); type == TImportType::Excel || type == TImportType::ODBC)
     options.Sheet = Value<QString>(mapping, MappingProp::SourceTableName);
+  if (Value<bool>(mapping, MappingProp::IsUserDefinedQuery))
+    options.Query = Value<QString>(mapping, MappingProp::UserDefinedQuery);
   return options;
 }
 
@@ -442,9 +448,15 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
     const std::lock_guard lock(FLock);
     group = ++FNextGroup;
   }
-  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  // A source of several tables is previewed table by table for the table picker.
+  QStringList previews;
   for (const QString& table : tables) {
-    const QString name = table.isEmpty() ? base : table;
+    QString unread;
+    previews.append(tables.size() > 1 || odbc ? TablePreview(source, table, {}, unread) : QString());
+  }
+  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  for (qsizetype i = 0; i < tables.size(); ++i) {
+    const QString name = tables.at(i).isEmpty() ? base : tables.at(i);
     InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
                         {{MappingProp::DisplayName, name},
                          {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
@@ -455,9 +467,119 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
                          {MappingProp::IsNewTable, true},
                          {MappingProp::ImportSource, THandleRef{source}},
                          {MappingProp::SourceFormatting, THandleRef{formatting}},
+                         {MappingProp::FilePreview, previews.at(i)},
                          {MappingProp::GroupID, group}});
   }
   EndAccess(accessor);
+  return true;
+}
+
+QString TImportFormService::TablePreview(TDeverirHandle source, const QString& table, const QString& query,
+                                         QString& error)
+{
+  TImportReadOptions options;
+  options.Sheet = table;
+  options.Query = query;
+  options.CountRecords = false;
+  {
+    const std::lock_guard lock(FLock);
+    if (const auto found = FOdbcSources.find(source); found != FOdbcSources.end())
+      options.Odbc = found->second;
+  }
+  const std::unique_ptr<TImportTableReader> reader =
+    OpenImportReader(SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation), options, error);
+  return reader ? ImportTablePreview(*reader, TablePreviewRows, error) : QString();
+}
+
+bool TImportFormService::CheckQueryName(TDeverirHandle source, TDeverirHandle mapping, const QString& name,
+                                        const QString& query)
+{
+  if (name.trimmed().isEmpty() || query.trimmed().isEmpty())
+    return Tell(u"Table Name and Query must not be empty"_s);
+  for (const TDeverirHandle other : Children(FImport, Prop::TableMappings))
+    if (other != mapping && HandleValue(other, MappingProp::ImportSource) == source &&
+        Value<QString>(other, MappingProp::SourceTableName) == name)
+      return Tell(u"Table name exists"_s);
+  return true;
+}
+
+bool TImportFormService::AddQuery(const QString& sourceLocation, const QString& name, const QString& query)
+{
+  TDeverirHandle source = 0;
+  for (const TDeverirHandle each : Children(FImport, Prop::ImportSources))
+    if (!source && Value<QString>(each, SourceProp::SourceFileLocation) == sourceLocation)
+      source = each;
+  if (!IsSupported(source, Form::IsSupportTableQuery))
+    return Tell(u"The source %1 takes no queries."_s.arg(sourceLocation));
+  if (!CheckQueryName(source, 0, name, query))
+    return false;
+  QString error;
+  const QString preview = TablePreview(source, name, query, error);
+  if (!error.isEmpty())
+    return Tell(error);
+  int32_t group = 0;
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+    if (HandleValue(mapping, MappingProp::ImportSource) == source)
+      group = Value<int32_t>(mapping, MappingProp::GroupID);
+  const TDeverirHandle formatting = Children(source, SourceProp::Formatting).front();
+  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
+                      {{MappingProp::DisplayName, name},
+                       {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
+                       {MappingProp::SourceTableName, name},
+                       {MappingProp::TargetTableName, name},
+                       {MappingProp::IsUserDefinedQuery, true},
+                       {MappingProp::UserDefinedQuery, query},
+                       {MappingProp::IsSelected, true},
+                       {MappingProp::IsNewTable, true},
+                       {MappingProp::ImportSource, THandleRef{source}},
+                       {MappingProp::SourceFormatting, THandleRef{formatting}},
+                       {MappingProp::FilePreview, preview},
+                       {MappingProp::GroupID, group}});
+  EndAccess(accessor);
+  return true;
+}
+
+bool TImportFormService::ModifyQuery(TDeverirHandle mapping, const QString& name, const QString& query)
+{
+  const TObjectList mappings = Children(FImport, Prop::TableMappings);
+  if (std::find(mappings.begin(), mappings.end(), mapping) == mappings.end() ||
+      !Value<bool>(mapping, MappingProp::IsUserDefinedQuery))
+    return Tell(u"Please select the table containing query"_s);
+  const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
+  if (!CheckQueryName(source, mapping, name, query))
+    return false;
+  QString error;
+  const QString preview = TablePreview(source, name, query, error);
+  if (!error.isEmpty())
+    return Tell(error);
+  // Read before the write bracket opens: a read inside it would see nothing. A target named
+  // after the query follows its name; one the user chose stays.
+  const bool targetFollows =
+    Value<QString>(mapping, MappingProp::TargetTableName) == Value<QString>(mapping, MappingProp::SourceTableName);
+  const bool sameQuery = Value<QString>(mapping, MappingProp::UserDefinedQuery) == query;
+  {
+    TObjectWriter writer(mapping);
+    writer.Set(MappingProp::DisplayName, name);
+    writer.Set(MappingProp::SourceTableName, name);
+    if (targetFollows)
+      writer.Set(MappingProp::TargetTableName, name);
+    writer.Set(MappingProp::UserDefinedQuery, query);
+    writer.Set(MappingProp::FilePreview, preview);
+  }
+  // Another query may give other fields: they are read anew at the next preparation.
+  if (!sameQuery)
+    TableMappingPropertyChanged(mapping, MappingProp::SourceFormatting);
+  return true;
+}
+
+bool TImportFormService::DeleteQuery(TDeverirHandle mapping)
+{
+  const TObjectList mappings = Children(FImport, Prop::TableMappings);
+  if (std::find(mappings.begin(), mappings.end(), mapping) == mappings.end() ||
+      !Value<bool>(mapping, MappingProp::IsUserDefinedQuery))
+    return Tell(u"Please select the table containing query"_s);
+  RemoveTableMapping(mapping);
   return true;
 }
 
@@ -482,13 +604,17 @@ bool TImportFormService::InsertSource(TDeverirHandle after, const QString& path,
   return Tell(error);
 }
 
-bool TImportFormService::InsertOdbcSource(TDeverirHandle after, const QString& connection, TDeverirHandle& source)
+bool TImportFormService::InsertOdbcSource(TDeverirHandle after, const QString& connection, TDeverirHandle& source,
+                                          const QString& keptPassword)
 {
   source = 0;
   TConnectionSettings settings;
   QString error;
-  if (!ParseOdbcSource(connection, settings, error))
+  bool namesPassword = false;
+  if (!ParseOdbcSource(connection, settings, error, &namesPassword))
     return Tell(error);
+  if (!namesPassword)
+    settings.Password = keptPassword;
   const QString shown = MaskedOdbcSource(settings);
   source = NewSource(after, shown, shown, TImportType::ODBC);
   {
@@ -532,30 +658,25 @@ TDeverirHandle TImportFormService::NewSource(TDeverirHandle after, const QString
 bool TImportFormService::UpdateSource(TDeverirHandle source, const QString& path)
 {
   const TObjectList sources = Children(FImport, Prop::ImportSources);
-  const auto at = std::find(sources.begin(), sources.end(), source);
-  if (!source || at == sources.end())
+  if (!source || std::find(sources.begin(), sources.end(), source) == sources.end())
     return false;
-  const TDeverirHandle before = at == sources.begin() ? 0 : *(at - 1);
-  const bool odbc = SourceType(source) == TImportType::ODBC;
-  const auto insert = [&](TDeverirHandle after, TDeverirHandle& replaced) {
-    return odbc ? InsertOdbcSource(after, path, replaced) : InsertSource(after, path, replaced);
-  };
-  RemoveSource(source);
   TDeverirHandle replaced = 0;
-  if (!before) {
-    // Inserted at the front: after nothing known, then moved to the start.
-    const bool inserted = insert(0, replaced);
-    if (!replaced)
-      return false;
-    // Counted before the write bracket opens: a read inside it would see nothing.
-    const int64_t last = int64_t(Children(FImport, Prop::ImportSources).size()) - 1;
-    const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
-    ReorderValue(accessor, Prop::ImportSources, TPropertyKind::Objects, last, 0);
-    ReorderValue(accessor, Prop::SourceFiles, TPropertyKind::TextList, last, 0);
-    EndAccess(accessor);
-    return inserted;
+  bool inserted = false;
+  if (SourceType(source) == TImportType::ODBC) {
+    QString kept;
+    {
+      const std::lock_guard lock(FLock);
+      if (const auto found = FOdbcSources.find(source); found != FOdbcSources.end())
+        kept = found->second.Password;
+    }
+    inserted = InsertOdbcSource(source, path, replaced, kept);
+  } else {
+    inserted = InsertSource(source, path, replaced);
   }
-  return insert(before, replaced);
+  // Inserted right after the source, the replacement takes its place once it goes; one that
+  // cannot be read goes instead, and the source stays.
+  RemoveSource(inserted ? source : replaced);
+  return inserted;
 }
 
 void TImportFormService::RemoveSource(TDeverirHandle source)

@@ -47,6 +47,7 @@ inline constexpr int32_t ProgressInfo = 1;
 inline constexpr int32_t FirstSupportFlag = 4;
 inline constexpr int32_t IsSupportEncoding = 6;
 inline constexpr int32_t IsSupportTableSelection = 7;
+inline constexpr int32_t IsSupportTableQuery = 8;
 inline constexpr int32_t IsSupportFixedWidth = 15;
 inline constexpr int32_t IsSupportContentBreaking = 16;
 inline constexpr int32_t IsSupportTagIdentifier = 17;
@@ -105,8 +106,10 @@ inline constexpr int32_t DisplayName = 0;
 inline constexpr int32_t SourceFile = 1;
 inline constexpr int32_t SourceTableName = 4;
 inline constexpr int32_t TargetTableName = 6;
+inline constexpr int32_t IsUserDefinedQuery = 8;
 inline constexpr int32_t IsSelected = 9;
 inline constexpr int32_t IsNewTable = 10;
+inline constexpr int32_t UserDefinedQuery = 12;
 inline constexpr int32_t FieldMappings = 13;
 inline constexpr int32_t FilePreview = 15;
 inline constexpr int32_t ImportSource = 16;
@@ -157,11 +160,23 @@ public:
   // An ODBC source by its connection string (ParseOdbcSource), with a table mapping per table or
   // view it lists, none of them selected. The model only ever holds the string with its password
   // masked; the password stays with the service.
-  bool InsertOdbcSource(TDeverirHandle after, const QString& connection, TDeverirHandle& source);
-  // A file by a file, an ODBC source by a connection string.
+  bool InsertOdbcSource(TDeverirHandle after, const QString& connection, TDeverirHandle& source,
+                        const QString& keptPassword = {});
+  // A file by a file, an ODBC source by a connection string; the replacement takes the source's
+  // place. A connection string that names no password (no PWD) keeps the source's password,
+  // which the wizard never holds; "PWD=" clears it. False, told, when the replacement cannot be
+  // read: the source then stays as it was.
   bool UpdateSource(TDeverirHandle source, const QString& path);
   void RemoveSource(TDeverirHandle source);
   void RemoveTableMapping(TDeverirHandle mapping);
+  // User queries of a source that takes them (ODBC), each a table mapping of its own named by the
+  // query's name. The query is checked and read once before it is kept (CheckOdbcReadQuery); it
+  // is only ever run on its source, never put into the target's statements. False, told, for an
+  // empty name or query, a name the source already has (letter case counts), a source or mapping
+  // that takes no query, or a query that does not read.
+  bool AddQuery(const QString& sourceLocation, const QString& name, const QString& query);
+  bool ModifyQuery(TDeverirHandle mapping, const QString& name, const QString& query);
+  bool DeleteQuery(TDeverirHandle mapping);
   bool RefreshFilePreview(TDeverirHandle source);
 
   // The preparation steps; false, told, when a source cannot be read.
@@ -204,6 +219,10 @@ private:
   std::optional<TConnectionSettings> Target(QString& error);
   TDeverirHandle NewSource(TDeverirHandle after, const QString& shown, const QString& location, TImportType type);
   bool AddTableMappings(TDeverirHandle source, QString& error);
+  // The picker's preview of one table or query of a multi-table source; empty when it cannot be
+  // read (error says why).
+  QString TablePreview(TDeverirHandle source, const QString& table, const QString& query, QString& error);
+  bool CheckQueryName(TDeverirHandle source, TDeverirHandle mapping, const QString& name, const QString& query);
   TImportReadOptions MappingReadOptions(TDeverirHandle mapping);
   std::unique_ptr<TImportTableReader> OpenMappingReader(TDeverirHandle mapping, QString& error);
   bool DetectFields(TDeverirHandle mapping, bool guessType, TDeverirHandle onlyField);

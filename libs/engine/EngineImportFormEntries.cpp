@@ -118,6 +118,26 @@ void ImportFormPreparePreviews(TDeverirHandle context, TDeverirHandle hCMFormSer
     form->PrepareSampleLines();
 }
 
+void ImportFormAddQuery(TDeverirHandle context, TDeverirHandle hCMFormService, const char* sourceFile,
+                        const char* queryName, const char* query)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->AddQuery(EntryText(sourceFile), EntryText(queryName), EntryText(query));
+}
+
+void ImportFormModifyQuery(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping,
+                           const char* newQueryName, const char* newQuery)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->ModifyQuery(hCMTableMapping, EntryText(newQueryName), EntryText(newQuery));
+}
+
+void ImportFormDeleteQuery(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->DeleteQuery(hCMTableMapping);
+}
+
 void ImportFormPrepareStart(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
   if (const auto form = ImportForm(context, hCMFormService))

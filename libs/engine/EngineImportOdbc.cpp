@@ -122,28 +122,53 @@ std::optional<QString> QuotedOdbcName(QSqlDatabase& database, const QString& nam
 
 class TOdbcTableReader final : public TImportTableReader {
 public:
-  bool Open(const TConnectionSettings& settings, const QString& table, QString& error)
+  ~TOdbcTableReader() override
   {
-    if (error = FConnection.Open(settings); !error.isEmpty())
+    // Whatever a user query may have changed is undone before the connection closes.
+    FQuery.reset();
+    if (FInTransaction)
+      FConnection.Database().rollback();
+  }
+
+  bool Open(const TImportReadOptions& options, QString& error)
+  {
+    FTable = options.Sheet;
+    if (!options.Query.isEmpty() && !CheckOdbcReadQuery(options.Query, error)) {
+      error = u"The query %1: %2"_s.arg(FTable, error);
+      return false;
+    }
+    if (error = FConnection.Open(options.Odbc); !error.isEmpty())
       return false;
     QSqlDatabase database = FConnection.Database();
-    const std::optional<QString> quoted = QuotedOdbcName(database, table);
-    if (!quoted) {
-      error = u"The ODBC table %1 cannot be named to its driver."_s.arg(table);
+    std::optional<QString> statement;
+    if (!options.Query.isEmpty()) {
+      statement = options.Query;
+      // A driver that ignores the read-only mode still runs the query in a transaction that is
+      // rolled back; one that cannot open a transaction is not given a user query.
+      FInTransaction = database.transaction();
+      if (!FInTransaction) {
+        error = u"The query %1 cannot be read: the ODBC driver opens no transaction to keep the source unchanged."_s.arg(FTable);
+        return false;
+      }
+    } else if (const std::optional<QString> quoted = QuotedOdbcName(database, FTable))
+      statement = u"SELECT * FROM "_s + *quoted;
+    if (!statement) {
+      error = u"The ODBC table %1 cannot be named to its driver."_s.arg(FTable);
       return false;
     }
-    QSqlQuery count(database);
-    if (count.exec(u"SELECT COUNT(*) FROM "_s + *quoted) && count.next())
-      FSize = count.value(0).toLongLong();
-    count.finish();
+    if (options.CountRecords && options.Query.isEmpty())
+      CountRecords(database, *statement);
     FQuery.emplace(database);
     FQuery->setForwardOnly(true);
-    if (!FQuery->exec(u"SELECT * FROM "_s + *quoted)) {
-      error = u"The ODBC table %1 cannot be read: %2"_s.arg(table, DatabaseMessage(FQuery->lastError()));
+    if (!FQuery->exec(*statement)) {
+      error = u"The ODBC table %1 cannot be read: %2"_s.arg(FTable, DatabaseMessage(FQuery->lastError()));
       return false;
     }
-    FTable = table;
     const QSqlRecord record = FQuery->record();
+    if (record.isEmpty()) {
+      error = u"The query %1 gives no columns to import."_s.arg(FTable);
+      return false;
+    }
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
       names.append(record.fieldName(i));
@@ -176,6 +201,13 @@ public:
   qint64 Size() const override { return std::max(FSize, FRow); }
 
 private:
+  void CountRecords(QSqlDatabase& database, const QString& statement)
+  {
+    QSqlQuery count(database);
+    if (count.exec(u"SELECT COUNT(*) FROM ("_s + statement + u") counted"_s) && count.next())
+      FSize = count.value(0).toLongLong();
+  }
+
   // Declared first: the query goes before its connection.
   TOdbcReadConnection FConnection;
   std::optional<QSqlQuery> FQuery;
@@ -183,11 +215,12 @@ private:
   QString FTable;
   qint64 FRow = 0;
   qint64 FSize = 0;
+  bool FInTransaction = false;
 };
 
 } // namespace
 
-bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error)
+bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error, bool* namesPassword)
 {
   settings = {};
   settings.Kind = TConnectionKind::Odbc;
@@ -220,8 +253,58 @@ bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString
     if (!SetOdbcMember(key, value, settings, error))
       return false;
   }
+  if (namesPassword)
+    *namesPassword = seen.contains(u"PWD"_s);
   if (settings.OdbcDataSource.isEmpty() && settings.OdbcDriver.isEmpty()) {
     error = u"The ODBC connection string names neither a data source (DSN) nor a driver (DRIVER)."_s;
+    return false;
+  }
+  return true;
+}
+
+bool CheckOdbcReadQuery(const QString& query, QString& error)
+{
+  QString outside; // the text outside quotes and comments, each of them one blank
+  bool ended = false;
+  for (qsizetype at = 0; at < query.size(); ++at) {
+    const QChar c = query.at(at);
+    const QChar next = at + 1 < query.size() ? query.at(at + 1) : QChar();
+    const bool lineComment = c == u'-' && next == u'-';
+    const bool blockComment = c == u'/' && next == u'*';
+    const bool quote = c == u'\'' || c == u'"' || c == u'`' || c == u'[';
+    if (c.isSpace()) {
+      outside += u' ';
+      continue;
+    }
+    if (ended && !lineComment && !blockComment) {
+      error = u"a query is one statement; there is text after its ';'."_s;
+      return false;
+    }
+    if (c == u';') {
+      ended = true;
+      continue;
+    }
+    if (!lineComment && !blockComment && !quote) {
+      outside += c;
+      continue;
+    }
+    qsizetype close = -1;
+    if (lineComment)
+      close = query.indexOf(u'\n', at) < 0 ? query.size() - 1 : query.indexOf(u'\n', at);
+    else if (blockComment)
+      close = query.indexOf(u"*/"_s, at + 2) < 0 ? -1 : query.indexOf(u"*/"_s, at + 2) + 1;
+    else
+      close = query.indexOf(c == u'[' ? QChar(u']') : c, at + 1);
+    if (close < 0) {
+      error = u"the quote or comment at character %1 is not closed."_s.arg(at + 1);
+      return false;
+    }
+    outside += u' ';
+    at = close;
+  }
+  static const QRegularExpression reading(u"^\\s*(SELECT|WITH)\\b"_s, QRegularExpression::CaseInsensitiveOption);
+  if (!reading.match(outside).hasMatch()) {
+    error = u"a query reads with SELECT or WITH and changes nothing."_s;
     return false;
   }
   return true;
@@ -254,11 +337,10 @@ QStringList OdbcSourceTables(const TConnectionSettings& settings, QString& error
   return error.isEmpty() ? tables : QStringList();
 }
 
-std::unique_ptr<TImportTableReader> OpenOdbcReader(const TConnectionSettings& settings, const QString& table,
-                                                   QString& error)
+std::unique_ptr<TImportTableReader> OpenOdbcReader(const TImportReadOptions& options, QString& error)
 {
   auto reader = std::make_unique<TOdbcTableReader>();
-  if (!reader->Open(settings, table, error))
+  if (!reader->Open(options, error))
     return nullptr;
   return reader;
 }

@@ -7,16 +7,11 @@ namespace Engine {
 
 std::unique_ptr<TImportTableReader> OpenDelimitedReader(const QString& path, const TTextFormat& format,
                                                         QString& error);
-// The table of an ODBC source, read on the calling thread over a connection of its own that only
-// reads.
-std::unique_ptr<TImportTableReader> OpenOdbcReader(const TConnectionSettings& settings, const QString& table,
-                                                   QString& error);
 std::unique_ptr<TImportTableReader> OpenJsonReader(const QString& path, const QString& recordPath, QString& error);
 std::unique_ptr<TImportTableReader> OpenXmlReader(const QString& path, const TImportReadOptions& options,
                                                   QString& error);
-// The table of an ODBC source, read on the calling thread over a connection of its own that only
-// reads.
-std::unique_ptr<TImportTableReader> OpenOdbcReader(const TConnectionSettings& settings, const QString& table,
-                                                   QString& error);
+// The table (or the user query) of an ODBC source, read on the calling thread over a connection of
+// its own that only reads.
+std::unique_ptr<TImportTableReader> OpenOdbcReader(const TImportReadOptions& options, QString& error);
 
 } // namespace Engine

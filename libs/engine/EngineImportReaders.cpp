@@ -49,7 +49,7 @@ std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QSt
                                                      const TImportReadOptions& options, QString& error)
 {
   if (type == TImportType::ODBC)
-    return OpenOdbcReader(options.Odbc, options.Sheet, error);
+    return OpenOdbcReader(options, error);
   if (!QFileInfo(path).isFile()) {
     error = ImportPlaceText(path, {}, u"the file does not exist"_s);
     return nullptr;
@@ -81,6 +81,20 @@ QStringList ImportSourceTables(TImportType type, const QString& path, QString& e
   if (const auto list = ModuleFunction<TImportFormatsTables>(ImportFormatsTablesName, error))
     list(type, path, tables, error);
   return tables;
+}
+
+QString ImportTablePreview(TImportTableReader& reader, int rows, QString& error)
+{
+  QStringList lines{reader.FieldNames().join(u'\t')};
+  TImportRecord record;
+  for (int row = 0; row < rows && reader.Next(record) == TImportTableReader::Record; ++row) {
+    QStringList values;
+    for (const QVariant& value : std::as_const(record.Values))
+      values.append(value.toString());
+    lines.append(values.join(u'\t'));
+  }
+  error = reader.Error();
+  return error.isEmpty() ? lines.join(u'\n') : QString();
 }
 
 QDateTime SpreadsheetDateTime(double serial, bool date1904)

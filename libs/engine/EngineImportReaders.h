@@ -66,8 +66,12 @@ struct TImportReadOptions {
   // Workbooks: the sheet; ODBC: the table or view; dBase: whether deleted records are read too.
   QString Sheet;
   bool ReadDeletedRecords = false;
-  // ODBC: the data source the table is read from (the path of such a source is only its text).
+  // ODBC: the data source the table is read from (the path of such a source is only its text),
+  // and a user query read instead of the table (Sheet then names the query).
   TConnectionSettings Odbc;
+  QString Query;
+  // Whether the reader counts the records first for the progress (a preview does not).
+  bool CountRecords = true;
 };
 
 struct TImportRecord {
@@ -110,13 +114,24 @@ QStringList ImportSourceTables(TImportType type, const QString& path, QString& e
 // ODBC sources. The connection string of a source is read member by member: DSN, DRIVER, SERVER,
 // PORT, DATABASE, UID and PWD (any case), a value in braces when it holds a separator ("}}" for a
 // brace). Any other keyword is refused with its own message, so that nothing but these members
-// reaches the driver; false with the reason in error.
-bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error);
+// reaches the driver; false with the reason in error. namesPassword tells whether PWD is there
+// (also empty).
+bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error,
+                     bool* namesPassword = nullptr);
 // The connection string as the wizard shows and keeps it: the password as "********".
 QString MaskedOdbcSource(const TConnectionSettings& settings);
 // The tables and views of an ODBC source by the driver manager's catalog functions, tables first,
 // each sorted; empty with the reason in error when the source cannot be opened.
 QStringList OdbcSourceTables(const TConnectionSettings& settings, QString& error);
+
+// A user query of an ODBC source: one statement that reads (SELECT or WITH), outside quotes and
+// comments nothing after its end; false with the reason in error. The reader runs it only within
+// a transaction it rolls back, over a connection the driver is told only reads.
+bool CheckOdbcReadQuery(const QString& query, QString& error);
+
+// The field names and up to rows records of a table as lines of tab-separated values, as the
+// table picker shows a table; empty with the reason in error when the table cannot be read.
+QString ImportTablePreview(TImportTableReader& reader, int rows, QString& error);
 
 // The delimiter that cuts the sample's lines into the same number of fields most often, among
 // comma, semicolon, tab and bar (outside quotes); comma when none does.

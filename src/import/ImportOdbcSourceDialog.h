@@ -22,6 +22,10 @@ public:
   // The connection string of what is filled in: each value that could end or change the string
   // braced, its closing braces doubled.
   QString ConnectionString() const;
+  // Fills the fields from a source's connection string as the wizard keeps it (password masked):
+  // the password field starts empty, and unless it is edited the string names no password, so
+  // that the source keeps its own; edited to empty it names an empty one.
+  void SetConnectionString(const QString& text);
 
   QRadioButton* rbDataSource;
   QComboBox* cbDataSource;
@@ -35,6 +39,8 @@ public:
 
 private:
   void UpdateControls();
+
+  bool FKeepsPassword = false;
 
   QDialogButtonBox* FButtons;
 };

@@ -8,6 +8,9 @@
 #include "engine/CCDeverirConventions.h"
 #include "forms/WDialogs.h"
 #include "import/ImportOdbcSourceDialog.h"
+#include "import/ImportOptionDialogs.h"
+#include "import/ImportTablePicker.h"
+#include "import/ImportWrappers.h"
 #include "model/CONotificationCenter.h"
 
 #include <QApplication>
@@ -17,6 +20,8 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMenu>
+#include <QAction>
 #include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -60,24 +65,7 @@ constexpr int32_t ModeCount = 6;
 constexpr int ProgressBarMaximum = 1000;
 constexpr int MaxProgressMessageLength = 4096;
 constexpr int HandleRole = Qt::UserRole;
-
-// A wrapper of the kind around a handle with read-write access open for its life.
-template <class T>
-class TOpened {
-public:
-  explicit TOpened(TDeverirHandle handle)
-  {
-    FWrapper.setCCHandle(handle);
-    FWrapper.beginReadWriteAccess();
-  }
-  ~TOpened() { FWrapper.endAccess(); }
-  TOpened(const TOpened&) = delete;
-  TOpened& operator=(const TOpened&) = delete;
-  T* operator->() { return &FWrapper; }
-
-private:
-  T FWrapper;
-};
+constexpr int MultiTableRole = Qt::UserRole + 1;
 
 TDeverirHandle ItemHandle(const QTreeWidgetItem* item) { return item->data(0, HandleRole).value<TDeverirHandle>(); }
 
@@ -128,14 +116,22 @@ QStringList DroppedFiles(const QMimeData* data)
   return files;
 }
 
-// A new source at the end: a file by its path, an ODBC source by its connection string.
-void InsertSource(TDeverirHandle service, const QString& path, bool odbc)
+// A new source at the end: a file by its path, an ODBC source by its connection string. Its
+// handle, also when it cannot be read (it stays listed with its error); nil when none was made.
+TDeverirHandle InsertSource(TDeverirHandle service, const QString& path, bool odbc)
 {
   TDeverirHandle source = 0;
   if (odbc)
     CCDeverir->importFormInsertODBCSourceWithTableMapping(service, 0, path, source);
   else
     CCDeverir->importFormInsertSourceWithTableMapping(service, 0, path, source);
+  return source;
+}
+
+// Sources whose tables are picked one by one: a workbook's sheets, an ODBC source's tables.
+bool IsMultiTableType(TCMImportType type)
+{
+  return type == ImportTypeExcel || type == ImportTypeODBC || type == ImportTypeMSAccessDatabase;
 }
 
 // Why files of a type without a reader here cannot be chosen, naming their format.
@@ -228,6 +224,19 @@ QWidget* TImportWizardFrame::MakeFilePage()
       AddImportSource(path);
   });
   connect(btRemoveSource, &QPushButton::clicked, this, &TImportWizardFrame::RemoveSelectedSource);
+  // "Edit": a source row asks for its file or ODBC source again, a table row picks its source's
+  // tables again.
+  vtSourceFile->setContextMenuPolicy(Qt::CustomContextMenu);
+  miChangeFile = new QAction(Translate(u"Edit"_s), this);
+  connect(miChangeFile, &QAction::triggered, this, &TImportWizardFrame::EditSelectedRow);
+  connect(vtSourceFile, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (!vtSourceFile->itemAt(at))
+      return;
+    auto* menu = new QMenu(vtSourceFile);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(miChangeFile);
+    menu->popup(vtSourceFile->viewport()->mapToGlobal(at));
+  });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btAddSource);
   buttons->addWidget(btRemoveSource);
@@ -299,16 +308,25 @@ QWidget* TImportWizardFrame::MakeModePage()
   new QVBoxLayout(plModeButtons);
   FImportModeGroup = new QButtonGroup(this);
   ckContinueOnError = new QCheckBox(Translate(u"Continue on error"_s), page);
+  // A choice is written before it is announced: the core library reads the new value.
   connect(FImportModeGroup, &QButtonGroup::idClicked, this, [this] {
+    SaveModeStep();
     CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportImportMode);
   });
   connect(ckContinueOnError, &QCheckBox::clicked, this, [this] {
+    SaveModeStep();
     CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportContinueOnError);
   });
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(new QLabel(Translate(u"Import Mode"_s) + u':', page));
   layout->addWidget(plModeButtons);
   layout->addWidget(ckContinueOnError);
+  btAdvanced = new QPushButton(Translate(u"Advanced"_s), page);
+  connect(btAdvanced, &QPushButton::clicked, this, &TImportWizardFrame::ShowAdvancedOptions);
+  auto* advanced = new QHBoxLayout;
+  advanced->addWidget(btAdvanced);
+  advanced->addStretch();
+  layout->addLayout(advanced);
   layout->addStretch();
   return page;
 }
@@ -378,9 +396,12 @@ bool TImportWizardFrame::TAliveCheck::operator()() const
   return IsFormIDAlive(Frame) && (Host == 0 || IsFormIDAlive(Host));
 }
 
+// Works may overlap (a second started before the first came back): the frame is idle again only
+// when the last of them has ended.
 void TImportWizardFrame::BeginWork()
 {
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  ++FWorkCount;
   FCanClose = false;
   UpdateCaption(true);
   DisableUI();
@@ -388,10 +409,12 @@ void TImportWizardFrame::BeginWork()
 
 void TImportWizardFrame::EndWork()
 {
+  QApplication::restoreOverrideCursor();
+  if (FWorkCount > 0 && --FWorkCount > 0)
+    return;
   EnableUI();
   UpdateCaption(false);
   FCanClose = true;
-  QApplication::restoreOverrideCursor();
 }
 
 void TImportWizardFrame::ShowPendingError()
@@ -543,25 +566,33 @@ void TImportWizardFrame::UpdateImportType(TCMImportType importType, const QStrin
 {
   if (!FIsEmbbedMode)
     return;
-  FCurrentStep = FImportSteps.first();
-  ShowStep(FCurrentStep);
   if (FIsNewFormInEmbbedMode) {
     FBrowseSourceFileType = importType;
     CCDeverir->importFormSetImportType(FCSFormHandle, importType);
+    // The steps follow the new type's support flags.
+    PrepareImportSteps();
+  }
+  FCurrentStep = FImportSteps.first();
+  ShowStep(FCurrentStep);
+  if (FIsNewFormInEmbbedMode) {
     QTreeWidgetItem* selected = vtSourceFile->currentItem();
     if (!path.isEmpty() && (!selected || selected->parent())) {
       const TDeverirHandle mapping = selected ? ItemHandle(selected) : 0;
       const TDeverirHandle source = mapping ? TOpened<TCMImportTableMapping>(mapping)->ImportSource() : 0;
       const TDeverirHandle service = FCSFormHandle;
       const bool odbc = importType == ImportTypeODBC;
+      auto inserted = std::make_shared<TDeverirHandle>(0);
       PerformActionAsync(
-        [service, source, path, odbc] {
+        [service, source, path, odbc, inserted] {
           if (source)
             CCDeverir->importFormUpdateSourceWithTableMapping(service, source, path);
           else
-            InsertSource(service, path, odbc);
+            *inserted = InsertSource(service, path, odbc);
         },
-        [this] { LoadSourceStep(); });
+        [this, inserted] {
+          LoadSourceStep();
+          PickSheetsOfInsertedSources({*inserted});
+        });
     }
   } else {
     LoadStep(FCurrentStep);
@@ -853,6 +884,7 @@ void TImportWizardFrame::LoadSourceStep()
                                                                   : QFileInfo(source->GetSourceFile()).fileName();
     auto* item = new QTreeWidgetItem(vtSourceFile, {shown});
     item->setData(0, HandleRole, QVariant::fromValue(handle));
+    item->setData(0, MultiTableRole, IsMultiTableType(source->GetFileType()));
     item->setToolTip(0, source->GetSourceFileLocation());
     if (const QString error = source->GetErrorMsg(); !error.isEmpty()) {
       item->setText(1, error);
@@ -863,6 +895,9 @@ void TImportWizardFrame::LoadSourceStep()
   for (const TDeverirHandle handle : TableMappings(false)) {
     TOpened<TCMImportTableMapping> mapping(handle);
     QTreeWidgetItem* parent = sources.value(mapping->ImportSource());
+    // A source of several tables lists the ones picked for it; Edit picks again.
+    if (parent && !mapping->IsSelected() && parent->data(0, MultiTableRole).toBool())
+      continue;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(vtSourceFile);
     item->setText(0, mapping->GetDisplayName());
     item->setText(1, mapping->TargetTableName());
@@ -896,12 +931,115 @@ void TImportWizardFrame::AddImportSources(const QStringList& paths)
   SaveSourceStep();
   const TDeverirHandle service = FCSFormHandle;
   const bool odbc = FBrowseSourceFileType == ImportTypeODBC;
+  auto inserted = std::make_shared<QList<TDeverirHandle>>();
   PerformActionAsync(
-    [service, paths, odbc] {
+    [service, paths, odbc, inserted] {
       for (const QString& path : paths)
-        InsertSource(service, path, odbc);
+        inserted->append(InsertSource(service, path, odbc));
     },
-    [this] { LoadSourceStep(); });
+    [this, inserted] {
+      LoadSourceStep();
+      PickSheetsOfInsertedSources(*inserted);
+    });
+}
+
+bool TImportWizardFrame::PickSheets(const QList<TDeverirHandle>& sources, TDeverirHandle selectMapping)
+{
+  TImportExcel picker(this);
+  picker.FImportFormHandle = FCSFormHandle;
+  picker.FCMImport = &FCMImport;
+  picker.FExcelSourceHandles = sources;
+  picker.FSelectTableMapping = selectMapping;
+  picker.FTakeError = [this] { return std::exchange(FErrorMessage, QString()); };
+  connect(&picker, &TImportExcel::ErrorShown, this, &TImportWizardFrame::ErrorShown);
+  picker.prepareShow();
+  return picker.exec() == QDialog::Accepted && picker.FSaved;
+}
+
+void TImportWizardFrame::PickSheetsOfInsertedSources(const QList<TDeverirHandle>& inserted)
+{
+  QList<TDeverirHandle> sources;
+  for (const TDeverirHandle source : inserted)
+    if (source && IsMultiTableType(TOpened<TCMImportSource>(source)->GetFileType()) && !Mappings(source).isEmpty())
+      sources.append(source);
+  if (sources.isEmpty())
+    return;
+  const bool saved = PickSheets(sources, 0);
+  // A cancelled picker takes the sources back out; a source with nothing ticked goes as well.
+  for (const TDeverirHandle source : std::as_const(sources))
+    if (!saved || Mappings(source, true).isEmpty())
+      CCDeverir->importFormRemoveImportSource(FCSFormHandle, source);
+  CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportSourceFiles);
+  LoadSourceStep();
+}
+
+void TImportWizardFrame::EditSourceSheetSelection(TDeverirHandle source, TDeverirHandle mapping)
+{
+  SaveSourceStep();
+  if (PickSheets({source}, mapping)) {
+    if (Mappings(source, true).isEmpty())
+      CCDeverir->importFormRemoveImportSource(FCSFormHandle, source);
+    CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportSourceFiles);
+  }
+  LoadSourceStep();
+}
+
+QList<TDeverirHandle> TImportWizardFrame::Mappings(TDeverirHandle source, bool selectedOnly)
+{
+  QList<TDeverirHandle> mappings;
+  for (const TDeverirHandle mapping : TableMappings(selectedOnly))
+    if (TOpened<TCMImportTableMapping>(mapping)->ImportSource() == source)
+      mappings.append(mapping);
+  return mappings;
+}
+
+void TImportWizardFrame::EditSelectedRow()
+{
+  QTreeWidgetItem* item = vtSourceFile->currentItem();
+  if (!item || !FCanClose)
+    return;
+  if (item->parent()) {
+    const TDeverirHandle source = ItemHandle(item->parent());
+    if (IsMultiTableType(TOpened<TCMImportSource>(source)->GetFileType()))
+      EditSourceSheetSelection(source, ItemHandle(item));
+    return;
+  }
+  ChangeSelectedSource(item);
+}
+
+void TImportWizardFrame::ChangeSelectedSource(QTreeWidgetItem* item)
+{
+  const TDeverirHandle source = ItemHandle(item);
+  QString old;
+  TCMImportType type = ImportTypeCSV;
+  {
+    TOpened<TCMImportSource> opened(source);
+    old = opened->GetSourceFileLocation();
+    type = opened->GetFileType();
+  }
+  QString path;
+  if (type == ImportTypeODBC) {
+    TImportOdbcSourceDialog dialog(this);
+    dialog.SetConnectionString(old);
+    if (dialog.exec() == QDialog::Accepted)
+      path = dialog.ConnectionString();
+  } else {
+    path = QFileDialog::getOpenFileName(this, Translate(u"Open"_s), old, FileFilter(type));
+  }
+  if (path.isEmpty() || path == old)
+    return;
+  SaveSourceStep();
+  const TDeverirHandle service = FCSFormHandle;
+  const int row = vtSourceFile->indexOfTopLevelItem(item);
+  PerformActionAsync(
+    [service, source, path] { CCDeverir->importFormUpdateSourceWithTableMapping(service, source, path); },
+    [this, source, row] {
+      LoadSourceStep();
+      // A source that was replaced takes the old one's row; its tables are picked as for an added one.
+      const QTreeWidgetItem* top = vtSourceFile->topLevelItem(row);
+      if (top && ItemHandle(top) != source)
+        PickSheetsOfInsertedSources({ItemHandle(top)});
+    });
 }
 
 bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
@@ -1091,6 +1229,24 @@ void TImportWizardFrame::SaveModeStep()
     import->SetImportMode(FImportModeGroup->id(checked));
   if (ckContinueOnError->isVisibleTo(tsMode))
     import->SetContinueOnError(ckContinueOnError->isChecked());
+}
+
+void TImportWizardFrame::ShowAdvancedOptions()
+{
+  SaveModeStep();
+  TImportModeAdvOptionForm dialog(this);
+  dialog.setWindowTitle(Translate(u"Advanced"_s));
+  {
+    TOpened<TCMImport> import(FCMImport.FCCHandle);
+    dialog.Fill(FCMForm, *import.operator->());
+  }
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  {
+    TOpened<TCMImport> import(FCMImport.FCCHandle);
+    dialog.Save(FCSFormHandle, *import.operator->());
+  }
+  LoadModeStep();
 }
 
 // The run -------------------------------------------------------------------------------------

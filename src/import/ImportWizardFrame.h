@@ -38,6 +38,7 @@ class QTableWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QAction;
 struct TStringItem;
 
 class TImportWizardFrame : public QWidget, public TNotificationTarget {
@@ -77,6 +78,11 @@ public:
   // Files at the end, in order, on one worker (files dropped on the source list come here).
   void AddImportSources(const QStringList& paths);
   void RemoveSelectedSource();
+  // "Edit" on the selected row: a table row picks its source's tables again in the sheet and table
+  // picker; a source row asks for its file or ODBC source again and replaces it.
+  void EditSelectedRow();
+  // The mode step's advanced options dialog.
+  void ShowAdvancedOptions();
   // The run.
   void StartImport();
   void RefreshImportProgress();
@@ -101,6 +107,7 @@ public:
   QTreeWidget* vtSourceFile;
   QPushButton* btAddSource;
   QPushButton* btRemoveSource;
+  QAction* miChangeFile;
   // Settings.
   QListWidget* lsTables;
   // The code page of a text source (0: by its byte-order mark, else UTF-8).
@@ -115,6 +122,7 @@ public:
   QWidget* plModeButtons;
   QButtonGroup* FImportModeGroup;
   QCheckBox* ckContinueOnError;
+  QPushButton* btAdvanced;
   // Run.
   QLabel* edProgressTables;
   QLabel* edProgressProcessed;
@@ -197,6 +205,14 @@ private:
 
   void LoadSourceStep();
   void SaveSourceStep();
+  // The sheet and table picker on sources, modal; whether the user confirmed.
+  bool PickSheets(const QList<TDeverirHandle>& sources, TDeverirHandle selectMapping);
+  // After an insertion: the picker on the inserted sources of several tables; those cancelled or
+  // left with no table ticked are taken out again.
+  void PickSheetsOfInsertedSources(const QList<TDeverirHandle>& inserted);
+  void EditSourceSheetSelection(TDeverirHandle source, TDeverirHandle mapping);
+  void ChangeSelectedSource(QTreeWidgetItem* item);
+  QList<TDeverirHandle> Mappings(TDeverirHandle source, bool selectedOnly = false);
   void LoadDataMappingStep();
   void LoadTableSettings();
   void SaveTableSettings();
@@ -222,6 +238,8 @@ private:
   bool FBound = false;
   uint32_t FParentFormID = 0;
   bool FCanClose = true;
+  // Frame works started and not yet come back.
+  int FWorkCount = 0;
   bool FThreadActive = false;
   bool FPaused = false;
   bool FImportDone = false;

@@ -713,4 +713,157 @@ TEST_F(EngineImportFormOdbc, APasswordReachesTheDriverButTheModelShowsItMasked)
   DirectRows(u"import-form-read-odbc-pg"_s, server, u"DROP TABLE %1"_s.arg(table));
 }
 
+// What a user query may be: one statement that reads, whatever quotes and comments it holds.
+TEST(EngineImportOdbcSource, AUserQueryIsOneStatementThatReads)
+{
+  const struct {
+    const char* Query;
+    const char* Told; // nullptr: taken
+  } cases[] = {
+    {"SELECT * FROM orders", nullptr},
+    {"  -- the large ones\n with big AS (SELECT 1) SELECT * FROM big;  ", nullptr},
+    {"SELECT 'a;b', \"c;d\", [e;f], `g;h` FROM t /* ; */ ; -- done", nullptr},
+    {"SELECT 'it''s' FROM t", nullptr},
+    {"DELETE FROM orders", "SELECT or WITH"},
+    {"select 1; DELETE FROM orders", "one statement"},
+    {"SELECT 1;; SELECT 2", "one statement"},
+    {"SELECT 'a;b FROM t", "not closed"},
+    {"SELECT 1 /* open", "not closed"},
+    {"/* SELECT */ UPDATE t SET a = 1", "SELECT or WITH"},
+    {"SELECTED FROM t", "SELECT or WITH"},
+  };
+  for (const auto& c : cases) {
+    QString error;
+    const bool taken = Engine::CheckOdbcReadQuery(QString::fromUtf8(c.Query), error);
+    EXPECT_EQ(taken, c.Told == nullptr) << c.Query;
+    if (c.Told)
+      EXPECT_TRUE(error.contains(QString::fromLatin1(c.Told))) << c.Query << ": " << error.toStdString();
+  }
+}
+
+// An ODBC source's user queries: each is checked and read once before it becomes a table of its
+// own; it runs on the source only, in a transaction that is rolled back, and its rows land in the
+// target like a table's.
+TEST_F(EngineImportFormOdbc, UserQueriesReadTheSourceOnlyAndImportLikeTables)
+{
+  const QString file = FFolder.filePath(u"queries.sqlite"_s);
+  Engine::TConnectionSettings direct = Engine::SqliteConnection(file);
+  direct.Database = file;
+  for (const QString& sql : {u"CREATE TABLE orders (id INTEGER, region TEXT, amount REAL)"_s,
+                             u"INSERT INTO orders VALUES (1, 'North', 0.5), (2, 'x;y', 2), (3, 'South', 4.25)"_s})
+    DirectRows(u"import-form-read-odbc-queries"_s, direct, sql);
+  const QString location = u"DRIVER=%1;DATABASE=%2"_s.arg(FOdbc.value(u"sqlite"_s), file);
+  const TDeverirHandle source = AddOdbcSource(location);
+  ASSERT_NE(source, 0u);
+  EXPECT_TRUE(Engine::ImportFormVerifyIsSupportPropertyForSource(Context(), FForm, source,
+                                                                 Engine::ImportFormProp::IsSupportTableQuery));
+  const TDeverirHandle orders = List(FImport, Prop::TableMappings).front();
+  EXPECT_TRUE(Held<QString>(orders, MappingProp::FilePreview).startsWith(u"id\tregion\tamount\n1\tNorth\t0.5\n"_s))
+    << Held<QString>(orders, MappingProp::FilePreview).toStdString();
+
+  const auto add = [&](const QString& name, const QString& query) {
+    const qsizetype told = Errors().size();
+    Engine::ImportFormAddQuery(Context(), FForm, location.toUtf8().constData(), name.toUtf8().constData(),
+                               query.toUtf8().constData());
+    return Errors().size() > told ? Errors().last() : QString();
+  };
+  const struct {
+    const char* Name;
+    const char* Query;
+    const char* Told;
+  } refused[] = {
+    {"orders", "SELECT 1", "Table name exists"},
+    {"", "SELECT 1", "must not be empty"},
+    {"q", "   ", "must not be empty"},
+    {"q", "DELETE FROM orders", "SELECT or WITH"},
+    {"q", "SELECT 1; DELETE FROM orders", "one statement"},
+    {"q", "SELECT * FROM missing", "cannot be read"},
+    // Starts like a read, changes rows: the rolled-back transaction keeps the source as it was.
+    {"q", "WITH gone AS (SELECT 1) DELETE FROM orders", "q"},
+  };
+  for (const auto& c : refused) {
+    const QString told = add(QString::fromUtf8(c.Name), QString::fromUtf8(c.Query));
+    EXPECT_TRUE(told.contains(QString::fromLatin1(c.Told))) << c.Query << ": " << told.toStdString();
+  }
+  EXPECT_EQ(List(FImport, Prop::TableMappings).size(), 1u);
+  EXPECT_EQ(DirectRows(u"import-form-read-odbc-queries"_s, direct, u"SELECT COUNT(*) FROM orders"_s),
+            QStringList{u"3"_s});
+
+  ASSERT_EQ(add(u"big orders"_s, u"-- the large ones\nSELECT id, amount * 2 AS doubled FROM orders "
+                                 u"WHERE region <> 'x;y' AND amount > 1;"_s),
+            QString());
+  const TDeverirHandle query = List(FImport, Prop::TableMappings).back();
+  EXPECT_TRUE(Held<bool>(query, MappingProp::IsUserDefinedQuery));
+  EXPECT_TRUE(Held<bool>(query, MappingProp::IsSelected));
+  EXPECT_EQ(Held<QString>(query, MappingProp::FilePreview), u"id\tdoubled\n3\t8.5"_s);
+  const QString target = u"odbc %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+  Write(query, MappingProp::TargetTableName, target);
+  FDropped.append({FTarget, target});
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+  Run();
+  ASSERT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess));
+  EXPECT_EQ(Rows(u"SELECT id, doubled FROM %1"_s.arg(Quoted(target))), QStringList{u"3|8.5"_s});
+
+  // Modify: a name another table has is refused; a new query reads its fields anew, and a target
+  // the user chose stays.
+  const auto modify = [&](TDeverirHandle mapping, const QString& name, const QString& text) {
+    const qsizetype told = Errors().size();
+    Engine::ImportFormModifyQuery(Context(), FForm, mapping, name.toUtf8().constData(), text.toUtf8().constData());
+    return Errors().size() > told ? Errors().last() : QString();
+  };
+  EXPECT_EQ(modify(query, u"orders"_s, u"SELECT 1"_s), u"Table name exists"_s);
+  EXPECT_EQ(modify(orders, u"other"_s, u"SELECT 1"_s), u"Please select the table containing query"_s);
+  EXPECT_EQ(modify(query, u"regions"_s, u"SELECT DISTINCT region FROM orders ORDER BY region"_s), QString());
+  EXPECT_EQ(Held<QString>(query, MappingProp::SourceTableName), u"regions"_s);
+  EXPECT_EQ(Held<QString>(query, MappingProp::TargetTableName), target);
+  EXPECT_TRUE(List(query, MappingProp::FieldMappings).empty());
+  EXPECT_TRUE(Held<QString>(query, MappingProp::FilePreview).startsWith(u"region\nNorth\nSouth"_s));
+
+  // Delete: only a query goes.
+  Engine::ImportFormDeleteQuery(Context(), FForm, orders);
+  EXPECT_EQ(List(FImport, Prop::TableMappings).size(), 2u);
+  Engine::ImportFormDeleteQuery(Context(), FForm, query);
+  EXPECT_EQ(List(FImport, Prop::TableMappings), Engine::TObjectList{orders});
+  EXPECT_EQ(DirectRows(u"import-form-read-odbc-queries"_s, direct, u"SELECT COUNT(*) FROM orders"_s),
+            QStringList{u"3"_s});
+}
+
+// An ODBC source edited again: a string without a password keeps the source's own, "PWD=" clears
+// it, and a replacement that cannot be read leaves the source as it was.
+TEST_F(EngineImportFormOdbc, AnOdbcSourceReplacedKeepsItsPasswordUnlessANewOneIsGiven)
+{
+  const QString file = FFolder.filePath(u"edited.sqlite"_s);
+  Engine::TConnectionSettings direct = Engine::SqliteConnection(file);
+  direct.Database = file;
+  DirectRows(u"import-form-read-odbc-edited"_s, direct, u"CREATE TABLE t (a TEXT)"_s);
+  const QString driver = FOdbc.value(u"sqlite"_s);
+  const TDeverirHandle first = AddOdbcSource(u"DRIVER=%1;DATABASE=%2;UID=ann;PWD={s;cret}"_s.arg(driver, file));
+  ASSERT_NE(first, 0u);
+  const auto shown = [&] {
+    const Engine::TObjectList sources = List(FImport, Prop::ImportSources);
+    return sources.size() == 1 ? Held<QString>(sources.front(), Engine::ImportSourceProp::SourceFile) : QString();
+  };
+  const struct {
+    QString Connection;
+    bool Taken;
+    QString Shown;
+  } edits[] = {
+    {u"DRIVER=%1;DATABASE=%2;UID=bob"_s.arg(driver, file), true,
+     u"DRIVER=%1;DATABASE=%2;UID=bob;PWD=********"_s.arg(driver, file)},
+    {u"DRIVER=No Such Driver;DATABASE=%1;UID=bob"_s.arg(file), false,
+     u"DRIVER=%1;DATABASE=%2;UID=bob;PWD=********"_s.arg(driver, file)},
+    {u"DRIVER=%1;DATABASE=%2;UID=bob;PWD="_s.arg(driver, file), true,
+     u"DRIVER=%1;DATABASE=%2;UID=bob"_s.arg(driver, file)},
+  };
+  for (const auto& edit : edits) {
+    const TDeverirHandle source = List(FImport, Prop::ImportSources).front();
+    EXPECT_EQ(Engine::ImportFormUpdateSourceWithTableMapping(Context(), FForm, source, edit.Connection.toUtf8().constData()),
+              edit.Taken)
+      << edit.Connection.toStdString();
+    EXPECT_EQ(shown(), edit.Shown) << edit.Connection.toStdString();
+    EXPECT_EQ(List(FImport, Prop::TableMappings).size(), 1u);
+  }
+}
+
+
 } // namespace

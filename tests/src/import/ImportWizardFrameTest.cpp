@@ -4,6 +4,9 @@
 // reason (a file that cannot be read named in it), and the steps pictured in both themes.
 #include "import/ImportWizardFrame.h"
 #include "import/ImportOdbcSourceDialog.h"
+#include "import/ImportOptionDialogs.h"
+#include "import/ImportTablePicker.h"
+#include "import/ImportWrappers.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
@@ -137,6 +140,18 @@ protected:
   {
     QTreeWidgetItem* item = FFrame->vtSourceFile->topLevelItem(source);
     return item ? item->child(mapping) : nullptr;
+  }
+
+  // An SQLite file made by the statements, for the ODBC driver to read.
+  QString OdbcSqliteFile(const QString& name, const QStringList& statements)
+  {
+    const QString file = FFolder.filePath(name);
+    Engine::TConnectionSettings source = Engine::SqliteConnection(file);
+    source.Database = file;
+    for (const QString& sql : statements)
+      DirectRows(u"import-wizard-odbc-source"_s, source, sql);
+    QSqlDatabase::removeDatabase(u"import-wizard-odbc-source"_s);
+    return file;
   }
 
   QStringList TargetRows(const QString& sql)
@@ -380,42 +395,370 @@ TEST_F(ImportWizardFrame, StepsArePicturedInBothThemes)
   shoot(u"wizard-run"_s);
 }
 
-TEST_F(ImportWizardFrame, AnOdbcSourceListsItsTablesToTickAndImportsThem)
+// An ODBC source opens the sheet and table picker: tables are ticked there, a query under a name
+// the source has is refused before any call, a new query becomes a ticked table, and the source
+// list then shows only what was picked; both land in the target.
+TEST_F(ImportWizardFrame, AnOdbcSourcesTablesAndQueriesArePickedAndImported)
 {
   const QMap<QString, QString> odbc = TestServerValues("DEVERIR_TEST_ODBC");
   if (odbc.isEmpty())
     GTEST_SKIP() << "no ODBC drivers: run under scripts/with-test-servers.sh";
-  const QString file = FFolder.filePath(u"shop.sqlite"_s);
-  Engine::TConnectionSettings source = Engine::SqliteConnection(file);
-  source.Database = file;
-  for (const QString& sql : {u"CREATE TABLE items (id INTEGER, name TEXT)"_s,
-                             u"INSERT INTO items VALUES (1, 'tea'), (2, 'cake')"_s, u"CREATE TABLE audit (x TEXT)"_s})
-    DirectRows(u"import-wizard-odbc-source"_s, source, sql);
-  QSqlDatabase::removeDatabase(u"import-wizard-odbc-source"_s);
-
+  const QString file = OdbcSqliteFile(u"shop.sqlite"_s, {u"CREATE TABLE items (id INTEGER, name TEXT)"_s,
+                                                        u"INSERT INTO items VALUES (1, 'tea'), (2, 'cake')"_s,
+                                                        u"CREATE TABLE audit (x TEXT)"_s});
   const QString connection = u"DRIVER=%1;DATABASE=%2"_s.arg(odbc.value(u"sqlite"_s), file);
+  bool picked = false;
+  OnModalDialog<TImportExcel>([&](TImportExcel& picker) {
+    QTreeWidgetItem* source = picker.vtSheets->topLevelItem(0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->childCount(), 2);
+    EXPECT_EQ(source->text(0), connection + u" (0/2)"_s);
+    EXPECT_FALSE(picker.btOK->isEnabled());
+    EXPECT_TRUE(picker.plQuery->isVisibleTo(&picker));
+    EXPECT_FALSE(picker.btModQry->isEnabled());
+    source->child(1)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(source->text(0), connection + u" (1/2)"_s);
+    EXPECT_TRUE(picker.btOK->isEnabled());
+
+    OnModalDialog<TImportQryForm>([](TImportQryForm& query) {
+      EXPECT_FALSE(query.cbSourceFile->isEnabled());
+      query.edTableName->setText(u"items"_s);
+      query.meQry->setPlainText(u"SELECT 1"_s);
+      query.btOk->click();
+    });
+    QStringList boxes;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      boxes << box.laMessage->text();
+      box.btOK->click();
+    });
+    picker.btAddQry->click();
+    EXPECT_EQ(boxes, QStringList{u"Table name exists"_s});
+    EXPECT_EQ(source->childCount(), 2);
+
+    OnModalDialog<TImportQryForm>([](TImportQryForm& query) {
+      query.edTableName->setText(u"cheap"_s);
+      query.meQry->setPlainText(u"SELECT name, id * 10 AS tens FROM items WHERE id < 2"_s);
+      query.btOk->click();
+    });
+    bool added = false;
+    QObject::connect(&picker, &TImportExcel::WorkFinished, [&] { added = true; });
+    picker.btAddQry->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return added; }));
+    ASSERT_NE(picker.vtSheets->currentItem(), nullptr);
+    EXPECT_EQ(picker.vtSheets->currentItem()->text(0), u"cheap"_s);
+    EXPECT_EQ(picker.vtSheets->currentItem()->checkState(0), Qt::Checked);
+    EXPECT_TRUE(picker.btModQry->isEnabled());
+    EXPECT_EQ(picker.vtSheets->topLevelItem(0)->text(0), connection + u" (2/3)"_s);
+
+    picker.ckShowPreview->click();
+    EXPECT_EQ(picker.FFilePreviewMemo->toPlainText(), u"name\ttens\ntea\t10"_s);
+    const auto pictures = ShootInBothThemes(&picker, u"import"_s, u"table-picker"_s);
+    for (const QImage& picture : pictures)
+      EXPECT_TRUE(HasPaintedPixel(picture));
+    const QPoint background(2, pictures[0].height() - 3);
+    EXPECT_GT(RelativeLuminance(pictures[0].pixelColor(background)),
+              RelativeLuminance(pictures[1].pixelColor(background)) + 0.2);
+    picked = true;
+    picker.btOK->click();
+  });
   Prepare(connection, ImportTypeODBC);
+  ASSERT_TRUE(picked);
   const QTreeWidgetItem* top = FFrame->vtSourceFile->topLevelItem(0);
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(top->text(0), connection);
   ASSERT_EQ(top->childCount(), 2);
-  EXPECT_EQ(MappingItem(0, 0)->text(0), u"audit"_s);
-  EXPECT_EQ(MappingItem(0, 1)->text(0), u"items"_s);
-  for (int i = 0; i < 2; ++i)
-    EXPECT_EQ(MappingItem(0, i)->checkState(0), Qt::Unchecked);
-  MappingItem(0, 1)->setCheckState(0, Qt::Checked);
-  MappingItem(0, 1)->setText(1, u"goods"_s);
+  EXPECT_EQ(MappingItem(0, 0)->text(0), u"items"_s);
+  EXPECT_EQ(MappingItem(0, 1)->text(0), u"cheap"_s);
+  MappingItem(0, 0)->setText(1, u"goods"_s);
 
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
-  EXPECT_EQ(FFrame->lsTables->count(), 1);
+  EXPECT_EQ(FFrame->lsTables->count(), 2);
   ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
   EXPECT_EQ(FFrame->grFieldMapping->item(1, TImportWizardFrame::fcSource)->text(), u"name"_s);
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_TRUE(Run());
-  EXPECT_EQ(FFrame->edProgressAdded->text(), u"2"_s);
+  EXPECT_EQ(FFrame->edProgressAdded->text(), u"3"_s);
   EXPECT_EQ(TargetRows(u"SELECT id, name FROM goods ORDER BY id"_s), (QStringList{u"1|tea"_s, u"2|cake"_s}));
+  EXPECT_EQ(TargetRows(u"SELECT name, tens FROM cheap"_s), QStringList{u"tea|10"_s});
   EXPECT_EQ(TargetRows(u"SELECT COUNT(*) FROM sqlite_master WHERE name = 'audit'"_s), QStringList{u"0"_s});
+}
+
+// A cancelled picker takes the added source out again; Edit on a picked table opens the picker on
+// its source alone.
+TEST_F(ImportWizardFrame, ACancelledPickerTakesTheSourceOutAndEditPicksAgain)
+{
+  const QMap<QString, QString> odbc = TestServerValues("DEVERIR_TEST_ODBC");
+  if (odbc.isEmpty())
+    GTEST_SKIP() << "no ODBC drivers: run under scripts/with-test-servers.sh";
+  const QString file = OdbcSqliteFile(u"two.sqlite"_s, {u"CREATE TABLE a (x TEXT)"_s, u"CREATE TABLE b (y TEXT)"_s});
+  const QString connection = u"DRIVER=%1;DATABASE=%2"_s.arg(odbc.value(u"sqlite"_s), file);
+  OnModalDialog<TImportExcel>([](TImportExcel& picker) { picker.btCancel->click(); });
+  Prepare(connection, ImportTypeODBC);
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 0);
+
+  OnModalDialog<TImportExcel>([](TImportExcel& picker) {
+    picker.CheckAll(true, false);
+    picker.btOK->click();
+  });
+  AndWait([&] { FFrame->AddImportSource(connection); });
+  ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 1);
+  ASSERT_EQ(FFrame->vtSourceFile->topLevelItem(0)->childCount(), 2);
+
+  FFrame->vtSourceFile->setCurrentItem(MappingItem(0, 1));
+  OnModalDialog<TImportExcel>([](TImportExcel& picker) {
+    ASSERT_NE(picker.vtSheets->currentItem(), nullptr);
+    EXPECT_EQ(picker.vtSheets->currentItem()->text(0), u"b"_s);
+    picker.vtSheets->currentItem()->setCheckState(0, Qt::Unchecked);
+    picker.btOK->click();
+  });
+  FFrame->miChangeFile->trigger();
+  ASSERT_EQ(FFrame->vtSourceFile->topLevelItem(0)->childCount(), 1);
+  EXPECT_EQ(MappingItem(0, 0)->text(0), u"a"_s);
+
+  // Edit on the source row asks for the ODBC source again; the new one takes its row and its
+  // tables are picked.
+  const QString other = OdbcSqliteFile(u"other.sqlite"_s, {u"CREATE TABLE c (z TEXT)"_s});
+  FFrame->vtSourceFile->setCurrentItem(FFrame->vtSourceFile->topLevelItem(0));
+  OnModalDialog<TImportOdbcSourceDialog>([&](TImportOdbcSourceDialog& dialog) {
+    EXPECT_EQ(dialog.edDatabase->text(), file);
+    dialog.edDatabase->setText(other);
+    dialog.accept();
+  });
+  OnModalDialog<TImportExcel>([](TImportExcel& picker) { picker.btOK->click(); });
+  AndWait([&] { FFrame->miChangeFile->trigger(); });
+  ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 1);
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->text(0), u"DRIVER=%1;DATABASE=%2"_s.arg(odbc.value(u"sqlite"_s), other));
+  ASSERT_NE(MappingItem(0, 0), nullptr);
+  EXPECT_EQ(MappingItem(0, 0)->text(0), u"c"_s);
+}
+
+// The picker's rules on two sources of the service: every source needs a ticked table before OK,
+// the counts follow each tick, the menu's "This File" items keep to one source, the filter hides
+// tables only, and OK writes the ticks.
+TEST_F(ImportWizardFrame, ThePickerWantsATableOfEachSourceAndWritesTheTicksOnOK)
+{
+  const QMap<QString, QString> odbc = TestServerValues("DEVERIR_TEST_ODBC");
+  if (odbc.isEmpty())
+    GTEST_SKIP() << "no ODBC drivers: run under scripts/with-test-servers.sh";
+  const QString driver = odbc.value(u"sqlite"_s);
+  const QString first = OdbcSqliteFile(u"first.sqlite"_s, {u"CREATE TABLE t1 (x TEXT)"_s, u"CREATE TABLE t2 (y TEXT)"_s});
+  const QString second = OdbcSqliteFile(u"second.sqlite"_s, {u"CREATE TABLE only (z TEXT)"_s});
+  CCDeverir->importFormSetImportType(FForm, ImportTypeODBC);
+  QList<TDeverirHandle> sources;
+  for (const QString& path : {first, second}) {
+    TDeverirHandle source = 0;
+    ASSERT_TRUE(CCDeverir->importFormInsertODBCSourceWithTableMapping(
+      FForm, 0, u"DRIVER=%1;DATABASE=%2"_s.arg(driver, path), source));
+    sources.append(source);
+  }
+  TCMImportWizardForm form;
+  form.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FForm));
+  form.beginUnsafeAccess();
+  TCMImport import;
+  import.setCCHandle(form.Import());
+  import.beginUnsafeAccess();
+  const auto open = [&](const QList<TDeverirHandle>& shown) {
+    auto picker = std::make_unique<TImportExcel>(FHost.get());
+    picker->FImportFormHandle = FForm;
+    picker->FCMImport = &import;
+    picker->FExcelSourceHandles = shown;
+    picker->prepareShow();
+    picker->show();
+    return picker;
+  };
+  const auto counts = [](const TImportExcel& picker) {
+    QStringList texts;
+    for (int i = 0; i < picker.vtSheets->topLevelItemCount(); ++i)
+      texts << picker.vtSheets->topLevelItem(i)->text(0).section(u' ', -1);
+    return texts.join(u' ');
+  };
+
+  {
+    // One source of one table opens with it ticked.
+    const auto single = open({sources.at(1)});
+    EXPECT_EQ(counts(*single), u"(1/1)"_s);
+    EXPECT_TRUE(single->btOK->isEnabled());
+  }
+  const auto picker = open(sources);
+  QTreeWidgetItem* t1 = picker->vtSheets->topLevelItem(0)->child(0);
+  QTreeWidgetItem* t2 = picker->vtSheets->topLevelItem(0)->child(1);
+  QTreeWidgetItem* only = picker->vtSheets->topLevelItem(1)->child(0);
+  const struct {
+    const char* Step;
+    std::function<void()> Act;
+    const char* Counts;
+    bool OK;
+  } steps[] = {
+    {"opened", [] {}, "(0/2) (0/1)", false},
+    {"a table of one source", [&] { t1->setCheckState(0, Qt::Checked); }, "(1/2) (0/1)", false},
+    {"a table of each", [&] { only->setCheckState(0, Qt::Checked); }, "(1/2) (1/1)", true},
+    {"check all in t1's file",
+     [&] {
+       picker->vtSheets->setCurrentItem(t1);
+       picker->CheckAll(true, true);
+     },
+     "(2/2) (1/1)", true},
+    {"uncheck all in t1's file", [&] { picker->CheckAll(false, true); }, "(0/2) (1/1)", false},
+    {"check all", [&] { picker->CheckAll(true, false); }, "(2/2) (1/1)", true},
+    {"a double click keeps a tick", [&] { Q_EMIT picker->vtSheets->itemDoubleClicked(t2, 0); }, "(2/2) (1/1)", true},
+    {"t2 unticked", [&] { t2->setCheckState(0, Qt::Unchecked); }, "(1/2) (1/1)", true},
+  };
+  for (const auto& step : steps) {
+    step.Act();
+    EXPECT_EQ(counts(*picker), QString::fromLatin1(step.Counts)) << step.Step;
+    EXPECT_EQ(picker->btOK->isEnabled(), step.OK) << step.Step;
+  }
+  picker->edFilter->setText(u"t2"_s);
+  EXPECT_TRUE(t1->isHidden());
+  EXPECT_FALSE(t2->isHidden());
+  EXPECT_TRUE(only->isHidden());
+  EXPECT_FALSE(picker->vtSheets->topLevelItem(1)->isHidden());
+  picker->edFilter->clear();
+  EXPECT_FALSE(t1->isHidden());
+
+  // Modify and delete need a query table; a plain one gets the warning.
+  picker->vtSheets->setCurrentItem(t1);
+  EXPECT_FALSE(picker->btModQry->isEnabled());
+  QStringList boxes;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    boxes << box.laMessage->text();
+    box.btOK->click();
+  });
+  picker->vtSheets->setCurrentItem(nullptr);
+  picker->btModQryClick();
+  EXPECT_EQ(boxes, QStringList{u"Please select the table containing query"_s});
+
+  picker->btOK->click();
+  EXPECT_TRUE(picker->FSaved);
+  QStringList selected;
+  for (uint32_t i = 0; i < import.TableMappingsCount(); ++i) {
+    TCMImportTableMapping mapping;
+    mapping.setCCHandle(import.GetTableMapping(int32_t(i)));
+    mapping.beginUnsafeAccess();
+    if (mapping.IsSelected())
+      selected << mapping.SourceTableName();
+    mapping.endAccess();
+  }
+  EXPECT_EQ(selected, (QStringList{u"t1"_s, u"only"_s}));
+  import.endAccess();
+  form.endAccess();
+}
+
+// The advanced options: rows follow the form's flags, the size field takes whole kilobytes up to
+// its bound, and OK writes what the boxes say.
+TEST_F(ImportWizardFrame, TheAdvancedOptionsShowSupportedRowsAndBoundTheSize)
+{
+  Prepare(WriteFile(u"rows.csv"_s, "a\n1\n"));
+  TCMImportWizardForm form;
+  form.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FForm));
+  form.beginUnsafeAccess();
+  TCMImport import;
+  import.setCCHandle(form.Import());
+  import.beginUnsafeAccess();
+  // Writes go through a bracket of their own, as the wizard's do.
+  const auto save = [&](TImportModeAdvOptionForm& dialog) {
+    TOpened<TCMImport> writer(import.FCCHandle);
+    dialog.Save(FForm, *writer.operator->());
+  };
+  {
+    TImportModeAdvOptionForm dialog(FHost.get());
+    dialog.Fill(form, import);
+    dialog.show();
+    EXPECT_FALSE(dialog.ckUseExtendedInsert->isVisible());
+    EXPECT_FALSE(dialog.edMaxStatementSize->isVisible());
+    EXPECT_TRUE(dialog.ckUseEmptyStrAsNull->isVisible());
+    EXPECT_TRUE(dialog.ckContinueOnErr->isVisible());
+    EXPECT_FALSE(dialog.ckImportDeletedRecord->isVisible());
+    EXPECT_FALSE(dialog.ckContinueOnErr->isChecked());
+    dialog.ckContinueOnErr->setChecked(true);
+    save(dialog);
+    EXPECT_TRUE(import.ContinueOnError());
+    EXPECT_FALSE(import.UseEmptyStringAsNull());
+  }
+  // The size, with extended inserts supported.
+  TOpened<TCMImportWizardForm>(form.CCHandle())->SetIsSupport(38, true);
+  const struct {
+    uint64_t Stored;
+    const char* Typed;
+    uint64_t Written;
+  } sizes[] = {{1000, "2048", 2097152},          {1000, "$10", 16384},       {4096, "many", 4096},
+               {5000, "99999999999", 4096},      {2048, "1048576", 1073741824}, {2048, "1048577", 2048}};
+  for (const auto& size : sizes) {
+    {
+      TOpened<TCMImport> writer(import.FCCHandle);
+      writer->SetMultipleQueriesEachExecutionMaxStatementSize(size.Stored);
+      writer->SetOption(TCMImport::ImportRunMultipleQueriesInEachExecution, false);
+      writer->SetOption(TCMImport::ImportUseMultipleQueriesEachExecutionMaxStatementSize, true);
+    }
+    TImportModeAdvOptionForm dialog(FHost.get());
+    dialog.Fill(form, import);
+    EXPECT_EQ(dialog.edMaxStatementSize->text(), QString::number(size.Stored / 1024)) << size.Typed;
+    // Stored without extended inserts, the size box opens checked but disabled, its field enabled.
+    EXPECT_TRUE(dialog.ckUseExtendedInsertMaxStatementSize->isChecked());
+    EXPECT_FALSE(dialog.ckUseExtendedInsertMaxStatementSize->isEnabled());
+    EXPECT_TRUE(dialog.edMaxStatementSize->isEnabled());
+    dialog.edMaxStatementSize->setText(QString::fromLatin1(size.Typed));
+    save(dialog);
+    EXPECT_EQ(import.MultipleQueriesEachExecutionMaxStatementSize(), size.Written) << size.Typed;
+    EXPECT_TRUE(import.Option(TCMImport::ImportUseMultipleQueriesEachExecutionMaxStatementSize));
+    // A click on the unchecked extended-insert box unchecks and disables the size box.
+    dialog.ckUseExtendedInsert->click();
+    dialog.ckUseExtendedInsert->click();
+    EXPECT_FALSE(dialog.ckUseExtendedInsertMaxStatementSize->isChecked());
+    EXPECT_FALSE(dialog.ckUseExtendedInsertMaxStatementSize->isEnabled());
+    EXPECT_FALSE(dialog.edMaxStatementSize->isEnabled());
+  }
+  {
+    TImportModeAdvOptionForm dialog(FHost.get());
+    dialog.Fill(form, import);
+    dialog.show();
+    const auto pictures = ShootInBothThemes(&dialog, u"import"_s, u"advanced-options"_s);
+    for (const QImage& picture : pictures)
+      EXPECT_TRUE(HasPaintedPixel(picture));
+  }
+  // The mode step's choices are in the import as soon as they are made, before they are announced.
+  AndWait([&] { FFrame->btNext->click(); });
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
+  EXPECT_TRUE(FFrame->ckContinueOnError->isChecked());
+  FFrame->ckContinueOnError->click();
+  EXPECT_FALSE(import.ContinueOnError());
+  QAbstractButton* mode = FFrame->FImportModeGroup->buttons().at(1);
+  mode->click();
+  EXPECT_EQ(import.ImportMode(), FFrame->FImportModeGroup->id(mode));
+  import.endAccess();
+  form.endAccess();
+}
+
+// An ODBC source edited again: the dialog shows its members but never the password, and the
+// string it answers names a password only when one was typed (an emptied field names an empty
+// one), so that the engine keeps the source's own otherwise.
+TEST_F(ImportWizardFrame, AnOdbcSourceEditedAgainNamesAPasswordOnlyWhenOneIsTyped)
+{
+  const struct {
+    const char* Stored;
+    const char* Typed; // nullptr: the field left alone
+    const char* Answer;
+  } cases[] = {
+    {"DRIVER=SQLite3;DATABASE={/tmp/a;b.db};UID=ann;PWD=********", nullptr,
+     "DRIVER=SQLite3;DATABASE={/tmp/a;b.db};UID=ann"},
+    {"DRIVER=SQLite3;DATABASE=/tmp/a.db;UID=ann;PWD=********", "n}ew", "DRIVER=SQLite3;DATABASE=/tmp/a.db;UID=ann;PWD={n}}ew}"},
+    {"DRIVER=SQLite3;DATABASE=/tmp/a.db;UID=ann;PWD=********", "", "DRIVER=SQLite3;DATABASE=/tmp/a.db;UID=ann;PWD="},
+    {"DSN=Sales;UID=bob", nullptr, "DSN=Sales;UID=bob"},
+    {"DRIVER=PostgreSQL Unicode;SERVER=127.0.0.1;PORT=5433;DATABASE=shop", nullptr,
+     "DRIVER=PostgreSQL Unicode;SERVER=127.0.0.1;PORT=5433;DATABASE=shop"},
+  };
+  for (const auto& c : cases) {
+    TImportOdbcSourceDialog dialog(FHost.get());
+    dialog.SetConnectionString(QString::fromUtf8(c.Stored));
+    EXPECT_TRUE(dialog.edPassword->text().isEmpty()) << c.Stored;
+    if (c.Typed) {
+      dialog.edPassword->setText(QString::fromUtf8(c.Typed));
+      dialog.edPassword->setModified(true);
+    }
+    EXPECT_EQ(dialog.ConnectionString(), QString::fromUtf8(c.Answer)) << c.Stored;
+  }
 }
 
 TEST_F(ImportWizardFrame, TheChosenEncodingReadsTheFieldsAndValuesAnew)
@@ -475,6 +818,42 @@ TEST_F(ImportWizardFrame, FilesDroppedOnTheSourceListBecomeSourcesInOrder)
   QDragEnterEvent refused(at.toPoint(), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &refused);
   EXPECT_FALSE(refused.isAccepted());
+}
+
+// Another import type from the host: the steps follow its support flags.
+TEST_F(ImportWizardFrame, TheStepsFollowTheImportTypeTheHostSwitchesTo)
+{
+  Prepare(WriteFile(u"rows.csv"_s, "a\n1\n"));
+  const QList<TImportWizardFrame::TImportStep> withMode{TImportWizardFrame::isFile, TImportWizardFrame::isDataMapping,
+                                                        TImportWizardFrame::isMode};
+  EXPECT_EQ(FFrame->ImportSteps(), withMode);
+  FFrame->UpdateImportType(ImportTypeParquet, QString());
+  EXPECT_EQ(FFrame->ImportSteps(), (QList{TImportWizardFrame::isFile, TImportWizardFrame::isDataMapping}));
+  FFrame->UpdateImportType(ImportTypeJSON, QString());
+  EXPECT_EQ(FFrame->ImportSteps(), withMode);
+  EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+}
+
+// Two works that overlap: the frame stays busy (no close, controls off) until the last one is back.
+TEST_F(ImportWizardFrame, OverlappingWorksKeepTheFrameBusyUntilTheLastIsBack)
+{
+  Prepare(WriteFile(u"first.csv"_s, "a\n1\n"));
+  const QString second = WriteFile(u"second.csv"_s, "b\n2\n");
+  const QString third = WriteFile(u"third.csv"_s, "c\n3\n");
+  QList<bool> closable;
+  QList<bool> enabled;
+  const QMetaObject::Connection connection = QObject::connect(FFrame, &TImportWizardFrame::WorkFinished, [&] {
+    closable << FFrame->CheckCanClose();
+    enabled << FFrame->btAddSource->isEnabled();
+  });
+  FFrame->AddImportSource(second);
+  FFrame->AddImportSource(third);
+  EXPECT_FALSE(FFrame->CheckCanClose());
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return closable.size() == 2; }));
+  QObject::disconnect(connection);
+  EXPECT_EQ(closable, (QList<bool>{false, true}));
+  EXPECT_EQ(enabled, (QList<bool>{false, true}));
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 3);
 }
 
 // The ODBC source dialog on its own: what it answers reads back member by member in the engine,
