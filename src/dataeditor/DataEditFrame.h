@@ -33,6 +33,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class TManipulateDocumentMONGODBForm;
 class QStackedWidget;
 class QToolButton;
 class TCachedUpdatesBar;
@@ -410,6 +411,17 @@ public:
   QList<QToolButton*> BreadCrumbButtons() const;
   QToolButton* BreadCrumbScrollButton(bool right) const { return right ? FBreadCrumbRight : FBreadCrumbLeft; }
 
+  // The document dialog of a collection's rows: a document (an element in an opened array) added
+  // or edited as JSON text. Add or Update writes it into the cached edits; in the root dataset
+  // the collection is then saved on a worker and the dialog closes once it is, or stays open
+  // with the reason (a document that could not be added leaves the cache). An element is saved
+  // with its document. Nothing opens on rows of another kind, read-only rows or during a save;
+  // Edit Document without a current row says "There is no document to edit".
+  void InsertDocument();
+  void EditDocument();
+  // The dialog while it is open; nil once it has closed.
+  TManipulateDocumentMONGODBForm* ManipulateDocumentForm() const;
+
   // Spotlight: the records holding the values a host spotlights in one column. SetupSpotlightOn
   // takes 1-based record numbers and the column's 0-based field index, flags the records and
   // puts a mark per record on the grid's scroll bar (in the spotlight colour, clamped to the
@@ -538,6 +550,9 @@ private:
   void SetupBreadCrumbBar(QBoxLayout* layout);
   // Whether the rows shown are a collection's, whose cells hold documents and arrays.
   bool HasDocumentFields() const;
+  void ManipulateDocument(int mode);
+  void ManipulateDocumentSave(int mode);
+  QPointer<TManipulateDocumentMONGODBForm> FManipulateDocumentForm;
   void DatasetBreadCrumbButtonClick(TDeverirHandle handle);
   void UpdateBreadCrumbScrollButtons();
   // Shows the dataset of the handle in place of the one shown, at a record and column.

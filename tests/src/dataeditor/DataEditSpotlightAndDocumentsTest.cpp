@@ -2,13 +2,22 @@
 // and scroll-bar marks a host's record list gives, the walk to the next or previous flagged record
 // with its wrap-around and its regard for the cursor's column, and the records holding a value.
 // A collection's documents in the frame: document columns expanded and folded, arrays opened as
-// stacked datasets and the breadcrumb bar going back to the cell they came from.
+// stacked datasets and the breadcrumb bar going back to the cell they came from; the document
+// dialog adding and editing documents and elements, and what its save does to the file.
 #include "src/dataeditor/DataEditFixture.h"
+
+#include "dataeditor/ManipulateDocumentForm.h"
+#include "forms/WDialogForm.h"
+#include "support/ModalDialogs.h"
 
 #include "EngineCollectionDatasets.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "core/DeverirOptions.h"
@@ -138,7 +147,8 @@ protected:
   void SetUp() override
   {
     DataEditFixture::SetUp();
-    const QString path = FFolder.filePath(u"orders.json"_s);
+    FCollection = FFolder.filePath(u"orders.json"_s);
+    const QString& path = FCollection;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"([
@@ -179,7 +189,33 @@ protected:
   }
   QString CurrentColumn() const { return Columns().value(Grid()->currentIndex().column()); }
 
+  QByteArray FileText() const
+  {
+    QFile file(FCollection);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<gone>");
+  }
+  // Opens the dialog and waits until its text is prepared.
+  TManipulateDocumentMONGODBForm* OpenDialog(bool edit)
+  {
+    edit ? FFrame->EditDocument() : FFrame->InsertDocument();
+    TManipulateDocumentMONGODBForm* form = FFrame->ManipulateDocumentForm();
+    EXPECT_NE(form, nullptr);
+    if (form)
+      EXPECT_TRUE(ProcessEventsUntil([form] { return !form->Preparing; }, GenerousMs));
+    return form;
+  }
+  // Answers the next message box with the button and keeps its text.
+  void AnswerNextBox(QPushButton* TWDialogForm::*button, QString& message)
+  {
+    OnModalDialog<TWDialogForm>([button, &message](TWDialogForm& box) {
+      message = box.laMessage->text();
+      (box.*button)->click();
+    });
+  }
+  bool Closed() { return ProcessEventsUntil([this] { return !FFrame->ManipulateDocumentForm(); }, GenerousMs); }
+
   TDeverirHandle FRoot = 0;
+  QString FCollection;
 };
 
 TEST_F(DataEditDocumentsTest, ArraysOpenAsStackedDatasetsAndTheBreadcrumbsLeadBackToTheirCell)
@@ -254,6 +290,124 @@ TEST_F(DataEditSpotlightTest, ATableOfAnotherKindHasNoStackAndNoBreadcrumbs)
   EXPECT_EQ(Data()->FieldCount(), 3);
   FFrame->UpdateDatasetBreadCrumbs();
   EXPECT_TRUE(FFrame->BreadCrumbView()->isHidden());
+}
+
+TEST_F(DataEditDocumentsTest, EditDocumentShowsTheRowsJsonAndUpdateWritesTheCollectionFile)
+{
+  StandOn(1, u"customer"_s);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), u"Edit Document"_s);
+  EXPECT_EQ(form->SaveButton()->text(), u"Update"_s);
+  EXPECT_TRUE(form->Editor()->toPlainText().contains(u"\"Bo\""_s));
+  EXPECT_EQ(form->Editor()->textCursor().position(), 7);
+  EXPECT_FALSE(form->QuitConfirm);
+  form->Editor()->setPlainText(u"{\"_id\": 2, \"customer\": \"Bea\", \"lines\": []}"_s);
+  EXPECT_TRUE(form->QuitConfirm);
+  form->SaveButton()->click();
+  ASSERT_TRUE(Closed());
+  EXPECT_TRUE(FileText().contains("\"Bea\"")) << FileText().toStdString();
+  EXPECT_EQ(Data()->StringData(1, 1), u"Bea"_s);
+  EXPECT_EQ(Grid()->currentIndex().row(), 1);
+}
+
+TEST_F(DataEditDocumentsTest, AddDocumentRefusesAnEmptyOrInvalidTextAndAddsAValidOne)
+{
+  TManipulateDocumentMONGODBForm* form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), u"Add Document"_s);
+  EXPECT_EQ(form->SaveButton()->text(), u"Add"_s);
+  QString message;
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->ValidateButton()->click();
+  EXPECT_EQ(message, u"Document cannot be empty."_s);
+  form->Editor()->setPlainText(u"{\"customer\": }"_s);
+  message.clear();
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->SaveButton()->click();
+  EXPECT_FALSE(message.isEmpty());
+  EXPECT_EQ(Data()->RecordCount(), 2);
+  form->Editor()->setPlainText(u"{\"_id\": 3, \"customer\": \"Cy\"}"_s);
+  message.clear();
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->ValidateButton()->click();
+  EXPECT_EQ(message, u"Document is valid."_s);
+  form->SaveButton()->click();
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Data()->RecordCount(), 3);
+  EXPECT_EQ(Grid()->currentIndex().row(), 2);
+  EXPECT_TRUE(FileText().contains("\"Cy\"")) << FileText().toStdString();
+}
+
+TEST_F(DataEditDocumentsTest, ClosingWithChangedTextAsksAndCancelKeepsTheDialog)
+{
+  StandOn(0, u"customer"_s);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  // Unchanged text closes without a question.
+  form->CancelButton()->click();
+  ASSERT_TRUE(Closed());
+
+  form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  form->Editor()->appendPlainText(u" "_s);
+  QString message;
+  AnswerNextBox(&TWDialogForm::btCancel, message);
+  form->CancelButton()->click();
+  EXPECT_EQ(message, u"Do you want to save your changes to the document?"_s);
+  EXPECT_TRUE(form->isVisible());
+  AnswerNextBox(&TWDialogForm::btNo, message);
+  form->reject();
+  ASSERT_TRUE(Closed());
+  const QByteArray before = FileText();
+  EXPECT_TRUE(before.contains("\"Ann\""));
+}
+
+TEST_F(DataEditDocumentsTest, AnElementIsEditedIntoItsDocumentWithoutASaveOfItsOwn)
+{
+  const QByteArray before = FileText();
+  StandOn(1, u"lines"_s);
+  FFrame->ExpandArrayCellAsArrayDataset();
+  StandOn(1, u"sku"_s);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), u"Edit Element"_s);
+  form->Editor()->setPlainText(u"{\"sku\": \"D4\"}"_s);
+  form->SaveButton()->click();
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Data()->StringData(0, 1), u"D4"_s);
+  EXPECT_EQ(FileText(), before);
+  EXPECT_EQ(Engine::CollectionRowStatus(FRoot, 1), Engine::TRowStatus::Updated);
+  // Adding in an opened array says so.
+  form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), u"Add Element"_s);
+  form->CancelButton()->click();
+  ASSERT_TRUE(Closed());
+}
+
+TEST_F(DataEditDocumentsTest, AFailedSaveKeepsTheDialogAndTakesTheNewDocumentOutOfTheCache)
+{
+  TManipulateDocumentMONGODBForm* form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  form->Editor()->setPlainText(u"{\"customer\": \"Cy\"}"_s);
+  // A folder in the file's place: the save cannot replace it.
+  ASSERT_TRUE(QFile::remove(FCollection));
+  ASSERT_TRUE(QDir().mkdir(FCollection));
+  QString message;
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->SaveButton()->click();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !message.isEmpty(); }, GenerousMs));
+  EXPECT_TRUE(QFileInfo(FCollection).isDir());
+  EXPECT_TRUE(message.startsWith(u"orders.json: "_s)) << message.toStdString();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->SaveButton()->isEnabled());
+  EXPECT_EQ(form->Editor()->toPlainText(), u"{\"customer\": \"Cy\"}"_s);
+  EXPECT_EQ(Data()->RecordCount(), 2);
+  EXPECT_EQ(Engine::CollectionPendingCount(FRoot, Engine::TRowStatus::Inserted), 0);
+  form->QuitConfirm = false;
+  form->reject();
+  ASSERT_TRUE(Closed());
 }
 
 } // namespace
