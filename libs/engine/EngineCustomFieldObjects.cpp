@@ -1,5 +1,6 @@
 #include "EngineCustomFieldObjects.h"
 
+#include "EngineCallbacks.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineDataFiles.h"
 #include "EngineExpressions.h"

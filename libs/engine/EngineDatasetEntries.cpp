@@ -1,14 +1,17 @@
 // Reading the engine's datasets: the pages of rows the charts workspace reads for a data
-// source's preview, and the datasets of table view forms. A preview page is a read-only value,
-// so its change state is always "unchanged", no field or cell is editable and nothing is
-// pending; a table view's dataset answers from its view's cache and cached edits, and a cell not
-// read yet does not exist until loadRowsInDataset has read it. A dataset is flat: it has no
-// document fields or array cells, its stack of datasets is itself alone, and its BLOBs come
-// with its rows (a table view's long ones as a head, their further bytes read on demand through
-// readRawData), so there is nothing for fetchBlob to fetch. Texts the engine cannot make for a dataset (insert and update statements of a
-// preview, which knows no table to write to; BFILE locations; a field object's type text) are
-// not handed out, and replacing is refused.
+// source's preview, the datasets of table view forms and those of collection files. A preview
+// page is a read-only value, so its change state is always "unchanged", no field or cell is
+// editable and nothing is pending; a table view's dataset answers from its view's cache and
+// cached edits, and a cell not read yet does not exist until loadRowsInDataset has read it. A
+// preview page and a table view's dataset are flat: no document fields or array cells, their
+// stack of datasets is themselves alone. A collection's datasets have document fields and array
+// cells and make a stack (EngineCollectionDatasets.h). BLOBs come with the rows (a table view's
+// long ones as a head, their further bytes read on demand through readRawData), so there is
+// nothing for fetchBlob to fetch. Texts the engine cannot make for a dataset (insert and update
+// statements of a preview, which knows no table to write to; BFILE locations; a field object's
+// type text) are not handed out, and replacing is refused.
 #include "EngineChartsFormService.h"
+#include "EngineCollectionDatasets.h"
 #include "EngineContext.h"
 #include "EngineDatasetItems.h"
 #include "EngineDatasetTexts.h"
@@ -346,46 +349,111 @@ int32_t ObtainFullPathForArrayDataset(TDeverirHandle context, TDeverirHandle hCM
   return WriteSized({}, buffer, capacity);
 }
 
+// A collection's dataset is one of a stack (EngineCollectionDatasets.h); any other dataset is
+// flat: its stack is itself alone, its own root, at no array cell.
 int32_t ObtainStackedDatasetsCount(TDeverirHandle context, TDeverirHandle hCMBase)
 {
-  return DatasetItem(context, hCMBase) ? 1 : 0;
+  if (!DatasetItem(context, hCMBase))
+    return 0;
+  return IsCollectionDataset(hCMBase) ? CollectionStackedDatasetsCount(hCMBase) : 1;
 }
 
 TDeverirHandle ObtainStackedDatasetAtIndex(TDeverirHandle context, TDeverirHandle hCMBase, int32_t index)
 {
-  return index == 0 && DatasetItem(context, hCMBase) ? hCMBase : 0;
+  if (!DatasetItem(context, hCMBase))
+    return 0;
+  if (IsCollectionDataset(hCMBase))
+    return CollectionStackedDatasetAt(hCMBase, index);
+  return index == 0 ? hCMBase : 0;
+}
+
+void ObtainStackedDatasetDescription(TDeverirHandle context, TDeverirHandle hCMBase, char** result)
+{
+  if (!result)
+    return;
+  *result = nullptr;
+  if (DatasetItem(context, hCMBase))
+    HandOutText(result, CollectionStackedDatasetDescription(hCMBase));
 }
 
 uint8_t ObtainStackedDatasetIsRoot(TDeverirHandle context, TDeverirHandle hCMBase)
 {
-  return DatasetItem(context, hCMBase) != nullptr;
+  if (!DatasetItem(context, hCMBase))
+    return false;
+  return !IsCollectionDataset(hCMBase) || CollectionStackedDatasetAt(hCMBase, 0) == hCMBase;
 }
 
 int32_t ObtainRootColumnFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t currentColumnIndex)
 {
-  return DatasetItem(context, hCMBase) ? currentColumnIndex : -1;
+  if (!DatasetItem(context, hCMBase))
+    return -1;
+  if (ObtainStackedDatasetIsRoot(context, hCMBase))
+    return currentColumnIndex;
+  return CollectionColumnAtDataset(hCMBase, CollectionStackedDatasetAt(hCMBase, 0));
 }
 
 int32_t ObtainRootRowFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t currentRowIndex)
 {
-  return DatasetItem(context, hCMBase) ? currentRowIndex : -1;
+  if (!DatasetItem(context, hCMBase))
+    return -1;
+  if (ObtainStackedDatasetIsRoot(context, hCMBase))
+    return currentRowIndex;
+  return CollectionRowAtDataset(hCMBase, CollectionStackedDatasetAt(hCMBase, 0));
 }
 
-// The root's place in a dataset of the stack: a flat dataset is its own root, at no array cell.
 int32_t ObtainColumnAtDatasetFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase,
                                                 TDeverirHandle hAtCMBase)
 {
-  return -1;
+  return DatasetItem(context, hCMBase) ? CollectionColumnAtDataset(hCMBase, hAtCMBase) : -1;
 }
 
 int32_t ObtainRowAtDatasetFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
 {
-  return -1;
+  return DatasetItem(context, hCMBase) ? CollectionRowAtDataset(hCMBase, hAtCMBase) : -1;
 }
 
 TDeverirHandle RestoreAsRootDataset(TDeverirHandle context, TDeverirHandle hCMBase)
 {
-  return DatasetItem(context, hCMBase) ? hCMBase : 0;
+  if (!DatasetItem(context, hCMBase))
+    return 0;
+  return IsCollectionDataset(hCMBase) ? RestoreCollectionRootDataset(hCMBase) : hCMBase;
+}
+
+void ExpandDocumentField(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex)
+{
+  if (DatasetItem(context, hDataset))
+    ExpandCollectionDocumentField(hDataset, columnIndex);
+}
+
+void CollapseDocumentField(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex)
+{
+  if (DatasetItem(context, hDataset))
+    CollapseCollectionDocumentField(hDataset, columnIndex);
+}
+
+void CollapseAllDocumentFields(TDeverirHandle context, TDeverirHandle hDataset)
+{
+  if (DatasetItem(context, hDataset))
+    CollapseAllCollectionDocumentFields(hDataset);
+}
+
+uint8_t ObtainDocumentFieldIsExpanded(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex)
+{
+  return DatasetItem(context, hDataset) && CollectionDocumentFieldIsExpanded(hDataset, columnIndex);
+}
+
+// A cell that holds no array opens nothing; muteError: no error is popped either way (the
+// program checks the answer).
+TDeverirHandle ExpandArrayCellAsArrayDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t columnIndex,
+                                             int32_t rowIndex, uint8_t /*muteError*/)
+{
+  return DatasetItem(context, hCMBase) ? ExpandCollectionArrayCell(hCMBase, columnIndex, rowIndex) : 0;
+}
+
+void CollapseArrayDatasetAt(TDeverirHandle context, TDeverirHandle hCMBase, TDeverirHandle hTargetDataset)
+{
+  if (DatasetItem(context, hCMBase))
+    CollapseCollectionArrayDatasetAt(hCMBase, hTargetDataset);
 }
 
 void ObtainCopyAsData(TDeverirHandle context, TDeverirHandle hDataset, int32_t format, TDeverirHandle columns,
@@ -412,19 +480,28 @@ void ObtainJsonStringFromDatasetRow(TDeverirHandle context, TDeverirHandle hData
     return;
   *result = nullptr;
   if (const auto item = DatasetItem(context, hDataset))
-    HandOutText(result, RowAsJson(item->Snapshot({rowIndex}), 0));
+    HandOutText(result, IsCollectionDataset(hDataset) ? CollectionRowJson(hDataset, rowIndex)
+                                                      : RowAsJson(item->Snapshot({rowIndex}), 0));
 }
 
 int32_t ObtainDatasetConnType(TDeverirHandle context, TDeverirHandle hDataset)
 {
-  const auto item = std::dynamic_pointer_cast<TTableViewDatasetItem>(DatasetItem(context, hDataset));
-  return item ? item->ConnType : 0;
+  const auto item = DatasetItem(context, hDataset);
+  if (std::dynamic_pointer_cast<TCollectionDatasetItem>(item))
+    return CollectionConnType;
+  const auto view = std::dynamic_pointer_cast<TTableViewDatasetItem>(item);
+  return view ? view->ConnType : 0;
 }
 
 int32_t ObtainNumberOfPendingRecordsWithStatus(TDeverirHandle context, TDeverirHandle hDataset, int32_t status)
 {
-  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
-  return view && status >= 1 && status <= 3 ? int32_t(view->PendingCount(TRowStatus(status))) : 0;
+  const auto item = DatasetItem(context, hDataset);
+  if (status < 1 || status > 3)
+    return 0;
+  if (IsCollectionDataset(hDataset) && item)
+    return CollectionPendingCount(hDataset, TRowStatus(status));
+  const TTableView* view = DatasetView(item);
+  return view ? int32_t(view->PendingCount(TRowStatus(status))) : 0;
 }
 
 // A key column is edited like any other: the save finds the row by the key as it was read.
@@ -436,7 +513,10 @@ uint8_t ObtainFieldIsEditable(TDeverirHandle context, TDeverirHandle hDataset, i
 
 int32_t ObtainRowStatus(TDeverirHandle context, TDeverirHandle hDataset, int32_t index)
 {
-  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  const auto item = DatasetItem(context, hDataset);
+  if (item && IsCollectionDataset(hDataset))
+    return int32_t(CollectionRowStatus(hDataset, index));
+  const TTableView* view = DatasetView(item);
   return view ? int32_t(view->RowStatus(index)) : 0;
 }
 
@@ -459,15 +539,25 @@ uint8_t ObtainCellIsEditable(TDeverirHandle context, TDeverirHandle hDataset, in
          rowIndex < view->RowCount() && view->RowStatus(rowIndex) != TRowStatus::Deleted;
 }
 
+// A collection's documents are edited whole (insertDocumentInDataset, updateDocumentInDataset),
+// never cell by cell.
 uint8_t ObtainDatasetIsEditable(TDeverirHandle context, TDeverirHandle hDataset)
 {
-  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  const auto item = DatasetItem(context, hDataset);
+  if (item && IsCollectionDataset(hDataset))
+    return true;
+  const TTableView* view = DatasetView(item);
   return view && view->IsEditable();
 }
 
 uint8_t ObtainDatasetIsChanged(TDeverirHandle context, TDeverirHandle hDataset)
 {
-  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  const auto item = DatasetItem(context, hDataset);
+  if (item && IsCollectionDataset(hDataset))
+    return CollectionPendingCount(hDataset, TRowStatus::Inserted) + CollectionPendingCount(hDataset, TRowStatus::Updated) +
+             CollectionPendingCount(hDataset, TRowStatus::Deleted) >
+           0;
+  const TTableView* view = DatasetView(item);
   return view && view->IsChanged();
 }
 

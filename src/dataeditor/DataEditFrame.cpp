@@ -68,6 +68,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   SetupColumnList();
   gridSplitter->addWidget(FColumnList);
   gridSplitter->setStretchFactor(0, 1);
+  SetupBreadCrumbBar(gridLayout);
   gridLayout->addWidget(gridSplitter);
   FViews->addWidget(gridPanel);
   SetupSidePane(layout);

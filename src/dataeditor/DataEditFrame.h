@@ -32,6 +32,8 @@ class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
+class TManipulateDocumentMONGODBForm;
 class QStackedWidget;
 class QToolButton;
 class TCachedUpdatesBar;
@@ -393,6 +395,56 @@ public:
   void OnDataProfilingDiagramHintChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                          void* ccUserInfo, void* uiUserInfo);
 
+  // Documents and arrays of a collection's rows (the MongoDB kind; the other kinds have neither):
+  // a document column expands into a column per field right after it and folds back; an array
+  // cell opens as a dataset stacked on the one shown, and the breadcrumb bar above the grid (shown
+  // once something was stacked) goes back to any level, landing on the cell the array was opened
+  // from. Without a current cell, or on a cell that holds neither, nothing happens.
+  void ExpandDocumentField();
+  void ExpandDocumentField(int column);
+  void CollapseDocumentField();
+  void CollapseDocumentField(int column);
+  void CollapseAllDocumentFields();
+  void ExpandArrayCellAsArrayDataset();
+  // Goes back to a stacked dataset of the shown one by its handle (or to the root).
+  void CollapseArrayDatasetAt(TDeverirHandle target);
+  void CollapseArrayDatasetAtRoot();
+  // The dataset for a handle, open, with the holder of the one shown; the caller owns it.
+  std::unique_ptr<TCCDataset> CreateDatasetForHandle(TDeverirHandle handle) const;
+  // Shows the dataset stacked on the one shown and rebuilds the breadcrumbs.
+  void PushStackedDataset(TDeverirHandle handle);
+  void UpdateDatasetBreadCrumbs();
+  QWidget* BreadCrumbView() const { return FBreadCrumbView; }
+  // The crumbs, root first; each carries its dataset's handle in the property "handle".
+  QList<QToolButton*> BreadCrumbButtons() const;
+  QToolButton* BreadCrumbScrollButton(bool right) const { return right ? FBreadCrumbRight : FBreadCrumbLeft; }
+
+  // The document dialog of a collection's rows: a document (an element in an opened array) added
+  // or edited as JSON text. Add or Update writes it into the cached edits; in the root dataset
+  // the collection is then saved on a worker and the dialog closes once it is, or stays open
+  // with the reason (a document that could not be added leaves the cache). An element is saved
+  // with its document. Nothing opens on rows of another kind, read-only rows or during a save;
+  // Edit Document without a current row says "There is no document to edit".
+  void InsertDocument();
+  void EditDocument();
+  // The dialog while it is open; nil once it has closed.
+  TManipulateDocumentMONGODBForm* ManipulateDocumentForm() const;
+
+  // Spotlight: the records holding the values a host spotlights in one column. SetupSpotlightOn
+  // takes 1-based record numbers and the column's 0-based field index, flags the records and
+  // puts a mark per record on the grid's scroll bar (in the spotlight colour, clamped to the
+  // bar's end); the host switches SpotlightOn itself and paints the flagged cells.
+  void SetupSpotlightOn(const QList<int>& rowList, int colIndex);
+  // Moves to the next (or the previous) flagged record, wrapping around, from the current record
+  // or from the first; the spotlighted column becomes current.
+  void GoToNextSpotlightedRow(bool goToPrevious, bool startFromCurrentRow);
+  // The 1-based numbers of the records read so far whose cell in the column holds the text; a
+  // NULL cell never does.
+  QList<int> RecordsHoldingValue(int colIndex, const QString& text) const;
+  bool SpotlightOn = false;
+  const QList<bool>& SpotlightOnRowList() const { return FSpotlightOnRowList; }
+  int SpotlightColIndex() const { return FSpotlightColIndex; }
+
 protected:
   void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -504,6 +556,24 @@ private:
   QList<std::pair<QString, TQDPDiagramControl*>> FHeaderControls;
   TQDPDiagramControl* FDataStatControl = nullptr;
   TDeverirBalloonHint* FDataProfilingHint = nullptr;
+  QList<bool> FSpotlightOnRowList;
+  // The breadcrumb bar: the scroll buttons, the scrolled row of crumbs and its layout.
+  void SetupBreadCrumbBar(QBoxLayout* layout);
+  // Whether the rows shown are a collection's, whose cells hold documents and arrays.
+  bool HasDocumentFields() const;
+  void ManipulateDocument(int mode);
+  void ManipulateDocumentSave(int mode);
+  QPointer<TManipulateDocumentMONGODBForm> FManipulateDocumentForm;
+  void DatasetBreadCrumbButtonClick(TDeverirHandle handle);
+  void UpdateBreadCrumbScrollButtons();
+  // Shows the dataset of the handle in place of the one shown, at a record and column.
+  void ShowStackedDataset(TDeverirHandle handle, int row, const QString& columnName);
+  QWidget* FBreadCrumbView = nullptr;
+  QToolButton* FBreadCrumbLeft = nullptr;
+  QToolButton* FBreadCrumbRight = nullptr;
+  QScrollArea* FBreadCrumbScroll = nullptr;
+  QWidget* FBreadCrumbRow = nullptr;
+  int FSpotlightColIndex = -1;
   TViewMode FViewMode = vmGrid;
   bool FPageControlsDrawn = false;
   int FPage = -1;

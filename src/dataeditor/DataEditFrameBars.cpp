@@ -1,5 +1,6 @@
 // The frame's bottom bar (navigator, paging controls, zoom icon), the zoom panel over the grid,
-// the find bar and the fetching overlay.
+// the find bar, the fetching overlay, and the breadcrumb bar over a collection's stacked datasets
+// with the document and array moves behind it.
 #include "dataeditor/DataEditFind.h"
 #include "dataeditor/DataEditFrame.h"
 
@@ -9,6 +10,7 @@
 #include "engine/CCDeverir.h"
 #include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
+#include "model/CMBase.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 #include "widgets/SearchBar2.h"
@@ -24,8 +26,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -244,6 +248,8 @@ void TDataEditFrame::LimitClicked()
 
 bool TDataEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == FBreadCrumbScroll && event->type() == QEvent::Resize)
+    UpdateBreadCrumbScrollButtons();
   // The keys of both grids act on the main grid.
   if ((watched == FGrid || watched == FNavigationGrid) && event->type() == QEvent::KeyPress &&
       GridKeyPressed(static_cast<QKeyEvent*>(event)))
@@ -404,4 +410,215 @@ void ConnectTableViewPaging(TDataEditFrame* frame, const TDeverirHandle& form, c
   };
   frame->OnNoOfRowsEnterDone = limit;
   frame->OnNoOfRowsClickDone = limit;
+}
+
+// The breadcrumb bar above the grid: "<" and ">" scroll a row of crumbs, one per stacked dataset,
+// with an arrow between two. Held down, a scroll button repeats after 250 ms every 50 ms.
+void TDataEditFrame::SetupBreadCrumbBar(QBoxLayout* layout)
+{
+  FBreadCrumbView = new QWidget(this);
+  FBreadCrumbView->setObjectName(QStringLiteral("PanelBreadCrumbView"));
+  FBreadCrumbView->setFixedHeight(ScaleValue(this, 34));
+  FBreadCrumbView->hide();
+  auto* bar = new QHBoxLayout(FBreadCrumbView);
+  bar->setContentsMargins(0, 0, 0, 1);
+  bar->setSpacing(0);
+  const auto scrollButton = [this, bar](const QString& caption, const QString& name, int step) {
+    auto* button = new QToolButton(FBreadCrumbView);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setFixedWidth(ScaleValue(this, 23));
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(250);
+    button->setAutoRepeatInterval(50);
+    button->hide();
+    connect(button, &QToolButton::clicked, this, [this, step] {
+      QScrollBar* scroll = FBreadCrumbScroll->horizontalScrollBar();
+      scroll->setValue(scroll->value() + step * scroll->singleStep());
+    });
+    bar->addWidget(button);
+    return button;
+  };
+  FBreadCrumbLeft = scrollButton(QStringLiteral("<"), QStringLiteral("btBreadCrumbLeft"), -1);
+  FBreadCrumbScroll = new QScrollArea(FBreadCrumbView);
+  FBreadCrumbScroll->setObjectName(QStringLiteral("sbBreadCrumb"));
+  FBreadCrumbScroll->setFrameShape(QFrame::NoFrame);
+  FBreadCrumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FBreadCrumbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FBreadCrumbScroll->setWidgetResizable(false);
+  FBreadCrumbRow = new QWidget;
+  auto* row = new QHBoxLayout(FBreadCrumbRow);
+  row->setContentsMargins(ScaleValue(this, 12), 0, ScaleValue(this, 12), 0);
+  row->setSpacing(0);
+  row->setSizeConstraint(QLayout::SetFixedSize);
+  FBreadCrumbScroll->setWidget(FBreadCrumbRow);
+  bar->addWidget(FBreadCrumbScroll, 1);
+  FBreadCrumbRight = scrollButton(QStringLiteral(">"), QStringLiteral("btBreadCrumbRight"), 1);
+  FBreadCrumbScroll->installEventFilter(this);
+  layout->addWidget(FBreadCrumbView);
+}
+
+QList<QToolButton*> TDataEditFrame::BreadCrumbButtons() const
+{
+  QList<QToolButton*> crumbs;
+  for (QToolButton* button : FBreadCrumbRow->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+    crumbs.append(button);
+  return crumbs;
+}
+
+bool TDataEditFrame::HasDocumentFields() const { return FDataset && CCConnType() == ccMONGODB; }
+
+void TDataEditFrame::UpdateDatasetBreadCrumbs()
+{
+  if (!HasDocumentFields())
+    return;
+  const TDeverirHandle shown = FDataset->CCHandle();
+  const int count = CCDeverir->obtainStackedDatasetsCount(shown);
+  // Once shown, the bar stays, with the root's crumb at least.
+  if (count > 1)
+    FBreadCrumbView->show();
+  if (FBreadCrumbView->isHidden())
+    return;
+  QLayout* row = FBreadCrumbRow->layout();
+  // A crumb may be the one whose click brought us here: it goes once its click has ended.
+  while (QLayoutItem* item = row->takeAt(0)) {
+    QWidget* widget = item->widget();
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+    delete item;
+  }
+  const int arrowSize = ScaleValue(this, 16);
+  for (int index = 0; index < count; ++index) {
+    const TDeverirHandle handle = CCDeverir->obtainStackedDatasetAtIndex(shown, index);
+    QString caption = CCDeverir->obtainStackedDatasetDescription(handle);
+    if (caption.isEmpty())
+      caption = FCMBase ? FCMBase->Name() : QString();
+    if (caption.isEmpty())
+      caption = QStringLiteral("Result");
+    auto* crumb = new QToolButton(FBreadCrumbRow);
+    crumb->setText(caption);
+    crumb->setAutoRaise(true);
+    QFont font = crumb->font();
+    font.setBold(true);
+    crumb->setFont(font);
+    crumb->setProperty("handle", QVariant::fromValue(quint64(handle)));
+    connect(crumb, &QToolButton::clicked, this, [this, handle] { DatasetBreadCrumbButtonClick(handle); });
+    row->addWidget(crumb);
+    if (index < count - 1) {
+      auto* arrow = new QLabel(FBreadCrumbRow);
+      arrow->setPixmap(style()->standardIcon(QStyle::SP_ArrowRight).pixmap(arrowSize, arrowSize));
+      row->addWidget(arrow);
+    }
+  }
+  FBreadCrumbRow->adjustSize();
+  UpdateBreadCrumbScrollButtons();
+}
+
+void TDataEditFrame::UpdateBreadCrumbScrollButtons()
+{
+  const bool scrolls = !BreadCrumbButtons().isEmpty() && FBreadCrumbRow->width() > FBreadCrumbScroll->viewport()->width();
+  FBreadCrumbLeft->setVisible(scrolls);
+  FBreadCrumbRight->setVisible(scrolls);
+}
+
+void TDataEditFrame::DatasetBreadCrumbButtonClick(TDeverirHandle handle)
+{
+  if (FDataset && handle != FDataset->CCHandle())
+    CollapseArrayDatasetAt(handle);
+}
+
+std::unique_ptr<TCCDataset> TDataEditFrame::CreateDatasetForHandle(TDeverirHandle handle) const
+{
+  auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
+  dataset->SetCCHandle(handle);
+  if (FDataset)
+    dataset->SetCMHolder(FDataset->CMHolder());
+  dataset->Open();
+  return dataset;
+}
+
+void TDataEditFrame::ShowStackedDataset(TDeverirHandle handle, int row, const QString& columnName)
+{
+  FGrid->setUpdatesEnabled(false);
+  SetCCDataset(CreateDatasetForHandle(handle));
+  if (row >= 0)
+    MoveToRow(row);
+  if (!columnName.isEmpty())
+    GoToColumn(columnName);
+  FGrid->setUpdatesEnabled(true);
+  UpdateDatasetBreadCrumbs();
+  if (FGrid->isVisible())
+    FGrid->setFocus();
+}
+
+void TDataEditFrame::PushStackedDataset(TDeverirHandle handle)
+{
+  if (handle)
+    ShowStackedDataset(handle, 0, QString());
+}
+
+void TDataEditFrame::ExpandDocumentField() { ExpandDocumentField(FGrid->currentIndex().column()); }
+
+void TDataEditFrame::ExpandDocumentField(int column)
+{
+  if (!HasDocumentFields() || column < 0 || column >= FDataset->FieldCount())
+    return;
+  const TDeverirHandle handle = FDataset->CCHandle();
+  const QString name = FDataset->FieldInfos().at(column).FieldName;
+  const int row = CurrentRow();
+  CCDeverir->expandDocumentField(handle, column);
+  ShowStackedDataset(handle, row, name);
+}
+
+void TDataEditFrame::CollapseDocumentField() { CollapseDocumentField(FGrid->currentIndex().column()); }
+
+void TDataEditFrame::CollapseDocumentField(int column)
+{
+  if (!HasDocumentFields() || column < 0 || column >= FDataset->FieldCount())
+    return;
+  const TDeverirHandle handle = FDataset->CCHandle();
+  const QString name = FDataset->FieldInfos().at(column).FieldName;
+  const int row = CurrentRow();
+  CCDeverir->collapseDocumentField(handle, column);
+  ShowStackedDataset(handle, row, name);
+}
+
+void TDataEditFrame::CollapseAllDocumentFields()
+{
+  if (!HasDocumentFields())
+    return;
+  const TDeverirHandle handle = FDataset->CCHandle();
+  const int row = CurrentRow();
+  CCDeverir->collapseAllDocumentFields(handle);
+  ShowStackedDataset(handle, row, QString());
+}
+
+void TDataEditFrame::ExpandArrayCellAsArrayDataset()
+{
+  const QModelIndex current = FGrid->currentIndex();
+  if (!HasDocumentFields() || !current.isValid())
+    return;
+  PushStackedDataset(
+    CCDeverir->expandArrayCellAsArrayDataset(FDataset->CCHandle(), current.column(), current.row(), true));
+}
+
+void TDataEditFrame::CollapseArrayDatasetAt(TDeverirHandle target)
+{
+  if (!HasDocumentFields() || !target || target == FDataset->CCHandle())
+    return;
+  const TDeverirHandle shown = FDataset->CCHandle();
+  const int row = CCDeverir->obtainRowAtDatasetFromStackedDataset(shown, target);
+  const int column = CCDeverir->obtainColumnAtDatasetFromStackedDataset(shown, target);
+  CCDeverir->collapseArrayDatasetAt(shown, target);
+  ShowStackedDataset(target, std::max(row, 0), QString());
+  if (column >= 0 && column < FDataset->FieldCount())
+    GoToColumn(column);
+}
+
+void TDataEditFrame::CollapseArrayDatasetAtRoot()
+{
+  if (FDataset && CCDeverir->obtainStackedDatasetsCount(FDataset->CCHandle()) > 0)
+    CollapseArrayDatasetAt(CCDeverir->obtainStackedDatasetAtIndex(FDataset->CCHandle(), 0));
 }

@@ -17,14 +17,17 @@
 #include "grid/DeverirGridHeader.h"
 #include "model/CONotificationCenter.h"
 #include "theme/BalloonHint.h"
+#include "theme/MarkedScrollBar.h"
 #include "theme/ThemePalette.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +38,22 @@ constexpr auto HintChanged = "DataProfilingDiagramHintChanged";
 
 // The statistics menu's item kind that names a column.
 constexpr int32_t ShowColumnAction = 2;
+
+// Scroll-bar marks are placed in ten-thousandths of the bar.
+constexpr int ScrollBarMarkRange = 10000;
+
+// The first flagged index from `from` to `to` (either way), indices outside the list skipped;
+// -1 when none is flagged.
+int FirstFlagged(const QList<bool>& flags, int from, int to)
+{
+  const int step = from <= to ? 1 : -1;
+  for (int index = from;; index += step) {
+    if (index >= 0 && index < flags.size() && flags.at(index))
+      return index;
+    if (index == to)
+      return -1;
+  }
+}
 
 QString UserText(void* ccUserInfo) { return ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString(); }
 
@@ -240,4 +259,76 @@ void TDataEditFrame::OnDataProfilingDiagramHintChanged(void*, const QString&, TD
       }
     }
   });
+}
+
+void TDataEditFrame::SetupSpotlightOn(const QList<int>& rowList, int colIndex)
+{
+  FSpotlightOnRowList.clear();
+  FSpotlightColIndex = -1;
+  QList<TScrollBarMark> marks;
+  const int count = FDataset && FGrid->model() ? FGrid->model()->rowCount() : 0;
+  if (!rowList.isEmpty() && count > 0) {
+    FSpotlightOnRowList = QList<bool>(count, false);
+    for (const int record : rowList) {
+      if (record >= 1 && record <= count)
+        FSpotlightOnRowList[record - 1] = true;
+      // A record past the rows read so far is marked at the bar's end, not beyond it.
+      const double place = std::ceil(double(record) / count * ScrollBarMarkRange);
+      marks.append({int(std::clamp(place, 0.0, double(ScrollBarMarkRange))),
+                    TColor(DeverirOptions.DataProfilingSpotlightColor)});
+    }
+    FSpotlightColIndex = colIndex;
+  }
+  FGrid->SetScrollBarHighlights(marks);
+  FGrid->SetScrollBarHighlightOn(!marks.isEmpty());
+}
+
+void TDataEditFrame::GoToNextSpotlightedRow(bool goToPrevious, bool startFromCurrentRow)
+{
+  const QAbstractItemModel* model = FGrid->model();
+  if (!FDataset || !model || !SpotlightOn || FSpotlightOnRowList.isEmpty())
+    return;
+  const int recNo = CurrentRow() + 1;
+  const int count = model->rowCount();
+  const int last = int(FSpotlightOnRowList.size()) - 1;
+  int start = startFromCurrentRow ? recNo - 1 : 0;
+  const bool hasColumn = FSpotlightColIndex >= 0 && FSpotlightColIndex < model->columnCount();
+  const int column = hasColumn ? FSpotlightColIndex : FGrid->horizontalHeader()->logicalIndex(0);
+  const int col = FGrid->horizontalHeader()->visualIndex(column);
+  const int cur = FGrid->currentIndex().isValid() ? FGrid->horizontalHeader()->visualIndex(FGrid->currentIndex().column())
+                                                  : -1;
+  int found = -1;
+  if (!goToPrevious) {
+    // On or right of the spotlighted cell, the current record counts as passed.
+    if (cur >= col)
+      ++start;
+    if (recNo < count)
+      found = FirstFlagged(FSpotlightOnRowList, start, last);
+    if (found < 0)
+      found = FirstFlagged(FSpotlightOnRowList, 0, start);
+  } else {
+    if (cur <= col)
+      --start;
+    if (recNo > 1)
+      found = FirstFlagged(FSpotlightOnRowList, start, 0);
+    if (found < 0)
+      found = FirstFlagged(FSpotlightOnRowList, last, start);
+  }
+  if (found < 0)
+    return;
+  GoToColumn(column);
+  GoToRecord(found + 1);
+}
+
+QList<int> TDataEditFrame::RecordsHoldingValue(int colIndex, const QString& text) const
+{
+  QList<int> records;
+  if (!FDataset || colIndex < 0 || colIndex >= FDataset->FieldCount())
+    return records;
+  const int count = FGrid->model() ? FGrid->model()->rowCount() : 0;
+  for (int row = 0; row < count; ++row)
+    if (FDataset->CellExists(colIndex, row) && !FDataset->CellIsNull(colIndex, row) &&
+        FDataset->StringData(colIndex, row) == text)
+      records.append(row + 1);
+  return records;
 }

@@ -1,7 +1,8 @@
 // Saving the cached changes of the frame's dataset: the question before leaving them, the save
 // on a worker through the host, the poster notifications, deleting records, and the values given
-// to the selected cells.
+// to the selected cells. The document dialog of a collection's rows and its save.
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/ManipulateDocumentForm.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/DataEditPaste.h"
 #include "dataeditor/HistoryPane.h"
@@ -12,17 +13,26 @@
 #include "core/FormIdentities.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataset/CCDataset.h"
+#include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
 #include "grid/DeverirGrid.h"
 #include "model/CONotificationCenter.h"
+#include "theme/ThemePalette.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
 #include <QSet>
 #include <QUuid>
 
@@ -412,4 +422,264 @@ bool TDataEditFrame::GridKeyPressed(QKeyEvent* event)
   default:
     return false;
   }
+}
+
+namespace {
+
+// Where the dialog keeps its place and size.
+QString DocumentFormPositionKey() { return ProductKey + QStringLiteral("\\MongoJsonEditor\\Pos"); }
+
+// The caret's place once a text is shown: its 7th character, where a document's first value
+// begins.
+constexpr int FirstValuePosition = 7;
+
+} // namespace
+
+TManipulateDocumentMONGODBForm::TManipulateDocumentMONGODBForm(QWidget* owner) : TBaseForm(owner)
+{
+  setObjectName(QStringLiteral("ManipulateDocumentMONGODBForm"));
+  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  resize(ScaleValue(this, 550), ScaleValue(this, 390));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FEditor = new QPlainTextEdit(this);
+  FEditor->setObjectName(QStringLiteral("PanelContent"));
+  FEditor->setFrameShape(QFrame::NoFrame);
+  FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  connect(FEditor, &QPlainTextEdit::textChanged, this, [this] { QuitConfirm = true; });
+  layout->addWidget(FEditor, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(ScaleValue(this, 8), ScaleValue(this, 9), ScaleValue(this, 8), ScaleValue(this, 8));
+  const auto button = [this, buttons](const QString& caption, const QString& name) {
+    auto* made = new QPushButton(caption, this);
+    made->setObjectName(name);
+    made->setAutoDefault(false);
+    buttons->addWidget(made);
+    return made;
+  };
+  FValidate = button(QStringLiteral("Validate"), QStringLiteral("btValidate"));
+  buttons->addStretch(1);
+  FSave = button(QStringLiteral("Save"), QStringLiteral("btSave"));
+  FSave->setDefault(true);
+  FCancel = button(QStringLiteral("Cancel"), QStringLiteral("btCancel"));
+  layout->addLayout(buttons);
+  setWindowTitle(QStringLiteral("Add Document"));
+  connect(FValidate, &QPushButton::clicked, this, &TManipulateDocumentMONGODBForm::ValidateClick);
+  connect(FSave, &QPushButton::clicked, this, &TManipulateDocumentMONGODBForm::SaveClick);
+  connect(FCancel, &QPushButton::clicked, this, &TManipulateDocumentMONGODBForm::reject);
+  connect(this, &QDialog::finished, this, [this] { SaveFormPosition(DocumentFormPositionKey(), this); });
+}
+
+void TManipulateDocumentMONGODBForm::SetupForm(int rowIndex, const QString& title, TManipulateDocumentMode mode,
+                                               std::function<void()> actionProc)
+{
+  FRowIndex = rowIndex;
+  FTitleCap = title;
+  FSave->setText(mode == mdmInsert ? QStringLiteral("Add") : QStringLiteral("Update"));
+  FActionProc = std::move(actionProc);
+  RestoreFormPosition(DocumentFormPositionKey(), this, true);
+  RefreshCaption();
+}
+
+void TManipulateDocumentMONGODBForm::SetupTextAndPlaceholders(const QString& text)
+{
+  if (FEditor->isEnabled())
+    FEditor->setFocus();
+  FEditor->setPlainText(text);
+  FEditor->document()->clearUndoRedoStacks();
+  if (!text.isEmpty()) {
+    QTextCursor cursor = FEditor->textCursor();
+    cursor.setPosition(std::min<int>(FirstValuePosition, int(text.size())));
+    FEditor->setTextCursor(cursor);
+  }
+  QuitConfirm = false;
+}
+
+void TManipulateDocumentMONGODBForm::DisableControls()
+{
+  for (QWidget* control : {static_cast<QWidget*>(FEditor), static_cast<QWidget*>(FValidate),
+                           static_cast<QWidget*>(FSave), static_cast<QWidget*>(FCancel)})
+    control->setEnabled(false);
+}
+
+void TManipulateDocumentMONGODBForm::EnableControls()
+{
+  for (QWidget* control : {static_cast<QWidget*>(FEditor), static_cast<QWidget*>(FValidate),
+                           static_cast<QWidget*>(FSave), static_cast<QWidget*>(FCancel)})
+    control->setEnabled(true);
+}
+
+void TManipulateDocumentMONGODBForm::RefreshCaption()
+{
+  setWindowTitle(StatusCap.isEmpty() ? FTitleCap : StatusCap + QStringLiteral(" - ") + FTitleCap);
+}
+
+bool TManipulateDocumentMONGODBForm::CheckDocument()
+{
+  const QString text = FEditor->toPlainText();
+  if (text.isEmpty()) {
+    WShowWarning(QStringLiteral("Document cannot be empty."));
+    return false;
+  }
+  TCCTextResult error;
+  if (LibCC::validateDocumentString(CCDeverir->FCCHandle, TCCTextArg(text), error.Out()))
+    return true;
+  WShowError(error.Text());
+  return false;
+}
+
+void TManipulateDocumentMONGODBForm::ValidateClick()
+{
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DisableControls();
+  const bool valid = CheckDocument();
+  EnableControls();
+  QApplication::restoreOverrideCursor();
+  if (valid)
+    WShowMessage(QStringLiteral("Document is valid."), StockIconInformation);
+}
+
+void TManipulateDocumentMONGODBForm::SaveClick()
+{
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DisableControls();
+  const bool valid = CheckDocument();
+  EnableControls();
+  QApplication::restoreOverrideCursor();
+  if (valid && FActionProc)
+    FActionProc();
+}
+
+void TManipulateDocumentMONGODBForm::reject()
+{
+  if (SavingDocument)
+    return;
+  if (QuitConfirm) {
+    switch (WAskSaveChanges(QStringLiteral("Do you want to save your changes to the document?"))) {
+    case mrYes:
+      SaveClick();
+      return;
+    case mrNo:
+      QuitConfirm = false;
+      break;
+    default:
+      return;
+    }
+  }
+  TBaseForm::reject();
+}
+
+TManipulateDocumentMONGODBForm* TDataEditFrame::ManipulateDocumentForm() const { return FManipulateDocumentForm; }
+
+void TDataEditFrame::InsertDocument() { ManipulateDocument(mdmInsert); }
+
+void TDataEditFrame::EditDocument()
+{
+  if (!FDataset || CurrentRow() < 0) {
+    WShowError(QStringLiteral("There is no document to edit"));
+    return;
+  }
+  ManipulateDocument(mdmEdit);
+}
+
+void TDataEditFrame::ManipulateDocument(int mode)
+{
+  if (!HasDocumentFields() || FDataset->ReadOnly() || FDataset->PostAllThreadActive() || FManipulateDocumentForm)
+    return;
+  const TDeverirHandle dataset = FDataset->CCHandle();
+  const bool root = CCDeverir->obtainStackedDatasetIsRoot(dataset);
+  const int row = mode == mdmInsert ? -1 : CurrentRow();
+  const QString title = mode == mdmInsert ? (root ? QStringLiteral("Add Document") : QStringLiteral("Add Element"))
+                                          : (root ? QStringLiteral("Edit Document") : QStringLiteral("Edit Element"));
+  auto* form = new TManipulateDocumentMONGODBForm(this);
+  FManipulateDocumentForm = form;
+  form->SetupForm(row, title, TManipulateDocumentMode(mode), [this, mode] { ManipulateDocumentSave(mode); });
+  form->Preparing = true;
+  form->StatusCap = QStringLiteral("Preparing");
+  form->RefreshCaption();
+  form->DisableControls();
+  connect(form, &QDialog::finished, this, [this, form] {
+    if (FManipulateDocumentForm == form)
+      FManipulateDocumentForm = nullptr;
+    form->deleteLater();
+    if (FGrid->isVisible())
+      FGrid->setFocus();
+  });
+  const uint32_t formID = FParentFormID;
+  // A new document starts empty: a collection file has no validator to take a sample from.
+  DeverirThreadCenter->StartThread([this, formID, dataset, row, mode] {
+    const QString text = mode == mdmEdit ? CCDeverir->obtainJsonStringFromDatasetRow(dataset, row) : QString();
+    DeverirThreadCenter->Queue([this, formID, text] {
+      if (!IsFormIDAlive(formID) || !FManipulateDocumentForm)
+        return;
+      TManipulateDocumentMONGODBForm* form = FManipulateDocumentForm;
+      form->Preparing = false;
+      form->EnableControls();
+      form->StatusCap.clear();
+      form->RefreshCaption();
+      form->SetupTextAndPlaceholders(text);
+    });
+  });
+  form->open();
+}
+
+void TDataEditFrame::ManipulateDocumentSave(int mode)
+{
+  TManipulateDocumentMONGODBForm* form = FManipulateDocumentForm;
+  if (!form || !FDataset)
+    return;
+  const TDeverirHandle dataset = FDataset->CCHandle();
+  const bool root = CCDeverir->obtainStackedDatasetIsRoot(dataset);
+  TCCTextResult error;
+  const TCCTextArg document(form->Editor()->toPlainText());
+  const bool written =
+    mode == mdmInsert ? LibCC::insertDocumentInDataset(CCDeverir->FCCHandle, dataset, document, error.Out())
+                      : LibCC::updateDocumentInDataset(CCDeverir->FCCHandle, dataset, form->RowIndex(), document,
+                                                       error.Out());
+  if (!written) {
+    WShowError(error.Text());
+    return;
+  }
+  const int row = mode == mdmInsert ? int(CCDeverir->obtainNumberOfRows(dataset)) - 1 : form->RowIndex();
+  ShowStackedDataset(dataset, row, QString());
+  // An element changes the document holding it, which is saved with it from the root.
+  if (!root) {
+    form->QuitConfirm = false;
+    form->accept();
+    return;
+  }
+  form->SavingDocument = true;
+  form->DisableControls();
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->StartThread([this, formID, dataset, mode, row] {
+    TCCTextResult failure;
+    const bool saved = LibCC::saveCollectionDataset(CCDeverir->FCCHandle, dataset, failure.Out());
+    const QString message = failure.Text();
+    DeverirThreadCenter->Queue([this, formID, dataset, mode, row, saved, message] {
+      if (!IsFormIDAlive(formID))
+        return;
+      TManipulateDocumentMONGODBForm* form = FManipulateDocumentForm;
+      if (form) {
+        form->SavingDocument = false;
+        form->EnableControls();
+      }
+      if (!saved) {
+        // The document that could not be added leaves the cache; the dialog keeps its text.
+        if (mode == mdmInsert) {
+          TCCTextResult ignored;
+          LibCC::deleteDocumentInDataset(CCDeverir->FCCHandle, dataset, row, ignored.Out());
+          ShowStackedDataset(dataset, row - 1, QString());
+        }
+        if (OnActionUpdateStatusBar)
+          OnActionUpdateStatusBar(FDataset.get(), message, true);
+        WShowError(message);
+        return;
+      }
+      if (form) {
+        form->QuitConfirm = false;
+        form->accept();
+      }
+      ShowStackedDataset(dataset, row, QString());
+    });
+  });
 }

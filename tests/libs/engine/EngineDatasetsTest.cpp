@@ -1,8 +1,19 @@
 // Preview datasets: columns and their types, pages of rows, and the cells as a grid reads them.
+// Collection datasets: documents as rows, document columns expanded, arrays stacked, whole
+// documents edited and written back into the collection file.
+#include "EngineCollectionDatasets.h"
+#include "EngineContext.h"
 #include "EngineDatasets.h"
+#include "EngineObjects.h"
 #include "OrdersDatabase.h"
+#include "cc_engine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -185,6 +196,261 @@ TEST(EngineFieldTypeCategory, EachFieldTypeFallsInOneCategory)
   };
   for (const auto& [type, category] : cases)
     EXPECT_EQ(Engine::FieldTypeCategory(type), category) << type;
+}
+
+} // namespace
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Two orders, the second with no address and a nested array in its lines.
+constexpr const char* OrdersCollection = R"([
+{"_id": {"$oid": "64b000000000000000000001"}, "customer": "Ann", "total": {"$numberLong": "9007199254740993"},
+ "address": {"city": "Lund", "geo": {"lat": 55.7}},
+ "lines": [{"sku": "A1", "qty": 2}, {"sku": "B2", "qty": 1, "tags": ["gift", "red"]}]},
+{"_id": {"$oid": "64b000000000000000000002"}, "customer": "Bo", "total": {"$numberInt": "5"},
+ "lines": [7, {"sku": "C3", "qty": 4}]}
+])";
+
+class CollectionDatasetTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFolder.isValid());
+    FPath = FFolder.filePath(u"orders.json"_s);
+    Write(OrdersCollection);
+    QString error;
+    FRoot = Engine::OpenCollectionDataset(FPath, error);
+    ASSERT_NE(FRoot, 0u) << error.toStdString();
+  }
+  void TearDown() override { Engine::CloseCollectionDataset(FRoot); }
+
+  void Write(const QByteArray& text)
+  {
+    QFile file(FPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  static std::shared_ptr<Engine::TCollectionDatasetItem> Item(TDeverirHandle handle)
+  {
+    return Engine::Find<Engine::TCollectionDatasetItem>(handle);
+  }
+  static QStringList Columns(TDeverirHandle handle)
+  {
+    QStringList names;
+    const auto item = Item(handle);
+    for (int32_t column = 0; item && column < item->ColumnCount(); ++column)
+      names.append(item->Column(column).Name);
+    return names;
+  }
+  static QString Text(TDeverirHandle handle, int32_t column, int32_t row)
+  {
+    const std::optional<QVariant> value = Item(handle)->Value(column, row);
+    return value ? Engine::DatasetCellText(*value) : u"<none>"_s;
+  }
+  static int32_t ColumnOf(TDeverirHandle handle, const QString& name) { return int32_t(Columns(handle).indexOf(name)); }
+
+  QTemporaryDir FFolder;
+  QString FPath;
+  TDeverirHandle FRoot = 0;
+};
+
+TEST_F(CollectionDatasetTest, DocumentsAreRowsAndDocumentColumnsExpandIntoTheirFieldsRightAfterThem)
+{
+  EXPECT_EQ(Columns(FRoot), (QStringList{u"_id"_s, u"customer"_s, u"total"_s, u"address"_s, u"lines"_s}));
+  EXPECT_EQ(Item(FRoot)->RowCount(), 2);
+  EXPECT_EQ(Text(FRoot, 1, 1), u"Bo"_s);
+  // A 64-bit number beyond a double's precision stays exact.
+  EXPECT_EQ(Text(FRoot, 2, 0), u"9007199254740993"_s);
+  EXPECT_TRUE(Item(FRoot)->Value(3, 1)->isNull());
+
+  struct Step {
+    const char* name;
+    bool expand;
+    QString column;
+    bool done;
+    QStringList columns;
+  };
+  const QStringList plain{u"_id"_s, u"customer"_s, u"total"_s, u"address"_s, u"lines"_s};
+  const Step steps[] = {
+    {"a text column holds no document", true, u"customer"_s, false, plain},
+    {"a document column", true, u"address"_s, true,
+     {u"_id"_s, u"customer"_s, u"total"_s, u"address"_s, u"address.city"_s, u"address.geo"_s, u"lines"_s}},
+    {"a document inside it", true, u"address.geo"_s, true,
+     {u"_id"_s, u"customer"_s, u"total"_s, u"address"_s, u"address.city"_s, u"address.geo"_s, u"address.geo.lat"_s,
+      u"lines"_s}},
+    {"collapsing takes the sub-fields expanded below along", false, u"address"_s, true, plain},
+    {"a column not expanded", false, u"address"_s, false, plain},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int32_t column = ColumnOf(FRoot, step.column);
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(step.expand ? Engine::ExpandCollectionDocumentField(FRoot, column)
+                          : Engine::CollapseCollectionDocumentField(FRoot, column),
+              step.done);
+    EXPECT_EQ(Columns(FRoot), step.columns);
+  }
+  Engine::ExpandCollectionDocumentField(FRoot, ColumnOf(FRoot, u"address"_s));
+  EXPECT_EQ(Text(FRoot, ColumnOf(FRoot, u"address.city"_s), 0), u"Lund"_s);
+  EXPECT_TRUE(Item(FRoot)->Value(ColumnOf(FRoot, u"address.city"_s), 1)->isNull());
+  Engine::CollapseAllCollectionDocumentFields(FRoot);
+  EXPECT_EQ(Columns(FRoot), plain);
+}
+
+TEST_F(CollectionDatasetTest, ArraysOpenAsStackedDatasetsThatKnowTheCellTheyCameFrom)
+{
+  const int32_t lines = ColumnOf(FRoot, u"lines"_s);
+  EXPECT_EQ(Engine::ExpandCollectionArrayCell(FRoot, ColumnOf(FRoot, u"customer"_s), 0), 0u);
+  const TDeverirHandle first = Engine::ExpandCollectionArrayCell(FRoot, lines, 0);
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(Columns(first), (QStringList{u"sku"_s, u"qty"_s, u"tags"_s}));
+  const TDeverirHandle tags = Engine::ExpandCollectionArrayCell(first, ColumnOf(first, u"tags"_s), 1);
+  ASSERT_NE(tags, 0u);
+  // Elements that are no documents show in a column named after the array.
+  EXPECT_EQ(Columns(tags), QStringList{u"tags"_s});
+  EXPECT_EQ(Text(tags, 0, 1), u"red"_s);
+
+  EXPECT_EQ(Engine::CollectionStackedDatasetsCount(tags), 3);
+  EXPECT_EQ(Engine::CollectionStackedDatasetAt(tags, 0), FRoot);
+  EXPECT_EQ(Engine::CollectionStackedDatasetAt(tags, 2), tags);
+  EXPECT_EQ(Engine::CollectionStackedDatasetDescription(FRoot), u"orders"_s);
+  EXPECT_EQ(Engine::CollectionStackedDatasetDescription(first), u"lines [1]"_s);
+  EXPECT_EQ(Engine::CollectionStackedDatasetDescription(tags), u"tags [2]"_s);
+  EXPECT_EQ(Engine::CollectionRowAtDataset(tags, FRoot), 0);
+  EXPECT_EQ(Engine::CollectionColumnAtDataset(tags, FRoot), lines);
+  EXPECT_EQ(Engine::CollectionRowAtDataset(tags, first), 1);
+  EXPECT_EQ(Engine::CollectionRowAtDataset(tags, tags), -1);
+
+  // Going back to the middle frees only the dataset above it.
+  EXPECT_TRUE(Engine::CollapseCollectionArrayDatasetAt(tags, first));
+  EXPECT_FALSE(Item(tags));
+  EXPECT_TRUE(Item(first));
+  EXPECT_EQ(Engine::CollectionStackedDatasetsCount(first), 2);
+  // Opening another array from the root replaces what was stacked on it.
+  const TDeverirHandle second = Engine::ExpandCollectionArrayCell(FRoot, lines, 1);
+  ASSERT_NE(second, 0u);
+  EXPECT_FALSE(Item(first));
+  EXPECT_EQ(Columns(second), (QStringList{u"lines"_s, u"sku"_s, u"qty"_s}));
+  EXPECT_EQ(Text(second, 0, 0), u"7"_s);
+  EXPECT_EQ(Engine::RestoreCollectionRootDataset(second), FRoot);
+  EXPECT_FALSE(Item(second));
+  EXPECT_EQ(Engine::CollectionStackedDatasetsCount(FRoot), 1);
+}
+
+TEST_F(CollectionDatasetTest, EditsStayCachedUntilSavedAndTheFileKeepsEveryType)
+{
+  using Engine::TRowStatus;
+  // An element changed inside an opened array changes the document that holds it.
+  const TDeverirHandle lines = Engine::ExpandCollectionArrayCell(FRoot, ColumnOf(FRoot, u"lines"_s), 0);
+  EXPECT_EQ(Engine::UpdateCollectionDocument(lines, 0, u"{\"sku\": \"A1\", \"qty\": {\"$numberInt\": \"3\"}}"_s), QString());
+  EXPECT_EQ(Engine::CollectionRowStatus(FRoot, 0), TRowStatus::Updated);
+  EXPECT_TRUE(Engine::CollectionRowJson(FRoot, 0).contains(u"\"qty\" : 3"_s)) << Engine::CollectionRowJson(FRoot, 0).toStdString();
+  Engine::RestoreCollectionRootDataset(lines);
+
+  EXPECT_EQ(Engine::InsertCollectionDocument(FRoot, u"{\"customer\": \"Cy\", \"when\": {\"$date\": \"2024-05-01T00:00:00Z\"}}"_s),
+            QString());
+  EXPECT_EQ(Engine::DeleteCollectionDocument(FRoot, 1), QString());
+  EXPECT_EQ(Engine::CollectionPendingCount(FRoot, TRowStatus::Updated), 1);
+  EXPECT_EQ(Engine::CollectionPendingCount(FRoot, TRowStatus::Inserted), 1);
+  EXPECT_EQ(Engine::CollectionPendingCount(FRoot, TRowStatus::Deleted), 1);
+  EXPECT_EQ(Item(FRoot)->RowCount(), 2);
+
+  // Nothing reached the file yet: a discard brings the file's documents back.
+  {
+    QString error;
+    const TDeverirHandle other = Engine::OpenCollectionDataset(FPath, error);
+    EXPECT_EQ(Item(other)->RowCount(), 2);
+    EXPECT_EQ(Text(other, 1, 1), u"Bo"_s);
+    Engine::CloseCollectionDataset(other);
+  }
+  EXPECT_EQ(Engine::SaveCollection(FRoot), QString());
+  EXPECT_EQ(Engine::CollectionPendingCount(FRoot, TRowStatus::Inserted), 0);
+  QString error;
+  const TDeverirHandle reread = Engine::OpenCollectionDataset(FPath, error);
+  ASSERT_NE(reread, 0u) << error.toStdString();
+  EXPECT_EQ(Item(reread)->RowCount(), 2);
+  EXPECT_EQ(Text(reread, ColumnOf(reread, u"customer"_s), 1), u"Cy"_s);
+  const QString first = Engine::CollectionRowJson(reread, 0);
+  // The 64-bit number, the object id and the changed 32-bit number keep their types.
+  EXPECT_TRUE(first.contains(u"9007199254740993"_s)) << first.toStdString();
+  EXPECT_TRUE(first.contains(u"$oid"_s)) << first.toStdString();
+  EXPECT_EQ(Item(reread)->Column(ColumnOf(reread, u"when"_s)).Type, Engine::DatasetFieldTypeDateTime);
+  Engine::CloseCollectionDataset(reread);
+}
+
+TEST_F(CollectionDatasetTest, RefusedEditsChangeNothingAndAFailedWriteKeepsFileAndEdits)
+{
+  struct Case {
+    const char* name;
+    QString text;
+  };
+  const Case cases[] = {
+    {"empty", u"  "_s},
+    {"not JSON", u"{customer: }"_s},
+    {"no document", u"[1, 2]"_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(Engine::ValidateCollectionDocument(c.text).isEmpty());
+    EXPECT_FALSE(Engine::InsertCollectionDocument(FRoot, c.text).isEmpty());
+    EXPECT_FALSE(Engine::UpdateCollectionDocument(FRoot, 0, c.text).isEmpty());
+  }
+  EXPECT_EQ(Engine::ValidateCollectionDocument(u"  "_s), u"Document cannot be empty."_s);
+  EXPECT_FALSE(Engine::UpdateCollectionDocument(FRoot, 7, u"{}"_s).isEmpty());
+  EXPECT_FALSE(Engine::DeleteCollectionDocument(FRoot, -1).isEmpty());
+  EXPECT_EQ(Item(FRoot)->RowCount(), 2);
+  EXPECT_EQ(Engine::CollectionPendingCount(FRoot, Engine::TRowStatus::Inserted), 0);
+
+  // The folder taken away: the save fails naming the file, the edit waits for the next one.
+  ASSERT_EQ(Engine::UpdateCollectionDocument(FRoot, 1, u"{\"customer\": \"Bea\"}"_s), QString());
+  const QString path = FPath;
+  ASSERT_TRUE(FFolder.remove());
+  const QString error = Engine::SaveCollection(FRoot);
+  EXPECT_TRUE(error.startsWith(u"orders.json: "_s)) << error.toStdString();
+  EXPECT_EQ(Engine::CollectionPendingCount(FRoot, Engine::TRowStatus::Updated), 1);
+  EXPECT_FALSE(QFile::exists(path));
+  // A file that cannot be read opens nothing and says where.
+  QString openError;
+  EXPECT_EQ(Engine::OpenCollectionDataset(path, openError), 0u);
+  EXPECT_FALSE(openError.isEmpty());
+}
+
+TEST_F(CollectionDatasetTest, TheDatasetEntriesServeTheStackAndTheDocuments)
+{
+  const TDeverirHandle context = Engine::ContextCreate(0);
+  const int32_t lines = ColumnOf(FRoot, u"lines"_s);
+  EXPECT_EQ(Engine::ObtainDatasetConnType(context, FRoot), Engine::CollectionConnType);
+  EXPECT_TRUE(Engine::ObtainDatasetIsEditable(context, FRoot));
+  EXPECT_FALSE(Engine::ObtainCellIsEditable(context, FRoot, 1, 0));
+  const TDeverirHandle stacked = Engine::ExpandArrayCellAsArrayDataset(context, FRoot, lines, 1, true);
+  ASSERT_NE(stacked, 0u);
+  EXPECT_EQ(Engine::ObtainStackedDatasetsCount(context, stacked), 2);
+  EXPECT_FALSE(Engine::ObtainStackedDatasetIsRoot(context, stacked));
+  EXPECT_EQ(Engine::ObtainRowAtDatasetFromStackedDataset(context, stacked, FRoot), 1);
+  EXPECT_EQ(Engine::ObtainRootRowFromStackedDataset(context, stacked, 0), 1);
+  char* description = nullptr;
+  Engine::ObtainStackedDatasetDescription(context, stacked, &description);
+  EXPECT_STREQ(description, "lines [2]");
+  std::free(description);
+  Engine::CollapseArrayDatasetAt(context, stacked, FRoot);
+  EXPECT_EQ(Engine::ObtainStackedDatasetsCount(context, FRoot), 1);
+
+  char* error = nullptr;
+  EXPECT_FALSE(Engine::InsertDocumentInDataset(context, FRoot, "{", &error));
+  ASSERT_NE(error, nullptr);
+  std::free(error);
+  error = nullptr;
+  EXPECT_TRUE(Engine::InsertDocumentInDataset(context, FRoot, "{\"customer\": \"Di\"}", &error));
+  EXPECT_EQ(error, nullptr);
+  EXPECT_EQ(Engine::ObtainNumberOfPendingRecordsWithStatus(context, FRoot, 1), 1);
+  EXPECT_EQ(Engine::ObtainRowStatus(context, FRoot, 2), 1);
+  EXPECT_TRUE(Engine::ObtainDatasetIsChanged(context, FRoot));
+  EXPECT_TRUE(Engine::DiscardCollectionDataset(context, FRoot, &error));
+  EXPECT_EQ(Engine::ObtainNumberOfRows(context, FRoot), 2);
+  EXPECT_FALSE(Engine::ObtainDatasetIsChanged(context, FRoot));
+  Engine::ContextRelease(context);
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+// TManipulateDocumentMONGODBForm: the dialog in which a collection's document (or an element of
+// an opened array) is added or edited as JSON text, with Validate, Add or Update, and Cancel. The
+// data edit frame opens it (InsertDocument, EditDocument), fills its text from a worker and runs
+// the save behind Add or Update. Closing with changed text asks first; closing is refused while a
+// save runs. Main thread only.
+#pragma once
+
+#include "forms/BaseForm.h"
+
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+enum TManipulateDocumentMode { mdmInsert = 0, mdmEdit = 1 };
+
+class TManipulateDocumentMONGODBForm : public TBaseForm {
+public:
+  explicit TManipulateDocumentMONGODBForm(QWidget* owner);
+
+  // The row edited (-1 for a new document), the title, the mode (the save button reads "Add" or
+  // "Update") and what Add or Update runs once the text passes the check.
+  void SetupForm(int rowIndex, const QString& title, TManipulateDocumentMode mode, std::function<void()> actionProc);
+  // The prepared text; the caret at its 7th character, no unsaved change.
+  void SetupTextAndPlaceholders(const QString& text);
+  void DisableControls();
+  void EnableControls();
+  // "Preparing - Edit Document" while a status is set, else the title.
+  void RefreshCaption();
+  // "Document cannot be empty." for no text, else the core library's check; false when refused.
+  bool CheckDocument();
+
+  QPlainTextEdit* Editor() const { return FEditor; }
+  QPushButton* ValidateButton() const { return FValidate; }
+  QPushButton* SaveButton() const { return FSave; }
+  QPushButton* CancelButton() const { return FCancel; }
+  int RowIndex() const { return FRowIndex; }
+  QString Title() const { return FTitleCap; }
+
+  bool QuitConfirm = false;
+  bool SavingDocument = false;
+  bool Preparing = false;
+  QString StatusCap;
+
+  void ValidateClick();
+  void SaveClick();
+  // Cancel, Escape and the window's close: refused while saving; with changed text asks whether
+  // to save (Save runs the save and stays, Don't Save closes, Cancel stays).
+  void reject() override;
+
+private:
+  QPlainTextEdit* FEditor;
+  QPushButton* FValidate;
+  QPushButton* FSave;
+  QPushButton* FCancel;
+  std::function<void()> FActionProc;
+  int FRowIndex = -1;
+  QString FTitleCap;
+};

@@ -1,0 +1,413 @@
+// Spotlight in the data edit frame over a 40-row table (name NULL in every fifth row): the flags
+// and scroll-bar marks a host's record list gives, the walk to the next or previous flagged record
+// with its wrap-around and its regard for the cursor's column, and the records holding a value.
+// A collection's documents in the frame: document columns expanded and folded, arrays opened as
+// stacked datasets and the breadcrumb bar going back to the cell they came from; the document
+// dialog adding and editing documents and elements, and what its save does to the file.
+#include "src/dataeditor/DataEditFixture.h"
+
+#include "dataeditor/ManipulateDocumentForm.h"
+#include "forms/WDialogForm.h"
+#include "support/ModalDialogs.h"
+
+#include "EngineCollectionDatasets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/DeverirOptions.h"
+#include "theme/MarkedScrollBar.h"
+
+#include <QHeaderView>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DataEditSpotlightTest : public DataEditFixture {
+protected:
+  void StandOn(int record, int column)
+  {
+    Grid()->setCurrentIndex(Grid()->model()->index(record - 1, column));
+  }
+  int CurrentRecord() const { return Grid()->currentIndex().row() + 1; }
+
+  const TColor Colour = TColor(DeverirOptions.DataProfilingSpotlightColor);
+};
+
+TEST_F(DataEditSpotlightTest, RecordsAreFlaggedAndMarkedOnTheScrollBarWithinItsRange)
+{
+  ASSERT_EQ(Grid()->model()->rowCount(), 40);
+  struct Case {
+    const char* name;
+    QList<int> records;
+    QList<int> flagged; // 1-based
+    QList<int> marks;
+    int column;
+  };
+  const Case cases[] = {
+    {"three records", {1, 5, 9}, {1, 5, 9}, {250, 1250, 2250}, 1},
+    {"the last record", {40}, {40}, {10000}, 2},
+    // A record past the rows flags nothing and is marked at the bar's end, never beyond it.
+    {"past the end", {3, 55}, {3}, {750, 10000}, 1},
+    {"none", {}, {}, {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FFrame->SetupSpotlightOn(c.records, c.column == -1 ? 1 : c.column);
+    QList<int> flagged;
+    for (int index = 0; index < FFrame->SpotlightOnRowList().size(); ++index)
+      if (FFrame->SpotlightOnRowList().at(index))
+        flagged.append(index + 1);
+    EXPECT_EQ(flagged, c.flagged);
+    EXPECT_EQ(FFrame->SpotlightOnRowList().size(), c.records.isEmpty() ? 0 : 40);
+    EXPECT_EQ(FFrame->SpotlightColIndex(), c.column);
+    QList<int> marks;
+    for (const TScrollBarMark& mark : Grid()->MarkedScrollBar()->Marks()) {
+      marks.append(mark.Position);
+      EXPECT_EQ(mark.Color, Colour);
+    }
+    EXPECT_EQ(Grid()->ScrollBarHighlightOn(), !c.marks.isEmpty());
+    if (!c.marks.isEmpty())
+      EXPECT_EQ(marks, c.marks);
+  }
+}
+
+TEST_F(DataEditSpotlightTest, TheWalkGoesToTheNextOrPreviousFlaggedRecordAndWrapsAround)
+{
+  FFrame->SetupSpotlightOn({3, 10, 40}, 1);
+  FFrame->SpotlightOn = true;
+  struct Case {
+    const char* name;
+    int record, column;
+    bool previous, fromCurrent;
+    int expected;
+  };
+  const Case cases[] = {
+    {"left of the column, a flagged record stays", 10, 0, false, true, 10},
+    {"on the column, forward moves on", 10, 1, false, true, 40},
+    {"right of the column, forward moves on", 3, 2, false, true, 10},
+    {"forward from the last record wraps to the first", 40, 1, false, true, 3},
+    {"backward from the first flagged record wraps to the last", 3, 1, true, true, 40},
+    {"backward on the column moves back", 40, 1, true, true, 10},
+    {"right of the column, backward stays on a flagged record", 10, 2, true, true, 10},
+    {"from the first record", 20, 0, false, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandOn(c.record, c.column);
+    FFrame->GoToNextSpotlightedRow(c.previous, c.fromCurrent);
+    EXPECT_EQ(CurrentRecord(), c.expected);
+    EXPECT_EQ(Grid()->currentIndex().column(), 1);
+  }
+}
+
+TEST_F(DataEditSpotlightTest, NothingMovesWhileTheSpotlightIsOffOrFlagsNothing)
+{
+  FFrame->SetupSpotlightOn({3, 10}, 1);
+  StandOn(20, 2);
+  FFrame->GoToNextSpotlightedRow(false, true);
+  EXPECT_EQ(CurrentRecord(), 20);
+  FFrame->SpotlightOn = true;
+  FFrame->SetupSpotlightOn({55}, 1);
+  FFrame->GoToNextSpotlightedRow(false, true);
+  EXPECT_EQ(CurrentRecord(), 20);
+  EXPECT_EQ(Grid()->currentIndex().column(), 2);
+}
+
+TEST_F(DataEditSpotlightTest, RecordsHoldingAValueLeaveNullCellsOut)
+{
+  struct Case {
+    const char* name;
+    int column;
+    QString text;
+    QList<int> expected;
+  };
+  const Case cases[] = {
+    {"a name", 1, u"item 7"_s, {7}},
+    {"no such name", 1, u"item 5"_s, {}},
+    {"an empty text matches no NULL", 1, QString(), {}},
+    {"a column that does not exist", 9, u"item 7"_s, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FFrame->RecordsHoldingValue(c.column, c.text), c.expected);
+  }
+}
+
+class DataEditDocumentsTest : public DataEditFixture {
+protected:
+  void SetUp() override
+  {
+    DataEditFixture::SetUp();
+    FCollection = FFolder.filePath(u"orders.json"_s);
+    const QString& path = FCollection;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"([
+{"_id": 1, "customer": "Ann", "address": {"city": "Lund", "zip": "22100"}, "lines": [{"sku": "A1", "tags": ["gift"]}]},
+{"_id": 2, "customer": "Bo", "lines": [{"sku": "B2", "tags": ["red", "blue"]}, {"sku": "C3"}]}
+])");
+    file.close();
+    QString error;
+    FRoot = Engine::OpenCollectionDataset(path, error);
+    ASSERT_NE(FRoot, 0u) << error.toStdString();
+    FFrame->SetCCDataset(FFrame->CreateDatasetForHandle(FRoot));
+    ASSERT_EQ(FFrame->CCConnType(), ccMONGODB);
+  }
+  void TearDown() override
+  {
+    FFrame->SetCCDataset(nullptr);
+    Engine::CloseCollectionDataset(FRoot);
+    DataEditFixture::TearDown();
+  }
+
+  QStringList Columns() const
+  {
+    QStringList names;
+    for (const TFieldInfo& info : Data()->FieldInfos())
+      names.append(info.FieldName);
+    return names;
+  }
+  QStringList Crumbs() const
+  {
+    QStringList captions;
+    for (const QToolButton* crumb : FFrame->BreadCrumbButtons())
+      captions.append(crumb->text());
+    return captions;
+  }
+  void StandOn(int row, const QString& column)
+  {
+    Grid()->setCurrentIndex(Grid()->model()->index(row, int(Columns().indexOf(column))));
+  }
+  QString CurrentColumn() const { return Columns().value(Grid()->currentIndex().column()); }
+
+  QByteArray FileText() const
+  {
+    QFile file(FCollection);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<gone>");
+  }
+  // Opens the dialog and waits until its text is prepared.
+  TManipulateDocumentMONGODBForm* OpenDialog(bool edit)
+  {
+    edit ? FFrame->EditDocument() : FFrame->InsertDocument();
+    TManipulateDocumentMONGODBForm* form = FFrame->ManipulateDocumentForm();
+    EXPECT_NE(form, nullptr);
+    if (form)
+      EXPECT_TRUE(ProcessEventsUntil([form] { return !form->Preparing; }, GenerousMs));
+    return form;
+  }
+  // Answers the next message box with the button and keeps its text.
+  void AnswerNextBox(QPushButton* TWDialogForm::*button, QString& message)
+  {
+    OnModalDialog<TWDialogForm>([button, &message](TWDialogForm& box) {
+      message = box.laMessage->text();
+      (box.*button)->click();
+    });
+  }
+  bool Closed() { return ProcessEventsUntil([this] { return !FFrame->ManipulateDocumentForm(); }, GenerousMs); }
+
+  TDeverirHandle FRoot = 0;
+  QString FCollection;
+};
+
+TEST_F(DataEditDocumentsTest, ArraysOpenAsStackedDatasetsAndTheBreadcrumbsLeadBackToTheirCell)
+{
+  EXPECT_TRUE(FFrame->BreadCrumbView()->isHidden());
+  // A cell holding no array opens nothing.
+  StandOn(1, u"customer"_s);
+  FFrame->ExpandArrayCellAsArrayDataset();
+  EXPECT_EQ(Data()->CCHandle(), FRoot);
+  EXPECT_TRUE(FFrame->BreadCrumbView()->isHidden());
+
+  StandOn(1, u"lines"_s);
+  FFrame->ExpandArrayCellAsArrayDataset();
+  EXPECT_EQ(Columns(), (QStringList{u"sku"_s, u"tags"_s}));
+  EXPECT_EQ(Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(Grid()->currentIndex().row(), 0);
+  EXPECT_FALSE(FFrame->BreadCrumbView()->isHidden());
+  EXPECT_EQ(Crumbs(), (QStringList{u"orders"_s, u"lines [2]"_s}));
+
+  StandOn(0, u"tags"_s);
+  FFrame->ExpandArrayCellAsArrayDataset();
+  EXPECT_EQ(Columns(), QStringList{u"tags"_s});
+  EXPECT_EQ(Data()->StringData(0, 1), u"blue"_s);
+  EXPECT_EQ(Crumbs(), (QStringList{u"orders"_s, u"lines [2]"_s, u"tags [1]"_s}));
+  EXPECT_EQ(FFrame->BreadCrumbView()->findChildren<QLabel*>().size(), 2);
+
+  // The middle crumb: back on the element the tags came from.
+  const TDeverirHandle tags = Data()->CCHandle();
+  FFrame->BreadCrumbButtons().at(1)->click();
+  EXPECT_EQ(Crumbs(), (QStringList{u"orders"_s, u"lines [2]"_s}));
+  EXPECT_FALSE(Engine::FindItem(tags));
+  EXPECT_EQ(Grid()->currentIndex().row(), 0);
+  EXPECT_EQ(CurrentColumn(), u"tags"_s);
+  // The root crumb: back on record 2's lines; the bar stays with the root's crumb.
+  FFrame->BreadCrumbButtons().at(0)->click();
+  EXPECT_EQ(Data()->CCHandle(), FRoot);
+  EXPECT_EQ(Grid()->currentIndex().row(), 1);
+  EXPECT_EQ(CurrentColumn(), u"lines"_s);
+  EXPECT_FALSE(FFrame->BreadCrumbView()->isHidden());
+  EXPECT_EQ(Crumbs(), QStringList{u"orders"_s});
+  // A click on the crumb shown changes nothing.
+  FFrame->BreadCrumbButtons().at(0)->click();
+  EXPECT_EQ(Data()->CCHandle(), FRoot);
+}
+
+TEST_F(DataEditDocumentsTest, ADocumentColumnExpandsIntoItsFieldsAndFoldsBack)
+{
+  const QStringList plain{u"_id"_s, u"customer"_s, u"address"_s, u"lines"_s};
+  EXPECT_EQ(Columns(), plain);
+  StandOn(1, u"address"_s);
+  FFrame->ExpandDocumentField();
+  EXPECT_EQ(Columns(), (QStringList{u"_id"_s, u"customer"_s, u"address"_s, u"address.city"_s, u"address.zip"_s,
+                                    u"lines"_s}));
+  EXPECT_EQ(Data()->StringData(3, 0), u"Lund"_s);
+  EXPECT_EQ(Grid()->currentIndex().row(), 1);
+  EXPECT_EQ(CurrentColumn(), u"address"_s);
+  FFrame->CollapseDocumentField();
+  EXPECT_EQ(Columns(), plain);
+  StandOn(0, u"address"_s);
+  FFrame->ExpandDocumentField();
+  FFrame->CollapseAllDocumentFields();
+  EXPECT_EQ(Columns(), plain);
+}
+
+TEST_F(DataEditSpotlightTest, ATableOfAnotherKindHasNoStackAndNoBreadcrumbs)
+{
+  Grid()->setCurrentIndex(Grid()->model()->index(2, 1));
+  const TDeverirHandle shown = Data()->CCHandle();
+  FFrame->ExpandArrayCellAsArrayDataset();
+  FFrame->ExpandDocumentField();
+  EXPECT_EQ(Data()->CCHandle(), shown);
+  EXPECT_EQ(Data()->FieldCount(), 3);
+  FFrame->UpdateDatasetBreadCrumbs();
+  EXPECT_TRUE(FFrame->BreadCrumbView()->isHidden());
+}
+
+TEST_F(DataEditDocumentsTest, EditDocumentShowsTheRowsJsonAndUpdateWritesTheCollectionFile)
+{
+  StandOn(1, u"customer"_s);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), u"Edit Document"_s);
+  EXPECT_EQ(form->SaveButton()->text(), u"Update"_s);
+  EXPECT_TRUE(form->Editor()->toPlainText().contains(u"\"Bo\""_s));
+  EXPECT_EQ(form->Editor()->textCursor().position(), 7);
+  EXPECT_FALSE(form->QuitConfirm);
+  form->Editor()->setPlainText(u"{\"_id\": 2, \"customer\": \"Bea\", \"lines\": []}"_s);
+  EXPECT_TRUE(form->QuitConfirm);
+  form->SaveButton()->click();
+  ASSERT_TRUE(Closed());
+  EXPECT_TRUE(FileText().contains("\"Bea\"")) << FileText().toStdString();
+  EXPECT_EQ(Data()->StringData(1, 1), u"Bea"_s);
+  EXPECT_EQ(Grid()->currentIndex().row(), 1);
+}
+
+TEST_F(DataEditDocumentsTest, AddDocumentRefusesAnEmptyOrInvalidTextAndAddsAValidOne)
+{
+  TManipulateDocumentMONGODBForm* form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), u"Add Document"_s);
+  EXPECT_EQ(form->SaveButton()->text(), u"Add"_s);
+  QString message;
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->ValidateButton()->click();
+  EXPECT_EQ(message, u"Document cannot be empty."_s);
+  form->Editor()->setPlainText(u"{\"customer\": }"_s);
+  message.clear();
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->SaveButton()->click();
+  EXPECT_FALSE(message.isEmpty());
+  EXPECT_EQ(Data()->RecordCount(), 2);
+  form->Editor()->setPlainText(u"{\"_id\": 3, \"customer\": \"Cy\"}"_s);
+  message.clear();
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->ValidateButton()->click();
+  EXPECT_EQ(message, u"Document is valid."_s);
+  form->SaveButton()->click();
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Data()->RecordCount(), 3);
+  EXPECT_EQ(Grid()->currentIndex().row(), 2);
+  EXPECT_TRUE(FileText().contains("\"Cy\"")) << FileText().toStdString();
+}
+
+TEST_F(DataEditDocumentsTest, ClosingWithChangedTextAsksAndCancelKeepsTheDialog)
+{
+  StandOn(0, u"customer"_s);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  // Unchanged text closes without a question.
+  form->CancelButton()->click();
+  ASSERT_TRUE(Closed());
+
+  form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  form->Editor()->appendPlainText(u" "_s);
+  QString message;
+  AnswerNextBox(&TWDialogForm::btCancel, message);
+  form->CancelButton()->click();
+  EXPECT_EQ(message, u"Do you want to save your changes to the document?"_s);
+  EXPECT_TRUE(form->isVisible());
+  AnswerNextBox(&TWDialogForm::btNo, message);
+  form->reject();
+  ASSERT_TRUE(Closed());
+  const QByteArray before = FileText();
+  EXPECT_TRUE(before.contains("\"Ann\""));
+}
+
+TEST_F(DataEditDocumentsTest, AnElementIsEditedIntoItsDocumentWithoutASaveOfItsOwn)
+{
+  const QByteArray before = FileText();
+  StandOn(1, u"lines"_s);
+  FFrame->ExpandArrayCellAsArrayDataset();
+  StandOn(1, u"sku"_s);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), u"Edit Element"_s);
+  form->Editor()->setPlainText(u"{\"sku\": \"D4\"}"_s);
+  form->SaveButton()->click();
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Data()->StringData(0, 1), u"D4"_s);
+  EXPECT_EQ(FileText(), before);
+  EXPECT_EQ(Engine::CollectionRowStatus(FRoot, 1), Engine::TRowStatus::Updated);
+  // Adding in an opened array says so.
+  form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), u"Add Element"_s);
+  form->CancelButton()->click();
+  ASSERT_TRUE(Closed());
+}
+
+TEST_F(DataEditDocumentsTest, AFailedSaveKeepsTheDialogAndTakesTheNewDocumentOutOfTheCache)
+{
+  TManipulateDocumentMONGODBForm* form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  form->Editor()->setPlainText(u"{\"customer\": \"Cy\"}"_s);
+  // A folder in the file's place: the save cannot replace it.
+  ASSERT_TRUE(QFile::remove(FCollection));
+  ASSERT_TRUE(QDir().mkdir(FCollection));
+  QString message;
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->SaveButton()->click();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !message.isEmpty(); }, GenerousMs));
+  EXPECT_TRUE(QFileInfo(FCollection).isDir());
+  EXPECT_TRUE(message.startsWith(u"orders.json: "_s)) << message.toStdString();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->SaveButton()->isEnabled());
+  EXPECT_EQ(form->Editor()->toPlainText(), u"{\"customer\": \"Cy\"}"_s);
+  EXPECT_EQ(Data()->RecordCount(), 2);
+  EXPECT_EQ(Engine::CollectionPendingCount(FRoot, Engine::TRowStatus::Inserted), 0);
+  form->QuitConfirm = false;
+  form->reject();
+  ASSERT_TRUE(Closed());
+}
+
+} // namespace
