@@ -6,6 +6,8 @@
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
 #include "EnginePipeline.h"
+#include "EnginePipelineBuilders.h"
+#include "EngineFilterSorts.h"
 #include "EngineShellScript.h"
 #include "EngineTexts.h"
 
@@ -54,8 +56,17 @@ void RegisterPipelineTypes()
                               {PS::MQL, {K::Text}},
                               {PS::ParseMQLErrMsg, {K::Text}},
                               {PS::PreviewMsg, {K::Text}}};
-    for (const int32_t type : {PO::MatchStage, PO::ProjectStage, PO::SortStage, PO::Stage})
-      RegisterObjectType(type, stage);
+    RegisterObjectType(PO::Stage, stage);
+    RegisterFilterSortTypes();
+    for (const auto& [type, list] : {std::pair{PO::MatchStage, FilterSortType::Filters},
+                                     std::pair{PO::ProjectStage, FilterSortType::Projections},
+                                     std::pair{PO::SortStage, FilterSortType::Sorts}}) {
+      TPropertyDefs withBuilder = stage;
+      withBuilder[PS::Builder] = {K::Handle};
+      withBuilder[PS::OwnedBuilder] = {K::Objects, TObjectType(list)};
+      withBuilder[PS::BuilderMessage] = {K::Text};
+      RegisterObjectType(type, withBuilder);
+    }
     RegisterObjectType(PO::Form, {{PipelineFormProp::Pipeline, {K::Handle}}});
   });
 }
@@ -111,6 +122,28 @@ QVariant CellOf(const TValue& value)
   default:
     return QString::fromStdString(Docs::DisplayText(value));
   }
+}
+
+int32_t BuilderListType(int32_t stageType)
+{
+  switch (stageType) {
+  case PO::MatchStage:
+    return FilterSortType::Filters;
+  case PO::ProjectStage:
+    return FilterSortType::Projections;
+  case PO::SortStage:
+    return FilterSortType::Sorts;
+  default:
+    return 0;
+  }
+}
+
+// The handle of the builder's list a stage holds; nil for a stage without a builder.
+TDeverirHandle BuilderOf(TDeverirHandle stage)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(stage, PS::Builder);
+  const THandleRef* builder = value ? std::get_if<THandleRef>(&*value) : nullptr;
+  return builder ? builder->Handle : 0;
 }
 
 struct TStageCompleted {
@@ -338,6 +371,7 @@ TDeverirHandle TPipelineFormService::AddStage(const QString& op, const QString& 
   }
   if (!stage)
     return 0;
+  FillBuilder(stage);
   {
     const std::lock_guard lock(FLock);
     FStagePreviews.push_back(0);
@@ -417,13 +451,16 @@ bool TPipelineFormService::UpdateStageOp(int32_t index, const QString& op)
   QString error;
   ReadStage(op, text, error);
   // The stage's kind follows its operator: a new object takes the old one's place.
+  TDeverirHandle replaced = 0;
   {
     TObjectWriter pipeline(FPipeline);
-    if (!InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), index,
-                             TValueMap{{PS::Enabled, enabled}, {PS::Op, op.trimmed()}, {PS::MQL, text}, {PS::ParseMQLErrMsg, error}}))
+    replaced = InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), index,
+                                   TValueMap{{PS::Enabled, enabled}, {PS::Op, op.trimmed()}, {PS::MQL, text}, {PS::ParseMQLErrMsg, error}});
+    if (!replaced)
       return false;
     RemoveObjectAt(Context(), pipeline.Accessor(), PipelineProp::Stages, index + 1, false);
   }
+  FillBuilder(replaced);
   RefreshScript();
   Notify("CMAggregationPipelineFormStageControlUpdated");
   Notify("CMAggregationPipelineFormModified");
@@ -438,10 +475,63 @@ bool TPipelineFormService::UpdateStageFromText(int32_t index)
   QString error;
   ReadStage(TextOf(stage, PipelineStageProp::Op), TextOf(stage, PipelineStageProp::MQL), error);
   TObjectWriter(stage).Set(PipelineStageProp::ParseMQLErrMsg, error);
+  FillBuilder(stage);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormStageControlUpdated");
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::UpdateStageFromBuilder(int32_t index)
+{
+  const TDeverirHandle stage = StageAt(index);
+  const TDeverirHandle builder = BuilderOf(stage);
+  if (!builder)
+    return false;
+  const QString op = TextOf(stage, PS::Op);
+  QString error;
+  const std::optional<TDocument> argument = ReadStageBuilder(op, builder, error);
+  if (!argument) {
+    TObjectWriter(stage).Set(PS::BuilderMessage, error);
+    return false;
+  }
+  TDocument document;
+  document.Fields.emplace_back(op.toStdString(), TValue::Doc(*argument));
+  const TBsonDocument bson(Docs::ToBson(document));
+  {
+    TObjectWriter writer(stage);
+    writer.Set(PS::MQL, WriteStageArgument(bson.get()));
+    writer.Set(PS::ParseMQLErrMsg, QString());
+    writer.Set(PS::BuilderMessage, QString());
+  }
   RefreshScript();
   Notify("CMAggregationPipelineFormStageMQLUpdated");
   Notify("CMAggregationPipelineFormModified");
   return true;
+}
+
+void TPipelineFormService::FillBuilder(TDeverirHandle stage)
+{
+  const int32_t listType = BuilderListType(ObjectTypeOf(stage));
+  if (!listType)
+    return;
+  TDeverirHandle builder = BuilderOf(stage);
+  if (!builder) {
+    TObjectWriter writer(stage);
+    builder = writer.NewChild(PS::OwnedBuilder, listType);
+    writer.Set(PS::Builder, THandleRef{builder});
+  }
+  const QString op = TextOf(stage, PS::Op);
+  QString error;
+  if (const TBsonDocument read = ReadStage(op, TextOf(stage, PS::MQL), error)) {
+    const TDocument document = Docs::FromBson(read.get());
+    const TValue& argument = document.Fields.front().second;
+    if (!argument.IsDoc())
+      error = LocaliseText(u"The builder of %1 needs a document."_s).arg(op);
+    else
+      WriteStageBuilder(op, argument.DocValue(), builder, error);
+  }
+  TObjectWriter(stage).Set(PS::BuilderMessage, error);
 }
 
 bool TPipelineFormService::Load(const QString& collection, const QByteArray& stagesJson, QString& error)

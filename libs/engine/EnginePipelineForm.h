@@ -42,6 +42,9 @@ inline constexpr int32_t Collection = 3, MQL = 4, SampleMode = 5, SampleSize = 6
 
 namespace PipelineStageProp {
 inline constexpr int32_t Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5;
+// Match, project and sort stages: the handle of the builder's list (Filters, Projections or
+// Sorts), the list itself, and why the builder cannot show the stage's text (empty when it can).
+inline constexpr int32_t Builder = 6, OwnedBuilder = 1001, BuilderMessage = 1002;
 } // namespace PipelineStageProp
 
 namespace PipelineFormProp {
@@ -84,8 +87,12 @@ public:
   bool MoveStage(int32_t from, int32_t to);
   bool SetStageEnabled(int32_t index, bool enabled);
   bool UpdateStageOp(int32_t index, const QString& op);
-  // Reads the stage's text again: its error (or none) and the pipeline's script follow.
+  // Reads the stage's text again: its error (or none), its builder's rows and the pipeline's
+  // script follow.
   bool UpdateStageFromText(int32_t index);
+  // Writes the stage's text from its builder's rows; false (the text kept, the reason as the
+  // builder's message) when a row cannot be written.
+  bool UpdateStageFromBuilder(int32_t index);
   QString Script();
   // Reads a script (source names it in errors); stageCount asks (with the number found) whether to insert (1) or replace
   // (0) the stages, or cancel (-1). False and the error when the script does not read; then
@@ -109,6 +116,8 @@ private:
   };
   std::vector<TStageSpec> Specs();
   TDeverirHandle StageAt(int32_t index);
+  // The stage's builder rows from its text (a stage without a builder is left alone).
+  void FillBuilder(TDeverirHandle stage);
   void Notify(const char* name, void* userInfo = nullptr);
   void RefreshScript();
   void DropPreviews();

@@ -81,6 +81,13 @@ void AggregationPipelineFormUpdateStageControlFromMQL(TDeverirHandle context, TD
     form->UpdateStageFromText(stageIndex);
 }
 
+void AggregationPipelineFormUpdateStageMQLFromControl(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      int32_t stageIndex)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->UpdateStageFromBuilder(stageIndex);
+}
+
 void AggregationPipelineFormObtainMQL(TDeverirHandle context, TDeverirHandle hCMFormService, char** mql)
 {
   const auto form = PipelineForm(context, hCMFormService);
