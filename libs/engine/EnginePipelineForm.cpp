@@ -2,12 +2,13 @@
 
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
+#include "EngineDocumentFile.h"
+#include "EngineFilterSorts.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
 #include "EnginePipeline.h"
 #include "EnginePipelineBuilders.h"
-#include "EngineFilterSorts.h"
 #include "EngineShellScript.h"
 #include "EngineTexts.h"
 
@@ -65,6 +66,7 @@ void RegisterPipelineTypes()
       withBuilder[PS::Builder] = {K::Handle};
       withBuilder[PS::OwnedBuilder] = {K::Objects, TObjectType(list)};
       withBuilder[PS::BuilderMessage] = {K::Text};
+      withBuilder[PS::BuilderWriteMessage] = {K::Text};
       RegisterObjectType(type, withBuilder);
     }
     RegisterObjectType(PO::Form, {{PipelineFormProp::Pipeline, {K::Handle}}});
@@ -308,6 +310,50 @@ QStringList TPipelineFormService::Collections()
   return names;
 }
 
+namespace {
+
+constexpr int FieldGuessDocuments = 100;
+constexpr int FieldGuessDepth = 4;
+
+void CollectPaths(const TDocument& document, const QString& prefix, int depth, QStringList& paths);
+
+void CollectValuePaths(const TValue& value, const QString& path, int depth, QStringList& paths)
+{
+  if (depth >= FieldGuessDepth)
+    return;
+  if (value.IsDoc())
+    CollectPaths(value.DocValue(), path + u'.', depth + 1, paths);
+  else if (value.IsArray())
+    for (const TValue& item : value.ArrayValue())
+      if (item.IsDoc())
+        CollectPaths(item.DocValue(), path + u'.', depth + 1, paths);
+}
+
+void CollectPaths(const TDocument& document, const QString& prefix, int depth, QStringList& paths)
+{
+  for (const auto& [key, value] : document.Fields) {
+    const QString path = prefix + QString::fromStdString(key);
+    if (!paths.contains(path))
+      paths.append(path);
+    CollectValuePaths(value, path, depth, paths);
+  }
+}
+
+} // namespace
+
+QStringList TPipelineFormService::CollectionFields(const QString& collection)
+{
+  // Only a name the folder lists: a typed name never reaches another file.
+  if (!Collections().contains(collection))
+    return {};
+  Docs::TCollectionReader reader(QDir(Folder()).filePath(collection + u".json"_s));
+  QStringList paths;
+  TDocument document;
+  for (int read = 0; read < FieldGuessDocuments && reader.Next(document); ++read)
+    CollectPaths(document, QString(), 0, paths);
+  return paths;
+}
+
 void TPipelineFormService::Notify(const char* name, void* userInfo)
 {
   NotificationPostToContext(Context(), name, FormRef(), userInfo);
@@ -486,13 +532,14 @@ bool TPipelineFormService::UpdateStageFromBuilder(int32_t index)
 {
   const TDeverirHandle stage = StageAt(index);
   const TDeverirHandle builder = BuilderOf(stage);
-  if (!builder)
+  // A builder that could not take the stage's text holds stale rows: they never replace the text.
+  if (!builder || !TextOf(stage, PS::BuilderMessage).isEmpty())
     return false;
   const QString op = TextOf(stage, PS::Op);
   QString error;
   const std::optional<TDocument> argument = ReadStageBuilder(op, builder, error);
   if (!argument) {
-    TObjectWriter(stage).Set(PS::BuilderMessage, error);
+    TObjectWriter(stage).Set(PS::BuilderWriteMessage, error);
     return false;
   }
   TDocument document;
@@ -503,6 +550,7 @@ bool TPipelineFormService::UpdateStageFromBuilder(int32_t index)
     writer.Set(PS::MQL, WriteStageArgument(bson.get()));
     writer.Set(PS::ParseMQLErrMsg, QString());
     writer.Set(PS::BuilderMessage, QString());
+    writer.Set(PS::BuilderWriteMessage, QString());
   }
   RefreshScript();
   Notify("CMAggregationPipelineFormStageMQLUpdated");

@@ -133,6 +133,14 @@ void AggregationPipelineFormObtainCollections(TDeverirHandle context, TDeverirHa
     *names = DuplicateText(form->Collections().join(u'\n').toUtf8());
 }
 
+void AggregationPipelineFormObtainFields(TDeverirHandle context, TDeverirHandle hCMFormService, const char* collection,
+                                         char** names)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  if (form && names)
+    *names = DuplicateText(form->CollectionFields(EntryText(collection)).join(u'\n').toUtf8());
+}
+
 uint8_t AggregationPipelineFormPrepareDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle hChartsFormService, TDeverirHandle hChartsDataSource,
                                                  char** error)
