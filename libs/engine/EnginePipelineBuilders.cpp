@@ -120,7 +120,7 @@ std::optional<std::pair<QString, int32_t>> ValueText(const TValue& value)
   case TBsonType::Double:
     return std::pair{QString::number(value.DoubleValue(), 'g', 17), int32_t(GuessedNumber)};
   case TBsonType::DateTime:
-    return std::pair{QDateTime::fromMSecsSinceEpoch(value.Integer(), QTimeZone::utc()).toString(Qt::ISODateWithMs),
+    return std::pair{QDateTime::fromMSecsSinceEpoch(value.Integer(), QTimeZone::utc()).toString(u"yyyy-MM-ddTHH:mm:ss.zzz'Z'"_s),
                      int32_t(GuessedDate)};
   case TBsonType::ObjectId:
     return std::pair{TextOf(QByteArray::fromStdString(value.Text()).toHex().toStdString()), int32_t(GuessedObjectId)};

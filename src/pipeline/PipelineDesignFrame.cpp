@@ -769,9 +769,12 @@ void TAggregationPipelineDesignFrame::RefreshBuilderFieldList()
       TFilterChoices choices;
       for (const QString& field : fields)
         choices.append({field, 0});
+      // New field names are no edit of the stage.
+      const bool loading = std::exchange(FLoading, true);
       FFilterFrame->SetFieldNameList(choices, true);
       FProjectionFrame->SetFieldList(fields, true);
       FSortFrame->SetFieldList(fields, true);
+      FLoading = loading;
       // The selection may have moved meanwhile: the builder of the stage selected now is loaded.
       if (FCurrentSelectedStage >= 0)
         PrepareBuilder(FCurrentSelectedStage);

@@ -86,7 +86,8 @@ protected:
     }
     case 830: {
       QStringList sorts;
-      for (const TSortItem& item : ReadSortItems(builder).value())
+      const std::optional<QList<TSortItem>> items = ReadSortItems(builder);
+      for (const TSortItem& item : items.value())
         sorts << item.FieldName + (item.SortType == cstDescending ? u" desc"_s : u" asc"_s);
       return sorts.join(u", "_s);
     }

@@ -6,6 +6,7 @@
 // editor, and pictures in both themes.
 #include "datasource/ChartsDataSourceDesign.h"
 #include "dataeditor/DataEditFrame.h"
+#include "core/MessageBoxes.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogForm.h"
@@ -405,13 +406,12 @@ TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInSt
   Frame()->Select(0);
   EXPECT_TRUE(Frame()->EditorButton()->isChecked());
   EXPECT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
-  QString shown;
-  OnModalDialog<TWDialogForm>([&shown](TWDialogForm& box) {
-    shown = box.laMessage->text();
-    box.done(mrOk);
-  });
+  QStringList shown;
+  SetMessagePresenter([&shown](const QString& message, int) { shown << message; });
   Frame()->BuilderButton()->click();
-  EXPECT_TRUE(shown.contains(u"$expr"_s)) << shown.toStdString();
+  SetMessagePresenter({});
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.front().contains(u"$expr"_s)) << shown.front().toStdString();
   EXPECT_TRUE(Frame()->EditorButton()->isChecked());
   EXPECT_EQ(StageMQL(0), expression);
 
