@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace Engine::Docs {
 namespace {
 
@@ -21,27 +23,42 @@ TCollectionReader::TCollectionReader(const QString& path) : FFile(path), FName(Q
   }
 }
 
-bool TCollectionReader::NextByte(char& c) {
-  if (FPos == FChunk.size()) {
-    FChunk.resize(ChunkSize);
-    const qint64 got = FFile.read(FChunk.data(), ChunkSize);
-    FChunk.resize(got > 0 ? size_t(got) : 0);
-    FPos = 0;
-    if (FChunk.empty())
-      return false;
-    if (FFirstChunk && FChunk.compare(0, 3, "\xEF\xBB\xBF") == 0)
-      FPos = 3; // a UTF-8 byte order mark
-    FFirstChunk = false;
-    if (FPos == FChunk.size())
-      return NextByte(c);
-  }
-  c = FChunk[FPos++];
-  if (c == '\n') {
+bool TCollectionReader::Refill() {
+  FChunk.resize(ChunkSize);
+  const qint64 got = FFile.read(FChunk.data(), ChunkSize);
+  FChunk.resize(got > 0 ? size_t(got) : 0);
+  FPos = 0;
+  if (FChunk.empty())
+    return false;
+  if (FFirstChunk && FChunk.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    FPos = 3; // a UTF-8 byte order mark
+  FFirstChunk = false;
+  return FPos < FChunk.size() || Refill();
+}
+
+void TCollectionReader::Advance(const char* bytes, size_t length) {
+  // Columns count characters, not the continuation bytes of UTF-8.
+  const auto characters = [](const char* from, const char* to) {
+    int count = 0;
+    for (; from < to; ++from)
+      count += (uchar(*from) & 0xC0) != 0x80;
+    return count;
+  };
+  const char* end = bytes + length;
+  const char* lineStart = bytes;
+  for (const char* newline = bytes; (newline = static_cast<const char*>(std::memchr(newline, '\n', size_t(end - newline))));) {
     ++FLine;
+    lineStart = ++newline;
     FColumn = 0;
-  } else if ((uchar(c) & 0xC0) != 0x80) {
-    ++FColumn; // columns count characters, not the continuation bytes of UTF-8
   }
+  FColumn += characters(lineStart, end);
+}
+
+bool TCollectionReader::NextByte(char& c) {
+  if (FPos == FChunk.size() && !Refill())
+    return false;
+  c = FChunk[FPos++];
+  Advance(&c, 1);
   return true;
 }
 
@@ -110,25 +127,34 @@ bool TCollectionReader::ReadElement(TDocument& doc) {
   int depth = 1;
   bool inString = false;
   bool escaped = false;
-  char c = 0;
+  // The element's bytes are scanned a chunk at a time: only brackets outside strings count.
   while (depth > 0) {
-    if (!NextByte(c))
+    if (FPos == FChunk.size() && !Refill())
       return Fail(QStringLiteral("the document is not closed"), FElementLine, FElementColumn);
-    FElement += c;
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      --depth;
+    const char* data = FChunk.data();
+    const size_t start = FPos;
+    const size_t end = FChunk.size();
+    size_t pos = start;
+    for (; pos < end && depth > 0; ++pos) {
+      const char c = data[pos];
+      if (inString) {
+        if (escaped)
+          escaped = false;
+        else if (c == '\\')
+          escaped = true;
+        else if (c == '"')
+          inString = false;
+      } else if (c == '"') {
+        inString = true;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if (c == '}' || c == ']') {
+        --depth;
+      }
     }
+    FElement.append(data + start, pos - start);
+    Advance(data + start, pos - start);
+    FPos = pos;
   }
   FState = TState::AfterElement;
   return ParseElement(doc);

@@ -23,6 +23,10 @@ public:
 
 private:
   bool NextByte(char& c);
+  // Reads the next chunk; false at the end of the file.
+  bool Refill();
+  // Moves the line and column over bytes just read.
+  void Advance(const char* bytes, size_t length);
   bool Fail(const QString& what, int line, int column);
   bool CheckEnd();
   bool ReadElement(TDocument& doc);

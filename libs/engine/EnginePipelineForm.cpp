@@ -2,10 +2,13 @@
 
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
+#include "EngineDocumentFile.h"
+#include "EngineFilterSorts.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
 #include "EnginePipeline.h"
+#include "EnginePipelineBuilders.h"
 #include "EngineShellScript.h"
 #include "EngineTexts.h"
 
@@ -54,8 +57,18 @@ void RegisterPipelineTypes()
                               {PS::MQL, {K::Text}},
                               {PS::ParseMQLErrMsg, {K::Text}},
                               {PS::PreviewMsg, {K::Text}}};
-    for (const int32_t type : {PO::MatchStage, PO::ProjectStage, PO::SortStage, PO::Stage})
-      RegisterObjectType(type, stage);
+    RegisterObjectType(PO::Stage, stage);
+    RegisterFilterSortTypes();
+    for (const auto& [type, list] : {std::pair{PO::MatchStage, FilterSortType::Filters},
+                                     std::pair{PO::ProjectStage, FilterSortType::Projections},
+                                     std::pair{PO::SortStage, FilterSortType::Sorts}}) {
+      TPropertyDefs withBuilder = stage;
+      withBuilder[PS::Builder] = {K::Handle};
+      withBuilder[PS::OwnedBuilder] = {K::Objects, TObjectType(list)};
+      withBuilder[PS::BuilderMessage] = {K::Text};
+      withBuilder[PS::BuilderWriteMessage] = {K::Text};
+      RegisterObjectType(type, withBuilder);
+    }
     RegisterObjectType(PO::Form, {{PipelineFormProp::Pipeline, {K::Handle}}});
   });
 }
@@ -111,6 +124,28 @@ QVariant CellOf(const TValue& value)
   default:
     return QString::fromStdString(Docs::DisplayText(value));
   }
+}
+
+int32_t BuilderListType(int32_t stageType)
+{
+  switch (stageType) {
+  case PO::MatchStage:
+    return FilterSortType::Filters;
+  case PO::ProjectStage:
+    return FilterSortType::Projections;
+  case PO::SortStage:
+    return FilterSortType::Sorts;
+  default:
+    return 0;
+  }
+}
+
+// The handle of the builder's list a stage holds; nil for a stage without a builder.
+TDeverirHandle BuilderOf(TDeverirHandle stage)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(stage, PS::Builder);
+  const THandleRef* builder = value ? std::get_if<THandleRef>(&*value) : nullptr;
+  return builder ? builder->Handle : 0;
 }
 
 struct TStageCompleted {
@@ -275,6 +310,50 @@ QStringList TPipelineFormService::Collections()
   return names;
 }
 
+namespace {
+
+constexpr int FieldGuessDocuments = 100;
+constexpr int FieldGuessDepth = 4;
+
+void CollectPaths(const TDocument& document, const QString& prefix, int depth, QStringList& paths);
+
+void CollectValuePaths(const TValue& value, const QString& path, int depth, QStringList& paths)
+{
+  if (depth >= FieldGuessDepth)
+    return;
+  if (value.IsDoc())
+    CollectPaths(value.DocValue(), path + u'.', depth + 1, paths);
+  else if (value.IsArray())
+    for (const TValue& item : value.ArrayValue())
+      if (item.IsDoc())
+        CollectPaths(item.DocValue(), path + u'.', depth + 1, paths);
+}
+
+void CollectPaths(const TDocument& document, const QString& prefix, int depth, QStringList& paths)
+{
+  for (const auto& [key, value] : document.Fields) {
+    const QString path = prefix + QString::fromStdString(key);
+    if (!paths.contains(path))
+      paths.append(path);
+    CollectValuePaths(value, path, depth, paths);
+  }
+}
+
+} // namespace
+
+QStringList TPipelineFormService::CollectionFields(const QString& collection)
+{
+  // Only a name the folder lists: a typed name never reaches another file.
+  if (!Collections().contains(collection))
+    return {};
+  Docs::TCollectionReader reader(QDir(Folder()).filePath(collection + u".json"_s));
+  QStringList paths;
+  TDocument document;
+  for (int read = 0; read < FieldGuessDocuments && reader.Next(document); ++read)
+    CollectPaths(document, QString(), 0, paths);
+  return paths;
+}
+
 void TPipelineFormService::Notify(const char* name, void* userInfo)
 {
   NotificationPostToContext(Context(), name, FormRef(), userInfo);
@@ -338,6 +417,7 @@ TDeverirHandle TPipelineFormService::AddStage(const QString& op, const QString& 
   }
   if (!stage)
     return 0;
+  FillBuilder(stage);
   {
     const std::lock_guard lock(FLock);
     FStagePreviews.push_back(0);
@@ -417,13 +497,16 @@ bool TPipelineFormService::UpdateStageOp(int32_t index, const QString& op)
   QString error;
   ReadStage(op, text, error);
   // The stage's kind follows its operator: a new object takes the old one's place.
+  TDeverirHandle replaced = 0;
   {
     TObjectWriter pipeline(FPipeline);
-    if (!InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), index,
-                             TValueMap{{PS::Enabled, enabled}, {PS::Op, op.trimmed()}, {PS::MQL, text}, {PS::ParseMQLErrMsg, error}}))
+    replaced = InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), index,
+                                   TValueMap{{PS::Enabled, enabled}, {PS::Op, op.trimmed()}, {PS::MQL, text}, {PS::ParseMQLErrMsg, error}});
+    if (!replaced)
       return false;
     RemoveObjectAt(Context(), pipeline.Accessor(), PipelineProp::Stages, index + 1, false);
   }
+  FillBuilder(replaced);
   RefreshScript();
   Notify("CMAggregationPipelineFormStageControlUpdated");
   Notify("CMAggregationPipelineFormModified");
@@ -438,10 +521,65 @@ bool TPipelineFormService::UpdateStageFromText(int32_t index)
   QString error;
   ReadStage(TextOf(stage, PipelineStageProp::Op), TextOf(stage, PipelineStageProp::MQL), error);
   TObjectWriter(stage).Set(PipelineStageProp::ParseMQLErrMsg, error);
+  FillBuilder(stage);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormStageControlUpdated");
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::UpdateStageFromBuilder(int32_t index)
+{
+  const TDeverirHandle stage = StageAt(index);
+  const TDeverirHandle builder = BuilderOf(stage);
+  // A builder that could not take the stage's text holds stale rows: they never replace the text.
+  if (!builder || !TextOf(stage, PS::BuilderMessage).isEmpty())
+    return false;
+  const QString op = TextOf(stage, PS::Op);
+  QString error;
+  const std::optional<TDocument> argument = ReadStageBuilder(op, builder, error);
+  if (!argument) {
+    TObjectWriter(stage).Set(PS::BuilderWriteMessage, error);
+    return false;
+  }
+  TDocument document;
+  document.Fields.emplace_back(op.toStdString(), TValue::Doc(*argument));
+  const TBsonDocument bson(Docs::ToBson(document));
+  {
+    TObjectWriter writer(stage);
+    writer.Set(PS::MQL, WriteStageArgument(bson.get()));
+    writer.Set(PS::ParseMQLErrMsg, QString());
+    writer.Set(PS::BuilderMessage, QString());
+    writer.Set(PS::BuilderWriteMessage, QString());
+  }
   RefreshScript();
   Notify("CMAggregationPipelineFormStageMQLUpdated");
   Notify("CMAggregationPipelineFormModified");
   return true;
+}
+
+void TPipelineFormService::FillBuilder(TDeverirHandle stage)
+{
+  const int32_t listType = BuilderListType(ObjectTypeOf(stage));
+  if (!listType)
+    return;
+  TDeverirHandle builder = BuilderOf(stage);
+  if (!builder) {
+    TObjectWriter writer(stage);
+    builder = writer.NewChild(PS::OwnedBuilder, listType);
+    writer.Set(PS::Builder, THandleRef{builder});
+  }
+  const QString op = TextOf(stage, PS::Op);
+  QString error;
+  if (const TBsonDocument read = ReadStage(op, TextOf(stage, PS::MQL), error)) {
+    const TDocument document = Docs::FromBson(read.get());
+    const TValue& argument = document.Fields.front().second;
+    if (!argument.IsDoc())
+      error = LocaliseText(u"The builder of %1 needs a document."_s).arg(op);
+    else
+      WriteStageBuilder(op, argument.DocValue(), builder, error);
+  }
+  TObjectWriter(stage).Set(PS::BuilderMessage, error);
 }
 
 bool TPipelineFormService::Load(const QString& collection, const QByteArray& stagesJson, QString& error)

@@ -42,6 +42,11 @@ inline constexpr int32_t Collection = 3, MQL = 4, SampleMode = 5, SampleSize = 6
 
 namespace PipelineStageProp {
 inline constexpr int32_t Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5;
+// Match, project and sort stages: the handle of the builder's list (Filters, Projections or
+// Sorts), the list itself, why the builder cannot show the stage's text (its rows are then stale
+// and never replace the text), and why the builder's rows could not be written as text (empty
+// when they could).
+inline constexpr int32_t Builder = 6, OwnedBuilder = 1001, BuilderMessage = 1002, BuilderWriteMessage = 1003;
 } // namespace PipelineStageProp
 
 namespace PipelineFormProp {
@@ -74,6 +79,10 @@ public:
   bool SaveToDataSource(QString& error);
   // The collection names of the folder (its *.json files), sorted.
   QStringList Collections();
+  // The fields of a collection of the folder as the builders offer them: the dotted paths met in
+  // its first documents (through subdocuments and arrays of them), in the order first met; none
+  // for a name that is no collection of the folder.
+  QStringList CollectionFields(const QString& collection);
   // Replaces the collection and every stage; false (and the error) when a stage does not read.
   bool Load(const QString& collection, const QByteArray& stagesJson, QString& error);
   // The enabled stages as an Extended JSON array; empty and the error when a stage does not read.
@@ -84,8 +93,12 @@ public:
   bool MoveStage(int32_t from, int32_t to);
   bool SetStageEnabled(int32_t index, bool enabled);
   bool UpdateStageOp(int32_t index, const QString& op);
-  // Reads the stage's text again: its error (or none) and the pipeline's script follow.
+  // Reads the stage's text again: its error (or none), its builder's rows and the pipeline's
+  // script follow.
   bool UpdateStageFromText(int32_t index);
+  // Writes the stage's text from its builder's rows; false, the text kept, when the rows are
+  // stale or a row cannot be written (the reason is then the builder's write message).
+  bool UpdateStageFromBuilder(int32_t index);
   QString Script();
   // Reads a script (source names it in errors); stageCount asks (with the number found) whether to insert (1) or replace
   // (0) the stages, or cancel (-1). False and the error when the script does not read; then
@@ -109,6 +122,8 @@ private:
   };
   std::vector<TStageSpec> Specs();
   TDeverirHandle StageAt(int32_t index);
+  // The stage's builder rows from its text (a stage without a builder is left alone).
+  void FillBuilder(TDeverirHandle stage);
   void Notify(const char* name, void* userInfo = nullptr);
   void RefreshScript();
   void DropPreviews();

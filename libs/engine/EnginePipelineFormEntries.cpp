@@ -81,6 +81,13 @@ void AggregationPipelineFormUpdateStageControlFromMQL(TDeverirHandle context, TD
     form->UpdateStageFromText(stageIndex);
 }
 
+void AggregationPipelineFormUpdateStageMQLFromControl(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      int32_t stageIndex)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->UpdateStageFromBuilder(stageIndex);
+}
+
 void AggregationPipelineFormObtainMQL(TDeverirHandle context, TDeverirHandle hCMFormService, char** mql)
 {
   const auto form = PipelineForm(context, hCMFormService);
@@ -124,6 +131,14 @@ void AggregationPipelineFormObtainCollections(TDeverirHandle context, TDeverirHa
   const auto form = PipelineForm(context, hCMFormService);
   if (form && names)
     *names = DuplicateText(form->Collections().join(u'\n').toUtf8());
+}
+
+void AggregationPipelineFormObtainFields(TDeverirHandle context, TDeverirHandle hCMFormService, const char* collection,
+                                         char** names)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  if (form && names)
+    *names = DuplicateText(form->CollectionFields(EntryText(collection)).join(u'\n').toUtf8());
 }
 
 uint8_t AggregationPipelineFormPrepareDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,

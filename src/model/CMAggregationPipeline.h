@@ -56,7 +56,12 @@ public:
 
 class TCMAggregationPipelineStage_MONGODB : public TCMBase {
 public:
-  enum TProperty : int32_t { Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5 };
+  // The program's own: BuilderMessage, why the stage's builder cannot show its text (a text that
+  // reads but holds what the builder has no row for); BuilderWriteMessage, why the builder's rows
+  // could not be written as text. Empty when they can.
+  enum TProperty : int32_t {
+    Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5, BuilderMessage = 1002, BuilderWriteMessage = 1003
+  };
 
   bool GetEnabled() { return GetBoolProperty(Enabled); }
   QString GetOp() { return GetStringProperty(Op); }
@@ -64,6 +69,23 @@ public:
   void SetMQL(const QString& value) { SetStringProperty(MQL, value); }
   QString GetParseMQLErrMsg() { return GetStringProperty(ParseMQLErrMsg); }
   QString GetPreviewMsg() { return GetStringProperty(PreviewMsg); }
+  QString GetBuilderMessage() { return GetStringProperty(BuilderMessage); }
+  QString GetBuilderWriteMessage() { return GetStringProperty(BuilderWriteMessage); }
+};
+
+// The match, project and sort stages: the list their builder edits (Filters, Projections or
+// Sorts), read under the stage's bracket.
+class TCMAggregationPipelineMatchStage_MONGODB : public TCMAggregationPipelineStage_MONGODB {
+public:
+  TDeverirHandle GetFilters() { return GetObjectProperty(6); }
+};
+class TCMAggregationPipelineProjectStage_MONGODB : public TCMAggregationPipelineStage_MONGODB {
+public:
+  TDeverirHandle GetProjections() { return GetObjectProperty(6); }
+};
+class TCMAggregationPipelineSortStage_MONGODB : public TCMAggregationPipelineStage_MONGODB {
+public:
+  TDeverirHandle GetSorts() { return GetObjectProperty(6); }
 };
 
 // The designer's form object: its pipeline.

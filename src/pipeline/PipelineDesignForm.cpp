@@ -7,15 +7,22 @@
 #include "pipeline/PipelineDesignFrame.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +38,51 @@ QString ScriptText(const QByteArray& bytes)
   return decoder.decode(bytes);
 }
 
+// The documentation homes of the database kinds, by key in ascending order. Only homes whose
+// addresses are known are kept; deeper pages are not listed.
+constexpr std::array<std::pair<const char*, const char*>, 13> OfficialDocHomes{{
+  {"DEFAULT_MARIADB", "https://mariadb.com/kb/en/documentation/"},
+  {"DEFAULT_MONGODB", "https://www.mongodb.com/docs/manual/"},
+  {"DEFAULT_MSSQL", "https://learn.microsoft.com/en-us/sql/sql-server/"},
+  {"DEFAULT_MSSQL_AZURE", "https://learn.microsoft.com/en-us/azure/azure-sql/database/"},
+  {"DEFAULT_MYSQL", "https://dev.mysql.com/doc/"},
+  {"DEFAULT_OCEANBASE", "https://en.oceanbase.com/docs"},
+  {"DEFAULT_ORA", "https://docs.oracle.com/en/database/"},
+  {"DEFAULT_PGSQL", "https://www.postgresql.org/docs/"},
+  {"DEFAULT_REDIS", "https://redis.io/commands/"},
+  {"DEFAULT_REDSHIFT", "https://docs.aws.amazon.com/redshift/"},
+  {"DEFAULT_SNOWFLAKE", "https://docs.snowflake.com/en/reference"},
+  {"DEFAULT_SQLITE", "https://www.sqlite.org/docs.html"},
+  {"DEFAULT_TIDB", "https://docs.pingcap.com/tidb/stable"},
+}};
+
+QString OfficialDocHome(const QString& key)
+{
+  const QByteArray wanted = key.toUpper().toLatin1();
+  const auto found = std::lower_bound(OfficialDocHomes.begin(), OfficialDocHomes.end(), wanted,
+                                      [](const auto& entry, const QByteArray& k) { return k > entry.first; });
+  return found != OfficialDocHomes.end() && wanted == found->first ? QString::fromLatin1(found->second) : QString();
+}
+
+constexpr int32_t SubKindAzure = 14;
+
 } // namespace
+
+QString FindOfficialDocURL(const QString& key, int32_t subKind)
+{
+  if (const QString url = OfficialDocHome(key); !url.isEmpty())
+    return url;
+  // A kind counts only as a whole part of the key: "ORA" is no kind of "STORAGE".
+  static const QStringList kinds{u"MYSQL"_s,     u"PGSQL"_s,    u"ORA"_s,       u"SQLITE"_s,     u"MSSQL"_s,
+                                 u"MARIADB"_s,   u"MONGODB"_s,  u"REDIS"_s,     u"SNOWFLAKE"_s,  u"REDSHIFT"_s,
+                                 u"GARNET"_s,    u"GAUSSDB"_s,  u"OCEANBASE"_s, u"TIDB"_s,       u"KINGBASEES"_s,
+                                 u"DAMENG"_s,    u"FEP"_s,      u"IVORYSQL"_s,  u"HIGHGODB"_s};
+  const QStringList parts = key.toUpper().split(u'_');
+  for (const QString& kind : kinds)
+    if (parts.contains(kind))
+      return OfficialDocHome(u"DEFAULT_"_s + kind + (kind == u"MSSQL"_s && subKind == SubKindAzure ? u"_AZURE"_s : QString()));
+  return {};
+}
 
 TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner) : TWindowBaseForm(owner)
 {
@@ -51,6 +102,18 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner)
   FExportQuery = FToolBar->addAction(Translate(u"Export Query"_s), this, &TAggregationPipelineMONGODBForm::ExportQuery);
   FExportQuery->setObjectName(u"acExportQuery"_s);
   layout->addWidget(FToolBar);
+  // Keyed only: the window has no Help menu to hold it.
+  FOfficialDoc = new QAction(Translate(u"Online Documentation"_s), this);
+  FOfficialDoc->setObjectName(u"acOfficialDoc"_s);
+  FOfficialDoc->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+  FOfficialDoc->setShortcutContext(Qt::WindowShortcut);
+  connect(FOfficialDoc, &QAction::triggered, this, [] {
+    // Only an https address is handed to the desktop.
+    const QUrl url(FindOfficialDocURL(u"AGGREGATIONPIPELINEDESIGN_GENERAL_MONGODB"_s, 0), QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == u"https"_s)
+      QDesktopServices::openUrl(url);
+  });
+  addAction(FOfficialDoc);
   FPages = new QTabWidget(this);
   FPages->setObjectName(u"PageControl1"_s);
   FFrame = new TAggregationPipelineDesignFrame(FormID(), FPages);

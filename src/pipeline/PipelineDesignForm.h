@@ -1,8 +1,9 @@
 // The pipeline designer window: the design frame on its "Pipeline" page, the pipeline's script
 // on its "Script Preview" page, and the commands Preview All, Stop, Import Query (a shell script
 // from a .js file in UTF-8 or marked UTF-16, its stages inserted or replacing the pipeline's) and
-// Export Query (the script as UTF-8). It runs its own pipeline form service of the core library,
-// bound to a pipeline data source of a workspace by its host. Main thread only.
+// Export Query (the script as UTF-8), and Online Documentation (Ctrl+F1: the MongoDB manual). It
+// runs its own pipeline form service of the core library, bound to a pipeline data source of a
+// workspace by its host. Main thread only.
 #pragma once
 
 #include "forms/WindowBaseForm.h"
@@ -12,6 +13,13 @@ class QPlainTextEdit;
 class QTabWidget;
 class QToolBar;
 class TAggregationPipelineDesignFrame;
+
+// The address of a help key's page of a database's online documentation. Only the documentation
+// homes of the database kinds are kept ("DEFAULT_" and the kind's name); any other key falls back
+// to the home of the first kind it names as one of its "_"-separated parts (MYSQL, PGSQL, ORA,
+// SQLITE, MSSQL, MARIADB, MONGODB, REDIS, ...), SQL Server's Azure home for sub-kind 14. Letter
+// case does not count; a key naming no kind gives empty text.
+QString FindOfficialDocURL(const QString& key, int32_t subKind);
 
 class TAggregationPipelineMONGODBForm : public TWindowBaseForm {
   Q_OBJECT
@@ -40,6 +48,7 @@ public:
   QAction* StopAction() const { return FStop; }
   QAction* ImportQueryAction() const { return FImportQuery; }
   QAction* ExportQueryAction() const { return FExportQuery; }
+  QAction* OfficialDocAction() const { return FOfficialDoc; }
 
 signals:
   // The pipeline was changed in the window.
@@ -57,4 +66,5 @@ private:
   QAction* FStop = nullptr;
   QAction* FImportQuery = nullptr;
   QAction* FExportQuery = nullptr;
+  QAction* FOfficialDoc = nullptr;
 };

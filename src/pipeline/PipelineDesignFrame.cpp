@@ -4,9 +4,16 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
 #include "forms/WDialogs.h"
 #include "model/CMAggregationPipeline.h"
+#include "model/DeverirRoutinesLibCC.h"
 #include "pipeline/PipelinePreviewPane.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/ProjectionNestedListFrame.h"
+#include "widgets/SortNestedListFrame.h"
+
+#include "ccrecords.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,6 +28,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,6 +47,19 @@ const QStringList& StageOperators()
                                      u"$replaceRoot"_s, u"$replaceWith"_s, u"$sample"_s};
   return operators;
 }
+
+// The list of filter criteria (without the dynamic date-time and custom expression ones, which
+// a query cannot hold).
+constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
+
+// The core library's object types of the stages that have a builder.
+constexpr int32_t MatchStageType = 8;
+constexpr int32_t ProjectStageType = 9;
+constexpr int32_t SortStageType = 10;
+
+bool HasBuilder(int32_t type) { return type == MatchStageType || type == ProjectStageType || type == SortStageType; }
+
+bool HasValueEdit(const QString& op) { return op == u"$limit"_s || op == u"$skip"_s; }
 
 QString StageCaption(int index) { return Translate(u"Stage"_s) + u' ' + QString::number(index + 1); }
 
@@ -189,11 +210,23 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   connect(FStageOptions, &QComboBox::activated, this, &TAggregationPipelineDesignFrame::OperatorChosen);
   connect(FStageOptions->lineEdit(), &QLineEdit::editingFinished, this, &TAggregationPipelineDesignFrame::OperatorChosen);
   top->addWidget(FStageOptions, 1);
+  FBuilderButton = new QToolButton(stage);
+  FBuilderButton->setObjectName(u"btBuilderPanel"_s);
+  FBuilderButton->setText(Translate(u"Builder"_s));
+  FEditorButton = new QToolButton(stage);
+  FEditorButton->setObjectName(u"btEditorPanel"_s);
+  FEditorButton->setText(Translate(u"Text"_s));
+  // One group: exactly one of the two is down, the builder at start.
+  for (QToolButton* button : {FBuilderButton, FEditorButton}) {
+    button->setCheckable(true);
+    button->setAutoExclusive(true);
+    top->addWidget(button);
+  }
+  FBuilderButton->setChecked(true);
+  connect(FBuilderButton, &QToolButton::clicked, this, &TAggregationPipelineDesignFrame::ShowBuilderExecute);
+  connect(FEditorButton, &QToolButton::clicked, this, &TAggregationPipelineDesignFrame::ShowEditorExecute);
   layout->addLayout(top);
-  FScriptEditor = new QPlainTextEdit(stage);
-  FScriptEditor->setObjectName(u"PanelStageScriptClient"_s);
-  connect(FScriptEditor, &QPlainTextEdit::textChanged, this, &TAggregationPipelineDesignFrame::StageTextEdited);
-  layout->addWidget(FScriptEditor, 1);
+  layout->addWidget(CreateStageEditors(stage), 1);
   FParseError = new QLabel(stage);
   FParseError->setObjectName(u"laParseError"_s);
   FParseError->setWordWrap(true);
@@ -206,6 +239,68 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   page->addWidget(FOutputPreview);
   return page;
 }
+
+QWidget* TAggregationPipelineDesignFrame::CreateStageEditors(QWidget* parent)
+{
+  FStageEditors = new QStackedWidget(parent);
+  FValuePanel = new QWidget(FStageEditors);
+  FValuePanel->setObjectName(u"plLabelEditMainPanel"_s);
+  auto* value = new QHBoxLayout(FValuePanel);
+  FDescriptor = new QLabel(FValuePanel);
+  FDescriptor->setObjectName(u"laDescriptor"_s);
+  FStageValue = new QLineEdit(FValuePanel);
+  FStageValue->setObjectName(u"edStageValue"_s);
+  connect(FStageValue, &QLineEdit::textEdited, this, &TAggregationPipelineDesignFrame::StageValueEdited);
+  value->addWidget(FDescriptor);
+  value->addWidget(FStageValue, 1);
+  value->setAlignment(Qt::AlignTop);
+
+  FFilterFrame = new TFilterNestedListFrame(FStageEditors);
+  FFilterFrame->setObjectName(u"plFilter"_s);
+  FFilterFrame->ParentFormID = FParentFormID;
+  FFilterFrame->SetConnType(ccMONGODB);
+  FFilterFrame->SetupControls();
+  connect(FFilterFrame, &TFilterNestedListFrame::FilterFrameChanged, this, &TAggregationPipelineDesignFrame::BuilderChanged);
+  FProjectionFrame = new TProjectionNestedListFrame(FStageEditors);
+  FProjectionFrame->setObjectName(u"plProjection"_s);
+  FProjectionFrame->SetParentFormID(FParentFormID);
+  FProjectionFrame->SetConnType(ccMONGODB);
+  connect(FProjectionFrame, &TProjectionNestedListFrame::ProjectionFrameChanged, this,
+          &TAggregationPipelineDesignFrame::BuilderChanged);
+  FSortFrame = new TSortNestedListFrame(FStageEditors);
+  FSortFrame->setObjectName(u"plSort"_s);
+  FSortFrame->SetParentFormID(FParentFormID);
+  connect(FSortFrame, &TSortNestedListFrame::SortFrameChanged, this, &TAggregationPipelineDesignFrame::BuilderChanged);
+
+  FScriptEditor = new QPlainTextEdit(FStageEditors);
+  FScriptEditor->setObjectName(u"PanelStageScriptClient"_s);
+  connect(FScriptEditor, &QPlainTextEdit::textChanged, this, &TAggregationPipelineDesignFrame::StageTextEdited);
+  for (QWidget* editor : std::initializer_list<QWidget*>{FValuePanel, FFilterFrame, FProjectionFrame, FSortFrame, FScriptEditor})
+    FStageEditors->addWidget(editor);
+  FStageEditors->setCurrentWidget(FScriptEditor);
+  FetchFilterCriteria();
+  return FStageEditors;
+}
+
+void TAggregationPipelineDesignFrame::FetchFilterCriteria()
+{
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->StartThread([this, formID] {
+    STMiscFilterCriteriaParams params;
+    InitMiscFilterCriteriaParams(params);
+    params.flag0 = 0;
+    params.flag1 = 0;
+    ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
+                            [this](bool, const TStringItems& items) {
+                              TFilterChoices criteria;
+                              for (const TStringItem& item : items)
+                                criteria.append({item.Text, int32_t(item.Object)});
+                              FFilterFrame->SetFilterCriteriaList(criteria);
+                            });
+  });
+}
+
+QWidget* TAggregationPipelineDesignFrame::StageEditor() const { return FStageEditors->currentWidget(); }
 
 QWidget* TAggregationPipelineDesignFrame::CreateOutputPage()
 {
@@ -356,21 +451,18 @@ void TAggregationPipelineDesignFrame::ShowSelectedStage()
   } else {
     TCMAggregationPipelineStage_MONGODB stage;
     stage.setCCHandle(StageHandle(code));
-    QString op, text, error;
+    QString op, error;
     {
       const TCMReadAccess access(stage);
       op = stage.GetOp();
-      text = stage.GetMQL();
       error = stage.GetParseMQLErrMsg();
     }
     FTitle->setText(StageCaption(code) + u" - "_s + op);
     {
       const QSignalBlocker operators(FStageOptions);
-      const QSignalBlocker editor(FScriptEditor);
       FStageOptions->setCurrentText(op);
-      if (FScriptEditor->toPlainText() != text)
-        FScriptEditor->setPlainText(text);
     }
+    ShowStageEditor(code);
     FParseError->setText(error);
     FParseError->setVisible(!error.isEmpty());
     FLowerArea->setCurrentWidget(FStagePage);
@@ -542,15 +634,27 @@ void TAggregationPipelineDesignFrame::StageTextEdited()
     stage.SetMQL(FScriptEditor->toPlainText());
   }
   CCDeverir->aggregationPipelineFormUpdateStageControlFromMQL(FCSFormHandle, index);
-  QString error;
+  UpdateStageMarks(index);
+  MarkOutdatedFrom(index);
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::UpdateStageMarks(int index)
+{
+  const TDeverirHandle handle = StageHandle(index);
+  QString error, unwritten;
   {
     TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(StageHandle(index));
+    stage.setCCHandle(handle);
     const TCMReadAccess access(stage);
     error = stage.GetParseMQLErrMsg();
+    if (HasBuilder(LibCC::getObjectType(handle)))
+      unwritten = stage.GetBuilderWriteMessage();
   }
-  FParseError->setText(error);
-  FParseError->setVisible(!error.isEmpty());
+  // A builder row the text cannot hold is named too; the text stays as it was.
+  const QString shown = error.isEmpty() ? unwritten : error;
+  FParseError->setText(shown);
+  FParseError->setVisible(!shown.isEmpty());
   if (QListWidgetItem* item = FStageList->item(index + 1)) {
     const QSignalBlocker blocker(FStageList);
     QString text = item->text().section(u"  ("_s, 0, 0);
@@ -558,8 +662,199 @@ void TAggregationPipelineDesignFrame::StageTextEdited()
       text += u"  ("_s + Translate(u"Error"_s) + u')';
     item->setText(text);
   }
+}
+
+void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
+{
+  const TDeverirHandle handle = StageHandle(index);
+  const int32_t type = LibCC::getObjectType(handle);
+  QString op, text, unreadable;
+  {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(handle);
+    const TCMReadAccess access(stage);
+    op = stage.GetOp();
+    text = stage.GetMQL();
+    unreadable = stage.GetParseMQLErrMsg();
+    if (unreadable.isEmpty() && HasBuilder(type))
+      unreadable = stage.GetBuilderMessage();
+  }
+  const bool twoWays = HasBuilder(type) || HasValueEdit(op);
+  FBuilderButton->setVisible(twoWays);
+  FEditorButton->setVisible(twoWays);
+  // A text the builder cannot show opens as text, and the text button stays down.
+  if (HasBuilder(type) && !unreadable.isEmpty())
+    FEditorButton->setChecked(true);
+  if (!twoWays || FEditorButton->isChecked()) {
+    LoadStageScript(text);
+    FStageEditors->setCurrentWidget(FScriptEditor);
+    return;
+  }
+  if (HasValueEdit(op)) {
+    FDescriptor->setText(Translate(op == u"$limit"_s ? u"Limit"_s : u"Skip"_s) + u':');
+    FStageValue->setText(text);
+    FStageEditors->setCurrentWidget(FValuePanel);
+    return;
+  }
+  FStageEditors->setCurrentWidget(type == MatchStageType     ? static_cast<QWidget*>(FFilterFrame)
+                                  : type == ProjectStageType ? static_cast<QWidget*>(FProjectionFrame)
+                                                             : static_cast<QWidget*>(FSortFrame));
+  PrepareBuilder(index);
+  RefreshBuilderFieldList();
+}
+
+void TAggregationPipelineDesignFrame::LoadStageScript(const QString& text)
+{
+  const QSignalBlocker editor(FScriptEditor);
+  if (FScriptEditor->toPlainText() != text)
+    FScriptEditor->setPlainText(text);
+}
+
+void TAggregationPipelineDesignFrame::PrepareBuilder(int index)
+{
+  const TDeverirHandle handle = StageHandle(index);
+  const bool loading = std::exchange(FLoading, true);
+  switch (LibCC::getObjectType(handle)) {
+  case MatchStageType: {
+    TCMAggregationPipelineMatchStage_MONGODB stage;
+    stage.setCCHandle(handle);
+    TDeverirHandle filters = 0;
+    {
+      const TCMReadAccess access(stage);
+      filters = stage.GetFilters();
+    }
+    FFilterFrame->PrepareShow(filters);
+    break;
+  }
+  case ProjectStageType: {
+    TCMAggregationPipelineProjectStage_MONGODB stage;
+    stage.setCCHandle(handle);
+    TDeverirHandle projections = 0;
+    {
+      const TCMReadAccess access(stage);
+      projections = stage.GetProjections();
+    }
+    FProjectionFrame->PrepareShow(projections);
+    break;
+  }
+  case SortStageType: {
+    TCMAggregationPipelineSortStage_MONGODB stage;
+    stage.setCCHandle(handle);
+    TDeverirHandle sorts = 0;
+    {
+      const TCMReadAccess access(stage);
+      sorts = stage.GetSorts();
+    }
+    FSortFrame->PrepareShow(sorts);
+    break;
+  }
+  default:
+    break;
+  }
+  FLoading = loading;
+}
+
+void TAggregationPipelineDesignFrame::RefreshBuilderFieldList()
+{
+  const uint32_t formID = FParentFormID;
+  const TDeverirHandle form = FCSFormHandle;
+  const QString collection = FSourceColl->currentText();
+  DeverirThreadCenter->StartThread([this, formID, form, collection] {
+    TCCTextResult names;
+    LibCC::aggregationPipelineFormObtainFields(CCDeverir->FCCHandle, form, TCCTextArg(collection), names.Out());
+    const QStringList fields = names.Text().split(u'\n', Qt::SkipEmptyParts);
+    DeverirThreadCenter->Queue([this, formID, fields] {
+      if (!IsFormIDAlive(formID))
+        return;
+      TFilterChoices choices;
+      for (const QString& field : fields)
+        choices.append({field, 0});
+      // New field names are no edit of the stage.
+      const bool loading = std::exchange(FLoading, true);
+      FFilterFrame->SetFieldNameList(choices, true);
+      FProjectionFrame->SetFieldList(fields, true);
+      FSortFrame->SetFieldList(fields, true);
+      FLoading = loading;
+      // The selection may have moved meanwhile: the builder of the stage selected now is loaded.
+      if (FCurrentSelectedStage >= 0)
+        PrepareBuilder(FCurrentSelectedStage);
+      emit BuilderFieldsLoaded();
+    });
+  });
+}
+
+void TAggregationPipelineDesignFrame::BuilderChanged()
+{
+  const int index = FCurrentSelectedStage;
+  if (FLoading || index < 0)
+    return;
+  switch (LibCC::getObjectType(StageHandle(index))) {
+  case MatchStageType:
+    FFilterFrame->SaveFilters(false);
+    break;
+  case ProjectStageType:
+    FProjectionFrame->SaveProjections(false);
+    break;
+  case SortStageType:
+    FSortFrame->SaveSorts(false);
+    break;
+  default:
+    return;
+  }
+  LibCC::aggregationPipelineFormUpdateStageMQLFromControl(CCDeverir->FCCHandle, FCSFormHandle, index);
+  UpdateStageMarks(index);
   MarkOutdatedFrom(index);
   Changed();
+}
+
+void TAggregationPipelineDesignFrame::StageValueEdited()
+{
+  const int index = FCurrentSelectedStage;
+  if (FLoading || index < 0)
+    return;
+  {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(StageHandle(index));
+    const TCMReadWriteAccess access(stage);
+    stage.SetMQL(FStageValue->text());
+  }
+  CCDeverir->aggregationPipelineFormUpdateStageControlFromMQL(FCSFormHandle, index);
+  UpdateStageMarks(index);
+  MarkOutdatedFrom(index);
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::ShowBuilderExecute()
+{
+  const int index = FCurrentSelectedStage;
+  if (index < 0)
+    return;
+  const TDeverirHandle handle = StageHandle(index);
+  QString reason;
+  {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(handle);
+    const TCMReadAccess access(stage);
+    reason = stage.GetParseMQLErrMsg();
+    if (reason.isEmpty() && HasBuilder(LibCC::getObjectType(handle)))
+      reason = stage.GetBuilderMessage();
+  }
+  if (!reason.isEmpty()) {
+    FEditorButton->setChecked(true);
+    WShowError(reason);
+    return;
+  }
+  FBuilderButton->setChecked(true);
+  ShowStageEditor(index);
+}
+
+void TAggregationPipelineDesignFrame::ShowEditorExecute()
+{
+  const int index = FCurrentSelectedStage;
+  if (index < 0)
+    return;
+  FEditorButton->setChecked(true);
+  ShowStageEditor(index);
 }
 
 void TAggregationPipelineDesignFrame::OperatorChosen()
@@ -707,8 +1002,8 @@ void TAggregationPipelineDesignFrame::StopPreview()
 
 void TAggregationPipelineDesignFrame::SetControlsEnabled(bool enabled)
 {
-  for (QWidget* control : std::initializer_list<QWidget*>{FStageList, FAddButton, FSourceColl, FSampleModeBox,
-                                                          FStageOptions, FScriptEditor, FPreviewButton})
+  for (QWidget* control : std::initializer_list<QWidget*>{FStageList, FAddButton, FSourceColl, FSampleModeBox, FStageOptions,
+                                                          FBuilderButton, FEditorButton, FStageEditors, FPreviewButton})
     control->setEnabled(enabled);
   FSampleSizeEdit->setEnabled(enabled && FSampleModeBox->currentIndex() > 0);
   ShowSelectedStage();

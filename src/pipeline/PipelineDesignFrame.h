@@ -2,8 +2,11 @@
 // stage (its box switches the stage on or off) and the output, with buttons to add, delete and
 // move stages. Below, what the selection shows: nothing selected, a guide of three steps; the
 // source, its collection, the sample options and the sample's preview; a stage, its operator and
-// its text between the preview of the documents entering it and of those leaving it; the output,
-// the pipeline's result.
+// its editor between the preview of the documents entering it and of those leaving it; the output,
+// the pipeline's result. A match, project or sort stage is edited with the filter, projection or
+// sort builder or as text, a $limit or $skip stage with a value box or as text (the Builder and
+// Text buttons choose; the choice holds across stages); any other stage as text. The core
+// library keeps builder and text in step. A text the builder cannot show opens as text.
 //
 // The core library owns the pipeline and evaluates it: the frame reads and writes the pipeline
 // and its stages through short-lived wrappers and the facade's pipeline form members, and runs
@@ -26,7 +29,11 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
+class TFilterNestedListFrame;
 class TPipelinePreviewPane;
+class TProjectionNestedListFrame;
+class TSortNestedListFrame;
 
 class TAggregationPipelineDesignFrame : public QWidget {
   Q_OBJECT
@@ -44,6 +51,8 @@ public:
   void ObjectToControl();
 
   int CurrentSelection() const { return FCurrentSelectedStage; }
+  TDeverirHandle FormServiceHandle() const { return FCSFormHandle; }
+  TDeverirHandle PipelineHandle() const { return FPipelineHandle; }
   void Select(int code);
   int StageCount() const;
 
@@ -77,6 +86,20 @@ public:
   TPipelinePreviewPane* OutputPreview() const { return FOutputPreview; }
   TPipelinePreviewPane* ResultPreview() const { return FResultPreview; }
   QPushButton* PreviewButton() const { return FPreviewButton; }
+  QToolButton* BuilderButton() const { return FBuilderButton; }
+  QToolButton* EditorButton() const { return FEditorButton; }
+  // The stage editor showing: the value box, a builder or the script editor.
+  QWidget* StageEditor() const;
+  QLineEdit* StageValueEdit() const { return FStageValue; }
+  QLabel* StageValueLabel() const { return FDescriptor; }
+  TFilterNestedListFrame* FilterFrame() const { return FFilterFrame; }
+  TProjectionNestedListFrame* ProjectionFrame() const { return FProjectionFrame; }
+  TSortNestedListFrame* SortFrame() const { return FSortFrame; }
+  // The builder button was pressed: a stage whose text the builder cannot show stays as text and
+  // the reason shows in an error box.
+  void ShowBuilderExecute();
+  // The text button was pressed: the stage's text in the script editor.
+  void ShowEditorExecute();
 
 signals:
   // The pipeline was changed through the frame.
@@ -85,6 +108,8 @@ signals:
   void PreviewFinished();
   // A preview has started; the panes wait for its end.
   void PreviewStarted();
+  // The builders hold the source collection's fields, read on a worker.
+  void BuilderFieldsLoaded();
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -95,6 +120,7 @@ private:
   QWidget* CreateStagePage();
   QWidget* CreateOutputPage();
   QWidget* CreateDiagram();
+  QWidget* CreateStageEditors(QWidget* parent);
 
   void RebuildStageList();
   void StageListSelectionChanged();
@@ -102,6 +128,17 @@ private:
   void ShowSelectedStage();
   void ShowPreviews();
   void StageTextEdited();
+  void ShowStageEditor(int index);
+  void LoadStageScript(const QString& text);
+  void UpdateStageMarks(int index);
+  // The builder wrote its rows: the stage's text follows.
+  void BuilderChanged();
+  void StageValueEdited();
+  // Hands the source collection's fields to the builders (read on a worker), then loads the
+  // selected stage's list into the builder of its kind.
+  void RefreshBuilderFieldList();
+  void PrepareBuilder(int index);
+  void FetchFilterCriteria();
   void OperatorChosen();
   void SourceCollectionChanged(const QString& text);
   void SampleModeChosen();
@@ -150,6 +187,15 @@ private:
   QLineEdit* FSampleSizeEdit = nullptr;
   QComboBox* FStageOptions = nullptr;
   QPlainTextEdit* FScriptEditor = nullptr;
+  QToolButton* FBuilderButton = nullptr;
+  QToolButton* FEditorButton = nullptr;
+  QStackedWidget* FStageEditors = nullptr;
+  QWidget* FValuePanel = nullptr;
+  QLabel* FDescriptor = nullptr;
+  QLineEdit* FStageValue = nullptr;
+  TFilterNestedListFrame* FFilterFrame = nullptr;
+  TProjectionNestedListFrame* FProjectionFrame = nullptr;
+  TSortNestedListFrame* FSortFrame = nullptr;
   QLabel* FParseError = nullptr;
   TPipelinePreviewPane* FSourcePreview = nullptr;
   TPipelinePreviewPane* FInputPreview = nullptr;

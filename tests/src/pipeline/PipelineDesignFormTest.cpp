@@ -6,6 +6,7 @@
 // editor, and pictures in both themes.
 #include "datasource/ChartsDataSourceDesign.h"
 #include "dataeditor/DataEditFrame.h"
+#include "core/MessageBoxes.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogForm.h"
@@ -13,15 +14,21 @@
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelinePreviewPane.h"
 #include "pipeline/PipelineSourceEditor.h"
+#include "model/CMAggregationPipeline.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/SortNestedListFrame.h"
 #include "theme/ThemePalette.h"
 #include "theme/NotificationBar.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "../chart/ChartTabFixture.h"
 #include "support/ImageChecks.h"
+#include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +43,7 @@
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <memory>
 
@@ -128,6 +136,19 @@ protected:
       }
       box.done(result);
     });
+  }
+
+  QString StageMQL(int index) const
+  {
+    TCMAggregationPipeline_MONGODB pipeline;
+    pipeline.setCCHandle(Frame()->PipelineHandle());
+    TCMAggregationPipelineStage_MONGODB stage;
+    {
+      const TCMReadAccess access(pipeline);
+      stage.setCCHandle(pipeline.GetStage(index));
+    }
+    const TCMReadAccess access(stage);
+    return stage.GetMQL();
   }
 
   QTemporaryDir FFolder;
@@ -354,6 +375,110 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   EXPECT_TRUE(WaitUntil([&] { return closing.isNull(); }));
   ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, error)) << error.toStdString();
   EXPECT_EQ(reopened.Frame()->StageCount(), 3);
+}
+
+TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInStep)
+{
+  // The sample's $match opens in the filter builder, which gets the collection's fields.
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  EXPECT_TRUE(Frame()->BuilderButton()->isChecked());
+  EXPECT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  ASSERT_TRUE(fields.wait(20000));
+  EXPECT_FALSE(Frame()->FilterFrame()->IsEmpty());
+
+  // As text, a typed query reaches the builder's rows.
+  Frame()->EditorButton()->click();
+  EXPECT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
+  EXPECT_EQ(Frame()->ScriptEditor()->toPlainText(), StageMQL(0));
+  Frame()->ScriptEditor()->setPlainText(u"{ region: 'West', amount: { $gt: 100 } }"_s);
+  Frame()->BuilderButton()->click();
+  EXPECT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  EXPECT_TRUE(Frame()->FilterFrame()->IsFieldFiltered(u"region"_s));
+  EXPECT_TRUE(Frame()->FilterFrame()->IsFieldFiltered(u"amount"_s));
+
+  // A text the builder cannot show opens as text; asking for the builder says why, text kept.
+  Frame()->EditorButton()->click();
+  const QString expression = u"{ $expr: { $gt: ['$amount', 10] } }"_s;
+  Frame()->ScriptEditor()->setPlainText(expression);
+  Frame()->BuilderButton()->setChecked(true);
+  Frame()->Select(1);
+  Frame()->Select(0);
+  EXPECT_TRUE(Frame()->EditorButton()->isChecked());
+  EXPECT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
+  QStringList shown;
+  SetMessagePresenter([&shown](const QString& message, int) { shown << message; });
+  Frame()->BuilderButton()->click();
+  SetMessagePresenter({});
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.front().contains(u"$expr"_s)) << shown.front().toStdString();
+  EXPECT_TRUE(Frame()->EditorButton()->isChecked());
+  EXPECT_EQ(StageMQL(0), expression);
+
+  // $limit and $skip take a value box under the builder button; other stages only text.
+  Frame()->AddStage(u"$limit"_s, u"5"_s);
+  const int limit = Frame()->CurrentSelection();
+  Frame()->BuilderButton()->click();
+  EXPECT_EQ(Frame()->StageEditor(), Frame()->StageValueEdit()->parentWidget());
+  EXPECT_EQ(Frame()->StageValueLabel()->text(), u"Limit:"_s);
+  EXPECT_EQ(Frame()->StageValueEdit()->text(), u"5"_s);
+  QSignalSpy changed(Frame(), &TAggregationPipelineDesignFrame::ControlChange);
+  Frame()->StageValueEdit()->setText(u"7"_s);
+  emit Frame()->StageValueEdit()->textEdited(u"7"_s);
+  EXPECT_EQ(StageMQL(limit), u"7"_s);
+  EXPECT_EQ(changed.count(), 1);
+  Frame()->OperatorCombo()->setCurrentText(u"$skip"_s);
+  Frame()->OperatorCombo()->lineEdit()->editingFinished();
+  EXPECT_EQ(Frame()->StageValueLabel()->text(), u"Skip:"_s);
+  Frame()->AddStage(u"$group"_s, u"{ _id: '$region' }"_s);
+  EXPECT_TRUE(Frame()->BuilderButton()->isHidden());
+  EXPECT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
+
+  // The sort builder's rows write the stage's text and the script.
+  Frame()->AddStage(u"$sort"_s, u"{ amount: -1 }"_s);
+  const int sort = Frame()->CurrentSelection();
+  EXPECT_EQ(Frame()->StageEditor(), Frame()->SortFrame());
+  Frame()->SortFrame()->AddSortItem({u"region"_s, cstDescending});
+  emit Frame()->SortFrame()->SortFrameChanged();
+  EXPECT_EQ(StageMQL(sort).simplified(), u"{ region: -1 }"_s);
+  EXPECT_TRUE(CCDeverir->aggregationPipelineFormObtainMQL(Frame()->FormServiceHandle()).contains(u"region: -1"_s));
+}
+
+TEST(PipelineDocumentation, AKeyFindsItsKindsDocumentationHomeByAWholePartOfTheKey)
+{
+  const QString mongo = u"https://www.mongodb.com/docs/manual/"_s;
+  const QString postgres = u"https://www.postgresql.org/docs/"_s;
+  struct TCase {
+    QString Key;
+    int32_t SubKind;
+    QString Url;
+  };
+  const TCase cases[] = {
+    {u"AGGREGATIONPIPELINEDESIGN_GENERAL_MONGODB"_s, 0, mongo},
+    {u"default_mongodb"_s, 0, mongo},
+    {u"TableDesign_Field_PGSQL_84"_s, 0, postgres},
+    {u"FUNCTIONDESIGN_GENERAL_MSSQL_90"_s, 14, u"https://learn.microsoft.com/en-us/azure/azure-sql/database/"_s},
+    {u"FUNCTIONDESIGN_GENERAL_MSSQL_90"_s, 0, u"https://learn.microsoft.com/en-us/sql/sql-server/"_s},
+    {u"X_PGSQL_MYSQL"_s, 0, u"https://dev.mysql.com/doc/"_s},
+    {u"STORAGEDESIGN_GENERAL"_s, 0, QString()},
+    {u"TABLEDESIGN_GENERAL_MONGODBX"_s, 0, QString()},
+    {QString(), 0, QString()},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(FindOfficialDocURL(c.Key, c.SubKind), c.Url) << c.Key.toStdString();
+}
+
+TEST_F(PipelineDesigner, CtrlF1OpensTheMongoDbManual)
+{
+  TLinkCatcher catcher;
+  QDesktopServices::setUrlHandler(u"https"_s, &catcher, "Open");
+  FForm->show();
+  FForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+  QTest::keyClick(Frame()->StageList(), Qt::Key_F1, Qt::ControlModifier);
+  QDesktopServices::unsetUrlHandler(u"https"_s);
+  ASSERT_EQ(catcher.Opened.size(), 1);
+  EXPECT_EQ(catcher.Opened.front(), QUrl(u"https://www.mongodb.com/docs/manual/"_s));
 }
 
 TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
