@@ -128,9 +128,8 @@ QString Caption(TCustomFieldKind kind, bool editing)
 } // namespace
 
 TChartsDataSourceCustomExpressionFieldForm::TChartsDataSourceCustomExpressionFieldForm(
-  TCustomFieldKind kind, QWidget* owner, const TBodyEditorFactory& bodyEditor,
-  std::shared_ptr<TCustomFieldCalls> calls)
-    : TBaseForm(owner), FKind(kind), FCalls(calls ? std::move(calls) : std::make_shared<TCustomFieldCalls>())
+  TCustomFieldKind kind, QWidget* owner, const TBodyEditorFactory& bodyEditor, std::shared_ptr<TCustomFieldCalls> calls)
+    : TCustomFieldEditorForm(owner, std::move(calls)), FKind(kind)
 {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   FTimer = new QTimer(this);
@@ -140,8 +139,6 @@ TChartsDataSourceCustomExpressionFieldForm::TChartsDataSourceCustomExpressionFie
   connect(FTimer, &QTimer::timeout, this, &TChartsDataSourceCustomExpressionFieldForm::UpdatePreview);
   CreateControls(bodyEditor);
   SetLocalization();
-  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this,
-          &TChartsDataSourceCustomExpressionFieldForm::ApplyTheme);
   if (kind == TCustomFieldKind::Concat) {
     resize(GetScaledValue(640), GetScaledValue(520));
     setMinimumSize(GetScaledValue(560), GetScaledValue(440));
@@ -151,12 +148,7 @@ TChartsDataSourceCustomExpressionFieldForm::TChartsDataSourceCustomExpressionFie
   }
 }
 
-// The session goes first: it queues the discard of a working field still held.
-TChartsDataSourceCustomExpressionFieldForm::~TChartsDataSourceCustomExpressionFieldForm()
-{
-  FTimer->stop();
-  FSession.reset();
-}
+TChartsDataSourceCustomExpressionFieldForm::~TChartsDataSourceCustomExpressionFieldForm() { FTimer->stop(); }
 
 void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEditorFactory& bodyEditor)
 {
@@ -244,13 +236,7 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   previewLayout->addWidget(FPreviewValue, 1, 1);
   layout->addWidget(preview);
 
-  const TCustomFieldButtonBar buttonBar = AddCustomFieldButtonBar(this, layout, u"plSeparator2"_s, 41);
-  FSeparator = buttonBar.Separator;
-  FBottom = buttonBar.Bottom;
-  FOK = buttonBar.OK;
-  FCancel = buttonBar.Cancel;
-  connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceCustomExpressionFieldForm::Commit);
-  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddButtonBar(layout, u"plSeparator2"_s, 41);
 }
 
 QWidget* TChartsDataSourceCustomExpressionFieldForm::CreateSidePane(QWidget* parent)
@@ -335,14 +321,11 @@ void TChartsDataSourceCustomExpressionFieldForm::PrepareShow(TDeverirHandle work
 {
   FEditedField = field;
   FFields->SetFormService(workspaceDesignForm);
-  FSession = std::make_unique<TCustomFieldSession>(FCalls, workspaceDesignForm, dataSource);
   FPreviewValue->clear();
-  SetEditing(false);
-  FSession->Open(FormID(), FKind, field, appendingField, dependingFields,
-                 [this](TDeverirHandle working) { Load(working); });
+  OpenWorkingField(workspaceDesignForm, dataSource, FKind, field, appendingField, dependingFields);
 }
 
-void TChartsDataSourceCustomExpressionFieldForm::Load(TDeverirHandle working)
+void TChartsDataSourceCustomExpressionFieldForm::Opened(TDeverirHandle working)
 {
   SetEditing(true);
   if (working) {
@@ -368,7 +351,7 @@ void TChartsDataSourceCustomExpressionFieldForm::Load(TDeverirHandle working)
 
 void TChartsDataSourceCustomExpressionFieldForm::FetchFields()
 {
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   auto fields = std::make_shared<QList<TCustomFieldTreeField>>();
   FSession->Run(
@@ -398,7 +381,7 @@ void TChartsDataSourceCustomExpressionFieldForm::BodyModified()
 void TChartsDataSourceCustomExpressionFieldForm::UpdatePreview()
 {
   FTimer->stop();
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   const TBodyValues values{{}, FBody->Text(), FSetNull && FSetNull->isChecked()};
   auto preview = std::make_shared<TPreview>();
@@ -431,26 +414,16 @@ void TChartsDataSourceCustomExpressionFieldForm::ShowPreview(const TPreview& pre
 
 void TChartsDataSourceCustomExpressionFieldForm::Commit()
 {
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   FTimer->stop();
   const TBodyValues values{FName->text(), FBody->Text(), FSetNull && FSetNull->isChecked()};
-  SetEditing(false);
-  FSession->Commit(
-    FormID(), [kind = FKind, values](TDeverirHandle working) { WriteBody(kind, working, values, true); },
-    [this](bool taken) {
-      SetEditing(true);
-      emit CommitAnswered(taken);
-      if (taken)
-        accept();
-    });
+  CommitWith([kind = FKind, values](TDeverirHandle working) { WriteBody(kind, working, values, true); });
 }
 
 void TChartsDataSourceCustomExpressionFieldForm::ApplyTheme()
 {
-  TBaseForm::ApplyTheme();
-  SetPanelColor(FBottom, ThemeColor(TThemeColor::Form));
-  SetPanelColor(FSeparator, ThemeColor(TThemeColor::Line));
+  TCustomFieldEditorForm::ApplyTheme();
   PaintPreviewText();
 }
 
