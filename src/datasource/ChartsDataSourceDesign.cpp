@@ -1450,6 +1450,7 @@ void TChartsDataSourceDesignForm::CreateCustomFieldMenus()
   FGridMenu->addSeparator();
   FGridMenu->addAction(FToggleColumns);
   TDeverirGrid* grid = FDataEditFrame->NGrid();
+  ShowCustomFieldCellErrors(FDataEditFrame);
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) {
     if (grid->Dataset())
