@@ -197,7 +197,8 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   layout->addWidget(split, 1);
   connect(FFields, &TCustomFieldTree::InsertIdentifier, this,
           [this](const QString& identifier) { FBody->InsertAtCaret(identifier); });
-  connect(FFields, &TCustomFieldTree::SortTypeChanged, this, &TChartsDataSourceCustomExpressionFieldForm::FetchFields);
+  // Another order shows the fields anew; the completion's words stay as they are.
+  connect(FFields, &TCustomFieldTree::SortTypeChanged, this, [this] { FetchFields(false); });
 
   if (FKind == TCustomFieldKind::Concat) {
     FSetNull = new QCheckBox(this);
@@ -334,22 +335,51 @@ void TChartsDataSourceCustomExpressionFieldForm::Opened(TDeverirHandle working)
     FBody->SetText(values.Body);
     if (FSetNull)
       FSetNull->setChecked(values.SetNull);
-    if (FFunctions)
+    if (FFunctions) {
       FFunctions->Load(FSession->Workspace(), working);
+      FBody->SetCompletionWords(TQueryCompletionList::Functions, FFunctions->CompletionWords());
+    }
   } else {
     // Without a working field nothing can be previewed or committed.
     FOK->setEnabled(false);
   }
   // Loading wrote the controls; from now on an edit of the body arms the preview.
   FBody->OnTextModified = [this] { BodyModified(); };
-  FetchFields();
+  FetchFields(true);
   UpdatePreview();
   setWindowTitle(Caption(FKind, FEditedField != 0));
   FocusNameEdit();
   emit Loaded();
 }
 
-void TChartsDataSourceCustomExpressionFieldForm::FetchFields()
+namespace {
+
+// One completion word per field: its name, inserting its identifier, under its node's name; the
+// word type says whether it holds texts, numbers or dates and times.
+QList<TQueryCompletionWord> FieldCompletionWords(const QList<TCustomFieldTreeField>& fields)
+{
+  constexpr int32_t TextWord = 21, NumberWord = 22, DateTimeWord = 23;
+  QList<TQueryCompletionWord> words;
+  for (const TCustomFieldTreeField& field : fields) {
+    const bool number = field.FieldType >= ChartsFieldTypeInt && field.FieldType <= ChartsFieldTypeFloat;
+    const bool dateTime =
+      field.FieldType >= ChartsFieldTypeDate && field.FieldType <= ChartsFieldTypeDateTimeWithTimeZone;
+    words.append({number     ? NumberWord
+                  : dateTime ? DateTimeWord
+                             : TextWord,
+                  field.Name,
+                  field.Identifier,
+                  {},
+                  field.TableName,
+                  {},
+                  {}});
+  }
+  return words;
+}
+
+} // namespace
+
+void TChartsDataSourceCustomExpressionFieldForm::FetchFields(bool completion)
 {
   if (!HoldsWorkingField())
     return;
@@ -358,8 +388,10 @@ void TChartsDataSourceCustomExpressionFieldForm::FetchFields()
     FormID(),
     [ws = FSession->Workspace(), ds = FSession->DataSource(), sortType = FFields->SortType(),
      fields](TDeverirHandle working) { *fields = ReadCustomFieldTreeFields(ws, ds, working, sortType); },
-    [this, fields] {
+    [this, fields, completion] {
       FFields->Fill(*fields);
+      if (completion)
+        FBody->SetCompletionWords(TQueryCompletionList::FieldsAndParameters, FieldCompletionWords(*fields));
       emit FieldsShown();
     });
 }
@@ -714,19 +746,38 @@ void TCustomFunctionPane::SelectionChanged()
   FInfo->MarginPanel()->show();
 }
 
-void TCustomFunctionPane::InsertRow(const QModelIndex& row)
+namespace {
+
+// The arguments of a function's full name as character offsets and lengths; the core library
+// gives UTF-8 offsets, the editor counts characters.
+QList<std::pair<qsizetype, qsizetype>> ArgumentPlaceholders(TCMChartsDataSourceCustomCalculatedFieldFunction& function)
 {
-  TFunction* function = FunctionOf(row);
-  if (!function)
-    return;
-  // The core library gives UTF-8 offsets; the editor counts characters.
-  const QByteArray code = function->FullName_Cache.toUtf8();
+  const QByteArray code = function.FullName_Cache.toUtf8();
   QList<std::pair<qsizetype, qsizetype>> placeholders;
-  for (const TCMSnippetRange& range : function->CachedPlaceholderRanges()) {
+  for (const TCMSnippetRange& range : function.CachedPlaceholderRanges()) {
     const qsizetype start = QString::fromUtf8(code.left(range.Location)).size();
     placeholders.append({start, QString::fromUtf8(code.mid(range.Location, range.Length)).size()});
   }
-  emit InsertFunction(function->FullName_Cache, placeholders);
+  return placeholders;
+}
+
+} // namespace
+
+void TCustomFunctionPane::InsertRow(const QModelIndex& row)
+{
+  if (TFunction* function = FunctionOf(row))
+    emit InsertFunction(function->FullName_Cache, ArgumentPlaceholders(*function));
+}
+
+QList<TQueryCompletionWord> TCustomFunctionPane::CompletionWords() const
+{
+  // The editor library's word type of a function.
+  constexpr int32_t FunctionWordType = 16;
+  QList<TQueryCompletionWord> words;
+  for (const auto& function : FAll)
+    words.append({FunctionWordType, function->FName_Cache, function->FullName_Cache, function->ParamString_Cache,
+                  function->FunctionType_Cache, function->Description_Cache, ArgumentPlaceholders(*function)});
+  return words;
 }
 
 void TCustomFunctionPane::ToggleStar(const QModelIndex& row)

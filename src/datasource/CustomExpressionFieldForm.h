@@ -92,8 +92,9 @@ private:
   void BodyModified();
   void Commit() override;
   void FocusNameEdit();
-  // Reads the fields the working field may use on the queue and shows them.
-  void FetchFields();
+  // Reads the fields the working field may use on the queue and shows them; with completion
+  // they also become the body editor's words.
+  void FetchFields(bool completion);
 
   const TCustomFieldKind FKind;
   TDeverirHandle FEditedField = 0;
