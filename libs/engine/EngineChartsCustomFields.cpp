@@ -1,6 +1,7 @@
 // The charts-workspace service's custom fields: working fields, their checks and commits, their
 // values, and the entries that serve them.
 #include "EngineChartsFormService.h"
+#include "EngineContext.h"
 
 #include "EngineCustomFieldObjects.h"
 #include "EngineCustomFields.h"
@@ -549,6 +550,26 @@ uint8_t ChartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(TDeverir
 uint8_t ChartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
   return ServiceOf(context, hCMFormService) && UnstarAllFunctions();
+}
+// The error of a custom field's cell in a preview page: the field is named by its identifier.
+uint8_t ChartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle context, TDeverirHandle dataset,
+                                                       const char* fieldUUID, int64_t rowIndex, char** errorMsg)
+{
+  if (errorMsg)
+    *errorMsg = nullptr;
+  const auto page = ContextObject(context) ? Find<TPreviewDatasetItem>(dataset) : nullptr;
+  if (!page || !fieldUUID || !errorMsg || rowIndex < 0 || rowIndex >= page->Dataset.RowCount())
+    return false;
+  const QString name = QString::fromUtf8(fieldUUID);
+  for (int32_t column = 0; column < page->Dataset.ColumnCount(); ++column)
+    if (page->Dataset.FieldName(column) == name) {
+      const QString error = page->Dataset.CellError(column, int32_t(rowIndex));
+      if (error.isEmpty())
+        return false;
+      *errorMsg = DuplicateText(error.toUtf8());
+      return true;
+    }
+  return false;
 }
 void ChartsWorkspaceFormVerifyCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsDataSource, TDeverirHandle customField)

@@ -140,6 +140,13 @@ void ChartsWorkspaceFormSetAskPasswordCallbackFunc(TDeverirHandle context, TDeve
   if (const auto service = ChartsService(context, hCMFormService))
     service->SetAskPasswordCallback(callback);
 }
+void ChartsWorkspaceFormChangeFileServerFilePathCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                             void* uiForm, int64_t formID,
+                                                             TCCChartsChangeFilePathCallback callback)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->SetChangeFilePathCallback(uiForm, formID, callback);
+}
 void ChartsWorkspaceFormPrepareClose(TDeverirHandle context, TDeverirHandle hCMFormService, uint8_t* needSave,
                                      uint8_t* canClose)
 {

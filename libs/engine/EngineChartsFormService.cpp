@@ -912,7 +912,8 @@ void TChartsWorkspaceService::PrepareClose(bool& needSave, bool& canClose)
   canClose = true;
 }
 
-QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnectionSettings& settings)
+QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnectionSettings& settings,
+                                                    TDeverirHandle source)
 {
   TConnection connection;
   {
@@ -931,6 +932,10 @@ QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnec
              ? LocaliseText(u"MongoDB servers are not available in this build; a MongoDB connection reads the "
                             "collection files of a folder."_s)
              : QString();
+  // A missing file is asked for once; the reader then reports it missing or reads the new one.
+  if (connection.Kind == TWorkspaceConnectionKind::SQLITE && source && settings.DatabasePath != u":memory:"_s &&
+      !QFileInfo(settings.DatabasePath).isFile() && AskForLinkedFile(source, name))
+    return ConnectionSettings(name, settings);
   // An ODBC source without a user signs in as its data source or driver says, without a password.
   if (connection.Kind == TWorkspaceConnectionKind::SQLITE ||
       (connection.Kind == TWorkspaceConnectionKind::ODBC && connection.User.isEmpty()))
@@ -972,7 +977,7 @@ TChartDataRequest TChartsWorkspaceService::ChartDataRequest(TDeverirHandle chart
   }
   if (!request.Error.isEmpty())
     return request;
-  request.Error = ConnectionSettings(connection, request.Connection);
+  request.Error = ConnectionSettings(connection, request.Connection, sourceObject);
   UseArchiveWhenArchived(sourceObject, request.Query.Source, request.Connection);
   return request;
 }
@@ -999,7 +1004,7 @@ TSourceRequest TChartsWorkspaceService::SourceRequest(TDeverirHandle source)
     if (const auto applied = FAppliedCriteria.find(source); applied != FAppliedCriteria.end())
       request.Criteria = applied->second.Criteria;
   }
-  request.Error = ConnectionSettings(connection, request.Connection);
+  request.Error = ConnectionSettings(connection, request.Connection, source);
   UseArchiveWhenArchived(source, request.Source, request.Connection);
   return request;
 }

@@ -54,6 +54,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -500,6 +501,11 @@ public:
   // the file is checked (it exists, is a readable SQLite file and holds the tables the source
   // reads); every data source on the connection reads its rows again. The reason when refused.
   QString ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server, const QString& path);
+  // The window's question for another file when a data source's SQLite file is missing: called
+  // with the window and its form identity as registered, the data source and the file's
+  // connection object, on the reading thread with no lock held; true when the user chose a file
+  // (the window re-links it through ChangeLinkedFilePath). Nil: nobody is asked.
+  void SetChangeFilePathCallback(void* window, int64_t formID, TCCChartsChangeFilePathCallback callback);
 
   // The data-structure setting of a table or view node of the data source's join tree: its
   // table's columns, taken or not and described as the node keeps them, and the node's filter;
@@ -672,7 +678,11 @@ private:
   TDeverirHandle AddTop(const TChartsDefinition& definition, TPosts& posts);
   TSourceRequest SourceRequest(TDeverirHandle source);
   // The settings of the data source's connection, its password asked when it has none yet.
-  QString ConnectionSettings(const QString& connection, TConnectionSettings& settings);
+  // With a data source given, a missing SQLite file is asked for through the window's callback.
+  QString ConnectionSettings(const QString& connection, TConnectionSettings& settings, TDeverirHandle source = 0);
+  // Asks the window for another file for the data source's SQLite connection, once at a time and
+  // not again after the user declined, until the file is re-linked; true when it was re-linked.
+  bool AskForLinkedFile(TDeverirHandle source, const QString& connection);
   void ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset);
   // Reads again the preview, when shown, and the data of the charts, when read, of a data source
   // whose snapshot was taken anew.
@@ -747,6 +757,13 @@ private:
   int32_t FPendingActions = 0;
   TCCChartsAskPasswordCallback FAskPassword = nullptr;
   std::map<QString, QString> FPasswords;
+  struct TChangeFilePathCallback {
+    void* Window = nullptr;
+    int64_t FormID = 0;
+    TCCChartsChangeFilePathCallback Ask = nullptr;
+  } FChangeFilePath;
+  bool FAskingLinkedFile = false;
+  std::set<QString> FDeclinedLinkedFiles; // connections whose new file the user did not give
   std::vector<TDeverirHandle> FImportServers;           // prepared, not yet added
   std::map<QString, TDeverirHandle> FConnectionServers; // a workspace connection's object
   // The workspace connection for a server's settings, named after the server (a taken name with

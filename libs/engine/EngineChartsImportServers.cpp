@@ -237,6 +237,7 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
       return LocaliseText(u"The connection %1 is gone."_s).arg(name);
     connection->Database = absolute;
     connection->DatabasePath = absolute;
+    FDeclinedLinkedFiles.erase(name);
     for (const auto& [object, definition] : FDefinitions)
       if (const TDataSource* held = std::get_if<TDataSource>(&definition))
         if (held->Connection == name || std::find(held->MoreConnections.begin(), held->MoreConnections.end(), name) !=
@@ -249,6 +250,36 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
   }
   PostAll(posts);
   return {};
+}
+
+void TChartsWorkspaceService::SetChangeFilePathCallback(void* window, int64_t formID,
+                                                        TCCChartsChangeFilePathCallback callback)
+{
+  const std::lock_guard lock(FChartsLock);
+  FChangeFilePath = {window, formID, callback};
+}
+
+bool TChartsWorkspaceService::AskForLinkedFile(TDeverirHandle source, const QString& connection)
+{
+  TChangeFilePathCallback ask;
+  TDeverirHandle server = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (!FChangeFilePath.Ask || FAskingLinkedFile || FDeclinedLinkedFiles.contains(connection))
+      return false;
+    server = ConnectionServer(connection);
+    if (!server)
+      return false;
+    ask = FChangeFilePath;
+    FAskingLinkedFile = true;
+  }
+  // The window's dialog re-links the file through this service, which takes the lock again.
+  const bool relinked = ask.Ask(ask.Window, ask.FormID, source, server) != 0;
+  const std::lock_guard lock(FChartsLock);
+  FAskingLinkedFile = false;
+  if (!relinked)
+    FDeclinedLinkedFiles.insert(connection);
+  return relinked;
 }
 
 TDeverirHandle TChartsWorkspaceService::PrepareImportServer(int32_t connType, int32_t serviceProvider)

@@ -206,6 +206,56 @@ QString SourceRowsSelect(const TChartSource& source, TConnectionKind kind, const
   return u"SELECT "_s + columns + u" FROM "_s + SampledSourceClause(source, kind, items, bindings);
 }
 
+// What a changed-type field's values become, as its errors name it.
+QString ConversionTarget(TChartsFieldType type)
+{
+  switch (type) {
+  case TChartsFieldType::Int:
+  case TChartsFieldType::UInt:
+  case TChartsFieldType::Int64:
+  case TChartsFieldType::UInt64:
+  case TChartsFieldType::Double:
+  case TChartsFieldType::Float:
+    return u"a number"_s;
+  case TChartsFieldType::Date:
+    return u"a date"_s;
+  case TChartsFieldType::Time:
+  case TChartsFieldType::TimeWithTimeZone:
+    return u"a time"_s;
+  case TChartsFieldType::DateTime:
+  case TChartsFieldType::DateTimeWithTimeZone:
+    return u"a date and time"_s;
+  default:
+    return u"the field's type"_s;
+  }
+}
+
+// A changed-type field that holds nothing in a row whose source holds a value could not convert
+// that value: the cell's error names it. Only fields shown beside their source are marked.
+void MarkConversionErrors(const std::vector<TCustomField>& fields, TDataset& dataset)
+{
+  const auto columnOf = [&](const QString& name) {
+    for (int32_t column = 0; column < dataset.ColumnCount(); ++column)
+      if (dataset.FieldName(column) == name)
+        return column;
+    return -1;
+  };
+  for (const TCustomField& field : fields) {
+    if (field.Kind != TCustomFieldKind::ChangeType)
+      continue;
+    const int32_t column = columnOf(field.Name);
+    const int32_t source = columnOf(field.Source);
+    if (column < 0 || source < 0)
+      continue;
+    for (int32_t row = 0; row < dataset.RowCount(); ++row) {
+      const QString value = dataset.StringData(source, row);
+      if (dataset.DataIsNull(column, row) && !dataset.DataIsNull(source, row) && !value.trimmed().isEmpty())
+        dataset.SetCellError(column, row,
+                             u"'%1' cannot be converted to %2."_s.arg(value, ConversionTarget(field.FieldType)));
+    }
+  }
+}
+
 // The page's statement: every column of the rows the source's sampling keeps, those the
 // criteria keep in their order, then the limit and the offset.
 QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
@@ -372,6 +422,8 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
     page->Error = PageStatement(database, source, kind, criteria, sql, bindings, page->SourceColumns);
     if (page->Error.isEmpty())
       page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page);
+    if (page->Error.isEmpty())
+      MarkConversionErrors(source.CustomFields, page->Dataset);
     // Without criteria the page's columns are the source's.
     if (page->SourceColumns.isEmpty())
       for (int32_t column = 0; column < page->Dataset.ColumnCount(); ++column)
@@ -379,6 +431,14 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
     return page->Error;
   });
 }
+
+QString TDataset::CellError(int32_t column, int32_t row) const
+{
+  const auto found = FCellErrors.find({column, row});
+  return found == FCellErrors.end() ? QString() : found->second;
+}
+
+void TDataset::SetCellError(int32_t column, int32_t row, const QString& error) { FCellErrors[{column, row}] = error; }
 
 TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                              int32_t pageSize, const TPageCriteria& criteria)

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 namespace Engine {
@@ -75,9 +76,14 @@ public:
   // The stored value; nil out of range.
   const QVariant* Cell(int32_t column, int32_t row) const;
   const QList<TDatasetColumn>& Columns() const { return FColumns; }
+  // Why a cell holds no value where one was due (a custom field that cannot be computed in that
+  // row); empty for a cell without error.
+  QString CellError(int32_t column, int32_t row) const;
+  void SetCellError(int32_t column, int32_t row, const QString& error);
 
 private:
   QList<TDatasetColumn> FColumns;
+  std::map<std::pair<int32_t, int32_t>, QString> FCellErrors;
   QList<QVariantList> FRows;
   int64_t FFirstRow = 0;
   bool FMore = false;

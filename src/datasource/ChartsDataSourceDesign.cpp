@@ -1444,6 +1444,7 @@ void TChartsDataSourceDesignForm::CreateCustomFieldMenus()
   FGridMenu->addSeparator();
   FGridMenu->addAction(FToggleColumns);
   TDeverirGrid* grid = FDataEditFrame->NGrid();
+  ShowCustomFieldCellErrors(FDataEditFrame);
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) {
     if (grid->Dataset())

@@ -93,7 +93,7 @@ void WithChangeTypeFormat(TCMChartsDataSourceCustomChangeTypeField& field, TWork
 
 TChartsDataSourceCustomChangeTypeFieldForm::TChartsDataSourceCustomChangeTypeFieldForm(
   QWidget* owner, std::shared_ptr<TCustomFieldCalls> calls)
-    : TBaseForm(owner), FCalls(calls ? std::move(calls) : std::make_shared<TCustomFieldCalls>())
+    : TCustomFieldEditorForm(owner, std::move(calls))
 {
   setObjectName(u"ChartsDataSourceCustomChangeTypeFieldForm"_s);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -104,17 +104,10 @@ TChartsDataSourceCustomChangeTypeFieldForm::TChartsDataSourceCustomChangeTypeFie
   connect(FTimer, &QTimer::timeout, this, &TChartsDataSourceCustomChangeTypeFieldForm::UpdatePreview);
   CreateControls();
   SetLocalization();
-  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this,
-          &TChartsDataSourceCustomChangeTypeFieldForm::ApplyTheme);
   resize(GetScaledValue(640), GetScaledValue(520));
 }
 
-// The session goes first: it queues the discard of a working field still held.
-TChartsDataSourceCustomChangeTypeFieldForm::~TChartsDataSourceCustomChangeTypeFieldForm()
-{
-  FTimer->stop();
-  FSession.reset();
-}
+TChartsDataSourceCustomChangeTypeFieldForm::~TChartsDataSourceCustomChangeTypeFieldForm() { FTimer->stop(); }
 
 void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
 {
@@ -183,14 +176,8 @@ void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
   previewLayout->addWidget(FTargetPreviewValue, 2, 3);
   layout->addWidget(preview);
 
-  const TCustomFieldButtonBar buttonBar = AddCustomFieldButtonBar(this, layout, u"plSeparator"_s, 40);
-  FSeparator = buttonBar.Separator;
-  FBottom = buttonBar.Bottom;
-  FOK = buttonBar.OK;
-  FCancel = buttonBar.Cancel;
+  AddButtonBar(layout, u"plSeparator"_s, 40);
 
-  connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceCustomChangeTypeFieldForm::Commit);
-  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(FTargetType, &QComboBox::currentIndexChanged, this, [this] {
     UpdateTargetPreviewTitle();
     Changed();
@@ -282,22 +269,14 @@ void TChartsDataSourceCustomChangeTypeFieldForm::PrepareShow(TDeverirHandle work
   setWindowTitle(field ? Translate(u"Edit Type-Changed Field"_s) : Translate(u"New Type-Changed Field"_s));
   for (QLabel* preview : {FSourcePreviewTitle, FSourcePreviewValue, FTargetPreviewTitle, FTargetPreviewValue})
     preview->clear();
-  FSession = std::make_unique<TCustomFieldSession>(FCalls, workspaceDesignForm, dataSource);
-  SetEditing(false);
-  FSession->Open(FormID(), TCustomFieldKind::ChangeType, field, dependingField, {},
-                 [this](TDeverirHandle working) { Opened(working); });
+  OpenWorkingField(workspaceDesignForm, dataSource, TCustomFieldKind::ChangeType, field, dependingField, {});
 }
 
 // With a working field, its lists and values are read on the queue before the controls load.
 void TChartsDataSourceCustomChangeTypeFieldForm::Opened(TDeverirHandle working)
 {
-  if (!working) {
-    // Without a working field nothing can be previewed or committed.
-    SetEditing(true);
-    FOK->setEnabled(false);
-    emit Loaded();
+  if (OpenedWithoutField(working))
     return;
-  }
   auto lists = std::make_shared<TLists>();
   auto values = std::make_shared<TValues>();
   const TDeverirHandle ws = FSession->Workspace();
@@ -447,7 +426,7 @@ void WriteChangeTypeField(TDeverirHandle working, const TChartsDataSourceCustomC
 
 void TChartsDataSourceCustomChangeTypeFieldForm::Changed()
 {
-  if (FLoading || !FSession || !FSession->Working())
+  if (FLoading || !HoldsWorkingField())
     return;
   FSession->Run(FormID(), [values = Collect(false)](TDeverirHandle working) {
     WriteChangeTypeField(working, values, false);
@@ -495,7 +474,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::AlignPreviewValues()
 void TChartsDataSourceCustomChangeTypeFieldForm::UpdatePreview()
 {
   FTimer->stop();
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   auto samples = std::make_shared<std::pair<QString, QString>>();
   FSession->Preview(
@@ -516,23 +495,8 @@ void TChartsDataSourceCustomChangeTypeFieldForm::UpdatePreview()
 
 void TChartsDataSourceCustomChangeTypeFieldForm::Commit()
 {
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   FTimer->stop();
-  SetEditing(false);
-  FSession->Commit(
-    FormID(), [values = Collect(true)](TDeverirHandle working) { WriteChangeTypeField(working, values, true); },
-    [this](bool taken) {
-      SetEditing(true);
-      emit CommitAnswered(taken);
-      if (taken)
-        accept();
-    });
-}
-
-void TChartsDataSourceCustomChangeTypeFieldForm::ApplyTheme()
-{
-  TBaseForm::ApplyTheme();
-  SetPanelColor(FBottom, ThemeColor(TThemeColor::Form));
-  SetPanelColor(FSeparator, ThemeColor(TThemeColor::Line));
+  CommitWith([values = Collect(true)](TDeverirHandle working) { WriteChangeTypeField(working, values, true); });
 }

@@ -11,8 +11,7 @@
 // Main thread only. The work runs on the editor's serial queue.
 #pragma once
 
-#include "datasource/CustomFieldEditing.h"
-#include "forms/BaseForm.h"
+#include "datasource/CustomFieldEditorForm.h"
 
 #include <memory>
 
@@ -23,7 +22,7 @@ class QPushButton;
 class QTimer;
 class TImage;
 
-class TChartsDataSourceCustomChangeTypeFieldForm final : public TBaseForm {
+class TChartsDataSourceCustomChangeTypeFieldForm final : public TCustomFieldEditorForm {
   Q_OBJECT
 public:
   explicit TChartsDataSourceCustomChangeTypeFieldForm(QWidget* owner, std::shared_ptr<TCustomFieldCalls> calls = {});
@@ -39,7 +38,6 @@ public:
   // or "Text".
   static QString FieldTypeCategoryName(int32_t fieldType);
 
-  TDeverirHandle WorkingField() const { return FSession ? FSession->Working() : 0; }
   QLineEdit* NameEdit() const { return FName; }
   QComboBox* TargetTypeBox() const { return FTargetType; }
   QComboBox* SourceFieldBox() const { return FSourceField; }
@@ -53,29 +51,22 @@ public:
   QLabel* TargetPreviewTitle() const { return FTargetPreviewTitle; }
   QLabel* TargetPreviewValue() const { return FTargetPreviewValue; }
   TImage* ErrorImage() const { return FErrorImage; }
-  QPushButton* OKButton() const { return FOK; }
-  QPushButton* CancelButton() const { return FCancel; }
   // Armed by a change unless armed already; its end starts a preview.
   QTimer* PreviewTimer() const { return FTimer; }
-
-  void ApplyTheme() override;
 
   // What the editor reads and writes of the working field, and the lists it offers.
   struct TValues;
   struct TLists;
 
 signals:
-  // The working field was loaded into the controls (or none came).
-  void Loaded();
   void PreviewShown();
-  void CommitAnswered(bool taken);
 
 private:
   void CreateControls();
   QWidget* CreateFormatBlock(QWidget* parent);
   void SetLocalization();
-  void SetEditing(bool enabled);
-  void Opened(TDeverirHandle working);
+  void SetEditing(bool enabled) override;
+  void Opened(TDeverirHandle working) override;
   void Load(const TLists& lists, const TValues& values);
   // What the controls hold; committing writes a source that is not chosen as broken.
   TValues Collect(bool committing) const;
@@ -84,12 +75,10 @@ private:
   void UpdateSourceDataFormatControls(int32_t sourceType);
   void UpdateTargetPreviewTitle();
   void AlignPreviewValues();
-  void Commit();
+  void Commit() override;
   int32_t SelectedSourceType() const;
   bool BrokenItemSelected() const;
 
-  std::shared_ptr<TCustomFieldCalls> FCalls;
-  std::unique_ptr<TCustomFieldSession> FSession;
   TDeverirHandle FEditedField = 0;
   bool FIsBroken = false;
   bool FLoading = false;
@@ -108,9 +97,5 @@ private:
   QLabel* FSourcePreviewValue = nullptr;
   QLabel* FTargetPreviewTitle = nullptr;
   QLabel* FTargetPreviewValue = nullptr;
-  QWidget* FSeparator = nullptr;
-  QWidget* FBottom = nullptr;
-  QPushButton* FOK = nullptr;
-  QPushButton* FCancel = nullptr;
   QTimer* FTimer = nullptr;
 };

@@ -128,9 +128,8 @@ QString Caption(TCustomFieldKind kind, bool editing)
 } // namespace
 
 TChartsDataSourceCustomExpressionFieldForm::TChartsDataSourceCustomExpressionFieldForm(
-  TCustomFieldKind kind, QWidget* owner, const TBodyEditorFactory& bodyEditor,
-  std::shared_ptr<TCustomFieldCalls> calls)
-    : TBaseForm(owner), FKind(kind), FCalls(calls ? std::move(calls) : std::make_shared<TCustomFieldCalls>())
+  TCustomFieldKind kind, QWidget* owner, const TBodyEditorFactory& bodyEditor, std::shared_ptr<TCustomFieldCalls> calls)
+    : TCustomFieldEditorForm(owner, std::move(calls)), FKind(kind)
 {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   FTimer = new QTimer(this);
@@ -140,8 +139,6 @@ TChartsDataSourceCustomExpressionFieldForm::TChartsDataSourceCustomExpressionFie
   connect(FTimer, &QTimer::timeout, this, &TChartsDataSourceCustomExpressionFieldForm::UpdatePreview);
   CreateControls(bodyEditor);
   SetLocalization();
-  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this,
-          &TChartsDataSourceCustomExpressionFieldForm::ApplyTheme);
   if (kind == TCustomFieldKind::Concat) {
     resize(GetScaledValue(640), GetScaledValue(520));
     setMinimumSize(GetScaledValue(560), GetScaledValue(440));
@@ -151,12 +148,7 @@ TChartsDataSourceCustomExpressionFieldForm::TChartsDataSourceCustomExpressionFie
   }
 }
 
-// The session goes first: it queues the discard of a working field still held.
-TChartsDataSourceCustomExpressionFieldForm::~TChartsDataSourceCustomExpressionFieldForm()
-{
-  FTimer->stop();
-  FSession.reset();
-}
+TChartsDataSourceCustomExpressionFieldForm::~TChartsDataSourceCustomExpressionFieldForm() { FTimer->stop(); }
 
 void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEditorFactory& bodyEditor)
 {
@@ -205,7 +197,8 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   layout->addWidget(split, 1);
   connect(FFields, &TCustomFieldTree::InsertIdentifier, this,
           [this](const QString& identifier) { FBody->InsertAtCaret(identifier); });
-  connect(FFields, &TCustomFieldTree::SortTypeChanged, this, &TChartsDataSourceCustomExpressionFieldForm::FetchFields);
+  // Another order shows the fields anew; the completion's words stay as they are.
+  connect(FFields, &TCustomFieldTree::SortTypeChanged, this, [this] { FetchFields(false); });
 
   if (FKind == TCustomFieldKind::Concat) {
     FSetNull = new QCheckBox(this);
@@ -244,13 +237,7 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   previewLayout->addWidget(FPreviewValue, 1, 1);
   layout->addWidget(preview);
 
-  const TCustomFieldButtonBar buttonBar = AddCustomFieldButtonBar(this, layout, u"plSeparator2"_s, 41);
-  FSeparator = buttonBar.Separator;
-  FBottom = buttonBar.Bottom;
-  FOK = buttonBar.OK;
-  FCancel = buttonBar.Cancel;
-  connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceCustomExpressionFieldForm::Commit);
-  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddButtonBar(layout, u"plSeparator2"_s, 41);
 }
 
 QWidget* TChartsDataSourceCustomExpressionFieldForm::CreateSidePane(QWidget* parent)
@@ -335,14 +322,11 @@ void TChartsDataSourceCustomExpressionFieldForm::PrepareShow(TDeverirHandle work
 {
   FEditedField = field;
   FFields->SetFormService(workspaceDesignForm);
-  FSession = std::make_unique<TCustomFieldSession>(FCalls, workspaceDesignForm, dataSource);
   FPreviewValue->clear();
-  SetEditing(false);
-  FSession->Open(FormID(), FKind, field, appendingField, dependingFields,
-                 [this](TDeverirHandle working) { Load(working); });
+  OpenWorkingField(workspaceDesignForm, dataSource, FKind, field, appendingField, dependingFields);
 }
 
-void TChartsDataSourceCustomExpressionFieldForm::Load(TDeverirHandle working)
+void TChartsDataSourceCustomExpressionFieldForm::Opened(TDeverirHandle working)
 {
   SetEditing(true);
   if (working) {
@@ -351,32 +335,63 @@ void TChartsDataSourceCustomExpressionFieldForm::Load(TDeverirHandle working)
     FBody->SetText(values.Body);
     if (FSetNull)
       FSetNull->setChecked(values.SetNull);
-    if (FFunctions)
+    if (FFunctions) {
       FFunctions->Load(FSession->Workspace(), working);
+      FBody->SetCompletionWords(TQueryCompletionList::Functions, FFunctions->CompletionWords());
+    }
   } else {
     // Without a working field nothing can be previewed or committed.
     FOK->setEnabled(false);
   }
   // Loading wrote the controls; from now on an edit of the body arms the preview.
   FBody->OnTextModified = [this] { BodyModified(); };
-  FetchFields();
+  FetchFields(true);
   UpdatePreview();
   setWindowTitle(Caption(FKind, FEditedField != 0));
   FocusNameEdit();
   emit Loaded();
 }
 
-void TChartsDataSourceCustomExpressionFieldForm::FetchFields()
+namespace {
+
+// One completion word per field: its name, inserting its identifier, under its node's name; the
+// word type says whether it holds texts, numbers or dates and times.
+QList<TQueryCompletionWord> FieldCompletionWords(const QList<TCustomFieldTreeField>& fields)
 {
-  if (!FSession || !FSession->Working())
+  constexpr int32_t TextWord = 21, NumberWord = 22, DateTimeWord = 23;
+  QList<TQueryCompletionWord> words;
+  for (const TCustomFieldTreeField& field : fields) {
+    const bool number = field.FieldType >= ChartsFieldTypeInt && field.FieldType <= ChartsFieldTypeFloat;
+    const bool dateTime =
+      field.FieldType >= ChartsFieldTypeDate && field.FieldType <= ChartsFieldTypeDateTimeWithTimeZone;
+    words.append({number     ? NumberWord
+                  : dateTime ? DateTimeWord
+                             : TextWord,
+                  field.Name,
+                  field.Identifier,
+                  {},
+                  field.TableName,
+                  {},
+                  {}});
+  }
+  return words;
+}
+
+} // namespace
+
+void TChartsDataSourceCustomExpressionFieldForm::FetchFields(bool completion)
+{
+  if (!HoldsWorkingField())
     return;
   auto fields = std::make_shared<QList<TCustomFieldTreeField>>();
   FSession->Run(
     FormID(),
     [ws = FSession->Workspace(), ds = FSession->DataSource(), sortType = FFields->SortType(),
      fields](TDeverirHandle working) { *fields = ReadCustomFieldTreeFields(ws, ds, working, sortType); },
-    [this, fields] {
+    [this, fields, completion] {
       FFields->Fill(*fields);
+      if (completion)
+        FBody->SetCompletionWords(TQueryCompletionList::FieldsAndParameters, FieldCompletionWords(*fields));
       emit FieldsShown();
     });
 }
@@ -398,7 +413,7 @@ void TChartsDataSourceCustomExpressionFieldForm::BodyModified()
 void TChartsDataSourceCustomExpressionFieldForm::UpdatePreview()
 {
   FTimer->stop();
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   const TBodyValues values{{}, FBody->Text(), FSetNull && FSetNull->isChecked()};
   auto preview = std::make_shared<TPreview>();
@@ -431,26 +446,16 @@ void TChartsDataSourceCustomExpressionFieldForm::ShowPreview(const TPreview& pre
 
 void TChartsDataSourceCustomExpressionFieldForm::Commit()
 {
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   FTimer->stop();
   const TBodyValues values{FName->text(), FBody->Text(), FSetNull && FSetNull->isChecked()};
-  SetEditing(false);
-  FSession->Commit(
-    FormID(), [kind = FKind, values](TDeverirHandle working) { WriteBody(kind, working, values, true); },
-    [this](bool taken) {
-      SetEditing(true);
-      emit CommitAnswered(taken);
-      if (taken)
-        accept();
-    });
+  CommitWith([kind = FKind, values](TDeverirHandle working) { WriteBody(kind, working, values, true); });
 }
 
 void TChartsDataSourceCustomExpressionFieldForm::ApplyTheme()
 {
-  TBaseForm::ApplyTheme();
-  SetPanelColor(FBottom, ThemeColor(TThemeColor::Form));
-  SetPanelColor(FSeparator, ThemeColor(TThemeColor::Line));
+  TCustomFieldEditorForm::ApplyTheme();
   PaintPreviewText();
 }
 
@@ -741,19 +746,38 @@ void TCustomFunctionPane::SelectionChanged()
   FInfo->MarginPanel()->show();
 }
 
-void TCustomFunctionPane::InsertRow(const QModelIndex& row)
+namespace {
+
+// The arguments of a function's full name as character offsets and lengths; the core library
+// gives UTF-8 offsets, the editor counts characters.
+QList<std::pair<qsizetype, qsizetype>> ArgumentPlaceholders(TCMChartsDataSourceCustomCalculatedFieldFunction& function)
 {
-  TFunction* function = FunctionOf(row);
-  if (!function)
-    return;
-  // The core library gives UTF-8 offsets; the editor counts characters.
-  const QByteArray code = function->FullName_Cache.toUtf8();
+  const QByteArray code = function.FullName_Cache.toUtf8();
   QList<std::pair<qsizetype, qsizetype>> placeholders;
-  for (const TCMSnippetRange& range : function->CachedPlaceholderRanges()) {
+  for (const TCMSnippetRange& range : function.CachedPlaceholderRanges()) {
     const qsizetype start = QString::fromUtf8(code.left(range.Location)).size();
     placeholders.append({start, QString::fromUtf8(code.mid(range.Location, range.Length)).size()});
   }
-  emit InsertFunction(function->FullName_Cache, placeholders);
+  return placeholders;
+}
+
+} // namespace
+
+void TCustomFunctionPane::InsertRow(const QModelIndex& row)
+{
+  if (TFunction* function = FunctionOf(row))
+    emit InsertFunction(function->FullName_Cache, ArgumentPlaceholders(*function));
+}
+
+QList<TQueryCompletionWord> TCustomFunctionPane::CompletionWords() const
+{
+  // The editor library's word type of a function.
+  constexpr int32_t FunctionWordType = 16;
+  QList<TQueryCompletionWord> words;
+  for (const auto& function : FAll)
+    words.append({FunctionWordType, function->FName_Cache, function->FullName_Cache, function->ParamString_Cache,
+                  function->FunctionType_Cache, function->Description_Cache, ArgumentPlaceholders(*function)});
+  return words;
 }
 
 void TCustomFunctionPane::ToggleStar(const QModelIndex& row)

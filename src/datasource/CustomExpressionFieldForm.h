@@ -10,8 +10,7 @@
 // Main thread only. The work runs on the editor's serial queue.
 #pragma once
 
-#include "datasource/CustomFieldEditing.h"
-#include "forms/BaseForm.h"
+#include "datasource/CustomFieldEditorForm.h"
 
 #include <QList>
 
@@ -30,7 +29,7 @@ class TCustomFunctionPane;
 class TImage;
 class TQueryTextEditor;
 
-class TChartsDataSourceCustomExpressionFieldForm : public TBaseForm {
+class TChartsDataSourceCustomExpressionFieldForm : public TCustomFieldEditorForm {
   Q_OBJECT
 public:
   // Makes the box the body is written in; the plain text box when none is given.
@@ -46,7 +45,6 @@ public:
   void UpdatePreview();
 
   TCustomFieldKind Kind() const { return FKind; }
-  TDeverirHandle WorkingField() const { return FSession ? FSession->Working() : 0; }
   QLineEdit* NameEdit() const { return FName; }
   TQueryTextEditor* BodyEditor() const { return FBody.get(); }
   // The concatenated field's "Set null if all field values are null or empty"; nil otherwise.
@@ -60,22 +58,16 @@ public:
   TCustomFunctionPane* FunctionPane() const { return FFunctions; }
   // The side pane's page shown now (the function pane or the field tree).
   QWidget* SidePage() const;
-  QPushButton* OKButton() const { return FOK; }
-  QPushButton* CancelButton() const { return FCancel; }
   // Armed by an edit of the body, unless armed already; its end starts a preview.
   QTimer* PreviewTimer() const { return FTimer; }
 
   void ApplyTheme() override;
 
 signals:
-  // The working field was loaded into the controls (or none came).
-  void Loaded();
   // A preview was shown.
   void PreviewShown();
   // The field tree was filled.
   void FieldsShown();
-  // The core library answered OK.
-  void CommitAnswered(bool taken);
 
 protected:
   TChartsDataSourceCustomExpressionFieldForm(TCustomFieldKind kind, QWidget* owner, const TBodyEditorFactory& bodyEditor,
@@ -92,20 +84,19 @@ private:
   QWidget* CreateSidePane(QWidget* parent);
   void ShowSidePage(QWidget* page);
   void SetLocalization();
-  void SetEditing(bool enabled);
-  void Load(TDeverirHandle working);
+  void SetEditing(bool enabled) override;
+  void Opened(TDeverirHandle working) override;
   void ShowPreview(const TPreview& preview);
   // An error in the error colour of the theme.
   void PaintPreviewText();
   void BodyModified();
-  void Commit();
+  void Commit() override;
   void FocusNameEdit();
-  // Reads the fields the working field may use on the queue and shows them.
-  void FetchFields();
+  // Reads the fields the working field may use on the queue and shows them; with completion
+  // they also become the body editor's words.
+  void FetchFields(bool completion);
 
   const TCustomFieldKind FKind;
-  std::shared_ptr<TCustomFieldCalls> FCalls;
-  std::unique_ptr<TCustomFieldSession> FSession;
   TDeverirHandle FEditedField = 0;
   QLineEdit* FName = nullptr;
   std::unique_ptr<TQueryTextEditor> FBody;
@@ -118,10 +109,6 @@ private:
   QLabel* FPreviewValue = nullptr;
   TImage* FErrorImage = nullptr;
   bool FPreviewFailed = false;
-  QWidget* FBottom = nullptr;
-  QWidget* FSeparator = nullptr;
-  QPushButton* FOK = nullptr;
-  QPushButton* FCancel = nullptr;
   QTimer* FTimer = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
+#include "datasource/CustomFieldEditorForm.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
 #include "model/CMBaseCreation.h"
@@ -237,6 +238,63 @@ TCustomFieldButtonBar AddCustomFieldButtonBar(TBaseForm* form, QVBoxLayout* layo
   }
   layout->addWidget(bar.Bottom);
   return bar;
+}
+
+TCustomFieldEditorForm::TCustomFieldEditorForm(QWidget* owner, std::shared_ptr<TCustomFieldCalls> calls)
+    : TBaseForm(owner), FCalls(calls ? std::move(calls) : std::make_shared<TCustomFieldCalls>())
+{
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TCustomFieldEditorForm::ApplyTheme);
+}
+
+// The session goes before the controls: it queues the discard of a working field still held.
+TCustomFieldEditorForm::~TCustomFieldEditorForm() { FSession.reset(); }
+
+void TCustomFieldEditorForm::AddButtonBar(QVBoxLayout* layout, const QString& separatorName, int height)
+{
+  const TCustomFieldButtonBar bar = AddCustomFieldButtonBar(this, layout, separatorName, height);
+  FSeparator = bar.Separator;
+  FBottom = bar.Bottom;
+  FOK = bar.OK;
+  FCancel = bar.Cancel;
+  connect(FOK, &QPushButton::clicked, this, [this] { Commit(); });
+  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TCustomFieldEditorForm::OpenWorkingField(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource,
+                                              TCustomFieldKind kind, TDeverirHandle field, const QString& appending,
+                                              const QStringList& depending)
+{
+  FSession = std::make_unique<TCustomFieldSession>(FCalls, workspaceDesignForm, dataSource);
+  SetEditing(false);
+  FSession->Open(FormID(), kind, field, appending, depending, [this](TDeverirHandle working) { Opened(working); });
+}
+
+bool TCustomFieldEditorForm::OpenedWithoutField(TDeverirHandle working)
+{
+  if (working)
+    return false;
+  SetEditing(true);
+  FOK->setEnabled(false);
+  emit Loaded();
+  return true;
+}
+
+void TCustomFieldEditorForm::CommitWith(std::function<void(TDeverirHandle)> write)
+{
+  SetEditing(false);
+  FSession->Commit(FormID(), std::move(write), [this](bool taken) {
+    SetEditing(true);
+    emit CommitAnswered(taken);
+    if (taken)
+      accept();
+  });
+}
+
+void TCustomFieldEditorForm::ApplyTheme()
+{
+  TBaseForm::ApplyTheme();
+  SetPanelColor(FBottom, ThemeColor(TThemeColor::Form));
+  SetPanelColor(FSeparator, ThemeColor(TThemeColor::Line));
 }
 
 // The "Change File Path" dialog (ChartsDataSourceChangeLinkedFilePath.h), which shares the editors' button bar.

@@ -1,11 +1,16 @@
 #include "datasource/CustomFieldMenus.h"
 
 #include "core/Localization.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
+#include "grid/DeverirGrid.h"
 #include "model/CMChartsCustomFields.h"
 #include "model/CMObject.h"
 
+#include <QHelpEvent>
 #include <QMenu>
+#include <QToolTip>
 
 #include <memory>
 
@@ -81,6 +86,41 @@ std::optional<TCustomFieldUnderMenu> FindCustomFieldUnderMenu(TDeverirHandle ws,
   field->setCCHandle(handle);
   const TCMReadAccess access(*field);
   return TCustomFieldUnderMenu{handle, *kind, field->FieldDisplayName(), field->IsBroken()};
+}
+
+namespace {
+
+class TCustomFieldCellHints final : public QObject {
+public:
+  explicit TCustomFieldCellHints(TDataEditFrame* frame) : QObject(frame->NGrid()->viewport()), FFrame(frame) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() != QEvent::ToolTip)
+      return QObject::eventFilter(watched, event);
+    TDeverirGrid* grid = FFrame->NGrid();
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex cell = grid->indexAt(help->pos());
+    const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+    QString error;
+    if (!cell.isValid() || !dataset || cell.column() >= dataset->FieldCount() ||
+        !CCDeverir->chartsWorkspaceFormObtainCustomFieldErrorAtRow(
+          dataset->CCHandle(), dataset->FieldInfos().at(cell.column()).FieldName, cell.row(), error))
+      return QObject::eventFilter(watched, event);
+    QToolTip::showText(help->globalPos(), error, grid->viewport(), grid->visualRect(cell));
+    return true;
+  }
+
+private:
+  TDataEditFrame* FFrame;
+};
+
+} // namespace
+
+void ShowCustomFieldCellErrors(TDataEditFrame* frame)
+{
+  frame->NGrid()->viewport()->installEventFilter(new TCustomFieldCellHints(frame));
 }
 
 TCustomFieldMenuItems::TCustomFieldMenuItems(QMenu* menu, const QString& suffix, THandlers handlers)

@@ -17,6 +17,7 @@
 class QAction;
 class QMenu;
 class QObject;
+class TDataEditFrame;
 
 // A custom field of a data source as a menu finds it under its identifier.
 struct TCustomFieldUnderMenu {
@@ -29,6 +30,10 @@ struct TCustomFieldUnderMenu {
 // The custom field of the data source with that identifier; nothing for a column or none.
 std::optional<TCustomFieldUnderMenu> FindCustomFieldUnderMenu(TDeverirHandle ws, TDeverirHandle ds,
                                                              const QString& uuid);
+
+// The hint of a preview cell whose custom field cannot be computed in that row: the core
+// library's error of the field at the row, asked when the hint is due.
+void ShowCustomFieldCellErrors(TDataEditFrame* frame);
 
 class TCustomFieldMenuItems {
 public:

@@ -33,6 +33,7 @@ class TChartsObjectInfoFrame;
 class TCustomFieldCalls;
 class TTreeCellButtons;
 class TVTFilterFrame;
+struct TQueryCompletionWord;
 
 class TCustomFunctionPane : public QWidget {
   Q_OBJECT
@@ -54,6 +55,9 @@ public:
   void InsertRow(const QModelIndex& row);
   // Whether the row's function is starred; false for a row without one.
   bool IsStarred(const QModelIndex& row) const;
+  // One completion word per function, in the order of "All": its name, inserting the full name
+  // with the arguments as placeholders, with its parameters, type and description beside it.
+  QList<TQueryCompletionWord> CompletionWords() const;
 
   QComboBox* GroupList() const { return FGroups; }
   TVTFilterFrame* FunctionTree() const { return FTree; }

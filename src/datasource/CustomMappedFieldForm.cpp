@@ -65,21 +65,17 @@ struct TChartsDataSourceCustomMappedFieldForm::TValues {
 
 TChartsDataSourceCustomMappedFieldForm::TChartsDataSourceCustomMappedFieldForm(QWidget* owner,
                                                                                std::shared_ptr<TCustomFieldCalls> calls)
-    : TBaseForm(owner), FCalls(calls ? std::move(calls) : std::make_shared<TCustomFieldCalls>()),
-      FDropDownList{MappingNullText()}
+    : TCustomFieldEditorForm(owner, std::move(calls)), FDropDownList{MappingNullText()}
 {
   setObjectName(u"ChartsDataSourceCustomMappedFieldForm"_s);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   CreateControls();
   setMinimumSize(GetScaledValue(560), GetScaledValue(440));
   resize(GetScaledValue(640), GetScaledValue(520));
-  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this,
-          &TChartsDataSourceCustomMappedFieldForm::ApplyTheme);
   ApplyTheme();
 }
 
-// The session goes first: it queues the discard of a working field still held.
-TChartsDataSourceCustomMappedFieldForm::~TChartsDataSourceCustomMappedFieldForm() { FSession.reset(); }
+TChartsDataSourceCustomMappedFieldForm::~TChartsDataSourceCustomMappedFieldForm() = default;
 
 void TChartsDataSourceCustomMappedFieldForm::CreateControls()
 {
@@ -117,13 +113,7 @@ void TChartsDataSourceCustomMappedFieldForm::CreateControls()
   main->addWidget(CreateOtherValuesPanel(FMainPanel));
   layout->addWidget(FMainPanel, 1);
 
-  const TCustomFieldButtonBar bar = AddCustomFieldButtonBar(this, layout, u"plSeparator"_s, 40);
-  FSeparator = bar.Separator;
-  FBottom = bar.Bottom;
-  FOK = bar.OK;
-  FCancel = bar.Cancel;
-  connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceCustomMappedFieldForm::Commit);
-  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddButtonBar(layout, u"plSeparator"_s, 40);
   connect(FSourceField, &QComboBox::currentIndexChanged, this, &TChartsDataSourceCustomMappedFieldForm::SourceFieldChanged);
 }
 
@@ -233,10 +223,7 @@ void TChartsDataSourceCustomMappedFieldForm::PrepareShow(TDeverirHandle workspac
   FIsBroken = isBroken;
   FOrigSourceFieldName.clear();
   setWindowTitle(field ? Translate(u"Edit Mapped Field"_s) : Translate(u"New Mapped Field"_s));
-  FSession = std::make_unique<TCustomFieldSession>(FCalls, workspaceDesignForm, dataSource);
-  SetEditing(false);
-  FSession->Open(FormID(), TCustomFieldKind::Mapped, field, dependingField, {},
-                 [this](TDeverirHandle working) { Opened(working); });
+  OpenWorkingField(workspaceDesignForm, dataSource, TCustomFieldKind::Mapped, field, dependingField, {});
 }
 
 namespace {
@@ -261,13 +248,8 @@ TMappingRule ReadMappingRule(TDeverirHandle handle)
 
 void TChartsDataSourceCustomMappedFieldForm::Opened(TDeverirHandle working)
 {
-  if (!working) {
-    // Without a working field nothing is loaded and nothing can be committed.
-    SetEditing(true);
-    FOK->setEnabled(false);
-    emit Loaded();
+  if (OpenedWithoutField(working))
     return;
-  }
   auto loaded = std::make_shared<TLoaded>();
   FSession->Run(
     FormID(),
@@ -356,7 +338,7 @@ void TChartsDataSourceCustomMappedFieldForm::SourceFieldChanged()
     return;
   }
   FSourceFieldType = FSourceField->currentIndex() >= 0 ? int32_t(FSourceField->currentData().toLongLong()) : 0;
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   const QString source = FSourceField->currentText();
   FSession->Run(
@@ -572,24 +554,14 @@ void WriteMappedField(TDeverirHandle working, const TChartsDataSourceCustomMappe
 
 void TChartsDataSourceCustomMappedFieldForm::Commit()
 {
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   CommitOpenEditor(FGrid);
-  SetEditing(false);
-  FSession->Commit(
-    FormID(), [values = Collect()](TDeverirHandle working) { WriteMappedField(working, values); },
-    [this](bool taken) {
-      SetEditing(true);
-      emit CommitAnswered(taken);
-      if (taken)
-        accept();
-    });
+  CommitWith([values = Collect()](TDeverirHandle working) { WriteMappedField(working, values); });
 }
 
 void TChartsDataSourceCustomMappedFieldForm::ApplyTheme()
 {
-  TBaseForm::ApplyTheme();
-  SetPanelColor(FBottom, ThemeColor(TThemeColor::Form));
-  SetPanelColor(FSeparator, ThemeColor(TThemeColor::Line));
+  TCustomFieldEditorForm::ApplyTheme();
   SetPanelColor(FRulesFrame, ThemeColor(TThemeColor::Line));
 }

@@ -14,9 +14,8 @@
 // Main thread only. The work runs on the editor's serial queue.
 #pragma once
 
-#include "datasource/CustomFieldEditing.h"
+#include "datasource/CustomFieldEditorForm.h"
 #include "datasource/CustomMappingRules.h"
-#include "forms/BaseForm.h"
 
 #include <QStringList>
 
@@ -35,7 +34,7 @@ class TChartsDataSourceCustomMappedFieldEditSourceValuesPopupForm;
 class TImage;
 class TMappedRulesModel;
 
-class TChartsDataSourceCustomMappedFieldForm final : public TBaseForm {
+class TChartsDataSourceCustomMappedFieldForm final : public TCustomFieldEditorForm {
   Q_OBJECT
 public:
   explicit TChartsDataSourceCustomMappedFieldForm(QWidget* owner, std::shared_ptr<TCustomFieldCalls> calls = {});
@@ -59,7 +58,6 @@ public:
   // nullptr for a One-to-One row.
   TChartsDataSourceCustomMappedFieldEditSourceValuesPopupForm* EditSourceValues(int row);
 
-  TDeverirHandle WorkingField() const { return FSession ? FSession->Working() : 0; }
   // The source field's distinct values, then "(NULL)"; empty until they arrive.
   const QStringList& SourceValuesPickList() const { return FSourceValuesPickList; }
   int32_t SourceFieldType() const { return FSourceFieldType; }
@@ -77,8 +75,6 @@ public:
   QRadioButton* NewValueButton() const { return FNewValue; }
   QLineEdit* NewValueEdit() const { return FNewValueEdit; }
   QRadioButton* SetToNullButton() const { return FSetToNull; }
-  QPushButton* OKButton() const { return FOK; }
-  QPushButton* CancelButton() const { return FCancel; }
 
   void ApplyTheme() override;
 
@@ -86,11 +82,8 @@ public:
   struct TValues;
 
 signals:
-  // The working field was loaded into the controls (or none came).
-  void Loaded();
   // The source field's values arrived for the drop-downs.
   void SampleValuesArrived();
-  void CommitAnswered(bool taken);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,8 +92,8 @@ private:
   void CreateControls();
   QWidget* CreateRulesPanel(QWidget* parent);
   QWidget* CreateOtherValuesPanel(QWidget* parent);
-  void SetEditing(bool enabled);
-  void Opened(TDeverirHandle working);
+  void SetEditing(bool enabled) override;
+  void Opened(TDeverirHandle working) override;
   void Load(const TLoaded& loaded);
   void SourceFieldChanged();
   void UpdateSourcePickList(const QString& field);
@@ -108,10 +101,8 @@ private:
   void RulesChanged(int firstRow, int lastRow);
   bool BrokenItemSelected() const;
   TValues Collect() const;
-  void Commit();
+  void Commit() override;
 
-  std::shared_ptr<TCustomFieldCalls> FCalls;
-  std::unique_ptr<TCustomFieldSession> FSession;
   bool FIsBroken = false;
   bool FLoading = false;
   QString FOrigSourceFieldName;
@@ -139,8 +130,4 @@ private:
   QLineEdit* FNewValueEdit = nullptr;
   QRadioButton* FSetToNull = nullptr;
   QWidget* FRulesFrame = nullptr;
-  QWidget* FSeparator = nullptr;
-  QWidget* FBottom = nullptr;
-  QPushButton* FOK = nullptr;
-  QPushButton* FCancel = nullptr;
 };

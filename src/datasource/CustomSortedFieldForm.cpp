@@ -80,20 +80,17 @@ struct TChartsDataSourceCustomSortedFieldForm::TLoaded {
 
 TChartsDataSourceCustomSortedFieldForm::TChartsDataSourceCustomSortedFieldForm(QWidget* owner,
                                                                                std::shared_ptr<TCustomFieldCalls> calls)
-    : TBaseForm(owner), FCalls(calls ? std::move(calls) : std::make_shared<TCustomFieldCalls>())
+    : TCustomFieldEditorForm(owner, std::move(calls))
 {
   setObjectName(u"ChartsDataSourceCustomSortedFieldForm"_s);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   CreateControls();
   SetLocalization();
-  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this,
-          &TChartsDataSourceCustomSortedFieldForm::ApplyTheme);
   resize(GetScaledValue(640), GetScaledValue(520));
   setMinimumSize(GetScaledValue(640), GetScaledValue(520));
 }
 
-// The session goes first: it queues the discard of a working field still held.
-TChartsDataSourceCustomSortedFieldForm::~TChartsDataSourceCustomSortedFieldForm() { FSession.reset(); }
+TChartsDataSourceCustomSortedFieldForm::~TChartsDataSourceCustomSortedFieldForm() = default;
 
 bool TChartsDataSourceCustomSortedFieldForm::PassesSearch(const QString& value, const QString& search)
 {
@@ -227,14 +224,8 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
   grid->setRowStretch(4, 1);
   layout->addWidget(main, 1);
 
-  const TCustomFieldButtonBar buttonBar = AddCustomFieldButtonBar(this, layout, u"plSeparator"_s, 41);
-  FSeparator = buttonBar.Separator;
-  FBottom = buttonBar.Bottom;
-  FOK = buttonBar.OK;
-  FCancel = buttonBar.Cancel;
+  AddButtonBar(layout, u"plSeparator"_s, 41);
 
-  connect(FOK, &QPushButton::clicked, this, &TChartsDataSourceCustomSortedFieldForm::Commit);
-  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(FReferenceMode, &QRadioButton::toggled, this, &TChartsDataSourceCustomSortedFieldForm::ApplyMode);
   connect(FSourceField, &QComboBox::currentIndexChanged, this,
           &TChartsDataSourceCustomSortedFieldForm::SourceFieldPicked);
@@ -293,27 +284,21 @@ void TChartsDataSourceCustomSortedFieldForm::SetEditing(bool enabled)
   findChild<QWidget*>(u"plMain"_s)->setEnabled(enabled);
   FOK->setEnabled(enabled);
   FCancel->setEnabled(enabled);
+  if (enabled)
+    ApplyMode();
 }
 
 void TChartsDataSourceCustomSortedFieldForm::PrepareShow(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource,
                                                          TDeverirHandle field, const QString& dependingField)
 {
   setWindowTitle(field ? Translate(u"Edit Custom-Sorted Field"_s) : Translate(u"New Custom-Sorted Field"_s));
-  FSession = std::make_unique<TCustomFieldSession>(FCalls, workspaceDesignForm, dataSource);
-  SetEditing(false);
-  FSession->Open(FormID(), TCustomFieldKind::Sorted, field, dependingField, {},
-                 [this](TDeverirHandle working) { Opened(working); });
+  OpenWorkingField(workspaceDesignForm, dataSource, TCustomFieldKind::Sorted, field, dependingField, {});
 }
 
 void TChartsDataSourceCustomSortedFieldForm::Opened(TDeverirHandle working)
 {
-  if (!working) {
-    // Without a working field nothing can be committed.
-    SetEditing(true);
-    FOK->setEnabled(false);
-    emit Loaded();
+  if (OpenedWithoutField(working))
     return;
-  }
   auto loaded = std::make_shared<TLoaded>();
   FSession->Run(
     FormID(),
@@ -380,7 +365,7 @@ void TChartsDataSourceCustomSortedFieldForm::SourceFieldPicked()
 {
   UpdateErrorImages();
   // The broken stored name is no field to read: nothing is written.
-  if (FLoading || !FSession || !FSession->Working() || BrokenEntrySelected(FSourceField, FIsSrcFieldBroken))
+  if (FLoading || !HoldsWorkingField() || BrokenEntrySelected(FSourceField, FIsSrcFieldBroken))
     return;
   FSession->Run(FormID(), [source = FSourceField->currentText()](TDeverirHandle working) {
     TCMChartsDataSourceCustomSortedField field;
@@ -556,41 +541,24 @@ void TChartsDataSourceCustomSortedFieldForm::SearchEdited(const TSide& side)
 
 void TChartsDataSourceCustomSortedFieldForm::Commit()
 {
-  if (!FSession || !FSession->Working())
+  if (!HoldsWorkingField())
     return;
   const QString source =
     BrokenEntrySelected(FSourceField, FIsSrcFieldBroken) ? FOrigSourceFieldName : FSourceField->currentText();
   const QString sortBy =
     BrokenEntrySelected(FSortByField, FIsSortByFieldBroken) ? FOrigSortByFieldName : FSortByField->currentText();
-  SetEditing(false);
-  FSession->Commit(
-    FormID(),
-    [source, sortBy, name = FName->text(), byField = FReferenceMode->isChecked(),
-     sorted = FSorted](TDeverirHandle working) {
-      TCMChartsDataSourceCustomSortedField field;
-      field.setCCHandle(working);
-      const TCMReadWriteAccess access(field);
-      // Both orders are written; the mode tells which applies.
-      field.SetSrcFieldFullDisplayName(source);
-      field.SetFieldDisplayName(name);
-      field.SetIsSortByField(byField);
-      field.SetSortByFieldName(sortBy);
-      field.removeAllSortedValues();
-      for (const QString& value : sorted)
-        field.addSortedValue(value, -1);
-    },
-    [this](bool taken) {
-      SetEditing(true);
-      ApplyMode();
-      emit CommitAnswered(taken);
-      if (taken)
-        accept();
-    });
-}
-
-void TChartsDataSourceCustomSortedFieldForm::ApplyTheme()
-{
-  TBaseForm::ApplyTheme();
-  SetPanelColor(FBottom, ThemeColor(TThemeColor::Form));
-  SetPanelColor(FSeparator, ThemeColor(TThemeColor::Line));
+  CommitWith([source, sortBy, name = FName->text(), byField = FReferenceMode->isChecked(),
+              sorted = FSorted](TDeverirHandle working) {
+    TCMChartsDataSourceCustomSortedField field;
+    field.setCCHandle(working);
+    const TCMReadWriteAccess access(field);
+    // Both orders are written; the mode tells which applies.
+    field.SetSrcFieldFullDisplayName(source);
+    field.SetFieldDisplayName(name);
+    field.SetIsSortByField(byField);
+    field.SetSortByFieldName(sortBy);
+    field.removeAllSortedValues();
+    for (const QString& value : sorted)
+      field.addSortedValue(value, -1);
+  });
 }

@@ -11,8 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "datasource/CustomFieldEditing.h"
-#include "forms/BaseForm.h"
+#include "datasource/CustomFieldEditorForm.h"
 
 #include <QStringList>
 
@@ -27,7 +26,7 @@ class QTimer;
 class QToolButton;
 class TImage;
 
-class TChartsDataSourceCustomSortedFieldForm final : public TBaseForm {
+class TChartsDataSourceCustomSortedFieldForm final : public TCustomFieldEditorForm {
   Q_OBJECT
 public:
   explicit TChartsDataSourceCustomSortedFieldForm(QWidget* owner, std::shared_ptr<TCustomFieldCalls> calls = {});
@@ -52,7 +51,6 @@ public:
   // Adds a value by hand, asked for with an input box.
   void AddValue();
 
-  TDeverirHandle WorkingField() const { return FSession ? FSession->Working() : 0; }
   const QStringList& SuggestedValues() const { return FSuggested; }
   const QStringList& SortedValues() const { return FSorted; }
   QLineEdit* NameEdit() const { return FName; }
@@ -70,19 +68,12 @@ public:
   QToolButton* DownButton() const { return FDown; }
   TImage* ErrorImage() const { return FErrorImage; }
   TImage* SortByErrorImage() const { return FSortByErrorImage; }
-  QPushButton* OKButton() const { return FOK; }
-  QPushButton* CancelButton() const { return FCancel; }
-
-  void ApplyTheme() override;
 
   struct TLoaded;
 
 signals:
-  // The working field was loaded into the controls (or none came).
-  void Loaded();
   // The suggested values were read again.
   void SuggestionsShown();
-  void CommitAnswered(bool taken);
 
 private:
   // One of the two lists with its values and search box.
@@ -97,14 +88,14 @@ private:
   QWidget* CreateListSide(QWidget* parent, const QString& name, QListWidget*& list, QLineEdit*& search,
                           QTimer*& timer);
   void SetLocalization();
-  void SetEditing(bool enabled);
+  void SetEditing(bool enabled) override;
   void ApplyMode();
-  void Opened(TDeverirHandle working);
+  void Opened(TDeverirHandle working) override;
   void Load(const TLoaded& loaded);
   void UpdateErrorImages();
   void SourceFieldPicked();
   void UpdateSourcePickList();
-  void Commit();
+  void Commit() override;
 
   TSide Suggested();
   TSide Sorted();
@@ -116,8 +107,6 @@ private:
   void SearchEdited(const TSide& side);
   bool BrokenEntrySelected(const QComboBox* box, bool broken) const;
 
-  std::shared_ptr<TCustomFieldCalls> FCalls;
-  std::unique_ptr<TCustomFieldSession> FSession;
   QStringList FSuggested;
   QStringList FSorted;
   bool FIsSrcFieldBroken = false;
@@ -142,8 +131,4 @@ private:
   QTimer* FSortedTimer = nullptr;
   QToolButton* FUp = nullptr;
   QToolButton* FDown = nullptr;
-  QWidget* FSeparator = nullptr;
-  QWidget* FBottom = nullptr;
-  QPushButton* FOK = nullptr;
-  QPushButton* FCancel = nullptr;
 };

@@ -8,11 +8,30 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <utility>
 
 class QWidget;
+
+// One word the editor's completion offers: the text it inserts, with its placeholders (a
+// character offset into it and a length), and what the list shows beside the name.
+struct TQueryCompletionWord {
+  int32_t WordType = 0;
+  QString Name;
+  QString InsertText;
+  QString SubInfo;
+  QString ParentInfo;
+  QString Comment;
+  QList<std::pair<qsizetype, qsizetype>> Placeholders;
+  bool operator==(const TQueryCompletionWord&) const = default;
+};
+
+// The completion lists a designer fills: the functions an expression may call, and the fields
+// and parameters it may name.
+enum class TQueryCompletionList { Functions, FieldsAndParameters };
 
 class TQueryTextEditor {
 public:
@@ -31,6 +50,12 @@ public:
   {
     (void)placeholders;
     InsertAtCaret(text);
+  }
+  // Replaces one of the completion's lists; the plain editor completes nothing.
+  virtual void SetCompletionWords(TQueryCompletionList list, const QList<TQueryCompletionWord>& words)
+  {
+    (void)list;
+    (void)words;
   }
   // The grey text shown while the editor is empty.
   virtual void SetPlaceholderText(const QString& text) = 0;

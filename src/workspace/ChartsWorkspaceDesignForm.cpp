@@ -36,6 +36,7 @@
 #include "chart/ChartsChartDesign.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "model/UsageStatistics.h"
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include <QApplication>
@@ -175,11 +176,34 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
 // --- Opening and closing -----------------------------------------------------------------------
 
+namespace {
+
+// The core library asks, on its reading thread, for another file behind a data source whose file
+// is missing: the "Change File Path" dialog runs on the main thread while that thread waits; true
+// when the user re-linked the file.
+uint8_t ChangeFilePathCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server)
+{
+  bool changed = false;
+  DeverirThreadCenter->Synchronize([&] {
+    if (!IsFormIDAlive(uint32_t(formID)))
+      return;
+    auto* window = static_cast<TChartsWorkspaceDesignForm*>(uiForm);
+    TChartsDataSourceChangeLinkedFilePathForm dialog(window);
+    dialog.PrepareShow(window->CSFormHandle(), dataSource, server);
+    changed = dialog.exec() == QDialog::Accepted;
+  });
+  return changed;
+}
+
+} // namespace
+
 TDeverirHandle TChartsWorkspaceDesignForm::NewFormService(TDeverirHandle parent)
 {
   // The old wrapper's bracket ends before the wrapper goes.
   ReplaceDirtyObject();
   CreateFormService(parent);
+  CCDeverir->chartsWorkspaceFormChangeFileServerFilePathCallbackFunc(FCSFormHandle, this, FormID(),
+                                                                     ChangeFilePathCallback);
   return FCSFormHandle;
 }
 

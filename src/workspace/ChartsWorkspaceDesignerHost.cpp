@@ -45,10 +45,48 @@ public:
     FMemo->GotoPosition(position + inserted.size());
     FMemo->setFocus();
   }
+  // The placeholders become the editor's, and the first is selected.
+  void InsertWithPlaceholders(const QString& text, const QList<std::pair<qsizetype, qsizetype>>& placeholders) override
+  {
+    if (!FMemo || placeholders.isEmpty()) {
+      InsertAtCaret(text);
+      return;
+    }
+    const int64_t position = FMemo->GetCurrentPosition();
+    FMemo->InsertText(position, text.toUtf8());
+    for (const auto& [start, length] : placeholders)
+      FMemo->SetPlaceholder(position + text.left(start).toUtf8().size(), text.mid(start, length).toUtf8().size());
+    FMemo->GotoPosition(position);
+    FMemo->GotoPlaceholder();
+    FMemo->setFocus();
+  }
   void SetPlaceholderText(const QString& text) override
   {
     if (FMemo)
       FMemo->SetTextPlaceholder(text);
+  }
+  void SetCompletionWords(TQueryCompletionList list, const QList<TQueryCompletionWord>& words) override
+  {
+    if (!FMemo)
+      return;
+    QList<TEEAutoCompleteKeyword> keywords;
+    keywords.reserve(words.size());
+    for (const TQueryCompletionWord& word : words) {
+      TEEAutoCompleteKeyword keyword{word.WordType,
+                                     word.Name.toUtf8(),
+                                     word.InsertText.toUtf8(),
+                                     word.SubInfo.toUtf8(),
+                                     word.ParentInfo.toUtf8(),
+                                     word.Comment.toUtf8(),
+                                     {},
+                                     {}};
+      // The editor library counts bytes of the inserted text.
+      for (const auto& [start, length] : word.Placeholders)
+        keyword.Placeholders.append(
+          {word.InsertText.left(start).toUtf8().size(), word.InsertText.mid(start, length).toUtf8().size()});
+      keywords.append(std::move(keyword));
+    }
+    FMemo->AddAutoCompleteKeywords(list == TQueryCompletionList::Functions ? EESnippetList : EEParameterList, keywords);
   }
 
 private:

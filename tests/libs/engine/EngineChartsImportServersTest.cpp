@@ -11,6 +11,7 @@
 #include "support/SampleWorkspace.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -319,6 +320,89 @@ TEST_F(EngineChartsImportServers, ChangeLinkedFilePathChecksTheFileBeforeTheConn
   EXPECT_TRUE(ChartsWorkspaceFormChangeLinkedFilePath(FContext, FHandle, orders, server, copy.toUtf8().constData()));
   EXPECT_TRUE(ImportErrors.empty());
   EXPECT_EQ(linkedFile(), QFileInfo(copy).absoluteFilePath());
+}
+
+// The window's question for another file when a data source's SQLite file is missing.
+struct TLinkedFileAsk {
+  std::function<bool(TDeverirHandle source, TDeverirHandle server)> Answer;
+  int Asked = 0;
+  void* Window = nullptr;
+  int64_t FormID = 0;
+};
+TLinkedFileAsk* LinkedFileAsk = nullptr;
+uint8_t AskForLinkedFile(void* window, int64_t formID, TDeverirHandle source, TDeverirHandle server)
+{
+  ++LinkedFileAsk->Asked;
+  LinkedFileAsk->Window = window;
+  LinkedFileAsk->FormID = formID;
+  return LinkedFileAsk->Answer(source, server);
+}
+
+TEST_F(EngineChartsImportServers, AMissingFileIsAskedForOnceThroughTheWindowsCallbackAndAReLinkedFileIsRead)
+{
+  // A copy of the sample whose database file then goes away.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QDir sample = QFileInfo(SamplePath()).dir();
+  const QString workspace = folder.filePath(u"Sales.qbi"_s);
+  const QString moved = folder.filePath(u"Moved.sqlite"_s);
+  ASSERT_TRUE(QFile::copy(SamplePath(), workspace));
+  ASSERT_TRUE(QFile::copy(sample.filePath(u"Sales.sqlite"_s), moved));
+
+  const struct {
+    const char* Name;
+    bool ReLink;
+    QString ReadPath;
+  } cases[] = {
+    {"declined: the file stays missing and is not asked for again", false, folder.filePath(u"Sales.sqlite"_s)},
+    {"re-linked: the chart reads the new file", true, QFileInfo(moved).absoluteFilePath()},
+  };
+  const QString file = folder.filePath(u"Sales.sqlite"_s);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(QFile::copy(moved, file));
+    const TDeverirHandle handle = CreateFormService(FContext, FormTypeChartsWorkspace);
+    auto service = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(handle));
+    ASSERT_TRUE(service);
+    service->Open();
+    service->PrepareExternalFileSource(workspace, 0);
+    ASSERT_TRUE(service->Fetch()) << service->LastError().toStdString();
+    TDeverirHandle chart = 0;
+    for (const TDeverirHandle object : service->Objects(ChartsProp::Charts))
+      if (ReadText(object, 0) == u"Amount by Region"_s)
+        chart = object;
+    ASSERT_NE(chart, 0u);
+    const TDeverirHandle orders = ReadHandle(chart, ChartProp::DataSource);
+    TLinkedFileAsk ask;
+    int window = 0;
+    ask.Answer = [&](TDeverirHandle source, TDeverirHandle server) {
+      EXPECT_EQ(source, orders);
+      EXPECT_EQ(ChartsWorkspaceFormObtainSourceServer(FContext, handle, orders, 0), server);
+      // The dialog re-links through the service while the reading thread waits: no lock is held.
+      return c.ReLink &&
+             ChartsWorkspaceFormChangeLinkedFilePath(FContext, handle, source, server, moved.toUtf8().constData());
+    };
+    LinkedFileAsk = &ask;
+    ChartsWorkspaceFormChangeFileServerFilePathCallbackFunc(FContext, handle, &window, 77, AskForLinkedFile);
+
+    // Nothing is asked while the file is there.
+    EXPECT_EQ(service->ChartDataRequest(chart).Error, QString());
+    EXPECT_EQ(ask.Asked, 0);
+    EXPECT_TRUE(service->ChartDataRequest(chart).Connection.DatabasePath.endsWith(u"Sales.sqlite"_s));
+
+    ASSERT_TRUE(QFile::remove(file));
+    for (int read = 0; read < 2; ++read) {
+      const TChartDataRequest request = service->ChartDataRequest(chart);
+      EXPECT_EQ(request.Error, QString());
+      EXPECT_EQ(QFileInfo(request.Connection.DatabasePath).absoluteFilePath(), c.ReadPath);
+    }
+    EXPECT_EQ(ask.Asked, 1);
+    EXPECT_EQ(ask.Window, &window);
+    EXPECT_EQ(ask.FormID, 77);
+    LinkedFileAsk = nullptr;
+    service.reset();
+    DeleteFormService(handle);
+  }
 }
 
 } // namespace

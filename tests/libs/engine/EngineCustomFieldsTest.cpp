@@ -4,7 +4,11 @@
 // scripts/with-test-servers.sh) PostgreSQL and MariaDB. Fields that use each other in a cycle,
 // or cannot be computed, are refused with the reason.
 #include "EngineChartQuery.h"
+#include "EngineChartsFormService.h"
 #include "EngineChartsWorkspace.h"
+#include "EngineContext.h"
+#include "EngineObjects.h"
+#include "cc_engine.h"
 #include "EngineCustomFieldObjects.h"
 #include "EngineCustomFields.h"
 #include "EngineDatasets.h"
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -321,6 +326,66 @@ TEST_P(EngineCustomFieldsConformanceTest, APreviewPageShowsTheFieldsAsColumnsTha
   EXPECT_EQ(countries.Values, (QStringList{u"CH"_s, u"FR"_s}));
   EXPECT_EQ(Direct(u"SELECT COUNT(*) FROM custom_rows"_s), QStringList{u"4"_s});
   executor.Close();
+}
+
+// A changed-type field that cannot convert a row's value holds NULL there, and the cell says why;
+// a NULL or an empty source is no error, nor are the other kinds' NULLs. The preview's dataset
+// answers it by the field's identifier and the row.
+TEST_P(EngineCustomFieldsConformanceTest, ACellWhoseValueCannotBeConvertedSaysWhy)
+{
+  Engine::TConnectionExecutor executor;
+  ASSERT_EQ(executor.Open(Settings()), QString());
+  Engine::TChartSource source;
+  source.Table = u"custom_rows"_s;
+  source.Name = u"custom_rows"_s;
+  source.CustomFields = FixtureFields();
+  Engine::TPageCriteria byId;
+  byId.Sorts = {{u"id"_s, cstAscending}};
+  const Engine::TDatasetPage page = Engine::ReadDatasetPage(executor, source, 0, 10, byId);
+  executor.Close();
+  ASSERT_EQ(page.Error, QString());
+  const struct {
+    const char* Field;
+    QStringList Errors; // per row in id order
+  } cases[] = {
+    {"Amount", {{}, {}, u"'abc' cannot be converted to a number."_s, {}}},
+    {"Whole amount", {{}, {}, u"'abc' cannot be converted to a number."_s, {}}},
+    {"Day first", {{}, {}, u"'31/04/2024' cannot be converted to a date."_s, {}}},
+    {"Month first",
+     {u"'15/05/2024' cannot be converted to a date."_s, {}, u"'31/04/2024' cannot be converted to a date."_s, {}}},
+    {"Quantity text", {{}, {}, {}, {}}},
+    {"Total", {{}, {}, {}, {}}},
+    {"Null map", {{}, {}, {}, {}}},
+  };
+  const TDeverirHandle context = Engine::ContextCreate(0);
+  const TDeverirHandle dataset =
+    Engine::AddItem(std::make_shared<Engine::TPreviewDatasetItem>(page.Dataset, page.SourceColumns));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field);
+    int32_t column = -1;
+    for (int32_t i = 0; i < page.Dataset.ColumnCount(); ++i)
+      if (page.Dataset.FieldName(i) == QString::fromUtf8(c.Field))
+        column = i;
+    ASSERT_GE(column, 0);
+    QStringList errors, answered;
+    for (int32_t row = 0; row < page.Dataset.RowCount(); ++row) {
+      errors << page.Dataset.CellError(column, row);
+      char* message = nullptr;
+      const bool has = Engine::ChartsWorkspaceFormObtainCustomFieldErrorAtRow(context, dataset, c.Field, row, &message);
+      answered << (has && message ? QString::fromUtf8(message) : QString());
+      EXPECT_EQ(has, message != nullptr);
+      std::free(message);
+    }
+    EXPECT_EQ(errors, c.Errors);
+    EXPECT_EQ(answered, c.Errors);
+  }
+  char* message = nullptr;
+  EXPECT_FALSE(Engine::ChartsWorkspaceFormObtainCustomFieldErrorAtRow(context, dataset, "Amount", 4, &message));
+  EXPECT_FALSE(Engine::ChartsWorkspaceFormObtainCustomFieldErrorAtRow(context, dataset, "amount_text", 2, &message));
+  EXPECT_FALSE(Engine::ChartsWorkspaceFormObtainCustomFieldErrorAtRow(context, 0, "Amount", 2, &message));
+  EXPECT_EQ(message, nullptr);
+  Engine::TakeItem(dataset);
+  Engine::ContextRelease(context);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineCustomFieldsConformanceTest, KindTableKinds(), KindTableKindName);

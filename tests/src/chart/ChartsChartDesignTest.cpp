@@ -7,6 +7,7 @@
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartPresentation.h"
 #include "chart/CollectionPanel.h"
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 
 #include "core/FormWorkerMarks.h"
 #include "engine/CCDeverir.h"
@@ -42,6 +43,7 @@
 
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
 
 #include "ChartTabFixture.h"
@@ -49,6 +51,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -271,6 +274,12 @@ TEST_F(ChartDesigner, AnErrorOfTheDataSourceReachesTheErrorBarThroughTheWorkspac
   QTemporaryDir folder;
   const QString path = folder.filePath(u"Sales.qbi"_s);
   ASSERT_TRUE(QFile::copy(SamplePath(), path));
+  // The window asks once for the missing file; declined, the read fails as before.
+  int asked = 0;
+  OnModalDialog<TChartsDataSourceChangeLinkedFilePathForm>([&](TChartsDataSourceChangeLinkedFilePathForm& dialog) {
+    ++asked;
+    dialog.CancelButton()->click();
+  });
   OpenWorkspace(path);
   const TDeverirHandle chart = Charts().first();
   TChartsChartDesignForm* form = OpenChart(chart);
@@ -285,6 +294,7 @@ TEST_F(ChartDesigner, AnErrorOfTheDataSourceReachesTheErrorBarThroughTheWorkspac
   EXPECT_EQ(layout->indexOf(form->ErrorBarPanel()), layout->indexOf(form->DiagramPanel()) + 1);
   ASSERT_EQ(form->NotificationBarError()->Buttons().size(), 1);
   EXPECT_EQ(form->NotificationBarError()->Buttons().first()->text(), u"Retry"_s);
+  EXPECT_EQ(asked, 1);
   // No box besides the bar; the chart's view says it too, in place of the chart.
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
   EXPECT_TRUE(WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)).contains("Sales.sqlite"); }));

@@ -18,6 +18,7 @@
 #include "theme/ThemePalette.h"
 #include "widgets/QueryTextEditor.h"
 #include "dataeditor/DataEditFrame.h"
+#include "editor/EEAutoCompleteMemo.h"
 #include "grid/DeverirGrid.h"
 #include "workspace/ChartsDesignTabForm.h"
 
@@ -27,6 +28,8 @@
 #include "support/ThemePictures.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -40,14 +43,17 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -412,6 +418,95 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
   EXPECT_EQ(source, u"region"_s);
 }
 
+// A preview cell whose custom field cannot convert the row's value says why in its hint; the
+// other cells keep theirs.
+TEST_F(CustomExpressionFieldFormInDesigner, ACellWhoseFieldCannotBeComputedSaysWhyInItsHint)
+{
+  // Region names read as numbers: no row converts.
+  const TDeverirHandle working =
+    CCDeverir->chartsWorkspaceFormAddCustomChangeTypeField(Service(), FOrders, u"region"_s);
+  ASSERT_NE(working, 0u);
+  {
+    TCMChartsDataSourceCustomChangeTypeField field;
+    field.setCCHandle(working);
+    const TCMReadWriteAccess access(field);
+    field.SetFieldDisplayName(u"Region Number"_s);
+    field.SetFieldType(ChartsFieldTypeInt);
+    field.SetSrcFieldFullDisplayName(u"region"_s);
+    field.SetSrcFieldType(ChartsFieldTypeString);
+  }
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUpdateCustomField(Service(), FOrders, working));
+
+  FWindow->OpenDataSourceObject(FOrders);
+  const int index = FWindow->FindTabIndexOfObject(FOrders);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_NE(designer, nullptr);
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  const auto columnNamed = [&](const QString& name) {
+    for (int column = 0; grid->model() && column < grid->model()->columnCount(); ++column)
+      if (grid->model()->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0) == name)
+        return column;
+    return -1;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return columnNamed(u"Region Number"_s) >= 0 && grid->model()->rowCount() > 1; }));
+  grid->resize(1600, 600);
+  const auto hintAt = [&](int column) {
+    static_cast<QAbstractItemView*>(grid)->scrollTo(grid->model()->index(1, column));
+    const QPoint pos = grid->visualRect(grid->model()->index(1, column)).center();
+    QToolTip::hideText();
+    WaitUntil([] { return !QToolTip::isVisible(); });
+    QHelpEvent event(QEvent::ToolTip, pos, grid->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(grid->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  const QString region = grid->model()->index(1, columnNamed(u"region"_s)).data().toString();
+  ASSERT_FALSE(region.isEmpty());
+  EXPECT_EQ(hintAt(columnNamed(u"Region Number"_s)), u"'%1' cannot be converted to a number."_s.arg(region));
+  EXPECT_EQ(hintAt(columnNamed(u"region"_s)), QString());
+  QToolTip::hideText();
+}
+
+// In the workspace window the body is written in the script editor, whose completion lists get
+// the functions and the fields, and which selects an inserted function's first argument.
+TEST_F(CustomExpressionFieldFormInDesigner, TheScriptEditorCompletesTheFunctionsAndTheFields)
+{
+  FWindow->OpenDataSourceObject(FOrders);
+  const int index = FWindow->FindTabIndexOfObject(FOrders);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_NE(designer, nullptr);
+  int64_t functions = -1, fields = -1;
+  qsizetype offered = 0;
+  QString selected, inserted;
+  OnModalDialog<TChartsDataSourceCustomCalculatedFieldForm>([&](TChartsDataSourceCustomCalculatedFieldForm& editor) {
+    auto* memo = editor.findChild<TEEAutoCompleteMemo*>();
+    EXPECT_NE(memo, nullptr);
+    if (memo && WaitUntil([&] {
+          return memo->DynamicKeywordCount(EESnippetList) > 0 && memo->DynamicKeywordCount(EEParameterList) > 0;
+        })) {
+      functions = memo->DynamicKeywordCount(EESnippetList);
+      fields = memo->DynamicKeywordCount(EEParameterList);
+      offered = editor.FunctionPane()->GroupFunctions(u"All"_s).size();
+      // A function from the pane comes with its first argument selected.
+      const QStandardItemModel* rows = editor.FunctionPane()->FunctionModel();
+      for (int row = 0; row < rows->rowCount(); ++row)
+        if (rows->item(row)->text() == u"LEFT(text, count)"_s)
+          editor.FunctionPane()->InsertRow(rows->index(row, 0));
+      const QByteArray text = memo->GetText();
+      selected =
+        QString::fromUtf8(text.mid(memo->GetSelectionStart(0), memo->GetSelectionEnd(0) - memo->GetSelectionStart(0)));
+      inserted = QString::fromUtf8(text);
+    }
+    editor.CancelButton()->click();
+  });
+  designer->NewCustomFieldMenu()->actions().at(4)->trigger();
+  EXPECT_EQ(functions, offered);
+  EXPECT_GT(fields, 10);
+  EXPECT_TRUE(inserted.contains(u"LEFT(text, count)"_s)) << inserted.toStdString();
+  EXPECT_EQ(selected, u"text"_s);
+}
+
 // The field tree lists what the body may use, grouped by node; a double-click writes the field's
 // identifier at the caret, the search box hides other fields, and the order follows the menu.
 TEST_F(CustomExpressionFieldForm, TheFieldTreeOffersWhatTheBodyMayUse)
@@ -467,6 +562,92 @@ TEST_F(CustomExpressionFieldForm, TheFieldTreeOffersWhatTheBodyMayUse)
   EXPECT_EQ(columns, sorted);
   editor->FieldTree()->Menu()->findChild<QAction*>(u"acColumnsSortByDefault"_s)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 2; }));
+}
+
+// The plain body editor, keeping the completion lists it is given.
+class TCompletingEditor final : public TQueryTextEditor {
+public:
+  using TLists = std::map<TQueryCompletionList, std::vector<QList<TQueryCompletionWord>>>;
+  TCompletingEditor(QWidget* parent, TLists& lists) : FPlain(CreatePlainQueryTextEditor(parent)), FLists(lists)
+  {
+    FPlain->OnTextModified = [this] {
+      if (OnTextModified)
+        OnTextModified();
+    };
+  }
+  QWidget* Widget() const override { return FPlain->Widget(); }
+  QString Text() const override { return FPlain->Text(); }
+  void SetText(const QString& text) override { FPlain->SetText(text); }
+  void InsertAtCaret(const QString& text) override { FPlain->InsertAtCaret(text); }
+  void SetPlaceholderText(const QString& text) override { FPlain->SetPlaceholderText(text); }
+  void SetCompletionWords(TQueryCompletionList list, const QList<TQueryCompletionWord>& words) override
+  {
+    FLists[list].push_back(words);
+  }
+
+private:
+  std::unique_ptr<TQueryTextEditor> FPlain;
+  TLists& FLists;
+};
+
+// The body editor completes the functions (each inserting its full name with its arguments as
+// placeholders) and the fields (each inserting its identifier), set once on loading: another
+// order of the fields leaves the words as they are.
+TEST_F(CustomExpressionFieldForm, TheBodyEditorCompletesTheFunctionsAndTheFields)
+{
+  TCompletingEditor::TLists lists;
+  TChartsDataSourceCustomCalculatedFieldForm editor(
+    nullptr, [&](QWidget* parent) { return std::make_unique<TCompletingEditor>(parent, lists); }, FCalls);
+  QSignalSpy fieldsShown(&editor, &TChartsDataSourceCustomExpressionFieldForm::FieldsShown);
+  editor.PrepareShow(Service(), FOrders, Field(u"Net Amount"_s), {}, {});
+  ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 1; }));
+
+  ASSERT_EQ(lists[TQueryCompletionList::Functions].size(), 1u);
+  const QList<TQueryCompletionWord>& functions = lists[TQueryCompletionList::Functions].front();
+  QStringList inserted;
+  for (const TQueryCompletionWord& word : functions)
+    inserted << word.InsertText;
+  EXPECT_EQ(inserted, editor.FunctionPane()->GroupFunctions(u"All"_s));
+  const auto left = std::find_if(functions.begin(), functions.end(),
+                                 [](const TQueryCompletionWord& word) { return word.Name == u"LEFT"_s; });
+  ASSERT_NE(left, functions.end());
+  EXPECT_EQ(*left, (TQueryCompletionWord{16,
+                                         u"LEFT"_s,
+                                         u"LEFT(text, count)"_s,
+                                         u"(text, count)"_s,
+                                         u"Text"_s,
+                                         u"The first characters of the text."_s,
+                                         {{5, 4}, {11, 5}}}));
+
+  ASSERT_EQ(lists[TQueryCompletionList::FieldsAndParameters].size(), 1u);
+  const QList<TQueryCompletionWord>& fields = lists[TQueryCompletionList::FieldsAndParameters].front();
+  const auto named = [&](const QString& name) {
+    const auto found =
+      std::find_if(fields.begin(), fields.end(), [&](const TQueryCompletionWord& word) { return word.Name == name; });
+    return found == fields.end() ? TQueryCompletionWord{} : *found;
+  };
+  const struct {
+    QString Name;
+    TQueryCompletionWord Word;
+  } cases[] = {
+    {u"amount"_s, {22, u"amount"_s, u"[amount]"_s, {}, u"orders"_s, {}, {}}},
+    {u"region"_s, {21, u"region"_s, u"[region]"_s, {}, u"orders"_s, {}, {}}},
+    {u"Order Size"_s, {21, u"Order Size"_s, u"[Order Size]"_s, {}, {}, {}, {}}},
+    // The field edited cannot use itself.
+    {u"Net Amount"_s, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(named(c.Name), c.Word) << c.Name.toStdString();
+  qsizetype shown = 0;
+  for (int group = 0; group < editor.FieldTree()->Model()->rowCount(); ++group)
+    shown += editor.FieldTree()->Model()->item(group)->rowCount();
+  EXPECT_EQ(fields.size(), shown);
+
+  editor.FieldTree()->Menu()->findChild<QAction*>(u"acColumnsSortByDesc"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 2; }));
+  EXPECT_EQ(lists[TQueryCompletionList::FieldsAndParameters].size(), 1u);
+  editor.FieldTree()->Menu()->findChild<QAction*>(u"acColumnsSortByDefault"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 3; }));
 }
 
 TEST_F(CustomExpressionFieldForm, TheFunctionPaneGroupsStarsAndInsertsTheFunctions)

@@ -416,6 +416,14 @@ TEST_F(CustomMappedFieldForm, PicturesInBothThemesShowTheStripInTheThemesColours
     }
     EXPECT_NE(pictures[0], pictures[1]);
   }
+  // The source values popup of the first range rule.
+  QPointer<TChartsDataSourceCustomMappedFieldEditSourceValuesPopupForm> popup = editor->EditSourceValues(0);
+  ASSERT_TRUE(popup);
+  const auto pictures = ShootInBothThemes(popup, u"custom-fields"_s, popup->objectName());
+  for (const QImage& picture : pictures)
+    EXPECT_FALSE(picture.isNull());
+  EXPECT_NE(pictures[0], pictures[1]);
+  popup->CancelButton()->click();
 }
 
 } // namespace

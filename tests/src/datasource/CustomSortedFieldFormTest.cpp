@@ -10,6 +10,8 @@
 #include "model/CMObject.h"
 
 #include "CustomFieldEditorFixture.h"
+#include "support/ThemePictures.h"
+#include "theme/ThemePalette.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -206,6 +208,24 @@ TEST_F(CustomSortedFieldForm, OKCommitsTheOrderAndCancelDiscardsTheNewField)
   EXPECT_EQ(FCalls->Adds, 1);
   EXPECT_EQ(FCalls->Updates, 0);
   EXPECT_EQ(FCalls->Cancels, 1);
+}
+
+// The editor in both themes: the bottom strip takes the theme's colour.
+TEST_F(CustomSortedFieldForm, PicturesInBothThemesShowTheStripInTheThemesColours)
+{
+  auto editor = Opened(u"Size Band"_s);
+  editor->show();
+  const auto pictures = ShootInBothThemes(editor.get(), u"custom-fields"_s, editor->objectName());
+  const QWidget* bottom = editor->OKButton()->parentWidget();
+  const QPoint strip = bottom->mapTo(editor.get(), QPoint(4, bottom->height() / 2));
+  for (const bool dark : {false, true}) {
+    const QImage& picture = pictures[dark];
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(strip * picture.devicePixelRatio()).rgb(),
+              ThemeQColor(TThemeColor::Form, dark ? themeDark : themeWindows).rgb())
+      << (dark ? "dark" : "light");
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedButton.h"
 #include "theme/ProgramTabStrip.h"
@@ -19,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -119,6 +121,15 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
   LoadViewLibraries();
   QTemporaryDir folder;
   const QString path = WriteSampleCopy(folder, u"Broken.qbi"_s, {}, false);
+  // The window asks once for the missing file, showing where it was looked for; declined, the
+  // chart's error goes to its bar.
+  int asked = 0;
+  QString shown;
+  OnModalDialog<TChartsDataSourceChangeLinkedFilePathForm>([&](TChartsDataSourceChangeLinkedFilePathForm& dialog) {
+    ++asked;
+    shown = dialog.FilePathEdit()->text();
+    dialog.CancelButton()->click();
+  });
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, path);
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
@@ -134,6 +145,8 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
   EXPECT_EQ(bar->URLCaption(), u"Learn More"_s);
   ASSERT_EQ(bar->Buttons().size(), 1);
   EXPECT_EQ(bar->Buttons().first()->text(), u"Retry"_s);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(shown.endsWith(u"Sales.sqlite"_s)) << shown.toStdString();
   // The error goes to the bar, not into a box.
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 

@@ -1,0 +1,64 @@
+// The base of the custom-field editors: the working field's session (CustomFieldEditing.h), the
+// button bar with OK and Cancel, opening without a working field, and the commit that closes the
+// editor once the core library takes the field. Each editor says which controls it enables,
+// what it loads and what it writes on OK.
+//
+// Main thread only. The work runs on the editor's serial queue.
+#pragma once
+
+#include "datasource/CustomFieldEditing.h"
+#include "forms/BaseForm.h"
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QVBoxLayout;
+
+class TCustomFieldEditorForm : public TBaseForm {
+  Q_OBJECT
+public:
+  // Discards a working field still held, after the work queued before.
+  ~TCustomFieldEditorForm() override;
+
+  TDeverirHandle WorkingField() const { return FSession ? FSession->Working() : 0; }
+  QPushButton* OKButton() const { return FOK; }
+  QPushButton* CancelButton() const { return FCancel; }
+
+  void ApplyTheme() override;
+
+signals:
+  // The working field was loaded into the controls (or none came).
+  void Loaded();
+  // The core library answered OK.
+  void CommitAnswered(bool taken);
+
+protected:
+  // calls: the core library's calls; nil for the real ones.
+  TCustomFieldEditorForm(QWidget* owner, std::shared_ptr<TCustomFieldCalls> calls);
+
+  // Ends layout with the separator and the OK and Cancel bar; OK commits, Cancel rejects.
+  void AddButtonBar(QVBoxLayout* layout, const QString& separatorName, int height);
+  // Starts a session on the data source, disables the editor and obtains the working field (a
+  // copy of field, or a new one of the kind); Opened gets it.
+  void OpenWorkingField(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource, TCustomFieldKind kind,
+                        TDeverirHandle field, const QString& appending, const QStringList& depending);
+  // Without a working field the editor is enabled with OK off, Loaded goes out and the answer is
+  // true: nothing can be loaded, previewed or committed.
+  bool OpenedWithoutField(TDeverirHandle working);
+  bool HoldsWorkingField() const { return FSession && FSession->Working(); }
+  // Disables the editor, writes with write and commits on the queue; the answer enables it again
+  // and closes it when the field was taken.
+  void CommitWith(std::function<void(TDeverirHandle)> write);
+
+  virtual void SetEditing(bool enabled) = 0;
+  virtual void Opened(TDeverirHandle working) = 0;
+  virtual void Commit() = 0;
+
+  const std::shared_ptr<TCustomFieldCalls> FCalls;
+  std::unique_ptr<TCustomFieldSession> FSession;
+  QWidget* FSeparator = nullptr;
+  QWidget* FBottom = nullptr;
+  QPushButton* FOK = nullptr;
+  QPushButton* FCancel = nullptr;
+};
