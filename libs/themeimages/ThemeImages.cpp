@@ -11,9 +11,9 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSet>
 #include <QStandardPaths>
 #include <QSvgRenderer>
+#include <QTextStream>
 
 #include <algorithm>
 #include <climits>
@@ -64,26 +64,6 @@ struct TDirEntry {
   bool OtherScale = false;
 };
 
-// The folders under a theme's root, two levels deep ("16x16", "16x16/apps"), each folder listed
-// once: index.theme names hundreds of directories (most of hicolor's are not installed), and a
-// look at each of them would cost a file system call apiece.
-QSet<QString> InstalledDirs(const QString& root)
-{
-  QSet<QString> dirs;
-  constexpr QDir::Filters Folders = QDir::Dirs | QDir::NoDotAndDotDot;
-  for (const QString& first : QDir(root).entryList(Folders, QDir::Unsorted)) {
-    dirs.insert(first);
-    for (const QString& second : QDir(root + u'/' + first).entryList(Folders, QDir::Unsorted))
-      dirs.insert(first + u'/' + second);
-  }
-  return dirs;
-}
-
-bool IsInstalled(const QSet<QString>& installed, const QString& root, const QString& dir)
-{
-  return dir.count(u'/') < 2 ? installed.contains(dir) : QFileInfo(root + u'/' + dir).isDir();
-}
-
 // index.theme: the directory list, each directory's size and type, and the inherited themes.
 // Directories of a scale other than 1 hold the same pictures for denser screens; an SVG is drawn
 // at the size asked anyway, so they are skipped, and so are directories the theme lists but does
@@ -96,20 +76,21 @@ TTheme ReadTheme(const QString& root)
     return theme;
   QStringList directories;
   QHash<QString, TDirEntry> entries;
+  QString group;
   TDirEntry* entry = nullptr;
-  const QString text = QString::fromUtf8(file.readAll());
-  for (const QStringView untrimmed : QStringView(text).split(u'\n')) {
-    const QStringView line = untrimmed.trimmed();
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    const QString line = in.readLine().trimmed();
     if (line.startsWith(u'[') && line.endsWith(u']')) {
-      const QString group = line.mid(1, line.size() - 2).toString();
+      group = line.mid(1, line.size() - 2);
       entry = group == u"Icon Theme"_s ? nullptr : &entries[group];
       continue;
     }
     const qsizetype eq = line.indexOf(u'=');
     if (eq <= 0 || line.startsWith(u'#'))
       continue;
-    const QStringView key = line.left(eq).trimmed();
-    const QString value = line.mid(eq + 1).trimmed().toString();
+    const QStringView key = QStringView(line).left(eq).trimmed();
+    const QString value = line.mid(eq + 1).trimmed();
     if (!entry) {
       if (key == u"Inherits")
         theme.Inherits = value.split(u',', Qt::SkipEmptyParts);
@@ -123,11 +104,11 @@ TTheme ReadTheme(const QString& root)
       entry->OtherScale = value != u"1"_s;
     }
   }
-  const QSet<QString> installed = InstalledDirs(root);
   for (const QString& dir : directories) {
     const TDirEntry found = entries.value(dir);
-    if (!found.OtherScale && IsInstalled(installed, root, dir))
-      theme.Dirs.append(TThemeDir{root + u'/' + dir, found.Size, found.Scalable});
+    const QString path = root + u'/' + dir;
+    if (!found.OtherScale && QFileInfo(path).isDir())
+      theme.Dirs.append(TThemeDir{path, found.Size, found.Scalable});
   }
   return theme;
 }
