@@ -125,13 +125,13 @@ int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
   OpenStartupWorkspaceForm();
   if (const QString path = WorkspacePathOfCommandLine(ProgramArguments()); !path.isEmpty())
     OpenWorkspaceFileInCurrentForm(path, 0);
-  AfterFirstShowStartUp(otherInstanceRunning);
   FreeSplash();
   SendUsageEvent(u"Event:App:LaunchCompleted"_s);
-  // The database clients are checked once the first window is up; a missing one ends the program
-  // after its box.
+  // Once the first window is up: the cloud sync, the update check and the desktop registrations,
+  // then the database clients, a missing one ending the program after its box.
   bool clientsPresent = true;
-  QTimer::singleShot(0, mainForm.get(), [&clientsPresent] {
+  QTimer::singleShot(0, mainForm.get(), [&clientsPresent, otherInstanceRunning] {
+    AfterFirstShowStartUp(otherInstanceRunning);
     clientsPresent = CheckDatabaseClients();
     if (!clientsPresent)
       EndLikeLastWindowClosed();
