@@ -13,6 +13,7 @@
 #include "model/CMChartsChart.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
@@ -225,14 +226,8 @@ void TChartsChartDesignForm::UpdateCriteriaStatus(TCriteriaFlags flags, std::fun
       lists[ccDisplayFilter] = wrapper.HavingFilters();
       lists[ccSort] = wrapper.Sorts();
     }
-    TCriteriaFlags valid{true, true, true};
-    TCriteriaFlags pending{};
-    for (int i = 0; i < ccCount; ++i)
-      if (flags[i]) {
-        valid[i] = CCDeverir->chartsWorkspaceFormObtainIsValid(service, lists[i]);
-        pending[i] = CCDeverir->chartsWorkspaceFormHasSQLCriteriaPendingChanges(service, chart, lists[i]);
-      }
-    DeverirThreadCenter->Queue([this, formID, flags, valid, pending, done] {
+    const TCriteriaListsStatus status = ReadCriteriaListsStatus(service, chart, lists, flags);
+    DeverirThreadCenter->Queue([this, formID, flags, valid = status.Valid, pending = status.Pending, done] {
       if (!IsFormIDAlive(formID))
         return;
       for (int i = 0; i < ccCount; ++i)

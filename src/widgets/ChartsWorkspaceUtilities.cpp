@@ -1,6 +1,7 @@
 #include "widgets/ChartsWorkspaceUtilities.h"
 
 #include "core/Localization.h"
+#include "engine/CCDeverir.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
@@ -238,3 +239,15 @@ QCursor ProgramCursor(int cursor)
 }
 
 QCursor DVViewCursor(int32_t cursor) { return ProgramCursor(DVCursorToCursor(cursor)); }
+
+TCriteriaListsStatus ReadCriteriaListsStatus(TDeverirHandle formService, TDeverirHandle owner,
+                                             const std::array<TDeverirHandle, 3>& lists, TCriteriaListFlags asked)
+{
+  TCriteriaListsStatus status;
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (asked[i]) {
+      status.Valid[i] = CCDeverir->chartsWorkspaceFormObtainIsValid(formService, lists[i]);
+      status.Pending[i] = CCDeverir->chartsWorkspaceFormHasSQLCriteriaPendingChanges(formService, owner, lists[i]);
+    }
+  return status;
+}

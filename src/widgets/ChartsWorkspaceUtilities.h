@@ -3,11 +3,14 @@
 // object list. Main thread, except LoadScaledImageFromFile and ObtainFileState (any thread).
 #pragma once
 
+#include "DeverirAbi.h"
+
 #include <QCursor>
 #include <QImage>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 // Loads a picture file (BMP, GIF, JPEG or PNG), shrunk to fit: each side that exceeds its limit
@@ -59,3 +62,14 @@ TObjectListCounts CountObjectsByKind(const QList<class TCMChartsObject*>& object
 // The object list's status text, with its leading blank: the selection count when something is
 // selected, else the counts by kind (with "All" the non-zero ones, else one per filter down).
 QString ObjectListStatusText(int selectedCount, const TObjectListCounts& counts, const TObjectListFilters& filters);
+
+// The filter, sort and projection-like lists of a data source or chart, as its designers' bars
+// show them: whether each list is valid and whether it holds edits not yet applied, read from
+// the core library. Lists not asked for answer valid and not pending. Any thread (a worker).
+using TCriteriaListFlags = std::array<bool, 3>;
+struct TCriteriaListsStatus {
+  TCriteriaListFlags Valid{true, true, true};
+  TCriteriaListFlags Pending{};
+};
+TCriteriaListsStatus ReadCriteriaListsStatus(TDeverirHandle formService, TDeverirHandle owner,
+                                             const std::array<TDeverirHandle, 3>& lists, TCriteriaListFlags asked);
