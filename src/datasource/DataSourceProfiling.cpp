@@ -5,6 +5,7 @@
 #include "core/Localization.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/SideEditorPane.h"
+#include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
@@ -331,6 +332,29 @@ void TDataSourceProfiling::BindDataProfiling(TDeverirHandle profiling)
   ApplyProfilerLayout();
   ShowModeControls();
   emit Bound();
+  // A run that ended before the designer was bound told its completion to no one.
+  if (FProfilingMode && AllColumnsEnded())
+    ProfilingCompleted();
+}
+
+bool TDataSourceProfiling::AllColumnsEnded() const
+{
+  const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+  const int32_t columns = dataset ? dataset->FieldCount() : 0;
+  for (int32_t column = 0; column < columns; ++column) {
+    const TCMDataProfilingState state = CCDeverir->obtainDataProfilingState(FCSDataProfiling, column);
+    if (state == DataProfilingStateDefault || state == DataProfilingStateAnalyzing)
+      return false;
+  }
+  return true;
+}
+
+void TDataSourceProfiling::ProfilingCompleted()
+{
+  FFrame->SizeAllColumnsToFit(false);
+  FFrame->ShowDataStatForCurrentColumn();
+  FFrame->HideFetchingOverlay();
+  emit Completed();
 }
 
 void TDataSourceProfiling::Queue(std::function<void()> body)
@@ -376,12 +400,8 @@ void TDataSourceProfiling::OnDataProfilingStarted(void*, const QString&, TDeveri
 void TDataSourceProfiling::OnDataProfilingCompleted(void*, const QString&, TDeverirHandle subject, void*, void*)
 {
   Queue([this, subject] {
-    if (subject != FCSDataProfiling)
-      return;
-    FFrame->SizeAllColumnsToFit(false);
-    FFrame->ShowDataStatForCurrentColumn();
-    FFrame->HideFetchingOverlay();
-    emit Completed();
+    if (subject == FCSDataProfiling)
+      ProfilingCompleted();
   });
 }
 

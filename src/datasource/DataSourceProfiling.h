@@ -90,6 +90,8 @@ private:
   void StartAfterSave(bool success);
   void ExitAfterSave(bool success);
   void BindDataProfiling(TDeverirHandle profiling);
+  bool AllColumnsEnded() const;
+  void ProfilingCompleted();
   void ApplyProfilerLayout();
   void ShowModeControls();
   // Runs body on the main thread while the designer lives.

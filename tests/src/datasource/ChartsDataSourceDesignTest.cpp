@@ -235,11 +235,10 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
   EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min(FHandWrittenRows, 1000)));
   EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
-  // Profiling rests, saying why; custom fields are made from the drop-down.
+  // Profiling and custom fields are offered below the preview.
   const auto* profiler = designer->findChild<QToolButton*>(u"btToggleDataProfiler"_s);
   ASSERT_TRUE(profiler);
-  EXPECT_FALSE(profiler->isEnabled());
-  EXPECT_FALSE(profiler->toolTip().isEmpty());
+  EXPECT_TRUE(profiler->isEnabled());
   const auto* newCustomField = designer->findChild<QToolButton*>(u"btDropDownNewCustomField"_s);
   ASSERT_TRUE(newCustomField);
   EXPECT_TRUE(newCustomField->isEnabled());
@@ -873,6 +872,7 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
   bySegment.FieldName = u"customers.segment"_s;
   TFilterItem byName(FilterCriteriaCode::Equal, hostile);
   byName.FieldName = u"customers.name"_s;
+  bySegment.FilterOperator = foOr;
   byName.FilterOperator = foOr;
   ASSERT_TRUE(WaitUntil([&] { return !filterBar->FilterList()->FilterCriteriaList().isEmpty(); }));
   filterBar->FilterList()->AddFilterItem(bySegment);
