@@ -456,8 +456,8 @@ public:
 
   // The tables and views of the data source's connection that a node can read: for each its
   // schema (empty on SQLite), name and whether it is a view, by schema and name, and an object
-  // standing for it that PrepareDataStructureSettingWithObject takes (those of the listing before
-  // go). The database's message when they cannot be read.
+  // standing for it that PrepareDataStructureSettingWithObject takes (kept while it is listed,
+  // freed once a listing no longer has it). The database's message when they cannot be read.
   struct TSourceObject {
     QString Schema;
     QString Name;
