@@ -337,6 +337,21 @@ void TChartsWorkspaceService::ReleaseKindItems()
   for (const auto& [source, dataset] : datasets)
     if (dataset)
       TakeItem(dataset);
+  std::map<TDeverirHandle, TDeverirHandle> profilings;
+  {
+    const std::lock_guard lock(FChartsLock);
+    profilings.swap(FSourceProfilings);
+  }
+  for (const auto& [source, profiling] : profilings)
+    TakeItem(profiling);
+  std::map<TDeverirHandle, std::vector<TDeverirHandle>> sourceObjects;
+  {
+    const std::lock_guard lock(FChartsLock);
+    sourceObjects.swap(FSourceObjects);
+  }
+  for (const auto& [source, objects] : sourceObjects)
+    for (const TDeverirHandle object : objects)
+      DestroyObject(object);
   std::map<TDeverirHandle, std::map<QString, TDeverirHandle>> sourceFields;
   {
     const std::lock_guard lock(FChartsLock);

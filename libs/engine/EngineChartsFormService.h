@@ -114,6 +114,14 @@ struct TChartDataRequest {
   QString Error; // set when no request could be made; then nothing else is
 };
 
+// "DataProfilingWillStart"'s user information: the dataset whose rows are profiled and the run's
+// use-count waiter (none in this engine).
+struct TDataProfilingWillStartInfo {
+  TDeverirHandle DataSet = 0;
+  void* Waiter = nullptr;
+};
+static_assert(sizeof(TDataProfilingWillStartInfo) == 16 && offsetof(TDataProfilingWillStartInfo, Waiter) == 8);
+
 // Where a data source's rows come from.
 struct TSourceRequest {
   TChartSource Source;
@@ -367,6 +375,17 @@ public:
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
 
+  // Data profiling of a data source: the rows its preview reads from (sampling, the nodes' own
+  // filters and the applied criteria, every value bound), with the preview's columns, profiled
+  // on a connection of the profiling's own. A start posts "DataProfilingWillStart" (subject the
+  // data source; user information a TDataProfilingWillStartInfo) and replaces the profiling
+  // before; exit frees it. Start answers the database's message, or why it cannot start (no
+  // rows shown yet, a pipeline source); empty when it started. The caller's thread waits while
+  // the connection opens.
+  QString StartDataSourceProfiling(TDeverirHandle source);
+  void ExitDataSourceProfiling(TDeverirHandle source);
+  TDeverirHandle DataSourceProfiling(TDeverirHandle source);
+
   // A data source's filters, sorts and projection: the lists its Filters, Sorts and Projections
   // properties name, which the builders edit in place. What the lists hold is pending until applied: ApplyChanges takes
   // them for the preview and reads it again; DiscardPendingChanges puts back what was applied
@@ -437,12 +456,14 @@ public:
   size_t WorkingCustomFields();
 
   // The tables and views of the data source's connection that a node can read: for each its
-  // schema (empty on SQLite), name and whether it is a view, by schema and name. The database's
-  // message when they cannot be read.
+  // schema (empty on SQLite), name and whether it is a view, by schema and name, and an object
+  // standing for it that PrepareDataStructureSettingWithObject takes (kept while it is listed,
+  // freed once a listing no longer has it). The database's message when they cannot be read.
   struct TSourceObject {
     QString Schema;
     QString Name;
     bool IsView = false;
+    TDeverirHandle Handle = 0;
   };
   QString DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects);
 
@@ -511,6 +532,13 @@ public:
   // table's columns, taken or not and described as the node keeps them, and the node's filter;
   // nil with the reason when the node has none.
   TDeverirHandle PrepareDataStructureSetting(TDeverirHandle source, TDeverirHandle node, QString& error);
+  // The same for a table or view of the data source's connection (an object of its listing) that
+  // is to join the join tree: every column taken, no filter, the node name it would get.
+  TDeverirHandle PrepareDataStructureSettingWithObject(TDeverirHandle source, TDeverirHandle object, QString& error);
+  // The fields and filter a setting gives the node of the table it was prepared for; the reason
+  // when it is no setting of that table of the data source or takes no field.
+  QString StructureNodeShape(TDeverirHandle source, TDeverirHandle setting, const QString& schema,
+                             const QString& table, std::vector<TNodeField>& fields, QByteArray& filters);
   // Gives the node the setting's fields and filter: an undoable edit of the join tree, checked
   // against the database like any other; the reason when it is refused.
   QString UpdateJoinTreeNodeWithSetting(TDeverirHandle source, TDeverirHandle node, TDeverirHandle setting);
@@ -532,6 +560,11 @@ private:
   bool StepHistory(bool back);
   // The connection and the quoted table of a data-structure setting, or why there are none.
   QString StructureTable(TDeverirHandle setting, TConnectionSettings& connection, QString& table);
+  // A setting of the node's table whose holder is holder, the node's fields and filter in it.
+  TDeverirHandle NewStructureSetting(TDeverirHandle source, TDeverirHandle holder, const TDataSourceNode& node,
+                                     const QString& connectionName, QString& error);
+  TDeverirHandle SourceObjectHandle(TDeverirHandle source, const TSourceObject& object);
+  std::map<TDeverirHandle, std::vector<TDeverirHandle>> FSourceObjects; // data source to its listing's objects
   struct TPost {
     std::string Name; // empty: nothing is posted, the subject chart is only drawn again
     TDeverirHandle Subject = 0;
@@ -777,6 +810,7 @@ private:
                    QString& error);
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
+  std::map<TDeverirHandle, TDeverirHandle> FSourceProfilings;       // data source to its profiling
   // Data source to its filters, sorts and projection as applied last: the lists' texts (empty:
   // nothing applied yet; a projection's with its include/exclude choice) and what the preview
   // reads; guarded by FChartsLock.

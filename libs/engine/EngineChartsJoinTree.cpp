@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -228,11 +229,27 @@ QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::v
   error = lease.Executor().Run([odbc, kind = lease.Executor().Kind(), &read](QSqlDatabase& database) {
     return odbc ? ReadOdbcObjects(database, read) : ReadCatalogObjects(database, kind, read);
   });
-  if (error.isEmpty())
-    objects = std::move(read);
-  else
+  if (!error.isEmpty()) {
     lease.Drop();
-  return error;
+    return error;
+  }
+  // A table listed before keeps its object; those no longer listed go. One listing at a time.
+  static std::mutex listing;
+  const std::lock_guard listingLock(listing);
+  std::vector<TDeverirHandle> listed;
+  for (TSourceObject& object : read) {
+    object.Handle = SourceObjectHandle(source, object);
+    listed.push_back(object.Handle);
+  }
+  {
+    const std::lock_guard lock(FChartsLock);
+    listed.swap(FSourceObjects[source]);
+  }
+  for (const TDeverirHandle old : listed)
+    if (std::none_of(read.begin(), read.end(), [old](const TSourceObject& object) { return object.Handle == old; }))
+      DestroyObject(old);
+  objects = std::move(read);
+  return {};
 }
 
 QString TChartsWorkspaceService::ArchiveFile()
@@ -358,7 +375,10 @@ void ChartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle context, TDeverir
                             : LocaliseText(u"The workspace is not open."_s);
   QJsonArray list;
   for (const auto& object : objects)
-    list.append(QJsonObject{{"schema"_L1, object.Schema}, {"name"_L1, object.Name}, {"view"_L1, object.IsView}});
+    list.append(QJsonObject{{"schema"_L1, object.Schema},
+                            {"name"_L1, object.Name},
+                            {"view"_L1, object.IsView},
+                            {"handle"_L1, QString::number(object.Handle)}});
   if (result)
     *result = DuplicateText(QJsonDocument(list).toJson(QJsonDocument::Compact));
   if (error && !refusal.isEmpty())
@@ -382,8 +402,24 @@ uint8_t ChartsWorkspaceFormEditJoinTree(TDeverirHandle context, TDeverirHandle h
   QString refusal = LocaliseText(u"The workspace is not open."_s);
   if (service && service->Context() == context && edit) {
     const QByteArray text(edit);
-    refusal = service->EditJoinTree(hChartsDataSource,
-                                    [&text](TDataSource& source) { return ApplyJoinTreeEditText(source, text); });
+    // A table added with a data-structure setting takes the setting's fields and filter.
+    const QJsonObject object = QJsonDocument::fromJson(text).object();
+    const TDeverirHandle setting = object.value("setting"_L1).toString().toULongLong();
+    std::vector<TNodeField> fields;
+    QByteArray filters;
+    refusal = setting ? service->StructureNodeShape(hChartsDataSource, setting, object.value("schema"_L1).toString(),
+                                                    object.value("table"_L1).toString(), fields, filters)
+                      : QString();
+    if (refusal.isEmpty())
+      refusal = service->EditJoinTree(hChartsDataSource, [&](TDataSource& source) {
+        const size_t before = source.Nodes.size();
+        QString error = ApplyJoinTreeEditText(source, text);
+        if (error.isEmpty() && setting && source.Nodes.size() == before + 1) {
+          source.Nodes.back().Fields = fields;
+          source.Nodes.back().Filters = filters;
+        }
+        return error;
+      });
   }
   if (error && !refusal.isEmpty())
     *error = DuplicateText(refusal.toUtf8());

@@ -48,7 +48,7 @@ QString YearMonth(const QString& column, TConnectionKind kind)
   }
 }
 
-QString Figures(QSqlDatabase& database, const QString& column, const QString& from, TProfileKind kind,
+QString Figures(QSqlDatabase& database, const QString& column, const TProfileSource& from, TProfileKind kind,
                 TColumnProfile& profile)
 {
   QString select = u"SELECT COUNT(*), COUNT(%1), COUNT(DISTINCT %1)"_s.arg(column);
@@ -58,7 +58,7 @@ QString Figures(QSqlDatabase& database, const QString& column, const QString& fr
     select += u", AVG(%1)"_s.arg(column);
   QSqlQuery query(database);
   query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-  if (QString error = RunProfileQuery(query, select + u" FROM "_s + from, {}); !error.isEmpty())
+  if (QString error = RunProfileQuery(query, select + u" FROM "_s + from.From, from.Bindings); !error.isEmpty())
     return error;
   if (!query.next())
     return DatabaseMessage(query.lastError());
@@ -74,7 +74,7 @@ QString Figures(QSqlDatabase& database, const QString& column, const QString& fr
   return {};
 }
 
-QString NumberBins(QSqlDatabase& database, TConnectionKind kind, const QString& column, const QString& from,
+QString NumberBins(QSqlDatabase& database, TConnectionKind kind, const QString& column, const TProfileSource& from,
                    int32_t bins, TColumnProfile& profile)
 {
   if (profile.Min.isNull() || bins < 1)
@@ -90,9 +90,11 @@ QString NumberBins(QSqlDatabase& database, TConnectionKind kind, const QString& 
   const QString bin = u"CASE WHEN %1 >= %2 THEN %3 ELSE %4 END"_s.arg(
     column, mark, mark, WholePart(u"(%1 - %2) / %3"_s.arg(column, mark, mark), kind));
   const QString sql =
-    u"SELECT %1 AS profile_bin, COUNT(*) FROM %2 WHERE %3 IS NOT NULL GROUP BY profile_bin"_s.arg(bin, from, column);
+    u"SELECT %1 AS profile_bin, COUNT(*) FROM %2 WHERE %3 IS NOT NULL GROUP BY profile_bin"_s.arg(bin, from.From, column);
   QSqlQuery query(database);
-  if (QString error = RunProfileQuery(query, sql, {high, double(count - 1), low, width}); !error.isEmpty())
+  // The bin's bounds stand before the source in the text.
+  if (QString error = RunProfileQuery(query, sql, QVariantList{high, double(count - 1), low, width} + from.Bindings);
+      !error.isEmpty())
     return error;
   while (query.next()) {
     const int64_t index = std::clamp<int64_t>(query.value(0).toLongLong(), 0, count - 1);
@@ -103,13 +105,14 @@ QString NumberBins(QSqlDatabase& database, TConnectionKind kind, const QString& 
   return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
 }
 
-QString GroupBins(QSqlDatabase& database, const QString& group, const QString& column, const QString& from,
+QString GroupBins(QSqlDatabase& database, const QString& group, const QString& column, const TProfileSource& from,
                   const QString& order, const QVariantList& bindings, TColumnProfile& profile)
 {
   const QString sql = u"SELECT %1 AS profile_value, COUNT(*) AS profile_count FROM %2 WHERE %3 IS NOT NULL "
-                      "GROUP BY profile_value ORDER BY %4"_s.arg(group, from, column, order);
+                      "GROUP BY profile_value ORDER BY %4"_s.arg(group, from.From, column, order);
   QSqlQuery query(database);
-  if (QString error = RunProfileQuery(query, sql, bindings); !error.isEmpty())
+  // The source stands before the order's own values in the text.
+  if (QString error = RunProfileQuery(query, sql, from.Bindings + bindings); !error.isEmpty())
     return error;
   while (query.next())
     profile.Bins.append({query.value(0).toString(), query.value(0), query.value(0), query.value(1).toLongLong()});
@@ -140,8 +143,8 @@ QString ProfileSource(const TTableViewSource& source, TConnectionKind kind)
   return source.Schema.isEmpty() ? table : QuoteIdentifier(source.Schema, kind) + u'.' + table;
 }
 
-QString ProfileColumn(QSqlDatabase& database, TConnectionKind kind, const QString& from, const TDatasetColumn& column,
-                      const TProfileOptions& options, TColumnProfile& profile)
+QString ProfileColumn(QSqlDatabase& database, TConnectionKind kind, const TProfileSource& from,
+                      const TDatasetColumn& column, const TProfileOptions& options, TColumnProfile& profile)
 {
   if (!database.isOpen())
     return u"The connection is not open."_s;
@@ -164,8 +167,8 @@ QString ProfileColumn(QSqlDatabase& database, TConnectionKind kind, const QStrin
   }
 }
 
-TDataProfiler::TDataProfiler(std::shared_ptr<TConnectionExecutor> executor, QString from, QList<TDatasetColumn> columns,
-                             TProfileOptions options)
+TDataProfiler::TDataProfiler(std::shared_ptr<TConnectionExecutor> executor, TProfileSource from,
+                             QList<TDatasetColumn> columns, TProfileOptions options)
     : FExecutor(std::move(executor)), FFrom(std::move(from)), FColumns(std::move(columns)), FOptions(options),
       FRuns(FColumns.size())
 {}

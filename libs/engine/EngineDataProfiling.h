@@ -57,16 +57,26 @@ struct TProfileOptions {
 enum class TProfileState : int32_t { Default = 0, Stopped = 1, Paused = 2, Analyzing = 3, Completed = 4, Error = 5 };
 
 TProfileKind ProfileKindOf(TCMDatasetFieldType type);
+// What is profiled, as a FROM item, and the values its text binds, in text order: a data
+// source's rows are a subquery whose filters and sampling carry bound values, which every
+// statement of the profile binds again where the item stands in it.
+struct TProfileSource {
+  TProfileSource(QString from = {}, QVariantList bindings = {}) : From(std::move(from)), Bindings(std::move(bindings))
+  {}
+  QString From;
+  QVariantList Bindings;
+};
+
 // The source as a FROM item: the quoted table, or the query as a subquery.
 QString ProfileSource(const TTableViewSource& source, TConnectionKind kind);
 // Profiles one column on the executor's open database. Empty on success, else the database's
 // message.
-QString ProfileColumn(QSqlDatabase& database, TConnectionKind kind, const QString& from, const TDatasetColumn& column,
-                      const TProfileOptions& options, TColumnProfile& profile);
+QString ProfileColumn(QSqlDatabase& database, TConnectionKind kind, const TProfileSource& from,
+                      const TDatasetColumn& column, const TProfileOptions& options, TColumnProfile& profile);
 
 class TDataProfiler {
 public:
-  TDataProfiler(std::shared_ptr<TConnectionExecutor> executor, QString from, QList<TDatasetColumn> columns,
+  TDataProfiler(std::shared_ptr<TConnectionExecutor> executor, TProfileSource from, QList<TDatasetColumn> columns,
                 TProfileOptions options = {});
   ~TDataProfiler();
   TDataProfiler(const TDataProfiler&) = delete;
@@ -98,7 +108,7 @@ private:
   void SetState(int32_t column, TProfileState state, const QString& error, TColumnProfile* profile);
 
   const std::shared_ptr<TConnectionExecutor> FExecutor;
-  const QString FFrom;
+  const TProfileSource FFrom;
   const QList<TDatasetColumn> FColumns;
   const TProfileOptions FOptions;
   mutable std::mutex FLock;

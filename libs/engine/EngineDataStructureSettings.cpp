@@ -33,8 +33,13 @@ namespace {
 
 // The setting's own object types, above the core library's range.
 namespace StructureType {
-inline constexpr int32_t Setting = 1003, Field = 1004, ActionSetting = 1005;
+inline constexpr int32_t Setting = 1003, Field = 1004, ActionSetting = 1005, SourceObject = 1006;
 } // namespace StructureType
+
+// A table or view of a data source's connection, as the designer's source tree lists it.
+namespace SourceObjectProp {
+inline constexpr int32_t Source = 0, Schema = 1, Name = 2, IsView = 3;
+} // namespace SourceObjectProp
 
 namespace StructureSettingProp {
 inline constexpr int32_t Holder = 0, TableName = 1, Filters = 2, Fields = 3, PreviewDataset = 5,
@@ -65,6 +70,10 @@ void RegisterStructureTypes()
     using enum TPropertyKind;
     RegisterFilterSortTypes();
     RegisterObjectType(StructureType::ActionSetting, {{0, {Int32}}});
+    RegisterObjectType(StructureType::SourceObject, {{SourceObjectProp::Source, {Handle}},
+                                                     {SourceObjectProp::Schema, {Text}},
+                                                     {SourceObjectProp::Name, {Text}},
+                                                     {SourceObjectProp::IsView, {Bool}}});
     {
       using namespace StructureFieldProp;
       RegisterObjectType(StructureType::Field,
@@ -208,8 +217,73 @@ TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSetting(TDeverirHand
     error = LocaliseText(u"The object is no table or view of the data source's join tree."_s);
     return 0;
   }
+  return NewStructureSetting(source, node, *found, definition->Connection, error);
+}
+
+TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSettingWithObject(TDeverirHandle source,
+                                                                             TDeverirHandle object, QString& error)
+{
+  RegisterStructureTypes();
+  const std::optional<TDataSource> definition = DataSourceDefinition(source);
+  if (!definition || ObjectTypeOf(object) != StructureType::SourceObject ||
+      ReadHandle(object, SourceObjectProp::Source) != source) {
+    error = LocaliseText(u"The object is no table or view of the data source's connection."_s);
+    return 0;
+  }
+  // The node the table would become: every column taken, no filter, a name no node has.
+  TDataSourceNode node;
+  node.Type = ReadPlain<bool>(object, SourceObjectProp::IsView).value_or(false) ? TJoinTreeNodeType::View
+                                                                                 : TJoinTreeNodeType::Table;
+  node.Schema = ReadText(object, SourceObjectProp::Schema);
+  node.Object = ReadText(object, SourceObjectProp::Name);
+  node.Name = FreeNodeName(*definition, node.Object);
+  return NewStructureSetting(source, object, node, definition->Connection, error);
+}
+
+TDeverirHandle TChartsWorkspaceService::SourceObjectHandle(TDeverirHandle source, const TSourceObject& object)
+{
+  RegisterStructureTypes();
+  std::vector<TDeverirHandle> listed;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto found = FSourceObjects.find(source); found != FSourceObjects.end())
+      listed = found->second;
+  }
+  for (const TDeverirHandle each : listed)
+    if (ReadText(each, SourceObjectProp::Schema) == object.Schema && ReadText(each, SourceObjectProp::Name) == object.Name &&
+        ReadPlain<bool>(each, SourceObjectProp::IsView).value_or(false) == object.IsView)
+      return each;
+  const TDeverirHandle handle = CreateObject(TObjectType(StructureType::SourceObject), source);
+  TObjectWriter writer(handle);
+  WriteValues(writer.Accessor(), {{SourceObjectProp::Source, THandleRef{source}},
+                                  {SourceObjectProp::Schema, object.Schema},
+                                  {SourceObjectProp::Name, object.Name},
+                                  {SourceObjectProp::IsView, object.IsView}});
+  return handle;
+}
+
+QString TChartsWorkspaceService::StructureNodeShape(TDeverirHandle source, TDeverirHandle setting,
+                                                    const QString& schema, const QString& table,
+                                                    std::vector<TNodeField>& fields, QByteArray& filters)
+{
+  if (!IsStructureSetting(setting) || ReadHandle(setting, StructureSettingProp::Source) != source ||
+      ReadText(setting, StructureSettingProp::Schema) != schema ||
+      ReadText(setting, StructureSettingProp::TableName) != table)
+    return LocaliseText(u"The data-structure setting is not one of the table \"%1\"."_s).arg(table);
+  fields = StructureNodeFields(setting);
+  if (std::none_of(fields.begin(), fields.end(), [](const TNodeField& field) { return field.Enabled; }))
+    return LocaliseText(u"The node \"%1\" takes at least one of its fields."_s).arg(table);
+  filters = FilterRowsOf(ReadHandle(setting, StructureSettingProp::Filters));
+  return {};
+}
+
+TDeverirHandle TChartsWorkspaceService::NewStructureSetting(TDeverirHandle source, TDeverirHandle holder,
+                                                            const TDataSourceNode& node, const QString& connectionName,
+                                                            QString& error)
+{
+  const TDataSourceNode* found = &node;
   TConnectionSettings connection;
-  if (error = ConnectionSettings(definition->Connection, connection); !error.isEmpty())
+  if (error = ConnectionSettings(connectionName, connection); !error.isEmpty())
     return 0;
   // Every column of the table, whichever the node takes.
   TChartSource read;
@@ -232,7 +306,7 @@ TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSetting(TDeverirHand
   {
     using namespace StructureSettingProp;
     TObjectWriter writer(setting);
-    WriteValues(writer.Accessor(), {{Holder, THandleRef{node}},
+    WriteValues(writer.Accessor(), {{Holder, THandleRef{holder}},
                                     {TableName, found->Object},
                                     {Filters, THandleRef{filters}},
                                     {Source, THandleRef{source}},
@@ -400,6 +474,19 @@ std::shared_ptr<TChartsWorkspaceService> StructureServiceOf(TDeverirHandle conte
 }
 
 } // namespace
+
+uint8_t ChartsWorkspaceFormPrepareDataStructureSettingWithObject(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hChartsDataSource, TDeverirHandle hBase,
+                                                                 TDeverirHandle* hSetting)
+{
+  const auto service = StructureServiceOf(context, hCMFormService);
+  if (!service || !hSetting)
+    return false;
+  QString error;
+  *hSetting = service->PrepareDataStructureSettingWithObject(hChartsDataSource, hBase, error);
+  PopUpError(error);
+  return *hSetting != 0;
+}
 
 uint8_t ChartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(TDeverirHandle context,
                                                                        TDeverirHandle hCMFormService,

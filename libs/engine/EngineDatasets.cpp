@@ -256,11 +256,11 @@ void MarkConversionErrors(const std::vector<TCustomField>& fields, TDataset& dat
   }
 }
 
-// The page's statement: every column of the rows the source's sampling keeps, those the
-// criteria keep in their order, then the limit and the offset.
-QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
-                      const TPageCriteria& criteria, QString& sql, QVariantList& bindings,
-                      QStringList& sourceColumns)
+} // namespace
+
+QString CriteriaRowsStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
+                              const TPageCriteria& criteria, QString& sql, QVariantList& bindings,
+                              QStringList& sourceColumns)
 {
   const bool sampled = IsSampled(source.Sampling);
   QList<TSelectItem> items;
@@ -290,8 +290,19 @@ QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConne
       sql += u" ORDER BY "_s + order.Sql;
     bindings += where.Bindings;
   }
-  sql += u" LIMIT ? OFFSET ?"_s;
   return {};
+}
+
+namespace {
+
+// The page's statement: the rows the criteria keep, then the limit and the offset.
+QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
+                      const TPageCriteria& criteria, QString& sql, QVariantList& bindings,
+                      QStringList& sourceColumns)
+{
+  const QString error = CriteriaRowsStatement(database, source, kind, criteria, sql, bindings, sourceColumns);
+  sql += u" LIMIT ? OFFSET ?"_s;
+  return error;
 }
 
 } // namespace

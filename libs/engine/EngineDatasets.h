@@ -111,6 +111,13 @@ struct TPageCriteria {
 };
 TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                              int32_t pageSize, const TPageCriteria& criteria = {});
+// The statement of every row a page reads from (the rows the source's sampling keeps, those the
+// criteria keep in their order, the columns they show), without limit or offset, and its values
+// in text order; the names of the source's columns go to sourceColumns when it had to read them.
+// On the executor's thread: the nodes' columns are read from the database. Empty on success.
+QString CriteriaRowsStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
+                              const TPageCriteria& criteria, QString& sql, QVariantList& bindings,
+                              QStringList& sourceColumns);
 // The same, posted: the page is filled once the job has finished without error.
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                                 int32_t pageSize, std::shared_ptr<TDatasetPage> page,

@@ -1,10 +1,14 @@
-// The entries of data profiling. A form service handle that is not a live table view form, or a
-// profiling handle that is not a live profiling object, is refused: the entry answers False, 0 or
-// does nothing.
+// The entries of data profiling. A form service handle that is not a live table view form (or,
+// for a data source's profiling, a live charts workspace form holding the data source), or a
+// profiling handle that is not a live profiling object, is refused: the entry answers False, 0
+// or does nothing.
+#include "EngineChartsFormService.h"
 #include "EngineContext.h"
 #include "EngineDiagrams.h"
 #include "EngineProfilingObjects.h"
+#include "EngineNotifications.h"
 #include "EngineTableViewForm.h"
+#include "EngineTexts.h"
 #include "cc_engine.h"
 
 namespace Engine {
@@ -23,7 +27,109 @@ std::shared_ptr<TProfilingObject> Profiling(TDeverirHandle context, TDeverirHand
   return ContextObject(context) == 0 ? nullptr : Find<TProfilingObject>(profiling);
 }
 
+std::shared_ptr<TChartsWorkspaceService> ProfiledWorkspace(TDeverirHandle context, TDeverirHandle formService)
+{
+  const auto service = FindChartsWorkspaceService(formService);
+  return service && service->Context() == context ? service : nullptr;
+}
+
 } // namespace
+
+QString TChartsWorkspaceService::StartDataSourceProfiling(TDeverirHandle source)
+{
+  // The sampling the designer wrote into the data source's properties becomes its sampling, as
+  // an edit of its own (checked, undoable, the preview and charts reading again).
+  using namespace DataSourceProp;
+  const TSampling sampling{TSamplingMode(ReadPlain<int32_t>(source, SampleMode).value_or(0)),
+                           TSamplingUnit(ReadPlain<int32_t>(source, SampleUnit).value_or(0)),
+                           ReadPlain<int64_t>(source, SampleSize).value_or(0),
+                           ReadPlain<double>(source, SampleRate).value_or(0)};
+  if (!SetSampling(source, sampling))
+    return LocaliseText(u"The sampling is not usable: a number of rows from 1 or a rate above 0 up to 100 percent."_s);
+  // The request, and a password it asks for, on the caller's thread, as for the preview.
+  const TSourceRequest request = SourceRequest(source);
+  if (!request.Error.isEmpty())
+    return request.Error;
+  if (request.Source.Kind == TChartNodeKind::Pipeline)
+    return LocaliseText(u"Data profiling of a pipeline data source is not available."_s);
+  const TDeverirHandle dataset = PreviewDataset(source);
+  const auto shown = Find<TPreviewDatasetItem>(dataset);
+  if (!shown)
+    return LocaliseText(u"Data profiling needs the preview's rows: none are shown yet."_s);
+  auto executor = std::make_shared<TConnectionExecutor>();
+  if (QString error = executor->Open(request.Connection); !error.isEmpty())
+    return error;
+  // The rows the preview pages through; the values of the nodes' filters, the sampling and the
+  // criteria stay bound values of every statement that reads them.
+  QString sql;
+  QVariantList bindings;
+  QStringList sourceColumns;
+  if (QString error = executor->Run([&, kind = executor->Kind()](QSqlDatabase& database) {
+        return CriteriaRowsStatement(database, request.Source, kind, request.Criteria, sql, bindings, sourceColumns);
+      });
+      !error.isEmpty())
+    return error;
+  const TProfileSource from(u"("_s + sql + u") AS "_s + QuoteIdentifier(u"profiled"_s, executor->Kind()), bindings);
+  auto profiling = std::make_shared<TProfilingObject>(Context(), executor, from, shown->Dataset.Columns());
+  const TDeverirHandle handle = AddItem(profiling);
+  TDeverirHandle old = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    old = std::exchange(FSourceProfilings[source], handle);
+  }
+  TakeItem(old);
+  TDataProfilingWillStartInfo info{dataset, nullptr};
+  NotificationPostToContext(Context(), "DataProfilingWillStart", source, &info);
+  profiling->Start(handle);
+  return {};
+}
+
+void TChartsWorkspaceService::ExitDataSourceProfiling(TDeverirHandle source)
+{
+  TDeverirHandle old = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto found = FSourceProfilings.find(source); found != FSourceProfilings.end()) {
+      old = found->second;
+      FSourceProfilings.erase(found);
+    }
+  }
+  TakeItem(old);
+  if (old)
+    NotificationPostToContext(Context(), "DataProfilingExited", old, nullptr);
+}
+
+TDeverirHandle TChartsWorkspaceService::DataSourceProfiling(TDeverirHandle source)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto found = FSourceProfilings.find(source);
+  return found == FSourceProfilings.end() ? 0 : found->second;
+}
+
+uint8_t StartDataProfilingInCharts(TDeverirHandle context, TDeverirHandle hFormService,
+                                   TDeverirHandle hChartsDataSource)
+{
+  const auto service = ProfiledWorkspace(context, hFormService);
+  if (!service)
+    return 0;
+  const QString error = service->StartDataSourceProfiling(hChartsDataSource);
+  if (!error.isEmpty())
+    WriteValue(hChartsDataSource, DataSourceProp::RefreshErrorMsg, error);
+  return error.isEmpty() ? 1 : 0;
+}
+
+void ExitDataProfilingInCharts(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hChartsDataSource)
+{
+  if (const auto service = ProfiledWorkspace(context, hFormService))
+    service->ExitDataSourceProfiling(hChartsDataSource);
+}
+
+TDeverirHandle ObtainCSDataProfilingInCharts(TDeverirHandle context, TDeverirHandle hFormService,
+                                             TDeverirHandle hChartsDataSource)
+{
+  const auto service = ProfiledWorkspace(context, hFormService);
+  return service ? service->DataSourceProfiling(hChartsDataSource) : 0;
+}
 
 uint8_t StartDataProfilingTableViewForm(TDeverirHandle context, TDeverirHandle hFormService)
 {

@@ -89,7 +89,7 @@ QList<std::pair<QString, QString>> ProfileFigures(const TColumnProfile& profile)
 }
 
 TProfilingObject::TProfilingObject(TDeverirHandle context, std::shared_ptr<TConnectionExecutor> executor,
-                                   const QString& from, QList<TDatasetColumn> columns)
+                                   const TProfileSource& from, QList<TDatasetColumn> columns)
     : FContext(context), FProfiler(std::move(executor), from, columns), FColumns(std::move(columns))
 {
   FDrawingContext = VfContextCreate();

@@ -23,7 +23,7 @@ namespace Engine {
 
 class TProfilingObject final : public TEngineItem {
 public:
-  TProfilingObject(TDeverirHandle context, std::shared_ptr<TConnectionExecutor> executor, const QString& from,
+  TProfilingObject(TDeverirHandle context, std::shared_ptr<TConnectionExecutor> executor, const TProfileSource& from,
                    QList<TDatasetColumn> columns);
   ~TProfilingObject() override;
 

@@ -1,5 +1,6 @@
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
 #include "datasource/ChartsDataStructureSettingForm.h"
@@ -11,6 +12,7 @@
 #include "datasource/CustomExpressionFieldForm.h"
 #include "datasource/CustomSortedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
+#include "datasource/DataSourceProfiling.h"
 
 #include "controls/PropertyPaneFrames.h"
 #include "core/DeverirThreadCenter.h"
@@ -89,6 +91,8 @@ constexpr int SourceNameRole = Qt::UserRole + 3;
 constexpr int SourceFileRole = Qt::UserRole + 4;
 constexpr int SourceServerRole = Qt::UserRole + 5;
 constexpr int SourceConnTypeRole = Qt::UserRole + 6;
+// A table's or view's object in the core library.
+constexpr int SourceObjectRole = Qt::UserRole + 7;
 
 TSourceRowKind SourceRowKind(const QModelIndex& index) { return TSourceRowKind(index.data(SourceKindRole).toInt()); }
 
@@ -107,7 +111,8 @@ bool IsAddableRow(const QModelIndex& index)
 TSourceObjectRef SourceObjectOfRow(const QModelIndex& index)
 {
   return {index.data(SourceSchemaRole).toString(), index.data(SourceNameRole).toString(),
-          SourceRowKind(index) == TSourceRowKind::Query};
+          SourceRowKind(index) == TSourceRowKind::Query, index.data(SourceObjectRole).toULongLong(),
+          SourceRowKind(index) == TSourceRowKind::View};
 }
 
 // The tree's model: its tables and views are dragged as source objects onto the diagram.
@@ -167,6 +172,8 @@ TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
   RemoveFormID(FFormID);
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
+  // Profiling lets go of the preview frame while the frame still stands.
+  delete FProfiling;
   // The filter bar outlives the host it was given: it goes with the widgets, after the members.
   FFilterNestedListFrame->SetHost(nullptr);
 }
@@ -539,14 +546,20 @@ void TChartsDataSourceDesignForm::UpdateToolBarStates(bool hasToApply)
 
 void TChartsDataSourceDesignForm::ApplyChanges()
 {
+  // A second Apply while the first runs would apply the same changes twice.
+  if (FApplying)
+    return;
+  FApplying = true;
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
   DeverirThreadCenter->StartThread([this, formID, service, source] {
     CCDeverir->chartsWorkspaceFormApplyChanges(service, source);
     DeverirThreadCenter->Queue([this, formID] {
-      if (IsFormIDAlive(formID))
-        UpdateCriteriaStatus(AllCriteria);
+      if (!IsFormIDAlive(formID))
+        return;
+      FApplying = false;
+      UpdateCriteriaStatus(AllCriteria);
     });
   });
 }
@@ -651,14 +664,10 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FNewCustomFieldMenu = CreateNewCustomFieldMenu(newCustomField);
   newCustomField->setMenu(FNewCustomFieldMenu);
   status->addWidget(newCustomField);
-  // Data profiling has no engine behind it here yet: its button stands where the author looks
-  // for it and says why it rests.
-  auto* profiler = new QToolButton(bottom);
-  profiler->setObjectName(u"btToggleDataProfiler"_s);
-  profiler->setText(Translate(u"Data Profiling"_s));
-  profiler->setToolTip(Translate(u"Data profiling is not available yet."_s));
-  profiler->setEnabled(false);
-  status->addWidget(profiler);
+  FProfiling = new TDataSourceProfiling(bottom, FDataEditFrame, FWorkspaceDesignFormHandle, FDataSourceHandle, FFormID);
+  connect(FProfiling, &TDataSourceProfiling::Refused, this, &TChartsDataSourceDesignForm::ShowError);
+  layout->insertWidget(0, FProfiling->SettingStrip());
+  status->addWidget(FProfiling->ToggleButton());
   auto* toggleColumns = new QToolButton(bottom);
   toggleColumns->setObjectName(u"btToggleColumn"_s);
   toggleColumns->setDefaultAction(FToggleColumns);
@@ -782,6 +791,7 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
     QStandardItem* item = row(name, view ? TSourceRowKind::View : TSourceRowKind::Table);
     item->setData(schema, SourceSchemaRole);
     item->setData(name, SourceNameRole);
+    item->setData(object.value("handle"_L1).toString().toULongLong(), SourceObjectRole);
     item->setToolTip(view ? Translate(u"View"_s) : Translate(u"Table"_s));
     parent->appendRow(item);
   }
@@ -817,8 +827,59 @@ QString TChartsDataSourceDesignForm::HolderPath(const QModelIndex& index) const
 
 void TChartsDataSourceDesignForm::AddSourceObjectAsked(const TSourceObjectRef& object, const QString& left)
 {
+  // One settings dialog at a time; the new query entry has none.
+  if (FStructureSettingForm)
+    return;
+  if (!object.Handle) {
+    AddSourceObjectWithSetting(object, left, 0);
+    return;
+  }
+  // The table's data structure settings first: the fields it brings and a filter of its rows.
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source, object, left] {
+    TDeverirHandle setting = 0;
+    if (!CCDeverir->chartsWorkspaceFormPrepareDataStructureSettingWithObject(service, source, object.Handle,
+                                                                              setting)) {
+      // Refused (the core library tells why): nothing is added.
+      return;
+    }
+    DeverirThreadCenter->Queue([this, formID, service, source, object, left, setting] {
+      if (!IsFormIDAlive(formID)) {
+        if (setting)
+          CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(service, source, setting);
+        return;
+      }
+      if (!setting) {
+        AddSourceObjectWithSetting(object, left, 0);
+        return;
+      }
+      ShowStructureSetting(setting,
+                           object.IsView ? ChartsDataSourceDatasetTypeView : ChartsDataSourceDatasetTypeTable,
+                           [this, object, left, setting](bool accepted) {
+                             if (FStructureSettingForm)
+                               FStructureSettingForm->deleteLater();
+                             if (accepted)
+                               AddSourceObjectWithSetting(object, left, setting);
+                             else
+                               DismissStructureSetting(setting);
+                           });
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::AddSourceObjectWithSetting(const TSourceObjectRef& object, const QString& left,
+                                                             TDeverirHandle setting)
+{
+  const auto withSetting = [setting](QJsonObject edit) {
+    if (setting)
+      edit.insert("setting"_L1, QString::number(setting));
+    return edit;
+  };
   if (FDiagram->Nodes().empty()) {
-    AddSourceObject(object.Schema, object.Name);
+    ApplyEdit(withSetting(AddSourceObjectEdit(object.Schema, object.Name, {}, 1, {})),
+              [this, setting](const QString&) { DismissStructureSetting(setting); });
     return;
   }
   int joinType = 1;
@@ -826,15 +887,38 @@ void TChartsDataSourceDesignForm::AddSourceObjectAsked(const TSourceObjectRef& o
   const QString joined = left.isEmpty() ? FSelectedNode : left;
   // The dialog stays open until the core library takes the node with its join.
   AskJoin(joined, object.Name, joinType, conditions,
-          [this, object, joined](int type, const QList<TJoinConditionRow>& rows, std::function<void(const QString&)> done) {
-            ApplyEdit(AddSourceObjectEdit(object.Schema, object.Name, joined, type, rows), std::move(done));
+          [this, object, joined, withSetting](int type, const QList<TJoinConditionRow>& rows,
+                                              std::function<void(const QString&)> done) {
+            ApplyEdit(withSetting(AddSourceObjectEdit(object.Schema, object.Name, joined, type, rows)),
+                      std::move(done));
           });
+  // Taken or cancelled, the join is settled: the setting goes.
+  DismissStructureSetting(setting);
+}
+
+void TChartsDataSourceDesignForm::DismissStructureSetting(TDeverirHandle setting)
+{
+  if (!setting)
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([service, source, setting] {
+    CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(service, source, setting);
+  });
 }
 
 QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
 {
   FSourceTreeMenu->clear();
   const TSourceRowKind kind = SourceRowKind(index);
+  const QString file = index.data(SourceFileRole).toString();
+  if (kind == TSourceRowKind::Server && !file.isEmpty()) {
+    FSourceTreeMenu
+      ->addAction(Translate(u"Change File Path"_s) + u"..."_s, this,
+                  [this, index = QPersistentModelIndex(index)] { ChangeLinkedFilePath(index); })
+      ->setObjectName(u"acChangeLinkedFilePath"_s);
+    FSourceTreeMenu->addSeparator();
+  }
   if (kind == TSourceRowKind::Schema || (kind == TSourceRowKind::Server && index.row() == 0))
     FSourceTreeMenu
       ->addAction(Translate(u"New Data Source Query"_s) + u"..."_s, this,
@@ -852,8 +936,7 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
       ->addAction(Translate(u"Preview Data"_s), this,
                   [this, index = QPersistentModelIndex(index)] { PreviewSourceObjectData(index); })
       ->setObjectName(u"acPreviewData"_s);
-  const QString file = index.data(SourceFileRole).toString();
-  if (SourceRowKind(index) == TSourceRowKind::Server && !file.isEmpty())
+  if (kind == TSourceRowKind::Server && !file.isEmpty())
     FSourceTreeMenu
       ->addAction(Translate(u"Open Containing Folder"_s) + u"..."_s, this, [this, file] { OpenContainingFolder(file); })
       ->setObjectName(u"acOpenContainingFolder"_s);
@@ -862,6 +945,21 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
   FSourceTreeMenu->addAction(Translate(u"Refresh"_s), this, &TChartsDataSourceDesignForm::RefreshSourceTree)
     ->setObjectName(u"acRefreshTree"_s);
   return FSourceTreeMenu;
+}
+
+TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::ChangeLinkedFilePath(const QModelIndex& server)
+{
+  if (SourceRowKind(server) != TSourceRowKind::Server || server.data(SourceFileRole).toString().isEmpty())
+    return nullptr;
+  auto* form = new TChartsDataSourceChangeLinkedFilePathForm(this);
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->setWindowModality(Qt::WindowModal);
+  form->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle,
+                    TDeverirHandle(server.data(SourceServerRole).toULongLong()));
+  // The connection reads the new file: its tables are listed again.
+  connect(form, &QDialog::accepted, this, &TChartsDataSourceDesignForm::RefreshSourceTree);
+  form->open();
+  return form;
 }
 
 TChartsDataSourcePreviewDataForm* TChartsDataSourceDesignForm::PreviewSourceObjectData(const QModelIndex& index)
@@ -1159,7 +1257,9 @@ void TChartsDataSourceDesignForm::EditNode(const QString& name)
       return;
     DeverirThreadCenter->Queue([this, formID, service, source, handle, setting, datasetType] {
       if (IsFormIDAlive(formID))
-        ShowStructureSetting(handle, setting, datasetType);
+        ShowStructureSetting(setting, datasetType, [this, handle, setting](bool accepted) {
+          StructureSettingClosed(handle, setting, accepted);
+        });
       else
         CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(service, source, setting);
     });
@@ -1183,7 +1283,8 @@ TDeverirHandle TChartsDataSourceDesignForm::JoinTreeNodeHandle(const QString& no
   return 0;
 }
 
-void TChartsDataSourceDesignForm::ShowStructureSetting(TDeverirHandle node, TDeverirHandle setting, int datasetType)
+void TChartsDataSourceDesignForm::ShowStructureSetting(TDeverirHandle setting, int datasetType,
+                                                       std::function<void(bool accepted)> closed)
 {
   auto* form = new TChartsDataStructureSettingForm(this);
   FStructureSettingForm = form;
@@ -1191,7 +1292,7 @@ void TChartsDataSourceDesignForm::ShowStructureSetting(TDeverirHandle node, TDev
   form->PrepareShowLibCC(FWorkspaceDesignFormHandle, FDataSourceHandle, setting,
                          TCMChartsDataSourceDatasetType(datasetType));
   connect(form, &QDialog::finished, this,
-          [this, node, setting](int result) { StructureSettingClosed(node, setting, result == QDialog::Accepted); });
+          [closed = std::move(closed)](int result) { closed(result == QDialog::Accepted); });
   form->open();
   emit StructureSettingShown();
 }

@@ -34,6 +34,7 @@ class QSplitter;
 class QStackedWidget;
 class QStandardItemModel;
 class QTreeView;
+class TChartsDataSourceChangeLinkedFilePathForm;
 class TChartsDataSourcePreviewDataForm;
 class TChartsDataSourceAggregationPipelineMONGODBForm;
 class TChartsDataSourceQueryForm;
@@ -43,6 +44,7 @@ class TChartsInfoStatusPanel;
 class TControlFrame;
 class TDataEditFrame;
 class TDataSourceColumnsPane;
+class TDataSourceProfiling;
 class TFilterNestedListFrame;
 class TNotificationBar;
 enum class TCustomFieldKind;
@@ -110,6 +112,9 @@ public:
   // Shows the folder of a file connection's database file through the host; the error bar says
   // so where nothing on this desktop opens folders.
   void OpenContainingFolder(const QString& file);
+  // "Change File Path" of a file connection's row: the dialog, window-modal; once the core
+  // library took the new file, the tree lists its tables again.
+  TChartsDataSourceChangeLinkedFilePathForm* ChangeLinkedFilePath(const QModelIndex& server);
   // "Preview Data": the rows of the source tree's table or view in a window of their own.
   TChartsDataSourcePreviewDataForm* PreviewSourceObjectData(const QModelIndex& index);
 
@@ -145,6 +150,7 @@ public:
   void ShowFilterPane(bool show);
   void ShowSortPane(bool show);
   void ShowProjectionPane(bool show);
+  // Apply is ignored while an Apply still runs.
   void ApplyChanges();
   void DiscardPendingChanges();
   TFilterNestedListFrame* FilterFrame() const { return FFilterNestedListFrame; }
@@ -163,6 +169,8 @@ public:
   // The fields beside the preview grid, and the action that shows and hides them.
   TDataSourceColumnsPane* ColumnsPane() const { return FColumnsPane; }
   QAction* ToggleColumnsAction() const { return FToggleColumns; }
+  // Data profiling of the preview: the bottom bar's toggle, the settings strip above the grid.
+  TDataSourceProfiling* Profiling() const { return FProfiling; }
   // The grid header's menu: "Hide Column" and the columns pane's toggle.
   QMenu* GridHeaderMenu() const { return FGridHeaderMenu; }
   QLabel* TotalRecordsLabel() const { return FTotalRecords; }
@@ -245,8 +253,9 @@ private:
   static std::vector<TSourceServer> ReadSourceServers(TDeverirHandle service, TDeverirHandle source);
   void FillSourceTree(const std::vector<TSourceServer>& servers, const QByteArray& json, const QString& error);
   void SourceTreeActivated(const QModelIndex& index);
-  // Adds the table or view: the root of an empty diagram, else joined to the node given (the
-  // selected one when none) once the join is set.
+  // Adds the table or view: its data structure settings first (window-modal; Cancel adds
+  // nothing), then the root of an empty diagram, else joined to the node given (the selected one
+  // when none) once the join is set.
   void AddSourceObjectAsked(const TSourceObjectRef& object, const QString& left);
   void DiagramActivated(const TJoinDiagramHit& hit);
   // Asks for the kind and conditions of the join of right to left; false when cancelled. With
@@ -261,7 +270,12 @@ private:
   void AskRename(const QString& node);
   // The join tree's node object of the name, nil for none; read on the main thread.
   TDeverirHandle JoinTreeNodeHandle(const QString& node) const;
-  void ShowStructureSetting(TDeverirHandle node, TDeverirHandle setting, int datasetType);
+  // The settings dialog over setting, window-modal; closed hears whether OK ended it.
+  void ShowStructureSetting(TDeverirHandle setting, int datasetType, std::function<void(bool accepted)> closed);
+  // Adds the table or view (joined as AddSourceObjectAsked says) with the setting's fields and
+  // filter (none: every field); the setting is dismissed once the join is settled.
+  void AddSourceObjectWithSetting(const TSourceObjectRef& object, const QString& left, TDeverirHandle setting);
+  void DismissStructureSetting(TDeverirHandle setting);
   void StructureSettingClosed(TDeverirHandle node, TDeverirHandle setting, bool accepted);
 
   TChartsDesignerHost& FHost;
@@ -282,6 +296,7 @@ private:
   TJoinDiagramView* FDiagram = nullptr;
   TDataEditFrame* FDataEditFrame = nullptr;
   TDataSourceColumnsPane* FColumnsPane = nullptr;
+  TDataSourceProfiling* FProfiling = nullptr;
   QSplitter* FColumnsSplitter = nullptr;
   QAction* FToggleColumns = nullptr;
   QMenu* FGridHeaderMenu = nullptr;
@@ -308,6 +323,8 @@ private:
   bool FFilterIsValid = true;
   bool FSortIsValid = true;
   bool FProjectionIsValid = true;
+  // An Apply is running: another waits for its end.
+  bool FApplying = false;
   // The fields the bars offered last.
   QList<std::pair<QString, int32_t>> FBarFields;
   // The node clicked last in the diagram: where a table of the tree is joined.

@@ -28,7 +28,11 @@ QRectF DiagramRectOf(const QJsonValue& value)
 QMimeData* SourceObjectMimeData(const TSourceObjectRef& object)
 {
   auto* data = new QMimeData;
-  const QJsonObject json{{"schema"_L1, object.Schema}, {"name"_L1, object.Name}, {"query"_L1, object.IsQuery}};
+  const QJsonObject json{{"schema"_L1, object.Schema},
+                         {"name"_L1, object.Name},
+                         {"query"_L1, object.IsQuery},
+                         {"handle"_L1, QString::number(object.Handle)},
+                         {"view"_L1, object.IsView}};
   data->setData(QString::fromLatin1(SourceObjectMimeType), QJsonDocument(json).toJson(QJsonDocument::Compact));
   return data;
 }
@@ -40,7 +44,8 @@ std::optional<TSourceObjectRef> ReadSourceObject(const QMimeData* data)
     return std::nullopt;
   const QJsonObject json = QJsonDocument::fromJson(data->data(format)).object();
   TSourceObjectRef object{json.value("schema"_L1).toString(), json.value("name"_L1).toString(),
-                          json.value("query"_L1).toBool()};
+                          json.value("query"_L1).toBool(), json.value("handle"_L1).toString().toULongLong(),
+                          json.value("view"_L1).toBool()};
   if (object.Name.isEmpty() && !object.IsQuery)
     return std::nullopt;
   return object;

@@ -5,6 +5,8 @@
 // Main thread only.
 #pragma once
 
+#include "DeverirAbi.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QRectF>
@@ -37,6 +39,10 @@ struct TSourceObjectRef {
   QString Schema;
   QString Name;
   bool IsQuery = false;
+  // The core library's object of a table or view (a data-structure setting is prepared with it);
+  // nil for the new query entry.
+  TDeverirHandle Handle = 0;
+  bool IsView = false;
 };
 // The drag's data for the object; ReadSourceObject reads it back (nothing for other data).
 QMimeData* SourceObjectMimeData(const TSourceObjectRef& object);

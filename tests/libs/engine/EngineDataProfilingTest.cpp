@@ -1,7 +1,8 @@
 // Data profiling in the database on SQLite and, with scripts/with-test-servers.sh, on PostgreSQL
 // and MariaDB: each column's figures and distribution equal what hand-written SQL and a count by
 // hand give on the same table (NULLs, a quote in a text, dates by month), a query as the source,
-// and the profiler's states: every column completed, a column the source lacks in error, and a
+// a source whose text binds values (quotes and SQL in them staying values), and the profiler's
+// states: every column completed, a column the source lacks in error, and a
 // stop before the columns ran leaving them stopped.
 #include "EngineDataProfiling.h"
 
@@ -66,7 +67,8 @@ protected:
     return DirectRows(FConnection, FSettings, sql, values);
   }
 
-  Engine::TColumnProfile Profile(const QString& from, const Engine::TDatasetColumn& column, int32_t topValues = 10)
+  Engine::TColumnProfile Profile(const Engine::TProfileSource& from, const Engine::TDatasetColumn& column,
+                                 int32_t topValues = 10)
   {
     Engine::TColumnProfile profile;
     const QString error = FExecutor->Run([&](QSqlDatabase& database) {
@@ -151,6 +153,48 @@ TEST_P(EngineDataProfilingTest, AQueryIsProfiledAsASubquery)
   for (const Engine::TProfileBin& bin : id.Bins)
     binned += bin.Count;
   EXPECT_EQ(binned, 10);
+}
+
+TEST_P(EngineDataProfilingTest, ASourceThatBindsValuesKeepsThemBoundInEveryStatement)
+{
+  // The source's values come before the bins' bounds of numbers and after the texts' limit: the
+  // figures and the distributions equal the same statements written by hand with the same values.
+  const QString rows = u"SELECT * FROM profile_items WHERE name = ? OR amount > ?"_s;
+  struct TCase {
+    const char* Name;
+    QString Value;
+  };
+  const TCase cases[] = {
+    {"a quote", u"O'Brien"_s},
+    {"a condition", u"tea' OR '1'='1"_s},
+    {"a statement", u"x'); DROP TABLE profile_items; --"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QVariantList values{c.Value, 20.0};
+    const Engine::TProfileSource from(u"("_s + rows + u") AS bound"_s, values);
+    const Engine::TColumnProfile amount = Profile(from, {u"amount"_s, DatasetFieldTypeDouble});
+    const Engine::TColumnProfile name = Profile(from, {u"name"_s, DatasetFieldTypeString}, 2);
+    const QStringList figures =
+      Direct(u"SELECT COUNT(*), COUNT(amount), COUNT(DISTINCT name) FROM ("_s + rows + u") AS bound"_s, values)
+        .value(0)
+        .split(u'|');
+    EXPECT_EQ(amount.Rows, figures.value(0).toLongLong());
+    EXPECT_EQ(amount.Rows - amount.Nulls, figures.value(1).toLongLong());
+    EXPECT_EQ(name.Distinct, figures.value(2).toLongLong());
+    int64_t binned = 0;
+    for (const Engine::TProfileBin& bin : amount.Bins)
+      binned += bin.Count;
+    EXPECT_EQ(binned, amount.Rows - amount.Nulls);
+    QStringList top;
+    for (const Engine::TProfileBin& bin : name.Bins)
+      top.append(u"%1|%2"_s.arg(bin.Label).arg(bin.Count));
+    EXPECT_EQ(top, Direct(u"SELECT name, COUNT(*) FROM ("_s + rows +
+                            u") AS bound WHERE name IS NOT NULL GROUP BY name ORDER BY COUNT(*) DESC, name LIMIT 2"_s,
+                          values));
+  }
+  // Only the quoted name matched a name; the table is whole.
+  EXPECT_EQ(Direct(u"SELECT COUNT(*) FROM profile_items"_s), QStringList{u"30"_s});
 }
 
 TEST_P(EngineDataProfilingTest, TheProfilerEndsEveryColumnCompletedInErrorOrStopped)

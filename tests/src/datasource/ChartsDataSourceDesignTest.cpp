@@ -11,6 +11,7 @@
 #include "datasource/CustomFieldMenus.h"
 #include "datasource/CustomMappedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
+#include "datasource/DataSourceProfiling.h"
 #include "forms/VTFilterFrame.h"
 #include "editor/EEMemo.h"
 #include "forms/WDialogForm.h"
@@ -21,7 +22,11 @@
 #include "controls/ControlFrame.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
+#include "engine/LibQDrawing.h"
+#include "model/CMChartsDataSource.h"
+#include "EngineProfilingObjects.h"
 #include "grid/DeverirGrid.h"
+#include "grid/DeverirGridHeader.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ColorButton.h"
@@ -145,6 +150,18 @@ protected:
     return names;
   }
 
+  // Acts on the data structure settings the designer shows next, once they are loaded: the fields
+  // named are taken out, then OK or Cancel.
+  static void OnStructureSettings(bool accept, const QStringList& unchecked = {})
+  {
+    OnModalDialog<TChartsDataStructureSettingForm>([accept, unchecked](TChartsDataStructureSettingForm& form) {
+      ASSERT_TRUE(WaitUntil([&form] { return form.OKButton()->isEnabled(); }));
+      for (const QString& field : unchecked)
+        form.FieldItem(field)->setCheckState(0, Qt::Unchecked);
+      (accept ? form.OKButton() : form.CancelButton())->click();
+    });
+  }
+
   // Runs an edit and waits until its answer, and for an accepted one until the diagram and the
   // preview have followed it.
   static QString Edit(TChartsDataSourceDesignForm* designer, const std::function<void()>& edit)
@@ -218,11 +235,10 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
   EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min(FHandWrittenRows, 1000)));
   EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
-  // Profiling rests, saying why; custom fields are made from the drop-down.
+  // Profiling and custom fields are offered below the preview.
   const auto* profiler = designer->findChild<QToolButton*>(u"btToggleDataProfiler"_s);
   ASSERT_TRUE(profiler);
-  EXPECT_FALSE(profiler->isEnabled());
-  EXPECT_FALSE(profiler->toolTip().isEmpty());
+  EXPECT_TRUE(profiler->isEnabled());
   const auto* newCustomField = designer->findChild<QToolButton*>(u"btDropDownNewCustomField"_s);
   ASSERT_TRUE(newCustomField);
   EXPECT_TRUE(newCustomField->isEnabled());
@@ -685,6 +701,7 @@ TEST_F(DataSourceDesigner, ATableDraggedOntoTheDiagramJoinsTheNodeItFallsOnOrEls
     SCOPED_TRACE(c.Name);
     const std::unique_ptr<QMimeData> data(designer->SourceModel()->mimeData({countries}));
     ASSERT_TRUE(data);
+    OnStructureSettings(true);
     OnModalDialog<TChartsJoinDialog>([&](TChartsJoinDialog& dialog) {
       dialog.SetJoin(2, {{c.JoinedTo == u"orders"_s ? u"id"_s : u"country_id"_s, u"="_s, u"id"_s}});
       dialog.accept();
@@ -718,8 +735,8 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
     return names;
   };
   const QModelIndex connection = designer.SourceModel()->index(0, 0);
-  EXPECT_EQ(entries(connection),
-            (QStringList{u"acNewQuery"_s, u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
+  EXPECT_EQ(entries(connection), (QStringList{u"acChangeLinkedFilePath"_s, QString(), u"acNewQuery"_s,
+                                               u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries(SourceRow(&designer, u"customers"_s)),
             (QStringList{u"acAddToDataSourceDiagram"_s, u"acPreviewData"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries({}), QStringList{u"acRefreshTree"_s});
@@ -735,8 +752,27 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
   ASSERT_EQ(host.FOpenedFolders.size(), 2);
   EXPECT_EQ(QFileInfo(host.FOpenedFolders[0]).canonicalFilePath(), file);
 
+  // "Change File Path" on the connection: the dialog shows its file; a copy taken, the tree lists
+  // the copy's tables again.
+  const QString copy = FFolder.filePath(u"Copied.sqlite"_s);
+  ASSERT_TRUE(QFile::copy(file, copy));
+  QSignalSpy filled(&designer, &TChartsDataSourceDesignForm::SourceTreeFilled);
+  designer.SourceTreeMenu(connection)->findChild<QAction*>(u"acChangeLinkedFilePath"_s)->trigger();
+  auto* change = designer.findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
+  ASSERT_TRUE(change);
+  EXPECT_TRUE(change->isModal());
+  EXPECT_EQ(QFileInfo(change->FilePathEdit()->text()).canonicalFilePath(), file);
+  change->FilePathEdit()->setText(copy);
+  change->OKButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
+  EXPECT_EQ(filled.first().first().toString(), QString());
+  EXPECT_TRUE(SourceRow(&designer, u"customers"_s).isValid());
+  EXPECT_EQ(QFileInfo(designer.SourceModel()->index(0, 0).data(Qt::UserRole + 4).toString()).canonicalFilePath(),
+            QFileInfo(copy).canonicalFilePath());
+
   // "Add to Data Source" on a table of an empty diagram makes it the root.
   ASSERT_EQ(Edit(&designer, [&] { designer.RemoveAll(); }), QString());
+  OnStructureSettings(true);
   ASSERT_EQ(Edit(&designer,
                  [&] {
                    designer.SourceTreeMenu(SourceRow(&designer, u"customers"_s))
@@ -745,6 +781,193 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
                  }),
             QString());
   EXPECT_EQ(NodeNames(&designer), QStringList{u"customers"_s});
+}
+
+TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return SourceRow(designer, u"countries"_s).isValid(); }));
+  const auto addCountries = [&] {
+    designer->SourceTreeMenu(SourceRow(designer, u"countries"_s))
+      ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+      ->trigger();
+  };
+
+  // Cancel in the settings adds nothing and asks for no join.
+  QSignalSpy shownSettings(designer, &TChartsDataSourceDesignForm::StructureSettingShown);
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::EditFinished);
+  OnStructureSettings(false);
+  addCountries();
+  ASSERT_TRUE(WaitUntil([&] { return shownSettings.count() > 0 && !designer->StructureSettingForm(); }));
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s}));
+
+  // OK with a field taken out: the join is asked, and the node brings the other fields only.
+  const QStringList countryColumns = HandWrittenColumns(u"SELECT * FROM countries LIMIT 0"_s);
+  ASSERT_GT(countryColumns.size(), 1);
+  const QString dropped = countryColumns.last();
+  OnStructureSettings(true, {dropped});
+  OnModalDialog<TChartsJoinDialog>([&](TChartsJoinDialog& dialog) {
+    dialog.SetJoin(2, {{u"id"_s, u"="_s, u"id"_s}});
+    dialog.accept();
+    ASSERT_TRUE(WaitUntil([&dialog] { return !dialog.isVisible(); }));
+  });
+  ASSERT_EQ(Edit(designer, addCountries), QString());
+  EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s, u"countries"_s}));
+  const QStringList columns = GridColumns(designer);
+  for (const QString& column : countryColumns)
+    EXPECT_EQ(columns.contains(u"countries."_s + column), column != dropped) << column.toStdString();
+
+  // The window's undo takes the node out again.
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  FWindow->Action(TWindowAction::acUndo)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && NodeNames(designer).size() == 2; }));
+}
+
+TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBoundAndLeavesAgain)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataSourceProfiling* profiling = designer->Profiling();
+
+  // The strip: the toggle opens it; all rows need no value, a size is a 64-bit number of rows and
+  // a rate a decimal in the user's format.
+  profiling->ToggleButton()->click();
+  ASSERT_FALSE(profiling->SettingStrip()->isHidden());
+  const auto choose = [](QComboBox* box, int value) { box->setCurrentIndex(box->findData(value)); };
+  choose(profiling->SampleModeBox(), DatasetSamplingModeAll);
+  EXPECT_TRUE(profiling->SampleValueEdit()->isHidden());
+  choose(profiling->SampleModeBox(), DatasetSamplingModeFirst);
+  EXPECT_FALSE(profiling->SampleValueEdit()->isHidden());
+  choose(profiling->SampleUnitBox(), DatasetSamplingUnitSize);
+  profiling->SampleValueEdit()->clear();
+  QTest::keyClicks(profiling->SampleValueEdit(), u"5000000000"_s);
+  EXPECT_EQ(profiling->SampleDocument(), 5000000000LL);
+  choose(profiling->SampleUnitBox(), DatasetSamplingUnitPercent);
+  EXPECT_EQ(profiling->SampleValueEdit()->text(), QLocale().toString(profiling->SampleRate()));
+  choose(profiling->SampleUnitBox(), DatasetSamplingUnitSize);
+  EXPECT_EQ(profiling->SampleValueEdit()->text(), u"5000000000"_s);
+
+  // The preview's filter: a segment, or a name that holds quotes and SQL, which stays a value.
+  QString segment;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-profile"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(u"SELECT segment FROM customers ORDER BY id LIMIT 1"_s, database);
+    ASSERT_TRUE(query.next());
+    segment = query.value(0).toString();
+  }
+  QSqlDatabase::removeDatabase(u"designer-profile"_s);
+  const QString hostile = u"x' OR '1'='1'); DROP TABLE orders; --"_s;
+  TFilterNestedListFrame* filterBar = designer->FilterFrame();
+  TFilterItem bySegment(FilterCriteriaCode::Equal, segment);
+  bySegment.FieldName = u"customers.segment"_s;
+  TFilterItem byName(FilterCriteriaCode::Equal, hostile);
+  byName.FieldName = u"customers.name"_s;
+  bySegment.FilterOperator = foOr;
+  byName.FilterOperator = foOr;
+  ASSERT_TRUE(WaitUntil([&] { return !filterBar->FilterList()->FilterCriteriaList().isEmpty(); }));
+  filterBar->FilterList()->AddFilterItem(bySegment);
+  filterBar->FilterList()->AddFilterItem(byName);
+  emit filterBar->FilterFrameChanged();
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  ASSERT_EQ(shown.first().first().toString(), QString());
+  const auto handCount = [&] {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-count"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    EXPECT_TRUE(database.open());
+    QSqlQuery query(database);
+    query.prepare(u"SELECT COUNT(*) FROM (SELECT o.id FROM orders o INNER JOIN customers c ON o.customer_id = c.id "
+                  "WHERE c.segment = ? OR c.name = ?)"_s);
+    query.addBindValue(segment);
+    query.addBindValue(hostile);
+    EXPECT_TRUE(query.exec() && query.next());
+    const int64_t count = query.value(0).toLongLong();
+    query.finish();
+    database = {};
+    QSqlDatabase::removeDatabase(u"designer-count"_s);
+    return count;
+  };
+  const int64_t filtered = handCount();
+  ASSERT_GT(filtered, 0);
+
+  // Each run profiles the rows the preview reads: every filtered row, as the hand-written count
+  // binds the same values; then those of the source's first three rows, as the preview now shows
+  // them. The sampling reaches the data source.
+  struct TCase {
+    const char* Name;
+    TCMDatasetSamplingMode Mode;
+    const char* Size;
+  };
+  const TCase cases[] = {{"every row", DatasetSamplingModeAll, ""}, {"the first three", DatasetSamplingModeFirst, "3"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    choose(profiling->SampleModeBox(), c.Mode);
+    profiling->SampleValueEdit()->clear();
+    QTest::keyClicks(profiling->SampleValueEdit(), QString::fromLatin1(c.Size));
+    const TDeverirHandle before = profiling->CSDataProfiling();
+    QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+    shown.clear();
+    profiling->StartButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return profiling->CSDataProfiling() != before && profiling->CSDataProfiling(); }));
+    ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+    const auto object = Engine::Find<Engine::TProfilingObject>(profiling->CSDataProfiling());
+    ASSERT_TRUE(object);
+    int64_t rows = filtered;
+    if (c.Mode != DatasetSamplingModeAll) {
+      ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+      rows = designer->DataEditFrame()->NGrid()->model()->rowCount();
+      EXPECT_LE(rows, 3);
+    }
+    ASSERT_GT(object->ColumnCount(), 0);
+    for (int32_t column = 0; column < object->ColumnCount(); ++column) {
+      ASSERT_EQ(object->State(column), Engine::TProfileState::Completed) << column;
+      EXPECT_EQ(object->Profile(column)->Rows, rows) << column;
+    }
+    EXPECT_TRUE(profiling->ProfilingMode());
+    EXPECT_EQ(profiling->StartButton()->text(), u"Apply"_s);
+    EXPECT_FALSE(profiling->SubToolBar()->isHidden());
+    EXPECT_TRUE(profiling->ToggleButton()->isHidden());
+    EXPECT_EQ(designer->DataEditFrame()->CSDataProfiling(), profiling->CSDataProfiling());
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(source);
+    const TCMReadAccess access(wrapper);
+    EXPECT_EQ(wrapper.SampleMode(), c.Mode);
+  }
+
+  // The quality and statistics choices survive leaving and starting again.
+  profiling->QualityButton()->click();
+  EXPECT_FALSE(profiling->ShowQuality());
+  EXPECT_FALSE(designer->DataEditFrame()->NGrid()->HeaderInfos().testFlag(TGridHeaderInfo::CustomControl));
+  QSignalSpy exited(profiling, &TDataSourceProfiling::Exited);
+  profiling->ExitButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return exited.count() > 0; }));
+  EXPECT_FALSE(profiling->ProfilingMode());
+  EXPECT_EQ(profiling->StartButton()->text(), u"Start"_s);
+  EXPECT_TRUE(profiling->SettingStrip()->isHidden());
+  EXPECT_FALSE(profiling->ToggleButton()->isHidden());
+  EXPECT_EQ(designer->DataEditFrame()->CSDataProfiling(), 0u);
+  EXPECT_EQ(CCDeverir->obtainCSDataProfilingInCharts(Service(), source), 0u);
+  profiling->ToggleButton()->click();
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return profiling->ProfilingMode(); }));
+  EXPECT_FALSE(profiling->ShowQuality());
+  EXPECT_TRUE(profiling->ShowStatistic());
+
+  // The hostile name matched nothing and changed nothing.
+  EXPECT_EQ(handCount(), filtered);
 }
 
 // The query pane on a designer of its own with the plain text box, which a test can type into.

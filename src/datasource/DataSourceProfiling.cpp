@@ -1,0 +1,427 @@
+#include "datasource/DataSourceProfiling.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataeditor/SideEditorPane.h"
+#include "dataset/CCDataset.h"
+#include "engine/CCDeverir.h"
+#include "grid/DeverirGrid.h"
+#include "grid/DeverirGridHeader.h"
+#include "model/CMChartsDataSource.h"
+#include "model/CONotificationCenter.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+DEVERIR_NOTIFICATION_TABLE(TDataSourceProfiling, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TDataSourceProfiling, OnDataProfilingWillStart),
+                           DEVERIR_NOTIFICATION_HANDLER(TDataSourceProfiling, OnDataProfilingStarted),
+                           DEVERIR_NOTIFICATION_HANDLER(TDataSourceProfiling, OnDataProfilingCompleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TDataSourceProfiling, OnDataProfilingExited))
+
+namespace {
+
+// The notifications a profiling object posts, with the object as subject.
+constexpr const char16_t* ProfilingNotifications[] = {u"DataProfilingStarted", u"DataProfilingCompleted",
+                                                      u"DataProfilingExited"};
+
+// "DataProfilingWillStart"'s user information: the dataset profiled and the run's use-count
+// waiter, which may be nil.
+struct TWillStartInfo {
+  TDeverirHandle DataSet;
+  void* Waiter;
+};
+static_assert(sizeof(TWillStartInfo) == 16);
+
+QToolButton* StripButton(QWidget* parent, const QString& name, const QString& text)
+{
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setText(text);
+  return button;
+}
+
+} // namespace
+
+TDataSourceProfiling::TDataSourceProfiling(QWidget* parent, TDataEditFrame* frame, TDeverirHandle formService,
+                                           TDeverirHandle dataSource, uint32_t formID)
+    : QObject(parent), FFrame(frame), FFormService(formService), FDataSource(dataSource), FFormID(formID)
+{
+  FToggle = StripButton(parent, u"btToggleDataProfiler"_s, Translate(u"Data Profiling"_s));
+  FToggle->setCheckable(true);
+  connect(FToggle, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleSettingStrip);
+  CreateStrip(parent);
+  LoadSampling();
+  if (CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnDataProfilingWillStart"_s, u"DataProfilingWillStart"_s,
+                                      FDataSource, nullptr);
+}
+
+TDataSourceProfiling::~TDataSourceProfiling()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+  if (FCSDataProfiling)
+    FFrame->FinalizeDataProfilingControls();
+}
+
+void TDataSourceProfiling::CreateStrip(QWidget* parent)
+{
+  FStrip = new QWidget(parent);
+  FStrip->setObjectName(u"PanelDataProfilingSetting"_s);
+  FStrip->hide();
+  auto* layout = new QHBoxLayout(FStrip);
+  layout->setContentsMargins(4, 2, 4, 2);
+  FStart = StripButton(FStrip, u"btStartDataProfiling"_s, Translate(u"Start"_s));
+  connect(FStart, &QToolButton::clicked, this, &TDataSourceProfiling::StartProfiling);
+  layout->addWidget(FStart);
+  auto* label = new QLabel(Translate(u"Data Profiling"_s) + u": "_s, FStrip);
+  label->setObjectName(u"laDataProfiling"_s);
+  layout->addWidget(label);
+  FSampleMode = new QComboBox(FStrip);
+  FSampleMode->setObjectName(u"cbSampleMode"_s);
+  const std::pair<const char16_t*, TCMDatasetSamplingMode> modes[] = {
+    {u"All rows", DatasetSamplingModeAll},
+    {u"First rows", DatasetSamplingModeFirst},
+    {u"Last rows", DatasetSamplingModeLast},
+    {u"Random rows", DatasetSamplingModeRandom}};
+  for (const auto& [text, mode] : modes)
+    FSampleMode->addItem(Translate(QString::fromUtf16(text)), int(mode));
+  layout->addWidget(FSampleMode);
+  FSampleValue = new QLineEdit(FStrip);
+  FSampleValue->setObjectName(u"edSampleValue"_s);
+  layout->addWidget(FSampleValue);
+  FSampleUnit = new QComboBox(FStrip);
+  FSampleUnit->setObjectName(u"cbSampleUnit"_s);
+  FSampleUnit->addItem(Translate(u"Rows"_s), int(DatasetSamplingUnitSize));
+  FSampleUnit->addItem(Translate(u"Percent of the rows"_s), int(DatasetSamplingUnitPercent));
+  layout->addWidget(FSampleUnit);
+  layout->addStretch(1);
+  FSubToolBar = new QWidget(FStrip);
+  FSubToolBar->setObjectName(u"PanelSubToolBar"_s);
+  FSubToolBar->hide();
+  auto* sub = new QHBoxLayout(FSubToolBar);
+  sub->setContentsMargins(0, 0, 0, 0);
+  FQuality = StripButton(FSubToolBar, u"btToggleQuality"_s, Translate(u"Quality"_s));
+  FStatistic = StripButton(FSubToolBar, u"btToggleStatistic"_s, Translate(u"Statistics"_s));
+  FExit = StripButton(FSubToolBar, u"btDataProfilingExit"_s, Translate(u"Exit Profiling"_s));
+  for (QToolButton* button : {FQuality, FStatistic})
+    button->setCheckable(true);
+  connect(FQuality, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleQuality);
+  connect(FStatistic, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleStatistic);
+  connect(FExit, &QToolButton::clicked, this, &TDataSourceProfiling::ExitProfiling);
+  for (QToolButton* button : {FQuality, FStatistic, FExit})
+    sub->addWidget(button);
+  layout->addWidget(FSubToolBar);
+  connect(FSampleMode, &QComboBox::currentIndexChanged, this, &TDataSourceProfiling::SampleModeChanged);
+  connect(FSampleUnit, &QComboBox::currentIndexChanged, this, &TDataSourceProfiling::SampleUnitChanged);
+  connect(FSampleValue, &QLineEdit::textEdited, this, &TDataSourceProfiling::SampleValueEdited);
+}
+
+void TDataSourceProfiling::LoadSampling()
+{
+  TCMChartsDataSource source;
+  source.setCCHandle(FDataSource);
+  TCMDatasetSamplingMode mode = DatasetSamplingModeAll;
+  TCMDatasetSamplingUnit unit = DatasetSamplingUnitSize;
+  {
+    const TCMReadAccess access(source);
+    mode = source.SampleMode();
+    unit = source.SampleUnit();
+    FDefaultSampleDocument = source.SampleSize();
+    FDefaultSampleRate = source.SampleRate();
+  }
+  FSampleDocument = FDefaultSampleDocument;
+  FSampleRate = FDefaultSampleRate;
+  const QSignalBlocker blockMode(FSampleMode);
+  const QSignalBlocker blockUnit(FSampleUnit);
+  FSampleMode->setCurrentIndex(std::max(0, FSampleMode->findData(int(mode))));
+  FSampleUnit->setCurrentIndex(std::max(0, FSampleUnit->findData(int(unit))));
+  SampleModeChanged();
+  SampleUnitChanged();
+}
+
+void TDataSourceProfiling::ToggleSettingStrip()
+{
+  FStrip->setVisible(!FStrip->isVisible());
+  FToggle->setChecked(FStrip->isVisible());
+}
+
+void TDataSourceProfiling::SampleModeChanged()
+{
+  const bool sampled = FSampleMode->currentData().toInt() != int(DatasetSamplingModeAll);
+  FSampleValue->setVisible(sampled);
+  FSampleUnit->setVisible(sampled);
+}
+
+void TDataSourceProfiling::SampleUnitChanged()
+{
+  // Rows take digits only; a rate is a decimal in the user's number format.
+  if (FSampleUnit->currentData().toInt() == int(DatasetSamplingUnitPercent)) {
+    FSampleValue->setValidator(nullptr);
+    FSampleValue->setText(QLocale().toString(FSampleRate));
+  } else {
+    FSampleValue->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), FSampleValue));
+    FSampleValue->setText(QString::number(FSampleDocument));
+  }
+}
+
+void TDataSourceProfiling::SampleValueEdited(const QString& text)
+{
+  bool ok = false;
+  if (FSampleUnit->currentData().toInt() == int(DatasetSamplingUnitPercent)) {
+    const double rate = QLocale().toDouble(text, &ok);
+    FSampleRate = ok ? rate : FDefaultSampleRate;
+  } else {
+    // A size is a 64-bit number of rows, as the data source keeps it.
+    const qlonglong size = text.toLongLong(&ok);
+    FSampleDocument = ok ? size : FDefaultSampleDocument;
+  }
+}
+
+void TDataSourceProfiling::StartProfiling()
+{
+  FFrame->SetAfterDone([this](bool success, bool) { StartAfterSave(success); });
+  FFrame->SaveDataset(false, true);
+}
+
+void TDataSourceProfiling::StartAfterSave(bool success)
+{
+  if (!success)
+    return;
+  // The strip's values as they stand now.
+  const auto mode = TCMDatasetSamplingMode(FSampleMode->currentData().toInt());
+  const auto unit = TCMDatasetSamplingUnit(FSampleUnit->currentData().toInt());
+  const int64_t size = FSampleDocument;
+  const double rate = FSampleRate;
+  const TDeverirHandle service = FFormService;
+  const TDeverirHandle source = FDataSource;
+  // A new start frees the object the frame draws: its controls go first.
+  FFrame->FinalizeDataProfilingControls();
+  FFrame->DisableControls();
+  DeverirThreadCenter->StartThread([this, service, source, mode, unit, size, rate] {
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(source);
+    {
+      const TCMReadWriteAccess access(wrapper);
+      wrapper.SetSampleMode(mode);
+      wrapper.SetSampleSize(size);
+      wrapper.SetSampleRate(rate);
+      wrapper.SetSampleUnit(unit);
+    }
+    QString refusal;
+    if (!CCDeverir->startDataProfilingInCharts(service, source)) {
+      const TCMReadAccess access(wrapper);
+      refusal = wrapper.RefreshErrorMsg();
+    }
+    Queue([this, refusal] {
+      FFrame->EnableControls();
+      if (refusal.isEmpty())
+        return;
+      // The object bound before, if any, still stands: the frame draws it again.
+      if (FCSDataProfiling && CCDeverir->obtainCSDataProfilingInCharts(FFormService, FDataSource) == FCSDataProfiling) {
+        FFrame->SetupDataProfilingControls(FCSDataProfiling);
+        FFrame->UpdateDataProfilingDiagrams();
+      }
+      emit Refused(refusal);
+    });
+  });
+}
+
+void TDataSourceProfiling::ExitProfiling()
+{
+  FFrame->SetAfterDone([this](bool success, bool) { ExitAfterSave(success); });
+  FFrame->SaveDataset(false, true);
+}
+
+void TDataSourceProfiling::ExitAfterSave(bool success)
+{
+  if (!success)
+    return;
+  const TDeverirHandle service = FFormService;
+  const TDeverirHandle source = FDataSource;
+  // Leaving frees the object the frame draws: its controls go first.
+  FFrame->FinalizeDataProfilingControls();
+  FFrame->DisableControls();
+  DeverirThreadCenter->StartThread([this, service, source] {
+    CCDeverir->exitDataProfilingInCharts(service, source);
+    Queue([this] { FFrame->EnableControls(); });
+  });
+}
+
+void TDataSourceProfiling::ToggleQuality()
+{
+  FShowQuality = !FShowQuality;
+  FPreviousShowQuality = FShowQuality;
+  ApplyProfilerLayout();
+}
+
+void TDataSourceProfiling::ToggleStatistic()
+{
+  FShowStatistic = !FShowStatistic;
+  FPreviousShowStatistic = FShowStatistic;
+  ApplyProfilerLayout();
+}
+
+void TDataSourceProfiling::ApplyProfilerLayout()
+{
+  TDeverirGrid* grid = FFrame->NGrid();
+  const bool header = FProfilingMode && FShowQuality;
+  const TGridHeaderInfos infos = grid->HeaderInfos();
+  grid->SetHeaderInfos(header ? infos | TGridHeaderInfo::CustomControl
+                              : infos & ~TGridHeaderInfos(TGridHeaderInfo::CustomControl));
+  TSideEditorPane* side = FFrame->SidePane();
+  const bool statistics = FProfilingMode && FShowStatistic && FFrame->ViewMode() == vmGrid;
+  side->SetTabShown(aetColumnStat, FProfilingMode && FShowStatistic);
+  if (statistics) {
+    side->SetShowActiveEditor(aetColumnStat);
+    FFrame->ShowDataStatForCurrentColumn();
+  } else if (side->ActiveEditorType() == aetColumnStat) {
+    side->SetShowActiveEditor(aetNone);
+  }
+  FQuality->setChecked(FShowQuality);
+  FStatistic->setChecked(FShowStatistic);
+}
+
+void TDataSourceProfiling::ShowModeControls()
+{
+  FToggle->setVisible(!FProfilingMode);
+  FSubToolBar->setVisible(FProfilingMode);
+  FStart->setText(FProfilingMode ? Translate(u"Apply"_s) : Translate(u"Start"_s));
+  if (!FProfilingMode) {
+    FToggle->setChecked(false);
+    FStrip->hide();
+  }
+}
+
+void TDataSourceProfiling::BindDataProfiling(TDeverirHandle profiling)
+{
+  if (CONotificationCenter && FCSDataProfiling)
+    for (const char16_t* name : ProfilingNotifications)
+      CONotificationCenter->removeAllObserver(this, QString::fromUtf16(name), FCSDataProfiling);
+  FFrame->FinalizeDataProfilingControls();
+  FCSDataProfiling = profiling;
+  if (CONotificationCenter)
+    for (const char16_t* name : ProfilingNotifications) {
+      const QString notification = QString::fromUtf16(name);
+      CONotificationCenter->addObserver(this, this, u"On"_s + notification, notification, profiling, nullptr);
+    }
+  FFrame->SetupDataProfilingControls(profiling);
+  FFrame->UpdateDataProfilingDiagrams();
+  FProfilingMode = CCDeverir->obtainCSDataProfilingInCharts(FFormService, FDataSource) == profiling;
+  if (FProfilingMode) {
+    FShowQuality = FPreviousShowQuality;
+    FShowStatistic = FPreviousShowStatistic;
+  } else {
+    FPreviousShowQuality = std::exchange(FShowQuality, false);
+    FPreviousShowStatistic = std::exchange(FShowStatistic, false);
+  }
+  ApplyProfilerLayout();
+  ShowModeControls();
+  emit Bound();
+  // A run that ended before the designer was bound told its completion to no one.
+  if (FProfilingMode && AllColumnsEnded())
+    ProfilingCompleted();
+}
+
+bool TDataSourceProfiling::AllColumnsEnded() const
+{
+  const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+  const int32_t columns = dataset ? dataset->FieldCount() : 0;
+  for (int32_t column = 0; column < columns; ++column) {
+    const TCMDataProfilingState state = CCDeverir->obtainDataProfilingState(FCSDataProfiling, column);
+    if (state == DataProfilingStateDefault || state == DataProfilingStateAnalyzing)
+      return false;
+  }
+  return true;
+}
+
+void TDataSourceProfiling::ProfilingCompleted()
+{
+  FFrame->SizeAllColumnsToFit(false);
+  FFrame->ShowDataStatForCurrentColumn();
+  FFrame->HideFetchingOverlay();
+  emit Completed();
+}
+
+void TDataSourceProfiling::Queue(std::function<void()> body)
+{
+  DeverirThreadCenter->Queue([formID = FFormID, body = std::move(body)] {
+    if (IsFormIDAlive(formID))
+      body();
+  });
+}
+
+void TDataSourceProfiling::OnDataProfilingWillStart(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const auto* info = static_cast<const TWillStartInfo*>(ccUserInfo);
+  const TDeverirHandle dataset = info->DataSet;
+  void* waiter = info->Waiter;
+  if (waiter)
+    CCDeverir->useCountWaiterBeginUse(waiter);
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, dataset, waiter] {
+    if (IsFormIDAlive(formID) && dataset) {
+      const TDeverirHandle profiling = CCDeverir->obtainCSDataProfilingInCharts(FFormService, FDataSource);
+      if (profiling && profiling != FCSDataProfiling)
+        BindDataProfiling(profiling);
+    }
+    // The run goes on once the designer is bound, whether or not it still exists.
+    if (waiter)
+      CCDeverir->useCountWaiterEndUse(waiter);
+  });
+}
+
+void TDataSourceProfiling::OnDataProfilingStarted(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  Queue([this, subject] {
+    if (subject != FCSDataProfiling)
+      return;
+    FFrame->UpdateDataProfilingDiagrams();
+    FFrame->ShowFetchingOverlay(TDataEditFrame::otAnalyzing, nullptr);
+  });
+}
+
+void TDataSourceProfiling::OnDataProfilingCompleted(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  Queue([this, subject] {
+    if (subject == FCSDataProfiling)
+      ProfilingCompleted();
+  });
+}
+
+void TDataSourceProfiling::OnDataProfilingExited(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  Queue([this, subject] {
+    if (subject != FCSDataProfiling)
+      return;
+    FProfilingMode = false;
+    FPreviousShowQuality = std::exchange(FShowQuality, false);
+    FPreviousShowStatistic = std::exchange(FShowStatistic, false);
+    ApplyProfilerLayout();
+    ShowModeControls();
+    FFrame->HideFetchingOverlay();
+    if (CONotificationCenter)
+      for (const char16_t* name : ProfilingNotifications)
+        CONotificationCenter->removeAllObserver(this, QString::fromUtf16(name), FCSDataProfiling);
+    // The core library freed the object with the exit: nothing is bound any more.
+    FFrame->FinalizeDataProfilingControls();
+    FCSDataProfiling = 0;
+    emit Exited();
+  });
+}

@@ -1,0 +1,124 @@
+// Data profiling in the data source designer: the bottom bar's "Data Profiling" button, the
+// settings strip above the preview (Start or Apply, the sampling mode, value and unit, the
+// quality and statistics toggles, "Exit Profiling"), and the preview frame bound to the core
+// library's profiling object of the data source.
+//
+// Start and Exit first save the preview's pending edits (asking about cached changes); a refused
+// save starts or leaves nothing. The sampling chosen in the strip is written into the data source
+// and profiling started on a worker, with the frame's controls off meanwhile. The core library's
+// notifications then drive the controls: "DataProfilingWillStart" binds the frame to the new
+// profiling object, "DataProfilingStarted" and "DataProfilingCompleted" show and hide the
+// analysing overlay, "DataProfilingExited" returns the controls to the start and keeps the
+// quality and statistics choices for the next start.
+//
+// Threads: the main thread. Workers capture the handles and the strip's values on the main
+// thread; notification bodies run queued and only while the designer's form identity lives.
+#pragma once
+
+#include "DeverirAbi.h"
+#include "model/NotificationHandlers.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+class TDataEditFrame;
+
+class TDataSourceProfiling : public QObject, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TDataSourceProfiling)
+public:
+  // The toggle and the strip are made as children of parent; the designer places them.
+  TDataSourceProfiling(QWidget* parent, TDataEditFrame* frame, TDeverirHandle formService, TDeverirHandle dataSource,
+                       uint32_t formID);
+  ~TDataSourceProfiling() override;
+
+  QToolButton* ToggleButton() const { return FToggle; }
+  QWidget* SettingStrip() const { return FStrip; }
+  QToolButton* StartButton() const { return FStart; }
+  QComboBox* SampleModeBox() const { return FSampleMode; }
+  QComboBox* SampleUnitBox() const { return FSampleUnit; }
+  QLineEdit* SampleValueEdit() const { return FSampleValue; }
+  QWidget* SubToolBar() const { return FSubToolBar; }
+  QToolButton* QualityButton() const { return FQuality; }
+  QToolButton* StatisticButton() const { return FStatistic; }
+  QToolButton* ExitButton() const { return FExit; }
+
+  bool ProfilingMode() const { return FProfilingMode; }
+  TDeverirHandle CSDataProfiling() const { return FCSDataProfiling; }
+  bool ShowQuality() const { return FShowQuality; }
+  bool ShowStatistic() const { return FShowStatistic; }
+  // The sample size and rate the strip holds.
+  int64_t SampleDocument() const { return FSampleDocument; }
+  double SampleRate() const { return FSampleRate; }
+
+  void ToggleSettingStrip();
+  void StartProfiling();
+  void ExitProfiling();
+  void ToggleQuality();
+  void ToggleStatistic();
+
+  void OnDataProfilingWillStart(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                void* uiUserInfo);
+  void OnDataProfilingStarted(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                              void* uiUserInfo);
+  void OnDataProfilingCompleted(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                void* uiUserInfo);
+  void OnDataProfilingExited(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                             void* uiUserInfo);
+
+signals:
+  // The frame was bound to a new profiling object.
+  void Bound();
+  // Every column of the run has ended.
+  void Completed();
+  void Exited();
+  // The core library refused to start: why.
+  void Refused(const QString& reason);
+
+private:
+  void CreateStrip(QWidget* parent);
+  void LoadSampling();
+  void SampleModeChanged();
+  void SampleUnitChanged();
+  void SampleValueEdited(const QString& text);
+  void StartAfterSave(bool success);
+  void ExitAfterSave(bool success);
+  void BindDataProfiling(TDeverirHandle profiling);
+  bool AllColumnsEnded() const;
+  void ProfilingCompleted();
+  void ApplyProfilerLayout();
+  void ShowModeControls();
+  // Runs body on the main thread while the designer lives.
+  void Queue(std::function<void()> body);
+
+  TDataEditFrame* const FFrame;
+  const TDeverirHandle FFormService;
+  const TDeverirHandle FDataSource;
+  const uint32_t FFormID;
+  QToolButton* FToggle = nullptr;
+  QWidget* FStrip = nullptr;
+  QToolButton* FStart = nullptr;
+  QComboBox* FSampleMode = nullptr;
+  QLineEdit* FSampleValue = nullptr;
+  QComboBox* FSampleUnit = nullptr;
+  QWidget* FSubToolBar = nullptr;
+  QToolButton* FQuality = nullptr;
+  QToolButton* FStatistic = nullptr;
+  QToolButton* FExit = nullptr;
+  bool FProfilingMode = false;
+  TDeverirHandle FCSDataProfiling = 0;
+  bool FShowQuality = true;
+  bool FPreviousShowQuality = true;
+  bool FShowStatistic = true;
+  bool FPreviousShowStatistic = true;
+  int64_t FSampleDocument = 0;
+  int64_t FDefaultSampleDocument = 0;
+  double FSampleRate = 0;
+  double FDefaultSampleRate = 0;
+};
