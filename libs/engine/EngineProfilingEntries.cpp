@@ -2,6 +2,7 @@
 // for a data source's profiling, a live charts workspace form holding the data source), or a
 // profiling handle that is not a live profiling object, is refused: the entry answers False, 0
 // or does nothing.
+#include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
 #include "EngineContext.h"
 #include "EngineDiagrams.h"

@@ -5,6 +5,7 @@
 #include "model/CMImport.h"
 
 #include "engine/CCDeverir.h"
+#include "import/ImportWrappers.h"
 
 #include "EngineImportForm.h"
 
@@ -19,24 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A wrapper of the kind around a handle, with read-write access open for its life.
-template <class T>
-class TOpened {
-public:
-  explicit TOpened(TDeverirHandle handle)
-  {
-    FWrapper.setCCHandle(handle);
-    FWrapper.beginReadWriteAccess();
-  }
-  ~TOpened() { FWrapper.endAccess(); }
-  TOpened(const TOpened&) = delete;
-  TOpened& operator=(const TOpened&) = delete;
-  T* operator->() { return &FWrapper; }
-
-private:
-  T FWrapper;
-};
 
 class CMImport : public testing::Test {
 protected:
