@@ -24,8 +24,6 @@ using Docs::TBsonType;
 using Docs::TDocument;
 using Docs::TValue;
 
-constexpr int32_t ConnTypeMongoDb = 8;
-
 namespace FC = FilterCriteria;
 
 // The comparison criteria and their query operators.

@@ -1207,7 +1207,6 @@ QStringList ScriptVariables(const QString& script)
 
 TGuessedValueType GuessValueType(const QString& value, int32_t connType)
 {
-  constexpr int32_t ConnTypeMongoDb = 8;
   const QString text = value.trimmed();
   static const QRegularExpression objectId(u"^(ObjectId\\(\\s*[\"'])?[0-9a-fA-F]{24}([\"']\\s*\\))?$"_s);
   if (connType == ConnTypeMongoDb && objectId.match(text).hasMatch() &&

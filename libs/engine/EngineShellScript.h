@@ -92,7 +92,9 @@ QStringList ScriptVariables(const QString& script);
 enum TGuessedValueType : int32_t { GuessedUndefined = 0, GuessedString = 1, GuessedNumber = 2, GuessedDate = 3,
                                    GuessedObjectId = 4 };
 // The value type of a typed filter value for a connection kind: numbers, dates (ISO forms) and,
-// for MongoDB, object identifiers (24 hexadecimal digits) are told apart from texts.
+// for MongoDB (connection type ConnTypeMongoDb), object identifiers (24 hexadecimal digits) are
+// told apart from texts.
+inline constexpr int32_t ConnTypeMongoDb = 8;
 TGuessedValueType GuessValueType(const QString& value, int32_t connType);
 
 } // namespace Engine
