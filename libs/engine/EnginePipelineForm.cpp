@@ -8,6 +8,7 @@
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
 #include "EnginePipeline.h"
+#include "EnginePipelineDiagram.h"
 #include "EnginePipelineBuilders.h"
 #include "EngineShellScript.h"
 #include "EngineTexts.h"
@@ -228,6 +229,7 @@ TPipelineFormService::~TPipelineFormService() = default;
 void TPipelineFormService::ReleaseKindItems()
 {
   FCancel = true;
+  ReleasePipelineDiagram(this);
   DropPreviews();
   DestroyObject(FPipeline);
   DestroyObject(FormRef());
@@ -357,7 +359,30 @@ QStringList TPipelineFormService::CollectionFields(const QString& collection)
 void TPipelineFormService::Notify(const char* name, void* userInfo)
 {
   NotificationPostToContext(Context(), name, FormRef(), userInfo);
+  RepaintPipelineDiagram(this);
 }
+
+void TPipelineFormService::SelectStage(int32_t code, bool notify)
+{
+  SetPipelineDiagramSelection(this, code);
+  if (notify)
+    Notify("CMAggregationPipelineFormStageSelectionChanged", reinterpret_cast<void*>(intptr_t(code)));
+  else
+    RepaintPipelineDiagram(this);
+}
+
+std::vector<TPipelineFormService::TStageSummary> TPipelineFormService::StageSummaries()
+{
+  std::vector<TStageSummary> summaries;
+  for (int32_t index = 0, count = StageCount(); index < count; ++index) {
+    const TDeverirHandle stage = StageAt(index);
+    summaries.push_back({TextOf(stage, PS::Op), PlainOf<bool>(stage, PS::Enabled, true),
+                         !TextOf(stage, PS::ParseMQLErrMsg).isEmpty(), TextOf(stage, PS::PreviewMsg)});
+  }
+  return summaries;
+}
+
+QString TPipelineFormService::CollectionName() { return TextOf(FPipeline, PipelineProp::Collection); }
 
 int32_t TPipelineFormService::StageCount()
 {
@@ -407,12 +432,30 @@ QString TPipelineFormService::Script()
 
 TDeverirHandle TPipelineFormService::AddStage(const QString& op, const QString& mql, bool enabled)
 {
+  return InsertStage(-1, op, mql, enabled);
+}
+
+TDeverirHandle TPipelineFormService::InsertStage(int32_t index, const QString& op, const QString& mql, bool enabled)
+{
+  const TDeverirHandle stage = PutStage(index, op, mql, enabled);
+  if (!stage)
+    return 0;
+  Notify("CMAggregationPipelineFormStageInserted", reinterpret_cast<void*>(intptr_t(index)));
+  Notify("CMAggregationPipelineFormModified");
+  return stage;
+}
+
+TDeverirHandle TPipelineFormService::PutStage(int32_t& index, const QString& op, const QString& mql, bool enabled)
+{
+  const int32_t count = StageCount();
+  if (index < 0 || index > count)
+    index = count;
   QString error;
   ReadStage(op, mql, error);
   TDeverirHandle stage = 0;
   {
     TObjectWriter pipeline(FPipeline);
-    stage = InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), -1,
+    stage = InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), index,
                                 TValueMap{{PS::Enabled, enabled}, {PS::Op, op.trimmed()}, {PS::MQL, mql}, {PS::ParseMQLErrMsg, error}});
   }
   if (!stage)
@@ -420,12 +463,9 @@ TDeverirHandle TPipelineFormService::AddStage(const QString& op, const QString& 
   FillBuilder(stage);
   {
     const std::lock_guard lock(FLock);
-    FStagePreviews.push_back(0);
+    FStagePreviews.insert(FStagePreviews.begin() + std::min<size_t>(size_t(index), FStagePreviews.size()), 0);
   }
   RefreshScript();
-  const int32_t index = StageCount() - 1;
-  Notify("CMAggregationPipelineFormStageInserted", reinterpret_cast<void*>(intptr_t(index)));
-  Notify("CMAggregationPipelineFormModified");
   return stage;
 }
 
@@ -446,8 +486,7 @@ bool TPipelineFormService::DeleteStage(int32_t index)
   }
   RefreshScript();
   const int32_t selection = std::min(index, StageCount() - 1);
-  Notify("CMAggregationPipelineFormStageSelectionChanged",
-         reinterpret_cast<void*>(intptr_t(selection >= 0 ? selection : -1)));
+  SelectStage(selection >= 0 ? selection : -1, true);
   Notify("CMAggregationPipelineFormModified");
   return true;
 }
@@ -471,6 +510,7 @@ bool TPipelineFormService::MoveStage(int32_t from, int32_t to)
   }
   RefreshScript();
   TOrderChanged order{from, to};
+  SetPipelineDiagramSelection(this, to);
   Notify("CMAggregationPipelineFormStageOrderChanged", &order);
   Notify("CMAggregationPipelineFormModified");
   return true;
@@ -604,8 +644,12 @@ bool TPipelineFormService::Load(const QString& collection, const QByteArray& sta
     pipeline.Set(PipelineProp::Collection, collection);
   }
   DropPreviews();
-  for (const TStageSpec& spec : specs)
-    AddStage(spec.Op, spec.Text, true);
+  // A load is no edit: the stages come without notifications.
+  for (const TStageSpec& spec : specs) {
+    int32_t end = -1;
+    PutStage(end, spec.Op, spec.Text, true);
+  }
+  SelectStage(PipelineDiagramCode::None, false);
   RefreshScript();
   return true;
 }

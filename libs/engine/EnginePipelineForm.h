@@ -10,7 +10,9 @@
 // Notifications go to the context with the form object as subject: stage inserted (user
 // information: the index), order changed ({old, new} as two 32-bit integers), selection changed
 // (the selection code), preview started, stage completed ({index, UTF-8 message} at offsets 0 and
-// 8; "OK" for a stage that went through) and completed, and the pipeline modified.
+// 8; "OK" for a stage that went through) and completed, the pipeline modified, and the Delete key
+// pressed in the diagram. The diagram is a view-library diagram the form service owns
+// (EnginePipelineDiagram.h).
 #pragma once
 
 #include "EngineDatasets.h"
@@ -89,6 +91,8 @@ public:
   QByteArray StagesJson(QString& error);
 
   TDeverirHandle AddStage(const QString& op, const QString& mql, bool enabled);
+  // A new stage at index (at the end for an index outside the stages); nil when it was not made.
+  TDeverirHandle InsertStage(int32_t index, const QString& op, const QString& mql, bool enabled);
   bool DeleteStage(int32_t index);
   bool MoveStage(int32_t from, int32_t to);
   bool SetStageEnabled(int32_t index, bool enabled);
@@ -112,6 +116,23 @@ public:
   TDeverirHandle OutputPreviewDataset();
   int32_t StageCount();
 
+  // What the diagram shows of each stage.
+  struct TStageSummary {
+    QString Op;
+    bool Enabled = true;
+    bool Unreadable = false;
+    // The last preview's message: empty before any, "OK" when the stage went through.
+    QString PreviewMessage;
+  };
+  std::vector<TStageSummary> StageSummaries();
+  QString CollectionName();
+  // The diagram's selection (-1 the source, -2 the output, 0 and above a stage, -100 none);
+  // notify posts the selection-changed notification.
+  void SelectStage(int32_t code, bool notify);
+  // Posts a notification about the form to the context, with the form object as subject, and
+  // repaints the diagram.
+  void Notify(const char* name, void* userInfo = nullptr);
+
 protected:
   void ReleaseKindItems() override;
 
@@ -122,9 +143,10 @@ private:
   };
   std::vector<TStageSpec> Specs();
   TDeverirHandle StageAt(int32_t index);
+  // Inserts without notifying; index becomes where the stage went.
+  TDeverirHandle PutStage(int32_t& index, const QString& op, const QString& mql, bool enabled);
   // The stage's builder rows from its text (a stage without a builder is left alone).
   void FillBuilder(TDeverirHandle stage);
-  void Notify(const char* name, void* userInfo = nullptr);
   void RefreshScript();
   void DropPreviews();
   // The dataset handle replaces the one at that place; the old one goes.

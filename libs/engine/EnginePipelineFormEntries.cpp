@@ -2,6 +2,7 @@
 // service of the context is refused: the entry answers False, nil or does nothing.
 #include "EngineCallbacks.h"
 #include "EngineContext.h"
+#include "EnginePipelineDiagram.h"
 #include "EnginePipelineForm.h"
 #include "EngineTexts.h"
 #include "cc_engine.h"
@@ -33,6 +34,32 @@ TDeverirHandle AggregationPipelineFormAddStage(TDeverirHandle context, TDeverirH
 {
   const auto form = PipelineForm(context, hCMFormService);
   return form ? form->AddStage(EntryText(stageOp), EntryText(stageMQL), stageEnabled != 0) : 0;
+}
+
+// The caller selects the new stage itself (SelectDiagramStageAtIndex).
+TDeverirHandle AggregationPipelineFormInsertStage(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                  int32_t stageIndex, const char* stageOp, const char* stageMQL)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  return form ? form->InsertStage(stageIndex, EntryText(stageOp), EntryText(stageMQL), true) : 0;
+}
+
+TDeverirHandle AggregationPipelineFormGetQAPContext(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  return PipelineDiagramContext(PipelineForm(context, hCMFormService));
+}
+
+TDeverirHandle AggregationPipelineFormGetQAPDiagram(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  return PipelineDiagram(PipelineForm(context, hCMFormService));
+}
+
+// The program's own selection: the diagram shows it; no notification comes back.
+void AggregationPipelineFormSelectDiagramStageAtIndex(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      int32_t stageIndex)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->SelectStage(stageIndex, false);
 }
 
 void AggregationPipelineFormDeleteStage(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t stageIndex)

@@ -6,6 +6,7 @@
 #include "EngineDiagramOutput.h"
 #include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
+#include "EnginePipelineDiagram.h"
 #include "EngineViews.h"
 #include "vf_engine.h"
 
@@ -131,8 +132,10 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
     return 1;
   const DiagramPainter::TTheme theme = EventTheme(event);
   painter->fillRect(QRect(event.left, event.top, event.width, event.height), theme.Background);
-  // A dashboard page is drawn by the dashboard library's painter, any other diagram as a chart.
-  if (PaintDashboardPage(state.Diagram, *painter, DiagramArea(control, state), theme))
+  // A dashboard page is drawn by the dashboard library's painter, a pipeline diagram by the
+  // pipeline's, any other diagram as a chart.
+  if (PaintDashboardPage(state.Diagram, *painter, DiagramArea(control, state), theme) ||
+      PaintPipelineDiagram(state.Diagram, *painter, DiagramArea(control, state), theme))
     return 0;
   if (const auto scene = ShownScene(state))
     DiagramPainter::PaintScene(*painter, DiagramArea(control, state), *scene, theme, state.HoveredMark);
@@ -276,10 +279,14 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
   const auto state = ViewControlState(control);
   if (!state || state->Kind != TViewControlKind::View)
     return 1;
-  // Clicks on a dashboard page are the dashboard library's.
-  if (kind != vfEventPaint)
+  // Clicks on a dashboard page are the dashboard library's, those on a pipeline diagram the
+  // pipeline's.
+  if (kind != vfEventPaint) {
     if (const auto handled = HandleDashboardPageEvent(control, state->Diagram, event, DiagramArea(control, *state)))
       return *handled;
+    if (const auto handled = HandlePipelineDiagramEvent(control, state->Diagram, event, DiagramArea(control, *state)))
+      return *handled;
+  }
   switch (kind) {
   case vfEventPaint:
     return Paint(control, *state, event);

@@ -5,8 +5,12 @@
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "engine/LibVF.h"
+#include "engine/QAPContext.h"
+#include "engine/VFView.h"
 #include "forms/WDialogs.h"
 #include "model/CMAggregationPipeline.h"
+#include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "pipeline/PipelinePreviewPane.h"
 #include "widgets/FilterNestedListFrame.h"
@@ -19,10 +23,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -32,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -70,7 +74,24 @@ QLabel* GuideLabel(const QString& text, QWidget* parent)
   return label;
 }
 
+// The notifications the frame follows, each handled by "On" and its name.
+const char* const FollowedNotifications[] = {
+  "CMAggregationPipelineFormStageSelectionChanged", "CMAggregationPipelineFormStageInserted",
+  "CMAggregationPipelineFormStageOrderChanged",     "CMAggregationPipelineFormDeleteKeyPressed",
+  "CMAggregationPipelineFormStageControlUpdated",   "CMAggregationPipelineFormStageMQLUpdated",
+  "CMAggregationPipelineFormModified"};
+
 } // namespace
+
+DEVERIR_NOTIFICATION_TABLE(
+  TAggregationPipelineDesignFrame, TNotificationTarget,
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageSelectionChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageInserted),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageOrderChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormDeleteKeyPressed),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageControlUpdated),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageMQLUpdated),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormModified))
 
 TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent)
   : QWidget(parent), FParentFormID(parentFormID)
@@ -109,33 +130,156 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   ShowSelectedStage();
 }
 
+TAggregationPipelineDesignFrame::~TAggregationPipelineDesignFrame()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+  // The view leaves its context before the context goes.
+  delete FVFView;
+  delete FVFContext;
+}
+
 QWidget* TAggregationPipelineDesignFrame::CreateDiagram()
 {
-  auto* diagram = new QWidget(this);
-  diagram->setObjectName(u"plDiagramPanel"_s);
-  auto* layout = new QVBoxLayout(diagram);
-  layout->setContentsMargins(6, 6, 6, 0);
-  FStageList = new QListWidget(diagram);
-  FStageList->setObjectName(u"StageDiagram"_s);
-  connect(FStageList, &QListWidget::currentRowChanged, this, &TAggregationPipelineDesignFrame::StageListSelectionChanged);
-  connect(FStageList, &QListWidget::itemChanged, this, &TAggregationPipelineDesignFrame::StageItemChanged);
-  layout->addWidget(FStageList, 1);
-  auto* buttons = new QHBoxLayout;
-  FAddButton = new QPushButton(u"+ "_s + Translate(u"Add Stage"_s), diagram);
-  FDeleteButton = new QPushButton(Translate(u"Delete"_s), diagram);
-  FUpButton = new QPushButton(Translate(u"Move Up"_s), diagram);
-  FDownButton = new QPushButton(Translate(u"Move Down"_s), diagram);
-  connect(FAddButton, &QPushButton::clicked, this, [this] { AddStage(u"$match"_s, u"{}"_s); });
-  connect(FDeleteButton, &QPushButton::clicked, this, [this] { DeleteStage(FCurrentSelectedStage); });
-  connect(FUpButton, &QPushButton::clicked, this,
-          [this] { MoveStage(FCurrentSelectedStage, FCurrentSelectedStage - 1); });
-  connect(FDownButton, &QPushButton::clicked, this,
-          [this] { MoveStage(FCurrentSelectedStage, FCurrentSelectedStage + 1); });
-  for (QPushButton* button : {FAddButton, FDeleteButton, FUpButton, FDownButton})
-    buttons->addWidget(button);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-  return diagram;
+  FDiagramPanel = new QWidget(this);
+  FDiagramPanel->setObjectName(u"plDiagramPanel"_s);
+  FDiagramPanel->setMinimumHeight(110);
+  FDiagramMenu = new QMenu(this);
+  FDiagramMenu->setObjectName(u"PopupMenuObject"_s);
+  FDeleteStageAction = FDiagramMenu->addAction(Translate(u"Delete"_s));
+  FDeleteStageAction->setObjectName(u"acDeleteStage"_s);
+  connect(FDeleteStageAction, &QAction::triggered, this, [this] { DeleteStage(FDeleteStageAction->data().toInt()); });
+  return FDiagramPanel;
+}
+
+// The core library's diagram of the form in a view of its own, over the core library's context.
+void TAggregationPipelineDesignFrame::BindDiagram()
+{
+  delete std::exchange(FVFView, nullptr);
+  delete std::exchange(FVFContext, nullptr);
+  const TDeverirHandle context = LibCC::aggregationPipelineFormGetQAPContext(CCDeverir->FCCHandle, FCSFormHandle);
+  const TDeverirHandle diagram = LibCC::aggregationPipelineFormGetQAPDiagram(CCDeverir->FCCHandle, FCSFormHandle);
+  if (!context || !diagram)
+    return;
+  FVFContext = new TQAPContext(this, context);
+  FVFView = new TVFView(FDiagramPanel, FVFContext);
+  FVFView->setObjectName(u"DiagramView"_s);
+  FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
+    // The low 32 bits of the client context carry the node under the mouse.
+    const auto stage = int32_t(uint32_t(reinterpret_cast<uintptr_t>(param.clientContext)));
+    DiagramRightClick(stage, QPoint(param.popupPoint.x, param.popupPoint.y));
+  };
+  LibVF::vf_contextSetActiveDiagram(context, FVFView->VFControlHandle(), diagram);
+  FVFView->show();
+}
+
+void TAggregationPipelineDesignFrame::Observe(TDeverirHandle formObject)
+{
+  if (!CONotificationCenter)
+    return;
+  CONotificationCenter->removeAllObserver(this);
+  for (const char* name : FollowedNotifications)
+    CONotificationCenter->addObserver(this, this, u"On"_s + QLatin1StringView(name), QLatin1StringView(name), formObject,
+                                      nullptr);
+}
+
+// Delete is offered over a stage, and never for the only one.
+void TAggregationPipelineDesignFrame::DiagramRightClick(int32_t stage, const QPoint& at)
+{
+  FDeleteStageAction->setData(stage);
+  FDeleteStageAction->setEnabled(stage >= 0 && stage < StageCount() && StageCount() != 1 && !FIsProcessing);
+  FDiagramMenu->popup(FVFView ? FVFView->mapToGlobal(at) : mapToGlobal(at));
+}
+
+void TAggregationPipelineDesignFrame::QueueAlive(std::function<void()> work)
+{
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->Queue([formID, work = std::move(work)] {
+    if (IsFormIDAlive(formID))
+      work();
+  });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageSelectionChanged(void*, const QString&,
+                                                                                      TDeverirHandle, void* ccUserInfo,
+                                                                                      void*)
+{
+  const auto code = int(intptr_t(ccUserInfo));
+  QueueAlive([this, code] {
+    if (code != FCurrentSelectedStage)
+      Select(code);
+  });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageInserted(void*, const QString&, TDeverirHandle,
+                                                                              void* ccUserInfo, void*)
+{
+  const auto index = int(intptr_t(ccUserInfo));
+  QueueAlive([this, index] { StageInserted(index); });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageOrderChanged(void*, const QString&,
+                                                                                  TDeverirHandle, void* ccUserInfo,
+                                                                                  void*)
+{
+  // The record lives only while the core library posts: its two indexes are copied here.
+  if (!ccUserInfo)
+    return;
+  int32_t order[2] = {0, 0};
+  std::memcpy(order, ccUserInfo, sizeof(order));
+  QueueAlive([this, from = order[0], to = order[1]] { StageOrderChanged(from, to); });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormDeleteKeyPressed(void*, const QString&,
+                                                                                 TDeverirHandle, void*, void*)
+{
+  // The only stage stays; the source, the output or nothing selected is no stage to delete.
+  QueueAlive([this] {
+    if (StageCount() != 1)
+      DeleteStage(FCurrentSelectedStage);
+  });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageControlUpdated(void*, const QString&,
+                                                                                    TDeverirHandle, void*, void*)
+{
+  QueueAlive([this] { Changed(); });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageMQLUpdated(void*, const QString&,
+                                                                                TDeverirHandle, void*, void*)
+{
+  QueueAlive([this] { Changed(); });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormModified(void*, const QString&, TDeverirHandle,
+                                                                         void*, void*)
+{
+  QueueAlive([this] { Changed(); });
+}
+
+// A new stage has no preview of its own; the previews after it no longer match.
+void TAggregationPipelineDesignFrame::StageInserted(int index)
+{
+  const size_t at = std::min(size_t(std::max(index, 0)), FStageOutdated.size());
+  FStageOutdated.insert(FStageOutdated.begin() + qsizetype(at), false);
+  FStageOutdated.resize(size_t(StageCount()), false);
+  MarkOutdatedFrom(index + 1);
+  ReloadSelection();
+  Changed();
+}
+
+void TAggregationPipelineDesignFrame::StageOrderChanged(int from, int to)
+{
+  if (from >= 0 && to >= 0 && size_t(from) < FStageOutdated.size() && size_t(to) < FStageOutdated.size()) {
+    const bool moved = FStageOutdated[size_t(from)];
+    FStageOutdated.erase(FStageOutdated.begin() + from);
+    FStageOutdated.insert(FStageOutdated.begin() + to, moved);
+  }
+  MarkOutdatedFrom(std::min(from, to));
+  FCurrentSelectedStage = to;
+  Select(to);
+  Changed();
 }
 
 QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
@@ -311,8 +455,13 @@ QWidget* TAggregationPipelineDesignFrame::CreateOutputPage()
 
 void TAggregationPipelineDesignFrame::PrepareShow(TDeverirHandle formService, TDeverirHandle pipeline)
 {
+  const bool bound = FCSFormHandle == formService && FVFView;
   FCSFormHandle = formService;
   FPipelineHandle = pipeline;
+  if (!bound) {
+    BindDiagram();
+    Observe(CCDeverir->obtainFormServiceCMFormRef(formService));
+  }
   {
     const QSignalBlocker blocker(FSourceColl);
     FSourceColl->clear();
@@ -342,7 +491,8 @@ void TAggregationPipelineDesignFrame::ObjectToControl()
   }
   FStageOutdated.assign(size_t(StageCount()), false);
   FLoading = false;
-  RebuildStageList();
+  ReloadSelection();
+  RepaintDiagram();
 }
 
 int TAggregationPipelineDesignFrame::StageCount() const
@@ -365,36 +515,16 @@ TDeverirHandle TAggregationPipelineDesignFrame::StageHandle(int index) const
   return pipeline.GetStage(index);
 }
 
-int TAggregationPipelineDesignFrame::RowOfSelection(int code) const
-{
-  if (code == SelectionSource)
-    return 0;
-  if (code == SelectionOutput)
-    return FStageList->count() - 1;
-  return code >= 0 ? code + 1 : -1;
-}
-
-void TAggregationPipelineDesignFrame::RebuildStageList()
+void TAggregationPipelineDesignFrame::ReloadSelection()
 {
   const int selection = FCurrentSelectedStage;
-  {
-    const QSignalBlocker blocker(FStageList);
-    FStageList->clear();
-    FStageList->addItem(Translate(u"Source"_s) + u": "_s + FSourceColl->currentText());
-    for (int index = 0, count = StageCount(); index < count; ++index) {
-      TCMAggregationPipelineStage_MONGODB stage;
-      stage.setCCHandle(StageHandle(index));
-      const TCMReadAccess access(stage);
-      QString text = StageCaption(index) + u" - "_s + stage.GetOp();
-      if (!stage.GetParseMQLErrMsg().isEmpty())
-        text += u"  ("_s + Translate(u"Error"_s) + u')';
-      auto* item = new QListWidgetItem(text, FStageList);
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(stage.GetEnabled() ? Qt::Checked : Qt::Unchecked);
-    }
-    FStageList->addItem(Translate(u"Output"_s));
-  }
   Select(selection >= StageCount() ? StageCount() - 1 : selection);
+}
+
+void TAggregationPipelineDesignFrame::RepaintDiagram()
+{
+  if (FVFView)
+    FVFView->update();
 }
 
 void TAggregationPipelineDesignFrame::Select(int code)
@@ -402,40 +532,14 @@ void TAggregationPipelineDesignFrame::Select(int code)
   if (code != SelectionNone && code != SelectionOutput && code != SelectionSource && (code < 0 || code >= StageCount()))
     code = SelectionNone;
   FCurrentSelectedStage = code;
-  {
-    const QSignalBlocker blocker(FStageList);
-    FStageList->setCurrentRow(RowOfSelection(code));
-  }
+  if (FCSFormHandle)
+    LibCC::aggregationPipelineFormSelectDiagramStageAtIndex(CCDeverir->FCCHandle, FCSFormHandle, code);
   ShowSelectedStage();
-}
-
-void TAggregationPipelineDesignFrame::StageListSelectionChanged()
-{
-  const int row = FStageList->currentRow();
-  if (row < 0)
-    Select(SelectionNone);
-  else if (row == 0)
-    Select(SelectionSource);
-  else if (row == FStageList->count() - 1)
-    Select(SelectionOutput);
-  else
-    Select(row - 1);
-}
-
-void TAggregationPipelineDesignFrame::StageItemChanged(QListWidgetItem* item)
-{
-  const int index = FStageList->row(item) - 1;
-  if (index >= 0 && index < StageCount())
-    SetStageEnabled(index, item->checkState() == Qt::Checked);
 }
 
 void TAggregationPipelineDesignFrame::ShowSelectedStage()
 {
   const int code = FCurrentSelectedStage;
-  const bool isStage = code >= 0;
-  FDeleteButton->setEnabled(isStage && !FIsProcessing);
-  FUpButton->setEnabled(isStage && code > 0 && !FIsProcessing);
-  FDownButton->setEnabled(isStage && code + 1 < StageCount() && !FIsProcessing);
   FPreviewButton->setVisible(code != SelectionNone);
   if (code == SelectionNone) {
     FTitle->clear();
@@ -572,15 +676,11 @@ void TAggregationPipelineDesignFrame::AddStage(const QString& op, const QString&
   if (!FCSFormHandle || FIsProcessing)
     return;
   const int at = FCurrentSelectedStage >= 0 ? FCurrentSelectedStage + 1 : StageCount();
-  if (!CCDeverir->aggregationPipelineFormAddStage(FCSFormHandle, op, text, true))
+  if (!LibCC::aggregationPipelineFormInsertStage(CCDeverir->FCCHandle, FCSFormHandle, at, TCCTextArg(op),
+                                                 TCCTextArg(text)))
     return;
-  const int last = StageCount() - 1;
-  if (at < last)
-    CCDeverir->aggregationPipelineFormMoveStage(FCSFormHandle, last, at);
-  FStageOutdated.insert(FStageOutdated.begin() + std::min<size_t>(size_t(at), FStageOutdated.size()), false);
-  MarkOutdatedFrom(at);
-  FCurrentSelectedStage = at;
-  RebuildStageList();
+  // The records follow the core library's report; the new stage shows at once.
+  Select(at);
   Changed();
 }
 
@@ -591,25 +691,21 @@ void TAggregationPipelineDesignFrame::DeleteStage(int index)
     return;
   if (WConfirmDelete(Translate(u"Are you sure to delete Stage %d?"_s).replace(u"%d"_s, QString::number(index + 1))) != mrOk)
     return;
-  CCDeverir->aggregationPipelineFormDeleteStage(FCSFormHandle, index);
   if (size_t(index) < FStageOutdated.size())
     FStageOutdated.erase(FStageOutdated.begin() + index);
+  CCDeverir->aggregationPipelineFormDeleteStage(FCSFormHandle, index);
   MarkOutdatedFrom(index);
   FCurrentSelectedStage = std::min(index, StageCount() - 1);
   if (FCurrentSelectedStage < 0)
     FCurrentSelectedStage = SelectionSource;
-  RebuildStageList();
+  Select(FCurrentSelectedStage);
   Changed();
 }
 
 void TAggregationPipelineDesignFrame::MoveStage(int from, int to)
 {
-  if (FIsProcessing || !CCDeverir->aggregationPipelineFormMoveStage(FCSFormHandle, from, to))
-    return;
-  MarkOutdatedFrom(std::min(from, to));
-  FCurrentSelectedStage = to;
-  RebuildStageList();
-  Changed();
+  if (!FIsProcessing)
+    CCDeverir->aggregationPipelineFormMoveStage(FCSFormHandle, from, to);
 }
 
 void TAggregationPipelineDesignFrame::SetStageEnabled(int index, bool enabled)
@@ -655,13 +751,7 @@ void TAggregationPipelineDesignFrame::UpdateStageMarks(int index)
   const QString shown = error.isEmpty() ? unwritten : error;
   FParseError->setText(shown);
   FParseError->setVisible(!shown.isEmpty());
-  if (QListWidgetItem* item = FStageList->item(index + 1)) {
-    const QSignalBlocker blocker(FStageList);
-    QString text = item->text().section(u"  ("_s, 0, 0);
-    if (!error.isEmpty())
-      text += u"  ("_s + Translate(u"Error"_s) + u')';
-    item->setText(text);
-  }
+  RepaintDiagram();
 }
 
 void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
@@ -874,7 +964,7 @@ void TAggregationPipelineDesignFrame::OperatorChosen()
     return;
   CCDeverir->aggregationPipelineFormUpdateStageOp(FCSFormHandle, index, op);
   MarkOutdatedFrom(index);
-  RebuildStageList();
+  ReloadSelection();
   Changed();
 }
 
@@ -892,8 +982,7 @@ void TAggregationPipelineDesignFrame::SourceCollectionChanged(const QString& tex
   }
   if (old == text)
     return;
-  if (QListWidgetItem* source = FStageList->item(0))
-    source->setText(Translate(u"Source"_s) + u": "_s + text);
+  RepaintDiagram();
   MarkOutdatedFrom(SelectionSource);
   Changed();
 }
@@ -986,7 +1075,8 @@ void TAggregationPipelineDesignFrame::RunPreview(int upToStage, std::function<vo
       FSourceOutdated = false;
       FOutputOutdated = false;
       SetControlsEnabled(true);
-      RebuildStageList();
+      ReloadSelection();
+      RepaintDiagram();
       if (done)
         done();
       emit PreviewFinished();
@@ -1002,20 +1092,9 @@ void TAggregationPipelineDesignFrame::StopPreview()
 
 void TAggregationPipelineDesignFrame::SetControlsEnabled(bool enabled)
 {
-  for (QWidget* control : std::initializer_list<QWidget*>{FStageList, FAddButton, FSourceColl, FSampleModeBox, FStageOptions,
+  for (QWidget* control : std::initializer_list<QWidget*>{FDiagramPanel, FSourceColl, FSampleModeBox, FStageOptions,
                                                           FBuilderButton, FEditorButton, FStageEditors, FPreviewButton})
     control->setEnabled(enabled);
   FSampleSizeEdit->setEnabled(enabled && FSampleModeBox->currentIndex() > 0);
   ShowSelectedStage();
-}
-
-void TAggregationPipelineDesignFrame::keyPressEvent(QKeyEvent* event)
-{
-  // Delete in the diagram never deletes the only stage.
-  if (event->key() == Qt::Key_Delete && FStageList->hasFocus()) {
-    if (StageCount() != 1)
-      DeleteStage(FCurrentSelectedStage);
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }

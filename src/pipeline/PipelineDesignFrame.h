@@ -1,6 +1,7 @@
-// The working area of the pipeline designer. Above, the stage diagram: the source, one row per
-// stage (its box switches the stage on or off) and the output, with buttons to add, delete and
-// move stages. Below, what the selection shows: nothing selected, a guide of three steps; the
+// The working area of the pipeline designer. Above, the stage diagram the core library draws in
+// a view-library view: the source, one node per stage (its switch turns the stage on or off) and
+// the output; a "+" between two nodes adds a stage there, a click selects a node, dragging a stage
+// moves it, the right button offers Delete and so does the Delete key. Below, what the selection shows: nothing selected, a guide of three steps; the
 // source, its collection, the sample options and the sample's preview; a stage, its operator and
 // its editor between the preview of the documents entering it and of those leaving it; the output,
 // the pipeline's result. A match, project or sort stage is edited with the filter, projection or
@@ -11,10 +12,14 @@
 // The core library owns the pipeline and evaluates it: the frame reads and writes the pipeline
 // and its stages through short-lived wrappers and the facade's pipeline form members, and runs
 // previews on a worker, one at a time; they come back only while the host form lives (its form
-// identity). Main thread only.
+// identity). What happens in the diagram reaches the frame as the core library's notifications
+// about the form (selection changed, stage inserted, order changed, Delete pressed, changes):
+// their user information is copied on the posting thread and the work queued to the main thread.
+// Main thread only.
 #pragma once
 
 #include "DeverirAbi.h"
+#include "model/NotificationHandlers.h"
 
 #include <QWidget>
 
@@ -23,9 +28,9 @@
 
 class QComboBox;
 class QLabel;
+class QAction;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -33,10 +38,13 @@ class QToolButton;
 class TFilterNestedListFrame;
 class TPipelinePreviewPane;
 class TProjectionNestedListFrame;
+class TQAPContext;
 class TSortNestedListFrame;
+class TVFView;
 
-class TAggregationPipelineDesignFrame : public QWidget {
+class TAggregationPipelineDesignFrame : public QWidget, public TNotificationTarget {
   Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TAggregationPipelineDesignFrame)
 public:
   // Selection codes: nothing, the output, the source; 0 and above a stage's index.
   static constexpr int SelectionNone = -100;
@@ -44,8 +52,9 @@ public:
   static constexpr int SelectionSource = -1;
 
   TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent = nullptr);
+  ~TAggregationPipelineDesignFrame() override;
 
-  // Binds the frame to the form service and its pipeline and loads it.
+  // Binds the frame to the form service, its diagram and its pipeline, and loads it.
   void PrepareShow(TDeverirHandle formService, TDeverirHandle pipeline);
   // Reloads the diagram, the source options and the selection from the pipeline.
   void ObjectToControl();
@@ -60,6 +69,7 @@ public:
   void AddStage(const QString& op, const QString& text);
   // Asks "Are you sure to delete Stage %d?" first; nothing happens for an index that is no stage.
   void DeleteStage(int index);
+  // The records follow when the core library reports the new order.
   void MoveStage(int from, int to);
   void SetStageEnabled(int index, bool enabled);
 
@@ -72,7 +82,10 @@ public:
   bool IsProcessing() const { return FIsProcessing; }
 
   // The controls, for the host and for tests.
-  QListWidget* StageList() const { return FStageList; }
+  TVFView* DiagramView() const { return FVFView; }
+  // The diagram's popup and its Delete, whose data is the stage the right button was over.
+  QMenu* DiagramMenu() const { return FDiagramMenu; }
+  QAction* DeleteStageAction() const { return FDeleteStageAction; }
   QPlainTextEdit* ScriptEditor() const { return FScriptEditor; }
   QComboBox* OperatorCombo() const { return FStageOptions; }
   QComboBox* SourceCollectionCombo() const { return FSourceColl; }
@@ -101,6 +114,16 @@ public:
   // The text button was pressed: the stage's text in the script editor.
   void ShowEditorExecute();
 
+  // The core library's notifications about the form; each copies its user information and
+  // queues its work to the main thread.
+  void OnCMAggregationPipelineFormStageSelectionChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnCMAggregationPipelineFormStageInserted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnCMAggregationPipelineFormStageOrderChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnCMAggregationPipelineFormDeleteKeyPressed(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnCMAggregationPipelineFormStageControlUpdated(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnCMAggregationPipelineFormStageMQLUpdated(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnCMAggregationPipelineFormModified(void*, const QString&, TDeverirHandle, void*, void*);
+
 signals:
   // The pipeline was changed through the frame.
   void ControlChange();
@@ -111,9 +134,6 @@ signals:
   // The builders hold the source collection's fields, read on a worker.
   void BuilderFieldsLoaded();
 
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
 private:
   QWidget* CreateGuidePage();
   QWidget* CreateSourcePage();
@@ -121,10 +141,16 @@ private:
   QWidget* CreateOutputPage();
   QWidget* CreateDiagram();
   QWidget* CreateStageEditors(QWidget* parent);
+  void BindDiagram();
+  void Observe(TDeverirHandle formObject);
+  // Runs work on the main thread later, while the host form lives.
+  void QueueAlive(std::function<void()> work);
+  void DiagramRightClick(int32_t stage, const QPoint& at);
+  void StageInserted(int index);
+  void StageOrderChanged(int from, int to);
 
-  void RebuildStageList();
-  void StageListSelectionChanged();
-  void StageItemChanged(QListWidgetItem* item);
+  // Shows the selection again after the stages changed (the last stage when it is gone).
+  void ReloadSelection();
   void ShowSelectedStage();
   void ShowPreviews();
   void StageTextEdited();
@@ -154,7 +180,7 @@ private:
   // The output of the nearest switched-on stage before the index, or the sample.
   void ShowStageInput(int index);
   void ShowStageOutput(int index);
-  int RowOfSelection(int code) const;
+  void RepaintDiagram();
 
   const uint32_t FParentFormID;
   TDeverirHandle FCSFormHandle = 0;
@@ -170,11 +196,11 @@ private:
   bool FOutputOutdated = false;
   bool FLoading = false;
 
-  QListWidget* FStageList = nullptr;
-  QPushButton* FAddButton = nullptr;
-  QPushButton* FDeleteButton = nullptr;
-  QPushButton* FUpButton = nullptr;
-  QPushButton* FDownButton = nullptr;
+  QWidget* FDiagramPanel = nullptr;
+  TQAPContext* FVFContext = nullptr;
+  TVFView* FVFView = nullptr;
+  QMenu* FDiagramMenu = nullptr;
+  QAction* FDeleteStageAction = nullptr;
   QLabel* FTitle = nullptr;
   QPushButton* FPreviewButton = nullptr;
   QStackedWidget* FLowerArea = nullptr;

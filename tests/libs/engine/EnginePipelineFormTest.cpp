@@ -1,10 +1,14 @@
 // The pipeline designer's form service below the facade: preview documents become dataset
 // columns in the order their fields are first met, with their types or, where documents
 // disagree, as text; a stage's text is read as its operator's argument and its error names the
-// place; imports insert, replace or cancel; a stage's kind follows its operator.
+// place; imports insert, replace or cancel; a stage's kind follows its operator; the stage
+// diagram answers a view's clicks, "+", switches, drags and right button.
+#include "EngineDiagrams.h"
 #include "EngineDocuments.h"
 #include "EngineObjectStore.h"
+#include "EnginePipelineDiagram.h"
 #include "EnginePipelineForm.h"
+#include "vf_engine.h"
 
 #include <bson/bson.h>
 #include <gtest/gtest.h>
@@ -139,6 +143,148 @@ TEST_F(EnginePipelineFormService, MovesAndDeletesCheckTheirIndexes)
   EXPECT_EQ(ObjectTypeOf(std::get<TObjectList>(*stages).at(1)), PipelineObjectType::MatchStage)
     << "the stage's kind follows its new operator";
   EXPECT_EQ(StageText(1, PipelineStageProp::MQL), u"1"_s) << "its text stays";
+}
+
+// A view of the diagram that reports the right button's client context and answers no size, so
+// that event points are diagram units.
+class EnginePipelineDiagram : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    for (const char* op : {"$limit", "$skip", "$count"})
+      ASSERT_TRUE(FForm->AddStage(QString::fromLatin1(op), op == std::string_view("$count") ? u"'n'"_s : u"1"_s, true));
+    FContext = PipelineDiagramContext(FForm);
+    FDiagram = PipelineDiagram(FForm);
+    ASSERT_TRUE(FContext && FDiagram);
+    FView = VfViewCreate();
+    VfContextAddControl(FContext, FView);
+    VfContextSetActiveDiagram(FContext, FView, FDiagram);
+    VfControlRegisterCallback(FView, this, [](void* user, int32_t message, uint64_t wParam, int64_t) {
+      if (message == vfMessageGetControlSize)
+        *reinterpret_cast<TVFControlSize*>(wParam) = TVFControlSize{};
+      if (message == vfMessageNotifyRightClickMenu) {
+        const auto* param = reinterpret_cast<const TVFDiagramRightClickParam*>(wParam);
+        static_cast<EnginePipelineDiagram*>(user)->FMenuNode =
+          int32_t(uint32_t(reinterpret_cast<uintptr_t>(param->clientContext)));
+      }
+    });
+  }
+  void TearDown() override
+  {
+    VfViewFree(FView);
+    FForm->ReleaseItems();
+  }
+  void Send(int32_t kind, const QPointF& at, int32_t button = 0, int32_t buttons = 0) const
+  {
+    TVFEvent event{};
+    event.kind = kind;
+    event.x = int32_t(at.x());
+    event.y = int32_t(at.y());
+    event.button = button;
+    event.buttons = buttons;
+    VfControlHandleMessage(FView, 0, kind, reinterpret_cast<uint64_t>(&event), 0);
+  }
+  void Click(const QPointF& at) const
+  {
+    Send(vfEventMouseMove, at);
+    Send(vfEventMousePress, at, vfButtonLeft, vfButtonLeft);
+    Send(vfEventMouseRelease, at, vfButtonLeft);
+  }
+  TPipelineDiagramNode Node(int32_t code) const
+  {
+    for (const TPipelineDiagramNode& node : PipelineDiagramLayout(*FForm).Nodes)
+      if (node.Code == code)
+        return node;
+    ADD_FAILURE() << "no node " << code;
+    return {};
+  }
+  QStringList Ops() const
+  {
+    QStringList ops;
+    for (const auto& stage : FForm->StageSummaries())
+      ops << stage.Op;
+    return ops;
+  }
+  int32_t Selection() const { return PipelineDiagramSelection(FForm.get()); }
+
+  std::shared_ptr<TPipelineFormService> FForm = std::make_shared<TPipelineFormService>();
+  TDeverirHandle FContext = 0;
+  TDeverirHandle FDiagram = 0;
+  TDeverirHandle FView = 0;
+  int32_t FMenuNode = 0;
+};
+
+TEST_F(EnginePipelineDiagram, ClicksSelectNodesAndTheRightButtonNamesTheNodeUnderIt)
+{
+  EXPECT_EQ(PipelineDiagram(FForm), FDiagram) << "one diagram per form";
+  EXPECT_EQ(PipelineDiagramForm(FDiagram), FForm);
+  const auto layout = PipelineDiagramLayout(*FForm);
+  ASSERT_EQ(layout.Nodes.size(), 5u);
+  EXPECT_EQ(layout.Plus.size(), 4u) << "a + between every two nodes";
+  EXPECT_EQ(layout.Nodes[2].Title, u"Stage 2"_s);
+  EXPECT_EQ(layout.Nodes[2].Caption, u"$skip"_s);
+  for (const int32_t code : {1, PipelineDiagramCode::Source, PipelineDiagramCode::Output, 0}) {
+    Click(Node(code).Box.center());
+    EXPECT_EQ(Selection(), code);
+    Send(vfEventMousePress, Node(code).Box.center(), vfButtonRight, vfButtonRight);
+    EXPECT_EQ(FMenuNode, code);
+  }
+  Click(layout.Nodes.back().Box.bottomRight() + QPointF(40, 40));
+  EXPECT_EQ(Selection(), 0) << "a click on nothing keeps the selection";
+  Send(vfEventMousePress, QPointF(2, 2), vfButtonRight, vfButtonRight);
+  EXPECT_EQ(FMenuNode, PipelineDiagramCode::None);
+  FForm->SelectStage(2, false);
+  EXPECT_EQ(Selection(), 2) << "the program's own selection shows";
+}
+
+TEST_F(EnginePipelineDiagram, APlusInsertsAndSelectsASwitchTurnsAStageOffAndADragMovesIt)
+{
+  Click(PipelineDiagramLayout(*FForm).Plus.at(1).center());
+  EXPECT_EQ(Ops(), (QStringList{u"$limit"_s, u"$match"_s, u"$skip"_s, u"$count"_s}));
+  EXPECT_EQ(Selection(), 1);
+
+  Click(Node(2).Switch.center());
+  EXPECT_FALSE(FForm->StageSummaries().at(2).Enabled);
+  EXPECT_EQ(Selection(), 1) << "the switch selects nothing";
+  Click(Node(2).Switch.center());
+  EXPECT_TRUE(FForm->StageSummaries().at(2).Enabled);
+
+  // A press that moves less than the threshold is a click; further, a drag that lands the stage
+  // where the mouse is let go.
+  const QPointF from = Node(3).Box.center();
+  Send(vfEventMousePress, from, vfButtonLeft, vfButtonLeft);
+  Send(vfEventMouseMove, from + QPointF(2, 0), 0, vfButtonLeft);
+  Send(vfEventMouseRelease, from + QPointF(2, 0), vfButtonLeft);
+  EXPECT_EQ(Ops().at(3), u"$count"_s);
+  EXPECT_EQ(Selection(), 3);
+  Send(vfEventMousePress, from, vfButtonLeft, vfButtonLeft);
+  const QPointF to(Node(0).Box.left() + 4, from.y());
+  for (const QPointF& at : {from - QPointF(20, 0), to})
+    Send(vfEventMouseMove, at, 0, vfButtonLeft);
+  Send(vfEventMouseRelease, to, vfButtonLeft);
+  EXPECT_EQ(Ops(), (QStringList{u"$count"_s, u"$limit"_s, u"$match"_s, u"$skip"_s}));
+  EXPECT_EQ(Selection(), 0) << "the moved stage stays selected";
+
+  // Dropped on its own place, nothing moves.
+  const QPointF back = Node(1).Box.center();
+  Send(vfEventMousePress, back, vfButtonLeft, vfButtonLeft);
+  Send(vfEventMouseMove, back + QPointF(30, 0), 0, vfButtonLeft);
+  Send(vfEventMouseRelease, back + QPointF(30, 0), vfButtonLeft);
+  EXPECT_EQ(Ops(), (QStringList{u"$count"_s, u"$limit"_s, u"$match"_s, u"$skip"_s}));
+}
+
+TEST_F(EnginePipelineDiagram, ALoadedPipelineIsNoEditAndDeletingSelectsTheStageThatTookItsPlace)
+{
+  QString error;
+  ASSERT_TRUE(FForm->Load(u"orders"_s, "[{\"$limit\": 1}, {\"$skip\": 2}]", error)) << error.toStdString();
+  EXPECT_EQ(Selection(), PipelineDiagramCode::None);
+  EXPECT_EQ(Node(PipelineDiagramCode::Source).Caption, u"orders"_s);
+  FForm->SelectStage(1, false);
+  ASSERT_TRUE(FForm->DeleteStage(1));
+  EXPECT_EQ(Selection(), 0);
+  ASSERT_TRUE(FForm->DeleteStage(0));
+  EXPECT_EQ(Selection(), PipelineDiagramCode::Source) << "no stage left: the source";
+  EXPECT_EQ(PipelineDiagramLayout(*FForm).Plus.size(), 1u);
 }
 
 } // namespace

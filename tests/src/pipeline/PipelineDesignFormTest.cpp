@@ -1,5 +1,6 @@
 // The pipeline designer over the sample's pipeline data source "Sales Lines": its stages in the
-// diagram, previews of the documents entering and leaving a stage read on a worker, stage edits
+// diagram (clicks, "+", switches, drags, the right button's Delete and the Delete key, all coming
+// back as the core library's notifications), previews of the documents entering and leaving a stage read on a worker, stage edits
 // followed by the previews, errors named, stages added, deleted, moved and switched off, the
 // sample options confirmed, scripts exported and read back (UTF-8 and marked UTF-16), the
 // pipeline saved into the data source, the data source designer's preview and its pipeline
@@ -9,6 +10,7 @@
 #include "core/MessageBoxes.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
+#include "engine/VFView.h"
 #include "forms/WDialogForm.h"
 #include "pipeline/PipelineDesignForm.h"
 #include "pipeline/PipelineDesignFrame.h"
@@ -26,6 +28,11 @@
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
+#include "EngineFormServices.h"
+#include "EnginePipelineDiagram.h"
+#include "EnginePipelineForm.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QTest>
@@ -34,7 +41,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -94,12 +102,56 @@ protected:
     Frame()->PreviewExecute();
     return finished.wait(30000);
   }
+  std::shared_ptr<Engine::TPipelineFormService> PipelineService() const
+  {
+    return std::dynamic_pointer_cast<Engine::TPipelineFormService>(
+      Engine::FindFormService(Frame()->FormServiceHandle()));
+  }
+  Engine::TPipelineDiagramLayout Layout() const { return Engine::PipelineDiagramLayout(*PipelineService()); }
+  // The nodes the diagram draws, as "Source: orders", "Stage 1 - $match" (with "  (Error)" for a
+  // text that does not read) and "Output".
   QStringList DiagramRows() const
   {
     QStringList rows;
-    for (int row = 0; row < Frame()->StageList()->count(); ++row)
-      rows << Frame()->StageList()->item(row)->text();
+    for (const Engine::TPipelineDiagramNode& node : Layout().Nodes) {
+      if (node.Code == Engine::PipelineDiagramCode::Source)
+        rows << node.Title + u": "_s + node.Caption;
+      else if (node.Code == Engine::PipelineDiagramCode::Output)
+        rows << node.Title;
+      else
+        rows << node.Title + u" - "_s + node.Caption + (node.Unreadable ? u"  (Error)"_s : QString());
+    }
     return rows;
+  }
+  // Where a point of the diagram lies in its view.
+  QPoint InView(const QPointF& at) const
+  {
+    return Engine::PipelineDiagramTransform(Layout(), QRectF(Frame()->DiagramView()->rect())).map(at).toPoint();
+  }
+  QPointF NodeCentre(int code) const
+  {
+    for (const Engine::TPipelineDiagramNode& node : Layout().Nodes)
+      if (node.Code == code)
+        return node.Box.center();
+    ADD_FAILURE() << "no node " << code;
+    return {};
+  }
+  void ClickDiagram(const QPointF& at, Qt::MouseButton button = Qt::LeftButton) const
+  {
+    QTest::mouseMove(Frame()->DiagramView(), InView(at));
+    QTest::mouseClick(Frame()->DiagramView(), button, {}, InView(at));
+  }
+  static int PixelsNear(const QImage& image, const QRect& area, const QColor& colour)
+  {
+    int near = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor at = image.pixelColor(x, y);
+        near += std::abs(at.red() - colour.red()) + std::abs(at.green() - colour.green()) +
+                    std::abs(at.blue() - colour.blue()) <
+                60;
+      }
+    return near;
   }
   static QStringList Columns(const TPipelinePreviewPane* pane)
   {
@@ -236,13 +288,13 @@ TEST_F(PipelineDesigner, StagesAreAddedDeletedMovedAndSwitchedOff)
   EXPECT_EQ(Frame()->CurrentSelection(), 3);
   Frame()->MoveStage(3, 0);
   EXPECT_EQ(DiagramRows().at(1), u"Stage 1 - $limit"_s);
-  EXPECT_EQ(Frame()->CurrentSelection(), 0);
+  EXPECT_TRUE(WaitUntil([this] { return Frame()->CurrentSelection() == 0; })) << "the order-changed report selects it";
   ASSERT_TRUE(Preview());
   Frame()->Select(0);
   EXPECT_EQ(Rows(Frame()->OutputPreview()), 3);
 
   // Switched off, the stage shows nothing and its documents pass unchanged.
-  Frame()->StageList()->item(1)->setCheckState(Qt::Unchecked);
+  Frame()->SetStageEnabled(0, false);
   ASSERT_TRUE(Preview());
   Frame()->Select(0);
   EXPECT_EQ(Frame()->OutputPreview()->Shown(), TPipelinePreviewPane::psNothing);
@@ -259,6 +311,87 @@ TEST_F(PipelineDesigner, StagesAreAddedDeletedMovedAndSwitchedOff)
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
   Frame()->DeleteStage(Frame()->CurrentSelection());
   EXPECT_EQ(Frame()->StageCount(), 3);
+}
+
+TEST_F(PipelineDesigner, TheDiagramSelectsAddsMovesSwitchesAndDeletesStagesThroughTheCoreLibrarysReports)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Frame()->DiagramView());
+  QSignalSpy changed(Frame(), &TAggregationPipelineDesignFrame::ControlChange);
+  struct TCase {
+    int Code;
+    QString Title;
+  };
+  for (const TCase& each : {TCase{1, u"Stage 2 - $unwind"_s}, TCase{-1, u"Source"_s}, TCase{-2, u"Output Preview"_s}}) {
+    ClickDiagram(NodeCentre(each.Code));
+    EXPECT_TRUE(WaitUntil([&] { return Frame()->CurrentSelection() == each.Code; })) << each.Code;
+    EXPECT_EQ(Frame()->TitleLabel()->text(), each.Title);
+  }
+  EXPECT_EQ(changed.count(), 0) << "selecting changes nothing";
+
+  // "+" between the first two stages: a new $match there, selected, later stages renumbered.
+  ClickDiagram(Layout().Plus.at(1).center());
+  ASSERT_TRUE(WaitUntil([this] { return Frame()->CurrentSelection() == 1; }));
+  EXPECT_EQ(DiagramRows().mid(1, 4), (QStringList{u"Stage 1 - $match"_s, u"Stage 2 - $match"_s,
+                                                  u"Stage 3 - $unwind"_s, u"Stage 4 - $project"_s}));
+  EXPECT_EQ(Frame()->TitleLabel()->text(), u"Stage 2 - $match"_s);
+  EXPECT_TRUE(WaitUntil([&] { return changed.count() > 0; }));
+
+  // Dragging the last stage in front of the first moves it there and selects it.
+  QWidget* view = Frame()->DiagramView();
+  const QPoint from = InView(NodeCentre(3));
+  const QPoint to = InView(QPointF(Layout().Nodes.at(1).Box.left() + 4, NodeCentre(3).y()));
+  QTest::mousePress(view, Qt::LeftButton, {}, from);
+  for (const QPoint& at : {from - QPoint(20, 0), to}) {
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &move);
+  }
+  QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+  EXPECT_EQ(DiagramRows().at(1), u"Stage 1 - $project"_s);
+  EXPECT_TRUE(WaitUntil([this] { return Frame()->CurrentSelection() == 0; }));
+
+  // The switch in a stage's box turns it off and on.
+  ClickDiagram(Layout().Nodes.at(2).Switch.center());
+  EXPECT_FALSE(PipelineService()->StageSummaries().at(1).Enabled);
+  ClickDiagram(Layout().Nodes.at(2).Switch.center());
+  EXPECT_TRUE(PipelineService()->StageSummaries().at(1).Enabled);
+
+  // The right button offers Delete over a stage only; it asks first.
+  ClickDiagram(NodeCentre(-1), Qt::RightButton);
+  ASSERT_TRUE(WaitUntil([this] { return Frame()->DiagramMenu()->isVisible(); }));
+  EXPECT_FALSE(Frame()->DeleteStageAction()->isEnabled()) << "the source is no stage";
+  Frame()->DiagramMenu()->hide();
+  ClickDiagram(NodeCentre(2), Qt::RightButton);
+  ASSERT_TRUE(WaitUntil([this] { return Frame()->DiagramMenu()->isVisible(); }));
+  EXPECT_TRUE(Frame()->DeleteStageAction()->isEnabled());
+  EXPECT_EQ(Frame()->DeleteStageAction()->data().toInt(), 2);
+  Frame()->DiagramMenu()->hide();
+  Answer(u"Are you sure to delete Stage 3?"_s, mrOk);
+  Frame()->DeleteStageAction()->trigger();
+  EXPECT_EQ(Frame()->StageCount(), 3);
+
+  // The Delete key deletes the selected stage; with the source selected it deletes nothing.
+  ClickDiagram(NodeCentre(-1));
+  ASSERT_TRUE(WaitUntil([this] { return Frame()->CurrentSelection() == -1; }));
+  QTest::keyClick(view, Qt::Key_Delete);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Frame()->StageCount(), 3);
+  ClickDiagram(NodeCentre(0));
+  ASSERT_TRUE(WaitUntil([this] { return Frame()->CurrentSelection() == 0; }));
+  for (int left = 2; left >= 1; --left) {
+    Answer({}, mrOk);
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_TRUE(WaitUntil([&] { return Frame()->StageCount() == left; })) << left;
+  }
+  // The only stage stays: neither the key nor the menu deletes it.
+  QTest::keyClick(view, Qt::Key_Delete);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Frame()->StageCount(), 1);
+  ClickDiagram(NodeCentre(0), Qt::RightButton);
+  ASSERT_TRUE(WaitUntil([this] { return Frame()->DiagramMenu()->isVisible(); }));
+  EXPECT_FALSE(Frame()->DeleteStageAction()->isEnabled());
+  Frame()->DiagramMenu()->hide();
 }
 
 TEST_F(PipelineDesigner, ChangedSampleOptionsAreConfirmedBeforeAPreview)
@@ -475,7 +608,7 @@ TEST_F(PipelineDesigner, CtrlF1OpensTheMongoDbManual)
   FForm->show();
   FForm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
-  QTest::keyClick(Frame()->StageList(), Qt::Key_F1, Qt::ControlModifier);
+  QTest::keyClick(Frame()->DiagramView(), Qt::Key_F1, Qt::ControlModifier);
   QDesktopServices::unsetUrlHandler(u"https"_s);
   ASSERT_EQ(catcher.Opened.size(), 1);
   EXPECT_EQ(catcher.Opened.front(), QUrl(u"https://www.mongodb.com/docs/manual/"_s));
@@ -502,6 +635,12 @@ TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
       EXPECT_EQ(pictures[dark].pixelColor(corner).lightness() < 128, dark) << dark;
     }
     EXPECT_NE(pictures[0].pixelColor(corner), pictures[1].pixelColor(corner));
+    if (view.Selection == 0) {
+      // The diagram marks the selected stage in the theme's accent colour.
+      const QRect diagram(Frame()->DiagramView()->mapTo(FForm.get(), QPoint(0, 0)), Frame()->DiagramView()->size());
+      for (const bool dark : {false, true})
+        EXPECT_GT(PixelsNear(pictures[dark], diagram, dark ? QColor(0x4c9aff) : QColor(0x2f80ed)), 40) << dark;
+    }
     EXPECT_TRUE(QFileInfo::exists(folder + u'/' + QString::fromLatin1(view.Name) + u"-dark.png"_s));
   }
 }
