@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <utility>
 
 namespace Engine::Docs {
 namespace {
@@ -21,6 +22,11 @@ TCollectionReader::TCollectionReader(const QString& path) : FFile(path), FName(Q
     FError = QStringLiteral("%1: cannot be read (%2)").arg(FName, FFile.errorString());
     FState = TState::Done;
   }
+}
+
+TCollectionReader::~TCollectionReader() {
+  if (FJson)
+    bson_json_reader_destroy(FJson);
 }
 
 bool TCollectionReader::Refill() {
@@ -161,6 +167,27 @@ bool TCollectionReader::ReadElement(TDocument& doc) {
 }
 
 bool TCollectionReader::ParseElement(TDocument& doc) {
+  // One JSON reader reads every document in turn: making a reader per document costs more than
+  // many a document's parsing.
+  if (!FJson)
+    FJson = bson_json_data_reader_new(true, 0);
+  bson_json_data_reader_ingest(FJson, reinterpret_cast<const uint8_t*>(FElement.data()), FElement.size());
+  bson_t read;
+  bson_init(&read);
+  bson_error_t ignored;
+  const bool parsed = bson_json_reader_read(FJson, &read, &ignored) == 1;
+  if (parsed)
+    doc = FromBson(&read);
+  bson_destroy(&read);
+  if (parsed)
+    return true;
+  // A fault is read again from the document alone, which places it within the document; the
+  // next document gets a fresh reader.
+  bson_json_reader_destroy(std::exchange(FJson, nullptr));
+  return ParseAlone(doc);
+}
+
+bool TCollectionReader::ParseAlone(TDocument& doc) {
   bson_t bson;
   bson_error_t error;
   if (!bson_init_from_json(&bson, FElement.data(), ssize_t(FElement.size()), &error)) {

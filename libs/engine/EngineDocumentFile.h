@@ -12,11 +12,16 @@
 
 #include <string>
 
+struct _bson_json_reader_t;
+
 namespace Engine::Docs {
 
 class TCollectionReader {
 public:
   explicit TCollectionReader(const QString& path);
+  ~TCollectionReader();
+  TCollectionReader(const TCollectionReader&) = delete;
+  TCollectionReader& operator=(const TCollectionReader&) = delete;
   // The next document; false at the end of the array or on a fault (Error() is then set).
   bool Next(TDocument& doc);
   const QString& Error() const { return FError; }
@@ -31,6 +36,7 @@ private:
   bool CheckEnd();
   bool ReadElement(TDocument& doc);
   bool ParseElement(TDocument& doc);
+  bool ParseAlone(TDocument& doc);
 
   enum class TState { Start, BeforeFirst, BeforeElement, AfterElement, Done };
   QFile FFile;
@@ -45,6 +51,7 @@ private:
   std::string FElement;
   int FElementLine = 0;
   int FElementColumn = 0;
+  _bson_json_reader_t* FJson = nullptr;
 };
 
 } // namespace Engine::Docs
