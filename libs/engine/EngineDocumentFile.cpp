@@ -75,6 +75,39 @@ bool TCollectionReader::Fail(const QString& what, int line, int column) {
 }
 
 bool TCollectionReader::Next(TDocument& doc) {
+  // One JSON reader reads the documents in turn, taking their texts from Supply: making a reader
+  // per document costs more than many a document's parsing.
+  if (!FJson)
+    FJson = bson_json_reader_new(this, &TCollectionReader::Supply, nullptr, true, 0);
+  bson_t read;
+  bson_init(&read);
+  bson_error_t ignored;
+  const int result = bson_json_reader_read(FJson, &read, &ignored);
+  if (result == 1)
+    doc = FromBson(&read);
+  bson_destroy(&read);
+  if (result >= 0)
+    return result == 1;
+  // A fault lies in the document being read: read again alone, it is placed within it.
+  bson_json_reader_destroy(std::exchange(FJson, nullptr));
+  return ParseAlone(doc);
+}
+
+ssize_t TCollectionReader::Supply(void* handle, uint8_t* buffer, size_t count) {
+  auto* reader = static_cast<TCollectionReader*>(handle);
+  if (reader->FSupplied == reader->FElement.size()) {
+    reader->FElement.clear();
+    reader->FSupplied = 0;
+    if (!reader->Scan())
+      return 0;
+  }
+  const size_t given = std::min(count, reader->FElement.size() - reader->FSupplied);
+  std::memcpy(buffer, reader->FElement.data() + reader->FSupplied, given);
+  reader->FSupplied += given;
+  return ssize_t(given);
+}
+
+bool TCollectionReader::Scan() {
   char c = 0;
   while (FState != TState::Done) {
     if (!NextByte(c)) {
@@ -102,7 +135,7 @@ bool TCollectionReader::Next(TDocument& doc) {
         return Fail(QStringLiteral("expected a document"), line, column);
       FElementLine = line;
       FElementColumn = column;
-      return ReadElement(doc);
+      return ReadElement();
     case TState::AfterElement:
       if (c == ',') {
         FState = TState::BeforeElement;
@@ -128,7 +161,7 @@ bool TCollectionReader::CheckEnd() {
   return false;
 }
 
-bool TCollectionReader::ReadElement(TDocument& doc) {
+bool TCollectionReader::ReadElement() {
   FElement.assign(1, '{');
   int depth = 1;
   bool inString = false;
@@ -163,28 +196,7 @@ bool TCollectionReader::ReadElement(TDocument& doc) {
     FPos = pos;
   }
   FState = TState::AfterElement;
-  return ParseElement(doc);
-}
-
-bool TCollectionReader::ParseElement(TDocument& doc) {
-  // One JSON reader reads every document in turn: making a reader per document costs more than
-  // many a document's parsing.
-  if (!FJson)
-    FJson = bson_json_data_reader_new(true, 0);
-  bson_json_data_reader_ingest(FJson, reinterpret_cast<const uint8_t*>(FElement.data()), FElement.size());
-  bson_t read;
-  bson_init(&read);
-  bson_error_t ignored;
-  const bool parsed = bson_json_reader_read(FJson, &read, &ignored) == 1;
-  if (parsed)
-    doc = FromBson(&read);
-  bson_destroy(&read);
-  if (parsed)
-    return true;
-  // A fault is read again from the document alone, which places it within the document; the
-  // next document gets a fresh reader.
-  bson_json_reader_destroy(std::exchange(FJson, nullptr));
-  return ParseAlone(doc);
+  return true;
 }
 
 bool TCollectionReader::ParseAlone(TDocument& doc) {

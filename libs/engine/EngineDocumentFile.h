@@ -34,8 +34,11 @@ private:
   void Advance(const char* bytes, size_t length);
   bool Fail(const QString& what, int line, int column);
   bool CheckEnd();
-  bool ReadElement(TDocument& doc);
-  bool ParseElement(TDocument& doc);
+  // The next element's text into FElement; false at the end or on a fault.
+  bool Scan();
+  bool ReadElement();
+  // The JSON reader's source: the elements' texts one after the other.
+  static ssize_t Supply(void* handle, uint8_t* buffer, size_t count);
   bool ParseAlone(TDocument& doc);
 
   enum class TState { Start, BeforeFirst, BeforeElement, AfterElement, Done };
@@ -51,6 +54,7 @@ private:
   std::string FElement;
   int FElementLine = 0;
   int FElementColumn = 0;
+  size_t FSupplied = 0;
   _bson_json_reader_t* FJson = nullptr;
 };
 
