@@ -28,10 +28,11 @@ constexpr double NodeHeight = 60;
 constexpr double Gap = 48;
 constexpr double PlusRadius = 10;
 constexpr double SwitchSize = 12;
+constexpr QSizeF PreviewButton(58, 18);
 // Pixels the mouse travels with the button held before a press on a stage becomes a drag.
 constexpr double DragThreshold = 6;
 
-enum class THitKind { None, Node, Plus, Switch };
+enum class THitKind { None, Node, Plus, Switch, Preview };
 
 struct THit {
   THitKind Kind = THitKind::None;
@@ -103,6 +104,8 @@ THit HitAt(const TPipelineDiagramLayout& layout, const QPointF& at)
   for (const TPipelineDiagramNode& node : layout.Nodes) {
     if (!node.Switch.isEmpty() && node.Switch.adjusted(-3, -3, 3, 3).contains(at))
       return {THitKind::Switch, node.Code};
+    if (node.Preview.contains(at))
+      return {THitKind::Preview, node.Code};
     if (node.Box.contains(at))
       return {THitKind::Node, node.Code};
   }
@@ -143,6 +146,19 @@ TColours ColoursOf(const DiagramPainter::TTheme& theme)
             QColor(0x707070), QColor(0x4c9aff), QColor(0xf07070), QColor(0x2db55d)};
   return {QColor(0xffffff), QColor(0xc8c8c8), QColor(0x303030), QColor(0x909090),
           QColor(0xb0b0b0), QColor(0x2f80ed), QColor(0xd64545), QColor(0x2db55d)};
+}
+
+// The node's "Preview" button, shown while the mouse is over the node.
+void PaintPreviewButton(QPainter& painter, const TPipelineDiagramNode& node, bool pressedOn, const TColours& colours)
+{
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(pressedOn ? colours.Accent.darker(120) : colours.Accent);
+  painter.drawRoundedRect(node.Preview, 3, 3);
+  QFont font = DiagramPainter::DefaultFont();
+  font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(node.Preview, Qt::AlignCenter, LocaliseText(u"Preview"_s));
 }
 
 void PaintNode(QPainter& painter, const TPipelineDiagramNode& node, bool selected, bool hovered,
@@ -200,7 +216,7 @@ bool PlusShown(const TDiagramState& state, const TPipelineDiagramLayout& layout,
     return false;
   if (state.Hovered.Kind == THitKind::Plus)
     return state.Hovered.Index == int32_t(plus);
-  if (state.Hovered.Kind != THitKind::Node && state.Hovered.Kind != THitKind::Switch)
+  if (state.Hovered.Kind == THitKind::None)
     return false;
   for (size_t node = plus; node <= plus + 1 && node < layout.Nodes.size(); ++node)
     if (layout.Nodes[node].Code == state.Hovered.Index)
@@ -269,6 +285,9 @@ void Release(const std::shared_ptr<TPipelineFormService>& form, const TDiagramSt
     if (form->InsertStage(state.Pressed->Index, u"$match"_s, u"{}"_s, true))
       form->SelectStage(state.Pressed->Index, true);
     break;
+  case THitKind::Preview:
+    form->Notify("CMAggregationPipelineFormStagePreviewClicked", reinterpret_cast<void*>(intptr_t(state.Pressed->Index)));
+    break;
   case THitKind::Switch: {
     const auto stages = form->StageSummaries();
     const size_t index = size_t(state.Pressed->Index);
@@ -285,7 +304,7 @@ void Release(const std::shared_ptr<TPipelineFormService>& form, const TDiagramSt
 void RightClick(TDeverirHandle control, const TPipelineDiagramLayout& layout, const TVFEvent& event, const QPointF& at)
 {
   const THit hit = HitAt(layout, at);
-  const bool onNode = hit.Kind == THitKind::Node || hit.Kind == THitKind::Switch;
+  const bool onNode = hit.Kind != THitKind::None && hit.Kind != THitKind::Plus;
   TVFDiagramRightClickParam param{};
   param.clientContextType = onNode ? 1 : 0;
   param.clientContext = reinterpret_cast<void*>(uintptr_t(uint32_t(onNode ? hit.Index : Code::None)));
@@ -309,6 +328,8 @@ TPipelineDiagramLayout PipelineDiagramLayout(TPipelineFormService& form)
     node.Caption = caption;
     const double left = Margin + double(layout.Nodes.size()) * (NodeWidth + Gap);
     node.Box = QRectF(left, Margin, NodeWidth, NodeHeight);
+    node.Preview = QRectF(node.Box.bottomRight() - QPointF(8 + PreviewButton.width(), 6 + PreviewButton.height()),
+                          PreviewButton);
     layout.Nodes.push_back(std::move(node));
   };
   add(Code::Source, form.CollectionName());
@@ -424,7 +445,10 @@ bool PaintPipelineDiagram(TDeverirHandle diagram, QPainter& painter, const QRect
   for (const TPipelineDiagramNode& node : layout.Nodes) {
     if (node.Code == dragged)
       painter.setOpacity(0.35);
-    PaintNode(painter, node, node.Code == state->Selection, node.Code == state->Hovered.Index, colours);
+    const bool hovered = state->Hovered.Kind != THitKind::Plus && node.Code == state->Hovered.Index;
+    PaintNode(painter, node, node.Code == state->Selection, hovered, colours);
+    if (hovered && !state->Dragging)
+      PaintPreviewButton(painter, node, state->Pressed && *state->Pressed == THit{THitKind::Preview, node.Code}, colours);
     painter.setOpacity(1);
   }
   for (size_t plus = 0; plus < layout.Plus.size(); ++plus)

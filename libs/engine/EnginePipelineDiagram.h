@@ -6,6 +6,8 @@
 //   selection code: -1 the source, -2 the output, 0 and above a stage);
 // - a click on a "+" inserts a "$match" stage there and selects it;
 // - a click on a stage's switch turns the stage on or off;
+// - a click on the "Preview" button a node shows under the mouse posts
+//   "CMAggregationPipelineFormStagePreviewClicked" (the node's code);
 // - dragging a stage onto another place moves it there (the form's order-changed notification);
 // - the right button asks the program for its menu (vfMessageNotifyRightClickMenu; the client
 //   context's low 32 bits carry the code of the node under the mouse, -100 when none);
@@ -48,6 +50,8 @@ struct TPipelineDiagramNode {
   QRectF Box;
   // A stage's on/off switch inside its box (empty for the source and the output).
   QRectF Switch;
+  // The "Preview" button inside the box, shown while the mouse is over the node.
+  QRectF Preview;
 };
 
 // Where everything lies, in diagram units (logical pixels at zoom 1 when the diagram fits).

@@ -79,7 +79,7 @@ const char* const FollowedNotifications[] = {
   "CMAggregationPipelineFormStageSelectionChanged", "CMAggregationPipelineFormStageInserted",
   "CMAggregationPipelineFormStageOrderChanged",     "CMAggregationPipelineFormDeleteKeyPressed",
   "CMAggregationPipelineFormStageControlUpdated",   "CMAggregationPipelineFormStageMQLUpdated",
-  "CMAggregationPipelineFormModified"};
+  "CMAggregationPipelineFormModified",              "CMAggregationPipelineFormStagePreviewClicked"};
 
 } // namespace
 
@@ -91,7 +91,8 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormDeleteKeyPressed),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageControlUpdated),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageMQLUpdated),
-  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormModified))
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormModified),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStagePreviewClicked))
 
 TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent)
   : QWidget(parent), FParentFormID(parentFormID)
@@ -256,6 +257,14 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormModified(void*,
                                                                          void*, void*)
 {
   QueueAlive([this] { Changed(); });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStagePreviewClicked(void*, const QString&,
+                                                                                    TDeverirHandle, void* ccUserInfo,
+                                                                                    void*)
+{
+  const auto code = int(intptr_t(ccUserInfo));
+  QueueAlive([this, code] { PreviewIndex(code); });
 }
 
 // A new stage has no preview of its own; the previews after it no longer match.

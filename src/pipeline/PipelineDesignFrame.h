@@ -123,6 +123,8 @@ public:
   void OnCMAggregationPipelineFormStageControlUpdated(void*, const QString&, TDeverirHandle, void*, void*);
   void OnCMAggregationPipelineFormStageMQLUpdated(void*, const QString&, TDeverirHandle, void*, void*);
   void OnCMAggregationPipelineFormModified(void*, const QString&, TDeverirHandle, void*, void*);
+  // A node's "Preview" button in the diagram: the preview up to that node.
+  void OnCMAggregationPipelineFormStagePreviewClicked(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
 
 signals:
   // The pipeline was changed through the frame.

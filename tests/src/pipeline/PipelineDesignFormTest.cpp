@@ -330,6 +330,13 @@ TEST_F(PipelineDesigner, TheDiagramSelectsAddsMovesSwitchesAndDeletesStagesThrou
   }
   EXPECT_EQ(changed.count(), 0) << "selecting changes nothing";
 
+  // The "Preview" button on the node under the mouse previews the pipeline up to that node.
+  QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+  ClickDiagram(Layout().Nodes.back().Preview.center());
+  ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+  EXPECT_EQ(Frame()->CurrentSelection(), -2);
+  EXPECT_GT(Rows(Frame()->ResultPreview()), 0);
+
   // "+" between the first two stages: a new $match there, selected, later stages renumbered.
   ClickDiagram(Layout().Plus.at(1).center());
   ASSERT_TRUE(WaitUntil([this] { return Frame()->CurrentSelection() == 1; }));
