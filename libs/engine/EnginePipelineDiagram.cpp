@@ -3,14 +3,11 @@
 #include "EngineCallbacks.h"
 #include "EngineDiagrams.h"
 #include "EnginePipelineForm.h"
-#include "EngineViews.h"
 #include "vf_engine.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <mutex>
 

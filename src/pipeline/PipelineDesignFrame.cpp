@@ -286,7 +286,6 @@ void TAggregationPipelineDesignFrame::StageOrderChanged(int from, int to)
     FStageOutdated.insert(FStageOutdated.begin() + to, moved);
   }
   MarkOutdatedFrom(std::min(from, to));
-  FCurrentSelectedStage = to;
   Select(to);
   Changed();
 }
