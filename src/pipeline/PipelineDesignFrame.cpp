@@ -79,7 +79,8 @@ const char* const FollowedNotifications[] = {
   "CMAggregationPipelineFormStageSelectionChanged", "CMAggregationPipelineFormStageInserted",
   "CMAggregationPipelineFormStageOrderChanged",     "CMAggregationPipelineFormDeleteKeyPressed",
   "CMAggregationPipelineFormStageControlUpdated",   "CMAggregationPipelineFormStageMQLUpdated",
-  "CMAggregationPipelineFormModified",              "CMAggregationPipelineFormStagePreviewClicked"};
+  "CMAggregationPipelineFormModified",              "CMAggregationPipelineFormStagePreviewClicked",
+  "CMAggregationPipelineFormPreviewStageCompleted"};
 
 } // namespace
 
@@ -92,7 +93,8 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageControlUpdated),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageMQLUpdated),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormModified),
-  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStagePreviewClicked))
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStagePreviewClicked),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewStageCompleted))
 
 TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent)
   : QWidget(parent), FParentFormID(parentFormID)
@@ -265,6 +267,47 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStagePreviewCli
 {
   const auto code = int(intptr_t(ccUserInfo));
   QueueAlive([this, code] { PreviewIndex(code); });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormPreviewStageCompleted(void*, const QString&,
+                                                                                      TDeverirHandle, void* ccUserInfo,
+                                                                                      void*)
+{
+  // The record and its text live only while the core library posts: both are copied here.
+  struct TCompleted {
+    int32_t Index;
+    int32_t Reserved;
+    const char* Message;
+  };
+  if (!ccUserInfo)
+    return;
+  TCompleted completed{};
+  std::memcpy(&completed, ccUserInfo, sizeof(completed));
+  if (!completed.Message || !*completed.Message)
+    return;
+  QueueAlive([this, index = int(completed.Index), message = QString::fromUtf8(completed.Message)] {
+    StagePreviewCompleted(index, message);
+  });
+}
+
+// A point of a running preview is done: the panes it feeds show its documents or its error at
+// once, before the whole preview ends.
+void TAggregationPipelineDesignFrame::StagePreviewCompleted(int index, const QString& message)
+{
+  const int code = FCurrentSelectedStage;
+  if (message != u"OK"_s) {
+    if (code == index && index >= 0)
+      FOutputPreview->ShowMessage(message);
+    else if (code == index + 1)
+      FInputPreview->ShowMessage(message);
+    else if (code == SelectionSource && index == SelectionSource)
+      FSourcePreview->ShowMessage(message);
+    return;
+  }
+  if (code == index || code == index + 1 || (code == SelectionSource && index == SelectionSource)) {
+    FHasPreview = true;
+    ShowPreviews();
+  }
 }
 
 // A new stage has no preview of its own; the previews after it no longer match.

@@ -125,6 +125,8 @@ public:
   void OnCMAggregationPipelineFormModified(void*, const QString&, TDeverirHandle, void*, void*);
   // A node's "Preview" button in the diagram: the preview up to that node.
   void OnCMAggregationPipelineFormStagePreviewClicked(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  // A point of a running preview is done (its index and message, "OK" or the error).
+  void OnCMAggregationPipelineFormPreviewStageCompleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
 
 signals:
   // The pipeline was changed through the frame.
@@ -149,6 +151,7 @@ private:
   void QueueAlive(std::function<void()> work);
   void DiagramRightClick(int32_t stage, const QPoint& at);
   void StageInserted(int index);
+  void StagePreviewCompleted(int index, const QString& message);
   void StageOrderChanged(int from, int to);
 
   // Shows the selection again after the stages changed (the last stage when it is gone).

@@ -17,6 +17,7 @@
 #include "pipeline/PipelinePreviewPane.h"
 #include "pipeline/PipelineSourceEditor.h"
 #include "model/CMAggregationPipeline.h"
+#include "model/CONotificationCenter.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 #include "theme/ThemePalette.h"
@@ -54,6 +55,8 @@
 #include <QToolButton>
 
 #include <memory>
+#include <string>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -399,6 +402,27 @@ TEST_F(PipelineDesigner, TheDiagramSelectsAddsMovesSwitchesAndDeletesStagesThrou
   ASSERT_TRUE(WaitUntil([this] { return Frame()->DiagramMenu()->isVisible(); }));
   EXPECT_FALSE(Frame()->DeleteStageAction()->isEnabled());
   Frame()->DiagramMenu()->hide();
+}
+
+TEST_F(PipelineDesigner, AStagesPreviewReportShowsAtOnceFromACopyOfItsRecord)
+{
+  ASSERT_TRUE(Preview());
+  Frame()->Select(1);
+  ASSERT_EQ(Frame()->OutputPreview()->Shown(), TPipelinePreviewPane::psDataset);
+  const TDeverirHandle formObject = CCDeverir->obtainFormServiceCMFormRef(Frame()->FormServiceHandle());
+  // Posted from another thread with a record whose text is overwritten once the post returns.
+  std::thread([formObject] {
+    std::string text = "the stage failed";
+    struct {
+      int32_t Index;
+      int32_t Reserved;
+      const char* Message;
+    } record{1, 0, text.c_str()};
+    CONotificationCenter->postNotification(u"CMAggregationPipelineFormPreviewStageCompleted"_s, formObject, &record);
+    text.assign(text.size(), 'x');
+  }).join();
+  EXPECT_TRUE(WaitUntil([this] { return Frame()->OutputPreview()->Shown() == TPipelinePreviewPane::psMessage; }));
+  EXPECT_EQ(Frame()->OutputPreview()->Message(), u"the stage failed"_s);
 }
 
 TEST_F(PipelineDesigner, ChangedSampleOptionsAreConfirmedBeforeAPreview)
