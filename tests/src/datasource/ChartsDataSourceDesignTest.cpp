@@ -25,6 +25,7 @@
 #include "engine/CCConnType.h"
 #include "engine/LibQDrawing.h"
 #include "model/CMChartsDataSource.h"
+#include "model/CMChartsDataStructure.h"
 #include "EngineChartsFormService.h"
 #include "EngineFormServices.h"
 #include "EngineObjectStore.h"
@@ -1073,6 +1074,33 @@ TEST_F(DataSourceDesigner, EveryCriteriaNoticeEndsTheActionItBeganAlsoWhenTheTab
       designer.reset();
     EXPECT_TRUE(WaitUntil([&] { return service->PendingActions() == before; }));
   }
+}
+
+TEST_F(DataSourceDesigner, ASettingsDialogThatGoesBeforeItShowedReleasesTheWorkerWaitingForIt)
+{
+  // The dialog's first worker waits for the showing; a dialog freed unshown lets it go on at
+  // once (its bound is a minute, beyond this test's wait), and its read finds the dialog gone.
+  TRecordingDesignerHost host;
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  TChartsDataSourceDesignForm designer(nullptr, host, Service(), source);
+  ASSERT_TRUE(WaitUntil([&] { return SourceRow(&designer, u"customers"_s).isValid(); }));
+  TDeverirHandle setting = 0;
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormPrepareDataStructureSettingWithObject(
+    Service(), source, SourceRow(&designer, u"customers"_s).data(Qt::UserRole + 7).toULongLong(), setting));
+  ASSERT_NE(setting, 0u);
+  TCMChartsDataStructureSetting wrapper;
+  wrapper.setCCHandle(setting);
+  const auto previewRead = [&wrapper] {
+    const TCMReadAccess access(wrapper);
+    return wrapper.PreviewDataset() != 0;
+  };
+  EXPECT_FALSE(previewRead());
+  {
+    TChartsDataStructureSettingForm form;
+    form.PrepareShowLibCC(Service(), source, setting, ChartsDataSourceDatasetTypeTable);
+  }
+  EXPECT_TRUE(WaitUntil(previewRead));
+  CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(Service(), source, setting);
 }
 
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)
