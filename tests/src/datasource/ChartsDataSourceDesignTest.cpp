@@ -13,6 +13,7 @@
 #include "datasource/DataSourceColumnsPane.h"
 #include "datasource/DataSourceProfiling.h"
 #include "forms/VTFilterFrame.h"
+#include "shell/AddDataSourceConnectionForm.h"
 #include "editor/EEMemo.h"
 #include "forms/WDialogForm.h"
 #include "widgets/QueryTextEditor.h"
@@ -1101,6 +1102,34 @@ TEST_F(DataSourceDesigner, ASettingsDialogThatGoesBeforeItShowedReleasesTheWorke
   }
   EXPECT_TRUE(WaitUntil(previewRead));
   CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(Service(), source, setting);
+}
+
+TEST_F(DataSourceDesigner, AddConnectionInTheWindowOpensItsWizardOnTheDataSourceWithItsConnectionKept)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
+  bool shown = false;
+  OnModalDialog<QDialog>([&shown](QDialog& dialog) {
+    auto* found = qobject_cast<TChartsAddDataSourceConnectionForm*>(&dialog);
+    ASSERT_TRUE(found);
+    TChartsAddDataSourceConnectionForm& wizard = *found;
+    shown = true;
+    EXPECT_EQ(wizard.windowTitle(), u"Add Connection"_s);
+    // The data source's own connection (the workspace's one) is listed checked and cannot be
+    // unchecked.
+    ASSERT_EQ(wizard.vtUsedServers->topLevelItemCount(), 1);
+    const QTreeWidgetItem* kept = wizard.vtUsedServers->topLevelItem(0);
+    EXPECT_EQ(kept->checkState(0), Qt::Checked);
+    EXPECT_FALSE(kept->flags().testFlag(Qt::ItemIsEnabled));
+    wizard.btCancel->click();
+  });
+  designer->AddConnectionButton()->click();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), source), 1u);
+  EXPECT_FALSE(designer->ErrorBar()->isVisibleTo(designer));
 }
 
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)
