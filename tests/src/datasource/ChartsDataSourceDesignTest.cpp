@@ -51,6 +51,7 @@
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/ConnectionDialogDriver.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
@@ -1130,6 +1131,37 @@ TEST_F(DataSourceDesigner, AddConnectionInTheWindowOpensItsWizardOnTheDataSource
   EXPECT_TRUE(shown);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), source), 1u);
   EXPECT_FALSE(designer->ErrorBar()->isVisibleTo(designer));
+}
+
+TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogShowsAmongTheSavedConnections)
+{
+  const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        u"/deverir-dravent/connections.json"_s;
+  QFile::remove(store);
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
+  QString shownFile;
+  OnModalDialog<QDialog>([&shownFile](QDialog& shown) {
+    TConnectionForm* dialog = ReadyConnectionDialog(&shown);
+    ASSERT_TRUE(dialog);
+    shownFile = dialog->findChild<QLineEdit*>(u"edDatabaseFileName"_s)->text();
+    TypeIntoDialog(*dialog, {.Name = u"Sales Copy"_s});
+    EXPECT_TRUE(SaveDialog(*dialog));
+  });
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  designer->CreateConnection(designer->SourceModel()->index(0, 0), true);
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_TRUE(finished.first().at(1).toBool());
+  EXPECT_TRUE(shownFile.endsWith(u"Sales.sqlite"_s)) << shownFile.toStdString();
+  QFile saved(store);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray written = saved.readAll();
+  EXPECT_TRUE(written.contains("Sales Copy"));
+  EXPECT_TRUE(written.contains("Sales.sqlite"));
+  saved.remove();
 }
 
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)
