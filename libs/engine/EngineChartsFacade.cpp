@@ -593,6 +593,81 @@ uint8_t ChartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle context, TDeverir
   return error.isEmpty();
 }
 
+uint8_t ChartsWorkspaceFormCheckIsSourceServerInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                    TDeverirHandle /*hChartsDataSource*/, TDeverirHandle hServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->IsSourceServerOpen(hServer);
+}
+
+uint8_t ChartsWorkspaceFormCloseServer(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->CloseSourceServer(hServer);
+}
+
+uint8_t ChartsWorkspaceFormCheckIsSourceServerPasswordChangeable(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                                TDeverirHandle /*hChartsDataSource*/,
+                                                                TDeverirHandle hServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->IsSourceServerPasswordChangeable(hServer);
+}
+
+uint8_t ChartsWorkspaceFormChangeConnectionPassword(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                   TDeverirHandle hServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->ChangeConnectionPassword(hServer);
+}
+
+uint8_t ChartsWorkspaceFormDeleteDataSourceServerCheckInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                            TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->IsSourceServerInUse(hChartsDataSource, hServer);
+}
+
+uint8_t ChartsWorkspaceFormRemoveSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                              TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service)
+    return 0;
+  const QString error = service->RemoveSourceServer(hChartsDataSource, hServer);
+  if (!error.isEmpty())
+    PopUpError(error);
+  return error.isEmpty();
+}
+
+void ChartsWorkspaceFormPrepareDuplicateServerToDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                        TDeverirHandle hServer, TDeverirHandle* hOutServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  const TDeverirHandle prepared = service ? service->PrepareDuplicateServerToProject(hServer) : 0;
+  if (hOutServer)
+    *hOutServer = prepared;
+}
+
+void ChartsWorkspaceFormFinishDuplicateServerToDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hServer)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->FinishDuplicateServerToProject(hServer);
+}
+
+uint8_t ChartsWorkspaceFormCreateServerInDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                 TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service)
+    return 0;
+  const QString error = service->CreateServerInProject(hChartsDataSource, hServer);
+  if (!error.isEmpty())
+    PopUpError(error);
+  return error.isEmpty();
+}
+
 // Charts: listing, naming, data source, field lists, type, colour series, filters and sorts,
 // filter values and the time structure of range bounds.
 uint8_t ChartsWorkspaceFormOpenChartDesign(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -1602,6 +1602,89 @@ std::optional<QString> TChartsWorkspaceService::ConnectionPassword(const TConnec
   return password;
 }
 
+namespace {
+
+// Whether an open database of the pool is the one the settings reach, whatever password it
+// signed in with.
+bool SameDatabase(const TConnectionSettings& open, const TConnectionSettings& wanted)
+{
+  return open.Kind == wanted.Kind && open.DatabasePath == wanted.DatabasePath && open.Host == wanted.Host &&
+         open.Port == wanted.Port && open.Database == wanted.Database && open.User == wanted.User &&
+         open.OdbcDataSource == wanted.OdbcDataSource && open.OdbcDriver == wanted.OdbcDriver;
+}
+
+bool TakesPassword(const TConnection& connection)
+{
+  switch (connection.Kind) {
+  case TWorkspaceConnectionKind::SQLITE:
+  case TWorkspaceConnectionKind::MONGODB:
+    return false;
+  case TWorkspaceConnectionKind::ODBC:
+    return !connection.User.isEmpty();
+  default:
+    return true;
+  }
+}
+
+} // namespace
+
+bool TChartsWorkspaceService::IsSourceServerOpen(TDeverirHandle server)
+{
+  const std::optional<TConnection> connection = ConnectionOfServer(server);
+  if (!connection)
+    return false;
+  const TConnectionSettings wanted = SettingsOf(*connection);
+  return FConnectionPool.IsOpen([&](const TConnectionSettings& open) { return SameDatabase(open, wanted); });
+}
+
+bool TChartsWorkspaceService::CloseSourceServer(TDeverirHandle server)
+{
+  const std::optional<TConnection> connection = ConnectionOfServer(server);
+  if (!connection)
+    return false;
+  const TConnectionSettings wanted = SettingsOf(*connection);
+  FConnectionPool.ForgetMatching([&](const TConnectionSettings& open) { return SameDatabase(open, wanted); });
+  return true;
+}
+
+bool TChartsWorkspaceService::IsSourceServerPasswordChangeable(TDeverirHandle server)
+{
+  const std::optional<TConnection> connection = ConnectionOfServer(server);
+  return connection && TakesPassword(*connection);
+}
+
+bool TChartsWorkspaceService::ChangeConnectionPassword(TDeverirHandle server)
+{
+  const std::optional<TConnection> connection = ConnectionOfServer(server);
+  if (!connection || !TakesPassword(*connection))
+    return false;
+  TCCChartsAskPasswordCallback ask = nullptr;
+  {
+    const std::lock_guard lock(FChartsLock);
+    ask = FAskPassword ? FAskPassword : Callbacks().PopAskConnPasswordDialog;
+  }
+  // Asked with no lock held: the dialog waits for the main thread.
+  const std::optional<QString> password =
+    ask ? AskConnectionPassword(ask, connection->Name, connection->Host, connection->Port, connection->User)
+        : std::nullopt;
+  if (!password)
+    return false;
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    FPasswords.insert_or_assign(connection->Name, *password);
+    for (const auto& [object, definition] : FDefinitions)
+      if (const TDataSource* held = std::get_if<TDataSource>(&definition))
+        if (held->Connection == connection->Name ||
+            std::find(held->MoreConnections.begin(), held->MoreConnections.end(), connection->Name) !=
+              held->MoreConnections.end())
+          posts.push_back({DataSourceRereadPost, object, {}, nullptr});
+  }
+  CloseSourceServer(server);
+  PostAll(posts);
+  return true;
+}
+
 } // namespace Engine
 
 namespace Engine {

@@ -514,7 +514,8 @@ public:
   // A new data source named name over the servers, the first its main connection; nil when
   // refused. Recorded for undo like any added object.
   TDeverirHandle AddDataSourceWithServers(const QString& name, const TObjectList& servers);
-  // Links further servers to a data source; a server it already draws from is skipped.
+  // Links further servers to a data source; a server it already draws from is skipped. Posts
+  // "ChartsDataSourceSourceServerListChanged" (subject the data source).
   bool AddServersToDataSource(TDeverirHandle source, const TObjectList& servers);
   // The connection objects a data source draws from, its main connection first.
   TObjectList SourceServers(TDeverirHandle source);
@@ -522,6 +523,36 @@ public:
   // the file is checked (it exists, is a readable SQLite file and holds the tables the source
   // reads); every data source on the connection reads its rows again. The reason when refused.
   QString ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server, const QString& path);
+
+  // The source servers' commands (EngineChartsImportServers.cpp). A server here is the connection
+  // object of a workspace connection (SourceServers); anything else is refused.
+  // Whether the service holds a connection open to the server's database (idle or reading).
+  bool IsSourceServerOpen(TDeverirHandle server);
+  // Closes the service's connections to the server's database: idle ones now, reading ones when
+  // their read ends; the next read connects anew. False for no workspace connection.
+  bool CloseSourceServer(TDeverirHandle server);
+  // Whether the connection signs in with a password (a server; not a file or a folder).
+  bool IsSourceServerPasswordChangeable(TDeverirHandle server);
+  // Asks the connection's password again through the ask-password callback; the answer replaces
+  // the one kept for the session (in memory only), the connection closes and the data sources on
+  // it read their rows again. False when it takes no password or the user cancelled.
+  bool ChangeConnectionPassword(TDeverirHandle server);
+  // Whether the data source cannot do without the server: its main connection while its join tree
+  // has nodes (they read from it), or its only connection.
+  bool IsSourceServerInUse(TDeverirHandle source, TDeverirHandle server);
+  // Takes the server out of the data source's connections (the next one becomes the main one when
+  // the main one goes) and posts "ChartsDataSourceSourceServerListChanged" (subject the data
+  // source); the reason when refused (in use, or no connection of the data source).
+  QString RemoveSourceServer(TDeverirHandle source, TDeverirHandle server);
+  // A copy of the workspace connection's settings as a connection of the user's saved connections
+  // (the context's local project) that stands in no list yet: the connection dialog saves a copy
+  // of it into that list. No password is copied. Nil when refused.
+  TDeverirHandle PrepareDuplicateServerToProject(TDeverirHandle server);
+  // Drops what PrepareDuplicateServerToProject made; anything else is left alone.
+  void FinishDuplicateServerToProject(TDeverirHandle prepared);
+  // Adds the workspace connection's settings to the saved connections as a new connection (a
+  // taken name gets a number) and writes them; no password is copied. The reason when refused.
+  QString CreateServerInProject(TDeverirHandle source, TDeverirHandle server);
   // The window's question for another file when a data source's SQLite file is missing: called
   // with the window and its form identity as registered, the data source and the file's
   // connection object, on the reading thread with no lock held; true when the user chose a file
@@ -798,11 +829,14 @@ private:
   bool FAskingLinkedFile = false;
   std::set<QString> FDeclinedLinkedFiles; // connections whose new file the user did not give
   std::vector<TDeverirHandle> FImportServers;           // prepared, not yet added
+  std::vector<TDeverirHandle> FDuplicatedServers;       // prepared copies for the saved connections
   std::map<QString, TDeverirHandle> FConnectionServers; // a workspace connection's object
   // The workspace connection for a server's settings, named after the server (a taken name with
   // other settings gets a number); its name, or empty with the reason in error. FChartsLock held.
   QString TakeConnection(TDeverirHandle server, QString& error);
   TDeverirHandle ConnectionServer(const QString& name);
+  // The workspace connection a connection object stands for; nothing for any other object.
+  std::optional<TConnection> ConnectionOfServer(TDeverirHandle server);
   // Takes the servers' connections into the data source: the first empty place is its main
   // connection, the others are further ones; prepared gets the prepared servers among them.
   // FChartsLock held.

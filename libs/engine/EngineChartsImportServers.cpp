@@ -5,6 +5,7 @@
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
 #include "EngineConnectionStore.h"
+#include "EngineContext.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
 
@@ -434,6 +435,7 @@ bool TChartsWorkspaceService::AddServersToDataSource(TDeverirHandle source, cons
   for (const TDeverirHandle server : added)
     DestroyObject(server);
   MarkChangedOutsideHistory();
+  PostAll({{"ChartsDataSourceSourceServerListChanged", source, {}, nullptr}});
   return true;
 }
 
@@ -484,6 +486,149 @@ TObjectList TChartsWorkspaceService::SourceServers(TDeverirHandle source)
   return servers;
 }
 
+namespace {
+
+// The nodes of a join tree read from the data source's main connection, and a data source needs
+// one connection at least.
+bool CannotDoWithout(const TDataSource& source, const QString& connection)
+{
+  return source.Connection == connection && (!source.Nodes.empty() || source.MoreConnections.empty());
+}
+
+} // namespace
+
+std::optional<TConnection> TChartsWorkspaceService::ConnectionOfServer(TDeverirHandle server)
+{
+  const std::lock_guard lock(FChartsLock);
+  for (const auto& [name, object] : FConnectionServers)
+    if (object == server && server) {
+      const auto connection = std::find_if(FConnections.begin(), FConnections.end(),
+                                           [&](const TConnection& held) { return held.Name == name; });
+      if (connection != FConnections.end())
+        return *connection;
+    }
+  return std::nullopt;
+}
+
+bool TChartsWorkspaceService::IsSourceServerInUse(TDeverirHandle source, TDeverirHandle server)
+{
+  const std::optional<TConnection> connection = ConnectionOfServer(server);
+  const std::lock_guard lock(FChartsLock);
+  const auto definition = FDefinitions.find(source);
+  const TDataSource* held = definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
+  if (!held || !connection)
+    return false;
+  return CannotDoWithout(*held, connection->Name);
+}
+
+QString TChartsWorkspaceService::RemoveSourceServer(TDeverirHandle source, TDeverirHandle server)
+{
+  const std::optional<TConnection> connection = ConnectionOfServer(server);
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto definition = FDefinitions.find(source);
+    TDataSource* held = definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
+    if (!held || !Holds(ChartsProp::DataSources, source))
+      return LocaliseText(u"The object is no data source of this workspace."_s);
+    const auto further =
+      connection ? std::find(held->MoreConnections.begin(), held->MoreConnections.end(), connection->Name)
+                 : held->MoreConnections.end();
+    if (!connection || (held->Connection != connection->Name && further == held->MoreConnections.end()))
+      return LocaliseText(u"The connection is no source of the data source."_s);
+    if (CannotDoWithout(*held, connection->Name))
+      return LocaliseText(u"The connection is in use and cannot be deleted."_s);
+    if (further != held->MoreConnections.end()) {
+      held->MoreConnections.erase(further);
+    } else {
+      held->Connection = held->MoreConnections.front();
+      held->MoreConnections.erase(held->MoreConnections.begin());
+    }
+  }
+  MarkChangedOutsideHistory();
+  PostAll({{"ChartsDataSourceSourceServerListChanged", source, {}, nullptr}});
+  return {};
+}
+
+namespace {
+
+// The user's saved connections of the context, read from their file first; nil when there are
+// none to write into.
+TDeverirHandle SavedConnectionsOf(TDeverirHandle context, QString& error)
+{
+  const TDeverirHandle project = ContextLocalProjectOf(context);
+  if (!project || !FetchLocalProject(context, project, error)) {
+    if (error.isEmpty())
+      error = LocaliseText(u"The saved connections are not available."_s);
+    return 0;
+  }
+  return project;
+}
+
+// The name, or the first "name (n)" from 2, that no saved connection of the project has.
+QString FreeConnectionName(TDeverirHandle project, const QString& name)
+{
+  const std::optional<TPropertyValue> children = ReadObjectProperty(project, ProjectProp::Children);
+  QStringList taken;
+  if (const TObjectList* list = children ? std::get_if<TObjectList>(&*children) : nullptr)
+    for (const TDeverirHandle child : *list)
+      taken << ObjectNameOf(child);
+  QString free = name;
+  for (int number = 2; taken.contains(free, Qt::CaseInsensitive); ++number)
+    free = u"%1 (%2)"_s.arg(name).arg(number);
+  return free;
+}
+
+} // namespace
+
+TDeverirHandle TChartsWorkspaceService::PrepareDuplicateServerToProject(TDeverirHandle server)
+{
+  QString error;
+  const TDeverirHandle project = ConnectionOfServer(server) ? SavedConnectionsOf(Context(), error) : 0;
+  if (!project) {
+    if (!error.isEmpty())
+      ReportError(error);
+    return 0;
+  }
+  // Below the saved connections but in none of their lists: the dialog saves its copy there.
+  const TDeverirHandle prepared = CreateObject(TObjectType(ObjectTypeOf(server)), project);
+  if (!prepared)
+    return 0;
+  FillConnectionFromJson(prepared, ConnectionToJson(server));
+  const std::lock_guard lock(FChartsLock);
+  FDuplicatedServers.push_back(prepared);
+  return prepared;
+}
+
+void TChartsWorkspaceService::FinishDuplicateServerToProject(TDeverirHandle prepared)
+{
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto found = std::find(FDuplicatedServers.begin(), FDuplicatedServers.end(), prepared);
+    if (!prepared || found == FDuplicatedServers.end())
+      return;
+    FDuplicatedServers.erase(found);
+  }
+  DestroyObject(prepared);
+}
+
+QString TChartsWorkspaceService::CreateServerInProject(TDeverirHandle source, TDeverirHandle server)
+{
+  const TObjectList servers = SourceServers(source);
+  if (std::find(servers.begin(), servers.end(), server) == servers.end())
+    return LocaliseText(u"The connection is no source of the data source."_s);
+  QString error;
+  const TDeverirHandle project = SavedConnectionsOf(Context(), error);
+  if (!project)
+    return error;
+  const QString name = FreeConnectionName(project, ObjectNameOf(server));
+  const TDeverirHandle created = ConnectionFromJson(project, ConnectionToJson(server));
+  if (!created)
+    return LocaliseText(u"The connection could not be saved."_s);
+  // Naming it writes the saved connections and tells their observers.
+  TObjectWriter(created).Set(ServerProp::Name, name);
+  return {};
+}
+
 void TChartsWorkspaceService::ReleaseServerObjects()
 {
   std::vector<TDeverirHandle> objects;
@@ -493,6 +638,8 @@ void TChartsWorkspaceService::ReleaseServerObjects()
     for (const auto& [name, server] : FConnectionServers)
       objects.push_back(server);
     FConnectionServers.clear();
+    objects.insert(objects.end(), FDuplicatedServers.begin(), FDuplicatedServers.end());
+    FDuplicatedServers.clear();
   }
   for (const TDeverirHandle object : objects)
     DestroyObject(object);

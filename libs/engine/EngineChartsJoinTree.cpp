@@ -42,8 +42,11 @@ QString ReadCatalogObjects(QSqlDatabase& database, TConnectionKind kind, std::ve
     sql = u"SELECT table_schema, table_name, table_type = 'VIEW' FROM information_schema.tables WHERE table_schema "
           "NOT IN ('pg_catalog', 'information_schema') ORDER BY table_schema, table_name"_s;
   else
+    // The connection's database; a connection that names none lists every database but the
+    // server's own.
     sql = u"SELECT table_schema, table_name, table_type = 'VIEW' FROM information_schema.tables WHERE table_schema "
-          "= DATABASE() ORDER BY table_name"_s;
+          "= DATABASE() OR (DATABASE() IS NULL AND table_schema NOT IN ('information_schema', 'mysql', "
+          "'performance_schema', 'sys')) ORDER BY table_schema, table_name"_s;
   QSqlQuery query(database);
   query.setForwardOnly(true);
   if (!query.exec(sql))

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace Engine {
@@ -112,6 +113,30 @@ void TConnectionPool::Forget(const TConnectionSettings& settings)
     ++database.Generation;
     closing.swap(database.Idle);
   }
+}
+
+bool TConnectionPool::IsOpen(const std::function<bool(const TConnectionSettings&)>& match)
+{
+  const std::lock_guard guard(FLock);
+  return std::any_of(FDatabases.begin(), FDatabases.end(), [&](const TDatabase& database) {
+    return (!database.Idle.empty() || database.Leased > 0) && match(database.Settings);
+  });
+}
+
+void TConnectionPool::ForgetMatching(const std::function<bool(const TConnectionSettings&)>& match)
+{
+  std::vector<std::unique_ptr<TConnectionExecutor>> closing;
+  {
+    const std::lock_guard guard(FLock);
+    for (TDatabase& database : FDatabases) {
+      if (!match(database.Settings))
+        continue;
+      ++database.Generation;
+      std::move(database.Idle.begin(), database.Idle.end(), std::back_inserter(closing));
+      database.Idle.clear();
+    }
+  }
+  // The executors close their connections and end their threads here, outside the lock.
 }
 
 void TConnectionPool::Clear()

@@ -15,6 +15,7 @@
 #include "EngineConnections.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,6 +62,11 @@ public:
   // The database's file was replaced: its idle executors close now and its leased ones when
   // they come back, so that the next read opens the new file.
   void Forget(const TConnectionSettings& settings);
+  // Whether a connection is open (idle or leased) on a database that match accepts.
+  bool IsOpen(const std::function<bool(const TConnectionSettings&)>& match);
+  // Forget for every database that match accepts: their idle executors close now, their leased
+  // ones when they come back.
+  void ForgetMatching(const std::function<bool(const TConnectionSettings&)>& match);
   int Bound() const { return FBound; }
 
 private:

@@ -72,7 +72,10 @@ using namespace Qt::StringLiterals;
 DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsShowPreviewDataset),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceJoinTreeChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceModeChanged))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceModeChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
+                                                        OnChartsDataSourceSourceServerListChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsSQLCriteriaChanged))
 
 namespace {
 
@@ -93,6 +96,8 @@ constexpr int SourceServerRole = Qt::UserRole + 5;
 constexpr int SourceConnTypeRole = Qt::UserRole + 6;
 // A table's or view's object in the core library.
 constexpr int SourceObjectRole = Qt::UserRole + 7;
+// On a connection's row: whether its password can be changed.
+constexpr int SourcePasswordChangeableRole = Qt::UserRole + 8;
 
 TSourceRowKind SourceRowKind(const QModelIndex& index) { return TSourceRowKind(index.data(SourceKindRole).toInt()); }
 
@@ -155,6 +160,10 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
                                       u"ChartsDataSourceJoinTreeChanged"_s, 0, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceModeChanged"_s, u"ChartsDataSourceModeChanged"_s,
                                       FDataSourceHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceSourceServerListChanged"_s,
+                                      u"ChartsDataSourceSourceServerListChanged"_s, FDataSourceHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsSQLCriteriaChanged"_s, u"ChartsSQLCriteriaChanged"_s, 0,
+                                      nullptr);
   }
   RefreshDiagram();
   RefreshSourceTree();
@@ -196,7 +205,28 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSplitter->setChildrenCollapsible(false);
   layout->addWidget(FSplitter, 1);
 
-  FSourceTree = new QTreeView(FSplitter);
+  auto* left = new QWidget(FSplitter);
+  left->setObjectName(u"plLeft"_s);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  leftLayout->setSpacing(0);
+  auto* addConnection = new QWidget(left);
+  addConnection->setObjectName(u"plAddConnection"_s);
+  auto* addConnectionLayout = new QHBoxLayout(addConnection);
+  addConnectionLayout->setContentsMargins(4, 2, 2, 2);
+  auto* connectionLabel = new QLabel(Translate(u"Connections"_s), addConnection);
+  connectionLabel->setObjectName(u"laConnection"_s);
+  addConnectionLayout->addWidget(connectionLabel, 1);
+  FAddConnectionButton = new QToolButton(addConnection);
+  FAddConnectionButton->setObjectName(u"btAddConnection"_s);
+  FAddConnectionButton->setText(u"+"_s);
+  FAddConnectionButton->setToolTip(Translate(u"Add Connection"_s));
+  FAddConnectionButton->setAutoRaise(true);
+  connect(FAddConnectionButton, &QToolButton::clicked, this, &TChartsDataSourceDesignForm::AddConnection);
+  addConnectionLayout->addWidget(FAddConnectionButton);
+  leftLayout->addWidget(addConnection);
+  FSourceTree = new QTreeView(left);
+  leftLayout->addWidget(FSourceTree, 1);
   FSourceTree->setObjectName(u"vtSource"_s);
   FSourceTree->setHeaderHidden(true);
   FSourceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -734,12 +764,14 @@ TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirH
     auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, true));
     if (!server)
       continue;
+    const bool passwordChangeable =
+      CCDeverir->chartsWorkspaceFormCheckIsSourceServerPasswordChangeable(service, source, handle);
     const TCMReadAccess access(*server);
     server->fetchProperties();
     const QString shown = server->DisplayName();
     servers.push_back({shown.isEmpty() ? server->Name() : shown,
                        server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString(), handle,
-                       int(server->GetConnType())});
+                       int(server->GetConnType()), passwordChangeable});
   }
   return servers;
 }
@@ -766,6 +798,7 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
     item->setData(server.File, SourceFileRole);
     item->setData(QVariant::fromValue<qulonglong>(server.Handle), SourceServerRole);
     item->setData(server.ConnType, SourceConnTypeRole);
+    item->setData(server.PasswordChangeable, SourcePasswordChangeableRole);
     item->setToolTip(server.File);
     FSourceModel->appendRow(item);
   }
@@ -910,20 +943,26 @@ void TChartsDataSourceDesignForm::DismissStructureSetting(TDeverirHandle setting
 QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
 {
   FSourceTreeMenu->clear();
+  // A separator between groups of entries, never two in a row nor one first.
+  const auto separate = [this] {
+    if (!FSourceTreeMenu->isEmpty() && !FSourceTreeMenu->actions().constLast()->isSeparator())
+      FSourceTreeMenu->addSeparator();
+  };
   const TSourceRowKind kind = SourceRowKind(index);
   const QString file = index.data(SourceFileRole).toString();
-  if (kind == TSourceRowKind::Server && !file.isEmpty()) {
+  if (!index.isValid())
     FSourceTreeMenu
-      ->addAction(Translate(u"Change File Path"_s) + u"..."_s, this,
-                  [this, index = QPersistentModelIndex(index)] { ChangeLinkedFilePath(index); })
-      ->setObjectName(u"acChangeLinkedFilePath"_s);
-    FSourceTreeMenu->addSeparator();
-  }
+      ->addAction(Translate(u"Add Connection"_s) + u"..."_s, this, &TChartsDataSourceDesignForm::AddConnection)
+      ->setObjectName(u"acAddConnection"_s);
+  if (kind == TSourceRowKind::Server)
+    AddConnectionMenuEntries(index);
+  separate();
   if (kind == TSourceRowKind::Schema || (kind == TSourceRowKind::Server && index.row() == 0))
     FSourceTreeMenu
       ->addAction(Translate(u"New Data Source Query"_s) + u"..."_s, this,
                   [this, path = HolderPath(index)] { OpenQueryEditor({}, path); })
       ->setObjectName(u"acNewQuery"_s);
+  separate();
   if (IsAddableRow(index)) {
     QAction* add =
       FSourceTreeMenu->addAction(Translate(u"Add to Data Source"_s), this,
@@ -936,20 +975,178 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
       ->addAction(Translate(u"Preview Data"_s), this,
                   [this, index = QPersistentModelIndex(index)] { PreviewSourceObjectData(index); })
       ->setObjectName(u"acPreviewData"_s);
+  separate();
   if (kind == TSourceRowKind::Server && !file.isEmpty())
     FSourceTreeMenu
       ->addAction(Translate(u"Open Containing Folder"_s) + u"..."_s, this, [this, file] { OpenContainingFolder(file); })
       ->setObjectName(u"acOpenContainingFolder"_s);
-  if (!FSourceTreeMenu->isEmpty())
-    FSourceTreeMenu->addSeparator();
+  separate();
   FSourceTreeMenu->addAction(Translate(u"Refresh"_s), this, &TChartsDataSourceDesignForm::RefreshSourceTree)
     ->setObjectName(u"acRefreshTree"_s);
   return FSourceTreeMenu;
 }
 
+void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& server)
+{
+  const bool file = !server.data(SourceFileRole).toString().isEmpty();
+  const QPersistentModelIndex row(server);
+  if (server.data(SourcePasswordChangeableRole).toBool())
+    FSourceTreeMenu
+      ->addAction(Translate(u"Change Connection Password"_s) + u"..."_s, this,
+                  [this, row] { ChangeConnectionPassword(row); })
+      ->setObjectName(u"acChangeConnectionPassword"_s);
+  // The connection's settings are not edited from here: the entry does nothing.
+  FSourceTreeMenu
+    ->addAction(Translate(file ? u"Edit File Connection Settings"_s : u"Edit Connection"_s) + u"..."_s)
+    ->setObjectName(u"acEditConnection"_s);
+  if (file)
+    FSourceTreeMenu
+      ->addAction(Translate(u"Change File Path"_s) + u"..."_s, this, [this, row] { ChangeLinkedFilePath(row); })
+      ->setObjectName(u"acChangeLinkedFilePath"_s);
+  FSourceTreeMenu
+    ->addAction(Translate(file ? u"Remove File Connection"_s : u"Remove Connection"_s), this,
+                [this, row] { RemoveConnection(row); })
+    ->setObjectName(u"acRemoveConnection"_s);
+  // Duplicating to and recreating in the saved connections are offered for connections of a
+  // cloud project's workspace only, which this program opens none of.
+}
+
+namespace {
+
+TDeverirHandle ServerOfRow(const QModelIndex& index)
+{
+  return SourceRowKind(index) == TSourceRowKind::Server ? TDeverirHandle(index.data(SourceServerRole).toULongLong())
+                                                        : 0;
+}
+
+// The question before a command that needs the connection closed.
+QString CloseToEditMessage()
+{
+  return Translate(u"In order to edit the connection, it must be closed."_s) + u"\n"_s +
+         Translate(u"Are you sure to continue?"_s);
+}
+
+} // namespace
+
+bool TChartsDataSourceDesignForm::CloseOpenConnectionFirst(TDeverirHandle server, const QString& message,
+                                                           const QString& okCaption)
+{
+  if (!CCDeverir->chartsWorkspaceFormCheckIsSourceServerInUse(FWorkspaceDesignFormHandle, FDataSourceHandle, server))
+    return true;
+  const int answer = okCaption.isEmpty() ? WConfirmQuestion(message)
+                                         : WConfirmQuestionEx(QString(), okCaption, message, false);
+  if (answer != mrOk)
+    return false;
+  CCDeverir->chartsWorkspaceFormCloseServer(FWorkspaceDesignFormHandle, server);
+  return true;
+}
+
+void TChartsDataSourceDesignForm::RunConnectionCommand(const QString& command, std::function<bool()> call)
+{
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, formID, command, call = std::move(call)] {
+    const bool succeeded = call();
+    DeverirThreadCenter->Queue([this, formID, command, succeeded] {
+      if (IsFormIDAlive(formID))
+        emit ConnectionCommandFinished(command, succeeded);
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::AddConnection()
+{
+  // The connections the data source has already.
+  QList<TDeverirHandle> checked;
+  for (int row = 0; row < FSourceModel->rowCount(); ++row)
+    if (const TDeverirHandle server = ServerOfRow(FSourceModel->index(row, 0)))
+      checked << server;
+  // The dialog tells the core library what to add; the tree follows its notification.
+  if (!FHost.AddDataSourceConnections(this, FWorkspaceDesignFormHandle, FDataSourceHandle, checked))
+    ShowError(Translate(u"Adding connections is not available in this window."_s));
+}
+
+void TChartsDataSourceDesignForm::ChangeConnectionPassword(const QModelIndex& index)
+{
+  const TDeverirHandle server = ServerOfRow(index);
+  if (!server || !CloseOpenConnectionFirst(server, CloseToEditMessage(), Translate(u"Close && Edit"_s)))
+    return;
+  // The core library asks for the password through its callback, which waits for the main thread.
+  RunConnectionCommand(u"acChangeConnectionPassword"_s, [service = FWorkspaceDesignFormHandle, server] {
+    return CCDeverir->chartsWorkspaceFormChangeConnectionPassword(service, server);
+  });
+}
+
+void TChartsDataSourceDesignForm::RemoveConnection(const QModelIndex& index)
+{
+  const TDeverirHandle server = ServerOfRow(index);
+  if (!server)
+    return;
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  const QString name = index.data().toString();
+  DeverirThreadCenter->StartThread([this, formID, service, source, server, name] {
+    const bool inUse = CCDeverir->chartsWorkspaceFormDeleteDataSourceServerCheckInUse(service, source, server);
+    DeverirThreadCenter->Queue([this, formID, service, source, server, name, inUse] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (inUse) {
+        WShowWarning(Translate(u"The connection is in use and cannot be deleted."_s));
+        return;
+      }
+      constexpr int WarningIcon = 32515;
+      if (WConfirm(Translate(u"Are you sure you want to remove \"%1\"?"_s).arg(name), nullptr,
+                   Translate(u"Confirm Remove"_s), Translate(u"Remove"_s), false, WarningIcon, true) != mrOk)
+        return;
+      // The tree follows the core library's notification.
+      RunConnectionCommand(u"acRemoveConnection"_s, [service, source, server] {
+        return CCDeverir->chartsWorkspaceFormRemoveSourceServer(service, source, server);
+      });
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::CreateConnection(const QModelIndex& index, bool duplicate)
+{
+  const TDeverirHandle server = ServerOfRow(index);
+  if (!server)
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  if (!duplicate) {
+    if (!CloseOpenConnectionFirst(server, Translate(u"The server connection must be closed. Close the connection?"_s),
+                                  {}))
+      return;
+    RunConnectionCommand(u"acRecreateConnectionInProject"_s, [service, source, server] {
+      return CCDeverir->chartsWorkspaceFormCreateServerInDeverir(service, source, server);
+    });
+    return;
+  }
+  const uint32_t formID = FFormID;
+  const QPointer<TChartsDataSourceDesignForm> form(this);
+  RunConnectionCommand(u"acDuplicateConnection"_s, [form, formID, service, server] {
+    TDeverirHandle prepared = 0;
+    CCDeverir->chartsWorkspaceFormPrepareDuplicateServerToDeverir(service, server, prepared);
+    if (!prepared)
+      return false;
+    bool shown = false;
+    // The dialog runs on the main thread while this worker waits; the copy goes once it closed.
+    DeverirThreadCenter->Synchronize([&] {
+      if (!IsFormIDAlive(formID) || !form)
+        return;
+      shown = form->FHost.EditDuplicatedConnection(form, prepared);
+      if (!shown && form)
+        form->ShowError(Translate(u"The connection dialog is not available in this window."_s));
+    });
+    CCDeverir->chartsWorkspaceFormFinishDuplicateServerToDeverir(service, prepared);
+    return shown;
+  });
+}
+
 TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::ChangeLinkedFilePath(const QModelIndex& server)
 {
-  if (SourceRowKind(server) != TSourceRowKind::Server || server.data(SourceFileRole).toString().isEmpty())
+  if (SourceRowKind(server) != TSourceRowKind::Server || server.data(SourceFileRole).toString().isEmpty() ||
+      !CloseOpenConnectionFirst(ServerOfRow(server), CloseToEditMessage(), Translate(u"Close && Edit"_s)))
     return nullptr;
   auto* form = new TChartsDataSourceChangeLinkedFilePathForm(this);
   form->setAttribute(Qt::WA_DeleteOnClose);
@@ -1088,6 +1285,43 @@ void TChartsDataSourceDesignForm::UpdateDataRefreshStatus()
   FDataRefreshTime->setText(
     Translate(u"Data Refresh Time"_s) + u": "_s +
     (time > 0 ? QDateTime::fromSecsSinceEpoch(time).toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : u"--"_s));
+}
+
+void TChartsDataSourceDesignForm::OnChartsSQLCriteriaChanged(void*, const QString&, TDeverirHandle subject, void*,
+                                                             void*)
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  // The form service hears that an action runs until the bars have followed; its end is told
+  // also when the tab went meanwhile (the service belongs to the window and outlives the tab).
+  CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
+  DeverirThreadCenter->Queue([this, formID, service, subject] {
+    if (IsFormIDAlive(formID) && IsOwnCriteria(subject))
+      PrepareBars();
+    CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
+  });
+}
+
+bool TChartsDataSourceDesignForm::IsOwnCriteria(TDeverirHandle subject) const
+{
+  if (!subject)
+    return false;
+  if (subject == FDataSourceHandle)
+    return true;
+  TCMChartsDataSource source;
+  source.setCCHandle(FDataSourceHandle);
+  const TCMReadAccess access(source);
+  return subject == source.Filters() || subject == source.Sorts() || subject == source.Projections();
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceSourceServerListChanged(void*, const QString&, TDeverirHandle,
+                                                                            void*, void*)
+{
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID] {
+    if (IsFormIDAlive(formID))
+      RefreshSourceTree();
+  });
 }
 
 void TChartsDataSourceDesignForm::OnChartsDataSourceModeChanged(void*, const QString&, TDeverirHandle, void*, void*)

@@ -33,6 +33,7 @@ class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QStandardItemModel;
+class QToolButton;
 class QTreeView;
 class TChartsDataSourceChangeLinkedFilePathForm;
 class TChartsDataSourcePreviewDataForm;
@@ -115,6 +116,20 @@ public:
   // "Change File Path" of a file connection's row: the dialog, window-modal; once the core
   // library took the new file, the tree lists its tables again.
   TChartsDataSourceChangeLinkedFilePathForm* ChangeLinkedFilePath(const QModelIndex& server);
+  // The commands on the source tree's connections. "Add Connection": the host's dialog that adds
+  // connections to the data source, the tree's servers shown checked; the tree follows the core
+  // library. The others act on a connection's row: where the command needs the connection closed
+  // and it is open, the user is asked first (Cancel ends the command) and it is closed. "Change
+  // Connection Password": the core library asks the password on a worker. "Remove Connection":
+  // refused with a warning while the data source needs it, else confirmed, then removed on a
+  // worker. Duplicate: a copy prepared on a worker shown in the host's connection dialog, which
+  // saves it among the saved connections; else recreated there on a worker. "Edit Connection"
+  // and "Select Another Connection" do nothing. ConnectionCommandFinished tells how a command
+  // that reached the core library ended.
+  void AddConnection();
+  void ChangeConnectionPassword(const QModelIndex& server);
+  void RemoveConnection(const QModelIndex& server);
+  void CreateConnection(const QModelIndex& server, bool duplicate);
   // "Preview Data": the rows of the source tree's table or view in a window of their own.
   TChartsDataSourcePreviewDataForm* PreviewSourceObjectData(const QModelIndex& index);
 
@@ -163,6 +178,7 @@ public:
 
   // Parts, for the window and tests.
   QTreeView* SourceTree() const { return FSourceTree; }
+  QToolButton* AddConnectionButton() const { return FAddConnectionButton; }
   QStandardItemModel* SourceModel() const { return FSourceModel; }
   TJoinDiagramView* Diagram() const { return FDiagram; }
   TDataEditFrame* DataEditFrame() const { return FDataEditFrame; }
@@ -189,6 +205,12 @@ public:
                                          void* uiUserInfo);
   void OnChartsDataSourceModeChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                      void* uiUserInfo);
+  void OnChartsDataSourceSourceServerListChanged(void* observer, const QString& name, TDeverirHandle subject,
+                                                 void* ccUserInfo, void* uiUserInfo);
+  // The criteria of the data source (or one of its filter, sort and projection lists) changed
+  // outside the bars: they show the lists again.
+  void OnChartsSQLCriteriaChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                  void* uiUserInfo);
 
 signals:
   // The data structure settings of a node are shown.
@@ -196,6 +218,8 @@ signals:
   // The data source's design changed (its join tree, or a bar's criteria).
   void DesignChanged();
   void SourceTreeFilled(const QString& error);
+  // A connection command ended: its action's name and whether the core library did it.
+  void ConnectionCommandFinished(const QString& command, bool succeeded);
   void EditFinished(const QString& error);
   void PreviewShown(const QString& error);
   // The strip and the captions show the mode the core library has.
@@ -220,6 +244,8 @@ private:
   void UpdateBarFieldLists();
   // Loads the bars from the data source's lists (after a discard, or at first).
   void PrepareBars();
+  // The data source, or one of its filter, sort and projection lists.
+  bool IsOwnCriteria(TDeverirHandle subject) const;
   // Asks the core library on a worker whether the flagged lists are valid and pending, then
   // shows the pending state; done runs after, on the main thread.
   enum TCriteriaBar : int { cbFilter, cbSort, cbProjection, cbCount };
@@ -249,10 +275,18 @@ private:
     QString File;
     TDeverirHandle Handle = 0;
     int ConnType = 0;
+    bool PasswordChangeable = false;
   };
   static std::vector<TSourceServer> ReadSourceServers(TDeverirHandle service, TDeverirHandle source);
   void FillSourceTree(const std::vector<TSourceServer>& servers, const QByteArray& json, const QString& error);
   void SourceTreeActivated(const QModelIndex& index);
+  // The source tree's menu entries of a connection's row.
+  void AddConnectionMenuEntries(const QModelIndex& server);
+  // When the connection is open: asks with message whether to close it (false: the user kept
+  // it), then closes it.
+  bool CloseOpenConnectionFirst(TDeverirHandle server, const QString& message, const QString& okCaption);
+  // Runs call on a worker and tells ConnectionCommandFinished with its answer while the form lives.
+  void RunConnectionCommand(const QString& command, std::function<bool()> call);
   // Adds the table or view: its data structure settings first (window-modal; Cancel adds
   // nothing), then the root of an empty diagram, else joined to the node given (the selected one
   // when none) once the join is set.
@@ -292,6 +326,7 @@ private:
   // The data structure settings dialog while one is open; freed once, after it closed.
   QPointer<TChartsDataStructureSettingForm> FStructureSettingForm;
   QTreeView* FSourceTree = nullptr;
+  QToolButton* FAddConnectionButton = nullptr;
   QStandardItemModel* FSourceModel = nullptr;
   TJoinDiagramView* FDiagram = nullptr;
   TDataEditFrame* FDataEditFrame = nullptr;

@@ -31,7 +31,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -268,8 +267,11 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
   FThreadOpened = true;
   RefreshCaption();
   DeverirThreadCenter->StartThread([this, formID, service, source, setting, shown, first] {
+    // Bounded: a dialog that is never shown lets the worker go on at the latest after a minute
+    // (its steps find the dialog gone), and one that goes away releases it at once.
+    constexpr int32_t ShowWaitBound = 60000;
     if (first)
-      shown->WaitFor(std::numeric_limits<int32_t>::max());
+      shown->WaitFor(ShowWaitBound);
     CCDeverir->chartsWorkspaceFormUpdateDataStructureSetting(service, source, setting);
     if (first) {
       STMiscFilterCriteriaParams params;

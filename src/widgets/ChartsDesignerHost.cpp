@@ -21,3 +21,10 @@ std::unique_ptr<TQueryTextEditor> TChartsDesignerHost::CreateQueryTextEditor(QWi
 {
   return CreatePlainQueryTextEditor(parent);
 }
+
+bool TChartsDesignerHost::AddDataSourceConnections(QWidget*, TDeverirHandle, TDeverirHandle, const QList<TDeverirHandle>&)
+{
+  return false;
+}
+
+bool TChartsDesignerHost::EditDuplicatedConnection(QWidget*, TDeverirHandle) { return false; }

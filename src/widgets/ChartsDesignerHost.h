@@ -9,6 +9,7 @@
 
 #include "DeverirAbi.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -96,4 +97,11 @@ public:
   // The box for a query's SQL in parent: a plain text box unless the window has the script
   // editor to give.
   virtual std::unique_ptr<TQueryTextEditor> CreateQueryTextEditor(QWidget* parent);
+  // The modal dialog through which a data source gains connections (the core library adds them);
+  // the servers it already has are shown checked. False when the window has no such dialog.
+  virtual bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,
+                                        const QList<TDeverirHandle>& checkedServers);
+  // The connection dialog, modal, on a prepared copy of a connection (its kind and provider its
+  // own): saving puts a copy of it among the saved connections. False when the window has none.
+  virtual bool EditDuplicatedConnection(QWidget* owner, TDeverirHandle prepared);
 };

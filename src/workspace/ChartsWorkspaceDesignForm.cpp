@@ -414,6 +414,18 @@ void TChartsWorkspaceDesignForm::NewDataSource()
   OpenDataSourceObject(added);
 }
 
+bool TChartsWorkspaceDesignForm::AddConnectionsToDataSource(QWidget* owner, TDeverirHandle dataSource,
+                                                            const QList<TDeverirHandle>& checked)
+{
+  TCMChartsWorkspace* workspace = OpenWorkspace();
+  if (IsStartPageShown() || !FCSFormHandle || !workspace)
+    return false;
+  TChartsAddDataSourceConnectionForm wizard(FConnectionEditors, owner);
+  wizard.PrepareShow(FCSFormHandle, workspace->CCHandle(), dataSource, 0, checked, ObtainWorkspaceOwner());
+  wizard.exec();
+  return true;
+}
+
 TDeverirHandle TChartsWorkspaceDesignForm::ObtainWorkspaceOwner() const
 {
   const TDeverirHandle owner = FCSFormHandle ? CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(FCSFormHandle) : 0;

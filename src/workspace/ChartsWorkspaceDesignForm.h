@@ -121,6 +121,9 @@ public:
   // New Data Source (its File menu entry is hidden in this program): the add-data-source wizard
   // over the open workspace, modal; nothing on the start page.
   void NewDataSource();
+  // The same wizard adding connections to a data source, those it has shown checked; false when
+  // no workspace is open.
+  bool AddConnectionsToDataSource(QWidget* owner, TDeverirHandle dataSource, const QList<TDeverirHandle>& checked);
   // The memory of the editor windows opened from this window.
   TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager()
   {

@@ -1,6 +1,7 @@
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 
 #include "editor/EEAutoCompleteMemo.h"
+#include "shell/ConnectionDialogs.h"
 #include "widgets/QueryTextEditor.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
@@ -127,4 +128,17 @@ void TChartsWorkspaceDesignerHost::CloseObjectDesigner(TDeverirHandle object)
 std::unique_ptr<TQueryTextEditor> TChartsWorkspaceDesignerHost::CreateQueryTextEditor(QWidget* parent)
 {
   return std::make_unique<TScriptQueryTextEditor>(parent);
+}
+
+bool TChartsWorkspaceDesignerHost::AddDataSourceConnections(QWidget* owner, TDeverirHandle /*service: the window's own*/,
+                                                           TDeverirHandle dataSource,
+                                                           const QList<TDeverirHandle>& checkedServers)
+{
+  return FWindow.AddConnectionsToDataSource(owner, dataSource, checkedServers);
+}
+
+bool TChartsWorkspaceDesignerHost::EditDuplicatedConnection(QWidget* owner, TDeverirHandle prepared)
+{
+  ExecConnectionDialog(owner, ConnectionDialogRequestOf(prepared, TConnectionDialogMode::Duplicate));
+  return true;
 }

@@ -20,6 +20,10 @@ public:
   void CloseObjectDesigner(TDeverirHandle object) override;
   // The script editor, with the colours and completion of SQL.
   std::unique_ptr<TQueryTextEditor> CreateQueryTextEditor(QWidget* parent) override;
+  // The window's add-data-source wizard, and the connection dialog saving a copy.
+  bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,
+                                const QList<TDeverirHandle>& checkedServers) override;
+  bool EditDuplicatedConnection(QWidget* owner, TDeverirHandle prepared) override;
 
 private:
   TChartsWorkspaceDesignForm& FWindow;

@@ -1,6 +1,7 @@
 // A designer host for tests that hold a designer without a workspace window: it hands out the
-// actions a test gives it and records what the designer asked for; folders it "opens" are only
-// recorded, and FCanOpenFolders stands for a desktop that has (or lacks) a file manager.
+// actions a test gives it and records what the designer asked for; folders it "opens" and the
+// connection dialogs it "shows" are only recorded, and FCanOpenFolders stands for a desktop that
+// has (or lacks) a file manager.
 #pragma once
 
 #include "widgets/ChartsDesignerHost.h"
@@ -9,6 +10,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <functional>
 
 class TRecordingDesignerHost final : public TChartsDesignerHost {
 public:
@@ -21,7 +24,26 @@ public:
     return FCanOpenFolders;
   }
 
+  // The dialogs are only recorded; OnDuplicate, when set, acts for the connection dialog on the
+  // prepared copy it was given.
+  bool AddDataSourceConnections(QWidget*, TDeverirHandle, TDeverirHandle dataSource,
+                                const QList<TDeverirHandle>& checkedServers) override
+  {
+    FAddedConnections.append({dataSource, checkedServers});
+    return true;
+  }
+  bool EditDuplicatedConnection(QWidget*, TDeverirHandle prepared) override
+  {
+    FDuplicated.append(prepared);
+    if (OnDuplicate)
+      OnDuplicate(prepared);
+    return true;
+  }
+
   QHash<TWindowAction, QAction*> FActions;
+  QList<QPair<TDeverirHandle, QList<TDeverirHandle>>> FAddedConnections;
+  QList<TDeverirHandle> FDuplicated;
+  std::function<void(TDeverirHandle)> OnDuplicate;
   QList<QPair<TChartsDesignKind, TDeverirHandle>> FOpened;
   QList<TDeverirHandle> FClosed;
   QList<QString> FOpenedFolders;

@@ -2,6 +2,7 @@
 // source, saved connections linked, the data sources' source servers, and what is refused.
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
+#include "EngineConnectionStore.h"
 #include "EngineContext.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
@@ -9,8 +10,10 @@
 
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
+#include "support/TestServers.h"
 
 #include <QFile>
+#include <QMap>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -19,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -404,6 +410,279 @@ TEST_F(EngineChartsImportServers, AMissingFileIsAskedForOnceThroughTheWindowsCal
     DeleteFormService(handle);
   }
 }
+
+// The password dialog: types Typed, or cancels when it is empty; counts the asks.
+struct TPasswordAnswer {
+  std::string Typed;
+  int Asked = 0;
+};
+TPasswordAnswer PasswordAnswer;
+uint8_t TypePassword(TDeverirHandle, TDeverirHandle passwordInfos)
+{
+  ++PasswordAnswer.Asked;
+  const auto* info = reinterpret_cast<const char* const*>(PtrVectorItem(passwordInfos, 0));
+  if (!info || PasswordAnswer.Typed.empty())
+    return 0;
+  std::strcpy(const_cast<char*>(info[6]), PasswordAnswer.Typed.c_str()); // passwordValue at offset 48
+  return 1;
+}
+
+class EngineSourceServerCommands : public EngineChartsImportServers {
+protected:
+  TDeverirHandle SourceNamed(const QString& name)
+  {
+    for (int32_t i = 0; i < ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true); ++i)
+      if (const TDeverirHandle source = ChartsWorkspaceFormObtainDataSource(FContext, FHandle, i, true);
+          ReadText(source, 0) == name)
+        return source;
+    return 0;
+  }
+  // The sample's Orders, drawing from the sample's file and a PostgreSQL connection linked to it.
+  void LinkWarehouse()
+  {
+    FOrders = SourceNamed(u"Orders"_s);
+    ASSERT_NE(FOrders, 0u);
+    const TDeverirHandle list = PtrVectorCreate();
+    PtrVectorAppend(list, PreparedPostgres(u"Warehouse"_s));
+    ASSERT_TRUE(ChartsWorkspaceFormAddLinkServersToDataSource(FContext, FHandle, FOrders, list));
+    PtrVectorFree(list);
+    ASSERT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, FOrders), 2u);
+    FSample = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, FOrders, 0);
+    FWarehouse = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, FOrders, 1);
+  }
+  TObjectList SavedConnections()
+  {
+    const std::optional<TPropertyValue> children =
+      ReadObjectProperty(ContextLocalProjectOf(FContext), ProjectProp::Children);
+    return children ? std::get<TObjectList>(*children) : TObjectList{};
+  }
+
+  TDeverirHandle FOrders = 0, FSample = 0, FWarehouse = 0;
+};
+
+TEST_F(EngineSourceServerCommands, AConnectionIsRemovedOnlyWhereTheDataSourceCanDoWithoutIt)
+{
+  LinkWarehouse();
+  // The sample's connection holds Orders' join tree; the linked one holds nothing.
+  EXPECT_TRUE(ChartsWorkspaceFormDeleteDataSourceServerCheckInUse(FContext, FHandle, FOrders, FSample));
+  EXPECT_FALSE(ChartsWorkspaceFormDeleteDataSourceServerCheckInUse(FContext, FHandle, FOrders, FWarehouse));
+
+  const struct {
+    const char* Name;
+    TDeverirHandle Source;
+    TDeverirHandle Server;
+    QString Error;
+  } refusals[] = {
+    {"the join tree's connection", FOrders, FSample, u"The connection is in use and cannot be deleted."_s},
+    {"no connection of the data source", FOrders, 999999, u"no source of the data source"_s},
+    {"no data source", 999999, FWarehouse, u"no data source of this workspace"_s},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.Name);
+    ImportErrors.clear();
+    EXPECT_FALSE(ChartsWorkspaceFormRemoveSourceServer(FContext, FHandle, refusal.Source, refusal.Server));
+    ASSERT_EQ(ImportErrors.size(), 1u);
+    EXPECT_TRUE(ImportErrors.front().contains(refusal.Error)) << ImportErrors.front().toStdString();
+    EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, FOrders), 2u);
+  }
+  EXPECT_TRUE(ChartsWorkspaceFormRemoveSourceServer(FContext, FHandle, FOrders, FWarehouse));
+  ASSERT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, FOrders), 1u);
+  EXPECT_EQ(ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, FOrders, 0), FSample);
+
+  // Without a join tree the main connection may go, the next one taking its place; the last one
+  // stays.
+  const TDeverirHandle list = PtrVectorCreate();
+  PtrVectorAppend(list, FSample);
+  PtrVectorAppend(list, FWarehouse);
+  TDeverirHandle empty = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormAddDataSourceWithLinkServers(FContext, FHandle, "Nothing Yet", list, &empty, nullptr));
+  PtrVectorFree(list);
+  EXPECT_TRUE(ChartsWorkspaceFormRemoveSourceServer(FContext, FHandle, empty, FSample));
+  ASSERT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, empty), 1u);
+  EXPECT_EQ(ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, empty, 0), FWarehouse);
+  EXPECT_TRUE(ChartsWorkspaceFormDeleteDataSourceServerCheckInUse(FContext, FHandle, empty, FWarehouse));
+  EXPECT_FALSE(ChartsWorkspaceFormRemoveSourceServer(FContext, FHandle, empty, FWarehouse));
+  EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, empty), 1u);
+}
+
+TEST_F(EngineSourceServerCommands, AConnectionReadThroughIsOpenUntilClosed)
+{
+  LinkWarehouse();
+  EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, FOrders, FSample));
+  // Listing the tables reads through the sample's connection, which stays open after.
+  std::vector<TChartsWorkspaceService::TSourceObject> objects;
+  ASSERT_EQ(FService->DataSourceObjects(FOrders, objects), QString());
+  ASSERT_FALSE(objects.empty());
+  EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, FOrders, FSample));
+  EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, FOrders, FWarehouse));
+  EXPECT_TRUE(ChartsWorkspaceFormCloseServer(FContext, FHandle, FSample));
+  EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, FOrders, FSample));
+  // The next read opens it again.
+  ASSERT_EQ(FService->DataSourceObjects(FOrders, objects), QString());
+  EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, FOrders, FSample));
+  EXPECT_FALSE(ChartsWorkspaceFormCloseServer(FContext, FHandle, 999999));
+}
+
+TEST_F(EngineSourceServerCommands, APasswordChangeAsksAgainAndKeepsTheAnswerOnlyWhenGiven)
+{
+  LinkWarehouse();
+  EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerPasswordChangeable(FContext, FHandle, FOrders, FSample));
+  EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerPasswordChangeable(FContext, FHandle, FOrders, FWarehouse));
+  FService->SetAskPasswordCallback(TypePassword);
+  const auto warehouse = [this] {
+    TConnection connection;
+    connection.Name = u"Warehouse"_s;
+    return connection;
+  };
+  const struct {
+    const char* Name;
+    TDeverirHandle Server;
+    std::string Typed;
+    bool Changed;
+    int Asked;
+    QString Kept;
+  } steps[] = {
+    {"a file takes no password", FSample, "never asked", false, 0, QString()},
+    {"typed", FWarehouse, "first", true, 1, u"first"_s},
+    {"typed again", FWarehouse, "sec'ret; DROP", true, 1, u"sec'ret; DROP"_s},
+    {"cancelled: the last one stays", FWarehouse, "", false, 1, u"sec'ret; DROP"_s},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    PasswordAnswer = {step.Typed, 0};
+    EXPECT_EQ(ChartsWorkspaceFormChangeConnectionPassword(FContext, FHandle, step.Server) != 0, step.Changed);
+    EXPECT_EQ(PasswordAnswer.Asked, step.Asked);
+    if (step.Kept.isEmpty())
+      continue;
+    // The kept password is the one the connection signs in with, without asking.
+    PasswordAnswer = {"not this", 0};
+    EXPECT_EQ(FService->ConnectionPassword(warehouse()), std::optional<QString>(step.Kept));
+    EXPECT_EQ(PasswordAnswer.Asked, 0);
+  }
+}
+
+TEST_F(EngineSourceServerCommands, DuplicateAndRecreatePutTheConnectionsSettingsAmongTheSavedConnections)
+{
+  QFile::remove(ConnectionStoreFile());
+  LinkWarehouse();
+  FService->SetAskPasswordCallback(TypePassword);
+  PasswordAnswer = {"kept for the session only", 0};
+  ASSERT_TRUE(ChartsWorkspaceFormChangeConnectionPassword(FContext, FHandle, FWarehouse));
+  size_t count = SavedConnections().size();
+
+  // Recreated twice: the second takes a number; neither carries the session's password.
+  for (const QString& expected : {u"Warehouse"_s, u"Warehouse (2)"_s}) {
+    SCOPED_TRACE(expected.toStdString());
+    ASSERT_TRUE(ChartsWorkspaceFormCreateServerInDeverir(FContext, FHandle, FOrders, FWarehouse));
+    const TObjectList saved = SavedConnections();
+    ASSERT_EQ(saved.size(), ++count);
+    EXPECT_EQ(ObjectNameOf(saved.back()), expected);
+    TConnectionSettings settings;
+    QString error;
+    ASSERT_TRUE(ServerConnectionSettings(saved.back(), QString(), settings, error)) << error.toStdString();
+    EXPECT_EQ(settings.Host, u"127.0.0.1"_s);
+    EXPECT_EQ(settings.Port, 5433);
+    EXPECT_EQ(settings.User, u"analyst"_s);
+    EXPECT_EQ(settings.Database, u"sales"_s);
+    EXPECT_EQ(settings.Password, QString());
+  }
+  QFile store(ConnectionStoreFile());
+  ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+  const QByteArray written = store.readAll();
+  EXPECT_TRUE(written.contains("Warehouse (2)"));
+  EXPECT_FALSE(written.contains("kept for the session only"));
+  ImportErrors.clear();
+  EXPECT_FALSE(ChartsWorkspaceFormCreateServerInDeverir(FContext, FHandle, FOrders, 999999));
+  EXPECT_EQ(ImportErrors.size(), 1u);
+
+  // A duplicate is prepared below the saved connections but in none of their lists, with the
+  // connection's settings; finishing drops it and leaves anything else alone.
+  TDeverirHandle prepared = 0;
+  ChartsWorkspaceFormPrepareDuplicateServerToDeverir(FContext, FHandle, FSample, &prepared);
+  ASSERT_NE(prepared, 0u);
+  EXPECT_EQ(ParentOf(prepared), ContextLocalProjectOf(FContext));
+  EXPECT_EQ(ObjectTypeOf(prepared), ObjectTypeOf(FSample));
+  EXPECT_EQ(SavedConnections().size(), count);
+  TConnectionSettings settings;
+  QString error;
+  ASSERT_TRUE(ServerConnectionSettings(prepared, QString(), settings, error)) << error.toStdString();
+  EXPECT_TRUE(settings.DatabasePath.endsWith(u"Sales.sqlite"_s));
+  ChartsWorkspaceFormFinishDuplicateServerToDeverir(FContext, FHandle, FSample);
+  EXPECT_NE(ObjectTypeOf(FSample), 0);
+  ChartsWorkspaceFormFinishDuplicateServerToDeverir(FContext, FHandle, prepared);
+  EXPECT_EQ(ObjectTypeOf(prepared), 0);
+  TDeverirHandle none = 42;
+  ChartsWorkspaceFormPrepareDuplicateServerToDeverir(FContext, FHandle, 999999, &none);
+  EXPECT_EQ(none, 0u);
+  QFile::remove(ConnectionStoreFile());
+}
+
+// A data source on the test servers, signing in as a user that needs its password: the source
+// tree's listing of schemas and tables works once the password change gave the right one.
+class EngineSourceServerLogin : public EngineChartsImportServers,
+                                public testing::WithParamInterface<TConnectionKind> {};
+
+TEST_P(EngineSourceServerLogin, TheSchemasAndTablesAreListedOnceThePasswordChangeGaveTheRightOne)
+{
+  const bool postgres = GetParam() == TConnectionKind::PostgreSql;
+  TConnectionSettings owner;
+  const QMap<QString, QString> login =
+    TestServerValues(postgres ? "DEVERIR_TEST_PGSQL_LOGIN" : "DEVERIR_TEST_MYSQL");
+  if (!TestServerSettings(GetParam(), owner) || login.isEmpty())
+    GTEST_SKIP() << "no database server: run under scripts/with-test-servers.sh";
+  // The table, made by the database's owner and readable by the user.
+  const QString direct = u"source-server-login-%1"_s.arg(int(GetParam()));
+  DirectRows(direct, owner, u"DROP TABLE IF EXISTS ss_listed"_s);
+  DirectRows(direct, owner, u"CREATE TABLE ss_listed (id INTEGER)"_s);
+  if (postgres)
+    DirectRows(direct, owner, u"GRANT SELECT ON ss_listed TO %1"_s.arg(login.value(u"user"_s)));
+  QSqlDatabase::removeDatabase(direct);
+
+  const TServerKind kind = postgres ? TServerKind::PostgreSql : TServerKind::MySql;
+  TDeverirHandle prepared = 0;
+  ChartsWorkspaceFormPrepareImportServer(FContext, FHandle, postgres ? ConnTypePostgreSql : ConnTypeMySql, 0,
+                                         &prepared);
+  ASSERT_NE(prepared, 0u);
+  TObjectWriter(prepared).Set(ServerProp::Name, u"Login"_s);
+  // Saved without its password: the workspace keeps an empty one, which the server refuses.
+  WriteSettings(prepared, kind,
+                {{SettingsKey::Hostname, login.value(u"host"_s)},
+                 {SettingsKey::Port, uint32_t(login.value(u"port"_s).toUInt())},
+                 {SettingsKey::Username, login.value(u"user"_s)},
+                 {SettingsKey::InitialDatabase, login.value(u"dbname"_s)}});
+  TDeverirHandle source = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormAddDataSourceWithImportServer(FContext, FHandle, "On the server", prepared, &source,
+                                                               nullptr));
+  const TDeverirHandle connection = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, source, 0);
+  FService->SetAskPasswordCallback(TypePassword);
+  std::vector<TChartsWorkspaceService::TSourceObject> objects;
+  EXPECT_NE(FService->DataSourceObjects(source, objects), QString());
+  EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, source, connection));
+
+  PasswordAnswer = {login.value(u"password"_s).toStdString(), 0};
+  ASSERT_TRUE(ChartsWorkspaceFormChangeConnectionPassword(FContext, FHandle, connection));
+  ASSERT_EQ(FService->DataSourceObjects(source, objects), QString());
+  const auto listed = std::find_if(objects.begin(), objects.end(), [](const auto& object) {
+    return object.Name == u"ss_listed"_s;
+  });
+  ASSERT_NE(listed, objects.end());
+  EXPECT_EQ(listed->Schema, postgres ? u"public"_s : login.value(u"dbname"_s));
+  EXPECT_FALSE(listed->IsView);
+  EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, source, connection));
+  EXPECT_EQ(PasswordAnswer.Asked, 1);
+  // A wrong one typed later closes the connection, and the listing says why.
+  PasswordAnswer = {"wrong", 0};
+  ASSERT_TRUE(ChartsWorkspaceFormChangeConnectionPassword(FContext, FHandle, connection));
+  EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, source, connection));
+  EXPECT_NE(FService->DataSourceObjects(source, objects), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, EngineSourceServerLogin,
+                         testing::Values(TConnectionKind::PostgreSql, TConnectionKind::MySql),
+                         [](const testing::TestParamInfo<TConnectionKind>& info) {
+                           return info.param == TConnectionKind::PostgreSql ? std::string("PostgreSQL")
+                                                                            : std::string("MariaDB");
+                         });
 
 } // namespace
 } // namespace Engine

@@ -13,6 +13,7 @@
 #include "datasource/DataSourceColumnsPane.h"
 #include "datasource/DataSourceProfiling.h"
 #include "forms/VTFilterFrame.h"
+#include "shell/AddDataSourceConnectionForm.h"
 #include "editor/EEMemo.h"
 #include "forms/WDialogForm.h"
 #include "widgets/QueryTextEditor.h"
@@ -22,9 +23,16 @@
 #include "controls/ControlFrame.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
+#include "engine/CCConnType.h"
 #include "engine/LibQDrawing.h"
 #include "model/CMChartsDataSource.h"
+#include "model/CMChartsDataStructure.h"
+#include "EngineChartsFormService.h"
+#include "EngineFormServices.h"
+#include "EngineObjectStore.h"
 #include "EngineProfilingObjects.h"
+#include "EngineServerConnections.h"
+#include "EngineServers.h"
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
 #include "model/CMServerObjectTypeRows.h"
@@ -43,6 +51,7 @@
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/ConnectionDialogDriver.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
@@ -50,6 +59,7 @@
 #include "support/ThemePictures.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QDir>
@@ -71,6 +81,8 @@
 #include <QSqlQuery>
 #include <QSplitter>
 #include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
@@ -159,6 +171,16 @@ protected:
       for (const QString& field : unchecked)
         form.FieldItem(field)->setCheckState(0, Qt::Unchecked);
       (accept ? form.OKButton() : form.CancelButton())->click();
+    });
+  }
+
+  // Answers the question whether to close the open connection before a command that edits it.
+  static void AnswerCloseFirst(bool close)
+  {
+    OnModalDialog<TWDialogForm>([close](TWDialogForm& box) {
+      EXPECT_EQ(box.btOK->text(), u"Close && Edit"_s);
+      EXPECT_TRUE(box.laMessage->text().contains(u"In order to edit the connection, it must be closed."_s));
+      (close ? box.btOK : box.btCancel)->click();
     });
   }
 
@@ -735,11 +757,12 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
     return names;
   };
   const QModelIndex connection = designer.SourceModel()->index(0, 0);
-  EXPECT_EQ(entries(connection), (QStringList{u"acChangeLinkedFilePath"_s, QString(), u"acNewQuery"_s,
-                                               u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
+  EXPECT_EQ(entries(connection),
+            (QStringList{u"acEditConnection"_s, u"acChangeLinkedFilePath"_s, u"acRemoveConnection"_s, QString(),
+                         u"acNewQuery"_s, QString(), u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries(SourceRow(&designer, u"customers"_s)),
             (QStringList{u"acAddToDataSourceDiagram"_s, u"acPreviewData"_s, QString(), u"acRefreshTree"_s}));
-  EXPECT_EQ(entries({}), QStringList{u"acRefreshTree"_s});
+  EXPECT_EQ(entries({}), (QStringList{u"acAddConnection"_s, QString(), u"acRefreshTree"_s}));
 
   // The folder of the connection's database file, or where the desktop cannot open folders, the
   // error bar saying so.
@@ -757,6 +780,8 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
   const QString copy = FFolder.filePath(u"Copied.sqlite"_s);
   ASSERT_TRUE(QFile::copy(file, copy));
   QSignalSpy filled(&designer, &TChartsDataSourceDesignForm::SourceTreeFilled);
+  // The tree's listing left the connection open: it is closed first.
+  AnswerCloseFirst(true);
   designer.SourceTreeMenu(connection)->findChild<QAction*>(u"acChangeLinkedFilePath"_s)->trigger();
   auto* change = designer.findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
   ASSERT_TRUE(change);
@@ -781,6 +806,362 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
                  }),
             QString());
   EXPECT_EQ(NodeNames(&designer), QStringList{u"customers"_s});
+}
+
+// The data source designer's commands on its connections, over a designer held with a recording
+// host: Orders draws from the sample's file and, once linked, from a PostgreSQL connection that is
+// never reached.
+// A host of a window that has no connection dialogs.
+class TBareDesignerHost final : public TChartsDesignerHost {
+public:
+  QAction* WindowAction(TWindowAction) const override { return nullptr; }
+  void OpenObjectDesigner(TChartsDesignKind, TDeverirHandle) override {}
+  void CloseObjectDesigner(TDeverirHandle) override {}
+};
+
+class DataSourceConnectionCommands : public DataSourceDesigner {
+protected:
+  void SetUp() override
+  {
+    DataSourceDesigner::SetUp();
+    if (HasFatalFailure())
+      return;
+    FSource = DataSourceNamed(u"Orders"_s);
+    FDesigner = std::make_unique<TChartsDataSourceDesignForm>(nullptr, FHost, Service(), FSource);
+    // Its reads are over: the tree is listed and the preview shown.
+    ASSERT_TRUE(WaitUntil([this] { return SourceRow(FDesigner.get(), u"customers"_s).isValid(); }));
+    ASSERT_TRUE(Ready(*FDesigner));
+    FSample = Server(0);
+  }
+  void TearDown() override
+  {
+    FDesigner.reset();
+    DataSourceDesigner::TearDown();
+  }
+
+  static bool Ready(const TChartsDataSourceDesignForm& designer)
+  {
+    return WaitUntil([&designer] {
+      return designer.SourceModel()->rowCount() > 0 && !designer.TotalRecordsLabel()->text().isEmpty();
+    });
+  }
+  QModelIndex Row(int row) const { return FDesigner->SourceModel()->index(row, 0); }
+  TDeverirHandle Server(int row) const { return TDeverirHandle(Row(row).data(Qt::UserRole + 5).toULongLong()); }
+  bool IsOpen(TDeverirHandle server) const
+  {
+    return CCDeverir->chartsWorkspaceFormCheckIsSourceServerInUse(Service(), FSource, server);
+  }
+
+  // Links a PostgreSQL connection to Orders; the tree follows the core library's notification.
+  TDeverirHandle LinkWarehouse()
+  {
+    QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+    TDeverirHandle server = 0;
+    CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccPGSQL, 0, server);
+    EXPECT_NE(server, 0u);
+    const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
+    {
+      Engine::TObjectWriter writer(std::get<Engine::THandleRef>(*settings).Handle);
+      const auto set = [&writer](int key, const Engine::TPropertyValue& value) {
+        writer.Set(Engine::SettingsProperty(Engine::TServerKind::PostgreSql, key), value);
+      };
+      set(Engine::SettingsKey::Hostname, u"127.0.0.1"_s);
+      set(Engine::SettingsKey::Username, u"analyst"_s);
+    }
+    Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, u"Warehouse"_s);
+    EXPECT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
+    EXPECT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->rowCount() == 2; }));
+    return Server(1);
+  }
+
+  // Runs the command and waits for the core library's answer to it.
+  bool Finished(const QString& command, const std::function<void()>& run)
+  {
+    QSignalSpy finished(FDesigner.get(), &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+    run();
+    EXPECT_TRUE(WaitUntil([&] { return finished.count() > 0; })) << command.toStdString();
+    return finished.count() > 0 && finished.first().at(0).toString() == command && finished.first().at(1).toBool();
+  }
+
+  // Whether any box showed while run ran (each is closed with Cancel).
+  static bool AsksAnything(const std::function<void()>& run)
+  {
+    bool asked = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&asked] {
+      if (auto* box = qobject_cast<TWDialogForm*>(QApplication::activeModalWidget())) {
+        asked = true;
+        box->btCancel->click();
+      }
+    });
+    guard.start(20);
+    run();
+    return asked;
+  }
+
+  TRecordingDesignerHost FHost;
+  TDeverirHandle FSource = 0;
+  TDeverirHandle FSample = 0;
+  std::unique_ptr<TChartsDataSourceDesignForm> FDesigner;
+};
+
+TEST_F(DataSourceConnectionCommands, EachConnectionRowOffersWhatFitsItAndAddConnectionGivesTheHostTheTreesServers)
+{
+  const TDeverirHandle warehouse = LinkWarehouse();
+  const auto entries = [this](const QModelIndex& index) {
+    QStringList names;
+    for (const QAction* action : FDesigner->SourceTreeMenu(index)->actions())
+      if (!action->isSeparator() && action->objectName().contains(u"Connection"_s))
+        names << action->objectName() + u' ' + action->text();
+    return names;
+  };
+  EXPECT_EQ(entries(Row(0)), (QStringList{u"acEditConnection Edit File Connection Settings..."_s,
+                                          u"acRemoveConnection Remove File Connection"_s}));
+  EXPECT_EQ(entries(Row(1)), (QStringList{u"acChangeConnectionPassword Change Connection Password..."_s,
+                                          u"acEditConnection Edit Connection..."_s,
+                                          u"acRemoveConnection Remove Connection"_s}));
+  EXPECT_EQ(entries({}), QStringList{u"acAddConnection Add Connection..."_s});
+
+  // "Edit Connection" does nothing: no box, no dialog of the host, no command.
+  QSignalSpy finished(FDesigner.get(), &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  EXPECT_FALSE(AsksAnything([&] {
+    FDesigner->SourceTreeMenu(Row(1))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+    QCoreApplication::processEvents();
+  }));
+  EXPECT_TRUE(FHost.FDuplicated.isEmpty());
+  EXPECT_EQ(finished.count(), 0);
+
+  // The menu below the rows and the button both open the host's dialog with the tree's servers.
+  FDesigner->SourceTreeMenu({})->findChild<QAction*>(u"acAddConnection"_s)->trigger();
+  FDesigner->AddConnectionButton()->click();
+  ASSERT_EQ(FHost.FAddedConnections.size(), 2);
+  for (const auto& [source, checked] : FHost.FAddedConnections) {
+    EXPECT_EQ(source, FSource);
+    EXPECT_EQ(checked, (QList<TDeverirHandle>{FSample, warehouse}));
+  }
+  // A window without that dialog says so.
+  TBareDesignerHost bare;
+  TChartsDataSourceDesignForm alone(nullptr, bare, Service(), FSource);
+  ASSERT_TRUE(Ready(alone));
+  alone.AddConnection();
+  EXPECT_TRUE(alone.ErrorBar()->isVisibleTo(&alone));
+}
+
+TEST_F(DataSourceConnectionCommands, CommandsThatNeedTheConnectionClosedAskWhileItIsOpenAndCancelLeavesItOpen)
+{
+  ASSERT_TRUE(IsOpen(FSample)) << "the tree's listing keeps the connection open";
+  // Cancel: still open, and the core library is not asked.
+  QSignalSpy finished(FDesigner.get(), &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  AnswerCloseFirst(false);
+  FDesigner->ChangeConnectionPassword(Row(0));
+  EXPECT_TRUE(IsOpen(FSample));
+  EXPECT_EQ(finished.count(), 0);
+  AnswerCloseFirst(false);
+  EXPECT_EQ(FDesigner->ChangeLinkedFilePath(Row(0)), nullptr);
+  EXPECT_TRUE(IsOpen(FSample));
+
+  // "Close && Edit": closed, then the core library is asked (a file takes no password).
+  AnswerCloseFirst(true);
+  EXPECT_FALSE(Finished(u"acChangeConnectionPassword"_s, [&] { FDesigner->ChangeConnectionPassword(Row(0)); }));
+  EXPECT_FALSE(IsOpen(FSample));
+  // Closed, nothing is asked.
+  EXPECT_FALSE(AsksAnything(
+    [&] { EXPECT_FALSE(Finished(u"acChangeConnectionPassword"_s, [&] { FDesigner->ChangeConnectionPassword(Row(0)); })); }));
+
+  // Recreating asks its own question while the connection is open, then saves it among the saved
+  // connections.
+  FDesigner->RefreshSourceTree();
+  ASSERT_TRUE(WaitUntil([&] { return IsOpen(FSample); }));
+  QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                u"/deverir-dravent/connections.json"_s);
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+    EXPECT_EQ(box.laMessage->text(), u"The server connection must be closed. Close the connection?"_s);
+    box.btCancel->click();
+  });
+  finished.clear();
+  FDesigner->CreateConnection(Row(0), false);
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_TRUE(IsOpen(FSample));
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  EXPECT_TRUE(Finished(u"acRecreateConnectionInProject"_s, [&] { FDesigner->CreateConnection(Row(0), false); }));
+  QFile saved(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+              u"/deverir-dravent/connections.json"_s);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains(FDesigner->SourceModel()->index(0, 0).data().toString().toUtf8()));
+  saved.remove();
+}
+
+TEST_F(DataSourceConnectionCommands, RemoveRefusesTheConnectionTheJoinTreeReadsAndTheTreeFollowsARemoval)
+{
+  LinkWarehouse();
+  // The join tree's connection: the warning (the fixture's message box records it), nothing
+  // removed.
+  FBoxes.clear();
+  FDesigner->SourceTreeMenu(Row(0))->findChild<QAction*>(u"acRemoveConnection"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  EXPECT_EQ(FBoxes, QStringList{u"The connection is in use and cannot be deleted."_s});
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), FSource), 2u);
+
+  // The linked one: Cancel keeps it, Remove takes it out and the tree lists the file alone.
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm);
+    QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+    QSignalSpy finished(FDesigner.get(), &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+    bool answered = false;
+    OnModalDialog<TWDialogForm>([confirm, &answered](TWDialogForm& box) {
+      EXPECT_EQ(box.windowTitle(), u"Confirm Remove"_s);
+      EXPECT_EQ(box.btOK->text(), u"Remove"_s);
+      EXPECT_TRUE(box.laMessage->text().contains(u"\"Warehouse\""_s));
+      answered = true;
+      (confirm ? box.btOK : box.btCancel)->click();
+    });
+    FDesigner->RemoveConnection(Row(1));
+    ASSERT_TRUE(WaitUntil([&answered] { return answered; }));
+    if (confirm) {
+      ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0 && filled.count() > 0; }));
+      EXPECT_TRUE(finished.first().at(1).toBool());
+    } else {
+      EXPECT_EQ(finished.count(), 0);
+    }
+    EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), FSource), confirm ? 1u : 2u);
+  }
+  EXPECT_EQ(FDesigner->SourceModel()->rowCount(), 1);
+  EXPECT_EQ(Server(0), FSample);
+}
+
+TEST_F(DataSourceConnectionCommands, DuplicateShowsAPreparedCopyInTheHostsDialogAndDropsItOnceClosed)
+{
+  TDeverirHandle shown = 0;
+  QString shownFile;
+  FHost.OnDuplicate = [&](TDeverirHandle prepared) {
+    shown = prepared;
+    Engine::TConnectionSettings settings;
+    QString error;
+    EXPECT_TRUE(Engine::ServerConnectionSettings(prepared, QString(), settings, error)) << error.toStdString();
+    shownFile = settings.DatabasePath;
+  };
+  EXPECT_TRUE(Finished(u"acDuplicateConnection"_s, [&] { FDesigner->CreateConnection(Row(0), true); }));
+  ASSERT_NE(shown, 0u);
+  EXPECT_NE(shown, FSample);
+  EXPECT_EQ(QFileInfo(shownFile).canonicalFilePath(), QFileInfo(Row(0).data(Qt::UserRole + 4).toString()).canonicalFilePath());
+  EXPECT_EQ(Engine::ObjectTypeOf(shown), 0) << "the prepared copy is dropped after the dialog";
+  // A window without the dialog says so, and the copy goes all the same.
+  TBareDesignerHost bare;
+  TChartsDataSourceDesignForm alone(nullptr, bare, Service(), FSource);
+  ASSERT_TRUE(Ready(alone));
+  QSignalSpy finished(&alone, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  alone.CreateConnection(alone.SourceModel()->index(0, 0), true);
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_FALSE(finished.first().at(1).toBool());
+  EXPECT_TRUE(alone.ErrorBar()->isVisibleTo(&alone));
+}
+
+TEST_F(DataSourceDesigner, EveryCriteriaNoticeEndsTheActionItBeganAlsoWhenTheTabWentMeanwhile)
+{
+  TRecordingDesignerHost host;
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const auto service =
+    std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
+  ASSERT_TRUE(service);
+  const int32_t before = service->PendingActions();
+  // Notices about the data source, about something else and with no subject; the second
+  // designer goes before its notices are handled.
+  for (const bool closeFirst : {false, true}) {
+    SCOPED_TRACE(closeFirst);
+    auto designer = std::make_unique<TChartsDataSourceDesignForm>(nullptr, host, Service(), source);
+    for (const TDeverirHandle subject : {source, TDeverirHandle(999999), TDeverirHandle(0)})
+      designer->OnChartsSQLCriteriaChanged(nullptr, u"ChartsSQLCriteriaChanged"_s, subject, nullptr, nullptr);
+    EXPECT_EQ(service->PendingActions(), before + 3);
+    if (closeFirst)
+      designer.reset();
+    EXPECT_TRUE(WaitUntil([&] { return service->PendingActions() == before; }));
+  }
+}
+
+TEST_F(DataSourceDesigner, ASettingsDialogThatGoesBeforeItShowedReleasesTheWorkerWaitingForIt)
+{
+  // The dialog's first worker waits for the showing; a dialog freed unshown lets it go on at
+  // once (its bound is a minute, beyond this test's wait), and its read finds the dialog gone.
+  TRecordingDesignerHost host;
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  TChartsDataSourceDesignForm designer(nullptr, host, Service(), source);
+  ASSERT_TRUE(WaitUntil([&] { return SourceRow(&designer, u"customers"_s).isValid(); }));
+  TDeverirHandle setting = 0;
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormPrepareDataStructureSettingWithObject(
+    Service(), source, SourceRow(&designer, u"customers"_s).data(Qt::UserRole + 7).toULongLong(), setting));
+  ASSERT_NE(setting, 0u);
+  TCMChartsDataStructureSetting wrapper;
+  wrapper.setCCHandle(setting);
+  const auto previewRead = [&wrapper] {
+    const TCMReadAccess access(wrapper);
+    return wrapper.PreviewDataset() != 0;
+  };
+  EXPECT_FALSE(previewRead());
+  {
+    TChartsDataStructureSettingForm form;
+    form.PrepareShowLibCC(Service(), source, setting, ChartsDataSourceDatasetTypeTable);
+  }
+  EXPECT_TRUE(WaitUntil(previewRead));
+  CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(Service(), source, setting);
+}
+
+TEST_F(DataSourceDesigner, AddConnectionInTheWindowOpensItsWizardOnTheDataSourceWithItsConnectionKept)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
+  bool shown = false;
+  OnModalDialog<QDialog>([&shown](QDialog& dialog) {
+    auto* found = qobject_cast<TChartsAddDataSourceConnectionForm*>(&dialog);
+    ASSERT_TRUE(found);
+    TChartsAddDataSourceConnectionForm& wizard = *found;
+    shown = true;
+    EXPECT_EQ(wizard.windowTitle(), u"Add Connection"_s);
+    // The data source's own connection (the workspace's one) is listed checked and cannot be
+    // unchecked.
+    ASSERT_EQ(wizard.vtUsedServers->topLevelItemCount(), 1);
+    const QTreeWidgetItem* kept = wizard.vtUsedServers->topLevelItem(0);
+    EXPECT_EQ(kept->checkState(0), Qt::Checked);
+    EXPECT_FALSE(kept->flags().testFlag(Qt::ItemIsEnabled));
+    wizard.btCancel->click();
+  });
+  designer->AddConnectionButton()->click();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), source), 1u);
+  EXPECT_FALSE(designer->ErrorBar()->isVisibleTo(designer));
+}
+
+TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogShowsAmongTheSavedConnections)
+{
+  const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        u"/deverir-dravent/connections.json"_s;
+  QFile::remove(store);
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
+  QString shownFile;
+  OnModalDialog<QDialog>([&shownFile](QDialog& shown) {
+    TConnectionForm* dialog = ReadyConnectionDialog(&shown);
+    ASSERT_TRUE(dialog);
+    shownFile = dialog->findChild<QLineEdit*>(u"edDatabaseFileName"_s)->text();
+    TypeIntoDialog(*dialog, {.Name = u"Sales Copy"_s});
+    EXPECT_TRUE(SaveDialog(*dialog));
+  });
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  designer->CreateConnection(designer->SourceModel()->index(0, 0), true);
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_TRUE(finished.first().at(1).toBool());
+  EXPECT_TRUE(shownFile.endsWith(u"Sales.sqlite"_s)) << shownFile.toStdString();
+  QFile saved(store);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray written = saved.readAll();
+  EXPECT_TRUE(written.contains("Sales Copy"));
+  EXPECT_TRUE(written.contains("Sales.sqlite"));
+  saved.remove();
 }
 
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)

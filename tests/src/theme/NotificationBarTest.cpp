@@ -263,6 +263,20 @@ TEST_F(NotificationBarTest, ButtonsLineUpLeftOfTheImageButtonsAndTheCross)
   EXPECT_TRUE(bar->Buttons().isEmpty());
 }
 
+TEST_F(NotificationBarTest, EachButtonRunsItsOwnActionWhateverItsCaption)
+{
+  // Buttons of one caption (and captions with an accelerator mark) stay apart: each runs the
+  // action it was added with, also after its caption changed.
+  std::vector<int> clicked;
+  const QStringList captions{u"Retry"_s, u"Retry"_s, u"&Open"_s};
+  for (int index = 0; index < captions.size(); ++index)
+    EXPECT_EQ(bar->AddButton(captions[index], [&clicked, index] { clicked.push_back(index); }), index);
+  bar->SetButtonCaption(0, u"Retry"_s + u"&"_s);
+  for (const int index : {1, 0, 2, 1})
+    bar->Buttons()[index]->click();
+  EXPECT_EQ(clicked, (std::vector<int>{1, 0, 2, 1}));
+}
+
 TEST_F(NotificationBarTest, TheTitleShowsOnlyWithText)
 {
   bar->SetMessage(u"Saved."_s);
