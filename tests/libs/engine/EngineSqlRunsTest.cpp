@@ -4,7 +4,9 @@
 // shown only when asked, sessions that keep their own transactions and temporary tables, and the
 // run as an operation a cancel stops.
 #include "EngineContext.h"
+#include "EngineLogs.h"
 #include "EngineNotifications.h"
+#include "EngineOptions.h"
 #include "cc_engine.h"
 
 #include "SavedConnections.h"
@@ -12,6 +14,7 @@
 #include "support/TestServers.h"
 #include "support/Waiting.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -262,6 +265,41 @@ TEST_P(EngineSqlRuns, ARunIsAnOperationOnItsObjectThatACancelStops)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineSqlRuns, testing::ValuesIn(RunKindCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Only a run that asks for it writes its statements, and its failure, to the logs.
+TEST(EngineSqlRunsLogging, StatementsAreLoggedOnlyWhenTheRunAsks)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  SavedConnections connections;
+  TShownErrors shown;
+  const TDeverirHandle writer =
+    Engine::BeginAccess(Engine::ContextOptions(connections.Context()), Engine::TAccessKind::ReadWrite);
+  Engine::WriteValues(writer, {{1, folder.filePath(u"logs"_s)}, {47, true}, {52, true}});
+  Engine::EndAccess(writer);
+  // An empty file is an empty SQLite database.
+  QFile database(folder.filePath(u"logged.sqlite"_s));
+  ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+  database.close();
+  const TDeverirHandle server = connections.Add(TServerKind::Sqlite, u"Logged"_s, {.Database = database.fileName()});
+  for (const uint8_t log : {uint8_t(0), uint8_t(1)}) {
+    const QByteArray sql =
+      "CREATE TABLE logged_" + QByteArray::number(log) + " (n INTEGER); SELECT * FROM gone_" + QByteArray::number(log);
+    char* error = nullptr;
+    EXPECT_FALSE(Engine::RunSQL(connections.Context(), server, sql.constData(), 0, log, 0, &error));
+    EXPECT_TRUE(QByteArray(error ? error : "").contains("gone_")) << error;
+    Engine::FreeString(error);
+  }
+  SCOPED_TRACE(Engine::EngineLogFiles(connections.Context()).join(u", "_s).toStdString());
+  const auto read = [&](const char* name) {
+    QFile file(folder.filePath(u"logs/"_s + QString::fromUtf8(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(read("history.log").contains("[Logged] CREATE TABLE logged_1 (n INTEGER)\n"));
+  EXPECT_FALSE(read("history.log").contains("logged_0"));
+  EXPECT_TRUE(read("diagnostic.log").contains("gone_1"));
+  EXPECT_FALSE(read("diagnostic.log").contains("gone_0"));
+}
 
 TEST(EngineSqlRunsRefusals, AnObjectWithoutAConnectionAndAForeignSessionAreRefused)
 {
