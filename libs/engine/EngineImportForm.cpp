@@ -6,6 +6,7 @@
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
+#include "EngineOperations.h"
 #include "EngineServerConnections.h"
 
 #include <QFile>
@@ -1052,6 +1053,9 @@ bool TImportFormService::RunFlow()
     writer.ClearTexts(ProgressProp::ProgressMessages);
     writer.Set(ProgressProp::ImportSuccess, false);
   }
+  // The run is an operation on the import object: cancelling it stops the flow.
+  const TOperationScope operation(Context(), u"Import"_s, FImport);
+  SetOperationCancelHook(operation.Id(), [this] { StopFlow(); });
   PostToContext(Context(), "CSImportFormStarted", FImport);
   std::mutex doneLock;
   std::condition_variable doneChanged;

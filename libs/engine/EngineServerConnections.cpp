@@ -185,6 +185,32 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
   return true;
 }
 
+namespace {
+
+// A new executor connected with the settings (an SQLite connection with its attached databases).
+std::shared_ptr<TConnectionExecutor> OpenExecutor(TDeverirHandle server, const TConnectionSettings& settings,
+                                                  QString& error)
+{
+  auto executor = std::make_shared<TConnectionExecutor>();
+  QString failed = executor->Open(settings);
+  if (failed.isEmpty() && settings.Kind == TConnectionKind::Sqlite)
+    failed = AttachDatabases(*executor, server);
+  if (!failed.isEmpty()) {
+    error = ServerErrorText(server, failed);
+    return nullptr;
+  }
+  return executor;
+}
+
+} // namespace
+
+std::shared_ptr<TConnectionExecutor> ServerSessionExecutor(TDeverirHandle server, const QString& database,
+                                                           QString& error)
+{
+  TConnectionSettings settings;
+  return ServerConnectionSettings(server, database, settings, error) ? OpenExecutor(server, settings, error) : nullptr;
+}
+
 std::shared_ptr<TConnectionExecutor> ServerExecutor(TDeverirHandle server, const QString& database, QString& error)
 {
   TConnectionSettings settings;
@@ -198,14 +224,9 @@ std::shared_ptr<TConnectionExecutor> ServerExecutor(TDeverirHandle server, const
       return it->second.Executor;
   }
   // Connecting may take long: done without the lock, then kept unless another thread was quicker.
-  auto executor = std::make_shared<TConnectionExecutor>();
-  QString failed = executor->Open(settings);
-  if (failed.isEmpty() && settings.Kind == TConnectionKind::Sqlite)
-    failed = AttachDatabases(*executor, server);
-  if (!failed.isEmpty()) {
-    error = ServerErrorText(server, failed);
+  auto executor = OpenExecutor(server, settings, error);
+  if (!executor)
     return nullptr;
-  }
   const std::lock_guard lock(connections.Lock);
   TOpenDatabase& slot = connections.Open[server][database];
   if (!slot.Executor || !(slot.Settings == settings))

@@ -34,6 +34,10 @@ bool DriverConnectOptions(TServerKind kind, TDeverirHandle settings, QStringList
 // The open executor of the connection's database, connecting when it is not open; nil and an
 // error naming the connection and the cause when it cannot connect.
 std::shared_ptr<TConnectionExecutor> ServerExecutor(TDeverirHandle server, const QString& database, QString& error);
+// A connection of the caller's own to the connection's database, shared with nobody and closed
+// when the last owner lets it go; nil and an error as above.
+std::shared_ptr<TConnectionExecutor> ServerSessionExecutor(TDeverirHandle server, const QString& database,
+                                                           QString& error);
 bool IsServerConnected(TDeverirHandle server);
 // Closes every database of the connection.
 void CloseServerConnections(TDeverirHandle server);

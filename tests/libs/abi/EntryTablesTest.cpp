@@ -114,6 +114,19 @@ const TRow ResXLRows[] = {
 #include "resxl.tbl"
 };
 
+// The core library's families that no window of this program hosts: every member stands in.
+const TRow ToolFamilyRows[] = {
+#include "cc/comparetools.tbl"
+#include "cc/datatools.tbl"
+#include "cc/dictionarytools.tbl"
+#include "cc/queryforms.tbl"
+#include "cc/sqlserverbackup.tbl"
+#include "cc/monitors.tbl"
+#include "cc/redispubsub.tbl"
+#include "cc/modelworkspace.tbl"
+#include "cc/modelimport.tbl"
+};
+
 #undef DEVERIR_ENTRY
 #undef DEVERIR_OWN_ENTRY
 #undef DEVERIR_UNAVAILABLE_ENTRY
@@ -181,6 +194,24 @@ TEST_P(EntryTablesTest, EveryUnavailableRowAnswersNotAvailable)
     if (void* symbol = Symbol(row); symbol && row.AnswersNotAvailable && !row.AnswersNotAvailable(symbol))
       answering.append(QString::fromUtf8(row.Name));
   EXPECT_TRUE(answering.isEmpty()) << answering.join(u", ").toStdString();
+}
+
+// A row of these families that the engine served, or that the stand-in left out, would give a
+// window that calls it something other than "not available".
+TEST(EntryTablesToolFamilies, EveryMemberIsExportedAndAnswersNotAvailable)
+{
+  const QString path = QDir(LibraryFolder()).filePath(u"libcc.so"_s);
+  void* library = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  QStringList wrong;
+  for (const TRow& row : ToolFamilyRows) {
+    const QByteArray name = row.Ordinal != 0 ? "cc_ordinal_" + QByteArray::number(row.Ordinal) : QByteArray(row.Name);
+    void* symbol = dlsym(library, name.constData());
+    if (!symbol || !row.AnswersNotAvailable || !row.AnswersNotAvailable(symbol))
+      wrong.append(QString::fromUtf8(row.Name));
+  }
+  dlclose(library);
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(StandIns, EntryTablesTest, testing::ValuesIn(StandIns),

@@ -350,8 +350,11 @@ TEST_F(EngineImportForm, APausedRunWaitsAndThenResumesOrStops)
     csv += QByteArray::number(i) + ",row " + QByteArray::number(i) + "\n";
   AddSource(File(u"many.csv"_s, csv));
   const TDeverirHandle mapping = OnlyMapping();
-  for (const bool resume : {true, false}) {
-    SCOPED_TRACE(resume);
+  // A run is stopped through its flow controller or by cancelling its operation.
+  enum class TAfterPause { Resume, Stop, CancelOperation };
+  for (const TAfterPause after : {TAfterPause::Resume, TAfterPause::Stop, TAfterPause::CancelOperation}) {
+    SCOPED_TRACE(int(after));
+    const bool resume = after == TAfterPause::Resume;
     {
       const std::lock_guard lock(Inbox().Lock);
       Inbox().Names.clear();
@@ -361,12 +364,17 @@ TEST_F(EngineImportForm, APausedRunWaitsAndThenResumesOrStops)
     std::thread worker([this] { Engine::StartFlow(Context(), FlowController()); });
     ASSERT_TRUE(WaitFor("CSImportFormStarted"));
     EXPECT_EQ(Counter(1), 0u); // processed: nothing before the pause ends
-    if (resume)
+    const int32_t operation = Engine::QueryNamedOperationID(Context(), "Import", FImport);
+    EXPECT_GT(operation, 0) << "the run is an operation on the import";
+    if (after == TAfterPause::Resume)
       Engine::ResumeFlow(Context(), FlowController());
-    else
+    else if (after == TAfterPause::Stop)
       Engine::StopFlow(Context(), FlowController());
+    else
+      Engine::CancelOperation(Context(), operation);
     ASSERT_TRUE(WaitFor("CSImportFormCompleted"));
     worker.join();
+    EXPECT_EQ(Engine::QueryNamedOperationID(Context(), "Import", FImport), 0);
     EXPECT_EQ(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess), resume);
     const QStringList count = Rows(u"SELECT COUNT(*) FROM %1"_s.arg(Quoted(TargetTable(mapping))));
     // A stopped run leaves the table as it was: created, with nothing in it.

@@ -1,0 +1,108 @@
+#include "engine/CCDeverirSessions.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/CCDeverirConventions.h"
+#include "engine/LibCC.h"
+
+namespace {
+
+// The initialisation commands as a vector, or none for a nil or empty list.
+TCCStrVector InitVector(const QStringList* initCommands)
+{
+  return initCommands && !initCommands->isEmpty() ? TCCStrVector::Of(*initCommands) : TCCStrVector();
+}
+
+} // namespace
+
+TCCDeverirSessions::TCCDeverirSessions(const TCCDeverir& facade) : FCCHandle(facade.FCCHandle) {}
+
+bool TCCDeverirSessions::runSQL(TDeverirHandle hCMBase, const QString& sql, const QStringList* initCommands,
+                                bool requireLogging, bool shouldPopErr, QString& errMsg)
+{
+  errMsg.clear();
+  const TCCStrVector commands = InitVector(initCommands);
+  TCCTextResult error;
+  const bool done = LibCC::runSQL(FCCHandle, hCMBase, TCCTextArg(sql), commands.Handle(), requireLogging, shouldPopErr,
+                                  error.Out()) != 0;
+  errMsg = error.Text();
+  return done;
+}
+
+bool TCCDeverirSessions::runSQLWithSession(TDeverirHandle hCMSession, const QByteArray& sql,
+                                           const QStringList* initCommands, bool requireLogging, bool shouldPopErr,
+                                           QString& errMsg)
+{
+  errMsg.clear();
+  const TCCStrVector commands = InitVector(initCommands);
+  TCCTextResult error;
+  const bool done = LibCC::runSQLWithSession(FCCHandle, hCMSession, sql.constData(), commands.Handle(), requireLogging,
+                                             shouldPopErr, error.Out()) != 0;
+  errMsg = error.Text();
+  return done;
+}
+
+bool TCCDeverirSessions::runSQLWithSession(TDeverirHandle hCMSession, const QString& sql,
+                                           const QStringList* initCommands, bool requireLogging, bool shouldPopErr,
+                                           QString& errMsg)
+{
+  errMsg.clear();
+  return runSQLWithSession(hCMSession, sql.toUtf8(), initCommands, requireLogging, shouldPopErr, errMsg);
+}
+
+TDeverirHandle TCCDeverirSessions::runSQLAndGetFirstDatasetResult(TDeverirHandle hCMBase, const QString& sql,
+                                                                  const QStringList* initCommands, bool requireLogging)
+{
+  const TCCStrVector commands = InitVector(initCommands);
+  return LibCC::runSQLAndGetFirstDatasetResult(FCCHandle, hCMBase, TCCTextArg(sql), commands.Handle(), requireLogging);
+}
+
+TDeverirHandle TCCDeverirSessions::runSQLAndGetLastDatasetResult(TDeverirHandle hCMBase, const QString& sql,
+                                                                 const QStringList* initCommands, bool requireLogging,
+                                                                 bool muteError)
+{
+  const TCCStrVector commands = InitVector(initCommands);
+  return LibCC::runSQLAndGetLastDatasetResult(FCCHandle, hCMBase, TCCTextArg(sql), commands.Handle(), requireLogging,
+                                              muteError);
+}
+
+TDeverirHandle TCCDeverirSessions::obtainDatasetForResult(TDeverirHandle hSQLResult)
+{
+  return LibCC::obtainDatasetForResult(FCCHandle, hSQLResult);
+}
+
+void TCCDeverirSessions::freeDatasetResult(TDeverirHandle hSQLResult)
+{
+  LibCC::freeDatasetResult(FCCHandle, hSQLResult);
+}
+
+TDeverirHandle TCCDeverirSessions::acquireConnectedSession(TDeverirHandle hCMBase)
+{
+  return LibCC::acquireConnectedSession(FCCHandle, hCMBase);
+}
+
+void TCCDeverirSessions::releaseConnectedSession(TDeverirHandle hCMBase, TDeverirHandle hConnSession,
+                                                 bool isDirtySession)
+{
+  LibCC::releaseConnectedSession(FCCHandle, hCMBase, hConnSession, isDirtySession);
+}
+
+int32_t TCCDeverirSessions::beginOperation() { return LibCC::beginOperation(FCCHandle); }
+
+int32_t TCCDeverirSessions::beginNamedOperation(const QString& operationName, TDeverirHandle operationSubject)
+{
+  return LibCC::beginNamedOperation(FCCHandle, TCCTextArg(operationName), operationSubject);
+}
+
+void TCCDeverirSessions::endOperation(int32_t operationID) { LibCC::endOperation(FCCHandle, operationID); }
+
+bool TCCDeverirSessions::isOperationCancelled(int32_t operationID)
+{
+  return LibCC::isOperationCancelled(FCCHandle, operationID) != 0;
+}
+
+void TCCDeverirSessions::cancelOperation(int32_t operationID) { LibCC::cancelOperation(FCCHandle, operationID); }
+
+void TCCDeverirSessions::cancelAllOperation(TDeverirHandle operationSubject)
+{
+  LibCC::cancelAllOperation(FCCHandle, operationSubject);
+}
