@@ -2,6 +2,7 @@
 
 #include "EngineCallbacks.h"
 #include "EngineChartQuery.h"
+#include "EngineImportReaders.h"
 #include "EngineObjectStore.h"
 #include "EngineServers.h"
 #include "cc_engine.h"
@@ -62,6 +63,8 @@ std::optional<TConnectionKind> ConnectionKindOf(TServerKind kind)
   case TServerKind::MySql:
   case TServerKind::MariaDb:
     return TConnectionKind::MySql;
+  case TServerKind::Odbc:
+    return TConnectionKind::Odbc;
   default:
     return std::nullopt;
   }
@@ -87,6 +90,54 @@ QString AttachDatabases(TConnectionExecutor& executor, TDeverirHandle server)
       return u"the attached database \"%1\" (%2) cannot be opened: %3"_s.arg(name, path, failed);
   }
   return {};
+}
+
+// The password typed this session for the connection, else the saved one deciphered.
+QString ServerPassword(TDeverirHandle server, TServerKind kind, TDeverirHandle active)
+{
+  {
+    TOpenServerConnections& connections = OpenServerConnections();
+    const std::lock_guard lock(connections.Lock);
+    if (const auto typed = connections.SessionPasswords.find(server); typed != connections.SessionPasswords.end())
+      return typed->second;
+  }
+  const QString enciphered = ServerHeldValue<QString>(active, SettingsProperty(kind, SettingsKey::Password));
+  return enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
+}
+
+// An ODBC connection reaches its data source by name, else by its connection string, read member
+// by member (ParseOdbcSource: any keyword but the data source, driver, server, port, database
+// and user is refused). A password in the string is refused too: it belongs in the password
+// setting, which is kept enciphered. User and password of the settings complete the members.
+bool OdbcServerSettings(TDeverirHandle server, TDeverirHandle active, TConnectionSettings& settings, QString& error)
+{
+  const auto text = [&](int key) { return ServerHeldValue<QString>(active, SettingsProperty(TServerKind::Odbc, key)); };
+  const QString dataSource = text(SettingsKey::DataSourceName).trimmed();
+  const QString connectionString = text(SettingsKey::ConnectionString).trimmed();
+  if (!dataSource.isEmpty()) {
+    settings = {};
+    settings.Kind = TConnectionKind::Odbc;
+    settings.OdbcDataSource = dataSource;
+  } else if (connectionString.isEmpty()) {
+    error = ServerErrorText(server, u"neither a data source name nor a connection string is set."_s);
+    return false;
+  } else {
+    bool namesPassword = false;
+    QString refused;
+    if (!ParseOdbcSource(connectionString, settings, refused, &namesPassword)) {
+      error = ServerErrorText(server, refused);
+      return false;
+    }
+    if (namesPassword) {
+      error = ServerErrorText(server, u"the connection string holds a password (PWD); enter it in the password "
+                                      "field, which keeps it enciphered."_s);
+      return false;
+    }
+  }
+  if (const QString user = text(SettingsKey::Username); !user.isEmpty())
+    settings.User = user;
+  settings.Password = ServerPassword(server, TServerKind::Odbc, active);
+  return true;
 }
 
 } // namespace
@@ -148,6 +199,8 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
   }
   const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
   const auto setting = [&](int key) { return SettingsProperty(*kind, key); };
+  if (*kind == TServerKind::Odbc)
+    return OdbcServerSettings(server, active, settings, error);
   settings = {};
   settings.Kind = *connectionKind;
   if (*kind == TServerKind::Sqlite) {
