@@ -365,6 +365,23 @@ bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& 
   return true;
 }
 
+bool OpenRedisServer(TDeverirHandle server, QString& error)
+{
+  TRedisAddress address;
+  if (!RedisServerAddress(server, address, error))
+    return false;
+  TRedisClient client;
+  QString cause;
+  if (!client.Connect(address, cause)) {
+    error = ServerErrorText(server, cause);
+    return false;
+  }
+  TOpenServerConnections& connections = OpenServerConnections();
+  const std::lock_guard lock(connections.Lock);
+  connections.Open[server].try_emplace(QString());
+  return true;
+}
+
 // Every open database of the connection gets the file under the name: SQLite attaches per
 // connection. The path is bound and the name quoted, so neither can change the statement.
 uint8_t AttachDatabase(TDeverirHandle /*context*/, TDeverirHandle hServer, const char* fileName,

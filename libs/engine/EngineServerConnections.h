@@ -48,6 +48,10 @@ void SetSessionPassword(TDeverirHandle server, const QString& password);
 void ForgetSessionPassword(TDeverirHandle server);
 // Host, port and user of the connection's active settings, as a password dialog shows them.
 void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& user);
+// A Redis connection holds no SQL executor: opening one connects (and authenticates) once to
+// prove its address and password, after which it counts as open until it is closed. False with
+// an error naming the connection and the server's or the network's words.
+bool OpenRedisServer(TDeverirHandle server, QString& error);
 // Where a Redis connection reaches its server: host, port, and the password typed this session
 // or saved (none when neither is set).
 bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& error);

@@ -143,16 +143,20 @@ TEST_F(EngineOdbcTrees, TheSqliteDriversTreeListsTheFilesTablesViewsAndColumnsAs
   ASSERT_EQ(catalogs.size(), 1u);
   const Engine::TObjectList schemas = Schemas(catalogs.front());
   ASSERT_EQ(schemas.size(), 1u);
+  // The driver has neither level: each stands in under the name of the database it reads.
+  EXPECT_FALSE(NameOf(catalogs.front()).isEmpty());
+  EXPECT_FALSE(NameOf(schemas.front()).isEmpty());
   FetchSchema(schemas.front());
   const Engine::TObjectList tables = ListOf(schemas.front(), Op::SchemaTables);
   EXPECT_EQ(NamesOf(tables), (QStringList{u"a_b"_s, u"axb"_s, u"Customer \"Main\""_s}));
   EXPECT_EQ(NamesOf(ListOf(schemas.front(), Op::SchemaViews)), QStringList{u"Big Customers"_s});
   EXPECT_EQ(ColumnsOf(ObjectNamed(tables, u"Customer \"Main\""_s)),
-            (QStringList{u"id integer null"_s, u"Größe varchar not-null"_s, u"note text null"_s}));
+            (QStringList{u"id integer null"_s, u"Größe varchar(20) not-null"_s, u"note text null"_s}));
   EXPECT_EQ(ColumnsOf(ObjectNamed(tables, u"a_b"_s)), (QStringList{u"x integer null"_s, u"y real null"_s}));
   EXPECT_EQ(ColumnsOf(ObjectNamed(tables, u"axb"_s)), QStringList{u"z text not-null"_s});
   EXPECT_EQ(HeldValue<QString>(ListOf(ObjectNamed(tables, u"Customer \"Main\""_s), Op::TableFields)[1],
-                               Engine::DbProp::FormattedType),
+                               Engine::DbProp::FormattedType)
+              .toUpper(),
             u"VARCHAR(20)"_s);
 
   // One table's columns alone, then the tree fetched again: every object keeps its handle.
@@ -174,7 +178,10 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
     GTEST_SKIP() << "no PostgreSQL server";
   Engine::TConnectionExecutor direct;
   ASSERT_EQ(direct.Open(native), QString());
-  const QString schema = u"Odbc Tree "_s + QUuid::createUuid().toString(QUuid::Id128).left(8);
+  // The "_" of the schema's name would match the "X" of its neighbour's in a search pattern.
+  const QString id = QUuid::createUuid().toString(QUuid::Id128).left(8);
+  const QString schema = u"Odbc_Tree "_s + id;
+  const QString neighbour = u"\"OdbcXTree "_s + id + u'"';
   const auto run = [&](const QString& sql) {
     return direct.Run([&](QSqlDatabase& database) {
       QSqlQuery query(database);
@@ -188,6 +195,8 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
             QString());
   ASSERT_EQ(run(u"CREATE TABLE %1.\"a_b\" (x TEXT)"_s.arg(quoted)), QString());
   ASSERT_EQ(run(u"CREATE VIEW %1.north AS SELECT id FROM %1.orders"_s.arg(quoted)), QString());
+  ASSERT_EQ(run(u"CREATE SCHEMA "_s + neighbour), QString());
+  ASSERT_EQ(run(u"CREATE TABLE %1.stray (x TEXT)"_s.arg(neighbour)), QString());
 
   const TDeverirHandle server = AddOdbc(FConnections, u"Warehouse"_s,
                                         {FOdbc.value(u"dsn"_s), {}, native.User, native.Password});
@@ -203,7 +212,7 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
       views = ListOf(ours, Op::SchemaViews);
     }
   }
-  run(u"DROP SCHEMA %1 CASCADE"_s.arg(quoted));
+  run(u"DROP SCHEMA %1, %2 CASCADE"_s.arg(quoted, neighbour));
   ASSERT_EQ(NamesOf(catalogs), QStringList{native.Database});
   EXPECT_TRUE(schemaNames.contains(u"public"_s)) << schemaNames.join(u", "_s).toStdString();
   EXPECT_EQ(NamesOf(tables), (QStringList{u"a_b"_s, u"orders"_s}));
