@@ -402,6 +402,11 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
   if (settings.Kind == TServerKind::Sqlite && !QFileInfo(settings.File).isFile())
     return Failed(TTestConnectionStatus::DatabaseError,
                   u"The database file \"%1\" does not exist."_s.arg(QDir::toNativeSeparators(settings.File)));
+  // An ODBC data source is reached through the saved members only, as opening the connection does.
+  TConnectionSettings odbc;
+  if (settings.Kind == TServerKind::Odbc &&
+      !OdbcSavedSettings(settings.DataSource, settings.ConnectionString, settings.User, settings.Password, odbc, error))
+    return Failed(TTestConnectionStatus::DatabaseError, u"The ODBC settings cannot be used: "_s + error);
   const QString name = u"deverir-probe-%1"_s.arg(NextProbeId.fetch_add(1));
   TProbeResult result;
   {
@@ -420,9 +425,8 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
       database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
       break;
     case TServerKind::Odbc:
-      database.setDatabaseName(settings.DataSource.isEmpty() ? settings.ConnectionString : settings.DataSource);
-      database.setUserName(settings.User);
-      database.setPassword(settings.Password);
+      // The whole connection string is ours, user and password braced: Qt would append them unbraced.
+      database.setDatabaseName(QtOdbcDatabaseName(odbc));
       break;
     default:
       if (!settings.UseSocket) {

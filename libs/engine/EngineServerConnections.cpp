@@ -105,42 +105,45 @@ QString ServerPassword(TDeverirHandle server, TServerKind kind, TDeverirHandle a
   return enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
 }
 
-// An ODBC connection reaches its data source by name, else by its connection string, read member
-// by member (ParseOdbcSource: any keyword but the data source, driver, server, port, database
-// and user is refused). A password in the string is refused too: it belongs in the password
-// setting, which is kept enciphered. User and password of the settings complete the members.
 bool OdbcServerSettings(TDeverirHandle server, TDeverirHandle active, TConnectionSettings& settings, QString& error)
 {
   const auto text = [&](int key) { return ServerHeldValue<QString>(active, SettingsProperty(TServerKind::Odbc, key)); };
-  const QString dataSource = text(SettingsKey::DataSourceName).trimmed();
-  const QString connectionString = text(SettingsKey::ConnectionString).trimmed();
-  if (!dataSource.isEmpty()) {
-    settings = {};
-    settings.Kind = TConnectionKind::Odbc;
-    settings.OdbcDataSource = dataSource;
-  } else if (connectionString.isEmpty()) {
-    error = ServerErrorText(server, u"neither a data source name nor a connection string is set."_s);
-    return false;
-  } else {
-    bool namesPassword = false;
-    QString refused;
-    if (!ParseOdbcSource(connectionString, settings, refused, &namesPassword)) {
-      error = ServerErrorText(server, refused);
-      return false;
-    }
-    if (namesPassword) {
-      error = ServerErrorText(server, u"the connection string holds a password (PWD); enter it in the password "
-                                      "field, which keeps it enciphered."_s);
-      return false;
-    }
-  }
-  if (const QString user = text(SettingsKey::Username); !user.isEmpty())
-    settings.User = user;
-  settings.Password = ServerPassword(server, TServerKind::Odbc, active);
-  return true;
+  QString cause;
+  if (OdbcSavedSettings(text(SettingsKey::DataSourceName), text(SettingsKey::ConnectionString),
+                        text(SettingsKey::Username), ServerPassword(server, TServerKind::Odbc, active), settings,
+                        cause))
+    return true;
+  error = ServerErrorText(server, cause);
+  return false;
 }
 
 } // namespace
+
+bool OdbcSavedSettings(const QString& dataSource, const QString& connectionString, const QString& user,
+                       const QString& password, TConnectionSettings& settings, QString& error)
+{
+  settings = {};
+  settings.Kind = TConnectionKind::Odbc;
+  if (!dataSource.trimmed().isEmpty()) {
+    settings.OdbcDataSource = dataSource.trimmed();
+  } else if (connectionString.trimmed().isEmpty()) {
+    error = u"neither a data source name nor a connection string is set."_s;
+    return false;
+  } else {
+    bool namesPassword = false;
+    if (!ParseOdbcSource(connectionString.trimmed(), settings, error, &namesPassword))
+      return false;
+    if (namesPassword) {
+      error = u"the connection string holds a password (PWD); enter it in the password field, which keeps it "
+              "enciphered."_s;
+      return false;
+    }
+  }
+  if (!user.isEmpty())
+    settings.User = user;
+  settings.Password = password;
+  return true;
+}
 
 QString ObjectNameOf(TDeverirHandle object) { return ServerHeldValue<QString>(object, 0); }
 

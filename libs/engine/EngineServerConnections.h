@@ -24,6 +24,14 @@ namespace Engine {
 bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TConnectionSettings& settings,
                               QString& error);
 
+// The connection settings of an ODBC connection's saved values: its data source by name, else
+// its connection string read member by member (ParseOdbcSource: any keyword but the data source,
+// driver, server, port, database and user is refused), and a password in the string refused as
+// well, since it belongs in the password setting, which is kept enciphered. The user of the
+// settings, when given, takes the place of the string's. False with the reason in error.
+bool OdbcSavedSettings(const QString& dataSource, const QString& connectionString, const QString& user,
+                       const QString& password, TConnectionSettings& settings, QString& error);
+
 // The driver's connect options of a connection's settings object (its active settings or a
 // dirty copy): MySQL/MariaDB's connection, read and write timeouts and socket file (UNIX_SOCKET;
 // useSocket tells that the host and port give way to it); other kinds' settings keep none. A socket file that the

@@ -592,6 +592,22 @@ const TConformanceRow ConformanceRows[] = {
    },
    TTestConnectionStatus::DatabaseError,
    "No Such Driver"},
+  {"OdbcPasswordInTheString",
+   TServerKind::Odbc,
+   {},
+   [](const QTemporaryDir&) {
+     return TFill{{{ConnFormKey::ConnectionString, u"Driver={SQLite3};Database=x;PWD=hunter2"_s}}};
+   },
+   TTestConnectionStatus::DatabaseError,
+   "holds a password (PWD)"},
+  {"OdbcKeywordBeyondTheMembers",
+   TServerKind::Odbc,
+   {},
+   [](const QTemporaryDir&) {
+     return TFill{{{ConnFormKey::ConnectionString, u"Driver={SQLite3};Database=x;Trace=Yes"_s}}};
+   },
+   TTestConnectionStatus::DatabaseError,
+   "keyword TRACE"},
   {"RedisPlain",
    TServerKind::Redis,
    {"DEVERIR_TEST_REDIS"},
