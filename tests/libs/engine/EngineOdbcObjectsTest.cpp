@@ -8,10 +8,14 @@
 #include "SavedConnections.h"
 
 #include "support/QtPrinters.h"
+#include "support/SampleWorkspace.h"
 #include "support/TestServers.h"
 
 #include "cc_engine.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -169,6 +173,42 @@ TEST_F(EngineOdbcTrees, TheSqliteDriversTreeListsTheFilesTablesViewsAndColumnsAs
   FetchSchema(schemas.front());
   EXPECT_EQ(ListOf(schemas.front(), Op::SchemaTables), tables);
   EXPECT_TRUE(FShown.Messages.empty()) << FShown.Text();
+}
+
+TEST_F(EngineOdbcTrees, TheSamplesTablesAndColumnsAreListedAsQtsSqliteDriverListsThem)
+{
+  const QString file = QFileInfo(SamplePath()).absoluteDir().filePath(u"Sales.sqlite"_s);
+  QStringList expectedTables;
+  std::map<QString, QStringList> expectedColumns;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"odbc-tree-sample"_s);
+    db.setDatabaseName(file);
+    db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+    ASSERT_TRUE(db.open());
+    expectedTables = db.tables(QSql::Tables);
+    for (const QString& table : expectedTables) {
+      const QSqlRecord record = db.record(table);
+      for (int i = 0; i < record.count(); ++i)
+        expectedColumns[table] << record.fieldName(i);
+    }
+  }
+  QSqlDatabase::removeDatabase(u"odbc-tree-sample"_s);
+  expectedTables.sort(Qt::CaseInsensitive);
+  ASSERT_FALSE(expectedTables.isEmpty());
+
+  const TDeverirHandle server =
+    AddOdbc(FConnections, u"Sample"_s, {{}, u"DRIVER=%1;DATABASE=%2"_s.arg(FOdbc.value(u"sqlite"_s), file)});
+  const Engine::TObjectList catalogs = Catalogs(server);
+  ASSERT_EQ(catalogs.size(), 1u);
+  const Engine::TObjectList schemas = Schemas(catalogs.front());
+  ASSERT_EQ(schemas.size(), 1u);
+  FetchSchema(schemas.front());
+  const Engine::TObjectList tables = ListOf(schemas.front(), Op::SchemaTables);
+  EXPECT_EQ(NamesOf(tables), expectedTables);
+  for (const TDeverirHandle table : tables) {
+    SCOPED_TRACE(NameOf(table).toStdString());
+    EXPECT_EQ(NamesOf(ListOf(table, Op::TableFields)), expectedColumns[NameOf(table)]);
+  }
 }
 
 TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsItsCatalogDoes)
