@@ -112,6 +112,8 @@ int DefaultPort(TServerKind kind)
     return 3306;
   case TServerKind::PostgreSql:
     return 5432;
+  case TServerKind::Redis:
+    return 6379;
   default:
     return 0;
   }
@@ -264,7 +266,7 @@ QString RedisServerVersion(TRedisClient& client)
 
 TProbeResult TConnectionProbe::ConnectRedis(const TProbeSettings& settings, const QString& host, int port)
 {
-  TRedisAddress address{host.isEmpty() ? u"127.0.0.1"_s : host, port > 0 ? port : 6379, {}, {}};
+  TRedisAddress address{host.isEmpty() ? u"127.0.0.1"_s : host, port, {}, {}};
   if (!settings.Password.isEmpty()) {
     address.User = settings.User;
     address.Password = settings.Password;
