@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +120,54 @@ TFetchedObject OdbcFieldOf(const TCatalogRow& row)
            {OdbcProp::FieldPosition, OdbcCellNumber(row, OdbcColumnColumn::Position)}}};
 }
 
+// SQLForeignKeys' rule numbers as SQL writes them.
+QString OdbcRuleText(int32_t rule)
+{
+  static const QString rules[] = {u"CASCADE"_s, u"RESTRICT"_s, u"SET NULL"_s, u"NO ACTION"_s, u"SET DEFAULT"_s};
+  return rule >= 0 && rule < int32_t(std::size(rules)) ? rules[rule] : QString();
+}
+
+// The foreign keys of one table from SQLForeignKeys' rows, a key's columns in their sequence:
+// a row of sequence 1 (or of another key name) starts the next key.
+TFetchedList OdbcForeignKeysOf(const QString& table, const TCatalogRows& rows)
+{
+  namespace Fk = OdbcForeignKeyColumn;
+  TFetchedList keys;
+  TTextList from, to;
+  QString previousName;
+  const auto finish = [&](const TCatalogRow& first) {
+    const QString referenced = OdbcCellText(first, Fk::ReferencedTable);
+    QString name = OdbcCellText(first, Fk::Name);
+    if (name.isEmpty())
+      name = u"%1 → %2(%3)"_s.arg(QStringList(from.begin(), from.end()).join(u", "_s), referenced,
+                                  QStringList(to.begin(), to.end()).join(u", "_s));
+    keys.push_back({name,
+                    OdbcType::ForeignKey,
+                    {{SqliteProp::KeyTable, table},
+                     {SqliteProp::KeyFields, from},
+                     {SqliteProp::KeyReferencedTable, referenced},
+                     {SqliteProp::KeyReferencedFields, to},
+                     {SqliteProp::KeyOnUpdate, OdbcRuleText(OdbcCellNumber(first, Fk::OnUpdate))},
+                     {SqliteProp::KeyOnDelete, OdbcRuleText(OdbcCellNumber(first, Fk::OnDelete))}}});
+  };
+  size_t first = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const QString name = OdbcCellText(rows[i], Fk::Name);
+    if (i > first && (OdbcCellNumber(rows[i], Fk::Sequence) <= 1 || name != previousName)) {
+      finish(rows[first]);
+      from.clear();
+      to.clear();
+      first = i;
+    }
+    previousName = name;
+    from.push_back(OdbcCellText(rows[i], Fk::Column));
+    to.push_back(OdbcCellText(rows[i], Fk::ReferencedColumn));
+  }
+  if (!rows.empty())
+    finish(rows[first]);
+  return keys;
+}
+
 } // namespace
 
 void RegisterOdbcObjectTypes()
@@ -136,10 +186,16 @@ void RegisterOdbcObjectTypes()
     RegisterObjectType(OdbcType::Table,
                        OdbcNamedDefs({{OdbcProp::TableFields, {Objects, TObjectType(OdbcType::TableField)}},
                               {OdbcProp::TablePrimaryKey, {Handle}},
-                              {OdbcProp::TableForeignKeys, {HandleList}},
+                              {OdbcProp::TableForeignKeys, {Objects, TObjectType(OdbcType::ForeignKey)}},
                               {OdbcProp::TableComment, {Text}}}),
                        {}, {{"Comment", OdbcProp::TableComment, -1, 2}});
     RegisterObjectType(OdbcType::View, OdbcNamedDefs({{OdbcProp::ViewComment, {Text}}}));
+    RegisterObjectType(OdbcType::ForeignKey, OdbcNamedDefs({{SqliteProp::KeyTable, {Text}},
+                                                            {SqliteProp::KeyFields, {TextList}},
+                                                            {SqliteProp::KeyReferencedTable, {Text}},
+                                                            {SqliteProp::KeyReferencedFields, {TextList}},
+                                                            {SqliteProp::KeyOnDelete, {Text}},
+                                                            {SqliteProp::KeyOnUpdate, {Text}}}));
     RegisterObjectType(OdbcType::TableField,
                        OdbcNamedDefs({{OdbcProp::FieldType, {Text}},
                               {OdbcProp::FieldTypeName, {Text}},
@@ -265,22 +321,36 @@ bool FetchOdbcTableDetails(TDeverirHandle context, TDeverirHandle schema, TDever
   const TOdbcName catalogName = OdbcLevelArgument(AncestorOf(schema, TAncestorKind::Catalog));
   const TOdbcName schemaName = OdbcLevelArgument(schema);
   const TOdbcName tableName = onlyTable ? TOdbcName(ObjectNameOf(onlyTable)) : std::nullopt;
+  std::vector<TDeverirHandle> tables;
+  for (const TDeverirHandle table : ChildrenOf(schema, OdbcProp::SchemaTables))
+    if (!onlyTable || table == onlyTable)
+      tables.push_back(table);
+  QStringList tableNames;
+  for (const TDeverirHandle table : tables)
+    tableNames.append(ObjectNameOf(table));
   TCatalogRows rows;
+  std::map<QString, TCatalogRows> keyRowsOf;
   if (!RunOnOdbcServer(
         schema,
         [&](QSqlDatabase& database) {
           QString failed;
-          return OdbcColumnRows(database, catalogName, schemaName, tableName, rows, failed) ? QString() : failed;
+          if (!OdbcColumnRows(database, catalogName, schemaName, tableName, rows, failed))
+            return failed;
+          // The catalog functions name one table per call for keys; a driver without them lists none.
+          for (const QString& name : tableNames)
+            if (!OdbcForeignKeyRows(database, catalogName, schemaName, name, keyRowsOf[name], failed))
+              keyRowsOf[name].clear();
+          return QString();
         },
         error))
     return false;
   std::map<QString, TFetchedList> fieldsOf;
   for (const TCatalogRow& row : rows)
     fieldsOf[OdbcCellText(row, OdbcColumnColumn::Table)].push_back(OdbcFieldOf(row));
-  for (const TDeverirHandle table : ChildrenOf(schema, OdbcProp::SchemaTables)) {
-    if (onlyTable && table != onlyTable)
-      continue;
-    TFetchedList& fields = fieldsOf[ObjectNameOf(table)];
+  for (const TDeverirHandle table : tables) {
+    const QString name = ObjectNameOf(table);
+    SyncChildren(context, table, OdbcProp::TableForeignKeys, OdbcForeignKeysOf(name, keyRowsOf[name]));
+    TFetchedList& fields = fieldsOf[name];
     // The ordinal position orders the columns where the driver lists them otherwise.
     std::stable_sort(fields.begin(), fields.end(), [](const TFetchedObject& a, const TFetchedObject& b) {
       return std::get<int32_t>(a.Values.at(OdbcProp::FieldPosition)) <

@@ -1,6 +1,7 @@
 // The object tree of a saved ODBC connection, read through the driver manager's catalog
 // functions (EngineOdbcCatalog.h) on the connection's executor: its catalogs, their schemas,
-// the schemas' tables and views, and the tables' columns. A driver without catalogs (or without
+// the schemas' tables and views, and the tables' columns and foreign keys (their columns and
+// rules in the numbers every kind's keys use, EngineDbObjects.h). A driver without catalogs (or without
 // schemas) gets one catalog (or schema) named after its database, which the catalog calls then
 // leave unrestricted.
 #pragma once
@@ -17,6 +18,7 @@ inline constexpr int32_t Schema = 777;
 inline constexpr int32_t Table = 877;
 inline constexpr int32_t TableField = 901;
 inline constexpr int32_t View = 984;
+inline constexpr int32_t ForeignKey = 435;
 } // namespace OdbcType
 
 namespace OdbcProp {
@@ -56,7 +58,7 @@ bool FetchOdbcCatalogs(TDeverirHandle context, TDeverirHandle server, QString& e
 bool FetchOdbcSchemas(TDeverirHandle context, TDeverirHandle catalog, QString& error);
 // The tables and views of a schema.
 bool FetchOdbcSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
-// The columns of every table of the schema, or of the one table given.
+// The columns and foreign keys of every table of the schema, or of the one table given.
 bool FetchOdbcTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable, QString& error);
 
 } // namespace Engine

@@ -233,7 +233,9 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
   ASSERT_EQ(run(u"CREATE TABLE %1.orders (id INTEGER NOT NULL PRIMARY KEY, region VARCHAR(40), amount "
                 "NUMERIC(10,2))"_s.arg(quoted)),
             QString());
-  ASSERT_EQ(run(u"CREATE TABLE %1.\"a_b\" (x TEXT)"_s.arg(quoted)), QString());
+  ASSERT_EQ(run(u"CREATE TABLE %1.\"a_b\" (x TEXT, order_id INTEGER CONSTRAINT to_orders REFERENCES %1.orders (id) "
+                "ON DELETE CASCADE)"_s.arg(quoted)),
+            QString());
   ASSERT_EQ(run(u"CREATE VIEW %1.north AS SELECT id FROM %1.orders"_s.arg(quoted)), QString());
   ASSERT_EQ(run(u"CREATE SCHEMA "_s + neighbour), QString());
   ASSERT_EQ(run(u"CREATE TABLE %1.stray (x TEXT)"_s.arg(neighbour)), QString());
@@ -242,7 +244,7 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
                                         {FOdbc.value(u"dsn"_s), {}, native.User, native.Password});
   const Engine::TObjectList catalogs = Catalogs(server);
   QStringList schemaNames;
-  Engine::TObjectList tables, views;
+  Engine::TObjectList tables, views, keys;
   if (catalogs.size() == 1) {
     const Engine::TObjectList schemas = Schemas(catalogs.front());
     schemaNames = NamesOf(schemas);
@@ -250,6 +252,7 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
       FetchSchema(ours);
       tables = ListOf(ours, Op::SchemaTables);
       views = ListOf(ours, Op::SchemaViews);
+      keys = ListOf(ObjectNamed(tables, u"a_b"_s), Op::TableForeignKeys);
     }
   }
   run(u"DROP SCHEMA %1, %2 CASCADE"_s.arg(quoted, neighbour));
@@ -259,6 +262,14 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
   EXPECT_EQ(NamesOf(views), QStringList{u"north"_s});
   EXPECT_EQ(ColumnsOf(ObjectNamed(tables, u"orders"_s)),
             (QStringList{u"id int4 not-null"_s, u"region varchar null"_s, u"amount numeric null"_s}));
+  ASSERT_EQ(keys.size(), 1u);
+  namespace Key = Engine::SqliteProp;
+  EXPECT_EQ(NameOf(keys[0]), u"to_orders"_s);
+  EXPECT_EQ(HeldValue<Engine::TTextList>(keys[0], Key::KeyFields), Engine::TTextList{u"order_id"_s});
+  EXPECT_EQ(HeldValue<QString>(keys[0], Key::KeyReferencedTable), u"orders"_s);
+  EXPECT_EQ(HeldValue<Engine::TTextList>(keys[0], Key::KeyReferencedFields), Engine::TTextList{u"id"_s});
+  EXPECT_EQ(HeldValue<QString>(keys[0], Key::KeyOnDelete), u"CASCADE"_s);
+  EXPECT_TRUE(ListOf(ObjectNamed(tables, u"orders"_s), Op::TableForeignKeys).empty());
   EXPECT_TRUE(FShown.Messages.empty()) << FShown.Text();
 }
 
