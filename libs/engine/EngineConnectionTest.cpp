@@ -3,6 +3,7 @@
 #include "EngineCallbacks.h"
 #include "EngineConnections.h"
 #include "EngineObjectStore.h"
+#include "EngineRedisClient.h"
 #include "EngineServerConnections.h"
 
 #include <QDir>
@@ -111,6 +112,8 @@ int DefaultPort(TServerKind kind)
     return 3306;
   case TServerKind::PostgreSql:
     return 5432;
+  case TServerKind::Redis:
+    return 6379;
   default:
     return 0;
   }
@@ -246,7 +249,39 @@ QString DriverFailure(const QSqlError& error)
   return lines.join(u'\n');
 }
 
+// The version a Redis server gives in its INFO server section ("redis_version:7.0.15").
+QString RedisServerVersion(TRedisClient& client)
+{
+  QString ignored;
+  const TRedisClient::TReply info = client.Command({"INFO", "server"}, ignored);
+  if (!info || TRedisClient::IsError(info.get()))
+    return {};
+  for (const QString& line : TRedisClient::Text(info.get()).split(u'\n'))
+    if (line.startsWith(u"redis_version:"_s))
+      return u"Redis "_s + line.mid(line.indexOf(u':') + 1).trimmed();
+  return {};
+}
+
 } // namespace
+
+TProbeResult TConnectionProbe::ConnectRedis(const TProbeSettings& settings, const QString& host, int port)
+{
+  TRedisAddress address{host.isEmpty() ? u"127.0.0.1"_s : host, port, {}, {}};
+  if (!settings.Password.isEmpty()) {
+    address.User = settings.User;
+    address.Password = settings.Password;
+  }
+  TRedisClient client;
+  QString error;
+  if (!client.Connect(address, error))
+    return Failed(TTestConnectionStatus::DatabaseError, error);
+  const TRedisClient::TReply pong = client.Command({"PING"}, error);
+  if (!pong || TRedisClient::IsError(pong.get()))
+    return Failed(TTestConnectionStatus::DatabaseError, pong ? TRedisClient::Text(pong.get()) : error);
+  if (FCancelled)
+    return Failed(TTestConnectionStatus::Unknown, u"The test was cancelled."_s);
+  return {TTestConnectionStatus::DatabaseSuccess, {}, RedisServerVersion(client), {}};
+}
 
 QString ServerKindDisplayName(TServerKind kind)
 {
@@ -314,10 +349,13 @@ TProbeResult TConnectionProbe::Run(const TProbeSettings& settings, const TSshHos
                                    const TProgress& progress)
 {
   const QString kindName = ServerKindDisplayName(settings.Kind);
-  if (DriverOf(settings.Kind).isEmpty())
+  const bool redis = settings.Kind == TServerKind::Redis;
+  if (redis && settings.UseSsl)
+    return Failed(TTestConnectionStatus::DatabaseError, u"Redis connections over SSL are not available in this build."_s);
+  if (DriverOf(settings.Kind).isEmpty() && !redis)
     return Failed(TTestConnectionStatus::DatabaseError,
                   u"Testing %1 connections is not available: no %1 client is part of this build."_s.arg(kindName));
-  if (!QSqlDatabase::isDriverAvailable(DriverOf(settings.Kind)))
+  if (!redis && !QSqlDatabase::isDriverAvailable(DriverOf(settings.Kind)))
     return Failed(TTestConnectionStatus::DatabaseError,
                   u"The %1 driver of Qt (%2) is not installed."_s.arg(kindName, DriverOf(settings.Kind)));
   if (settings.UseHttp)
@@ -357,6 +395,8 @@ TProbeResult TConnectionProbe::Run(const TProbeSettings& settings, const TSshHos
 
 TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QString& host, int port)
 {
+  if (settings.Kind == TServerKind::Redis)
+    return ConnectRedis(settings, host, port);
   QString options;
   QString error;
   if (settings.UseSsl && !SslConnectOptions(settings.Kind, settings.Ssl, options, error))
@@ -364,6 +404,11 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
   if (settings.Kind == TServerKind::Sqlite && !QFileInfo(settings.File).isFile())
     return Failed(TTestConnectionStatus::DatabaseError,
                   u"The database file \"%1\" does not exist."_s.arg(QDir::toNativeSeparators(settings.File)));
+  // An ODBC data source is reached through the saved members only, as opening the connection does.
+  TConnectionSettings odbc;
+  if (settings.Kind == TServerKind::Odbc &&
+      !OdbcSavedSettings(settings.DataSource, settings.ConnectionString, settings.User, settings.Password, odbc, error))
+    return Failed(TTestConnectionStatus::DatabaseError, u"The ODBC settings cannot be used: "_s + error);
   const QString name = u"deverir-probe-%1"_s.arg(NextProbeId.fetch_add(1));
   TProbeResult result;
   {
@@ -382,9 +427,8 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
       database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
       break;
     case TServerKind::Odbc:
-      database.setDatabaseName(settings.DataSource.isEmpty() ? settings.ConnectionString : settings.DataSource);
-      database.setUserName(settings.User);
-      database.setPassword(settings.Password);
+      // The whole connection string is ours, user and password braced: Qt would append them unbraced.
+      database.setDatabaseName(QtOdbcDatabaseName(odbc));
       break;
     default:
       if (!settings.UseSocket) {

@@ -4,8 +4,9 @@
 // the server's version is read. The result is one of the core library's test statuses with the
 // driver's or libssh's own text.
 //
-// Kinds without a driver here (Oracle, SQL Server, MongoDB, Redis, Snowflake, Dameng), HTTP
-// tunnels and encrypted SQLite files answer "not available", naming what is missing.
+// Redis connects through hiredis. Kinds without a driver here (Oracle, SQL Server, MongoDB,
+// Snowflake, Dameng), Redis over SSL, HTTP tunnels and encrypted SQLite files answer "not
+// available", naming what is missing.
 //
 // Threads: a probe runs on the thread that calls Run (the connection is made and dropped there);
 // Cancel may come from any other thread.
@@ -123,6 +124,8 @@ public:
 
 private:
   TProbeResult Connect(const TProbeSettings& settings, const QString& host, int port);
+  // Redis through hiredis: connect, authenticate with a given password, PING, read the version.
+  TProbeResult ConnectRedis(const TProbeSettings& settings, const QString& host, int port);
 
   std::atomic<bool> FCancelled{false};
   std::mutex FLock;

@@ -70,7 +70,8 @@ bool ConnectServer(TDeverirHandle server, TCCChartsAskPasswordCallback ask, bool
     SetSessionPassword(server, *password);
   }
   QString error;
-  if (ServerExecutor(server, QString(), error))
+  const bool redis = ServerKindOfType(ObjectTypeOf(server)) == TServerKind::Redis;
+  if (redis ? OpenRedisServer(server, error) : ServerExecutor(server, QString(), error) != nullptr)
     return true;
   ForgetSessionPassword(server);
   ReportConnectionError(error, silent);

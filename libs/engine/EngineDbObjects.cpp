@@ -1,6 +1,7 @@
 #include "EngineDbObjects.h"
 
 #include "EngineObjectTypes.h"
+#include "EngineOdbcObjects.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
 #include "EngineTexts.h"
@@ -402,7 +403,7 @@ void RegisterDbObjectTypes()
 bool IsServerChildType(int32_t type)
 {
   return type == DbType::SchemaSqlite || type == DbType::CatalogPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema || type == RedisType::Database;
+         type == DbType::MariaDbTypes.Schema || type == RedisType::Database || type == OdbcType::Catalog;
 }
 
 TObjectList ChildrenOf(TDeverirHandle holder, int32_t property)

@@ -5,6 +5,7 @@
 #include "EngineSavedQueries.h"
 #include "EngineServerConnections.h"
 #include "EngineMySqlObjects.h"
+#include "EngineOdbcObjects.h"
 #include "EnginePostgreSqlObjects.h"
 #include "EngineRedisKeyspace.h"
 #include "EngineServers.h"
@@ -37,8 +38,11 @@ uint8_t FetchFailed(const QString& error)
 bool IsSchemaType(int32_t type)
 {
   return type == DbType::SchemaSqlite || type == DbType::SchemaPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema;
+         type == DbType::MariaDbTypes.Schema || type == OdbcType::Schema;
 }
+
+// A catalog whose schemas a fetch reads.
+bool IsCatalogType(int32_t type) { return type == DbType::CatalogPostgreSql || type == OdbcType::Catalog; }
 
 // The database (SQLite's schema level) of an object: itself, or the one above it.
 TDeverirHandle FetchSchemaOf(TDeverirHandle object)
@@ -108,6 +112,22 @@ uint8_t FetchList(TDeverirHandle context, TDeverirHandle holder, TFetchList list
       break;
     }
     break;
+  case TServerKind::Odbc:
+    switch (list) {
+    case TFetchList::Children:
+      fetched = FetchOdbcCatalogs(context, holder, error);
+      break;
+    case TFetchList::CatalogChildren:
+      fetched = FetchOdbcSchemas(context, holder, error);
+      break;
+    case TFetchList::SchemaObjects:
+      fetched = FetchOdbcSchemaObjects(context, FetchSchemaOf(holder), error);
+      break;
+    case TFetchList::TableDetails:
+      fetched = FetchOdbcTableDetails(context, FetchSchemaOf(holder), FetchTableOf(holder), error);
+      break;
+    }
+    break;
   case TServerKind::Redis:
     // A Redis database holds keys, not a tree of objects: its list is the connection's.
     if (list == TFetchList::Children)
@@ -153,14 +173,12 @@ uint8_t FetchSchemas(TDeverirHandle context, TDeverirHandle hHolder)
 {
   if (IsServerType(ObjectTypeOf(hHolder)))
     return FetchList(context, hHolder, TFetchList::Children);
-  return ObjectTypeOf(hHolder) == DbType::CatalogPostgreSql ? FetchList(context, hHolder, TFetchList::CatalogChildren)
-                                                            : 0;
+  return IsCatalogType(ObjectTypeOf(hHolder)) ? FetchList(context, hHolder, TFetchList::CatalogChildren) : 0;
 }
 
 uint8_t FetchCatalogChildren(TDeverirHandle context, TDeverirHandle hCatalog)
 {
-  return ObjectTypeOf(hCatalog) == DbType::CatalogPostgreSql ? FetchList(context, hCatalog, TFetchList::CatalogChildren)
-                                                             : 0;
+  return IsCatalogType(ObjectTypeOf(hCatalog)) ? FetchList(context, hCatalog, TFetchList::CatalogChildren) : 0;
 }
 
 uint8_t FetchTables(TDeverirHandle context, TDeverirHandle hSchema,

@@ -67,7 +67,8 @@ bool SetOdbcMember(const QString& key, const QString& value, TConnectionSettings
       return false;
     }
   } else {
-    error = u"The ODBC connection string carries the keyword %1, which an import source does not take."_s.arg(key);
+    error = u"The ODBC connection string carries the keyword %1; only DSN, DRIVER, SERVER, PORT, DATABASE, UID and "
+            "PWD are taken."_s.arg(key);
     return false;
   }
   return true;

@@ -1,10 +1,12 @@
 // The object types of the database kinds this build reaches no server of (Oracle, SQL Server,
 // Dameng, Snowflake) and of the MongoDB and Redis databases: their properties by number and
 // kind, and the lines their information panes list. Nothing fetches such objects from a server
-// here; the types exist so that what the core library would hold can be built and read.
+// here; the types exist so that what the core library would hold can be built and read. ODBC's
+// types, which its fetches fill, come along (EngineOdbcObjects.h).
 #include "EngineDbObjects.h"
 
 #include "EngineObjectTypes.h"
+#include "EngineOdbcObjects.h"
 
 #include <initializer_list>
 
@@ -361,6 +363,7 @@ void RegisterOtherKindObjectTypes()
   RegisterDamengTypes();
   RegisterSnowflakeTypes();
   RegisterDocumentAndKeyValueTypes();
+  RegisterOdbcObjectTypes();
 }
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "EngineCallbacks.h"
 #include "EngineChartQuery.h"
+#include "EngineImportReaders.h"
 #include "EngineObjectStore.h"
 #include "EngineServers.h"
 #include "cc_engine.h"
@@ -62,6 +63,8 @@ std::optional<TConnectionKind> ConnectionKindOf(TServerKind kind)
   case TServerKind::MySql:
   case TServerKind::MariaDb:
     return TConnectionKind::MySql;
+  case TServerKind::Odbc:
+    return TConnectionKind::Odbc;
   default:
     return std::nullopt;
   }
@@ -89,7 +92,58 @@ QString AttachDatabases(TConnectionExecutor& executor, TDeverirHandle server)
   return {};
 }
 
+// The password typed this session for the connection, else the saved one deciphered.
+QString ServerPassword(TDeverirHandle server, TServerKind kind, TDeverirHandle active)
+{
+  {
+    TOpenServerConnections& connections = OpenServerConnections();
+    const std::lock_guard lock(connections.Lock);
+    if (const auto typed = connections.SessionPasswords.find(server); typed != connections.SessionPasswords.end())
+      return typed->second;
+  }
+  const QString enciphered = ServerHeldValue<QString>(active, SettingsProperty(kind, SettingsKey::Password));
+  return enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
+}
+
+bool OdbcServerSettings(TDeverirHandle server, TDeverirHandle active, TConnectionSettings& settings, QString& error)
+{
+  const auto text = [&](int key) { return ServerHeldValue<QString>(active, SettingsProperty(TServerKind::Odbc, key)); };
+  QString cause;
+  if (OdbcSavedSettings(text(SettingsKey::DataSourceName), text(SettingsKey::ConnectionString),
+                        text(SettingsKey::Username), ServerPassword(server, TServerKind::Odbc, active), settings,
+                        cause))
+    return true;
+  error = ServerErrorText(server, cause);
+  return false;
+}
+
 } // namespace
+
+bool OdbcSavedSettings(const QString& dataSource, const QString& connectionString, const QString& user,
+                       const QString& password, TConnectionSettings& settings, QString& error)
+{
+  settings = {};
+  settings.Kind = TConnectionKind::Odbc;
+  if (!dataSource.trimmed().isEmpty()) {
+    settings.OdbcDataSource = dataSource.trimmed();
+  } else if (connectionString.trimmed().isEmpty()) {
+    error = u"neither a data source name nor a connection string is set."_s;
+    return false;
+  } else {
+    bool namesPassword = false;
+    if (!ParseOdbcSource(connectionString.trimmed(), settings, error, &namesPassword))
+      return false;
+    if (namesPassword) {
+      error = u"the connection string holds a password (PWD); enter it in the password field, which keeps it "
+              "enciphered."_s;
+      return false;
+    }
+  }
+  if (!user.isEmpty())
+    settings.User = user;
+  settings.Password = password;
+  return true;
+}
 
 QString ObjectNameOf(TDeverirHandle object) { return ServerHeldValue<QString>(object, 0); }
 
@@ -148,6 +202,8 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
   }
   const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
   const auto setting = [&](int key) { return SettingsProperty(*kind, key); };
+  if (*kind == TServerKind::Odbc)
+    return OdbcServerSettings(server, active, settings, error);
   settings = {};
   settings.Kind = *connectionKind;
   if (*kind == TServerKind::Sqlite) {
@@ -330,6 +386,23 @@ bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& 
     address.Password = password;
   else
     address.User.clear();
+  return true;
+}
+
+bool OpenRedisServer(TDeverirHandle server, QString& error)
+{
+  TRedisAddress address;
+  if (!RedisServerAddress(server, address, error))
+    return false;
+  TRedisClient client;
+  QString cause;
+  if (!client.Connect(address, cause)) {
+    error = ServerErrorText(server, cause);
+    return false;
+  }
+  TOpenServerConnections& connections = OpenServerConnections();
+  const std::lock_guard lock(connections.Lock);
+  connections.Open[server].try_emplace(QString());
   return true;
 }
 

@@ -24,6 +24,14 @@ namespace Engine {
 bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TConnectionSettings& settings,
                               QString& error);
 
+// The connection settings of an ODBC connection's saved values: its data source by name, else
+// its connection string read member by member (ParseOdbcSource: any keyword but the data source,
+// driver, server, port, database and user is refused), and a password in the string refused as
+// well, since it belongs in the password setting, which is kept enciphered. The user of the
+// settings, when given, takes the place of the string's. False with the reason in error.
+bool OdbcSavedSettings(const QString& dataSource, const QString& connectionString, const QString& user,
+                       const QString& password, TConnectionSettings& settings, QString& error);
+
 // The driver's connect options of a connection's settings object (its active settings or a
 // dirty copy): MySQL/MariaDB's connection, read and write timeouts and socket file (UNIX_SOCKET;
 // useSocket tells that the host and port give way to it); other kinds' settings keep none. A socket file that the
@@ -52,6 +60,10 @@ void SetSessionPassword(TDeverirHandle server, const QString& password);
 void ForgetSessionPassword(TDeverirHandle server);
 // Host, port and user of the connection's active settings, as a password dialog shows them.
 void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& user);
+// A Redis connection holds no SQL executor: opening one connects (and authenticates) once to
+// prove its address and password, after which it counts as open until it is closed. False with
+// an error naming the connection and the server's or the network's words.
+bool OpenRedisServer(TDeverirHandle server, QString& error);
 // Where a Redis connection reaches its server: host, port, and the password typed this session
 // or saved (none when neither is set).
 bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& error);

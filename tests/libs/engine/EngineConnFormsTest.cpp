@@ -443,6 +443,20 @@ TFill MariaDbLogin(const char* password = nullptr)
           {}};
 }
 
+// The Redis server of the test servers, or the port beside it that nobody listens on.
+TFill RedisLogin(uint32_t portOffset = 0)
+{
+  const QMap<QString, QString> redis = ServerEnv("DEVERIR_TEST_REDIS");
+  return {{{Engine::SettingsKey::Hostname, redis.value(u"host"_s)},
+           {Engine::SettingsKey::Port, redis.value(u"port"_s).toUInt() + portOffset},
+           {Engine::SettingsKey::SavePassword, true}},
+          {},
+          {},
+          {},
+          {},
+          {}};
+}
+
 QString SqliteFile(const QTemporaryDir& folder)
 {
   const QString path = folder.filePath(u"probe.db"_s);
@@ -578,6 +592,42 @@ const TConformanceRow ConformanceRows[] = {
    },
    TTestConnectionStatus::DatabaseError,
    "No Such Driver"},
+  {"OdbcPasswordInTheString",
+   TServerKind::Odbc,
+   {},
+   [](const QTemporaryDir&) {
+     return TFill{{{ConnFormKey::ConnectionString, u"Driver={SQLite3};Database=x;PWD=hunter2"_s}}};
+   },
+   TTestConnectionStatus::DatabaseError,
+   "holds a password (PWD)"},
+  {"OdbcKeywordBeyondTheMembers",
+   TServerKind::Odbc,
+   {},
+   [](const QTemporaryDir&) {
+     return TFill{{{ConnFormKey::ConnectionString, u"Driver={SQLite3};Database=x;Trace=Yes"_s}}};
+   },
+   TTestConnectionStatus::DatabaseError,
+   "keyword TRACE"},
+  {"RedisPlain",
+   TServerKind::Redis,
+   {"DEVERIR_TEST_REDIS"},
+   [](const QTemporaryDir&) { return RedisLogin(); },
+   TTestConnectionStatus::DatabaseSuccess,
+   "Redis "},
+  {"RedisClosedPort",
+   TServerKind::Redis,
+   {"DEVERIR_TEST_REDIS"},
+   [](const QTemporaryDir&) { return RedisLogin(7); },
+   TTestConnectionStatus::DatabaseError,
+   "refused"},
+  {"RedisSslNotAvailable",
+   TServerKind::Redis,
+   {},
+   [](const QTemporaryDir&) {
+     return TFill{{{Engine::SettingsKey::Hostname, u"localhost"_s}, {ConnFormKey::UseSSL, true}}};
+   },
+   TTestConnectionStatus::DatabaseError,
+   "Redis connections over SSL are not available"},
   {"OracleNotAvailable",
    TServerKind::Oracle,
    {},

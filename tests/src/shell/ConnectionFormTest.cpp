@@ -1015,8 +1015,9 @@ TEST_F(ConnectionFormTest, KindsWithoutAClientSayTheirTestIsNotAvailable)
     TCCConnType Kind;
     const char16_t* Name;
   };
-  const TCase cases[] = {{ccORA, u"Oracle"},  {ccMSSQL, u"SQL Server"},    {ccMONGODB, u"MongoDB"},
-                         {ccREDIS, u"Redis"}, {ccSNOWFLAKE, u"Snowflake"}, {ccDAMENG, u"Dameng"}};
+  // Redis is tested for real (EngineConnFormsTest).
+  const TCase cases[] = {{ccORA, u"Oracle"},          {ccMSSQL, u"SQL Server"}, {ccMONGODB, u"MongoDB"},
+                         {ccSNOWFLAKE, u"Snowflake"}, {ccDAMENG, u"Dameng"}};
   for (const TCase& c : cases) {
     OpenNew(c.Kind);
     FForm->show();
