@@ -1,5 +1,6 @@
 #include "EngineDbObjects.h"
 
+#include "EngineMongoDbObjects.h"
 #include "EngineObjectTypes.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
@@ -402,7 +403,7 @@ void RegisterDbObjectTypes()
 bool IsServerChildType(int32_t type)
 {
   return type == DbType::SchemaSqlite || type == DbType::CatalogPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema || type == RedisType::Database;
+         type == DbType::MariaDbTypes.Schema || type == RedisType::Database || type == MongoDbType::Database;
 }
 
 TObjectList ChildrenOf(TDeverirHandle holder, int32_t property)

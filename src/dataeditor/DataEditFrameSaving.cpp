@@ -522,7 +522,9 @@ bool TManipulateDocumentMONGODBForm::CheckDocument()
     return false;
   }
   TCCTextResult error;
-  if (LibCC::validateDocumentString(CCDeverir->FCCHandle, TCCTextArg(text), error.Out()))
+  // An element is any value: it is valid when a document can hold it.
+  const QString document = ElementValue ? QStringLiteral("{\"v\": ") + text + QStringLiteral("\n}") : text;
+  if (LibCC::validateDocumentString(CCDeverir->FCCHandle, TCCTextArg(document), error.Out()))
     return true;
   WShowError(error.Text());
   return false;
@@ -593,6 +595,7 @@ void TDataEditFrame::ManipulateDocument(int mode)
                                           : (root ? QStringLiteral("Edit Document") : QStringLiteral("Edit Element"));
   auto* form = new TManipulateDocumentMONGODBForm(this);
   FManipulateDocumentForm = form;
+  form->ElementValue = !root;
   form->SetupForm(row, title, TManipulateDocumentMode(mode), [this, mode] { ManipulateDocumentSave(mode); });
   form->Preparing = true;
   form->StatusCap = QStringLiteral("Preparing");
