@@ -706,8 +706,9 @@ TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndF
   FTab.reset();
 }
 
-// The profiling diagrams above the columns and the "Column Statistics" page, in both themes: each
-// diagram draws something that stands out from the header, and the pictures follow the theme.
+// The profiling diagrams above the columns and the "Column Statistics" page, in both themes: a
+// diagram stands in the title band over its own column, draws something that stands out from the
+// header, and the pictures follow the theme.
 TEST_F(DataEditTabSqliteTest, PicturesOfTheProfilingHeaderAndTheColumnStatistics)
 {
   const TDrawingLibraries libraries;
@@ -727,19 +728,25 @@ TEST_F(DataEditTabSqliteTest, PicturesOfTheProfilingHeaderAndTheColumnStatistics
   TQDPDiagramControl* qty = Frame()->HeaderDiagramControl(u"qty"_s);
   ASSERT_NE(qty, nullptr);
   ASSERT_TRUE(ProcessEventsUntil([&] { return qty->isVisible() && qty->height() > 20; }, GenerousMs));
+  // Over its own column, in the title band under the column's title.
+  const QHeaderView* header = Grid()->horizontalHeader();
+  const QPoint column = header->viewport()->mapTo(Grid(), QPoint(header->sectionViewportPosition(2), 0));
+  EXPECT_EQ(qty->parentWidget(), Grid());
+  EXPECT_EQ(qty->x(), column.x());
+  EXPECT_EQ(qty->width(), header->sectionSize(2));
+  EXPECT_GT(qty->y(), column.y());
+  EXPECT_LT(qty->geometry().bottom(), header->viewport()->mapTo(Grid(), QPoint(0, header->height())).y());
 
   const struct {
     QWidget* Shot;
     std::function<QWidget*()> Diagram;
     QString Name;
-  } cases[] = {{Grid()->parentWidget(), [&] { return Frame()->HeaderDiagramControl(u"qty"_s); },
-                u"profiling-header"_s},
+  } cases[] = {{Grid(), [&] { return Frame()->HeaderDiagramControl(u"qty"_s); }, u"profiling-header"_s},
                {Frame()->SidePane(), [&] { return Frame()->DataStatControl(); }, u"column-statistics"_s}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name.toStdString());
     QWidget* diagram = c.Diagram();
     ASSERT_NE(diagram, nullptr);
-    // The header's diagrams stand over the grid, children of its parent.
     const QRect area(diagram->mapTo(c.Shot, QPoint(0, 0)), diagram->size());
     const std::array<QImage, 2> pictures = ShootInBothThemes(c.Shot, u"data-editor-side"_s, c.Name);
     for (const bool dark : {false, true}) {
