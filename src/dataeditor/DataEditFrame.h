@@ -453,6 +453,11 @@ public:
   const QList<bool>& SpotlightOnRowList() const { return FSpotlightOnRowList; }
   int SpotlightColIndex() const { return FSpotlightColIndex; }
 
+signals:
+  // The shown dataset's pending changes came or went, or another dataset is shown (a stacked one,
+  // or the same rows read anew).
+  void DatasetModifiedChanged();
+
 protected:
   void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

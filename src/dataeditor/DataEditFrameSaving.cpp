@@ -149,6 +149,8 @@ void TDataEditFrame::DatasetPostAll()
       FPostHaveError = FPostHaveError || row >= 0 || !message.isEmpty();
       dataset->AfterPostAll(!FPostHaveError);
       dataset->SetPostAllThreadActive(false);
+      // A dataset shown after its edits were made may not have seen them come; it sees them go.
+      emit DatasetModifiedChanged();
       // The save has ended: no share of it is left to show. The failing row becomes current once
       // the rows are read anew after the save.
       if (OnActionUpdateCaption)

@@ -99,6 +99,8 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
     return CCDeverir->obtainInsertStatementInBatch(shown(), FCSFormHandle, QList<int32_t>(rows.begin(), rows.end()),
                                                    InsertBatchSize);
   };
+  // Also a dataset the frame stacks or reads anew (a collection's levels) keeps the caption true.
+  connect(FFrame, &TDataEditFrame::DatasetModifiedChanged, this, &TDataEditTab::UpdateSaveCaption);
   ConnectTableViewPaging(FFrame, FCSFormHandle,
                          [this](const std::function<void()>& call, bool success) { PageMoved(call, success); });
   FFrame->DrawPageRecordViewControls();
@@ -188,7 +190,6 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
     dataset->SetCCHandle(handle);
     dataset->SetCMHolder(FHolder ? FHolder : FCSFormHandle);
     dataset->Open();
-    connect(dataset.get(), &TCCDataset::ModifiedChanged, this, &TDataEditTab::UpdateSaveCaption);
     FFrame->SetCCDataset(std::move(dataset));
     FFrame->RestoreColumns(ColumnsKey());
     FStatus->setText(FFrame->CCDatasetForDisplay()->ReadOnlyReason());

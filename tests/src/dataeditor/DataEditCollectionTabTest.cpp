@@ -339,7 +339,10 @@ TEST_F(DataEditCollectionTabTest, ValueTypeGivesACellAnotherTypeOrSaysWhyNot)
   EXPECT_EQ(CCDeverir->obtainValueTypeAtIndex(Data()->CCHandle(), 0, 0), DatasetValueTypeString);
   EXPECT_EQ(Grid()->currentIndex().row(), 0);
   EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  // The cell's change shows in the tab's caption although the frame shows the rows anew.
+  EXPECT_TRUE(FTab->windowTitle().startsWith(u"* "_s)) << FTab->windowTitle().toStdString();
   Apply();
+  EXPECT_FALSE(FTab->windowTitle().startsWith(u"* "_s)) << FTab->windowTitle().toStdString();
   const QJsonArray saved = Documents(u"orders.json"_s);
   ASSERT_EQ(saved.size(), 2);
   EXPECT_EQ(saved.at(0).toObject().value(u"_id"_s), QJsonValue(u"1"_s));
