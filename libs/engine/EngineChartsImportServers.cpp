@@ -6,6 +6,7 @@
 #include "EngineChartsFormService.h"
 #include "EngineConnectionStore.h"
 #include "EngineContext.h"
+#include "EngineMongoDbObjects.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
 
@@ -457,6 +458,8 @@ TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)
     TObjectWriter writer(ActiveSettingsOf(server));
     if (kind == TServerKind::Sqlite) {
       SetSetting(writer, kind, SettingsKey::DatabaseFile, connection->DatabasePath);
+    } else if (kind == TServerKind::MongoDb && !connection->FolderPath.isEmpty()) {
+      writer.Set(MongoDbProp::DocumentFolder, connection->FolderPath);
     } else {
       SetSetting(writer, kind, SettingsKey::Hostname, connection->Host);
       SetSetting(writer, kind, SettingsKey::Port, uint32_t(connection->Port));

@@ -1,9 +1,11 @@
 #include "EngineCollectionDatasets.h"
 
+#include "EngineCollectionValueTypes.h"
 #include "EngineContext.h"
 #include "EngineDocumentFile.h"
 #include "EngineObjects.h"
 #include "EnginePipelineForm.h"
+#include "EngineShellScript.h"
 #include "EngineTexts.h"
 #include "cc_engine.h"
 
@@ -55,6 +57,10 @@ public:
   // The root's rows: Unchanged, Inserted or Updated; deleted documents leave the rows.
   std::vector<TRowStatus> States;
   int32_t DeletedCount = 0;
+  // Why the last save failed; empty after one that succeeded.
+  QString LastSaveError;
+  // Why the last edit of a row or cell was refused; empty after one that was made.
+  QString LastEditError;
 };
 
 namespace {
@@ -189,6 +195,17 @@ void Propagate(TCollectionStack& stack, int32_t level)
     if (level - 1 == 0 && stack.States[size_t(above.ParentRow)] == TRowStatus::Unchanged)
       stack.States[size_t(above.ParentRow)] = TRowStatus::Updated;
   }
+}
+
+// A value as relaxed Extended JSON, a text in quotes: what reading it back as a value gives again.
+std::string ValueJson(const TValue& value)
+{
+  TDocument wrap;
+  wrap.Set("v", value);
+  const std::string json = Docs::ToExtendedJson(wrap);
+  // { "v" : ... }
+  const size_t start = json.find(':');
+  return start == std::string::npos ? json : json.substr(start + 2, json.size() - start - 4);
 }
 
 QString ReadDocuments(const QString& path, std::vector<TValue>& documents)
@@ -498,7 +515,7 @@ QString CollectionRowJson(TDeverirHandle dataset, int32_t row)
     if (row < 0 || size_t(row) >= level.Items.size())
       return u"no row"_s;
     const TValue& item = level.Items[size_t(row)];
-    json = QString::fromStdString(item.IsDoc() ? Docs::ToExtendedJson(item.DocValue()) : Docs::DisplayText(item));
+    json = QString::fromStdString(item.IsDoc() ? Docs::ToExtendedJson(item.DocValue()) : ValueJson(item));
     return QString();
   });
   return json;
@@ -553,7 +570,8 @@ QString DeleteCollectionDocument(TDeverirHandle dataset, int32_t row)
   const QString error = EditLevel(dataset, [row, &freed](TCollectionStack& stack, int32_t index) {
     TCollectionLevel& level = stack.Levels[size_t(index)];
     if (row < 0 || size_t(row) >= level.Items.size())
-      return u"There is no document to delete."_s;
+      return stack.LastEditError = u"There is no document to delete."_s;
+    stack.LastEditError.clear();
     // The arrays opened above it no longer have their place.
     freed = DropAbove(stack, index);
     level.Items.erase(level.Items.begin() + row);
@@ -594,7 +612,7 @@ TRowStatus CollectionRowStatus(TDeverirHandle dataset, int32_t row)
 
 QString SaveCollection(TDeverirHandle dataset)
 {
-  return EditLevel(dataset, [](TCollectionStack& stack, int32_t) {
+  const QString error = EditLevel(dataset, [](TCollectionStack& stack, int32_t) {
     QSaveFile file(stack.Path);
     if (!file.open(QIODevice::WriteOnly))
       return u"%1: %2"_s.arg(QFileInfo(stack.Path).fileName(), file.errorString());
@@ -615,6 +633,20 @@ QString SaveCollection(TDeverirHandle dataset)
     stack.DeletedCount = 0;
     return QString();
   });
+  if (const TFound found = FindLevel(dataset)) {
+    const std::lock_guard lock(found.Stack->Lock);
+    found.Stack->LastSaveError = error;
+  }
+  return error;
+}
+
+QString CollectionLastSaveError(TDeverirHandle dataset)
+{
+  const TFound found = FindLevel(dataset);
+  if (!found)
+    return {};
+  const std::lock_guard lock(found.Stack->Lock);
+  return found.Stack->LastSaveError;
 }
 
 QString DiscardCollectionEdits(TDeverirHandle dataset)
@@ -634,6 +666,77 @@ QString DiscardCollectionEdits(TDeverirHandle dataset)
   });
   TakeAll(freed);
   return error;
+}
+
+int32_t CollectionCellValueType(TDeverirHandle dataset, int32_t column, int32_t row)
+{
+  int32_t type = 0;
+  EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    type = CollectionValueTypeOf(CellValue(stack.Levels[size_t(index)], column, row));
+    return QString();
+  });
+  return type;
+}
+
+QString SetCollectionCellType(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType)
+{
+  std::vector<TDeverirHandle> freed;
+  const QString error = EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    TCollectionLevel& level = stack.Levels[size_t(index)];
+    QString reason;
+    const std::optional<TValue> converted = ConvertCollectionValue(CellValue(level, column, row), valueType, reason);
+    if (!converted)
+      return stack.LastEditError = reason;
+    stack.LastEditError.clear();
+    // The arrays opened above the level may have come from the cell.
+    freed = DropAbove(stack, index);
+    TValue& item = level.Items[size_t(row)];
+    const TPath& path = level.ColumnPaths[size_t(column)];
+    if (path.empty())
+      item = *converted;
+    else
+      Docs::SetPath(item.MutableDoc(), path, *converted);
+    if (index == 0 && stack.States[size_t(row)] == TRowStatus::Unchanged)
+      stack.States[size_t(row)] = TRowStatus::Updated;
+    Rebuild(level);
+    Propagate(stack, index);
+    return QString();
+  });
+  TakeAll(freed);
+  return error;
+}
+
+QString CollectionLastEditError(TDeverirHandle dataset)
+{
+  const TFound found = FindLevel(dataset);
+  if (!found)
+    return {};
+  const std::lock_guard lock(found.Stack->Lock);
+  return found.Stack->LastEditError;
+}
+
+QString CollectionStatement(TDeverirHandle dataset, const QList<int32_t>& rows, bool replace)
+{
+  QString statement;
+  EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    // Elements of an opened array are no documents of the collection.
+    if (index != 0)
+      return QString();
+    const std::vector<TValue>& documents = stack.Levels.front().Items;
+    std::vector<bson_t*> written;
+    for (const int32_t row : rows)
+      if (row >= 0 && size_t(row) < documents.size())
+        written.push_back(Docs::ToBson(documents[size_t(row)].DocValue()));
+    const QString collection = QFileInfo(stack.Path).completeBaseName();
+    if (replace && written.size() == 1)
+      statement = WriteShellReplace(collection, written.front());
+    else if (!replace && !written.empty())
+      statement = WriteShellInsert(collection, std::vector<const bson_t*>(written.begin(), written.end()));
+    for (bson_t* document : written)
+      bson_destroy(document);
+    return QString();
+  });
+  return statement;
 }
 
 namespace {
@@ -707,6 +810,18 @@ uint8_t SaveCollectionDataset(TDeverirHandle context, TDeverirHandle hDataset, c
   if (reason.isEmpty())
     reason = SaveCollection(hDataset);
   return Answer(reason, error);
+}
+
+int32_t ObtainValueTypeAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  return ContextError(context).isEmpty() ? CollectionCellValueType(hDataset, columnIndex, rowIndex) : 0;
+}
+
+void SetCellTypeInDataset(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex,
+                          int32_t rowIndex, int32_t valueType)
+{
+  if (hCMHolder != 0 && ContextError(context).isEmpty())
+    SetCollectionCellType(hDataset, columnIndex, rowIndex, valueType);
 }
 
 uint8_t DiscardCollectionDataset(TDeverirHandle context, TDeverirHandle hDataset, char** error)

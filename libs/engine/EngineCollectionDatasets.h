@@ -99,6 +99,17 @@ QString ValidateCollectionDocument(const QString& text);
 QString InsertCollectionDocument(TDeverirHandle dataset, const QString& text);
 QString UpdateCollectionDocument(TDeverirHandle dataset, int32_t row, const QString& text);
 QString DeleteCollectionDocument(TDeverirHandle dataset, int32_t row);
+// A cell's value type (TCMDatasetValueType; 0 for a field the row lacks) and the cell given
+// another type, its value converted (EngineCollectionValueTypes.h); the change is cached as an
+// edit of the document holding the cell. Empty on success, else why (kept for
+// CollectionLastEditError, nothing changed).
+int32_t CollectionCellValueType(TDeverirHandle dataset, int32_t column, int32_t row);
+QString SetCollectionCellType(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType);
+// Why the stack's last cell change or deletion was refused; empty when it was made.
+QString CollectionLastEditError(TDeverirHandle dataset);
+// The root's documents of the rows as the statement mongosh runs: insertOne or insertMany, or
+// (replace, one row) replaceOne by the document's _id; empty for an array's elements or no row.
+QString CollectionStatement(TDeverirHandle dataset, const QList<int32_t>& rows, bool replace);
 // The pending documents of the stack by their row status (TRowStatus): added, replaced or deleted.
 int32_t CollectionPendingCount(TDeverirHandle dataset, TRowStatus status);
 // The row status of a row of the root dataset; a stacked dataset's rows are Unchanged.
@@ -107,6 +118,8 @@ TRowStatus CollectionRowStatus(TDeverirHandle dataset, int32_t row);
 // wrong, the file and the edits as they were. Discard reads the file again (every stacked dataset
 // is freed).
 QString SaveCollection(TDeverirHandle dataset);
+// Why the stack's last save failed; empty when it succeeded or none was made.
+QString CollectionLastSaveError(TDeverirHandle dataset);
 QString DiscardCollectionEdits(TDeverirHandle dataset);
 
 } // namespace Engine

@@ -567,7 +567,10 @@ void ObtainInsertStatementAtIndex(TDeverirHandle context, TDeverirHandle hDatase
   if (!result)
     return;
   *result = nullptr;
-  if (TTableView* view = DatasetView(DatasetItem(context, hDataset)); view && view->LoadRows(rowIndex, 1).isEmpty())
+  if (DatasetItem(context, hDataset) && IsCollectionDataset(hDataset))
+    HandOutText(result, CollectionStatement(hDataset, {rowIndex}, false));
+  else if (TTableView* view = DatasetView(DatasetItem(context, hDataset));
+           view && view->LoadRows(rowIndex, 1).isEmpty())
     HandOutText(result, view->InsertStatement(rowIndex));
 }
 
@@ -577,7 +580,10 @@ void ObtainUpdateStatementAtIndex(TDeverirHandle context, TDeverirHandle hDatase
   if (!result)
     return;
   *result = nullptr;
-  if (TTableView* view = DatasetView(DatasetItem(context, hDataset)); view && view->LoadRows(rowIndex, 1).isEmpty())
+  if (DatasetItem(context, hDataset) && IsCollectionDataset(hDataset))
+    HandOutText(result, CollectionStatement(hDataset, {rowIndex}, true));
+  else if (TTableView* view = DatasetView(DatasetItem(context, hDataset));
+           view && view->LoadRows(rowIndex, 1).isEmpty())
     HandOutText(result, view->UpdateStatement(rowIndex));
 }
 
@@ -587,6 +593,11 @@ void ObtainInsertStatementInBatch(TDeverirHandle context, TDeverirHandle hDatase
   if (!result)
     return;
   *result = nullptr;
+  if (DatasetItem(context, hDataset) && IsCollectionDataset(hDataset)) {
+    const QList<int32_t> rowList = IntList(rows);
+    HandOutText(result, CollectionStatement(hDataset, rowList, false));
+    return;
+  }
   TTableView* view = DatasetView(DatasetItem(context, hDataset));
   if (!view)
     return;

@@ -1,5 +1,6 @@
 #include "EngineDbObjects.h"
 
+#include "EngineMongoDbObjects.h"
 #include "EngineObjectTypes.h"
 #include "EngineOdbcObjects.h"
 #include "EngineServerConnections.h"
@@ -403,7 +404,8 @@ void RegisterDbObjectTypes()
 bool IsServerChildType(int32_t type)
 {
   return type == DbType::SchemaSqlite || type == DbType::CatalogPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema || type == RedisType::Database || type == OdbcType::Catalog;
+         type == DbType::MariaDbTypes.Schema || type == RedisType::Database || type == OdbcType::Catalog ||
+         type == MongoDbType::Database;
 }
 
 TObjectList ChildrenOf(TDeverirHandle holder, int32_t property)

@@ -4,6 +4,7 @@
 #include "EngineDbObjects.h"
 #include "EngineSavedQueries.h"
 #include "EngineServerConnections.h"
+#include "EngineMongoDbObjects.h"
 #include "EngineMySqlObjects.h"
 #include "EngineOdbcObjects.h"
 #include "EnginePostgreSqlObjects.h"
@@ -55,6 +56,12 @@ TDeverirHandle FetchTableOf(TDeverirHandle object)
 {
   const int32_t type = ObjectTypeOf(object);
   return IsSchemaType(type) ? 0 : object;
+}
+
+// The MongoDB database of an object: itself, or the one above it.
+TDeverirHandle MongoDbDatabaseOf(TDeverirHandle object)
+{
+  return ObjectTypeOf(object) == MongoDbType::Database ? object : AncestorOf(object, TAncestorKind::Schema);
 }
 
 uint8_t FetchList(TDeverirHandle context, TDeverirHandle holder, TFetchList list)
@@ -127,6 +134,15 @@ uint8_t FetchList(TDeverirHandle context, TDeverirHandle holder, TFetchList list
       fetched = FetchOdbcTableDetails(context, FetchSchemaOf(holder), FetchTableOf(holder), error);
       break;
     }
+    break;
+  case TServerKind::MongoDb:
+    // A folder's collections have no details to read beyond what listing them reads.
+    if (list == TFetchList::Children)
+      fetched = FetchMongoDbDatabases(context, holder, error);
+    else if (list == TFetchList::SchemaObjects)
+      fetched = FetchMongoDbCollections(context, MongoDbDatabaseOf(holder), error);
+    else
+      fetched = true;
     break;
   case TServerKind::Redis:
     // A Redis database holds keys, not a tree of objects: its list is the connection's.

@@ -4,6 +4,7 @@
 // here; the types exist so that what the core library would hold can be built and read. ODBC's
 // types, which its fetches fill, come along (EngineOdbcObjects.h).
 #include "EngineDbObjects.h"
+#include "EngineMongoDbObjects.h"
 
 #include "EngineObjectTypes.h"
 #include "EngineOdbcObjects.h"
@@ -330,7 +331,11 @@ void RegisterSnowflakeTypes()
 
 void RegisterDocumentAndKeyValueTypes()
 {
-  RegisterObjectType(775, TDefs().Add(Bool, {12, 13}).Add(HandleList, {14, 15, 16}), {TAncestorKind::Schema});
+  RegisterMongoDbCollectionType();
+  RegisterObjectType(775,
+                     TDefs().Add(Bool, {12, 13}).Children(MongoDbProp::DatabaseCollections, MongoDbType::Collection).Add(
+                       HandleList, {15, 16}),
+                     {TAncestorKind::Schema});
   RegisterObjectType(530, TDefs().Add(Int32, {3}));
   RegisterObjectType(898,
                      TDefs()

@@ -3,6 +3,7 @@
 #include "EngineDbObjects.h"
 #include "EngineFilterApply.h"
 #include "EngineFilterSorts.h"
+#include "EngineMongoDbObjects.h"
 #include "EngineObjectStore.h"
 #include "EngineObjectTypes.h"
 #include "EngineSnippets.h"
@@ -158,6 +159,8 @@ TPropertyDefs SettingsProperties(TServerKind kind)
   list(s.SentinelHostnames[c], {TextList});
   list(s.SentinelPorts[c], {IntList});
   defs.insert({SettingsOwned, {Objects, {}, AcceptsAnyType}});
+  if (kind == TServerKind::MongoDb)
+    defs.insert({MongoDbProp::DocumentFolder, {Text}});
   return defs;
 }
 

@@ -1145,6 +1145,36 @@ QString WriteShellPipeline(const QString& collection, const std::vector<const _b
   return out + (stages.empty() ? u"])"_s : u"\n])"_s);
 }
 
+QString WriteShellInsert(const QString& collection, const std::vector<const _bson_t*>& documents)
+{
+  QString out = u"db.getCollection(%1)."_s.arg(Quoted(collection));
+  if (documents.size() == 1) {
+    out += u"insertOne("_s;
+    WriteContainer(out, documents.front(), false, 0, false);
+    return out + u')';
+  }
+  out += u"insertMany(["_s;
+  for (size_t i = 0; i < documents.size(); ++i) {
+    out += i == 0 ? u"\n  "_s : u",\n  "_s;
+    WriteContainer(out, documents[i], false, 2, false);
+  }
+  return out + (documents.empty() ? u"])"_s : u"\n])"_s);
+}
+
+QString WriteShellReplace(const QString& collection, const _bson_t* document)
+{
+  bson_iter_t id;
+  bson_t filter = BSON_INITIALIZER;
+  if (bson_iter_init_find(&id, document, "_id"))
+    bson_append_iter(&filter, "_id", 3, &id);
+  QString out = u"db.getCollection(%1).replaceOne("_s.arg(Quoted(collection));
+  WriteContainer(out, &filter, false, 0, false);
+  bson_destroy(&filter);
+  out += u", "_s;
+  WriteContainer(out, document, false, 0, false);
+  return out + u')';
+}
+
 std::optional<TJavaScriptContext> ParseJavaScriptContext(const QString& script, qsizetype position)
 {
   position = std::clamp<qsizetype>(position, 0, script.size());

@@ -64,6 +64,10 @@ QString StageOperator(const _bson_t* stage);
 QString WriteStageArgument(const _bson_t* stage);
 // The whole pipeline as one statement mongosh runs.
 QString WriteShellPipeline(const QString& collection, const std::vector<const _bson_t*>& stages);
+// Documents written into a collection as the statement mongosh runs: insertOne for one,
+// insertMany for several; replaceOne puts a document in the place of the one with its _id.
+QString WriteShellInsert(const QString& collection, const std::vector<const _bson_t*>& documents);
+QString WriteShellReplace(const QString& collection, const _bson_t* document);
 
 // What the expression before a position of a script evaluates to (the core library's
 // TCMJavaScriptParsedType_MONGODB; only these are told apart).

@@ -2,6 +2,7 @@
 // not a live table view form, or a dataset handle that is not a table view's dataset, is
 // refused: the entry answers False, 0 or does nothing.
 #include "EngineChartsFormService.h"
+#include "EngineCollectionDatasets.h"
 #include "EngineContext.h"
 #include "EngineDatasetItems.h"
 #include "EngineFilterSorts.h"
@@ -101,6 +102,10 @@ uint8_t FetchTableViewForm(TDeverirHandle context, TDeverirHandle hFormService, 
 void RefreshTableViewForm(TDeverirHandle context, TDeverirHandle hFormService)
 {
   const auto form = TableViewForm(context, hFormService);
+  if (form && form->ShowsCollection()) {
+    form->Fetch(false);
+    return;
+  }
   if (const auto view = form ? form->View() : nullptr) {
     // The rows profiled may change under the refresh.
     form->StopProfiling();
@@ -301,6 +306,11 @@ void ObtainDatasetReadOnlyReason(TDeverirHandle context, TDeverirHandle hDataset
 
 int32_t ObtainDatasetPostError(TDeverirHandle context, TDeverirHandle hDataset, char** message)
 {
+  if (ContextObject(context) != 0 && IsCollectionDataset(hDataset)) {
+    if (message)
+      *message = DuplicateText(CollectionLastSaveError(hDataset).toUtf8());
+    return -1;
+  }
   const auto item = ViewDataset(context, hDataset);
   const TSaveFailure failure = item ? item->LastSaveFailure() : TSaveFailure();
   if (message)
@@ -312,6 +322,10 @@ void ObtainDatasetEditError(TDeverirHandle context, TDeverirHandle hDataset, cha
 {
   if (!message)
     return;
+  if (ContextObject(context) != 0 && IsCollectionDataset(hDataset)) {
+    *message = DuplicateText(CollectionLastEditError(hDataset).toUtf8());
+    return;
+  }
   const auto item = ViewDataset(context, hDataset);
   *message = DuplicateText(item ? item->LastEditError().toUtf8() : QByteArray());
 }
@@ -326,7 +340,9 @@ void AddRowToDataset(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHa
 
 void DeleteRowInDataset(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t index)
 {
-  if (hCMHolder != 0)
+  if (hCMHolder != 0 && ContextObject(context) != 0 && IsCollectionDataset(hDataset))
+    DeleteCollectionDocument(hDataset, index);
+  else if (hCMHolder != 0)
     EditDataset(context, hDataset, [index](TTableView& view) { return view.DeleteRow(index); });
 }
 

@@ -5,6 +5,8 @@
 #include "EngineFilterScripts.h"
 
 #include "EngineCallbacks.h"
+#include "EngineCollectionDatasets.h"
+#include "EngineMongoDbObjects.h"
 #include "EngineDbObjects.h"
 #include "EngineLogs.h"
 #include "EngineNotifications.h"
@@ -125,10 +127,12 @@ bool TTableViewFormService::PrepareObject(TDeverirHandle object)
 {
   const TDeverirHandle server = ServerOf(object);
   const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
-  if (!kind || !IsTableOrView(ObjectTypeOf(object)))
+  const QString collection = MongoDbCollectionFile(object);
+  if (!kind || (!IsTableOrView(ObjectTypeOf(object)) && collection.isEmpty()))
     return false;
   const std::lock_guard lock(FFormLock);
   FServer = server;
+  FCollectionFile = collection;
   FSource = {};
   FSource.Table = ObjectNameOf(object);
   FSource.Schema = ObjectNameOf(AncestorOf(object, TAncestorKind::Schema));
@@ -143,6 +147,7 @@ void TTableViewFormService::PrepareQuery(TDeverirHandle server, const QString& d
   const std::lock_guard lock(FFormLock);
   FServer = ServerOf(server);
   FDatabase = database;
+  FCollectionFile.clear();
   FSource = {};
   FSource.Sql = sql;
 }
@@ -152,6 +157,7 @@ void TTableViewFormService::PrepareNamed(TDeverirHandle server, const QString& s
   const std::lock_guard lock(FFormLock);
   FServer = ServerOf(server);
   FDatabase.clear();
+  FCollectionFile.clear();
   FSource = {};
   FSource.Schema = schema;
   FSource.Table = name;
@@ -162,14 +168,22 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
   TDeverirHandle server = 0;
   QString database;
   TTableViewSource source;
+  QString collection;
   {
     const std::lock_guard lock(FFormLock);
     server = FServer;
     database = FDatabase;
     source = FSource;
+    collection = FCollectionFile;
   }
   QString error;
   std::shared_ptr<TTableView> view;
+  if (!collection.isEmpty()) {
+    error = FetchCollection(collection);
+    NotificationPostToContext(Context(), "CMFormFetchCompleted", FormRef(), nullptr);
+    PopUpError(error);
+    return error.isEmpty();
+  }
   if (server == 0) {
     error = u"There is nothing to show: no table and no query was prepared."_s;
   } else if (const auto executor = ServerExecutor(server, database, error)) {
@@ -197,7 +211,7 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
       FView = view;
       FDataset = dataset;
     }
-    TakeItem(old);
+    ReleaseDataset(old);
     // The rows profiled are no longer the ones shown.
     StopProfiling();
   }
@@ -206,6 +220,36 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
   if (error != CancelledText())
     PopUpError(error);
   return error.isEmpty();
+}
+
+QString TTableViewFormService::FetchCollection(const QString& file)
+{
+  QString error;
+  const TDeverirHandle dataset = OpenCollectionDataset(file, error);
+  if (!dataset)
+    return error;
+  TDeverirHandle old = 0;
+  {
+    const std::lock_guard lock(FFormLock);
+    old = std::exchange(FDataset, dataset);
+    FView.reset();
+  }
+  ReleaseDataset(old);
+  return {};
+}
+
+void TTableViewFormService::ReleaseDataset(TDeverirHandle dataset)
+{
+  if (IsCollectionDataset(dataset))
+    CloseCollectionDataset(dataset);
+  else
+    TakeItem(dataset);
+}
+
+bool TTableViewFormService::ShowsCollection()
+{
+  const std::lock_guard lock(FFormLock);
+  return !FCollectionFile.isEmpty();
 }
 
 void TTableViewFormService::Stop()
@@ -392,6 +436,12 @@ void TTableViewFormService::PostAll()
 {
   const std::shared_ptr<TTableView> view = View();
   const TDeverirHandle dataset = Dataset();
+  if (IsCollectionDataset(dataset)) {
+    const QString error = SaveCollection(dataset);
+    NotificationPostToContext(Context(), error.isEmpty() ? "CSDatasetPosterExecuted" : "CSDatasetPosterError", dataset,
+                              nullptr);
+    return;
+  }
   const auto item = Find<TTableViewDatasetItem>(dataset);
   if (!view || !item)
     return;
@@ -408,7 +458,7 @@ void TTableViewFormService::ReleaseKindItems()
     dataset = FDataset;
     FDataset = 0;
   }
-  TakeItem(dataset);
+  ReleaseDataset(dataset);
   ExitProfiling();
 }
 

@@ -29,7 +29,9 @@ public:
   TTableViewFormService();
 
   // What the form shows: a table or view object of a connection's tree, or a query on one of
-  // its databases. False when the object is not a table or view of a connection.
+  // its databases. False when the object is not a table or view of a connection. A MongoDB
+  // collection of a folder shows as its collection dataset (EngineCollectionDatasets.h): the
+  // whole file, no pages, filters, sorts or profiling; a save writes the file.
   bool PrepareObject(TDeverirHandle object);
   void PrepareQuery(TDeverirHandle server, const QString& database, const QString& sql);
   // A table or view by its schema and name on the server's own database.
@@ -38,6 +40,8 @@ public:
   bool Fetch(bool quickMode);
   // Stops the read of the view being opened by a fetch, else that of the view shown.
   void Stop();
+  // Whether the form shows a collection; a refresh of one reads its file again.
+  bool ShowsCollection();
 
   // Nil before a fetch succeeded.
   std::shared_ptr<TTableView> View();
@@ -99,12 +103,17 @@ private:
   // What names the form's table among all, for its profiles.
   QString ProfileTable();
   QString FormText(int32_t property);
+  // Opens the collection file as the form's dataset, the one shown before closed.
+  QString FetchCollection(const QString& file);
+  // Frees the dataset: a collection's whole stack, else the view's item.
+  static void ReleaseDataset(TDeverirHandle dataset);
   void SetFormText(int32_t property, const QString& text);
 
   std::mutex FFormLock;
   TDeverirHandle FServer = 0;
   QString FDatabase;
   TTableViewSource FSource;
+  QString FCollectionFile;
   std::shared_ptr<TTableView> FView;
   // The view a fetch opens, until it is shown or given up.
   std::shared_ptr<TTableView> FOpening;

@@ -292,6 +292,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     FDataset->SetDecimalSeparator(u'.');
     connect(FDataset.get(), &TCCDataset::PostAllRequested, this, &TDataEditFrame::DatasetPostAll);
     connect(FDataset.get(), &TCCDataset::ModifiedChanged, FNavigator, &TKDBNavigator::EnableBtnsAll);
+    connect(FDataset.get(), &TCCDataset::ModifiedChanged, this, &TDataEditFrame::DatasetModifiedChanged);
     connect(FDataset.get(), &TCCDataset::ReadOnlyChanged, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TDataEditFrame::RowLeft);
@@ -309,6 +310,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   SidePaneDatasetShown();
   FNavigator->EnableBtnsAll();
   UpdatePageRecordViewControls();
+  emit DatasetModifiedChanged();
 }
 
 void TDataEditFrame::RowLeft(const QModelIndex& current, const QModelIndex& previous)

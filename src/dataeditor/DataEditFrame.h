@@ -406,6 +406,14 @@ public:
   void CollapseDocumentField(int column);
   void CollapseAllDocumentFields();
   void ExpandArrayCellAsArrayDataset();
+  // The value type (TCMDatasetValueType) every selected cell of the grid (the current one without
+  // a selection) holds; -1 outside the grid, with no cell or with cells of different types.
+  int ObtainSelectedCellsValueType() const;
+  // Gives the selected cells of a collection's grid the value type, their values converted by the
+  // core library; the changes are cached edits of their documents. A cell that cannot take the
+  // type keeps its value and the status bar says why. Nothing happens outside the grid, on rows
+  // of another kind, read-only rows or during a save.
+  void ChangeCellType(int valueType);
   // Goes back to a stacked dataset of the shown one by its handle (or to the root).
   void CollapseArrayDatasetAt(TDeverirHandle target);
   void CollapseArrayDatasetAtRoot();
@@ -444,6 +452,11 @@ public:
   bool SpotlightOn = false;
   const QList<bool>& SpotlightOnRowList() const { return FSpotlightOnRowList; }
   int SpotlightColIndex() const { return FSpotlightColIndex; }
+
+signals:
+  // The shown dataset's pending changes came or went, or another dataset is shown (a stacked one,
+  // or the same rows read anew).
+  void DatasetModifiedChanged();
 
 protected:
   void wheelEvent(QWheelEvent* event) override;

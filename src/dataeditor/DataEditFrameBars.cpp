@@ -8,6 +8,7 @@
 #include "dataeditor/FetchingOverlay.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
 #include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
 #include "model/CMBase.h"
@@ -621,4 +622,55 @@ void TDataEditFrame::CollapseArrayDatasetAtRoot()
 {
   if (FDataset && CCDeverir->obtainStackedDatasetsCount(FDataset->CCHandle()) > 0)
     CollapseArrayDatasetAt(CCDeverir->obtainStackedDatasetAtIndex(FDataset->CCHandle(), 0));
+}
+
+int TDataEditFrame::ObtainSelectedCellsValueType() const
+{
+  if (FViewMode != vmGrid || !FDataset || !FGrid->selectionModel())
+    return -1;
+  QModelIndexList cells = FGrid->selectionModel()->selectedIndexes();
+  if (cells.isEmpty() && FGrid->currentIndex().isValid())
+    cells.append(FGrid->currentIndex());
+  int result = -1;
+  for (qsizetype index = 0; index < cells.size(); ++index) {
+    const int type = CCDeverir->obtainValueTypeAtIndex(FDataset->CCHandle(), cells[index].column(), cells[index].row());
+    if (index > 0 && type != result)
+      return -1;
+    result = type;
+  }
+  return result;
+}
+
+void TDataEditFrame::ChangeCellType(int valueType)
+{
+  if (FViewMode != vmGrid || !HasDocumentFields() || FDataset->ReadOnly() || FDataset->PostAllThreadActive() ||
+      !FGrid->selectionModel())
+    return;
+  QModelIndexList cells = FGrid->selectionModel()->selectedIndexes();
+  if (cells.isEmpty() && FGrid->currentIndex().isValid())
+    cells.append(FGrid->currentIndex());
+  if (cells.isEmpty())
+    return;
+  const TDeverirHandle handle = FDataset->CCHandle();
+  const int row = CurrentRow();
+  const int current = FGrid->currentIndex().column();
+  const QString column = current >= 0 && current < FDataset->FieldCount() ? FDataset->FieldInfos().at(current).FieldName
+                                                                           : QString();
+  // Right to left: a document column changed into another type takes its expanded fields, which
+  // stand right of it, away.
+  std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
+    return a.column() != b.column() ? a.column() > b.column() : a.row() < b.row();
+  });
+  QStringList refusals;
+  for (const QModelIndex& cell : cells) {
+    LibCC::setCellTypeInDataset(CCDeverir->FCCHandle, handle, FDataset->CMHolder(), cell.column(), cell.row(),
+                                valueType);
+    const QString refusal = CCDeverir->obtainDatasetEditError(handle);
+    if (!refusal.isEmpty() && !refusals.contains(refusal))
+      refusals.append(refusal);
+  }
+  ShowStackedDataset(handle, row, column);
+  if (!refusals.isEmpty() && OnActionUpdateStatusBar)
+    OnActionUpdateStatusBar(FDataset.get(), refusals.join(u'\n'), true);
+  ShowHidePostAllPanel();
 }

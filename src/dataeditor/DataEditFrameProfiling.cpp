@@ -139,7 +139,7 @@ void TDataEditFrame::UpdateDataProfilingDiagrams()
       control->SetupControl(FContext.get(), diagram);
       continue;
     }
-    auto* control = new TQDPDiagramControl(FGrid->parentWidget());
+    auto* control = new TQDPDiagramControl(FGrid);
     control->hide();
     control->SetupControl(FContext.get(), diagram);
     FHeaderControls.append({name, control});

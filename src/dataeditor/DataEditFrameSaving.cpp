@@ -149,6 +149,8 @@ void TDataEditFrame::DatasetPostAll()
       FPostHaveError = FPostHaveError || row >= 0 || !message.isEmpty();
       dataset->AfterPostAll(!FPostHaveError);
       dataset->SetPostAllThreadActive(false);
+      // A dataset shown after its edits were made may not have seen them come; it sees them go.
+      emit DatasetModifiedChanged();
       // The save has ended: no share of it is left to show. The failing row becomes current once
       // the rows are read anew after the save.
       if (OnActionUpdateCaption)
@@ -522,7 +524,9 @@ bool TManipulateDocumentMONGODBForm::CheckDocument()
     return false;
   }
   TCCTextResult error;
-  if (LibCC::validateDocumentString(CCDeverir->FCCHandle, TCCTextArg(text), error.Out()))
+  // An element is any value: it is valid when a document can hold it.
+  const QString document = ElementValue ? QStringLiteral("{\"v\": ") + text + QStringLiteral("\n}") : text;
+  if (LibCC::validateDocumentString(CCDeverir->FCCHandle, TCCTextArg(document), error.Out()))
     return true;
   WShowError(error.Text());
   return false;
@@ -593,6 +597,7 @@ void TDataEditFrame::ManipulateDocument(int mode)
                                           : (root ? QStringLiteral("Edit Document") : QStringLiteral("Edit Element"));
   auto* form = new TManipulateDocumentMONGODBForm(this);
   FManipulateDocumentForm = form;
+  form->ElementValue = !root;
   form->SetupForm(row, title, TManipulateDocumentMode(mode), [this, mode] { ManipulateDocumentSave(mode); });
   form->Preparing = true;
   form->StatusCap = QStringLiteral("Preparing");

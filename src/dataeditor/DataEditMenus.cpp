@@ -6,6 +6,7 @@
 #include "dataeditor/DataEditPaste.h"
 #include "dataeditor/SideEditorPane.h"
 #include "dataset/CCDataset.h"
+#include "engine/CCDeverir.h"
 #include "grid/DeverirGrid.h"
 #include "grid/GridRules.h"
 
@@ -151,6 +152,72 @@ void AddGenerateUUID(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& 
                      [&frame, form] { frame.SetGUID(form.Hyphens, form.Upper); });
 }
 
+// The value type of the current cell when it alone is selected in the grid; Default otherwise.
+int CurrentValueType(const TDataEditFrame& frame, const TSelectionFacts& facts)
+{
+  if (facts.View != vmGrid || !facts.FieldSelected || facts.Rows || facts.Columns || facts.Range)
+    return DatasetValueTypeDefault;
+  const QModelIndex cell = frame.NGrid()->currentIndex();
+  return CCDeverir->obtainValueTypeAtIndex(facts.Dataset->CCHandle(), cell.column(), cell.row());
+}
+
+// "Value Type": the value types a collection's cell can be given, the current one checked.
+// Collection fields are never edited in place, so a selected field is enough (with an editable
+// dataset).
+void AddValueType(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& facts, int valueType)
+{
+  struct TType {
+    const char16_t* Caption;
+    TCMDatasetValueType Type;
+  };
+  static constexpr TType common[] = {
+    {u"Array", DatasetValueTypeArray},     {u"Binary", DatasetValueTypeBinary}, {u"Boolean", DatasetValueTypeBool},
+    {u"DateTime", DatasetValueTypeDateTime}, {u"Document", DatasetValueTypeDocument},
+    {u"Double", DatasetValueTypeDouble},   {u"Int32", DatasetValueTypeInt32},   {u"Int64", DatasetValueTypeInt64},
+    {u"Object ID", DatasetValueTypeOID},   {u"String", DatasetValueTypeString}};
+  static constexpr TType rare[] = {
+    {u"Code", DatasetValueTypeCode},       {u"Code with Scope", DatasetValueTypeCodeWScope},
+    {u"Decimal128", DatasetValueTypeDecimal128}, {u"Function", DatasetValueTypeFunction},
+    {u"MaxKey", DatasetValueTypeMaxKey},   {u"MD5", DatasetValueTypeMD5},       {u"MinKey", DatasetValueTypeMinKey},
+    {u"Regular Expression", DatasetValueTypeRegex}, {u"User", DatasetValueTypeUser},
+    {u"UUID", DatasetValueTypeUUID}};
+  QMenu* types = menu->addMenu(u"Value Type"_s);
+  types->menuAction()->setEnabled(facts.Dataset && facts.DatasetEditable && facts.FieldSelected);
+  const auto add = [&](const TType& type) {
+    QAction* action = types->addAction(QString::fromUtf16(type.Caption), types,
+                                       [&frame, value = type.Type] { frame.ChangeCellType(value); });
+    action->setCheckable(true);
+    action->setChecked(valueType == type.Type);
+  };
+  for (const TType& type : common)
+    add(type);
+  types->addSeparator();
+  for (const TType& type : rare)
+    add(type);
+}
+
+// The document and array items of a collection's rows.
+void AddDocumentItems(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& facts, int valueType)
+{
+  if (facts.View == vmGrid && valueType == DatasetValueTypeDocument) {
+    AddItem(menu, u"Expand"_s, true, [&frame] { frame.ExpandDocumentField(); });
+    AddItem(menu, u"Collapse"_s, true, [&frame] { frame.CollapseDocumentField(); });
+  } else if (facts.View == vmGrid && valueType == DatasetValueTypeArray) {
+    AddItem(menu, u"Expand"_s, true, [&frame] { frame.ExpandArrayCellAsArrayDataset(); });
+  }
+  AddItem(menu, u"Collapse All Embedded Documents"_s, facts.HasRows, [&frame] { frame.CollapseAllDocumentFields(); });
+  menu->addSeparator();
+  const bool root = facts.Dataset && CCDeverir->obtainStackedDatasetIsRoot(facts.Dataset->CCHandle());
+  const bool rows = facts.DatasetEditable && facts.HasRows;
+  if (facts.View == vmGrid || facts.View == vmJson) {
+    AddItem(menu, root ? u"Add Document..."_s : u"Add Element..."_s, facts.DatasetEditable,
+            [&frame] { frame.InsertDocument(); });
+    AddItem(menu, root ? u"Edit Document..."_s : u"Edit Element..."_s, rows, [&frame] { frame.EditDocument(); });
+  }
+  AddItem(menu, root ? u"Delete Document"_s : u"Delete Element"_s, rows, [&frame] { frame.DeleteRecords(); });
+  menu->addSeparator();
+}
+
 void AppendRecord(TDataEditFrame& frame)
 {
   TCCDataset* dataset = frame.CCDatasetForDisplay();
@@ -238,13 +305,21 @@ void ObtainCellActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisabled)
   if (valueView)
     AddItem(menu, u"Set to NULL"_s, setEnabled, [&frame] { frame.SetNull(); });
   AddGenerateUUID(frame, menu, facts);
+  const bool mongoDB = frame.CCConnType() == ccMONGODB;
+  const int valueType = mongoDB && facts.Dataset ? CurrentValueType(frame, facts) : DatasetValueTypeDefault;
+  if (mongoDB && facts.View == vmGrid)
+    AddValueType(frame, menu, facts, valueType);
   AddItem(menu, u"Edit in Cell Editor"_s, true, [&frame] { frame.SidePane()->FocusActiveEditor(); });
   if (!menu->actions().isEmpty())
     menu->addSeparator();
-  // A read-only result takes no new record, so the item is off there.
-  AddItem(menu, u"Add Record"_s, facts.Dataset && facts.DatasetEditable, [&frame] { AppendRecord(frame); });
-  AddItem(menu, u"Delete Record"_s, facts.DatasetEditable && facts.HasRows, [&frame] { frame.DeleteRecords(); });
-  menu->addSeparator();
+  if (mongoDB) {
+    AddDocumentItems(frame, menu, facts, valueType);
+  } else {
+    // A read-only result takes no new record, so the item is off there.
+    AddItem(menu, u"Add Record"_s, facts.Dataset && facts.DatasetEditable, [&frame] { AppendRecord(frame); });
+    AddItem(menu, u"Delete Record"_s, facts.DatasetEditable && facts.HasRows, [&frame] { frame.DeleteRecords(); });
+    menu->addSeparator();
+  }
   AddCopyPasteActions(menu, CopyTarget(frame, facts));
   const bool oneCell = facts.View == vmGrid && facts.FieldSelected && !facts.Rows && !facts.Columns && !facts.Range;
   if (oneCell || facts.View == vmForm)

@@ -1,6 +1,7 @@
 // The context menus of the data editor frame, filled anew each time one opens: the cell menu
-// (set to empty or NULL, UUIDs, delete value, the side editor, add and delete records, the copy
-// and paste block, save the value to a file), the column-title menu (copy block, freeze, widths),
+// (set to empty or NULL, UUIDs, a collection cell's value type, the side editor, add and delete
+// records, or for a collection expand and collapse and its documents, the copy and paste block,
+// save the value to a file), the column-title menu (copy block, freeze, widths),
 // the row-indicator menu (delete the selected records, copy block), and the copy and zoom blocks
 // that other hosts place in their own menus. Items act on the frame when clicked; with
 // hideIfDisabled the disabled top-level items are hidden, and so is a separator that follows no

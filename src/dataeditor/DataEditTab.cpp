@@ -8,6 +8,7 @@
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/SideEditorPane.h"
 #include "dataset/CCDataset.h"
+#include "grid/DeverirGrid.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibQDrawing.h"
@@ -82,6 +83,24 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
     if (kind == aetColumnStat && !FFrame->CSDataProfiling())
       StartDataProfiling();
   });
+  // Copy As's statements come from the form service: SQL for a table, mongosh for a collection.
+  TDeverirGrid* grid = FFrame->NGrid();
+  const auto shown = [this] {
+    const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+    return dataset ? dataset->CCHandle() : TDeverirHandle(0);
+  };
+  grid->OnObtainInsertStatement = [this, shown](int row) {
+    return CCDeverir->obtainInsertStatementAtIndex(shown(), FCSFormHandle, row);
+  };
+  grid->OnObtainUpdateStatement = [this, shown](int row) {
+    return CCDeverir->obtainUpdateStatementAtIndex(shown(), FCSFormHandle, row);
+  };
+  grid->OnObtainInsertBatchStatement = [this, shown](const QList<int>& rows) {
+    return CCDeverir->obtainInsertStatementInBatch(shown(), FCSFormHandle, QList<int32_t>(rows.begin(), rows.end()),
+                                                   InsertBatchSize);
+  };
+  // Also a dataset the frame stacks or reads anew (a collection's levels) keeps the caption true.
+  connect(FFrame, &TDataEditFrame::DatasetModifiedChanged, this, &TDataEditTab::UpdateSaveCaption);
   ConnectTableViewPaging(FFrame, FCSFormHandle,
                          [this](const std::function<void()>& call, bool success) { PageMoved(call, success); });
   FFrame->DrawPageRecordViewControls();
@@ -171,7 +190,6 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
     dataset->SetCCHandle(handle);
     dataset->SetCMHolder(FHolder ? FHolder : FCSFormHandle);
     dataset->Open();
-    connect(dataset.get(), &TCCDataset::ModifiedChanged, this, &TDataEditTab::UpdateSaveCaption);
     FFrame->SetCCDataset(std::move(dataset));
     FFrame->RestoreColumns(ColumnsKey());
     FStatus->setText(FFrame->CCDatasetForDisplay()->ReadOnlyReason());

@@ -64,6 +64,8 @@ private:
   TDeverirHandle FHolder = 0;
   bool FFetched = false;
   static constexpr int StopRepeatMs = 250;
+  // Rows per statement of Copy As's batch insert.
+  static constexpr int64_t InsertBatchSize = 1000;
   QTimer FStopRepeat;
   QString FFetchError;
 };

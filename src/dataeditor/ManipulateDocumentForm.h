@@ -39,6 +39,8 @@ public:
 
   bool QuitConfirm = false;
   bool SavingDocument = false;
+  // The text is an element of an opened array: any value, not only a document.
+  bool ElementValue = false;
   bool Preparing = false;
   QString StatusCap;
 

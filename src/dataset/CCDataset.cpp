@@ -354,11 +354,14 @@ void TCCDataset::DeleteRow(int64_t row)
   if (!FDeverir.obtainDatasetEditError(FCCHandle).isEmpty())
     return;
   SetModified(true);
-  if (!RecordInfo(row).Inserted) {
+  // A collection's document leaves the rows at once, pending all the same; so does an added row
+  // that was never saved. Other rows stay, marked, until the save.
+  const bool gone = RecordInfo(row).Inserted || FDeverir.obtainNumberOfRows(FCCHandle) < FRecordCount;
+  if (!gone) {
     MarkRow(row).Deleted = true;
     return;
   }
-  // An added row that was never saved goes at once; the marks after it move up.
+  // The marks after the row move up.
   std::map<int64_t, TCCRecordInfo> marks;
   for (const auto& [marked, info] : FMarks) {
     if (marked == row)

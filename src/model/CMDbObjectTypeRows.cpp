@@ -8,6 +8,7 @@
 #include "model/CMDbObjects_PGSQL.h"
 #include "model/CMDbObjects_SNOWFLAKE.h"
 #include "model/CMDbObjects_SQLITE.h"
+#include "model/CMTable_MONGODB.h"
 
 std::span<const TCMObjectTypeRow> DbObjectTypeRows()
 {
@@ -96,6 +97,8 @@ std::span<const TCMObjectTypeRow> DbObjectTypeRows()
     {IndexField_SNOWFLAKE, TCMBaseClass::Of<TCMIndexField_SNOWFLAKE>()},
 
     {Schema_MONGODB, TCMBaseClass::Of<TCMSchema_MONGODB>()},
+    {Table_MONGODB, TCMBaseClass::Of<TCMTable_MONGODB>()},
+    {TableTimeSeries_MONGODB, TCMBaseClass::Of<TCMTable_MONGODB>()},
     {IndexField_MONGODB, TCMBaseClass::Of<TCMIndexField_MONGODB>()},
     {TableField_MONGODB, TCMBaseClass::Of<TCMTableField_MONGODB>()},
     {View_MONGODB, TCMBaseClass::Of<TCMView_MONGODB>()},

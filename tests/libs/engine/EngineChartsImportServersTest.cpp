@@ -4,6 +4,8 @@
 #include "EngineChartsFormService.h"
 #include "EngineConnectionStore.h"
 #include "EngineContext.h"
+#include "EngineDbObjects.h"
+#include "EngineMongoDbObjects.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
 #include "cc_engine.h"
@@ -169,6 +171,43 @@ TEST_F(EngineChartsImportServers, LinkedConnectionsKeepTheirOwnNamesAndATakenNam
   PtrVectorFree(more);
   ASSERT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, sample), 2u);
   EXPECT_EQ(SourceServerName(sample, 1), u"Warehouse"_s);
+}
+
+// The workspace's MongoDB connection names a folder: its object lists the folder as a database
+// of collections, the sample's orders with its file's size.
+TEST_F(EngineChartsImportServers, AFolderConnectionListsItsCollections)
+{
+  TDeverirHandle server = 0;
+  for (int32_t index = 0; !server && index < ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true);
+       ++index) {
+    const TDeverirHandle source = ChartsWorkspaceFormObtainDataSource(FContext, FHandle, index, true);
+    if (ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, source) > 0) {
+      const TDeverirHandle candidate = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, source, 0);
+      if (ServerKindOfType(ObjectTypeOf(candidate)) == TServerKind::MongoDb)
+        server = candidate;
+    }
+  }
+  ASSERT_NE(server, 0u);
+  const QString folder = MongoDbDocumentFolder(server);
+  ASSERT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+  ASSERT_TRUE(FetchServerChildren(FContext, server));
+  const std::optional<TPropertyValue> databases = ReadObjectProperty(server, ServerChildrenPropertyOf(server));
+  ASSERT_TRUE(databases);
+  const TObjectList& list = std::get<TObjectList>(*databases);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(ObjectNameOf(list.front()), QFileInfo(folder).fileName());
+  ASSERT_TRUE(FetchTables(FContext, list.front(), 1));
+  const std::optional<TPropertyValue> held = ReadObjectProperty(list.front(), MongoDbProp::DatabaseCollections);
+  ASSERT_TRUE(held);
+  const TObjectList& collections = std::get<TObjectList>(*held);
+  const auto orders = std::find_if(collections.begin(), collections.end(),
+                                   [](TDeverirHandle collection) { return ObjectNameOf(collection) == u"orders"_s; });
+  ASSERT_NE(orders, collections.end());
+  const std::optional<TPropertyValue> count = ReadObjectProperty(*orders, MongoDbProp::Count);
+  const std::optional<TPropertyValue> size = ReadObjectProperty(*orders, MongoDbProp::StorageSize);
+  ASSERT_TRUE(count && size);
+  EXPECT_GT(std::get<int64_t>(*count), 0);
+  EXPECT_EQ(std::get<int64_t>(*size), QFileInfo(QDir(folder).filePath(u"orders.json"_s)).size());
 }
 
 TEST_F(EngineChartsImportServers, RefusalsNameWhatIsWrongAndAddNothing)

@@ -3,12 +3,15 @@
 // with its wrap-around and its regard for the cursor's column, and the records holding a value.
 // A collection's documents in the frame: document columns expanded and folded, arrays opened as
 // stacked datasets and the breadcrumb bar going back to the cell they came from; the document
-// dialog adding and editing documents and elements, and what its save does to the file.
+// dialog adding and editing documents and elements, and what its save does to the file; pictures
+// of the breadcrumb bar and the dialog in both themes.
 #include "src/dataeditor/DataEditFixture.h"
 
 #include "dataeditor/ManipulateDocumentForm.h"
 #include "forms/WDialogForm.h"
+#include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
+#include "support/ThemePictures.h"
 
 #include "EngineCollectionDatasets.h"
 
@@ -405,6 +408,66 @@ TEST_F(DataEditDocumentsTest, AFailedSaveKeepsTheDialogAndTakesTheNewDocumentOut
   EXPECT_EQ(form->Editor()->toPlainText(), u"{\"customer\": \"Cy\"}"_s);
   EXPECT_EQ(Data()->RecordCount(), 2);
   EXPECT_EQ(Engine::CollectionPendingCount(FRoot, Engine::TRowStatus::Inserted), 0);
+  form->QuitConfirm = false;
+  form->reject();
+  ASSERT_TRUE(Closed());
+}
+
+// A text element shows as JSON text, in quotes, so that Update without a change reads it back.
+TEST_F(DataEditDocumentsTest, ATextElementShowsAsJsonAndUpdatesUnchanged)
+{
+  StandOn(1, u"lines"_s);
+  FFrame->ExpandArrayCellAsArrayDataset();
+  StandOn(0, u"tags"_s);
+  FFrame->ExpandArrayCellAsArrayDataset();
+  StandOn(1, u"tags"_s);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Editor()->toPlainText(), u"\"blue\""_s);
+  form->SaveButton()->click();
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Data()->StringData(0, 1), u"blue"_s);
+}
+
+// The breadcrumb bar over three levels and the document dialog, in both themes: each picture shows
+// its texts against its background, and the background follows the theme.
+TEST_F(DataEditDocumentsTest, PicturesOfTheBreadcrumbBarAndTheDocumentDialog)
+{
+  StandOn(1, u"lines"_s);
+  FFrame->ExpandArrayCellAsArrayDataset();
+  StandOn(0, u"tags"_s);
+  FFrame->ExpandArrayCellAsArrayDataset();
+  ASSERT_EQ(Crumbs(), (QStringList{u"orders"_s, u"lines [2]"_s, u"tags [1]"_s}));
+  QWidget* bar = FFrame->BreadCrumbView();
+  const std::array<QImage, 2> crumbs = ShootInBothThemes(bar, u"data-editor-documents"_s, u"breadcrumbs"_s);
+  const QToolButton* crumb = FFrame->BreadCrumbButtons().at(1);
+  const QRect crumbArea(crumb->mapTo(bar, QPoint(0, 0)), crumb->size());
+  std::array<QColor, 2> backgrounds;
+  for (const bool dark : {false, true}) {
+    const QImage& picture = crumbs[dark];
+    ASSERT_TRUE(HasPaintedPixel(picture));
+    backgrounds[dark] = picture.pixelColor(bar->width() - 2, bar->height() / 2);
+    EXPECT_GT(InkContrast(picture, crumbArea, backgrounds[dark]), 3.0) << "dark " << dark;
+  }
+  EXPECT_GT(RelativeLuminance(backgrounds[0]), RelativeLuminance(backgrounds[1]));
+
+  // The dialog over the second element, its text in the editor.
+  StandOn(0, u"tags"_s);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  form->resize(520, 360);
+  const std::array<QImage, 2> dialog = ShootInBothThemes(form, u"data-editor-documents"_s, u"document-dialog"_s);
+  QWidget* editor = form->Editor();
+  const QRect editorArea(editor->mapTo(form, QPoint(0, 0)), editor->size());
+  for (const bool dark : {false, true}) {
+    const QImage& picture = dialog[dark];
+    ASSERT_TRUE(HasPaintedPixel(picture));
+    backgrounds[dark] = picture.pixelColor(editorArea.bottomRight() - QPoint(8, 8));
+    const QRect text(editorArea.topLeft(), QSize(std::min(200, editorArea.width()), 40));
+    EXPECT_GT(InkContrast(picture, text, backgrounds[dark]), 3.0) << "dark " << dark;
+  }
+  EXPECT_GT(RelativeLuminance(backgrounds[0]), RelativeLuminance(backgrounds[1]));
+  EXPECT_NE(dialog[0], dialog[1]);
   form->QuitConfirm = false;
   form->reject();
   ASSERT_TRUE(Closed());

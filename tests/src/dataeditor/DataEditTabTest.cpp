@@ -27,7 +27,9 @@
 #include "model/CMTableViewForm.h"
 #include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
+#include "support/ImageChecks.h"
 #include "support/TestServers.h"
+#include "support/ThemePictures.h"
 #include "support/Waiting.h"
 #include "theme/UnderlineTabControl.h"
 
@@ -56,6 +58,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -699,6 +702,61 @@ TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndF
   Frame()->FinalizeDataProfilingControls();
   EXPECT_EQ(Frame()->DataStatControl(), nullptr);
   EXPECT_EQ(Frame()->DataProfilingContext(), nullptr);
+  // The tab's views go before the libraries that drew them.
+  FTab.reset();
+}
+
+// The profiling diagrams above the columns and the "Column Statistics" page, in both themes: a
+// diagram stands in the title band over its own column, draws something that stands out from the
+// header, and the pictures follow the theme.
+TEST_F(DataEditTabSqliteTest, PicturesOfTheProfilingHeaderAndTheColumnStatistics)
+{
+  const TDrawingLibraries libraries;
+  OpenTab();
+  Grid()->setCurrentIndex(Grid()->model()->index(0, 2));
+  TUnderlineTabControl* tabs = Frame()->SidePane()->TabControl();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetColumnStat).center());
+  const TDeverirHandle profiling = Frame()->CSDataProfiling();
+  ASSERT_NE(profiling, 0u) << FTab->StatusLine()->text().toStdString();
+  const auto completed = [&] {
+    for (int32_t column = 0; column < Data()->FieldCount(); ++column)
+      if (CCDeverir->obtainDataProfilingState(profiling, column) != DataProfilingStateCompleted)
+        return false;
+    return true;
+  };
+  ASSERT_TRUE(ProcessEventsUntil(completed, GenerousMs));
+  TQDPDiagramControl* qty = Frame()->HeaderDiagramControl(u"qty"_s);
+  ASSERT_NE(qty, nullptr);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return qty->isVisible() && qty->height() > 20; }, GenerousMs));
+  // Over its own column, in the title band under the column's title.
+  const QHeaderView* header = Grid()->horizontalHeader();
+  const QPoint column = header->viewport()->mapTo(Grid(), QPoint(header->sectionViewportPosition(2), 0));
+  EXPECT_EQ(qty->parentWidget(), Grid());
+  EXPECT_EQ(qty->x(), column.x());
+  EXPECT_EQ(qty->width(), header->sectionSize(2));
+  EXPECT_GT(qty->y(), column.y());
+  EXPECT_LT(qty->geometry().bottom(), header->viewport()->mapTo(Grid(), QPoint(0, header->height())).y());
+
+  const struct {
+    QWidget* Shot;
+    std::function<QWidget*()> Diagram;
+    QString Name;
+  } cases[] = {{Grid(), [&] { return Frame()->HeaderDiagramControl(u"qty"_s); }, u"profiling-header"_s},
+               {Frame()->SidePane(), [&] { return Frame()->DataStatControl(); }, u"column-statistics"_s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    QWidget* diagram = c.Diagram();
+    ASSERT_NE(diagram, nullptr);
+    const QRect area(diagram->mapTo(c.Shot, QPoint(0, 0)), diagram->size());
+    const std::array<QImage, 2> pictures = ShootInBothThemes(c.Shot, u"data-editor-side"_s, c.Name);
+    for (const bool dark : {false, true}) {
+      const QImage& picture = pictures[dark];
+      ASSERT_TRUE(HasPaintedPixel(picture));
+      const QColor background = picture.pixelColor(area.topLeft() + QPoint(1, 1));
+      EXPECT_GT(InkContrast(picture, area, background), 2.0) << "dark " << dark;
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+  }
   // The tab's views go before the libraries that drew them.
   FTab.reset();
 }

@@ -1,0 +1,26 @@
+// The wrapper of a MongoDB collection: its statistics (documents, sizes, indexes, capped), -1
+// where they are not known, which shows as an empty text.
+#pragma once
+
+#include "model/CMDbObjects.h"
+
+class TCMTable_MONGODB : public TCMTable {
+public:
+  TCMTable_MONGODB();
+
+  int64_t FCount_Cache = -1, FSize_Cache = -1, FAvgObjSize_Cache = -1, FStorageSize_Cache = -1, FNIndexes_Cache = -1,
+          FTotalIndexSize_Cache = -1;
+  bool FCapped_Cache = false;
+
+  int32_t GetFieldListPropertyIndex() override { return 5; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return 7; }
+  int32_t GetIndexListPropertyIndex() override { return 8; }
+  int32_t GetForeignKeyListPropertyIndex() override { return 9; }
+  int32_t GetDimensionalRoleTypePropertyIndex() override { return 52; }
+  int32_t GetDataVaultComponentTypePropertyIndex() override { return 53; }
+
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+  QString GetObjectTypeString() override;
+};

@@ -1,0 +1,371 @@
+// A saved MongoDB connection over a folder of collection files: the folder listed as its one
+// database with the collections' real counts and sizes (and a file that cannot be read listed
+// with none), a connection naming a server or a missing folder refused with the reason; a
+// collection opened in the data tab, a document deleted and applied into the file, a failed
+// save keeping the deletion, and a refresh reading the file again; the cell menu's "Value Type"
+// giving a cell another type (or saying why not) and Copy As's insertMany statement.
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditMenus.h"
+#include "dataeditor/DataEditTab.h"
+#include "dataeditor/KDBNavigator.h"
+#include "dataset/CCDataset.h"
+#include "grid/DeverirGrid.h"
+#include "libs/engine/SavedConnections.h"
+
+#include "engine/CCDeverir.h"
+
+#include "EngineDbObjects.h"
+#include "EngineMongoDbObjects.h"
+#include "model/CMDbObjectTypeRows.h"
+#include "model/CMTable_MONGODB.h"
+#include "model/CONotificationCenter.h"
+#include "support/FacadeContext.h"
+#include "support/Waiting.h"
+
+#include "cc_engine.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DataEditCollectionTabTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    RegisterDbObjectTypeRows();
+    FThreads = std::make_unique<TDeverirThreadCenter>();
+    DeverirThreadCenter = FThreads.get();
+    FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
+    CONotificationCenter = FCenter.get();
+    FSavedAutoApply = std::exchange(DeverirOptions.AutoApplyChanges, false);
+    ASSERT_TRUE(FRoot.isValid());
+    FFolder = FRoot.filePath(u"shop"_s);
+    ASSERT_TRUE(QDir().mkdir(FFolder));
+    // BSON sizes: {"_id": 1, "n": "ab"} is 24 bytes, {"_id": 2} 14.
+    Write(u"orders.json"_s, R"([{"_id": 1, "n": "ab"}, {"_id": 2}])");
+    Write(u"Accounts.json"_s, R"([{"_id": 2}])");
+    Write(u"empty.json"_s, "[]");
+    Write(u"broken.json"_s, R"([{"_id": ])");
+    Write(u"notes.txt"_s, "not a collection");
+  }
+  void TearDown() override
+  {
+    FTab.reset();
+    FThreads->WaitThreadsTerminate();
+    CONotificationCenter = nullptr;
+    FCenter.reset();
+    DeverirThreadCenter = nullptr;
+    FThreads.reset();
+    DeverirOptions.AutoApplyChanges = FSavedAutoApply;
+  }
+
+  void Write(const QString& name, const QByteArray& text)
+  {
+    QFile file(QDir(FFolder).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  QJsonArray Documents(const QString& name) const
+  {
+    QFile file(QDir(FFolder).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
+  }
+
+  // A saved MongoDB connection reading the folder (none: naming a server).
+  TDeverirHandle AddConnection(const QString& folder)
+  {
+    const TDeverirHandle server =
+      FConnections.Add(Engine::TServerKind::MongoDb, u"Shop"_s, {u"db.example.com"_s, 27017, {}, {}, {}});
+    const TDeverirHandle settings = HeldValue<Engine::THandleRef>(server, Engine::ServerProp::ActiveSettings).Handle;
+    if (!folder.isEmpty())
+      Engine::TObjectWriter(settings).Set(Engine::MongoDbProp::DocumentFolder, folder);
+    return server;
+  }
+  // The collections of the connection's one database.
+  Engine::TObjectList Collections(TDeverirHandle server)
+  {
+    const TDeverirHandle context = FConnections.Context();
+    EXPECT_TRUE(Engine::FetchServerChildren(context, server));
+    const Engine::TObjectList databases = ListOf(server, Engine::ServerChildrenPropertyOf(server));
+    EXPECT_EQ(databases.size(), 1u);
+    if (databases.size() != 1)
+      return {};
+    EXPECT_EQ(NameOf(databases.front()), u"shop"_s);
+    EXPECT_TRUE(Engine::FetchTables(context, databases.front(), 1));
+    return ListOf(databases.front(), Engine::MongoDbProp::DatabaseCollections);
+  }
+
+  void OpenTab(TDeverirHandle collection)
+  {
+    FTab = std::make_unique<TDataEditTab>();
+    FTab->resize(800, 500);
+    FTab->show();
+    FTab->OpenObjectData(collection, u"orders"_s);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return FTab->Fetched(); }, GenerousMs));
+    ASSERT_EQ(FTab->FetchError(), QString());
+  }
+  TDataEditFrame* Frame() const { return FTab->Frame(); }
+  TDeverirGrid* Grid() const { return Frame()->NGrid(); }
+  TCCDataset* Data() const { return Frame()->CCDatasetForDisplay(); }
+  void Apply()
+  {
+    FTab->StatusLine()->clear();
+    bool ended = false;
+    Frame()->SetAfterDone([&ended](bool, bool) { ended = true; });
+    Frame()->Navigator()->BtnClick(nbPost);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }, GenerousMs));
+  }
+  void StandOn(int row, int column) { Grid()->setCurrentIndex(Grid()->model()->index(row, column)); }
+  // The cell menu's "Value Type" sub-menu, built anew.
+  QMenu* ValueTypeMenu()
+  {
+    FMenu = std::make_unique<QMenu>();
+    ObtainCellActions(*Frame(), FMenu.get(), false);
+    for (QAction* action : FMenu->actions())
+      if (action->menu() && action->text() == u"Value Type"_s)
+        return action->menu();
+    return nullptr;
+  }
+  QString Checked(QMenu* menu) const
+  {
+    for (QAction* action : menu->actions())
+      if (action->isChecked())
+        return action->text();
+    return {};
+  }
+  void Choose(QMenu* menu, const QString& caption)
+  {
+    for (QAction* action : menu->actions())
+      if (action->text() == caption)
+        return action->trigger();
+    ADD_FAILURE() << "no item " << caption.toStdString();
+  }
+  std::unique_ptr<QMenu> FMenu;
+
+  void DeleteRecord(int row)
+  {
+    Grid()->setCurrentIndex(Grid()->model()->index(row, 0));
+    Frame()->Navigator()->BtnClick(nbDelete);
+  }
+
+  TFacadeContext FFacade;
+  SavedConnections FConnections;
+  std::unique_ptr<TDeverirThreadCenter> FThreads;
+  std::unique_ptr<TCONotificationCenter> FCenter;
+  QTemporaryDir FRoot;
+  QString FFolder;
+  bool FSavedAutoApply = true;
+  std::unique_ptr<TDataEditTab> FTab;
+};
+
+TEST_F(DataEditCollectionTabTest, TheFolderIsADatabaseOfItsCollectionFilesWithRealCountsAndSizes)
+{
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  struct TCase {
+    QString Name;
+    int64_t Count, Size, AvgObjSize, StorageSize, NIndexes;
+  };
+  // Sorted by name, case apart; a file that cannot be read has its file size only.
+  const TCase cases[] = {
+    {u"Accounts"_s, 1, 14, 14, 12, 0},
+    {u"broken"_s, -1, -1, -1, 10, -1},
+    {u"empty"_s, 0, 0, 0, 2, 0},
+    {u"orders"_s, 2, 38, 19, 35, 0},
+  };
+  ASSERT_EQ(collections.size(), std::size(cases));
+  for (size_t index = 0; index < collections.size(); ++index) {
+    const TCase& c = cases[index];
+    SCOPED_TRACE(c.Name.toStdString());
+    TCMTable_MONGODB wrapper;
+    wrapper.setCCHandle(collections[index]);
+    wrapper.beginReadAccess();
+    wrapper.fetchProperties();
+    wrapper.endAccess();
+    EXPECT_EQ(wrapper.FName_Cache, c.Name);
+    EXPECT_EQ(wrapper.FCount_Cache, c.Count);
+    EXPECT_EQ(wrapper.FSize_Cache, c.Size);
+    EXPECT_EQ(wrapper.FAvgObjSize_Cache, c.AvgObjSize);
+    EXPECT_EQ(wrapper.FStorageSize_Cache, c.StorageSize);
+    EXPECT_EQ(wrapper.FNIndexes_Cache, c.NIndexes);
+    EXPECT_FALSE(wrapper.FCapped_Cache);
+    EXPECT_EQ(wrapper.GetObjectTypeString(), u"Collection"_s);
+    // Statistics not known show empty.
+    QString size;
+    EXPECT_TRUE(wrapper.formatToStringHandle(12, nullptr, size));
+    EXPECT_EQ(size.isEmpty(), c.Size == -1) << size.toStdString();
+    QString count;
+    EXPECT_EQ(wrapper.formatToStringHandle(11, nullptr, count), c.Count == -1);
+  }
+
+  // A file added or removed shows at the next read; the objects kept keep their handles.
+  ASSERT_TRUE(QFile::remove(QDir(FFolder).filePath(u"broken.json"_s)));
+  Write(u"zeta.json"_s, R"([{"_id": 9}])");
+  const TDeverirHandle database = Engine::AncestorOf(collections.front(), Engine::TAncestorKind::Schema);
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), database, 1));
+  const Engine::TObjectList again = ListOf(database, Engine::MongoDbProp::DatabaseCollections);
+  QStringList names;
+  for (const TDeverirHandle collection : again)
+    names << NameOf(collection);
+  EXPECT_EQ(names, (QStringList{u"Accounts"_s, u"empty"_s, u"orders"_s, u"zeta"_s}));
+  EXPECT_EQ(again.front(), collections.front());
+}
+
+TEST_F(DataEditCollectionTabTest, AServerOrAMissingFolderIsRefusedWithTheReason)
+{
+  struct TCase {
+    const char* Name;
+    QString Folder;
+    QString Expected;
+  };
+  const TCase cases[] = {
+    {"a server", QString(), u"MongoDB servers are not available in this build"_s},
+    {"a missing folder", FRoot.filePath(u"gone"_s), u"does not exist"_s},
+    {"a file for a folder", QDir(FFolder).filePath(u"orders.json"_s), u"is no folder"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TDeverirHandle server = AddConnection(c.Folder);
+    TShownErrors errors;
+    EXPECT_FALSE(Engine::FetchServerChildren(FConnections.Context(), server));
+    ASSERT_EQ(errors.Messages.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(errors.Messages.front()).contains(c.Expected)) << errors.Text();
+    EXPECT_TRUE(QString::fromStdString(errors.Messages.front()).contains(u"Shop"_s)) << errors.Text();
+    EXPECT_TRUE(ListOf(server, Engine::ServerChildrenPropertyOf(server)).empty());
+  }
+}
+
+TEST_F(DataEditCollectionTabTest, ACollectionOpensInTheDataTabAndApplyWritesItsFile)
+{
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  ASSERT_EQ(Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(Frame()->CCConnType(), ccMONGODB);
+  EXPECT_EQ(Data()->StringData(1, 0), u"ab"_s);
+
+  DeleteRecord(0);
+  EXPECT_EQ(Grid()->model()->rowCount(), 1);
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  EXPECT_TRUE(FTab->windowTitle().startsWith(u"* "_s)) << FTab->windowTitle().toStdString();
+  // Nothing reaches the file before Apply.
+  EXPECT_EQ(Documents(u"orders.json"_s).size(), 2);
+  Apply();
+  EXPECT_FALSE(FTab->StatusLine()->property("isError").toBool()) << FTab->StatusLine()->text().toStdString();
+  const QJsonArray saved = Documents(u"orders.json"_s);
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved.at(0).toObject().value(u"_id"_s).toObject().value(u"$numberInt"_s).toString(), u"2"_s);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_FALSE(FTab->windowTitle().startsWith(u"* "_s));
+
+  // A refresh reads what the file holds now.
+  Write(u"orders.json"_s, R"([{"_id": 7}, {"_id": 8}, {"_id": 9}])");
+  FTab->RefreshData();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FTab->Fetched() && Grid()->model()->rowCount() == 3; }, GenerousMs));
+}
+
+TEST_F(DataEditCollectionTabTest, AFailedSaveNamesTheFileAndKeepsTheDeletionPending)
+{
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  DeleteRecord(1);
+  // A folder in the file's place: the save cannot replace it.
+  const QString path = QDir(FFolder).filePath(u"orders.json"_s);
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QDir().mkdir(path));
+  Apply();
+  EXPECT_TRUE(FTab->StatusLine()->text().startsWith(u"orders.json: "_s)) << FTab->StatusLine()->text().toStdString();
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  // Once the file can be written, the same Apply saves the deletion.
+  ASSERT_TRUE(QDir().rmdir(path));
+  Apply();
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged()) << FTab->StatusLine()->text().toStdString();
+  EXPECT_EQ(Documents(u"orders.json"_s).size(), 1);
+}
+
+TEST_F(DataEditCollectionTabTest, ValueTypeGivesACellAnotherTypeOrSaysWhyNot)
+{
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  StandOn(0, 0);
+  QMenu* types = ValueTypeMenu();
+  ASSERT_NE(types, nullptr);
+  QStringList captions;
+  for (const QAction* action : types->actions())
+    captions << (action->isSeparator() ? u"-"_s : action->text());
+  EXPECT_EQ(captions, (QStringList{u"Array"_s, u"Binary"_s, u"Boolean"_s, u"DateTime"_s, u"Document"_s, u"Double"_s,
+                                   u"Int32"_s, u"Int64"_s, u"Object ID"_s, u"String"_s, u"-"_s, u"Code"_s,
+                                   u"Code with Scope"_s, u"Decimal128"_s, u"Function"_s, u"MaxKey"_s, u"MD5"_s,
+                                   u"MinKey"_s, u"Regular Expression"_s, u"User"_s, u"UUID"_s}));
+  EXPECT_EQ(Checked(types), u"Int32"_s);
+  // A field the document lacks has no type; a range of cells checks nothing.
+  StandOn(1, 1);
+  EXPECT_EQ(Checked(ValueTypeMenu()), QString());
+  Grid()->selectAll();
+  EXPECT_EQ(Checked(ValueTypeMenu()), QString());
+  Grid()->clearSelection();
+
+  // "ab" is no number: the cell keeps its value and the status line says why.
+  StandOn(0, 1);
+  Choose(ValueTypeMenu(), u"Int32"_s);
+  EXPECT_EQ(FTab->StatusLine()->text(), u"\"ab\" is no number."_s);
+  EXPECT_EQ(Data()->StringData(1, 0), u"ab"_s);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+
+  StandOn(0, 0);
+  Choose(ValueTypeMenu(), u"String"_s);
+  EXPECT_EQ(CCDeverir->obtainValueTypeAtIndex(Data()->CCHandle(), 0, 0), DatasetValueTypeString);
+  EXPECT_EQ(Grid()->currentIndex().row(), 0);
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  // The cell's change shows in the tab's caption although the frame shows the rows anew.
+  EXPECT_TRUE(FTab->windowTitle().startsWith(u"* "_s)) << FTab->windowTitle().toStdString();
+  Apply();
+  EXPECT_FALSE(FTab->windowTitle().startsWith(u"* "_s)) << FTab->windowTitle().toStdString();
+  const QJsonArray saved = Documents(u"orders.json"_s);
+  ASSERT_EQ(saved.size(), 2);
+  EXPECT_EQ(saved.at(0).toObject().value(u"_id"_s), QJsonValue(u"1"_s));
+  EXPECT_EQ(saved.at(1).toObject().value(u"_id"_s).toObject().value(u"$numberInt"_s).toString(), u"2"_s);
+}
+
+TEST_F(DataEditCollectionTabTest, CopyAsWritesTheStatementsMongoshRuns)
+{
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  StandOn(0, 0);
+  Grid()->CopyAsInsertStatement();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"db.getCollection(\"orders\").insertOne({ _id: 1, n: \"ab\" })"_s);
+  Grid()->CopyAsUpdateStatement();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            u"db.getCollection(\"orders\").replaceOne({ _id: 1 }, { _id: 1, n: \"ab\" })"_s);
+  Grid()->selectAll();
+  Grid()->CopyAsInsertBatchStatement();
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.startsWith(u"db.getCollection(\"orders\").insertMany([\n  {"_s)) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(u"\n])"_s)) << text.toStdString();
+  EXPECT_EQ(text.count(u"_id: "_s), 2);
+}
+
+} // namespace
