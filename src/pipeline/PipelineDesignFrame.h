@@ -15,6 +15,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
+#include "pipeline/PipelineStageScript.h"
 
 #include <QWidget>
 
@@ -26,12 +27,12 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class TFilterNestedListFrame;
 class TPipelinePreviewPane;
+class TPipelineStagePanes;
 class TProjectionNestedListFrame;
 class TSortNestedListFrame;
 
@@ -43,7 +44,9 @@ public:
   static constexpr int SelectionOutput = -2;
   static constexpr int SelectionSource = -1;
 
-  TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent = nullptr);
+  // The stage's script editor comes from editorFactory (a plain text box without one).
+  TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent = nullptr,
+                                  const TQueryTextEditorFactory& editorFactory = {});
 
   // Binds the frame to the form service and its pipeline and loads it.
   void PrepareShow(TDeverirHandle formService, TDeverirHandle pipeline);
@@ -73,7 +76,7 @@ public:
 
   // The controls, for the host and for tests.
   QListWidget* StageList() const { return FStageList; }
-  QPlainTextEdit* ScriptEditor() const { return FScriptEditor; }
+  TPipelineStageScript* ScriptEditor() const { return FScriptEditor; }
   QComboBox* OperatorCombo() const { return FStageOptions; }
   QComboBox* SourceCollectionCombo() const { return FSourceColl; }
   QComboBox* SampleModeCombo() const { return FSampleModeBox; }
@@ -95,6 +98,8 @@ public:
   TFilterNestedListFrame* FilterFrame() const { return FFilterFrame; }
   TProjectionNestedListFrame* ProjectionFrame() const { return FProjectionFrame; }
   TSortNestedListFrame* SortFrame() const { return FSortFrame; }
+  // The panes of a stage and their pane and focus buttons.
+  TPipelineStagePanes* StagePanes() const { return FPanes; }
   // The builder button was pressed: a stage whose text the builder cannot show stays as text and
   // the reason shows in an error box.
   void ShowBuilderExecute();
@@ -186,7 +191,10 @@ private:
   QComboBox* FSampleModeBox = nullptr;
   QLineEdit* FSampleSizeEdit = nullptr;
   QComboBox* FStageOptions = nullptr;
-  QPlainTextEdit* FScriptEditor = nullptr;
+  TPipelineStageScript* FScriptEditor = nullptr;
+  const TQueryTextEditorFactory FEditorFactory;
+  // The collection whose field names completion offers.
+  QString FFieldsCollection;
   QToolButton* FBuilderButton = nullptr;
   QToolButton* FEditorButton = nullptr;
   QStackedWidget* FStageEditors = nullptr;
@@ -201,4 +209,5 @@ private:
   TPipelinePreviewPane* FInputPreview = nullptr;
   TPipelinePreviewPane* FOutputPreview = nullptr;
   TPipelinePreviewPane* FResultPreview = nullptr;
+  TPipelineStagePanes* FPanes = nullptr;
 };
