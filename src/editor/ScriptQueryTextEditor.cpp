@@ -4,6 +4,9 @@
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/EEMemoSearchTarget.h"
 #include "editor/EditorSetup.h"
+#include "editor/SnippetManagerFrame.h"
+#include "engine/LibEE.h"
+#include "model/CMProject.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -87,7 +90,7 @@ public:
           {word.InsertText.left(start).toUtf8().size(), word.InsertText.mid(start, length).toUtf8().size()});
       keywords.append(std::move(keyword));
     }
-    FMemo->AddAutoCompleteKeywords(list == TQueryCompletionList::Functions ? EESnippetList : EEParameterList, keywords);
+    FMemo->AddAutoCompleteKeywords(ListOf(list), keywords);
   }
   void SetScriptLanguage(TCCConnType connType) override
   {
@@ -97,12 +100,31 @@ public:
     SetupAutoCompleteMemo(FMemo, connType, 0);
     FMemo->SetShowLineNumber(true);
   }
+  // A hidden snippet pane over the editor: its snippets complete in the editor, and it opens the
+  // snippet designer.
+  void SetSnippetProject(TDeverirHandle project, uint32_t formID) override
+  {
+    auto* wrapper = dynamic_cast<TCMProject*>(ObtainCMBase(project, true));
+    if (!FMemo || !wrapper)
+      return;
+    if (!FSnippets) {
+      FSnippets = new TSnippetManagerFrame(FMemo->parentWidget());
+      FSnippets->hide();
+      FSnippets->SetSnippetMemo(FMemo);
+    }
+    FSnippets->SetOwnerFormID(formID);
+    FSnippets->SetConnType(FConnType);
+    FSnippets->SetProject(wrapper);
+    FSnippets->PrepareShow();
+  }
   bool CanRunCommand(TQueryEditorCommand command) const override
   {
     if (!FMemo)
       return false;
     const bool selection = FMemo->GetSelectionLength(0) > 0;
     switch (command) {
+    case TQueryEditorCommand::CreateSnippet:
+      return selection && FSnippets;
     case TQueryEditorCommand::Undo:
       return FMemo->CanUndo();
     case TQueryEditorCommand::Redo:
@@ -148,6 +170,8 @@ public:
       return FMemo->SelectAll();
     case TQueryEditorCommand::SelectCurrentStatement:
       return SelectCurrentStatement();
+    case TQueryEditorCommand::CreateSnippet:
+      return FSnippets->NewSnippetFromString(SelectedText());
     case TQueryEditorCommand::CopyQuotedJava:
       return FMemo->CopyQuotedString(CopyWithLanguageJAVA);
     case TQueryEditorCommand::CopyQuotedC:
@@ -173,6 +197,19 @@ public:
   TSearchMemo* SearchTarget() override { return &FSearchTarget; }
 
 private:
+  static int64_t ListOf(TQueryCompletionList list)
+  {
+    switch (list) {
+    case TQueryCompletionList::Functions:
+      return EESnippetList;
+    case TQueryCompletionList::FieldsAndParameters:
+      return EEParameterList;
+    case TQueryCompletionList::Operators:
+      // No scope holder fills the identifiers list of a script language's editor.
+      return EEIdentifierList;
+    }
+    return EEParameterList;
+  }
   // The statement around the caret, found by the core library's splitter for the editor's
   // connection kind; nothing when there is none.
   void SelectCurrentStatement()
@@ -194,6 +231,7 @@ private:
   }
 
   QPointer<TEEAutoCompleteMemo> FMemo;
+  QPointer<TSnippetManagerFrame> FSnippets;
   TEEMemoSearchTarget FSearchTarget;
   QMetaObject::Connection FModified;
   TCCConnType FConnType = ccUnknown;
@@ -204,5 +242,8 @@ private:
 
 std::unique_ptr<TQueryTextEditor> CreateScriptQueryTextEditor(QWidget* parent)
 {
+  // Without the editor library there is no script editor to make.
+  if (LibEELoadState() != lsLoaded)
+    return CreatePlainQueryTextEditor(parent);
   return std::make_unique<TScriptQueryTextEditor>(parent);
 }

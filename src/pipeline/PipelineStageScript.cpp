@@ -51,7 +51,7 @@ TPipelineStageScript::TPipelineStageScript(const TQueryTextEditorFactory& factor
   QList<TQueryCompletionWord> operators;
   for (const QString& name : PipelineScriptOperators())
     operators.append({0, name, name, Translate(u"Operator"_s), {}, {}, {}});
-  FEditor->SetCompletionWords(TQueryCompletionList::Functions, operators);
+  FEditor->SetCompletionWords(TQueryCompletionList::Operators, operators);
 
   FSearchBar = new TSearchBar2Frame(this);
   FSearchBar->setObjectName(u"SearchBar"_s);
@@ -124,6 +124,8 @@ void TPipelineStageScript::CreatePopup()
   FPopup = new QMenu(this);
   FPopup->setObjectName(u"PopupMemoRightClick"_s);
   AddCommand(FPopup, u"acSQLFormatting"_s, u"Beautify Script"_s, TQueryEditorCommand::Beautify);
+  FPopup->addSeparator();
+  AddCommand(FPopup, u"acCreateSnippet"_s, u"Create Snippet"_s, TQueryEditorCommand::CreateSnippet);
   FPopup->addSeparator();
   AddCommand(FPopup, u"acUndoM"_s, u"Undo"_s, TQueryEditorCommand::Undo);
   AddCommand(FPopup, u"acRedoM"_s, u"Redo"_s, TQueryEditorCommand::Redo);

@@ -1,9 +1,9 @@
 // The script editor of a pipeline stage: the text of the stage in the editor its host hands out
 // (the script editor with colours and completion, or a plain text box), completion of the stage
 // operators, the query and expression operators and the source collection's field names, the
-// editor's popup commands (beautify, undo and redo, clipboard, copy with quotes, select the
-// current statement, select all) enabled only when they can act, and the find and replace bar
-// along its bottom. Main thread only.
+// editor's popup commands (beautify, create a snippet from the selection, undo and redo,
+// clipboard, copy with quotes, select the current statement, select all) enabled only when they
+// can act, and the find and replace bar along its bottom. Main thread only.
 #pragma once
 
 #include "widgets/QueryTextEditor.h"

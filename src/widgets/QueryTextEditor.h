@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "engine/CCConnType.h"
+#include "DeverirAbi.h"
 
 #include <cstdint>
 
@@ -32,9 +33,9 @@ struct TQueryCompletionWord {
   bool operator==(const TQueryCompletionWord&) const = default;
 };
 
-// The completion lists a designer fills: the functions an expression may call, and the fields
-// and parameters it may name.
-enum class TQueryCompletionList { Functions, FieldsAndParameters };
+// The completion lists a designer fills: the functions an expression may call, the fields and
+// parameters it may name, and the operators of a script language.
+enum class TQueryCompletionList { Functions, FieldsAndParameters, Operators };
 
 // The editing commands of an editor's popup menu and its window's menus.
 enum class TQueryEditorCommand {
@@ -46,6 +47,8 @@ enum class TQueryEditorCommand {
   SelectAll,
   // Selects the statement that holds the caret.
   SelectCurrentStatement,
+  // Opens the snippet designer for a new snippet holding the selection.
+  CreateSnippet,
   CopyQuotedJava,
   CopyQuotedC,
   CopyQuotedPHP,
@@ -99,6 +102,13 @@ public:
   virtual QString SelectedText() const { return {}; }
   // The zoom step: 0 at the normal size.
   virtual int Zoom() const { return 0; }
+  // The project whose snippets the editor offers and into which Create Snippet saves; the form
+  // whose identity the snippet work checks.
+  virtual void SetSnippetProject(TDeverirHandle project, uint32_t formID)
+  {
+    (void)project;
+    (void)formID;
+  }
   // What the find and replace bar searches, owned by the editor; none when it cannot be searched.
   virtual TSearchMemo* SearchTarget() { return nullptr; }
   // Called after each change the author makes.

@@ -340,6 +340,8 @@ TEST_F(PipelineStageEditing, FindAndReplaceWorkOnTheStageTextAndOnlyWhileItShows
   ASSERT_TRUE(bar->ShowingReplace());
   bar->FindBox()->setEditText(u"status"_s);
   bar->ReplaceEdit()->setText(u"state"_s);
+  FForm->FindNextAction()->trigger();
+  ASSERT_TRUE(bar->ReplaceAllButton()->isEnabled()) << "Find Next found the phrase";
   bar->ReplaceAllButton()->click();
   EXPECT_EQ(StageMQL(0), QString(before).replace(u"status"_s, u"state"_s)) << "the stage follows its replaced text";
   EXPECT_EQ(Frame()->ScriptEditor()->Text(), StageMQL(0));
@@ -356,9 +358,9 @@ TEST_F(PipelineStageEditing, PopupCommandsAreEnabledOnlyWhenTheyCanAct)
   TPipelineStageScript* script = Frame()->ScriptEditor();
   auto* memo = script->findChild<TEEAutoCompleteMemo*>();
   ASSERT_TRUE(memo);
-  const QStringList needSelection{u"acCutM"_s,         u"acCopyM"_s,       u"acCopyQuoted"_s,     u"acCopyQuotedJava"_s,
-                                  u"acCopyQuotedC"_s,  u"acCopyQuotedPHP"_s, u"acCopyQuotedDelphi"_s,
-                                  u"acCopyQuotedObjC"_s};
+  const QStringList needSelection{u"acCutM"_s,          u"acCopyM"_s,         u"acCopyQuoted"_s,
+                                  u"acCopyQuotedJava"_s, u"acCopyQuotedC"_s,   u"acCopyQuotedPHP"_s,
+                                  u"acCopyQuotedDelphi"_s, u"acCopyQuotedObjC"_s, u"acCreateSnippet"_s};
   memo->SetCurrentPosition(0);
   script->UpdateEditorActions();
   for (const QString& name : needSelection)
@@ -371,6 +373,7 @@ TEST_F(PipelineStageEditing, PopupCommandsAreEnabledOnlyWhenTheyCanAct)
   script->UpdateEditorActions();
   for (const QString& name : needSelection)
     EXPECT_TRUE(script->EditorAction(name)->isEnabled()) << name.toStdString();
+
 
   script->EditorAction(u"acCutM"_s)->trigger();
   EXPECT_TRUE(StageMQL(2).isEmpty()) << "a cut is an edit of the stage";
