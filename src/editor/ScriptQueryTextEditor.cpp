@@ -116,6 +116,7 @@ public:
     FSnippets->SetConnType(FConnType);
     FSnippets->SetProject(wrapper);
     FSnippets->PrepareShow();
+    FSnippets->ReloadSnippets();
   }
   bool CanRunCommand(TQueryEditorCommand command) const override
   {

@@ -303,8 +303,11 @@ void TAggregationPipelineMONGODBForm::UpdateActions()
   const bool script = FPages->currentWidget() == FScriptPreviewMemo;
   FImportQuery->setVisible(!script);
   FExportQuery->setVisible(script);
-  FPreviewAll->setEnabled(!FFrame->IsProcessing());
-  FStop->setEnabled(FFrame->IsProcessing());
+  // While a preview runs only Stop acts: an import would change the pipeline under it.
+  const bool processing = FFrame->IsProcessing();
+  for (QAction* action : {FPreviewAll, FImportQuery, FExportQuery})
+    action->setEnabled(!processing);
+  FStop->setEnabled(processing);
   UpdateFindActions();
 }
 

@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -414,6 +415,26 @@ TEST_F(PipelineStageEditing, CompletionOffersTheOperatorsAndTheCollectionsFields
     {u"stat"_s, u"status"_s},  {u"$stat"_s, u"$status"_s}};
   for (const auto& [typed, offered] : cases)
     EXPECT_TRUE(rowsAfterTyping(typed).contains(offered)) << typed.toStdString();
+}
+
+TEST_F(PipelineStageEditing, WhileAPreviewRunsOnlyStopActs)
+{
+  Open();
+  QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+  FForm->PreviewAllAction()->trigger();
+  ASSERT_TRUE(Frame()->IsProcessing());
+  EXPECT_TRUE(FForm->StopAction()->isEnabled());
+  EXPECT_FALSE(FForm->PreviewAllAction()->isEnabled());
+  EXPECT_FALSE(FForm->ImportQueryAction()->isEnabled());
+  // Export Query stands on the Script Preview page only.
+  FForm->Pages()->setCurrentWidget(FForm->ScriptPreview());
+  EXPECT_FALSE(FForm->ExportQueryAction()->isEnabled());
+  ASSERT_TRUE(finished.wait(30000));
+  EXPECT_FALSE(FForm->StopAction()->isEnabled());
+  EXPECT_TRUE(FForm->PreviewAllAction()->isEnabled());
+  EXPECT_TRUE(FForm->ExportQueryAction()->isEnabled());
+  FForm->Pages()->setCurrentWidget(Frame());
+  EXPECT_TRUE(FForm->ImportQueryAction()->isEnabled());
 }
 
 TEST(PipelinePreviewMessages, AMessageIsCutAtItsFirst4096Characters)
