@@ -1,9 +1,11 @@
 // The pipeline designer window: the design frame on its "Pipeline" page, the pipeline's script
 // on its "Script Preview" page, and the commands Preview All, Stop, Import Query (a shell script
 // from a .js file in UTF-8 or marked UTF-16, its stages inserted or replacing the pipeline's) and
-// Export Query (the script as UTF-8), and Online Documentation (Ctrl+F1: the MongoDB manual). It
-// runs its own pipeline form service of the core library, bound to a pipeline data source of a
-// workspace by its host. Main thread only.
+// Export Query (the script as UTF-8), Online Documentation (Ctrl+F1: the MongoDB manual), and
+// Find (Ctrl+F), Find Next (F3) and Replace in a stage's script. It keeps its panes' layout
+// values under a key of the data source of the workspace file. It runs its own pipeline form
+// service of the core library, bound to a pipeline data source of a workspace by its host. Main
+// thread only.
 #pragma once
 
 #include "forms/WindowBaseForm.h"
