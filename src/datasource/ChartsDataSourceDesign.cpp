@@ -1585,7 +1585,8 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node)
   if (FPipelineEditor || (FQueryForm && !FQueryForm->DiscardChanges()))
     return false;
   CloseQueryEditor();
-  auto* editor = new TChartsDataSourceAggregationPipelineMONGODBForm(FCentre);
+  auto* editor = new TChartsDataSourceAggregationPipelineMONGODBForm(
+    FCentre, [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); });
   QString error;
   const QString path = HolderPath(FSourceModel->index(0, 0)) + u" / "_s + node;
   if (!editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, path, error)) {

@@ -300,7 +300,7 @@ void TSnippetManagerFrame::SetProject(TCMProject* project)
   if (project == FCMProject)
     return;
   FCMProject = project;
-  if (!project || !DeverirThreadCenter)
+  if (!project || !DeverirThreadCenter || !CCDeverirFetchObjects)
     return;
   const TDeverirHandle handle = project->FCCHandle;
   DeverirThreadCenter->StartThread([handle] { CCDeverirFetchObjects->fetchSnippets(handle); });

@@ -1,12 +1,18 @@
 #include "pipeline/PipelineDesignForm.h"
 
+#include "core/DeverirOptions.h"
 #include "core/Localization.h"
+#include "platform/DeverirRegistry.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 #include "model/CMAggregationPipeline.h"
 #include "pipeline/PipelineDesignFrame.h"
+#include "pipeline/PipelineStagePanes.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -66,6 +72,15 @@ QString OfficialDocHome(const QString& key)
 
 constexpr int32_t SubKindAzure = 14;
 
+// A name as one level of a settings key: its separators and the escape sign are escaped.
+QString SettingsLevel(QString name)
+{
+  return name.replace(u'%', u"%25"_s).replace(u'\\', u"%5C"_s).replace(u'/', u"%2F"_s);
+}
+
+// A ratio kept as thousandths, halves to the even neighbour.
+uint32_t Thousandths(double ratio) { return uint32_t(std::max(0, RoundHalfEven(ratio * 1000))); }
+
 } // namespace
 
 QString FindOfficialDocURL(const QString& key, int32_t subKind)
@@ -84,7 +99,9 @@ QString FindOfficialDocURL(const QString& key, int32_t subKind)
   return {};
 }
 
-TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner) : TWindowBaseForm(owner)
+TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
+                                                                 const TQueryTextEditorFactory& editorFactory)
+  : TWindowBaseForm(owner)
 {
   setObjectName(u"AggregationPipelineMONGODBForm"_s);
   SetFormType(FormTypeAggregationPipelineForm_MONGODB);
@@ -114,9 +131,22 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner)
       QDesktopServices::openUrl(url);
   });
   addAction(FOfficialDoc);
+  // Keyed too: an embedding host has no menu bar for them.
+  FFind = new QAction(Translate(u"Find"_s), this);
+  FFind->setObjectName(u"acFind"_s);
+  FFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  FFindNext = new QAction(Translate(u"Find Next"_s), this);
+  FFindNext->setObjectName(u"acFindNext"_s);
+  FFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+  FReplace = new QAction(Translate(u"Replace"_s), this);
+  FReplace->setObjectName(u"acReplace"_s);
+  for (QAction* action : {FFind, FFindNext, FReplace}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
   FPages = new QTabWidget(this);
   FPages->setObjectName(u"PageControl1"_s);
-  FFrame = new TAggregationPipelineDesignFrame(FormID(), FPages);
+  FFrame = new TAggregationPipelineDesignFrame(FormID(), FPages, editorFactory);
   FPages->addTab(FFrame, Translate(u"Pipeline"_s));
   FScriptPreviewMemo = new QPlainTextEdit(FPages);
   FScriptPreviewMemo->setObjectName(u"FScriptPreviewMemo"_s);
@@ -124,6 +154,22 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner)
   FPages->addTab(FScriptPreviewMemo, Translate(u"Script Preview"_s));
   layout->addWidget(FPages, 1);
   connect(FPages, &QTabWidget::currentChanged, this, &TAggregationPipelineMONGODBForm::PageChanged);
+  connect(FFind, &QAction::triggered, this, [this] {
+    if (StageScriptShown())
+      FFrame->ScriptEditor()->ShowFind();
+  });
+  connect(FFindNext, &QAction::triggered, this, [this] {
+    if (StageScriptShown())
+      FFrame->ScriptEditor()->FindNext();
+  });
+  connect(FReplace, &QAction::triggered, this, [this] {
+    if (StageScriptShown())
+      FFrame->ScriptEditor()->ShowReplace();
+  });
+  // The script shows or goes with the lower area's page and the stage editor's choice.
+  connect(FFrame->LowerArea(), &QStackedWidget::currentChanged, this, &TAggregationPipelineMONGODBForm::UpdateFindActions);
+  if (auto* editors = qobject_cast<QStackedWidget*>(FFrame->ScriptEditor()->parentWidget()))
+    connect(editors, &QStackedWidget::currentChanged, this, &TAggregationPipelineMONGODBForm::UpdateFindActions);
   connect(FFrame, &TAggregationPipelineDesignFrame::ControlChange, this, [this] {
     SetCanClose(false);
     RefreshCaption();
@@ -149,6 +195,17 @@ bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chart
   const TDeverirHandle pipeline = form.GetPipeline();
   form.endAccess();
   FFrame->PrepareShow(FCSFormHandle, pipeline);
+  // Snippets are those of the project the workspace works under.
+  FFrame->ScriptEditor()->Editor()->SetSnippetProject(
+    CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(chartsFormService), FormID());
+  // The layout values of this data source of this workspace file (a copy of a data source has a
+  // name, and so a key, of its own).
+  const QString workspace = CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(chartsFormService);
+  const QString name = CCDeverir->chartsWorkspaceFormObtainDataSourceName(chartsFormService, dataSource);
+  FRegKey = workspace.isEmpty() || name.isEmpty()
+              ? QString()
+              : ProductKey + u"\\AggregationPipeline\\"_s + workspace + u'\\' + SettingsLevel(name);
+  LoadLayout();
   SetCanClose(true);
   RefreshCaption();
   return true;
@@ -172,13 +229,86 @@ void TAggregationPipelineMONGODBForm::PageChanged()
   UpdateActions();
 }
 
+bool TAggregationPipelineMONGODBForm::StageScriptShown() const
+{
+  return FPages->currentWidget() == FFrame && FFrame->CurrentSelection() >= 0 &&
+         FFrame->StageEditor() == FFrame->ScriptEditor() && FFrame->ScriptEditor()->isVisibleTo(FFrame);
+}
+
+void TAggregationPipelineMONGODBForm::UpdateFindActions()
+{
+  const bool script = StageScriptShown();
+  for (QAction* action : {FFind, FFindNext, FReplace})
+    action->setEnabled(script);
+}
+
+void TAggregationPipelineMONGODBForm::LoadLayout()
+{
+  TDeverirRegistry registry;
+  if (FRegKey.isEmpty() || !registry.OpenKeyReadOnly(FRegKey))
+    return;
+  const auto read = [&registry](const QString& name) { return registry.ReadDword(name); };
+  if (auto* main = FFrame->findChild<QSplitter*>(u"SplitterMain"_s))
+    if (const auto height = read(u"DiagramHeightMilliPt"_s); height && main->count() == 2) {
+      const int pixels = MilliPtToPixel(int(*height));
+      const int whole = std::max(main->height(), pixels + 1);
+      main->setSizes({pixels, whole - pixels});
+    }
+  if (auto* source = FFrame->findChild<QSplitter*>(u"plSourceMainPanel"_s))
+    if (const auto width = read(u"SourcePreviewWidthMilliPt"_s); width && source->count() == 2) {
+      const int pixels = MilliPtToPixel(int(*width));
+      const int whole = std::max(source->width(), pixels + 1);
+      source->setSizes({whole - pixels, pixels});
+    }
+  TPipelineStagePanes* panes = FFrame->StagePanes();
+  const std::array<std::pair<QString, double*>, 5> ratios{{
+    {u"PanelStageInputRatioABC"_s, &panes->PanelStageInputRatioABC},
+    {u"PanelStageOutputRatioABC"_s, &panes->PanelStageOutputRatioABC},
+    {u"PanelStageInputRatioAB"_s, &panes->PanelStageInputRatioAB},
+    {u"PanelStageOutputRatioBC"_s, &panes->PanelStageOutputRatioBC},
+    {u"PanelStageOutputRatioAC"_s, &panes->PanelStageOutputRatioAC},
+  }};
+  for (const auto& [name, ratio] : ratios)
+    if (const auto value = read(name); value && *value <= 1000)
+      *ratio = *value / 1000.0;
+  panes->ApplyRatios();
+}
+
+void TAggregationPipelineMONGODBForm::SaveLayout()
+{
+  TDeverirRegistry registry;
+  if (FRegKey.isEmpty() || !registry.OpenKey(FRegKey, true))
+    return;
+  if (auto* main = FFrame->findChild<QSplitter*>(u"SplitterMain"_s); main && main->count() == 2)
+    registry.WriteDword(u"DiagramHeightMilliPt"_s, uint32_t(std::max(0, PixelToMilliPt(main->sizes().at(0)))));
+  if (auto* source = FFrame->findChild<QSplitter*>(u"plSourceMainPanel"_s); source && source->count() == 2)
+    registry.WriteDword(u"SourcePreviewWidthMilliPt"_s, uint32_t(std::max(0, PixelToMilliPt(source->sizes().at(1)))));
+  const TPipelineStagePanes* panes = FFrame->StagePanes();
+  registry.WriteDword(u"PanelStageInputRatioABC"_s, Thousandths(panes->PanelStageInputRatioABC));
+  registry.WriteDword(u"PanelStageOutputRatioABC"_s, Thousandths(panes->PanelStageOutputRatioABC));
+  registry.WriteDword(u"PanelStageInputRatioAB"_s, Thousandths(panes->PanelStageInputRatioAB));
+  registry.WriteDword(u"PanelStageOutputRatioBC"_s, Thousandths(panes->PanelStageOutputRatioBC));
+  registry.WriteDword(u"PanelStageOutputRatioAC"_s, Thousandths(panes->PanelStageOutputRatioAC));
+  registry.CloseKey();
+}
+
+void TAggregationPipelineMONGODBForm::closeEvent(QCloseEvent* event)
+{
+  SaveLayout();
+  TWindowBaseForm::closeEvent(event);
+}
+
 void TAggregationPipelineMONGODBForm::UpdateActions()
 {
   const bool script = FPages->currentWidget() == FScriptPreviewMemo;
   FImportQuery->setVisible(!script);
   FExportQuery->setVisible(script);
-  FPreviewAll->setEnabled(!FFrame->IsProcessing());
-  FStop->setEnabled(FFrame->IsProcessing());
+  // While a preview runs only Stop acts: an import would change the pipeline under it.
+  const bool processing = FFrame->IsProcessing();
+  for (QAction* action : {FPreviewAll, FImportQuery, FExportQuery})
+    action->setEnabled(!processing);
+  FStop->setEnabled(processing);
+  UpdateFindActions();
 }
 
 int TAggregationPipelineMONGODBForm::AskImport(int stageCount)

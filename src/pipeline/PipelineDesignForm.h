@@ -1,12 +1,15 @@
 // The pipeline designer window: the design frame on its "Pipeline" page, the pipeline's script
 // on its "Script Preview" page, and the commands Preview All, Stop, Import Query (a shell script
 // from a .js file in UTF-8 or marked UTF-16, its stages inserted or replacing the pipeline's) and
-// Export Query (the script as UTF-8), and Online Documentation (Ctrl+F1: the MongoDB manual). It
-// runs its own pipeline form service of the core library, bound to a pipeline data source of a
-// workspace by its host. Main thread only.
+// Export Query (the script as UTF-8), Online Documentation (Ctrl+F1: the MongoDB manual), and
+// Find (Ctrl+F), Find Next (F3) and Replace in a stage's script. It keeps its panes' layout
+// values under a key of the data source of the workspace file. It runs its own pipeline form
+// service of the core library, bound to a pipeline data source of a workspace by its host. Main
+// thread only.
 #pragma once
 
 #include "forms/WindowBaseForm.h"
+#include "pipeline/PipelineStageScript.h"
 
 class QAction;
 class QPlainTextEdit;
@@ -24,7 +27,8 @@ QString FindOfficialDocURL(const QString& key, int32_t subKind);
 class TAggregationPipelineMONGODBForm : public TWindowBaseForm {
   Q_OBJECT
 public:
-  explicit TAggregationPipelineMONGODBForm(QWidget* owner = nullptr);
+  // A stage's script editor comes from editorFactory (a plain text box without one).
+  explicit TAggregationPipelineMONGODBForm(QWidget* owner = nullptr, const TQueryTextEditorFactory& editorFactory = {});
 
   // Opens the form service over the workspace's pipeline data source and loads its pipeline;
   // false and the reason when it cannot.
@@ -49,14 +53,32 @@ public:
   QAction* ImportQueryAction() const { return FImportQuery; }
   QAction* ExportQueryAction() const { return FExportQuery; }
   QAction* OfficialDocAction() const { return FOfficialDoc; }
+  // Find (Ctrl+F), Find Next (F3) and Replace in a stage's script; enabled while it shows.
+  QAction* FindAction() const { return FFind; }
+  QAction* FindNextAction() const { return FFindNext; }
+  QAction* ReplaceAction() const { return FReplace; }
+
+  // The settings key of the edited data source's layout values; empty for none.
+  QString RegKey() const { return FRegKey; }
+  void SetRegKey(const QString& key) { FRegKey = key; }
+  // Reads the layout values under the key (absent ones keep the frame's defaults) and writes
+  // them back: the diagram's height and the sample preview's width in milli-points, and the
+  // panes' width ratios of a stage in thousandths.
+  void LoadLayout();
+  void SaveLayout();
 
 signals:
   // The pipeline was changed in the window.
   void ControlChange();
 
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
 private:
   void PageChanged();
   void UpdateActions();
+  void UpdateFindActions();
+  bool StageScriptShown() const;
 
   TAggregationPipelineDesignFrame* FFrame = nullptr;
   QTabWidget* FPages = nullptr;
@@ -67,4 +89,8 @@ private:
   QAction* FImportQuery = nullptr;
   QAction* FExportQuery = nullptr;
   QAction* FOfficialDoc = nullptr;
+  QAction* FFind = nullptr;
+  QAction* FFindNext = nullptr;
+  QAction* FReplace = nullptr;
+  QString FRegKey;
 };

@@ -13,6 +13,7 @@
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "pipeline/PipelinePreviewPane.h"
+#include "pipeline/PipelineStagePanes.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -96,8 +96,9 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStagePreviewClicked),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewStageCompleted))
 
-TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent)
-  : QWidget(parent), FParentFormID(parentFormID)
+TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent,
+                                                                 const TQueryTextEditorFactory& editorFactory)
+  : QWidget(parent), FParentFormID(parentFormID), FEditorFactory(editorFactory)
 {
   setObjectName(u"AggregationPipelineDesignFrame"_s);
   auto* layout = new QVBoxLayout(this);
@@ -127,6 +128,7 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   for (QWidget* page : {FGuidePage, FSourcePage, FStagePage, FOutputPage})
     FLowerArea->addWidget(page);
   bottomLayout->addWidget(FLowerArea, 1);
+  titleBar->addWidget(FPanes->ButtonBar());
   splitter->addWidget(bottom);
   splitter->setStretchFactor(1, 3);
   layout->addWidget(splitter);
@@ -350,10 +352,9 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
 
 QWidget* TAggregationPipelineDesignFrame::CreateSourcePage()
 {
-  auto* page = new QWidget(this);
+  auto* page = new QSplitter(Qt::Horizontal, this);
   page->setObjectName(u"plSourceMainPanel"_s);
-  auto* layout = new QHBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
+  page->setChildrenCollapsible(false);
   auto* options = new QWidget(page);
   auto* form = new QFormLayout(options);
   FSourceColl = new QComboBox(options);
@@ -379,10 +380,11 @@ QWidget* TAggregationPipelineDesignFrame::CreateSourcePage()
   form->addRow(GuideLabel(Translate(u"Note: These options will only be applied when previewing aggregation pipeline "
                                     u"result. Actual execution will not take these options into account."_s),
                           options));
-  layout->addWidget(options);
+  page->addWidget(options);
   FSourcePreview = new TPipelinePreviewPane(Translate(u"Sample Preview"_s), FParentFormID, page);
   FSourcePreview->setObjectName(u"plSourcePreviewMainPanel"_s);
-  layout->addWidget(FSourcePreview, 1);
+  page->addWidget(FSourcePreview);
+  page->setStretchFactor(1, 1);
   return page;
 }
 
@@ -432,6 +434,10 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   page->addWidget(FInputPreview);
   page->addWidget(stage);
   page->addWidget(FOutputPreview);
+  FPanes = new TPipelineStagePanes(page, FSourcePreview, this);
+  top->addWidget(FPanes->FocusButton(epStageBottom));
+  FInputPreview->AddTitleButton(FPanes->FocusButton(epStageLeft));
+  FOutputPreview->AddTitleButton(FPanes->FocusButton(epStageRight));
   return page;
 }
 
@@ -467,9 +473,8 @@ QWidget* TAggregationPipelineDesignFrame::CreateStageEditors(QWidget* parent)
   FSortFrame->SetParentFormID(FParentFormID);
   connect(FSortFrame, &TSortNestedListFrame::SortFrameChanged, this, &TAggregationPipelineDesignFrame::BuilderChanged);
 
-  FScriptEditor = new QPlainTextEdit(FStageEditors);
-  FScriptEditor->setObjectName(u"PanelStageScriptClient"_s);
-  connect(FScriptEditor, &QPlainTextEdit::textChanged, this, &TAggregationPipelineDesignFrame::StageTextEdited);
+  FScriptEditor = new TPipelineStageScript(FEditorFactory, FStageEditors);
+  connect(FScriptEditor, &TPipelineStageScript::TextModified, this, &TAggregationPipelineDesignFrame::StageTextEdited);
   for (QWidget* editor : std::initializer_list<QWidget*>{FValuePanel, FFilterFrame, FProjectionFrame, FSortFrame, FScriptEditor})
     FStageEditors->addWidget(editor);
   FStageEditors->setCurrentWidget(FScriptEditor);
@@ -591,6 +596,7 @@ void TAggregationPipelineDesignFrame::Select(int code)
 void TAggregationPipelineDesignFrame::ShowSelectedStage()
 {
   const int code = FCurrentSelectedStage;
+  FPanes->UpdateForSelection(code);
   FPreviewButton->setVisible(code != SelectionNone);
   if (code == SelectionNone) {
     FTitle->clear();
@@ -778,7 +784,7 @@ void TAggregationPipelineDesignFrame::StageTextEdited()
     TCMAggregationPipelineStage_MONGODB stage;
     stage.setCCHandle(StageHandle(index));
     const TCMReadWriteAccess access(stage);
-    stage.SetMQL(FScriptEditor->toPlainText());
+    stage.SetMQL(FScriptEditor->Text());
   }
   CCDeverir->aggregationPipelineFormUpdateStageControlFromMQL(FCSFormHandle, index);
   UpdateStageMarks(index);
@@ -829,6 +835,9 @@ void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
   if (!twoWays || FEditorButton->isChecked()) {
     LoadStageScript(text);
     FStageEditors->setCurrentWidget(FScriptEditor);
+    // Completion offers the source collection's fields.
+    if (FFieldsCollection != FSourceColl->currentText())
+      RefreshBuilderFieldList();
     return;
   }
   if (HasValueEdit(op)) {
@@ -844,12 +853,7 @@ void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
   RefreshBuilderFieldList();
 }
 
-void TAggregationPipelineDesignFrame::LoadStageScript(const QString& text)
-{
-  const QSignalBlocker editor(FScriptEditor);
-  if (FScriptEditor->toPlainText() != text)
-    FScriptEditor->setPlainText(text);
-}
+void TAggregationPipelineDesignFrame::LoadStageScript(const QString& text) { FScriptEditor->SetText(text); }
 
 void TAggregationPipelineDesignFrame::PrepareBuilder(int index)
 {
@@ -904,9 +908,11 @@ void TAggregationPipelineDesignFrame::RefreshBuilderFieldList()
     TCCTextResult names;
     LibCC::aggregationPipelineFormObtainFields(CCDeverir->FCCHandle, form, TCCTextArg(collection), names.Out());
     const QStringList fields = names.Text().split(u'\n', Qt::SkipEmptyParts);
-    DeverirThreadCenter->Queue([this, formID, fields] {
+    DeverirThreadCenter->Queue([this, formID, fields, collection] {
       if (!IsFormIDAlive(formID))
         return;
+      FFieldsCollection = collection;
+      FScriptEditor->SetFieldNames(fields);
       TFilterChoices choices;
       for (const QString& field : fields)
         choices.append({field, 0});

@@ -20,6 +20,7 @@
 
 #include "DeverirAbi.h"
 #include "model/NotificationHandlers.h"
+#include "pipeline/PipelineStageScript.h"
 
 #include <QWidget>
 
@@ -31,12 +32,12 @@ class QLabel;
 class QAction;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class TFilterNestedListFrame;
 class TPipelinePreviewPane;
+class TPipelineStagePanes;
 class TProjectionNestedListFrame;
 class TQAPContext;
 class TSortNestedListFrame;
@@ -51,7 +52,9 @@ public:
   static constexpr int SelectionOutput = -2;
   static constexpr int SelectionSource = -1;
 
-  TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent = nullptr);
+  // The stage's script editor comes from editorFactory (a plain text box without one).
+  TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent = nullptr,
+                                  const TQueryTextEditorFactory& editorFactory = {});
   ~TAggregationPipelineDesignFrame() override;
 
   // Binds the frame to the form service, its diagram and its pipeline, and loads it.
@@ -86,7 +89,7 @@ public:
   // The diagram's popup and its Delete, whose data is the stage the right button was over.
   QMenu* DiagramMenu() const { return FDiagramMenu; }
   QAction* DeleteStageAction() const { return FDeleteStageAction; }
-  QPlainTextEdit* ScriptEditor() const { return FScriptEditor; }
+  TPipelineStageScript* ScriptEditor() const { return FScriptEditor; }
   QComboBox* OperatorCombo() const { return FStageOptions; }
   QComboBox* SourceCollectionCombo() const { return FSourceColl; }
   QComboBox* SampleModeCombo() const { return FSampleModeBox; }
@@ -108,6 +111,8 @@ public:
   TFilterNestedListFrame* FilterFrame() const { return FFilterFrame; }
   TProjectionNestedListFrame* ProjectionFrame() const { return FProjectionFrame; }
   TSortNestedListFrame* SortFrame() const { return FSortFrame; }
+  // The panes of a stage and their pane and focus buttons.
+  TPipelineStagePanes* StagePanes() const { return FPanes; }
   // The builder button was pressed: a stage whose text the builder cannot show stays as text and
   // the reason shows in an error box.
   void ShowBuilderExecute();
@@ -217,7 +222,10 @@ private:
   QComboBox* FSampleModeBox = nullptr;
   QLineEdit* FSampleSizeEdit = nullptr;
   QComboBox* FStageOptions = nullptr;
-  QPlainTextEdit* FScriptEditor = nullptr;
+  TPipelineStageScript* FScriptEditor = nullptr;
+  const TQueryTextEditorFactory FEditorFactory;
+  // The collection whose field names completion offers.
+  QString FFieldsCollection;
   QToolButton* FBuilderButton = nullptr;
   QToolButton* FEditorButton = nullptr;
   QStackedWidget* FStageEditors = nullptr;
@@ -232,4 +240,5 @@ private:
   TPipelinePreviewPane* FInputPreview = nullptr;
   TPipelinePreviewPane* FOutputPreview = nullptr;
   TPipelinePreviewPane* FResultPreview = nullptr;
+  TPipelineStagePanes* FPanes = nullptr;
 };

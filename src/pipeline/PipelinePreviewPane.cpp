@@ -6,6 +6,7 @@
 #include "engine/CCDeverir.h"
 #include "grid/DeverirGrid.h"
 
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,7 +33,9 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   layout->setSpacing(2);
   FTitle = new QLabel(title, this);
   FTitle->setObjectName(u"laPreviewTitle"_s);
-  layout->addWidget(FTitle);
+  FTitleRow = new QHBoxLayout;
+  FTitleRow->addWidget(FTitle, 1);
+  layout->addLayout(FTitleRow);
   FPages = new QStackedWidget(this);
   FNoPreview = new QLabel(Translate(u"No Preview"_s), FPages);
   FNoPreview->setObjectName(u"laPreviewNoItems"_s);
@@ -51,6 +54,12 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FStatus->setObjectName(u"laPreviewStatus"_s);
   layout->addWidget(FStatus);
   ShowNothing();
+}
+
+void TPipelinePreviewPane::AddTitleButton(QWidget* button)
+{
+  button->setParent(this);
+  FTitleRow->addWidget(button);
 }
 
 void TPipelinePreviewPane::ShowNothing()

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -27,6 +28,8 @@ public:
   // The grid lets go of its dataset (the core library replaces it with the next preview).
   void Detach();
   void SetOutdated(bool outdated);
+  // Puts a button at the right end of the title row.
+  void AddTitleButton(QWidget* button);
 
   TShown Shown() const { return FShown; }
   bool IsOutdated() const { return FOutdated; }
@@ -39,6 +42,7 @@ private:
   void UpdateStatus();
 
   QLabel* FTitle = nullptr;
+  QHBoxLayout* FTitleRow = nullptr;
   QStackedWidget* FPages = nullptr;
   QLabel* FNoPreview = nullptr;
   QPlainTextEdit* FMessage = nullptr;

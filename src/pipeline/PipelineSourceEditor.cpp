@@ -11,7 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPipelineMONGODBForm(QWidget* parent)
+TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPipelineMONGODBForm(
+  QWidget* parent, const TQueryTextEditorFactory& editorFactory)
   : QWidget(parent)
 {
   setObjectName(u"ChartsDataSourceAggregationPipelineMONGODBForm"_s);
@@ -21,7 +22,7 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   FPath->setObjectName(u"laPath"_s);
   FPath->setContentsMargins(12, 8, 12, 8);
   layout->addWidget(FPath);
-  FDesigner = new TAggregationPipelineMONGODBForm(this);
+  FDesigner = new TAggregationPipelineMONGODBForm(this, editorFactory);
   FDesigner->setWindowFlags(Qt::Widget);
   layout->addWidget(FDesigner, 1);
   auto* buttons = new QHBoxLayout;
@@ -59,6 +60,7 @@ bool TChartsDataSourceAggregationPipelineMONGODBForm::ApplyChanges()
     return false;
   }
   UpdateEditingState(false);
+  FDesigner->SaveLayout();
   emit Applied();
   emit Closed();
   return true;
@@ -67,6 +69,7 @@ bool TChartsDataSourceAggregationPipelineMONGODBForm::ApplyChanges()
 void TChartsDataSourceAggregationPipelineMONGODBForm::DiscardChanges()
 {
   UpdateEditingState(false);
+  FDesigner->SaveLayout();
   emit Closed();
 }
 

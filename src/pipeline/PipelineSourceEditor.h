@@ -1,10 +1,12 @@
 // The pipeline source editor: the pipeline designer embedded in the data source designer for a
 // pipeline node, under the node's path, with "Save Pipeline" (shown while there are unsaved
 // changes; the pipeline is written back into the data source) and "Discard"/"Back" (closes the
-// editor, unsaved changes dropped). Closed tells the host to take the editor away.
+// editor, unsaved changes dropped); either keeps the designer's layout values. Closed tells the
+// host to take the editor away.
 #pragma once
 
 #include "DeverirAbi.h"
+#include "pipeline/PipelineStageScript.h"
 
 #include <QWidget>
 
@@ -15,7 +17,9 @@ class TAggregationPipelineMONGODBForm;
 class TChartsDataSourceAggregationPipelineMONGODBForm : public QWidget {
   Q_OBJECT
 public:
-  explicit TChartsDataSourceAggregationPipelineMONGODBForm(QWidget* parent = nullptr);
+  // The designer's script editors come from editorFactory (plain text boxes without one).
+  explicit TChartsDataSourceAggregationPipelineMONGODBForm(QWidget* parent = nullptr,
+                                                           const TQueryTextEditorFactory& editorFactory = {});
 
   // Opens the designer over the node of the data source; false and the reason when it cannot.
   bool PrepareShow(TDeverirHandle chartsFormService, TDeverirHandle dataSource, const QString& path, QString& error);

@@ -1,7 +1,10 @@
 #include "widgets/QueryTextEditor.h"
 
+#include "widgets/SearchTargets.h"
+
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextCursor>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -10,7 +13,7 @@ namespace {
 
 class TPlainQueryTextEditor final : public TQueryTextEditor {
 public:
-  explicit TPlainQueryTextEditor(QWidget* parent) : FEdit(new QPlainTextEdit(parent))
+  explicit TPlainQueryTextEditor(QWidget* parent) : FEdit(new QPlainTextEdit(parent)), FSearchTarget(FEdit)
   {
     FEdit->setObjectName(QStringLiteral("EEMemo"));
     FEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -55,9 +58,75 @@ public:
     FEdit->setTextCursor(cursor);
   }
   void SetPlaceholderText(const QString& text) override { FEdit->setPlaceholderText(text); }
+  bool CanRunCommand(TQueryEditorCommand command) const override
+  {
+    switch (command) {
+    case TQueryEditorCommand::Undo:
+      return FEdit->document()->isUndoAvailable();
+    case TQueryEditorCommand::Redo:
+      return FEdit->document()->isRedoAvailable();
+    case TQueryEditorCommand::Cut:
+      return !FEdit->isReadOnly() && FEdit->textCursor().hasSelection();
+    case TQueryEditorCommand::Copy:
+      return FEdit->textCursor().hasSelection();
+    case TQueryEditorCommand::Paste:
+      return FEdit->canPaste();
+    case TQueryEditorCommand::SelectAll:
+    case TQueryEditorCommand::ZoomIn:
+    case TQueryEditorCommand::ZoomOut:
+    case TQueryEditorCommand::ZoomReset:
+      return true;
+    default:
+      return false;
+    }
+  }
+  void RunCommand(TQueryEditorCommand command) override
+  {
+    if (!CanRunCommand(command))
+      return;
+    switch (command) {
+    case TQueryEditorCommand::Undo:
+      FEdit->undo();
+      break;
+    case TQueryEditorCommand::Redo:
+      FEdit->redo();
+      break;
+    case TQueryEditorCommand::Cut:
+      FEdit->cut();
+      break;
+    case TQueryEditorCommand::Copy:
+      FEdit->copy();
+      break;
+    case TQueryEditorCommand::Paste:
+      FEdit->paste();
+      break;
+    case TQueryEditorCommand::SelectAll:
+      FEdit->selectAll();
+      break;
+    case TQueryEditorCommand::ZoomIn:
+      FEdit->zoomIn();
+      ++FZoom;
+      break;
+    case TQueryEditorCommand::ZoomOut:
+      FEdit->zoomOut();
+      --FZoom;
+      break;
+    case TQueryEditorCommand::ZoomReset:
+      FEdit->zoomOut(FZoom);
+      FZoom = 0;
+      break;
+    default:
+      break;
+    }
+  }
+  QString SelectedText() const override { return FEdit->textCursor().selectedText(); }
+  int Zoom() const override { return FZoom; }
+  TSearchMemo* SearchTarget() override { return &FSearchTarget; }
 
 private:
   QPlainTextEdit* FEdit;
+  TPlainTextSearchMemo FSearchTarget;
+  int FZoom = 0;
   QMetaObject::Connection FModified;
 };
 

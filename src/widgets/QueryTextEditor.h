@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include "engine/CCConnType.h"
+#include "DeverirAbi.h"
+
 #include <cstdint>
 
 #include <functional>
@@ -15,6 +18,7 @@
 #include <utility>
 
 class QWidget;
+class TSearchMemo;
 
 // One word the editor's completion offers: the text it inserts, with its placeholders (a
 // character offset into it and a length), and what the list shows beside the name.
@@ -29,9 +33,32 @@ struct TQueryCompletionWord {
   bool operator==(const TQueryCompletionWord&) const = default;
 };
 
-// The completion lists a designer fills: the functions an expression may call, and the fields
-// and parameters it may name.
-enum class TQueryCompletionList { Functions, FieldsAndParameters };
+// The completion lists a designer fills: the functions an expression may call, the fields and
+// parameters it may name, and the operators of a script language.
+enum class TQueryCompletionList { Functions, FieldsAndParameters, Operators };
+
+// The editing commands of an editor's popup menu and its window's menus.
+enum class TQueryEditorCommand {
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  // Selects the statement that holds the caret.
+  SelectCurrentStatement,
+  // Opens the snippet designer for a new snippet holding the selection.
+  CreateSnippet,
+  CopyQuotedJava,
+  CopyQuotedC,
+  CopyQuotedPHP,
+  CopyQuotedDelphi,
+  CopyQuotedObjC,
+  Beautify,
+  ZoomIn,
+  ZoomOut,
+  ZoomReset
+};
 
 class TQueryTextEditor {
 public:
@@ -59,6 +86,31 @@ public:
   }
   // The grey text shown while the editor is empty.
   virtual void SetPlaceholderText(const QString& text) = 0;
+  // The widget that takes the keyboard and the mouse (its context menu is the host's to set).
+  virtual QWidget* InputWidget() const { return Widget(); }
+  // Colours and completion for the scripts of a connection kind; the plain editor has none.
+  virtual void SetScriptLanguage(TCCConnType connType) { (void)connType; }
+  // Whether the command can act now (Cut and Copy need a selection, Undo something to undo); a
+  // command the editor does not have is never available.
+  virtual bool CanRunCommand(TQueryEditorCommand command) const
+  {
+    (void)command;
+    return false;
+  }
+  // Runs the command when it can act; otherwise nothing.
+  virtual void RunCommand(TQueryEditorCommand command) { (void)command; }
+  virtual QString SelectedText() const { return {}; }
+  // The zoom step: 0 at the normal size.
+  virtual int Zoom() const { return 0; }
+  // The project whose snippets the editor offers and into which Create Snippet saves; the form
+  // whose identity the snippet work checks.
+  virtual void SetSnippetProject(TDeverirHandle project, uint32_t formID)
+  {
+    (void)project;
+    (void)formID;
+  }
+  // What the find and replace bar searches, owned by the editor; none when it cannot be searched.
+  virtual TSearchMemo* SearchTarget() { return nullptr; }
   // Called after each change the author makes.
   std::function<void()> OnTextModified;
 };

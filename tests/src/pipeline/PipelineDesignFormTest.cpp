@@ -169,10 +169,15 @@ protected:
     const TCCDataset* dataset = pane->Grid()->CCDatasetForDisplay();
     return pane->Shown() == TPipelinePreviewPane::psDataset && dataset ? dataset->RecordCount() : -1;
   }
+  // The stage's plain text box, typed into as a user would.
+  QPlainTextEdit* StageText() const
+  {
+    return qobject_cast<QPlainTextEdit*>(Frame()->ScriptEditor()->Editor()->Widget());
+  }
   void TypeStage(int index, const QString& text) const
   {
     Frame()->Select(index);
-    Frame()->ScriptEditor()->setPlainText(text);
+    StageText()->setPlainText(text);
   }
   QString WriteScript(const QString& name, const QByteArray& bytes) const
   {
@@ -554,8 +559,8 @@ TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInSt
   // As text, a typed query reaches the builder's rows.
   Frame()->EditorButton()->click();
   EXPECT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
-  EXPECT_EQ(Frame()->ScriptEditor()->toPlainText(), StageMQL(0));
-  Frame()->ScriptEditor()->setPlainText(u"{ region: 'West', amount: { $gt: 100 } }"_s);
+  EXPECT_EQ(Frame()->ScriptEditor()->Text(), StageMQL(0));
+  StageText()->setPlainText(u"{ region: 'West', amount: { $gt: 100 } }"_s);
   Frame()->BuilderButton()->click();
   EXPECT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
   EXPECT_TRUE(Frame()->FilterFrame()->IsFieldFiltered(u"region"_s));
@@ -564,7 +569,7 @@ TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInSt
   // A text the builder cannot show opens as text; asking for the builder says why, text kept.
   Frame()->EditorButton()->click();
   const QString expression = u"{ $expr: { $gt: ['$amount', 10] } }"_s;
-  Frame()->ScriptEditor()->setPlainText(expression);
+  StageText()->setPlainText(expression);
   Frame()->BuilderButton()->setChecked(true);
   Frame()->Select(1);
   Frame()->Select(0);

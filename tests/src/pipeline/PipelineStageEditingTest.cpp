@@ -1,0 +1,449 @@
+// The stage side of the pipeline designer: the panes of a stage (hidden and shown, maximised and
+// restored, their width ratios following a resize and the user's splitter moves), the layout
+// values kept per data source, and the stage's script editor (find and replace in the stage's
+// text, the popup's commands enabled only when they can act, completion of operators and the
+// collection's field names).
+#include "core/DeverirOptions.h"
+#include "editor/EEAutoCompleteBox.h"
+#include "editor/EEAutoCompleteMemo.h"
+#include "editor/ScriptQueryTextEditor.h"
+#include "engine/CCDeverir.h"
+#include "model/CMAggregationPipeline.h"
+#include "pipeline/PipelineDesignForm.h"
+#include "pipeline/PipelineDesignFrame.h"
+#include "pipeline/PipelinePreviewPane.h"
+#include "pipeline/PipelineStagePanes.h"
+#include "pipeline/PipelineStageScript.h"
+#include "platform/DeverirRegistry.h"
+#include "widgets/SearchBar2.h"
+#include "theme/ThemedButton.h"
+#include "theme/ThemedControls.h"
+#include "../chart/ChartTabFixture.h"
+#include "support/EditorLibrarySuite.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A splitter whose handle a test can move as a user's drag does.
+class TMovableSplitter : public QSplitter {
+public:
+  using QSplitter::QSplitter;
+  using QSplitter::moveSplitter;
+};
+
+// Three panes in a splitter 1,000 pixels wide, with the source's sample preview beside them.
+class PipelineStagePanes : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FHost.resize(1000, 400);
+    FSplitter = new TMovableSplitter(Qt::Horizontal, &FHost);
+    for (int pane = 0; pane < 3; ++pane)
+      FSplitter->addWidget(new QWidget(FSplitter));
+    FSplitter->setGeometry(0, 0, 1000, 300);
+    FSample = new QWidget(&FHost);
+    FPanes = new TPipelineStagePanes(FSplitter, FSample, &FHost);
+    FHost.show();
+    FPanes->UpdateForSelection(0);
+  }
+  int Width(TExpandPanel pane) const { return FSplitter->widget(int(pane))->width(); }
+  bool Shown(TExpandPanel pane) const { return FSplitter->widget(int(pane))->isVisibleTo(&FHost); }
+  void Press(TExpandPanel pane) const { FPanes->PaneAction(pane)->trigger(); }
+
+  QWidget FHost;
+  TMovableSplitter* FSplitter = nullptr;
+  QWidget* FSample = nullptr;
+  TPipelineStagePanes* FPanes = nullptr;
+};
+
+TEST(PipelineLayoutRounding, HalvesGoToTheEvenNeighbour)
+{
+  const std::vector<std::pair<double, int>> cases{{0.5, 0}, {1.5, 2}, {2.5, 2}, {62.5, 62}, {187.5, 188},
+                                                  {333.3333, 333}, {-0.5, 0}, {499.5, 500}};
+  for (const auto& [value, rounded] : cases)
+    EXPECT_EQ(RoundHalfEven(value), rounded) << value;
+}
+
+TEST_F(PipelineStagePanes, WidthsFollowTheRatiosOfTheArrangementShown)
+{
+  EXPECT_EQ(Width(epStageLeft), 333);
+  EXPECT_EQ(Width(epStageRight), 333);
+
+  FSplitter->resize(1500, 300);
+  EXPECT_EQ(Width(epStageLeft), 500) << "a resize keeps the ratios";
+  EXPECT_EQ(Width(epStageRight), 500);
+
+  Press(epStageRight);
+  EXPECT_FALSE(Shown(epStageRight));
+  EXPECT_EQ(Width(epStageLeft), 750) << "A and B share the width by their own ratio";
+
+  FSplitter->moveSplitter(300, 1);
+  EXPECT_DOUBLE_EQ(FPanes->PanelStageInputRatioAB, 300.0 / 1500);
+  EXPECT_DOUBLE_EQ(FPanes->PanelStageInputRatioABC, 1.0 / 3) << "the three-pane ratio is another arrangement's";
+
+  Press(epStageRight);
+  Press(epStageBottom);
+  ASSERT_FALSE(Shown(epStageBottom));
+  FSplitter->moveSplitter(1000, 2);
+  EXPECT_NEAR(FPanes->PanelStageOutputRatioAC, double(Width(epStageRight)) / 1500, 1e-9);
+  EXPECT_LT(FPanes->PanelStageOutputRatioAC, 0.5);
+  EXPECT_DOUBLE_EQ(FPanes->PanelStageOutputRatioBC, 0.5) << "only the A-and-C ratio moves";
+  EXPECT_DOUBLE_EQ(FPanes->PanelStageOutputRatioABC, 1.0 / 3);
+}
+
+TEST_F(PipelineStagePanes, TheLastPaneStaysAndHiddenPanesComeBackAsTheyWere)
+{
+  Press(epStageLeft);
+  Press(epStageRight);
+  ASSERT_TRUE(Shown(epStageBottom));
+  Press(epStageBottom);
+  EXPECT_TRUE(Shown(epStageBottom)) << "the only pane shown cannot be hidden";
+  EXPECT_TRUE(FPanes->PaneAction(epStageBottom)->isChecked());
+  EXPECT_TRUE(FPanes->PaneButton(epStageBottom)->isChecked());
+
+  Press(epStageLeft);
+  Press(epStageRight);
+  const int left = Width(epStageLeft), right = Width(epStageRight);
+  Press(epStageLeft);
+  EXPECT_FALSE(Shown(epStageLeft));
+  Press(epStageLeft);
+  EXPECT_TRUE(Shown(epStageLeft));
+  EXPECT_EQ(Width(epStageLeft), left);
+  EXPECT_EQ(Width(epStageRight), right);
+}
+
+TEST_F(PipelineStagePanes, AFocusButtonMaximisesItsPaneAndBringsBackWhatWasShown)
+{
+  QToolButton* focus = FPanes->FocusButton(epStageLeft);
+  EXPECT_EQ(focus->toolTip(), u"Maximize Pane"_s);
+  focus->click();
+  EXPECT_TRUE(Shown(epStageLeft));
+  EXPECT_FALSE(Shown(epStageBottom));
+  EXPECT_FALSE(Shown(epStageRight));
+  EXPECT_EQ(focus->toolTip(), u"Restore Pane"_s);
+  focus->click();
+  EXPECT_TRUE(Shown(epStageBottom));
+  EXPECT_TRUE(Shown(epStageRight));
+
+  // Only C beside A: only C returns.
+  Press(epStageBottom);
+  focus->click();
+  EXPECT_FALSE(Shown(epStageRight));
+  focus->click();
+  EXPECT_TRUE(Shown(epStageRight));
+  EXPECT_FALSE(Shown(epStageBottom));
+}
+
+TEST_F(PipelineStagePanes, TheButtonsFollowTheSelection)
+{
+  struct TCase {
+    int Selection;
+    bool Left, Bottom, Right;
+  };
+  const std::vector<TCase> cases{{0, true, true, true},    {3, true, true, true},     {-1, false, false, true},
+                                 {-2, false, false, false}, {-3, false, false, false}, {-100, false, false, false}};
+  for (const TCase& each : cases) {
+    FPanes->UpdateForSelection(each.Selection);
+    EXPECT_EQ(FPanes->PaneButton(epStageLeft)->isVisibleTo(&FHost), each.Left) << each.Selection;
+    EXPECT_EQ(FPanes->PaneButton(epStageBottom)->isVisibleTo(&FHost), each.Bottom) << each.Selection;
+    EXPECT_EQ(FPanes->PaneButton(epStageRight)->isVisibleTo(&FHost), each.Right) << each.Selection;
+  }
+
+  FPanes->UpdateForSelection(-100);
+  Press(epStageLeft);
+  FPanes->FocusPane(epStageLeft);
+  FPanes->UpdateForSelection(0);
+  EXPECT_TRUE(Shown(epStageLeft) && Shown(epStageBottom) && Shown(epStageRight)) << "nothing acts on the guide";
+
+  FPanes->UpdateForSelection(-1);
+  Press(epStageRight);
+  EXPECT_FALSE(FSample->isVisibleTo(&FHost)) << "the right button hides the sample preview";
+  EXPECT_TRUE(Shown(epStageRight)) << "and leaves the stage's output preview";
+  FPanes->UpdateForSelection(0);
+  EXPECT_TRUE(FPanes->PaneAction(epStageRight)->isChecked());
+  FPanes->UpdateForSelection(-1);
+  EXPECT_FALSE(FPanes->PaneAction(epStageRight)->isChecked());
+  Press(epStageRight);
+  EXPECT_TRUE(FSample->isVisibleTo(&FHost));
+}
+
+// The designer over the sample's pipeline data source "Sales Lines", with the script editor of
+// the program when asked for.
+class PipelineStageEditing : public TEditorLibrarySuiteOf<TChartTabFixture> {
+protected:
+  void SetUp() override
+  {
+    TEditorLibrarySuiteOf<TChartTabFixture>::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(FFolder.isValid());
+    const QString path = WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true);
+    ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
+    ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
+                            FFolder.filePath(u"documents/orders.json"_s)));
+    OpenWorkspace(path);
+    FSource = DataSourceNamed(u"Sales Lines"_s);
+    ASSERT_TRUE(FSource);
+  }
+  void TearDown() override
+  {
+    FForm.reset();
+    TEditorLibrarySuiteOf<TChartTabFixture>::TearDown();
+  }
+
+  TDeverirHandle DataSourceNamed(const QString& name) const
+  {
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
+        return source;
+    }
+    return 0;
+  }
+  std::unique_ptr<TAggregationPipelineMONGODBForm> OpenDesigner(TDeverirHandle source, bool scriptEditor) const
+  {
+    auto form = scriptEditor ? std::make_unique<TAggregationPipelineMONGODBForm>(nullptr, &CreateScriptQueryTextEditor)
+                             : std::make_unique<TAggregationPipelineMONGODBForm>();
+    form->resize(1200, 800);
+    QString error;
+    EXPECT_TRUE(form->PrepareShowDataSource(Service(), source, error)) << error.toStdString();
+    return form;
+  }
+  void Open(bool scriptEditor = false) { FForm = OpenDesigner(FSource, scriptEditor); }
+  TAggregationPipelineDesignFrame* Frame() const { return FForm->Frame(); }
+  QString StageMQL(int index) const
+  {
+    TCMAggregationPipeline_MONGODB pipeline;
+    pipeline.setCCHandle(Frame()->PipelineHandle());
+    TCMAggregationPipelineStage_MONGODB stage;
+    {
+      const TCMReadAccess access(pipeline);
+      stage.setCCHandle(pipeline.GetStage(index));
+    }
+    const TCMReadAccess access(stage);
+    return stage.GetMQL();
+  }
+  // The stage's text, shown in the script editor.
+  void ShowStageText(int index) const
+  {
+    Frame()->Select(index);
+    Frame()->ShowEditorExecute();
+  }
+
+  QTemporaryDir FFolder;
+  TDeverirHandle FSource = 0;
+  std::unique_ptr<TAggregationPipelineMONGODBForm> FForm;
+};
+
+TEST_F(PipelineStageEditing, LayoutValuesAreKeptUnderTheDataSourcesOwnKeyAndReadBack)
+{
+  Open();
+  const QString key = FForm->RegKey();
+  ASSERT_TRUE(key.startsWith(ProductKey + u"\\AggregationPipeline\\"_s)) << key.toStdString();
+  ASSERT_TRUE(key.endsWith(u"\\Sales Lines"_s)) << key.toStdString();
+  TDeverirRegistry().DeleteKey(key);
+
+  TPipelineStagePanes* panes = Frame()->StagePanes();
+  panes->PanelStageInputRatioABC = 0.0625;
+  panes->PanelStageOutputRatioABC = 0.1875;
+  panes->PanelStageInputRatioAB = 0.25;
+  panes->PanelStageOutputRatioBC = 0.7;
+  panes->PanelStageOutputRatioAC = 0.4;
+  FForm->SaveLayout();
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(key));
+    const std::vector<std::pair<QString, uint32_t>> written{{u"PanelStageInputRatioABC"_s, 62},
+                                                            {u"PanelStageOutputRatioABC"_s, 188},
+                                                            {u"PanelStageInputRatioAB"_s, 250},
+                                                            {u"PanelStageOutputRatioBC"_s, 700},
+                                                            {u"PanelStageOutputRatioAC"_s, 400}};
+    for (const auto& [name, value] : written)
+      EXPECT_EQ(registry.ReadDword(name), value) << name.toStdString();
+    EXPECT_TRUE(registry.ReadDword(u"DiagramHeightMilliPt"_s));
+    EXPECT_TRUE(registry.ReadDword(u"SourcePreviewWidthMilliPt"_s));
+  }
+
+  const std::unique_ptr<TAggregationPipelineMONGODBForm> again = OpenDesigner(FSource, false);
+  const TPipelineStagePanes* read = again->Frame()->StagePanes();
+  EXPECT_DOUBLE_EQ(read->PanelStageInputRatioABC, 0.062);
+  EXPECT_DOUBLE_EQ(read->PanelStageOutputRatioABC, 0.188);
+  EXPECT_DOUBLE_EQ(read->PanelStageInputRatioAB, 0.25);
+  EXPECT_DOUBLE_EQ(read->PanelStageOutputRatioBC, 0.7);
+  EXPECT_DOUBLE_EQ(read->PanelStageOutputRatioAC, 0.4);
+
+  // A copy of the data source keeps its layout apart.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormDuplicateDataSource(Service(), FSource, false));
+  TDeverirHandle copy = 0;
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+    const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+    if (source != FSource && CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source).startsWith(u"Sales Lines"_s))
+      copy = source;
+  }
+  ASSERT_TRUE(copy);
+  const std::unique_ptr<TAggregationPipelineMONGODBForm> duplicate = OpenDesigner(copy, false);
+  EXPECT_NE(duplicate->RegKey(), key);
+  EXPECT_DOUBLE_EQ(duplicate->Frame()->StagePanes()->PanelStageInputRatioABC, 1.0 / 3) << "nothing read from the original";
+  duplicate->Frame()->StagePanes()->PanelStageInputRatioABC = 0.5;
+  duplicate->SaveLayout();
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(key));
+  EXPECT_EQ(registry.ReadDword(u"PanelStageInputRatioABC"_s), 62u) << "the copy wrote under its own key";
+  registry.CloseKey();
+
+  // Without a key nothing is read or written.
+  duplicate->SetRegKey({});
+  duplicate->Frame()->StagePanes()->PanelStageInputRatioABC = 0.9;
+  duplicate->SaveLayout();
+  duplicate->LoadLayout();
+  EXPECT_DOUBLE_EQ(duplicate->Frame()->StagePanes()->PanelStageInputRatioABC, 0.9);
+}
+
+TEST_F(PipelineStageEditing, FindAndReplaceWorkOnTheStageTextAndOnlyWhileItShows)
+{
+  Open();
+  FForm->show();
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  EXPECT_FALSE(FForm->FindAction()->isEnabled()) << "the source has no script";
+  Frame()->Select(0);
+  Frame()->ShowBuilderExecute();
+  ASSERT_NE(Frame()->StageEditor(), Frame()->ScriptEditor());
+  EXPECT_FALSE(FForm->FindAction()->isEnabled()) << "the builder shows";
+  EXPECT_FALSE(FForm->ReplaceAction()->isEnabled());
+
+  ShowStageText(0);
+  ASSERT_TRUE(FForm->FindAction()->isEnabled());
+  const QString before = StageMQL(0);
+  ASSERT_TRUE(before.contains(u"status"_s)) << before.toStdString();
+  FForm->ReplaceAction()->trigger();
+  TSearchBar2Frame* bar = Frame()->ScriptEditor()->SearchBar();
+  ASSERT_TRUE(bar->isVisibleTo(FForm.get()));
+  ASSERT_TRUE(bar->ShowingReplace());
+  bar->FindBox()->setEditText(u"status"_s);
+  bar->ReplaceEdit()->setText(u"state"_s);
+  FForm->FindNextAction()->trigger();
+  ASSERT_TRUE(bar->ReplaceAllButton()->isEnabled()) << "Find Next found the phrase";
+  bar->ReplaceAllButton()->click();
+  EXPECT_EQ(StageMQL(0), QString(before).replace(u"status"_s, u"state"_s)) << "the stage follows its replaced text";
+  EXPECT_EQ(Frame()->ScriptEditor()->Text(), StageMQL(0));
+
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_FALSE(FForm->FindAction()->isEnabled());
+  EXPECT_FALSE(FForm->FindNextAction()->isEnabled());
+}
+
+TEST_F(PipelineStageEditing, PopupCommandsAreEnabledOnlyWhenTheyCanAct)
+{
+  Open(true);
+  ShowStageText(2);
+  TPipelineStageScript* script = Frame()->ScriptEditor();
+  auto* memo = script->findChild<TEEAutoCompleteMemo*>();
+  ASSERT_TRUE(memo);
+  const QStringList needSelection{u"acCutM"_s,          u"acCopyM"_s,         u"acCopyQuoted"_s,
+                                  u"acCopyQuotedJava"_s, u"acCopyQuotedC"_s,   u"acCopyQuotedPHP"_s,
+                                  u"acCopyQuotedDelphi"_s, u"acCopyQuotedObjC"_s, u"acCreateSnippet"_s};
+  memo->SetCurrentPosition(0);
+  script->UpdateEditorActions();
+  for (const QString& name : needSelection)
+    EXPECT_FALSE(script->EditorAction(name)->isEnabled()) << name.toStdString();
+  EXPECT_FALSE(script->EditorAction(u"acUndoM"_s)->isEnabled()) << "a stage's text opens without history";
+  EXPECT_TRUE(script->EditorAction(u"acSelectAllM"_s)->isEnabled());
+  EXPECT_TRUE(script->EditorAction(u"acSQLFormatting"_s)->isEnabled());
+
+  script->RunCommand(TQueryEditorCommand::SelectAll);
+  script->UpdateEditorActions();
+  for (const QString& name : needSelection)
+    EXPECT_TRUE(script->EditorAction(name)->isEnabled()) << name.toStdString();
+
+
+  script->EditorAction(u"acCutM"_s)->trigger();
+  EXPECT_TRUE(StageMQL(2).isEmpty()) << "a cut is an edit of the stage";
+  script->UpdateEditorActions();
+  ASSERT_TRUE(script->EditorAction(u"acUndoM"_s)->isEnabled());
+  script->EditorAction(u"acUndoM"_s)->trigger();
+  EXPECT_FALSE(StageMQL(2).isEmpty());
+  EXPECT_EQ(StageMQL(2), script->Text());
+}
+
+TEST_F(PipelineStageEditing, CompletionOffersTheOperatorsAndTheCollectionsFields)
+{
+  const bool completion = std::exchange(DeverirOptions.UseCodeCompletion, true);
+  Open(true);
+  DeverirOptions.UseCodeCompletion = completion;
+  FForm->show();
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  ShowStageText(2);
+  ASSERT_TRUE(fields.wait(30000)) << "the fields are read on a worker";
+  auto* memo = Frame()->ScriptEditor()->findChild<TEEAutoCompleteMemo*>();
+  ASSERT_TRUE(memo);
+  const auto rowsAfterTyping = [memo](const QString& text) {
+    memo->SetText("");
+    memo->EditorWidget()->setFocus();
+    for (const QChar character : text)
+      QTest::sendKeyEvent(QTest::Click, memo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+    QStringList rows;
+    if (!memo->IsAutoCompleteWindowShowing())
+      return rows;
+    const QAbstractItemModel* model = memo->AutoCompleteBox()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      rows << model->index(row, 0).data().toString();
+    QTest::keyClick(memo->EditorWidget(), Qt::Key_Escape);
+    return rows;
+  };
+  const std::vector<std::pair<QString, QString>> cases{
+    {u"$unw"_s, u"$unwind"_s}, {u"$elemM"_s, u"$elemMatch"_s}, {u"$addTo"_s, u"$addToSet"_s},
+    {u"stat"_s, u"status"_s},  {u"$stat"_s, u"$status"_s}};
+  for (const auto& [typed, offered] : cases)
+    EXPECT_TRUE(rowsAfterTyping(typed).contains(offered)) << typed.toStdString();
+}
+
+TEST_F(PipelineStageEditing, WhileAPreviewRunsOnlyStopActs)
+{
+  Open();
+  QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+  FForm->PreviewAllAction()->trigger();
+  ASSERT_TRUE(Frame()->IsProcessing());
+  EXPECT_TRUE(FForm->StopAction()->isEnabled());
+  EXPECT_FALSE(FForm->PreviewAllAction()->isEnabled());
+  EXPECT_FALSE(FForm->ImportQueryAction()->isEnabled());
+  // Export Query stands on the Script Preview page only.
+  FForm->Pages()->setCurrentWidget(FForm->ScriptPreview());
+  EXPECT_FALSE(FForm->ExportQueryAction()->isEnabled());
+  ASSERT_TRUE(finished.wait(30000));
+  EXPECT_FALSE(FForm->StopAction()->isEnabled());
+  EXPECT_TRUE(FForm->PreviewAllAction()->isEnabled());
+  EXPECT_TRUE(FForm->ExportQueryAction()->isEnabled());
+  FForm->Pages()->setCurrentWidget(Frame());
+  EXPECT_TRUE(FForm->ImportQueryAction()->isEnabled());
+}
+
+TEST(PipelinePreviewMessages, AMessageIsCutAtItsFirst4096Characters)
+{
+  TPipelinePreviewPane pane(u"Output Preview"_s, 0);
+  const std::vector<std::pair<qsizetype, qsizetype>> cases{{10, 10}, {4096, 4096}, {4097, 4096}, {100000, 4096}};
+  for (const auto& [length, shown] : cases) {
+    QString message(length, u'x');
+    message[0] = u'!';
+    pane.ShowMessage(message);
+    EXPECT_EQ(pane.Message().size(), shown) << length;
+    EXPECT_TRUE(pane.Message().startsWith(u'!'));
+  }
+}
+
+} // namespace
