@@ -19,6 +19,7 @@
 
 #include "EngineFormServices.h"
 #include "EngineImportSession.h"
+#include "EngineObjectStore.h"
 
 #include <map>
 #include <memory>

@@ -1479,15 +1479,18 @@ void TImportWizardFrame::SaveTableSettings()
 
 void TImportWizardFrame::FieldRowCommitted()
 {
-  if (FNeedUpdateAndFocusGrid || !FSettingsMapping)
+  if (!FSettingsMapping)
+    return;
+  // Every commit's values reach the core library; only the first starts the reload.
+  SaveTableSettings();
+  if (FNeedUpdateAndFocusGrid)
     return;
   FNeedUpdateAndFocusGrid = grFieldMapping;
-  SaveTableSettings();
   CCDeverir->importFormNotifyTableMappingPropertyChanged(FCSFormHandle, FSettingsMapping,
                                                          TCMImport::ImportFieldMappings);
-  // The engine shows no result preview that the rows would change; the grid is loaded again at
-  // once, which ends the request.
-  LoadTableSettings();
+  // After the commit has returned (the committing cell is not replaced under it). The engine
+  // shows no result preview that the rows would change, so nothing is prepared on a worker.
+  QMetaObject::invokeMethod(this, [this] { LoadTableSettings(); }, Qt::QueuedConnection);
 }
 
 void TImportWizardFrame::PrepareFieldMenu()

@@ -261,9 +261,10 @@ private:
   void RebuildAfterWork(std::function<void()> action, TDeverirHandle select);
   void LoadTableSettings();
   void SaveTableSettings();
-  // A committed cell of the field grid: the rows reach the core library at once. The guard keeps
-  // the write's own commits (and those of a reload) from starting another; it is cleared when the
-  // grid has been loaded again, whether or not the grid could take the focus.
+  // A committed cell of the field grid: the rows reach the core library at once and the grid is
+  // loaded again from it. The guard keeps further commits before that reload from starting
+  // another (their values are written all the same); the reload clears it, whether or not the
+  // grid could take the focus.
   void FieldRowCommitted();
   void UpdateCustomFieldColumn();
   void PrepareFieldMenu();
