@@ -1110,6 +1110,12 @@ TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
       EXPECT_EQ(symbol->Edit()->text(), u"."_s);
       symbol->Edit()->selectAll();
       QTest::keyClicks(symbol->Edit(), u","_s);
+      if (row == 0) {
+        const auto pictures = ShootInBothThemes(&dialog, u"import"_s, u"custom-field-format"_s);
+        for (const QImage& picture : pictures)
+          EXPECT_TRUE(HasPaintedPixel(picture));
+        EXPECT_NE(pictures[0], pictures[1]);
+      }
       dialog.btOK->click();
     });
     openOn(row);
