@@ -263,6 +263,10 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   auto* page = new QWidget(this);
   vtObjects = new QTreeWidget(page);
   vtObjects->setHeaderLabel(Translate(u"Import Files"_s));
+  // Nodes are dragged to move, merge or separate them; the frame decides what a drop does.
+  vtObjects->setDragEnabled(true);
+  vtObjects->setAcceptDrops(true);
+  vtObjects->viewport()->installEventFilter(this);
   vtObjects->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(vtObjects, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
     // The file of a source of several tables holds its groups only: it is never current.
@@ -1117,8 +1121,11 @@ void TImportWizardFrame::ChangeSelectedSource(QTreeWidgetItem* item)
 bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
 {
   const QEvent::Type type = event->type();
-  if (watched != vtSourceFile->viewport() ||
-      (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+    return QWidget::eventFilter(watched, event);
+  if (watched == vtObjects->viewport())
+    return DataMappingDragEvent(static_cast<QDropEvent*>(event));
+  if (watched != vtSourceFile->viewport())
     return QWidget::eventFilter(watched, event);
   auto* drop = static_cast<QDropEvent*>(event);
   const QStringList files = DroppedFiles(drop->mimeData());
@@ -1131,6 +1138,113 @@ bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
   if (type == QEvent::Drop)
     AddImportSources(files);
   return true;
+}
+
+// What dropping the selected node of the settings tree at a point does; nothing for a drag
+// that carries files, several nodes, or any node while a source of several tables is listed.
+TImportWizardFrame::TSettingDrop TImportWizardFrame::SettingDropAt(const QPoint& at) const
+{
+  QTreeWidgetItem* dragged = vtObjects->currentItem();
+  if (!dragged || HasMultiTableSource() || vtObjects->selectedItems().size() > 1)
+    return {};
+  const bool draggedMapping = dragged->data(0, NodeTypeRole).toInt() == dntTarget;
+  QTreeWidgetItem* draggedGroup = draggedMapping ? dragged->parent() : dragged;
+  if (!draggedGroup)
+    return {};
+  QTreeWidgetItem* hover = vtObjects->itemAt(at);
+  const int last = vtObjects->topLevelItemCount() - 1;
+  // Below the rows: a mapping leaves its group, a group goes to the end.
+  if (!hover) {
+    if (draggedMapping)
+      return draggedGroup->childCount() > 1 ? TSettingDrop{sdSeparate} : TSettingDrop{};
+    if (vtObjects->indexOfTopLevelItem(dragged) == last)
+      return {};
+    return {sdMoveGroup, vtObjects->topLevelItem(last), true};
+  }
+  const bool hoverMapping = hover->data(0, NodeTypeRole).toInt() == dntTarget;
+  QTreeWidgetItem* hoverGroup = hoverMapping ? hover->parent() : hover;
+  if (hover == dragged || !hoverGroup)
+    return {};
+  if (draggedMapping) {
+    if (hoverGroup == draggedGroup)
+      return hoverMapping ? TSettingDrop{sdMoveMapping, hover,
+                                         draggedGroup->indexOfChild(hover) > draggedGroup->indexOfChild(dragged)}
+                          : TSettingDrop{};
+    // Into another group of the same file.
+    if (hoverGroup->data(0, FilePathRole) == draggedGroup->data(0, FilePathRole))
+      return {sdMerge, hoverGroup, false};
+    return {};
+  }
+  if (hoverGroup == dragged)
+    return {};
+  return {sdMoveGroup, hoverGroup, vtObjects->indexOfTopLevelItem(hoverGroup) > vtObjects->indexOfTopLevelItem(dragged)};
+}
+
+bool TImportWizardFrame::DataMappingDragEvent(QDropEvent* event)
+{
+  // Only a node dragged inside the tree: no files, and nothing while the frame works.
+  const QMimeData* data = event->mimeData();
+  const bool inside = data && !data->hasUrls() && data->hasFormat(u"application/x-qabstractitemmodeldatalist"_s);
+  const TSettingDrop drop = inside && FCanClose ? SettingDropAt(event->position().toPoint()) : TSettingDrop{};
+  if (event->type() == QEvent::DragEnter) {
+    // Entering says whether the tree takes the drag at all; each move decides for its place.
+    if (!inside)
+      event->ignore();
+    else
+      event->acceptProposedAction();
+    return true;
+  }
+  if (drop.Kind == sdNone) {
+    event->ignore();
+    return true;
+  }
+  // The view itself never removes what was dragged: a drop reports a copy.
+  event->setDropAction(drop.Kind == sdSeparate || event->type() == QEvent::Drop ? Qt::CopyAction : Qt::MoveAction);
+  event->accept();
+  if (event->type() == QEvent::Drop) {
+    // After the drag has ended: the tree is built anew.
+    QTreeWidgetItem* dragged = vtObjects->currentItem();
+    const TDeverirHandle draggedHandle = ItemHandle(dragged);
+    const TDeverirHandle reference =
+      drop.Reference ? ItemHandle(drop.Kind == sdMoveGroup ? drop.Reference->child(drop.After ? drop.Reference->childCount() - 1 : 0)
+                                                           : drop.Reference)
+                     : 0;
+    const TDeverirHandle moved = drop.Kind == sdMoveGroup && dragged->childCount() ? ItemHandle(dragged->child(0)) : draggedHandle;
+    const int group = drop.Kind == sdMerge ? vtObjects->indexOfTopLevelItem(drop.Reference) : -1;
+    QMetaObject::invokeMethod(
+      this,
+      [this, drop = drop.Kind, after = drop.After, moved, reference, draggedHandle, group] {
+        ApplySettingDrop(drop, moved, reference, after, draggedHandle, group);
+      },
+      Qt::QueuedConnection);
+  }
+  return true;
+}
+
+void TImportWizardFrame::ApplySettingDrop(TSettingDropKind kind, TDeverirHandle moved, TDeverirHandle reference,
+                                          bool after, TDeverirHandle select, int mergeGroup)
+{
+  switch (kind) {
+  case sdMoveMapping:
+  case sdMoveGroup:
+    SaveTableSettings();
+    if (kind == sdMoveMapping)
+      CCDeverir->importFormMoveTableMapping(FCSFormHandle, moved, reference, after);
+    else
+      CCDeverir->importFormMoveTableMappingGroup(FCSFormHandle, moved, reference, after);
+    RebuildDataMappingTree();
+    SelectDataMappingNodeByHandle(select);
+    ShowPendingError();
+    break;
+  case sdMerge:
+    MergeSelectedMappingInto(vtObjects->topLevelItem(mergeGroup));
+    break;
+  case sdSeparate:
+    SeparateSelectedMapping();
+    break;
+  case sdNone:
+    break;
+  }
 }
 
 void TImportWizardFrame::RemoveSelectedSource()

@@ -39,6 +39,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QAction;
+class QDropEvent;
 class QMenu;
 struct TStringItem;
 
@@ -184,6 +185,16 @@ public:
   void ReDetectFieldTypes(bool allFields);
   void EditCustomFieldFormat();
   void RemoveCustomFieldFormat();
+  // What a drop of the selected settings node does: nothing, a mapping moved within its group
+  // (before or after the reference node), a group moved (before or after the reference group), a
+  // mapping merged into the reference group, or separated into a group of its own.
+  enum TSettingDropKind : int { sdNone, sdMoveMapping, sdMoveGroup, sdMerge, sdSeparate };
+  struct TSettingDrop {
+    TSettingDropKind Kind = sdNone;
+    QTreeWidgetItem* Reference = nullptr;
+    bool After = false;
+  };
+  TSettingDrop SettingDropAt(const QPoint& at) const;
   // The field mapping of a row of the grid; nil for none.
   TDeverirHandle FieldMappingOfRow(int row) const;
 
@@ -256,6 +267,10 @@ private:
   void SelectDataMappingNodeByHandle(TDeverirHandle handle);
   bool HasMultiTableSource() const;
   void PrepareDataMappingMenu(QTreeWidgetItem* item);
+  // Drags inside the settings tree; true when the event was taken.
+  bool DataMappingDragEvent(QDropEvent* event);
+  void ApplySettingDrop(TSettingDropKind kind, TDeverirHandle moved, TDeverirHandle reference, bool after,
+                        TDeverirHandle select, int mergeGroup);
   // After a change of the mappings' groups: their fields are made ready on a worker, then the
   // tree is rebuilt with the node of select selected.
   void RebuildAfterWork(std::function<void()> action, TDeverirHandle select);

@@ -1143,3 +1143,62 @@ TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
   ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
   EXPECT_EQ(TargetRows(u"SELECT amount, label FROM amounts"_s), QStringList{u"1.5|x"_s});
 }
+
+// Nodes of the settings tree dragged onto others: a mapping onto another group of its file merges
+// into it, within its group it moves, below the rows it leaves its group; a group moves before or
+// after another; a mapping dropped on a group of another file changes nothing.
+TEST_F(ImportWizardFrame, SettingsNodesAreRegroupedByDragAndDrop)
+{
+  const QString pairs = WriteFile(u"pairs.csv"_s, "x,y\n1,2\n");
+  Prepare(pairs);
+  AndWait([&] { FFrame->AddImportSources({pairs, WriteFile(u"other.csv"_s, "z\n3\n")}); });
+  ASSERT_NE(MappingItem(2, 0), nullptr);
+  MappingItem(0, 0)->setText(1, u"first"_s);
+  MappingItem(1, 0)->setText(1, u"second"_s);
+  MappingItem(2, 0)->setText(1, u"third"_s);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(SettingsTree(),
+            (QStringList{u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}));
+  QTreeWidget* tree = FFrame->vtObjects;
+  QWidget* viewport = tree->viewport();
+  // Drags the node (a top-level one by its index when group is set) onto a node, or below the rows.
+  const auto drag = [&](QTreeWidgetItem* dragged, QTreeWidgetItem* onto) {
+    tree->setCurrentItem(dragged);
+    std::unique_ptr<QMimeData> data(tree->model()->mimeData({tree->currentIndex()}));
+    const QPoint at = onto ? tree->visualItemRect(onto).center() : QPoint(4, viewport->height() - 4);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return move.isAccepted();
+  };
+  const auto top = [&](int index) { return tree->topLevelItem(index); };
+  const struct {
+    const char* Name;
+    std::function<QTreeWidgetItem*()> Dragged;
+    std::function<QTreeWidgetItem*()> Onto;
+    QStringList Tree;
+  } drags[] = {
+    {"a mapping onto a mapping of another group of its file", [&] { return SettingsNode(u"second"_s); },
+     [&] { return SettingsNode(u"first"_s); }, {u"pairs.csv: first, second"_s, u"other.csv: third"_s}},
+    {"a mapping onto an earlier one of its group", [&] { return SettingsNode(u"second"_s); },
+     [&] { return SettingsNode(u"first"_s); }, {u"pairs.csv: second, first"_s, u"other.csv: third"_s}},
+    {"a mapping below the rows", [&] { return SettingsNode(u"second"_s); }, [] { return nullptr; },
+     {u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}},
+    {"a group onto an earlier group", [&] { return top(2); }, [&] { return top(0); },
+     {u"other.csv: third"_s, u"pairs.csv: first"_s, u"pairs.csv: second"_s}},
+    {"a group below the rows", [&] { return top(0); }, [] { return nullptr; },
+     {u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}},
+  };
+  for (const auto& c : drags) {
+    EXPECT_TRUE(drag(c.Dragged(), c.Onto())) << c.Name;
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return SettingsTree() == c.Tree && FFrame->CheckCanClose(); }))
+      << c.Name << ": " << SettingsTree().join(u" | "_s).toStdString();
+  }
+  const QStringList before = SettingsTree();
+  EXPECT_FALSE(drag(SettingsNode(u"first"_s), SettingsNode(u"third"_s)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SettingsTree(), before);
+}
