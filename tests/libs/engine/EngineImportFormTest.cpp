@@ -910,6 +910,18 @@ TEST_F(EngineImportFormOdbc, AnSqliteFileThroughItsDriverListsItsTablesAndImport
   // The source is read, never written: its tables stand as they were.
   EXPECT_EQ(DirectRows(u"import-form-read-odbc-source"_s, source, u"SELECT COUNT(*) FROM orders"_s),
             QStringList{u"3"_s});
+  // The tables of a source of several tables keep their group.
+  const QString told = u"The tables of %1 keep their groups."_s.arg(Held<QString>(orders, MappingProp::SourceFile));
+  for (const auto& regroup : std::initializer_list<std::function<void()>>{
+         [&] { Engine::ImportFormExtractTableMapping(Context(), FForm, orders); },
+         [&] { Engine::ImportFormMergeTableMapping(Context(), FForm, orders, oddMapping); }}) {
+    {
+      const std::lock_guard lock(Inbox().Lock);
+      Inbox().Errors.clear();
+    }
+    regroup();
+    EXPECT_EQ(Errors(), QStringList{told});
+  }
 }
 
 TEST_F(EngineImportFormOdbc, APasswordReachesTheDriverButTheModelShowsItMasked)

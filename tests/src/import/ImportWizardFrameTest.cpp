@@ -530,6 +530,12 @@ TEST_F(ImportWizardFrame, AnOdbcSourcesTablesAndQueriesArePickedAndImported)
   EXPECT_EQ(MappingNodes(), (QStringList{u"goods"_s, u"cheap"_s}));
   ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
   EXPECT_EQ(FFrame->grFieldMapping->item(1, TImportWizardFrame::fcSource)->text(), u"name"_s);
+  // An ODBC source's values are typed by the driver: no format of a field's own is offered.
+  FFrame->grFieldMapping->setCurrentCell(0, TImportWizardFrame::fcSource);
+  PrepareMenuAt(FFrame->grFieldMapping,
+                FFrame->grFieldMapping->visualItemRect(FFrame->grFieldMapping->item(0, TImportWizardFrame::fcSource)));
+  EXPECT_FALSE(FFrame->miSettingCustomField->isVisible());
+  EXPECT_FALSE(FFrame->miSettingRemoveCustomField->isVisible());
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_TRUE(Run());
   EXPECT_EQ(FFrame->edProgressAdded->text(), u"3"_s);
@@ -1201,4 +1207,92 @@ TEST_F(ImportWizardFrame, SettingsNodesAreRegroupedByDragAndDrop)
   EXPECT_FALSE(drag(SettingsNode(u"first"_s), SettingsNode(u"third"_s)));
   QCoreApplication::processEvents();
   EXPECT_EQ(SettingsTree(), before);
+}
+
+// The field grid's menu: every field selected or unselected at once, and a changed type detected
+// again for one field or for all, each reaching the import.
+TEST_F(ImportWizardFrame, TheFieldMenuSelectsAndDetectsTypesAgain)
+{
+  Prepare(WriteFile(u"orders.csv"_s, "id,item\n1,tea\n2,cake\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 2);
+  const QString detected = fields->item(0, TImportWizardFrame::fcType)->text();
+  const auto selected = [&] {
+    QList<bool> states;
+    for (int row = 0; row < fields->rowCount(); ++row)
+      states.append(TOpened<TCMImportFieldMapping>(FieldOfRow(row))->IsSelected());
+    return states;
+  };
+  const auto types = [&] {
+    QStringList texts;
+    for (int row = 0; row < fields->rowCount(); ++row)
+      texts.append(TOpened<TCMImportFieldMapping>(FieldOfRow(row))->FieldType());
+    return texts;
+  };
+  const QStringList detectedTypes = types();
+  const auto retype = [&] {
+    fields->item(0, TImportWizardFrame::fcType)->setText(u"BLOB"_s);
+    fields->item(1, TImportWizardFrame::fcType)->setText(u"BLOB"_s);
+    QCoreApplication::processEvents();
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Before;
+    std::function<QAction*()> Entry;
+    bool Worker;
+    QList<bool> Selected;
+    QStringList Types;
+  } steps[] = {
+    {"Unselect All", [] {}, [&] { return FFrame->miSettingUnselectAll; }, false, {false, false}, detectedTypes},
+    {"Select All", [] {}, [&] { return FFrame->miSettingSelectAll; }, false, {true, true}, detectedTypes},
+    {"Re-detect Field Type", retype, [&] { return FFrame->miSettingReDetectFieldType; }, true, {true, true},
+     {detectedTypes.at(0), u"BLOB"_s}},
+    {"Re-detect All Field Types", retype, [&] { return FFrame->miSettingReDetectAllFieldTypes; }, true, {true, true},
+     detectedTypes},
+  };
+  for (const auto& step : steps) {
+    step.Before();
+    fields->setCurrentCell(0, TImportWizardFrame::fcSource);
+    PrepareMenuAt(fields, fields->visualItemRect(fields->item(0, TImportWizardFrame::fcSource)));
+    QAction* entry = step.Entry();
+    ASSERT_TRUE(entry->isEnabled()) << step.Name;
+    if (step.Worker)
+      AndWait([&] { entry->trigger(); });
+    else
+      entry->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selected(), step.Selected) << step.Name;
+    EXPECT_EQ(types(), step.Types) << step.Name;
+    EXPECT_EQ(fields->item(0, TImportWizardFrame::fcType)->text(), step.Types.at(0)) << step.Name;
+  }
+  EXPECT_FALSE(detected.isEmpty());
+}
+
+// Sources go in as the import's type has them on an import the wizard did not start as well: a
+// connection string on an ODBC import is an ODBC source (one that cannot be opened stays listed
+// with the driver manager's words), and files dropped there are refused.
+TEST_F(ImportWizardFrame, SourcesFollowTheImportTypeOnAnExistingImport)
+{
+  bool prepared = false;
+  QObject::connect(FFrame, &TImportWizardFrame::Prepared, [&] { prepared = true; });
+  FFrame->PrepareShow_EmbbedMode(FForm, ImportTypeODBC, QString(), false);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return prepared; }));
+  QString shown;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    shown = box.laMessage->text();
+    box.btOK->click();
+  });
+  AndWait([&] { FFrame->AddImportSource(u"DSN=none"_s); });
+  EXPECT_TRUE(shown.startsWith(u"The ODBC source cannot be opened: "_s)) << shown.toStdString();
+  const QTreeWidgetItem* top = FFrame->vtSourceFile->topLevelItem(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->text(0), u"DSN=none"_s);
+  EXPECT_TRUE(top->text(1).startsWith(u"The ODBC source cannot be opened: "_s)) << top->text(1).toStdString();
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(WriteFile(u"plain.csv"_s, "id\n1\n"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FFrame->vtSourceFile->viewport(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
 }
