@@ -1282,8 +1282,9 @@ bool TImportWizardFrame::HasMultiTableSource() const
 
 void TImportWizardFrame::LoadDataMappingStep()
 {
+  const TDeverirHandle current = FSettingsMapping;
   RebuildDataMappingTree();
-  SelectDataMappingNodeByHandle(FSettingsMapping);
+  SelectDataMappingNodeByHandle(current);
   if (!vtObjects->currentItem())
     LoadTableSettings();
 }
@@ -1298,6 +1299,12 @@ void TImportWizardFrame::RebuildDataMappingTree()
     if (!vtObjects->topLevelItem(i)->isExpanded())
       folded.insert(ItemHandle(vtObjects->topLevelItem(i)));
   FLoading = true;
+  // The pane's rows may name fields a regrouping read anew: they are never written back.
+  {
+    const QSignalBlocker block(grFieldMapping);
+    grFieldMapping->setRowCount(0);
+  }
+  FSettingsMapping = 0;
   vtObjects->clear();
   QTreeWidgetItem* top = nullptr;
   QTreeWidgetItem* group = nullptr;
@@ -1426,7 +1433,6 @@ void TImportWizardFrame::PasteSettings()
 void TImportWizardFrame::RebuildAfterWork(std::function<void()> action, TDeverirHandle select)
 {
   const TDeverirHandle service = FCSFormHandle;
-  FSettingsMapping = 0;
   PerformActionAsync(
     [service, action = std::move(action)] {
       if (action)
