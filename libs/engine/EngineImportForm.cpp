@@ -327,7 +327,8 @@ std::optional<TPropertyValue> StoredValue(TDeverirHandle object, int32_t propert
 }
 
 // What decides how a formatting reads its file; derived lists (sample lines, possible tags) aside.
-constexpr int32_t ReadingProperties[] = {FormatProp::Encoding,       FormatProp::FieldSeparationType,
+constexpr int32_t ReadingProperties[] = {FormatProp::Encoding,
+                                         FormatProp::FieldSeparationType,
                                          2,
                                          3,
                                          FormatProp::FieldDelimiterSymbol,
@@ -1064,9 +1065,11 @@ bool TImportFormService::MergeTableMapping(TDeverirHandle mapping, TDeverirHandl
     return Tell(u"The table %1 is in that group already."_s.arg(table));
   const TDeverirHandle oldSource = HandleValue(mapping, MappingProp::ImportSource);
   const TDeverirHandle source = HandleValue(into, MappingProp::ImportSource);
-  if (Value<QString>(oldSource, SourceProp::SourceFileLocation) != Value<QString>(source, SourceProp::SourceFileLocation))
+  if (Value<QString>(oldSource, SourceProp::SourceFileLocation) !=
+      Value<QString>(source, SourceProp::SourceFileLocation))
     return Tell(u"The table %1 reads another file: only tables of one file share a group."_s.arg(table));
-  Regroup(mapping, source, HandleValue(into, MappingProp::SourceFormatting), Value<int32_t>(into, MappingProp::GroupID));
+  Regroup(mapping, source, HandleValue(into, MappingProp::SourceFormatting),
+          Value<int32_t>(into, MappingProp::GroupID));
   TObjectList order = Children(FImport, Prop::TableMappings);
   order.erase(order.begin() + int64_t(IndexIn(order, mapping)));
   order.insert(order.begin() + int64_t(GroupRun(order, IndexIn(order, into)).second), mapping);
@@ -1124,8 +1127,14 @@ bool TImportFormService::PasteDataFormatting(TDeverirHandle from, TDeverirHandle
 
 TDeverirHandle TImportFormService::CreateDataFormatting(TDeverirHandle from)
 {
-  TValueMap values{{0, int32_t(TImportDateOrder::YMD)}, {1, u"-"_s}, {2, u" "_s}, {3, false}, {4, u":"_s},
-                   {5, u"."_s}, {6, int32_t(0)}, {7, int32_t(0)}};
+  TValueMap values{{0, int32_t(TImportDateOrder::YMD)},
+                   {1, u"-"_s},
+                   {2, u" "_s},
+                   {3, false},
+                   {4, u":"_s},
+                   {5, u"."_s},
+                   {6, int32_t(0)},
+                   {7, int32_t(0)}};
   if (from && ObjectTypeOf(from) == ImportObjectType::FieldFormatting) {
     const std::vector<std::optional<TPropertyValue>> held = StoredValues(from, ValueFormatProperties);
     for (size_t i = 0; i < held.size(); ++i)
@@ -1315,11 +1324,10 @@ bool TImportFormService::PrepareStart()
       if (at == names.end())
         return Tell(
           u"The table %1 has no field %2."_s.arg(Value<QString>(mapping, MappingProp::DisplayName), sourceName));
-      job.Mapping.Fields.append({at - names.begin(), Value<QString>(field, FieldProp::TargetFieldName).trimmed(),
-                                 Value<QString>(field, FieldProp::FieldType),
-                                 Value<int32_t>(field, FieldProp::FieldLength),
-                                 Value<int32_t>(field, FieldProp::FieldScale), Value<bool>(field, FieldProp::IsKey),
-                                 FieldValueFormat(field)});
+      job.Mapping.Fields.append(
+        {at - names.begin(), Value<QString>(field, FieldProp::TargetFieldName).trimmed(),
+         Value<QString>(field, FieldProp::FieldType), Value<int32_t>(field, FieldProp::FieldLength),
+         Value<int32_t>(field, FieldProp::FieldScale), Value<bool>(field, FieldProp::IsKey), FieldValueFormat(field)});
     }
     jobs.append(job);
   }

@@ -62,7 +62,8 @@ TValueMap RowValue(const TFormatRow& row, TDeverirHandle formatting)
   switch (row.Kind) {
   case TControlKind::ComboBox: {
     const int32_t value = StoredAs<int32_t>(formatting, row.Property, 0);
-    return {{ComboProp::IntValue, int64_t(value)}, {ComboProp::StringValue, LocaliseText(RowChoices(row).value(value))}};
+    return {{ComboProp::IntValue, int64_t(value)},
+            {ComboProp::StringValue, LocaliseText(RowChoices(row).value(value))}};
   }
   case TControlKind::CheckBox:
     return {{CheckProp::Checked, StoredAs<bool>(formatting, row.Property, false)}};

@@ -174,7 +174,8 @@ std::optional<QByteArray> ParseFormattedBinary(const QString& text, const TImpor
 {
   switch (format.BinaryEncoding) {
   case TImportBinaryEncoding::Base64: {
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+      QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? std::optional(*decoded) : std::nullopt;
   }
   case TImportBinaryEncoding::Hex: {

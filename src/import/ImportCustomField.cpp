@@ -60,8 +60,8 @@ void TImportCustomField::prepareShow()
   FCMImportFieldDataFormattingHandle = CCDeverir->importFormCreateDataFormatting(FImportFormHandle, current);
   if (!FCMImportFieldDataFormattingHandle)
     return;
-  CCDeverir->importFormRefreshCustomFieldFormatPropertiesForFieldMapping(
-    FImportFormHandle, FCMImportTableMappingHandle, FCMImportFieldDataFormattingHandle);
+  CCDeverir->importFormRefreshCustomFieldFormatPropertiesForFieldMapping(FImportFormHandle, FCMImportTableMappingHandle,
+                                                                         FCMImportFieldDataFormattingHandle);
   TCMImportWizardForm form;
   form.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FImportFormHandle));
   form.beginReadAccess();
@@ -76,10 +76,10 @@ void TImportCustomField::btOKClick()
 {
   if (FControlFrame)
     FControlFrame->postPendingChanges();
-  const TDeverirHandle copy = FCMImportFieldDataFormattingHandle
-                                ? CCDeverir->importFormCreateDataFormatting(FImportFormHandle,
-                                                                            FCMImportFieldDataFormattingHandle)
-                                : 0;
+  const TDeverirHandle copy =
+    FCMImportFieldDataFormattingHandle
+      ? CCDeverir->importFormCreateDataFormatting(FImportFormHandle, FCMImportFieldDataFormattingHandle)
+      : 0;
   if (!copy || !FCMImportFieldMappingHandle) {
     reject();
     return;

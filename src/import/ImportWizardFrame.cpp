@@ -267,18 +267,19 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   vtObjects->setAcceptDrops(true);
   vtObjects->viewport()->installEventFilter(this);
   vtObjects->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(vtObjects, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-    // The file of a source of several tables holds its groups only: it is never current.
-    if (current && current->data(0, NodeTypeRole).toInt() == dntUnknown) {
-      const QSignalBlocker block(vtObjects);
-      vtObjects->setCurrentItem(previous);
-      return;
-    }
-    if (FLoading)
-      return;
-    SaveTableSettings();
-    LoadTableSettings();
-  });
+  connect(vtObjects, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            // The file of a source of several tables holds its groups only: it is never current.
+            if (current && current->data(0, NodeTypeRole).toInt() == dntUnknown) {
+              const QSignalBlocker block(vtObjects);
+              vtObjects->setCurrentItem(previous);
+              return;
+            }
+            if (FLoading)
+              return;
+            SaveTableSettings();
+            LoadTableSettings();
+          });
   connect(vtObjects, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QTreeWidgetItem* item = vtObjects->itemAt(at);
     if (!item || !FCanClose)
@@ -1176,7 +1177,8 @@ TImportWizardFrame::TSettingDrop TImportWizardFrame::SettingDropAt(const QPoint&
   }
   if (hoverGroup == dragged)
     return {};
-  return {sdMoveGroup, hoverGroup, vtObjects->indexOfTopLevelItem(hoverGroup) > vtObjects->indexOfTopLevelItem(dragged)};
+  return {sdMoveGroup, hoverGroup,
+          vtObjects->indexOfTopLevelItem(hoverGroup) > vtObjects->indexOfTopLevelItem(dragged)};
 }
 
 bool TImportWizardFrame::DataMappingDragEvent(QDropEvent* event)
@@ -1205,10 +1207,12 @@ bool TImportWizardFrame::DataMappingDragEvent(QDropEvent* event)
     QTreeWidgetItem* dragged = vtObjects->currentItem();
     const TDeverirHandle draggedHandle = ItemHandle(dragged);
     const TDeverirHandle reference =
-      drop.Reference ? ItemHandle(drop.Kind == sdMoveGroup ? drop.Reference->child(drop.After ? drop.Reference->childCount() - 1 : 0)
-                                                           : drop.Reference)
-                     : 0;
-    const TDeverirHandle moved = drop.Kind == sdMoveGroup && dragged->childCount() ? ItemHandle(dragged->child(0)) : draggedHandle;
+      drop.Reference
+        ? ItemHandle(drop.Kind == sdMoveGroup ? drop.Reference->child(drop.After ? drop.Reference->childCount() - 1 : 0)
+                                              : drop.Reference)
+        : 0;
+    const TDeverirHandle moved =
+      drop.Kind == sdMoveGroup && dragged->childCount() ? ItemHandle(dragged->child(0)) : draggedHandle;
     const int group = drop.Kind == sdMerge ? vtObjects->indexOfTopLevelItem(drop.Reference) : -1;
     QMetaObject::invokeMethod(
       this,
@@ -1497,8 +1501,7 @@ void TImportWizardFrame::MergeSelectedMappingInto(QTreeWidgetItem* group)
 void TImportWizardFrame::SeparateSelectedMapping()
 {
   const QTreeWidgetItem* item = vtObjects->currentItem();
-  if (!item || item->data(0, NodeTypeRole).toInt() != dntTarget || !item->parent() ||
-      item->parent()->childCount() < 2)
+  if (!item || item->data(0, NodeTypeRole).toInt() != dntTarget || !item->parent() || item->parent()->childCount() < 2)
     return;
   SaveTableSettings();
   const TDeverirHandle service = FCSFormHandle;
@@ -1609,7 +1612,8 @@ void TImportWizardFrame::FieldRowCommitted()
                                                          TCMImport::ImportFieldMappings);
   // After the commit has returned (the committing cell is not replaced under it). The engine
   // shows no result preview that the rows would change, so nothing is prepared on a worker.
-  QMetaObject::invokeMethod(this, [this] { LoadTableSettings(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+    this, [this] { LoadTableSettings(); }, Qt::QueuedConnection);
 }
 
 void TImportWizardFrame::PrepareFieldMenu()
@@ -1647,8 +1651,9 @@ void TImportWizardFrame::ReDetectFieldTypes(bool allFields)
     return;
   SaveTableSettings();
   const TDeverirHandle service = FCSFormHandle;
-  PerformActionAsync([service, mapping, field] { CCDeverir->importFormReassignFieldTypes(service, true, mapping, field); },
-                     [this] { LoadTableSettings(); });
+  PerformActionAsync(
+    [service, mapping, field] { CCDeverir->importFormReassignFieldTypes(service, true, mapping, field); },
+    [this] { LoadTableSettings(); });
 }
 
 void TImportWizardFrame::EditCustomFieldFormat()

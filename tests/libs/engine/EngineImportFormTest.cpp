@@ -620,11 +620,14 @@ TEST_F(EngineImportForm, TableMappingsMoveMergeAndSeparateByGroup)
     Engine::TObjectList Order;
   } moves[] = {
     {"a mapping before the other of its group",
-     [&] { Engine::ImportFormMoveTableMapping(Context(), FForm, m2, m1, 0); }, {m2, m1, m3}},
+     [&] { Engine::ImportFormMoveTableMapping(Context(), FForm, m2, m1, 0); },
+     {m2, m1, m3}},
     {"a group before another, named by its last mapping",
-     [&] { Engine::ImportFormMoveTableMappingGroup(Context(), FForm, m3, m1, 0); }, {m3, m2, m1}},
+     [&] { Engine::ImportFormMoveTableMappingGroup(Context(), FForm, m3, m1, 0); },
+     {m3, m2, m1}},
     {"a group after another, whose mappings stay together",
-     [&] { Engine::ImportFormMoveTableMappingGroup(Context(), FForm, m3, m2, 1); }, {m2, m1, m3}},
+     [&] { Engine::ImportFormMoveTableMappingGroup(Context(), FForm, m3, m2, 1); },
+     {m2, m1, m3}},
   };
   for (const auto& c : moves) {
     c.Act();
@@ -681,8 +684,7 @@ TEST_F(EngineImportForm, AMergedOrPastedMappingReadsItsFileTheNewGroupsWay)
   ASSERT_EQ(fields(made.at(1)), (QStringList{u"p"_s, u"q"_s}));
 
   Engine::ImportFormPasteDataFormatting(Context(), FForm, made.at(1), made.at(0));
-  EXPECT_EQ(Held<QString>(formattingOf(made.at(0)), Engine::ImportSourceFormattingProp::FieldDelimiterSymbol),
-            u";"_s);
+  EXPECT_EQ(Held<QString>(formattingOf(made.at(0)), Engine::ImportSourceFormattingProp::FieldDelimiterSymbol), u";"_s);
   EXPECT_EQ(fields(made.at(0)), (QStringList{u"p"_s, u"q"_s}));
 
   delimit(made.at(1), u","_s);
@@ -736,7 +738,8 @@ TEST_F(EngineImportForm, AFieldsOwnFormatIsEditedInItsPaneAndReadsItsTexts)
   EXPECT_EQ(Held<QString>(working, 1), u"/"_s);
   Engine::ImportFormRefreshCustomFieldFormatPropertiesForFieldMapping(Context(), FForm, mapping, working);
   const TDeverirHandle form = Engine::ObtainFormServiceCMFormRef(Context(), FForm);
-  const TDeverirHandle root = Held<Engine::THandleRef>(form, Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox).Handle;
+  const TDeverirHandle root =
+    Held<Engine::THandleRef>(form, Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox).Handle;
   auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(Engine::ControlPaneOf(root));
   ASSERT_TRUE(pane);
   const struct {
@@ -749,11 +752,18 @@ TEST_F(EngineImportForm, AFieldsOwnFormatIsEditedInItsPaneAndReadsItsTexts)
     {"Decimal Symbol", {{Engine::EditProp::Text, u","_s}}, 5, u","_s, {}},
     {"Decimal Symbol", {{Engine::EditProp::Text, u",,"_s}}, 5, u","_s, u"Decimal Symbol must be one character."_s},
     {"Decimal Symbol", {{Engine::EditProp::Text, QString()}}, 5, u","_s, u"Decimal Symbol must be one character."_s},
-    {"Date Delimiter", {{Engine::EditProp::Text, u"--"_s}}, 1, u"/"_s,
+    {"Date Delimiter",
+     {{Engine::EditProp::Text, u"--"_s}},
+     1,
+     u"/"_s,
      u"Date Delimiter must be at most one character."_s},
     {"Date Delimiter", {{Engine::EditProp::Text, QString()}}, 1, QString(), {}},
     {"Date Order", {{Engine::ComboProp::IntValue, int64_t(4)}}, 0, int32_t(4), {}},
-    {"Date Order", {{Engine::ComboProp::IntValue, int64_t(9)}}, 0, int32_t(4), u"Date Order must be one of its choices."_s},
+    {"Date Order",
+     {{Engine::ComboProp::IntValue, int64_t(9)}},
+     0,
+     int32_t(4),
+     u"Date Order must be one of its choices."_s},
     {"Use Year Delimiter", {{Engine::CheckProp::Checked, true}}, 3, true, {}},
   };
   for (const auto& c : edits) {
@@ -767,9 +777,10 @@ TEST_F(EngineImportForm, AFieldsOwnFormatIsEditedInItsPaneAndReadsItsTexts)
 
   // A format a field names stays; the working copy and its pane go; what the service did not
   // make is never deleted.
-  const TDeverirHandle sourceFormat = Held<Engine::THandleRef>(
-    Held<Engine::THandleRef>(mapping, MappingProp::SourceFormatting).Handle,
-    Engine::ImportSourceFormattingProp::FieldDataFormatting).Handle;
+  const TDeverirHandle sourceFormat =
+    Held<Engine::THandleRef>(Held<Engine::THandleRef>(mapping, MappingProp::SourceFormatting).Handle,
+                             Engine::ImportSourceFormattingProp::FieldDataFormatting)
+      .Handle;
   for (const TDeverirHandle kept : {made.at(0), sourceFormat}) {
     Engine::ImportFormDeleteDataFormatting(Context(), FForm, kept);
     EXPECT_TRUE(Engine::ObjectExists(kept));

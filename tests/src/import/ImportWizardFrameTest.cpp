@@ -187,7 +187,10 @@ protected:
     return FFrame->grFieldMapping->item(row, TImportWizardFrame::fcSource)->data(Qt::UserRole).value<TDeverirHandle>();
   }
 
-  TDeverirHandle CustomFormattingOf(TDeverirHandle field) { return TOpened<TCMImportFieldMapping>(field)->CustomFormatting(); }
+  TDeverirHandle CustomFormattingOf(TDeverirHandle field)
+  {
+    return TOpened<TCMImportFieldMapping>(field)->CustomFormatting();
+  }
 
   QTreeWidgetItem* MappingItem(int source = 0, int mapping = 0)
   {
@@ -1002,11 +1005,20 @@ TEST_F(ImportWizardFrame, TheSettingsTreeRegroupsTableMappings)
     bool Worker;
     QStringList Tree;
   } steps[] = {
-    {"a mapping moved up", u"second"_s, [&] { return FFrame->miMoveUpWithinGroup; }, false,
+    {"a mapping moved up",
+     u"second"_s,
+     [&] { return FFrame->miMoveUpWithinGroup; },
+     false,
      {u"pairs.csv: second, first"_s}},
-    {"a mapping separated", u"second"_s, [&] { return FFrame->miSeparateIntoNewMapping; }, true,
+    {"a mapping separated",
+     u"second"_s,
+     [&] { return FFrame->miSeparateIntoNewMapping; },
+     true,
      {u"pairs.csv: first"_s, u"pairs.csv: second"_s}},
-    {"a group moved up", u"pairs.csv"_s, [&] { return FFrame->miMoveGroupUp; }, false,
+    {"a group moved up",
+     u"pairs.csv"_s,
+     [&] { return FFrame->miMoveGroupUp; },
+     false,
      {u"pairs.csv: second"_s, u"pairs.csv: first"_s}},
   };
   for (const auto& step : steps) {
@@ -1162,8 +1174,7 @@ TEST_F(ImportWizardFrame, SettingsNodesAreRegroupedByDragAndDrop)
   MappingItem(1, 0)->setText(1, u"second"_s);
   MappingItem(2, 0)->setText(1, u"third"_s);
   AndWait([&] { FFrame->btNext->click(); });
-  ASSERT_EQ(SettingsTree(),
-            (QStringList{u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}));
+  ASSERT_EQ(SettingsTree(), (QStringList{u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}));
   QTreeWidget* tree = FFrame->vtObjects;
   QWidget* viewport = tree->viewport();
   // Drags the node (a top-level one by its index when group is set) onto a node, or below the rows.
@@ -1186,15 +1197,25 @@ TEST_F(ImportWizardFrame, SettingsNodesAreRegroupedByDragAndDrop)
     std::function<QTreeWidgetItem*()> Onto;
     QStringList Tree;
   } drags[] = {
-    {"a mapping onto a mapping of another group of its file", [&] { return SettingsNode(u"second"_s); },
-     [&] { return SettingsNode(u"first"_s); }, {u"pairs.csv: first, second"_s, u"other.csv: third"_s}},
-    {"a mapping onto an earlier one of its group", [&] { return SettingsNode(u"second"_s); },
-     [&] { return SettingsNode(u"first"_s); }, {u"pairs.csv: second, first"_s, u"other.csv: third"_s}},
-    {"a mapping below the rows", [&] { return SettingsNode(u"second"_s); }, [] { return nullptr; },
+    {"a mapping onto a mapping of another group of its file",
+     [&] { return SettingsNode(u"second"_s); },
+     [&] { return SettingsNode(u"first"_s); },
+     {u"pairs.csv: first, second"_s, u"other.csv: third"_s}},
+    {"a mapping onto an earlier one of its group",
+     [&] { return SettingsNode(u"second"_s); },
+     [&] { return SettingsNode(u"first"_s); },
+     {u"pairs.csv: second, first"_s, u"other.csv: third"_s}},
+    {"a mapping below the rows",
+     [&] { return SettingsNode(u"second"_s); },
+     [] { return nullptr; },
      {u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}},
-    {"a group onto an earlier group", [&] { return top(2); }, [&] { return top(0); },
+    {"a group onto an earlier group",
+     [&] { return top(2); },
+     [&] { return top(0); },
      {u"other.csv: third"_s, u"pairs.csv: first"_s, u"pairs.csv: second"_s}},
-    {"a group below the rows", [&] { return top(0); }, [] { return nullptr; },
+    {"a group below the rows",
+     [&] { return top(0); },
+     [] { return nullptr; },
      {u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}},
   };
   for (const auto& c : drags) {
@@ -1245,9 +1266,17 @@ TEST_F(ImportWizardFrame, TheFieldMenuSelectsAndDetectsTypesAgain)
   } steps[] = {
     {"Unselect All", [] {}, [&] { return FFrame->miSettingUnselectAll; }, false, {false, false}, detectedTypes},
     {"Select All", [] {}, [&] { return FFrame->miSettingSelectAll; }, false, {true, true}, detectedTypes},
-    {"Re-detect Field Type", retype, [&] { return FFrame->miSettingReDetectFieldType; }, true, {true, true},
+    {"Re-detect Field Type",
+     retype,
+     [&] { return FFrame->miSettingReDetectFieldType; },
+     true,
+     {true, true},
      {detectedTypes.at(0), u"BLOB"_s}},
-    {"Re-detect All Field Types", retype, [&] { return FFrame->miSettingReDetectAllFieldTypes; }, true, {true, true},
+    {"Re-detect All Field Types",
+     retype,
+     [&] { return FFrame->miSettingReDetectAllFieldTypes; },
+     true,
+     {true, true},
      detectedTypes},
   };
   for (const auto& step : steps) {
