@@ -2,6 +2,7 @@
 
 #include "CodePageConversion.h"
 #include "EngineContext.h"
+#include "EngineImportFormatPane.h"
 #include "EngineImportSession.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +55,7 @@ void RegisterImportTypes()
                          {Prop::CurrentSource, {Handle}},
                          {Prop::Encoding, {UInt32}},
                          {Prop::TableMappings, {Objects, TObjectType(ImportObjectType::TableMapping)}},
+                         {Prop::CustomFormattings, {Objects, TObjectType(ImportObjectType::FieldFormatting)}},
                          {25, {IntList}},
                          {26, {TextList}},
                          {29, {TextList}},
@@ -313,6 +316,112 @@ void WriteFieldType(TDeverirHandle field, const TImportFieldMapping& detected)
   writer.Set(FieldProp::FieldScale, int32_t(detected.Scale));
 }
 
+// A property's value as it is held; nothing for an object or property that is not there.
+std::optional<TPropertyValue> StoredValue(TDeverirHandle object, int32_t property)
+{
+  const TDeverirHandle accessor = object ? BeginAccess(object, TAccessKind::Read) : 0;
+  if (!accessor)
+    return std::nullopt;
+  std::optional<TPropertyValue> value = ReadProperty(accessor, property, -1);
+  EndAccess(accessor);
+  return value;
+}
+
+// What decides how a formatting reads its file; derived lists (sample lines, possible tags) aside.
+constexpr int32_t ReadingProperties[] = {FormatProp::Encoding,
+                                         FormatProp::FieldSeparationType,
+                                         2,
+                                         3,
+                                         FormatProp::FieldDelimiterSymbol,
+                                         FormatProp::TextQualifier,
+                                         FormatProp::BreakLines,
+                                         FormatProp::XmlTagIdentifier,
+                                         FormatProp::IncludeTagAttributesAsTableField,
+                                         FormatProp::FieldNameRow,
+                                         FormatProp::FirstDataRow,
+                                         FormatProp::LastDataRow,
+                                         17,
+                                         18,
+                                         FormatProp::JsonPath};
+// The value formatting's properties (TCMImportFieldDataFormattingProperty).
+constexpr int32_t ValueFormatProperties[] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+std::vector<std::optional<TPropertyValue>> StoredValues(TDeverirHandle object, std::span<const int32_t> properties)
+{
+  std::vector<std::optional<TPropertyValue>> values;
+  for (const int32_t property : properties)
+    values.push_back(StoredValue(object, property));
+  return values;
+}
+
+void CopyValues(TDeverirHandle from, TDeverirHandle to, std::span<const int32_t> properties)
+{
+  const std::vector<std::optional<TPropertyValue>> values = StoredValues(from, properties);
+  TObjectWriter writer(to);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!values.at(i))
+      continue;
+    if (const auto* numbers = std::get_if<TIntList>(&*values.at(i))) {
+      RemoveAllValues(writer.Accessor(), properties[i], TPropertyKind::IntList);
+      for (const int32_t number : *numbers)
+        writer.Add(properties[i], number);
+    } else {
+      writer.Set(properties[i], *values.at(i));
+    }
+  }
+}
+
+// A formatting's reading and its value formatting copied onto another's.
+void CopyFormatting(TDeverirHandle from, TDeverirHandle to)
+{
+  CopyValues(from, to, ReadingProperties);
+  CopyValues(HandleValue(from, FormatProp::FieldDataFormatting), HandleValue(to, FormatProp::FieldDataFormatting),
+             ValueFormatProperties);
+}
+
+using TGroupKey = std::pair<TDeverirHandle, int32_t>;
+
+TGroupKey GroupOf(TDeverirHandle mapping)
+{
+  return {HandleValue(mapping, MappingProp::ImportSource), Value<int32_t>(mapping, MappingProp::GroupID)};
+}
+
+// The run of mappings around index that share its group: first, and one past the last.
+std::pair<size_t, size_t> GroupRun(const TObjectList& mappings, size_t index)
+{
+  const TGroupKey key = GroupOf(mappings.at(index));
+  size_t first = index;
+  size_t last = index + 1;
+  while (first > 0 && GroupOf(mappings.at(first - 1)) == key)
+    --first;
+  while (last < mappings.size() && GroupOf(mappings.at(last)) == key)
+    ++last;
+  return {first, last};
+}
+
+size_t IndexIn(const TObjectList& list, TDeverirHandle object)
+{
+  return size_t(std::find(list.begin(), list.end(), object) - list.begin());
+}
+
+// A field's own value formatting as the writer takes it; none when it has none.
+std::optional<TImportValueFormat> FieldValueFormat(TDeverirHandle field)
+{
+  const TDeverirHandle formatting = HandleValue(field, FieldProp::CustomFormatting);
+  if (!formatting || ObjectTypeOf(formatting) != ImportObjectType::FieldFormatting)
+    return std::nullopt;
+  TImportValueFormat format;
+  format.DateOrder = TImportDateOrder(Value<int32_t>(formatting, 0, int32_t(format.DateOrder)));
+  format.DateDelimiter = Value<QString>(formatting, 1, format.DateDelimiter);
+  format.YearDelimiter = Value<QString>(formatting, 2, format.YearDelimiter);
+  format.UseYearDelimiter = Value<bool>(formatting, 3, format.UseYearDelimiter);
+  format.TimeDelimiter = Value<QString>(formatting, 4, format.TimeDelimiter);
+  format.DecimalSymbol = Value<QString>(formatting, 5, format.DecimalSymbol);
+  format.DateTimeOrder = TImportDateTimeOrder(Value<int32_t>(formatting, 6, int32_t(format.DateTimeOrder)));
+  format.BinaryEncoding = TImportBinaryEncoding(Value<int32_t>(formatting, 7, int32_t(format.BinaryEncoding)));
+  return format;
+}
+
 // The flow controller of a service: the service by its handle, so that a controller outlives
 // nothing it refers to.
 class TFlowControllerItem final : public TEngineItem {
@@ -355,6 +464,8 @@ void TImportFormService::ReleaseKindItems()
   if (FSession)
     FSession->Flow().Stop();
   TakeItem(std::exchange(FFlowController, 0));
+  if (FFormatPane)
+    std::exchange(FFormatPane, nullptr)->Detach();
   DestroyObject(FImport);
   DestroyObject(FProgressInfo);
   DestroyObject(FormRef());
@@ -857,6 +968,229 @@ void TImportFormService::UnmatchFields(TDeverirHandle mapping)
   }
 }
 
+bool TImportFormService::IsMapping(TDeverirHandle mapping)
+{
+  const TObjectList mappings = Children(FImport, Prop::TableMappings);
+  return mapping && std::find(mappings.begin(), mappings.end(), mapping) != mappings.end();
+}
+
+void TImportFormService::ApplyMappingOrder(const TObjectList& order)
+{
+  TObjectList current = Children(FImport, Prop::TableMappings);
+  if (current.size() != order.size())
+    return;
+  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const size_t at = IndexIn(current, order.at(i));
+    if (at == i || at >= current.size())
+      continue;
+    ReorderValue(accessor, Prop::TableMappings, TPropertyKind::Objects, int64_t(at), int64_t(i));
+    current.erase(current.begin() + int64_t(at));
+    current.insert(current.begin() + int64_t(i), order.at(i));
+  }
+  EndAccess(accessor);
+}
+
+bool TImportFormService::MoveTableMapping(TDeverirHandle mapping, TDeverirHandle reference, bool after)
+{
+  if (!IsMapping(mapping) || !IsMapping(reference))
+    return Tell(u"The table mapping to move is not one of this import's."_s);
+  if (mapping == reference)
+    return true;
+  if (GroupOf(mapping) != GroupOf(reference))
+    return Tell(u"A table mapping moves only within its group."_s);
+  TObjectList order = Children(FImport, Prop::TableMappings);
+  order.erase(order.begin() + int64_t(IndexIn(order, mapping)));
+  order.insert(order.begin() + int64_t(IndexIn(order, reference) + (after ? 1 : 0)), mapping);
+  ApplyMappingOrder(order);
+  return true;
+}
+
+bool TImportFormService::MoveTableMappingGroup(TDeverirHandle mapping, TDeverirHandle reference, bool after)
+{
+  if (!IsMapping(mapping) || !IsMapping(reference))
+    return Tell(u"The table mapping to move is not one of this import's."_s);
+  if (GroupOf(mapping) == GroupOf(reference))
+    return true;
+  const TObjectList mappings = Children(FImport, Prop::TableMappings);
+  const auto [first, last] = GroupRun(mappings, IndexIn(mappings, mapping));
+  const TObjectList moved(mappings.begin() + int64_t(first), mappings.begin() + int64_t(last));
+  TObjectList order = mappings;
+  order.erase(order.begin() + int64_t(first), order.begin() + int64_t(last));
+  // The whole reference group is passed, never split.
+  const auto [referenceFirst, referenceLast] = GroupRun(order, IndexIn(order, reference));
+  order.insert(order.begin() + int64_t(after ? referenceLast : referenceFirst), moved.begin(), moved.end());
+  ApplyMappingOrder(order);
+  return true;
+}
+
+bool TImportFormService::CheckRegroupable(TDeverirHandle mapping)
+{
+  if (!IsMapping(mapping))
+    return Tell(u"The table mapping is not one of this import's."_s);
+  const TImportType type = SourceType(HandleValue(mapping, MappingProp::ImportSource));
+  if (type == TImportType::Excel || type == TImportType::ODBC || type == TImportType::MSAccessDatabase)
+    return Tell(u"The tables of %1 keep their groups."_s.arg(Value<QString>(mapping, MappingProp::SourceFile)));
+  return true;
+}
+
+void TImportFormService::Regroup(TDeverirHandle mapping, TDeverirHandle source, TDeverirHandle formatting,
+                                 int32_t group)
+{
+  const TDeverirHandle old = HandleValue(mapping, MappingProp::SourceFormatting);
+  const bool sameReading = StoredValues(old, ReadingProperties) == StoredValues(formatting, ReadingProperties);
+  {
+    TObjectWriter writer(mapping);
+    writer.Set(MappingProp::ImportSource, THandleRef{source});
+    writer.Set(MappingProp::SourceFormatting, THandleRef{formatting});
+    writer.Set(MappingProp::GroupID, group);
+  }
+  if (!sameReading)
+    TableMappingPropertyChanged(mapping, MappingProp::SourceFormatting);
+}
+
+void TImportFormService::RemoveSourceIfUnused(TDeverirHandle source)
+{
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+    if (HandleValue(mapping, MappingProp::ImportSource) == source)
+      return;
+  RemoveSource(source);
+}
+
+bool TImportFormService::MergeTableMapping(TDeverirHandle mapping, TDeverirHandle into)
+{
+  if (!CheckRegroupable(mapping) || !CheckRegroupable(into))
+    return false;
+  const QString table = Value<QString>(mapping, MappingProp::DisplayName);
+  if (GroupOf(mapping) == GroupOf(into))
+    return Tell(u"The table %1 is in that group already."_s.arg(table));
+  const TDeverirHandle oldSource = HandleValue(mapping, MappingProp::ImportSource);
+  const TDeverirHandle source = HandleValue(into, MappingProp::ImportSource);
+  if (Value<QString>(oldSource, SourceProp::SourceFileLocation) !=
+      Value<QString>(source, SourceProp::SourceFileLocation))
+    return Tell(u"The table %1 reads another file: only tables of one file share a group."_s.arg(table));
+  Regroup(mapping, source, HandleValue(into, MappingProp::SourceFormatting),
+          Value<int32_t>(into, MappingProp::GroupID));
+  TObjectList order = Children(FImport, Prop::TableMappings);
+  order.erase(order.begin() + int64_t(IndexIn(order, mapping)));
+  order.insert(order.begin() + int64_t(GroupRun(order, IndexIn(order, into)).second), mapping);
+  ApplyMappingOrder(order);
+  RemoveSourceIfUnused(oldSource);
+  return true;
+}
+
+bool TImportFormService::ExtractTableMapping(TDeverirHandle mapping)
+{
+  if (!CheckRegroupable(mapping))
+    return false;
+  TObjectList order = Children(FImport, Prop::TableMappings);
+  const auto [first, last] = GroupRun(order, IndexIn(order, mapping));
+  if (last - first < 2)
+    return Tell(
+      u"The table %1 is the only table of its group."_s.arg(Value<QString>(mapping, MappingProp::DisplayName)));
+  const TDeverirHandle oldSource = HandleValue(mapping, MappingProp::ImportSource);
+  const TDeverirHandle oldFormatting = HandleValue(mapping, MappingProp::SourceFormatting);
+  const TDeverirHandle source =
+    NewSource(oldSource, Value<QString>(oldSource, SourceProp::SourceFile),
+              Value<QString>(oldSource, SourceProp::SourceFileLocation), SourceType(oldSource));
+  const TDeverirHandle formatting = Children(source, SourceProp::Formatting).front();
+  CopyFormatting(oldFormatting, formatting);
+  int32_t group = 0;
+  {
+    const std::lock_guard lock(FLock);
+    group = ++FNextGroup;
+  }
+  // The separated mapping follows the rest of its old group.
+  const TDeverirHandle neighbour = order.at(order.at(first) == mapping ? first + 1 : first);
+  Regroup(mapping, source, formatting, group);
+  order.erase(order.begin() + int64_t(IndexIn(order, mapping)));
+  order.insert(order.begin() + int64_t(GroupRun(order, IndexIn(order, neighbour)).second), mapping);
+  ApplyMappingOrder(order);
+  return true;
+}
+
+bool TImportFormService::PasteDataFormatting(TDeverirHandle from, TDeverirHandle to)
+{
+  if (!IsMapping(from) || !IsMapping(to))
+    return Tell(u"The table mapping is not one of this import's."_s);
+  const TDeverirHandle source = HandleValue(from, MappingProp::SourceFormatting);
+  const TDeverirHandle target = HandleValue(to, MappingProp::SourceFormatting);
+  if (source == target)
+    return true;
+  const bool sameReading = StoredValues(source, ReadingProperties) == StoredValues(target, ReadingProperties);
+  CopyFormatting(source, target);
+  if (!sameReading)
+    for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+      if (HandleValue(mapping, MappingProp::SourceFormatting) == target)
+        TableMappingPropertyChanged(mapping, MappingProp::SourceFormatting);
+  return true;
+}
+
+TDeverirHandle TImportFormService::CreateDataFormatting(TDeverirHandle from)
+{
+  TValueMap values{{0, int32_t(TImportDateOrder::YMD)},
+                   {1, u"-"_s},
+                   {2, u" "_s},
+                   {3, false},
+                   {4, u":"_s},
+                   {5, u"."_s},
+                   {6, int32_t(0)},
+                   {7, int32_t(0)}};
+  if (from && ObjectTypeOf(from) == ImportObjectType::FieldFormatting) {
+    const std::vector<std::optional<TPropertyValue>> held = StoredValues(from, ValueFormatProperties);
+    for (size_t i = 0; i < held.size(); ++i)
+      if (held.at(i))
+        values[ValueFormatProperties[i]] = *held.at(i);
+  }
+  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  const TDeverirHandle made =
+    InsertNewObjectWith(accessor, Prop::CustomFormattings, ImportObjectType::FieldFormatting, -1, values);
+  EndAccess(accessor);
+  return made;
+}
+
+void TImportFormService::DeleteDataFormatting(TDeverirHandle formatting)
+{
+  const TObjectList made = Children(FImport, Prop::CustomFormattings);
+  if (!formatting || std::find(made.begin(), made.end(), formatting) == made.end())
+    return;
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+    for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings))
+      if (HandleValue(field, FieldProp::CustomFormatting) == formatting)
+        return;
+  std::shared_ptr<TImportFormatPane> pane;
+  {
+    const std::lock_guard lock(FLock);
+    if (FFormatPane && FFormatPane->Formatting() == formatting)
+      pane = std::exchange(FFormatPane, nullptr);
+  }
+  if (pane) {
+    pane->Detach();
+    TObjectWriter(FormRef()).Set(Form::CustomFieldFormatPropertyScrollBox, THandleRef{});
+  }
+  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  RemoveObject(Context(), accessor, Prop::CustomFormattings, formatting, false);
+  EndAccess(accessor);
+}
+
+bool TImportFormService::RefreshCustomFormatPane(TDeverirHandle formatting)
+{
+  const TObjectList made = Children(FImport, Prop::CustomFormattings);
+  if (!formatting || std::find(made.begin(), made.end(), formatting) == made.end())
+    return Tell(u"The field format to edit is not one of this import's."_s);
+  auto pane = std::make_shared<TImportFormatPane>(Context(), FormRef(), formatting);
+  RegisterControlPane(Context(), pane->Root(), pane);
+  std::shared_ptr<TImportFormatPane> previous;
+  {
+    const std::lock_guard lock(FLock);
+    previous = std::exchange(FFormatPane, pane);
+  }
+  if (previous)
+    previous->Detach();
+  TObjectWriter(FormRef()).Set(Form::CustomFieldFormatPropertyScrollBox, THandleRef{pane->Root()});
+  return true;
+}
+
 void TImportFormService::PropertyChanged(int32_t property)
 {
   // A new encoding or detection choice reads every table's fields anew at the next preparation.
@@ -991,10 +1325,10 @@ bool TImportFormService::PrepareStart()
       if (at == names.end())
         return Tell(
           u"The table %1 has no field %2."_s.arg(Value<QString>(mapping, MappingProp::DisplayName), sourceName));
-      job.Mapping.Fields.append({at - names.begin(), Value<QString>(field, FieldProp::TargetFieldName).trimmed(),
-                                 Value<QString>(field, FieldProp::FieldType),
-                                 Value<int32_t>(field, FieldProp::FieldLength),
-                                 Value<int32_t>(field, FieldProp::FieldScale), Value<bool>(field, FieldProp::IsKey)});
+      job.Mapping.Fields.append(
+        {at - names.begin(), Value<QString>(field, FieldProp::TargetFieldName).trimmed(),
+         Value<QString>(field, FieldProp::FieldType), Value<int32_t>(field, FieldProp::FieldLength),
+         Value<int32_t>(field, FieldProp::FieldScale), Value<bool>(field, FieldProp::IsKey), FieldValueFormat(field)});
     }
     jobs.append(job);
   }

@@ -19,11 +19,15 @@
 
 #include "EngineFormServices.h"
 #include "EngineImportSession.h"
+#include "EngineObjectStore.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace Engine {
+
+class TImportFormatPane;
 
 inline constexpr int32_t FormTypeImport = 65;
 
@@ -44,6 +48,8 @@ inline constexpr int32_t FieldMapping = 1066;
 namespace ImportFormProp {
 inline constexpr int32_t Import = 0;
 inline constexpr int32_t ProgressInfo = 1;
+// The root of the custom field format pane (RefreshCustomFormatPane).
+inline constexpr int32_t CustomFieldFormatPropertyScrollBox = 3;
 inline constexpr int32_t FirstSupportFlag = 4;
 inline constexpr int32_t IsSupportEncoding = 6;
 inline constexpr int32_t IsSupportTableSelection = 7;
@@ -69,6 +75,8 @@ inline constexpr int32_t UseEmptyStringAsNull = 49;
 inline constexpr int32_t ContinueOnError = 51;
 inline constexpr int32_t ImportDeletedRecords = 54;
 inline constexpr int32_t IsDetectDataTypes = 56;
+// The engine's own: the value formattings made for custom field formats (CreateDataFormatting).
+inline constexpr int32_t CustomFormattings = 1000;
 } // namespace ImportProp
 
 namespace ImportSourceProp {
@@ -128,6 +136,7 @@ inline constexpr int32_t IsKey = 5;
 inline constexpr int32_t FieldType = 6;
 inline constexpr int32_t FieldLength = 7;
 inline constexpr int32_t FieldScale = 8;
+inline constexpr int32_t CustomFormatting = 11;
 } // namespace ImportFieldMappingProp
 
 namespace ImportProgressProp {
@@ -192,6 +201,29 @@ public:
   // The run's tables from the selected mappings; false, told, when it cannot start.
   bool PrepareStart();
 
+  // The order of the table mappings and their groups. A group is a run of mappings that read one
+  // source with one formatting (a file's source; several sources may read one file). Moves keep
+  // each group's mappings together: a mapping moves within its group, a group before or after
+  // another group. A merge takes a mapping into another group of the same file, a separation
+  // gives it a group (a source) of its own; either keeps the mapping's fields unless the new
+  // group reads the file another way. Sources of several tables (workbooks, ODBC) are neither
+  // merged nor separated. False, told, for what cannot be done.
+  bool MoveTableMapping(TDeverirHandle mapping, TDeverirHandle reference, bool after);
+  bool MoveTableMappingGroup(TDeverirHandle mapping, TDeverirHandle reference, bool after);
+  bool MergeTableMapping(TDeverirHandle mapping, TDeverirHandle into);
+  bool ExtractTableMapping(TDeverirHandle mapping);
+  // The formatting of from's group copied onto to's group.
+  bool PasteDataFormatting(TDeverirHandle from, TDeverirHandle to);
+
+  // Value formattings of custom field formats: a new one (a copy of from when it is one), owned
+  // by the service until deleted. Deleting refuses a formatting a field mapping still uses, and
+  // anything the service did not make.
+  TDeverirHandle CreateDataFormatting(TDeverirHandle from);
+  void DeleteDataFormatting(TDeverirHandle formatting);
+  // Builds the pane that edits formatting (one the service made) and writes its root into the
+  // form's CustomFieldFormatPropertyScrollBox; the previous pane goes. False, told, otherwise.
+  bool RefreshCustomFormatPane(TDeverirHandle formatting);
+
   // A change the wizard announces: what depends on it is made anew.
   void PropertyChanged(int32_t property);
   void TableMappingPropertyChanged(TDeverirHandle mapping, int32_t property);
@@ -227,6 +259,14 @@ private:
   std::unique_ptr<TImportTableReader> OpenMappingReader(TDeverirHandle mapping, QString& error);
   bool DetectFields(TDeverirHandle mapping, bool guessType, TDeverirHandle onlyField);
   void CopyProgress(bool final, bool success);
+  bool IsMapping(TDeverirHandle mapping);
+  // Puts the table mappings in this order (the same mappings, rearranged).
+  void ApplyMappingOrder(const TObjectList& order);
+  bool CheckRegroupable(TDeverirHandle mapping);
+  // Gives mapping another group: source, formatting and group id; its fields are read anew when
+  // the new formatting reads the file another way.
+  void Regroup(TDeverirHandle mapping, TDeverirHandle source, TDeverirHandle formatting, int32_t group);
+  void RemoveSourceIfUnused(TDeverirHandle source);
 
   std::mutex FLock;
   const TDeverirHandle FImport;
@@ -241,6 +281,7 @@ private:
   std::unique_ptr<TImportSession> FSession;
   QList<TImportTableJob> FJobs;
   bool FRunning = false;
+  std::shared_ptr<TImportFormatPane> FFormatPane;
 };
 
 // The form service handle behind a flow controller; nil for any other handle.

@@ -215,6 +215,68 @@ void ImportFormRemoveTableMapping(TDeverirHandle context, TDeverirHandle hCMForm
     form->RemoveTableMapping(hCMTableMapping);
 }
 
+void ImportFormMoveTableMapping(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                TDeverirHandle hCMSourceTableMapping, TDeverirHandle hCMTargetTableMapping,
+                                uint8_t afterTarget)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->MoveTableMapping(hCMSourceTableMapping, hCMTargetTableMapping, afterTarget != 0);
+}
+
+void ImportFormMoveTableMappingGroup(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                     TDeverirHandle hCMSourceTableMapping, TDeverirHandle hCMTargetTableMapping,
+                                     uint8_t afterTarget)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->MoveTableMappingGroup(hCMSourceTableMapping, hCMTargetTableMapping, afterTarget != 0);
+}
+
+void ImportFormMergeTableMapping(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                 TDeverirHandle hCMSourceTableMapping, TDeverirHandle hCMTargetTableMapping)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->MergeTableMapping(hCMSourceTableMapping, hCMTargetTableMapping);
+}
+
+void ImportFormExtractTableMapping(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                   TDeverirHandle hCMSourceTableMapping)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->ExtractTableMapping(hCMSourceTableMapping);
+}
+
+void ImportFormPasteDataFormatting(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                   TDeverirHandle hCMSourceTableMapping, TDeverirHandle hCMTargetTableMapping)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->PasteDataFormatting(hCMSourceTableMapping, hCMTargetTableMapping);
+}
+
+TDeverirHandle ImportFormCreateDataFormatting(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                              TDeverirHandle hFromExistingFormatting)
+{
+  const auto form = ImportForm(context, hCMFormService);
+  return form ? form->CreateDataFormatting(hFromExistingFormatting) : 0;
+}
+
+void ImportFormDeleteDataFormatting(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                    TDeverirHandle hCMDataFormatting)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->DeleteDataFormatting(hCMDataFormatting);
+}
+
+// The third argument is the working formatting the custom field format dialog edits (the table
+// mapping names nothing the pane needs).
+void ImportFormRefreshCustomFieldFormatPropertiesForFieldMapping(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hCMTableMapping,
+                                                                 TDeverirHandle hCMFieldMapping)
+{
+  (void)hCMTableMapping;
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->RefreshCustomFormatPane(hCMFieldMapping);
+}
+
 void ImportFormNotifyPropertyChanged(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t importProperty)
 {
   if (const auto form = ImportForm(context, hCMFormService))

@@ -194,7 +194,43 @@ QString Shown(const QString& text)
   return text.size() > 40 ? u"\"%1…\""_s.arg(text.left(40)) : u"\"%1\""_s.arg(text);
 }
 
-TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, bool emptyAsNull)
+// A text read with the field's own format; nothing when the field has none or the value is no text.
+std::optional<TConverted> ConvertFormatted(const QString& text, TValueClass kind, const TImportValueFormat& format)
+{
+  switch (kind) {
+  case TValueClass::Integer: {
+    const std::optional<double> number = ParseFormattedNumber(text, format);
+    if (number && *number == std::floor(*number) && std::fabs(*number) < 9.2e18)
+      return TConverted{qint64(*number), {}};
+    return TConverted{{}, u"%1 is not a whole number"_s.arg(Shown(text))};
+  }
+  case TValueClass::Real:
+    if (const std::optional<double> number = ParseFormattedNumber(text, format))
+      return TConverted{*number, {}};
+    return TConverted{{}, u"%1 is not a number"_s.arg(Shown(text))};
+  case TValueClass::Date:
+    if (const std::optional<QDate> date = ParseFormattedDate(text, format))
+      return TConverted{date->toString(Qt::ISODate), {}};
+    return TConverted{{}, u"%1 is not a date"_s.arg(Shown(text))};
+  case TValueClass::DateTime:
+    if (const std::optional<QDateTime> moment = ParseFormattedDateTime(text, format))
+      return TConverted{moment->toString(u"yyyy-MM-dd HH:mm:ss"_s), {}};
+    return TConverted{{}, u"%1 is not a date and time"_s.arg(Shown(text))};
+  case TValueClass::Time:
+    if (const std::optional<QTime> time = ParseFormattedTime(text, format))
+      return TConverted{time->toString(u"HH:mm:ss"_s), {}};
+    return TConverted{{}, u"%1 is not a time of day"_s.arg(Shown(text))};
+  case TValueClass::Binary:
+    if (const std::optional<QByteArray> bytes = ParseFormattedBinary(text, format))
+      return TConverted{*bytes, {}};
+    return TConverted{{}, u"%1 is not binary data in the field's format"_s.arg(Shown(text))};
+  default:
+    return std::nullopt;
+  }
+}
+
+TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, bool emptyAsNull,
+                        const std::optional<TImportValueFormat>& format)
 {
   if (value.isNull() || !value.isValid())
     return {};
@@ -203,6 +239,9 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
   if (isText && text.isEmpty() && (emptyAsNull || kind != TValueClass::Text))
     return {};
   const QStringView trimmed = QStringView(text).trimmed();
+  if (isText && format)
+    if (std::optional<TConverted> converted = ConvertFormatted(text, kind, *format))
+      return *std::move(converted);
   switch (kind) {
   case TValueClass::Integer: {
     if (!isText && value.typeId() != QMetaType::Double && value.canConvert<qint64>())
@@ -639,7 +678,7 @@ bool TTableImport::WriteRecord(const TImportRecord& record, QString& problem)
   for (qsizetype i = 0; i < FMapping.Fields.size(); ++i) {
     const TImportFieldMapping& field = FMapping.Fields.at(i);
     TConverted converted = ConvertValue(record.Values.value(field.SourceIndex), FClasses.at(i), FLimits.at(i),
-                                        FOptions.UseEmptyStringAsNull);
+                                        FOptions.UseEmptyStringAsNull, field.Format);
     if (converted.Problem.isEmpty() && field.IsKey && converted.Value.isNull())
       converted.Problem = u"the key has no value"_s;
     if (!converted.Problem.isEmpty()) {

@@ -13,12 +13,14 @@
 
 #include "EngineConnections.h"
 #include "EngineImportReaders.h"
+#include "EngineImportValueFormat.h"
 
 #include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace Engine {
 
@@ -35,6 +37,9 @@ struct TImportFieldMapping {
   int Length = 0;
   int Scale = 0;
   bool IsKey = false;
+  // The field's own format of dates, times, numbers and binary values in texts; none: the plain
+  // forms (ISO dates, a point as the decimal symbol, a text's own bytes).
+  std::optional<TImportValueFormat> Format;
 };
 
 struct TImportTableMapping {

@@ -8,6 +8,7 @@
 #include "engine/CCDeverirConventions.h"
 #include "forms/WDialogs.h"
 #include "import/ImportOdbcSourceDialog.h"
+#include "import/ImportCustomField.h"
 #include "import/ImportOptionDialogs.h"
 #include "import/ImportTablePicker.h"
 #include "import/ImportWrappers.h"
@@ -32,11 +33,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QMetaMethod>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -66,6 +68,13 @@ constexpr int ProgressBarMaximum = 1000;
 constexpr int MaxProgressMessageLength = 4096;
 constexpr int HandleRole = Qt::UserRole;
 constexpr int MultiTableRole = Qt::UserRole + 1;
+// Nodes of the settings tree: their kind, the table mapping that stands for them (a group's
+// first), and the file they read.
+constexpr int NodeTypeRole = Qt::UserRole + 2;
+constexpr int TableMappingRole = Qt::UserRole + 3;
+constexpr int FilePathRole = Qt::UserRole + 4;
+// The placeholder of the format cell of a field without a format of its own.
+const QString DefaultFormatText = u"(Default)"_s;
 
 TDeverirHandle ItemHandle(const QTreeWidgetItem* item) { return item->data(0, HandleRole).value<TDeverirHandle>(); }
 
@@ -251,7 +260,53 @@ QWidget* TImportWizardFrame::MakeFilePage()
 QWidget* TImportWizardFrame::MakeDataMappingPage()
 {
   auto* page = new QWidget(this);
-  lsTables = new QListWidget(page);
+  vtObjects = new QTreeWidget(page);
+  vtObjects->setHeaderLabel(Translate(u"Import Files"_s));
+  // Nodes are dragged to move, merge or separate them; the frame decides what a drop does.
+  vtObjects->setDragEnabled(true);
+  vtObjects->setAcceptDrops(true);
+  vtObjects->viewport()->installEventFilter(this);
+  vtObjects->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(vtObjects, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            // The file of a source of several tables holds its groups only: it is never current.
+            if (current && current->data(0, NodeTypeRole).toInt() == dntUnknown) {
+              const QSignalBlocker block(vtObjects);
+              vtObjects->setCurrentItem(previous);
+              return;
+            }
+            if (FLoading)
+              return;
+            SaveTableSettings();
+            LoadTableSettings();
+          });
+  connect(vtObjects, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QTreeWidgetItem* item = vtObjects->itemAt(at);
+    if (!item || !FCanClose)
+      return;
+    vtObjects->setCurrentItem(item);
+    PrepareDataMappingMenu(item);
+    QMenu* menu = item->data(0, NodeTypeRole).toInt() == dntSource ? FGroupMenu : FMappingMenu;
+    if (item->data(0, NodeTypeRole).toInt() == dntUnknown ||
+        (item->data(0, NodeTypeRole).toInt() == dntTarget && HasMultiTableSource()))
+      return;
+    menu->popup(vtObjects->viewport()->mapToGlobal(at));
+  });
+  FGroupMenu = new QMenu(vtObjects);
+  miCopySetting = FGroupMenu->addAction(Translate(u"Copy Settings"_s), this, &TImportWizardFrame::CopySettings);
+  miPasteSetting = FGroupMenu->addAction(Translate(u"Paste Settings"_s), this, &TImportWizardFrame::PasteSettings);
+  FGroupMenu->addSeparator();
+  miMoveGroupUp = FGroupMenu->addAction(Translate(u"Move Up"_s), this, [this] { MoveSelectedGroup(false); });
+  miMoveGroupDown = FGroupMenu->addAction(Translate(u"Move Down"_s), this, [this] { MoveSelectedGroup(true); });
+  FMappingMenu = new QMenu(vtObjects);
+  miMergeTo = FMappingMenu->addMenu(Translate(u"Merge to"_s) + u"..."_s);
+  miSeparateIntoNewMapping = FMappingMenu->addAction(Translate(u"Separate into new mapping"_s), this,
+                                                     &TImportWizardFrame::SeparateSelectedMapping);
+  FMappingMenu->addSeparator();
+  miMoveUpWithinGroup = FMappingMenu->addAction(Translate(u"Move Up"_s), this, [this] { MoveSelectedMapping(false); });
+  miMoveDownWithinGroup =
+    FMappingMenu->addAction(Translate(u"Move Down"_s), this, [this] { MoveSelectedMapping(true); });
+
   auto* formatting = new QGroupBox(Translate(u"Formatting"_s), page);
   cbEncoding = new QComboBox(formatting);
   for (const auto& [codePage, name] : TextEncodings())
@@ -278,14 +333,33 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   meFilePreview->setLineWrapMode(QPlainTextEdit::NoWrap);
   grFieldMapping = new QTableWidget(0, fcCount, page);
   grFieldMapping->setHorizontalHeaderLabels({Translate(u"Source Field"_s), Translate(u"Target Field"_s),
-                                             Translate(u"Type"_s), Translate(u"Length"_s), Translate(u"Key"_s)});
+                                             Translate(u"Type"_s), Translate(u"Length"_s), Translate(u"Key"_s),
+                                             Translate(u"Format"_s)});
   grFieldMapping->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   grFieldMapping->verticalHeader()->hide();
-  connect(lsTables, &QListWidget::currentRowChanged, this, [this] {
-    if (FLoading)
+  grFieldMapping->setColumnHidden(fcFormat, true);
+  connect(grFieldMapping, &QTableWidget::itemChanged, this, &TImportWizardFrame::FieldRowCommitted);
+  grFieldMapping->setContextMenuPolicy(Qt::CustomContextMenu);
+  FFieldMenu = new QMenu(grFieldMapping);
+  miSettingSelectAll = FFieldMenu->addAction(Translate(u"Select All"_s), this, [this] { SelectAllFields(true); });
+  miSettingUnselectAll = FFieldMenu->addAction(Translate(u"Unselect All"_s), this, [this] { SelectAllFields(false); });
+  FFieldMenu->addSeparator();
+  miSettingReDetectAllFieldTypes =
+    FFieldMenu->addAction(Translate(u"Re-detect All Field Types"_s), this, [this] { ReDetectFieldTypes(true); });
+  miSettingReDetectFieldType =
+    FFieldMenu->addAction(Translate(u"Re-detect Field Type"_s), this, [this] { ReDetectFieldTypes(false); });
+  FCustomFieldSeparator = FFieldMenu->addSeparator();
+  miSettingCustomField =
+    FFieldMenu->addAction(Translate(u"Custom Field Format"_s), this, &TImportWizardFrame::EditCustomFieldFormat);
+  miSettingRemoveCustomField = FFieldMenu->addAction(Translate(u"Remove Custom Field Format"_s), this,
+                                                     &TImportWizardFrame::RemoveCustomFieldFormat);
+  connect(grFieldMapping, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (!FSettingsMapping || !FCanClose)
       return;
-    SaveTableSettings();
-    LoadTableSettings();
+    if (QTableWidgetItem* item = grFieldMapping->itemAt(at))
+      grFieldMapping->setCurrentCell(item->row(), item->column());
+    PrepareFieldMenu();
+    FFieldMenu->popup(grFieldMapping->viewport()->mapToGlobal(at));
   });
 
   auto* top = new QHBoxLayout;
@@ -296,7 +370,7 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   right->addWidget(grFieldMapping, 2);
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(lsTables, 1);
+  layout->addWidget(vtObjects, 1);
   layout->addLayout(right, 3);
   return page;
 }
@@ -516,6 +590,8 @@ void TImportWizardFrame::PrepareShow_EmbbedMode(TDeverirHandle formService, TCMI
   FCSFormHandle = formService;
   FIsEmbbedMode = true;
   FIsNewFormInEmbbedMode = isNewForm;
+  // Sources are added as the import's type has them, on a new import as on an existing one.
+  FBrowseSourceFileType = importType;
   FUsingHolderHandle = CCDeverir->getFormServiceUsingHolder(FCSFormHandle);
   FCSFlowController = CCDeverir->importFormObtainFlowControllerCSRef(FCSFormHandle);
   FCMForm.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
@@ -640,7 +716,7 @@ void TImportWizardFrame::ShowStep(TImportStep step)
     break;
   case isDataMapping:
     ImportPageControl->setCurrentWidget(tsDataMapping);
-    lsTables->setFocus();
+    vtObjects->setFocus();
     break;
   case isMode:
   case isPreview: {
@@ -1045,8 +1121,11 @@ void TImportWizardFrame::ChangeSelectedSource(QTreeWidgetItem* item)
 bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
 {
   const QEvent::Type type = event->type();
-  if (watched != vtSourceFile->viewport() ||
-      (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+    return QWidget::eventFilter(watched, event);
+  if (watched == vtObjects->viewport())
+    return DataMappingDragEvent(static_cast<QDropEvent*>(event));
+  if (watched != vtSourceFile->viewport())
     return QWidget::eventFilter(watched, event);
   auto* drop = static_cast<QDropEvent*>(event);
   const QStringList files = DroppedFiles(drop->mimeData());
@@ -1059,6 +1138,116 @@ bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
   if (type == QEvent::Drop)
     AddImportSources(files);
   return true;
+}
+
+// What dropping the selected node of the settings tree at a point does; nothing for a drag
+// that carries files, several nodes, or any node while a source of several tables is listed.
+TImportWizardFrame::TSettingDrop TImportWizardFrame::SettingDropAt(const QPoint& at) const
+{
+  QTreeWidgetItem* dragged = vtObjects->currentItem();
+  if (!dragged || HasMultiTableSource() || vtObjects->selectedItems().size() > 1)
+    return {};
+  const bool draggedMapping = dragged->data(0, NodeTypeRole).toInt() == dntTarget;
+  QTreeWidgetItem* draggedGroup = draggedMapping ? dragged->parent() : dragged;
+  if (!draggedGroup)
+    return {};
+  QTreeWidgetItem* hover = vtObjects->itemAt(at);
+  const int last = vtObjects->topLevelItemCount() - 1;
+  // Below the rows: a mapping leaves its group, a group goes to the end.
+  if (!hover) {
+    if (draggedMapping)
+      return draggedGroup->childCount() > 1 ? TSettingDrop{sdSeparate} : TSettingDrop{};
+    if (vtObjects->indexOfTopLevelItem(dragged) == last)
+      return {};
+    return {sdMoveGroup, vtObjects->topLevelItem(last), true};
+  }
+  const bool hoverMapping = hover->data(0, NodeTypeRole).toInt() == dntTarget;
+  QTreeWidgetItem* hoverGroup = hoverMapping ? hover->parent() : hover;
+  if (hover == dragged || !hoverGroup)
+    return {};
+  if (draggedMapping) {
+    if (hoverGroup == draggedGroup)
+      return hoverMapping ? TSettingDrop{sdMoveMapping, hover,
+                                         draggedGroup->indexOfChild(hover) > draggedGroup->indexOfChild(dragged)}
+                          : TSettingDrop{};
+    // Into another group of the same file.
+    if (hoverGroup->data(0, FilePathRole) == draggedGroup->data(0, FilePathRole))
+      return {sdMerge, hoverGroup, false};
+    return {};
+  }
+  if (hoverGroup == dragged)
+    return {};
+  return {sdMoveGroup, hoverGroup,
+          vtObjects->indexOfTopLevelItem(hoverGroup) > vtObjects->indexOfTopLevelItem(dragged)};
+}
+
+bool TImportWizardFrame::DataMappingDragEvent(QDropEvent* event)
+{
+  // Only a node dragged inside the tree: no files, and nothing while the frame works.
+  const QMimeData* data = event->mimeData();
+  const bool inside = data && !data->hasUrls() && data->hasFormat(u"application/x-qabstractitemmodeldatalist"_s);
+  const TSettingDrop drop = inside && FCanClose ? SettingDropAt(event->position().toPoint()) : TSettingDrop{};
+  if (event->type() == QEvent::DragEnter) {
+    // Entering says whether the tree takes the drag at all; each move decides for its place.
+    if (!inside)
+      event->ignore();
+    else
+      event->acceptProposedAction();
+    return true;
+  }
+  if (drop.Kind == sdNone) {
+    event->ignore();
+    return true;
+  }
+  // The view itself never removes what was dragged: a drop reports a copy.
+  event->setDropAction(drop.Kind == sdSeparate || event->type() == QEvent::Drop ? Qt::CopyAction : Qt::MoveAction);
+  event->accept();
+  if (event->type() == QEvent::Drop) {
+    // After the drag has ended: the tree is built anew.
+    QTreeWidgetItem* dragged = vtObjects->currentItem();
+    const TDeverirHandle draggedHandle = ItemHandle(dragged);
+    const TDeverirHandle reference =
+      drop.Reference
+        ? ItemHandle(drop.Kind == sdMoveGroup ? drop.Reference->child(drop.After ? drop.Reference->childCount() - 1 : 0)
+                                              : drop.Reference)
+        : 0;
+    const TDeverirHandle moved =
+      drop.Kind == sdMoveGroup && dragged->childCount() ? ItemHandle(dragged->child(0)) : draggedHandle;
+    const int group = drop.Kind == sdMerge ? vtObjects->indexOfTopLevelItem(drop.Reference) : -1;
+    QMetaObject::invokeMethod(
+      this,
+      [this, drop = drop.Kind, after = drop.After, moved, reference, draggedHandle, group] {
+        ApplySettingDrop(drop, moved, reference, after, draggedHandle, group);
+      },
+      Qt::QueuedConnection);
+  }
+  return true;
+}
+
+void TImportWizardFrame::ApplySettingDrop(TSettingDropKind kind, TDeverirHandle moved, TDeverirHandle reference,
+                                          bool after, TDeverirHandle select, int mergeGroup)
+{
+  switch (kind) {
+  case sdMoveMapping:
+  case sdMoveGroup:
+    SaveTableSettings();
+    if (kind == sdMoveMapping)
+      CCDeverir->importFormMoveTableMapping(FCSFormHandle, moved, reference, after);
+    else
+      CCDeverir->importFormMoveTableMappingGroup(FCSFormHandle, moved, reference, after);
+    RebuildDataMappingTree();
+    SelectDataMappingNodeByHandle(select);
+    ShowPendingError();
+    break;
+  case sdMerge:
+    MergeSelectedMappingInto(vtObjects->topLevelItem(mergeGroup));
+    break;
+  case sdSeparate:
+    SeparateSelectedMapping();
+    break;
+  case sdNone:
+    break;
+  }
 }
 
 void TImportWizardFrame::RemoveSelectedSource()
@@ -1082,32 +1271,254 @@ void TImportWizardFrame::RemoveSelectedSource()
 
 TDeverirHandle TImportWizardFrame::CurrentTableMapping() const
 {
-  const QListWidgetItem* item = lsTables->currentItem();
-  return item ? item->data(HandleRole).value<TDeverirHandle>() : 0;
+  const QTreeWidgetItem* item = vtObjects->currentItem();
+  return item ? item->data(0, TableMappingRole).value<TDeverirHandle>() : 0;
+}
+
+bool TImportWizardFrame::HasMultiTableSource() const
+{
+  for (QTreeWidgetItemIterator it(vtObjects); *it; ++it)
+    if ((*it)->data(0, MultiTableRole).toBool())
+      return true;
+  return false;
 }
 
 void TImportWizardFrame::LoadDataMappingStep()
 {
   const TDeverirHandle current = FSettingsMapping;
+  RebuildDataMappingTree();
+  SelectDataMappingNodeByHandle(current);
+  if (!vtObjects->currentItem())
+    LoadTableSettings();
+}
+
+// The selected table mappings in the core library's order: a top-level node per run of one
+// source (for a source of several tables, its file with a group per run of one group id), and a
+// node per mapping below. Top-level nodes that were folded stay folded.
+void TImportWizardFrame::RebuildDataMappingTree()
+{
+  QSet<TDeverirHandle> folded;
+  for (int i = 0; i < vtObjects->topLevelItemCount(); ++i)
+    if (!vtObjects->topLevelItem(i)->isExpanded())
+      folded.insert(ItemHandle(vtObjects->topLevelItem(i)));
   FLoading = true;
-  lsTables->clear();
-  for (const TDeverirHandle handle : TableMappings(true)) {
-    auto* item = new QListWidgetItem(TOpened<TCMImportTableMapping>(handle)->GetDisplayName(), lsTables);
-    item->setData(HandleRole, QVariant::fromValue(handle));
-    if (handle == current || !lsTables->currentItem())
-      lsTables->setCurrentItem(item);
+  // The pane's rows may name fields a regrouping read anew: they are never written back.
+  {
+    const QSignalBlocker block(grFieldMapping);
+    grFieldMapping->setRowCount(0);
   }
+  FSettingsMapping = 0;
+  vtObjects->clear();
+  QTreeWidgetItem* top = nullptr;
+  QTreeWidgetItem* group = nullptr;
+  TDeverirHandle topSource = 0;
+  int32_t groupID = -1;
+  const auto node = [](QTreeWidgetItem* parent, QTreeWidget* tree, const QString& name, TDataMappingNodeType type,
+                       TDeverirHandle handle, TDeverirHandle mapping, const QString& path, bool multiTable) {
+    auto* item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(tree, {name});
+    item->setData(0, NodeTypeRole, int(type));
+    item->setData(0, HandleRole, QVariant::fromValue(handle));
+    item->setData(0, TableMappingRole, QVariant::fromValue(mapping));
+    item->setData(0, FilePathRole, path);
+    item->setData(0, MultiTableRole, multiTable);
+    return item;
+  };
+  for (const TDeverirHandle handle : TableMappings(true)) {
+    TOpened<TCMImportTableMapping> mapping(handle);
+    const TDeverirHandle sourceHandle = mapping->ImportSource();
+    if (!sourceHandle)
+      continue;
+    TOpened<TCMImportSource> source(sourceHandle);
+    const bool multiTable = IsMultiTableType(source->GetFileType());
+    const QString path = source->GetSourceFileLocation();
+    if (!top || sourceHandle != topSource) {
+      const QString name = source->GetFileType() == ImportTypeODBC ? source->GetSourceFile()
+                                                                   : QFileInfo(source->GetSourceFile()).fileName();
+      top = node(nullptr, vtObjects, name, multiTable ? dntUnknown : dntSource, sourceHandle, handle, path, multiTable);
+      topSource = sourceHandle;
+      group = top;
+      groupID = -1;
+    }
+    if (multiTable && mapping->GroupID() != groupID) {
+      group = node(top, nullptr, mapping->SourceTableName(), dntSource, sourceHandle, handle, path, true);
+      groupID = mapping->GroupID();
+    }
+    node(group, nullptr, mapping->TargetTableName(), dntTarget, handle, handle, path, multiTable);
+  }
+  vtObjects->expandAll();
+  for (int i = 0; i < vtObjects->topLevelItemCount(); ++i)
+    if (folded.contains(ItemHandle(vtObjects->topLevelItem(i))))
+      vtObjects->topLevelItem(i)->setExpanded(false);
   FLoading = false;
-  LoadTableSettings();
+}
+
+void TImportWizardFrame::SelectDataMappingNodeByHandle(TDeverirHandle handle)
+{
+  QTreeWidgetItem* found = nullptr;
+  QTreeWidgetItem* first = nullptr;
+  for (QTreeWidgetItemIterator it(vtObjects); *it; ++it) {
+    if (!first && (*it)->data(0, NodeTypeRole).toInt() == dntTarget)
+      first = *it;
+    if (!found && handle && ItemHandle(*it) == handle && (*it)->data(0, NodeTypeRole).toInt() != dntUnknown)
+      found = *it;
+  }
+  QTreeWidgetItem* chosen = found ? found : first;
+  if (chosen == vtObjects->currentItem())
+    LoadTableSettings();
+  else
+    vtObjects->setCurrentItem(chosen);
+}
+
+QList<QTreeWidgetItem*> TImportWizardFrame::MergeTargets() const
+{
+  QList<QTreeWidgetItem*> targets;
+  const QTreeWidgetItem* item = vtObjects->currentItem();
+  if (!item || item->data(0, NodeTypeRole).toInt() != dntTarget || !item->parent())
+    return targets;
+  const QTreeWidgetItem* parent = item->parent();
+  for (int i = 0; i < vtObjects->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* other = vtObjects->topLevelItem(i);
+    if (other != parent && other->data(0, FilePathRole) == parent->data(0, FilePathRole))
+      targets.append(other);
+  }
+  return targets;
+}
+
+void TImportWizardFrame::PrepareDataMappingMenu(QTreeWidgetItem* item)
+{
+  const bool movable = !HasMultiTableSource();
+  if (item->data(0, NodeTypeRole).toInt() == dntSource) {
+    miPasteSetting->setEnabled(FCMCopiedFormat != 0);
+    const int at = vtObjects->indexOfTopLevelItem(item);
+    miMoveGroupUp->setVisible(movable);
+    miMoveGroupDown->setVisible(movable);
+    miMoveGroupUp->setEnabled(at > 0);
+    miMoveGroupDown->setEnabled(at >= 0 && at < vtObjects->topLevelItemCount() - 1);
+    return;
+  }
+  miMergeTo->clear();
+  for (QTreeWidgetItem* group : MergeTargets()) {
+    QStringList children;
+    for (int i = 0; i < group->childCount(); ++i)
+      children.append(group->child(i)->text(0));
+    miMergeTo->addAction(item->parent()->text(0) + u": "_s + children.join(u", "_s), this,
+                         [this, group] { MergeSelectedMappingInto(group); });
+  }
+  miMergeTo->setEnabled(!miMergeTo->isEmpty());
+  const QTreeWidgetItem* parent = item->parent();
+  const int at = parent ? parent->indexOfChild(item) : -1;
+  miSeparateIntoNewMapping->setEnabled(parent && parent->childCount() > 1);
+  miMoveUpWithinGroup->setEnabled(at > 0);
+  miMoveDownWithinGroup->setEnabled(parent && at >= 0 && at < parent->childCount() - 1);
+}
+
+void TImportWizardFrame::CopySettings()
+{
+  const QTreeWidgetItem* item = vtObjects->currentItem();
+  if (item && item->data(0, NodeTypeRole).toInt() == dntSource)
+    FCMCopiedFormat = item->data(0, TableMappingRole).value<TDeverirHandle>();
+}
+
+void TImportWizardFrame::PasteSettings()
+{
+  const QTreeWidgetItem* item = vtObjects->currentItem();
+  if (!item || item->data(0, NodeTypeRole).toInt() != dntSource || !FCMCopiedFormat)
+    return;
+  SaveTableSettings();
+  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle from = FCMCopiedFormat;
+  const TDeverirHandle to = item->data(0, TableMappingRole).value<TDeverirHandle>();
+  CCDeverir->importFormPasteDataFormatting(service, from, to);
+  // The group may read its file another way now: its fields are made ready again.
+  RebuildAfterWork({}, ItemHandle(item));
+}
+
+void TImportWizardFrame::RebuildAfterWork(std::function<void()> action, TDeverirHandle select)
+{
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync(
+    [service, action = std::move(action)] {
+      if (action)
+        action();
+      CCDeverir->importFormPrepareFieldMappings(service);
+    },
+    [this, select] {
+      RebuildDataMappingTree();
+      SelectDataMappingNodeByHandle(select);
+    });
+}
+
+// Moves run at once on the main thread: they only reorder the core library's mappings.
+void TImportWizardFrame::MoveSelectedGroup(bool down)
+{
+  QTreeWidgetItem* item = vtObjects->currentItem();
+  if (!item || item->data(0, NodeTypeRole).toInt() != dntSource || item->parent() || HasMultiTableSource())
+    return;
+  const int at = vtObjects->indexOfTopLevelItem(item);
+  const QTreeWidgetItem* other = vtObjects->topLevelItem(down ? at + 1 : at - 1);
+  if (!other || !item->childCount() || !other->childCount())
+    return;
+  SaveTableSettings();
+  const QTreeWidgetItem* reference = down ? other->child(other->childCount() - 1) : other->child(0);
+  CCDeverir->importFormMoveTableMappingGroup(FCSFormHandle, ItemHandle(item->child(0)), ItemHandle(reference), down);
+  const TDeverirHandle select = ItemHandle(item);
+  RebuildDataMappingTree();
+  SelectDataMappingNodeByHandle(select);
+  ShowPendingError();
+}
+
+void TImportWizardFrame::MoveSelectedMapping(bool down)
+{
+  QTreeWidgetItem* item = vtObjects->currentItem();
+  QTreeWidgetItem* parent = item ? item->parent() : nullptr;
+  if (!parent || item->data(0, NodeTypeRole).toInt() != dntTarget || HasMultiTableSource())
+    return;
+  const QTreeWidgetItem* other = parent->child(parent->indexOfChild(item) + (down ? 1 : -1));
+  if (!other)
+    return;
+  SaveTableSettings();
+  CCDeverir->importFormMoveTableMapping(FCSFormHandle, ItemHandle(item), ItemHandle(other), down);
+  const TDeverirHandle select = ItemHandle(item);
+  RebuildDataMappingTree();
+  SelectDataMappingNodeByHandle(select);
+  ShowPendingError();
+}
+
+void TImportWizardFrame::MergeSelectedMappingInto(QTreeWidgetItem* group)
+{
+  const QTreeWidgetItem* item = vtObjects->currentItem();
+  if (!item || item->data(0, NodeTypeRole).toInt() != dntTarget || !group || !group->childCount() ||
+      !MergeTargets().contains(group))
+    return;
+  SaveTableSettings();
+  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle mapping = ItemHandle(item);
+  const TDeverirHandle into = ItemHandle(group->child(0));
+  RebuildAfterWork([service, mapping, into] { CCDeverir->importFormMergeTableMapping(service, mapping, into); },
+                   mapping);
+}
+
+void TImportWizardFrame::SeparateSelectedMapping()
+{
+  const QTreeWidgetItem* item = vtObjects->currentItem();
+  if (!item || item->data(0, NodeTypeRole).toInt() != dntTarget || !item->parent() || item->parent()->childCount() < 2)
+    return;
+  SaveTableSettings();
+  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle mapping = ItemHandle(item);
+  RebuildAfterWork([service, mapping] { CCDeverir->importFormExtractTableMapping(service, mapping); }, mapping);
 }
 
 void TImportWizardFrame::LoadTableSettings()
 {
   FSettingsMapping = CurrentTableMapping();
+  const QSignalBlocker block(grFieldMapping);
   grFieldMapping->setRowCount(0);
   meFilePreview->clear();
-  if (!FSettingsMapping)
+  if (!FSettingsMapping) {
+    FNeedUpdateAndFocusGrid = nullptr;
     return;
+  }
   TOpened<TCMImportTableMapping> mapping(FSettingsMapping);
   const TDeverirHandle source = mapping->ImportSource();
   const bool textFormatting = CCDeverir->importFormVerifyIsSupportProperty(
@@ -1145,20 +1556,145 @@ void TImportWizardFrame::LoadTableSettings()
     QTableWidgetItem* key = cell(fcKey, QString());
     key->setFlags((key->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
     key->setCheckState(field->IsKey() ? Qt::Checked : Qt::Unchecked);
+    // "Custom" for a field with a format of its own, the greyed placeholder otherwise.
+    const bool custom = field->CustomFormatting() != 0;
+    QTableWidgetItem* format = cell(fcFormat, custom ? Translate(u"Custom"_s) : Translate(DefaultFormatText));
+    format->setFlags(format->flags() & ~Qt::ItemIsEditable);
+    if (!custom)
+      format->setForeground(palette().color(QPalette::PlaceholderText));
   }
+  UpdateCustomFieldColumn();
+  // The grid takes the focus back after the reload a committed row asked for; the request ends
+  // here in any case, so that the next commit is handled again.
+  if (QWidget* grid = std::exchange(FNeedUpdateAndFocusGrid, nullptr); grid && grid->isEnabled() && grid->isVisible())
+    grid->setFocus();
+}
+
+void TImportWizardFrame::UpdateCustomFieldColumn()
+{
+  bool shown = false;
+  for (int row = 0; row < grFieldMapping->rowCount() && !shown; ++row)
+    shown = TOpened<TCMImportFieldMapping>(FieldMappingOfRow(row))->CustomFormatting() != 0;
+  grFieldMapping->setColumnHidden(fcFormat, !shown);
+}
+
+TDeverirHandle TImportWizardFrame::FieldMappingOfRow(int row) const
+{
+  const QTableWidgetItem* item = row >= 0 ? grFieldMapping->item(row, fcSource) : nullptr;
+  return item ? item->data(HandleRole).value<TDeverirHandle>() : 0;
 }
 
 void TImportWizardFrame::SaveTableSettings()
 {
   for (int row = 0; row < grFieldMapping->rowCount(); ++row) {
-    const QTableWidgetItem* sourceItem = grFieldMapping->item(row, fcSource);
-    TOpened<TCMImportFieldMapping> field(sourceItem->data(HandleRole).value<TDeverirHandle>());
-    field->SetIsSelected(sourceItem->checkState() == Qt::Checked);
+    const TDeverirHandle handle = FieldMappingOfRow(row);
+    if (!handle)
+      continue;
+    TOpened<TCMImportFieldMapping> field(handle);
+    field->SetIsSelected(grFieldMapping->item(row, fcSource)->checkState() == Qt::Checked);
     field->SetTargetFieldName(grFieldMapping->item(row, fcTarget)->text().trimmed());
     field->SetFieldType(grFieldMapping->item(row, fcType)->text().trimmed());
     field->SetFieldLength(grFieldMapping->item(row, fcLength)->text().toInt());
     field->SetIsKey(grFieldMapping->item(row, fcKey)->checkState() == Qt::Checked);
   }
+}
+
+void TImportWizardFrame::FieldRowCommitted()
+{
+  if (!FSettingsMapping)
+    return;
+  // Every commit's values reach the core library; only the first starts the reload.
+  SaveTableSettings();
+  if (FNeedUpdateAndFocusGrid)
+    return;
+  FNeedUpdateAndFocusGrid = grFieldMapping;
+  CCDeverir->importFormNotifyTableMappingPropertyChanged(FCSFormHandle, FSettingsMapping,
+                                                         TCMImport::ImportFieldMappings);
+  // After the commit has returned (the committing cell is not replaced under it). The engine
+  // shows no result preview that the rows would change, so nothing is prepared on a worker.
+  QMetaObject::invokeMethod(
+    this, [this] { LoadTableSettings(); }, Qt::QueuedConnection);
+}
+
+void TImportWizardFrame::PrepareFieldMenu()
+{
+  TCMImportType type = ImportTypeCSV;
+  if (FSettingsMapping)
+    type = TOpened<TCMImportSource>(TOpened<TCMImportTableMapping>(FSettingsMapping)->ImportSource())->GetFileType();
+  // Texts in a format of their own: the file types whose values are read as texts.
+  const bool customFormats = type == ImportTypeText || type == ImportTypeCSV || type == ImportTypeExcel ||
+                             type == ImportTypeXML || type == ImportTypeJSON;
+  const TDeverirHandle field = FieldMappingOfRow(grFieldMapping->currentRow());
+  const bool custom = field && TOpened<TCMImportFieldMapping>(field)->CustomFormatting() != 0;
+  miSettingCustomField->setVisible(customFormats);
+  miSettingRemoveCustomField->setVisible(customFormats && custom);
+  FCustomFieldSeparator->setVisible(customFormats);
+  for (QAction* action : {miSettingReDetectFieldType, miSettingCustomField, miSettingRemoveCustomField})
+    action->setEnabled(field != 0);
+}
+
+void TImportWizardFrame::SelectAllFields(bool selected)
+{
+  {
+    const QSignalBlocker block(grFieldMapping);
+    for (int row = 0; row < grFieldMapping->rowCount(); ++row)
+      grFieldMapping->item(row, fcSource)->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
+  }
+  FieldRowCommitted();
+}
+
+void TImportWizardFrame::ReDetectFieldTypes(bool allFields)
+{
+  const TDeverirHandle mapping = FSettingsMapping;
+  const TDeverirHandle field = allFields ? 0 : FieldMappingOfRow(grFieldMapping->currentRow());
+  if (!mapping || (!allFields && !field))
+    return;
+  SaveTableSettings();
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync(
+    [service, mapping, field] { CCDeverir->importFormReassignFieldTypes(service, true, mapping, field); },
+    [this] { LoadTableSettings(); });
+}
+
+void TImportWizardFrame::EditCustomFieldFormat()
+{
+  const int row = grFieldMapping->currentRow();
+  const TDeverirHandle field = FieldMappingOfRow(row);
+  if (!field)
+    return;
+  SaveTableSettings();
+  TImportCustomField dialog(this);
+  dialog.FImportFormHandle = FCSFormHandle;
+  dialog.FCMImportFieldMappingHandle = field;
+  dialog.FCMImportTableMappingHandle = FSettingsMapping;
+  dialog.FParentFormID = FParentFormID;
+  dialog.prepareShow();
+  dialog.exec();
+  ShowPendingError();
+  if (!dialog.FSaved)
+    return;
+  LoadTableSettings();
+  grFieldMapping->setCurrentCell(row, fcFormat);
+}
+
+void TImportWizardFrame::RemoveCustomFieldFormat()
+{
+  const int row = grFieldMapping->currentRow();
+  const TDeverirHandle field = FieldMappingOfRow(row);
+  if (!field)
+    return;
+  SaveTableSettings();
+  TDeverirHandle old = 0;
+  {
+    TOpened<TCMImportFieldMapping> opened(field);
+    old = opened->CustomFormatting();
+    opened->SetCustomFormatting(0);
+  }
+  // The format no field names any more goes with it.
+  if (old)
+    CCDeverir->importFormDeleteDataFormatting(FCSFormHandle, old);
+  LoadTableSettings();
+  grFieldMapping->setCurrentCell(row, fcSource);
 }
 
 // A changed delimiter, qualifier or row number: the fields are read anew on a worker.

@@ -28,7 +28,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -39,6 +38,8 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QAction;
+class QDropEvent;
+class QMenu;
 struct TStringItem;
 
 class TImportWizardFrame : public QWidget, public TNotificationTarget {
@@ -108,8 +109,18 @@ public:
   QPushButton* btAddSource;
   QPushButton* btRemoveSource;
   QAction* miChangeFile;
-  // Settings.
-  QListWidget* lsTables;
+  // Settings: the selected table mappings grouped by the source and formatting they read
+  // ("Import Files"); a group's context menu copies, pastes and moves its settings, a mapping's
+  // merges it into another group of its file, separates it, or moves it within its group.
+  QTreeWidget* vtObjects;
+  QAction* miCopySetting;
+  QAction* miPasteSetting;
+  QAction* miMoveGroupUp;
+  QAction* miMoveGroupDown;
+  QMenu* miMergeTo;
+  QAction* miSeparateIntoNewMapping;
+  QAction* miMoveUpWithinGroup;
+  QAction* miMoveDownWithinGroup;
   // The code page of a text source (0: by its byte-order mark, else UTF-8).
   QComboBox* cbEncoding;
   QLineEdit* edFieldDelimiter;
@@ -118,6 +129,13 @@ public:
   QSpinBox* edFirstDataRow;
   QPlainTextEdit* meFilePreview;
   QTableWidget* grFieldMapping;
+  // The field grid's menu.
+  QAction* miSettingSelectAll;
+  QAction* miSettingUnselectAll;
+  QAction* miSettingReDetectAllFieldTypes;
+  QAction* miSettingReDetectFieldType;
+  QAction* miSettingCustomField;
+  QAction* miSettingRemoveCustomField;
   // Mode.
   QWidget* plModeButtons;
   QButtonGroup* FImportModeGroup;
@@ -147,7 +165,37 @@ public:
   QPushButton* btCancelClose;
 
   // Field grid columns.
-  enum TFieldColumn : int { fcSource, fcTarget, fcType, fcLength, fcKey, fcCount };
+  enum TFieldColumn : int { fcSource, fcTarget, fcType, fcLength, fcKey, fcFormat, fcCount };
+  // Nodes of the settings tree: the file of a source of several tables, a group, a table mapping.
+  enum TDataMappingNodeType : int { dntUnknown = 0, dntSource = 1, dntTarget = 2 };
+
+  // The settings tree's operations (its context menus call them on the selected node).
+  void CopySettings();
+  void PasteSettings();
+  void MoveSelectedGroup(bool down);
+  void MoveSelectedMapping(bool down);
+  // Merges the selected mapping into the group of that node.
+  void MergeSelectedMappingInto(QTreeWidgetItem* group);
+  void SeparateSelectedMapping();
+  // The other groups of the selected mapping's file, which it may merge into.
+  QList<QTreeWidgetItem*> MergeTargets() const;
+  // The field grid's operations on the current table mapping and the current row.
+  void SelectAllFields(bool selected);
+  void ReDetectFieldTypes(bool allFields);
+  void EditCustomFieldFormat();
+  void RemoveCustomFieldFormat();
+  // What a drop of the selected settings node does: nothing, a mapping moved within its group
+  // (before or after the reference node), a group moved (before or after the reference group), a
+  // mapping merged into the reference group, or separated into a group of its own.
+  enum TSettingDropKind : int { sdNone, sdMoveMapping, sdMoveGroup, sdMerge, sdSeparate };
+  struct TSettingDrop {
+    TSettingDropKind Kind = sdNone;
+    QTreeWidgetItem* Reference = nullptr;
+    bool After = false;
+  };
+  TSettingDrop SettingDropAt(const QPoint& at) const;
+  // The field mapping of a row of the grid; nil for none.
+  TDeverirHandle FieldMappingOfRow(int row) const;
 
 Q_SIGNALS:
   // OK after the run: the host takes over. Back on the first step of a new import.
@@ -214,8 +262,26 @@ private:
   void ChangeSelectedSource(QTreeWidgetItem* item);
   QList<TDeverirHandle> Mappings(TDeverirHandle source, bool selectedOnly = false);
   void LoadDataMappingStep();
+  void RebuildDataMappingTree();
+  void SelectDataMappingNodeByHandle(TDeverirHandle handle);
+  bool HasMultiTableSource() const;
+  void PrepareDataMappingMenu(QTreeWidgetItem* item);
+  // Drags inside the settings tree; true when the event was taken.
+  bool DataMappingDragEvent(QDropEvent* event);
+  void ApplySettingDrop(TSettingDropKind kind, TDeverirHandle moved, TDeverirHandle reference, bool after,
+                        TDeverirHandle select, int mergeGroup);
+  // After a change of the mappings' groups: their fields are made ready on a worker, then the
+  // tree is rebuilt with the node of select selected.
+  void RebuildAfterWork(std::function<void()> action, TDeverirHandle select);
   void LoadTableSettings();
   void SaveTableSettings();
+  // A committed cell of the field grid: the rows reach the core library at once and the grid is
+  // loaded again from it. The guard keeps further commits before that reload from starting
+  // another (their values are written all the same); the reload clears it, whether or not the
+  // grid could take the focus.
+  void FieldRowCommitted();
+  void UpdateCustomFieldColumn();
+  void PrepareFieldMenu();
   void FormattingChanged();
   void LoadModeStep();
   void SaveModeStep();
@@ -255,6 +321,14 @@ private:
   QList<TImportStep> FImportSteps;
   TImportStep FCurrentStep = isFile;
   TDeverirHandle FSettingsMapping = 0;
+  // The table mapping whose formatting "Copy Settings" took; nil until then.
+  TDeverirHandle FCMCopiedFormat = 0;
+  // Set from a committed row of the field grid until the grid has been loaded again.
+  QWidget* FNeedUpdateAndFocusGrid = nullptr;
+  QMenu* FGroupMenu;
+  QMenu* FMappingMenu;
+  QMenu* FFieldMenu;
+  QAction* FCustomFieldSeparator;
   QElapsedTimer FProgressStartTime;
   QTimer* ttProgress;
   QList<std::pair<QWidget*, bool>> FDisabled;

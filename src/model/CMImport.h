@@ -87,6 +87,7 @@ public:
     ImportCreateAutoIncrementField = 53,
     ImportImportDeletedRecords = 54,
     ImportIsDetectDataTypes = 56,
+    ImportFieldMappings = 66,
     ImportConditionalQuery = 67,
   };
 

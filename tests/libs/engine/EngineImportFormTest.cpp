@@ -6,7 +6,9 @@
 #include "EngineContext.h"
 #include "EngineDbObjects.h"
 #include "EngineFormServices.h"
+#include "EngineControls.h"
 #include "EngineImportForm.h"
+#include "EngineImportFormatPane.h"
 #include "EngineImportReaders.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -563,6 +566,240 @@ TEST_F(EngineImportForm, SampleDatesAndDefaultLengthsFollowTheChosenFormat)
   }
 }
 
+// Groups of table mappings: a mapping merged into another group of its file keeps its fields
+// when both read the file alike, moves stay within a group, a group moves whole, a separated
+// mapping reads the same file through a source of its own; what cannot be done is told and
+// changes nothing. Every mapping still imports where it was regrouped to.
+TEST_F(EngineImportForm, TableMappingsMoveMergeAndSeparateByGroup)
+{
+  const QString a = File(u"a.csv"_s, "x,y\n1,2\n3,4\n");
+  const QString b = File(u"b.csv"_s, "z\n5\n");
+  const TDeverirHandle first = AddSource(a);
+  AddSource(a);
+  AddSource(b);
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm));
+  const Engine::TObjectList made = List(FImport, Prop::TableMappings);
+  ASSERT_EQ(made.size(), 3u);
+  const TDeverirHandle m1 = made.at(0);
+  const TDeverirHandle m2 = made.at(1);
+  const TDeverirHandle m3 = made.at(2);
+  Write(List(m2, MappingProp::FieldMappings).at(1), FieldProp::TargetFieldName, u"renamed"_s);
+  const auto order = [&] { return List(FImport, Prop::TableMappings); };
+  const auto sourceOf = [](TDeverirHandle mapping) {
+    return Held<Engine::THandleRef>(mapping, MappingProp::ImportSource).Handle;
+  };
+  const auto groupOf = [](TDeverirHandle mapping) { return Held<int32_t>(mapping, MappingProp::GroupID); };
+
+  Engine::ImportFormMergeTableMapping(Context(), FForm, m2, m1);
+  EXPECT_EQ(sourceOf(m2), first);
+  EXPECT_EQ(groupOf(m2), groupOf(m1));
+  EXPECT_EQ(Held<Engine::THandleRef>(m2, MappingProp::SourceFormatting).Handle,
+            Held<Engine::THandleRef>(m1, MappingProp::SourceFormatting).Handle);
+  EXPECT_EQ(Held<QString>(List(m2, MappingProp::FieldMappings).at(1), FieldProp::TargetFieldName), u"renamed"_s);
+  // The source the mapping left read nothing any more: it went.
+  EXPECT_EQ(Held<Engine::TTextList>(FImport, Prop::SourceFiles), (Engine::TTextList{a, b}));
+  EXPECT_TRUE(Errors().isEmpty()) << Errors().join(u'\n').toStdString();
+
+  const struct {
+    const char* Name;
+    std::function<void()> Act;
+    QString Told;
+  } refused[] = {
+    {"a merge across files", [&] { Engine::ImportFormMergeTableMapping(Context(), FForm, m3, m1); },
+     u"The table b reads another file: only tables of one file share a group."_s},
+    {"a move out of its group", [&] { Engine::ImportFormMoveTableMapping(Context(), FForm, m3, m1, 1); },
+     u"A table mapping moves only within its group."_s},
+    {"a merge into its own group", [&] { Engine::ImportFormMergeTableMapping(Context(), FForm, m1, m2); },
+     u"The table a is in that group already."_s},
+  };
+  for (const auto& c : refused) {
+    {
+      const std::lock_guard lock(Inbox().Lock);
+      Inbox().Errors.clear();
+    }
+    c.Act();
+    EXPECT_EQ(Errors(), QStringList{c.Told}) << c.Name;
+    EXPECT_EQ(order(), (Engine::TObjectList{m1, m2, m3})) << c.Name;
+  }
+
+  const struct {
+    const char* Name;
+    std::function<void()> Act;
+    Engine::TObjectList Order;
+  } moves[] = {
+    {"a mapping before the other of its group",
+     [&] { Engine::ImportFormMoveTableMapping(Context(), FForm, m2, m1, 0); },
+     {m2, m1, m3}},
+    {"a group before another, named by its last mapping",
+     [&] { Engine::ImportFormMoveTableMappingGroup(Context(), FForm, m3, m1, 0); },
+     {m3, m2, m1}},
+    {"a group after another, whose mappings stay together",
+     [&] { Engine::ImportFormMoveTableMappingGroup(Context(), FForm, m3, m2, 1); },
+     {m2, m1, m3}},
+  };
+  for (const auto& c : moves) {
+    c.Act();
+    EXPECT_EQ(order(), c.Order) << c.Name;
+  }
+
+  Engine::ImportFormExtractTableMapping(Context(), FForm, m1);
+  EXPECT_NE(sourceOf(m1), first);
+  EXPECT_NE(groupOf(m1), groupOf(m2));
+  EXPECT_EQ(Held<QString>(sourceOf(m1), Engine::ImportSourceProp::SourceFileLocation), a);
+  EXPECT_EQ(order(), (Engine::TObjectList{m2, m1, m3}));
+  EXPECT_EQ(List(m1, MappingProp::FieldMappings).size(), 2u);
+  {
+    const std::lock_guard lock(Inbox().Lock);
+    Inbox().Errors.clear();
+  }
+  Engine::ImportFormExtractTableMapping(Context(), FForm, m1);
+  EXPECT_EQ(Errors(), QStringList{u"The table a is the only table of its group."_s});
+
+  Write(m1, MappingProp::TargetTableName, u"first"_s);
+  Write(m2, MappingProp::TargetTableName, u"second"_s);
+  Run();
+  EXPECT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess));
+  EXPECT_EQ(Rows(u"SELECT x, y FROM first ORDER BY x"_s), (QStringList{u"1|2"_s, u"3|4"_s}));
+  EXPECT_EQ(Rows(u"SELECT x, renamed FROM second ORDER BY x"_s), (QStringList{u"1|2"_s, u"3|4"_s}));
+  EXPECT_EQ(Rows(u"SELECT z FROM b"_s), QStringList{u"5"_s});
+}
+
+// A group that reads its file another way after a merge or a paste reads its fields anew.
+TEST_F(EngineImportForm, AMergedOrPastedMappingReadsItsFileTheNewGroupsWay)
+{
+  const QString path = File(u"semi.csv"_s, "p;q\n1;2\n");
+  AddSource(path);
+  AddSource(path);
+  const Engine::TObjectList made = List(FImport, Prop::TableMappings);
+  ASSERT_EQ(made.size(), 2u);
+  const auto formattingOf = [](TDeverirHandle mapping) {
+    return Held<Engine::THandleRef>(mapping, MappingProp::SourceFormatting).Handle;
+  };
+  const auto delimit = [&](TDeverirHandle mapping, const QString& delimiter) {
+    Write(formattingOf(mapping), Engine::ImportSourceFormattingProp::FieldDelimiterSymbol, delimiter);
+    Engine::ImportFormNotifyTableMappingPropertyChanged(Context(), FForm, mapping, MappingProp::SourceFormatting);
+  };
+  const auto fields = [&](TDeverirHandle mapping) {
+    EXPECT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+    QStringList names;
+    for (const TDeverirHandle field : List(mapping, MappingProp::FieldMappings))
+      names.append(Held<QString>(field, FieldProp::SourceFieldName));
+    return names;
+  };
+  delimit(made.at(0), u","_s);
+  delimit(made.at(1), u";"_s);
+  ASSERT_EQ(fields(made.at(0)), QStringList{u"p;q"_s});
+  ASSERT_EQ(fields(made.at(1)), (QStringList{u"p"_s, u"q"_s}));
+
+  Engine::ImportFormPasteDataFormatting(Context(), FForm, made.at(1), made.at(0));
+  EXPECT_EQ(Held<QString>(formattingOf(made.at(0)), Engine::ImportSourceFormattingProp::FieldDelimiterSymbol), u";"_s);
+  EXPECT_EQ(fields(made.at(0)), (QStringList{u"p"_s, u"q"_s}));
+
+  delimit(made.at(1), u","_s);
+  ASSERT_EQ(fields(made.at(1)), QStringList{u"p;q"_s});
+  Engine::ImportFormMergeTableMapping(Context(), FForm, made.at(1), made.at(0));
+  EXPECT_EQ(fields(made.at(1)), (QStringList{u"p"_s, u"q"_s}));
+}
+
+// A field's own value format: made as a copy, edited in its pane (values that cannot stand are
+// refused with the setting named), honoured by the run, and kept while a field names it.
+TEST_F(EngineImportForm, AFieldsOwnFormatIsEditedInItsPaneAndReadsItsTexts)
+{
+  AddSource(File(u"formats.csv"_s, "day;moment;amount;blob\n31/12/2024;14:05:09 31.12.2024;1,5;DEADBEEF\n"
+                                   "32/01/2024;00:00:00 01.01.2024;2;00\n"));
+  const TDeverirHandle mapping = OnlyMapping();
+  Write(Held<Engine::THandleRef>(mapping, MappingProp::SourceFormatting).Handle,
+        Engine::ImportSourceFormattingProp::FieldDelimiterSymbol, u";"_s);
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+  const Engine::TObjectList fields = List(mapping, MappingProp::FieldMappings);
+  ASSERT_EQ(fields.size(), 4u);
+  const struct {
+    const char* Type;
+    Engine::TValueMap Format;
+  } formats[] = {
+    {"DATE", {{0, int32_t(Engine::TImportDateOrder::DMY)}, {1, u"/"_s}}},
+    {"DATETIME",
+     {{0, int32_t(Engine::TImportDateOrder::DMY)}, {1, u"."_s}, {6, int32_t(Engine::TImportDateTimeOrder::TimeDate)}}},
+    {"REAL", {{5, u","_s}}},
+    {"BLOB", {{7, int32_t(Engine::TImportBinaryEncoding::Hex)}}},
+  };
+  Engine::TObjectList made;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    made.push_back(Engine::ImportFormCreateDataFormatting(Context(), FForm, 0));
+    ASSERT_NE(made.back(), 0u);
+    for (const auto& [property, value] : formats[i].Format)
+      Write(made.back(), property, value);
+    Write(fields.at(i), FieldProp::FieldType, QString::fromLatin1(formats[i].Type));
+    Write(fields.at(i), FieldProp::CustomFormatting, Engine::THandleRef{made.back()});
+  }
+  Write(FImport, Prop::ContinueOnError, true);
+  Run();
+  EXPECT_EQ(Rows(u"SELECT day, moment, amount, hex(blob) FROM %1"_s.arg(Quoted(TargetTable(mapping)))),
+            QStringList{u"2024-12-31|2024-12-31 14:05:09|1.5|DEADBEEF"_s});
+  const auto messages = Held<Engine::TTextList>(FProgress, Engine::ImportProgressProp::ProgressMessages);
+  EXPECT_TRUE(QStringList(messages.begin(), messages.end()).join(u'\n').contains(u"\"32/01/2024\" is not a date"_s))
+    << QStringList(messages.begin(), messages.end()).join(u'\n').toStdString();
+
+  // The working copy the dialog edits starts as the field's format.
+  const TDeverirHandle working = Engine::ImportFormCreateDataFormatting(Context(), FForm, made.at(0));
+  EXPECT_EQ(Held<int32_t>(working, 0), int32_t(Engine::TImportDateOrder::DMY));
+  EXPECT_EQ(Held<QString>(working, 1), u"/"_s);
+  Engine::ImportFormRefreshCustomFieldFormatPropertiesForFieldMapping(Context(), FForm, mapping, working);
+  const TDeverirHandle form = Engine::ObtainFormServiceCMFormRef(Context(), FForm);
+  const TDeverirHandle root =
+    Held<Engine::THandleRef>(form, Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox).Handle;
+  auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(Engine::ControlPaneOf(root));
+  ASSERT_TRUE(pane);
+  const struct {
+    const char* Caption;
+    Engine::TValueMap Typed;
+    int32_t Property;
+    Engine::TPropertyValue Stored;
+    QString Message;
+  } edits[] = {
+    {"Decimal Symbol", {{Engine::EditProp::Text, u","_s}}, 5, u","_s, {}},
+    {"Decimal Symbol", {{Engine::EditProp::Text, u",,"_s}}, 5, u","_s, u"Decimal Symbol must be one character."_s},
+    {"Decimal Symbol", {{Engine::EditProp::Text, QString()}}, 5, u","_s, u"Decimal Symbol must be one character."_s},
+    {"Date Delimiter",
+     {{Engine::EditProp::Text, u"--"_s}},
+     1,
+     u"/"_s,
+     u"Date Delimiter must be at most one character."_s},
+    {"Date Delimiter", {{Engine::EditProp::Text, QString()}}, 1, QString(), {}},
+    {"Date Order", {{Engine::ComboProp::IntValue, int64_t(4)}}, 0, int32_t(4), {}},
+    {"Date Order",
+     {{Engine::ComboProp::IntValue, int64_t(9)}},
+     0,
+     int32_t(4),
+     u"Date Order must be one of its choices."_s},
+    {"Use Year Delimiter", {{Engine::CheckProp::Checked, true}}, 3, true, {}},
+  };
+  for (const auto& c : edits) {
+    const TDeverirHandle node = pane->NodeOf(QString::fromLatin1(c.Caption));
+    ASSERT_NE(node, 0u) << c.Caption;
+    Engine::WriteControl(node, c.Typed);
+    pane->Changed(node);
+    EXPECT_EQ(Engine::ReadObjectProperty(working, c.Property), std::optional(c.Stored)) << c.Caption;
+    EXPECT_EQ(pane->Message(), c.Message) << c.Caption;
+  }
+
+  // A format a field names stays; the working copy and its pane go; what the service did not
+  // make is never deleted.
+  const TDeverirHandle sourceFormat =
+    Held<Engine::THandleRef>(Held<Engine::THandleRef>(mapping, MappingProp::SourceFormatting).Handle,
+                             Engine::ImportSourceFormattingProp::FieldDataFormatting)
+      .Handle;
+  for (const TDeverirHandle kept : {made.at(0), sourceFormat}) {
+    Engine::ImportFormDeleteDataFormatting(Context(), FForm, kept);
+    EXPECT_TRUE(Engine::ObjectExists(kept));
+  }
+  pane.reset();
+  Engine::ImportFormDeleteDataFormatting(Context(), FForm, working);
+  EXPECT_FALSE(Engine::ObjectExists(working));
+  EXPECT_EQ(Held<Engine::THandleRef>(form, Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox).Handle, 0u);
+  EXPECT_FALSE(Engine::ObjectExists(root));
+}
+
 // ODBC sources read member by member: what reaches the driver is only what the import takes, and
 // the model shows the password masked.
 TEST(EngineImportOdbcSource, TheConnectionStringIsReadMemberByMember)
@@ -692,6 +929,18 @@ TEST_F(EngineImportFormOdbc, AnSqliteFileThroughItsDriverListsItsTablesAndImport
   // The source is read, never written: its tables stand as they were.
   EXPECT_EQ(DirectRows(u"import-form-read-odbc-source"_s, source, u"SELECT COUNT(*) FROM orders"_s),
             QStringList{u"3"_s});
+  // The tables of a source of several tables keep their group.
+  const QString told = u"The tables of %1 keep their groups."_s.arg(Held<QString>(orders, MappingProp::SourceFile));
+  for (const auto& regroup : std::initializer_list<std::function<void()>>{
+         [&] { Engine::ImportFormExtractTableMapping(Context(), FForm, orders); },
+         [&] { Engine::ImportFormMergeTableMapping(Context(), FForm, orders, oddMapping); }}) {
+    {
+      const std::lock_guard lock(Inbox().Lock);
+      Inbox().Errors.clear();
+    }
+    regroup();
+    EXPECT_EQ(Errors(), QStringList{told});
+  }
 }
 
 TEST_F(EngineImportFormOdbc, APasswordReachesTheDriverButTheModelShowsItMasked)

@@ -316,3 +316,104 @@ TEST_F(EngineImportWriter, SessionRunsItsTablesOnAWorkerAndLogsBesideTheTarget)
 }
 
 } // namespace
+
+// A field's own format: each kind of value read from texts written that way, and texts that do
+// not fit refused rather than misread.
+TEST_F(EngineImportWriter, TextsAreReadInAFieldsOwnFormat)
+{
+  using Engine::TImportValueFormat;
+  const auto format = [](auto change) {
+    TImportValueFormat made;
+    change(made);
+    return made;
+  };
+  const TImportValueFormat dmySlash = format([](TImportValueFormat& f) {
+    f.DateOrder = Engine::TImportDateOrder::DMY;
+    f.DateDelimiter = u"/"_s;
+  });
+  enum TKind { Date, DateTime, Time, Number, Binary };
+  const struct {
+    const char* Name;
+    TImportValueFormat Format;
+    TKind Kind;
+    QString Text;
+    QString Expected; // empty: refused
+  } cases[] = {
+    {"day first with slashes", dmySlash, Date, u"31/12/2024"_s, u"2024-12-31"_s},
+    {"no such month", dmySlash, Date, u"31/13/2024"_s, {}},
+    {"ISO dates are always read", dmySlash, Date, u"2024-12-31"_s, u"2024-12-31"_s},
+    {"month first with points", format([](TImportValueFormat& f) {
+       f.DateOrder = Engine::TImportDateOrder::MDY;
+       f.DateDelimiter = u"."_s;
+     }),
+     Date, u"12.31.2024"_s, u"2024-12-31"_s},
+    {"no delimiter: parts of full width", format([](TImportValueFormat& f) { f.DateDelimiter.clear(); }), Date,
+     u"20241231"_s, u"2024-12-31"_s},
+    {"a year delimiter of its own", format([](TImportValueFormat& f) {
+       f.DateOrder = Engine::TImportDateOrder::DMY;
+       f.DateDelimiter = u"."_s;
+       f.UseYearDelimiter = true;
+       f.YearDelimiter = u" "_s;
+     }),
+     Date, u"31.12 2024"_s, u"2024-12-31"_s},
+    {"time before date", format([&](TImportValueFormat& f) {
+       f = dmySlash;
+       f.DateTimeOrder = Engine::TImportDateTimeOrder::TimeDate;
+     }),
+     DateTime, u"14:05:09 31/12/2024"_s, u"2024-12-31 14:05:09"_s},
+    {"a zone ahead of UTC", format([&](TImportValueFormat& f) {
+       f = dmySlash;
+       f.DateTimeOrder = Engine::TImportDateTimeOrder::DateTimeTimeZone;
+     }),
+     DateTime, u"31/12/2024 14:05:09 +01:00"_s, u"2024-12-31 13:05:09"_s},
+    {"a zone behind UTC across midnight", format([&](TImportValueFormat& f) {
+       f = dmySlash;
+       f.DateTimeOrder = Engine::TImportDateTimeOrder::TimeTimeZoneDate;
+     }),
+     DateTime, u"23:30 -02:00 31/12/2024"_s, u"2025-01-01 01:30:00"_s},
+    {"dates in the wrong order", dmySlash, DateTime, u"14:05:09 31/12/2024"_s, {}},
+    {"a time delimiter of its own", format([](TImportValueFormat& f) { f.TimeDelimiter = u"."_s; }), Time,
+     u"14.05.09"_s, u"14:05:09"_s},
+    {"a decimal comma", format([](TImportValueFormat& f) { f.DecimalSymbol = u","_s; }), Number, u"1,5"_s, u"1.5"_s},
+    {"a point beside a decimal comma",
+     format([](TImportValueFormat& f) { f.DecimalSymbol = u","_s; }),
+     Number,
+     u"1.234,5"_s,
+     {}},
+    {"hexadecimal digits", format([](TImportValueFormat& f) { f.BinaryEncoding = Engine::TImportBinaryEncoding::Hex; }),
+     Binary, u"DEADBEEF"_s, u"deadbeef"_s},
+    {"not hexadecimal",
+     format([](TImportValueFormat& f) { f.BinaryEncoding = Engine::TImportBinaryEncoding::Hex; }),
+     Binary,
+     u"DEADBEE"_s,
+     {}},
+    {"Base64", format([](TImportValueFormat& f) { f.BinaryEncoding = Engine::TImportBinaryEncoding::Base64; }), Binary,
+     u"3q2+7w=="_s, u"deadbeef"_s},
+  };
+  for (const auto& c : cases) {
+    QString read;
+    switch (c.Kind) {
+    case Date:
+      if (const auto value = Engine::ParseFormattedDate(c.Text, c.Format))
+        read = value->toString(Qt::ISODate);
+      break;
+    case DateTime:
+      if (const auto value = Engine::ParseFormattedDateTime(c.Text, c.Format))
+        read = value->toString(u"yyyy-MM-dd HH:mm:ss"_s);
+      break;
+    case Time:
+      if (const auto value = Engine::ParseFormattedTime(c.Text, c.Format))
+        read = value->toString(u"HH:mm:ss"_s);
+      break;
+    case Number:
+      if (const auto value = Engine::ParseFormattedNumber(c.Text, c.Format))
+        read = QString::number(*value);
+      break;
+    case Binary:
+      if (const auto value = Engine::ParseFormattedBinary(c.Text, c.Format))
+        read = QString::fromLatin1(value->toHex());
+      break;
+    }
+    EXPECT_EQ(read, c.Expected) << c.Name;
+  }
+}

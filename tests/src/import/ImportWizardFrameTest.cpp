@@ -3,18 +3,24 @@
 // stopped from a paused start, refusals that keep the wizard on its step with the core library's
 // reason (a file that cannot be read named in it), and the steps pictured in both themes.
 #include "import/ImportWizardFrame.h"
+#include "import/ImportCustomField.h"
 #include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportOptionDialogs.h"
 #include "import/ImportTablePicker.h"
 #include "import/ImportWrappers.h"
 
+#include "controls/ControlFrame.h"
+#include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
 #include "forms/WDialogForm.h"
 #include "model/CONotificationCenter.h"
 
+#include "EngineControls.h"
 #include "EngineImportForm.h"
+#include "EngineImportFormatPane.h"
+#include "EngineObjectStore.h"
 #include "EngineImportReaders.h"
 
 #include "support/FacadeContext.h"
@@ -44,15 +50,16 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -134,6 +141,55 @@ protected:
     EXPECT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
     QObject::disconnect(connection);
     return outcome.value_or(false);
+  }
+
+  // The texts of the settings tree's table mapping nodes, in order.
+  QStringList MappingNodes() const
+  {
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(FFrame->vtObjects); *it; ++it)
+      if ((*it)->data(0, Qt::UserRole + 2).toInt() == TImportWizardFrame::dntTarget)
+        texts.append((*it)->text(0));
+    return texts;
+  }
+
+  // The settings tree's nodes as "group: mapping, mapping" per top-level node.
+  QStringList SettingsTree() const
+  {
+    QStringList groups;
+    for (int i = 0; i < FFrame->vtObjects->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* group = FFrame->vtObjects->topLevelItem(i);
+      QStringList children;
+      for (int j = 0; j < group->childCount(); ++j)
+        children.append(group->child(j)->text(0));
+      groups.append(group->text(0) + u": "_s + children.join(u", "_s));
+    }
+    return groups;
+  }
+
+  QTreeWidgetItem* SettingsNode(const QString& text) const
+  {
+    const QList<QTreeWidgetItem*> found = FFrame->vtObjects->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
+  }
+
+  // Opens the context menu of an item of the widget as a right click does, so that it sets its
+  // entries up, and closes it again: the entries are then triggered directly.
+  static void PrepareMenuAt(QAbstractItemView* view, const QRect& at)
+  {
+    Q_EMIT view->customContextMenuRequested(at.center());
+    while (QWidget* popup = QApplication::activePopupWidget())
+      popup->close();
+  }
+
+  TDeverirHandle FieldOfRow(int row) const
+  {
+    return FFrame->grFieldMapping->item(row, TImportWizardFrame::fcSource)->data(Qt::UserRole).value<TDeverirHandle>();
+  }
+
+  TDeverirHandle CustomFormattingOf(TDeverirHandle field)
+  {
+    return TOpened<TCMImportFieldMapping>(field)->CustomFormatting();
   }
 
   QTreeWidgetItem* MappingItem(int source = 0, int mapping = 0)
@@ -473,9 +529,15 @@ TEST_F(ImportWizardFrame, AnOdbcSourcesTablesAndQueriesArePickedAndImported)
 
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
-  EXPECT_EQ(FFrame->lsTables->count(), 2);
+  EXPECT_EQ(MappingNodes(), (QStringList{u"goods"_s, u"cheap"_s}));
   ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
   EXPECT_EQ(FFrame->grFieldMapping->item(1, TImportWizardFrame::fcSource)->text(), u"name"_s);
+  // An ODBC source's values are typed by the driver: no format of a field's own is offered.
+  FFrame->grFieldMapping->setCurrentCell(0, TImportWizardFrame::fcSource);
+  PrepareMenuAt(FFrame->grFieldMapping,
+                FFrame->grFieldMapping->visualItemRect(FFrame->grFieldMapping->item(0, TImportWizardFrame::fcSource)));
+  EXPECT_FALSE(FFrame->miSettingCustomField->isVisible());
+  EXPECT_FALSE(FFrame->miSettingRemoveCustomField->isVisible());
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_TRUE(Run());
   EXPECT_EQ(FFrame->edProgressAdded->text(), u"3"_s);
@@ -900,3 +962,365 @@ TEST_F(ImportWizardFrame, TheOdbcDialogBracesWhatCouldChangeTheStringAndMasksThe
 }
 
 } // namespace
+
+// The settings step's tree groups the table mappings by the source they read; its menus merge a
+// mapping into another group of its file, move it within its group, separate it again and move
+// groups, and every mapping lands where the tree shows it.
+TEST_F(ImportWizardFrame, TheSettingsTreeRegroupsTableMappings)
+{
+  const QString path = WriteFile(u"pairs.csv"_s, "x,y\n1,2\n");
+  Prepare(path);
+  AndWait([&] { FFrame->AddImportSource(path); });
+  ASSERT_NE(MappingItem(1, 0), nullptr);
+  MappingItem(0, 0)->setText(1, u"first"_s);
+  MappingItem(1, 0)->setText(1, u"second"_s);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  ASSERT_EQ(SettingsTree(), (QStringList{u"pairs.csv: first"_s, u"pairs.csv: second"_s}));
+  QTreeWidget* tree = FFrame->vtObjects;
+  const auto menuOf = [&](const QString& text) {
+    QTreeWidgetItem* item = SettingsNode(text);
+    EXPECT_NE(item, nullptr) << text.toStdString();
+    if (item) {
+      tree->scrollToItem(item);
+      PrepareMenuAt(tree, tree->visualItemRect(item));
+    }
+    return item;
+  };
+
+  menuOf(u"second"_s);
+  const QList<QAction*> targets = FFrame->miMergeTo->actions();
+  ASSERT_EQ(targets.size(), 1);
+  EXPECT_EQ(targets.front()->text(), u"pairs.csv: first"_s);
+  EXPECT_FALSE(FFrame->miSeparateIntoNewMapping->isEnabled());
+  AndWait([&] { targets.front()->trigger(); });
+  EXPECT_EQ(SettingsTree(), QStringList{u"pairs.csv: first, second"_s});
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(tree->currentItem()->text(0), u"second"_s);
+
+  const struct {
+    const char* Name;
+    QString Node;
+    std::function<QAction*()> Entry;
+    bool Worker;
+    QStringList Tree;
+  } steps[] = {
+    {"a mapping moved up",
+     u"second"_s,
+     [&] { return FFrame->miMoveUpWithinGroup; },
+     false,
+     {u"pairs.csv: second, first"_s}},
+    {"a mapping separated",
+     u"second"_s,
+     [&] { return FFrame->miSeparateIntoNewMapping; },
+     true,
+     {u"pairs.csv: first"_s, u"pairs.csv: second"_s}},
+    {"a group moved up",
+     u"pairs.csv"_s,
+     [&] { return FFrame->miMoveGroupUp; },
+     false,
+     {u"pairs.csv: second"_s, u"pairs.csv: first"_s}},
+  };
+  for (const auto& step : steps) {
+    if (step.Node == u"pairs.csv"_s) {
+      tree->setCurrentItem(tree->topLevelItem(1));
+      PrepareMenuAt(tree, tree->visualItemRect(tree->topLevelItem(1)));
+    } else {
+      menuOf(step.Node);
+    }
+    QAction* entry = step.Entry();
+    ASSERT_TRUE(entry->isEnabled()) << step.Name;
+    if (step.Worker)
+      AndWait([&] { entry->trigger(); });
+    else
+      entry->trigger();
+    EXPECT_EQ(SettingsTree(), step.Tree) << step.Name;
+  }
+  // The first group cannot move up, and nothing is pasted before something was copied.
+  tree->setCurrentItem(tree->topLevelItem(0));
+  PrepareMenuAt(tree, tree->visualItemRect(tree->topLevelItem(0)));
+  EXPECT_FALSE(FFrame->miMoveGroupUp->isEnabled());
+  EXPECT_FALSE(FFrame->miPasteSetting->isEnabled());
+  FFrame->miCopySetting->trigger();
+  PrepareMenuAt(tree, tree->visualItemRect(tree->topLevelItem(0)));
+  EXPECT_TRUE(FFrame->miPasteSetting->isEnabled());
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT x, y FROM first"_s), QStringList{u"1|2"_s});
+  EXPECT_EQ(TargetRows(u"SELECT x, y FROM second"_s), QStringList{u"1|2"_s});
+}
+
+// Cells committed one after another reach the import at once; the grid is loaded again once for
+// them, and a commit after that reload is handled again.
+TEST_F(ImportWizardFrame, CommittedFieldRowsReachTheImportAtOnce)
+{
+  Prepare(WriteFile(u"orders.csv"_s, "id,item,price\n1,tea,2.5\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 3);
+  // A mark on a cell that a reload of the grid does not carry over.
+  constexpr int MarkRole = Qt::UserRole + 9;
+  const auto mark = [&] {
+    const QSignalBlocker quiet(fields);
+    fields->item(0, TImportWizardFrame::fcSource)->setData(MarkRole, true);
+  };
+  const auto reloaded = [&] { return !fields->item(0, TImportWizardFrame::fcSource)->data(MarkRole).isValid(); };
+  mark();
+  fields->item(1, TImportWizardFrame::fcTarget)->setText(u"product"_s);
+  fields->item(2, TImportWizardFrame::fcType)->setText(u"REAL"_s);
+  EXPECT_EQ(TOpened<TCMImportFieldMapping>(FieldOfRow(1))->TargetFieldName(), u"product"_s);
+  EXPECT_EQ(TOpened<TCMImportFieldMapping>(FieldOfRow(2))->FieldType(), u"REAL"_s);
+  EXPECT_TRUE(ServeMainThreadUntil(reloaded));
+  EXPECT_EQ(fields->item(1, TImportWizardFrame::fcTarget)->text(), u"product"_s);
+  EXPECT_EQ(fields->item(2, TImportWizardFrame::fcType)->text(), u"REAL"_s);
+
+  mark();
+  fields->item(0, TImportWizardFrame::fcTarget)->setText(u"code"_s);
+  EXPECT_EQ(TOpened<TCMImportFieldMapping>(FieldOfRow(0))->TargetFieldName(), u"code"_s);
+  EXPECT_TRUE(ServeMainThreadUntil(reloaded));
+  EXPECT_EQ(fields->item(0, TImportWizardFrame::fcTarget)->text(), u"code"_s);
+}
+
+// A field's own format, set in its dialog: Cancel leaves the field as it was and the working copy
+// goes; OK gives the field a copy that outlives the dialog, shown as "Custom" in the Format
+// column; removing it shows the placeholder again. The run reads the field's texts that way.
+TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
+{
+  Prepare(WriteFile(u"amounts.csv"_s, "amount,label\n\"1,5\",x\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 2);
+  fields->item(0, TImportWizardFrame::fcType)->setText(u"REAL"_s);
+  EXPECT_TRUE(fields->isColumnHidden(TImportWizardFrame::fcFormat));
+  const auto openOn = [&](int row) {
+    fields->setCurrentCell(row, TImportWizardFrame::fcSource);
+    PrepareMenuAt(fields, fields->visualItemRect(fields->item(row, TImportWizardFrame::fcSource)));
+    EXPECT_TRUE(FFrame->miSettingCustomField->isVisible());
+    FFrame->miSettingCustomField->trigger();
+  };
+  const TDeverirHandle form = CCDeverir->obtainFormServiceCMFormRef(FForm);
+  const auto paneOf = [&] {
+    const auto root = Engine::ReadObjectProperty(form, Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox);
+    return std::dynamic_pointer_cast<Engine::TImportFormatPane>(
+      Engine::ControlPaneOf(root ? std::get<Engine::THandleRef>(*root).Handle : 0));
+  };
+
+  TDeverirHandle working = 0;
+  OnModalDialog<TImportCustomField>([&](TImportCustomField& dialog) {
+    working = dialog.FCMImportFieldDataFormattingHandle;
+    dialog.btCancel->click();
+  });
+  openOn(0);
+  EXPECT_NE(working, 0u);
+  EXPECT_FALSE(Engine::ObjectExists(working));
+  EXPECT_EQ(CustomFormattingOf(FieldOfRow(0)), 0u);
+  EXPECT_TRUE(fields->isColumnHidden(TImportWizardFrame::fcFormat));
+
+  for (const int row : {0, 1}) {
+    OnModalDialog<TImportCustomField>([&](TImportCustomField& dialog) {
+      working = dialog.FCMImportFieldDataFormattingHandle;
+      const auto pane = paneOf();
+      ASSERT_TRUE(pane);
+      auto* symbol = qobject_cast<TControlEdit*>(dialog.ControlFrame()->findControl(pane->NodeOf(u"Decimal Symbol"_s)));
+      ASSERT_NE(symbol, nullptr);
+      EXPECT_EQ(symbol->Edit()->text(), u"."_s);
+      symbol->Edit()->selectAll();
+      QTest::keyClicks(symbol->Edit(), u","_s);
+      if (row == 0) {
+        const auto pictures = ShootInBothThemes(&dialog, u"import"_s, u"custom-field-format"_s);
+        for (const QImage& picture : pictures)
+          EXPECT_TRUE(HasPaintedPixel(picture));
+        EXPECT_NE(pictures[0], pictures[1]);
+      }
+      dialog.btOK->click();
+    });
+    openOn(row);
+    const TDeverirHandle custom = CustomFormattingOf(FieldOfRow(row));
+    ASSERT_NE(custom, 0u);
+    EXPECT_NE(custom, working);
+    EXPECT_FALSE(Engine::ObjectExists(working));
+    EXPECT_EQ(Engine::ReadObjectProperty(custom, 5), std::optional<Engine::TPropertyValue>(u","_s));
+    EXPECT_FALSE(fields->isColumnHidden(TImportWizardFrame::fcFormat));
+    EXPECT_EQ(fields->item(row, TImportWizardFrame::fcFormat)->text(), u"Custom"_s);
+    EXPECT_EQ(fields->currentColumn(), int(TImportWizardFrame::fcFormat));
+  }
+
+  const TDeverirHandle removed = CustomFormattingOf(FieldOfRow(1));
+  fields->setCurrentCell(1, TImportWizardFrame::fcSource);
+  PrepareMenuAt(fields, fields->visualItemRect(fields->item(1, TImportWizardFrame::fcSource)));
+  ASSERT_TRUE(FFrame->miSettingRemoveCustomField->isVisible());
+  FFrame->miSettingRemoveCustomField->trigger();
+  EXPECT_EQ(CustomFormattingOf(FieldOfRow(1)), 0u);
+  EXPECT_FALSE(Engine::ObjectExists(removed));
+  EXPECT_EQ(fields->item(1, TImportWizardFrame::fcFormat)->text(), u"(Default)"_s);
+  EXPECT_FALSE(fields->isColumnHidden(TImportWizardFrame::fcFormat));
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT amount, label FROM amounts"_s), QStringList{u"1.5|x"_s});
+}
+
+// Nodes of the settings tree dragged onto others: a mapping onto another group of its file merges
+// into it, within its group it moves, below the rows it leaves its group; a group moves before or
+// after another; a mapping dropped on a group of another file changes nothing.
+TEST_F(ImportWizardFrame, SettingsNodesAreRegroupedByDragAndDrop)
+{
+  const QString pairs = WriteFile(u"pairs.csv"_s, "x,y\n1,2\n");
+  Prepare(pairs);
+  AndWait([&] { FFrame->AddImportSources({pairs, WriteFile(u"other.csv"_s, "z\n3\n")}); });
+  ASSERT_NE(MappingItem(2, 0), nullptr);
+  MappingItem(0, 0)->setText(1, u"first"_s);
+  MappingItem(1, 0)->setText(1, u"second"_s);
+  MappingItem(2, 0)->setText(1, u"third"_s);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(SettingsTree(), (QStringList{u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}));
+  QTreeWidget* tree = FFrame->vtObjects;
+  QWidget* viewport = tree->viewport();
+  // Drags the node (a top-level one by its index when group is set) onto a node, or below the rows.
+  const auto drag = [&](QTreeWidgetItem* dragged, QTreeWidgetItem* onto) {
+    tree->setCurrentItem(dragged);
+    std::unique_ptr<QMimeData> data(tree->model()->mimeData({tree->currentIndex()}));
+    const QPoint at = onto ? tree->visualItemRect(onto).center() : QPoint(4, viewport->height() - 4);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return move.isAccepted();
+  };
+  const auto top = [&](int index) { return tree->topLevelItem(index); };
+  const struct {
+    const char* Name;
+    std::function<QTreeWidgetItem*()> Dragged;
+    std::function<QTreeWidgetItem*()> Onto;
+    QStringList Tree;
+  } drags[] = {
+    {"a mapping onto a mapping of another group of its file",
+     [&] { return SettingsNode(u"second"_s); },
+     [&] { return SettingsNode(u"first"_s); },
+     {u"pairs.csv: first, second"_s, u"other.csv: third"_s}},
+    {"a mapping onto an earlier one of its group",
+     [&] { return SettingsNode(u"second"_s); },
+     [&] { return SettingsNode(u"first"_s); },
+     {u"pairs.csv: second, first"_s, u"other.csv: third"_s}},
+    {"a mapping below the rows",
+     [&] { return SettingsNode(u"second"_s); },
+     [] { return nullptr; },
+     {u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}},
+    {"a group onto an earlier group",
+     [&] { return top(2); },
+     [&] { return top(0); },
+     {u"other.csv: third"_s, u"pairs.csv: first"_s, u"pairs.csv: second"_s}},
+    {"a group below the rows",
+     [&] { return top(0); },
+     [] { return nullptr; },
+     {u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}},
+  };
+  for (const auto& c : drags) {
+    EXPECT_TRUE(drag(c.Dragged(), c.Onto())) << c.Name;
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return SettingsTree() == c.Tree && FFrame->CheckCanClose(); }))
+      << c.Name << ": " << SettingsTree().join(u" | "_s).toStdString();
+  }
+  const QStringList before = SettingsTree();
+  EXPECT_FALSE(drag(SettingsNode(u"first"_s), SettingsNode(u"third"_s)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SettingsTree(), before);
+}
+
+// The field grid's menu: every field selected or unselected at once, and a changed type detected
+// again for one field or for all, each reaching the import.
+TEST_F(ImportWizardFrame, TheFieldMenuSelectsAndDetectsTypesAgain)
+{
+  Prepare(WriteFile(u"orders.csv"_s, "id,item\n1,tea\n2,cake\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 2);
+  const QString detected = fields->item(0, TImportWizardFrame::fcType)->text();
+  const auto selected = [&] {
+    QList<bool> states;
+    for (int row = 0; row < fields->rowCount(); ++row)
+      states.append(TOpened<TCMImportFieldMapping>(FieldOfRow(row))->IsSelected());
+    return states;
+  };
+  const auto types = [&] {
+    QStringList texts;
+    for (int row = 0; row < fields->rowCount(); ++row)
+      texts.append(TOpened<TCMImportFieldMapping>(FieldOfRow(row))->FieldType());
+    return texts;
+  };
+  const QStringList detectedTypes = types();
+  const auto retype = [&] {
+    fields->item(0, TImportWizardFrame::fcType)->setText(u"BLOB"_s);
+    fields->item(1, TImportWizardFrame::fcType)->setText(u"BLOB"_s);
+    QCoreApplication::processEvents();
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Before;
+    std::function<QAction*()> Entry;
+    bool Worker;
+    QList<bool> Selected;
+    QStringList Types;
+  } steps[] = {
+    {"Unselect All", [] {}, [&] { return FFrame->miSettingUnselectAll; }, false, {false, false}, detectedTypes},
+    {"Select All", [] {}, [&] { return FFrame->miSettingSelectAll; }, false, {true, true}, detectedTypes},
+    {"Re-detect Field Type",
+     retype,
+     [&] { return FFrame->miSettingReDetectFieldType; },
+     true,
+     {true, true},
+     {detectedTypes.at(0), u"BLOB"_s}},
+    {"Re-detect All Field Types",
+     retype,
+     [&] { return FFrame->miSettingReDetectAllFieldTypes; },
+     true,
+     {true, true},
+     detectedTypes},
+  };
+  for (const auto& step : steps) {
+    step.Before();
+    fields->setCurrentCell(0, TImportWizardFrame::fcSource);
+    PrepareMenuAt(fields, fields->visualItemRect(fields->item(0, TImportWizardFrame::fcSource)));
+    QAction* entry = step.Entry();
+    ASSERT_TRUE(entry->isEnabled()) << step.Name;
+    if (step.Worker)
+      AndWait([&] { entry->trigger(); });
+    else
+      entry->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selected(), step.Selected) << step.Name;
+    EXPECT_EQ(types(), step.Types) << step.Name;
+    EXPECT_EQ(fields->item(0, TImportWizardFrame::fcType)->text(), step.Types.at(0)) << step.Name;
+  }
+  EXPECT_FALSE(detected.isEmpty());
+}
+
+// Sources go in as the import's type has them on an import the wizard did not start as well: a
+// connection string on an ODBC import is an ODBC source (one that cannot be opened stays listed
+// with the driver manager's words), and files dropped there are refused.
+TEST_F(ImportWizardFrame, SourcesFollowTheImportTypeOnAnExistingImport)
+{
+  bool prepared = false;
+  QObject::connect(FFrame, &TImportWizardFrame::Prepared, [&] { prepared = true; });
+  FFrame->PrepareShow_EmbbedMode(FForm, ImportTypeODBC, QString(), false);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return prepared; }));
+  QString shown;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    shown = box.laMessage->text();
+    box.btOK->click();
+  });
+  AndWait([&] { FFrame->AddImportSource(u"DSN=none"_s); });
+  EXPECT_TRUE(shown.startsWith(u"The ODBC source cannot be opened: "_s)) << shown.toStdString();
+  const QTreeWidgetItem* top = FFrame->vtSourceFile->topLevelItem(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->text(0), u"DSN=none"_s);
+  EXPECT_TRUE(top->text(1).startsWith(u"The ODBC source cannot be opened: "_s)) << top->text(1).toStdString();
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(WriteFile(u"plain.csv"_s, "id\n1\n"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FFrame->vtSourceFile->viewport(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+}
