@@ -1,5 +1,6 @@
 #include "ThemeImages.h"
 
+#include "IconThemeCache.h"
 #include "ProductInfo.h"
 
 #include <QBuffer>
@@ -11,12 +12,15 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTextStream>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <memory>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +44,7 @@ constexpr QStringView LightThemes[] = {u"Papirus", u"breeze", u"Adwaita", u"hico
 constexpr QStringView DarkThemes[] = {u"Papirus-Dark", u"breeze-dark", u"Papirus", u"Adwaita", u"hicolor"};
 
 struct TThemeDir {
+  QString Name;
   QString Path;
   int Size = 0;
   bool Scalable = false;
@@ -48,6 +53,8 @@ struct TThemeDir {
 struct TTheme {
   QStringList Inherits;
   QList<TThemeDir> Dirs;
+  // The theme's icon cache when it is up to date: the lookup then asks the file system nothing.
+  std::shared_ptr<const TIconThemeCache> Cache;
 };
 
 QStringList IconBaseDirs()
@@ -67,13 +74,16 @@ struct TDirEntry {
 // index.theme: the directory list, each directory's size and type, and the inherited themes.
 // Directories of a scale other than 1 hold the same pictures for denser screens; an SVG is drawn
 // at the size asked anyway, so they are skipped, and so are directories the theme lists but does
-// not install (most of hicolor's), which could never hold an icon.
+// not install (most of hicolor's), which could never hold an icon: the icon cache lists the
+// installed ones, else each is looked for.
 TTheme ReadTheme(const QString& root)
 {
   QFile file(root + u"/index.theme"_s);
   TTheme theme;
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
     return theme;
+  if (auto cache = std::make_shared<const TIconThemeCache>(root); cache->IsValid())
+    theme.Cache = std::move(cache);
   QStringList directories;
   QHash<QString, TDirEntry> entries;
   QString group;
@@ -104,11 +114,13 @@ TTheme ReadTheme(const QString& root)
       entry->OtherScale = value != u"1"_s;
     }
   }
+  const QStringList cached = theme.Cache ? theme.Cache->Directories() : QStringList();
+  const QSet<QString> installed(cached.cbegin(), cached.cend());
   for (const QString& dir : directories) {
     const TDirEntry found = entries.value(dir);
     const QString path = root + u'/' + dir;
-    if (!found.OtherScale && QFileInfo(path).isDir())
-      theme.Dirs.append(TThemeDir{path, found.Size, found.Scalable});
+    if (!found.OtherScale && (theme.Cache ? installed.contains(dir) : QFileInfo(path).isDir()))
+      theme.Dirs.append(TThemeDir{dir, path, found.Size, found.Scalable});
   }
   return theme;
 }
@@ -166,13 +178,15 @@ private:
 
   // Of the theme's directories that hold the icon: a scalable one, else the smallest fixed size
   // at or above the size asked, else the largest below it; among equals the first listed, and in
-  // one directory an SVG before a PNG. The directories are tried best first, so the first file
-  // found is the answer.
+  // one directory an SVG before a PNG. Without a cache the directories are tried best first, so
+  // the first file found is the answer.
   static QString FindInTheme(const TTheme& theme, const QString& iconName, int pixelSize)
   {
     const auto rank = [pixelSize](const TThemeDir& dir) {
       return dir.Scalable ? 0 : dir.Size >= pixelSize ? 1 + dir.Size - pixelSize : 100000 + pixelSize - dir.Size;
     };
+    if (theme.Cache)
+      return FindInCache(theme, iconName, rank);
     QList<const TThemeDir*> order;
     order.reserve(theme.Dirs.size());
     for (const TThemeDir& dir : theme.Dirs)
@@ -184,6 +198,24 @@ private:
         if (const QString file = dir->Path + u'/' + iconName + ext; QFileInfo::exists(file))
           return file;
     return {};
+  }
+
+  template <typename TRank>
+  static QString FindInCache(const TTheme& theme, const QString& iconName, const TRank& rank)
+  {
+    const QHash<QString, uint16_t> holders = theme.Cache->Find(iconName);
+    const TThemeDir* best = nullptr;
+    uint16_t bestKinds = 0;
+    for (const TThemeDir& dir : theme.Dirs) {
+      const uint16_t kinds = holders.value(dir.Name) & (TIconThemeCache::Svg | TIconThemeCache::Png);
+      if (kinds && (!best || rank(dir) < rank(*best))) {
+        best = &dir;
+        bestKinds = kinds;
+      }
+    }
+    if (!best)
+      return {};
+    return best->Path + u'/' + iconName + (bestKinds & TIconThemeCache::Svg ? u".svg"_s : u".png"_s);
   }
 
   std::mutex FMutex;
@@ -374,29 +406,62 @@ void DrawCheckBox(QImage& image, bool checked, bool enabled, bool dark)
   painter.drawPath(mark);
 }
 
+// A colour with a share of white laid over it (0: the colour, 1: white).
+QRgb Lightened(QRgb colour, qreal share)
+{
+  const auto mix = [share](int channel) { return qRound(channel + (255 - channel) * share); };
+  return qRgb(mix(qRed(colour)), mix(qGreen(colour)), mix(qBlue(colour)));
+}
+
+// One row of a translucent white disc over a row of one colour: each pixel takes the share of
+// white the disc's opacity gives it times how much of the pixel the disc covers, so its edge is
+// smooth without a painter (whose fill of a shape this large waits for worker threads).
+void LightenDiscRow(QRgb* line, int width, int y, const QPointF& centre, qreal radius, qreal opacity)
+{
+  const qreal dy = y + 0.5 - centre.y();
+  if (std::abs(dy) >= radius)
+    return;
+  const qreal half = std::sqrt(radius * radius - dy * dy);
+  const qreal left = centre.x() - half;
+  const qreal right = centre.x() + half;
+  const int first = std::max(0, int(std::floor(left)));
+  const int last = std::min(width - 1, int(std::ceil(right)) - 1);
+  if (first > last)
+    return;
+  const QRgb base = line[first];
+  const QRgb inside = Lightened(base, opacity);
+  for (int x = first; x <= last; ++x) {
+    const qreal cover = std::clamp(std::min<qreal>(x + 1, right) - std::max<qreal>(x, left), 0.0, 1.0);
+    line[x] = cover >= 1 ? inside : Lightened(base, opacity * cover);
+  }
+}
+
 // The splash picture: a calm gradient with the product's chart emblem; the window writes the
 // version and the notice line over its lower half, so that half stays dark in both themes.
 QImage SplashImage(const TImageRow& row, qreal scale, bool dark)
 {
   const int width = qRound(600 * scale);
   const int height = qRound(500 * scale);
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  // The vertical gradient row by row: one colour per row is all it takes, where a painter's
-  // gradient fill of the whole picture computes every pixel and starts worker threads for it.
+  // Opaque, so that a window shows it by copying its rows rather than blending them.
+  QImage image(width, height, QImage::Format_RGB32);
+  // The vertical gradient and the soft disc at the upper right, row by row: one colour per row is
+  // all the gradient takes, where a painter's gradient fill of the whole picture computes every
+  // pixel and starts worker threads for it.
   const QColor top = dark ? QColor(0x3c, 0x3f, 0x41) : QColor(0x3a, 0x7b, 0xc8);
   const QColor bottom = dark ? QColor(0x1e, 0x1f, 0x20) : QColor(0x1b, 0x3f, 0x6b);
   const auto mix = [](int from, int to, qreal at) { return qRound(from + (to - from) * at); };
+  const QPointF discCentre(width * 0.85, height * 0.1);
+  const qreal discOpacity = (dark ? 12 : 24) / 255.0;
   for (int y = 0; y < height; ++y) {
     const qreal at = height > 1 ? qreal(y) / (height - 1) : 0;
     const QRgb row =
       qRgb(mix(top.red(), bottom.red(), at), mix(top.green(), bottom.green(), at), mix(top.blue(), bottom.blue(), at));
-    std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), width, row);
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::fill_n(line, width, row);
+    LightenDiscRow(line, width, y, discCentre, width * 0.45, discOpacity);
   }
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 255, 255, dark ? 12 : 24));
-  painter.drawEllipse(QPointF(width * 0.85, height * 0.1), width * 0.45, width * 0.45);
   const int emblem = qRound(128 * scale);
   QImage icon = ThemeIcon(QString::fromLatin1(row.IconName), emblem, true);
   if (icon.isNull()) {

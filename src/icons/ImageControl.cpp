@@ -47,11 +47,14 @@ void TImage::paintEvent(QPaintEvent*)
     return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (FStretch) {
+  const QSizeF size = FPicture.deviceIndependentSize();
+  if (FStretch && size != QSizeF(this->size())) {
     painter.drawImage(rect(), FPicture);
     return;
   }
-  const QSizeF size = FPicture.deviceIndependentSize();
+  // At its own size the picture is drawn at a point, not into a rectangle: with smooth scaling on,
+  // a rectangle takes the painter's scaling path even at the same size, which on a large picture
+  // waits for the painter's worker threads.
   const QPointF origin = FCenter ? QPointF((width() - size.width()) / 2, (height() - size.height()) / 2) : QPointF();
-  painter.drawImage(QRectF(origin, size), FPicture);
+  painter.drawImage(origin, FPicture);
 }

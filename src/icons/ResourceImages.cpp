@@ -40,7 +40,8 @@ void AssignPngToImageScaled(TImage* image, const QImage& png)
   // The control's size is in logical pixels; the picture gets as many device pixels, so that it
   // stays sharp on a dense screen.
   const qreal ratio = image->devicePixelRatioF();
-  QImage bitmap = png.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // An opaque picture stays opaque: the window then copies it rather than blending it.
+  QImage bitmap = png.format() == QImage::Format_RGB32 ? png : png.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   ResizeBitmapHighQuality(bitmap, qRound(image->width() * ratio), qRound(image->height() * ratio));
   bitmap.setDevicePixelRatio(ratio);
   image->SetPicture(bitmap);

@@ -148,8 +148,10 @@ TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt:
   // form's colour shows around it as the border.
   FPanelBackground->setGeometry(1, 1, 600, 500);
   FImBackground->setGeometry(FPanelBackground->rect());
-  LoadPictures(SplashThemeIsDark());
-  FormCreate();
+  // The theme is read from the settings store once for the picture and the form's colour.
+  const bool dark = SplashThemeIsDark();
+  LoadPictures(dark);
+  FormCreate(dark);
 }
 
 void TSplashForm::CreateComponents()
@@ -214,10 +216,10 @@ bool TSplashForm::eventFilter(QObject* watched, QEvent* event)
   return QWidget::eventFilter(watched, event);
 }
 
-void TSplashForm::FormCreate()
+void TSplashForm::FormCreate(bool dark)
 {
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, SplashFormColor(FImBackground->Picture(), SplashThemeIsDark()));
+  palette.setColor(QPalette::Window, SplashFormColor(FImBackground->Picture(), dark));
   setPalette(palette);
   FImBackground->setVisible(true);
 

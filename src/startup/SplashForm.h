@@ -56,7 +56,7 @@ private:
   void CreateComponents();
   void MoveToActiveMonitor();
   void LoadPictures(bool dark);
-  void FormCreate();
+  void FormCreate(bool dark);
   void imgCreditClick();
   void laCreditsClick();
   void Timer2Timer();
