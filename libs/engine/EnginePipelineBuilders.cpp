@@ -1,5 +1,6 @@
 #include "EnginePipelineBuilders.h"
 
+#include "EngineCallbacks.h"
 #include "EngineFilterApply.h"
 #include "EngineFilterSorts.h"
 #include "EngineFilterText.h"

@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QDialogButtonBox>
