@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -404,12 +405,9 @@ size_t IndexIn(const TObjectList& list, TDeverirHandle object)
   return size_t(std::find(list.begin(), list.end(), object) - list.begin());
 }
 
-// A field's own value formatting as the writer takes it; none when it has none.
-std::optional<TImportValueFormat> FieldValueFormat(TDeverirHandle field)
+// A value formatting as the writer takes it: its stored values over the defaults.
+TImportValueFormat ValueFormatOf(TDeverirHandle formatting)
 {
-  const TDeverirHandle formatting = HandleValue(field, FieldProp::CustomFormatting);
-  if (!formatting || ObjectTypeOf(formatting) != ImportObjectType::FieldFormatting)
-    return std::nullopt;
   TImportValueFormat format;
   format.DateOrder = TImportDateOrder(Value<int32_t>(formatting, 0, int32_t(format.DateOrder)));
   format.DateDelimiter = Value<QString>(formatting, 1, format.DateDelimiter);
@@ -420,6 +418,22 @@ std::optional<TImportValueFormat> FieldValueFormat(TDeverirHandle field)
   format.DateTimeOrder = TImportDateTimeOrder(Value<int32_t>(formatting, 6, int32_t(format.DateTimeOrder)));
   format.BinaryEncoding = TImportBinaryEncoding(Value<int32_t>(formatting, 7, int32_t(format.BinaryEncoding)));
   return format;
+}
+
+// The value formatting a field's texts are read with: its own, else its source's once the user
+// set any of the source's values (an untouched source keeps the built-in readings); none else.
+std::optional<TImportValueFormat> FieldValueFormat(TDeverirHandle field, TDeverirHandle sourceFormatting)
+{
+  const TDeverirHandle own = HandleValue(field, FieldProp::CustomFormatting);
+  if (own && ObjectTypeOf(own) == ImportObjectType::FieldFormatting)
+    return ValueFormatOf(own);
+  const TDeverirHandle shared = HandleValue(sourceFormatting, FormatProp::FieldDataFormatting);
+  if (!shared || ObjectTypeOf(shared) != ImportObjectType::FieldFormatting)
+    return std::nullopt;
+  const std::vector<std::optional<TPropertyValue>> held = StoredValues(shared, ValueFormatProperties);
+  if (std::none_of(held.begin(), held.end(), [](const auto& value) { return value.has_value(); }))
+    return std::nullopt;
+  return ValueFormatOf(shared);
 }
 
 // The flow controller of a service: the service by its handle, so that a controller outlives
@@ -1317,6 +1331,7 @@ bool TImportFormService::PrepareStart()
     job.Mapping.TargetTable = Value<QString>(mapping, MappingProp::TargetTableName).trimmed();
     job.Mapping.IsNewTable = Value<bool>(mapping, MappingProp::IsNewTable);
     const TTextList names = Value<TTextList>(mapping, MappingProp::SourceFieldNames);
+    const TDeverirHandle sourceFormatting = HandleValue(mapping, MappingProp::SourceFormatting);
     for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
       if (!Value<bool>(field, FieldProp::IsSelected))
         continue;
@@ -1328,7 +1343,8 @@ bool TImportFormService::PrepareStart()
       job.Mapping.Fields.append(
         {at - names.begin(), Value<QString>(field, FieldProp::TargetFieldName).trimmed(),
          Value<QString>(field, FieldProp::FieldType), Value<int32_t>(field, FieldProp::FieldLength),
-         Value<int32_t>(field, FieldProp::FieldScale), Value<bool>(field, FieldProp::IsKey), FieldValueFormat(field)});
+         Value<int32_t>(field, FieldProp::FieldScale), Value<bool>(field, FieldProp::IsKey),
+         FieldValueFormat(field, sourceFormatting)});
     }
     jobs.append(job);
   }

@@ -62,6 +62,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -962,6 +963,64 @@ TEST_F(ImportWizardFrame, TheOdbcDialogBracesWhatCouldChangeTheStringAndMasksThe
   EXPECT_FALSE(dialog.edPassword->displayText().contains(u'p'));
 }
 
+// The query dialog of an ODBC source: OK closes it only with both a name and a query, a blank
+// one is refused with a warning and the dialog stays; its picture shows it in both themes.
+TEST_F(ImportWizardFrame, TheQueryDialogAsksForANameAndAQueryAndIsThemed)
+{
+  const struct {
+    QString Name;
+    QString Query;
+    bool Accepted;
+  } cases[] = {
+    {QString(), u"SELECT 1"_s, false},
+    {u"cheap"_s, u"  \n "_s, false},
+    {u"   "_s, u"SELECT 1"_s, false},
+    {u"cheap"_s, u"SELECT name FROM items"_s, true},
+  };
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.Name.toStdString() + " / " + entry.Query.toStdString());
+    TImportQryForm dialog(FHost.get());
+    dialog.show();
+    dialog.edTableName->setText(entry.Name);
+    dialog.meQry->setPlainText(entry.Query);
+    QStringList warnings;
+    if (!entry.Accepted)
+      OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+        warnings << box.laMessage->text();
+        box.btOK->click();
+      });
+    dialog.btOk->click();
+    EXPECT_EQ(dialog.isVisible(), !entry.Accepted);
+    EXPECT_EQ(dialog.result(), entry.Accepted ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(warnings, entry.Accepted ? QStringList() : QStringList{u"Table Name and Query must not be empty"_s});
+  }
+
+  TImportQryForm dialog(FHost.get());
+  dialog.setWindowTitle(u"Add Query"_s);
+  dialog.cbSourceFile->addItem(u"DSN=Sales"_s);
+  dialog.cbSourceFile->setEnabled(false);
+  dialog.edTableName->setText(u"cheap"_s);
+  dialog.meQry->setPlainText(u"SELECT name FROM items WHERE id < 2"_s);
+  dialog.show();
+  const auto pictures = ShootInBothThemes(&dialog, u"import"_s, u"odbc-query"_s);
+  for (const QImage& picture : pictures)
+    EXPECT_TRUE(HasPaintedPixel(picture));
+  // The dialog's background at its bottom left, the query editor's near its bottom right corner.
+  const QPoint background(2, pictures[0].height() - 3);
+  const QPoint editor = dialog.meQry->mapTo(&dialog, QPoint(dialog.meQry->width() - 12, dialog.meQry->height() - 12));
+  for (const QPoint& at : {background, editor})
+    EXPECT_GT(RelativeLuminance(pictures[0].pixelColor(at)), RelativeLuminance(pictures[1].pixelColor(at)) + 0.2)
+      << at.x() << "," << at.y();
+  // The query's text is drawn: its first line holds pixels darker than the light editor.
+  const QRect firstLine = QRect(dialog.meQry->mapTo(&dialog, QPoint(4, 4)), QSize(dialog.meQry->width() / 2, 14));
+  bool text = false;
+  const double base = RelativeLuminance(pictures[0].pixelColor(editor));
+  for (int y = firstLine.top(); y <= firstLine.bottom() && !text; ++y)
+    for (int x = firstLine.left(); x <= firstLine.right() && !text; ++x)
+      text = RelativeLuminance(pictures[0].pixelColor(x, y)) < base - 0.3;
+  EXPECT_TRUE(text);
+}
+
 } // namespace
 
 // The settings step's tree groups the table mappings by the source they read; its menus merge a
@@ -1160,6 +1219,34 @@ TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
   EXPECT_EQ(TargetRows(u"SELECT amount, label FROM amounts"_s), QStringList{u"1.5|x"_s});
+}
+
+// The source's value format, once the user set any of it, reads every field that has no format
+// of its own; a field's own format still wins over it.
+TEST_F(ImportWizardFrame, TheSourcesFormatReadsFieldsWithoutTheirOwn)
+{
+  Prepare(WriteFile(u"formats.csv"_s, "amount,day,own\n\"1,5\",05/03/2024,2.5\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 3);
+  for (const auto& [row, type] : {std::pair{0, u"REAL"_s}, {1, u"DATE"_s}, {2, u"REAL"_s}})
+    fields->item(row, TImportWizardFrame::fcType)->setText(type);
+  const TDeverirHandle mapping = Engine::ReadObjectContents(FieldOfRow(0))->Parent;
+  const TDeverirHandle sourceFormat = TOpened<TCMImportTableMapping>(mapping)->SourceDataFormatting();
+  {
+    TOpened<TCMImportFieldDataFormatting> shared(
+      TOpened<TCMImportSourceDataFormatting>(sourceFormat)->GetImportFieldDataFormatting());
+    shared->writeString(TCMImportFieldDataFormatting::ImportFieldDataFormattingDecimalSymbol, u","_s, -1);
+    shared->writeInt(TCMImportFieldDataFormatting::ImportFieldDataFormattingDateOrder, 1, -1);
+    shared->writeString(TCMImportFieldDataFormatting::ImportFieldDataFormattingDateDelimiter, u"/"_s, -1);
+  }
+  // A field's own format made with the defaults: a point is its decimal symbol.
+  TOpened<TCMImportFieldMapping>(FieldOfRow(2))
+    ->SetCustomFormatting(CCDeverir->importFormCreateDataFormatting(FForm, 0));
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT amount, day, own FROM formats"_s), QStringList{u"1.5|2024-03-05|2.5"_s});
 }
 
 // Nodes of the settings tree dragged onto others: a mapping onto another group of its file merges
