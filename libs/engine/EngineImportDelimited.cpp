@@ -44,6 +44,8 @@ private:
   qint64 FLine = 1;
   QStringList FFields;
   std::optional<QStringList> FPending;
+  // The row being read, kept between rows so that its list is not allocated again for each.
+  QStringList FValues;
 };
 
 bool TDelimitedReader::Fill()
@@ -221,7 +223,7 @@ bool TDelimitedReader::Open(const QString& path, const TTextFormat& format, QStr
 
 TImportTableReader::TNext TDelimitedReader::Next(TImportRecord& record)
 {
-  QStringList values;
+  QStringList& values = FValues;
   for (;;) {
     if (FPending) {
       values = std::exchange(FPending, std::nullopt).value();

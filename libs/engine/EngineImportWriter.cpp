@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -183,6 +184,28 @@ std::optional<bool> ParseBoolean(const QString& text)
   return std::nullopt;
 }
 
+// A plain ASCII number (as most files hold them) read without Qt's locale machinery, which costs
+// more than the rest of a row's work; nothing when the text is not one, for Qt's reading to judge.
+template <class TNumber>
+std::optional<TNumber> PlainNumber(QStringView text)
+{
+  char digits[64];
+  if (text.isEmpty() || text.size() > qsizetype(sizeof digits))
+    return std::nullopt;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c >= 0x80)
+      return std::nullopt;
+    digits[i] = char(c);
+  }
+  TNumber number{};
+  const char* end = digits + text.size();
+  const auto [stop, error] = std::from_chars(digits, end, number);
+  if (error != std::errc() || stop != end)
+    return std::nullopt;
+  return number;
+}
+
 // A source value as the field's class binds it; the reason when it cannot be.
 struct TConverted {
   QVariant Value;
@@ -252,6 +275,8 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
         return {qint64(number), {}};
       return {{}, u"%1 is not a whole number"_s.arg(value.toString())};
     }
+    if (const std::optional<qint64> plain = PlainNumber<qint64>(trimmed))
+      return {*plain, {}};
     bool ok = false;
     const qint64 number = trimmed.toLongLong(&ok);
     if (ok)
@@ -261,6 +286,8 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
   case TValueClass::Real: {
     if (!isText && value.canConvert<double>())
       return {value.toDouble(), {}};
+    if (const std::optional<double> plain = PlainNumber<double>(trimmed); plain && std::isfinite(*plain))
+      return {*plain, {}};
     bool ok = false;
     const double number = trimmed.toDouble(&ok);
     if (ok && std::isfinite(number))

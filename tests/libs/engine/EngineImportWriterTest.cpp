@@ -228,6 +228,62 @@ TEST_F(EngineImportWriter, BadRowsAreReportedAndContinueOnErrorDecidesWhatLands)
   }
 }
 
+// Whole and real numbers as files write them: signs, spaces around, exponents and the largest
+// whole number land as numbers; overflow, fractions for a whole number, hexadecimal, infinities
+// and NaN are refused naming the value, never stored wrong.
+TEST_F(EngineImportWriter, NumbersAreReadOrRefusedWholly)
+{
+  const struct {
+    QByteArray Whole;
+    QByteArray Real;
+    QString Stored; // empty: refused
+    QString Problem;
+  } cases[] = {
+    {"12", "1.5", u"12|1.5"_s, {}},
+    {"-7", "-0.25", u"-7|-0.25"_s, {}},
+    {"+5", "+2", u"5|2"_s, {}},
+    {" 3 ", " 4e2 ", u"3|400"_s, {}},
+    {"9223372036854775807", ".5", u"9223372036854775807|0.5"_s, {}},
+    {"-9223372036854775808", "1e-3", u"-9223372036854775808|0.001"_s, {}},
+    {"9223372036854775808", "1", {}, u"field n: \"9223372036854775808\" is not a whole number"_s},
+    {"1.5", "1", {}, u"field n: \"1.5\" is not a whole number"_s},
+    {"0x10", "1", {}, u"field n: \"0x10\" is not a whole number"_s},
+    {"1", "inf", {}, u"field r: \"inf\" is not a number"_s},
+    {"1", "nan", {}, u"field r: \"nan\" is not a number"_s},
+    {"1", "1e999", {}, u"field r: \"1e999\" is not a number"_s},
+    {"1", "1,5", {}, u"field r: \"1,5\" is not a number"_s},
+  };
+  QByteArray csv = "id;n;r\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    csv += QByteArray::number(qulonglong(i)) + ';' + cases[i].Whole + ';' + cases[i].Real + '\n';
+  const QString path = Csv(csv);
+  const TTarget target = Targets().front();
+  const QString table = Table(target, u"numbers"_s);
+  Engine::TImportTableMapping mapping;
+  mapping.TargetTable = table;
+  mapping.Fields = {{0, u"id"_s, u"INTEGER"_s, 0, 0, false},
+                    {1, u"n"_s, u"INTEGER"_s, 0, 0, false},
+                    {2, u"r"_s, u"REAL"_s, 0, 0, false}};
+  Engine::TImportOptions options;
+  options.ContinueOnError = true;
+  const Engine::TImportResult result = Import(target, path, mapping, options);
+  ASSERT_TRUE(result.Success) << result.Error.toStdString();
+  const QStringList messages = FProgress.TakeMessages();
+  const QStringList stored =
+    Direct(target, u"SELECT id, n, r FROM %1 ORDER BY id"_s.arg(Engine::QuoteIdentifier(table, target.Kind)));
+  QStringList expectedRows;
+  QStringList expectedMessages;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (cases[i].Stored.isEmpty())
+      // Row numbers count the header as row 1.
+      expectedMessages << u"Row %1: %2"_s.arg(i + 2).arg(cases[i].Problem);
+    else
+      expectedRows << u"%1|%2"_s.arg(i).arg(cases[i].Stored);
+  }
+  EXPECT_EQ(stored, expectedRows);
+  EXPECT_EQ(messages, expectedMessages);
+}
+
 TEST_F(EngineImportWriter, PausedRunResumesToTheEndAndAStoppedOneLeavesNothingHalfDone)
 {
   QByteArray bytes = "id,v\n";
