@@ -30,7 +30,8 @@ private:
   TParse ParseFixed(QStringList& values);
   // Appends the next piece of the file to the buffer; false at its end or on a decoding error.
   bool Fill();
-  void FinishRow(qsizetype end);
+  // Moves past a row that ends at end and spans lines line breaks.
+  void FinishRow(qsizetype end, qint64 lines);
   bool SkipTo(qint64 row);
 
   QString FPath;
@@ -63,9 +64,9 @@ bool TDelimitedReader::Fill()
   return true;
 }
 
-void TDelimitedReader::FinishRow(qsizetype end)
+void TDelimitedReader::FinishRow(qsizetype end, qint64 lines)
 {
-  FLine += QStringView(FBuffer).mid(FPos, end - FPos).count(u'\n');
+  FLine += lines;
   FPos = end;
   ++FRow;
 }
@@ -79,6 +80,8 @@ TDelimitedReader::TParse TDelimitedReader::ParseDelimited(QStringList& values)
   qsizetype p = FPos;
   values.clear();
   QString field;
+  // Line breaks inside quoted values, then the row's own.
+  qint64 lines = 0;
   for (;;) {
     if (FFormat.TextQualifier && p < size && d[p] == qualifier) {
       ++p;
@@ -86,7 +89,9 @@ TDelimitedReader::TParse TDelimitedReader::ParseDelimited(QStringList& values)
         const qsizetype close = FBuffer.indexOf(qualifier, p);
         if (close < 0 || (close + 1 >= size && !FEof))
           return FEof ? Broken : NeedMore;
-        field.append(d + p, close - p);
+        const QStringView quoted(d + p, close - p);
+        lines += quoted.count(u'\n');
+        field.append(quoted);
         if (close + 1 < size && d[close + 1] == qualifier) {
           field.append(qualifier);
           p = close + 2;
@@ -110,12 +115,15 @@ TDelimitedReader::TParse TDelimitedReader::ParseDelimited(QStringList& values)
     if (p < size && d[p] == u'\r') {
       if (p + 1 >= size && !FEof)
         return NeedMore;
-      p += p + 1 < size && d[p + 1] == u'\n' ? 2 : 1;
+      const bool crlf = p + 1 < size && d[p + 1] == u'\n';
+      lines += crlf ? 1 : 0;
+      p += crlf ? 2 : 1;
     } else if (p < size) {
+      ++lines;
       ++p;
     }
     values.append(field);
-    FinishRow(p);
+    FinishRow(p, lines);
     return Complete;
   }
 }
@@ -137,7 +145,7 @@ TDelimitedReader::TParse TDelimitedReader::ParseFixed(QStringList& values)
     from = qMax<qsizetype>(from, position);
   }
   values.append(line.mid(qMin(from, line.size())).trimmed().toString());
-  FinishRow(qMin(end + 1, FBuffer.size()));
+  FinishRow(qMin(end + 1, FBuffer.size()), end < FBuffer.size() ? 1 : 0);
   return Complete;
 }
 

@@ -257,8 +257,10 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
 {
   if (value.isNull() || !value.isValid())
     return {};
+  static const QString NoText;
   const bool isText = value.typeId() == QMetaType::QString;
-  const QString text = isText ? value.toString() : QString();
+  // The value's own string, not a copy of it.
+  const QString& text = isText ? *static_cast<const QString*>(value.constData()) : NoText;
   if (isText && text.isEmpty() && (emptyAsNull || kind != TValueClass::Text))
     return {};
   const QStringView trimmed = QStringView(text).trimmed();

@@ -333,6 +333,8 @@ TEST_F(EngineImportReaders, UnreadableFilesAreRefusedNamingFileAndPlace)
     {"broken zip", TImportType::Excel, "broken.xlsx", "PK\x03\x04 not really a zip", u"broken.xlsx: "_s},
     {"not UTF-8", TImportType::CSV, "latin.csv", "a,b\n1,caf\xE9\n", u"latin.csv: line 2, column 6"_s},
     {"unclosed quote", TImportType::CSV, "open.csv", "a,b\n1,\"never\nclosed\n", u"open.csv: line 2"_s},
+    {"unclosed quote after rows spanning lines", TImportType::CSV, "later.csv",
+     "a,b\r\n\"x\r\ny\",1\r\n\"p\nq\nr\",2\r\n3,\"never\nclosed\n", u"later.csv: line 7"_s},
     {"not dBase", TImportType::DBase, "no.dbf", "plain text", u"no.dbf: "_s},
   };
   for (const TBrokenCase& item : cases) {
