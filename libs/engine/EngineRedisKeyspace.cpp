@@ -61,15 +61,10 @@ std::map<int, TRedisKeyspace> ParseRedisKeyspace(const QByteArray& info)
 
 bool FetchRedisDatabases(TDeverirHandle context, TDeverirHandle server, QString& error)
 {
-  TRedisAddress address;
-  if (!RedisServerAddress(server, address, error))
-    return false;
   TRedisClient client;
-  QString cause;
-  if (!client.Connect(address, cause)) {
-    error = ServerErrorText(server, cause);
+  if (!ConnectRedisServer(server, client, error))
     return false;
-  }
+  QString cause;
   const TRedisClient::TReply info = client.Command({"INFO", "keyspace"}, cause);
   if (!info || TRedisClient::IsError(info.get())) {
     error = ServerErrorText(server, info ? TRedisClient::Text(info.get()) : cause);

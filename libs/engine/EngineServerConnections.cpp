@@ -389,17 +389,24 @@ bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& 
   return true;
 }
 
-bool OpenRedisServer(TDeverirHandle server, QString& error)
+bool ConnectRedisServer(TDeverirHandle server, TRedisClient& client, QString& error)
 {
   TRedisAddress address;
   if (!RedisServerAddress(server, address, error))
     return false;
-  TRedisClient client;
   QString cause;
   if (!client.Connect(address, cause)) {
     error = ServerErrorText(server, cause);
     return false;
   }
+  return true;
+}
+
+bool OpenRedisServer(TDeverirHandle server, QString& error)
+{
+  TRedisClient client;
+  if (!ConnectRedisServer(server, client, error))
+    return false;
   TOpenServerConnections& connections = OpenServerConnections();
   const std::lock_guard lock(connections.Lock);
   connections.Open[server].try_emplace(QString());

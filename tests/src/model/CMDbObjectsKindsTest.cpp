@@ -10,6 +10,7 @@
 #include "core/SizeDateTexts.h"
 
 #include "EngineDbObjects.h"
+#include "WrapperInfoLines.h"
 
 using namespace Qt::StringLiterals;
 using namespace ChartsTest;
@@ -39,15 +40,6 @@ protected:
     return wrapper;
   }
 
-  static QString InfoLine(TCMBase& wrapper, const QString& name)
-  {
-    TCMInfoLines lines;
-    wrapper.getObjectInfo(lines);
-    for (const TCMInfoLine& line : lines)
-      if (line.Name() == name)
-        return line.Value();
-    return u"(no line)"_s;
-  }
 };
 
 TEST_F(CMDbObjectsKindsTest, RowCountsAreMarkedAsEstimatesByTheKindsEngines)
@@ -75,8 +67,8 @@ TEST_F(CMDbObjectsKindsTest, RowCountsAreMarkedAsEstimatesByTheKindsEngines)
       mariaDb ? static_cast<TCMMySqlFamilyTable*>(Made<TCMTable_MARIADB>(Engine::DbType::MariaDbTypes.Table, write))
               : Made<TCMTable_MYSQL>(Engine::DbType::MySqlTypes.Table, write);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(InfoLine(*table, u"Rows"_s), test.Estimated ? u"12,345 (Est.)"_s : u"12,345"_s);
-    EXPECT_EQ(InfoLine(*table, u"Data Length"_s), FormatByteSizeWithBytes(16384));
+    EXPECT_EQ(InfoLineValue(*table, u"Rows"_s), test.Estimated ? u"12,345 (Est.)"_s : u"12,345"_s);
+    EXPECT_EQ(InfoLineValue(*table, u"Data Length"_s), FormatByteSizeWithBytes(16384));
     EXPECT_EQ(table->getDetailViewValue(mariaDb ? loTableRowsMARIADB : loTableRowsMYSQL), u"12345"_s);
     EXPECT_EQ(table->getDetailViewValue(mariaDb ? loTableRowsMYSQL : loTableRowsMARIADB), QString());
   }
@@ -127,8 +119,8 @@ TEST_F(CMDbObjectsKindsTest, FieldsShowNotNullAndTheirDefaults)
       f.writeString(My::FieldDefault, QString::fromLatin1(test.Value), -1);
     });
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(InfoLine(*field, u"Not Null"_s), QString::fromLatin1(test.NotNull));
-    EXPECT_EQ(InfoLine(*field, u"Default"_s), QString::fromLatin1(test.Default));
+    EXPECT_EQ(InfoLineValue(*field, u"Not Null"_s), QString::fromLatin1(test.NotNull));
+    EXPECT_EQ(InfoLineValue(*field, u"Default"_s), QString::fromLatin1(test.Default));
   }
 }
 
@@ -141,8 +133,8 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
     table.writeInt64(Pg::TableOID, 4294967296, -1);
   });
   ASSERT_NE(child, nullptr);
-  EXPECT_EQ(InfoLine(*child, u"Inherits From"_s), u"base \"one\", Base Two"_s);
-  EXPECT_EQ(InfoLine(*child, u"OID"_s), u"4294967296"_s);
+  EXPECT_EQ(InfoLineValue(*child, u"Inherits From"_s), u"base \"one\", Base Two"_s);
+  EXPECT_EQ(InfoLineValue(*child, u"OID"_s), u"4294967296"_s);
   EXPECT_EQ(child->FInheritFromTablesCount_Cache, 2u);
   EXPECT_EQ(child->GetObjectTypeString(), u"Table"_s);
   EXPECT_EQ(child->getDetailViewValue(loTableTypePGSQL), u"Normal"_s);
@@ -150,7 +142,7 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
   TCMTable_PGSQL* foreign = Made<TCMTable_PGSQL>(Engine::DbType::ForeignTablePostgreSql, [](TCMObject&) {});
   ASSERT_NE(foreign, nullptr);
   EXPECT_EQ(foreign->GetObjectTypeString(), u"Foreign Table"_s);
-  EXPECT_EQ(InfoLine(*foreign, u"Inherits From"_s), u"--"_s);
+  EXPECT_EQ(InfoLineValue(*foreign, u"Inherits From"_s), u"--"_s);
 
   struct TEventCase {
     std::vector<int32_t> Events;
@@ -170,7 +162,7 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
     });
     ASSERT_NE(trigger, nullptr);
     EXPECT_EQ(trigger->FTriggerEvents_Cache, QString::fromLatin1(test.Text));
-    EXPECT_EQ(InfoLine(*trigger, u"Table Type"_s), u"FOREIGN TABLE"_s);
+    EXPECT_EQ(InfoLineValue(*trigger, u"Table Type"_s), u"FOREIGN TABLE"_s);
   }
 
   TCMCatalog_PGSQL* closed = Made<TCMCatalog_PGSQL>(Engine::DbType::CatalogPostgreSql, [](TCMObject& catalog) {
@@ -180,7 +172,7 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
   });
   ASSERT_NE(closed, nullptr);
   EXPECT_EQ(closed->FDisplayName_Cache, u"template0 (Disallowed)"_s);
-  EXPECT_EQ(InfoLine(*closed, u"Connection Limit"_s), u"N/A"_s);
+  EXPECT_EQ(InfoLineValue(*closed, u"Connection Limit"_s), u"N/A"_s);
   EXPECT_EQ(closed->GetImageIndex(), 137);
   closed->SetStatus(ssClosing);
   EXPECT_EQ(closed->GetImage64Str(), u"DATABASE_64"_s);

@@ -16,6 +16,7 @@
 #include "EngineOdbcObjects.h"
 #include "EngineRedisClient.h"
 #include "cc_engine.h"
+#include "WrapperInfoLines.h"
 
 #include <QTemporaryDir>
 
@@ -55,16 +56,6 @@ protected:
       wrapper->fetchProperties();
     }
     return wrapper;
-  }
-
-  static QString InfoLine(TCMBase& wrapper, const QString& name)
-  {
-    TCMInfoLines lines;
-    wrapper.getObjectInfo(lines);
-    for (const TCMInfoLine& line : lines)
-      if (line.Name() == name)
-        return line.Value();
-    return u"(no line)"_s;
   }
 
   TDeverirHandle SavedServer(Engine::TServerKind kind, const QString& name, const SavedConnections::TSettings& values,
@@ -173,8 +164,8 @@ TEST_F(CMDbObjectsOdbcRedisTreesTest, ARedisConnectionOpensAndListsItsDatabasesW
   EXPECT_EQ(three->FName_Cache, u"db3"_s);
   EXPECT_EQ(three->FKeysCount_Cache, 3u);
   EXPECT_EQ(three->FExpiresCount_Cache, 1u);
-  EXPECT_EQ(InfoLine(*three, u"Keys"_s), u"3"_s);
-  EXPECT_EQ(InfoLine(*three, u"Expires"_s), u"1"_s);
+  EXPECT_EQ(InfoLineValue(*three, u"Keys"_s), u"3"_s);
+  EXPECT_EQ(InfoLineValue(*three, u"Expires"_s), u"1"_s);
   // Redis samples the average as keys expire: at most the hour the one expiring key was given.
   EXPECT_LE(three->FAvgTTL_Cache, 3'600'000u);
   TCMSchema_REDIS* empty = Fetched<TCMSchema_REDIS>(databases[0]);

@@ -13,6 +13,7 @@
 #include "support/QtPrinters.h"
 
 #include "EngineDbObjects.h"
+#include "WrapperInfoLines.h"
 
 using namespace Qt::StringLiterals;
 using namespace ChartsTest;
@@ -58,15 +59,6 @@ protected:
     return wrapper;
   }
 
-  static QString InfoLine(TCMBase& wrapper, const QString& name)
-  {
-    TCMInfoLines lines;
-    wrapper.getObjectInfo(lines);
-    for (const TCMInfoLine& line : lines)
-      if (line.Name() == name)
-        return line.Value();
-    return u"(no line)"_s;
-  }
 };
 
 TEST_F(CMDbObjectsOtherKindsTest, RedisDatabasesShowTheirAverageTimeToLiveInTheLargestWholeUnit)
@@ -101,9 +93,9 @@ TEST_F(CMDbObjectsOtherKindsTest, RedisDatabasesShowTheirAverageTimeToLiveInTheL
     schema.writeUInt64(Engine::RedisProp::AvgTTL, 3'600'000, -1);
   });
   ASSERT_NE(database, nullptr);
-  EXPECT_EQ(InfoLine(*database, u"Average TTL"_s), u"60 mins (3,600,000)"_s);
-  EXPECT_EQ(InfoLine(*database, u"Keys"_s), u"1,500"_s);
-  EXPECT_EQ(InfoLine(*database, u"Expires"_s), u"3"_s);
+  EXPECT_EQ(InfoLineValue(*database, u"Average TTL"_s), u"60 mins (3,600,000)"_s);
+  EXPECT_EQ(InfoLineValue(*database, u"Keys"_s), u"1,500"_s);
+  EXPECT_EQ(InfoLineValue(*database, u"Expires"_s), u"3"_s);
   EXPECT_EQ(database->GetObjectTypeString(), u"Database"_s);
 }
 
@@ -183,7 +175,7 @@ TEST_F(CMDbObjectsOtherKindsTest, TriggerEventsReadAsEachKindWritesThem)
     SCOPED_TRACE(std::to_string(int32_t(test.Type)) + " " + test.Text);
     TCMBase* trigger = Made<TCMBase>(test.Type, Flags(test.Events));
     ASSERT_NE(trigger, nullptr);
-    const QString line = InfoLine(*trigger, u"Events"_s);
+    const QString line = InfoLineValue(*trigger, u"Events"_s);
     EXPECT_EQ(line == u"--"_s ? QString() : line, QString::fromLatin1(test.Text));
   }
 }
@@ -252,14 +244,14 @@ TEST_F(CMDbObjectsOtherKindsTest, OracleTablesShowStatusRowMovementAndStorageAnd
   EXPECT_EQ(valid->GetImage64OverlayStr(), QString());
   EXPECT_EQ(invalid->GetImageIndex(), 461);
   EXPECT_EQ(invalid->GetImage64OverlayStr(), u"ERROR_OVERLAY_64"_s);
-  EXPECT_EQ(InfoLine(*valid, u"Status"_s), u"Valid"_s);
-  EXPECT_EQ(InfoLine(*valid, u"Row Movement"_s), u"Disabled"_s);
+  EXPECT_EQ(InfoLineValue(*valid, u"Status"_s), u"Valid"_s);
+  EXPECT_EQ(InfoLineValue(*valid, u"Row Movement"_s), u"Disabled"_s);
   EXPECT_EQ(valid->getDetailViewValue(loTableRowMovementORA), u"Disabled"_s);
-  EXPECT_EQ(InfoLine(*valid, u"Chained Rows"_s), u"5000000000"_s);
+  EXPECT_EQ(InfoLineValue(*valid, u"Chained Rows"_s), u"5000000000"_s);
   // The storage clause's lines come from its own object; a table without one shows them empty.
-  EXPECT_EQ(InfoLine(*valid, u"PCT Free"_s), u"10"_s);
-  EXPECT_EQ(InfoLine(*valid, u"Buffer Pool"_s), u"KEEP"_s);
-  EXPECT_EQ(InfoLine(*invalid, u"PCT Free"_s), u"--"_s);
+  EXPECT_EQ(InfoLineValue(*valid, u"PCT Free"_s), u"10"_s);
+  EXPECT_EQ(InfoLineValue(*valid, u"Buffer Pool"_s), u"KEEP"_s);
+  EXPECT_EQ(InfoLineValue(*invalid, u"PCT Free"_s), u"--"_s);
   // Row counts as texts in natural order: 9 before 10.
   EXPECT_LT(valid->compareWith(invalid, loTableRowsORA), 0);
   invalid->FForwardCompatibleState = JsonForwardCompatibleStateUnknown;
@@ -328,8 +320,8 @@ TEST_F(CMDbObjectsOtherKindsTest, ColumnsShowNotNullAndDefaultsByKind)
       f.writeString(test.DefaultValue, u"ignored"_s, -1);
     });
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(InfoLine(*field, QString::fromLatin1(test.Line)), QString::fromLatin1(test.Shown));
-    EXPECT_EQ(InfoLine(*field, u"Default"_s), u"(Empty String)"_s);
+    EXPECT_EQ(InfoLineValue(*field, QString::fromLatin1(test.Line)), QString::fromLatin1(test.Shown));
+    EXPECT_EQ(InfoLineValue(*field, u"Default"_s), u"(Empty String)"_s);
   }
 }
 
@@ -364,9 +356,9 @@ TEST_F(CMDbObjectsOtherKindsTest, SqlServerTriggersSortByDefinitionTypeExecuteAs
   // The schema column sorts by the schemas' names.
   EXPECT_EQ(sales->getDetailViewValue(loTriggerTableSchemaMSSQL), u"sales"_s);
   EXPECT_GT(sales->compareWith(audit, loTriggerTableSchemaMSSQL), 0);
-  EXPECT_EQ(InfoLine(*sales, u"Schema"_s), u"sales"_s);
-  EXPECT_EQ(InfoLine(*sales, u"Execute As"_s), u"zoe"_s);
-  EXPECT_EQ(InfoLine(*unset, u"Modify Time"_s), u"--"_s);
+  EXPECT_EQ(InfoLineValue(*sales, u"Schema"_s), u"sales"_s);
+  EXPECT_EQ(InfoLineValue(*sales, u"Execute As"_s), u"zoe"_s);
+  EXPECT_EQ(InfoLineValue(*unset, u"Modify Time"_s), u"--"_s);
   EXPECT_EQ(unset->getDetailViewValue(loTriggerModifyTimeMSSQL), QString());
   EXPECT_EQ(sales->getDetailViewValue(loTriggerCreateTimeMSSQL), u"2024-05-01 12:00:00"_s);
 }
@@ -381,10 +373,10 @@ TEST_F(CMDbObjectsOtherKindsTest, SqlServerTablesShowSizesInBytesAndKilobytes)
     t.writeString(15, u"2024-03-04 05:06:07"_s, -1);
   });
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(InfoLine(*table, u"Data Length"_s), u"2.00 KB (2,048)"_s);
+  EXPECT_EQ(InfoLineValue(*table, u"Data Length"_s), u"2.00 KB (2,048)"_s);
   EXPECT_EQ(table->getDetailViewValue(loTableReservedSpaceMSSQL), u"1024 KB"_s);
-  EXPECT_EQ(InfoLine(*table, u"Create Time"_s), u"2024-02-03 04:05:06"_s);
-  EXPECT_EQ(InfoLine(*table, u"Modify Time"_s), u"2024-03-04 05:06:07"_s);
+  EXPECT_EQ(InfoLineValue(*table, u"Create Time"_s), u"2024-02-03 04:05:06"_s);
+  EXPECT_EQ(InfoLineValue(*table, u"Modify Time"_s), u"2024-03-04 05:06:07"_s);
   EXPECT_EQ(table->getDetailViewValue(loTableRowsMSSQL), u"12"_s);
 }
 
@@ -414,7 +406,7 @@ TEST_F(CMDbObjectsOtherKindsTest, DroppedSnowflakeTablesSortLastAndCannotBeRenam
   EXPECT_EQ(live->GetImageIndex(), 455);
   EXPECT_EQ(hybrid->GetObjectTypeString(), u"Hybrid Table"_s);
   EXPECT_EQ(hybrid->getDetailViewValue(loTableTypeSNOWFLAKE), u"Hybrid"_s);
-  EXPECT_EQ(InfoLine(*live, u"Search Optimization Progress"_s), u"40%"_s);
+  EXPECT_EQ(InfoLineValue(*live, u"Search Optimization Progress"_s), u"40%"_s);
 }
 
 TEST_F(CMDbObjectsOtherKindsTest, SnowflakeDatabasesSayWhetherTheyArePrimaryAndRefillTheirAccountLists)
@@ -432,15 +424,15 @@ TEST_F(CMDbObjectsOtherKindsTest, SnowflakeDatabasesSayWhetherTheyArePrimaryAndR
     database->fetchProperties();
   };
   fetch();
-  EXPECT_EQ(InfoLine(*database, u"Replication"_s), u"Primary"_s);
-  EXPECT_EQ(InfoLine(*database, u"Type"_s), u"Application Package"_s);
+  EXPECT_EQ(InfoLineValue(*database, u"Replication"_s), u"Primary"_s);
+  EXPECT_EQ(InfoLineValue(*database, u"Type"_s), u"Application Package"_s);
   EXPECT_EQ(database->FReplicationAllowedAccountNames_Cache, QStringList{u"ACME.PROD"_s});
   Write(handle, [](TCMObject& catalog) {
     catalog.writeBool(9, false, -1);
     catalog.removeAllStrings(10);
   });
   fetch();
-  EXPECT_EQ(InfoLine(*database, u"Replication"_s), u"Secondary"_s);
+  EXPECT_EQ(InfoLineValue(*database, u"Replication"_s), u"Secondary"_s);
   EXPECT_TRUE(database->FReplicationAllowedAccountNames_Cache.isEmpty());
 }
 
@@ -456,10 +448,10 @@ TEST_F(CMDbObjectsOtherKindsTest, DamengTablesNeverAnalysedShowNoRowsYetSortByTh
   TCMTable_DAMENG* fresh = table(500, "");
   TCMTable_DAMENG* analysed = table(20, "2024-04-01 00:00:00");
   ASSERT_TRUE(fresh && analysed);
-  EXPECT_EQ(InfoLine(*fresh, u"Rows"_s), u"--"_s);
-  EXPECT_EQ(InfoLine(*fresh, u"Blocks"_s), u"--"_s);
+  EXPECT_EQ(InfoLineValue(*fresh, u"Rows"_s), u"--"_s);
+  EXPECT_EQ(InfoLineValue(*fresh, u"Blocks"_s), u"--"_s);
   EXPECT_EQ(fresh->getDetailViewValue(loTableRowsDAMENG), QString());
-  EXPECT_EQ(InfoLine(*analysed, u"Rows"_s), u"20"_s);
+  EXPECT_EQ(InfoLineValue(*analysed, u"Rows"_s), u"20"_s);
   EXPECT_EQ(analysed->getDetailViewValue(loTableRowsDAMENG), u"20"_s);
   EXPECT_GT(fresh->compareWith(analysed, loTableRowsDAMENG), 0);
 
@@ -469,7 +461,7 @@ TEST_F(CMDbObjectsOtherKindsTest, DamengTablesNeverAnalysedShowNoRowsYetSortByTh
     TCMView_DAMENG* view = Made<TCMView_DAMENG>(TCMObjectType::View_DAMENG,
                                                 [c = constraint](TCMObject& v) { v.writeInt(9, c, -1); });
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(InfoLine(*view, u"Read Only"_s), QString::fromLatin1(shown));
+    EXPECT_EQ(InfoLineValue(*view, u"Read Only"_s), QString::fromLatin1(shown));
     EXPECT_TRUE(view->GetCanRename());
   }
 }
@@ -480,11 +472,11 @@ TEST_F(CMDbObjectsOtherKindsTest, MongoDbViewsAndFieldsShowTheirSourceAndWhether
     TCMObjectType::View_MONGODB, [](TCMObject& v) { v.writeString(4, u"orders"_s, -1); });
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->getDetailViewValue(loViewViewOnMONGODB), u"orders"_s);
-  EXPECT_EQ(InfoLine(*view, u"View On"_s), u"orders"_s);
+  EXPECT_EQ(InfoLineValue(*view, u"View On"_s), u"orders"_s);
   for (const bool nullable : {true, false}) {
     TCMTableField_MONGODB* field = Made<TCMTableField_MONGODB>(
       TCMObjectType::TableField_MONGODB, [=](TCMObject& f) { f.writeBool(5, nullable, -1); });
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(InfoLine(*field, u"Required"_s), nullable ? u"No"_s : u"Yes"_s);
+    EXPECT_EQ(InfoLineValue(*field, u"Required"_s), nullable ? u"No"_s : u"Yes"_s);
   }
 }

@@ -13,6 +13,7 @@
 
 #include "EngineDbObjects.h"
 #include "cc_engine.h"
+#include "WrapperInfoLines.h"
 
 #include <QLocale>
 
@@ -57,16 +58,6 @@ T* FetchedWrapper(TDeverirHandle handle)
     wrapper->fetchProperties();
   }
   return wrapper;
-}
-
-QString InfoValue(TCMBase& wrapper, const QString& name)
-{
-  TCMInfoLines lines;
-  wrapper.getObjectInfo(lines);
-  for (const TCMInfoLine& line : lines)
-    if (line.Name() == name)
-      return line.Value();
-  return u"(no line)"_s;
 }
 
 // The default as the pane shows it, from the catalog's text of it.
@@ -191,8 +182,8 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
       const TCMReadAccess access(*table);
       for (uint32_t i = 0; i < table->getFieldsCount(); ++i) {
         TCMTableField_PGSQL* field = FetchedWrapper<TCMTableField_PGSQL>(table->getFieldAtIndex(i));
-        shown.append(QStringList{field->FName_Cache, InfoValue(*field, u"Type"_s), InfoValue(*field, u"Not Null"_s),
-                                 InfoValue(*field, u"Default"_s), field->FIsPrimaryKey_Cache ? u"key"_s : QString()}
+        shown.append(QStringList{field->FName_Cache, InfoLineValue(*field, u"Type"_s), InfoLineValue(*field, u"Not Null"_s),
+                                 InfoLineValue(*field, u"Default"_s), field->FIsPrimaryKey_Cache ? u"key"_s : QString()}
                        .join(u'|'));
       }
     }
@@ -271,7 +262,7 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
                               QString::number(table->FDataLength_Cache)}
                     .join(u'|'));
     const QString rows = QLocale().toString(qulonglong(table->FRows_Cache));
-    EXPECT_EQ(InfoValue(*table, u"Rows"_s), estimated ? rows + u" (Est.)"_s : rows) << table->FName_Cache.toStdString();
+    EXPECT_EQ(InfoLineValue(*table, u"Rows"_s), estimated ? rows + u" (Est.)"_s : rows) << table->FName_Cache.toStdString();
   }
   EXPECT_EQ(tables, catalogTables);
   EXPECT_EQ(views, QStringList{u"Big Customers"_s});
@@ -289,8 +280,8 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
     const TCMReadAccess access(*customer);
     for (uint32_t i = 0; i < customer->getFieldsCount(); ++i) {
       TCMTableField_MARIADB* field = FetchedWrapper<TCMTableField_MARIADB>(customer->getFieldAtIndex(i));
-      shown.append(QStringList{field->FName_Cache, field->FFormattedFieldType_Cache, InfoValue(*field, u"Not Null"_s),
-                               InfoValue(*field, u"Default"_s), field->FIsPrimaryKey_Cache ? u"key"_s : QString()}
+      shown.append(QStringList{field->FName_Cache, field->FFormattedFieldType_Cache, InfoLineValue(*field, u"Not Null"_s),
+                               InfoLineValue(*field, u"Default"_s), field->FIsPrimaryKey_Cache ? u"key"_s : QString()}
                      .join(u'|'));
     }
   }
