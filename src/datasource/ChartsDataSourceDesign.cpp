@@ -45,7 +45,9 @@
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -65,6 +67,8 @@
 #include "ccrecords.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -75,7 +79,10 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceModeChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
                                                         OnChartsDataSourceSourceServerListChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsSQLCriteriaChanged))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsSQLCriteriaChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsObjectNameChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
+                                                        OnChartsObjectRefreshingStatusChanged))
 
 namespace {
 
@@ -153,7 +160,18 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
 {
   setObjectName(u"ChartsDataSourceDesignForm"_s);
   CreateControls();
+  BuildTitleCaption();
+  {
+    TCMChartsDataSource source;
+    source.setCCHandle(FDataSourceHandle);
+    const TCMReadAccess access(source);
+    FPreviewInfo = source.PreviewInfo();
+  }
   if (CONotificationCenter) {
+    CONotificationCenter->addObserver(this, this, u"OnChartsObjectNameChanged"_s, u"ChartsObjectNameChanged"_s, 0,
+                                      nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsObjectRefreshingStatusChanged"_s,
+                                      u"ChartsObjectRefreshingStatusChanged"_s, FDataSourceHandle, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsShowPreviewDataset"_s, u"ChartsShowPreviewDataset"_s,
                                       FDataSourceHandle, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceJoinTreeChanged"_s,
@@ -649,6 +667,20 @@ void TChartsDataSourceDesignForm::LoadPaneSizes()
   FGridSplitter->setSizes(heights);
 }
 
+void TChartsDataSourceDesignForm::CreateLoadingPanel(QWidget* parent)
+{
+  FLoadingPanel = new QWidget(parent);
+  FLoadingPanel->setObjectName(u"plLoading"_s);
+  FLoadingPanel->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(FLoadingPanel);
+  auto* label = new QLabel(Translate(u"Loading..."_s), FLoadingPanel);
+  label->setObjectName(u"laLoading"_s);
+  label->setAlignment(Qt::AlignCenter);
+  layout->addWidget(label);
+  FLoadingPanel->hide();
+  parent->installEventFilter(this);
+}
+
 void TChartsDataSourceDesignForm::CreatePreview()
 {
   auto* bottom = new QWidget(FGridSplitter);
@@ -685,6 +717,7 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FDataEditFrame->DrawPageRecordViewControls();
   layout->addWidget(FColumnsSplitter, 1);
   CreateColumnsControls(bottom);
+  CreateLoadingPanel(bottom);
   auto* status = new QHBoxLayout;
   status->setContentsMargins(4, 2, 4, 2);
   auto* newCustomField = new QToolButton(bottom);
@@ -1285,6 +1318,90 @@ void TChartsDataSourceDesignForm::UpdateDataRefreshStatus()
   FDataRefreshTime->setText(
     Translate(u"Data Refresh Time"_s) + u": "_s +
     (time > 0 ? QDateTime::fromSecsSinceEpoch(time).toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : u"--"_s));
+}
+
+void TChartsDataSourceDesignForm::BuildTitleCaption()
+{
+  setWindowTitle(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FWorkspaceDesignFormHandle, FDataSourceHandle));
+}
+
+void TChartsDataSourceDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                            void*)
+{
+  // Any data source's new name: the caption is read again (a chart's or a dashboard's is not ours).
+  if (!ccUserInfo || ReadObjectNotificationInfo(ccUserInfo).Kind != ObjectKindDataSource)
+    return;
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID] {
+    if (IsFormIDAlive(formID))
+      BuildTitleCaption();
+  });
+}
+
+void TChartsDataSourceDesignForm::OnChartsObjectRefreshingStatusChanged(void*, const QString&, TDeverirHandle,
+                                                                        void* ccUserInfo, void*)
+{
+  // The record: a Boolean at offset 0, the preview-information object at offset 16.
+  constexpr std::size_t PreviewInfoOffset = 16;
+  if (!ccUserInfo)
+    return;
+  TDeverirHandle previewInfo = 0;
+  std::memcpy(&previewInfo, static_cast<const std::byte*>(ccUserInfo) + PreviewInfoOffset, sizeof(previewInfo));
+  if (previewInfo != FPreviewInfo)
+    return;
+  const bool refreshing = *static_cast<const uint8_t*>(ccUserInfo) != 0;
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, refreshing] {
+    if (IsFormIDAlive(formID))
+      SetRefreshing(refreshing);
+  });
+}
+
+void TChartsDataSourceDesignForm::SetRefreshing(bool refreshing)
+{
+  if (refreshing == FRefreshing)
+    return;
+  FRefreshing = refreshing;
+  if (refreshing) {
+    DisableControls();
+    FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
+    FLoadingPanel->show();
+    FLoadingPanel->raise();
+  } else {
+    FLoadingPanel->hide();
+    EnableControls();
+  }
+}
+
+QList<QWidget*> TChartsDataSourceDesignForm::DesignControls() const
+{
+  return {FSourceTree, FAddConnectionButton, FFilterPanel, FDiagram, FDataEditFrame, FInfoStatusPanel};
+}
+
+void TChartsDataSourceDesignForm::DisableControls()
+{
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    FLastActiveControl = focused;
+  for (QWidget* control : DesignControls())
+    control->setEnabled(false);
+}
+
+void TChartsDataSourceDesignForm::EnableControls()
+{
+  for (QWidget* control : DesignControls())
+    control->setEnabled(true);
+  if (QWidget* control = FLastActiveControl.data();
+      control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
+    control->setFocus();
+  FLastActiveControl.clear();
+}
+
+bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
+{
+  // The loading cover keeps covering the preview area as it is resized.
+  if (FLoadingPanel && watched == FLoadingPanel->parentWidget() && event->type() == QEvent::Resize)
+    FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
 }
 
 void TChartsDataSourceDesignForm::OnChartsSQLCriteriaChanged(void*, const QString&, TDeverirHandle subject, void*,

@@ -64,6 +64,13 @@ public:
   ~TChartsDataSourceDesignForm() override;
 
   TDeverirHandle DataSourceHandle() const { return FDataSourceHandle; }
+  // The caption is the data source's name; the tab that holds the designer follows it.
+  void BuildTitleCaption();
+  // While the core library reads the preview: the loading cover over the preview and the design
+  // controls disabled (the source tree, its add-connection button, the bars, the diagram, the
+  // preview's controls and the strip), the focused one refocused afterwards.
+  bool IsRefreshing() const { return FRefreshing; }
+  QWidget* LoadingPanel() const { return FLoadingPanel; }
 
   // Reads the data source's connections and the tables and views of its connection again (on a
   // worker).
@@ -207,6 +214,12 @@ public:
                                      void* uiUserInfo);
   void OnChartsDataSourceSourceServerListChanged(void* observer, const QString& name, TDeverirHandle subject,
                                                  void* ccUserInfo, void* uiUserInfo);
+  // Some data source got a new name: the caption is read again.
+  void OnChartsObjectNameChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                 void* uiUserInfo);
+  // The data source's preview is read (on) or done (off); another preview's refreshing is ignored.
+  void OnChartsObjectRefreshingStatusChanged(void* observer, const QString& name, TDeverirHandle subject,
+                                             void* ccUserInfo, void* uiUserInfo);
   // The criteria of the data source (or one of its filter, sort and projection lists) changed
   // outside the bars: they show the lists again.
   void OnChartsSQLCriteriaChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
@@ -227,8 +240,17 @@ signals:
   // The strip shows the pending state the core library has now.
   void PendingStatusShown();
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void CreateControls();
+  void CreateLoadingPanel(QWidget* parent);
+  void SetRefreshing(bool refreshing);
+  void DisableControls();
+  void EnableControls();
+  // The controls a refresh disables.
+  QList<QWidget*> DesignControls() const;
   void CreatePreview();
   void CreateColumnsControls(QWidget* bottom);
   QMenu* CreateNewCustomFieldMenu(QWidget* parent);
@@ -364,4 +386,10 @@ private:
   QList<std::pair<QString, int32_t>> FBarFields;
   // The node clicked last in the diagram: where a table of the tree is joined.
   QString FSelectedNode;
+  // The preview-information object whose refreshing this tab shows.
+  TDeverirHandle FPreviewInfo = 0;
+  bool FRefreshing = false;
+  QWidget* FLoadingPanel = nullptr;
+  // The control that had the focus when a refresh disabled the design controls.
+  QPointer<QWidget> FLastActiveControl;
 };
