@@ -1,5 +1,7 @@
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "chart/ChartsChartRelations.h"
+
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
@@ -31,6 +33,7 @@
 #include "model/CMChartsJoin.h"
 #include "model/CMObject.h"
 #include "model/CMObjectNotificationInfo.h"
+#include "model/CMObjectType.h"
 #include "model/CMServer.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
@@ -82,7 +85,10 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsSQLCriteriaChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsObjectNameChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
-                                                        OnChartsObjectRefreshingStatusChanged))
+                                                        OnChartsObjectRefreshingStatusChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
+                                                        OnChartsDataSourceCompatibleStateChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsObjectRelationFetched))
 
 namespace {
 
@@ -172,6 +178,10 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
                                       nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsObjectRefreshingStatusChanged"_s,
                                       u"ChartsObjectRefreshingStatusChanged"_s, FDataSourceHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceCompatibleStateChanged"_s,
+                                      u"ChartsDataSourceCompatibleStateChanged"_s, FDataSourceHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsObjectRelationFetched"_s,
+                                      u"ChartsObjectRelationFetched"_s, FDataSourceHandle, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsShowPreviewDataset"_s, u"ChartsShowPreviewDataset"_s,
                                       FDataSourceHandle, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceJoinTreeChanged"_s,
@@ -191,6 +201,71 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   OpenPreview();
   // Opening the design makes the data source's property pane in the core library.
   FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
+  CreateUsedByPane();
+  // The relation tree of the data source comes back as a notification.
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread(
+    [service, source] { CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, source, false); });
+}
+
+void TChartsDataSourceDesignForm::CreateUsedByPane()
+{
+  QLayout* layout = FRightPane->layout() ? FRightPane->layout() : new QVBoxLayout(FRightPane);
+  FUsedByHeader = new QLabel(FRightPane);
+  FUsedByHeader->setObjectName(u"laUsedBy"_s);
+  FUsedByModel = new TChartsRelationTreeModel(this);
+  FUsedByTree = new QTreeView(FRightPane);
+  FUsedByTree->setObjectName(u"FVTUsedBy"_s);
+  FUsedByTree->setModel(FUsedByModel);
+  FUsedByTree->setHeaderHidden(true);
+  FUsedByTree->setFrameShape(QFrame::NoFrame);
+  FUsedByTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FUsedByTree->hide();
+  connect(FUsedByTree, &QTreeView::doubleClicked, this, &TChartsDataSourceDesignForm::DesignUsedByRow);
+  layout->addWidget(FUsedByHeader);
+  layout->addWidget(FUsedByTree);
+  RefreshUsedByPane({});
+}
+
+void TChartsDataSourceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle,
+                                                                void* ccUserInfo, void*)
+{
+  const auto root = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  if (!root)
+    return;
+  // Copied while the core library's relations are locked, on the posting thread.
+  auto trees = FetchObjectRelationTrees(FWorkspaceDesignFormHandle, root);
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, usedBy = std::move(trees.second)] {
+    if (IsFormIDAlive(formID))
+      RefreshUsedByPane(usedBy);
+  });
+}
+
+void TChartsDataSourceDesignForm::RefreshUsedByPane(const TChartsObjectRelationNode& root)
+{
+  FUsedByModel->Clear();
+  if (root.usedByList.empty()) {
+    FUsedByHeader->setText(Translate(u"No Used By available."_s));
+    FUsedByTree->hide();
+    return;
+  }
+  FUsedByHeader->setText(Translate(u"Used By"_s));
+  FUsedByModel->SetRoot(root, false, FWorkspaceDesignFormHandle);
+  FUsedByTree->expandAll();
+  FUsedByTree->show();
+}
+
+void TChartsDataSourceDesignForm::DesignUsedByRow(const QModelIndex& index)
+{
+  const TChartsObjectRelationInfo* info = FUsedByModel->Info(index);
+  if (!info)
+    return;
+  if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsChart)
+    FHost.OpenObjectDesigner(TChartsDesignKind::Chart, info->FCMBase);
+  else if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDashboard)
+    FHost.OpenObjectDesigner(TChartsDesignKind::Dashboard, info->FCMBase);
 }
 
 TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
@@ -222,6 +297,16 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSplitter->setObjectName(u"spLeft"_s);
   FSplitter->setChildrenCollapsible(false);
   layout->addWidget(FSplitter, 1);
+  // Below the design, hidden until the core library says the data source is partially
+  // incompatible.
+  FCompatibleBar = CreateDismissibleNotificationBar(this, [this] { FCompatibleBar->hide(); });
+  FCompatibleBar->setObjectName(u"NotificationBarCompatible"_s);
+  FCompatibleBar->SetStyle(nbsInfo);
+  FCompatibleBar->SetWordWrap(true);
+  FCompatibleBar->SetMessage(
+    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDataSourceHandle));
+  FCompatibleBar->hide();
+  layout->addWidget(FCompatibleBar);
 
   auto* left = new QWidget(FSplitter);
   left->setObjectName(u"plLeft"_s);
@@ -1402,6 +1487,18 @@ bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
   if (FLoadingPanel && watched == FLoadingPanel->parentWidget() && event->type() == QEvent::Resize)
     FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
   return QWidget::eventFilter(watched, event);
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceCompatibleStateChanged(void*, const QString&, TDeverirHandle,
+                                                                           void* ccUserInfo, void*)
+{
+  // The state is the value itself, in its lower 32 bits; a fully incompatible one hides the bar.
+  const auto state = int32_t(uint32_t(reinterpret_cast<uintptr_t>(ccUserInfo)));
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, state] {
+    if (IsFormIDAlive(formID))
+      FCompatibleBar->setVisible(state == JsonForwardCompatibleStatePartiallyIncompatible);
+  });
 }
 
 void TChartsDataSourceDesignForm::OnChartsSQLCriteriaChanged(void*, const QString&, TDeverirHandle subject, void*,

@@ -41,6 +41,8 @@ class TChartsDataSourceAggregationPipelineMONGODBForm;
 class TChartsDataSourceQueryForm;
 class TChartsDataStructureSettingForm;
 class TChartsDesignerHost;
+struct TChartsObjectRelationNode;
+class TChartsRelationTreeModel;
 class TChartsInfoStatusPanel;
 class TControlFrame;
 class TDataEditFrame;
@@ -200,11 +202,18 @@ public:
   QLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
   TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
   TNotificationBar* ErrorBar() const { return FErrorBar; }
+  // Says that the data source holds what this version can use only in part; dismissible.
+  TNotificationBar* CompatibleBar() const { return FCompatibleBar; }
   QSplitter* LeftSplitter() const { return FSplitter; }
   QSplitter* GridSplitter() const { return FGridSplitter; }
   QWidget* RightPane() const { return FRightPane; }
   // The data source's property pane in the right pane; nil when the core library gives none.
   TControlFrame* PropertiesFrame() const { return FPropertiesFrame; }
+  // Below it, the charts and dashboards that use the data source, as the core library's relation
+  // tree has them; a double click opens the row's designer through the host. Its header says
+  // "No Used By available." in place of an empty tree.
+  QLabel* UsedByHeader() const { return FUsedByHeader; }
+  QTreeView* UsedByTree() const { return FUsedByTree; }
 
   void OnChartsShowPreviewDataset(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                   void* uiUserInfo);
@@ -220,6 +229,13 @@ public:
   // The data source's preview is read (on) or done (off); another preview's refreshing is ignored.
   void OnChartsObjectRefreshingStatusChanged(void* observer, const QString& name, TDeverirHandle subject,
                                              void* ccUserInfo, void* uiUserInfo);
+  // The core library's relations of the data source were built anew: the used-by pane follows.
+  void OnChartsObjectRelationFetched(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                     void* uiUserInfo);
+  // The data source's forward-compatible state changed: the compatibility bar shows exactly while
+  // it is partially incompatible.
+  void OnChartsDataSourceCompatibleStateChanged(void* observer, const QString& name, TDeverirHandle subject,
+                                                void* ccUserInfo, void* uiUserInfo);
   // The criteria of the data source (or one of its filter, sort and projection lists) changed
   // outside the bars: they show the lists again.
   void OnChartsSQLCriteriaChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
@@ -246,6 +262,9 @@ protected:
 private:
   void CreateControls();
   void CreateLoadingPanel(QWidget* parent);
+  void CreateUsedByPane();
+  void RefreshUsedByPane(const TChartsObjectRelationNode& root);
+  void DesignUsedByRow(const QModelIndex& index);
   void SetRefreshing(bool refreshing);
   void DisableControls();
   void EnableControls();
@@ -366,8 +385,12 @@ private:
   QLabel* FDataRefreshTime = nullptr;
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   TNotificationBar* FErrorBar = nullptr;
+  TNotificationBar* FCompatibleBar = nullptr;
   QWidget* FRightPane = nullptr;
   TControlFrame* FPropertiesFrame = nullptr;
+  QLabel* FUsedByHeader = nullptr;
+  QTreeView* FUsedByTree = nullptr;
+  TChartsRelationTreeModel* FUsedByModel = nullptr;
   QMenu* FDiagramMenu = nullptr;
   QMenu* FSourceTreeMenu = nullptr;
   QWidget* FFilterPanel = nullptr;

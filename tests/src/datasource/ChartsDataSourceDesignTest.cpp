@@ -65,6 +65,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -1198,6 +1199,88 @@ TEST_F(DataSourceDesigner, WhileItsPreviewIsReadTheLoadingCoverShowsAndTheDesign
                                                   nullptr);
   QCoreApplication::processEvents();
   EXPECT_FALSE(designer->IsRefreshing());
+}
+
+TEST_F(DataSourceDesigner, TheCompatibilityBarShowsExactlyWhileTheDataSourceIsPartiallyIncompatible)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TNotificationBar* bar = designer->CompatibleBar();
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(bar->Message(), CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(Service(), source));
+
+  // The state is the notice's value, its lower 32 bits; only "partially incompatible" (1) shows
+  // the bar, "fully incompatible" (2) hides it like the others. Each case follows one that shows
+  // the opposite.
+  struct TCase {
+    const char* Name;
+    uint64_t Value;
+    bool Shown;
+  };
+  const TCase cases[] = {
+    {"partially incompatible", 1, true},
+    {"fully incompatible", 2, false},
+    {"upper bits ignored", 0xFFFFFFFF00000001ULL, true},
+    {"compatible", 0, false},
+    {"partially again", 1, true},
+    {"unknown", 3, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    designer->OnChartsDataSourceCompatibleStateChanged(nullptr, u"ChartsDataSourceCompatibleStateChanged"_s, source,
+                                                       reinterpret_cast<void*>(uintptr_t(c.Value)), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return bar->isVisible() == c.Shown; }));
+  }
+  designer->OnChartsDataSourceCompatibleStateChanged(nullptr, u"ChartsDataSourceCompatibleStateChanged"_s, source,
+                                                     reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return bar->isVisible(); }));
+  // Dismiss hides it.
+  bar->DismissButton()->click();
+  EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(DataSourceDesigner, TheUsedByPaneListsTheChartsOfEachDataSourceAndOpensTheOneDoubleClicked)
+{
+  QMultiHash<TDeverirHandle, QString> chartsOf;
+  QHash<QString, TDeverirHandle> chartNamed;
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(Service()); ++i) {
+    const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(Service(), i);
+    const QString name = CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart);
+    chartsOf.insert(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart), name);
+    chartNamed.insert(name, chart);
+  }
+  // Every data source of the sample: its charts at the top of the pane, or the note that none
+  // uses it.
+  bool sawUsed = false;
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+    const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+    SCOPED_TRACE(CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source).toStdString());
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    QStringList expected = chartsOf.values(source);
+    expected.sort();
+    const QString header = expected.isEmpty() ? u"No Used By available."_s : u"Used By"_s;
+    ASSERT_TRUE(WaitUntil([&] { return designer->UsedByHeader()->text() == header; }))
+      << designer->UsedByHeader()->text().toStdString();
+    const QAbstractItemModel* model = designer->UsedByTree()->model();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+      shown << model->index(row, 0).data().toString();
+    shown.sort();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(designer->UsedByTree()->isHidden(), expected.isEmpty());
+    if (expected.isEmpty() || sawUsed)
+      continue;
+    sawUsed = true;
+    const QModelIndex first = model->index(0, 0);
+    const TDeverirHandle chart = chartNamed.value(first.data().toString());
+    emit designer->UsedByTree()->doubleClicked(first);
+    EXPECT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(chart) > 0; }));
+  }
+  EXPECT_TRUE(sawUsed);
 }
 
 TEST_F(DataSourceDesigner, ASettingsDialogThatGoesBeforeItShowedReleasesTheWorkerWaitingForIt)
