@@ -1,5 +1,7 @@
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "chart/ChartsChartRelations.h"
+
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
@@ -31,6 +33,7 @@
 #include "model/CMChartsJoin.h"
 #include "model/CMObject.h"
 #include "model/CMObjectNotificationInfo.h"
+#include "model/CMObjectType.h"
 #include "model/CMServer.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
@@ -45,7 +48,9 @@
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -65,6 +70,8 @@
 #include "ccrecords.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -75,7 +82,13 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceModeChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
                                                         OnChartsDataSourceSourceServerListChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsSQLCriteriaChanged))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsSQLCriteriaChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsObjectNameChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
+                                                        OnChartsObjectRefreshingStatusChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
+                                                        OnChartsDataSourceCompatibleStateChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsObjectRelationFetched))
 
 namespace {
 
@@ -153,7 +166,22 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
 {
   setObjectName(u"ChartsDataSourceDesignForm"_s);
   CreateControls();
+  BuildTitleCaption();
+  {
+    TCMChartsDataSource source;
+    source.setCCHandle(FDataSourceHandle);
+    const TCMReadAccess access(source);
+    FPreviewInfo = source.PreviewInfo();
+  }
   if (CONotificationCenter) {
+    CONotificationCenter->addObserver(this, this, u"OnChartsObjectNameChanged"_s, u"ChartsObjectNameChanged"_s, 0,
+                                      nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsObjectRefreshingStatusChanged"_s,
+                                      u"ChartsObjectRefreshingStatusChanged"_s, FDataSourceHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceCompatibleStateChanged"_s,
+                                      u"ChartsDataSourceCompatibleStateChanged"_s, FDataSourceHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsObjectRelationFetched"_s,
+                                      u"ChartsObjectRelationFetched"_s, FDataSourceHandle, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsShowPreviewDataset"_s, u"ChartsShowPreviewDataset"_s,
                                       FDataSourceHandle, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceJoinTreeChanged"_s,
@@ -173,6 +201,71 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   OpenPreview();
   // Opening the design makes the data source's property pane in the core library.
   FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
+  CreateUsedByPane();
+  // The relation tree of the data source comes back as a notification.
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread(
+    [service, source] { CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, source, false); });
+}
+
+void TChartsDataSourceDesignForm::CreateUsedByPane()
+{
+  QLayout* layout = FRightPane->layout() ? FRightPane->layout() : new QVBoxLayout(FRightPane);
+  FUsedByHeader = new QLabel(FRightPane);
+  FUsedByHeader->setObjectName(u"laUsedBy"_s);
+  FUsedByModel = new TChartsRelationTreeModel(this);
+  FUsedByTree = new QTreeView(FRightPane);
+  FUsedByTree->setObjectName(u"FVTUsedBy"_s);
+  FUsedByTree->setModel(FUsedByModel);
+  FUsedByTree->setHeaderHidden(true);
+  FUsedByTree->setFrameShape(QFrame::NoFrame);
+  FUsedByTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FUsedByTree->hide();
+  connect(FUsedByTree, &QTreeView::doubleClicked, this, &TChartsDataSourceDesignForm::DesignUsedByRow);
+  layout->addWidget(FUsedByHeader);
+  layout->addWidget(FUsedByTree);
+  RefreshUsedByPane({});
+}
+
+void TChartsDataSourceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle,
+                                                                void* ccUserInfo, void*)
+{
+  const auto root = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  if (!root)
+    return;
+  // Copied while the core library's relations are locked, on the posting thread.
+  auto trees = FetchObjectRelationTrees(FWorkspaceDesignFormHandle, root);
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, usedBy = std::move(trees.second)] {
+    if (IsFormIDAlive(formID))
+      RefreshUsedByPane(usedBy);
+  });
+}
+
+void TChartsDataSourceDesignForm::RefreshUsedByPane(const TChartsObjectRelationNode& root)
+{
+  FUsedByModel->Clear();
+  if (root.usedByList.empty()) {
+    FUsedByHeader->setText(Translate(u"No Used By available."_s));
+    FUsedByTree->hide();
+    return;
+  }
+  FUsedByHeader->setText(Translate(u"Used By"_s));
+  FUsedByModel->SetRoot(root, false, FWorkspaceDesignFormHandle);
+  FUsedByTree->expandAll();
+  FUsedByTree->show();
+}
+
+void TChartsDataSourceDesignForm::DesignUsedByRow(const QModelIndex& index)
+{
+  const TChartsObjectRelationInfo* info = FUsedByModel->Info(index);
+  if (!info)
+    return;
+  if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsChart)
+    FHost.OpenObjectDesigner(TChartsDesignKind::Chart, info->FCMBase);
+  else if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDashboard)
+    FHost.OpenObjectDesigner(TChartsDesignKind::Dashboard, info->FCMBase);
 }
 
 TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
@@ -204,6 +297,16 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSplitter->setObjectName(u"spLeft"_s);
   FSplitter->setChildrenCollapsible(false);
   layout->addWidget(FSplitter, 1);
+  // Below the design, hidden until the core library says the data source is partially
+  // incompatible.
+  FCompatibleBar = CreateDismissibleNotificationBar(this, [this] { FCompatibleBar->hide(); });
+  FCompatibleBar->setObjectName(u"NotificationBarCompatible"_s);
+  FCompatibleBar->SetStyle(nbsInfo);
+  FCompatibleBar->SetWordWrap(true);
+  FCompatibleBar->SetMessage(
+    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDataSourceHandle));
+  FCompatibleBar->hide();
+  layout->addWidget(FCompatibleBar);
 
   auto* left = new QWidget(FSplitter);
   left->setObjectName(u"plLeft"_s);
@@ -649,6 +752,20 @@ void TChartsDataSourceDesignForm::LoadPaneSizes()
   FGridSplitter->setSizes(heights);
 }
 
+void TChartsDataSourceDesignForm::CreateLoadingPanel(QWidget* parent)
+{
+  FLoadingPanel = new QWidget(parent);
+  FLoadingPanel->setObjectName(u"plLoading"_s);
+  FLoadingPanel->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(FLoadingPanel);
+  auto* label = new QLabel(Translate(u"Loading..."_s), FLoadingPanel);
+  label->setObjectName(u"laLoading"_s);
+  label->setAlignment(Qt::AlignCenter);
+  layout->addWidget(label);
+  FLoadingPanel->hide();
+  parent->installEventFilter(this);
+}
+
 void TChartsDataSourceDesignForm::CreatePreview()
 {
   auto* bottom = new QWidget(FGridSplitter);
@@ -685,6 +802,7 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FDataEditFrame->DrawPageRecordViewControls();
   layout->addWidget(FColumnsSplitter, 1);
   CreateColumnsControls(bottom);
+  CreateLoadingPanel(bottom);
   auto* status = new QHBoxLayout;
   status->setContentsMargins(4, 2, 4, 2);
   auto* newCustomField = new QToolButton(bottom);
@@ -1285,6 +1403,102 @@ void TChartsDataSourceDesignForm::UpdateDataRefreshStatus()
   FDataRefreshTime->setText(
     Translate(u"Data Refresh Time"_s) + u": "_s +
     (time > 0 ? QDateTime::fromSecsSinceEpoch(time).toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : u"--"_s));
+}
+
+void TChartsDataSourceDesignForm::BuildTitleCaption()
+{
+  setWindowTitle(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FWorkspaceDesignFormHandle, FDataSourceHandle));
+}
+
+void TChartsDataSourceDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                            void*)
+{
+  // Any data source's new name: the caption is read again (a chart's or a dashboard's is not ours).
+  if (!ccUserInfo || ReadObjectNotificationInfo(ccUserInfo).Kind != ObjectKindDataSource)
+    return;
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID] {
+    if (IsFormIDAlive(formID))
+      BuildTitleCaption();
+  });
+}
+
+void TChartsDataSourceDesignForm::OnChartsObjectRefreshingStatusChanged(void*, const QString&, TDeverirHandle,
+                                                                        void* ccUserInfo, void*)
+{
+  // The record: a Boolean at offset 0, the preview-information object at offset 16.
+  constexpr std::size_t PreviewInfoOffset = 16;
+  if (!ccUserInfo)
+    return;
+  TDeverirHandle previewInfo = 0;
+  std::memcpy(&previewInfo, static_cast<const std::byte*>(ccUserInfo) + PreviewInfoOffset, sizeof(previewInfo));
+  if (previewInfo != FPreviewInfo)
+    return;
+  const bool refreshing = *static_cast<const uint8_t*>(ccUserInfo) != 0;
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, refreshing] {
+    if (IsFormIDAlive(formID))
+      SetRefreshing(refreshing);
+  });
+}
+
+void TChartsDataSourceDesignForm::SetRefreshing(bool refreshing)
+{
+  if (refreshing == FRefreshing)
+    return;
+  FRefreshing = refreshing;
+  if (refreshing) {
+    DisableControls();
+    FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
+    FLoadingPanel->show();
+    FLoadingPanel->raise();
+  } else {
+    FLoadingPanel->hide();
+    EnableControls();
+  }
+}
+
+QList<QWidget*> TChartsDataSourceDesignForm::DesignControls() const
+{
+  return {FSourceTree, FAddConnectionButton, FFilterPanel, FDiagram, FDataEditFrame, FInfoStatusPanel};
+}
+
+void TChartsDataSourceDesignForm::DisableControls()
+{
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    FLastActiveControl = focused;
+  for (QWidget* control : DesignControls())
+    control->setEnabled(false);
+}
+
+void TChartsDataSourceDesignForm::EnableControls()
+{
+  for (QWidget* control : DesignControls())
+    control->setEnabled(true);
+  if (QWidget* control = FLastActiveControl.data();
+      control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
+    control->setFocus();
+  FLastActiveControl.clear();
+}
+
+bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
+{
+  // The loading cover keeps covering the preview area as it is resized.
+  if (FLoadingPanel && watched == FLoadingPanel->parentWidget() && event->type() == QEvent::Resize)
+    FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceCompatibleStateChanged(void*, const QString&, TDeverirHandle,
+                                                                           void* ccUserInfo, void*)
+{
+  // The state is the value itself, in its lower 32 bits; a fully incompatible one hides the bar.
+  const auto state = int32_t(uint32_t(reinterpret_cast<uintptr_t>(ccUserInfo)));
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, state] {
+    if (IsFormIDAlive(formID))
+      FCompatibleBar->setVisible(state == JsonForwardCompatibleStatePartiallyIncompatible);
+  });
 }
 
 void TChartsDataSourceDesignForm::OnChartsSQLCriteriaChanged(void*, const QString&, TDeverirHandle subject, void*,

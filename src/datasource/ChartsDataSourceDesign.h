@@ -41,6 +41,8 @@ class TChartsDataSourceAggregationPipelineMONGODBForm;
 class TChartsDataSourceQueryForm;
 class TChartsDataStructureSettingForm;
 class TChartsDesignerHost;
+struct TChartsObjectRelationNode;
+class TChartsRelationTreeModel;
 class TChartsInfoStatusPanel;
 class TControlFrame;
 class TDataEditFrame;
@@ -64,6 +66,13 @@ public:
   ~TChartsDataSourceDesignForm() override;
 
   TDeverirHandle DataSourceHandle() const { return FDataSourceHandle; }
+  // The caption is the data source's name; the tab that holds the designer follows it.
+  void BuildTitleCaption();
+  // While the core library reads the preview: the loading cover over the preview and the design
+  // controls disabled (the source tree, its add-connection button, the bars, the diagram, the
+  // preview's controls and the strip), the focused one refocused afterwards.
+  bool IsRefreshing() const { return FRefreshing; }
+  QWidget* LoadingPanel() const { return FLoadingPanel; }
 
   // Reads the data source's connections and the tables and views of its connection again (on a
   // worker).
@@ -193,11 +202,18 @@ public:
   QLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
   TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
   TNotificationBar* ErrorBar() const { return FErrorBar; }
+  // Says that the data source holds what this version can use only in part; dismissible.
+  TNotificationBar* CompatibleBar() const { return FCompatibleBar; }
   QSplitter* LeftSplitter() const { return FSplitter; }
   QSplitter* GridSplitter() const { return FGridSplitter; }
   QWidget* RightPane() const { return FRightPane; }
   // The data source's property pane in the right pane; nil when the core library gives none.
   TControlFrame* PropertiesFrame() const { return FPropertiesFrame; }
+  // Below it, the charts and dashboards that use the data source, as the core library's relation
+  // tree has them; a double click opens the row's designer through the host. Its header says
+  // "No Used By available." in place of an empty tree.
+  QLabel* UsedByHeader() const { return FUsedByHeader; }
+  QTreeView* UsedByTree() const { return FUsedByTree; }
 
   void OnChartsShowPreviewDataset(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                   void* uiUserInfo);
@@ -207,6 +223,19 @@ public:
                                      void* uiUserInfo);
   void OnChartsDataSourceSourceServerListChanged(void* observer, const QString& name, TDeverirHandle subject,
                                                  void* ccUserInfo, void* uiUserInfo);
+  // Some data source got a new name: the caption is read again.
+  void OnChartsObjectNameChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                 void* uiUserInfo);
+  // The data source's preview is read (on) or done (off); another preview's refreshing is ignored.
+  void OnChartsObjectRefreshingStatusChanged(void* observer, const QString& name, TDeverirHandle subject,
+                                             void* ccUserInfo, void* uiUserInfo);
+  // The core library's relations of the data source were built anew: the used-by pane follows.
+  void OnChartsObjectRelationFetched(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                     void* uiUserInfo);
+  // The data source's forward-compatible state changed: the compatibility bar shows exactly while
+  // it is partially incompatible.
+  void OnChartsDataSourceCompatibleStateChanged(void* observer, const QString& name, TDeverirHandle subject,
+                                                void* ccUserInfo, void* uiUserInfo);
   // The criteria of the data source (or one of its filter, sort and projection lists) changed
   // outside the bars: they show the lists again.
   void OnChartsSQLCriteriaChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
@@ -227,8 +256,20 @@ signals:
   // The strip shows the pending state the core library has now.
   void PendingStatusShown();
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void CreateControls();
+  void CreateLoadingPanel(QWidget* parent);
+  void CreateUsedByPane();
+  void RefreshUsedByPane(const TChartsObjectRelationNode& root);
+  void DesignUsedByRow(const QModelIndex& index);
+  void SetRefreshing(bool refreshing);
+  void DisableControls();
+  void EnableControls();
+  // The controls a refresh disables.
+  QList<QWidget*> DesignControls() const;
   void CreatePreview();
   void CreateColumnsControls(QWidget* bottom);
   QMenu* CreateNewCustomFieldMenu(QWidget* parent);
@@ -344,8 +385,12 @@ private:
   QLabel* FDataRefreshTime = nullptr;
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   TNotificationBar* FErrorBar = nullptr;
+  TNotificationBar* FCompatibleBar = nullptr;
   QWidget* FRightPane = nullptr;
   TControlFrame* FPropertiesFrame = nullptr;
+  QLabel* FUsedByHeader = nullptr;
+  QTreeView* FUsedByTree = nullptr;
+  TChartsRelationTreeModel* FUsedByModel = nullptr;
   QMenu* FDiagramMenu = nullptr;
   QMenu* FSourceTreeMenu = nullptr;
   QWidget* FFilterPanel = nullptr;
@@ -364,4 +409,10 @@ private:
   QList<std::pair<QString, int32_t>> FBarFields;
   // The node clicked last in the diagram: where a table of the tree is joined.
   QString FSelectedNode;
+  // The preview-information object whose refreshing this tab shows.
+  TDeverirHandle FPreviewInfo = 0;
+  bool FRefreshing = false;
+  QWidget* FLoadingPanel = nullptr;
+  // The control that had the focus when a refresh disabled the design controls.
+  QPointer<QWidget> FLastActiveControl;
 };

@@ -150,6 +150,8 @@ TChartsDesignTabForm* TChartsWorkspaceTabs::OpenDesignTab(int kind, TDeverirHand
   } else {
     auto* designer = new TChartsDataSourceDesignForm(form, FHost, service, handle);
     form->SetContent(designer);
+    // The tab is captioned with the data source's name, also after a rename.
+    connect(designer, &QWidget::windowTitleChanged, form, &QWidget::setWindowTitle);
     connect(designer, &TChartsDataSourceDesignForm::DesignChanged, this, &TChartsWorkspaceTabs::DesignChanged);
   }
   return form;
@@ -165,6 +167,14 @@ void TChartsWorkspaceTabs::DockDesignForm(TChartsDesignTabForm* form)
   form->show();
   FStrip->AddObject(form->windowTitle(), form, TSmartTabsModel::NoColor);
   FStrip->SetActiveTab(FStrip->Count() - 1);
+  // The tab's text follows its form's caption (a renamed object).
+  connect(form, &QWidget::windowTitleChanged, FStrip, [strip = FStrip, form](const QString& title) {
+    for (int index = 0; index < strip->Count(); ++index)
+      if (strip->Model().TabObject(index) == form) {
+        strip->Model().SetTabName(index, title);
+        strip->update();
+      }
+  });
 }
 
 void TChartsWorkspaceTabs::OpenObject(int kind, TDeverirHandle handle)

@@ -65,6 +65,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -91,6 +92,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <tuple>
@@ -98,6 +101,19 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Counts how often a widget is shown.
+class TShowCounter final : public QObject {
+public:
+  explicit TShowCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::Show)
+      ++Count;
+    return QObject::eventFilter(watched, event);
+  }
+  int Count = 0;
+};
 
 class DataSourceDesigner : public TChartTabFixture {
 protected:
@@ -127,13 +143,16 @@ protected:
     return 0;
   }
 
-  // The designer in the window's tab of the data source, once its first preview has come.
+  // The designer in the window's tab of the data source, once its first preview has come and the
+  // reading is over.
   TChartsDataSourceDesignForm* DesignerOf(TDeverirHandle source)
   {
     const int index = FWindow->FindTabIndexOfObject(source);
     auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
     auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
-    if (designer && !WaitUntil([designer] { return !designer->TotalRecordsLabel()->text().isEmpty(); }))
+    if (designer && !WaitUntil([designer] {
+          return !designer->TotalRecordsLabel()->text().isEmpty() && !designer->IsRefreshing();
+        }))
       return nullptr;
     return designer;
   }
@@ -195,7 +214,8 @@ protected:
     if (!WaitUntil([&] { return finished.count() > 0; }))
       return u"no answer"_s;
     const QString error = finished.first().first().toString();
-    if (error.isEmpty() && !WaitUntil([&] { return changed.count() > 0 && shown.count() > 0; }))
+    if (error.isEmpty() &&
+        !WaitUntil([&] { return changed.count() > 0 && shown.count() > 0 && !designer->IsRefreshing(); }))
       return u"no new diagram and preview"_s;
     return error;
   }
@@ -320,7 +340,7 @@ TEST_F(DataSourceDesigner, AJoinTreeEditIsFollowedByDiagramAndPreviewAndTakenBac
   QSignalSpy changed(designer, &TChartsDataSourceDesignForm::DesignChanged);
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
   FWindow->Action(TWindowAction::acUndo)->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0 && shown.count() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0 && shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_EQ(NodeNames(designer).size(), 3);
   EXPECT_TRUE(GridColumns(designer).contains(u"countries.name"_s));
   changed.clear();
@@ -328,7 +348,7 @@ TEST_F(DataSourceDesigner, AJoinTreeEditIsFollowedByDiagramAndPreviewAndTakenBac
   // The window offers redo once it has heard of the undo.
   ASSERT_TRUE(WaitUntil([&] { return FWindow->Action(TWindowAction::acRedo)->isEnabled(); }));
   FWindow->Action(TWindowAction::acRedo)->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0 && shown.count() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0 && shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_EQ(NodeNames(designer).size(), 2);
 }
 
@@ -431,7 +451,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   // Apply reads the rows of the same SELECT written by hand, in its order.
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
   emit strip->ApplyButton()->Click(strip->ApplyButton());
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_EQ(shown.first().first().toString(), QString());
   QStringList expected;
   {
@@ -479,7 +499,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
     << image(strip->ToggleFilterButton()).toStdString();
   shown.clear();
   emit strip->ApplyButton()->Click(strip->ApplyButton());
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_TRUE(shown.first().first().toString().contains(u"customers.nothing"_s));
   EXPECT_TRUE(designer->ErrorBar()->isVisible());
 }
@@ -535,7 +555,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
     (c.Exclude ? bar->ExcludeButton() : bar->IncludeButton())->click();
     shown.clear();
     emit strip->ApplyButton()->Click(strip->ApplyButton());
-    ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
     EXPECT_EQ(shown.first().first().toString(), QString());
     EXPECT_EQ(GridColumns(designer), c.Expected);
     ASSERT_TRUE(WaitUntil([&] { return image().contains(u"APPLIED"_s) && strip->ApplyButton()->isHidden(); }))
@@ -564,7 +584,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
   ASSERT_TRUE(WaitUntil([&] { return image().contains(u"ERROR"_s); })) << image().toStdString();
   shown.clear();
   emit strip->ApplyButton()->Click(strip->ApplyButton());
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_TRUE(shown.first().first().toString().contains(u"every column"_s));
 }
 
@@ -650,7 +670,9 @@ TEST_F(DataSourceDesigner, EditOnATableNodeTakesTheFieldsChosenInItsStructureSet
   // The window's undo gives the node its every field back.
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
   FWindow->Action(TWindowAction::acUndo)->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && GridColumns(designer).contains(u"customers.name"_s); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return shown.count() > 0 && !designer->IsRefreshing() && GridColumns(designer).contains(u"customers.name"_s);
+  }));
 }
 
 TEST_F(DataSourceDesigner, ConfigureJoinOffersEachNodesFieldsAndStaysOpenWithTheReasonUntilTheJoinIsTaken)
@@ -842,7 +864,8 @@ protected:
   static bool Ready(const TChartsDataSourceDesignForm& designer)
   {
     return WaitUntil([&designer] {
-      return designer.SourceModel()->rowCount() > 0 && !designer.TotalRecordsLabel()->text().isEmpty();
+      return designer.SourceModel()->rowCount() > 0 && !designer.TotalRecordsLabel()->text().isEmpty() &&
+             !designer.IsRefreshing();
     });
   }
   QModelIndex Row(int row) const { return FDesigner->SourceModel()->index(row, 0); }
@@ -1078,6 +1101,188 @@ TEST_F(DataSourceDesigner, EveryCriteriaNoticeEndsTheActionItBeganAlsoWhenTheTab
   }
 }
 
+TEST_F(DataSourceDesigner, TheTabCaptionFollowsARenameOfItsDataSourceAndItsUndoButNotOtherNames)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  const TDeverirHandle other = DataSourceNamed(u"Orders"_s);
+  ASSERT_TRUE(source && other);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const auto tabName = [&] { return FWindow->Tabs()->GetTabName(FWindow->FindTabIndexOfObject(source)); };
+  EXPECT_EQ(designer->windowTitle(), u"Orders with Customers"_s);
+  EXPECT_EQ(tabName(), u"Orders with Customers"_s);
+
+  // Another data source's and a chart's new names leave the caption; its own new name, and the
+  // window's undo of it, reach the designer and the tab.
+  QSignalSpy captions(designer, &QWidget::windowTitleChanged);
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetDataSourceName(Service(), other, u"Other Orders"_s));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(
+    Service(), CCDeverir->chartsWorkspaceFormObtainChart(Service(), 0), u"Renamed Chart"_s));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetDataSourceName(Service(), source, u"Joined Orders"_s));
+  ASSERT_TRUE(WaitUntil([&] { return tabName() == u"Joined Orders"_s; })) << tabName().toStdString();
+  EXPECT_EQ(designer->windowTitle(), u"Joined Orders"_s);
+  ASSERT_EQ(captions.count(), 1);
+  EXPECT_EQ(captions.first().first().toString(), u"Joined Orders"_s);
+
+  FWindow->Action(TWindowAction::acUndo)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return tabName() == u"Orders with Customers"_s; })) << tabName().toStdString();
+  EXPECT_EQ(designer->windowTitle(), u"Orders with Customers"_s);
+}
+
+TEST_F(DataSourceDesigner, WhileItsPreviewIsReadTheLoadingCoverShowsAndTheDesignControlsWait)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  QWidget* cover = designer->LoadingPanel();
+  const std::array<QWidget*, 5> controls{designer->SourceTree(), designer->AddConnectionButton(), designer->Diagram(),
+                                         designer->DataEditFrame(), designer->InfoStatusPanel()};
+  const auto controlsEnabled = [&] {
+    return std::all_of(controls.begin(), controls.end(), [](QWidget* control) { return control->isEnabled(); });
+  };
+  const auto controlsDisabled = [&] {
+    return std::none_of(controls.begin(), controls.end(), [](QWidget* control) { return control->isEnabled(); });
+  };
+  EXPECT_FALSE(designer->IsRefreshing());
+  EXPECT_TRUE(cover->isHidden());
+  EXPECT_TRUE(controlsEnabled());
+
+  // A real read: the cover came and went, and the controls take input again.
+  TShowCounter shows(cover);
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  designer->RefreshData();
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  EXPECT_GT(shows.Count, 0);
+  EXPECT_TRUE(cover->isHidden());
+  EXPECT_TRUE(controlsEnabled());
+
+  // The notices one by one: only those about this tab's preview count; no record, no change.
+  TDeverirHandle previewInfo = 0;
+  {
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(source);
+    const TCMReadAccess access(wrapper);
+    previewInfo = wrapper.PreviewInfo();
+  }
+  ASSERT_TRUE(previewInfo);
+  const auto notify = [&](bool refreshing, TDeverirHandle info) {
+    alignas(8) std::array<std::byte, 24> record{};
+    record[0] = std::byte(refreshing ? 1 : 0);
+    std::memcpy(record.data() + 16, &info, sizeof(info));
+    designer->OnChartsObjectRefreshingStatusChanged(nullptr, u"ChartsObjectRefreshingStatusChanged"_s, source,
+                                                    record.data(), nullptr);
+  };
+  struct TCase {
+    const char* Name;
+    bool Refreshing;
+    bool Own;
+    bool Expected;
+  };
+  const TCase cases[] = {
+    {"another preview starts", true, false, false},
+    {"this preview starts", true, true, true},
+    {"another preview ends", false, false, true},
+    {"this preview ends", false, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    notify(c.Refreshing, c.Own ? previewInfo : previewInfo + 1);
+    // A notice that counts is handled on the main thread; one that does not is dropped at once.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitUntil([&] { return designer->IsRefreshing() == c.Expected; }));
+    EXPECT_EQ(cover->isVisible(), c.Expected);
+    EXPECT_TRUE(c.Expected ? controlsDisabled() : controlsEnabled());
+  }
+  designer->OnChartsObjectRefreshingStatusChanged(nullptr, u"ChartsObjectRefreshingStatusChanged"_s, source, nullptr,
+                                                  nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(designer->IsRefreshing());
+}
+
+TEST_F(DataSourceDesigner, TheCompatibilityBarShowsExactlyWhileTheDataSourceIsPartiallyIncompatible)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TNotificationBar* bar = designer->CompatibleBar();
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(bar->Message(), CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(Service(), source));
+
+  // The state is the notice's value, its lower 32 bits; only "partially incompatible" (1) shows
+  // the bar, "fully incompatible" (2) hides it like the others. Each case follows one that shows
+  // the opposite.
+  struct TCase {
+    const char* Name;
+    uint64_t Value;
+    bool Shown;
+  };
+  const TCase cases[] = {
+    {"partially incompatible", 1, true},
+    {"fully incompatible", 2, false},
+    {"upper bits ignored", 0xFFFFFFFF00000001ULL, true},
+    {"compatible", 0, false},
+    {"partially again", 1, true},
+    {"unknown", 3, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    designer->OnChartsDataSourceCompatibleStateChanged(nullptr, u"ChartsDataSourceCompatibleStateChanged"_s, source,
+                                                       reinterpret_cast<void*>(uintptr_t(c.Value)), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return bar->isVisible() == c.Shown; }));
+  }
+  designer->OnChartsDataSourceCompatibleStateChanged(nullptr, u"ChartsDataSourceCompatibleStateChanged"_s, source,
+                                                     reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return bar->isVisible(); }));
+  // Dismiss hides it.
+  bar->DismissButton()->click();
+  EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(DataSourceDesigner, TheUsedByPaneListsTheChartsOfEachDataSourceAndOpensTheOneDoubleClicked)
+{
+  QMultiHash<TDeverirHandle, QString> chartsOf;
+  QHash<QString, TDeverirHandle> chartNamed;
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(Service()); ++i) {
+    const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(Service(), i);
+    const QString name = CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart);
+    chartsOf.insert(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart), name);
+    chartNamed.insert(name, chart);
+  }
+  // Every data source of the sample: its charts at the top of the pane, or the note that none
+  // uses it.
+  bool sawUsed = false;
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+    const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+    SCOPED_TRACE(CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source).toStdString());
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    QStringList expected = chartsOf.values(source);
+    expected.sort();
+    const QString header = expected.isEmpty() ? u"No Used By available."_s : u"Used By"_s;
+    ASSERT_TRUE(WaitUntil([&] { return designer->UsedByHeader()->text() == header; }))
+      << designer->UsedByHeader()->text().toStdString();
+    const QAbstractItemModel* model = designer->UsedByTree()->model();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+      shown << model->index(row, 0).data().toString();
+    shown.sort();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(designer->UsedByTree()->isHidden(), expected.isEmpty());
+    if (expected.isEmpty() || sawUsed)
+      continue;
+    sawUsed = true;
+    const QModelIndex first = model->index(0, 0);
+    const TDeverirHandle chart = chartNamed.value(first.data().toString());
+    emit designer->UsedByTree()->doubleClicked(first);
+    EXPECT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(chart) > 0; }));
+  }
+  EXPECT_TRUE(sawUsed);
+}
+
 TEST_F(DataSourceDesigner, ASettingsDialogThatGoesBeforeItShowedReleasesTheWorkerWaitingForIt)
 {
   // The dialog's first worker waits for the showing; a dialog freed unshown lets it go on at
@@ -1205,7 +1410,8 @@ TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnl
   // The window's undo takes the node out again.
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
   FWindow->Action(TWindowAction::acUndo)->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && NodeNames(designer).size() == 2; }));
+  ASSERT_TRUE(
+    WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing() && NodeNames(designer).size() == 2; }));
 }
 
 TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBoundAndLeavesAgain)
@@ -1263,7 +1469,7 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
   emit strip->ApplyButton()->Click(strip->ApplyButton());
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   ASSERT_EQ(shown.first().first().toString(), QString());
   const auto handCount = [&] {
     QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-count"_s);
@@ -1308,7 +1514,7 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
     ASSERT_TRUE(object);
     int64_t rows = filtered;
     if (c.Mode != DatasetSamplingModeAll) {
-      ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+      ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
       rows = designer->DataEditFrame()->NGrid()->model()->rowCount();
       EXPECT_LE(rows, 3);
     }
@@ -1363,6 +1569,8 @@ protected:
     FDesigner->resize(900, 600);
     FDesigner->show();
     ASSERT_TRUE(WaitUntil([this] { return SourceRow(FDesigner.get(), u"customers"_s).isValid(); }));
+    ASSERT_TRUE(
+      WaitUntil([this] { return !FDesigner->TotalRecordsLabel()->text().isEmpty() && !FDesigner->IsRefreshing(); }));
   }
   void TearDown() override
   {
@@ -1508,7 +1716,7 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeav
   const auto waitPreview = [&](const std::function<void()>& step) {
     QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
     step();
-    return WaitUntil([&] { return shown.count() > 0; });
+    return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
   };
   const int before = rows();
   ASSERT_GT(before, 0);
@@ -1678,7 +1886,7 @@ TEST_F(DataSourceDesigner, TheColumnsPaneShowsAndHidesGridColumnsByFieldAndKeeps
   // Hidden fields stay hidden when the preview is read again.
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
   designer->RefreshData();
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_TRUE(grid->isColumnHidden(0));
   EXPECT_TRUE(grid->isColumnHidden(int(orders)));
   EXPECT_FALSE(grid->isColumnHidden(1));
@@ -1920,7 +2128,7 @@ TEST_F(DataSourceDesigner, CustomFieldsAreColumnsOfThePreviewThatTheMenusEditAnd
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
   emit strip->ApplyButton()->Click(strip->ApplyButton());
-  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   ASSERT_EQ(shown.first().first().toString(), QString());
   QStringList expected;
   {
