@@ -773,7 +773,7 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
   const auto scene = [](const TQDPDiagramControl* control) {
     return Engine::ViewDiagramState(control->DiagramHandle())->Scene;
   };
-  // Where a bar stands in the view (the first one without a value); beside the bars otherwise.
+  // Where a value's bar stands in the view (without a value: the first bar); none when missing.
   const auto place = [&](const TQDPDiagramControl* control, const QString& value) {
     const auto shown = scene(control);
     const QRectF area(QPointF(0, 0), QSizeF(control->VFView()->size()));
@@ -782,7 +782,7 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
       if (mark.Kind == Engine::TSceneMarkKind::Bar && (value.isEmpty() || mark.Category == value))
         return Engine::DiagramPainter::MarkBounds(*shown, area, index).center().toPoint();
     }
-    return value.isEmpty() ? QPoint() : QPoint(1, 1);
+    return QPoint();
   };
   struct TStep {
     const char* Name;
