@@ -2,6 +2,8 @@
 
 #include "EngineDiagrams.h"
 #include "EngineNotifications.h"
+#include "EngineObjects.h"
+#include "EngineTexts.h"
 #include "qdrawing_engine.h"
 #include "vf_engine.h"
 
@@ -9,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -28,8 +31,74 @@ TColourSlots& ColourSlots()
   return colourSlots;
 }
 
-// The bar colour before the program sets one (the option's default).
+// The bar colour before the program sets one (the option's default), and the spotlight's.
 constexpr QRgb DefaultBarColour = qRgb(0x00, 0xA8, 0xC9);
+constexpr QRgb DefaultSpotlightColour = qRgb(0xE0, 0x93, 0xE4);
+// The colour index a spotlighted bar is drawn in (the others keep index 0).
+constexpr int32_t SpotlightColourIndex = 1;
+
+// A value a text column's bars show: an object of the drawing library's list of that diagram.
+class TProfilingBar final : public TEngineItem {
+public:
+  explicit TProfilingBar(QString value) : Value(std::move(value)) {}
+  const QString Value;
+  std::atomic<bool> Spotlighted = false;
+};
+
+// The quality diagrams of the live profiling objects and the objects of their bars. An object
+// leaves before it goes, under the lock, so a click never reaches one that is gone.
+struct TDiagramBars {
+  const TProfilingObject* Owner = nullptr;
+  std::vector<TDeverirHandle> Bars;
+};
+
+struct TBarRegistry {
+  std::mutex Lock;
+  std::map<TDeverirHandle, TDiagramBars> Diagrams;
+};
+
+TBarRegistry& BarRegistry()
+{
+  static TBarRegistry registry;
+  return registry;
+}
+
+std::shared_ptr<TProfilingBar> Bar(TDeverirHandle handle) { return Find<TProfilingBar>(handle); }
+
+// Replaces a diagram's objects by those of values (none for a column that is not text); true
+// when one of the objects dropped was spotlighted.
+bool ReplaceBars(TDeverirHandle diagram, const QStringList& values)
+{
+  std::vector<TDeverirHandle> bars;
+  for (const QString& value : values)
+    bars.push_back(AddItem(std::make_shared<TProfilingBar>(value)));
+  {
+    const std::lock_guard lock(BarRegistry().Lock);
+    const auto entry = BarRegistry().Diagrams.find(diagram);
+    if (entry != BarRegistry().Diagrams.end())
+      std::swap(bars, entry->second.Bars);
+  }
+  bool spotlighted = false;
+  for (const TDeverirHandle handle : bars)
+    if (const auto bar = std::dynamic_pointer_cast<TProfilingBar>(TakeItem(handle)))
+      spotlighted = bar->Spotlighted || spotlighted;
+  return spotlighted;
+}
+
+// Draws the spotlighted value's bar (empty: none) in the spotlight colour, the others in the
+// bar colour.
+void PaintSpotlight(TDeverirHandle diagram, const QString& value)
+{
+  const auto state = ViewDiagramState(diagram);
+  if (!state || !state->Scene)
+    return;
+  TChartScene scene = *state->Scene;
+  for (TSceneMark& mark : scene.Marks)
+    if (mark.Kind == TSceneMarkKind::Bar)
+      mark.ColourIndex = !value.isNull() && mark.Category == value ? SpotlightColourIndex : 0;
+  scene.CustomColours.insert(SpotlightColourIndex, ProfilingColour(0, DefaultSpotlightColour));
+  SetDiagramScene(diagram, scene);
+}
 
 QString FigureText(const QVariant& value)
 {
@@ -99,6 +168,11 @@ TProfilingObject::TProfilingObject(TDeverirHandle context, std::shared_ptr<TConn
   }
   FStatisticsDiagram = VfDiagramCreate();
   VfContextAddDiagram(FDrawingContext, FStatisticsDiagram);
+  {
+    const std::lock_guard lock(BarRegistry().Lock);
+    for (const TDeverirHandle diagram : FQualityDiagrams)
+      BarRegistry().Diagrams.emplace(diagram, TDiagramBars{this, {}});
+  }
   FProfiler.OnColumnState = [this](int32_t column, TProfileState state) { ColumnStateChanged(column, state); };
 }
 
@@ -107,6 +181,11 @@ TProfilingObject::~TProfilingObject()
   FStopped = true;
   FProfiler.Stop();
   FProfiler.Wait(-1);
+  for (const TDeverirHandle diagram : FQualityDiagrams) {
+    ReplaceBars(diagram, {});
+    const std::lock_guard lock(BarRegistry().Lock);
+    BarRegistry().Diagrams.erase(diagram);
+  }
   for (const TDeverirHandle diagram : FQualityDiagrams)
     VfDiagramFree(diagram);
   VfDiagramFree(FStatisticsDiagram);
@@ -175,11 +254,16 @@ void TProfilingObject::DrawColumn(int32_t column)
   const TProfileState state = FProfiler.State(column);
   const std::optional<TColumnProfile> profile = FProfiler.Profile(column);
   TChartScene scene;
+  QStringList values;
   if (state != TProfileState::Completed || !profile) {
     scene.Message = StateMessage(state, FProfiler.Error(column));
   } else {
     TChartData data;
     data.DimensionNames = {profile->Column};
+    // Only a text column's bars stand for single values that rows can hold as they are.
+    if (profile->Kind == TProfileKind::Text)
+      for (const TProfileBin& bin : profile->Bins)
+        values.append(bin.Label);
     data.MeasureNames = {u"Rows"_s};
     for (const TProfileBin& bin : profile->Bins)
       data.Rows.append(QVariantList{bin.Label, qlonglong(bin.Count)});
@@ -191,6 +275,9 @@ void TProfilingObject::DrawColumn(int32_t column)
     scene.GridLines = false;
   }
   SetDiagramScene(QualityDiagram(column), scene);
+  // Redrawn, the diagram's values are new objects: a spotlight on an old one has gone.
+  if (ReplaceBars(QualityDiagram(column), values))
+    NotificationPostToContext(FContext, "DataProfilingSpotlightRows", FSubject, nullptr);
 }
 
 void TProfilingObject::DrawStatistics()
@@ -210,6 +297,53 @@ void TProfilingObject::DrawStatistics()
     scene = BuildChartScene(ChartsChartTable, profile->Column, data);
   }
   SetDiagramScene(FStatisticsDiagram, scene);
+}
+
+bool SpotlightProfilingValue(TDeverirHandle diagram, const QString* value)
+{
+  TDeverirHandle context = 0;
+  TDeverirHandle subject = 0;
+  // The diagrams whose spotlight changed, with the value each now spotlights (null: none).
+  std::vector<std::pair<TDeverirHandle, QString>> changed;
+  {
+    const std::lock_guard lock(BarRegistry().Lock);
+    const auto clicked = BarRegistry().Diagrams.find(diagram);
+    if (clicked == BarRegistry().Diagrams.end())
+      return false;
+    const TProfilingObject* owner = clicked->second.Owner;
+    context = owner->Context();
+    subject = owner->Subject();
+    std::shared_ptr<TProfilingBar> picked;
+    for (const TDeverirHandle handle : clicked->second.Bars)
+      if (const auto bar = Bar(handle); bar && value && bar->Value == *value)
+        picked = bar;
+    // A second click on the spotlighted value drops it.
+    if (picked && picked->Spotlighted)
+      picked.reset();
+    // One value of the run at a time: the bars of the object's other diagrams go dark too.
+    for (const auto& [shown, bars] : BarRegistry().Diagrams) {
+      if (bars.Owner != owner)
+        continue;
+      bool differs = false;
+      QString now;
+      for (const TDeverirHandle handle : bars.Bars) {
+        const auto bar = Bar(handle);
+        if (!bar)
+          continue;
+        const bool on = bar == picked;
+        differs = bar->Spotlighted.exchange(on) != on || differs;
+        if (on)
+          now = bar->Value;
+      }
+      if (differs)
+        changed.emplace_back(shown, now);
+    }
+  }
+  for (const auto& [shown, now] : changed)
+    PaintSpotlight(shown, now);
+  if (!changed.empty())
+    NotificationPostToContext(context, "DataProfilingSpotlightRows", subject, nullptr);
+  return true;
 }
 
 } // namespace Engine
@@ -239,6 +373,34 @@ void QDPObtainDefaultColor(int32_t slot, int32_t* red, int32_t* green, int32_t* 
     *blue = qBlue(colour);
   if (alpha)
     *alpha = qAlpha(colour) / 255.0;
+}
+
+int64_t QdrawObtainObjectListCount(TDeverirHandle diagram)
+{
+  const std::lock_guard lock(BarRegistry().Lock);
+  const auto entry = BarRegistry().Diagrams.find(diagram);
+  return entry == BarRegistry().Diagrams.end() ? 0 : int64_t(entry->second.Bars.size());
+}
+
+TDeverirHandle QdrawObtainObjectListObject(TDeverirHandle diagram, int64_t index)
+{
+  const std::lock_guard lock(BarRegistry().Lock);
+  const auto entry = BarRegistry().Diagrams.find(diagram);
+  if (entry == BarRegistry().Diagrams.end() || index < 0 || index >= int64_t(entry->second.Bars.size()))
+    return 0;
+  return entry->second.Bars.at(size_t(index));
+}
+
+char* QdrawObjectObtainName(TDeverirHandle object)
+{
+  const auto bar = Bar(object);
+  return bar ? DuplicateText(bar->Value.toUtf8()) : nullptr;
+}
+
+uint8_t QdrawObjectObtainSpotlighted(TDeverirHandle object)
+{
+  const auto bar = Bar(object);
+  return bar && bar->Spotlighted ? 1 : 0;
 }
 
 } // namespace Engine

@@ -7,6 +7,11 @@
 // column has ended, with its own handle as subject. A stop (a new start, leaving profiling, the
 // form's table changing) takes the columns not yet profiled off the queue; a stopped run tells
 // no completion. Any thread.
+//
+// The bars of a text column's diagram are the drawing library's objects of that diagram, one per
+// value (qdraw_obtainObjectListObject); a click on a bar spotlights its value, and the object
+// tells "DataProfilingSpotlightRows" (subject: its handle) whenever the spotlighted value
+// changes, so that the program marks the rows holding it.
 #pragma once
 
 #include "EngineConnections.h"
@@ -33,6 +38,8 @@ public:
   bool Wait(int timeoutMs) const;
 
   TDeverirHandle DrawingContext() const { return FDrawingContext; }
+  TDeverirHandle Subject() const { return FSubject; }
+  TDeverirHandle Context() const { return FContext; }
   int32_t ColumnCount() const { return FProfiler.ColumnCount(); }
   TProfileState State(int32_t column) const { return FProfiler.State(column); }
   std::optional<TColumnProfile> Profile(int32_t column) const { return FProfiler.Profile(column); }
@@ -70,6 +77,11 @@ private:
 // 3 data-quality bar. A slot never set answers the colour given.
 void SetProfilingColour(int32_t slot, QRgb colour);
 QRgb ProfilingColour(int32_t slot, QRgb fallback);
+
+// A click on a profiling object's quality diagram: on a bar (value: its category) it spotlights
+// that value, or drops it when it was the spotlighted one; beside the bars (nil) it drops the
+// spotlight. False when the diagram is no profiling object's. Main thread.
+bool SpotlightProfilingValue(TDeverirHandle diagram, const QString* value);
 
 // The statistics of a column as the statistics diagram lists them: a name and a text per line.
 QList<std::pair<QString, QString>> ProfileFigures(const TColumnProfile& profile);

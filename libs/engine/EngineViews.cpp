@@ -7,6 +7,7 @@
 #include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
 #include "EnginePipelineDiagram.h"
+#include "EngineProfilingObjects.h"
 #include "EngineViews.h"
 #include "vf_engine.h"
 
@@ -260,6 +261,22 @@ int32_t Pan(TDeverirHandle control, const TViewControlState& state, const TVFEve
   return 1;
 }
 
+// A left press and release this close together are a click, not a drag.
+constexpr int ClickDistance = 4;
+
+// A click on a profiling diagram spotlights the value of the bar under it, or drops the
+// spotlight beside the bars; on any other diagram it does nothing.
+void Click(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
+{
+  const QPoint at(event.x, event.y);
+  if (!state.PanFrom || (at - *state.PanFrom).manhattanLength() > ClickDistance)
+    return;
+  const auto scene = ShownScene(state);
+  const int mark = scene ? DiagramPainter::MarkAt(*scene, DiagramArea(control, state), at) : -1;
+  const bool onBar = mark >= 0 && scene->Marks.at(mark).Kind == TSceneMarkKind::Bar;
+  SpotlightProfilingValue(state.Diagram, onBar ? &scene->Marks.at(mark).Category : nullptr);
+}
+
 // The wheel zooms with Ctrl, else scrolls a zoomed diagram (sideways with Shift).
 int32_t Wheel(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
 {
@@ -297,8 +314,11 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
     return Hover(control, *state, {}, false);
   case vfEventMousePress:
   case vfEventMouseRelease:
-    if (event.button == vfButtonLeft)
+    if (event.button == vfButtonLeft) {
+      if (kind == vfEventMouseRelease)
+        Click(control, *state, event);
       return Pan(control, *state, event);
+    }
     return kind == vfEventMousePress && event.button == vfButtonRight ? RightClick(control, *state, event) : 1;
   case vfEventMouseDoubleClick:
     return event.button == vfButtonLeft ? AskZoom(control, *state) : 1;

@@ -40,7 +40,8 @@ DEVERIR_NOTIFICATION_TABLE(TDataEditFrame, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnDataProfilingWritePasteboard),
                            DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame,
                                                         OnDataProfilingColumnQualityAndDistributionDiagramLayoutChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnDataProfilingDiagramHintChanged))
+                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnDataProfilingDiagramHintChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnDataProfilingSpotlightRows))
 
 TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
 {

@@ -394,6 +394,12 @@ public:
                                                                        void* uiUserInfo);
   void OnDataProfilingDiagramHintChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                          void* ccUserInfo, void* uiUserInfo);
+  // The value spotlighted in a column's profiling diagram changed (a click on its bar, kept by
+  // the drawing library): the rows holding it are flagged and the grid goes to the first; no
+  // spotlighted value turns the spotlight off.
+  void OnDataProfilingSpotlightRows(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                    void* ccUserInfo, void* uiUserInfo);
+  void SpotlightDiagramValue();
 
   // Documents and arrays of a collection's rows (the MongoDB kind; the other kinds have neither):
   // a document column expands into a column per field right after it and folds back; an array

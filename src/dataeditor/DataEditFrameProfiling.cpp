@@ -35,6 +35,7 @@ namespace {
 constexpr auto WritePasteboard = "DataProfilingWritePasteboard";
 constexpr auto LayoutChanged = "DataProfilingColumnQualityAndDistributionDiagramLayoutChanged";
 constexpr auto HintChanged = "DataProfilingDiagramHintChanged";
+constexpr auto SpotlightRows = "DataProfilingSpotlightRows";
 
 // The statistics menu's item kind that names a column.
 constexpr int32_t ShowColumnAction = 2;
@@ -56,6 +57,22 @@ int FirstFlagged(const QList<bool>& flags, int from, int to)
 }
 
 QString UserText(void* ccUserInfo) { return ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString(); }
+
+// The values the drawing library holds spotlighted among a diagram's objects.
+QStringList SpotlightedValues(TDeverirHandle diagram)
+{
+  QStringList values;
+  const int64_t count = LibQDrawing::qdraw_obtainObjectListCount(diagram);
+  for (int64_t index = 0; index < count; ++index) {
+    const TDeverirHandle object = LibQDrawing::qdraw_obtainObjectListObject(diagram, index);
+    if (!LibQDrawing::qdraw_objectObtainSpotlighted(object))
+      continue;
+    char* name = LibQDrawing::qdraw_objectObtainName(object);
+    values.append(QString::fromUtf8(name ? name : ""));
+    LibQDrawing::qdraw_freeString(name);
+  }
+  return values;
+}
 
 void SetDefaultColour(int32_t slot, TColor option)
 {
@@ -89,6 +106,8 @@ void TDataEditFrame::SetupDataProfilingControls(TDeverirHandle dataProfiling)
     CONotificationCenter->addObserver(
       this, this, QStringLiteral("OnDataProfilingColumnQualityAndDistributionDiagramLayoutChanged"),
       QString::fromLatin1(LayoutChanged), dataProfiling, nullptr);
+    CONotificationCenter->addObserver(this, this, QStringLiteral("OnDataProfilingSpotlightRows"),
+                                      QString::fromLatin1(SpotlightRows), dataProfiling, nullptr);
   }
   LibQDrawing::QDPSetContextZoomRatio(FContext->VFContextHandle(), GridZoomRatio());
   FGrid->SetHeaderInfos(FGrid->HeaderInfos() | TGridHeaderInfo::CustomControl);
@@ -114,6 +133,7 @@ void TDataEditFrame::FinalizeDataProfilingControls()
     CONotificationCenter->removeAllObserver(this, QString::fromLatin1(WritePasteboard));
     CONotificationCenter->removeAllObserver(this, QString::fromLatin1(LayoutChanged));
     CONotificationCenter->removeAllObserver(this, QString::fromLatin1(HintChanged));
+    CONotificationCenter->removeAllObserver(this, QString::fromLatin1(SpotlightRows));
   }
   // The views leave the context before it goes.
   delete std::exchange(FTimerControl, nullptr);
@@ -121,8 +141,12 @@ void TDataEditFrame::FinalizeDataProfilingControls()
     delete control;
   delete std::exchange(FDataStatControl, nullptr);
   FContext.reset();
-  if (FCSDataProfiling)
+  if (FCSDataProfiling) {
     FGrid->SetHeaderInfos(FGrid->HeaderInfos() & ~TGridHeaderInfos(TGridHeaderInfo::CustomControl));
+    // The profiling's spotlight ends with it.
+    SetupSpotlightOn({}, -1);
+    SpotlightOn = false;
+  }
   FCSDataProfiling = 0;
 }
 
@@ -259,6 +283,36 @@ void TDataEditFrame::OnDataProfilingDiagramHintChanged(void*, const QString&, TD
       }
     }
   });
+}
+
+void TDataEditFrame::OnDataProfilingSpotlightRows(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->Queue([this, formID, subject] {
+    if (IsFormIDAlive(formID) && subject != 0 && subject == FCSDataProfiling)
+      SpotlightDiagramValue();
+  });
+}
+
+void TDataEditFrame::SpotlightDiagramValue()
+{
+  QList<int> records;
+  int column = -1;
+  for (int32_t index = 0; FDataset && column < 0 && index < FDataset->FieldCount(); ++index) {
+    const TQDPDiagramControl* control = HeaderDiagramControl(FDataset->FieldInfos().at(index).FieldName);
+    const QStringList values = control ? SpotlightedValues(control->DiagramHandle()) : QStringList();
+    if (values.isEmpty())
+      continue;
+    column = index;
+    for (const QString& value : values)
+      records += RecordsHoldingValue(index, value);
+  }
+  std::sort(records.begin(), records.end());
+  SetupSpotlightOn(records, column);
+  SpotlightOn = column >= 0;
+  if (SpotlightOn)
+    GoToNextSpotlightedRow(false, false);
+  FGrid->viewport()->update();
 }
 
 void TDataEditFrame::SetupSpotlightOn(const QList<int>& rowList, int colIndex)

@@ -6,8 +6,8 @@ namespace {
 
 using QDrawingTest = TLibraryFolderFixture;
 
-// No diagram of this port is drawn through the library, so whatever it is asked it has nothing:
-// never a made-up object, name or state.
+// A handle that is no profiling diagram's nor one of its values' finds nothing, whatever the
+// library is asked: never a made-up object, name or state.
 TEST_F(QDrawingTest, AnswersNothingForAnyHandle)
 {
   LoadLibQDrawing();

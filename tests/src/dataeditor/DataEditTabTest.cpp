@@ -3,6 +3,7 @@
 // middle of three, on SQLite and on the PostgreSQL and MariaDB servers of
 // scripts/with-test-servers.sh (skipped without them); paging (first, next, last, a typed page,
 // rows per page), column widths and the statement history of a failed save.
+#include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "dataeditor/DataEditFormView.h"
@@ -18,10 +19,12 @@
 #include "libs/engine/SavedConnections.h"
 
 #include "EngineDbObjects.h"
+#include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibQDrawing.h"
 #include "engine/LibVF.h"
+#include "engine/VFView.h"
 #include "grid/DeverirGridHeader.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMTableViewForm.h"
@@ -46,6 +49,7 @@
 #include <QTimeEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -703,6 +707,132 @@ TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndF
   EXPECT_EQ(Frame()->DataStatControl(), nullptr);
   EXPECT_EQ(Frame()->DataProfilingContext(), nullptr);
   // The tab's views go before the libraries that drew them.
+  FTab.reset();
+}
+
+// A click on a bar of a text column's profiling diagram spotlights its value: the drawing
+// library holds it as its object's state and paints the bar in the spotlight colour, and the frame
+// flags the records holding the value (never a NULL one) and goes to one of them. A second click
+// on that bar, a click beside the bars or on a column's diagram whose bars are not single values
+// drops the spotlight.
+TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsHoldingItsValue)
+{
+  const TDrawingLibraries libraries;
+  Run(u"CREATE TABLE fruit (id INTEGER PRIMARY KEY, name TEXT)"_s);
+  const QStringList names{u"apple"_s, u"pear"_s, u"apple"_s, QString(), u"fig"_s, u"apple"_s, QString(), u"pear"_s};
+  for (qsizetype i = 0; i < names.size(); ++i)
+    Run(u"INSERT INTO fruit VALUES (%1, %2)"_s.arg(i + 1).arg(names.at(i).isNull() ? u"NULL"_s : u'\'' + names.at(i) + u'\''));
+  FindObject(u"fruit"_s);
+  // The colours the options give by default, bars and spotlight apart.
+  const uint32_t savedBar = std::exchange(DeverirOptions.DataProfilingBarColor, 0x00C9A800);
+  const uint32_t savedSpotlight = std::exchange(DeverirOptions.DataProfilingSpotlightColor, 0x00E493E0);
+  const auto restore = qScopeGuard([&] {
+    DeverirOptions.DataProfilingBarColor = savedBar;
+    DeverirOptions.DataProfilingSpotlightColor = savedSpotlight;
+  });
+  OpenTab();
+  ASSERT_TRUE(FTab->StartDataProfiling()) << FTab->StatusLine()->text().toStdString();
+  const TDeverirHandle profiling = Frame()->CSDataProfiling();
+  const auto completed = [&] {
+    for (int32_t column = 0; column < Data()->FieldCount(); ++column)
+      if (CCDeverir->obtainDataProfilingState(profiling, column) != DataProfilingStateCompleted)
+        return false;
+    return true;
+  };
+  ASSERT_TRUE(ProcessEventsUntil(completed, GenerousMs));
+  TQDPDiagramControl* idDiagram = Frame()->HeaderDiagramControl(u"id"_s);
+  TQDPDiagramControl* nameDiagram = Frame()->HeaderDiagramControl(u"name"_s);
+  ASSERT_NE(idDiagram, nullptr);
+  ASSERT_NE(nameDiagram, nullptr);
+  // Diagrams large enough to aim at a bar.
+  CCDeverir->updateColumnQualityAndDistributionDiagramLayout(profiling, false);
+  Grid()->setColumnWidth(0, 300);
+  Grid()->setColumnWidth(1, 300);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return nameDiagram->isVisible() && nameDiagram->VFView()->width() >= 200 &&
+                                              nameDiagram->VFView()->height() >= 150; },
+                                 GenerousMs));
+
+  using namespace LibQDrawing;
+  const auto objects = [](TDeverirHandle diagram, bool spotlightedOnly) {
+    QStringList values;
+    for (int64_t index = 0; index < qdraw_obtainObjectListCount(diagram); ++index) {
+      const TDeverirHandle object = qdraw_obtainObjectListObject(diagram, index);
+      if (spotlightedOnly && !qdraw_objectObtainSpotlighted(object))
+        continue;
+      char* name = qdraw_objectObtainName(object);
+      values.append(QString::fromUtf8(name));
+      qdraw_freeString(name);
+    }
+    values.sort();
+    return values;
+  };
+  // The values of the text column are the objects; a number column's bars are ranges, no values.
+  EXPECT_EQ(objects(nameDiagram->DiagramHandle(), false), (QStringList{u"apple"_s, u"fig"_s, u"pear"_s}));
+  EXPECT_EQ(objects(idDiagram->DiagramHandle(), false), QStringList());
+
+  const auto scene = [](const TQDPDiagramControl* control) {
+    return Engine::ViewDiagramState(control->DiagramHandle())->Scene;
+  };
+  // Where a value's bar stands in the view (without a value: the first bar); none when missing.
+  const auto place = [&](const TQDPDiagramControl* control, const QString& value) {
+    const auto shown = scene(control);
+    const QRectF area(QPointF(0, 0), QSizeF(control->VFView()->size()));
+    for (int index = 0; index < shown->Marks.size(); ++index) {
+      const Engine::TSceneMark& mark = shown->Marks.at(index);
+      if (mark.Kind == Engine::TSceneMarkKind::Bar && (value.isEmpty() || mark.Category == value))
+        return Engine::DiagramPainter::MarkBounds(*shown, area, index).center().toPoint();
+    }
+    return QPoint();
+  };
+  struct TStep {
+    const char* Name;
+    TQDPDiagramControl* Diagram;
+    QString Bar; // empty: the diagram's first bar; "-": beside the bars
+    QStringList Spotlighted;
+    QList<int> Records;
+  };
+  const TStep steps[] = {
+    {"a bar", nameDiagram, u"apple"_s, {u"apple"_s}, {1, 3, 6}},
+    {"another bar of the column", nameDiagram, u"pear"_s, {u"pear"_s}, {2, 8}},
+    {"the spotlighted bar again", nameDiagram, u"pear"_s, {}, {}},
+    {"a bar with nothing spotlighted", nameDiagram, u"fig"_s, {u"fig"_s}, {5}},
+    {"beside the bars", nameDiagram, u"-"_s, {}, {}},
+    {"a bar after that", nameDiagram, u"apple"_s, {u"apple"_s}, {1, 3, 6}},
+    {"a range of a number column", idDiagram, QString(), {}, {}},
+  };
+  const QRgb spotlight = ColorRefToQColor(TColor(DeverirOptions.DataProfilingSpotlightColor)).rgb();
+  for (const TStep& step : steps) {
+    const QPoint at = step.Bar == u"-"_s ? QPoint(1, 1) : place(step.Diagram, step.Bar);
+    ASSERT_FALSE(at.isNull()) << step.Name;
+    QTest::mouseClick(step.Diagram->VFView(), Qt::LeftButton, {}, at);
+    const bool on = !step.Spotlighted.isEmpty();
+    const auto flagged = [&] {
+      QList<int> records;
+      for (int index = 0; index < Frame()->SpotlightOnRowList().size(); ++index)
+        if (Frame()->SpotlightOnRowList().at(index))
+          records.append(index + 1);
+      return records;
+    };
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn == on && flagged() == step.Records; }, GenerousMs))
+      << step.Name << ": " << flagged().size();
+    EXPECT_EQ(objects(nameDiagram->DiagramHandle(), true), step.Spotlighted) << step.Name;
+    EXPECT_EQ(Frame()->SpotlightColIndex(), on ? 1 : -1) << step.Name;
+    if (on)
+      EXPECT_TRUE(step.Records.contains(Grid()->currentIndex().row() + 1)) << step.Name;
+    // The spotlighted value's bar, and only it, in the spotlight colour.
+    const auto shown = scene(nameDiagram);
+    for (const Engine::TSceneMark& mark : shown->Marks)
+      if (mark.Kind == Engine::TSceneMarkKind::Bar)
+        EXPECT_EQ(shown->CustomColours.value(mark.ColourIndex) == spotlight, step.Spotlighted.contains(mark.Category))
+          << step.Name << ": " << mark.Category.toStdString();
+  }
+
+  // Unbinding the profiling ends its spotlight.
+  QTest::mouseClick(nameDiagram->VFView(), Qt::LeftButton, {}, place(nameDiagram, u"fig"_s));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn; }, GenerousMs));
+  Frame()->FinalizeDataProfilingControls();
+  EXPECT_FALSE(Frame()->SpotlightOn);
+  EXPECT_TRUE(Frame()->SpotlightOnRowList().isEmpty());
   FTab.reset();
 }
 
