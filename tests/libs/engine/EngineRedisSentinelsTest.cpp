@@ -1,7 +1,8 @@
 // Redis sentinel discovery against the Redis server and the two sentinels of
 // scripts/with-test-servers.sh (one demanding a password): the groups a sentinel watches, the
 // other sentinels of a group, passwords given, asked once or wrong, and the connection dialog's
-// form service answering variant lists. Skips without the servers.
+// form service answering variant lists. Skips without the servers. A sentinel of the test's own
+// on loopback reports addresses that must not be used.
 #include "EngineCallbacks.h"
 #include "EngineConnForms.h"
 #include "EngineFormServices.h"
@@ -16,8 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -223,6 +230,63 @@ TEST_F(EngineRedisSentinels, TheDialogsServiceAsksOnceForAPasswordItDoesNotSaveA
                                                                AnswerPassword));
     return Lists(rows, QString::number(FServers.Protected));
   }));
+}
+
+// A sentinel of the test's own on loopback: it answers the one command it is sent with the reply
+// given, on a thread of its own (the client waits for the answer on the test's thread).
+class TScriptedSentinel {
+public:
+  explicit TScriptedSentinel(QByteArray reply)
+  {
+    std::promise<int> port;
+    std::future<int> listening = port.get_future();
+    FThread = std::thread([reply = std::move(reply), port = std::move(port)]() mutable {
+      QTcpServer server;
+      port.set_value(server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0);
+      if (!server.waitForNewConnection(GenerousMs))
+        return;
+      QTcpSocket* socket = server.nextPendingConnection();
+      QByteArray asked;
+      while (!asked.endsWith("MASTERS\r\n") && socket->waitForReadyRead(GenerousMs))
+        asked += socket->readAll();
+      socket->write(reply);
+      socket->waitForBytesWritten(GenerousMs);
+      socket->waitForDisconnected(GenerousMs);
+    });
+    FPort = listening.get();
+  }
+  ~TScriptedSentinel() { FThread.join(); }
+  TScriptedSentinel(const TScriptedSentinel&) = delete;
+  TScriptedSentinel& operator=(const TScriptedSentinel&) = delete;
+  int Port() const { return FPort; }
+
+private:
+  std::thread FThread;
+  int FPort = 0;
+};
+
+QByteArray Bulk(const QByteArray& text) { return "$" + QByteArray::number(text.size()) + "\r\n" + text + "\r\n"; }
+
+// A group as a sentinel lists it: a flat array of names and values.
+QByteArray Group(const QByteArray& name, const QByteArray& ip, const QByteArray& port)
+{
+  return "*6\r\n" + Bulk("name") + Bulk(name) + Bulk("ip") + Bulk(ip) + Bulk("port") + Bulk(port);
+}
+
+TEST(EngineRedisSentinelReports, AGroupWhoseAddressOrPortIsNoneIsLeftOut)
+{
+  const TScriptedSentinel sentinel("*6\r\n" + Group("plain", "127.0.0.1", "6379") +
+                                   Group("named", "evil.example", "6379") + Group("too far", "127.0.0.1", "70000") +
+                                   Group("no port", "127.0.0.1", "x1") + Group("port zero", "::1", "0") +
+                                   Group("six", "::1", "6380"));
+  ASSERT_GT(sentinel.Port(), 0);
+  TSentinelAddress address;
+  address.Host = u"127.0.0.1"_s;
+  address.Port = sentinel.Port();
+  const Engine::TSentinelAnswer answer = Engine::DiscoverSentinelMasters(address);
+  EXPECT_EQ(answer.Outcome, TSentinelOutcome::Answered) << answer.Error.toStdString();
+  EXPECT_EQ(answer.Entries,
+            (std::vector<TSentinelEntry>{{u"plain"_s, u"127.0.0.1"_s, u"6379"_s}, {u"six"_s, u"::1"_s, u"6380"_s}}));
 }
 
 } // namespace
