@@ -232,40 +232,60 @@ TEST_F(EngineRedisSentinels, TheDialogsServiceAsksOnceForAPasswordItDoesNotSaveA
   }));
 }
 
-// A sentinel of the test's own on loopback: it answers the one command it is sent with the reply
-// given, on a thread of its own (the client waits for the answer on the test's thread).
+// A sentinel of the test's own on loopback: it reads one command of the length expected and
+// answers it with the reply given, on a thread of its own (the client waits for the answer on
+// the test's thread).
 class TScriptedSentinel {
 public:
-  explicit TScriptedSentinel(QByteArray reply)
+  TScriptedSentinel(QByteArray reply, qsizetype commandLength)
   {
     std::promise<int> port;
     std::future<int> listening = port.get_future();
-    FThread = std::thread([reply = std::move(reply), port = std::move(port)]() mutable {
+    FThread = std::thread([this, reply = std::move(reply), commandLength, port = std::move(port)]() mutable {
       QTcpServer server;
       port.set_value(server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0);
       if (!server.waitForNewConnection(GenerousMs))
         return;
       QTcpSocket* socket = server.nextPendingConnection();
-      QByteArray asked;
-      while (!asked.endsWith("MASTERS\r\n") && socket->waitForReadyRead(GenerousMs))
-        asked += socket->readAll();
+      while (FAsked.size() < commandLength && socket->waitForReadyRead(GenerousMs))
+        FAsked += socket->readAll();
       socket->write(reply);
       socket->waitForBytesWritten(GenerousMs);
       socket->waitForDisconnected(GenerousMs);
     });
     FPort = listening.get();
   }
-  ~TScriptedSentinel() { FThread.join(); }
+  ~TScriptedSentinel()
+  {
+    if (FThread.joinable())
+      FThread.join();
+  }
   TScriptedSentinel(const TScriptedSentinel&) = delete;
   TScriptedSentinel& operator=(const TScriptedSentinel&) = delete;
   int Port() const { return FPort; }
+  // The bytes of the command, once the client has let the connection go.
+  QByteArray Asked()
+  {
+    FThread.join();
+    return FAsked;
+  }
 
 private:
   std::thread FThread;
   int FPort = 0;
+  QByteArray FAsked;
 };
 
 QByteArray Bulk(const QByteArray& text) { return "$" + QByteArray::number(text.size()) + "\r\n" + text + "\r\n"; }
+
+// A command as a client sends it: an array of counted strings.
+QByteArray Command(std::initializer_list<QByteArray> arguments)
+{
+  QByteArray command = "*" + QByteArray::number(qsizetype(arguments.size())) + "\r\n";
+  for (const QByteArray& argument : arguments)
+    command += Bulk(argument);
+  return command;
+}
 
 // A group as a sentinel lists it: a flat array of names and values.
 QByteArray Group(const QByteArray& name, const QByteArray& ip, const QByteArray& port)
@@ -278,7 +298,8 @@ TEST(EngineRedisSentinelReports, AGroupWhoseAddressOrPortIsNoneIsLeftOut)
   const TScriptedSentinel sentinel("*6\r\n" + Group("plain", "127.0.0.1", "6379") +
                                    Group("named", "evil.example", "6379") + Group("too far", "127.0.0.1", "70000") +
                                    Group("no port", "127.0.0.1", "x1") + Group("port zero", "::1", "0") +
-                                   Group("six", "::1", "6380"));
+                                   Group("six", "::1", "6380"),
+                                   Command({"SENTINEL", "MASTERS"}).size());
   ASSERT_GT(sentinel.Port(), 0);
   TSentinelAddress address;
   address.Host = u"127.0.0.1"_s;
@@ -287,6 +308,21 @@ TEST(EngineRedisSentinelReports, AGroupWhoseAddressOrPortIsNoneIsLeftOut)
   EXPECT_EQ(answer.Outcome, TSentinelOutcome::Answered) << answer.Error.toStdString();
   EXPECT_EQ(answer.Entries,
             (std::vector<TSentinelEntry>{{u"plain"_s, u"127.0.0.1"_s, u"6379"_s}, {u"six"_s, u"::1"_s, u"6380"_s}}));
+}
+
+TEST(EngineRedisSentinelReports, AGroupNameGoesAsOneCountedArgument)
+{
+  const QByteArray master = "sales mymaster\r\nFLUSHALL";
+  const QByteArray expected = Command({"SENTINEL", "SENTINELS", master});
+  TScriptedSentinel sentinel("*1\r\n" + Group("peer", "127.0.0.1", "26380"), expected.size());
+  ASSERT_GT(sentinel.Port(), 0);
+  TSentinelAddress address;
+  address.Host = u"127.0.0.1"_s;
+  address.Port = sentinel.Port();
+  const Engine::TSentinelAnswer answer = Engine::DiscoverSentinelsOfMaster(address, QString::fromUtf8(master));
+  EXPECT_EQ(answer.Outcome, TSentinelOutcome::Answered) << answer.Error.toStdString();
+  EXPECT_EQ(answer.Entries, (std::vector<TSentinelEntry>{{u"peer"_s, u"127.0.0.1"_s, u"26380"_s}}));
+  EXPECT_EQ(sentinel.Asked(), expected);
 }
 
 } // namespace
