@@ -1,6 +1,7 @@
 #include "EngineConnForms.h"
 
 #include "EngineAskPassword.h"
+#include "EngineCallbacks.h"
 #include "EngineConnectionStore.h"
 #include "EngineConnectionUris.h"
 #include "EngineNotifications.h"
@@ -203,6 +204,29 @@ void SetConnectionHostKeyQuestion(TSshHostKeyQuestion question)
   held.Question = std::move(question);
 }
 
+namespace {
+
+// An ODBC connection string is kept only when opening could use it: a password or a keyword
+// beyond the connection's members in it would otherwise be stored in clear. Every profile's string
+// is read; the reason is the one Test Connection gives.
+bool OdbcStringsUsable(TDeverirHandle dirty, QString& error)
+{
+  TObjectList settings = SettingsHeldValue<TObjectList>(dirty, ServerProp::Profiles);
+  settings.push_back(SettingsHeldValue<THandleRef>(dirty, ServerProp::DefaultSettings).Handle);
+  for (const TDeverirHandle each : settings) {
+    const QString text =
+      SettingsHeldValue<QString>(each, SettingsProperty(TServerKind::Odbc, SettingsKey::ConnectionString)).trimmed();
+    TConnectionSettings unused;
+    if (!text.isEmpty() && !OdbcSavedSettings({}, text, {}, {}, unused, error)) {
+      error = u"The ODBC settings cannot be used: "_s + error;
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
 TConnFormService::TConnFormService(int32_t formType, TServerKind kind) : TFormService(formType), FServerKind(kind)
 {
   RegisterServerTypes();
@@ -255,6 +279,11 @@ int32_t TConnFormService::Save(bool saveAs)
   const TDeverirHandle dirty = DirtyObject();
   if (!dirty)
     return CC_DESIGN_FORM_SAVE_NOT_PREPARED;
+  if (QString error; FServerKind == TServerKind::Odbc && !OdbcStringsUsable(dirty, error)) {
+    if (const auto popError = Callbacks().PopError)
+      popError(nullptr, 0, error.toUtf8().constData());
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  }
   if (SettingsHeldValue<QString>(dirty, ServerProp::Name).trimmed().isEmpty())
     TObjectWriter(dirty).Set(ServerProp::Name, DefaultConnectionName(FServerKind, SettingsOf(0)));
   QJsonObject json = ConnectionToJson(dirty);

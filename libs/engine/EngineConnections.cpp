@@ -568,6 +568,10 @@ void TConnectionExecutor::CloseHere(QSqlDatabase& database)
   }
   if (native)
     native->Detach();
+  // An ODBC connection left in a transaction by a textual BEGIN is rolled back as a server would
+  // roll back a connection that ends: the driver manager does not disconnect in a transaction.
+  if (database.isOpen() && database.driverName() == ConnectionDriverName(TConnectionKind::Odbc))
+    database.rollback();
   if (database.isValid())
     database.close();
   database = QSqlDatabase();

@@ -5,6 +5,7 @@
 // cancel stops the statement running and the ones after it.
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
+#include "EngineConnections.h"
 #include "EngineContext.h"
 #include "EngineDatasets.h"
 #include "EngineLogs.h"
@@ -18,11 +19,14 @@
 #include "EngineTexts.h"
 #include "cc_engine.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -140,6 +144,101 @@ QStringList TextsOf(TDeverirHandle vector)
   return texts;
 }
 
+// A statement that runs through an ODBC driver, without the comments in front of it: the
+// SQLite ODBC driver looks for a second statement by the semicolons outside quotes and refuses a
+// statement whose leading comment holds one. Nothing but comments is taken off.
+QString WithoutLeadingComments(const QString& statement)
+{
+  qsizetype at = 0;
+  for (;;) {
+    while (at < statement.size() && statement.at(at).isSpace())
+      ++at;
+    if (QStringView(statement).sliced(at).startsWith(u"--")) {
+      const qsizetype end = statement.indexOf(u'\n', at);
+      at = end < 0 ? statement.size() : end + 1;
+    } else if (QStringView(statement).sliced(at).startsWith(u"/*")) {
+      const qsizetype end = statement.indexOf(u"*/"_s, at + 2);
+      if (end < 0)
+        return statement.sliced(at);
+      at = end + 2;
+    } else {
+      return statement.sliced(at);
+    }
+  }
+}
+
+// The ODBC statement a run executes now, which a cancel from another thread stops through the
+// driver manager's SQLCancel (the driver then interrupts it: SQLite's interrupt, PostgreSQL's
+// cancel request). The handle is held only while the statement runs, under the lock, so that a
+// cancel never reaches a freed handle.
+class TOdbcRunningStatement {
+public:
+  void Set(void* statement)
+  {
+    const std::lock_guard lock(FLock);
+    FStatement = statement;
+  }
+  void Cancel()
+  {
+    using TSqlCancel = short (*)(void*);
+    static const auto sqlCancel = reinterpret_cast<TSqlCancel>(LoadedSymbol("libodbc.so.2", "SQLCancel"));
+    const std::lock_guard lock(FLock);
+    if (sqlCancel && FStatement)
+      sqlCancel(FStatement);
+  }
+
+private:
+  std::mutex FLock;
+  void* FStatement = nullptr;
+};
+
+// The transaction statements ODBC drivers would not honour as text: in the driver manager's
+// autocommit mode the PostgreSQL driver commits after every statement, a textual BEGIN too.
+enum class TTransactionStatement { None, Begin, Commit, Rollback };
+
+TTransactionStatement TransactionStatementOf(const QString& statement)
+{
+  static const QRegularExpression begin(u"^(BEGIN(\\s+(TRANSACTION|WORK))?|START\\s+TRANSACTION)\\s*;?$"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression commit(u"^(COMMIT|END)(\\s+(TRANSACTION|WORK))?\\s*;?$"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression rollback(u"^ROLLBACK(\\s+(TRANSACTION|WORK))?\\s*;?$"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+  const QString text = statement.trimmed();
+  if (begin.match(text).hasMatch())
+    return TTransactionStatement::Begin;
+  if (commit.match(text).hasMatch())
+    return TTransactionStatement::Commit;
+  return rollback.match(text).hasMatch() ? TTransactionStatement::Rollback : TTransactionStatement::None;
+}
+
+// Runs a statement through the ODBC driver, prepared first so that its statement handle is known
+// to a cancel while it executes.
+bool ExecOdbc(QSqlDatabase& database, QSqlQuery& query, const QString& statement, const TOperationScope& operation,
+              TOdbcRunningStatement& running)
+{
+  const QString text = WithoutLeadingComments(statement);
+  // The connection's own transaction calls stand for the statements that open and end one.
+  switch (TransactionStatementOf(text)) {
+  case TTransactionStatement::Begin:
+    return database.transaction();
+  case TTransactionStatement::Commit:
+    return database.commit();
+  case TTransactionStatement::Rollback:
+    return database.rollback();
+  case TTransactionStatement::None:
+    break;
+  }
+  if (!query.prepare(text))
+    return false;
+  const QVariant handle = query.result()->handle();
+  running.Set(handle.isValid() ? *static_cast<void* const*>(handle.constData()) : nullptr);
+  // A cancel that came before the handle was known is seen here.
+  const bool ran = !operation.Cancelled() && query.exec();
+  running.Set(nullptr);
+  return ran;
+}
+
 TDataset RowsOf(QSqlQuery& query)
 {
   const QSqlRecord record = query.record();
@@ -164,8 +263,10 @@ TRunOutcome Run(TConnectionExecutor& executor, const TRunRequest& request)
   TRunOutcome outcome;
   const TOperationScope operation(request.Context, u"RunSQL"_s, request.Subject);
   const QString connection = ObjectNameOf(request.Server);
+  const auto odbc = std::make_shared<TOdbcRunningStatement>();
   TExecutorJob job = executor.Post([&](QSqlDatabase& database) -> QString {
     const QStringList statements = request.InitCommands + Statements(request.Sql, ConnTypeOfLanguage(executor.Kind()));
+    const bool throughOdbc = database.driverName() == ConnectionDriverName(TConnectionKind::Odbc);
     for (const QString& statement : statements) {
       if (operation.Cancelled())
         return CancelledText();
@@ -173,8 +274,11 @@ TRunOutcome Run(TConnectionExecutor& executor, const TRunRequest& request)
         WriteEngineLog(request.Context, TEngineLog::History, connection, statement);
       QSqlQuery query(database);
       query.setForwardOnly(true);
-      if (!query.exec(statement))
-        return DatabaseMessage(query.lastError());
+      if (!(throughOdbc ? ExecOdbc(database, query, statement, operation, *odbc) : query.exec(statement))) {
+        // A transaction call of the ODBC connection fails on the connection, not on the query.
+        const QSqlError failure = query.lastError().isValid() ? query.lastError() : database.lastError();
+        return operation.Cancelled() && !failure.isValid() ? CancelledText() : DatabaseMessage(failure);
+      }
       const bool keep = request.Keep == TKeepRows::Last || (request.Keep == TKeepRows::First && !outcome.Rows);
       if (query.isSelect() && keep)
         outcome.Rows = RowsOf(query);
@@ -183,7 +287,10 @@ TRunOutcome Run(TConnectionExecutor& executor, const TRunRequest& request)
     }
     return {};
   });
-  SetOperationCancelHook(operation.Id(), [job]() mutable { job.Cancel(); });
+  SetOperationCancelHook(operation.Id(), [job, odbc]() mutable {
+    odbc->Cancel();
+    job.Cancel();
+  });
   job.Wait();
   outcome.Error = job.Error();
   if (!outcome.Error.isEmpty()) {

@@ -218,6 +218,45 @@ TEST_F(EngineConnForms, NewConnectionReachesTheStoreOnlyWhenSavedAndKeepsItsPass
   Engine::ContextRelease(context);
 }
 
+TEST_F(EngineConnForms, AnOdbcConnectionStringThatCouldNotBeUsedIsNotSaved)
+{
+  struct TCase {
+    const char* Name;
+    const char* ConnectionString;
+    // Empty: saved.
+    const char* Refusal;
+  };
+  const TCase cases[] = {
+    {"password in the string", "Driver={SQLite3};Database=x;PWD=hunter2", "holds a password (PWD)"},
+    {"keyword beyond the members", "Driver={SQLite3};Database=x;Trace=Yes", "keyword TRACE"},
+    {"neither data source nor driver", "Database=x", "names neither a data source (DSN) nor a driver"},
+    {"members only", "Driver={SQLite3};Database=x", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TShownErrors shown;
+    const size_t before = Saved().size();
+    const TDeverirHandle form = NewConnectionForm(TServerKind::Odbc);
+    WriteFill(TServerKind::Odbc, ActiveSettings(Dirty(form)),
+              {{{ConnFormKey::ConnectionString, QString::fromUtf8(c.ConnectionString)}}, {}, {}, {}, {}, {}});
+    const int32_t result = Engine::DesignFormSave(FSaved.Context(), form, 1);
+    if (*c.Refusal == 0) {
+      EXPECT_EQ(result, CC_DESIGN_FORM_SAVE_OK);
+      EXPECT_EQ(Saved().size(), before + 1);
+      EXPECT_TRUE(shown.Messages.empty()) << shown.Text();
+      continue;
+    }
+    EXPECT_EQ(result, CC_DESIGN_FORM_SAVE_FAILED);
+    EXPECT_EQ(Saved().size(), before) << "nothing saved";
+    ASSERT_EQ(shown.Messages.size(), 1u);
+    EXPECT_TRUE(shown.Messages.front().starts_with("The ODBC settings cannot be used: ")) << shown.Text();
+    EXPECT_NE(shown.Messages.front().find(c.Refusal), std::string::npos) << shown.Text();
+    EXPECT_EQ(shown.Messages.front().find("hunter2"), std::string::npos) << "the password is never shown";
+    QFile file(Engine::ConnectionStoreFile());
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains("hunter2"));
+  }
+}
+
 TEST_F(EngineConnForms, EditWritesTheCopyBackAndDuplicateSavesANewConnection)
 {
   const TDeverirHandle server =

@@ -1,7 +1,8 @@
 // Redis sentinel discovery against the Redis server and the two sentinels of
 // scripts/with-test-servers.sh (one demanding a password): the groups a sentinel watches, the
 // other sentinels of a group, passwords given, asked once or wrong, and the connection dialog's
-// form service answering variant lists. Skips without the servers.
+// form service answering variant lists. Skips without the servers. A sentinel of the test's own
+// on loopback reports addresses that must not be used.
 #include "EngineCallbacks.h"
 #include "EngineConnForms.h"
 #include "EngineFormServices.h"
@@ -16,8 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -223,6 +230,99 @@ TEST_F(EngineRedisSentinels, TheDialogsServiceAsksOnceForAPasswordItDoesNotSaveA
                                                                AnswerPassword));
     return Lists(rows, QString::number(FServers.Protected));
   }));
+}
+
+// A sentinel of the test's own on loopback: it reads one command of the length expected and
+// answers it with the reply given, on a thread of its own (the client waits for the answer on
+// the test's thread).
+class TScriptedSentinel {
+public:
+  TScriptedSentinel(QByteArray reply, qsizetype commandLength)
+  {
+    std::promise<int> port;
+    std::future<int> listening = port.get_future();
+    FThread = std::thread([this, reply = std::move(reply), commandLength, port = std::move(port)]() mutable {
+      QTcpServer server;
+      port.set_value(server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0);
+      if (!server.waitForNewConnection(GenerousMs))
+        return;
+      QTcpSocket* socket = server.nextPendingConnection();
+      while (FAsked.size() < commandLength && socket->waitForReadyRead(GenerousMs))
+        FAsked += socket->readAll();
+      socket->write(reply);
+      socket->waitForBytesWritten(GenerousMs);
+      socket->waitForDisconnected(GenerousMs);
+    });
+    FPort = listening.get();
+  }
+  ~TScriptedSentinel()
+  {
+    if (FThread.joinable())
+      FThread.join();
+  }
+  TScriptedSentinel(const TScriptedSentinel&) = delete;
+  TScriptedSentinel& operator=(const TScriptedSentinel&) = delete;
+  int Port() const { return FPort; }
+  // The bytes of the command, once the client has let the connection go.
+  QByteArray Asked()
+  {
+    FThread.join();
+    return FAsked;
+  }
+
+private:
+  std::thread FThread;
+  int FPort = 0;
+  QByteArray FAsked;
+};
+
+QByteArray Bulk(const QByteArray& text) { return "$" + QByteArray::number(text.size()) + "\r\n" + text + "\r\n"; }
+
+// A command as a client sends it: an array of counted strings.
+QByteArray Command(std::initializer_list<QByteArray> arguments)
+{
+  QByteArray command = "*" + QByteArray::number(qsizetype(arguments.size())) + "\r\n";
+  for (const QByteArray& argument : arguments)
+    command += Bulk(argument);
+  return command;
+}
+
+// A group as a sentinel lists it: a flat array of names and values.
+QByteArray Group(const QByteArray& name, const QByteArray& ip, const QByteArray& port)
+{
+  return "*6\r\n" + Bulk("name") + Bulk(name) + Bulk("ip") + Bulk(ip) + Bulk("port") + Bulk(port);
+}
+
+TEST(EngineRedisSentinelReports, AGroupWhoseAddressOrPortIsNoneIsLeftOut)
+{
+  const TScriptedSentinel sentinel("*6\r\n" + Group("plain", "127.0.0.1", "6379") +
+                                   Group("named", "evil.example", "6379") + Group("too far", "127.0.0.1", "70000") +
+                                   Group("no port", "127.0.0.1", "x1") + Group("port zero", "::1", "0") +
+                                   Group("six", "::1", "6380"),
+                                   Command({"SENTINEL", "MASTERS"}).size());
+  ASSERT_GT(sentinel.Port(), 0);
+  TSentinelAddress address;
+  address.Host = u"127.0.0.1"_s;
+  address.Port = sentinel.Port();
+  const Engine::TSentinelAnswer answer = Engine::DiscoverSentinelMasters(address);
+  EXPECT_EQ(answer.Outcome, TSentinelOutcome::Answered) << answer.Error.toStdString();
+  EXPECT_EQ(answer.Entries,
+            (std::vector<TSentinelEntry>{{u"plain"_s, u"127.0.0.1"_s, u"6379"_s}, {u"six"_s, u"::1"_s, u"6380"_s}}));
+}
+
+TEST(EngineRedisSentinelReports, AGroupNameGoesAsOneCountedArgument)
+{
+  const QByteArray master = "sales mymaster\r\nFLUSHALL";
+  const QByteArray expected = Command({"SENTINEL", "SENTINELS", master});
+  TScriptedSentinel sentinel("*1\r\n" + Group("peer", "127.0.0.1", "26380"), expected.size());
+  ASSERT_GT(sentinel.Port(), 0);
+  TSentinelAddress address;
+  address.Host = u"127.0.0.1"_s;
+  address.Port = sentinel.Port();
+  const Engine::TSentinelAnswer answer = Engine::DiscoverSentinelsOfMaster(address, QString::fromUtf8(master));
+  EXPECT_EQ(answer.Outcome, TSentinelOutcome::Answered) << answer.Error.toStdString();
+  EXPECT_EQ(answer.Entries, (std::vector<TSentinelEntry>{{u"peer"_s, u"127.0.0.1"_s, u"26380"_s}}));
+  EXPECT_EQ(sentinel.Asked(), expected);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Running SQL text on a saved connection, on its shared connection or a borrowed session, on
-// every kind the engine connects to: initialisation commands first, statements split as the
+// every kind the engine connects to (ODBC through the SQLite and PostgreSQL drivers as well):
+// initialisation commands first, statements split as the
 // kind reads them, the rows of the first or last statement that returns rows, failures named and
 // shown only when asked, sessions that keep their own transactions and temporary tables, and the
 // run as an operation a cancel stops.
@@ -15,6 +16,7 @@
 #include "support/Waiting.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ namespace {
 struct TRunKindCase {
   const char* Name;
   TServerKind Server;
+  // The kind of the database behind the connection, which the test reaches directly.
   Engine::TConnectionKind Kind;
   // A statement that runs until it is interrupted, and the text a temporary table is made with.
   const char* Endless;
@@ -42,6 +45,11 @@ const TRunKindCase RunKindCases[] = {
   {"PostgreSQL", TServerKind::PostgreSql, Engine::TConnectionKind::PostgreSql, "SELECT pg_sleep(120)",
    "CREATE TEMPORARY TABLE session_notes (n INTEGER)"},
   {"MariaDB", TServerKind::MariaDb, Engine::TConnectionKind::MySql, "SELECT SLEEP(120)",
+   "CREATE TEMPORARY TABLE session_notes (n INTEGER)"},
+  {"OdbcSQLite", TServerKind::Odbc, Engine::TConnectionKind::Sqlite,
+   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c",
+   "CREATE TEMPORARY TABLE session_notes (n INTEGER)"},
+  {"OdbcPostgreSQL", TServerKind::Odbc, Engine::TConnectionKind::PostgreSql, "SELECT pg_sleep(120)",
    "CREATE TEMPORARY TABLE session_notes (n INTEGER)"},
 };
 
@@ -67,18 +75,29 @@ protected:
   void SetUp() override
   {
     const TRunKindCase& kind = GetParam();
+    const bool odbc = kind.Server == TServerKind::Odbc;
+    if (odbc)
+      FOdbc = TestServerValues("DEVERIR_TEST_ODBC");
+    if (odbc && FOdbc.isEmpty())
+      GTEST_SKIP() << "no ODBC drivers: run under scripts/with-test-servers.sh";
     if (kind.Kind == Engine::TConnectionKind::Sqlite) {
       ASSERT_TRUE(FFolder.isValid());
-      FSettings = Engine::SqliteConnection(FFolder.filePath(u"runs; it's.sqlite"_s));
+      // The SQLite ODBC driver keeps the braces a ";" in a file name would need.
+      FSettings =
+        Engine::SqliteConnection(FFolder.filePath(odbc ? u"odbc runs it's.sqlite"_s : u"runs; it's.sqlite"_s));
       FSettings.Database = FSettings.DatabasePath;
-      FServer = FConnections.Add(kind.Server, u"Runs"_s, {.Database = FSettings.DatabasePath});
+      FServer = odbc ? SavedOdbc({}, u"DRIVER=%1;DATABASE=%2"_s.arg(FOdbc.value(u"sqlite"_s), FSettings.Database), {})
+                     : FConnections.Add(kind.Server, u"Runs"_s, {.Database = FSettings.DatabasePath});
     } else {
       if (!TestServerSettings(kind.Kind, FSettings))
         GTEST_SKIP() << "no test server: set " << TestServerVariable(kind.Kind);
-      FServer = FConnections.Add(
-        kind.Server, u"Runs"_s,
-        {FSettings.Host, uint32_t(FSettings.Port), FSettings.User, FSettings.Password, FSettings.Database});
+      // PostgreSQL through ODBC goes by the data source the run's unixODBC names.
+      FServer = odbc ? SavedOdbc(FOdbc.value(u"dsn"_s), {}, {.User = FSettings.User, .Password = FSettings.Password})
+                     : FConnections.Add(kind.Server, u"Runs"_s,
+                                        {FSettings.Host, uint32_t(FSettings.Port), FSettings.User, FSettings.Password,
+                                         FSettings.Database});
     }
+    ASSERT_NE(FServer, 0u);
     FTarget = FServer;
     // A MariaDB connection opens no database of its own: statements run on the database object.
     if (kind.Server == TServerKind::MariaDb) {
@@ -101,6 +120,21 @@ protected:
   }
 
   QStringList Direct(const QString& sql) { return DirectRows(FDirect, FSettings, sql); }
+
+  // An ODBC connection saved with a data source name or a connection string, and a login.
+  TDeverirHandle SavedOdbc(const QString& dataSource, const QString& connectionString,
+                           const SavedConnections::TSettings& login)
+  {
+    const TDeverirHandle server = FConnections.Add(TServerKind::Odbc, u"Runs"_s, login);
+    const TDeverirHandle active = HeldValue<Engine::THandleRef>(server, Engine::ServerProp::DefaultSettings).Handle;
+    const TDeverirHandle writer = Engine::BeginAccess(active, Engine::TAccessKind::ReadWrite);
+    const auto number = [](int key) { return Engine::SettingsProperty(TServerKind::Odbc, key); };
+    Engine::WriteProperty(writer, number(Engine::SettingsKey::DataSourceName), dataSource, -1);
+    Engine::WriteProperty(writer, number(Engine::SettingsKey::ConnectionString), connectionString, -1);
+    Engine::WriteProperty(writer, number(Engine::SettingsKey::SavePassword), true, -1);
+    Engine::EndAccess(writer);
+    return server;
+  }
 
   bool Run(const char* sql, TDeverirHandle initCommands, bool popError, QString& error)
   {
@@ -134,6 +168,8 @@ protected:
   QTemporaryDir FFolder;
   SavedConnections FConnections;
   TShownErrors FShown;
+  // The run's ODBC drivers and data source.
+  QMap<QString, QString> FOdbc;
   Engine::TConnectionSettings FSettings;
   QString FDirect;
   TDeverirHandle FServer = 0;
@@ -220,6 +256,26 @@ TEST_P(EngineSqlRuns, ASessionKeepsItsOwnTemporaryTablesAndTransactionUntilItIsR
   Engine::ReleaseConnectedSession(Context(), FTarget, session, 1);
   EXPECT_FALSE(inSession("SELECT 1")) << "a released session is gone";
   EXPECT_EQ(Direct(u"SELECT count(*) FROM run_items"_s), QStringList{u"0"_s}) << "its transaction rolled back";
+}
+
+TEST_P(EngineSqlRuns, ATransactionOpenedAsTextHoldsItsRowsUntilItsCommit)
+{
+  const TDeverirHandle session = Engine::AcquireConnectedSession(Context(), FTarget);
+  ASSERT_NE(session, 0u) << FShown.Text();
+  const auto inSession = [&](const char* sql) {
+    char* error = nullptr;
+    const bool done = Engine::RunSQLWithSession(Context(), session, sql, 0, 0, 0, &error) != 0;
+    EXPECT_TRUE(done) << sql << ": " << (error ? error : "");
+    Engine::FreeString(error);
+  };
+  inSession("BEGIN");
+  inSession("INSERT INTO run_items VALUES (8, 'pending')");
+  EXPECT_EQ(Direct(u"SELECT count(*) FROM run_items"_s), QStringList{u"0"_s}) << "seen before its commit";
+  inSession("COMMIT");
+  EXPECT_EQ(Direct(u"SELECT count(*) FROM run_items"_s), QStringList{u"1"_s});
+  inSession("INSERT INTO run_items VALUES (9, 'on its own')");
+  EXPECT_EQ(Direct(u"SELECT count(*) FROM run_items"_s), QStringList{u"2"_s}) << "each statement commits again";
+  Engine::ReleaseConnectedSession(Context(), FTarget, session, 1);
 }
 
 TEST_P(EngineSqlRuns, ARunIsAnOperationOnItsObjectThatACancelStops)

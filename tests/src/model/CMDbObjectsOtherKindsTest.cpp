@@ -123,6 +123,29 @@ TEST_F(CMDbObjectsOtherKindsTest, RedisDataViewsSortByTheirTimesAndRenameOnlyWit
   EXPECT_EQ(newer->GetImage64Str(), u"DATA_PROFILE_64"_s);
 }
 
+TEST_F(CMDbObjectsOtherKindsTest, RedisDataViewsSortByTheNameOfTheirGroup)
+{
+  const auto view = [&](const char* name) {
+    return Made<TCMTable_REDIS>(TCMObjectType::Table_REDIS,
+                                [=](TCMObject& table) { table.writeString(1, QString::fromLatin1(name), -1); });
+  };
+  TCMTable_REDIS* alpha = view("Alpha");
+  TCMTable_REDIS* beta = view("Beta");
+  TCMTable_REDIS* inBeta = view("Carts");
+  TCMTable_REDIS* inAlpha = view("Sessions");
+  TCMTable_REDIS* loose = view("Tokens");
+  ASSERT_TRUE(alpha && beta && inBeta && inAlpha && loose);
+  inBeta->FVirtualGroupHandle_Cache = beta->FCCHandle;
+  inAlpha->FVirtualGroupHandle_Cache = alpha->FCCHandle;
+  EXPECT_EQ(inBeta->getDetailViewValue(loTableGroupREDIS), u"Beta"_s);
+  EXPECT_EQ(loose->getDetailViewValue(loTableGroupREDIS), QString());
+  // By the group's name, not by the view's own.
+  EXPECT_GT(inBeta->compareWith(inAlpha, loTableGroupREDIS), 0);
+  EXPECT_LT(inAlpha->compareWith(inBeta, loTableGroupREDIS), 0);
+  EXPECT_LT(loose->compareWith(inAlpha, loTableGroupREDIS), 0) << "no group sorts first";
+  EXPECT_EQ(inAlpha->compareWith(inAlpha, loTableGroupREDIS), 0);
+}
+
 TEST_F(CMDbObjectsOtherKindsTest, SqlServerDatabasesNameTheirStateAccessAndReadOnlyMarkers)
 {
   struct TCase {

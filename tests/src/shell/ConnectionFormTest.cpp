@@ -408,6 +408,30 @@ TEST_F(ConnectionFormTest, OkRefusesMissingInputsAndSavesNothing)
   EXPECT_TRUE(Saved().empty());
 }
 
+TEST_F(ConnectionFormTest, AnOdbcConnectionStringWithAPasswordIsRefusedOnSaveAndTest)
+{
+  // A connection string from elsewhere that names a password: saving it again would keep the
+  // password in clear, and opening refuses it.
+  const TDeverirHandle server = AddSaved(Engine::TServerKind::Odbc, u"Sales"_s, {});
+  const TDeverirHandle active = HeldValue<Engine::THandleRef>(server, Engine::ServerProp::DefaultSettings).Handle;
+  Engine::TObjectWriter(active).Set(
+    Engine::SettingsProperty(Engine::TServerKind::Odbc, Engine::SettingsKey::ConnectionString),
+    u"Driver={SQLite3};Database=sales.db;PWD=hunter2"_s);
+  OpenSaved(server, TConnectionDialogMode::Edit);
+  Edit(u"edConnectionName"_s)->setText(u"Renamed"_s);
+  FMessages.clear();
+  EXPECT_FALSE(Save());
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.front().startsWith(u"The ODBC settings cannot be used: "_s)) << FMessages.front().toStdString();
+  EXPECT_TRUE(FMessages.front().contains(u"(PWD)"_s)) << FMessages.front().toStdString();
+  EXPECT_EQ(NameOf(server), u"Sales"_s) << "nothing saved";
+  EXPECT_TRUE(Child<QPushButton>(u"btOK"_s)->isEnabled());
+  EXPECT_NE(FForm->result(), QDialog::Accepted);
+
+  EXPECT_EQ(Test(), int(TestConnectionStatusDatabaseError));
+  EXPECT_TRUE(Child<QPushButton>(u"btOK"_s)->isEnabled());
+}
+
 TEST_F(ConnectionFormTest, AHostVetoKeepsTheDialogOpenAndUsable)
 {
   OpenNew(ccSQLITE);
