@@ -154,7 +154,6 @@ TEST_F(WorkspaceInfoPane, ThePaneIsBuiltWhenTheObjectListFirstShowsInTheWindowsT
     DeverirOptions.DeverirTheme = item.Dark ? themeDark : themeWindows;
     item.Dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
     TChartsWorkspaceDesignForm* window = NewWindow();
-    window->ApplyTheme();
     EXPECT_EQ(window->findChild<TInfoPageControlFrame*>(), nullptr) << item.Dark;
     OpenAndWait(window, SamplePath());
     auto* pane = window->findChild<TInfoPageControlFrame*>();
