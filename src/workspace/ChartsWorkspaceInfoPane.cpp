@@ -15,6 +15,8 @@
 #include "widgets/InfoPage.h"
 #include "widgets/InfoPageControlFrame.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -74,18 +76,34 @@ QTreeView* NewDependencyTree()
 TChartsWorkspaceInfoPane::TChartsWorkspaceInfoPane(QWidget* container, TBaseForm* window,
                                                    std::function<TDeverirHandle()> service,
                                                    std::function<TDeverirHandle()> selectedObject)
-    : QObject(container), FWindow(window), FService(std::move(service)), FSelectedObject(std::move(selectedObject))
+    : QObject(container), FContainer(container), FWindow(window), FService(std::move(service)),
+      FSelectedObject(std::move(selectedObject))
 {
   auto* layout = new QVBoxLayout(container);
   layout->setContentsMargins(0, 0, 0, 0);
-  plInfoPageControl = new TInfoPageControlFrame(container);
+  container->installEventFilter(this);
+}
+
+bool TChartsWorkspaceInfoPane::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FContainer && event->type() == QEvent::Show)
+    Build();
+  return QObject::eventFilter(watched, event);
+}
+
+void TChartsWorkspaceInfoPane::Build()
+{
+  if (plInfoPageControl)
+    return;
+  FContainer->removeEventFilter(this);
+  plInfoPageControl = new TInfoPageControlFrame(FContainer);
   plInfoPageControl->setObjectName(u"plInfoPageControl"_s);
-  layout->addWidget(plInfoPageControl);
+  FContainer->layout()->addWidget(plInfoPageControl);
   FObjectInfoFrame = new TChartsObjectInfoFrame;
-  FObjectInfoFrame->SetParentFormID(window->FormID());
+  FObjectInfoFrame->SetParentFormID(FWindow->FormID());
   FVTUsing = NewDependencyTree();
   FVTUsedBy = NewDependencyTree();
-  FDependencyTreeRightClickMenu = new QMenu(container);
+  FDependencyTreeRightClickMenu = new QMenu(FContainer);
   for (QTreeView* tree : {FVTUsing, FVTUsedBy}) {
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
       DependencyTreePopup(tree);
@@ -106,17 +124,26 @@ TChartsWorkspaceInfoPane::TChartsWorkspaceInfoPane(QWidget* container, TBaseForm
   plInfoPageControl->setActivePage(FObjectInfoGeneralPane);
   FOldActiveInfoPane = FObjectInfoGeneralPane;
   plInfoPageControl->OnPageChanged = [this](TInfoPage* page) { FOldActiveInfoPane = page; };
+  if (FDark)
+    ApplyTheme(*FDark);
+  // A child made under a shown container stays hidden until shown itself.
+  if (FContainer->isVisible())
+    plInfoPageControl->show();
 }
 
 void TChartsWorkspaceInfoPane::ApplyTheme(bool dark)
 {
+  FDark = dark;
+  if (!plInfoPageControl)
+    return;
   plInfoPageControl->applyTheme(dark);
   FObjectInfoFrame->ApplyTheme();
 }
 
 void TChartsWorkspaceInfoPane::Clear()
 {
-  FObjectInfoFrame->Clear();
+  if (FObjectInfoFrame)
+    FObjectInfoFrame->Clear();
   FObjectRelationUsingNode.reset();
   FObjectRelationUsedByNode.reset();
 }
@@ -132,6 +159,7 @@ void TChartsWorkspaceInfoPane::HideRelationPages()
 
 void TChartsWorkspaceInfoPane::ShowSelectedCount(int count)
 {
+  Build();
   plInfoPageControl->OnShare = nullptr;
   plInfoPageControl->setTitlePanelDetails(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(count)),
                                           QString(), u"CHARTS_64"_s, QString(), QString(), -1);
@@ -141,6 +169,7 @@ void TChartsWorkspaceInfoPane::ShowSelectedCount(int count)
 
 void TChartsWorkspaceInfoPane::ShowObject(TCMChartsObject* object)
 {
+  Build();
   plInfoPageControl->OnShare = nullptr;
   const TDeverirHandle service = FService();
   const TTitleImages images = ObtainObjectTitleImages(object, service);
@@ -170,6 +199,7 @@ void TChartsWorkspaceInfoPane::ShowObject(TCMChartsObject* object)
 
 void TChartsWorkspaceInfoPane::ShowWorkspace(const QString& name, std::function<void()> share, TCMBase* object)
 {
+  Build();
   plInfoPageControl->OnShare = std::move(share);
   plInfoPageControl->setTitlePanelDetails(name, Translate(u"BI Workspace"_s), u"CHARTS_64"_s, QString(), QString(), -1);
   HideRelationPages();
@@ -209,6 +239,7 @@ void TChartsWorkspaceInfoPane::RebuildObjectRelationTrees()
 {
   if (!FObjectRelationUsingNode || !FObjectRelationUsedByNode)
     return;
+  Build();
   FillDependencyTree(FVTUsing, FVTUsingInfoPane, *FObjectRelationUsingNode, true, Translate(u"No Using available."_s));
   FillDependencyTree(FVTUsedBy, FVTUsedByInfoPane, *FObjectRelationUsedByNode, false,
                      Translate(u"No Used By available."_s));

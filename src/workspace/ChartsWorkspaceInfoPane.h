@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class QEvent;
 class QMenu;
 class QTreeView;
 class QWidget;
@@ -51,13 +52,14 @@ public:
   void Clear();
   void ApplyTheme(bool dark);
 
-  TInfoPageControlFrame* PageControl() const { return plInfoPageControl; }
-  TChartsObjectInfoFrame* ObjectInfoFrame() const { return FObjectInfoFrame; }
-  TInfoPage* UsingInfoPane() const { return FVTUsingInfoPane; }
-  TInfoPage* UsedByInfoPane() const { return FVTUsedByInfoPane; }
-  QTreeView* UsedByTree() const { return FVTUsedBy; }
-  QTreeView* UsingTree() const { return FVTUsing; }
-  QMenu* DependencyTreeMenu() const { return FDependencyTreeRightClickMenu; }
+  // The pane's controls, built on first access.
+  TInfoPageControlFrame* PageControl() { return Built(plInfoPageControl); }
+  TChartsObjectInfoFrame* ObjectInfoFrame() { return Built(FObjectInfoFrame); }
+  TInfoPage* UsingInfoPane() { return Built(FVTUsingInfoPane); }
+  TInfoPage* UsedByInfoPane() { return Built(FVTUsedByInfoPane); }
+  QTreeView* UsedByTree() { return Built(FVTUsedBy); }
+  QTreeView* UsingTree() { return Built(FVTUsing); }
+  QMenu* DependencyTreeMenu() { return Built(FDependencyTreeRightClickMenu); }
 
   // The dependency trees shown as one flat list of every object (the default) or as trees.
   bool IsFlattenTree() const { return FIsFlattenTree; }
@@ -65,16 +67,29 @@ public:
   // Fills the context menu of tree for its current row.
   void DependencyTreePopup(QTreeView* tree);
 
+protected:
+  // The controls are built when the container first shows.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
   // A chart or dashboard row of a dependency tree is to be opened in its designer.
   void OpenObjectRequested(TDeverirHandle handle);
 
 private:
+  // Builds the controls once: a window's pane stays hidden until a workspace's object list shows,
+  // so a window that never lists objects never pays for them.
+  void Build();
+  template <typename T> T* Built(T* const& control)
+  {
+    Build();
+    return control;
+  }
   void HideRelationPages();
   void RebuildObjectRelationTrees();
   void FillDependencyTree(QTreeView* tree, TInfoPage* page, const TChartsObjectRelationNode& root, bool usingSide,
                           const QString& emptyText);
 
+  QWidget* FContainer;
   TBaseForm* FWindow;
   std::function<TDeverirHandle()> FService;
   std::function<TDeverirHandle()> FSelectedObject;
@@ -88,6 +103,8 @@ private:
   TInfoPage* FOldActiveInfoPane = nullptr;
   QMenu* FDependencyTreeRightClickMenu = nullptr;
   bool FIsFlattenTree = true;
+  // The theme last applied, for controls built after it.
+  std::optional<bool> FDark;
   std::optional<TChartsObjectRelationNode> FObjectRelationUsingNode;
   std::optional<TChartsObjectRelationNode> FObjectRelationUsedByNode;
 };

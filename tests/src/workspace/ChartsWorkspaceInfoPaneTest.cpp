@@ -143,6 +143,31 @@ TEST_F(WorkspaceInfoPane, ThePaneDescribesWhatIsSelected)
   EXPECT_EQ(window->UsedByInfoPane()->Text(), u"Loading..."_s);
 }
 
+// A window on its start page has no pane yet; the pane comes when the object list shows, shown
+// and in the theme the window took before.
+TEST_F(WorkspaceInfoPane, ThePaneIsBuiltWhenTheObjectListFirstShowsInTheWindowsTheme)
+{
+  struct TCase {
+    bool Dark;
+  };
+  for (const TCase& item : {TCase{false}, TCase{true}}) {
+    DeverirOptions.DeverirTheme = item.Dark ? themeDark : themeWindows;
+    item.Dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    EXPECT_EQ(window->findChild<TInfoPageControlFrame*>(), nullptr) << item.Dark;
+    OpenAndWait(window, SamplePath());
+    auto* pane = window->findChild<TInfoPageControlFrame*>();
+    ASSERT_NE(pane, nullptr) << item.Dark;
+    EXPECT_EQ(window->InfoPageControl(), pane);
+    EXPECT_TRUE(pane->isVisible()) << item.Dark;
+    EXPECT_EQ(pane->TitleText(), u"Sales"_s);
+    EXPECT_EQ(pane->palette().color(QPalette::Window) == QColor(0x28, 0x28, 0x28), item.Dark);
+    delete window;
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+}
+
 TEST_F(WorkspaceInfoPane, TheDependencyTreesListEveryObjectOnceWhenFlatAndNestTheRestAsTrees)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();
