@@ -80,7 +80,8 @@ const char* const FollowedNotifications[] = {
   "CMAggregationPipelineFormStageOrderChanged",     "CMAggregationPipelineFormDeleteKeyPressed",
   "CMAggregationPipelineFormStageControlUpdated",   "CMAggregationPipelineFormStageMQLUpdated",
   "CMAggregationPipelineFormModified",              "CMAggregationPipelineFormStagePreviewClicked",
-  "CMAggregationPipelineFormPreviewStageCompleted"};
+  "CMAggregationPipelineFormPreviewStarted",        "CMAggregationPipelineFormPreviewStageCompleted",
+  "CMAggregationPipelineFormPreviewCompleted"};
 
 } // namespace
 
@@ -94,7 +95,9 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStageMQLUpdated),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormModified),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStagePreviewClicked),
-  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewStageCompleted))
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewStarted),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewStageCompleted),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewCompleted))
 
 TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent,
                                                                  const TQueryTextEditorFactory& editorFactory)
@@ -269,6 +272,29 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStagePreviewCli
 {
   const auto code = int(intptr_t(ccUserInfo));
   QueueAlive([this, code] { PreviewIndex(code); });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormPreviewStarted(void*, const QString&, TDeverirHandle,
+                                                                              void*, void*)
+{
+  // The core library clears its stop request as a preview begins: a Stop the window gave for
+  // this preview before its worker got here is handed on again, on this posting thread.
+  const uint64_t run = FPreviewRun;
+  if (run != 0 && FStoppedRun == run)
+    CCDeverir->aggregationPipelineFormPreviewStop(FCSFormHandle);
+  QueueAlive([this] {
+    SetControlsEnabled(false);
+    FStageOutdated.assign(size_t(StageCount()), false);
+    FSourceOutdated = false;
+    FOutputOutdated = false;
+    UpdateOutdatedMarks();
+  });
+}
+
+void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormPreviewCompleted(void*, const QString&, TDeverirHandle,
+                                                                                void*, void*)
+{
+  QueueAlive([this] { FinishPreview(); });
 }
 
 void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormPreviewStageCompleted(void*, const QString&,
@@ -1117,34 +1143,46 @@ void TAggregationPipelineDesignFrame::RunPreview(int upToStage, std::function<vo
   for (TPipelinePreviewPane* pane : {FSourcePreview, FInputPreview, FOutputPreview, FResultPreview})
     pane->Detach();
   FIsProcessing = true;
+  // Numbered before the worker starts, so that a Stop given at once is held for this preview.
+  const uint64_t run = ++FPreviewRun;
   SetControlsEnabled(false);
   emit PreviewStarted();
   const TDeverirHandle form = FCSFormHandle;
   const uint32_t formID = FParentFormID;
-  DeverirThreadCenter->StartThread([this, form, formID, upToStage, done = std::move(done)] {
+  DeverirThreadCenter->StartThread([this, form, formID, run, upToStage, done = std::move(done)] {
     CCDeverir->aggregationPipelineFormPreview(form, false, upToStage);
-    DeverirThreadCenter->Queue([this, formID, done] {
+    // The core library's completed report came first and ended the preview; when it sent none,
+    // the preview ends here so that the window never stays disabled.
+    DeverirThreadCenter->Queue([this, formID, run, done] {
       if (!IsFormIDAlive(formID))
         return;
-      FIsProcessing = false;
-      FHasPreview = true;
-      FStageOutdated.assign(size_t(StageCount()), false);
-      FSourceOutdated = false;
-      FOutputOutdated = false;
-      SetControlsEnabled(true);
-      ReloadSelection();
-      RepaintDiagram();
+      if (FIsProcessing && run == FPreviewRun)
+        FinishPreview();
       if (done)
         done();
-      emit PreviewFinished();
     });
   });
 }
 
+void TAggregationPipelineDesignFrame::FinishPreview()
+{
+  FIsProcessing = false;
+  FHasPreview = true;
+  FStageOutdated.assign(size_t(StageCount()), false);
+  FSourceOutdated = false;
+  FOutputOutdated = false;
+  SetControlsEnabled(true);
+  ReloadSelection();
+  RepaintDiagram();
+  emit PreviewFinished();
+}
+
 void TAggregationPipelineDesignFrame::StopPreview()
 {
-  if (FIsProcessing)
-    CCDeverir->aggregationPipelineFormPreviewStop(FCSFormHandle);
+  if (!FIsProcessing)
+    return;
+  FStoppedRun = FPreviewRun.load();
+  CCDeverir->aggregationPipelineFormPreviewStop(FCSFormHandle);
 }
 
 void TAggregationPipelineDesignFrame::SetControlsEnabled(bool enabled)

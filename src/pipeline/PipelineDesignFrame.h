@@ -13,9 +13,11 @@
 // and its stages through short-lived wrappers and the facade's pipeline form members, and runs
 // previews on a worker, one at a time; they come back only while the host form lives (its form
 // identity). What happens in the diagram reaches the frame as the core library's notifications
-// about the form (selection changed, stage inserted, order changed, Delete pressed, changes):
-// their user information is copied on the posting thread and the work queued to the main thread.
-// Main thread only.
+// about the form (selection changed, stage inserted, order changed, Delete pressed, changes,
+// preview started, a point of it done, preview completed): their user information is copied on
+// the posting thread and the work queued to the main thread. A Stop holds for the preview it was
+// given for even when it comes before the worker reaches the core library. Main thread only,
+// but for the notification handlers.
 #pragma once
 
 #include "DeverirAbi.h"
@@ -24,6 +26,7 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -130,8 +133,12 @@ public:
   void OnCMAggregationPipelineFormModified(void*, const QString&, TDeverirHandle, void*, void*);
   // A node's "Preview" button in the diagram: the preview up to that node.
   void OnCMAggregationPipelineFormStagePreviewClicked(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  // A preview has begun in the core library: a Stop already given for it takes effect now.
+  void OnCMAggregationPipelineFormPreviewStarted(void*, const QString&, TDeverirHandle, void*, void*);
   // A point of a running preview is done (its index and message, "OK" or the error).
   void OnCMAggregationPipelineFormPreviewStageCompleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  // The core library has ended a preview: the panes show what it left and the controls come back.
+  void OnCMAggregationPipelineFormPreviewCompleted(void*, const QString&, TDeverirHandle, void*, void*);
 
 signals:
   // The pipeline was changed through the frame.
@@ -181,6 +188,8 @@ private:
   void SampleSizeEdited();
   bool ConfirmPreviewOptions();
   void RunPreview(int upToStage, std::function<void()> done);
+  // The running preview has ended: its previews are fresh and the controls come back.
+  void FinishPreview();
   void SetControlsEnabled(bool enabled);
   // The previews from this stage on (and the output's) no longer match the pipeline.
   void MarkOutdatedFrom(int index);
@@ -198,6 +207,10 @@ private:
   int FCurrentSelectedStage = SelectionNone;
   bool FIsProcessing = false;
   bool FHasPreview = false;
+  // The number of previews started and the number of the last one a Stop was given for; the
+  // handler of the core library's preview-started report reads both on the posting thread.
+  std::atomic<uint64_t> FPreviewRun{0};
+  std::atomic<uint64_t> FStoppedRun{0};
   int32_t FSampleMode = 0;
   int32_t FSampleSize = 0;
   // Outdated previews: one flag per stage (its output), the sample's and the output's.

@@ -11,8 +11,19 @@
 
 #include <functional>
 
+// Rejects the modal dialog on top when it is not the one expected (an unexpected message box).
+inline void RejectStrayDialog(const QWidget* expected, const char* what)
+{
+  auto* stray = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (!stray || stray == expected)
+    return;
+  ADD_FAILURE() << what << stray->metaObject()->className() << " \"" << stray->windowTitle().toStdString() << '"';
+  stray->reject();
+}
+
 // Runs act on the modal TDialog once it is shown and active. A dialog that act leaves open is
-// rejected, so that a failing check cannot hang the run.
+// rejected; so is another modal dialog up when the deadline passes, and one that act opens and
+// leaves unanswered for a minute, so that a failing check cannot hang the run.
 template <class TDialog>
 void OnModalDialog(std::function<void(TDialog&)> act, QDeadlineTimer deadline = QDeadlineTimer(20000))
 {
@@ -26,12 +37,19 @@ void OnModalDialog(std::function<void(TDialog&)> act, QDeadlineTimer deadline = 
       ADD_FAILURE() << "no dialog became active";
       if (dialog)
         dialog->reject();
+      else
+        RejectStrayDialog(nullptr, "the dialog up instead: ");
       return;
     }
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [dialog] { RejectStrayDialog(dialog, "left unanswered: "); });
+    watchdog.start(60000);
     act(*dialog);
+    watchdog.stop();
+    // Closed without its own reject, which may ask a question of its own.
     if (dialog->isVisible()) {
       ADD_FAILURE() << "the dialog was left open";
-      dialog->reject();
+      static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
     }
   });
 }

@@ -462,6 +462,54 @@ TEST_F(PipelineDesigner, ChangedSampleOptionsAreConfirmedBeforeAPreview)
   EXPECT_FALSE(Frame()->SampleSizeEdit()->isEnabled()) << "all documents take no size";
 }
 
+TEST_F(PipelineDesigner, StopRightAfterPreviewEndsItAsStoppedAndTheNextPreviewRunsInFull)
+{
+  // The Stop comes before the worker has reached the core library, which begins a preview by
+  // clearing its stop request.
+  QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+  FForm->PreviewAllAction()->trigger();
+  ASSERT_TRUE(FForm->StopAction()->isEnabled());
+  FForm->StopAction()->trigger();
+  ASSERT_TRUE(finished.wait(30000));
+  EXPECT_FALSE(Frame()->IsProcessing());
+  EXPECT_TRUE(FForm->PreviewAllAction()->isEnabled());
+
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  EXPECT_EQ(Frame()->SourcePreview()->Shown(), TPipelinePreviewPane::psMessage);
+  EXPECT_EQ(Frame()->SourcePreview()->Message(), u"The preview was stopped."_s);
+  Frame()->Select(0);
+  EXPECT_NE(Frame()->InputPreview()->Shown(), TPipelinePreviewPane::psDataset);
+  EXPECT_NE(Frame()->OutputPreview()->Shown(), TPipelinePreviewPane::psDataset);
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_NE(Frame()->ResultPreview()->Shown(), TPipelinePreviewPane::psDataset) << "a stopped preview shows no documents";
+
+  // A Stop while nothing runs is no Stop for the next preview.
+  Frame()->StopPreview();
+  ASSERT_TRUE(Preview());
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_GT(Rows(Frame()->ResultPreview()), 0);
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  EXPECT_GT(Rows(Frame()->SourcePreview()), 0);
+}
+
+TEST_F(PipelineDesigner, ThePreviewEndsWithTheCoreLibrarysReportOfItsEnd)
+{
+  ASSERT_TRUE(Preview());
+  TypeStage(0, u"{}"_s);
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  ASSERT_TRUE(Frame()->ResultPreview()->IsOutdated()) << "an edited stage leaves the output outdated";
+
+  // A preview the core library runs for the form without the window's worker is followed too.
+  QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+  std::thread([this] { CCDeverir->aggregationPipelineFormPreview(Frame()->FormServiceHandle(), false, -2); }).join();
+  ASSERT_TRUE(finished.wait(30000));
+  EXPECT_FALSE(Frame()->IsProcessing());
+  EXPECT_TRUE(FForm->PreviewAllAction()->isEnabled());
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_GT(Rows(Frame()->ResultPreview()), 0);
+  EXPECT_FALSE(Frame()->ResultPreview()->IsOutdated());
+}
+
 TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABrokenOneChangesNothing)
 {
   const QString exported = FFolder.filePath(u"exported.js"_s);

@@ -1,12 +1,14 @@
 // The stage side of the pipeline designer: the panes of a stage (hidden and shown, maximised and
 // restored, their width ratios following a resize and the user's splitter moves), the layout
 // values kept per data source, and the stage's script editor (find and replace in the stage's
-// text, the popup's commands enabled only when they can act, completion of operators and the
-// collection's field names).
+// text, the popup's commands enabled only when they can act, Create Snippet opening the snippet
+// designer with the selection, completion of operators and the collection's field names).
 #include "core/DeverirOptions.h"
 #include "editor/EEAutoCompleteBox.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/ScriptQueryTextEditor.h"
+#include "editor/SnippetDesignForm.h"
+#include "forms/WDialogForm.h"
 #include "engine/CCDeverir.h"
 #include "model/CMAggregationPipeline.h"
 #include "pipeline/PipelineDesignForm.h"
@@ -20,6 +22,8 @@
 #include "theme/ThemedControls.h"
 #include "../chart/ChartTabFixture.h"
 #include "support/EditorLibrarySuite.h"
+#include "support/ModalDialogs.h"
+#include "support/Waiting.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -379,6 +383,30 @@ TEST_F(PipelineStageEditing, PopupCommandsAreEnabledOnlyWhenTheyCanAct)
   script->EditorAction(u"acUndoM"_s)->trigger();
   EXPECT_FALSE(StageMQL(2).isEmpty());
   EXPECT_EQ(StageMQL(2), script->Text());
+}
+
+TEST_F(PipelineStageEditing, CreateSnippetOpensTheSnippetDesignerWithTheSelectedText)
+{
+  Open(true);
+  ShowStageText(2);
+  TPipelineStageScript* script = Frame()->ScriptEditor();
+  script->RunCommand(TQueryEditorCommand::SelectAll);
+  script->UpdateEditorActions();
+  QAction* create = script->EditorAction(u"acCreateSnippet"_s);
+  ASSERT_TRUE(create->isEnabled());
+  QByteArray shown;
+  QString caption;
+  OnModalDialog<TSnippetDesignForm>([&](TSnippetDesignForm& designer) {
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return !designer.IsBusy(); }));
+    shown = designer.EEMemo_Code()->GetText();
+    caption = designer.windowTitle();
+    // Leaving a new snippet unsaved asks whether to save it: No.
+    OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btNo->click(); });
+    designer.btCancel->click();
+  });
+  create->trigger();
+  EXPECT_EQ(QString::fromUtf8(shown), StageMQL(2));
+  EXPECT_EQ(caption, u"* New Snippet"_s);
 }
 
 TEST_F(PipelineStageEditing, CompletionOffersTheOperatorsAndTheCollectionsFields)
