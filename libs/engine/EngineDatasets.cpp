@@ -55,6 +55,16 @@ TCMDatasetFieldType DatasetFieldTypeOf(QMetaType type)
   }
 }
 
+QList<TDatasetColumn> DatasetColumnsOf(const QSqlRecord& record)
+{
+  QList<TDatasetColumn> columns;
+  for (int i = 0; i < record.count(); ++i) {
+    const QSqlField field = record.field(i);
+    columns.append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
+  }
+  return columns;
+}
+
 namespace {
 
 QString TextOf(const QVariant& value)
@@ -107,11 +117,7 @@ QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& 
   if (!query.exec())
     return DatabaseMessage(query.lastError());
   const QSqlRecord record = query.record();
-  QList<TDatasetColumn> columns;
-  for (int i = 0; i < record.count(); ++i) {
-    const QSqlField field = record.field(i);
-    columns.append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
-  }
+  QList<TDatasetColumn> columns = DatasetColumnsOf(record);
   QList<QVariantList> rows;
   bool more = false;
   while (query.next()) {

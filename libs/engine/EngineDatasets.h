@@ -19,6 +19,8 @@
 #include <map>
 #include <memory>
 
+class QSqlRecord;
+
 namespace Engine {
 
 using ::TCMDatasetFieldType;
@@ -46,6 +48,8 @@ struct TDatasetColumn {
   // The driver's length of the field; 0 when it does not know one.
   int32_t Length = 0;
 };
+// The columns of a statement's result as the driver describes them.
+QList<TDatasetColumn> DatasetColumnsOf(const QSqlRecord& record);
 
 class TDataset {
 public:

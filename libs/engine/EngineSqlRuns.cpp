@@ -21,7 +21,6 @@
 
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -241,12 +240,7 @@ bool ExecOdbc(QSqlDatabase& database, QSqlQuery& query, const QString& statement
 
 TDataset RowsOf(QSqlQuery& query)
 {
-  const QSqlRecord record = query.record();
-  QList<TDatasetColumn> columns;
-  for (int i = 0; i < record.count(); ++i) {
-    const QSqlField field = record.field(i);
-    columns.append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
-  }
+  QList<TDatasetColumn> columns = DatasetColumnsOf(query.record());
   QList<QVariantList> rows;
   while (query.next()) {
     QVariantList row;

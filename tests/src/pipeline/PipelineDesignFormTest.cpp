@@ -24,6 +24,7 @@
 #include "theme/NotificationBar.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "../chart/ChartTabFixture.h"
+#include "PipelineTestSupport.h"
 #include "support/ImageChecks.h"
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
@@ -75,7 +76,7 @@ protected:
     ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
                             FFolder.filePath(u"documents/orders.json"_s)));
     OpenWorkspace(path);
-    FSource = DataSourceNamed(u"Sales Lines"_s);
+    FSource = DataSourceNamed(Service(), u"Sales Lines"_s);
     ASSERT_TRUE(FSource);
     FForm = std::make_unique<TAggregationPipelineMONGODBForm>();
     FForm->resize(1200, 800);
@@ -88,15 +89,6 @@ protected:
     TChartTabFixture::TearDown();
   }
 
-  TDeverirHandle DataSourceNamed(const QString& name) const
-  {
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
-        return source;
-    }
-    return 0;
-  }
   TAggregationPipelineDesignFrame* Frame() const { return FForm->Frame(); }
   // Runs the preview of the whole pipeline and waits for its end.
   bool Preview() const
@@ -198,18 +190,6 @@ protected:
     });
   }
 
-  QString StageMQL(int index) const
-  {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(Frame()->PipelineHandle());
-    TCMAggregationPipelineStage_MONGODB stage;
-    {
-      const TCMReadAccess access(pipeline);
-      stage.setCCHandle(pipeline.GetStage(index));
-    }
-    const TCMReadAccess access(stage);
-    return stage.GetMQL();
-  }
 
   QTemporaryDir FFolder;
   TDeverirHandle FSource = 0;
@@ -607,7 +587,7 @@ TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInSt
   // As text, a typed query reaches the builder's rows.
   Frame()->EditorButton()->click();
   EXPECT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
-  EXPECT_EQ(Frame()->ScriptEditor()->Text(), StageMQL(0));
+  EXPECT_EQ(Frame()->ScriptEditor()->Text(), StageMQL(*Frame(), 0));
   StageText()->setPlainText(u"{ region: 'West', amount: { $gt: 100 } }"_s);
   Frame()->BuilderButton()->click();
   EXPECT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
@@ -630,7 +610,7 @@ TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInSt
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown.front().contains(u"$expr"_s)) << shown.front().toStdString();
   EXPECT_TRUE(Frame()->EditorButton()->isChecked());
-  EXPECT_EQ(StageMQL(0), expression);
+  EXPECT_EQ(StageMQL(*Frame(), 0), expression);
 
   // $limit and $skip take a value box under the builder button; other stages only text.
   Frame()->AddStage(u"$limit"_s, u"5"_s);
@@ -642,7 +622,7 @@ TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInSt
   QSignalSpy changed(Frame(), &TAggregationPipelineDesignFrame::ControlChange);
   Frame()->StageValueEdit()->setText(u"7"_s);
   emit Frame()->StageValueEdit()->textEdited(u"7"_s);
-  EXPECT_EQ(StageMQL(limit), u"7"_s);
+  EXPECT_EQ(StageMQL(*Frame(), limit), u"7"_s);
   EXPECT_EQ(changed.count(), 1);
   Frame()->OperatorCombo()->setCurrentText(u"$skip"_s);
   Frame()->OperatorCombo()->lineEdit()->editingFinished();
@@ -657,7 +637,7 @@ TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInSt
   EXPECT_EQ(Frame()->StageEditor(), Frame()->SortFrame());
   Frame()->SortFrame()->AddSortItem({u"region"_s, cstDescending});
   emit Frame()->SortFrame()->SortFrameChanged();
-  EXPECT_EQ(StageMQL(sort).simplified(), u"{ region: -1 }"_s);
+  EXPECT_EQ(StageMQL(*Frame(), sort).simplified(), u"{ region: -1 }"_s);
   EXPECT_TRUE(CCDeverir->aggregationPipelineFormObtainMQL(Frame()->FormServiceHandle()).contains(u"region: -1"_s));
 }
 

@@ -21,6 +21,7 @@
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 #include "../chart/ChartTabFixture.h"
+#include "PipelineTestSupport.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/Waiting.h"
@@ -202,7 +203,7 @@ protected:
     ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
                             FFolder.filePath(u"documents/orders.json"_s)));
     OpenWorkspace(path);
-    FSource = DataSourceNamed(u"Sales Lines"_s);
+    FSource = DataSourceNamed(Service(), u"Sales Lines"_s);
     ASSERT_TRUE(FSource);
   }
   void TearDown() override
@@ -211,15 +212,6 @@ protected:
     TEditorLibrarySuiteOf<TChartTabFixture>::TearDown();
   }
 
-  TDeverirHandle DataSourceNamed(const QString& name) const
-  {
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
-        return source;
-    }
-    return 0;
-  }
   std::unique_ptr<TAggregationPipelineMONGODBForm> OpenDesigner(TDeverirHandle source, bool scriptEditor) const
   {
     auto form = scriptEditor ? std::make_unique<TAggregationPipelineMONGODBForm>(nullptr, &CreateScriptQueryTextEditor)
@@ -231,18 +223,6 @@ protected:
   }
   void Open(bool scriptEditor = false) { FForm = OpenDesigner(FSource, scriptEditor); }
   TAggregationPipelineDesignFrame* Frame() const { return FForm->Frame(); }
-  QString StageMQL(int index) const
-  {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(Frame()->PipelineHandle());
-    TCMAggregationPipelineStage_MONGODB stage;
-    {
-      const TCMReadAccess access(pipeline);
-      stage.setCCHandle(pipeline.GetStage(index));
-    }
-    const TCMReadAccess access(stage);
-    return stage.GetMQL();
-  }
   // The stage's text, shown in the script editor.
   void ShowStageText(int index) const
   {
@@ -333,7 +313,7 @@ TEST_F(PipelineStageEditing, FindAndReplaceWorkOnTheStageTextAndOnlyWhileItShows
 
   ShowStageText(0);
   ASSERT_TRUE(FForm->FindAction()->isEnabled());
-  const QString before = StageMQL(0);
+  const QString before = StageMQL(*Frame(), 0);
   ASSERT_TRUE(before.contains(u"status"_s)) << before.toStdString();
   FForm->ReplaceAction()->trigger();
   TSearchBar2Frame* bar = Frame()->ScriptEditor()->SearchBar();
@@ -344,8 +324,8 @@ TEST_F(PipelineStageEditing, FindAndReplaceWorkOnTheStageTextAndOnlyWhileItShows
   FForm->FindNextAction()->trigger();
   ASSERT_TRUE(bar->ReplaceAllButton()->isEnabled()) << "Find Next found the phrase";
   bar->ReplaceAllButton()->click();
-  EXPECT_EQ(StageMQL(0), QString(before).replace(u"status"_s, u"state"_s)) << "the stage follows its replaced text";
-  EXPECT_EQ(Frame()->ScriptEditor()->Text(), StageMQL(0));
+  EXPECT_EQ(StageMQL(*Frame(), 0), QString(before).replace(u"status"_s, u"state"_s)) << "the stage follows its replaced text";
+  EXPECT_EQ(Frame()->ScriptEditor()->Text(), StageMQL(*Frame(), 0));
 
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
   EXPECT_FALSE(FForm->FindAction()->isEnabled());
@@ -377,12 +357,12 @@ TEST_F(PipelineStageEditing, PopupCommandsAreEnabledOnlyWhenTheyCanAct)
 
 
   script->EditorAction(u"acCutM"_s)->trigger();
-  EXPECT_TRUE(StageMQL(2).isEmpty()) << "a cut is an edit of the stage";
+  EXPECT_TRUE(StageMQL(*Frame(), 2).isEmpty()) << "a cut is an edit of the stage";
   script->UpdateEditorActions();
   ASSERT_TRUE(script->EditorAction(u"acUndoM"_s)->isEnabled());
   script->EditorAction(u"acUndoM"_s)->trigger();
-  EXPECT_FALSE(StageMQL(2).isEmpty());
-  EXPECT_EQ(StageMQL(2), script->Text());
+  EXPECT_FALSE(StageMQL(*Frame(), 2).isEmpty());
+  EXPECT_EQ(StageMQL(*Frame(), 2), script->Text());
 }
 
 TEST_F(PipelineStageEditing, CreateSnippetOpensTheSnippetDesignerWithTheSelectedText)
@@ -405,7 +385,7 @@ TEST_F(PipelineStageEditing, CreateSnippetOpensTheSnippetDesignerWithTheSelected
     designer.btCancel->click();
   });
   create->trigger();
-  EXPECT_EQ(QString::fromUtf8(shown), StageMQL(2));
+  EXPECT_EQ(QString::fromUtf8(shown), StageMQL(*Frame(), 2));
   EXPECT_EQ(caption, u"* New Snippet"_s);
 }
 
