@@ -1126,7 +1126,6 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
       const std::lock_guard lock(FChartsLock);
       FReadTimes[source] = QDateTime::currentSecsSinceEpoch();
     }
-    NotificationPostToContext(context, "ChartsShowPreviewDataset", source, reinterpret_cast<void*>(dataset));
     ShowPreviewDataset(source, dataset);
     refreshing.IsRefreshing = 0;
     NotificationPostToContext(context, "ChartsObjectRefreshingStatusChanged", source, &refreshing);
@@ -1134,7 +1133,8 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
   return true;
 }
 
-// The dataset shown before goes once its successor has been announced.
+// The dataset is held before it is announced, so that an edit made as the announcement arrives
+// reads the preview again; the dataset shown before goes once its successor has been announced.
 void TChartsWorkspaceService::ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset)
 {
   TDeverirHandle previous = 0;
@@ -1142,6 +1142,7 @@ void TChartsWorkspaceService::ShowPreviewDataset(TDeverirHandle source, TDeverir
     const std::lock_guard lock(FChartsLock);
     previous = std::exchange(FPreviewDatasets[source], dataset);
   }
+  NotificationPostToContext(Context(), "ChartsShowPreviewDataset", source, reinterpret_cast<void*>(dataset));
   if (previous)
     TakeItem(previous);
 }

@@ -747,6 +747,7 @@ private:
   // Asks the window for another file for the data source's SQLite connection, once at a time and
   // not again after the user declined, until the file is re-linked; true when it was re-linked.
   bool AskForLinkedFile(TDeverirHandle source, const QString& connection);
+  // Holds the data source's preview dataset, announces it, then frees the one shown before.
   void ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset);
   // Reads again the preview, when shown, and the data of the charts, when read, of a data source
   // whose snapshot was taken anew.

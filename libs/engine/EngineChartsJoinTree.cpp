@@ -320,7 +320,6 @@ void TChartsWorkspaceService::RefreshArchive(TDeverirHandle source)
     }
     // Nothing new to show: the preview says why.
     ShowPreviewDataset(source, 0);
-    NotificationPostToContext(Context(), "ChartsShowPreviewDataset", source, nullptr);
   });
 }
 
