@@ -478,33 +478,29 @@ QString CollectionStackedDatasetDescription(TDeverirHandle dataset)
 
 namespace {
 
-// The level stacked right above the target; nil when there is none.
-const TCollectionLevel* LevelAbove(const TCollectionStack& stack, TDeverirHandle target)
+// The row or the column (part) of the target's cell that the level stacked right above it was
+// opened from; -1 when no level stands above the target.
+int32_t OpenedFromCell(TDeverirHandle dataset, TDeverirHandle target, int32_t TCollectionLevel::*part)
 {
+  const TFound found = FindLevel(dataset);
+  if (!found)
+    return -1;
+  const std::lock_guard lock(found.Stack->Lock);
+  const TCollectionStack& stack = *found.Stack;
   const int32_t level = LevelOf(stack, target);
-  return level >= 0 && size_t(level) + 1 < stack.Levels.size() ? &stack.Levels[size_t(level) + 1] : nullptr;
+  return level >= 0 && size_t(level) + 1 < stack.Levels.size() ? stack.Levels[size_t(level) + 1].*part : -1;
 }
 
 } // namespace
 
 int32_t CollectionRowAtDataset(TDeverirHandle dataset, TDeverirHandle target)
 {
-  const TFound found = FindLevel(dataset);
-  if (!found)
-    return -1;
-  const std::lock_guard lock(found.Stack->Lock);
-  const TCollectionLevel* above = LevelAbove(*found.Stack, target);
-  return above ? above->ParentRow : -1;
+  return OpenedFromCell(dataset, target, &TCollectionLevel::ParentRow);
 }
 
 int32_t CollectionColumnAtDataset(TDeverirHandle dataset, TDeverirHandle target)
 {
-  const TFound found = FindLevel(dataset);
-  if (!found)
-    return -1;
-  const std::lock_guard lock(found.Stack->Lock);
-  const TCollectionLevel* above = LevelAbove(*found.Stack, target);
-  return above ? above->ParentColumn : -1;
+  return OpenedFromCell(dataset, target, &TCollectionLevel::ParentColumn);
 }
 
 QString CollectionRowJson(TDeverirHandle dataset, int32_t row)

@@ -83,6 +83,24 @@ const char* const FollowedNotifications[] = {
   "CMAggregationPipelineFormPreviewStarted",        "CMAggregationPipelineFormPreviewStageCompleted",
   "CMAggregationPipelineFormPreviewCompleted"};
 
+// Why the builder cannot show the stage's text (it does not read, or holds what the builder has
+// no rows for); empty when it can. Called under the stage's read access.
+QString BuilderRefusal(TCMAggregationPipelineStage_MONGODB& stage, int32_t type)
+{
+  const QString unreadable = stage.GetParseMQLErrMsg();
+  return unreadable.isEmpty() && HasBuilder(type) ? stage.GetBuilderMessage() : unreadable;
+}
+
+// The rows of a builder stage (its filters, projections or sorts), read through its wrapper.
+template <class TStage>
+TDeverirHandle BuilderRows(TDeverirHandle stageHandle, TDeverirHandle (TStage::*rows)())
+{
+  TStage stage;
+  stage.setCCHandle(stageHandle);
+  const TCMReadAccess access(stage);
+  return (stage.*rows)();
+}
+
 } // namespace
 
 DEVERIR_NOTIFICATION_TABLE(
@@ -848,9 +866,7 @@ void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
     const TCMReadAccess access(stage);
     op = stage.GetOp();
     text = stage.GetMQL();
-    unreadable = stage.GetParseMQLErrMsg();
-    if (unreadable.isEmpty() && HasBuilder(type))
-      unreadable = stage.GetBuilderMessage();
+    unreadable = BuilderRefusal(stage, type);
   }
   const bool twoWays = HasBuilder(type) || HasValueEdit(op);
   FBuilderButton->setVisible(twoWays);
@@ -886,39 +902,15 @@ void TAggregationPipelineDesignFrame::PrepareBuilder(int index)
   const TDeverirHandle handle = StageHandle(index);
   const bool loading = std::exchange(FLoading, true);
   switch (LibCC::getObjectType(handle)) {
-  case MatchStageType: {
-    TCMAggregationPipelineMatchStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    TDeverirHandle filters = 0;
-    {
-      const TCMReadAccess access(stage);
-      filters = stage.GetFilters();
-    }
-    FFilterFrame->PrepareShow(filters);
+  case MatchStageType:
+    FFilterFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineMatchStage_MONGODB::GetFilters));
     break;
-  }
-  case ProjectStageType: {
-    TCMAggregationPipelineProjectStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    TDeverirHandle projections = 0;
-    {
-      const TCMReadAccess access(stage);
-      projections = stage.GetProjections();
-    }
-    FProjectionFrame->PrepareShow(projections);
+  case ProjectStageType:
+    FProjectionFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineProjectStage_MONGODB::GetProjections));
     break;
-  }
-  case SortStageType: {
-    TCMAggregationPipelineSortStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    TDeverirHandle sorts = 0;
-    {
-      const TCMReadAccess access(stage);
-      sorts = stage.GetSorts();
-    }
-    FSortFrame->PrepareShow(sorts);
+  case SortStageType:
+    FSortFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineSortStage_MONGODB::GetSorts));
     break;
-  }
   default:
     break;
   }
@@ -1008,9 +1000,7 @@ void TAggregationPipelineDesignFrame::ShowBuilderExecute()
     TCMAggregationPipelineStage_MONGODB stage;
     stage.setCCHandle(handle);
     const TCMReadAccess access(stage);
-    reason = stage.GetParseMQLErrMsg();
-    if (reason.isEmpty() && HasBuilder(LibCC::getObjectType(handle)))
-      reason = stage.GetBuilderMessage();
+    reason = BuilderRefusal(stage, LibCC::getObjectType(handle));
   }
   if (!reason.isEmpty()) {
     FEditorButton->setChecked(true);

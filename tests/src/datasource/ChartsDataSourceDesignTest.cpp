@@ -79,6 +79,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSplitter>
 #include <QSqlRecord>
@@ -218,6 +219,27 @@ protected:
         !WaitUntil([&] { return changed.count() > 0 && shown.count() > 0 && !designer->IsRefreshing(); }))
       return u"no new diagram and preview"_s;
     return error;
+  }
+
+  // The first column of a hand-written SELECT over the sample's database, values bound in order,
+  // on the test's own connection.
+  QStringList HandWrittenValues(const QString& sql, const QVariantList& bound = {})
+  {
+    QStringList values;
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-hand-written"_s);
+      database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+      EXPECT_TRUE(database.open());
+      QSqlQuery query(database);
+      query.prepare(sql);
+      for (const QVariant& value : bound)
+        query.addBindValue(value);
+      EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+      while (query.next())
+        values << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(u"designer-hand-written"_s);
+    return values;
   }
 
   // The hand-written SELECT of the sample's joined source, on the test's own connection.
@@ -398,16 +420,9 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   EXPECT_TRUE(std::any_of(fields.begin(), fields.end(),
                           [](const TFilterChoice& field) { return field.Text == u"customers.segment"_s; }));
 
-  QString segment;
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-segment"_s);
-    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
-    ASSERT_TRUE(database.open());
-    QSqlQuery query(u"SELECT segment FROM customers ORDER BY id LIMIT 1"_s, database);
-    ASSERT_TRUE(query.next());
-    segment = query.value(0).toString();
-  }
-  QSqlDatabase::removeDatabase(u"designer-segment"_s);
+  const QStringList segments = HandWrittenValues(u"SELECT segment FROM customers ORDER BY id LIMIT 1"_s);
+  ASSERT_EQ(segments.size(), 1);
+  const QString segment = segments.first();
 
   // The value popup's sample values: the column's distinct values over the source's rows.
   const std::function<QStringList()> fetch = filterBar->FilterList()->Host().SampleValueFetcher(u"customers.segment"_s);
@@ -415,18 +430,9 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   QStringList samples;
   std::thread worker([&] { samples = fetch(); });
   worker.join();
-  QStringList distinct;
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-samples"_s);
-    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
-    ASSERT_TRUE(database.open());
-    QSqlQuery query(u"SELECT DISTINCT c.segment FROM orders o INNER JOIN customers c ON o.customer_id = c.id "
-                    "WHERE c.segment IS NOT NULL ORDER BY c.segment"_s,
-                    database);
-    while (query.next())
-      distinct << query.value(0).toString();
-  }
-  QSqlDatabase::removeDatabase(u"designer-samples"_s);
+  const QStringList distinct =
+    HandWrittenValues(u"SELECT DISTINCT c.segment FROM orders o INNER JOIN customers c ON o.customer_id = c.id "
+                      "WHERE c.segment IS NOT NULL ORDER BY c.segment"_s);
   EXPECT_FALSE(distinct.isEmpty());
   EXPECT_EQ(samples, distinct);
   const int rowsBefore = designer->DataEditFrame()->NGrid()->model()->rowCount();
@@ -453,20 +459,10 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   emit strip->ApplyButton()->Click(strip->ApplyButton());
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_EQ(shown.first().first().toString(), QString());
-  QStringList expected;
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-applied"_s);
-    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
-    ASSERT_TRUE(database.open());
-    QSqlQuery query(database);
-    query.prepare(u"SELECT o.id FROM orders o INNER JOIN customers c ON o.customer_id = c.id WHERE c.segment = ? "
-                  "ORDER BY o.id DESC LIMIT 1000"_s);
-    query.addBindValue(segment);
-    ASSERT_TRUE(query.exec());
-    while (query.next())
-      expected << query.value(0).toString();
-  }
-  QSqlDatabase::removeDatabase(u"designer-applied"_s);
+  const QStringList expected =
+    HandWrittenValues(u"SELECT o.id FROM orders o INNER JOIN customers c ON o.customer_id = c.id WHERE c.segment = ? "
+                      "ORDER BY o.id DESC LIMIT 1000"_s,
+                      {segment});
   ASSERT_FALSE(expected.isEmpty());
   const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
   QStringList ids;
@@ -1443,16 +1439,9 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
   EXPECT_EQ(profiling->SampleValueEdit()->text(), u"5000000000"_s);
 
   // The preview's filter: a segment, or a name that holds quotes and SQL, which stays a value.
-  QString segment;
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-profile"_s);
-    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
-    ASSERT_TRUE(database.open());
-    QSqlQuery query(u"SELECT segment FROM customers ORDER BY id LIMIT 1"_s, database);
-    ASSERT_TRUE(query.next());
-    segment = query.value(0).toString();
-  }
-  QSqlDatabase::removeDatabase(u"designer-profile"_s);
+  const QStringList segments = HandWrittenValues(u"SELECT segment FROM customers ORDER BY id LIMIT 1"_s);
+  ASSERT_EQ(segments.size(), 1);
+  const QString segment = segments.first();
   const QString hostile = u"x' OR '1'='1'); DROP TABLE orders; --"_s;
   TFilterNestedListFrame* filterBar = designer->FilterFrame();
   TFilterItem bySegment(FilterCriteriaCode::Equal, segment);
@@ -2130,18 +2119,8 @@ TEST_F(DataSourceDesigner, CustomFieldsAreColumnsOfThePreviewThatTheMenusEditAnd
   emit strip->ApplyButton()->Click(strip->ApplyButton());
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   ASSERT_EQ(shown.first().first().toString(), QString());
-  QStringList expected;
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-custom-applied"_s);
-    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
-    ASSERT_TRUE(database.open());
-    QSqlQuery query(u"SELECT id FROM orders WHERE quantity >= 1 AND quantity < 5 "
-                    "ORDER BY ROUND(amount * 0.9, 2) DESC, id LIMIT 1000"_s,
-                    database);
-    while (query.next())
-      expected << query.value(0).toString();
-  }
-  QSqlDatabase::removeDatabase(u"designer-custom-applied"_s);
+  const QStringList expected = HandWrittenValues(u"SELECT id FROM orders WHERE quantity >= 1 AND quantity < 5 "
+                                                "ORDER BY ROUND(amount * 0.9, 2) DESC, id LIMIT 1000"_s);
   ASSERT_FALSE(expected.isEmpty());
   grid = designer->DataEditFrame()->NGrid()->model();
   const int id = int(GridColumns(designer).indexOf(u"id"_s));
