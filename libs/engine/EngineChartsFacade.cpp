@@ -29,6 +29,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <functional>
 
 namespace Engine {
@@ -577,6 +578,17 @@ TDeverirHandle ChartsWorkspaceFormObtainSourceServer(TDeverirHandle context, TDe
   const auto service = ChartsService(context, hCMFormService);
   const TObjectList servers = service ? service->SourceServers(hChartsDataSource) : TObjectList();
   return index >= 0 && size_t(index) < servers.size() ? servers[size_t(index)] : 0;
+}
+
+// Where a connection of the data source lives: every connection a data source draws from is kept
+// in the workspace file itself (2); a connection that is none of the data source's gives -1.
+int32_t ChartsWorkspaceFormObtainSourceServerOwnership(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
+{
+  constexpr int32_t OwnershipWorkspace = 2;
+  const auto service = ChartsService(context, hCMFormService);
+  const TObjectList servers = service ? service->SourceServers(hChartsDataSource) : TObjectList();
+  return hServer && std::find(servers.begin(), servers.end(), hServer) != servers.end() ? OwnershipWorkspace : -1;
 }
 
 uint8_t ChartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -15,8 +15,10 @@
 #include "datasource/CustomSortedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
 #include "datasource/DataSourceProfiling.h"
+#include "datasource/SourceTreeSections.h"
 
 #include "controls/PropertyPaneFrames.h"
+#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -34,6 +36,8 @@
 #include "model/CMObject.h"
 #include "model/CMObjectNotificationInfo.h"
 #include "model/CMObjectType.h"
+#include "model/CMBaseCreation.h"
+#include "model/CMProject.h"
 #include "model/CMServer.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
@@ -63,6 +67,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -70,6 +75,10 @@
 #include "ccrecords.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -100,7 +109,7 @@ const QString DataSourcePaneSizesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\
 
 // What a row of the source tree names: its kind, its schema and its table or view (a schema row
 // has no name), and on a file connection's row its database file.
-enum class TSourceRowKind { Server = 1, Schema, Table, View, Query };
+enum class TSourceRowKind { Server = 1, Schema, Table, View, Query, Section, Pending };
 constexpr int SourceKindRole = Qt::UserRole + 1;
 constexpr int SourceSchemaRole = Qt::UserRole + 2;
 constexpr int SourceNameRole = Qt::UserRole + 3;
@@ -111,6 +120,43 @@ constexpr int SourceConnTypeRole = Qt::UserRole + 6;
 constexpr int SourceObjectRole = Qt::UserRole + 7;
 // On a connection's row: whether its password can be changed.
 constexpr int SourcePasswordChangeableRole = Qt::UserRole + 8;
+// On a section's row: which section (TSourceSection) and whether the workspace's project lies in a
+// cloud.
+constexpr int SourceSectionRole = Qt::UserRole + 9;
+constexpr int SourceCloudRole = Qt::UserRole + 10;
+// On a connection's row: its tables and views were read.
+constexpr int SourceFetchedRole = Qt::UserRole + 11;
+
+// The turning picture of a row being read: twenty frames, one every 40 ms.
+constexpr int LoadingAnimationInterval = 40;
+constexpr int LoadingAnimationFrames = 20;
+
+// Rows are kept by kind and text: a kept row takes the fresh row's data and merges its children;
+// rows no longer listed go, new ones are appended. Takes the fresh rows.
+void MergeRows(QStandardItem* parent, std::vector<QStandardItem*> fresh)
+{
+  for (int row = parent->rowCount() - 1; row >= 0; --row) {
+    QStandardItem* child = parent->child(row);
+    const auto same = std::find_if(fresh.begin(), fresh.end(), [child](const QStandardItem* item) {
+      return item->text() == child->text() && item->data(SourceKindRole) == child->data(SourceKindRole);
+    });
+    if (same == fresh.end()) {
+      parent->removeRow(row);
+      continue;
+    }
+    const std::unique_ptr<QStandardItem> item(*same);
+    fresh.erase(same);
+    for (const int role : {SourceSchemaRole, SourceNameRole, SourceObjectRole})
+      child->setData(item->data(role), role);
+    child->setToolTip(item->toolTip());
+    std::vector<QStandardItem*> children;
+    while (item->rowCount() > 0)
+      children.push_back(item->takeRow(0).constFirst());
+    MergeRows(child, std::move(children));
+  }
+  for (QStandardItem* item : fresh)
+    parent->appendRow(item);
+}
 
 TSourceRowKind SourceRowKind(const QModelIndex& index) { return TSourceRowKind(index.data(SourceKindRole).toInt()); }
 
@@ -131,6 +177,12 @@ TSourceObjectRef SourceObjectOfRow(const QModelIndex& index)
   return {index.data(SourceSchemaRole).toString(), index.data(SourceNameRole).toString(),
           SourceRowKind(index) == TSourceRowKind::Query, index.data(SourceObjectRole).toULongLong(),
           SourceRowKind(index) == TSourceRowKind::View};
+}
+
+TDeverirHandle ServerOfRow(const QModelIndex& index)
+{
+  return SourceRowKind(index) == TSourceRowKind::Server ? TDeverirHandle(index.data(SourceServerRole).toULongLong())
+                                                        : 0;
 }
 
 // The tree's model: its tables and views are dragged as source objects onto the diagram.
@@ -338,6 +390,14 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSourceModel = new TSourceTreeModel(FSourceTree);
   FSourceTree->setModel(FSourceModel);
   connect(FSourceTree, &QTreeView::activated, this, &TChartsDataSourceDesignForm::SourceTreeActivated);
+  // A connection not read yet reads its tables and views once its row is expanded.
+  connect(FSourceTree, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    if (SourceRowKind(index) == TSourceRowKind::Server && !index.data(SourceFetchedRole).toBool())
+      FetchConnection(index);
+  });
+  FLoadingAnimation = new QTimer(this);
+  FLoadingAnimation->setInterval(LoadingAnimationInterval);
+  connect(FLoadingAnimation, &QTimer::timeout, this, &TChartsDataSourceDesignForm::LoadingAnimationTick);
   connect(FSourceTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     if (QMenu* menu = SourceTreeMenu(FSourceTree->indexAt(pos)))
       menu->popup(FSourceTree->viewport()->mapToGlobal(pos));
@@ -404,7 +464,7 @@ void TChartsDataSourceDesignForm::CreateControls()
   connect(FDiagram, &TJoinDiagramView::SourceObjectDropped, this,
           [this](const TSourceObjectRef& object, const TJoinDiagramHit& hit) {
             if (object.IsQuery)
-              OpenQueryEditor({}, HolderPath(FSourceModel->index(0, 0)));
+              OpenQueryEditor({}, HolderPath(MainConnectionRow()));
             else
               AddSourceObjectAsked(object, hit.Kind == TJoinDiagramHit::TKind::None ? QString() : hit.Node);
           });
@@ -862,12 +922,11 @@ void TChartsDataSourceDesignForm::RefreshSourceTree()
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
   DeverirThreadCenter->StartThread([this, formID, service, source] {
-    QString error;
-    const QByteArray json = CCDeverir->chartsWorkspaceFormObtainDataSourceObjects(service, source, error).toUtf8();
     std::vector<TSourceServer> servers = ReadSourceServers(service, source);
-    DeverirThreadCenter->Queue([this, formID, servers = std::move(servers), json, error] {
+    const TSourceOwner owner = ReadSourceOwner(service);
+    DeverirThreadCenter->Queue([this, formID, servers = std::move(servers), owner] {
       if (IsFormIDAlive(formID))
-        FillSourceTree(servers, json, error);
+        FillSourceTree(servers, owner);
     });
   });
 }
@@ -884,20 +943,44 @@ TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirH
       continue;
     const bool passwordChangeable =
       CCDeverir->chartsWorkspaceFormCheckIsSourceServerPasswordChangeable(service, source, handle);
+    const int ownership = int(CCDeverir->chartsWorkspaceFormObtainSourceServerOwnership(service, source, handle));
     const TCMReadAccess access(*server);
     server->fetchProperties();
     const QString shown = server->DisplayName();
     servers.push_back({shown.isEmpty() ? server->Name() : shown,
                        server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString(), handle,
-                       int(server->GetConnType()), passwordChangeable});
+                       int(server->GetConnType()), passwordChangeable, ownership});
   }
   return servers;
 }
 
-void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer>& servers, const QByteArray& json,
-                                                 const QString& error)
+TChartsDataSourceDesignForm::TSourceOwner TChartsDataSourceDesignForm::ReadSourceOwner(TDeverirHandle service)
+{
+  TSourceOwner owner;
+  const std::unique_ptr<TCMBase> workspaceOwner(
+    CreateCMBaseForHandle(CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(service)));
+  if (!workspaceOwner)
+    return owner;
+  if (const std::unique_ptr<TCMBase> wrapped(CreateCMBaseForHandle(workspaceOwner->GetCCProject()));
+      auto* project = dynamic_cast<TCMProject*>(wrapped.get())) {
+    const TCMReadAccess access(*project);
+    project->fetchProperties();
+    owner.Project = project->DisplayName();
+    if (project->CloudProjectIsSharedByOthers())
+      owner.Owner = project->CloudOwnerFullName();
+  }
+  if (const std::unique_ptr<TCMBase> cloud(CreateCMBaseForHandle(workspaceOwner->GetCCCloud())); cloud) {
+    const TCMReadAccess access(*cloud);
+    cloud->fetchProperties();
+    owner.Cloud = cloud->DisplayName();
+  }
+  return owner;
+}
+
+void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer>& servers, const TSourceOwner& owner)
 {
   FSourceModel->clear();
+  FMainServer = servers.empty() ? 0 : servers.front().Handle;
   const auto row = [](const QString& text, TSourceRowKind kind) {
     auto* item = new QStandardItem(text);
     item->setData(int(kind), SourceKindRole);
@@ -905,12 +988,24 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
                          kind == TSourceRowKind::Query);
     return item;
   };
-  // Each place tables are listed ends with the entry that starts a new query there.
-  const auto addQueryEntry = [&row](QStandardItem* parent, const QString& schema) {
-    QStandardItem* entry = row(Translate(u"New Data Source Query"_s), TSourceRowKind::Query);
-    entry->setData(schema, SourceSchemaRole);
-    parent->appendRow(entry);
+  // The sections in their order, the project's below the cloud's when it lies in one; a section
+  // stands in the tree only while it holds connections.
+  const bool cloud = !owner.Cloud.isEmpty();
+  const auto sectionRow = [&](TSourceSection section, const QString& name) {
+    auto* item = row(SectionCaption(section, cloud, name), TSourceRowKind::Section);
+    item->setData(int(section), SourceSectionRole);
+    item->setData(cloud, SourceCloudRole);
+    return item;
   };
+  std::unique_ptr<QStandardItem> cloudSection(cloud ? sectionRow(TSourceSection::Cloud, owner.Cloud) : nullptr);
+  std::array<std::unique_ptr<QStandardItem>, 3> sections{
+    std::unique_ptr<QStandardItem>(sectionRow(TSourceSection::Project, owner.Project)),
+    std::unique_ptr<QStandardItem>(sectionRow(TSourceSection::Dangling, {})),
+    std::unique_ptr<QStandardItem>(sectionRow(TSourceSection::Workspace, {}))};
+  // A project another user shares says whose it is beside its name.
+  if (!owner.Owner.isEmpty())
+    sections[0]->setText(owner.Project + u" ("_s + owner.Owner + u")"_s);
+  QStandardItem* connection = FSourceModel->invisibleRootItem();
   for (const TSourceServer& server : servers) {
     QStandardItem* item = row(server.Name, TSourceRowKind::Server);
     item->setData(server.File, SourceFileRole);
@@ -918,44 +1013,156 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
     item->setData(server.ConnType, SourceConnTypeRole);
     item->setData(server.PasswordChangeable, SourcePasswordChangeableRole);
     item->setToolTip(server.File);
-    FSourceModel->appendRow(item);
+    sections[std::size_t(SectionOfOwnership(server.Ownership))]->appendRow(item);
+    if (server.Handle == FMainServer)
+      connection = item;
   }
-  // The tables and views are those of the data source's own connection, listed first.
-  QStandardItem* connection = FSourceModel->rowCount() > 0 ? FSourceModel->item(0) : FSourceModel->invisibleRootItem();
+  if (sections[0]->hasChildren() && cloudSection) {
+    cloudSection->appendRow(sections[0].release());
+    FSourceModel->appendRow(cloudSection.release());
+  }
+  for (std::unique_ptr<QStandardItem>& section : sections)
+    if (section && section->hasChildren())
+      FSourceModel->appendRow(section.release());
+  // The data source's own connection lists its tables and views once its row is expanded; the
+  // sections stand open and so does that row, which reads them.
+  if (connection != FSourceModel->invisibleRootItem())
+    connection->appendRow(row(Translate(u"Loading..."_s), TSourceRowKind::Pending));
+  for (int section = 0; section < FSourceModel->rowCount(); ++section) {
+    const QModelIndex index = FSourceModel->index(section, 0);
+    FSourceTree->expand(index);
+    for (int inner = 0; inner < FSourceModel->rowCount(index); ++inner)
+      if (SourceRowKind(FSourceModel->index(inner, 0, index)) == TSourceRowKind::Section)
+        FSourceTree->expand(FSourceModel->index(inner, 0, index));
+  }
+  if (connection != FSourceModel->invisibleRootItem())
+    FSourceTree->expand(connection->index());
+  else
+    emit SourceTreeFilled({});
+}
+
+std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(const QByteArray& json) const
+{
+  const auto row = [](const QString& text, TSourceRowKind kind, const QString& schema) {
+    auto* item = new QStandardItem(text);
+    item->setData(int(kind), SourceKindRole);
+    item->setData(schema, SourceSchemaRole);
+    item->setDragEnabled(kind == TSourceRowKind::Table || kind == TSourceRowKind::View ||
+                         kind == TSourceRowKind::Query);
+    return item;
+  };
+  std::vector<QStandardItem*> rows;
   std::map<QString, QStandardItem*> schemas;
   for (const QJsonValue& value : QJsonDocument::fromJson(json).array()) {
     const QJsonObject object = value.toObject();
     const QString schema = object.value("schema"_L1).toString();
     const QString name = object.value("name"_L1).toString();
-    QStandardItem* parent = connection;
-    // Servers with schemas list their tables below them; SQLite lists them below the connection.
-    if (!schema.isEmpty()) {
-      QStandardItem*& item = schemas[schema];
-      if (!item) {
-        item = row(schema, TSourceRowKind::Schema);
-        item->setData(schema, SourceSchemaRole);
-        connection->appendRow(item);
-      }
-      parent = item;
-    }
     const bool view = object.value("view"_L1).toBool();
-    QStandardItem* item = row(name, view ? TSourceRowKind::View : TSourceRowKind::Table);
-    item->setData(schema, SourceSchemaRole);
+    QStandardItem* item = row(name, view ? TSourceRowKind::View : TSourceRowKind::Table, schema);
     item->setData(name, SourceNameRole);
     item->setData(object.value("handle"_L1).toString().toULongLong(), SourceObjectRole);
     item->setToolTip(view ? Translate(u"View"_s) : Translate(u"Table"_s));
-    parent->appendRow(item);
+    // Servers with schemas list their tables below them; SQLite lists them below the connection.
+    if (schema.isEmpty()) {
+      rows.push_back(item);
+      continue;
+    }
+    QStandardItem*& holder = schemas[schema];
+    if (!holder) {
+      holder = row(schema, TSourceRowKind::Schema, schema);
+      rows.push_back(holder);
+    }
+    holder->appendRow(item);
   }
-  if (connection != FSourceModel->invisibleRootItem()) {
-    if (schemas.empty())
-      addQueryEntry(connection, {});
-    for (const auto& [schema, item] : schemas)
-      addQueryEntry(item, schema);
+  // Each place tables are listed ends with the entry that starts a new query there.
+  const QString entry = Translate(u"New Data Source Query"_s);
+  if (schemas.empty())
+    rows.push_back(row(entry, TSourceRowKind::Query, {}));
+  for (const auto& [schema, item] : schemas)
+    item->appendRow(row(entry, TSourceRowKind::Query, schema));
+  return rows;
+}
+
+void TChartsDataSourceDesignForm::FetchConnection(const QModelIndex& server)
+{
+  const TDeverirHandle handle = ServerOfRow(server);
+  if (!handle || handle != FMainServer || IsConnectionLoading(server))
+    return;
+  StartNodeLoadingAnimation(handle);
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source, handle] {
+    QString error;
+    const QByteArray json = CCDeverir->chartsWorkspaceFormObtainDataSourceObjects(service, source, error).toUtf8();
+    DeverirThreadCenter->Queue([this, formID, handle, json, error] {
+      if (IsFormIDAlive(formID))
+        ConnectionFetched(handle, json, error);
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::ConnectionFetched(TDeverirHandle server, const QByteArray& json,
+                                                    const QString& error)
+{
+  StopNodeLoadingAnimation(server);
+  // The tree may have been filled again meanwhile: the connection's row of now takes the rows.
+  if (QStandardItem* item = FSourceModel->itemFromIndex(ServerRow(server))) {
+    if (!error.isEmpty()) {
+      item->setToolTip(error);
+      if (!item->data(SourceFetchedRole).toBool())
+        FSourceTree->collapse(item->index());
+    } else {
+      MergeRows(item, ConnectionObjectRows(json));
+      item->setData(true, SourceFetchedRole);
+      item->setToolTip(item->data(SourceFileRole).toString());
+    }
   }
-  FSourceTree->expandAll();
   if (!error.isEmpty())
     ShowError(error);
   emit SourceTreeFilled(error);
+}
+
+bool TChartsDataSourceDesignForm::IsConnectionLoading(const QModelIndex& server) const
+{
+  return std::find(FLoadingAnimationNodes.begin(), FLoadingAnimationNodes.end(), ServerOfRow(server)) !=
+         FLoadingAnimationNodes.end();
+}
+
+void TChartsDataSourceDesignForm::StartNodeLoadingAnimation(TDeverirHandle server)
+{
+  if (std::find(FLoadingAnimationNodes.begin(), FLoadingAnimationNodes.end(), server) == FLoadingAnimationNodes.end())
+    FLoadingAnimationNodes.push_back(server);
+  if (FLoadingAnimation->isActive())
+    return;
+  FLoadingAnimationTag = 0;
+  FLoadingAnimation->start();
+  LoadingAnimationTick();
+}
+
+void TChartsDataSourceDesignForm::StopNodeLoadingAnimation(TDeverirHandle server)
+{
+  const auto found = std::find(FLoadingAnimationNodes.begin(), FLoadingAnimationNodes.end(), server);
+  if (found == FLoadingAnimationNodes.end())
+    return;
+  FLoadingAnimationNodes.erase(found);
+  if (QStandardItem* item = FSourceModel->itemFromIndex(ServerRow(server)))
+    item->setData(QVariant(), Qt::DecorationRole);
+  if (FLoadingAnimationNodes.empty())
+    FLoadingAnimation->stop();
+}
+
+void TChartsDataSourceDesignForm::LoadingAnimationTick()
+{
+  const QIcon frame = ImageCollection16x16
+                        ? ImageCollection16x16->Icon(ImageIndex16x16::OV_Loading_Indicator_01 +
+                                                       FLoadingAnimationTag % LoadingAnimationFrames,
+                                                     IsDarkTheme())
+                        : QIcon();
+  for (const TDeverirHandle server : FLoadingAnimationNodes)
+    if (QStandardItem* item = FSourceModel->itemFromIndex(ServerRow(server)))
+      item->setIcon(frame);
+  ++FLoadingAnimationTag;
 }
 
 void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
@@ -1068,6 +1275,12 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
   };
   const TSourceRowKind kind = SourceRowKind(index);
   const QString file = index.data(SourceFileRole).toString();
+  // A section's row only refreshes.
+  if (kind == TSourceRowKind::Section) {
+    FSourceTreeMenu->addAction(Translate(u"Refresh"_s), this, &TChartsDataSourceDesignForm::RefreshSourceTree)
+      ->setObjectName(u"acRefreshTree"_s);
+    return FSourceTreeMenu;
+  }
   if (!index.isValid())
     FSourceTreeMenu
       ->addAction(Translate(u"Add Connection"_s) + u"..."_s, this, &TChartsDataSourceDesignForm::AddConnection)
@@ -1075,7 +1288,8 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
   if (kind == TSourceRowKind::Server)
     AddConnectionMenuEntries(index);
   separate();
-  if (kind == TSourceRowKind::Schema || (kind == TSourceRowKind::Server && index.row() == 0))
+  // The data source's own connection lists its tables, so a query can start there.
+  if (kind == TSourceRowKind::Schema || (kind == TSourceRowKind::Server && index == MainConnectionRow()))
     FSourceTreeMenu
       ->addAction(Translate(u"New Data Source Query"_s) + u"..."_s, this,
                   [this, path = HolderPath(index)] { OpenQueryEditor({}, path); })
@@ -1099,43 +1313,94 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
       ->addAction(Translate(u"Open Containing Folder"_s) + u"..."_s, this, [this, file] { OpenContainingFolder(file); })
       ->setObjectName(u"acOpenContainingFolder"_s);
   separate();
-  FSourceTreeMenu->addAction(Translate(u"Refresh"_s), this, &TChartsDataSourceDesignForm::RefreshSourceTree)
-    ->setObjectName(u"acRefreshTree"_s);
+  // Below a connection that was read, its tables and views are read again; elsewhere the
+  // connections are.
+  QModelIndex connection = index;
+  while (connection.isValid() && SourceRowKind(connection) != TSourceRowKind::Server)
+    connection = connection.parent();
+  QAction* refresh =
+    connection.isValid()
+      ? FSourceTreeMenu->addAction(Translate(u"Refresh"_s), this,
+                                   [this, connection = QPersistentModelIndex(connection)] {
+                                     if (connection.data(SourceFetchedRole).toBool())
+                                       FetchConnection(connection);
+                                   })
+      : FSourceTreeMenu->addAction(Translate(u"Refresh"_s), this, &TChartsDataSourceDesignForm::RefreshSourceTree);
+  refresh->setObjectName(u"acRefreshTree"_s);
   return FSourceTreeMenu;
 }
 
 void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& server)
 {
   const bool file = !server.data(SourceFileRole).toString().isEmpty();
+  const QModelIndex section = server.parent();
   const QPersistentModelIndex row(server);
-  if (server.data(SourcePasswordChangeableRole).toBool())
-    FSourceTreeMenu
-      ->addAction(Translate(u"Change Connection Password"_s) + u"..."_s, this,
-                  [this, row] { ChangeConnectionPassword(row); })
-      ->setObjectName(u"acChangeConnectionPassword"_s);
-  // The connection's settings are not edited from here: the entry does nothing.
-  FSourceTreeMenu
-    ->addAction(Translate(file ? u"Edit File Connection Settings"_s : u"Edit Connection"_s) + u"..."_s)
-    ->setObjectName(u"acEditConnection"_s);
-  if (file)
-    FSourceTreeMenu
-      ->addAction(Translate(u"Change File Path"_s) + u"..."_s, this, [this, row] { ChangeLinkedFilePath(row); })
-      ->setObjectName(u"acChangeLinkedFilePath"_s);
-  FSourceTreeMenu
-    ->addAction(Translate(file ? u"Remove File Connection"_s : u"Remove Connection"_s), this,
-                [this, row] { RemoveConnection(row); })
-    ->setObjectName(u"acRemoveConnection"_s);
-  // Duplicating to and recreating in the saved connections are offered for connections of a
-  // cloud project's workspace only, which this program opens none of.
+  // What each entry says and does; the connection's settings are not edited here and another
+  // connection is not chosen here: those entries do nothing.
+  const auto convert = [this, row] {
+    RunConnectionCommand(u"acConvertToWorkspaceConnection"_s, [service = FWorkspaceDesignFormHandle,
+                                                               source = FDataSourceHandle, server = ServerOfRow(row)] {
+      return CCDeverir->chartsWorkspaceFormConvertLinkedServerToImportServer(service, source, server);
+    });
+  };
+  const std::map<QString, std::pair<QString, std::function<void()>>> entries{
+    {u"acChangeConnectionPassword"_s,
+     {Translate(u"Change Connection Password"_s) + u"..."_s, [this, row] { ChangeConnectionPassword(row); }}},
+    {u"acEditConnection"_s,
+     {Translate(file ? u"Edit File Connection Settings"_s : u"Edit Connection"_s) + u"..."_s, [] {}}},
+    {u"acChangeLinkedFilePath"_s, {Translate(u"Change File Path"_s) + u"..."_s, [this, row] { ChangeLinkedFilePath(row); }}},
+    {u"acRemoveConnection"_s,
+     {Translate(file ? u"Remove File Connection"_s : u"Remove Connection"_s), [this, row] { RemoveConnection(row); }}},
+    {u"miDuplicateConnection"_s,
+     {Translate(u"Duplicate Connection to Project"_s) + u"..."_s, [this, row] { CreateConnection(row, true); }}},
+    {u"acSelectAnotherConnection"_s, {Translate(u"Select Another Connection"_s) + u"..."_s, [] {}}},
+    {u"miRecreateConnectionInProject"_s,
+     {Translate(u"Recreate Connection in Project"_s), [this, row] { CreateConnection(row, false); }}},
+    {u"miRecreateConnectionInWorkspace"_s, {Translate(u"Recreate Connection in Workspace"_s), convert}},
+    {u"miConvertToWorkspaceConnection"_s, {Translate(u"Convert to Workspace Connection"_s), convert}}};
+  for (const QString& name :
+       ConnectionMenuEntries(SectionOfOwnership(section.data(SourceSectionRole).toInt()),
+                             section.data(SourceCloudRole).toBool(), file,
+                             server.data(SourcePasswordChangeableRole).toBool())) {
+    if (name.isEmpty()) {
+      FSourceTreeMenu->addSeparator();
+      continue;
+    }
+    const auto& [caption, run] = entries.at(name);
+    FSourceTreeMenu->addAction(caption, this, run)->setObjectName(name);
+  }
+}
+
+QList<QModelIndex> TChartsDataSourceDesignForm::ServerRows() const
+{
+  QList<QModelIndex> rows;
+  const auto collect = [this, &rows](const QModelIndex& section) {
+    for (int row = 0; row < FSourceModel->rowCount(section); ++row)
+      if (const QModelIndex index = FSourceModel->index(row, 0, section); SourceRowKind(index) == TSourceRowKind::Server)
+        rows << index;
+  };
+  for (int row = 0; row < FSourceModel->rowCount(); ++row) {
+    const QModelIndex section = FSourceModel->index(row, 0);
+    if (TSourceSection(section.data(SourceSectionRole).toInt()) == TSourceSection::Cloud)
+      for (int inner = 0; inner < FSourceModel->rowCount(section); ++inner)
+        collect(FSourceModel->index(inner, 0, section));
+    else
+      collect(section);
+  }
+  return rows;
+}
+
+QModelIndex TChartsDataSourceDesignForm::MainConnectionRow() const { return ServerRow(FMainServer); }
+
+QModelIndex TChartsDataSourceDesignForm::ServerRow(TDeverirHandle server) const
+{
+  for (const QModelIndex& row : ServerRows())
+    if (server && ServerOfRow(row) == server)
+      return row;
+  return {};
 }
 
 namespace {
-
-TDeverirHandle ServerOfRow(const QModelIndex& index)
-{
-  return SourceRowKind(index) == TSourceRowKind::Server ? TDeverirHandle(index.data(SourceServerRole).toULongLong())
-                                                        : 0;
-}
 
 // The question before a command that needs the connection closed.
 QString CloseToEditMessage()
@@ -1175,9 +1440,8 @@ void TChartsDataSourceDesignForm::AddConnection()
 {
   // The connections the data source has already.
   QList<TDeverirHandle> checked;
-  for (int row = 0; row < FSourceModel->rowCount(); ++row)
-    if (const TDeverirHandle server = ServerOfRow(FSourceModel->index(row, 0)))
-      checked << server;
+  for (const QModelIndex& row : ServerRows())
+    checked << ServerOfRow(row);
   // The dialog tells the core library what to add; the tree follows its notification.
   if (!FHost.AddDataSourceConnections(this, FWorkspaceDesignFormHandle, FDataSourceHandle, checked))
     ShowError(Translate(u"Adding connections is not available in this window."_s));
@@ -1675,7 +1939,7 @@ void TChartsDataSourceDesignForm::EditNode(const QString& name)
   if (node == nodes.end())
     return;
   if (node->IsQuery) {
-    OpenQueryEditor(node->Name, HolderPath(FSourceModel->index(0, 0)));
+    OpenQueryEditor(node->Name, HolderPath(MainConnectionRow()));
     return;
   }
   if (node->IsPipeline) {
@@ -1802,7 +2066,7 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node)
   auto* editor = new TChartsDataSourceAggregationPipelineMONGODBForm(
     FCentre, [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); });
   QString error;
-  const QString path = HolderPath(FSourceModel->index(0, 0)) + u" / "_s + node;
+  const QString path = HolderPath(MainConnectionRow()) + u" / "_s + node;
   if (!editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, path, error)) {
     delete editor;
     ShowError(error);

@@ -32,7 +32,9 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
+class QStandardItem;
 class QStandardItemModel;
+class QTimer;
 class QToolButton;
 class QTreeView;
 class TChartsDataSourceChangeLinkedFilePathForm;
@@ -74,9 +76,18 @@ public:
   bool IsRefreshing() const { return FRefreshing; }
   QWidget* LoadingPanel() const { return FLoadingPanel; }
 
-  // Reads the data source's connections and the tables and views of its connection again (on a
-  // worker).
+  // Reads the data source's connections again (on a worker) and then, once its row is expanded,
+  // the tables and views of its own connection.
   void RefreshSourceTree();
+  // Reads the tables and views of the data source's own connection on a worker (the core library
+  // lists no other connection's): an expanded row not read yet reads them, and "Refresh" on a row
+  // of a read connection reads them again. Meanwhile the row's picture turns, and a row not read
+  // yet shows "Loading..." below it. The rows read are merged into those there; a failed read
+  // changes none of them, leaves an unread row unread and collapsed (its next expansion reads
+  // again), gives the row the error as its hint and shows it in the error bar.
+  void FetchConnection(const QModelIndex& server);
+  // Whether the row's read runs (its picture turns).
+  bool IsConnectionLoading(const QModelIndex& server) const;
   // Shows the join diagram as the core library has it now.
   void RefreshDiagram();
   // Shows the preview page (the core library reads it on its own thread).
@@ -246,6 +257,8 @@ signals:
   void StructureSettingShown();
   // The data source's design changed (its join tree, or a bar's criteria).
   void DesignChanged();
+  // The source tree's rows are in: its data source's own connection was read (error says why
+  // not), or the data source has none.
   void SourceTreeFilled(const QString& error);
   // A connection command ended: its action's name and whether the core library did it.
   void ConnectionCommandFinished(const QString& command, bool succeeded);
@@ -317,9 +330,33 @@ private:
     TDeverirHandle Handle = 0;
     int ConnType = 0;
     bool PasswordChangeable = false;
+    // Where the connection lives, as the core library says (TSourceSection).
+    int Ownership = 0;
   };
   static std::vector<TSourceServer> ReadSourceServers(TDeverirHandle service, TDeverirHandle source);
-  void FillSourceTree(const std::vector<TSourceServer>& servers, const QByteArray& json, const QString& error);
+  // The project the workspace belongs to, the owner of a project another user shares, and the
+  // project's cloud; empty where there is none.
+  struct TSourceOwner {
+    QString Project;
+    QString Owner;
+    QString Cloud;
+  };
+  static TSourceOwner ReadSourceOwner(TDeverirHandle service);
+  // The connections in sections by where they live; the tables and views of the data source's
+  // own connection below it.
+  void FillSourceTree(const std::vector<TSourceServer>& servers, const TSourceOwner& owner);
+  // The connections' rows of the project, not-found and workspace sections, in that order (never
+  // the cloud section's own row).
+  QList<QModelIndex> ServerRows() const;
+  // The row of the data source's own connection (invalid while there is none).
+  QModelIndex MainConnectionRow() const;
+  QModelIndex ServerRow(TDeverirHandle server) const;
+  void ConnectionFetched(TDeverirHandle server, const QByteArray& json, const QString& error);
+  // The rows of the connection's listing (schemas, tables and views, the new-query entries).
+  std::vector<QStandardItem*> ConnectionObjectRows(const QByteArray& json) const;
+  void StartNodeLoadingAnimation(TDeverirHandle server);
+  void StopNodeLoadingAnimation(TDeverirHandle server);
+  void LoadingAnimationTick();
   void SourceTreeActivated(const QModelIndex& index);
   // The source tree's menu entries of a connection's row.
   void AddConnectionMenuEntries(const QModelIndex& server);
@@ -393,6 +430,12 @@ private:
   TChartsRelationTreeModel* FUsedByModel = nullptr;
   QMenu* FDiagramMenu = nullptr;
   QMenu* FSourceTreeMenu = nullptr;
+  // The data source's own connection, whose tables and views the tree lists.
+  TDeverirHandle FMainServer = 0;
+  // The connections whose rows are being read, and the timer that turns their pictures.
+  std::vector<TDeverirHandle> FLoadingAnimationNodes;
+  QTimer* FLoadingAnimation = nullptr;
+  int FLoadingAnimationTag = 0;
   QWidget* FFilterPanel = nullptr;
   TFilterNestedListFrame* FFilterNestedListFrame = nullptr;
   TSortNestedListFrame* FSortNestedListFrame = nullptr;

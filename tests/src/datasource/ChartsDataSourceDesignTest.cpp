@@ -158,6 +158,14 @@ protected:
     return designer;
   }
 
+  // The source tree's row of a connection of the data source: every one of them is kept in the
+  // workspace, so they stand below the "Workspace" section, the tree's only top row.
+  static QModelIndex ConnectionRow(const TChartsDataSourceDesignForm* designer, int row)
+  {
+    const QStandardItemModel* model = designer->SourceModel();
+    return model->index(row, 0, model->index(0, 0));
+  }
+
   // The source tree's row of the table, below the connection.
   static QModelIndex SourceRow(const TChartsDataSourceDesignForm* designer, const QString& table)
   {
@@ -311,10 +319,13 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
   ASSERT_TRUE(designer->PropertiesFrame());
   EXPECT_TRUE(designer->RightPane()->isAncestorOf(designer->PropertiesFrame()));
 
-  // The source tree: the sample's connection with its database's tables.
+  // The source tree: the "Workspace" section alone at the top, holding the sample's connection
+  // with its database's tables.
   ASSERT_TRUE(WaitUntil([designer] { return designer->SourceModel()->rowCount() > 0; }));
   ASSERT_EQ(designer->SourceModel()->rowCount(), 1);
-  const QStandardItem* connection = designer->SourceModel()->item(0);
+  EXPECT_EQ(designer->SourceModel()->item(0)->text(), u"Workspace"_s);
+  ASSERT_EQ(designer->SourceModel()->item(0)->rowCount(), 1);
+  const QStandardItem* connection = designer->SourceModel()->item(0)->child(0);
   EXPECT_FALSE(connection->text().isEmpty());
   EXPECT_EQ(QFileInfo(connection->toolTip()).fileName(), u"Sales.sqlite"_s);
   QStringList tables;
@@ -774,13 +785,15 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
       names << action->objectName();
     return names;
   };
-  const QModelIndex connection = designer.SourceModel()->index(0, 0);
+  const QModelIndex connection = ConnectionRow(&designer, 0);
   EXPECT_EQ(entries(connection),
             (QStringList{u"acEditConnection"_s, u"acChangeLinkedFilePath"_s, u"acRemoveConnection"_s, QString(),
                          u"acNewQuery"_s, QString(), u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries(SourceRow(&designer, u"customers"_s)),
             (QStringList{u"acAddToDataSourceDiagram"_s, u"acPreviewData"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries({}), (QStringList{u"acAddConnection"_s, QString(), u"acRefreshTree"_s}));
+  // A section's row only refreshes.
+  EXPECT_EQ(entries(designer.SourceModel()->index(0, 0)), QStringList{u"acRefreshTree"_s});
 
   // The folder of the connection's database file, or where the desktop cannot open folders, the
   // error bar saying so.
@@ -810,7 +823,7 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
   ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
   EXPECT_EQ(filled.first().first().toString(), QString());
   EXPECT_TRUE(SourceRow(&designer, u"customers"_s).isValid());
-  EXPECT_EQ(QFileInfo(designer.SourceModel()->index(0, 0).data(Qt::UserRole + 4).toString()).canonicalFilePath(),
+  EXPECT_EQ(QFileInfo(ConnectionRow(&designer, 0).data(Qt::UserRole + 4).toString()).canonicalFilePath(),
             QFileInfo(copy).canonicalFilePath());
 
   // "Add to Data Source" on a table of an empty diagram makes it the root.
@@ -824,6 +837,71 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
                  }),
             QString());
   EXPECT_EQ(NodeNames(&designer), QStringList{u"customers"_s});
+}
+
+TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFailedReadIsTriedAgainOnTheNext)
+{
+  TRecordingDesignerHost host;
+  TChartsDataSourceDesignForm designer(nullptr, host, Service(), DataSourceNamed(u"Orders"_s));
+  QStandardItemModel* model = designer.SourceModel();
+  QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+  // What comes below a connection's row (kind 1), in order.
+  QStringList inserted;
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent, int first, int last) {
+    if (parent.data(Qt::UserRole + 1).toInt() == 1)
+      for (int row = first; row <= last; ++row)
+        inserted << model->index(row, 0, parent).data().toString();
+  });
+  QSignalSpy filled(&designer, &TChartsDataSourceDesignForm::SourceTreeFilled);
+  const auto read = [&] {
+    filled.clear();
+    return WaitUntil([&] { return filled.count() > 0; }) ? filled.first().first().toString() : u"no read"_s;
+  };
+  ASSERT_EQ(read(), QString());
+  // Expanded at once, the connection showed it was loading until its tables came.
+  ASSERT_FALSE(inserted.isEmpty());
+  EXPECT_EQ(inserted.first(), u"Loading..."_s);
+  const QModelIndex connection = ConnectionRow(&designer, 0);
+  EXPECT_TRUE(designer.SourceTree()->isExpanded(connection));
+  EXPECT_FALSE(designer.IsConnectionLoading(connection));
+  EXPECT_TRUE(connection.data(Qt::DecorationRole).isNull());
+  EXPECT_FALSE(SourceRow(&designer, u"Loading..."_s).isValid());
+  const QPersistentModelIndex customers = SourceRow(&designer, u"customers"_s);
+  ASSERT_TRUE(customers.isValid());
+
+  // "Refresh" on a table reads its connection again, whose picture turns meanwhile; the rows
+  // still listed stay.
+  designer.SourceTreeMenu(customers)->findChild<QAction*>(u"acRefreshTree"_s)->trigger();
+  EXPECT_TRUE(designer.IsConnectionLoading(connection));
+  EXPECT_FALSE(connection.data(Qt::DecorationRole).isNull());
+  filled.clear();
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
+  EXPECT_EQ(filled.first().first().toString(), QString());
+  EXPECT_TRUE(customers.isValid());
+  EXPECT_FALSE(designer.IsConnectionLoading(connection));
+  EXPECT_TRUE(connection.data(Qt::DecorationRole).isNull());
+
+  // The database file gone (the connection closed, so that the read connects anew): the tree read
+  // again leaves the connection unread and collapsed, with the reason as its hint and in the
+  // error bar.
+  ASSERT_TRUE(WaitUntil([&] { return !designer.TotalRecordsLabel()->text().isEmpty() && !designer.IsRefreshing(); }));
+  CCDeverir->chartsWorkspaceFormCloseServer(Service(), TDeverirHandle(connection.data(Qt::UserRole + 5).toULongLong()));
+  const QString file = FFolder.filePath(u"Sales.sqlite"_s);
+  const QString moved = FFolder.filePath(u"Moved.sqlite"_s);
+  ASSERT_TRUE(QFile::rename(file, moved));
+  designer.RefreshSourceTree();
+  const QString error = read();
+  EXPECT_TRUE(error.contains(u"does not exist"_s)) << error.toStdString();
+  const QModelIndex unread = ConnectionRow(&designer, 0);
+  EXPECT_FALSE(designer.SourceTree()->isExpanded(unread));
+  EXPECT_EQ(unread.data(Qt::ToolTipRole).toString(), error);
+  EXPECT_TRUE(designer.ErrorBar()->isVisibleTo(&designer));
+  EXPECT_FALSE(SourceRow(&designer, u"customers"_s).isValid());
+  // Back in place, the next expansion reads it.
+  ASSERT_TRUE(QFile::rename(moved, file));
+  designer.SourceTree()->expand(unread);
+  EXPECT_EQ(read(), QString());
+  EXPECT_TRUE(SourceRow(&designer, u"customers"_s).isValid());
 }
 
 // The data source designer's commands on its connections, over a designer held with a recording
@@ -864,7 +942,7 @@ protected:
              !designer.IsRefreshing();
     });
   }
-  QModelIndex Row(int row) const { return FDesigner->SourceModel()->index(row, 0); }
+  QModelIndex Row(int row) const { return ConnectionRow(FDesigner.get(), row); }
   TDeverirHandle Server(int row) const { return TDeverirHandle(Row(row).data(Qt::UserRole + 5).toULongLong()); }
   bool IsOpen(TDeverirHandle server) const
   {
@@ -889,7 +967,7 @@ protected:
     }
     Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, u"Warehouse"_s);
     EXPECT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
-    EXPECT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->rowCount() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
     return Server(1);
   }
 
@@ -1006,7 +1084,7 @@ TEST_F(DataSourceConnectionCommands, CommandsThatNeedTheConnectionClosedAskWhile
   QFile saved(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
               u"/deverir-dravent/connections.json"_s);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(saved.readAll().contains(FDesigner->SourceModel()->index(0, 0).data().toString().toUtf8()));
+  EXPECT_TRUE(saved.readAll().contains(Row(0).data().toString().toUtf8()));
   saved.remove();
 }
 
@@ -1044,7 +1122,7 @@ TEST_F(DataSourceConnectionCommands, RemoveRefusesTheConnectionTheJoinTreeReadsA
     }
     EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), FSource), confirm ? 1u : 2u);
   }
-  EXPECT_EQ(FDesigner->SourceModel()->rowCount(), 1);
+  EXPECT_EQ(FDesigner->SourceModel()->item(0)->rowCount(), 1);
   EXPECT_EQ(Server(0), FSample);
 }
 
@@ -1069,7 +1147,7 @@ TEST_F(DataSourceConnectionCommands, DuplicateShowsAPreparedCopyInTheHostsDialog
   TChartsDataSourceDesignForm alone(nullptr, bare, Service(), FSource);
   ASSERT_TRUE(Ready(alone));
   QSignalSpy finished(&alone, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
-  alone.CreateConnection(alone.SourceModel()->index(0, 0), true);
+  alone.CreateConnection(ConnectionRow(&alone, 0), true);
   ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
   EXPECT_FALSE(finished.first().at(1).toBool());
   EXPECT_TRUE(alone.ErrorBar()->isVisibleTo(&alone));
@@ -1353,7 +1431,7 @@ TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogSh
     EXPECT_TRUE(SaveDialog(*dialog));
   });
   QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
-  designer->CreateConnection(designer->SourceModel()->index(0, 0), true);
+  designer->CreateConnection(ConnectionRow(designer, 0), true);
   ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
   EXPECT_TRUE(finished.first().at(1).toBool());
   EXPECT_TRUE(shownFile.endsWith(u"Sales.sqlite"_s)) << shownFile.toStdString();
@@ -1602,7 +1680,7 @@ TEST_F(DataSourceQueryPane, ANewQueryIsRefusedWithTheDatabasesMessageUntilItsSql
   ASSERT_TRUE(pane);
   EXPECT_TRUE(pane->isVisible());
   EXPECT_FALSE(FDesigner->Diagram()->isVisible());
-  EXPECT_EQ(pane->QueryPathLabel()->text(), FDesigner->SourceModel()->item(0)->text() + u" / Untitled"_s);
+  EXPECT_EQ(pane->QueryPathLabel()->text(), ConnectionRow(FDesigner.get(), 0).data().toString() + u" / Untitled"_s);
   EXPECT_EQ(pane->CancelButton()->text(), u"Cancel"_s);
   EXPECT_FALSE(pane->ApplyButton()->isVisible());
   // While a query is written, tables wait.

@@ -663,7 +663,9 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     auto* designer = tabForm ? tabForm->findChild<TChartsDataSourceDesignForm*>() : nullptr;
     ASSERT_TRUE(designer);
     ASSERT_TRUE(WaitUntil([designer] { return designer->SourceModel()->rowCount() > 0; }));
-    EXPECT_GT(designer->SourceModel()->item(0)->rowCount(), 0);
+    // Its connection, below the tree's section, lists the tables.
+    ASSERT_TRUE(designer->SourceModel()->item(0)->child(0));
+    EXPECT_GT(designer->SourceModel()->item(0)->child(0)->rowCount(), 0);
     EXPECT_EQ(passwordBoxes, 0);
   }
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
