@@ -1097,6 +1097,13 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
                                     : std::numeric_limits<int32_t>::max();
   const int64_t firstRow = useLimit ? (page - 1) * limit : 0;
   StartWorker([this, source, context, previewInfo, request, pageSize, firstRow] {
+    // The rows read so far, for the designer's status line while it waits.
+    const auto rowsRead = [source](int64_t rows) {
+      const TDeverirHandle accessor = BeginAccess(source, TAccessKind::ReadWrite);
+      WriteProperty(accessor, DataSourceProp::DatasetFetchedRowsInOperation, uint64_t(rows), -1);
+      EndAccess(accessor);
+    };
+    rowsRead(0);
     TChartsRefreshingInfo refreshing{1, {}, previewInfo};
     NotificationPostToContext(context, "ChartsObjectRefreshingStatusChanged", source, &refreshing);
     QString error = request.Error;
@@ -1109,7 +1116,7 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
           dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset));
       } else if (TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error)) {
         const TDatasetPage read =
-          ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize, request.Criteria);
+          ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize, request.Criteria, rowsRead);
         error = read.Error;
         if (error.isEmpty())
           dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset, read.SourceColumns));
@@ -1119,8 +1126,9 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
     }
     const TDeverirHandle accessor = BeginAccess(source, TAccessKind::ReadWrite);
     WriteProperty(accessor, DataSourceProp::RefreshErrorMsg, error, -1);
-    if (const auto item = Find<TPreviewDatasetItem>(dataset))
-      WriteProperty(accessor, DataSourceProp::DatasetFetchedRows, uint64_t(item->Dataset.RowCount()), -1);
+    // No preview read: no rows.
+    const auto item = Find<TPreviewDatasetItem>(dataset);
+    WriteProperty(accessor, DataSourceProp::DatasetFetchedRows, uint64_t(item ? item->Dataset.RowCount() : 0), -1);
     EndAccess(accessor);
     if (dataset) {
       const std::lock_guard lock(FChartsLock);

@@ -101,8 +101,10 @@ QString DisplayOf(const QVariant& value)
 }
 
 QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& bindings, int64_t firstRow,
-                int32_t pageSize, TDatasetPage& page)
+                int32_t pageSize, TDatasetPage& page, const std::function<void(int64_t)>& rowsRead)
 {
+  // How often the rows read so far are told.
+  constexpr qsizetype RowsReadStep = 256;
   if (!database.isOpen())
     return u"The connection is not open."_s;
   QSqlQuery query(database);
@@ -130,9 +132,13 @@ QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& 
     for (int i = 0; i < columns.size(); ++i)
       row.append(query.value(i));
     rows.append(std::move(row));
+    if (rowsRead && rows.size() % RowsReadStep == 0)
+      rowsRead(rows.size());
   }
   if (query.lastError().isValid())
     return DatabaseMessage(query.lastError());
+  if (rowsRead)
+    rowsRead(rows.size());
   page.Dataset = TDataset(std::move(columns), std::move(rows), firstRow, more);
   return {};
 }
@@ -423,7 +429,8 @@ QByteArray TDataset::RawData(int32_t column, int32_t row) const
 }
 
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
-                                int32_t pageSize, std::shared_ptr<TDatasetPage> page, const TPageCriteria& criteria)
+                                int32_t pageSize, std::shared_ptr<TDatasetPage> page, const TPageCriteria& criteria,
+                                std::function<void(int64_t)> rowsRead)
 {
   const TConnectionKind kind = executor.Kind();
   QString error = SourceError(source, kind);
@@ -431,14 +438,14 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
     error = u"A preview needs a first row from 0 and a page of at least one row."_s;
   if (!error.isEmpty())
     return executor.Post([page, error](QSqlDatabase&) { return page->Error = error; });
-  return executor.Post([source, kind, firstRow, pageSize, page, criteria](QSqlDatabase& database) {
+  return executor.Post([source, kind, firstRow, pageSize, page, criteria, rowsRead](QSqlDatabase& database) {
     if (!database.isOpen())
       return page->Error = u"The connection is not open."_s;
     QString sql;
     QVariantList bindings;
     page->Error = PageStatement(database, source, kind, criteria, sql, bindings, page->SourceColumns);
     if (page->Error.isEmpty())
-      page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page);
+      page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page, rowsRead);
     if (page->Error.isEmpty())
       MarkConversionErrors(source.CustomFields, page->Dataset);
     // Without criteria the page's columns are the source's.
@@ -458,10 +465,10 @@ QString TDataset::CellError(int32_t column, int32_t row) const
 void TDataset::SetCellError(int32_t column, int32_t row, const QString& error) { FCellErrors[{column, row}] = error; }
 
 TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
-                             int32_t pageSize, const TPageCriteria& criteria)
+                             int32_t pageSize, const TPageCriteria& criteria, std::function<void(int64_t)> rowsRead)
 {
   auto page = std::make_shared<TDatasetPage>();
-  TExecutorJob job = ReadDatasetPageJob(executor, source, firstRow, pageSize, page, criteria);
+  TExecutorJob job = ReadDatasetPageJob(executor, source, firstRow, pageSize, page, criteria, std::move(rowsRead));
   job.Wait();
   TDatasetPage result = *page;
   result.Error = job.Error();

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -113,8 +114,11 @@ struct TPageCriteria {
   TProjectionItems Projection{}; // the columns the page shows; all of them when empty
   bool IsEmpty() const { return Filters.isEmpty() && Sorts.isEmpty() && Projection.IsEmpty(); }
 };
+// rowsRead, when given, hears on the executor's thread how many rows were read so far, now and
+// then while they are read and once at the end.
 TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
-                             int32_t pageSize, const TPageCriteria& criteria = {});
+                             int32_t pageSize, const TPageCriteria& criteria = {},
+                             std::function<void(int64_t)> rowsRead = {});
 // The statement of every row a page reads from (the rows the source's sampling keeps, those the
 // criteria keep in their order, the columns they show), without limit or offset, and its values
 // in text order; the names of the source's columns go to sourceColumns when it had to read them.
@@ -125,7 +129,7 @@ QString CriteriaRowsStatement(QSqlDatabase& database, const TChartSource& source
 // The same, posted: the page is filled once the job has finished without error.
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                                 int32_t pageSize, std::shared_ptr<TDatasetPage> page,
-                                const TPageCriteria& criteria = {});
+                                const TPageCriteria& criteria = {}, std::function<void(int64_t)> rowsRead = {});
 
 // Up to limit distinct values of one of the source's columns (named as a page names them) that
 // are not NULL, in the database's order, read on the executor; the caller waits.

@@ -43,6 +43,7 @@
 #include "model/DeverirRoutinesLibCC.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/NotificationBar.h"
+#include "widgets/ChartsLoadingAnimation.h"
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/QueryTextEditor.h"
@@ -818,11 +819,30 @@ void TChartsDataSourceDesignForm::CreateLoadingPanel(QWidget* parent)
   FLoadingPanel->setObjectName(u"plLoading"_s);
   FLoadingPanel->setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(FLoadingPanel);
-  auto* label = new QLabel(Translate(u"Loading..."_s), FLoadingPanel);
+  layout->addStretch();
+  auto* image = new QLabel(FLoadingPanel);
+  image->setObjectName(u"imgLoading"_s);
+  image->setAlignment(Qt::AlignCenter);
+  layout->addWidget(image);
+  // The text centred, its dots after it.
+  auto* bottom = new QHBoxLayout;
+  auto* label = new QLabel(Translate(u"Loading"_s), FLoadingPanel);
   label->setObjectName(u"laLoading"_s);
-  label->setAlignment(Qt::AlignCenter);
-  layout->addWidget(label);
+  auto* pending = new QLabel(FLoadingPanel);
+  pending->setObjectName(u"laLoadingPending"_s);
+  pending->setMinimumWidth(pending->fontMetrics().horizontalAdvance(u"..."_s));
+  bottom->addStretch();
+  bottom->addWidget(label);
+  bottom->addWidget(pending);
+  bottom->addStretch();
+  layout->addLayout(bottom);
+  layout->addStretch();
+  FLoadingPanelAnimation = new TChartsLoadingAnimation(image, label, pending);
   FLoadingPanel->hide();
+  constexpr int ProgressInterval = 50;
+  FProgressTimer = new QTimer(this);
+  FProgressTimer->setInterval(ProgressInterval);
+  connect(FProgressTimer, &QTimer::timeout, this, &TChartsDataSourceDesignForm::UpdateRecordCountStatus);
   parent->installEventFilter(this);
 }
 
@@ -1713,13 +1733,33 @@ void TChartsDataSourceDesignForm::SetRefreshing(bool refreshing)
   FRefreshing = refreshing;
   if (refreshing) {
     DisableControls();
+    FProgressTimer->start();
+    UpdateRecordCountStatus();
+    FLoadingPanelAnimation->Start(Translate(u"Loading"_s));
     FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
     FLoadingPanel->show();
     FLoadingPanel->raise();
   } else {
+    FProgressTimer->stop();
+    UpdateRecordCountStatus();
+    UpdateDataRefreshStatus();
     FLoadingPanel->hide();
+    FLoadingPanelAnimation->Stop(false);
     EnableControls();
   }
+}
+
+void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
+{
+  TCMChartsDataSource source;
+  source.setCCHandle(FDataSourceHandle);
+  const TCMReadAccess access(source);
+  if (!FProgressTimer->isActive()) {
+    FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(source.DatasetFetchedRows()));
+    return;
+  }
+  FTotalRecords->setText(Translate(u"%1 records fetched"_s).arg(source.DatasetFetchedRowsInOperation()) + u"  "_s);
+  FDataRefreshTime->clear();
 }
 
 QList<QWidget*> TChartsDataSourceDesignForm::DesignControls() const

@@ -46,6 +46,7 @@ class TChartsDesignerHost;
 struct TChartsObjectRelationNode;
 class TChartsRelationTreeModel;
 class TChartsInfoStatusPanel;
+class TChartsLoadingAnimation;
 class TControlFrame;
 class TDataEditFrame;
 class TDataSourceColumnsPane;
@@ -70,9 +71,10 @@ public:
   TDeverirHandle DataSourceHandle() const { return FDataSourceHandle; }
   // The caption is the data source's name; the tab that holds the designer follows it.
   void BuildTitleCaption();
-  // While the core library reads the preview: the loading cover over the preview and the design
-  // controls disabled (the source tree, its add-connection button, the bars, the diagram, the
-  // preview's controls and the strip), the focused one refocused afterwards.
+  // While the core library reads the preview: the loading cover over the preview, with its turning
+  // picture and growing dots, the status line counting the rows read so far (every 50 ms), and
+  // the design controls disabled (the source tree, its add-connection button, the bars, the
+  // diagram, the preview's controls and the strip), the focused one refocused afterwards.
   bool IsRefreshing() const { return FRefreshing; }
   QWidget* LoadingPanel() const { return FLoadingPanel; }
 
@@ -279,6 +281,8 @@ private:
   void RefreshUsedByPane(const TChartsObjectRelationNode& root);
   void DesignUsedByRow(const QModelIndex& index);
   void SetRefreshing(bool refreshing);
+  // While rows are read, how many so far; else the preview's total.
+  void UpdateRecordCountStatus();
   void DisableControls();
   void EnableControls();
   // The controls a refresh disables.
@@ -456,6 +460,9 @@ private:
   TDeverirHandle FPreviewInfo = 0;
   bool FRefreshing = false;
   QWidget* FLoadingPanel = nullptr;
+  TChartsLoadingAnimation* FLoadingPanelAnimation = nullptr;
+  // Runs while the preview is read: the status line's row count.
+  QTimer* FProgressTimer = nullptr;
   // The control that had the focus when a refresh disabled the design controls.
   QPointer<QWidget> FLastActiveControl;
 };

@@ -28,7 +28,7 @@
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
-#include "workspace/ChartsLoadingAnimation.h"
+#include "widgets/ChartsLoadingAnimation.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"

@@ -55,6 +55,25 @@ TEST_F(EngineDatasetsTest, APageHoldsTheColumnsAndAtMostItsRowsAndTellsWhetherMo
   EXPECT_FALSE(exact.Dataset.HasMoreRows());
 }
 
+TEST_F(EngineDatasetsTest, WhileAPageIsReadTheRowsReadSoFarAreToldNowAndThenAndOnceAtTheEnd)
+{
+  Exec("CREATE TABLE many AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+       "SELECT i FROM n");
+  struct TCase {
+    int64_t FirstRow;
+    int32_t PageSize;
+    QList<int64_t> Told;
+  };
+  for (const TCase& test : {TCase{0, 1000, {256, 512, 600}}, TCase{0, 25, {25}}, TCase{590, 25, {10}}}) {
+    SCOPED_TRACE(test.PageSize);
+    QList<int64_t> told;
+    const Engine::TDatasetPage page = Engine::ReadDatasetPage(Executor, Table("many"), test.FirstRow, test.PageSize, {},
+                                                              [&told](int64_t rows) { told << rows; });
+    ASSERT_EQ(page.Error, QString());
+    EXPECT_EQ(told, test.Told);
+  }
+}
+
 TEST_F(EngineDatasetsTest, CellsAnswerNullExistenceTextsAndRawBytes)
 {
   Exec("CREATE TABLE cells (t TEXT, b BLOB, d DOUBLE, j TEXT)");

@@ -320,8 +320,8 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
   EXPECT_TRUE(designer->RightPane()->isAncestorOf(designer->PropertiesFrame()));
 
   // The source tree: the "Workspace" section alone at the top, holding the sample's connection
-  // with its database's tables.
-  ASSERT_TRUE(WaitUntil([designer] { return designer->SourceModel()->rowCount() > 0; }));
+  // with its database's tables, read once the connection's row opened.
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
   ASSERT_EQ(designer->SourceModel()->rowCount(), 1);
   EXPECT_EQ(designer->SourceModel()->item(0)->text(), u"Workspace"_s);
   ASSERT_EQ(designer->SourceModel()->item(0)->rowCount(), 1);
@@ -1273,6 +1273,58 @@ TEST_F(DataSourceDesigner, WhileItsPreviewIsReadTheLoadingCoverShowsAndTheDesign
                                                   nullptr);
   QCoreApplication::processEvents();
   EXPECT_FALSE(designer->IsRefreshing());
+}
+
+TEST_F(DataSourceDesigner, WhileRowsAreReadTheCoverTurnsItsPictureAndTheStatusLineCountsThem)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const QString total = designer->TotalRecordsLabel()->text();
+  ASSERT_TRUE(total.startsWith(u"Total Records: "_s));
+  auto* picture = designer->LoadingPanel()->findChild<QLabel*>(u"imgLoading"_s);
+  auto* text = designer->LoadingPanel()->findChild<QLabel*>(u"laLoading"_s);
+  auto* dots = designer->LoadingPanel()->findChild<QLabel*>(u"laLoadingPending"_s);
+  ASSERT_TRUE(picture && text && dots);
+  TDeverirHandle previewInfo = 0;
+  {
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(source);
+    const TCMReadAccess access(wrapper);
+    previewInfo = wrapper.PreviewInfo();
+  }
+  const auto notify = [&](bool refreshing) {
+    alignas(8) std::array<std::byte, 24> record{};
+    record[0] = std::byte(refreshing ? 1 : 0);
+    std::memcpy(record.data() + 16, &previewInfo, sizeof(previewInfo));
+    designer->OnChartsObjectRefreshingStatusChanged(nullptr, u"ChartsObjectRefreshingStatusChanged"_s, source,
+                                                    record.data(), nullptr);
+  };
+  // The core library tells the read's start and the rows read so far; the status line follows
+  // them while the cover's picture turns and its dots grow.
+  const auto read = [&](uint64_t rows) {
+    Engine::TObjectWriter(source).Set(Engine::DataSourceProp::DatasetFetchedRowsInOperation, rows);
+  };
+  read(0);
+  notify(true);
+  ASSERT_TRUE(WaitUntil([&] { return designer->IsRefreshing(); }));
+  EXPECT_EQ(text->text(), u"Loading"_s);
+  EXPECT_FALSE(picture->pixmap().isNull());
+  EXPECT_TRUE(designer->DataRefreshTimeLabel()->text().isEmpty());
+  for (const uint64_t rows : {256u, 1234u}) {
+    read(rows);
+    EXPECT_TRUE(WaitUntil(
+      [&] { return designer->TotalRecordsLabel()->text() == u"%1 records fetched  "_s.arg(rows); }));
+  }
+  for (const QString& step : {u"."_s, u".."_s, u"..."_s})
+    EXPECT_TRUE(WaitUntil([&] { return dots->text() == step; })) << step.toStdString();
+  // The end: the preview's total and its refresh time again.
+  notify(false);
+  ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing(); }));
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(), total);
+  EXPECT_TRUE(designer->DataRefreshTimeLabel()->text().startsWith(u"Data Refresh Time: "_s));
+  EXPECT_TRUE(designer->LoadingPanel()->isHidden());
 }
 
 TEST_F(DataSourceDesigner, TheCompatibilityBarShowsExactlyWhileTheDataSourceIsPartiallyIncompatible)

@@ -662,10 +662,12 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     auto* tabForm = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab));
     auto* designer = tabForm ? tabForm->findChild<TChartsDataSourceDesignForm*>() : nullptr;
     ASSERT_TRUE(designer);
-    ASSERT_TRUE(WaitUntil([designer] { return designer->SourceModel()->rowCount() > 0; }));
-    // Its connection, below the tree's section, lists the tables.
-    ASSERT_TRUE(designer->SourceModel()->item(0)->child(0));
-    EXPECT_GT(designer->SourceModel()->item(0)->child(0)->rowCount(), 0);
+    // Its connection, below the tree's section, lists the tables once read.
+    EXPECT_TRUE(WaitUntil([designer] {
+      const QStandardItem* section = designer->SourceModel()->item(0);
+      const QStandardItem* connection = section ? section->child(0) : nullptr;
+      return connection && connection->rowCount() > 0 && connection->child(0)->text() != u"Loading..."_s;
+    }));
     EXPECT_EQ(passwordBoxes, 0);
   }
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();

@@ -5,7 +5,7 @@
 #include "widgets/ChartsFieldSortType.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsGridThumbnailDelegate.h"
-#include "workspace/ChartsLoadingAnimation.h"
+#include "widgets/ChartsLoadingAnimation.h"
 #include "widgets/ChartsObjectImages.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/ChartsWorkspaceServices.h"

@@ -1,6 +1,7 @@
-// The moving picture and the growing dots under the text of the workspace window's loading
-// panel: a 12-frame picture loop every 50 ms, and the dots ("", ".", "..", "...") changing every
-// 10 ticks. An error stops it and leaves the panel up with "Error".
+// The moving picture and the growing dots under the text of a loading panel (the workspace
+// window's, the data source designer's over its preview): a 12-frame picture loop every 50 ms,
+// and the dots ("", ".", "..", "...") changing every 10 ticks. An error stops it and leaves the
+// panel up with "Error".
 //
 // Main thread only.
 #pragma once
@@ -18,6 +19,8 @@ public:
 
   // "Preparing", the picture and the dots; one tick at once, then every 50 ms.
   void Start();
+  // The same under another text.
+  void Start(const QString& caption);
   // Stops; with showError the picture and the dots go and the text reads "Error".
   void Stop(bool showError);
   bool IsRunning() const { return FTimer.isActive(); }

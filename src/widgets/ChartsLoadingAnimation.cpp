@@ -1,4 +1,4 @@
-#include "workspace/ChartsLoadingAnimation.h"
+#include "widgets/ChartsLoadingAnimation.h"
 
 #include "core/Localization.h"
 
@@ -38,14 +38,16 @@ std::optional<QString> TChartsLoadingAnimation::PendingText(int tag)
   return QString(tag % (4 * DotTicks) / DotTicks, u'.');
 }
 
-void TChartsLoadingAnimation::Start()
+void TChartsLoadingAnimation::Start() { Start(Translate(u"Preparing"_s)); }
+
+void TChartsLoadingAnimation::Start(const QString& caption)
 {
   FTag = 0;
   Tick();
   FTimer.start();
   imgLoading->show();
   laLoadingPending->show();
-  laLoading->setText(Translate(u"Preparing"_s));
+  laLoading->setText(caption);
 }
 
 void TChartsLoadingAnimation::Stop(bool showError)
