@@ -132,33 +132,6 @@ constexpr int SourceFetchedRole = Qt::UserRole + 11;
 constexpr int LoadingAnimationInterval = 40;
 constexpr int LoadingAnimationFrames = 20;
 
-// Rows are kept by kind and text: a kept row takes the fresh row's data and merges its children;
-// rows no longer listed go, new ones are appended. Takes the fresh rows.
-void MergeRows(QStandardItem* parent, std::vector<QStandardItem*> fresh)
-{
-  for (int row = parent->rowCount() - 1; row >= 0; --row) {
-    QStandardItem* child = parent->child(row);
-    const auto same = std::find_if(fresh.begin(), fresh.end(), [child](const QStandardItem* item) {
-      return item->text() == child->text() && item->data(SourceKindRole) == child->data(SourceKindRole);
-    });
-    if (same == fresh.end()) {
-      parent->removeRow(row);
-      continue;
-    }
-    const std::unique_ptr<QStandardItem> item(*same);
-    fresh.erase(same);
-    for (const int role : {SourceSchemaRole, SourceNameRole, SourceObjectRole})
-      child->setData(item->data(role), role);
-    child->setToolTip(item->toolTip());
-    std::vector<QStandardItem*> children;
-    while (item->rowCount() > 0)
-      children.push_back(item->takeRow(0).constFirst());
-    MergeRows(child, std::move(children));
-  }
-  for (QStandardItem* item : fresh)
-    parent->appendRow(item);
-}
-
 TSourceRowKind SourceRowKind(const QModelIndex& index) { return TSourceRowKind(index.data(SourceKindRole).toInt()); }
 
 bool IsSourceObjectRow(const QModelIndex& index)
@@ -184,6 +157,55 @@ TDeverirHandle ServerOfRow(const QModelIndex& index)
 {
   return SourceRowKind(index) == TSourceRowKind::Server ? TDeverirHandle(index.data(SourceServerRole).toULongLong())
                                                         : 0;
+}
+
+// What a row stays across reads: a connection its connection, a section its section, any other
+// row its kind and text.
+QString RowKey(const QStandardItem* item)
+{
+  switch (TSourceRowKind(item->data(SourceKindRole).toInt())) {
+  case TSourceRowKind::Server:
+    return u"server "_s + item->data(SourceServerRole).toString();
+  case TSourceRowKind::Section:
+    return u"section "_s + item->data(SourceSectionRole).toString();
+  default:
+    return item->data(SourceKindRole).toString() + u' ' + item->text();
+  }
+}
+
+// Merges the fresh rows into the parent's, so that kept rows keep their expansion and selection:
+// a kept row takes the fresh one's texts and data (a not-found section keeps its caption) and
+// merges its children, except a connection's, which its own read gives; rows no longer there go
+// and new ones are appended. Takes the fresh rows.
+void MergeRows(QStandardItem* parent, std::vector<QStandardItem*> fresh)
+{
+  for (int row = parent->rowCount() - 1; row >= 0; --row) {
+    QStandardItem* child = parent->child(row);
+    const QString key = RowKey(child);
+    const auto same =
+      std::find_if(fresh.begin(), fresh.end(), [&key](const QStandardItem* item) { return RowKey(item) == key; });
+    if (same == fresh.end()) {
+      parent->removeRow(row);
+      continue;
+    }
+    const std::unique_ptr<QStandardItem> item(*same);
+    fresh.erase(same);
+    const TSourceRowKind kind = TSourceRowKind(child->data(SourceKindRole).toInt());
+    if (kind != TSourceRowKind::Section ||
+        TSourceSection(child->data(SourceSectionRole).toInt()) != TSourceSection::Dangling)
+      child->setText(item->text());
+    for (const int role : {int(Qt::ToolTipRole), SourceSchemaRole, SourceNameRole, SourceObjectRole, SourceFileRole,
+                           SourceConnTypeRole, SourcePasswordChangeableRole, SourceCloudRole})
+      child->setData(item->data(role), role);
+    if (kind == TSourceRowKind::Server)
+      continue;
+    std::vector<QStandardItem*> children;
+    while (item->rowCount() > 0)
+      children.push_back(item->takeRow(0).constFirst());
+    MergeRows(child, std::move(children));
+  }
+  for (QStandardItem* item : fresh)
+    parent->appendRow(item);
 }
 
 // The tree's model: its tables and views are dragged as source objects onto the diagram.
@@ -999,8 +1021,10 @@ TChartsDataSourceDesignForm::TSourceOwner TChartsDataSourceDesignForm::ReadSourc
 
 void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer>& servers, const TSourceOwner& owner)
 {
-  FSourceModel->clear();
   FMainServer = servers.empty() ? 0 : servers.front().Handle;
+  std::vector<TDeverirHandle> before;
+  for (const QModelIndex& index : ServerRows())
+    before.push_back(ServerOfRow(index));
   const auto row = [](const QString& text, TSourceRowKind kind) {
     auto* item = new QStandardItem(text);
     item->setData(int(kind), SourceKindRole);
@@ -1025,7 +1049,6 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
   // A project another user shares says whose it is beside its name.
   if (!owner.Owner.isEmpty())
     sections[0]->setText(owner.Project + u" ("_s + owner.Owner + u")"_s);
-  QStandardItem* connection = FSourceModel->invisibleRootItem();
   for (const TSourceServer& server : servers) {
     QStandardItem* item = row(server.Name, TSourceRowKind::Server);
     item->setData(server.File, SourceFileRole);
@@ -1034,31 +1057,38 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
     item->setData(server.PasswordChangeable, SourcePasswordChangeableRole);
     item->setToolTip(server.File);
     sections[std::size_t(SectionOfOwnership(server.Ownership))]->appendRow(item);
-    if (server.Handle == FMainServer)
-      connection = item;
   }
+  std::vector<QStandardItem*> fresh;
   if (sections[0]->hasChildren() && cloudSection) {
     cloudSection->appendRow(sections[0].release());
-    FSourceModel->appendRow(cloudSection.release());
+    fresh.push_back(cloudSection.release());
   }
   for (std::unique_ptr<QStandardItem>& section : sections)
     if (section && section->hasChildren())
-      FSourceModel->appendRow(section.release());
-  // The data source's own connection lists its tables and views once its row is expanded; the
-  // sections stand open and so does that row, which reads them.
-  if (connection != FSourceModel->invisibleRootItem())
-    connection->appendRow(row(Translate(u"Loading..."_s), TSourceRowKind::Pending));
-  for (int section = 0; section < FSourceModel->rowCount(); ++section) {
-    const QModelIndex index = FSourceModel->index(section, 0);
-    FSourceTree->expand(index);
-    for (int inner = 0; inner < FSourceModel->rowCount(index); ++inner)
-      if (SourceRowKind(FSourceModel->index(inner, 0, index)) == TSourceRowKind::Section)
-        FSourceTree->expand(FSourceModel->index(inner, 0, index));
+      fresh.push_back(section.release());
+  MergeRows(FSourceModel->invisibleRootItem(), std::move(fresh));
+  // The sections stand open; the first connection this fill added is selected.
+  bool selected = false;
+  for (const QModelIndex& server : ServerRows()) {
+    FSourceTree->expand(server.parent());
+    FSourceTree->expand(server.parent().parent());
+    if (!selected && std::find(before.begin(), before.end(), ServerOfRow(server)) == before.end()) {
+      selected = true;
+      FSourceTree->setCurrentIndex(server);
+      FSourceTree->scrollTo(server);
+    }
   }
-  if (connection != FSourceModel->invisibleRootItem())
-    FSourceTree->expand(connection->index());
-  else
+  // The data source's own connection, not read yet, shows it is loading and reads its tables and
+  // views with its row open.
+  const QModelIndex main = MainConnectionRow();
+  if (!main.isValid() || main.data(SourceFetchedRole).toBool()) {
     emit SourceTreeFilled({});
+    return;
+  }
+  if (!FSourceModel->hasChildren(main))
+    FSourceModel->itemFromIndex(main)->appendRow(row(Translate(u"Loading..."_s), TSourceRowKind::Pending));
+  FSourceTree->expand(main);
+  FetchConnection(main);
 }
 
 std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(const QByteArray& json) const
@@ -1556,7 +1586,10 @@ TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::ChangeLi
   form->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle,
                     TDeverirHandle(server.data(SourceServerRole).toULongLong()));
   // The connection reads the new file: its tables are listed again.
-  connect(form, &QDialog::accepted, this, &TChartsDataSourceDesignForm::RefreshSourceTree);
+  connect(form, &QDialog::accepted, this, [this, row = QPersistentModelIndex(server)] {
+    FSourceModel->setData(row, false, SourceFetchedRole);
+    RefreshSourceTree();
+  });
   form->open();
   return form;
 }

@@ -78,8 +78,9 @@ public:
   bool IsRefreshing() const { return FRefreshing; }
   QWidget* LoadingPanel() const { return FLoadingPanel; }
 
-  // Reads the data source's connections again (on a worker) and then, once its row is expanded,
-  // the tables and views of its own connection.
+  // Reads the data source's connections again (on a worker) and merges them into the tree's rows,
+  // so that kept rows keep their expansion, selection and tables; the first connection added is
+  // selected. Its own connection, not read yet, then reads its tables and views with its row open.
   void RefreshSourceTree();
   // Reads the tables and views of the data source's own connection on a worker (the core library
   // lists no other connection's): an expanded row not read yet reads them, and "Refresh" on a row

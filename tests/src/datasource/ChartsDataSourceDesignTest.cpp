@@ -881,27 +881,48 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   EXPECT_FALSE(designer.IsConnectionLoading(connection));
   EXPECT_TRUE(connection.data(Qt::DecorationRole).isNull());
 
-  // The database file gone (the connection closed, so that the read connects anew): the tree read
-  // again leaves the connection unread and collapsed, with the reason as its hint and in the
-  // error bar.
+  // The connections read again keep their rows, and the read connection is not read again.
+  designer.RefreshSourceTree();
+  EXPECT_EQ(read(), QString());
+  EXPECT_TRUE(customers.isValid());
+  EXPECT_FALSE(designer.IsConnectionLoading(connection));
+
+  // The database file gone (the connection closed, so that a read connects anew): a read again
+  // changes no row and says why, in the row's hint and the error bar.
   ASSERT_TRUE(WaitUntil([&] { return !designer.TotalRecordsLabel()->text().isEmpty() && !designer.IsRefreshing(); }));
   CCDeverir->chartsWorkspaceFormCloseServer(Service(), TDeverirHandle(connection.data(Qt::UserRole + 5).toULongLong()));
   const QString file = FFolder.filePath(u"Sales.sqlite"_s);
   const QString moved = FFolder.filePath(u"Moved.sqlite"_s);
   ASSERT_TRUE(QFile::rename(file, moved));
-  designer.RefreshSourceTree();
+  designer.FetchConnection(connection);
   const QString error = read();
   EXPECT_TRUE(error.contains(u"does not exist"_s)) << error.toStdString();
-  const QModelIndex unread = ConnectionRow(&designer, 0);
-  EXPECT_FALSE(designer.SourceTree()->isExpanded(unread));
-  EXPECT_EQ(unread.data(Qt::ToolTipRole).toString(), error);
+  EXPECT_TRUE(customers.isValid());
+  EXPECT_EQ(connection.data(Qt::ToolTipRole).toString(), error);
   EXPECT_TRUE(designer.ErrorBar()->isVisibleTo(&designer));
-  EXPECT_FALSE(SourceRow(&designer, u"customers"_s).isValid());
-  // Back in place, the next expansion reads it.
+
+  // A connection read for the first time stays unread and collapsed; back in place, its next
+  // expansion reads it. (The preview of that designer asks the window for another file: no.)
+  OnModalDialog<TChartsDataSourceChangeLinkedFilePathForm>(
+    [](TChartsDataSourceChangeLinkedFilePathForm& dialog) { dialog.reject(); });
+  TChartsDataSourceDesignForm later(nullptr, host, Service(), DataSourceNamed(u"Orders"_s));
+  // (The window's question runs while the designer is made, so its first read may end before it is
+  // back: the state tells.)
+  QSignalSpy laterFilled(&later, &TChartsDataSourceDesignForm::SourceTreeFilled);
+  ASSERT_TRUE(WaitUntil([&] {
+    const QModelIndex row = ConnectionRow(&later, 0);
+    return row.isValid() && row.data(Qt::ToolTipRole).toString() == error && !later.IsConnectionLoading(row) &&
+           !later.TotalRecordsLabel()->text().isEmpty() && !later.IsRefreshing();
+  }));
+  const QModelIndex unread = ConnectionRow(&later, 0);
+  EXPECT_FALSE(later.SourceTree()->isExpanded(unread));
+  EXPECT_FALSE(SourceRow(&later, u"customers"_s).isValid());
   ASSERT_TRUE(QFile::rename(moved, file));
-  designer.SourceTree()->expand(unread);
-  EXPECT_EQ(read(), QString());
-  EXPECT_TRUE(SourceRow(&designer, u"customers"_s).isValid());
+  laterFilled.clear();
+  later.SourceTree()->expand(unread);
+  ASSERT_TRUE(WaitUntil([&] { return laterFilled.count() > 0; }));
+  EXPECT_EQ(laterFilled.first().first().toString(), QString());
+  EXPECT_TRUE(SourceRow(&later, u"customers"_s).isValid());
 }
 
 // The data source designer's commands on its connections, over a designer held with a recording
@@ -1065,9 +1086,9 @@ TEST_F(DataSourceConnectionCommands, CommandsThatNeedTheConnectionClosedAskWhile
   EXPECT_FALSE(AsksAnything(
     [&] { EXPECT_FALSE(Finished(u"acChangeConnectionPassword"_s, [&] { FDesigner->ChangeConnectionPassword(Row(0)); })); }));
 
-  // Recreating asks its own question while the connection is open, then saves it among the saved
-  // connections.
-  FDesigner->RefreshSourceTree();
+  // Recreating asks its own question while the connection is open (reading its tables again opens
+  // it), then saves it among the saved connections.
+  FDesigner->FetchConnection(Row(0));
   ASSERT_TRUE(WaitUntil([&] { return IsOpen(FSample); }));
   QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                 u"/deverir-dravent/connections.json"_s);
