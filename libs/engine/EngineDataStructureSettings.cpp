@@ -274,13 +274,13 @@ bool IsPipelineSetting(TDeverirHandle setting)
   return IsStructureSetting(setting) && ReadPlain<bool>(setting, StructureSettingProp::Pipeline).value_or(false);
 }
 
-// The fields of a pipeline node as it keeps them: those whose array has an action.
+// The fields of a pipeline node as it keeps them: those left out or whose array has an action.
 std::vector<TNodeField> PipelineNodeFields(TDeverirHandle setting)
 {
   std::vector<TNodeField> fields;
   for (const TNodeField& field : StructureNodeFields(setting))
-    if (field.Action != TFieldAction::None)
-      fields.push_back({field.Name, true, 0, 0, TChartsFieldType::Default, {}, field.Action});
+    if (!field.Enabled || field.Action != TFieldAction::None)
+      fields.push_back({field.Name, field.Enabled, 0, 0, TChartsFieldType::Default, {}, field.Action});
   return fields;
 }
 
@@ -476,8 +476,11 @@ TDeverirHandle TChartsWorkspaceService::NewPipelineStructureSetting(TDeverirHand
   }
   for (TNodeField& field : fields) {
     for (const TNodeField& kept : node.Fields)
-      if (kept.Name == field.Name && field.OriginalValueType == StructureValueType::Array)
-        field.Action = kept.Action;
+      if (kept.Name == field.Name) {
+        field.Enabled = kept.Enabled;
+        if (field.OriginalValueType == StructureValueType::Array)
+          field.Action = kept.Action;
+      }
     AppendStructureField(setting, field);
   }
   return setting;
@@ -518,6 +521,9 @@ QString TChartsWorkspaceService::UpdatePipelineNodeWithSetting(TDeverirHandle so
 {
   if (QString error = PipelineFilterError(setting); !error.isEmpty())
     return error;
+  const std::vector<TNodeField> all = StructureNodeFields(setting);
+  if (std::none_of(all.begin(), all.end(), [](const TNodeField& field) { return field.Enabled; }))
+    return LocaliseText(u"The node \"%1\" takes at least one of its fields."_s).arg(name);
   const std::vector<TNodeField> fields = PipelineNodeFields(setting);
   return EditJoinTree(source, [&](TDataSource& definition) {
     const auto found = std::find_if(definition.Nodes.begin(), definition.Nodes.end(),
@@ -540,8 +546,12 @@ bool TChartsWorkspaceService::UpdatePipelineStructureSetting(TDeverirHandle sett
     error = PipelineFilterError(setting);
   TDeverirHandle dataset = 0;
   if (error.isEmpty()) {
-    const QByteArray stages = StagesWithFieldActions(ReadText(setting, StructureSettingProp::Stages).toUtf8(),
-                                                     StructureNodeFields(setting));
+    // Every field is read, so that a field taken again shows without a new read.
+    std::vector<TNodeField> fields = StructureNodeFields(setting);
+    for (TNodeField& field : fields)
+      field.Enabled = true;
+    const QByteArray stages =
+      StagesWithFieldActions(ReadText(setting, StructureSettingProp::Stages).toUtf8(), fields);
     const Docs::TPipelineResult result =
       RunStructureStages(connection.DatabasePath, ReadText(setting, StructureSettingProp::TableName), stages);
     if (error = result.Error; error.isEmpty())

@@ -111,6 +111,11 @@ QByteArray StagesWithFieldActions(const QByteArray& stages, const std::vector<TN
   for (const TNodeField& field : fields)
     for (const QJsonValue& stage : FieldActionStages(field))
       all.append(stage);
+  // A field left out goes after every action, each on its own so that a field and one of its
+  // own fields may both be left out.
+  for (const TNodeField& field : fields)
+    if (!field.Enabled)
+      all.append(QJsonObject{{u"$unset"_s, field.Name}});
   return all.size() == own ? stages : QJsonDocument(all).toJson(QJsonDocument::Compact);
 }
 

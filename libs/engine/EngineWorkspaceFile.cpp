@@ -874,18 +874,19 @@ private:
     return fields;
   }
 
-  // The array fields of a pipeline node with their actions, each named once by its path.
+  // The fields of a pipeline node left out or given an array action, each named once by its path.
   static std::vector<TNodeField> PipelineFields(const TObject& item)
   {
     std::vector<TNodeField> fields;
     TNames names(u"field"_s);
     ReadList(item, "fields"_L1, [&](const TObject& entry) {
-      entry.AllowOnly({"name"_L1, "action"_L1});
+      entry.AllowOnly({"name"_L1, "enabled"_L1, "action"_L1});
       TNodeField field;
       field.Name = entry.Text("name"_L1, TNeed::Required);
       if (field.Name.startsWith(u'$') || field.Name.split(u'.').contains(QString()))
         Fail(entry.At("name"_L1), u"a field is named by its path, such as \"lines\" or \"customer.tags\""_s);
       names.Add(field.Name, entry.At("name"_L1), entry.At());
+      field.Enabled = entry.Flag("enabled"_L1, true);
       field.Action = entry.Enum("action"_L1, FieldActionNames, u"array action"_s,
                                 std::optional<TFieldAction>(TFieldAction::None));
       fields.push_back(field);

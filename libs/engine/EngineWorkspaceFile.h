@@ -229,7 +229,8 @@ enum class TFieldAction : int32_t {
 
 // A column of a table or view node as the node takes it: whether the data source reads it, its
 // value types (TCMDatasetValueType numbers), its chart field type and a description of its own.
-// A field of a pipeline node carries only its name and the action on its array.
+// A field of a pipeline node carries only its name, whether it is taken and the action on its
+// array.
 struct TNodeField {
   QString Name;
   bool Enabled = true;
@@ -253,7 +254,8 @@ struct TDataSourceNode {
   QByteArray Stages;
   // Tables and views: the columns the node takes, every column of the table when empty, and a
   // filter on its rows, a JSON array of filter rows (docs/filters.md), none when empty.
-  // Pipelines: the array fields given an action, applied as stages after the node's own.
+  // Pipelines: the fields left out or given an array action, applied as stages after the
+  // node's own.
   std::vector<TNodeField> Fields;
   QByteArray Filters;
 };

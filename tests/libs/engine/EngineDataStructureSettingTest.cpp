@@ -265,12 +265,14 @@ protected:
     ASSERT_FALSE(path.isEmpty());
     OpenWorkspace(path, u"Sales Lines"_s);
   }
-  // Gives the field the action through a setting of the node, as the dialog's OK does.
-  void SetAction(const QString& name, TFieldAction action)
+  // Gives the field the action, and takes it or leaves it out, through a setting of the node,
+  // as the dialog's OK does.
+  void SetAction(const QString& name, TFieldAction action, bool enabled = true)
   {
     const TDeverirHandle setting = Prepare(u"orders"_s);
     for (const TDeverirHandle field : ReadChildren(setting, Fields))
       if (ReadText(field, FieldName) == name) {
+        TObjectWriter(field).Set(Enabled, enabled);
         TObjectWriter writer(ReadHandle(field, ActionSetting));
         writer.Set(0, int32_t(action));
       }
@@ -308,19 +310,28 @@ TEST_F(EnginePipelineStructureSetting, APipelineNodeListsItsDocumentsFieldsAndKe
     TObjectWriter writer(ReadHandle(ReadChildren(setting, Fields)[4], ActionSetting));
     writer.Set(0, int32_t(TFieldAction::UnwindArray));
   }
+  TObjectWriter(ReadChildren(setting, Fields)[1]).Set(Enabled, false); // status
   ASSERT_TRUE(FService->UpdateDataStructureSetting(setting));
   EXPECT_EQ(PreviewRows(setting), 7);
+  // A field left out still shows, so that taking it again needs no new read.
+  EXPECT_EQ(PreviewColumns(setting), (QStringList{u"_id"_s, u"status"_s, u"customer"_s, u"lines"_s}));
 
-  // The node keeps the action, a new setting starts from it, undo takes it back.
+  // The node keeps the action and the field left out, a new setting starts from them, undo
+  // takes them back.
   ASSERT_EQ(FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"orders"_s), setting), QString());
   FService->DismissDataStructureSetting(setting);
-  const auto kept = [&] { return FService->DataSourceDefinition(FSource)->Nodes.front().Fields; };
-  ASSERT_EQ(kept().size(), 1u);
-  EXPECT_EQ(kept()[0].Name, u"lines"_s);
-  EXPECT_EQ(kept()[0].Action, TFieldAction::UnwindArray);
+  const auto kept = [&] {
+    QStringList fields;
+    const std::optional<TDataSource> definition = FService->DataSourceDefinition(FSource);
+    for (const TNodeField& field : definition->Nodes.front().Fields)
+      fields << field.Name + (field.Enabled ? u"+"_s : u"-"_s) + QString::number(int(field.Action));
+    return fields;
+  };
+  EXPECT_EQ(kept(), (QStringList{u"status-0"_s, u"lines+1"_s}));
   const TDeverirHandle again = Prepare(u"orders"_s);
   EXPECT_EQ(ActionOf(again, u"lines"_s), int32_t(TFieldAction::UnwindArray));
   EXPECT_EQ(ActionOf(again, u"status"_s), 0);
+  EXPECT_FALSE(ReadPlain<bool>(ReadChildren(again, Fields)[1], Enabled).value_or(true));
   FService->DismissDataStructureSetting(again);
   ASSERT_TRUE(FService->Undo());
   EXPECT_TRUE(kept().empty());
@@ -375,6 +386,13 @@ TEST_F(EnginePipelineStructureSetting, AChartCountsWhatTheArrayActionsGiveBefore
     EXPECT_EQ(data.Error, QString());
     EXPECT_EQ(data.Rows, c.Rows);
   }
+
+  // A field left out is gone from the chart's rows: no order has a region.
+  SetAction(u"customer"_s, TFieldAction::None, false);
+  const TChartDataRequest request = FService->ChartDataRequest(chart);
+  const TChartData data = ComputePipelineChartData(
+    request.Query, QDir(request.Connection.DatabasePath).filePath(request.Query.Source.Table + u".json"_s));
+  EXPECT_EQ(data.Rows, (QList<QVariantList>{{QVariant(), 4}}));
 }
 
 } // namespace

@@ -237,7 +237,7 @@ TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionStagesAndArrayAc
       "collection": "orders", "stages": [ { "$match": { "qty": { "$gt": 1 } } }, { "$unwind": "$lines" } ],
       "fields": [ { "name": "lines.tags", "action": "unwind" }, { "name": "notes", "action": "size" },
                   { "name": "a", "action": "index" }, { "name": "b", "action": "first" },
-                  { "name": "c", "action": "last" }, { "name": "d" } ] } ] } ]})"),
+                  { "name": "c", "action": "last" }, { "name": "d", "enabled": false } ] } ] } ]})"),
                                                             DocumentPath);
   ASSERT_TRUE(result.Document) << result.Error.toStdString();
   const auto& connections = result.Document->Connections;
@@ -254,9 +254,14 @@ TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionStagesAndArrayAc
     {u"a"_s, TFieldAction::ArrayToIndex},              {u"b"_s, TFieldAction::FirstElementInArray},
     {u"c"_s, TFieldAction::LastElementInArray},        {u"d"_s, TFieldAction::None}};
   std::vector<std::pair<QString, TFieldAction>> read;
-  for (const TNodeField& field : node.Fields)
+  QStringList leftOut;
+  for (const TNodeField& field : node.Fields) {
     read.emplace_back(field.Name, field.Action);
+    if (!field.Enabled)
+      leftOut << field.Name;
+  }
   EXPECT_EQ(read, expected);
+  EXPECT_EQ(leftOut, QStringList{u"d"_s});
 }
 
 TEST(EngineWorkspaceFile, TableNodesReadTheFieldsTheyTakeAndTheirFilter)

@@ -246,6 +246,7 @@ protected:
 TEST_F(PipelineStructureSettingForm, AnArrayActionSetInTheDialogIsKeptByTheNodeAndShownWhenOpenedAgain)
 {
   Shown();
+  EXPECT_TRUE(FForm->windowTitle().endsWith(u"orders - Collection"_s)) << FForm->windowTitle().toStdString();
   EXPECT_EQ(PreviewRows(), 4);
   EXPECT_EQ(CheckedAction(u"status"_s), -1);
   EXPECT_EQ(CheckedAction(u"lines"_s), TChartsDataStructureSettingForm::meDefault);
