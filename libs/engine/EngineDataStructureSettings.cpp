@@ -61,7 +61,8 @@ inline constexpr int32_t FieldName = 0, Enabled = 1, OriginalFieldValueType = 2,
                          OwnedActionSetting = EnginePropertyBase;
 } // namespace StructureFieldProp
 
-// The core library's dataset value types that the columns of SQL tables take.
+// The core library's dataset value types that the columns of SQL tables and the fields of
+// documents take.
 namespace StructureValueType {
 inline constexpr int32_t Double = 1, String = 2, Document = 3, Array = 4, Binary = 5, OID = 11, Bool = 12,
                          DateTime = 13, Null = 14;
@@ -226,7 +227,7 @@ void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column, 
   if (field.ValueType == 0)
     field.ValueType = valueType;
   if (field.OriginalValueType == 0)
-    field.OriginalValueType = valueType;
+    field.OriginalValueType = field.ValueType;
   if (field.ChartsFieldType == TChartsFieldType::Default)
     field.ChartsFieldType = TChartsFieldType(chartsType);
   AppendStructureField(setting, field);
@@ -274,13 +275,20 @@ bool IsPipelineSetting(TDeverirHandle setting)
   return IsStructureSetting(setting) && ReadPlain<bool>(setting, StructureSettingProp::Pipeline).value_or(false);
 }
 
-// The fields of a pipeline node as it keeps them: those left out or whose array has an action.
+// The fields of a pipeline node as it keeps them: those left out (unchecked or deleted from the
+// setting) or whose array has an action.
 std::vector<TNodeField> PipelineNodeFields(TDeverirHandle setting)
 {
   std::vector<TNodeField> fields;
-  for (const TNodeField& field : StructureNodeFields(setting))
+  QStringList listed;
+  for (const TNodeField& field : StructureNodeFields(setting)) {
+    listed << field.Name;
     if (!field.Enabled || field.Action != TFieldAction::None)
       fields.push_back({field.Name, field.Enabled, 0, 0, TChartsFieldType::Default, {}, field.Action});
+  }
+  for (const QString& name : StructureOriginalNames(setting))
+    if (!listed.contains(name))
+      fields.push_back({name, false, 0, 0, TChartsFieldType::Default, {}, TFieldAction::None});
   return fields;
 }
 

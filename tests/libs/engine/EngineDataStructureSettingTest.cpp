@@ -316,8 +316,9 @@ TEST_F(EnginePipelineStructureSetting, APipelineNodeListsItsDocumentsFieldsAndKe
   // A field left out still shows, so that taking it again needs no new read.
   EXPECT_EQ(PreviewColumns(setting), (QStringList{u"_id"_s, u"status"_s, u"customer"_s, u"lines"_s}));
 
-  // The node keeps the action and the field left out, a new setting starts from them, undo
-  // takes them back.
+  // The node keeps the action and the fields left out, unchecked or deleted; a new setting
+  // starts from them, undo takes them back.
+  ASSERT_TRUE(FService->RemoveDataStructureField(setting, u"_id"_s));
   ASSERT_EQ(FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"orders"_s), setting), QString());
   FService->DismissDataStructureSetting(setting);
   const auto kept = [&] {
@@ -327,11 +328,14 @@ TEST_F(EnginePipelineStructureSetting, APipelineNodeListsItsDocumentsFieldsAndKe
       fields << field.Name + (field.Enabled ? u"+"_s : u"-"_s) + QString::number(int(field.Action));
     return fields;
   };
-  EXPECT_EQ(kept(), (QStringList{u"status-0"_s, u"lines+1"_s}));
+  EXPECT_EQ(kept(), (QStringList{u"status-0"_s, u"lines+1"_s, u"_id-0"_s}));
   const TDeverirHandle again = Prepare(u"orders"_s);
   EXPECT_EQ(ActionOf(again, u"lines"_s), int32_t(TFieldAction::UnwindArray));
   EXPECT_EQ(ActionOf(again, u"status"_s), 0);
-  EXPECT_FALSE(ReadPlain<bool>(ReadChildren(again, Fields)[1], Enabled).value_or(true));
+  QStringList taken;
+  for (const TDeverirHandle field : ReadChildren(again, Fields))
+    taken << ReadText(field, FieldName) + (ReadPlain<bool>(field, Enabled).value_or(false) ? u"+"_s : u"-"_s);
+  EXPECT_EQ(taken, (QStringList{u"_id-"_s, u"status-"_s, u"customer+"_s, u"customer.region+"_s, u"lines+"_s}));
   FService->DismissDataStructureSetting(again);
   ASSERT_TRUE(FService->Undo());
   EXPECT_TRUE(kept().empty());
