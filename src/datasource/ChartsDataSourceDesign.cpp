@@ -1066,7 +1066,7 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
   for (std::unique_ptr<QStandardItem>& section : sections)
     if (section && section->hasChildren())
       fresh.push_back(section.release());
-  MergeRows(FSourceModel->invisibleRootItem(), std::move(fresh));
+  MergeKeepingCurrent(FSourceModel->invisibleRootItem(), std::move(fresh));
   // The sections stand open; the first connection this fill added is selected.
   bool selected = false;
   for (const QModelIndex& server : ServerRows()) {
@@ -1089,6 +1089,16 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
     FSourceModel->itemFromIndex(main)->appendRow(row(Translate(u"Loading..."_s), TSourceRowKind::Pending));
   FSourceTree->expand(main);
   FetchConnection(main);
+}
+
+void TChartsDataSourceDesignForm::MergeKeepingCurrent(QStandardItem* parent, std::vector<QStandardItem*> fresh)
+{
+  const QPersistentModelIndex current = FSourceTree->currentIndex();
+  const QPersistentModelIndex previous = current.sibling(current.row() - 1, 0);
+  const QPersistentModelIndex above = current.parent();
+  MergeRows(parent, std::move(fresh));
+  if (!current.isValid() && (previous.isValid() || above.isValid()))
+    FSourceTree->setCurrentIndex(previous.isValid() ? previous : above);
 }
 
 std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(const QByteArray& json) const
@@ -1163,7 +1173,7 @@ void TChartsDataSourceDesignForm::ConnectionFetched(TDeverirHandle server, const
       if (!item->data(SourceFetchedRole).toBool())
         FSourceTree->collapse(item->index());
     } else {
-      MergeRows(item, ConnectionObjectRows(json));
+      MergeKeepingCurrent(item, ConnectionObjectRows(json));
       item->setData(true, SourceFetchedRole);
       item->setToolTip(item->data(SourceFileRole).toString());
     }

@@ -357,6 +357,9 @@ private:
   QModelIndex MainConnectionRow() const;
   QModelIndex ServerRow(TDeverirHandle server) const;
   void ConnectionFetched(TDeverirHandle server, const QByteArray& json, const QString& error);
+  // Merges the fresh rows into the parent's; when the current row goes, its previous sibling, or
+  // else its parent, becomes current.
+  void MergeKeepingCurrent(QStandardItem* parent, std::vector<QStandardItem*> fresh);
   // The rows of the connection's listing (schemas, tables and views, the new-query entries).
   std::vector<QStandardItem*> ConnectionObjectRows(const QByteArray& json) const;
   void StartNodeLoadingAnimation(TDeverirHandle server);

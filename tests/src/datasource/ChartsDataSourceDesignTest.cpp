@@ -881,6 +881,22 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   EXPECT_FALSE(designer.IsConnectionLoading(connection));
   EXPECT_TRUE(connection.data(Qt::DecorationRole).isNull());
 
+  // A table new in the database joins the rows on the next read; made current and then gone, the
+  // row before it becomes current.
+  HandWrittenValues(u"CREATE TABLE zz_extra (id INTEGER)"_s);
+  designer.FetchConnection(connection);
+  ASSERT_EQ(read(), QString());
+  const QModelIndex extra = SourceRow(&designer, u"zz_extra"_s);
+  ASSERT_TRUE(extra.isValid());
+  const QPersistentModelIndex before = extra.sibling(extra.row() - 1, 0);
+  ASSERT_TRUE(before.isValid());
+  designer.SourceTree()->setCurrentIndex(extra);
+  HandWrittenValues(u"DROP TABLE zz_extra"_s);
+  designer.FetchConnection(connection);
+  ASSERT_EQ(read(), QString());
+  EXPECT_FALSE(SourceRow(&designer, u"zz_extra"_s).isValid());
+  EXPECT_EQ(designer.SourceTree()->currentIndex(), QModelIndex(before));
+
   // The connections read again keep their rows, and the read connection is not read again.
   designer.RefreshSourceTree();
   EXPECT_EQ(read(), QString());
