@@ -83,6 +83,7 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -158,6 +159,34 @@ TDeverirHandle ServerOfRow(const QModelIndex& index)
   return SourceRowKind(index) == TSourceRowKind::Server ? TDeverirHandle(index.data(SourceServerRole).toULongLong())
                                                         : 0;
 }
+
+// A row of the tree, ordered among its siblings as the tree shows them: sections as they stand
+// (a cloud, its project, not found, the workspace), connections by their kind of database, and
+// below a connection the new-query entry first, then schemas, tables and views; then by text.
+class TSourceItem final : public QStandardItem {
+public:
+  using QStandardItem::QStandardItem;
+  QStandardItem* clone() const override { return new TSourceItem(*this); }
+  bool operator<(const QStandardItem& other) const override { return Key(*this) < Key(other); }
+
+private:
+  static std::tuple<int, int, QString> Key(const QStandardItem& item)
+  {
+    const auto kind = TSourceRowKind(item.data(SourceKindRole).toInt());
+    switch (kind) {
+    case TSourceRowKind::Section:
+      return {(item.data(SourceSectionRole).toInt() + 1) % 4, 0, QString()};
+    case TSourceRowKind::Server:
+      return {0, item.data(SourceConnTypeRole).toInt(), item.text()};
+    default: {
+      constexpr std::array<TSourceRowKind, 5> order{TSourceRowKind::Pending, TSourceRowKind::Query,
+                                                    TSourceRowKind::Schema, TSourceRowKind::Table,
+                                                    TSourceRowKind::View};
+      return {int(std::find(order.begin(), order.end(), kind) - order.begin()), 0, item.text()};
+    }
+    }
+  }
+};
 
 // What a row stays across reads: a connection its connection, a section its section, any other
 // row its kind and text.
@@ -1026,7 +1055,7 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
   for (const QModelIndex& index : ServerRows())
     before.push_back(ServerOfRow(index));
   const auto row = [](const QString& text, TSourceRowKind kind) {
-    auto* item = new QStandardItem(text);
+    auto* item = new TSourceItem(text);
     item->setData(int(kind), SourceKindRole);
     item->setDragEnabled(kind == TSourceRowKind::Table || kind == TSourceRowKind::View ||
                          kind == TSourceRowKind::Query);
@@ -1097,6 +1126,7 @@ void TChartsDataSourceDesignForm::MergeKeepingCurrent(QStandardItem* parent, std
   const QPersistentModelIndex previous = current.sibling(current.row() - 1, 0);
   const QPersistentModelIndex above = current.parent();
   MergeRows(parent, std::move(fresh));
+  parent->sortChildren(0);
   if (!current.isValid() && (previous.isValid() || above.isValid()))
     FSourceTree->setCurrentIndex(previous.isValid() ? previous : above);
 }
@@ -1104,7 +1134,7 @@ void TChartsDataSourceDesignForm::MergeKeepingCurrent(QStandardItem* parent, std
 std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(const QByteArray& json) const
 {
   const auto row = [](const QString& text, TSourceRowKind kind, const QString& schema) {
-    auto* item = new QStandardItem(text);
+    auto* item = new TSourceItem(text);
     item->setData(int(kind), SourceKindRole);
     item->setData(schema, SourceSchemaRole);
     item->setDragEnabled(kind == TSourceRowKind::Table || kind == TSourceRowKind::View ||

@@ -868,6 +868,16 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   EXPECT_FALSE(SourceRow(&designer, u"Loading..."_s).isValid());
   const QPersistentModelIndex customers = SourceRow(&designer, u"customers"_s);
   ASSERT_TRUE(customers.isValid());
+  // Below it the new-query entry first, then its tables (kind 3) by name.
+  EXPECT_EQ(model->index(0, 0, connection).data().toString(), u"New Data Source Query"_s);
+  QStringList tables;
+  for (int row = 0; row < model->rowCount(connection); ++row)
+    if (model->index(row, 0, connection).data(Qt::UserRole + 1).toInt() == 3)
+      tables << model->index(row, 0, connection).data().toString();
+  QStringList sorted = tables;
+  sorted.sort();
+  EXPECT_EQ(tables, sorted);
+  EXPECT_GT(tables.size(), 3);
 
   // "Refresh" on a table reads its connection again, whose picture turns meanwhile; the rows
   // still listed stay.
@@ -981,6 +991,14 @@ protected:
   }
   QModelIndex Row(int row) const { return ConnectionRow(FDesigner.get(), row); }
   TDeverirHandle Server(int row) const { return TDeverirHandle(Row(row).data(Qt::UserRole + 5).toULongLong()); }
+  // The connection's row (the tree orders connections by their kind of database).
+  QModelIndex RowOf(TDeverirHandle server) const
+  {
+    for (int row = 0; Row(row).isValid(); ++row)
+      if (Server(row) == server)
+        return Row(row);
+    return {};
+  }
   bool IsOpen(TDeverirHandle server) const
   {
     return CCDeverir->chartsWorkspaceFormCheckIsSourceServerInUse(Service(), FSource, server);
@@ -1005,7 +1023,7 @@ protected:
     Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, u"Warehouse"_s);
     EXPECT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
     EXPECT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
-    return Server(1);
+    return Server(Server(0) == FSample ? 1 : 0);
   }
 
   // Runs the command and waits for the core library's answer to it.
@@ -1049,9 +1067,9 @@ TEST_F(DataSourceConnectionCommands, EachConnectionRowOffersWhatFitsItAndAddConn
         names << action->objectName() + u' ' + action->text();
     return names;
   };
-  EXPECT_EQ(entries(Row(0)), (QStringList{u"acEditConnection Edit File Connection Settings..."_s,
+  EXPECT_EQ(entries(RowOf(FSample)), (QStringList{u"acEditConnection Edit File Connection Settings..."_s,
                                           u"acRemoveConnection Remove File Connection"_s}));
-  EXPECT_EQ(entries(Row(1)), (QStringList{u"acChangeConnectionPassword Change Connection Password..."_s,
+  EXPECT_EQ(entries(RowOf(warehouse)), (QStringList{u"acChangeConnectionPassword Change Connection Password..."_s,
                                           u"acEditConnection Edit Connection..."_s,
                                           u"acRemoveConnection Remove Connection"_s}));
   EXPECT_EQ(entries({}), QStringList{u"acAddConnection Add Connection..."_s});
@@ -1059,7 +1077,7 @@ TEST_F(DataSourceConnectionCommands, EachConnectionRowOffersWhatFitsItAndAddConn
   // "Edit Connection" does nothing: no box, no dialog of the host, no command.
   QSignalSpy finished(FDesigner.get(), &TChartsDataSourceDesignForm::ConnectionCommandFinished);
   EXPECT_FALSE(AsksAnything([&] {
-    FDesigner->SourceTreeMenu(Row(1))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+    FDesigner->SourceTreeMenu(RowOf(warehouse))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
     QCoreApplication::processEvents();
   }));
   EXPECT_TRUE(FHost.FDuplicated.isEmpty());
@@ -1069,9 +1087,10 @@ TEST_F(DataSourceConnectionCommands, EachConnectionRowOffersWhatFitsItAndAddConn
   FDesigner->SourceTreeMenu({})->findChild<QAction*>(u"acAddConnection"_s)->trigger();
   FDesigner->AddConnectionButton()->click();
   ASSERT_EQ(FHost.FAddedConnections.size(), 2);
+  // In the tree's order, the PostgreSQL connection before the SQLite one.
   for (const auto& [source, checked] : FHost.FAddedConnections) {
     EXPECT_EQ(source, FSource);
-    EXPECT_EQ(checked, (QList<TDeverirHandle>{FSample, warehouse}));
+    EXPECT_EQ(checked, (QList<TDeverirHandle>{warehouse, FSample}));
   }
   // A window without that dialog says so.
   TBareDesignerHost bare;
@@ -1127,11 +1146,11 @@ TEST_F(DataSourceConnectionCommands, CommandsThatNeedTheConnectionClosedAskWhile
 
 TEST_F(DataSourceConnectionCommands, RemoveRefusesTheConnectionTheJoinTreeReadsAndTheTreeFollowsARemoval)
 {
-  LinkWarehouse();
+  const TDeverirHandle warehouse = LinkWarehouse();
   // The join tree's connection: the warning (the fixture's message box records it), nothing
   // removed.
   FBoxes.clear();
-  FDesigner->SourceTreeMenu(Row(0))->findChild<QAction*>(u"acRemoveConnection"_s)->trigger();
+  FDesigner->SourceTreeMenu(RowOf(FSample))->findChild<QAction*>(u"acRemoveConnection"_s)->trigger();
   ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
   EXPECT_EQ(FBoxes, QStringList{u"The connection is in use and cannot be deleted."_s});
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), FSource), 2u);
@@ -1149,7 +1168,7 @@ TEST_F(DataSourceConnectionCommands, RemoveRefusesTheConnectionTheJoinTreeReadsA
       answered = true;
       (confirm ? box.btOK : box.btCancel)->click();
     });
-    FDesigner->RemoveConnection(Row(1));
+    FDesigner->RemoveConnection(RowOf(warehouse));
     ASSERT_TRUE(WaitUntil([&answered] { return answered; }));
     if (confirm) {
       ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0 && filled.count() > 0; }));
