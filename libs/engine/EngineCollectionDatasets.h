@@ -105,10 +105,18 @@ QString DeleteCollectionDocument(TDeverirHandle dataset, int32_t row);
 // CollectionLastEditError, nothing changed).
 int32_t CollectionCellValueType(TDeverirHandle dataset, int32_t column, int32_t row);
 QString SetCollectionCellType(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType);
+// Removes the field a cell shows from the document (or element) holding it, cached as an edit of
+// the document; a cell whose row lacks the field stays as it is. The root's _id, and an element
+// that is no document (deleted as a whole element), are refused. Empty on success, else why (kept
+// for CollectionLastEditError, nothing changed).
+QString DeleteCollectionCell(TDeverirHandle dataset, int32_t column, int32_t row);
 // Why the stack's last cell change or deletion was refused; empty when it was made.
 QString CollectionLastEditError(TDeverirHandle dataset);
-// The root's documents of the rows as the statement mongosh runs: insertOne or insertMany, or
-// (replace, one row) replaceOne by the document's _id; empty for an array's elements or no row.
+// The rows as the statement mongosh runs. The root's documents: insertOne or insertMany, or
+// (replace, one row) replaceOne by the document's _id. An opened array's elements: updateOne of
+// the document holding the array by its _id, pushing them at the array's end ($push, $each for
+// several) or (replace, one row) setting the element in its place ($set "items.2"). Empty for
+// no row.
 QString CollectionStatement(TDeverirHandle dataset, const QList<int32_t>& rows, bool replace);
 // The pending documents of the stack by their row status (TRowStatus): added, replaced or deleted.
 int32_t CollectionPendingCount(TDeverirHandle dataset, TRowStatus status);

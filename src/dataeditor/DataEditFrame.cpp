@@ -388,7 +388,7 @@ void TDataEditFrame::NavigatorAction(TKNavigateBtn button)
     SaveDataset(false, false);
     break;
   case nbCancel:
-    FDataset->CancelAll();
+    CancelCachedEdits();
     break;
   default:
     break;

@@ -292,7 +292,9 @@ public:
   void SetNull();
   void SetGUID() { SetGUID(true, false); }
   void SetGUID(bool withHyphen, bool isUpperCase);
-  // Empties the cells of the selection: a text becomes empty, any other value NULL.
+  // Empties the cells of the selection: a text becomes empty, any other value NULL. In a
+  // collection's grid each selected cell's field leaves its document instead (a refusal is told
+  // as ChangeCellType tells it).
   void DeleteData();
   // The Delete key on a cell range: the range's cells emptied as DeleteData does.
   void DeleteCells();
@@ -580,6 +582,12 @@ private:
   void SetupBreadCrumbBar(QBoxLayout* layout);
   // Whether the rows shown are a collection's, whose cells hold documents and arrays.
   bool HasDocumentFields() const;
+  // Runs the change on each cell of a collection's grid selection (the current cell without
+  // one), right to left, then shows the rows anew; the refusals go to the status bar.
+  void ChangeCollectionCells(const std::function<void(TDeverirHandle dataset, int column, int row)>& change);
+  void DeleteCollectionValues();
+  // Drops every cached edit of the rows shown; a collection's root then shows as its file holds it.
+  void CancelCachedEdits();
   void ManipulateDocument(int mode);
   void ManipulateDocumentSave(int mode);
   QPointer<TManipulateDocumentMONGODBForm> FManipulateDocumentForm;

@@ -641,7 +641,7 @@ int TDataEditFrame::ObtainSelectedCellsValueType() const
   return result;
 }
 
-void TDataEditFrame::ChangeCellType(int valueType)
+void TDataEditFrame::ChangeCollectionCells(const std::function<void(TDeverirHandle, int, int)>& change)
 {
   if (FViewMode != vmGrid || !HasDocumentFields() || FDataset->ReadOnly() || FDataset->PostAllThreadActive() ||
       !FGrid->selectionModel())
@@ -656,15 +656,14 @@ void TDataEditFrame::ChangeCellType(int valueType)
   const int current = FGrid->currentIndex().column();
   const QString column = current >= 0 && current < FDataset->FieldCount() ? FDataset->FieldInfos().at(current).FieldName
                                                                            : QString();
-  // Right to left: a document column changed into another type takes its expanded fields, which
-  // stand right of it, away.
+  // Right to left: a document column changed into another type, or taken away, takes its
+  // expanded fields, which stand right of it, away.
   std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
     return a.column() != b.column() ? a.column() > b.column() : a.row() < b.row();
   });
   QStringList refusals;
   for (const QModelIndex& cell : cells) {
-    LibCC::setCellTypeInDataset(CCDeverir->FCCHandle, handle, FDataset->CMHolder(), cell.column(), cell.row(),
-                                valueType);
+    change(handle, cell.column(), cell.row());
     const QString refusal = CCDeverir->obtainDatasetEditError(handle);
     if (!refusal.isEmpty() && !refusals.contains(refusal))
       refusals.append(refusal);
@@ -673,4 +672,39 @@ void TDataEditFrame::ChangeCellType(int valueType)
   if (!refusals.isEmpty() && OnActionUpdateStatusBar)
     OnActionUpdateStatusBar(FDataset.get(), refusals.join(u'\n'), true);
   ShowHidePostAllPanel();
+}
+
+void TDataEditFrame::ChangeCellType(int valueType)
+{
+  const TDeverirHandle holder = FDataset ? FDataset->CMHolder() : 0;
+  ChangeCollectionCells([holder, valueType](TDeverirHandle dataset, int column, int row) {
+    LibCC::setCellTypeInDataset(CCDeverir->FCCHandle, dataset, holder, column, row, valueType);
+  });
+}
+
+void TDataEditFrame::CancelCachedEdits()
+{
+  if (!FDataset)
+    return;
+  if (!HasDocumentFields()) {
+    FDataset->CancelAll();
+    return;
+  }
+  // A collection is read from its file again: its columns may differ, and the arrays opened
+  // from it are gone, so its root shows anew.
+  const TDeverirHandle root = CCDeverir->obtainStackedDatasetAtIndex(FDataset->CCHandle(), 0);
+  const int row = CurrentRow();
+  const int current = FGrid->currentIndex().column();
+  const QString column = current >= 0 && current < FDataset->FieldCount() ? FDataset->FieldInfos().at(current).FieldName
+                                                                           : QString();
+  FDataset->CancelAll();
+  ShowStackedDataset(root, row, column);
+}
+
+void TDataEditFrame::DeleteCollectionValues()
+{
+  const TDeverirHandle holder = FDataset ? FDataset->CMHolder() : 0;
+  ChangeCollectionCells([holder](TDeverirHandle dataset, int column, int row) {
+    LibCC::deleteCellInDataset(CCDeverir->FCCHandle, dataset, holder, column, row);
+  });
 }

@@ -109,7 +109,7 @@ void TDataEditFrame::SaveDataset(bool closeAfterFinish, bool needAsk)
       return;
     }
     if (answer == mrNo) {
-      FDataset->CancelAll();
+      CancelCachedEdits();
       FGrid->viewport()->update();
     }
   }
@@ -355,6 +355,10 @@ void TDataEditFrame::DeleteData()
 {
   if (FViewMode == vmForm)
     return;
+  if (HasDocumentFields()) {
+    DeleteCollectionValues();
+    return;
+  }
   // A column shown as text may still hold numbers or dates (SQLite's are all shown so): one that
   // refuses the empty text takes NULL instead.
   WalkSelectedCells([this](int column, int row) {
