@@ -652,7 +652,8 @@ QString DiscardCollectionEdits(TDeverirHandle dataset)
   const QString error = EditLevel(dataset, [&freed](TCollectionStack& stack, int32_t) {
     std::vector<TValue> documents;
     if (const QString error = ReadDocuments(stack.Path, documents); !error.isEmpty())
-      return error;
+      return stack.LastEditError = error;
+    stack.LastEditError.clear();
     freed = DropAbove(stack, 0);
     TCollectionLevel& root = stack.Levels.front();
     root.Items = std::move(documents);

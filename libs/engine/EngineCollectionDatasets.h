@@ -110,7 +110,7 @@ QString SetCollectionCellType(TDeverirHandle dataset, int32_t column, int32_t ro
 // that is no document (deleted as a whole element), are refused. Empty on success, else why (kept
 // for CollectionLastEditError, nothing changed).
 QString DeleteCollectionCell(TDeverirHandle dataset, int32_t column, int32_t row);
-// Why the stack's last cell change or deletion was refused; empty when it was made.
+// Why the stack's last cell change, deletion or discard was refused; empty when it was made.
 QString CollectionLastEditError(TDeverirHandle dataset);
 // The rows as the statement mongosh runs. The root's documents: insertOne or insertMany, or
 // (replace, one row) replaceOne by the document's _id. An opened array's elements: updateOne of
@@ -124,7 +124,7 @@ int32_t CollectionPendingCount(TDeverirHandle dataset, TRowStatus status);
 TRowStatus CollectionRowStatus(TDeverirHandle dataset, int32_t row);
 // Writes the documents into the file; empty on success (nothing is pending then), else what is
 // wrong, the file and the edits as they were. Discard reads the file again (every stacked dataset
-// is freed).
+// is freed); a file that cannot be read keeps the edits.
 QString SaveCollection(TDeverirHandle dataset);
 // Why the stack's last save failed; empty when it succeeded or none was made.
 QString CollectionLastSaveError(TDeverirHandle dataset);

@@ -699,6 +699,9 @@ void TDataEditFrame::CancelCachedEdits()
                                                                            : QString();
   FDataset->CancelAll();
   ShowStackedDataset(root, row, column);
+  // A file that cannot be read keeps the edits; the status bar says why.
+  if (const QString refusal = CCDeverir->obtainDatasetEditError(root); !refusal.isEmpty() && OnActionUpdateStatusBar)
+    OnActionUpdateStatusBar(FDataset.get(), refusal, true);
 }
 
 void TDataEditFrame::DeleteCollectionValues()

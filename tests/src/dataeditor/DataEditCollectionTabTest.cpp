@@ -471,6 +471,14 @@ TEST_F(DataEditCollectionTabTest, RowsShownAnewKeepTheirPendingMarkAndDiscardRea
   DeleteRecord(1);
   ASSERT_FALSE(Columns().contains(u"n"_s));
   ASSERT_TRUE(ProcessEventsUntil([&] { return Frame()->PostAllBar()->isVisible(); }, GenerousMs));
+  // A file that cannot be read keeps the edits and the status line says why.
+  const QString path = QDir(FFolder).filePath(u"orders.json"_s);
+  ASSERT_TRUE(QFile::rename(path, path + u".away"_s));
+  Frame()->PostAllBar()->DiscardButton()->click();
+  EXPECT_TRUE(FTab->StatusLine()->text().contains(u"orders.json"_s)) << FTab->StatusLine()->text().toStdString();
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Grid()->model()->rowCount(), 1);
+  ASSERT_TRUE(QFile::rename(path + u".away"_s, path));
   Frame()->PostAllBar()->DiscardButton()->click();
   EXPECT_EQ(Grid()->model()->rowCount(), 2);
   EXPECT_EQ(Columns(), (QStringList{u"_id"_s, u"n"_s}));
