@@ -676,34 +676,6 @@ int32_t CollectionCellValueType(TDeverirHandle dataset, int32_t column, int32_t 
   return type;
 }
 
-QString SetCollectionCellType(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType)
-{
-  std::vector<TDeverirHandle> freed;
-  const QString error = EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
-    TCollectionLevel& level = stack.Levels[size_t(index)];
-    QString reason;
-    const std::optional<TValue> converted = ConvertCollectionValue(CellValue(level, column, row), valueType, reason);
-    if (!converted)
-      return stack.LastEditError = reason;
-    stack.LastEditError.clear();
-    // The arrays opened above the level may have come from the cell.
-    freed = DropAbove(stack, index);
-    TValue& item = level.Items[size_t(row)];
-    const TPath& path = level.ColumnPaths[size_t(column)];
-    if (path.empty())
-      item = *converted;
-    else
-      Docs::SetPath(item.MutableDoc(), path, *converted);
-    if (index == 0 && stack.States[size_t(row)] == TRowStatus::Unchanged)
-      stack.States[size_t(row)] = TRowStatus::Updated;
-    Rebuild(level);
-    Propagate(stack, index);
-    return QString();
-  });
-  TakeAll(freed);
-  return error;
-}
-
 namespace {
 
 // Removes the field at the path from the document, when it has one.
@@ -719,31 +691,115 @@ void RemovePath(TDocument& doc, const TPath& path)
   holder->Remove(path.back());
 }
 
+// Puts the value into a valid cell (a Missing one removes the field), cached as an edit of the
+// document holding it; the arrays opened above the level, which may have come from the cell, go.
+void PutCellValue(TCollectionStack& stack, int32_t index, int32_t column, int32_t row, const TValue& value,
+                  std::vector<TDeverirHandle>& freed)
+{
+  stack.LastEditError.clear();
+  freed = DropAbove(stack, index);
+  TCollectionLevel& level = stack.Levels[size_t(index)];
+  TValue& item = level.Items[size_t(row)];
+  const TPath& path = level.ColumnPaths[size_t(column)];
+  if (path.empty())
+    item = value;
+  else if (value.IsMissing())
+    RemovePath(item.MutableDoc(), path);
+  else
+    Docs::SetPath(item.MutableDoc(), path, value);
+  if (index == 0 && stack.States[size_t(row)] == TRowStatus::Unchanged)
+    stack.States[size_t(row)] = TRowStatus::Updated;
+  Rebuild(level);
+  Propagate(stack, index);
+}
+
+bool ValidCell(const TCollectionLevel& level, int32_t column, int32_t row)
+{
+  return row >= 0 && size_t(row) < level.Items.size() && column >= 0 && size_t(column) < level.ColumnPaths.size();
+}
+
 } // namespace
+
+QString SetCollectionCellType(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType)
+{
+  std::vector<TDeverirHandle> freed;
+  const QString error = EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    QString reason;
+    const std::optional<TValue> converted =
+      ConvertCollectionValue(CellValue(stack.Levels[size_t(index)], column, row), valueType, reason);
+    if (!converted)
+      return stack.LastEditError = reason;
+    PutCellValue(stack, index, column, row, *converted, freed);
+    return QString();
+  });
+  TakeAll(freed);
+  return error;
+}
+
+QString SetCollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row, const TValue& value)
+{
+  std::vector<TDeverirHandle> freed;
+  const QString error = EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    const TCollectionLevel& level = stack.Levels[size_t(index)];
+    if (!ValidCell(level, column, row))
+      return stack.LastEditError = u"There is no such value."_s;
+    const bool field = !level.ColumnPaths[size_t(column)].empty();
+    if (field && !level.Items[size_t(row)].IsDoc())
+      return stack.LastEditError = u"An element that is no document has no fields."_s;
+    if (!field && value.IsMissing())
+      return stack.LastEditError = u"An element that is no document is deleted as a whole element."_s;
+    PutCellValue(stack, index, column, row, value, freed);
+    return QString();
+  });
+  TakeAll(freed);
+  return error;
+}
+
+std::optional<TValue> CollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row)
+{
+  std::optional<TValue> value;
+  EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    if (ValidCell(stack.Levels[size_t(index)], column, row))
+      value = CellValue(stack.Levels[size_t(index)], column, row);
+    return QString();
+  });
+  return value;
+}
+
+bool CollectionColumnIsExpandedField(TDeverirHandle dataset, int32_t column)
+{
+  bool expanded = false;
+  EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    const TCollectionLevel& level = stack.Levels[size_t(index)];
+    expanded = column >= 0 && size_t(column) < level.ColumnPaths.size() && level.ColumnPaths[size_t(column)].size() > 1;
+    return QString();
+  });
+  return expanded;
+}
+
+void SetCollectionLastEditError(TDeverirHandle dataset, const QString& error)
+{
+  EditLevel(dataset, [&error](TCollectionStack& stack, int32_t) { return stack.LastEditError = error; });
+}
+
+QString CollectionValueJson(const TValue& value) { return QString::fromStdString(ValueJson(value)); }
+
 
 QString DeleteCollectionCell(TDeverirHandle dataset, int32_t column, int32_t row)
 {
   std::vector<TDeverirHandle> freed;
   const QString error = EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
-    TCollectionLevel& level = stack.Levels[size_t(index)];
-    if (row < 0 || size_t(row) >= level.Items.size() || column < 0 || size_t(column) >= level.ColumnPaths.size())
+    const TCollectionLevel& level = stack.Levels[size_t(index)];
+    if (!ValidCell(level, column, row))
       return stack.LastEditError = u"There is no value to delete."_s;
     const TPath& path = level.ColumnPaths[size_t(column)];
-    TValue& item = level.Items[size_t(row)];
-    if (path.empty() || !item.IsDoc())
+    if (path.empty() || !level.Items[size_t(row)].IsDoc())
       return stack.LastEditError = u"An element that is no document is deleted as a whole element."_s;
     if (index == 0 && path == TPath{"_id"})
       return stack.LastEditError = u"A document keeps its _id."_s;
     stack.LastEditError.clear();
-    if (CellValue(level, column, row).IsMissing())
-      return QString();
-    // The arrays opened above the level may have come from the cell.
-    freed = DropAbove(stack, index);
-    RemovePath(item.MutableDoc(), path);
-    if (index == 0 && stack.States[size_t(row)] == TRowStatus::Unchanged)
-      stack.States[size_t(row)] = TRowStatus::Updated;
-    Rebuild(level);
-    Propagate(stack, index);
+    if (!CellValue(level, column, row).IsMissing())
+      PutCellValue(stack, index, column, row, TValue(), freed);
     return QString();
   });
   TakeAll(freed);

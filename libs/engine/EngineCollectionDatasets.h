@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace Engine {
 
@@ -105,6 +106,17 @@ QString DeleteCollectionDocument(TDeverirHandle dataset, int32_t row);
 // CollectionLastEditError, nothing changed).
 int32_t CollectionCellValueType(TDeverirHandle dataset, int32_t column, int32_t row);
 QString SetCollectionCellType(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType);
+// A cell's value (Missing when its row lacks the field); nothing for no such cell.
+std::optional<Docs::TValue> CollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row);
+// Whether a column shows a field of an expanded document column.
+bool CollectionColumnIsExpandedField(TDeverirHandle dataset, int32_t column);
+// Puts the value into the cell (a Missing one removes the field) as SetCollectionCellType does;
+// a field of an element that is no document is refused. Empty on success, else why (kept).
+QString SetCollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row, const Docs::TValue& value);
+// Keeps why a change of the stack's rows was refused, for CollectionLastEditError.
+void SetCollectionLastEditError(TDeverirHandle dataset, const QString& error);
+// A value as relaxed Extended JSON, a text in quotes.
+QString CollectionValueJson(const Docs::TValue& value);
 // Removes the field a cell shows from the document (or element) holding it, cached as an edit of
 // the document; a cell whose row lacks the field stays as it is. The root's _id, and an element
 // that is no document (deleted as a whole element), are refused. Empty on success, else why (kept

@@ -33,6 +33,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 DEVERIR_NOTIFICATION_TABLE(TDataEditFrame, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnCSDatasetPosterExecuted),
@@ -193,6 +194,12 @@ void TDataEditFrame::SetViewMode(TViewMode mode)
     return;
   SetIsFormView(mode == vmForm);
   LeaveTreeView();
+  if (std::exchange(FCollectionTreeSaved, false) && HasDocumentFields()) {
+    const int column = FGrid->currentIndex().column();
+    ShowStackedDataset(FDataset->CCHandle(), CurrentRow(),
+                       column >= 0 && column < FDataset->FieldCount() ? FDataset->FieldInfos().at(column).FieldName
+                                                                     : QString());
+  }
 }
 
 void TDataEditFrame::SetIsFormView(bool formView)

@@ -14,6 +14,7 @@
 #include "model/CMBase.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/DocumentTreeFrame.h"
 #include "widgets/SearchBar2.h"
 #include "widgets/SearchBar2Handlers.h"
 #include "widgets/SearchTargets.h"
@@ -676,6 +677,10 @@ void TDataEditFrame::ChangeCollectionCells(const std::function<void(TDeverirHand
 
 void TDataEditFrame::ChangeCellType(int valueType)
 {
+  if (FViewMode == vmTree && HasDocumentFields()) {
+    FTreeViewFrame->ChangeType(TCMDatasetValueType(valueType));
+    return;
+  }
   const TDeverirHandle holder = FDataset ? FDataset->CMHolder() : 0;
   ChangeCollectionCells([holder, valueType](TDeverirHandle dataset, int column, int row) {
     LibCC::setCellTypeInDataset(CCDeverir->FCCHandle, dataset, holder, column, row, valueType);

@@ -21,6 +21,7 @@
 #include "grid/DeverirGrid.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
+#include "widgets/DocumentTreeFrame.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -355,6 +356,10 @@ void TDataEditFrame::DeleteData()
 {
   if (FViewMode == vmForm)
     return;
+  if (FViewMode == vmTree && HasDocumentFields()) {
+    FTreeViewFrame->DeleteValue();
+    return;
+  }
   if (HasDocumentFields()) {
     DeleteCollectionValues();
     return;

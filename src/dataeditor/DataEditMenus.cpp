@@ -9,6 +9,7 @@
 #include "engine/CCDeverir.h"
 #include "grid/DeverirGrid.h"
 #include "grid/GridRules.h"
+#include "widgets/DocumentTreeFrame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -152,21 +153,28 @@ void AddGenerateUUID(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& 
                      [&frame, form] { frame.SetGUID(form.Hyphens, form.Upper); });
 }
 
-// The value type of the current cell when it alone is selected in the grid; Default otherwise.
+// The value type of the current cell when it alone is selected in the grid, or the one the
+// selected values of the tree share; Default otherwise.
 int CurrentValueType(const TDataEditFrame& frame, const TSelectionFacts& facts)
 {
+  if (facts.View == vmTree)
+    return frame.TreeViewFrame()->SelectedNodesValueType();
   if (facts.View != vmGrid || !facts.FieldSelected || facts.Rows || facts.Columns || facts.Range)
     return DatasetValueTypeDefault;
   const QModelIndex cell = frame.NGrid()->currentIndex();
   return CCDeverir->obtainValueTypeAtIndex(facts.Dataset->CCHandle(), cell.column(), cell.row());
 }
 
-// Whether a collection's cell value can be given another type or taken away: a selected field of
-// the grid (collection fields are never edited in place, so none reads as editable) with an
-// editable dataset.
-bool CanChangeCollectionValue(const TSelectionFacts& facts)
+// Whether a collection's value can be given another type (update) or taken away: in the grid a
+// selected field (collection fields are never edited in place, so none reads as editable), in
+// the tree the selected values; always with an editable dataset.
+bool CanChangeCollectionValue(const TDataEditFrame& frame, const TSelectionFacts& facts, bool update)
 {
-  return facts.Dataset && facts.DatasetEditable && facts.View == vmGrid && facts.FieldSelected;
+  if (!facts.Dataset || !facts.DatasetEditable)
+    return false;
+  if (facts.View == vmTree)
+    return update ? frame.TreeViewFrame()->CanUpdateSelectedNodes() : frame.TreeViewFrame()->CanDeleteSelectedNodes();
+  return facts.View == vmGrid && facts.FieldSelected;
 }
 
 // "Value Type": the value types a collection's cell can be given, the current one checked.
@@ -188,7 +196,7 @@ void AddValueType(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& fac
     {u"Regular Expression", DatasetValueTypeRegex}, {u"User", DatasetValueTypeUser},
     {u"UUID", DatasetValueTypeUUID}};
   QMenu* types = menu->addMenu(u"Value Type"_s);
-  types->menuAction()->setEnabled(CanChangeCollectionValue(facts));
+  types->menuAction()->setEnabled(CanChangeCollectionValue(frame, facts, true));
   const auto add = [&](const TType& type) {
     QAction* action = types->addAction(QString::fromUtf16(type.Caption), types,
                                        [&frame, value = type.Type] { frame.ChangeCellType(value); });
@@ -330,9 +338,9 @@ void ObtainCellActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisabled)
   AddGenerateUUID(frame, menu, facts);
   const bool mongoDB = frame.CCConnType() == ccMONGODB;
   const int valueType = mongoDB && facts.Dataset ? CurrentValueType(frame, facts) : DatasetValueTypeDefault;
-  if (mongoDB && facts.View == vmGrid) {
+  if (mongoDB && (facts.View == vmGrid || facts.View == vmTree)) {
     AddValueType(frame, menu, facts, valueType);
-    AddItem(menu, u"Delete Value"_s, CanChangeCollectionValue(facts), [&frame] { frame.DeleteData(); });
+    AddItem(menu, u"Delete Value"_s, CanChangeCollectionValue(frame, facts, false), [&frame] { frame.DeleteData(); });
   }
   AddItem(menu, u"Edit in Cell Editor"_s, true, [&frame] { frame.SidePane()->FocusActiveEditor(); });
   if (!menu->actions().isEmpty())
@@ -381,8 +389,8 @@ void ObtainIndicatorActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisab
   const int rows = selection ? int(selection->selectedRows().size()) : 0;
   TDeleteRecordsKind kind = TDeleteRecordsKind::Records;
   if (frame.CCConnType() == ccMONGODB) {
-    if (facts.View == vmGrid)
-      AddItem(menu, u"Delete Value"_s, CanChangeCollectionValue(facts), [&frame] { frame.DeleteData(); });
+    if (facts.View == vmGrid || facts.View == vmTree)
+      AddItem(menu, u"Delete Value"_s, CanChangeCollectionValue(frame, facts, false), [&frame] { frame.DeleteData(); });
     if (!menu->actions().isEmpty())
       menu->addSeparator();
     AddCollapseAddAndEditItems(frame, menu, facts);
