@@ -194,12 +194,8 @@ void TDataEditFrame::SetViewMode(TViewMode mode)
     return;
   SetIsFormView(mode == vmForm);
   LeaveTreeView();
-  if (std::exchange(FCollectionTreeSaved, false) && HasDocumentFields()) {
-    const int column = FGrid->currentIndex().column();
-    ShowStackedDataset(FDataset->CCHandle(), CurrentRow(),
-                       column >= 0 && column < FDataset->FieldCount() ? FDataset->FieldInfos().at(column).FieldName
-                                                                     : QString());
-  }
+  if (std::exchange(FCollectionTreeSaved, false) && HasDocumentFields())
+    ShowStackedDataset(FDataset->CCHandle(), CurrentRow(), CurrentColumnName());
 }
 
 void TDataEditFrame::SetIsFormView(bool formView)

@@ -587,6 +587,8 @@ private:
   // one), right to left, then shows the rows anew; the refusals go to the status bar.
   void ChangeCollectionCells(const std::function<void(TDeverirHandle dataset, int column, int row)>& change);
   void DeleteCollectionValues();
+  // The name of the grid's current column; empty without one.
+  QString CurrentColumnName() const;
   // Drops every cached edit of the rows shown; a collection's root then shows as its file holds it.
   void CancelCachedEdits();
   // A collection's row was saved from the tree: its document columns may have changed, so the

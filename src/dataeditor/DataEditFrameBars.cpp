@@ -642,6 +642,13 @@ int TDataEditFrame::ObtainSelectedCellsValueType() const
   return result;
 }
 
+QString TDataEditFrame::CurrentColumnName() const
+{
+  const int column = FGrid->currentIndex().column();
+  return FDataset && column >= 0 && column < FDataset->FieldCount() ? FDataset->FieldInfos().at(column).FieldName
+                                                                    : QString();
+}
+
 void TDataEditFrame::ChangeCollectionCells(const std::function<void(TDeverirHandle, int, int)>& change)
 {
   if (FViewMode != vmGrid || !HasDocumentFields() || FDataset->ReadOnly() || FDataset->PostAllThreadActive() ||
@@ -654,9 +661,7 @@ void TDataEditFrame::ChangeCollectionCells(const std::function<void(TDeverirHand
     return;
   const TDeverirHandle handle = FDataset->CCHandle();
   const int row = CurrentRow();
-  const int current = FGrid->currentIndex().column();
-  const QString column = current >= 0 && current < FDataset->FieldCount() ? FDataset->FieldInfos().at(current).FieldName
-                                                                           : QString();
+  const QString column = CurrentColumnName();
   // Right to left: a document column changed into another type, or taken away, takes its
   // expanded fields, which stand right of it, away.
   std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
@@ -699,9 +704,7 @@ void TDataEditFrame::CancelCachedEdits()
   // from it are gone, so its root shows anew.
   const TDeverirHandle root = CCDeverir->obtainStackedDatasetAtIndex(FDataset->CCHandle(), 0);
   const int row = CurrentRow();
-  const int current = FGrid->currentIndex().column();
-  const QString column = current >= 0 && current < FDataset->FieldCount() ? FDataset->FieldInfos().at(current).FieldName
-                                                                           : QString();
+  const QString column = CurrentColumnName();
   FDataset->CancelAll();
   ShowStackedDataset(root, row, column);
   // A file that cannot be read keeps the edits; the status bar says why.
