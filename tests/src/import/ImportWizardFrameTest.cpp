@@ -62,6 +62,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -92,6 +93,14 @@ protected:
     auto* layout = new QVBoxLayout(FHost.get());
     layout->addWidget(FFrame);
     FHost->show();
+    // A message box no test expects fails the test, with the error the wizard showed last, instead
+    // of holding the run up until the suite's timeout: nothing closes it otherwise.
+    QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [this](const QString& message) { FLastError = message; });
+    QObject::connect(&FStrayDialogWatch, &QTimer::timeout, [this] {
+      const std::string what = "unexpected dialog (the wizard's last error: \"" + FLastError.toStdString() + "\"): ";
+      RejectStrayDialog(nullptr, what.c_str());
+    });
+    FStrayDialogWatch.start(2 * GenerousMs);
   }
   void TearDown() override
   {
@@ -228,6 +237,8 @@ protected:
   QString FTargetPath;
   std::unique_ptr<TBaseForm> FHost;
   TImportWizardFrame* FFrame = nullptr;
+  QTimer FStrayDialogWatch;
+  QString FLastError;
 };
 
 TEST_F(ImportWizardFrame, ACsvFileIsImportedThroughEveryStep)
