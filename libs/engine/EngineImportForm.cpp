@@ -45,7 +45,8 @@ void RegisterImportTypes()
   static std::once_flag once;
   std::call_once(once, [] {
     using enum TPropertyKind;
-    TPropertyDefs form{{Form::Import, {Handle}}, {Form::ProgressInfo, {Handle}},
+    TPropertyDefs form{{Form::Import, {Handle}},
+                       {Form::ProgressInfo, {Handle}},
                        {Form::PropertyScrollBox, {Handle}},
                        {Form::CustomFieldFormatPropertyScrollBox, {Handle}}};
     for (int32_t flag = Form::FirstSupportFlag; flag <= Form::LastSupportFlag; ++flag)
@@ -193,8 +194,8 @@ std::set<int32_t> SupportFlags(TImportType type)
   if (type == TImportType::Text || type == TImportType::CSV)
     add({Form::IsSupportEncoding, 10, 12, 13, 14, 19, 20, 21});
   // The types whose values may come as texts, read with a value format.
-  if (type == TImportType::Text || type == TImportType::CSV || type == TImportType::Excel ||
-      type == TImportType::XML || type == TImportType::JSON)
+  if (type == TImportType::Text || type == TImportType::CSV || type == TImportType::Excel || type == TImportType::XML ||
+      type == TImportType::JSON)
     add({Form::IsSupportDateOrder, Form::IsSupportDateDelimiter, Form::IsSupportTimeDelimiter,
          Form::IsSupportDecimalSymbol, Form::IsSupportDateTimeOrder, Form::IsSupportBinaryDataEncoding});
   if (type == TImportType::Text)

@@ -118,9 +118,8 @@ QString Apply(const TFormatRow& row, TDeverirHandle node, TDeverirHandle formatt
 TValueMap ImportValueFormatDefaults()
 {
   const TImportValueFormat format;
-  return {{0, int32_t(format.DateOrder)},     {1, format.DateDelimiter},
-          {2, format.YearDelimiter},          {3, format.UseYearDelimiter},
-          {4, format.TimeDelimiter},          {5, format.DecimalSymbol},
+  return {{0, int32_t(format.DateOrder)},     {1, format.DateDelimiter},          {2, format.YearDelimiter},
+          {3, format.UseYearDelimiter},       {4, format.TimeDelimiter},          {5, format.DecimalSymbol},
           {6, int32_t(format.DateTimeOrder)}, {7, int32_t(format.BinaryEncoding)}};
 }
 

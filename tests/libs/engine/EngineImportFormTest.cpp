@@ -816,7 +816,9 @@ TEST_F(EngineImportForm, ASourcesValueFormatIsEditedInAPaneOfItsOwn)
                              Engine::ImportSourceFormattingProp::FieldDataFormatting)
       .Handle;
   const TDeverirHandle form = Engine::ObtainFormServiceCMFormRef(Context(), FForm);
-  const auto shownRoot = [&] { return Held<Engine::THandleRef>(form, Engine::ImportFormProp::PropertyScrollBox).Handle; };
+  const auto shownRoot = [&] {
+    return Held<Engine::THandleRef>(form, Engine::ImportFormProp::PropertyScrollBox).Handle;
+  };
   Engine::ImportFormRefreshTableMappingProperties(Context(), FForm, mapping);
   const TDeverirHandle first = shownRoot();
   auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(Engine::ControlPaneOf(first));

@@ -1251,8 +1251,8 @@ TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOw
   Prepare(WriteFile(u"formats.csv"_s, "amount,day,own\n\"1,5\",05/03/2024,2.5\n"));
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_TRUE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
-  const auto root = Engine::ReadObjectProperty(CCDeverir->obtainFormServiceCMFormRef(FForm),
-                                               Engine::ImportFormProp::PropertyScrollBox);
+  const auto root =
+    Engine::ReadObjectProperty(CCDeverir->obtainFormServiceCMFormRef(FForm), Engine::ImportFormProp::PropertyScrollBox);
   const auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(
     Engine::ControlPaneOf(root ? std::get<Engine::THandleRef>(*root).Handle : 0));
   ASSERT_TRUE(pane);
