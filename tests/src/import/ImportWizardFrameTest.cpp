@@ -1250,16 +1250,35 @@ TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOw
 {
   Prepare(WriteFile(u"formats.csv"_s, "amount,day,own\n\"1,5\",05/03/2024,2.5\n"));
   AndWait([&] { FFrame->btNext->click(); });
+  const TDeverirHandle form = CCDeverir->obtainFormServiceCMFormRef(FForm);
+  const auto paneRoot = [&] {
+    const auto root = Engine::ReadObjectProperty(form, Engine::ImportFormProp::PropertyScrollBox);
+    return root ? std::get<Engine::THandleRef>(*root).Handle : TDeverirHandle(0);
+  };
+  // Committed field rows load the settings again, value format rows included: the rows are
+  // looked at once that is done.
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 3);
+  const TDeverirHandle loaded = paneRoot();
+  for (const auto& [row, type] : {std::pair{0, u"REAL"_s}, {1, u"DATE"_s}, {2, u"REAL"_s}})
+    fields->item(row, TImportWizardFrame::fcType)->setText(type);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return paneRoot() != loaded; }));
+  // A field's own format made with the defaults: a point is its decimal symbol.
+  TOpened<TCMImportFieldMapping>(FieldOfRow(2))
+    ->SetCustomFormatting(CCDeverir->importFormCreateDataFormatting(FForm, 0));
+
   ASSERT_TRUE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
-  const auto root =
-    Engine::ReadObjectProperty(CCDeverir->obtainFormServiceCMFormRef(FForm), Engine::ImportFormProp::PropertyScrollBox);
-  const auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(
-    Engine::ControlPaneOf(root ? std::get<Engine::THandleRef>(*root).Handle : 0));
+  const auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(Engine::ControlPaneOf(paneRoot()));
   ASSERT_TRUE(pane);
   const auto edit = [&](const QString& caption) {
     auto* box = qobject_cast<TControlEdit*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(caption)));
     EXPECT_NE(box, nullptr) << caption.toStdString();
     return box ? box->Edit() : nullptr;
+  };
+  const auto type = [&](QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
   };
   auto* order =
     qobject_cast<TControlComboBox*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(u"Date Order"_s)));
@@ -1272,17 +1291,13 @@ TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOw
     EXPECT_EQ(box->text(), shown) << caption.toStdString();
   }
 
-  for (const auto& [caption, typed, shown] : {std::tuple{u"Decimal Symbol"_s, u",,"_s, u"."_s},
-                                              {u"Decimal Symbol"_s, u","_s, u","_s},
-                                              {u"Date Delimiter"_s, u"/"_s, u"/"_s}}) {
-    QLineEdit* box = edit(caption);
-    ASSERT_NE(box, nullptr);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, typed);
+  QLineEdit* symbol = edit(u"Decimal Symbol"_s);
+  ASSERT_NE(symbol, nullptr);
+  for (const auto& [typed, shown] : {std::pair{u",,"_s, u"."_s}, {u","_s, u","_s}}) {
+    type(symbol, typed);
     FFrame->FFormatControlFrame->postPendingChanges();
-    EXPECT_TRUE(ServeMainThreadUntil([&] { return box->text() == shown; }))
-      << caption.toStdString() << " " << typed.toStdString() << ": " << box->text().toStdString();
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return symbol->text() == shown; }))
+      << typed.toStdString() << ": " << symbol->text().toStdString();
   }
   const int dmy = order->Combo()->findText(u"DMY"_s);
   ASSERT_GE(dmy, 0);
@@ -1291,14 +1306,10 @@ TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOw
   EXPECT_TRUE(ServeMainThreadUntil([&] {
     return Engine::ReadObjectProperty(pane->Formatting(), 0) == std::optional<Engine::TPropertyValue>(int32_t(1));
   }));
-
-  QTableWidget* fields = FFrame->grFieldMapping;
-  ASSERT_EQ(fields->rowCount(), 3);
-  for (const auto& [row, type] : {std::pair{0, u"REAL"_s}, {1, u"DATE"_s}, {2, u"REAL"_s}})
-    fields->item(row, TImportWizardFrame::fcType)->setText(type);
-  // A field's own format made with the defaults: a point is its decimal symbol.
-  TOpened<TCMImportFieldMapping>(FieldOfRow(2))
-    ->SetCustomFormatting(CCDeverir->importFormCreateDataFormatting(FForm, 0));
+  // The last setting, typed just before the step is left, goes with it.
+  QLineEdit* delimiter = edit(u"Date Delimiter"_s);
+  ASSERT_NE(delimiter, nullptr);
+  type(delimiter, u"/"_s);
 
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
