@@ -302,6 +302,7 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormPreviewStarted(
     CCDeverir->aggregationPipelineFormPreviewStop(FCSFormHandle);
   QueueAlive([this] {
     SetControlsEnabled(false);
+    LibCC::aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(CCDeverir->FCCHandle, FCSFormHandle);
     FStageOutdated.assign(size_t(StageCount()), false);
     FSourceOutdated = false;
     FOutputOutdated = false;
@@ -1156,6 +1157,7 @@ void TAggregationPipelineDesignFrame::RunPreview(int upToStage, std::function<vo
 
 void TAggregationPipelineDesignFrame::FinishPreview()
 {
+  LibCC::aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(CCDeverir->FCCHandle, FCSFormHandle);
   FIsProcessing = false;
   FHasPreview = true;
   FStageOutdated.assign(size_t(StageCount()), false);
