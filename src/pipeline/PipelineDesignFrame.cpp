@@ -20,6 +20,7 @@
 
 #include "ccrecords.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -153,7 +154,28 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   splitter->addWidget(bottom);
   splitter->setStretchFactor(1, 3);
   layout->addWidget(splitter);
+  CreateZoomActions();
   ShowSelectedStage();
+}
+
+void TAggregationPipelineDesignFrame::CreateZoomActions()
+{
+  struct TZoom {
+    const char* Name;
+    const char* Caption;
+    TQueryEditorCommand Command;
+  };
+  static constexpr TZoom zooms[] = {{"acZoomIn", "Zoom In", TQueryEditorCommand::ZoomIn},
+                                    {"acZoomOut", "Zoom Out", TQueryEditorCommand::ZoomOut},
+                                    {"acZoomReset", "Reset", TQueryEditorCommand::ZoomReset}};
+  for (const TZoom& zoom : zooms) {
+    auto* action = new QAction(Translate(QString::fromLatin1(zoom.Caption)), this);
+    action->setObjectName(QString::fromLatin1(zoom.Name));
+    connect(action, &QAction::triggered, this, [this, command = zoom.Command] {
+      if (FCurrentSelectedStage >= 0 && FStageEditors->currentWidget() == FScriptEditor)
+        FScriptEditor->RunCommand(command);
+    });
+  }
 }
 
 TAggregationPipelineDesignFrame::~TAggregationPipelineDesignFrame()

@@ -156,6 +156,9 @@ private:
   QWidget* CreateStagePage();
   QWidget* CreateOutputPage();
   QWidget* CreateDiagram();
+  // Zoom In, Zoom Out and Reset of the stage's script ("acZoomIn", "acZoomOut", "acZoomReset"),
+  // which act only while a stage's text shows; no menu of this build holds them.
+  void CreateZoomActions();
   QWidget* CreateStageEditors(QWidget* parent);
   void BindDiagram();
   void Observe(TDeverirHandle formObject);
