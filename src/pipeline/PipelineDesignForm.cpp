@@ -197,8 +197,7 @@ bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chart
   form.endAccess();
   FFrame->PrepareShow(FCSFormHandle, pipeline);
   // Snippets are those of the project the workspace works under.
-  FFrame->ScriptEditor()->Editor()->SetSnippetProject(
-    CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(chartsFormService), FormID());
+  FFrame->SetSnippetProject(CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(chartsFormService));
   // The layout values of this data source of this workspace file (a copy of a data source has a
   // name, and so a key, of its own).
   const QString workspace = CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(chartsFormService);

@@ -10,6 +10,7 @@
 #include "engine/VFView.h"
 #include "forms/WDialogs.h"
 #include "model/CMAggregationPipeline.h"
+#include "model/CMObjectType.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "pipeline/PipelinePreviewPane.h"
@@ -116,7 +117,8 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStagePreviewClicked),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewStarted),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewStageCompleted),
-  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewCompleted))
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewCompleted),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnProjectObjectListCached))
 
 TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent,
                                                                  const TQueryTextEditorFactory& editorFactory)
@@ -225,7 +227,8 @@ void TAggregationPipelineDesignFrame::Observe(TDeverirHandle formObject)
 {
   if (!CONotificationCenter)
     return;
-  CONotificationCenter->removeAllObserver(this);
+  for (const char* name : FollowedNotifications)
+    CONotificationCenter->removeAllObserver(this, QLatin1StringView(name));
   for (const char* name : FollowedNotifications)
     CONotificationCenter->addObserver(this, this, u"On"_s + QLatin1StringView(name), QLatin1StringView(name), formObject,
                                       nullptr);
@@ -298,6 +301,30 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageMQLUpdated
                                                                                 TDeverirHandle, void*, void*)
 {
   QueueAlive([this] { Changed(); });
+}
+
+void TAggregationPipelineDesignFrame::SetSnippetProject(TDeverirHandle project)
+{
+  FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
+  if (!CONotificationCenter || project == FSnippetProject)
+    return;
+  CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
+  FSnippetProject = project;
+  if (project)
+    CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
+                                      project, nullptr);
+}
+
+void TAggregationPipelineDesignFrame::OnProjectObjectListCached(void*, const QString&, TDeverirHandle project,
+                                                                void* ccUserInfo, void*)
+{
+  // The user information is the type of the objects whose list was cached.
+  if (reinterpret_cast<intptr_t>(ccUserInfo) != intptr_t(TCMObjectType::Snippet))
+    return;
+  QueueAlive([this, project] {
+    if (project == FSnippetProject)
+      FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
+  });
 }
 
 void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormModified(void*, const QString&, TDeverirHandle,

@@ -8,6 +8,14 @@
 #include "editor/EEAutoCompleteBox.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/ScriptQueryTextEditor.h"
+#include "editor/SnippetManagerFrame.h"
+#include "engine/CCDeverirFetchObjects.h"
+#include "model/CMBase.h"
+#include "model/CMObjectType.h"
+#include "model/CMProject.h"
+#include "model/CMSnippet.h"
+#include "model/CONotificationCenter.h"
+#include "model/GroupObjectLists.h"
 #include "editor/SnippetDesignForm.h"
 #include "forms/WDialogForm.h"
 #include "engine/CCDeverir.h"
@@ -26,6 +34,8 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/Waiting.h"
+
+#include "EngineSnippets.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -456,6 +466,54 @@ TEST_F(PipelineStageEditing, PasteFromClipboardStackPastesTheEditorsEarlierCopie
   plain->Frame()->ScriptEditor()->UpdateEditorActions();
   EXPECT_FALSE(plain->Frame()->ScriptEditor()->EditorAction(u"acPasteFromClipboardStack"_s)->isEnabled())
     << "a plain text box has no clipboard stack";
+}
+
+TEST_F(PipelineStageEditing, TheHiddenSnippetPaneFollowsTheProjectsSnippetsAndInsertsOneIntoTheStage)
+{
+  const QString folder = Engine::SnippetFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const Engine::TSnippetValues snippets[] = {
+    {u"Unwind lines"_s, int32_t(ccMONGODB), {}, {}, u"{ path: '$lines' }"_s, {}, false},
+    {u"Recent rows"_s, int32_t(ccMYSQL), {}, {}, u"ORDER BY id DESC"_s, {}, false}};
+  Open(true);
+  ShowStageText(2);
+  auto* pane = Frame()->ScriptEditor()->findChild<TSnippetManagerFrame*>();
+  ASSERT_TRUE(pane);
+  EXPECT_FALSE(pane->isVisibleTo(FForm.get())) << "no window of this build shows the pane";
+  EXPECT_EQ(pane->ConnType(), ccMONGODB);
+
+  // The snippets saved after the designer opened reach the pane as the program's main form
+  // reports the project's list cached.
+  for (const Engine::TSnippetValues& snippet : snippets) {
+    QFile file(folder + u'/' + snippet.Name + u".json"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Engine::SnippetFileText(snippet));
+  }
+  const TDeverirHandle project = CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(Service());
+  auto* wrapper = dynamic_cast<TCMProject*>(ObtainCMBase(project, true));
+  ASSERT_TRUE(wrapper);
+  TCCDeverirFetchObjects fetch;
+  fetch.FCCHandle = CCDeverir->FCCHandle;
+  ASSERT_TRUE(fetch.fetchSnippets(project));
+  UpdateGroupObjectLists(wrapper, gnSnippet);
+  CONotificationCenter->postNotification(u"ProjectObjectListCached"_s, project,
+                                         reinterpret_cast<void*>(intptr_t(TCMObjectType::Snippet)));
+  const auto listed = [pane] {
+    QStringList names;
+    for (const TCMSnippet* snippet : pane->VisibleSnippets())
+      names << snippet->FName_Cache;
+    return names;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return listed() == QStringList{u"Unwind lines"_s}; }))
+    << listed().join(u", "_s).toStdString() << ": a MongoDB editor lists only MongoDB snippets";
+
+  auto* memo = Frame()->ScriptEditor()->findChild<TEEAutoCompleteMemo*>();
+  ASSERT_TRUE(memo);
+  memo->SetText("");
+  pane->InsertIntoHost(pane->VisibleSnippets().constFirst());
+  EXPECT_EQ(Frame()->ScriptEditor()->Text(), u"{ path: '$lines' }"_s);
+  EXPECT_EQ(StageMQL(*Frame(), 2), u"{ path: '$lines' }"_s) << "an inserted snippet is an edit of the stage";
+  QDir(folder).removeRecursively();
 }
 
 TEST_F(PipelineStageEditing, CreateSnippetOpensTheSnippetDesignerWithTheSelectedText)
