@@ -570,7 +570,7 @@ TEST_F(PipelineDesigner, ThePreviewEndsWithTheCoreLibrarysReportOfItsEnd)
   EXPECT_FALSE(Frame()->ResultPreview()->IsOutdated());
 }
 
-TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABrokenOneChangesNothing)
+TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABrokenOrUnreadableOneChangesNothing)
 {
   const QString exported = FFolder.filePath(u"exported.js"_s);
   ASSERT_TRUE(FForm->ExportScriptFile(exported));
@@ -613,6 +613,12 @@ TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABroken
   const QString shown = FBoxes.value(0);
   EXPECT_TRUE(shown.contains(u"broken.js"_s) && shown.contains(u"line 2"_s) && shown.contains(u"column"_s))
     << shown.toStdString();
+  EXPECT_EQ(Frame()->StageCount(), 6);
+
+  // A file that cannot be read stops the import: nothing is read as an empty script.
+  FBoxes.clear();
+  EXPECT_FALSE(FForm->ImportScriptFile(FFolder.filePath(u"missing.js"_s)));
+  EXPECT_TRUE(FBoxes.value(0).contains(u"missing.js"_s)) << FBoxes.value(0).toStdString();
   EXPECT_EQ(Frame()->StageCount(), 6);
 }
 
