@@ -475,7 +475,10 @@ TEST_F(PipelineStageEditing, TheHiddenSnippetPaneFollowsTheProjectsSnippetsAndIn
   const Engine::TSnippetValues snippets[] = {
     {u"Unwind lines"_s, int32_t(ccMONGODB), {}, {}, u"{ path: '$lines' }"_s, {}, false},
     {u"Recent rows"_s, int32_t(ccMYSQL), {}, {}, u"ORDER BY id DESC"_s, {}, false}};
+  const bool completion = std::exchange(DeverirOptions.UseCodeCompletion, true);
   Open(true);
+  DeverirOptions.UseCodeCompletion = completion;
+  FForm->show();
   ShowStageText(2);
   auto* pane = Frame()->ScriptEditor()->findChild<TSnippetManagerFrame*>();
   ASSERT_TRUE(pane);
@@ -509,6 +512,19 @@ TEST_F(PipelineStageEditing, TheHiddenSnippetPaneFollowsTheProjectsSnippetsAndIn
 
   auto* memo = Frame()->ScriptEditor()->findChild<TEEAutoCompleteMemo*>();
   ASSERT_TRUE(memo);
+  // The pane's snippets complete in the stage's text too.
+  memo->SetText("");
+  memo->EditorWidget()->setFocus();
+  for (const QChar character : u"Unwi"_s)
+    QTest::sendKeyEvent(QTest::Click, memo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+  ASSERT_TRUE(memo->IsAutoCompleteWindowShowing());
+  const QAbstractItemModel* offered = memo->AutoCompleteBox()->model();
+  QStringList rows;
+  for (int row = 0; row < offered->rowCount(); ++row)
+    rows << offered->index(row, 0).data().toString();
+  EXPECT_TRUE(rows.contains(u"Unwind lines"_s)) << rows.join(u", "_s).toStdString();
+  QTest::keyClick(memo->EditorWidget(), Qt::Key_Escape);
+
   memo->SetText("");
   pane->InsertIntoHost(pane->VisibleSnippets().constFirst());
   EXPECT_EQ(Frame()->ScriptEditor()->Text(), u"{ path: '$lines' }"_s);
