@@ -573,8 +573,9 @@ public:
   // Gives the node the setting's fields and filter: an undoable edit of the join tree, checked
   // against the database like any other; the reason when it is refused.
   QString UpdateJoinTreeNodeWithSetting(TDeverirHandle source, TDeverirHandle node, TDeverirHandle setting);
-  // Reads the setting's preview (its fields, its filter bound, a bounded number of rows) on the
-  // caller's thread; false with the database's message reported when it cannot.
+  // Reads the setting's preview (its fields, its filter bound, a bounded number of rows; for a
+  // pipeline node its stages with the array actions) on the caller's thread; false with the
+  // database's or the evaluator's message reported when it cannot.
   bool UpdateDataStructureSetting(TDeverirHandle setting);
   // Takes a column of the table into the setting again; false for a name the table has not or
   // the setting already lists.
@@ -594,6 +595,12 @@ private:
   // A setting of the node's table whose holder is holder, the node's fields and filter in it.
   TDeverirHandle NewStructureSetting(TDeverirHandle source, TDeverirHandle holder, const TDataSourceNode& node,
                                      const QString& connectionName, QString& error);
+  // A setting of a pipeline node: the fields of the documents its stages give, with the node's
+  // array actions; the preview runs its stages and those actions.
+  TDeverirHandle NewPipelineStructureSetting(TDeverirHandle source, TDeverirHandle holder, const TDataSourceNode& node,
+                                             const QString& connectionName, QString& error);
+  bool UpdatePipelineStructureSetting(TDeverirHandle setting);
+  QString UpdatePipelineNodeWithSetting(TDeverirHandle source, const QString& name, TDeverirHandle setting);
   TDeverirHandle SourceObjectHandle(TDeverirHandle source, const TSourceObject& object);
   std::map<TDeverirHandle, std::vector<TDeverirHandle>> FSourceObjects; // data source to its listing's objects
   struct TPost {

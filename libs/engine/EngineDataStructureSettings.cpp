@@ -1,6 +1,8 @@
 // The data-structure setting of one table or view of a data source's join tree: which of its
-// columns are taken, a row filter, and a preview of the rows the setting gives. A setting is an
-// object of its own below the data source; the designer that asked for it dismisses it.
+// columns are taken, a row filter, and a preview of the rows the setting gives; for a pipeline
+// node, the fields of its documents with the action on each array field, the preview its
+// stages give with those actions appended. A setting is an object of its own below the data
+// source; the designer that asked for it dismisses it.
 #include "EngineChartsFormService.h"
 
 #include "EngineCallbacks.h"
@@ -11,15 +13,20 @@
 #include "EngineJoinTree.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
+#include "EnginePipeline.h"
+#include "EnginePipelineForm.h"
 #include "EngineTexts.h"
 #include "cc_engine.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <bson/bson.h>
 
 #include <algorithm>
 
@@ -44,7 +51,8 @@ inline constexpr int32_t Source = 0, Schema = 1, Name = 2, IsView = 3;
 namespace StructureSettingProp {
 inline constexpr int32_t Holder = 0, TableName = 1, Filters = 2, Fields = 3, PreviewDataset = 5,
                          TableOriginalFieldNames = 6, Source = EnginePropertyBase, Schema = EnginePropertyBase + 1,
-                         OwnedFilters = EnginePropertyBase + 2, NodeName = EnginePropertyBase + 3;
+                         OwnedFilters = EnginePropertyBase + 2, NodeName = EnginePropertyBase + 3,
+                         Pipeline = EnginePropertyBase + 4, Stages = EnginePropertyBase + 5;
 } // namespace StructureSettingProp
 
 namespace StructureFieldProp {
@@ -53,9 +61,11 @@ inline constexpr int32_t FieldName = 0, Enabled = 1, OriginalFieldValueType = 2,
                          OwnedActionSetting = EnginePropertyBase;
 } // namespace StructureFieldProp
 
-// The core library's dataset value types that the columns of SQL tables take.
+// The core library's dataset value types that the columns of SQL tables and the fields of
+// documents take.
 namespace StructureValueType {
-inline constexpr int32_t Double = 1, String = 2, Binary = 5, DateTime = 13;
+inline constexpr int32_t Double = 1, String = 2, Document = 3, Array = 4, Binary = 5, OID = 11, Bool = 12,
+                         DateTime = 13, Null = 14;
 } // namespace StructureValueType
 
 // The rows a preview shows at most.
@@ -96,6 +106,8 @@ void RegisterStructureTypes()
                                                 {Source, {Handle}},
                                                 {Schema, {Text}},
                                                 {NodeName, {Text}},
+                                                {Pipeline, {Bool}},
+                                                {Stages, {Text}},
                                                 {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}}});
   });
 }
@@ -115,15 +127,69 @@ std::pair<int32_t, int32_t> StructureColumnTypes(TCMDatasetFieldType type)
   }
 }
 
-// Appends a column to the setting's fields: taken and typed as its column, or as the node keeps
-// it when the node lists it.
-void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column, const TNodeField* kept = nullptr)
+// The value type and chart field type of a document's value.
+std::pair<int32_t, int32_t> StructureDocumentTypes(const Docs::TValue& value)
 {
-  auto [valueType, chartsType] = StructureColumnTypes(column.Type);
-  if (kept && kept->ValueType != 0)
-    valueType = kept->ValueType;
-  if (kept && kept->ChartsFieldType != TChartsFieldType::Default)
-    chartsType = int32_t(kept->ChartsFieldType);
+  using Docs::TBsonType;
+  if (value.IsNumber())
+    return {StructureValueType::Double, int32_t(TChartsFieldType::Double)};
+  switch (value.Type()) {
+  case TBsonType::Missing:
+  case TBsonType::Null:
+  case TBsonType::Undefined:
+    return {StructureValueType::Null, int32_t(TChartsFieldType::String)};
+  case TBsonType::Document:
+    return {StructureValueType::Document, int32_t(TChartsFieldType::Json)};
+  case TBsonType::Array:
+    return {StructureValueType::Array, int32_t(TChartsFieldType::Json)};
+  case TBsonType::ObjectId:
+    return {StructureValueType::OID, int32_t(TChartsFieldType::String)};
+  case TBsonType::Bool:
+    return {StructureValueType::Bool, int32_t(TChartsFieldType::Bit)};
+  case TBsonType::DateTime:
+    return {StructureValueType::DateTime, int32_t(TChartsFieldType::DateTime)};
+  default:
+    return {StructureValueType::String, int32_t(TChartsFieldType::String)};
+  }
+}
+
+// Lists the fields of a document below the prefix, each once in the order first met, the fields
+// of an embedded document after it under its dotted name. A field is an array when a document
+// holds an array there; a null says nothing of its type while another value does.
+void CollectDocumentFields(const Docs::TDocument& document, const QString& prefix, std::vector<TNodeField>& fields)
+{
+  for (const auto& [key, value] : document.Fields) {
+    const QString name = prefix + QString::fromStdString(key);
+    const auto [valueType, chartsType] = StructureDocumentTypes(value);
+    auto found = std::find_if(fields.begin(), fields.end(), [&](const TNodeField& field) { return field.Name == name; });
+    if (found == fields.end()) {
+      fields.push_back({name, true, valueType, valueType, TChartsFieldType(chartsType), {}, TFieldAction::None});
+    } else if (valueType == StructureValueType::Array || found->OriginalValueType == StructureValueType::Null) {
+      found->OriginalValueType = found->ValueType = valueType;
+      found->ChartsFieldType = TChartsFieldType(chartsType);
+    }
+    if (value.IsDoc())
+      CollectDocumentFields(value.DocValue(), name + u'.', fields);
+  }
+}
+
+// Runs stages over a collection file of the folder, keeping the documents a preview shows.
+Docs::TPipelineResult RunStructureStages(const QString& folder, const QString& collection, const QByteArray& stages)
+{
+  Docs::TPipelineResult result;
+  bson_t* parsed = Docs::StagesFromJson(stages.isEmpty() ? QByteArrayLiteral("[]") : stages, result.Error);
+  if (!parsed)
+    return result;
+  Docs::TPipelineOptions options;
+  options.OutputLimit = StructurePreviewRows;
+  result = Docs::RunPipelineOnFile(QDir(folder).filePath(collection + u".json"_s), parsed, options);
+  bson_destroy(parsed);
+  return result;
+}
+
+// Appends a field to the setting's fields as the node keeps it.
+void AppendStructureField(TDeverirHandle setting, const TNodeField& kept)
+{
   const TDeverirHandle field = [&] {
     TObjectWriter writer(setting);
     return writer.NewChild(StructureSettingProp::Fields, StructureType::Field);
@@ -134,18 +200,37 @@ void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column, 
   }();
   {
     TObjectWriter writer(action);
-    writer.Set(0, int32_t(0)); // no action: the field as the table holds it
+    writer.Set(0, int32_t(kept.Action));
   }
   using namespace StructureFieldProp;
   TObjectWriter writer(field);
-  WriteValues(writer.Accessor(),
-              {{FieldName, column.Name},
-               {Enabled, kept ? kept->Enabled : true},
-               {OriginalFieldValueType, kept && kept->OriginalValueType ? kept->OriginalValueType : valueType},
-               {FieldValueType, valueType},
-               {FieldActionSetting, THandleRef{action}},
-               {Description, kept ? kept->Description : QString()},
-               {ChartsFieldType, chartsType}});
+  WriteValues(writer.Accessor(), {{FieldName, kept.Name},
+                                  {Enabled, kept.Enabled},
+                                  {OriginalFieldValueType, kept.OriginalValueType},
+                                  {FieldValueType, kept.ValueType},
+                                  {FieldActionSetting, THandleRef{action}},
+                                  {Description, kept.Description},
+                                  {ChartsFieldType, int32_t(kept.ChartsFieldType)}});
+}
+
+// Appends a column to the setting's fields: taken and typed as its column, or as the node keeps
+// it when the node lists it.
+void AppendStructureField(TDeverirHandle setting, const TDatasetColumn& column, const TNodeField* kept = nullptr)
+{
+  auto [valueType, chartsType] = StructureColumnTypes(column.Type);
+  TNodeField field;
+  field.Name = column.Name;
+  if (kept) {
+    field = *kept;
+    field.Name = column.Name;
+  }
+  if (field.ValueType == 0)
+    field.ValueType = valueType;
+  if (field.OriginalValueType == 0)
+    field.OriginalValueType = field.ValueType;
+  if (field.ChartsFieldType == TChartsFieldType::Default)
+    field.ChartsFieldType = TChartsFieldType(chartsType);
+  AppendStructureField(setting, field);
 }
 
 // The setting's fields as a node keeps them.
@@ -161,6 +246,7 @@ std::vector<TNodeField> StructureNodeFields(TDeverirHandle setting)
     kept.ValueType = ReadPlain<int32_t>(field, FieldValueType).value_or(0);
     kept.ChartsFieldType = TChartsFieldType(ReadPlain<int32_t>(field, ChartsFieldType).value_or(0));
     kept.Description = ReadText(field, Description);
+    kept.Action = TFieldAction(ReadPlain<int32_t>(ReadHandle(field, FieldActionSetting), 0).value_or(0));
     fields.push_back(kept);
   }
   return fields;
@@ -183,6 +269,37 @@ QStringList StructureOriginalNames(TDeverirHandle setting)
 }
 
 bool IsStructureSetting(TDeverirHandle setting) { return ObjectTypeOf(setting) == StructureType::Setting; }
+
+bool IsPipelineSetting(TDeverirHandle setting)
+{
+  return IsStructureSetting(setting) && ReadPlain<bool>(setting, StructureSettingProp::Pipeline).value_or(false);
+}
+
+// The fields of a pipeline node as it keeps them: those left out (unchecked or deleted from the
+// setting) or whose array has an action.
+std::vector<TNodeField> PipelineNodeFields(TDeverirHandle setting)
+{
+  std::vector<TNodeField> fields;
+  QStringList listed;
+  for (const TNodeField& field : StructureNodeFields(setting)) {
+    listed << field.Name;
+    if (!field.Enabled || field.Action != TFieldAction::None)
+      fields.push_back({field.Name, field.Enabled, 0, 0, TChartsFieldType::Default, {}, field.Action});
+  }
+  for (const QString& name : StructureOriginalNames(setting))
+    if (!listed.contains(name))
+      fields.push_back({name, false, 0, 0, TChartsFieldType::Default, {}, TFieldAction::None});
+  return fields;
+}
+
+// A pipeline node's filter lives in its own stages; the setting's filter bar keeps none.
+QString PipelineFilterError(TDeverirHandle setting)
+{
+  return FilterRowsOf(ReadHandle(setting, StructureSettingProp::Filters)).isEmpty()
+           ? QString()
+           : LocaliseText(u"A pipeline node filters its documents in its own stages: add a $match stage in the "
+                          u"pipeline designer."_s);
+}
 
 
 } // namespace
@@ -213,10 +330,12 @@ TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSetting(TDeverirHand
     for (const TDataSourceNode& each : definition->Nodes)
       if (each.Name == nodeName && ObjectTypeOf(node) == ChartsType::DataSourceJoinTreeNode)
         found = &each;
-  if (!found || (found->Type != TJoinTreeNodeType::Table && found->Type != TJoinTreeNodeType::View)) {
-    error = LocaliseText(u"The object is no table or view of the data source's join tree."_s);
+  if (!found || found->Type == TJoinTreeNodeType::Query) {
+    error = LocaliseText(u"The object is no table, view or pipeline of the data source's join tree."_s);
     return 0;
   }
+  if (found->Type == TJoinTreeNodeType::AggregationPipeline)
+    return NewPipelineStructureSetting(source, node, *found, definition->Connection, error);
   return NewStructureSetting(source, node, *found, definition->Connection, error);
 }
 
@@ -331,6 +450,50 @@ TDeverirHandle TChartsWorkspaceService::NewStructureSetting(TDeverirHandle sourc
   return setting;
 }
 
+TDeverirHandle TChartsWorkspaceService::NewPipelineStructureSetting(TDeverirHandle source, TDeverirHandle holder,
+                                                                    const TDataSourceNode& node,
+                                                                    const QString& connectionName, QString& error)
+{
+  TConnectionSettings connection;
+  if (error = ConnectionSettings(connectionName, connection); !error.isEmpty())
+    return 0;
+  // The fields of the documents the node's own stages give, before any action.
+  const Docs::TPipelineResult documents = RunStructureStages(connection.DatabasePath, node.Collection, node.Stages);
+  if (error = documents.Error; !error.isEmpty())
+    return 0;
+  std::vector<TNodeField> fields;
+  for (const Docs::TDocument& document : documents.Documents)
+    CollectDocumentFields(document, {}, fields);
+  const TDeverirHandle setting = CreateObject(TObjectType(StructureType::Setting), source);
+  const TDeverirHandle filters = [&] {
+    TObjectWriter writer(setting);
+    return writer.NewChild(StructureSettingProp::OwnedFilters, FilterSortType::Filters);
+  }();
+  {
+    using namespace StructureSettingProp;
+    TObjectWriter writer(setting);
+    WriteValues(writer.Accessor(), {{Holder, THandleRef{holder}},
+                                    {TableName, node.Collection},
+                                    {Filters, THandleRef{filters}},
+                                    {Source, THandleRef{source}},
+                                    {NodeName, node.Name},
+                                    {Pipeline, true},
+                                    {Stages, QString::fromUtf8(node.Stages)}});
+    for (const TNodeField& field : fields)
+      writer.Add(TableOriginalFieldNames, field.Name);
+  }
+  for (TNodeField& field : fields) {
+    for (const TNodeField& kept : node.Fields)
+      if (kept.Name == field.Name) {
+        field.Enabled = kept.Enabled;
+        if (field.OriginalValueType == StructureValueType::Array)
+          field.Action = kept.Action;
+      }
+    AppendStructureField(setting, field);
+  }
+  return setting;
+}
+
 QString TChartsWorkspaceService::UpdateJoinTreeNodeWithSetting(TDeverirHandle source, TDeverirHandle node,
                                                                TDeverirHandle setting)
 {
@@ -342,6 +505,8 @@ QString TChartsWorkspaceService::UpdateJoinTreeNodeWithSetting(TDeverirHandle so
                    : QString();
   if (name.isEmpty())
     name = ReadText(setting, StructureSettingProp::NodeName);
+  if (IsPipelineSetting(setting))
+    return UpdatePipelineNodeWithSetting(source, name, setting);
   std::vector<TNodeField> fields = StructureNodeFields(setting);
   if (std::none_of(fields.begin(), fields.end(), [](const TNodeField& field) { return field.Enabled; }))
     return LocaliseText(u"The node \"%1\" takes at least one of its fields."_s).arg(name);
@@ -359,8 +524,63 @@ QString TChartsWorkspaceService::UpdateJoinTreeNodeWithSetting(TDeverirHandle so
   });
 }
 
+QString TChartsWorkspaceService::UpdatePipelineNodeWithSetting(TDeverirHandle source, const QString& name,
+                                                               TDeverirHandle setting)
+{
+  if (QString error = PipelineFilterError(setting); !error.isEmpty())
+    return error;
+  const std::vector<TNodeField> all = StructureNodeFields(setting);
+  if (std::none_of(all.begin(), all.end(), [](const TNodeField& field) { return field.Enabled; }))
+    return LocaliseText(u"The node \"%1\" takes at least one of its fields."_s).arg(name);
+  const std::vector<TNodeField> fields = PipelineNodeFields(setting);
+  return EditJoinTree(source, [&](TDataSource& definition) {
+    const auto found = std::find_if(definition.Nodes.begin(), definition.Nodes.end(),
+                                    [&](const TDataSourceNode& each) { return each.Name == name; });
+    if (found == definition.Nodes.end())
+      return LocaliseText(u"The data source has no node \"%1\"."_s).arg(name);
+    if (found->Type != TJoinTreeNodeType::AggregationPipeline)
+      return LocaliseText(u"The node \"%1\" is no pipeline."_s).arg(name);
+    found->Fields = fields;
+    return QString();
+  });
+}
+
+bool TChartsWorkspaceService::UpdatePipelineStructureSetting(TDeverirHandle setting)
+{
+  TConnectionSettings connection;
+  QString table;
+  QString error = StructureTable(setting, connection, table);
+  if (error.isEmpty())
+    error = PipelineFilterError(setting);
+  TDeverirHandle dataset = 0;
+  if (error.isEmpty()) {
+    // Every field is read, so that a field taken again shows without a new read.
+    std::vector<TNodeField> fields = StructureNodeFields(setting);
+    for (TNodeField& field : fields)
+      field.Enabled = true;
+    const QByteArray stages =
+      StagesWithFieldActions(ReadText(setting, StructureSettingProp::Stages).toUtf8(), fields);
+    const Docs::TPipelineResult result =
+      RunStructureStages(connection.DatabasePath, ReadText(setting, StructureSettingProp::TableName), stages);
+    if (error = result.Error; error.isEmpty())
+      dataset = AddItem(std::make_shared<TPreviewDatasetItem>(DocumentsDataset(result.Documents)));
+  }
+  if (!IsStructureSetting(setting)) {
+    TakeItem(dataset);
+    return false;
+  }
+  {
+    TObjectWriter writer(setting);
+    writer.Set(StructureSettingProp::PreviewDataset, TVariantRef{dataset});
+  }
+  PopUpError(error);
+  return error.isEmpty();
+}
+
 bool TChartsWorkspaceService::UpdateDataStructureSetting(TDeverirHandle setting)
 {
+  if (IsPipelineSetting(setting))
+    return UpdatePipelineStructureSetting(setting);
   TConnectionSettings connection;
   QString table;
   QString error = StructureTable(setting, connection, table);
@@ -412,7 +632,7 @@ bool TChartsWorkspaceService::AddDataStructureField(TDeverirHandle setting, cons
   QString table;
   if (!StructureTable(setting, connection, table).isEmpty())
     return false;
-  AppendStructureField(setting, {name, DatasetFieldTypeDefault, 0});
+  AppendStructureField(setting, TDatasetColumn{name, DatasetFieldTypeDefault, 0});
   return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include "EngineCallbacks.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <algorithm>
@@ -24,7 +27,10 @@ TChartNode ChartNodeOf(const TDataSourceNode& node)
   made.Schema = node.Schema;
   made.Table = node.Type == TJoinTreeNodeType::AggregationPipeline ? node.Collection : node.Object;
   made.Sql = node.Sql;
+  // A pipeline's fields come from its stages; its node lists only array actions.
   for (const TNodeField& field : node.Fields) {
+    if (made.Kind == TChartNodeKind::Pipeline)
+      break;
     made.KnownFields.append(field.Name);
     if (field.Enabled)
       made.Fields.append(field.Name);
@@ -61,6 +67,58 @@ QString UnknownNodeError(const QString& name)
 
 } // namespace
 
+namespace {
+
+// The stages that give an array field its action; none for the default.
+QJsonArray FieldActionStages(const TNodeField& field)
+{
+  // The index of an unwound element passes through a field of its own, removed again.
+  static const QString indexField = u"__deverirArrayIndex"_s;
+  const QString path = u'$' + field.Name;
+  const auto stage = [](const QString& name, const QJsonValue& spec) { return QJsonObject{{name, spec}}; };
+  const auto set = [&](const QJsonValue& value) { return stage(u"$set"_s, QJsonObject{{field.Name, value}}); };
+  const QJsonObject isArray{{u"$isArray"_s, path}};
+  const auto element = [&](int index) {
+    return set(QJsonObject{
+      {u"$cond"_s, QJsonArray{isArray, QJsonObject{{u"$arrayElemAt"_s, QJsonArray{path, index}}}, path}}});
+  };
+  // Unwinding keeps a document whose array is empty or missing, once, without the field.
+  QJsonObject unwind{{u"path"_s, path}, {u"preserveNullAndEmptyArrays"_s, true}};
+  switch (field.Action) {
+  case TFieldAction::None:
+    return {};
+  case TFieldAction::UnwindArray:
+    return {stage(u"$unwind"_s, unwind)};
+  case TFieldAction::ArrayToSize:
+    return {set(QJsonObject{{u"$cond"_s, QJsonArray{isArray, QJsonObject{{u"$size"_s, path}}, QJsonValue::Null}}})};
+  case TFieldAction::ArrayToIndex:
+    unwind.insert(u"includeArrayIndex"_s, indexField);
+    return {stage(u"$unwind"_s, unwind), set(u'$' + indexField), stage(u"$unset"_s, indexField)};
+  case TFieldAction::FirstElementInArray:
+    return {element(0)};
+  case TFieldAction::LastElementInArray:
+    return {element(-1)};
+  }
+  return {};
+}
+
+} // namespace
+
+QByteArray StagesWithFieldActions(const QByteArray& stages, const std::vector<TNodeField>& fields)
+{
+  QJsonArray all = stages.isEmpty() ? QJsonArray() : QJsonDocument::fromJson(stages).array();
+  const qsizetype own = all.size();
+  for (const TNodeField& field : fields)
+    for (const QJsonValue& stage : FieldActionStages(field))
+      all.append(stage);
+  // A field left out goes after every action, each on its own so that a field and one of its
+  // own fields may both be left out.
+  for (const TNodeField& field : fields)
+    if (!field.Enabled)
+      all.append(QJsonObject{{u"$unset"_s, field.Name}});
+  return all.size() == own ? stages : QJsonDocument(all).toJson(QJsonDocument::Compact);
+}
+
 TChartSource ChartSourceOf(const TDataSource& source)
 {
   TChartSource made;
@@ -78,7 +136,7 @@ TChartSource ChartSourceOf(const TDataSource& source)
   made.Fields = root.Fields;
   made.KnownFields = root.KnownFields;
   made.Filters = root.Filters;
-  made.Stages = source.Nodes.front().Stages;
+  made.Stages = StagesWithFieldActions(source.Nodes.front().Stages, source.Nodes.front().Fields);
   std::map<QString, const TDataSourceNode*> nodes;
   for (const TDataSourceNode& node : source.Nodes)
     nodes.emplace(node.Name, &node);

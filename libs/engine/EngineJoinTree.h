@@ -20,6 +20,12 @@ namespace Engine {
 // the order they attach.
 TChartSource ChartSourceOf(const TDataSource& source);
 
+// A pipeline node's stages (an Extended JSON array) followed by the stages of its fields' array
+// actions: unwind (a row per element; an empty or missing array keeps its document once),
+// size, index (a row per element holding its index), first or last element; then the fields it
+// leaves out are removed.
+QByteArray StagesWithFieldActions(const QByteArray& stages, const std::vector<TNodeField>& fields);
+
 // A node name not yet taken in the tree (names compare without regard to letter case): the base
 // itself, else the base with the first free number ("orders 2").
 QString FreeNodeName(const TDataSource& source, const QString& base);

@@ -179,6 +179,13 @@ const TEnumName<TJoinTreeNodeType> NodeTypeNames[] = {
   {TJoinTreeNodeType::Query, "query"_L1},
   {TJoinTreeNodeType::AggregationPipeline, "pipeline"_L1}};
 
+const TEnumName<TFieldAction> FieldActionNames[] = {{TFieldAction::None, "default"_L1},
+                                                     {TFieldAction::UnwindArray, "unwind"_L1},
+                                                     {TFieldAction::ArrayToSize, "size"_L1},
+                                                     {TFieldAction::ArrayToIndex, "index"_L1},
+                                                     {TFieldAction::FirstElementInArray, "first"_L1},
+                                                     {TFieldAction::LastElementInArray, "last"_L1}};
+
 const TEnumName<TJoinType> JoinTypeNames[] = {{TJoinType::Inner, "inner"_L1},
                                               {TJoinType::Left, "left"_L1},
                                               {TJoinType::Right, "right"_L1},
@@ -827,11 +834,12 @@ private:
       item.AllowOnly({"name"_L1, "type"_L1, "sql"_L1});
       node.Sql = item.Text("sql"_L1, TNeed::Required);
     } else if (node.Type == TJoinTreeNodeType::AggregationPipeline) {
-      item.AllowOnly({"name"_L1, "type"_L1, "collection"_L1, "stages"_L1});
+      item.AllowOnly({"name"_L1, "type"_L1, "collection"_L1, "stages"_L1, "fields"_L1});
       node.Collection = item.Text("collection"_L1, TNeed::Required);
       if (node.Collection.contains(u'/') || node.Collection.startsWith(u'.'))
         Fail(item.At("collection"_L1), u"a collection is named without a folder"_s);
       node.Stages = StagesText(item);
+      node.Fields = PipelineFields(item);
     } else {
       item.AllowOnly({"name"_L1, "type"_L1, "schema"_L1, "object"_L1, "fields"_L1, "filters"_L1});
       node.Schema = item.Text("schema"_L1, TNeed::Optional);
@@ -863,6 +871,26 @@ private:
     });
     if (!fields.empty() && std::none_of(fields.begin(), fields.end(), [](const TNodeField& f) { return f.Enabled; }))
       Fail(item.At("fields"_L1), u"a node takes at least one of its fields"_s);
+    return fields;
+  }
+
+  // The fields of a pipeline node left out or given an array action, each named once by its path.
+  static std::vector<TNodeField> PipelineFields(const TObject& item)
+  {
+    std::vector<TNodeField> fields;
+    TNames names(u"field"_s);
+    ReadList(item, "fields"_L1, [&](const TObject& entry) {
+      entry.AllowOnly({"name"_L1, "enabled"_L1, "action"_L1});
+      TNodeField field;
+      field.Name = entry.Text("name"_L1, TNeed::Required);
+      if (field.Name.startsWith(u'$') || field.Name.split(u'.').contains(QString()))
+        Fail(entry.At("name"_L1), u"a field is named by its path, such as \"lines\" or \"customer.tags\""_s);
+      names.Add(field.Name, entry.At("name"_L1), entry.At());
+      field.Enabled = entry.Flag("enabled"_L1, true);
+      field.Action = entry.Enum("action"_L1, FieldActionNames, u"array action"_s,
+                                std::optional<TFieldAction>(TFieldAction::None));
+      fields.push_back(field);
+    });
     return fields;
   }
 

@@ -217,8 +217,20 @@ struct TConnection {
   QString FolderPath;     // MongoDB: that folder, absolute; empty for a server
 };
 
+// TCMChartsDataStructureFieldActionType: how an array field of a pipeline node enters its rows.
+enum class TFieldAction : int32_t {
+  None = 0,
+  UnwindArray = 1,
+  ArrayToSize = 2,
+  ArrayToIndex = 3,
+  FirstElementInArray = 4,
+  LastElementInArray = 5
+};
+
 // A column of a table or view node as the node takes it: whether the data source reads it, its
 // value types (TCMDatasetValueType numbers), its chart field type and a description of its own.
+// A field of a pipeline node carries only its name, whether it is taken and the action on its
+// array.
 struct TNodeField {
   QString Name;
   bool Enabled = true;
@@ -226,6 +238,7 @@ struct TNodeField {
   int32_t ValueType = 0;
   TChartsFieldType ChartsFieldType = TChartsFieldType::Default;
   QString Description;
+  TFieldAction Action = TFieldAction::None;
   bool operator==(const TNodeField&) const = default;
 };
 
@@ -241,6 +254,8 @@ struct TDataSourceNode {
   QByteArray Stages;
   // Tables and views: the columns the node takes, every column of the table when empty, and a
   // filter on its rows, a JSON array of filter rows (docs/filters.md), none when empty.
+  // Pipelines: the fields left out or given an array action, applied as stages after the
+  // node's own.
   std::vector<TNodeField> Fields;
   QByteArray Filters;
 };

@@ -1,12 +1,14 @@
 // The data-structure setting of a join-tree table in the engine: its columns and types, a preview
 // of the taken fields with the filter bound, fields taken out and back, distinct values, and
-// refusals for nodes and names it has not.
+// refusals for nodes and names it has not; for a pipeline node, its documents' fields with the
+// array actions, kept by the node and run before a chart's grouping.
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineContext.h"
 #include "EngineFilterApply.h"
 #include "EngineFilterSorts.h"
+#include "EnginePipelineCharts.h"
 #include "EngineWorkspaceFile.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
@@ -14,7 +16,9 @@
 
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
+#include "support/ShippedOrders.h"
 
+#include <QDir>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -47,12 +51,21 @@ protected:
     FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
     ASSERT_TRUE(FService);
     FService->Open();
-    FService->PrepareExternalFileSource(SamplePath(), 0);
+    OpenWorkspace(SamplePath(), u"Orders with Customers"_s);
+  }
+  void OpenWorkspace(const QString& path, const QString& source)
+  {
+    FService->PrepareExternalFileSource(path, 0);
     ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
-    for (const TDeverirHandle object : FService->Objects(ChartsProp::DataSources))
-      if (ReadText(object, 0) == u"Orders with Customers"_s)
-        FSource = object;
+    FSource = Named(ChartsProp::DataSources, source);
     ASSERT_NE(FSource, 0u);
+  }
+  TDeverirHandle Named(int32_t list, const QString& name)
+  {
+    for (const TDeverirHandle object : FService->Objects(list))
+      if (ReadText(object, 0) == name)
+        return object;
+    return 0;
   }
   void TearDown() override
   {
@@ -237,6 +250,153 @@ TEST_F(EngineDataStructureSetting, UnknownNodesNamesAndSettingsAreRefused)
   EXPECT_FALSE(FService->UpdateDataStructureSetting(FSource));
   FService->DismissDataStructureSetting(setting);
   EXPECT_FALSE(FService->UpdateDataStructureSetting(setting));
+}
+
+// The sample's pipeline data source over orders counted by hand (support/ShippedOrders.h).
+class EnginePipelineStructureSetting : public EngineDataStructureSetting {
+protected:
+  void SetUp() override
+  {
+    EngineDataStructureSetting::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(FFolder.isValid());
+    const QString path = WriteShippedOrdersSample(FFolder);
+    ASSERT_FALSE(path.isEmpty());
+    OpenWorkspace(path, u"Sales Lines"_s);
+  }
+  // Gives the field the action, and takes it or leaves it out, through a setting of the node,
+  // as the dialog's OK does.
+  void SetAction(const QString& name, TFieldAction action, bool enabled = true)
+  {
+    const TDeverirHandle setting = Prepare(u"orders"_s);
+    for (const TDeverirHandle field : ReadChildren(setting, Fields))
+      if (ReadText(field, FieldName) == name) {
+        TObjectWriter(field).Set(Enabled, enabled);
+        TObjectWriter writer(ReadHandle(field, ActionSetting));
+        writer.Set(0, int32_t(action));
+      }
+    ASSERT_EQ(FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"orders"_s), setting), QString());
+    FService->DismissDataStructureSetting(setting);
+  }
+  int32_t ActionOf(TDeverirHandle setting, const QString& name)
+  {
+    for (const TDeverirHandle field : ReadChildren(setting, Fields))
+      if (ReadText(field, FieldName) == name)
+        return ReadPlain<int32_t>(ReadHandle(field, ActionSetting), 0).value_or(-1);
+    return -1;
+  }
+
+  QTemporaryDir FFolder;
+};
+
+TEST_F(EnginePipelineStructureSetting, APipelineNodeListsItsDocumentsFieldsAndKeepsItsArrayActions)
+{
+  const TDeverirHandle setting = Prepare(u"orders"_s);
+  ASSERT_NE(setting, 0u);
+  EXPECT_EQ(ReadText(setting, TableName), u"orders"_s);
+  EXPECT_EQ(FieldNames(setting),
+            (QStringList{u"_id"_s, u"status"_s, u"customer"_s, u"customer.region"_s, u"lines"_s}));
+  QStringList arrays;
+  for (const TDeverirHandle field : ReadChildren(setting, Fields))
+    if (ReadPlain<int32_t>(field, OriginalValueType) == 4)
+      arrays << ReadText(field, FieldName);
+  EXPECT_EQ(arrays, QStringList{u"lines"_s});
+
+  // The preview runs the node's stages and then the action.
+  ASSERT_TRUE(FService->UpdateDataStructureSetting(setting));
+  EXPECT_EQ(PreviewRows(setting), 4);
+  {
+    TObjectWriter writer(ReadHandle(ReadChildren(setting, Fields)[4], ActionSetting));
+    writer.Set(0, int32_t(TFieldAction::UnwindArray));
+  }
+  TObjectWriter(ReadChildren(setting, Fields)[1]).Set(Enabled, false); // status
+  ASSERT_TRUE(FService->UpdateDataStructureSetting(setting));
+  EXPECT_EQ(PreviewRows(setting), 7);
+  // A field left out still shows, so that taking it again needs no new read.
+  EXPECT_EQ(PreviewColumns(setting), (QStringList{u"_id"_s, u"status"_s, u"customer"_s, u"lines"_s}));
+
+  // The node keeps the action and the fields left out, unchecked or deleted; a new setting
+  // starts from them, undo takes them back.
+  ASSERT_TRUE(FService->RemoveDataStructureField(setting, u"_id"_s));
+  ASSERT_EQ(FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"orders"_s), setting), QString());
+  FService->DismissDataStructureSetting(setting);
+  const auto kept = [&] {
+    QStringList fields;
+    const std::optional<TDataSource> definition = FService->DataSourceDefinition(FSource);
+    for (const TNodeField& field : definition->Nodes.front().Fields)
+      fields << field.Name + (field.Enabled ? u"+"_s : u"-"_s) + QString::number(int(field.Action));
+    return fields;
+  };
+  EXPECT_EQ(kept(), (QStringList{u"status-0"_s, u"lines+1"_s, u"_id-0"_s}));
+  const TDeverirHandle again = Prepare(u"orders"_s);
+  EXPECT_EQ(ActionOf(again, u"lines"_s), int32_t(TFieldAction::UnwindArray));
+  EXPECT_EQ(ActionOf(again, u"status"_s), 0);
+  QStringList taken;
+  for (const TDeverirHandle field : ReadChildren(again, Fields))
+    taken << ReadText(field, FieldName) + (ReadPlain<bool>(field, Enabled).value_or(false) ? u"+"_s : u"-"_s);
+  EXPECT_EQ(taken, (QStringList{u"_id-"_s, u"status-"_s, u"customer+"_s, u"customer.region+"_s, u"lines+"_s}));
+  FService->DismissDataStructureSetting(again);
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_TRUE(kept().empty());
+
+  // A filter belongs in the node's own stages: the preview and the node say so.
+  const TDeverirHandle filtered = Prepare(u"orders"_s);
+  ASSERT_TRUE(ReplaceFilterSortItems(uR"({"format":"deverir-filter-sort","type":383,"items":[)"
+                                     uR"({"criteria":1,"fieldName":"status","value1":"shipped","enable":true}]})"_s,
+                                     ReadHandle(filtered, Filters)));
+  StructureErrors.clear();
+  EXPECT_FALSE(FService->UpdateDataStructureSetting(filtered));
+  ASSERT_EQ(StructureErrors.size(), 1u);
+  EXPECT_TRUE(StructureErrors[0].contains(u"$match"_s)) << StructureErrors[0].toStdString();
+  EXPECT_TRUE(FService->UpdateJoinTreeNodeWithSetting(FSource, Node(u"orders"_s), filtered).contains(u"$match"_s));
+  FService->DismissDataStructureSetting(filtered);
+}
+
+TEST_F(EnginePipelineStructureSetting, AChartCountsWhatTheArrayActionsGiveBeforeItsGrouping)
+{
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Lines by Region"_s);
+  ASSERT_NE(chart, 0u);
+  const auto count = [](const QString& field) { return TChartMeasure{field, ChartsAggregateTypeCount}; };
+  const auto sum = [](const QString& field) { return TChartMeasure{field, ChartsAggregateTypeSum}; };
+  // Rows per region (in the order of their names) and a second measure, counted by hand.
+  const struct {
+    const char* What;
+    TFieldAction Action;
+    TChartMeasure Measure;
+    QList<QVariantList> Rows;
+  } cases[] = {
+    {"orders, the array as it stands", TFieldAction::None, count(u"lines"_s),
+     {{u"Asia Pacific"_s, 2, 2}, {u"Europe"_s, 2, 2}}},
+    {"a row per line item; the order without lines stays once", TFieldAction::UnwindArray, count(u"lines.product"_s),
+     {{u"Asia Pacific"_s, 2, 1}, {u"Europe"_s, 5, 5}}},
+    {"the number of line items", TFieldAction::ArrayToSize, sum(u"lines"_s),
+     {{u"Asia Pacific"_s, 2, 1}, {u"Europe"_s, 2, 5}}},
+    {"a row per line item holding its index", TFieldAction::ArrayToIndex, sum(u"lines"_s),
+     {{u"Asia Pacific"_s, 2, 0}, {u"Europe"_s, 5, 4}}},
+    {"the first line item", TFieldAction::FirstElementInArray, sum(u"lines.quantity"_s),
+     {{u"Asia Pacific"_s, 2, 3}, {u"Europe"_s, 2, 2}}},
+    {"the last line item", TFieldAction::LastElementInArray, sum(u"lines.quantity"_s),
+     {{u"Asia Pacific"_s, 2, 3}, {u"Europe"_s, 2, 6}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetAction(u"lines"_s, c.Action);
+    TChartDataRequest request = FService->ChartDataRequest(chart);
+    ASSERT_EQ(request.Error, QString());
+    request.Query.Measures.append(c.Measure);
+    const TChartData data = ComputePipelineChartData(
+      request.Query, QDir(request.Connection.DatabasePath).filePath(request.Query.Source.Table + u".json"_s));
+    EXPECT_EQ(data.Error, QString());
+    EXPECT_EQ(data.Rows, c.Rows);
+  }
+
+  // A field left out is gone from the chart's rows: no order has a region.
+  SetAction(u"customer"_s, TFieldAction::None, false);
+  const TChartDataRequest request = FService->ChartDataRequest(chart);
+  const TChartData data = ComputePipelineChartData(
+    request.Query, QDir(request.Connection.DatabasePath).filePath(request.Query.Source.Table + u".json"_s));
+  EXPECT_EQ(data.Rows, (QList<QVariantList>{{QVariant(), 4}}));
 }
 
 } // namespace

@@ -55,6 +55,7 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
   EXPECT_EQ(document.Connections[1].FolderPath, folder.absoluteFilePath(u"documents"_s));
   EXPECT_TRUE(QFileInfo::exists(document.Connections[1].FolderPath + u"/orders.json"_s));
   EXPECT_EQ(ItemNamed(document.DataSources, u"Sales Lines"_s).Nodes[0].Type, TJoinTreeNodeType::AggregationPipeline);
+  EXPECT_TRUE(ItemNamed(document.DataSources, u"Sales Lines"_s).Nodes[0].Fields.empty());
   EXPECT_EQ(ItemNames(document.Charts),
             (QStringList{u"Amount by Region"_s, u"Amount by Region and Category"_s, u"Monthly Amount"_s,
                          u"Quantity by Quarter"_s, u"Share by Category"_s, u"Orders by Segment"_s,
@@ -227,13 +228,16 @@ TEST(EngineWorkspaceFile, PathsAndPortsResolve)
   EXPECT_EQ(connections[6].Port, 0);
 }
 
-TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionAndStages)
+TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionStagesAndArrayActions)
 {
   const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"connections": [
       { "name": "Docs", "kind": "mongodb", "folder": "../documents" },
       { "name": "Server", "kind": "mongodb", "host": "db.local", "database": "shop" } ],
     "dataSources": [ { "name": "Orders", "connection": "Docs", "nodes": [ { "name": "orders", "type": "pipeline",
-      "collection": "orders", "stages": [ { "$match": { "qty": { "$gt": 1 } } }, { "$unwind": "$lines" } ] } ] } ]})"),
+      "collection": "orders", "stages": [ { "$match": { "qty": { "$gt": 1 } } }, { "$unwind": "$lines" } ],
+      "fields": [ { "name": "lines.tags", "action": "unwind" }, { "name": "notes", "action": "size" },
+                  { "name": "a", "action": "index" }, { "name": "b", "action": "first" },
+                  { "name": "c", "action": "last" }, { "name": "d", "enabled": false } ] } ] } ]})"),
                                                             DocumentPath);
   ASSERT_TRUE(result.Document) << result.Error.toStdString();
   const auto& connections = result.Document->Connections;
@@ -245,6 +249,19 @@ TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionAndStages)
   EXPECT_EQ(node.Type, TJoinTreeNodeType::AggregationPipeline);
   EXPECT_EQ(node.Collection, u"orders"_s);
   EXPECT_EQ(node.Stages, R"([{"$match":{"qty":{"$gt":1}}},{"$unwind":"$lines"}])");
+  const std::vector<std::pair<QString, TFieldAction>> expected{
+    {u"lines.tags"_s, TFieldAction::UnwindArray},      {u"notes"_s, TFieldAction::ArrayToSize},
+    {u"a"_s, TFieldAction::ArrayToIndex},              {u"b"_s, TFieldAction::FirstElementInArray},
+    {u"c"_s, TFieldAction::LastElementInArray},        {u"d"_s, TFieldAction::None}};
+  std::vector<std::pair<QString, TFieldAction>> read;
+  QStringList leftOut;
+  for (const TNodeField& field : node.Fields) {
+    read.emplace_back(field.Name, field.Action);
+    if (!field.Enabled)
+      leftOut << field.Name;
+  }
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(leftOut, QStringList{u"d"_s});
 }
 
 TEST(EngineWorkspaceFile, TableNodesReadTheFieldsTheyTakeAndTheirFilter)
@@ -363,6 +380,21 @@ const TBrokenCase BrokenCases[] = {
       "stages": [ { "$match": {}, "$limit": 1 } ] } ] } ]})"),
    "Sales.qbi: dataSources[0].nodes[0].stages[0]: a stage is an object of one member, the stage's name such as "
    "\"$match\""},
+  {"unknown array action",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null,
+      "dashboards": null, "dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o",
+      "type": "pipeline", "collection": "orders", "fields": [ { "name": "lines", "action": "explode" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].fields[0].action: unknown array action 'explode'"},
+  {"array action named by an expression",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null,
+      "dashboards": null, "dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o",
+      "type": "pipeline", "collection": "orders", "fields": [ { "name": "$lines", "action": "unwind" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].fields[0].name: a field is named by its path, such as \"lines\" or "
+   "\"customer.tags\""},
+  {"array action on a table node",
+   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "table",
+      "object": "orders", "fields": [ { "name": "id", "action": "unwind" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].fields[0].action: unknown member"},
   {"server member on SQLite",
    Changed(R"({"connections": [ { "name": "Db", "kind": "sqlite", "database": "d", "host": "h" } ]})"),
    "Sales.qbi: connections[0].host: unknown member"},

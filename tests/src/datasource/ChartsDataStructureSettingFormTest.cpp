@@ -2,7 +2,8 @@
 // tree: the title and the nesting of dotted names, the field tree and preview after loading,
 // unchecking that hides a column without a new read, Refresh and removed fields that read
 // anew, OK while the filter has unapplied edits, the array entries of the menu, and pictures in
-// both themes.
+// both themes; over the sample's pipeline data source, an array action set in the dialog that
+// its node keeps.
 #include "datasource/ChartsDataStructureSettingForm.h"
 
 #include "core/DeverirThreadCenter.h"
@@ -16,6 +17,7 @@
 
 #include "../chart/ChartTabFixture.h"
 #include "support/ImageChecks.h"
+#include "support/ShippedOrders.h"
 #include "support/ThemePictures.h"
 
 #include <QAction>
@@ -61,18 +63,26 @@ protected:
       return;
     ASSERT_TRUE(FFolder.isValid());
     OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+    Prepare(u"Orders with Customers"_s, u"customers"_s);
+  }
+  // Prepares a setting of the data source's node.
+  void Prepare(const QString& source, const QString& node)
+  {
+    FTable = node;
+    FSource = 0;
     for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == u"Orders with Customers"_s)
-        FSource = source;
+      const TDeverirHandle each = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), each) == source)
+        FSource = each;
     }
     ASSERT_NE(FSource, 0u);
-    for (const TDeverirHandle node : JoinTreeNodesOfDataSource(FSource)) {
+    FNode = 0;
+    for (const TDeverirHandle each : JoinTreeNodesOfDataSource(FSource)) {
       TCMChartsDataSourceJoinTreeNode wrapper;
-      wrapper.setCCHandle(node);
+      wrapper.setCCHandle(each);
       const TCMReadAccess access(wrapper);
-      if (wrapper.ObjectName() == u"customers"_s)
-        FNode = node;
+      if (wrapper.DatasetUUID() == node)
+        FNode = each;
     }
     ASSERT_NE(FNode, 0u);
     ASSERT_TRUE(CCDeverir->chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(Service(), FSource, FNode,
@@ -93,8 +103,8 @@ protected:
     FForm = std::make_unique<TChartsDataStructureSettingForm>();
     QSignalSpy refreshed(FForm.get(), &TChartsDataStructureSettingForm::Refreshed);
     FForm->PrepareShowLibCC(Service(), FSource, FSetting, ChartsDataSourceDatasetTypeTable);
-    EXPECT_TRUE(FForm->windowTitle().startsWith(u"* Loading -- customers"_s) ||
-                FForm->windowTitle().startsWith(u"Loading -- customers"_s))
+    EXPECT_TRUE(FForm->windowTitle().startsWith(u"* Loading -- "_s + FTable) ||
+                FForm->windowTitle().startsWith(u"Loading -- "_s + FTable))
       << FForm->windowTitle().toStdString();
     EXPECT_FALSE(FForm->OKButton()->isEnabled());
     FForm->show();
@@ -125,6 +135,7 @@ protected:
   }
 
   QTemporaryDir FFolder;
+  QString FTable;
   TDeverirHandle FSource = 0;
   TDeverirHandle FNode = 0;
   TDeverirHandle FSetting = 0;
@@ -196,6 +207,63 @@ TEST_F(DataStructureSettingForm, ScreenshotsInBothThemesAreDrawnInTheThemesColou
     EXPECT_TRUE(HasPaintedPixel(picture));
   EXPECT_NE(pictures[0].pixelColor(tree), pictures[1].pixelColor(tree));
   EXPECT_LT(pictures[1].pixelColor(tree).lightness(), pictures[0].pixelColor(tree).lightness());
+}
+
+// The sample's pipeline data source over orders counted by hand (support/ShippedOrders.h).
+class PipelineStructureSettingForm : public DataStructureSettingForm {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(FFolder.isValid());
+    const QString path = WriteShippedOrdersSample(FFolder);
+    ASSERT_FALSE(path.isEmpty());
+    OpenWorkspace(path);
+    Prepare(u"Sales Lines"_s, u"orders"_s);
+  }
+  int64_t PreviewRows() const
+  {
+    const TCCDataset* dataset = FForm->PreviewFrame()->CCDatasetForDisplay();
+    return dataset ? dataset->RecordCount() : -1;
+  }
+  // The array entry the menu checks for the field; -1 when the entries are hidden or none is.
+  int CheckedAction(const QString& field) const
+  {
+    FForm->FieldTree()->setCurrentItem(FForm->FieldItem(field));
+    FForm->PrepareFieldMenu();
+    for (int entry = TChartsDataStructureSettingForm::meDefault; entry <= TChartsDataStructureSettingForm::meLastElement;
+         ++entry) {
+      const QAction* action = FForm->MenuAction(TChartsDataStructureSettingForm::TMenuEntry(entry));
+      if (action->isVisible() && action->isChecked())
+        return entry;
+    }
+    return -1;
+  }
+};
+
+TEST_F(PipelineStructureSettingForm, AnArrayActionSetInTheDialogIsKeptByTheNodeAndShownWhenOpenedAgain)
+{
+  Shown();
+  EXPECT_TRUE(FForm->windowTitle().endsWith(u"orders - Collection"_s)) << FForm->windowTitle().toStdString();
+  EXPECT_EQ(PreviewRows(), 4);
+  EXPECT_EQ(CheckedAction(u"status"_s), -1);
+  EXPECT_EQ(CheckedAction(u"lines"_s), TChartsDataStructureSettingForm::meDefault);
+  RunAndWait(TChartsDataStructureSettingForm::meUnwindArray);
+  EXPECT_EQ(PreviewRows(), 7);
+  EXPECT_EQ(CheckedAction(u"lines"_s), TChartsDataStructureSettingForm::meUnwindArray);
+
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUpdateJoinTreeNodeWithDataStructureSetting(Service(), FSource, FNode,
+                                                                                        FSetting));
+  FForm.reset();
+  CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(Service(), FSource, FSetting);
+  FSetting = 0;
+
+  Prepare(u"Sales Lines"_s, u"orders"_s);
+  Shown();
+  EXPECT_EQ(CheckedAction(u"lines"_s), TChartsDataStructureSettingForm::meUnwindArray);
+  EXPECT_EQ(PreviewRows(), 7);
 }
 
 } // namespace
