@@ -1,6 +1,7 @@
 #include "EEEditor.h"
 
 #include "EECallbacks.h"
+#include "EEClipboardStack.h"
 #include "EESqlText.h"
 
 #include <Qsci/qscicommand.h>
@@ -62,7 +63,15 @@ TScintilla::TScintilla(QWidget* parent) : QsciScintilla(parent)
   SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, FindIndicator, ScintillaColor(QColor(0xff, 0xc8, 0x00)));
   SendScintilla(QsciScintillaBase::SCI_INDICSETALPHA, FindIndicator, 90);
   SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_STANDARD);
+  WatchEditorCopies();
   show();
+}
+
+QMimeData* TScintilla::toMimeData(const QByteArray& text, bool rectangular) const
+{
+  QMimeData* data = QsciScintilla::toMimeData(text, rectangular);
+  MarkEditorCopy(*data);
+  return data;
 }
 
 void TScintilla::dropEvent(QDropEvent* event)

@@ -49,6 +49,8 @@ protected:
   // Text dropped with the program's private format is inserted as any text, and then the
   // program is told what was dropped where.
   void dropEvent(QDropEvent* event) override;
+  // What the editor copies carries the library's mark, so that its clipboard stack takes it.
+  QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 };
 
 struct TEventCallback {

@@ -1,5 +1,6 @@
 // The entries of the editor library over the editor objects.
 #include "EECallbacks.h"
+#include "EEClipboardStack.h"
 #include "EEEditor.h"
 #include "EESqlText.h"
 #include "ee_engine.h"
@@ -509,6 +510,16 @@ void EeCut(TDeverirHandle editor) { Send(editor, Sci::SCI_CUT); }
 void EeCopy(TDeverirHandle editor) { Send(editor, Sci::SCI_COPY); }
 void EePaste(TDeverirHandle editor) { Send(editor, Sci::SCI_PASTE); }
 uint8_t EeCanPaste(TDeverirHandle editor) { return Send(editor, Sci::SCI_CANPASTE) != 0; }
+void EePasteFromClipboardStack(TDeverirHandle editor)
+{
+  OnEditor(editor, [](TEditor&, TScintilla& sci) { Ee::PasteFromClipboardStack(sci); });
+}
+uint8_t EeCanPasteFromClipboardStack(TDeverirHandle editor)
+{
+  return OnEditor<uint8_t>(editor, 0, [](TEditor&, TScintilla& sci) {
+    return !sci.isReadOnly() && !Ee::ClipboardStack().isEmpty();
+  });
+}
 uint8_t EeCanUndo(TDeverirHandle editor) { return Send(editor, Sci::SCI_CANUNDO) != 0; }
 void EeUndo(TDeverirHandle editor) { Send(editor, Sci::SCI_UNDO); }
 uint8_t EeCanRedo(TDeverirHandle editor) { return Send(editor, Sci::SCI_CANREDO) != 0; }

@@ -27,6 +27,7 @@ namespace Engine {
 
 namespace {
 
+using Docs::TArray;
 using Docs::TDocument;
 using Docs::TValue;
 using TPath = std::vector<std::string>;
@@ -651,7 +652,8 @@ QString DiscardCollectionEdits(TDeverirHandle dataset)
   const QString error = EditLevel(dataset, [&freed](TCollectionStack& stack, int32_t) {
     std::vector<TValue> documents;
     if (const QString error = ReadDocuments(stack.Path, documents); !error.isEmpty())
-      return error;
+      return stack.LastEditError = error;
+    stack.LastEditError.clear();
     freed = DropAbove(stack, 0);
     TCollectionLevel& root = stack.Levels.front();
     root.Items = std::move(documents);
@@ -674,28 +676,130 @@ int32_t CollectionCellValueType(TDeverirHandle dataset, int32_t column, int32_t 
   return type;
 }
 
+namespace {
+
+// Removes the field at the path from the document, when it has one.
+void RemovePath(TDocument& doc, const TPath& path)
+{
+  TDocument* holder = &doc;
+  for (size_t index = 0; index + 1 < path.size(); ++index) {
+    TValue* inner = holder->Find(path[index]);
+    if (!inner || !inner->IsDoc())
+      return;
+    holder = &inner->MutableDoc();
+  }
+  holder->Remove(path.back());
+}
+
+// Puts the value into a valid cell (a Missing one removes the field), cached as an edit of the
+// document holding it; the arrays opened above the level, which may have come from the cell, go.
+void PutCellValue(TCollectionStack& stack, int32_t index, int32_t column, int32_t row, const TValue& value,
+                  std::vector<TDeverirHandle>& freed)
+{
+  stack.LastEditError.clear();
+  freed = DropAbove(stack, index);
+  TCollectionLevel& level = stack.Levels[size_t(index)];
+  TValue& item = level.Items[size_t(row)];
+  const TPath& path = level.ColumnPaths[size_t(column)];
+  if (path.empty())
+    item = value;
+  else if (value.IsMissing())
+    RemovePath(item.MutableDoc(), path);
+  else
+    Docs::SetPath(item.MutableDoc(), path, value);
+  if (index == 0 && stack.States[size_t(row)] == TRowStatus::Unchanged)
+    stack.States[size_t(row)] = TRowStatus::Updated;
+  Rebuild(level);
+  Propagate(stack, index);
+}
+
+bool ValidCell(const TCollectionLevel& level, int32_t column, int32_t row)
+{
+  return row >= 0 && size_t(row) < level.Items.size() && column >= 0 && size_t(column) < level.ColumnPaths.size();
+}
+
+} // namespace
+
 QString SetCollectionCellType(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType)
 {
   std::vector<TDeverirHandle> freed;
   const QString error = EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
-    TCollectionLevel& level = stack.Levels[size_t(index)];
     QString reason;
-    const std::optional<TValue> converted = ConvertCollectionValue(CellValue(level, column, row), valueType, reason);
+    const std::optional<TValue> converted =
+      ConvertCollectionValue(CellValue(stack.Levels[size_t(index)], column, row), valueType, reason);
     if (!converted)
       return stack.LastEditError = reason;
-    stack.LastEditError.clear();
-    // The arrays opened above the level may have come from the cell.
-    freed = DropAbove(stack, index);
-    TValue& item = level.Items[size_t(row)];
+    PutCellValue(stack, index, column, row, *converted, freed);
+    return QString();
+  });
+  TakeAll(freed);
+  return error;
+}
+
+QString SetCollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row, const TValue& value)
+{
+  std::vector<TDeverirHandle> freed;
+  const QString error = EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    const TCollectionLevel& level = stack.Levels[size_t(index)];
+    if (!ValidCell(level, column, row))
+      return stack.LastEditError = u"There is no such value."_s;
+    const bool field = !level.ColumnPaths[size_t(column)].empty();
+    if (field && !level.Items[size_t(row)].IsDoc())
+      return stack.LastEditError = u"An element that is no document has no fields."_s;
+    if (!field && value.IsMissing())
+      return stack.LastEditError = u"An element that is no document is deleted as a whole element."_s;
+    PutCellValue(stack, index, column, row, value, freed);
+    return QString();
+  });
+  TakeAll(freed);
+  return error;
+}
+
+std::optional<TValue> CollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row)
+{
+  std::optional<TValue> value;
+  EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    if (ValidCell(stack.Levels[size_t(index)], column, row))
+      value = CellValue(stack.Levels[size_t(index)], column, row);
+    return QString();
+  });
+  return value;
+}
+
+bool CollectionColumnIsExpandedField(TDeverirHandle dataset, int32_t column)
+{
+  bool expanded = false;
+  EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    const TCollectionLevel& level = stack.Levels[size_t(index)];
+    expanded = column >= 0 && size_t(column) < level.ColumnPaths.size() && level.ColumnPaths[size_t(column)].size() > 1;
+    return QString();
+  });
+  return expanded;
+}
+
+void SetCollectionLastEditError(TDeverirHandle dataset, const QString& error)
+{
+  EditLevel(dataset, [&error](TCollectionStack& stack, int32_t) { return stack.LastEditError = error; });
+}
+
+QString CollectionValueJson(const TValue& value) { return QString::fromStdString(ValueJson(value)); }
+
+
+QString DeleteCollectionCell(TDeverirHandle dataset, int32_t column, int32_t row)
+{
+  std::vector<TDeverirHandle> freed;
+  const QString error = EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    const TCollectionLevel& level = stack.Levels[size_t(index)];
+    if (!ValidCell(level, column, row))
+      return stack.LastEditError = u"There is no value to delete."_s;
     const TPath& path = level.ColumnPaths[size_t(column)];
-    if (path.empty())
-      item = *converted;
-    else
-      Docs::SetPath(item.MutableDoc(), path, *converted);
-    if (index == 0 && stack.States[size_t(row)] == TRowStatus::Unchanged)
-      stack.States[size_t(row)] = TRowStatus::Updated;
-    Rebuild(level);
-    Propagate(stack, index);
+    if (path.empty() || !level.Items[size_t(row)].IsDoc())
+      return stack.LastEditError = u"An element that is no document is deleted as a whole element."_s;
+    if (index == 0 && path == TPath{"_id"})
+      return stack.LastEditError = u"A document keeps its _id."_s;
+    stack.LastEditError.clear();
+    if (!CellValue(level, column, row).IsMissing())
+      PutCellValue(stack, index, column, row, TValue(), freed);
     return QString();
   });
   TakeAll(freed);
@@ -711,19 +815,77 @@ QString CollectionLastEditError(TDeverirHandle dataset)
   return found.Stack->LastEditError;
 }
 
+namespace {
+
+// The dotted path, in its root document, of the array a stacked level shows: the path of each
+// level's array, then the place of the element the next one was opened from, and so on.
+std::string ArrayPath(const TCollectionStack& stack, int32_t index)
+{
+  std::string path;
+  const auto append = [&path](const std::string& part) { path += (path.empty() ? "" : ".") + part; };
+  for (int32_t level = 1; level <= index; ++level) {
+    const TCollectionLevel& opened = stack.Levels[size_t(level)];
+    if (level > 1)
+      append(std::to_string(opened.ParentRow));
+    for (const std::string& key : opened.ParentPath)
+      append(key);
+  }
+  return path;
+}
+
+// The statement that changes an opened array's elements in their document: updateOne pushing
+// them at the array's end (each of several), or setting the one row's element in its place.
+QString ElementsStatement(const TCollectionStack& stack, int32_t index, const QString& collection,
+                          const QList<int32_t>& rows, bool replace)
+{
+  const std::vector<TValue>& elements = stack.Levels[size_t(index)].Items;
+  TArray chosen;
+  int32_t place = -1;
+  for (const int32_t row : rows)
+    if (row >= 0 && size_t(row) < elements.size()) {
+      chosen.push_back(elements[size_t(row)]);
+      place = row;
+    }
+  if (chosen.empty() || (replace && chosen.size() != 1))
+    return {};
+  const std::string path = ArrayPath(stack, index);
+  TDocument change;
+  if (replace) {
+    change.Set(path + '.' + std::to_string(place), chosen.front());
+  } else if (chosen.size() == 1) {
+    change.Set(path, chosen.front());
+  } else {
+    TDocument each;
+    each.Set("$each", TValue::Array(std::move(chosen)));
+    change.Set(path, TValue::Doc(std::move(each)));
+  }
+  TDocument update;
+  update.Set(replace ? "$set" : "$push", TValue::Doc(std::move(change)));
+  const TValue& holder = stack.Levels.front().Items[size_t(stack.Levels[1].ParentRow)];
+  bson_t* document = Docs::ToBson(holder.DocValue());
+  bson_t* written = Docs::ToBson(update);
+  const QString statement = WriteShellUpdate(collection, document, written);
+  bson_destroy(written);
+  bson_destroy(document);
+  return statement;
+}
+
+} // namespace
+
 QString CollectionStatement(TDeverirHandle dataset, const QList<int32_t>& rows, bool replace)
 {
   QString statement;
   EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
-    // Elements of an opened array are no documents of the collection.
-    if (index != 0)
+    const QString collection = QFileInfo(stack.Path).completeBaseName();
+    if (index != 0) {
+      statement = ElementsStatement(stack, index, collection, rows, replace);
       return QString();
+    }
     const std::vector<TValue>& documents = stack.Levels.front().Items;
     std::vector<bson_t*> written;
     for (const int32_t row : rows)
       if (row >= 0 && size_t(row) < documents.size())
         written.push_back(Docs::ToBson(documents[size_t(row)].DocValue()));
-    const QString collection = QFileInfo(stack.Path).completeBaseName();
     if (replace && written.size() == 1)
       statement = WriteShellReplace(collection, written.front());
     else if (!replace && !written.empty())
@@ -818,6 +980,13 @@ void SetCellTypeInDataset(TDeverirHandle context, TDeverirHandle hDataset, TDeve
 {
   if (hCMHolder != 0 && ContextError(context).isEmpty())
     SetCollectionCellType(hDataset, columnIndex, rowIndex, valueType);
+}
+
+void DeleteCellInDataset(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex,
+                         int32_t rowIndex)
+{
+  if (hCMHolder != 0 && ContextError(context).isEmpty())
+    DeleteCollectionCell(hDataset, columnIndex, rowIndex);
 }
 
 uint8_t DiscardCollectionDataset(TDeverirHandle context, TDeverirHandle hDataset, char** error)

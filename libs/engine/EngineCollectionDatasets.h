@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace Engine {
 
@@ -105,10 +106,29 @@ QString DeleteCollectionDocument(TDeverirHandle dataset, int32_t row);
 // CollectionLastEditError, nothing changed).
 int32_t CollectionCellValueType(TDeverirHandle dataset, int32_t column, int32_t row);
 QString SetCollectionCellType(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType);
-// Why the stack's last cell change or deletion was refused; empty when it was made.
+// A cell's value (Missing when its row lacks the field); nothing for no such cell.
+std::optional<Docs::TValue> CollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row);
+// Whether a column shows a field of an expanded document column.
+bool CollectionColumnIsExpandedField(TDeverirHandle dataset, int32_t column);
+// Puts the value into the cell (a Missing one removes the field) as SetCollectionCellType does;
+// a field of an element that is no document is refused. Empty on success, else why (kept).
+QString SetCollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row, const Docs::TValue& value);
+// Keeps why a change of the stack's rows was refused, for CollectionLastEditError.
+void SetCollectionLastEditError(TDeverirHandle dataset, const QString& error);
+// A value as relaxed Extended JSON, a text in quotes.
+QString CollectionValueJson(const Docs::TValue& value);
+// Removes the field a cell shows from the document (or element) holding it, cached as an edit of
+// the document; a cell whose row lacks the field stays as it is. The root's _id, and an element
+// that is no document (deleted as a whole element), are refused. Empty on success, else why (kept
+// for CollectionLastEditError, nothing changed).
+QString DeleteCollectionCell(TDeverirHandle dataset, int32_t column, int32_t row);
+// Why the stack's last cell change, deletion or discard was refused; empty when it was made.
 QString CollectionLastEditError(TDeverirHandle dataset);
-// The root's documents of the rows as the statement mongosh runs: insertOne or insertMany, or
-// (replace, one row) replaceOne by the document's _id; empty for an array's elements or no row.
+// The rows as the statement mongosh runs. The root's documents: insertOne or insertMany, or
+// (replace, one row) replaceOne by the document's _id. An opened array's elements: updateOne of
+// the document holding the array by its _id, pushing them at the array's end ($push, $each for
+// several) or (replace, one row) setting the element in its place ($set "items.2"). Empty for
+// no row.
 QString CollectionStatement(TDeverirHandle dataset, const QList<int32_t>& rows, bool replace);
 // The pending documents of the stack by their row status (TRowStatus): added, replaced or deleted.
 int32_t CollectionPendingCount(TDeverirHandle dataset, TRowStatus status);
@@ -116,7 +136,7 @@ int32_t CollectionPendingCount(TDeverirHandle dataset, TRowStatus status);
 TRowStatus CollectionRowStatus(TDeverirHandle dataset, int32_t row);
 // Writes the documents into the file; empty on success (nothing is pending then), else what is
 // wrong, the file and the edits as they were. Discard reads the file again (every stacked dataset
-// is freed).
+// is freed); a file that cannot be read keeps the edits.
 QString SaveCollection(TDeverirHandle dataset);
 // Why the stack's last save failed; empty when it succeeded or none was made.
 QString CollectionLastSaveError(TDeverirHandle dataset);

@@ -7,6 +7,14 @@
 // are added, inserted, deleted, renamed and retyped. Saving writes each changed column into the
 // dataset as a cell edit (kept with the other cached edits, bound into the save's statements): a
 // document as compact JSON text, after every scalar was checked against its kind.
+//
+// A collection's row is a tree of its document's values instead: each node has the value type
+// of its value (object ids, dates, the number types and the rest), a scalar the text it is
+// typed as; a column a document expands into is left out, its field being in the document's
+// node. A type change converts the value as a cell's Value Type does; saving puts each changed
+// column's value into the document, a scalar that was not edited keeping its exact value.
+#include "EngineCollectionDatasets.h"
+#include "EngineCollectionValueTypes.h"
 #include "EngineContext.h"
 #include "EngineDatasetItems.h"
 #include "EngineJsonTree.h"
@@ -15,7 +23,9 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +68,10 @@ struct TDatasetNode final : TEngineItem {
   QByteArray RawHandedOut;
   // The root's: the dataset of the row.
   TDeverirHandle Dataset = 0;
+  // A node of a collection's row: JsonKind is its value type, Value a scalar's text, and Original
+  // the scalar as read, until its text is edited.
+  bool Collection = false;
+  std::optional<Docs::TValue> Original;
 
   bool IsContainer() const { return JsonKind == JsonKindObject || JsonKind == JsonKindArray; }
 };
@@ -133,6 +147,92 @@ void AddJsonChildren(TDatasetNode& node, TDeverirHandle handle, std::vector<TJso
   }
 }
 
+void FillFromValue(TDatasetNode& node, TDeverirHandle handle, const Docs::TValue& value);
+
+// A field or element of a collection's node.
+void AddValueChild(TDatasetNode& parent, TDeverirHandle parentHandle, const std::string& key,
+                   const Docs::TValue& value)
+{
+  auto child = std::make_shared<TDatasetNode>();
+  child->Parent = parentHandle;
+  child->Column = parent.Column;
+  child->Nested = true;
+  child->Key = QString::fromStdString(key);
+  const TDeverirHandle handle = AddItem(child);
+  parent.Children.append(handle);
+  FillFromValue(*child, handle, value);
+}
+
+// Makes a collection's node show the value: its type, a scalar's text, a container's fields or
+// elements as children. A field the document lacks shows as an empty null.
+void FillFromValue(TDatasetNode& node, TDeverirHandle handle, const Docs::TValue& value)
+{
+  node.Collection = true;
+  node.JsonKind = value.IsMissing() ? NodeValueNull : CollectionValueTypeOf(value);
+  node.Original.reset();
+  node.Value = QVariant();
+  if (value.IsDoc()) {
+    for (const auto& [key, field] : value.DocValue().Fields)
+      AddValueChild(node, handle, key, field);
+  } else if (value.IsArray()) {
+    for (const Docs::TValue& element : value.ArrayValue())
+      AddValueChild(node, handle, {}, element);
+  } else {
+    node.Original = value;
+    QString ignored;
+    const std::optional<Docs::TValue> text =
+      value.IsNullish() ? std::nullopt : ConvertCollectionValue(value, NodeValueString, ignored);
+    node.Value = text ? QString::fromStdString(text->Text()) : QString();
+  }
+}
+
+// The value a collection's node holds now; nothing, with the reason and the node at fault, for a
+// text that is no value of its node's type or a key written twice.
+std::optional<Docs::TValue> BuildValue(const TDatasetNode& node, TDeverirHandle handle, QString& error,
+                                       TDeverirHandle& errorNode)
+{
+  if (node.IsContainer()) {
+    Docs::TDocument doc;
+    Docs::TArray elements;
+    for (const TDeverirHandle childHandle : node.Children) {
+      const auto child = Find<TDatasetNode>(childHandle);
+      if (!child)
+        continue;
+      std::optional<Docs::TValue> value = BuildValue(*child, childHandle, error, errorNode);
+      if (!value)
+        return std::nullopt;
+      if (node.JsonKind == JsonKindArray) {
+        elements.push_back(std::move(*value));
+        continue;
+      }
+      if (doc.Find(child->Key.toStdString())) {
+        error = u"The key \"%1\" appears twice."_s.arg(child->Key);
+        errorNode = childHandle;
+        return std::nullopt;
+      }
+      doc.Fields.emplace_back(child->Key.toStdString(), std::move(*value));
+    }
+    return node.JsonKind == JsonKindArray ? Docs::TValue::Array(std::move(elements)) : Docs::TValue::Doc(std::move(doc));
+  }
+  if (node.Original && (node.Original->IsMissing() || CollectionValueTypeOf(*node.Original) == node.JsonKind))
+    return node.Original;
+  if (node.JsonKind == NodeValueNull)
+    return Docs::TValue::Null();
+  std::optional<Docs::TValue> value =
+    ConvertCollectionValue(Docs::TValue::String(node.Value.toString().toStdString()), node.JsonKind, error);
+  if (!value)
+    errorNode = handle;
+  return value;
+}
+
+TDeverirHandle DatasetOfNode(TDeverirHandle handle)
+{
+  auto node = Find<TDatasetNode>(handle);
+  while (node && !node->IsRoot)
+    node = Find<TDatasetNode>(node->Parent);
+  return node ? node->Dataset : 0;
+}
+
 // The node's column node: itself for a column, its ancestor there for a document's node.
 std::shared_ptr<TDatasetNode> ColumnNodeOf(std::shared_ptr<TDatasetNode> node)
 {
@@ -145,6 +245,31 @@ void MarkChanged(const std::shared_ptr<TDatasetNode>& node)
 {
   if (const auto column = ColumnNodeOf(node))
     column->Changed = true;
+}
+
+// A collection's node given another type, its value converted; a refusal leaves it as it was and
+// is kept as the dataset's edit error. A text that is no document becomes an empty one.
+void ChangeCollectionType(const std::shared_ptr<TDatasetNode>& node, TDeverirHandle handle, int32_t valueType)
+{
+  QString error;
+  TDeverirHandle at = 0;
+  std::optional<Docs::TValue> value = BuildValue(*node, handle, error, at);
+  if (value && value->IsMissing())
+    value = Docs::TValue::Null();
+  if (value && valueType == NodeValueNull)
+    value = Docs::TValue::Null();
+  else if (value)
+    value = ConvertCollectionValue(*value, valueType, error);
+  if (!value && valueType == NodeValueDocument && !node->IsContainer())
+    value = Docs::TValue::Doc({});
+  if (!value) {
+    SetCollectionLastEditError(DatasetOfNode(handle), error);
+    return;
+  }
+  FreeSubtree(*node);
+  node->Children.clear();
+  FillFromValue(*node, handle, *value);
+  MarkChanged(node);
 }
 
 bool ParentIsArray(const TDatasetNode& node)
@@ -316,6 +441,85 @@ void HandOutNodeText(TDeverirHandle context, TDeverirHandle handle, char** resul
   }
 }
 
+// A collection's row as its document's tree; the columns a document expands into are left out.
+TDeverirHandle CollectionRowTree(TDeverirHandle hDataset, const TDatasetItem& dataset, int32_t row)
+{
+  std::vector<std::pair<int32_t, Docs::TValue>> values;
+  for (int32_t column = 0; column < dataset.ColumnCount(); ++column) {
+    if (CollectionColumnIsExpandedField(hDataset, column))
+      continue;
+    std::optional<Docs::TValue> value = CollectionCellValue(hDataset, column, row);
+    if (!value)
+      return 0;
+    values.emplace_back(column, std::move(*value));
+  }
+  auto root = std::make_shared<TDatasetNode>();
+  root->IsRoot = true;
+  root->Dataset = hDataset;
+  const TDeverirHandle tree = AddItem(root);
+  const TTreeLock lock(DatasetTreeLock);
+  for (const auto& [column, value] : values) {
+    auto node = std::make_shared<TDatasetNode>();
+    node->Parent = tree;
+    node->Column = column;
+    node->Key = dataset.Column(column).Name;
+    node->FieldType = dataset.Column(column).Type;
+    const TDeverirHandle handle = AddItem(node);
+    root->Children.append(handle);
+    FillFromValue(*node, handle, value);
+  }
+  return tree;
+}
+
+// Puts each changed column's value into the collection's row, right to left (a document's new
+// fields change the columns right of it); a value that cannot be built or put fails the save.
+uint8_t SaveCollectionRowTree(const TDatasetNode& tree, TDeverirHandle hDataset, int32_t row,
+                              TDeverirHandle* hErrorNode)
+{
+  std::vector<std::tuple<std::shared_ptr<TDatasetNode>, TDeverirHandle, Docs::TValue>> changed;
+  {
+    const TTreeLock lock(DatasetTreeLock);
+    for (const TDeverirHandle handle : tree.Children) {
+      const auto node = Find<TDatasetNode>(handle);
+      if (!node || !node->Changed)
+        continue;
+      QString error;
+      TDeverirHandle at = 0;
+      std::optional<Docs::TValue> value = BuildValue(*node, handle, error, at);
+      if (!value) {
+        SetCollectionLastEditError(hDataset, error);
+        if (hErrorNode)
+          *hErrorNode = at;
+        return 0;
+      }
+      changed.emplace_back(node, handle, std::move(*value));
+    }
+  }
+  std::sort(changed.begin(), changed.end(),
+            [](const auto& a, const auto& b) { return std::get<0>(a)->Column > std::get<0>(b)->Column; });
+  for (const auto& [node, handle, value] : changed) {
+    if (!SetCollectionCellValue(hDataset, node->Column, row, value).isEmpty()) {
+      if (hErrorNode)
+        *hErrorNode = handle;
+      return 0;
+    }
+    const TTreeLock lock(DatasetTreeLock);
+    node->Changed = false;
+  }
+  return 1;
+}
+
+// A container's text: a collection's as relaxed Extended JSON, any other as compact JSON.
+QString ContainerText(const TDatasetNode& node, TDeverirHandle handle)
+{
+  if (!node.Collection)
+    return DocumentText(node, handle).Text;
+  QString error;
+  TDeverirHandle at = 0;
+  const std::optional<Docs::TValue> value = BuildValue(node, handle, error, at);
+  return value ? CollectionValueJson(*value) : QString();
+}
+
 } // namespace
 
 TDeverirHandle ConstructDatasetTreeFromRow(TDeverirHandle context, TDeverirHandle hDataset, int32_t rowIndex)
@@ -325,6 +529,8 @@ TDeverirHandle ConstructDatasetTreeFromRow(TDeverirHandle context, TDeverirHandl
   const auto dataset = Find<TDatasetItem>(hDataset);
   if (!dataset)
     return 0;
+  if (IsCollectionDataset(hDataset))
+    return CollectionRowTree(hDataset, *dataset, rowIndex);
   if (TTableView* view = dataset->View(); view && !view->IsRowLoaded(rowIndex))
     view->LoadRows(rowIndex, 1);
   QVariantList values;
@@ -369,6 +575,8 @@ uint8_t SaveDatasetTreeToRow(TDeverirHandle context, TDeverirHandle hDataset, in
   const auto dataset = std::dynamic_pointer_cast<TTableViewDatasetItem>(FindItem(hDataset));
   if (!tree || tree->Dataset != hDataset)
     return 0;
+  if (IsCollectionDataset(hDataset))
+    return SaveCollectionRowTree(*tree, hDataset, rowIndex, hErrorNode);
   // Every changed column's new value, documents written out and checked before any cell is set.
   std::vector<std::pair<std::shared_ptr<TDatasetNode>, QVariant>> changed;
   {
@@ -444,7 +652,7 @@ void ObtainStringValueFromDatasetNode(TDeverirHandle context, TDeverirHandle hDa
 {
   HandOutNodeText(context, hDatasetNode, result, [](const TDatasetNode& node, TDeverirHandle handle) {
     if (node.IsContainer())
-      return DocumentText(node, handle).Text;
+      return ContainerText(node, handle);
     return node.JsonKind != 0 ? node.Value.toString() : DatasetCellText(node.Value);
   });
 }
@@ -458,7 +666,7 @@ void ObtainRawValueFromDatasetNode(TDeverirHandle context, TDeverirHandle hDatas
   *size = 0;
   if (const auto node = TreeNode(context, hDatasetNode)) {
     const TTreeLock lock(DatasetTreeLock);
-    node->RawHandedOut = node->IsContainer() ? DocumentText(*node, hDatasetNode).Text.toUtf8()
+    node->RawHandedOut = node->IsContainer() ? ContainerText(*node, hDatasetNode).toUtf8()
                          : node->JsonKind != 0 ? node->Value.toString().toUtf8()
                                                : DatasetRawBytes(node->Value);
     *rawValue = node->RawHandedOut.constData();
@@ -503,8 +711,10 @@ void SetValueToDatasetNode(TDeverirHandle context, TDeverirHandle hDatasetNode, 
     return;
   if (node->JsonKind != 0) {
     // A document's null stays null; a scalar keeps the text, checked against its kind on save.
-    if (node->JsonKind != JsonKindNull)
+    if (node->JsonKind != JsonKindNull) {
       node->Value = QString::fromUtf8(value ? value : "");
+      node->Original.reset();
+    }
   } else {
     node->Value = value ? QVariant(QString::fromUtf8(value)) : QVariant();
   }
@@ -522,9 +732,10 @@ void SetRawValueToDatasetNode(TDeverirHandle context, TDeverirHandle hDatasetNod
     return;
   // A binary column takes the bytes; a document's scalar or any other column their UTF-8 text;
   // no bytes at all are NULL in a column.
-  if (node->JsonKind != 0)
+  if (node->JsonKind != 0) {
     node->Value = QString::fromUtf8(bytes);
-  else if (!rawValue)
+    node->Original.reset();
+  } else if (!rawValue)
     node->Value = QVariant();
   else if (node->FieldType == DatasetFieldTypeBlob)
     node->Value = bytes;
@@ -570,7 +781,9 @@ void ChangeTypeForDatasetNode(TDeverirHandle context, TDeverirHandle hDatasetNod
   if (!node || node->IsRoot)
     return;
   const TTreeLock lock(DatasetTreeLock);
-  if (node->Nested)
+  if (node->Collection)
+    ChangeCollectionType(node, hDatasetNode, valueType);
+  else if (node->Nested)
     ChangeNestedType(node, valueType);
   else
     ChangeColumnType(node, hDatasetNode, valueType);
@@ -589,6 +802,7 @@ TDeverirHandle InsertChildNodeToDatasetNode(TDeverirHandle context, TDeverirHand
   child->Parent = hParentNode;
   child->Column = parent->Column;
   child->Nested = true;
+  child->Collection = parent->Collection;
   child->JsonKind = JsonKindString;
   child->Value = QString();
   const TDeverirHandle handle = AddItem(child);

@@ -1,6 +1,7 @@
 #include "EngineImportForm.h"
 
 #include "CodePageConversion.h"
+#include "EngineCallbacks.h"
 #include "EngineContext.h"
 #include "EngineImportFormatPane.h"
 #include "EngineImportSession.h"
@@ -44,7 +45,10 @@ void RegisterImportTypes()
   static std::once_flag once;
   std::call_once(once, [] {
     using enum TPropertyKind;
-    TPropertyDefs form{{Form::Import, {Handle}}, {Form::ProgressInfo, {Handle}}, {2, {Handle}}, {3, {Handle}}};
+    TPropertyDefs form{{Form::Import, {Handle}},
+                       {Form::ProgressInfo, {Handle}},
+                       {Form::PropertyScrollBox, {Handle}},
+                       {Form::CustomFieldFormatPropertyScrollBox, {Handle}}};
     for (int32_t flag = Form::FirstSupportFlag; flag <= Form::LastSupportFlag; ++flag)
       form[flag] = {Bool};
     RegisterObjectType(ImportObjectType::Form, form);
@@ -189,6 +193,11 @@ std::set<int32_t> SupportFlags(TImportType type)
   const auto add = [&](std::initializer_list<int32_t> more) { flags.insert(more); };
   if (type == TImportType::Text || type == TImportType::CSV)
     add({Form::IsSupportEncoding, 10, 12, 13, 14, 19, 20, 21});
+  // The types whose values may come as texts, read with a value format.
+  if (type == TImportType::Text || type == TImportType::CSV || type == TImportType::Excel || type == TImportType::XML ||
+      type == TImportType::JSON)
+    add({Form::IsSupportDateOrder, Form::IsSupportDateDelimiter, Form::IsSupportTimeDelimiter,
+         Form::IsSupportDecimalSymbol, Form::IsSupportDateTimeOrder, Form::IsSupportBinaryDataEncoding});
   if (type == TImportType::Text)
     add({Form::IsSupportFixedWidth, Form::IsSupportContentBreaking});
   if (type == TImportType::XML)
@@ -478,8 +487,9 @@ void TImportFormService::ReleaseKindItems()
   if (FSession)
     FSession->Flow().Stop();
   TakeItem(std::exchange(FFlowController, 0));
-  if (FFormatPane)
-    std::exchange(FFormatPane, nullptr)->Detach();
+  for (std::shared_ptr<TImportFormatPane>* pane : {&FFormatPane, &FSourceFormatPane})
+    if (*pane)
+      std::exchange(*pane, nullptr)->Detach();
   DestroyObject(FImport);
   DestroyObject(FProgressInfo);
   DestroyObject(FormRef());
@@ -1142,14 +1152,7 @@ bool TImportFormService::PasteDataFormatting(TDeverirHandle from, TDeverirHandle
 
 TDeverirHandle TImportFormService::CreateDataFormatting(TDeverirHandle from)
 {
-  TValueMap values{{0, int32_t(TImportDateOrder::YMD)},
-                   {1, u"-"_s},
-                   {2, u" "_s},
-                   {3, false},
-                   {4, u":"_s},
-                   {5, u"."_s},
-                   {6, int32_t(0)},
-                   {7, int32_t(0)}};
+  TValueMap values = ImportValueFormatDefaults();
   if (from && ObjectTypeOf(from) == ImportObjectType::FieldFormatting) {
     const std::vector<std::optional<TPropertyValue>> held = StoredValues(from, ValueFormatProperties);
     for (size_t i = 0; i < held.size(); ++i)
@@ -1192,17 +1195,41 @@ bool TImportFormService::RefreshCustomFormatPane(TDeverirHandle formatting)
   const TObjectList made = Children(FImport, Prop::CustomFormattings);
   if (!formatting || std::find(made.begin(), made.end(), formatting) == made.end())
     return Tell(u"The field format to edit is not one of this import's."_s);
-  auto pane = std::make_shared<TImportFormatPane>(Context(), FormRef(), formatting);
-  RegisterControlPane(Context(), pane->Root(), pane);
+  ShowFormatPane(formatting, LocaliseText(u"Custom Field Format"_s), FFormatPane,
+                 Form::CustomFieldFormatPropertyScrollBox);
+  return true;
+}
+
+bool TImportFormService::RefreshSourceFormatPane(TDeverirHandle mapping)
+{
+  const TObjectList mappings = Children(FImport, Prop::TableMappings);
+  if (!mapping || std::find(mappings.begin(), mappings.end(), mapping) == mappings.end())
+    return Tell(u"The table mapping whose source format to edit is not one of this import's."_s);
+  TDeverirHandle formatting = 0;
+  if (IsSupported(HandleValue(mapping, MappingProp::ImportSource), Form::IsSupportDateOrder))
+    formatting = HandleValue(HandleValue(mapping, MappingProp::SourceFormatting), FormatProp::FieldDataFormatting);
+  if (formatting && ObjectTypeOf(formatting) != ImportObjectType::FieldFormatting)
+    formatting = 0;
+  ShowFormatPane(formatting, LocaliseText(u"Data Format"_s), FSourceFormatPane, Form::PropertyScrollBox);
+  return true;
+}
+
+void TImportFormService::ShowFormatPane(TDeverirHandle formatting, const QString& title,
+                                        std::shared_ptr<TImportFormatPane>& slot, int32_t rootProperty)
+{
+  std::shared_ptr<TImportFormatPane> pane;
+  if (formatting) {
+    pane = std::make_shared<TImportFormatPane>(Context(), FormRef(), formatting, title);
+    RegisterControlPane(Context(), pane->Root(), pane);
+  }
   std::shared_ptr<TImportFormatPane> previous;
   {
     const std::lock_guard lock(FLock);
-    previous = std::exchange(FFormatPane, pane);
+    previous = std::exchange(slot, pane);
   }
   if (previous)
     previous->Detach();
-  TObjectWriter(FormRef()).Set(Form::CustomFieldFormatPropertyScrollBox, THandleRef{pane->Root()});
-  return true;
+  TObjectWriter(FormRef()).Set(rootProperty, THandleRef{pane ? pane->Root() : 0});
 }
 
 void TImportFormService::PropertyChanged(int32_t property)

@@ -48,6 +48,8 @@ inline constexpr int32_t FieldMapping = 1066;
 namespace ImportFormProp {
 inline constexpr int32_t Import = 0;
 inline constexpr int32_t ProgressInfo = 1;
+// The root of the source's value format pane (RefreshSourceFormatPane); nil for a source without one.
+inline constexpr int32_t PropertyScrollBox = 2;
 // The root of the custom field format pane (RefreshCustomFormatPane).
 inline constexpr int32_t CustomFieldFormatPropertyScrollBox = 3;
 inline constexpr int32_t FirstSupportFlag = 4;
@@ -57,6 +59,14 @@ inline constexpr int32_t IsSupportTableQuery = 8;
 inline constexpr int32_t IsSupportFixedWidth = 15;
 inline constexpr int32_t IsSupportContentBreaking = 16;
 inline constexpr int32_t IsSupportTagIdentifier = 17;
+// The value format's settings: date order, date delimiter, time delimiter, decimal symbol, date
+// and time order, binary data encoding (the year delimiter has no flag of its own).
+inline constexpr int32_t IsSupportDateOrder = 22;
+inline constexpr int32_t IsSupportDateDelimiter = 23;
+inline constexpr int32_t IsSupportTimeDelimiter = 25;
+inline constexpr int32_t IsSupportDecimalSymbol = 26;
+inline constexpr int32_t IsSupportDateTimeOrder = 27;
+inline constexpr int32_t IsSupportBinaryDataEncoding = 28;
 inline constexpr int32_t IsSupportImportModeAppend = 32;
 inline constexpr int32_t IsSupportContinueOnError = 41;
 inline constexpr int32_t IsSupportImportDeletedRecords = 44;
@@ -223,6 +233,11 @@ public:
   // Builds the pane that edits formatting (one the service made) and writes its root into the
   // form's CustomFieldFormatPropertyScrollBox; the previous pane goes. False, told, otherwise.
   bool RefreshCustomFormatPane(TDeverirHandle formatting);
+  // Builds the pane that edits the value formatting of mapping's source (the one its fields
+  // without a format of their own are read with) and writes its root into the form's
+  // PropertyScrollBox; the previous pane goes. A source whose type reads no values as texts gets
+  // no pane (nil there). False, told, for a mapping that is not one of this import's.
+  bool RefreshSourceFormatPane(TDeverirHandle mapping);
 
   // A change the wizard announces: what depends on it is made anew.
   void PropertyChanged(int32_t property);
@@ -248,6 +263,10 @@ protected:
 private:
   // Posts "CSImportFormErrorMessagePopup"; answers false for the caller's return.
   bool Tell(const QString& message);
+  // Replaces the pane kept in slot by one over formatting (none when formatting is nil) and
+  // writes its root into the form's rootProperty.
+  void ShowFormatPane(TDeverirHandle formatting, const QString& title, std::shared_ptr<TImportFormatPane>& slot,
+                      int32_t rootProperty);
   std::optional<TConnectionSettings> Target(QString& error);
   TDeverirHandle NewSource(TDeverirHandle after, const QString& shown, const QString& location, TImportType type);
   bool AddTableMappings(TDeverirHandle source, QString& error);
@@ -282,6 +301,7 @@ private:
   QList<TImportTableJob> FJobs;
   bool FRunning = false;
   std::shared_ptr<TImportFormatPane> FFormatPane;
+  std::shared_ptr<TImportFormatPane> FSourceFormatPane;
 };
 
 // The form service handle behind a flow controller; nil for any other handle.

@@ -266,6 +266,14 @@ void ImportFormDeleteDataFormatting(TDeverirHandle context, TDeverirHandle hCMFo
     form->DeleteDataFormatting(hCMDataFormatting);
 }
 
+// The pane of the table mapping's source value format.
+void ImportFormRefreshTableMappingProperties(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                             TDeverirHandle hCMTableMapping)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->RefreshSourceFormatPane(hCMTableMapping);
+}
+
 // The third argument is the working formatting the custom field format dialog edits (the table
 // mapping names nothing the pane needs).
 void ImportFormRefreshCustomFieldFormatPropertiesForFieldMapping(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -1,6 +1,7 @@
 #include "EngineImportFormatPane.h"
 
 #include "EngineCallbacks.h"
+#include "EngineImportValueFormat.h"
 #include "EngineObjectStore.h"
 
 using namespace Qt::StringLiterals;
@@ -48,12 +49,17 @@ std::optional<TPropertyValue> Stored(TDeverirHandle formatting, int32_t property
   return value;
 }
 
+// The stored value, else the one the import reads with.
 template <class T>
-T StoredAs(TDeverirHandle formatting, int32_t property, T fallback)
+T StoredAs(TDeverirHandle formatting, int32_t property)
 {
   const std::optional<TPropertyValue> value = Stored(formatting, property);
-  const T* typed = value ? std::get_if<T>(&*value) : nullptr;
-  return typed ? *typed : fallback;
+  if (const T* typed = value ? std::get_if<T>(&*value) : nullptr)
+    return *typed;
+  const TValueMap defaults = ImportValueFormatDefaults();
+  const auto standing = defaults.find(property);
+  const T* typed = standing != defaults.end() ? std::get_if<T>(&standing->second) : nullptr;
+  return typed ? *typed : T{};
 }
 
 // What the node of a row shows for the formatting's value.
@@ -61,14 +67,14 @@ TValueMap RowValue(const TFormatRow& row, TDeverirHandle formatting)
 {
   switch (row.Kind) {
   case TControlKind::ComboBox: {
-    const int32_t value = StoredAs<int32_t>(formatting, row.Property, 0);
+    const int32_t value = StoredAs<int32_t>(formatting, row.Property);
     return {{ComboProp::IntValue, int64_t(value)},
             {ComboProp::StringValue, LocaliseText(RowChoices(row).value(value))}};
   }
   case TControlKind::CheckBox:
-    return {{CheckProp::Checked, StoredAs<bool>(formatting, row.Property, false)}};
+    return {{CheckProp::Checked, StoredAs<bool>(formatting, row.Property)}};
   default:
-    return {{EditProp::Text, StoredAs<QString>(formatting, row.Property, QString())}};
+    return {{EditProp::Text, StoredAs<QString>(formatting, row.Property)}};
   }
 }
 
@@ -109,10 +115,19 @@ QString Apply(const TFormatRow& row, TDeverirHandle node, TDeverirHandle formatt
 
 } // namespace
 
-TImportFormatPane::TImportFormatPane(TDeverirHandle context, TDeverirHandle owner, TDeverirHandle formatting)
+TValueMap ImportValueFormatDefaults()
+{
+  const TImportValueFormat format;
+  return {{0, int32_t(format.DateOrder)},     {1, format.DateDelimiter},          {2, format.YearDelimiter},
+          {3, format.UseYearDelimiter},       {4, format.TimeDelimiter},          {5, format.DecimalSymbol},
+          {6, int32_t(format.DateTimeOrder)}, {7, int32_t(format.BinaryEncoding)}};
+}
+
+TImportFormatPane::TImportFormatPane(TDeverirHandle context, TDeverirHandle owner, TDeverirHandle formatting,
+                                     const QString& title)
     : TSettingsPane(context), FFormatting(formatting)
 {
-  BuildRoot(owner, LocaliseText(u"Custom Field Format"_s));
+  BuildRoot(owner, title);
   const TDeverirHandle section = AddSection(LocaliseText(u"Field Data Format"_s));
   for (size_t i = 0; i < std::size(FormatRows); ++i) {
     const TFormatRow& row = FormatRows[i];

@@ -6,10 +6,12 @@
 #include "vf_engine.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +30,11 @@ constexpr double SwitchSize = 12;
 constexpr QSizeF PreviewButton(58, 18);
 // Pixels the mouse travels with the button held before a press on a stage becomes a drag.
 constexpr double DragThreshold = 6;
+// The ring of a node a preview has still to reach, and how it turns: a step every interval,
+// twelve steps a turn.
+constexpr double RingSize = 12;
+constexpr int AnimationInterval = 80;
+constexpr int AnimationSteps = 12;
 
 enum class THitKind { None, Node, Plus, Switch, Preview };
 
@@ -51,6 +58,9 @@ struct TDiagramState {
   bool Dragging = false;
   QPointF DragAt;
   int32_t DropIndex = -1;
+  // The preview status animation's timer (main thread; none while it does not run) and its step.
+  QTimer* Animation = nullptr;
+  int AnimationStep = 0;
 };
 
 struct TDiagramRegistry {
@@ -158,6 +168,16 @@ void PaintPreviewButton(QPainter& painter, const TPipelineDiagramNode& node, boo
   painter.drawText(node.Preview, Qt::AlignCenter, LocaliseText(u"Preview"_s));
 }
 
+// A ring with a gap at the box's lower right, turned by the animation's step.
+void PaintPendingRing(QPainter& painter, const TPipelineDiagramNode& node, int step, const TColours& colours)
+{
+  const QRectF ring(node.Box.right() - 10 - RingSize, node.Box.bottom() - 8 - RingSize, RingSize, RingSize);
+  painter.setPen(QPen(colours.Accent, 2, Qt::SolidLine, Qt::RoundCap));
+  painter.setBrush(Qt::NoBrush);
+  // Angles in sixteenths of a degree, counter-clockwise; the gap moves clockwise.
+  painter.drawArc(ring, -step * 16 * 360 / AnimationSteps, 270 * 16);
+}
+
 void PaintNode(QPainter& painter, const TPipelineDiagramNode& node, bool selected, bool hovered,
                const TColours& colours)
 {
@@ -168,7 +188,9 @@ void PaintNode(QPainter& painter, const TPipelineDiagramNode& node, bool selecte
   painter.setBrush(colours.Node);
   painter.drawRoundedRect(node.Box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
   QFont font = DiagramPainter::DefaultFont();
-  const QRectF text = node.Box.adjusted(10, 8, -10 - (node.Switch.isEmpty() ? 0 : SwitchSize + 4), -8);
+  // The switch and the ring of a pending node take the right end of the box.
+  const bool rightEnd = !node.Switch.isEmpty() || node.PreviewPending;
+  const QRectF text = node.Box.adjusted(10, 8, -10 - (rightEnd ? SwitchSize + 4 : 0), -8);
   QFont bold = font;
   bold.setBold(true);
   painter.setFont(bold);
@@ -335,11 +357,14 @@ TPipelineDiagramLayout PipelineDiagramLayout(TPipelineFormService& form)
     add(int32_t(index), stage.Op);
     TPipelineDiagramNode& node = layout.Nodes.back();
     node.Enabled = stage.Enabled;
+    node.PreviewPending = form.PreviewPending(int32_t(index));
     node.Unreadable = stage.Unreadable;
     node.PreviewFailed = !stage.PreviewMessage.isEmpty() && stage.PreviewMessage != u"OK"_s;
     node.Switch = QRectF(node.Box.right() - 8 - SwitchSize, node.Box.top() + 8, SwitchSize, SwitchSize);
   }
   add(Code::Output, QString());
+  layout.Nodes.front().PreviewPending = form.PreviewPending(Code::Source);
+  layout.Nodes.back().PreviewPending = form.PreviewPending(Code::Output);
   for (size_t node = 0; node + 1 < layout.Nodes.size(); ++node) {
     const QPointF centre((layout.Nodes[node].Box.right() + layout.Nodes[node + 1].Box.left()) / 2,
                          layout.Nodes[node].Box.center().y());
@@ -392,6 +417,10 @@ void ReleasePipelineDiagram(const TPipelineFormService* form)
     state = it->second;
     Registry().Diagrams.erase(it);
   }
+  // The form may go on another thread than the timer's: the timer goes on its own, and its ticks
+  // find no diagram meanwhile.
+  if (state.Animation)
+    state.Animation->deleteLater();
   VfDiagramFree(state.Diagram);
   VfContextFree(state.Context);
 }
@@ -422,6 +451,54 @@ int32_t PipelineDiagramSelection(const TPipelineFormService* form)
   return it == Registry().Diagrams.end() ? Code::None : it->second.Selection;
 }
 
+void StartPipelineDiagramAnimation(const TPipelineFormService* form)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Diagrams.find(form);
+  if (it == Registry().Diagrams.end() || it->second.Animation)
+    return;
+  const TDeverirHandle diagram = it->second.Diagram;
+  auto* timer = new QTimer;
+  timer->setInterval(AnimationInterval);
+  QObject::connect(timer, &QTimer::timeout, timer, [diagram] {
+    bool found = false;
+    ChangeState(diagram, [&](TDiagramState& state) {
+      state.AnimationStep = (state.AnimationStep + 1) % AnimationSteps;
+      found = true;
+    });
+    if (found)
+      RepaintDiagram(diagram);
+  });
+  it->second.Animation = timer;
+  timer->start();
+}
+
+void StopPipelineDiagramAnimation(const TPipelineFormService* form)
+{
+  TDeverirHandle diagram = 0;
+  QTimer* timer = nullptr;
+  {
+    const std::lock_guard lock(Registry().Lock);
+    const auto it = Registry().Diagrams.find(form);
+    if (it == Registry().Diagrams.end())
+      return;
+    timer = std::exchange(it->second.Animation, nullptr);
+    it->second.AnimationStep = 0;
+    diagram = it->second.Diagram;
+  }
+  if (!timer)
+    return;
+  delete timer;
+  RepaintDiagram(diagram);
+}
+
+bool PipelineDiagramAnimating(const TPipelineFormService* form)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Diagrams.find(form);
+  return it != Registry().Diagrams.end() && it->second.Animation;
+}
+
 bool PaintPipelineDiagram(TDeverirHandle diagram, QPainter& painter, const QRectF& area,
                           const DiagramPainter::TTheme& theme)
 {
@@ -444,6 +521,8 @@ bool PaintPipelineDiagram(TDeverirHandle diagram, QPainter& painter, const QRect
       painter.setOpacity(0.35);
     const bool hovered = state->Hovered.Kind != THitKind::Plus && node.Code == state->Hovered.Index;
     PaintNode(painter, node, node.Code == state->Selection, hovered, colours);
+    if (node.PreviewPending)
+      PaintPendingRing(painter, node, state->AnimationStep, colours);
     if (hovered && !state->Dragging)
       PaintPreviewButton(painter, node, state->Pressed && *state->Pressed == THit{THitKind::Preview, node.Code}, colours);
     painter.setOpacity(1);

@@ -13,6 +13,9 @@
 //   context's low 32 bits carry the code of the node under the mouse, -100 when none);
 // - the Delete key posts "CMAggregationPipelineFormDeleteKeyPressed".
 //
+// A node a running preview has still to reach shows a ring with a gap; while the form's preview
+// status animation runs (started and stopped by the program around a preview), the ring turns.
+//
 // The diagram and its context belong to the form service: made on first request, freed with it.
 // Main thread only, as the view library, except RepaintPipelineDiagram.
 #pragma once
@@ -47,6 +50,8 @@ struct TPipelineDiagramNode {
   // The stage's text does not read, or its last preview failed.
   bool Unreadable = false;
   bool PreviewFailed = false;
+  // The running preview has still to reach the node.
+  bool PreviewPending = false;
   QRectF Box;
   // A stage's on/off switch inside its box (empty for the source and the output).
   QRectF Switch;
@@ -76,6 +81,12 @@ void ReleasePipelineDiagram(const TPipelineFormService* form);
 void RepaintPipelineDiagram(const TPipelineFormService* form);
 void SetPipelineDiagramSelection(const TPipelineFormService* form, int32_t code);
 int32_t PipelineDiagramSelection(const TPipelineFormService* form);
+// The preview status animation: a main-thread timer that turns the rings of the nodes a preview
+// has still to reach. Starting a running animation changes nothing; stopping puts the rings back
+// at rest. Main thread only.
+void StartPipelineDiagramAnimation(const TPipelineFormService* form);
+void StopPipelineDiagramAnimation(const TPipelineFormService* form);
+bool PipelineDiagramAnimating(const TPipelineFormService* form);
 
 // Draws a pipeline diagram into area; false when diagram is none.
 bool PaintPipelineDiagram(TDeverirHandle diagram, QPainter& painter, const QRectF& area,

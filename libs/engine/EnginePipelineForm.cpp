@@ -720,6 +720,12 @@ void TPipelineFormService::KeepPreview(TDeverirHandle& place, TDeverirHandle dat
 void TPipelineFormService::Preview(int32_t upToStage)
 {
   FCancel = false;
+  const std::vector<TStageSpec> specs = Specs();
+  const int32_t last = upToStage == -2 ? int32_t(specs.size()) - 1 : std::min(upToStage, int32_t(specs.size()) - 1);
+  {
+    const std::lock_guard lock(FLock);
+    FPending = {true, PipelineDiagramCode::Source, last, upToStage == -2};
+  }
   Notify("CMAggregationPipelineFormPreviewStarted");
   DropPreviews();
   const QString collection = TextOf(FPipeline, PipelineProp::Collection);
@@ -728,7 +734,6 @@ void TPipelineFormService::Preview(int32_t upToStage)
   options.SampleSize = std::max<int32_t>(0, PlainOf<int32_t>(FPipeline, PipelineProp::SampleSize, 1000));
   options.Cancel = &FCancel;
   const QString path = QDir(Folder()).filePath(collection + u".json"_s);
-  const std::vector<TStageSpec> specs = Specs();
 
   // Runs the given stages over the sample; the message is "OK" or what went wrong.
   auto run = [&](const TArray& stages, TDeverirHandle& dataset) {
@@ -743,6 +748,10 @@ void TPipelineFormService::Preview(int32_t upToStage)
     return u"OK"_s;
   };
   auto report = [&](int32_t index, const QString& message) {
+    {
+      const std::lock_guard lock(FLock);
+      FPending.Next = index + 1;
+    }
     const QByteArray text = message.toUtf8();
     TStageCompleted completed{index, 0, text.constData()};
     Notify("CMAggregationPipelineFormPreviewStageCompleted", &completed);
@@ -762,7 +771,6 @@ void TPipelineFormService::Preview(int32_t upToStage)
   }
   report(-1, message);
 
-  const int32_t last = upToStage == -2 ? int32_t(specs.size()) - 1 : std::min(upToStage, int32_t(specs.size()) - 1);
   TArray stages;
   bool failed = message != u"OK"_s;
   TDeverirHandle lastDataset = source;
@@ -806,10 +814,22 @@ void TPipelineFormService::Preview(int32_t upToStage)
     pipeline.Set(PipelineProp::OutputPreviewStatus,
                  int32_t(failed ? TPipelinePreviewStatus::Fail : TPipelinePreviewStatus::Success));
   }
+  {
+    const std::lock_guard lock(FLock);
+    FPending = {};
+  }
   Notify("CMAggregationPipelineFormPreviewCompleted");
 }
 
 void TPipelineFormService::StopPreview() { FCancel = true; }
+
+bool TPipelineFormService::PreviewPending(int32_t code)
+{
+  const std::lock_guard lock(FLock);
+  if (!FPending.Running)
+    return false;
+  return code == PipelineDiagramCode::Output ? FPending.Output : code >= FPending.Next && code <= FPending.Last;
+}
 
 TDeverirHandle TPipelineFormService::StagePreviewDataset(int32_t index)
 {

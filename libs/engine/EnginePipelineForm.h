@@ -112,6 +112,9 @@ public:
   // Evaluates the sample (-1) and the stages up to upToStage (-2: all, then the output).
   void Preview(int32_t upToStage);
   void StopPreview();
+  // Whether the running preview has still to reach the node of that code (-1 the source, -2 the
+  // output, 0 and above a stage); false while no preview runs.
+  bool PreviewPending(int32_t code);
   TDeverirHandle StagePreviewDataset(int32_t index);
   TDeverirHandle OutputPreviewDataset();
   int32_t StageCount();
@@ -161,6 +164,14 @@ private:
   TDeverirHandle FOutputPreview = 0;
   std::vector<TDeverirHandle> FStagePreviews;
   std::atomic<bool> FCancel{false};
+  // The running preview's points still to come: the codes from Next to Last, and the output.
+  struct TPending {
+    bool Running = false;
+    int32_t Next = 0;
+    int32_t Last = 0;
+    bool Output = false;
+  };
+  TPending FPending;
 };
 
 } // namespace Engine

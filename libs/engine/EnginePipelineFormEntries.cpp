@@ -62,6 +62,20 @@ void AggregationPipelineFormSelectDiagramStageAtIndex(TDeverirHandle context, TD
     form->SelectStage(stageIndex, false);
 }
 
+void AggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(TDeverirHandle context,
+                                                                    TDeverirHandle hCMFormService)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    StartPipelineDiagramAnimation(form.get());
+}
+
+void AggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(TDeverirHandle context,
+                                                                   TDeverirHandle hCMFormService)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    StopPipelineDiagramAnimation(form.get());
+}
+
 void AggregationPipelineFormDeleteStage(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t stageIndex)
 {
   if (const auto form = PipelineForm(context, hCMFormService))

@@ -1161,18 +1161,34 @@ QString WriteShellInsert(const QString& collection, const std::vector<const _bso
   return out + (documents.empty() ? u"])"_s : u"\n])"_s);
 }
 
-QString WriteShellReplace(const QString& collection, const _bson_t* document)
+namespace {
+
+// db.getCollection(collection).method({ _id: the document's }, argument)
+QString WriteShellById(const QString& collection, const QString& method, const _bson_t* document,
+                       const _bson_t* argument)
 {
   bson_iter_t id;
   bson_t filter = BSON_INITIALIZER;
   if (bson_iter_init_find(&id, document, "_id"))
     bson_append_iter(&filter, "_id", 3, &id);
-  QString out = u"db.getCollection(%1).replaceOne("_s.arg(Quoted(collection));
+  QString out = u"db.getCollection(%1).%2("_s.arg(Quoted(collection), method);
   WriteContainer(out, &filter, false, 0, false);
   bson_destroy(&filter);
   out += u", "_s;
-  WriteContainer(out, document, false, 0, false);
+  WriteContainer(out, argument, false, 0, false);
   return out + u')';
+}
+
+} // namespace
+
+QString WriteShellReplace(const QString& collection, const _bson_t* document)
+{
+  return WriteShellById(collection, u"replaceOne"_s, document, document);
+}
+
+QString WriteShellUpdate(const QString& collection, const _bson_t* document, const _bson_t* update)
+{
+  return WriteShellById(collection, u"updateOne"_s, document, update);
 }
 
 std::optional<TJavaScriptContext> ParseJavaScriptContext(const QString& script, qsizetype position)

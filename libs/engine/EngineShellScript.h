@@ -68,6 +68,8 @@ QString WriteShellPipeline(const QString& collection, const std::vector<const _b
 // insertMany for several; replaceOne puts a document in the place of the one with its _id.
 QString WriteShellInsert(const QString& collection, const std::vector<const _bson_t*>& documents);
 QString WriteShellReplace(const QString& collection, const _bson_t* document);
+// updateOne of the document with the _id of the given one, by the update's operators.
+QString WriteShellUpdate(const QString& collection, const _bson_t* document, const _bson_t* update);
 
 // What the expression before a position of a script evaluates to (the core library's
 // TCMJavaScriptParsedType_MONGODB; only these are told apart).

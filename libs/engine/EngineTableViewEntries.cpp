@@ -362,9 +362,12 @@ void CancelCellInDataset(TDeverirHandle context, TDeverirHandle hDataset, TDever
     item->View()->CancelCell(columnIndex, rowIndex);
 }
 
+// A collection's edits go as its file is read again (the arrays opened from it are freed).
 void CancelAllInDataset(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hCMHolder)
 {
-  if (const auto item = ViewDataset(context, hDataset); item && hCMHolder != 0)
+  if (hCMHolder != 0 && ContextObject(context) != 0 && IsCollectionDataset(hDataset))
+    DiscardCollectionEdits(hDataset);
+  else if (const auto item = ViewDataset(context, hDataset); item && hCMHolder != 0)
     item->View()->CancelAll();
 }
 

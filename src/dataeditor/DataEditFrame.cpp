@@ -33,6 +33,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 DEVERIR_NOTIFICATION_TABLE(TDataEditFrame, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnCSDatasetPosterExecuted),
@@ -193,6 +194,8 @@ void TDataEditFrame::SetViewMode(TViewMode mode)
     return;
   SetIsFormView(mode == vmForm);
   LeaveTreeView();
+  if (std::exchange(FCollectionTreeSaved, false) && HasDocumentFields())
+    ShowStackedDataset(FDataset->CCHandle(), CurrentRow(), CurrentColumnName());
 }
 
 void TDataEditFrame::SetIsFormView(bool formView)
@@ -388,7 +391,7 @@ void TDataEditFrame::NavigatorAction(TKNavigateBtn button)
     SaveDataset(false, false);
     break;
   case nbCancel:
-    FDataset->CancelAll();
+    CancelCachedEdits();
     break;
   default:
     break;

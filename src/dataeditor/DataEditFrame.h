@@ -292,7 +292,9 @@ public:
   void SetNull();
   void SetGUID() { SetGUID(true, false); }
   void SetGUID(bool withHyphen, bool isUpperCase);
-  // Empties the cells of the selection: a text becomes empty, any other value NULL.
+  // Empties the cells of the selection: a text becomes empty, any other value NULL. In a
+  // collection's grid each selected cell's field leaves its document instead (a refusal is told
+  // as ChangeCellType tells it); in a collection's tree the selected values go.
   void DeleteData();
   // The Delete key on a cell range: the range's cells emptied as DeleteData does.
   void DeleteCells();
@@ -417,8 +419,9 @@ public:
   int ObtainSelectedCellsValueType() const;
   // Gives the selected cells of a collection's grid the value type, their values converted by the
   // core library; the changes are cached edits of their documents. A cell that cannot take the
-  // type keeps its value and the status bar says why. Nothing happens outside the grid, on rows
-  // of another kind, read-only rows or during a save.
+  // type keeps its value and the status bar says why. In a collection's tree the selected values
+  // take the type. Nothing happens in other views, on rows of another kind, read-only rows or
+  // during a save.
   void ChangeCellType(int valueType);
   // Goes back to a stacked dataset of the shown one by its handle (or to the root).
   void CollapseArrayDatasetAt(TDeverirHandle target);
@@ -580,6 +583,17 @@ private:
   void SetupBreadCrumbBar(QBoxLayout* layout);
   // Whether the rows shown are a collection's, whose cells hold documents and arrays.
   bool HasDocumentFields() const;
+  // Runs the change on each cell of a collection's grid selection (the current cell without
+  // one), right to left, then shows the rows anew; the refusals go to the status bar.
+  void ChangeCollectionCells(const std::function<void(TDeverirHandle dataset, int column, int row)>& change);
+  void DeleteCollectionValues();
+  // The name of the grid's current column; empty without one.
+  QString CurrentColumnName() const;
+  // Drops every cached edit of the rows shown; a collection's root then shows as its file holds it.
+  void CancelCachedEdits();
+  // A collection's row was saved from the tree: its document columns may have changed, so the
+  // grid shows the rows anew when it shows again.
+  bool FCollectionTreeSaved = false;
   void ManipulateDocument(int mode);
   void ManipulateDocumentSave(int mode);
   QPointer<TManipulateDocumentMONGODBForm> FManipulateDocumentForm;

@@ -14,6 +14,7 @@
 #include "model/CMBase.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/DocumentTreeFrame.h"
 #include "widgets/SearchBar2.h"
 #include "widgets/SearchBar2Handlers.h"
 #include "widgets/SearchTargets.h"
@@ -641,7 +642,14 @@ int TDataEditFrame::ObtainSelectedCellsValueType() const
   return result;
 }
 
-void TDataEditFrame::ChangeCellType(int valueType)
+QString TDataEditFrame::CurrentColumnName() const
+{
+  const int column = FGrid->currentIndex().column();
+  return FDataset && column >= 0 && column < FDataset->FieldCount() ? FDataset->FieldInfos().at(column).FieldName
+                                                                    : QString();
+}
+
+void TDataEditFrame::ChangeCollectionCells(const std::function<void(TDeverirHandle, int, int)>& change)
 {
   if (FViewMode != vmGrid || !HasDocumentFields() || FDataset->ReadOnly() || FDataset->PostAllThreadActive() ||
       !FGrid->selectionModel())
@@ -653,18 +661,15 @@ void TDataEditFrame::ChangeCellType(int valueType)
     return;
   const TDeverirHandle handle = FDataset->CCHandle();
   const int row = CurrentRow();
-  const int current = FGrid->currentIndex().column();
-  const QString column = current >= 0 && current < FDataset->FieldCount() ? FDataset->FieldInfos().at(current).FieldName
-                                                                           : QString();
-  // Right to left: a document column changed into another type takes its expanded fields, which
-  // stand right of it, away.
+  const QString column = CurrentColumnName();
+  // Right to left: a document column changed into another type, or taken away, takes its
+  // expanded fields, which stand right of it, away.
   std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
     return a.column() != b.column() ? a.column() > b.column() : a.row() < b.row();
   });
   QStringList refusals;
   for (const QModelIndex& cell : cells) {
-    LibCC::setCellTypeInDataset(CCDeverir->FCCHandle, handle, FDataset->CMHolder(), cell.column(), cell.row(),
-                                valueType);
+    change(handle, cell.column(), cell.row());
     const QString refusal = CCDeverir->obtainDatasetEditError(handle);
     if (!refusal.isEmpty() && !refusals.contains(refusal))
       refusals.append(refusal);
@@ -673,4 +678,44 @@ void TDataEditFrame::ChangeCellType(int valueType)
   if (!refusals.isEmpty() && OnActionUpdateStatusBar)
     OnActionUpdateStatusBar(FDataset.get(), refusals.join(u'\n'), true);
   ShowHidePostAllPanel();
+}
+
+void TDataEditFrame::ChangeCellType(int valueType)
+{
+  if (FViewMode == vmTree && HasDocumentFields()) {
+    FTreeViewFrame->ChangeType(TCMDatasetValueType(valueType));
+    return;
+  }
+  const TDeverirHandle holder = FDataset ? FDataset->CMHolder() : 0;
+  ChangeCollectionCells([holder, valueType](TDeverirHandle dataset, int column, int row) {
+    LibCC::setCellTypeInDataset(CCDeverir->FCCHandle, dataset, holder, column, row, valueType);
+  });
+}
+
+void TDataEditFrame::CancelCachedEdits()
+{
+  if (!FDataset)
+    return;
+  if (!HasDocumentFields()) {
+    FDataset->CancelAll();
+    return;
+  }
+  // A collection is read from its file again: its columns may differ, and the arrays opened
+  // from it are gone, so its root shows anew.
+  const TDeverirHandle root = CCDeverir->obtainStackedDatasetAtIndex(FDataset->CCHandle(), 0);
+  const int row = CurrentRow();
+  const QString column = CurrentColumnName();
+  FDataset->CancelAll();
+  ShowStackedDataset(root, row, column);
+  // A file that cannot be read keeps the edits; the status bar says why.
+  if (const QString refusal = CCDeverir->obtainDatasetEditError(root); !refusal.isEmpty() && OnActionUpdateStatusBar)
+    OnActionUpdateStatusBar(FDataset.get(), refusal, true);
+}
+
+void TDataEditFrame::DeleteCollectionValues()
+{
+  const TDeverirHandle holder = FDataset ? FDataset->CMHolder() : 0;
+  ChangeCollectionCells([holder](TDeverirHandle dataset, int column, int row) {
+    LibCC::deleteCellInDataset(CCDeverir->FCCHandle, dataset, holder, column, row);
+  });
 }

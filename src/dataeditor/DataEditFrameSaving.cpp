@@ -21,6 +21,7 @@
 #include "grid/DeverirGrid.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
+#include "widgets/DocumentTreeFrame.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,7 +110,7 @@ void TDataEditFrame::SaveDataset(bool closeAfterFinish, bool needAsk)
       return;
     }
     if (answer == mrNo) {
-      FDataset->CancelAll();
+      CancelCachedEdits();
       FGrid->viewport()->update();
     }
   }
@@ -355,6 +356,14 @@ void TDataEditFrame::DeleteData()
 {
   if (FViewMode == vmForm)
     return;
+  if (FViewMode == vmTree && HasDocumentFields()) {
+    FTreeViewFrame->DeleteValue();
+    return;
+  }
+  if (HasDocumentFields()) {
+    DeleteCollectionValues();
+    return;
+  }
   // A column shown as text may still hold numbers or dates (SQLite's are all shown so): one that
   // refuses the empty text takes NULL instead.
   WalkSelectedCells([this](int column, int row) {

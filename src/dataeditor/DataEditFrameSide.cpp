@@ -140,7 +140,7 @@ void TDataEditFrame::PostAllCancelButtonClick()
   }
   if (!FDataset)
     return;
-  FDataset->CancelAll();
+  CancelCachedEdits();
   FGrid->viewport()->update();
   FSidePane->SetEditor(true);
   ShowHidePostAllPanel();

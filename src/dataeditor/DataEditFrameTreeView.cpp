@@ -93,6 +93,7 @@ void TDataEditFrame::SetupTreeView()
     if (!FDataset || !FDatasetTree)
       return false;
     const bool saved = CCDeverir->saveDatasetTreeToRow(FDataset->CCHandle(), row, FDatasetTree, errorNode);
+    FCollectionTreeSaved = FCollectionTreeSaved || (saved && HasDocumentFields());
     if (!saved && OnActionUpdateStatusBar) {
       const QString reason = FDataset->ReadOnly() ? FDataset->ReadOnlyReason()
                                                   : CCDeverir->obtainDatasetEditError(FDataset->CCHandle());

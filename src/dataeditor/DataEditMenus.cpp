@@ -9,6 +9,7 @@
 #include "engine/CCDeverir.h"
 #include "grid/DeverirGrid.h"
 #include "grid/GridRules.h"
+#include "widgets/DocumentTreeFrame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -152,18 +153,31 @@ void AddGenerateUUID(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& 
                      [&frame, form] { frame.SetGUID(form.Hyphens, form.Upper); });
 }
 
-// The value type of the current cell when it alone is selected in the grid; Default otherwise.
+// The value type of the current cell when it alone is selected in the grid, or the one the
+// selected values of the tree share; Default otherwise.
 int CurrentValueType(const TDataEditFrame& frame, const TSelectionFacts& facts)
 {
+  if (facts.View == vmTree)
+    return frame.TreeViewFrame()->SelectedNodesValueType();
   if (facts.View != vmGrid || !facts.FieldSelected || facts.Rows || facts.Columns || facts.Range)
     return DatasetValueTypeDefault;
   const QModelIndex cell = frame.NGrid()->currentIndex();
   return CCDeverir->obtainValueTypeAtIndex(facts.Dataset->CCHandle(), cell.column(), cell.row());
 }
 
+// Whether a collection's value can be given another type (update) or taken away: in the grid a
+// selected field (collection fields are never edited in place, so none reads as editable), in
+// the tree the selected values; always with an editable dataset.
+bool CanChangeCollectionValue(const TDataEditFrame& frame, const TSelectionFacts& facts, bool update)
+{
+  if (!facts.Dataset || !facts.DatasetEditable)
+    return false;
+  if (facts.View == vmTree)
+    return update ? frame.TreeViewFrame()->CanUpdateSelectedNodes() : frame.TreeViewFrame()->CanDeleteSelectedNodes();
+  return facts.View == vmGrid && facts.FieldSelected;
+}
+
 // "Value Type": the value types a collection's cell can be given, the current one checked.
-// Collection fields are never edited in place, so a selected field is enough (with an editable
-// dataset).
 void AddValueType(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& facts, int valueType)
 {
   struct TType {
@@ -182,7 +196,7 @@ void AddValueType(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& fac
     {u"Regular Expression", DatasetValueTypeRegex}, {u"User", DatasetValueTypeUser},
     {u"UUID", DatasetValueTypeUUID}};
   QMenu* types = menu->addMenu(u"Value Type"_s);
-  types->menuAction()->setEnabled(facts.Dataset && facts.DatasetEditable && facts.FieldSelected);
+  types->menuAction()->setEnabled(CanChangeCollectionValue(frame, facts, true));
   const auto add = [&](const TType& type) {
     QAction* action = types->addAction(QString::fromUtf16(type.Caption), types,
                                        [&frame, value = type.Type] { frame.ChangeCellType(value); });
@@ -196,6 +210,26 @@ void AddValueType(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& fac
     add(type);
 }
 
+bool ShowsRootDataset(const TSelectionFacts& facts)
+{
+  return facts.Dataset && CCDeverir->obtainStackedDatasetIsRoot(facts.Dataset->CCHandle());
+}
+
+// "Collapse All Embedded Documents" and a collection's add and edit items, the cell and the
+// row-indicator menus' share.
+void AddCollapseAddAndEditItems(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& facts)
+{
+  AddItem(menu, u"Collapse All Embedded Documents"_s, facts.HasRows, [&frame] { frame.CollapseAllDocumentFields(); });
+  menu->addSeparator();
+  const bool root = ShowsRootDataset(facts);
+  if (facts.View == vmGrid || facts.View == vmJson) {
+    AddItem(menu, root ? u"Add Document..."_s : u"Add Element..."_s, facts.DatasetEditable,
+            [&frame] { frame.InsertDocument(); });
+    AddItem(menu, root ? u"Edit Document..."_s : u"Edit Element..."_s, facts.DatasetEditable && facts.HasRows,
+            [&frame] { frame.EditDocument(); });
+  }
+}
+
 // The document and array items of a collection's rows.
 void AddDocumentItems(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& facts, int valueType)
 {
@@ -205,16 +239,9 @@ void AddDocumentItems(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts&
   } else if (facts.View == vmGrid && valueType == DatasetValueTypeArray) {
     AddItem(menu, u"Expand"_s, true, [&frame] { frame.ExpandArrayCellAsArrayDataset(); });
   }
-  AddItem(menu, u"Collapse All Embedded Documents"_s, facts.HasRows, [&frame] { frame.CollapseAllDocumentFields(); });
-  menu->addSeparator();
-  const bool root = facts.Dataset && CCDeverir->obtainStackedDatasetIsRoot(facts.Dataset->CCHandle());
-  const bool rows = facts.DatasetEditable && facts.HasRows;
-  if (facts.View == vmGrid || facts.View == vmJson) {
-    AddItem(menu, root ? u"Add Document..."_s : u"Add Element..."_s, facts.DatasetEditable,
-            [&frame] { frame.InsertDocument(); });
-    AddItem(menu, root ? u"Edit Document..."_s : u"Edit Element..."_s, rows, [&frame] { frame.EditDocument(); });
-  }
-  AddItem(menu, root ? u"Delete Document"_s : u"Delete Element"_s, rows, [&frame] { frame.DeleteRecords(); });
+  AddCollapseAddAndEditItems(frame, menu, facts);
+  AddItem(menu, ShowsRootDataset(facts) ? u"Delete Document"_s : u"Delete Element"_s,
+          facts.DatasetEditable && facts.HasRows, [&frame] { frame.DeleteRecords(); });
   menu->addSeparator();
 }
 
@@ -284,9 +311,13 @@ void HideDisabledMenuItems(QMenu* menu)
   }
 }
 
-QString DeleteRecordsCaption(int selectedRows)
+QString DeleteRecordsCaption(int selectedRows, TDeleteRecordsKind kind)
 {
-  return selectedRows < 2 ? u"Delete a Record"_s : u"Delete %1 Records"_s.arg(selectedRows);
+  static constexpr const char16_t* captions[][2] = {{u"Delete a Record", u"Delete %1 Records"},
+                                                    {u"Delete a Document", u"Delete %1 Documents"},
+                                                    {u"Delete an Element", u"Delete %1 Elements"}};
+  const auto& pair = captions[int(kind)];
+  return selectedRows < 2 ? QString::fromUtf16(pair[0]) : QString::fromUtf16(pair[1]).arg(selectedRows);
 }
 
 void ObtainCellActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisabled)
@@ -307,8 +338,10 @@ void ObtainCellActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisabled)
   AddGenerateUUID(frame, menu, facts);
   const bool mongoDB = frame.CCConnType() == ccMONGODB;
   const int valueType = mongoDB && facts.Dataset ? CurrentValueType(frame, facts) : DatasetValueTypeDefault;
-  if (mongoDB && facts.View == vmGrid)
+  if (mongoDB && (facts.View == vmGrid || facts.View == vmTree)) {
     AddValueType(frame, menu, facts, valueType);
+    AddItem(menu, u"Delete Value"_s, CanChangeCollectionValue(frame, facts, false), [&frame] { frame.DeleteData(); });
+  }
   AddItem(menu, u"Edit in Cell Editor"_s, true, [&frame] { frame.SidePane()->FocusActiveEditor(); });
   if (!menu->actions().isEmpty())
     menu->addSeparator();
@@ -354,7 +387,17 @@ void ObtainIndicatorActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisab
   const TSelectionFacts facts = FactsOf(frame);
   const QItemSelectionModel* selection = frame.NGrid()->selectionModel();
   const int rows = selection ? int(selection->selectedRows().size()) : 0;
-  AddItem(menu, DeleteRecordsCaption(rows), facts.DatasetEditable && facts.HasRows, [&frame] { frame.DeleteRecords(); });
+  TDeleteRecordsKind kind = TDeleteRecordsKind::Records;
+  if (frame.CCConnType() == ccMONGODB) {
+    if (facts.View == vmGrid || facts.View == vmTree)
+      AddItem(menu, u"Delete Value"_s, CanChangeCollectionValue(frame, facts, false), [&frame] { frame.DeleteData(); });
+    if (!menu->actions().isEmpty())
+      menu->addSeparator();
+    AddCollapseAddAndEditItems(frame, menu, facts);
+    kind = ShowsRootDataset(facts) ? TDeleteRecordsKind::Documents : TDeleteRecordsKind::Elements;
+  }
+  AddItem(menu, DeleteRecordsCaption(rows, kind), facts.DatasetEditable && facts.HasRows,
+          [&frame] { frame.DeleteRecords(); });
   menu->addSeparator();
   AddCopyPasteActions(menu, CopyTarget(frame, facts));
   Finish(menu, hideIfDisabled);

@@ -1,11 +1,11 @@
 // The context menus of the data editor frame, filled anew each time one opens: the cell menu
-// (set to empty or NULL, UUIDs, a collection cell's value type, the side editor, add and delete
-// records, or for a collection expand and collapse and its documents, the copy and paste block,
-// save the value to a file), the column-title menu (copy block, freeze, widths),
-// the row-indicator menu (delete the selected records, copy block), and the copy and zoom blocks
-// that other hosts place in their own menus. Items act on the frame when clicked; with
-// hideIfDisabled the disabled top-level items are hidden, and so is a separator that follows no
-// visible item.
+// (set to empty or NULL, UUIDs, a collection cell's value type or its deletion, the side
+// editor, add and delete records, or for a collection expand and collapse and its documents, the
+// copy and paste block, save the value to a file), the column-title menu (copy block, freeze,
+// widths), the row-indicator menu (delete the selected records, or for a collection a cell's
+// value and its documents, copy block), and the copy and zoom blocks that other hosts place in
+// their own menus. Items act on the frame when clicked; with hideIfDisabled the disabled
+// top-level items are hidden, and so is a separator that follows no visible item.
 //
 // Main thread only.
 #pragma once
@@ -28,8 +28,10 @@ void ObtainGridZoomActions(TDataEditFrame& frame, QMenu* menu, int insertIndex);
 // one (or the top); a separator at the end stays.
 void HideDisabledMenuItems(QMenu* menu);
 
-// The caption of the row-indicator menu's delete item for the number of selected rows.
-QString DeleteRecordsCaption(int selectedRows);
+// The caption of the row-indicator menu's delete item for the number of selected rows: records,
+// a collection's documents, or the elements of an array opened from one.
+enum class TDeleteRecordsKind { Records, Documents, Elements };
+QString DeleteRecordsCaption(int selectedRows, TDeleteRecordsKind kind = TDeleteRecordsKind::Records);
 
 // Gives the frame's grid its cell, title and indicator menus (hiding disabled items), built on
 // each opening.

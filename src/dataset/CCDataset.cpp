@@ -97,6 +97,8 @@ void TCCDataset::Open()
     FFields.push_back(CreateKestrField(*this, i, FFieldInfos.at(i).Kind));
   FRecordCount = FDeverir.obtainNumberOfRows(FCCHandle);
   FActive = true;
+  // Rows shown anew (a collection's level after a change) may come with edits already pending.
+  SetModified(FDeverir.obtainDatasetIsChanged(FCCHandle));
 }
 
 void TCCDataset::Close()

@@ -411,6 +411,8 @@ void TEEMemo::Cut() { LibEE::eeCut(Handle()); }
 void TEEMemo::Copy() { LibEE::eeCopy(Handle()); }
 void TEEMemo::Paste() { LibEE::eePaste(Handle()); }
 bool TEEMemo::CanPaste() { return LibEE::eeCanPaste(Handle()); }
+void TEEMemo::PasteFromClipboardStack() { LibEE::eePasteFromClipboardStack(Handle()); }
+bool TEEMemo::CanPasteFromClipboardStack() { return LibEE::eeCanPasteFromClipboardStack(Handle()); }
 bool TEEMemo::CanUndo() { return LibEE::eeCanUndo(Handle()); }
 void TEEMemo::Undo() { LibEE::eeUndo(Handle()); }
 bool TEEMemo::CanRedo() { return LibEE::eeCanRedo(Handle()); }

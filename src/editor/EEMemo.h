@@ -194,6 +194,9 @@ public:
   void Copy();
   void Paste();
   bool CanPaste();
+  // An earlier text the library's editors cut or copied (the library's own clipboard history).
+  void PasteFromClipboardStack();
+  bool CanPasteFromClipboardStack();
   bool CanUndo();
   void Undo();
   bool CanRedo();

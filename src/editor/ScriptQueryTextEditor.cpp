@@ -134,6 +134,8 @@ public:
       return selection && !FMemo->ReadOnly();
     case TQueryEditorCommand::Paste:
       return FMemo->CanPaste();
+    case TQueryEditorCommand::PasteFromClipboardStack:
+      return FMemo->CanPasteFromClipboardStack();
     case TQueryEditorCommand::Copy:
     case TQueryEditorCommand::CopyQuotedJava:
     case TQueryEditorCommand::CopyQuotedC:
@@ -167,6 +169,8 @@ public:
       return FMemo->Copy();
     case TQueryEditorCommand::Paste:
       return FMemo->Paste();
+    case TQueryEditorCommand::PasteFromClipboardStack:
+      return FMemo->PasteFromClipboardStack();
     case TQueryEditorCommand::SelectAll:
       return FMemo->SelectAll();
     case TQueryEditorCommand::SelectCurrentStatement:

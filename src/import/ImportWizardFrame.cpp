@@ -1,5 +1,6 @@
 #include "import/ImportWizardFrame.h"
 
+#include "controls/ControlFrame.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -328,6 +329,10 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   for (QSpinBox* spin : {edFieldNameRow, edFirstDataRow})
     connect(spin, &QSpinBox::editingFinished, this, &TImportWizardFrame::FormattingChanged);
   connect(cbEncoding, &QComboBox::activated, this, &TImportWizardFrame::FormattingChanged);
+  FFormatControlFrame = new TControlFrame(page);
+  // Room for a few of its rows; the rest scroll.
+  FFormatControlFrame->setMinimumHeight(FFormatControlFrame->Scaled(150));
+  FFormatControlFrame->hide();
   meFilePreview = new QPlainTextEdit(page);
   meFilePreview->setReadOnly(true);
   meFilePreview->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -362,11 +367,14 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     FFieldMenu->popup(grFieldMapping->viewport()->mapToGlobal(at));
   });
 
+  auto* settings = new QVBoxLayout;
+  settings->addWidget(formatting);
+  settings->addWidget(FFormatControlFrame, 1);
   auto* top = new QHBoxLayout;
-  top->addWidget(formatting);
+  top->addLayout(settings);
   top->addWidget(meFilePreview, 1);
   auto* right = new QVBoxLayout;
-  right->addLayout(top, 1);
+  right->addLayout(top, 3);
   right->addWidget(grFieldMapping, 2);
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -1515,6 +1523,7 @@ void TImportWizardFrame::LoadTableSettings()
   const QSignalBlocker block(grFieldMapping);
   grFieldMapping->setRowCount(0);
   meFilePreview->clear();
+  LoadSourceValueFormat();
   if (!FSettingsMapping) {
     FNeedUpdateAndFocusGrid = nullptr;
     return;
@@ -1570,6 +1579,26 @@ void TImportWizardFrame::LoadTableSettings()
     grid->setFocus();
 }
 
+// The rows of the selected mapping's source value format, made anew by the core library; none
+// for a source whose values never come as texts. No bracket may be open on the mapping here: the
+// core library reads it to build the pane.
+void TImportWizardFrame::LoadSourceValueFormat()
+{
+  // The previous rows go, their held change sent, before the core library replaces their pane.
+  FFormatControlFrame->postPendingChanges();
+  FFormatControlFrame->prepareShow(0);
+  TDeverirHandle root = 0;
+  if (FSettingsMapping) {
+    CCDeverir->importFormRefreshTableMappingProperties(FCSFormHandle, FSettingsMapping);
+    root = FCMForm.PropertiesScrollBox();
+  }
+  FFormatControlFrame->setVisible(root != 0);
+  if (!root)
+    return;
+  FFormatControlFrame->ParentFormID = FParentFormID;
+  FFormatControlFrame->prepareShow(root);
+}
+
 void TImportWizardFrame::UpdateCustomFieldColumn()
 {
   bool shown = false;
@@ -1586,6 +1615,8 @@ TDeverirHandle TImportWizardFrame::FieldMappingOfRow(int row) const
 
 void TImportWizardFrame::SaveTableSettings()
 {
+  // A value format setting typed a moment ago reaches the core library first.
+  FFormatControlFrame->postPendingChanges();
   for (int row = 0; row < grFieldMapping->rowCount(); ++row) {
     const TDeverirHandle handle = FieldMappingOfRow(row);
     if (!handle)

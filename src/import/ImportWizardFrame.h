@@ -4,8 +4,8 @@
 // core library to validate each step and, on a worker, to prepare the next one, and runs the
 // import through the service's flow controller with progress, pause, resume and stop.
 //
-// Steps: sources and their target tables; settings (the source's text formatting with a
-// read-only preview of the file, and the field mappings); the import mode (when the service
+// Steps: sources and their target tables; settings (the source's text and value formatting with
+// a read-only preview of the file, and the field mappings); the import mode (when the service
 // supports modes). OK on the last step starts the run; once it has run, OK ends the wizard.
 //
 // The host sets the parent form identity (every closure that comes back from a worker checks it)
@@ -40,6 +40,7 @@ class QTreeWidgetItem;
 class QAction;
 class QDropEvent;
 class QMenu;
+class TControlFrame;
 struct TStringItem;
 
 class TImportWizardFrame : public QWidget, public TNotificationTarget {
@@ -127,6 +128,9 @@ public:
   QLineEdit* edTextQualifier;
   QSpinBox* edFieldNameRow;
   QSpinBox* edFirstDataRow;
+  // The source's value format (how dates, times, numbers and binary values stand in its texts):
+  // the core library's pane, for the sources whose values may come as texts.
+  TControlFrame* FFormatControlFrame;
   QPlainTextEdit* meFilePreview;
   QTableWidget* grFieldMapping;
   // The field grid's menu.
@@ -274,6 +278,7 @@ private:
   // tree is rebuilt with the node of select selected.
   void RebuildAfterWork(std::function<void()> action, TDeverirHandle select);
   void LoadTableSettings();
+  void LoadSourceValueFormat();
   void SaveTableSettings();
   // A committed cell of the field grid: the rows reach the core library at once and the grid is
   // loaded again from it. The guard keeps further commits before that reload from starting

@@ -154,6 +154,7 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   FPages->addTab(FScriptPreviewMemo, Translate(u"Script Preview"_s));
   layout->addWidget(FPages, 1);
   connect(FPages, &QTabWidget::currentChanged, this, &TAggregationPipelineMONGODBForm::PageChanged);
+  CreateZoomActions();
   connect(FFind, &QAction::triggered, this, [this] {
     if (StageScriptShown())
       FFrame->ScriptEditor()->ShowFind();
@@ -196,8 +197,7 @@ bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chart
   form.endAccess();
   FFrame->PrepareShow(FCSFormHandle, pipeline);
   // Snippets are those of the project the workspace works under.
-  FFrame->ScriptEditor()->Editor()->SetSnippetProject(
-    CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(chartsFormService), FormID());
+  FFrame->SetSnippetProject(CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(chartsFormService));
   // The layout values of this data source of this workspace file (a copy of a data source has a
   // name, and so a key, of its own).
   const QString workspace = CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(chartsFormService);
@@ -227,6 +227,34 @@ void TAggregationPipelineMONGODBForm::PageChanged()
   if (script && FCSFormHandle)
     FScriptPreviewMemo->setPlainText(CCDeverir->aggregationPipelineFormObtainMQL(FCSFormHandle));
   UpdateActions();
+}
+
+void TAggregationPipelineMONGODBForm::CreateZoomActions()
+{
+  struct TZoom {
+    const char* Name;
+    const char* Caption;
+    int Step;
+  };
+  static constexpr TZoom zooms[] = {
+    {"acZoomIn", "Zoom In", 1}, {"acZoomOut", "Zoom Out", -1}, {"acZoomReset", "Reset", 0}};
+  for (const TZoom& zoom : zooms) {
+    auto* action = new QAction(Translate(QString::fromLatin1(zoom.Caption)), this);
+    action->setObjectName(QString::fromLatin1(zoom.Name));
+    connect(action, &QAction::triggered, this, [this, step = zoom.Step] { ZoomScriptPreview(step); });
+  }
+}
+
+void TAggregationPipelineMONGODBForm::ZoomScriptPreview(int step)
+{
+  if (FPages->currentWidget() != FScriptPreviewMemo)
+    return;
+  const int change = step == 0 ? -FScriptPreviewZoom : step;
+  if (change > 0)
+    FScriptPreviewMemo->zoomIn(change);
+  else if (change < 0)
+    FScriptPreviewMemo->zoomOut(-change);
+  FScriptPreviewZoom += change;
 }
 
 bool TAggregationPipelineMONGODBForm::StageScriptShown() const

@@ -76,6 +76,11 @@ protected:
 
 private:
   void PageChanged();
+  // Zoom In (1), Zoom Out (-1) and Reset (0) of the Script Preview page ("acZoomIn", "acZoomOut",
+  // "acZoomReset" of the window), acting only while that page shows; the menu bar that would hold
+  // them is the host's to hide, and it does.
+  void CreateZoomActions();
+  void ZoomScriptPreview(int step);
   void UpdateActions();
   void UpdateFindActions();
   bool StageScriptShown() const;
@@ -83,6 +88,8 @@ private:
   TAggregationPipelineDesignFrame* FFrame = nullptr;
   QTabWidget* FPages = nullptr;
   QPlainTextEdit* FScriptPreviewMemo = nullptr;
+  // Steps the Script Preview page is zoomed by.
+  int FScriptPreviewZoom = 0;
   QToolBar* FToolBar = nullptr;
   QAction* FPreviewAll = nullptr;
   QAction* FStop = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/VFView.h"
 #include "forms/WDialogs.h"
 #include "model/CMAggregationPipeline.h"
+#include "model/CMObjectType.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "pipeline/PipelinePreviewPane.h"
@@ -20,6 +21,7 @@
 
 #include "ccrecords.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -115,7 +117,8 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormStagePreviewClicked),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewStarted),
   DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewStageCompleted),
-  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewCompleted))
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnCMAggregationPipelineFormPreviewCompleted),
+  DEVERIR_NOTIFICATION_HANDLER(TAggregationPipelineDesignFrame, OnProjectObjectListCached))
 
 TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parentFormID, QWidget* parent,
                                                                  const TQueryTextEditorFactory& editorFactory)
@@ -153,7 +156,28 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   splitter->addWidget(bottom);
   splitter->setStretchFactor(1, 3);
   layout->addWidget(splitter);
+  CreateZoomActions();
   ShowSelectedStage();
+}
+
+void TAggregationPipelineDesignFrame::CreateZoomActions()
+{
+  struct TZoom {
+    const char* Name;
+    const char* Caption;
+    TQueryEditorCommand Command;
+  };
+  static constexpr TZoom zooms[] = {{"acZoomIn", "Zoom In", TQueryEditorCommand::ZoomIn},
+                                    {"acZoomOut", "Zoom Out", TQueryEditorCommand::ZoomOut},
+                                    {"acZoomReset", "Reset", TQueryEditorCommand::ZoomReset}};
+  for (const TZoom& zoom : zooms) {
+    auto* action = new QAction(Translate(QString::fromLatin1(zoom.Caption)), this);
+    action->setObjectName(QString::fromLatin1(zoom.Name));
+    connect(action, &QAction::triggered, this, [this, command = zoom.Command] {
+      if (FCurrentSelectedStage >= 0 && FStageEditors->currentWidget() == FScriptEditor)
+        FScriptEditor->RunCommand(command);
+    });
+  }
 }
 
 TAggregationPipelineDesignFrame::~TAggregationPipelineDesignFrame()
@@ -203,7 +227,8 @@ void TAggregationPipelineDesignFrame::Observe(TDeverirHandle formObject)
 {
   if (!CONotificationCenter)
     return;
-  CONotificationCenter->removeAllObserver(this);
+  for (const char* name : FollowedNotifications)
+    CONotificationCenter->removeAllObserver(this, QLatin1StringView(name));
   for (const char* name : FollowedNotifications)
     CONotificationCenter->addObserver(this, this, u"On"_s + QLatin1StringView(name), QLatin1StringView(name), formObject,
                                       nullptr);
@@ -278,6 +303,30 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageMQLUpdated
   QueueAlive([this] { Changed(); });
 }
 
+void TAggregationPipelineDesignFrame::SetSnippetProject(TDeverirHandle project)
+{
+  FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
+  if (!CONotificationCenter || project == FSnippetProject)
+    return;
+  CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
+  FSnippetProject = project;
+  if (project)
+    CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
+                                      project, nullptr);
+}
+
+void TAggregationPipelineDesignFrame::OnProjectObjectListCached(void*, const QString&, TDeverirHandle project,
+                                                                void* ccUserInfo, void*)
+{
+  // The user information is the type of the objects whose list was cached.
+  if (reinterpret_cast<intptr_t>(ccUserInfo) != intptr_t(TCMObjectType::Snippet))
+    return;
+  QueueAlive([this, project] {
+    if (project == FSnippetProject)
+      FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
+  });
+}
+
 void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormModified(void*, const QString&, TDeverirHandle,
                                                                          void*, void*)
 {
@@ -302,6 +351,7 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormPreviewStarted(
     CCDeverir->aggregationPipelineFormPreviewStop(FCSFormHandle);
   QueueAlive([this] {
     SetControlsEnabled(false);
+    LibCC::aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(CCDeverir->FCCHandle, FCSFormHandle);
     FStageOutdated.assign(size_t(StageCount()), false);
     FSourceOutdated = false;
     FOutputOutdated = false;
@@ -1156,6 +1206,7 @@ void TAggregationPipelineDesignFrame::RunPreview(int upToStage, std::function<vo
 
 void TAggregationPipelineDesignFrame::FinishPreview()
 {
+  LibCC::aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(CCDeverir->FCCHandle, FCSFormHandle);
   FIsProcessing = false;
   FHasPreview = true;
   FStageOutdated.assign(size_t(StageCount()), false);

@@ -86,6 +86,9 @@ public:
   void PreviewIndex(int index);
   void StopPreview();
   bool IsProcessing() const { return FIsProcessing; }
+  // The project whose snippets the stage's script editor offers (its hidden snippet pane); the
+  // pane follows the project's snippet list as the core library reports it cached.
+  void SetSnippetProject(TDeverirHandle project);
 
   // The controls, for the host and for tests.
   TVFView* DiagramView() const { return FVFView; }
@@ -139,6 +142,7 @@ public:
   void OnCMAggregationPipelineFormPreviewStageCompleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   // The core library has ended a preview: the panes show what it left and the controls come back.
   void OnCMAggregationPipelineFormPreviewCompleted(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnProjectObjectListCached(void*, const QString&, TDeverirHandle, void*, void*);
 
 signals:
   // The pipeline was changed through the frame.
@@ -156,6 +160,9 @@ private:
   QWidget* CreateStagePage();
   QWidget* CreateOutputPage();
   QWidget* CreateDiagram();
+  // Zoom In, Zoom Out and Reset of the stage's script ("acZoomIn", "acZoomOut", "acZoomReset"),
+  // which act only while a stage's text shows; no menu of this build holds them.
+  void CreateZoomActions();
   QWidget* CreateStageEditors(QWidget* parent);
   void BindDiagram();
   void Observe(TDeverirHandle formObject);
@@ -218,6 +225,7 @@ private:
   bool FSourceOutdated = false;
   bool FOutputOutdated = false;
   bool FLoading = false;
+  TDeverirHandle FSnippetProject = 0;
 
   QWidget* FDiagramPanel = nullptr;
   TQAPContext* FVFContext = nullptr;

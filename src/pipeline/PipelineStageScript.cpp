@@ -112,7 +112,7 @@ void TPipelineStageScript::FindNext()
 QAction* TPipelineStageScript::AddCommand(QMenu* menu, const QString& name, const QString& caption,
                                           TQueryEditorCommand command)
 {
-  QAction* action = menu->addAction(Translate(caption));
+  QAction* action = menu ? menu->addAction(Translate(caption)) : new QAction(Translate(caption), this);
   action->setObjectName(name);
   connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
   FCommands.append({action, command});
@@ -145,6 +145,9 @@ void TPipelineStageScript::CreatePopup()
   AddCommand(FPopup, u"acSelectCurrentStatementM"_s, u"Select Current Statement"_s,
              TQueryEditorCommand::SelectCurrentStatement);
   AddCommand(FPopup, u"acSelectAllM"_s, u"Select All"_s, TQueryEditorCommand::SelectAll);
+  // A command of the editor's without an item of its popup.
+  AddCommand(nullptr, u"acPasteFromClipboardStack"_s, u"Paste from Clipboard Stack"_s,
+             TQueryEditorCommand::PasteFromClipboardStack);
   connect(FPopup, &QMenu::aboutToShow, this, &TPipelineStageScript::UpdateEditorActions);
 
   QWidget* input = FEditor->InputWidget();

@@ -2,8 +2,9 @@
 // (the script editor with colours and completion, or a plain text box), completion of the stage
 // operators, the query and expression operators and the source collection's field names, the
 // editor's popup commands (beautify, create a snippet from the selection, undo and redo,
-// clipboard, copy with quotes, select the current statement, select all) enabled only when they
-// can act, and the find and replace bar along its bottom. Main thread only.
+// clipboard, copy with quotes, select the current statement, select all) and its paste from the
+// editor library's clipboard stack (no popup item) enabled only when they can act, and the find
+// and replace bar along its bottom. Main thread only.
 #pragma once
 
 #include "widgets/QueryTextEditor.h"
@@ -46,9 +47,10 @@ public:
   TSearchBar2Frame* SearchBar() const { return FSearchBar; }
 
   QMenu* PopupMenu() const { return FPopup; }
-  // The popup's action of that object name ("acUndoM"); nil when there is none.
+  // The editor's command of that object name ("acUndoM", "acPasteFromClipboardStack"); nil when
+  // there is none.
   QAction* EditorAction(const QString& name) const;
-  // Enables the popup's commands that can act now.
+  // Enables the commands that can act now (as the popup opens).
   void UpdateEditorActions();
   void RunCommand(TQueryEditorCommand command);
 

@@ -26,6 +26,7 @@
 
 #include "ThemeImages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -819,8 +820,11 @@ void TStartupScreenFrame::ApplyTheme()
   for (QPushButton* image : plIntro->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
     if (image->property("imgStr").isValid())
       image->setIcon(ProgramImage(image->property("imgStr").toString(), dark));
-  beSearch->addAction(CollectionIcon(dark ? ImageIndex16x16::TB_Search_DM : ImageIndex16x16::TB_Search),
-                      QLineEdit::LeadingPosition);
+  const QIcon searchIcon = CollectionIcon(dark ? ImageIndex16x16::TB_Search_DM : ImageIndex16x16::TB_Search);
+  if (FSearchIcon)
+    FSearchIcon->setIcon(searchIcon);
+  else
+    FSearchIcon = beSearch->addAction(searchIcon, QLineEdit::LeadingPosition);
   for (QWidget* panel : {plClient, plIntroView, plMainView}) {
     panel->setPalette(QPalette());
     if (dark)

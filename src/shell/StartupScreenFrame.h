@@ -372,6 +372,8 @@ private:
   QWidget* plIntro;
   QWidget* plMainView;
   QLineEdit* beSearch;
+  // The search box's picture: one action whose icon follows the theme.
+  QAction* FSearchIcon = nullptr;
   QWidget* plPath;
   QToolButton* btnPathLeft;
   QToolButton* btnPathRight;

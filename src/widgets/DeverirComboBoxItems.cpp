@@ -28,7 +28,8 @@ int TDeverirComboBoxItems::rowCount(const QModelIndex& parent) const { return pa
 
 QVariant TDeverirComboBoxItems::data(const QModelIndex& index, int role) const
 {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+  // A combo box asks for its current row, none while it has no items: no complaint for that.
+  if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
     return {};
   if (role == Qt::DisplayRole || role == Qt::EditRole)
     return FTexts[index.row()];
@@ -170,7 +171,7 @@ int TDeverirComboSearchModel::rowCount(const QModelIndex& parent) const
 
 QVariant TDeverirComboSearchModel::data(const QModelIndex& index, int role) const
 {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+  if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
     return {};
   return FItems->data(FItems->index(FShown[index.row()]), role);
 }

@@ -44,6 +44,8 @@ enum class TQueryEditorCommand {
   Cut,
   Copy,
   Paste,
+  // Pastes an earlier text of the editor library's own clipboard history.
+  PasteFromClipboardStack,
   SelectAll,
   // Selects the statement that holds the caret.
   SelectCurrentStatement,

@@ -25,23 +25,51 @@ TChartsWorkspaceBottomBars::TChartsWorkspaceBottomBars(QWidget* container)
     panel->hide();
     layout->addWidget(panel);
   }
-  FNotificationBarReload = CreateReloadNotificationBar(
-    plNotificationBarReload, [this] { emit ReloadRequested(); }, [this] { HideReloadBar(); });
-  FNotificationBarReload->SetStyle(nbsWarning);
-  FNotificationBarReload->SetMessage(
-    Translate(u"The BI workspace has been modified on server. Do you want to reload it?"_s));
-  plNotificationBarReload->layout()->addWidget(FNotificationBarReload);
-  FNotificationBarCompatible = CreateDismissibleNotificationBar(
-    plNotificationBarCompatibleForViewer, [this] { plNotificationBarCompatibleForViewer->hide(); });
-  FNotificationBarCompatible->SetStyle(nbsInfo);
-  plNotificationBarCompatibleForViewer->layout()->addWidget(FNotificationBarCompatible);
-  FNotificationBarSettings =
-    CreateDismissibleNotificationBar(plNotificationBarSettings, [this] { plNotificationBarSettings->hide(); });
-  FNotificationBarSettings->SetStyle(nbsWarning);
-  plNotificationBarSettings->layout()->addWidget(FNotificationBarSettings);
   connect(&TSettingsSaveFailures::Instance(), &TSettingsSaveFailures::Reported, this,
           &TChartsWorkspaceBottomBars::TellSettingsCannotBeSaved);
   TellSettingsCannotBeSaved();
+}
+
+TNotificationBar* TChartsWorkspaceBottomBars::Placed(TNotificationBar* bar, QWidget* panel)
+{
+  if (FDark)
+    bar->ApplyTheme(*FDark);
+  panel->layout()->addWidget(bar);
+  return bar;
+}
+
+TNotificationBar* TChartsWorkspaceBottomBars::ReloadBar()
+{
+  if (!FNotificationBarReload) {
+    auto* bar = CreateReloadNotificationBar(
+      plNotificationBarReload, [this] { emit ReloadRequested(); }, [this] { HideReloadBar(); });
+    bar->SetStyle(nbsWarning);
+    bar->SetMessage(Translate(u"The BI workspace has been modified on server. Do you want to reload it?"_s));
+    FNotificationBarReload = Placed(bar, plNotificationBarReload);
+  }
+  return FNotificationBarReload;
+}
+
+TNotificationBar* TChartsWorkspaceBottomBars::CompatibleBar()
+{
+  if (!FNotificationBarCompatible) {
+    auto* bar = CreateDismissibleNotificationBar(plNotificationBarCompatibleForViewer,
+                                                 [this] { plNotificationBarCompatibleForViewer->hide(); });
+    bar->SetStyle(nbsInfo);
+    FNotificationBarCompatible = Placed(bar, plNotificationBarCompatibleForViewer);
+  }
+  return FNotificationBarCompatible;
+}
+
+TNotificationBar* TChartsWorkspaceBottomBars::SettingsBar()
+{
+  if (!FNotificationBarSettings) {
+    auto* bar =
+      CreateDismissibleNotificationBar(plNotificationBarSettings, [this] { plNotificationBarSettings->hide(); });
+    bar->SetStyle(nbsWarning);
+    FNotificationBarSettings = Placed(bar, plNotificationBarSettings);
+  }
+  return FNotificationBarSettings;
 }
 
 void TChartsWorkspaceBottomBars::TellSettingsCannotBeSaved()
@@ -49,7 +77,7 @@ void TChartsWorkspaceBottomBars::TellSettingsCannotBeSaved()
   const QStringList files = TSettingsSaveFailures::Instance().TakeUntold();
   if (files.isEmpty())
     return;
-  FNotificationBarSettings->SetMessage(
+  SettingsBar()->SetMessage(
     Translate(u"Settings cannot be saved to \"%1\"; changes to them will be lost when the program ends."_s)
       .arg(files.join(u"\", \""_s)));
   MoveToTop(plNotificationBarSettings, FNotificationBarSettings);
@@ -67,7 +95,7 @@ bool TChartsWorkspaceBottomBars::IsSettingsBarShown() const { return !plNotifica
 
 void TChartsWorkspaceBottomBars::ShowReloadBar()
 {
-  MoveToTop(plNotificationBarReload, FNotificationBarReload);
+  MoveToTop(plNotificationBarReload, ReloadBar());
   plNotificationBarReload->show();
 }
 
@@ -75,7 +103,9 @@ void TChartsWorkspaceBottomBars::HideReloadBar() { plNotificationBarReload->hide
 
 void TChartsWorkspaceBottomBars::ShowCompatibleState(bool partiallyIncompatible, const QString& message)
 {
-  FNotificationBarCompatible->SetMessage(message);
+  if (!partiallyIncompatible && !FNotificationBarCompatible)
+    return;
+  CompatibleBar()->SetMessage(message);
   if (partiallyIncompatible)
     MoveToTop(plNotificationBarCompatibleForViewer, FNotificationBarCompatible);
   plNotificationBarCompatibleForViewer->setVisible(partiallyIncompatible);
@@ -83,9 +113,10 @@ void TChartsWorkspaceBottomBars::ShowCompatibleState(bool partiallyIncompatible,
 
 void TChartsWorkspaceBottomBars::ApplyTheme(bool dark)
 {
-  FNotificationBarReload->ApplyTheme(dark);
-  FNotificationBarCompatible->ApplyTheme(dark);
-  FNotificationBarSettings->ApplyTheme(dark);
+  FDark = dark;
+  for (TNotificationBar* bar : {FNotificationBarReload, FNotificationBarCompatible, FNotificationBarSettings})
+    if (bar)
+      bar->ApplyTheme(dark);
 }
 
 void TChartsWorkspaceBottomBars::MoveToTop(QWidget* panel, const TNotificationBar* bar)

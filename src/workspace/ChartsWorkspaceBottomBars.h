@@ -2,12 +2,15 @@
 // is kept), the compatibility bar (the workspace holds what this version can use only in part)
 // and the settings bar (changes to the settings cannot be saved). The controller owns the bars
 // and their panels, keeps the bar shown last on top, and
-// reports the reload button with a signal: the window decides whether and how to reload.
+// reports the reload button with a signal: the window decides whether and how to reload. Each
+// bar is made when it is first shown or asked for: most windows never show one.
 //
 // Main thread only.
 #pragma once
 
 #include <QObject>
+
+#include <optional>
 
 class QWidget;
 class TNotificationBar;
@@ -15,19 +18,19 @@ class TNotificationBar;
 class TChartsWorkspaceBottomBars : public QObject {
   Q_OBJECT
 public:
-  // Lays both bars out, hidden, in container (which gets its layout here and owns them).
+  // Lays the bars' panels out, hidden, in container (which gets its layout here and owns them).
   explicit TChartsWorkspaceBottomBars(QWidget* container);
 
-  TNotificationBar* ReloadBar() const { return FNotificationBarReload; }
-  TNotificationBar* CompatibleBar() const { return FNotificationBarCompatible; }
-  TNotificationBar* SettingsBar() const { return FNotificationBarSettings; }
+  TNotificationBar* ReloadBar();
+  TNotificationBar* CompatibleBar();
+  TNotificationBar* SettingsBar();
   bool IsReloadBarShown() const;
   bool IsCompatibleBarShown() const;
   bool IsSettingsBarShown() const;
   void ShowReloadBar();
   void HideReloadBar();
   // The compatibility bar says message; it shows only for a workspace that this version can use
-  // in part.
+  // in part (a bar not made yet is left unmade until then).
   void ShowCompatibleState(bool partiallyIncompatible, const QString& message);
   void ApplyTheme(bool dark);
 
@@ -36,6 +39,8 @@ signals:
   void ReloadRequested();
 
 private:
+  // Puts a new bar in its panel, in the theme applied last.
+  TNotificationBar* Placed(TNotificationBar* bar, QWidget* panel);
   // The newest bar stands on top of the others.
   void MoveToTop(QWidget* panel, const TNotificationBar* bar);
   // Once per settings file, in the first window that hears of it.
@@ -47,4 +52,5 @@ private:
   TNotificationBar* FNotificationBarReload = nullptr;
   TNotificationBar* FNotificationBarCompatible = nullptr;
   TNotificationBar* FNotificationBarSettings = nullptr;
+  std::optional<bool> FDark;
 };

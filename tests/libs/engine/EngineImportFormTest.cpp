@@ -482,7 +482,11 @@ TEST_F(EngineImportForm, SupportFlagsFollowTheImportTypeAndEachSourcesOwn)
                    {0, Engine::ImportFormProp::IsSupportImportDeletedRecords, true},
                    {7, Engine::ImportFormProp::IsSupportTableSelection, true},
                    {7, Engine::ImportFormProp::IsSupportEncoding, false},
-                   {9, Engine::ImportFormProp::IsSupportTableSelection, false}};
+                   {9, Engine::ImportFormProp::IsSupportTableSelection, false},
+                   {3, Engine::ImportFormProp::IsSupportDecimalSymbol, true},
+                   {5, Engine::ImportFormProp::IsSupportDateOrder, true},
+                   {0, Engine::ImportFormProp::IsSupportDateOrder, false},
+                   {7, Engine::ImportFormProp::IsSupportBinaryDataEncoding, false}};
   for (const auto& c : formCases) {
     Engine::ImportFormSetImportType(Context(), FForm, c.ImportType);
     EXPECT_EQ(Held<bool>(form, c.Flag), c.Supported) << c.ImportType << " " << c.Flag;
@@ -798,6 +802,51 @@ TEST_F(EngineImportForm, AFieldsOwnFormatIsEditedInItsPaneAndReadsItsTexts)
   EXPECT_FALSE(Engine::ObjectExists(working));
   EXPECT_EQ(Held<Engine::THandleRef>(form, Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox).Handle, 0u);
   EXPECT_FALSE(Engine::ObjectExists(root));
+}
+
+// A table mapping's source value format is edited in a pane of its own, which shows what the
+// import reads with while nothing is stored, and is made anew on each refresh; a handle that is
+// no table mapping of the import is refused, told, and the pane shown stays.
+TEST_F(EngineImportForm, ASourcesValueFormatIsEditedInAPaneOfItsOwn)
+{
+  AddSource(File(u"formats.csv"_s, "a\n1\n"));
+  const TDeverirHandle mapping = OnlyMapping();
+  const TDeverirHandle sourceFormat =
+    Held<Engine::THandleRef>(Held<Engine::THandleRef>(mapping, MappingProp::SourceFormatting).Handle,
+                             Engine::ImportSourceFormattingProp::FieldDataFormatting)
+      .Handle;
+  const TDeverirHandle form = Engine::ObtainFormServiceCMFormRef(Context(), FForm);
+  const auto shownRoot = [&] {
+    return Held<Engine::THandleRef>(form, Engine::ImportFormProp::PropertyScrollBox).Handle;
+  };
+  Engine::ImportFormRefreshTableMappingProperties(Context(), FForm, mapping);
+  const TDeverirHandle first = shownRoot();
+  auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(Engine::ControlPaneOf(first));
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->Formatting(), sourceFormat);
+  EXPECT_EQ(Engine::ReadControl(pane->NodeOf(u"Decimal Symbol"_s), Engine::EditProp::Text),
+            std::optional<Engine::TPropertyValue>(u"."_s));
+  EXPECT_EQ(Engine::ReadControl(pane->NodeOf(u"Date Order"_s), Engine::ComboProp::IntValue),
+            std::optional<Engine::TPropertyValue>(int64_t(Engine::TImportDateOrder::YMD)));
+  EXPECT_FALSE(Engine::ReadObjectProperty(sourceFormat, 5).has_value());
+  const TDeverirHandle symbol = pane->NodeOf(u"Decimal Symbol"_s);
+  Engine::WriteControl(symbol, {{Engine::EditProp::Text, u","_s}});
+  pane->Changed(symbol);
+  EXPECT_EQ(Engine::ReadObjectProperty(sourceFormat, 5), std::optional<Engine::TPropertyValue>(u","_s));
+  pane.reset();
+
+  Engine::ImportFormRefreshTableMappingProperties(Context(), FForm, mapping);
+  const TDeverirHandle second = shownRoot();
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(Engine::ObjectExists(first));
+  pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(Engine::ControlPaneOf(second));
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(Engine::ReadControl(pane->NodeOf(u"Decimal Symbol"_s), Engine::EditProp::Text),
+            std::optional<Engine::TPropertyValue>(u","_s));
+
+  Engine::ImportFormRefreshTableMappingProperties(Context(), FForm, sourceFormat);
+  EXPECT_EQ(Errors(), QStringList{u"The table mapping whose source format to edit is not one of this import's."_s});
+  EXPECT_EQ(shownRoot(), second);
 }
 
 // ODBC sources read member by member: what reaches the driver is only what the import takes, and

@@ -2,10 +2,13 @@
 // database with the collections' real counts and sizes (and a file that cannot be read listed
 // with none), a connection naming a server or a missing folder refused with the reason; a
 // collection opened in the data tab, a document deleted and applied into the file, a failed
-// save keeping the deletion, and a refresh reading the file again; the cell menu's "Value Type"
-// giving a cell another type (or saying why not) and Copy As's insertMany statement.
+// save keeping the deletion, Discard reading the file again, and a refresh reading the file
+// again; the cell menu's "Value Type" giving a cell another type (or saying why not), "Delete
+// Value" taking a field out of its document (also inside an opened array), the row-indicator
+// menu's document items, and Copy As's statements for documents and an opened array's elements.
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
+#include "dataeditor/CachedUpdatesBar.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditMenus.h"
 #include "dataeditor/DataEditTab.h"
@@ -37,7 +40,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -136,16 +143,30 @@ protected:
     ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }, GenerousMs));
   }
   void StandOn(int row, int column) { Grid()->setCurrentIndex(Grid()->model()->index(row, column)); }
-  // The cell menu's "Value Type" sub-menu, built anew.
-  QMenu* ValueTypeMenu()
+  // An item of the cell menu, built anew.
+  QAction* CellMenuItem(const QString& caption)
   {
     FMenu = std::make_unique<QMenu>();
     ObtainCellActions(*Frame(), FMenu.get(), false);
     for (QAction* action : FMenu->actions())
-      if (action->menu() && action->text() == u"Value Type"_s)
-        return action->menu();
+      if (action->text() == caption)
+        return action;
     return nullptr;
   }
+  // The cell menu's "Value Type" sub-menu.
+  QMenu* ValueTypeMenu()
+  {
+    QAction* item = CellMenuItem(u"Value Type"_s);
+    return item ? item->menu() : nullptr;
+  }
+  QStringList Columns() const
+  {
+    QStringList names;
+    for (const TFieldInfo& info : Data()->FieldInfos())
+      names.append(info.FieldName);
+    return names;
+  }
+  void StandOn(int row, const QString& column) { StandOn(row, int(Columns().indexOf(column))); }
   QString Checked(QMenu* menu) const
   {
     for (QAction* action : menu->actions())
@@ -347,6 +368,203 @@ TEST_F(DataEditCollectionTabTest, ValueTypeGivesACellAnotherTypeOrSaysWhyNot)
   ASSERT_EQ(saved.size(), 2);
   EXPECT_EQ(saved.at(0).toObject().value(u"_id"_s), QJsonValue(u"1"_s));
   EXPECT_EQ(saved.at(1).toObject().value(u"_id"_s).toObject().value(u"$numberInt"_s).toString(), u"2"_s);
+}
+
+TEST_F(DataEditCollectionTabTest, DeleteValueTakesTheFieldOutOfItsDocumentAndApplyWritesIt)
+{
+  Write(u"orders.json"_s,
+        R"([{"_id": 1, "n": "ab", "tags": {"a": 1, "b": 2}, "lines": [{"sku": "A1", "q": 2}, 5]}, {"_id": 2}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+
+  // Cells that keep their value: the _id, a field the document lacks, an element that is no
+  // document; the status line says why where there is a reason.
+  struct TCase {
+    const char* Name;
+    bool Opened;
+    int Row;
+    QString Column;
+    QString Status;
+  };
+  const TCase kept[] = {
+    {"the _id", false, 0, u"_id"_s, u"A document keeps its _id."_s},
+    {"a missing field", false, 1, u"n"_s, QString()},
+    {"a number element", true, 1, u"lines"_s, u"An element that is no document is deleted as a whole element."_s},
+  };
+  for (const TCase& c : kept) {
+    SCOPED_TRACE(c.Name);
+    if (c.Opened) {
+      StandOn(0, u"lines"_s);
+      Frame()->ExpandArrayCellAsArrayDataset();
+    }
+    FTab->StatusLine()->clear();
+    StandOn(c.Row, c.Column);
+    QAction* item = CellMenuItem(u"Delete Value"_s);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(FTab->StatusLine()->text(), c.Status);
+    EXPECT_TRUE(Columns().contains(c.Column));
+    EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+    if (c.Opened)
+      Frame()->BreadCrumbButtons().at(0)->click();
+  }
+
+  // The only "n" goes, and its column with it.
+  StandOn(0, u"n"_s);
+  CellMenuItem(u"Delete Value"_s)->trigger();
+  EXPECT_FALSE(Columns().contains(u"n"_s));
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  EXPECT_TRUE(FTab->windowTitle().startsWith(u"* "_s)) << FTab->windowTitle().toStdString();
+  // The Delete key on an expanded document's field.
+  StandOn(0, u"tags"_s);
+  Frame()->ExpandDocumentField();
+  StandOn(0, u"tags.b"_s);
+  QTest::keyClick(Grid(), Qt::Key_Delete);
+  EXPECT_EQ(Columns(), (QStringList{u"_id"_s, u"tags"_s, u"tags.a"_s, u"lines"_s}));
+  // A field of an element goes from the document holding the array.
+  StandOn(0, u"lines"_s);
+  Frame()->ExpandArrayCellAsArrayDataset();
+  StandOn(0, u"q"_s);
+  CellMenuItem(u"Delete Value"_s)->trigger();
+  EXPECT_FALSE(Columns().contains(u"q"_s));
+  Frame()->BreadCrumbButtons().at(0)->click();
+
+  EXPECT_EQ(Documents(u"orders.json"_s).at(0).toObject().keys(), (QStringList{u"_id"_s, u"lines"_s, u"n"_s, u"tags"_s}));
+  Apply();
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged()) << FTab->StatusLine()->text().toStdString();
+  const QJsonArray saved = Documents(u"orders.json"_s);
+  ASSERT_EQ(saved.size(), 2);
+  const QJsonObject first = saved.at(0).toObject();
+  EXPECT_EQ(first.keys(), (QStringList{u"_id"_s, u"lines"_s, u"tags"_s}));
+  EXPECT_EQ(first.value(u"tags"_s).toObject().keys(), QStringList{u"a"_s});
+  const QJsonArray lines = first.value(u"lines"_s).toArray();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines.at(0).toObject().keys(), QStringList{u"sku"_s});
+  EXPECT_EQ(saved.at(1).toObject().keys(), QStringList{u"_id"_s});
+}
+
+TEST_F(DataEditCollectionTabTest, RowsShownAnewKeepTheirPendingMarkAndDiscardReadsTheFileAgain)
+{
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  DeleteRecord(1);
+  // A value type given shows the rows anew: they carry the deletion made before.
+  StandOn(0, u"n"_s);
+  Choose(ValueTypeMenu(), u"Array"_s);
+  ASSERT_TRUE(Data()->CachedUpdateContentChanged());
+  // Its pending mark goes with the save, so that what follows the mark learns of it.
+  QSignalSpy marks(Data(), &TCCDataset::ModifiedChanged);
+  Apply();
+  ASSERT_FALSE(marks.isEmpty());
+  EXPECT_FALSE(marks.last().front().toBool());
+  EXPECT_EQ(Documents(u"orders.json"_s).size(), 1);
+
+  // Discard brings back what the file holds, the columns of the documents included.
+  Write(u"orders.json"_s, R"([{"_id": 1, "n": "ab"}, {"_id": 2}])");
+  FTab->RefreshData();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FTab->Fetched() && Grid()->model()->rowCount() == 2; }, GenerousMs));
+  StandOn(0, u"n"_s);
+  CellMenuItem(u"Delete Value"_s)->trigger();
+  DeleteRecord(1);
+  ASSERT_FALSE(Columns().contains(u"n"_s));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Frame()->PostAllBar()->isVisible(); }, GenerousMs));
+  // A file that cannot be read keeps the edits and the status line says why.
+  const QString path = QDir(FFolder).filePath(u"orders.json"_s);
+  ASSERT_TRUE(QFile::rename(path, path + u".away"_s));
+  Frame()->PostAllBar()->DiscardButton()->click();
+  EXPECT_TRUE(FTab->StatusLine()->text().contains(u"orders.json"_s)) << FTab->StatusLine()->text().toStdString();
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Grid()->model()->rowCount(), 1);
+  ASSERT_TRUE(QFile::rename(path + u".away"_s, path));
+  Frame()->PostAllBar()->DiscardButton()->click();
+  EXPECT_EQ(Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(Columns(), (QStringList{u"_id"_s, u"n"_s}));
+  EXPECT_EQ(Data()->StringData(1, 0), u"ab"_s);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_FALSE(FTab->windowTitle().startsWith(u"* "_s)) << FTab->windowTitle().toStdString();
+  // Nothing is left for Apply to write.
+  Apply();
+  EXPECT_EQ(Documents(u"orders.json"_s).size(), 2);
+  EXPECT_EQ(Documents(u"orders.json"_s).at(0).toObject().keys(), (QStringList{u"_id"_s, u"n"_s}));
+}
+
+TEST_F(DataEditCollectionTabTest, CopyAsInsideAnOpenedArrayUpdatesTheDocumentHoldingIt)
+{
+  Write(u"orders.json"_s, R"([{"_id": 1, "lines": [{"s": "A", "t": ["r", "b"]}, {"s": "B"}]}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  StandOn(0, u"lines"_s);
+  Frame()->ExpandArrayCellAsArrayDataset();
+  ASSERT_EQ(Columns(), (QStringList{u"s"_s, u"t"_s}));
+  const QString update = u"db.getCollection(\"orders\").updateOne({ _id: 1 }, "_s;
+  struct TCase {
+    const char* Name;
+    bool Nested;
+    int Row;
+    void (TDeverirGrid::*Copy)();
+    bool All;
+    QString Expected;
+  };
+  const TCase cases[] = {
+    {"an element pushed", false, 1, &TDeverirGrid::CopyAsInsertStatement, false,
+     update + u"{ $push: { lines: { s: \"B\" } } })"_s},
+    {"an element set in its place", false, 1, &TDeverirGrid::CopyAsUpdateStatement, false,
+     update + u"{ $set: { \"lines.1\": { s: \"B\" } } })"_s},
+    {"every element pushed", false, 0, &TDeverirGrid::CopyAsInsertBatchStatement, true,
+     update + u"{ $push: { lines: { $each: [{ s: \"A\", t: [\"r\", \"b\"] }, { s: \"B\" }] } } })"_s},
+    {"an array in an element", true, 1, &TDeverirGrid::CopyAsUpdateStatement, false,
+     update + u"{ $set: { \"lines.0.t.1\": \"b\" } })"_s},
+    {"pushed into an array in an element", true, 0, &TDeverirGrid::CopyAsInsertStatement, false,
+     update + u"{ $push: { \"lines.0.t\": \"r\" } })"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Nested && Columns().contains(u"s"_s)) {
+      StandOn(0, u"t"_s);
+      Frame()->ExpandArrayCellAsArrayDataset();
+    }
+    Grid()->clearSelection();
+    StandOn(c.Row, 0);
+    if (c.All)
+      Grid()->selectAll();
+    QGuiApplication::clipboard()->clear();
+    (Grid()->*c.Copy)();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.Expected);
+  }
+}
+
+TEST_F(DataEditCollectionTabTest, TheRowIndicatorMenuDeletesValuesAndDocumentsOrElements)
+{
+  Write(u"orders.json"_s, R"([{"_id": 1, "lines": [{"s": "A"}]}, {"_id": 2}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  const auto captions = [this] {
+    QMenu menu;
+    ObtainIndicatorActions(*Frame(), &menu, false);
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+      texts << (action->isSeparator() ? u"-"_s : action->text());
+    return texts;
+  };
+  const QStringList copyBlock{u"Copy"_s, u"Copy Field Name"_s, u"Copy As"_s, u"Paste"_s};
+  StandOn(0, u"lines"_s);
+  Grid()->selectRow(0);
+  EXPECT_EQ(captions(), (QStringList{u"Delete Value"_s, u"-"_s, u"Collapse All Embedded Documents"_s, u"-"_s,
+                                     u"Add Document..."_s, u"Edit Document..."_s, u"Delete a Document"_s, u"-"_s} +
+                         copyBlock));
+  Grid()->selectAll();
+  EXPECT_TRUE(captions().contains(u"Delete 2 Documents"_s));
+  Grid()->clearSelection();
+  StandOn(0, u"lines"_s);
+  Frame()->ExpandArrayCellAsArrayDataset();
+  EXPECT_EQ(captions(), (QStringList{u"Delete Value"_s, u"-"_s, u"Collapse All Embedded Documents"_s, u"-"_s,
+                                     u"Add Element..."_s, u"Edit Element..."_s, u"Delete an Element"_s, u"-"_s} +
+                         copyBlock));
 }
 
 TEST_F(DataEditCollectionTabTest, CopyAsWritesTheStatementsMongoshRuns)

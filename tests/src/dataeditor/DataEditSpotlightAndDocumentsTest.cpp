@@ -7,7 +7,9 @@
 // of the breadcrumb bar and the dialog in both themes.
 #include "src/dataeditor/DataEditFixture.h"
 
+#include "dataeditor/DataEditMenus.h"
 #include "dataeditor/ManipulateDocumentForm.h"
+#include "widgets/DocumentTree.h"
 #include "forms/WDialogForm.h"
 #include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
@@ -19,8 +21,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/DeverirOptions.h"
@@ -281,6 +285,118 @@ TEST_F(DataEditDocumentsTest, ADocumentColumnExpandsIntoItsFieldsAndFoldsBack)
   FFrame->ExpandDocumentField();
   FFrame->CollapseAllDocumentFields();
   EXPECT_EQ(Columns(), plain);
+}
+
+TEST_F(DataEditDocumentsTest, TheTreeViewShowsADocumentsTypesAndTheCellMenuRetypesAndDeletesItsValues)
+{
+  ASSERT_TRUE(FFrame->CarriesDocuments());
+  FFrame->SetViewMode(vmTree);
+  ASSERT_EQ(FFrame->ViewMode(), vmTree);
+  TTreeViewVirtualNestedList* tree = FFrame->TreeView();
+  tree->ExpandDataNode(nullptr, true);
+  const auto select = [tree](const QString& path) {
+    tree->SelectDataRowByNodePath(path);
+    return static_cast<TTreeViewVirtualNestedListDataNode*>(tree->SelectedDataNode());
+  };
+  QMenu menu;
+  const auto item = [this, &menu](const QString& caption) -> QAction* {
+    menu.clear();
+    ObtainCellActions(*FFrame, &menu, false);
+    for (QAction* action : menu.actions())
+      if (action->text() == caption)
+        return action;
+    return nullptr;
+  };
+  const auto checked = [&item] {
+    for (QAction* action : item(u"Value Type"_s)->menu()->actions())
+      if (action->isChecked())
+        return action->text();
+    return QString();
+  };
+  const auto choose = [&item](const QString& caption) {
+    for (QAction* action : item(u"Value Type"_s)->menu()->actions())
+      if (action->text() == caption)
+        return action->trigger();
+    ADD_FAILURE() << "no type " << caption.toStdString();
+  };
+
+  // Each value shows its own type, checked in the menu; the _id takes no other.
+  struct TCase {
+    QString Path;
+    QString Type;
+    bool Retyped;
+  };
+  const TCase cases[] = {
+    {u"_id"_s, u"Int32"_s, false},
+    {u"address"_s, u"Document"_s, true},
+    {u"address.zip"_s, u"String"_s, true},
+    {u"lines.0.tags"_s, u"Array"_s, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path.toStdString());
+    ASSERT_NE(select(c.Path), nullptr);
+    EXPECT_EQ(select(c.Path)->ValueTypeString(), c.Type);
+    EXPECT_EQ(checked(), c.Type);
+    EXPECT_EQ(item(u"Value Type"_s)->isEnabled(), c.Retyped);
+  }
+
+  // A text that is no number keeps its type; a number's text becomes the number.
+  select(u"customer"_s);
+  choose(u"Int32"_s);
+  EXPECT_EQ(select(u"customer"_s)->ValueTypeString(), u"String"_s);
+  select(u"address.zip"_s);
+  choose(u"Int32"_s);
+  EXPECT_EQ(select(u"address.zip"_s)->ValueTypeString(), u"Int32"_s);
+  select(u"lines.0.tags"_s);
+  item(u"Delete Value"_s)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->NestedListChanged; }, GenerousMs));
+
+  // The row's document holds the changes as a cached edit; untouched values keep their types.
+  FFrame->SetViewMode(vmGrid);
+  EXPECT_EQ(Engine::CollectionRowStatus(FRoot, 0), Engine::TRowStatus::Updated);
+  const QString json = Engine::CollectionRowJson(FRoot, 0);
+  EXPECT_TRUE(json.contains(u"\"zip\" : 22100"_s)) << json.toStdString();
+  EXPECT_FALSE(json.contains(u"tags"_s)) << json.toStdString();
+  EXPECT_TRUE(json.contains(u"\"customer\" : \"Ann\""_s)) << json.toStdString();
+  EXPECT_EQ(Engine::CollectionCellValueType(FRoot, 0, 0), int(DatasetValueTypeInt32));
+  EXPECT_EQ(Engine::CollectionRowStatus(FRoot, 1), Engine::TRowStatus::Unchanged);
+}
+
+TEST_F(DataEditDocumentsTest, ATreeEditKeepsTheExactTypesOfTheValuesItDidNotTouch)
+{
+  const QString path = FFolder.filePath(u"typed.json"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"([{"_id": {"$oid": "65a1b2c3d4e5f60718293a4b"},
+ "doc": {"big": {"$numberLong": "5"}, "when": {"$date": "2024-05-01T00:00:00Z"}, "name": "x"}}])");
+  file.close();
+  QString error;
+  const TDeverirHandle typed = Engine::OpenCollectionDataset(path, error);
+  ASSERT_NE(typed, 0u) << error.toStdString();
+  FFrame->SetCCDataset(FFrame->CreateDatasetForHandle(typed));
+  FFrame->SetViewMode(vmTree);
+  ASSERT_EQ(FFrame->ViewMode(), vmTree);
+  TTreeViewVirtualNestedList* tree = FFrame->TreeView();
+  tree->ExpandDataNode(nullptr, true);
+  tree->SelectDataRowByNodePath(u"doc.name"_s);
+  tree->BeginEdit(tree->DataRowOf(static_cast<TTreeViewVirtualNestedListDataNode*>(tree->SelectedDataNode())), tpValue);
+  ASSERT_TRUE(tree->Editor()->isVisible());
+  tree->Editor()->selectAll();
+  QTest::keyClicks(tree->Editor(), u"y"_s);
+  QTest::keyClick(tree->Editor(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->NestedListChanged; }, GenerousMs));
+  FFrame->SetViewMode(vmGrid);
+
+  ASSERT_TRUE(Engine::ExpandCollectionDocumentField(typed, 1));
+  const int32_t types[] = {DatasetValueTypeOID, DatasetValueTypeDocument, DatasetValueTypeInt64,
+                           DatasetValueTypeDateTime, DatasetValueTypeString};
+  for (int32_t column = 0; column < int32_t(std::size(types)); ++column)
+    EXPECT_EQ(Engine::CollectionCellValueType(typed, column, 0), types[column]) << column;
+  EXPECT_TRUE(Engine::CollectionRowJson(typed, 0).contains(u"\"name\" : \"y\""_s))
+    << Engine::CollectionRowJson(typed, 0).toStdString();
+  EXPECT_EQ(Engine::CollectionRowStatus(typed, 0), Engine::TRowStatus::Updated);
+  FFrame->SetCCDataset(nullptr);
+  Engine::CloseCollectionDataset(typed);
 }
 
 TEST_F(DataEditSpotlightTest, ATableOfAnotherKindHasNoStackAndNoBreadcrumbs)

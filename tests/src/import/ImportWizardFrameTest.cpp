@@ -62,6 +62,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +93,14 @@ protected:
     auto* layout = new QVBoxLayout(FHost.get());
     layout->addWidget(FFrame);
     FHost->show();
+    // A message box no test expects fails the test, with the error the wizard showed last, instead
+    // of holding the run up until the suite's timeout: nothing closes it otherwise.
+    QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [this](const QString& message) { FLastError = message; });
+    QObject::connect(&FStrayDialogWatch, &QTimer::timeout, [this] {
+      const std::string what = "unexpected dialog (the wizard's last error: \"" + FLastError.toStdString() + "\"): ";
+      RejectStrayDialog(nullptr, what.c_str());
+    });
+    FStrayDialogWatch.start(2 * GenerousMs);
   }
   void TearDown() override
   {
@@ -227,6 +237,8 @@ protected:
   QString FTargetPath;
   std::unique_ptr<TBaseForm> FHost;
   TImportWizardFrame* FFrame = nullptr;
+  QTimer FStrayDialogWatch;
+  QString FLastError;
 };
 
 TEST_F(ImportWizardFrame, ACsvFileIsImportedThroughEveryStep)
@@ -443,10 +455,17 @@ TEST_F(ImportWizardFrame, StepsArePicturedInBothThemes)
     EXPECT_GT(RelativeLuminance(pictures[0].pixelColor(background)),
               RelativeLuminance(pictures[1].pixelColor(background)) + 0.2)
       << name.toStdString();
+    return pictures;
   };
   shoot(u"wizard-sources"_s);
   AndWait([&] { FFrame->btNext->click(); });
-  shoot(u"wizard-settings"_s);
+  const auto settings = shoot(u"wizard-settings"_s);
+  // The source's value format rows are pictured: ink on their background, in either theme.
+  ASSERT_TRUE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
+  const QRect rows(FFrame->FFormatControlFrame->mapTo(FHost.get(), QPoint()), FFrame->FFormatControlFrame->size());
+  for (const QImage& picture : settings)
+    EXPECT_GT(InkContrast(picture, rows, picture.pixelColor(rows.topLeft() + QPoint(2, 2))), 3.0);
+  EXPECT_NE(settings[0].copy(rows), settings[1].copy(rows));
   AndWait([&] { FFrame->btNext->click(); });
   shoot(u"wizard-mode"_s);
   ASSERT_TRUE(Run());
@@ -534,7 +553,9 @@ TEST_F(ImportWizardFrame, AnOdbcSourcesTablesAndQueriesArePickedAndImported)
   EXPECT_EQ(MappingNodes(), (QStringList{u"goods"_s, u"cheap"_s}));
   ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
   EXPECT_EQ(FFrame->grFieldMapping->item(1, TImportWizardFrame::fcSource)->text(), u"name"_s);
-  // An ODBC source's values are typed by the driver: no format of a field's own is offered.
+  // An ODBC source's values are typed by the driver: no value format, of the source or of a field
+  // of its own, is offered.
+  EXPECT_FALSE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
   FFrame->grFieldMapping->setCurrentCell(0, TImportWizardFrame::fcSource);
   PrepareMenuAt(FFrame->grFieldMapping,
                 FFrame->grFieldMapping->visualItemRect(FFrame->grFieldMapping->item(0, TImportWizardFrame::fcSource)));
@@ -1221,28 +1242,74 @@ TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
   EXPECT_EQ(TargetRows(u"SELECT amount, label FROM amounts"_s), QStringList{u"1.5|x"_s});
 }
 
-// The source's value format, once the user set any of it, reads every field that has no format
-// of its own; a field's own format still wins over it.
-TEST_F(ImportWizardFrame, TheSourcesFormatReadsFieldsWithoutTheirOwn)
+// The source's value format, set in the rows of the formatting panel, reads every field that has
+// no format of its own; a field's own format still wins over it. The rows of an untouched source
+// show the values the import reads with; a setting that cannot stand is refused and its row shows
+// the stored one again.
+TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOwn)
 {
   Prepare(WriteFile(u"formats.csv"_s, "amount,day,own\n\"1,5\",05/03/2024,2.5\n"));
   AndWait([&] { FFrame->btNext->click(); });
+  const TDeverirHandle form = CCDeverir->obtainFormServiceCMFormRef(FForm);
+  const auto paneRoot = [&] {
+    const auto root = Engine::ReadObjectProperty(form, Engine::ImportFormProp::PropertyScrollBox);
+    return root ? std::get<Engine::THandleRef>(*root).Handle : TDeverirHandle(0);
+  };
+  // Committed field rows load the settings again, value format rows included: the rows are
+  // looked at once that is done.
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 3);
+  const TDeverirHandle loaded = paneRoot();
   for (const auto& [row, type] : {std::pair{0, u"REAL"_s}, {1, u"DATE"_s}, {2, u"REAL"_s}})
     fields->item(row, TImportWizardFrame::fcType)->setText(type);
-  const TDeverirHandle mapping = Engine::ReadObjectContents(FieldOfRow(0))->Parent;
-  const TDeverirHandle sourceFormat = TOpened<TCMImportTableMapping>(mapping)->SourceDataFormatting();
-  {
-    TOpened<TCMImportFieldDataFormatting> shared(
-      TOpened<TCMImportSourceDataFormatting>(sourceFormat)->GetImportFieldDataFormatting());
-    shared->writeString(TCMImportFieldDataFormatting::ImportFieldDataFormattingDecimalSymbol, u","_s, -1);
-    shared->writeInt(TCMImportFieldDataFormatting::ImportFieldDataFormattingDateOrder, 1, -1);
-    shared->writeString(TCMImportFieldDataFormatting::ImportFieldDataFormattingDateDelimiter, u"/"_s, -1);
-  }
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return paneRoot() != loaded; }));
   // A field's own format made with the defaults: a point is its decimal symbol.
   TOpened<TCMImportFieldMapping>(FieldOfRow(2))
     ->SetCustomFormatting(CCDeverir->importFormCreateDataFormatting(FForm, 0));
+
+  ASSERT_TRUE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
+  const auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(Engine::ControlPaneOf(paneRoot()));
+  ASSERT_TRUE(pane);
+  const auto edit = [&](const QString& caption) {
+    auto* box = qobject_cast<TControlEdit*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(caption)));
+    EXPECT_NE(box, nullptr) << caption.toStdString();
+    return box ? box->Edit() : nullptr;
+  };
+  const auto type = [&](QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+  };
+  auto* order =
+    qobject_cast<TControlComboBox*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(u"Date Order"_s)));
+  ASSERT_NE(order, nullptr);
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return order->Combo()->currentText() == u"YMD"_s; }));
+  for (const auto& [caption, shown] :
+       {std::pair{u"Decimal Symbol"_s, u"."_s}, {u"Date Delimiter"_s, u"-"_s}, {u"Time Delimiter"_s, u":"_s}}) {
+    QLineEdit* box = edit(caption);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), shown) << caption.toStdString();
+  }
+
+  QLineEdit* symbol = edit(u"Decimal Symbol"_s);
+  ASSERT_NE(symbol, nullptr);
+  for (const auto& [typed, shown] : {std::pair{u",,"_s, u"."_s}, {u","_s, u","_s}}) {
+    type(symbol, typed);
+    FFrame->FFormatControlFrame->postPendingChanges();
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return symbol->text() == shown; }))
+      << typed.toStdString() << ": " << symbol->text().toStdString();
+  }
+  const int dmy = order->Combo()->findText(u"DMY"_s);
+  ASSERT_GE(dmy, 0);
+  order->Combo()->setCurrentIndex(dmy);
+  Q_EMIT order->Combo()->activated(dmy);
+  EXPECT_TRUE(ServeMainThreadUntil([&] {
+    return Engine::ReadObjectProperty(pane->Formatting(), 0) == std::optional<Engine::TPropertyValue>(int32_t(1));
+  }));
+  // The last setting, typed just before the step is left, goes with it.
+  QLineEdit* delimiter = edit(u"Date Delimiter"_s);
+  ASSERT_NE(delimiter, nullptr);
+  type(delimiter, u"/"_s);
 
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();

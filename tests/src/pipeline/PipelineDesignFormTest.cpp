@@ -18,6 +18,7 @@
 #include "pipeline/PipelineSourceEditor.h"
 #include "model/CMAggregationPipeline.h"
 #include "model/CONotificationCenter.h"
+#include "model/NotificationHandlers.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 #include "theme/ThemePalette.h"
@@ -55,13 +56,60 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Holds the preview's worker of a form in its report of each point until the test opens the gate
+// (60 s at most, so that a failing test cannot hang); going, it opens and leaves the form.
+class TPreviewGate : public TNotificationTarget {
+  DEVERIR_NOTIFICATION_HANDLERS(TPreviewGate)
+
+public:
+  explicit TPreviewGate(TDeverirHandle formObject)
+  {
+    CONotificationCenter->addObserver(this, this, u"OnCMAggregationPipelineFormPreviewStageCompleted"_s,
+                                      u"CMAggregationPipelineFormPreviewStageCompleted"_s, formObject, nullptr);
+  }
+  ~TPreviewGate()
+  {
+    Open();
+    CONotificationCenter->removeAllObserver(this);
+  }
+  void OnCMAggregationPipelineFormPreviewStageCompleted(void*, const QString&, TDeverirHandle, void*, void*)
+  {
+    FReached = true;
+    std::unique_lock lock(FLock);
+    FOpenChanged.wait_for(lock, std::chrono::seconds(60), [this] { return FOpen; });
+  }
+  void Open()
+  {
+    {
+      const std::lock_guard lock(FLock);
+      FOpen = true;
+    }
+    FOpenChanged.notify_all();
+  }
+  // A worker has reported a point and waits (or waited) at the gate.
+  bool Reached() const { return FReached; }
+
+private:
+  std::atomic<bool> FReached{false};
+  std::mutex FLock;
+  std::condition_variable FOpenChanged;
+  bool FOpen = false;
+};
+
+DEVERIR_NOTIFICATION_TABLE(TPreviewGate, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TPreviewGate, OnCMAggregationPipelineFormPreviewStageCompleted))
 
 class PipelineDesigner : public TChartTabFixture {
 protected:
@@ -472,6 +520,38 @@ TEST_F(PipelineDesigner, StopRightAfterPreviewEndsItAsStoppedAndTheNextPreviewRu
   EXPECT_GT(Rows(Frame()->SourcePreview()), 0);
 }
 
+TEST_F(PipelineDesigner, WhileAPreviewRunsTheNodesItHasStillToReachTurnAndTheyRestWhenItEndsOrStops)
+{
+  FForm->show();
+  const TDeverirHandle formObject = CCDeverir->obtainFormServiceCMFormRef(Frame()->FormServiceHandle());
+  const auto* service = PipelineService().get();
+  const auto diagram = [this] { return Frame()->DiagramView()->grab().toImage(); };
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "run through");
+    TPreviewGate gate(formObject);
+    QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+    Frame()->PreviewExecute();
+    // The worker waits in its report of the sample: the stages and the output are still to come.
+    ASSERT_TRUE(WaitUntil([&] { return gate.Reached() && Engine::PipelineDiagramAnimating(service); }));
+    for (const Engine::TPipelineDiagramNode& node : Layout().Nodes)
+      EXPECT_EQ(node.PreviewPending, node.Code != Engine::PipelineDiagramCode::Source) << node.Code;
+    const QImage turning = diagram();
+    EXPECT_TRUE(WaitUntil([&] { return diagram() != turning; })) << "the rings turn";
+
+    if (stop)
+      FForm->StopAction()->trigger();
+    gate.Open();
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_FALSE(Engine::PipelineDiagramAnimating(service)) << "no timer left running";
+    for (const Engine::TPipelineDiagramNode& node : Layout().Nodes)
+      EXPECT_FALSE(node.PreviewPending) << node.Code;
+    if (stop) {
+      Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+      EXPECT_NE(Frame()->ResultPreview()->Shown(), TPipelinePreviewPane::psDataset);
+    }
+  }
+}
+
 TEST_F(PipelineDesigner, ThePreviewEndsWithTheCoreLibrarysReportOfItsEnd)
 {
   ASSERT_TRUE(Preview());
@@ -490,7 +570,7 @@ TEST_F(PipelineDesigner, ThePreviewEndsWithTheCoreLibrarysReportOfItsEnd)
   EXPECT_FALSE(Frame()->ResultPreview()->IsOutdated());
 }
 
-TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABrokenOneChangesNothing)
+TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABrokenOrUnreadableOneChangesNothing)
 {
   const QString exported = FFolder.filePath(u"exported.js"_s);
   ASSERT_TRUE(FForm->ExportScriptFile(exported));
@@ -533,6 +613,12 @@ TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABroken
   const QString shown = FBoxes.value(0);
   EXPECT_TRUE(shown.contains(u"broken.js"_s) && shown.contains(u"line 2"_s) && shown.contains(u"column"_s))
     << shown.toStdString();
+  EXPECT_EQ(Frame()->StageCount(), 6);
+
+  // A file that cannot be read stops the import: nothing is read as an empty script.
+  FBoxes.clear();
+  EXPECT_FALSE(FForm->ImportScriptFile(FFolder.filePath(u"missing.js"_s)));
+  EXPECT_TRUE(FBoxes.value(0).contains(u"missing.js"_s)) << FBoxes.value(0).toStdString();
   EXPECT_EQ(Frame()->StageCount(), 6);
 }
 

@@ -1,12 +1,21 @@
 // The stage side of the pipeline designer: the panes of a stage (hidden and shown, maximised and
 // restored, their width ratios following a resize and the user's splitter moves), the layout
 // values kept per data source, and the stage's script editor (find and replace in the stage's
-// text, the popup's commands enabled only when they can act, Create Snippet opening the snippet
-// designer with the selection, completion of operators and the collection's field names).
+// text, the popup's commands enabled only when they can act, zoom of the stage's text and of the
+// script preview, paste from the editor library's clipboard stack, Create Snippet opening the
+// snippet designer with the selection, completion of operators and the collection's field names).
 #include "core/DeverirOptions.h"
 #include "editor/EEAutoCompleteBox.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/ScriptQueryTextEditor.h"
+#include "editor/SnippetManagerFrame.h"
+#include "engine/CCDeverirFetchObjects.h"
+#include "model/CMBase.h"
+#include "model/CMObjectType.h"
+#include "model/CMProject.h"
+#include "model/CMSnippet.h"
+#include "model/CONotificationCenter.h"
+#include "model/GroupObjectLists.h"
 #include "editor/SnippetDesignForm.h"
 #include "forms/WDialogForm.h"
 #include "engine/CCDeverir.h"
@@ -26,8 +35,14 @@
 #include "support/ModalDialogs.h"
 #include "support/Waiting.h"
 
+#include "EngineSnippets.h"
+
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -363,6 +378,158 @@ TEST_F(PipelineStageEditing, PopupCommandsAreEnabledOnlyWhenTheyCanAct)
   script->EditorAction(u"acUndoM"_s)->trigger();
   EXPECT_FALSE(StageMQL(*Frame(), 2).isEmpty());
   EXPECT_EQ(StageMQL(*Frame(), 2), script->Text());
+}
+
+TEST_F(PipelineStageEditing, ZoomActsOnTheStageTextWhileItShowsAndTheWindowsZoomOnTheScriptPreviewPage)
+{
+  Open(true);
+  const TQueryTextEditor* editor = Frame()->ScriptEditor()->Editor();
+  const auto frameZoom = [this](const QString& name) { Frame()->findChild<QAction*>(name)->trigger(); };
+  // The window's own zoom actions, not the frame's of the same names.
+  const auto windowZoom = [this](const QString& name) {
+    FForm->findChild<QAction*>(name, Qt::FindDirectChildrenOnly)->trigger();
+  };
+
+  Frame()->Select(0);
+  Frame()->ShowBuilderExecute();
+  ASSERT_NE(Frame()->StageEditor(), Frame()->ScriptEditor());
+  frameZoom(u"acZoomIn"_s);
+  EXPECT_EQ(editor->Zoom(), 0) << "the builder shows";
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  frameZoom(u"acZoomIn"_s);
+  EXPECT_EQ(editor->Zoom(), 0) << "the source has no script";
+
+  ShowStageText(0);
+  const std::vector<std::pair<QString, int>> steps{
+    {u"acZoomIn"_s, 1}, {u"acZoomIn"_s, 2}, {u"acZoomOut"_s, 1}, {u"acZoomReset"_s, 0}, {u"acZoomOut"_s, -1}};
+  for (const auto& [action, zoom] : steps) {
+    frameZoom(action);
+    EXPECT_EQ(editor->Zoom(), zoom) << action.toStdString();
+  }
+  frameZoom(u"acZoomReset"_s);
+
+  QPlainTextEdit* preview = FForm->ScriptPreview();
+  const qreal size = preview->font().pointSizeF();
+  windowZoom(u"acZoomIn"_s);
+  EXPECT_EQ(preview->font().pointSizeF(), size) << "the Pipeline page shows";
+  EXPECT_EQ(editor->Zoom(), 0) << "the window's zoom leaves the stage's text";
+  FForm->Pages()->setCurrentWidget(preview);
+  windowZoom(u"acZoomIn"_s);
+  windowZoom(u"acZoomIn"_s);
+  EXPECT_GT(preview->font().pointSizeF(), size);
+  windowZoom(u"acZoomReset"_s);
+  EXPECT_EQ(preview->font().pointSizeF(), size);
+  windowZoom(u"acZoomOut"_s);
+  EXPECT_LT(preview->font().pointSizeF(), size);
+}
+
+TEST_F(PipelineStageEditing, PasteFromClipboardStackPastesTheEditorsEarlierCopiesInTurn)
+{
+  Open(true);
+  ShowStageText(2);
+  TPipelineStageScript* script = Frame()->ScriptEditor();
+  auto* memo = script->findChild<TEEAutoCompleteMemo*>();
+  ASSERT_TRUE(memo);
+  QAction* stack = script->EditorAction(u"acPasteFromClipboardStack"_s);
+  ASSERT_TRUE(stack);
+  EXPECT_FALSE(script->PopupMenu()->actions().contains(stack)) << "the popup has no item for it";
+  const auto select = [memo](int64_t start, int64_t end) {
+    memo->SetCurrentPosition(end);
+    memo->SetSelectionStart(0, start);
+    memo->SetSelectionEnd(0, end);
+  };
+
+  const QByteArray base = "{ first: 1, second: 2 }";
+  memo->SetText(base);
+  select(2, 7);
+  script->RunCommand(TQueryEditorCommand::Copy);
+  select(12, 18);
+  script->RunCommand(TQueryEditorCommand::Copy);
+  // A copy made elsewhere is no copy of the editors'.
+  QGuiApplication::clipboard()->setText(u"outside"_s);
+  script->UpdateEditorActions();
+  ASSERT_TRUE(stack->isEnabled());
+
+  select(base.size(), base.size());
+  stack->trigger();
+  EXPECT_EQ(memo->GetText(), base + "second") << "the latest copy first";
+  EXPECT_EQ(memo->GetSelectedText(), "second") << "and selected";
+  stack->trigger();
+  EXPECT_EQ(memo->GetText(), base + "first") << "again: the one before it in its place";
+  EXPECT_EQ(StageMQL(*Frame(), 2), script->Text()) << "a paste is an edit of the stage";
+
+  select(0, 0);
+  stack->trigger();
+  EXPECT_EQ(memo->GetText(), "second" + base + "first") << "elsewhere it starts from the latest again";
+
+  const auto plain = OpenDesigner(FSource, false);
+  plain->Frame()->ScriptEditor()->UpdateEditorActions();
+  EXPECT_FALSE(plain->Frame()->ScriptEditor()->EditorAction(u"acPasteFromClipboardStack"_s)->isEnabled())
+    << "a plain text box has no clipboard stack";
+}
+
+TEST_F(PipelineStageEditing, TheHiddenSnippetPaneFollowsTheProjectsSnippetsAndInsertsOneIntoTheStage)
+{
+  const QString folder = Engine::SnippetFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const Engine::TSnippetValues snippets[] = {
+    {u"Unwind lines"_s, int32_t(ccMONGODB), {}, {}, u"{ path: '$lines' }"_s, {}, false},
+    {u"Recent rows"_s, int32_t(ccMYSQL), {}, {}, u"ORDER BY id DESC"_s, {}, false}};
+  const bool completion = std::exchange(DeverirOptions.UseCodeCompletion, true);
+  Open(true);
+  DeverirOptions.UseCodeCompletion = completion;
+  FForm->show();
+  ShowStageText(2);
+  auto* pane = Frame()->ScriptEditor()->findChild<TSnippetManagerFrame*>();
+  ASSERT_TRUE(pane);
+  EXPECT_FALSE(pane->isVisibleTo(FForm.get())) << "no window of this build shows the pane";
+  EXPECT_EQ(pane->ConnType(), ccMONGODB);
+
+  // The snippets saved after the designer opened reach the pane as the program's main form
+  // reports the project's list cached.
+  for (const Engine::TSnippetValues& snippet : snippets) {
+    QFile file(folder + u'/' + snippet.Name + u".json"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Engine::SnippetFileText(snippet));
+  }
+  const TDeverirHandle project = CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(Service());
+  auto* wrapper = dynamic_cast<TCMProject*>(ObtainCMBase(project, true));
+  ASSERT_TRUE(wrapper);
+  TCCDeverirFetchObjects fetch;
+  fetch.FCCHandle = CCDeverir->FCCHandle;
+  ASSERT_TRUE(fetch.fetchSnippets(project));
+  UpdateGroupObjectLists(wrapper, gnSnippet);
+  CONotificationCenter->postNotification(u"ProjectObjectListCached"_s, project,
+                                         reinterpret_cast<void*>(intptr_t(TCMObjectType::Snippet)));
+  const auto listed = [pane] {
+    QStringList names;
+    for (const TCMSnippet* snippet : pane->VisibleSnippets())
+      names << snippet->FName_Cache;
+    return names;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return listed() == QStringList{u"Unwind lines"_s}; }))
+    << listed().join(u", "_s).toStdString() << ": a MongoDB editor lists only MongoDB snippets";
+
+  auto* memo = Frame()->ScriptEditor()->findChild<TEEAutoCompleteMemo*>();
+  ASSERT_TRUE(memo);
+  // The pane's snippets complete in the stage's text too.
+  memo->SetText("");
+  memo->EditorWidget()->setFocus();
+  for (const QChar character : u"Unwi"_s)
+    QTest::sendKeyEvent(QTest::Click, memo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+  ASSERT_TRUE(memo->IsAutoCompleteWindowShowing());
+  const QAbstractItemModel* offered = memo->AutoCompleteBox()->model();
+  QStringList rows;
+  for (int row = 0; row < offered->rowCount(); ++row)
+    rows << offered->index(row, 0).data().toString();
+  EXPECT_TRUE(rows.contains(u"Unwind lines"_s)) << rows.join(u", "_s).toStdString();
+  QTest::keyClick(memo->EditorWidget(), Qt::Key_Escape);
+
+  memo->SetText("");
+  pane->InsertIntoHost(pane->VisibleSnippets().constFirst());
+  EXPECT_EQ(Frame()->ScriptEditor()->Text(), u"{ path: '$lines' }"_s);
+  EXPECT_EQ(StageMQL(*Frame(), 2), u"{ path: '$lines' }"_s) << "an inserted snippet is an edit of the stage";
+  QDir(folder).removeRecursively();
 }
 
 TEST_F(PipelineStageEditing, CreateSnippetOpensTheSnippetDesignerWithTheSelectedText)

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -447,6 +448,23 @@ TEST_F(StartupScreen, PastesNothingIntoTheRecentItems)
 namespace {
 
 // A new font rebuilds the page at once: the same items, path and list at the new size.
+// The theme is applied again whenever the information pane changes its page; the search box keeps
+// its one picture.
+TEST_F(StartupScreen, TheSearchBoxKeepsOnePictureWhenTheThemeIsAppliedAgain)
+{
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  QLineEdit* search = nullptr;
+  for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+    if (edit->placeholderText() == u"Search"_s)
+      search = edit;
+  ASSERT_NE(search, nullptr);
+  const qsizetype actions = search->actions().size();
+  page->ApplyTheme();
+  page->ApplyTheme();
+  EXPECT_EQ(search->actions().size(), actions);
+}
+
 TEST_F(StartupScreen, RebuildsItselfForANewFont)
 {
   OpenInOrder({WorkspaceFile(u"Sales.qbi"_s)});

@@ -92,6 +92,28 @@ TEST_F(ComboBoxTest, ModelsPassTheItemModelTester)
   EXPECT_EQ(box.SearchModel()->rowCount(), 0);
 }
 
+TEST_F(ComboBoxTest, ItsModelsAnswerNoRowWithoutAComplaint)
+{
+  // Qt's item model checks complain in their own category; other messages pass on.
+  static int complaints = 0;
+  static QtMessageHandler previous = nullptr;
+  complaints = 0;
+  previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && qstrcmp(context.category, "qt.core.qabstractitemmodel.checkindex") == 0)
+      ++complaints;
+    else if (previous)
+      previous(type, context, message);
+  });
+  {
+    // A new combo box asks its empty model for the current row's icon: there is no current row.
+    TDeverirComboBox box;
+    EXPECT_FALSE(box.Items()->data(QModelIndex()).isValid());
+    EXPECT_FALSE(box.SearchModel()->data(QModelIndex()).isValid());
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(complaints, 0);
+}
+
 TEST_F(ComboBoxTest, IndentLevelsListAncestorsAndDescendantsAsContext)
 {
   TDeverirComboBox box;

@@ -1,6 +1,6 @@
 // The workspace window's bottom bars on their own: the reload bar asks for a reload through its
 // signal and goes on dismissal, the compatibility bar follows the workspace's state, and the bar
-// shown last stands on top.
+// shown last stands on top; bars are made when first shown, in the theme applied before.
 #include "workspace/ChartsWorkspaceBottomBars.h"
 
 #include "theme/NotificationBar.h"
@@ -12,6 +12,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +52,34 @@ TEST(ChartsWorkspaceBottomBars, ReloadIsAskedForByASignalAndTheNewestBarStandsOn
   bars.ShowCompatibleState(false, QString());
   EXPECT_FALSE(bars.IsCompatibleBarShown());
   EXPECT_EQ(reloads.size(), 1);
+}
+
+// Each bar in the dark theme takes the same colours whether it was made before the theme was
+// applied or after.
+TEST(ChartsWorkspaceBottomBars, BarsMadeAfterTheThemeWasAppliedTakeIt)
+{
+  const auto colours = [](TNotificationBar* bar) { return std::pair(bar->BarColor(), bar->MessageColor()); };
+  const std::function<TNotificationBar*(TChartsWorkspaceBottomBars&)> shows[] = {
+    [](TChartsWorkspaceBottomBars& bars) {
+      bars.ShowReloadBar();
+      return bars.ReloadBar();
+    },
+    [](TChartsWorkspaceBottomBars& bars) {
+      bars.ShowCompatibleState(true, u"Parts of this workspace need a newer version."_s);
+      return bars.CompatibleBar();
+    },
+    [](TChartsWorkspaceBottomBars& bars) { return bars.SettingsBar(); }};
+  for (const auto& show : shows) {
+    QWidget early, late;
+    TChartsWorkspaceBottomBars madeBefore(&early), madeAfter(&late);
+    TNotificationBar* before = show(madeBefore);
+    const auto light = colours(before);
+    madeBefore.ApplyTheme(true);
+    madeAfter.ApplyTheme(true);
+    TNotificationBar* after = show(madeAfter);
+    EXPECT_NE(colours(before), light);
+    EXPECT_EQ(colours(after), colours(before));
+  }
 }
 
 } // namespace
