@@ -183,11 +183,13 @@ INI
 }
 
 start_mariadb() {
-  mkdir -p "$WORK/my" "$WORK/myrun"
-  chown mysql "$WORK/my" "$WORK/myrun"
+  # A temporary folder of its own: a server starting removes every "#sql" file of its temporary
+  # folder, which in a shared /tmp would take the internal temporary tables of another running one.
+  mkdir -p "$WORK/my" "$WORK/myrun" "$WORK/mytmp"
+  chown mysql "$WORK/my" "$WORK/myrun" "$WORK/mytmp"
   mariadb-install-db --user=mysql --datadir="$WORK/my" --auth-root-authentication-method=socket >/dev/null || return 1
   (mariadbd --user=mysql --datadir="$WORK/my" --bind-address=127.0.0.1 --port="$MY_PORT" \
-    --socket="$WORK/myrun/server.sock" --pid-file="$WORK/myrun/server.pid" --skip-log-bin >"$WORK/myrun/server.log" 2>&1 &)
+    --socket="$WORK/myrun/server.sock" --pid-file="$WORK/myrun/server.pid" --tmpdir="$WORK/mytmp" --skip-log-bin >"$WORK/myrun/server.log" 2>&1 &)
   for _ in $(seq 1 300); do
     mariadb-admin --socket="$WORK/myrun/server.sock" -u root ping >/dev/null 2>&1 && break
     sleep 0.2

@@ -63,6 +63,10 @@ TDeverirThreadCenter::~TDeverirThreadCenter()
   // Closures still posted to the receiver go with it, unrun.
   delete FReceiver;
   FReceiver = nullptr;
+  {
+    std::lock_guard guard(FLock);
+    FWorkerPosts = 0;
+  }
   WaitThreadsTerminate();
   std::lock_guard guard(FLock);
   FThreadList.clear();
@@ -143,7 +147,9 @@ void TDeverirThreadCenter::WaitThreadsTerminate()
       FWakeUp.wait_for(lock, std::chrono::milliseconds(50), [&] { return FWakeCount != seen; });
     }
     ServeSynchronize();
-  } while (UnfinishedCount() > 0);
+    // A worker started by a closure served just now may already have ended, leaving what it
+    // queued for a serve that has not come yet.
+  } while (UnfinishedCount() > 0 || WorkerPostsPending());
 }
 
 void TDeverirThreadCenter::ServeSynchronize()
@@ -188,8 +194,20 @@ void TDeverirThreadCenter::FreeFinishedThreads()
 void TDeverirThreadCenter::Post(std::function<void()> call)
 {
   std::lock_guard guard(FLock);
-  if (!FClosed)
-    QMetaObject::invokeMethod(FReceiver, std::move(call), Qt::QueuedConnection);
+  if (FClosed)
+    return;
+  const bool fromWorker = !IsMainThread();
+  FWorkerPosts += fromWorker ? 1 : 0;
+  QMetaObject::invokeMethod(
+      FReceiver,
+      [this, fromWorker, call = std::move(call)] {
+        if (fromWorker) {
+          std::lock_guard guard(FLock);
+          --FWorkerPosts;
+        }
+        call();
+      },
+      Qt::QueuedConnection);
 }
 
 void TDeverirThreadCenter::Wake()
@@ -208,6 +226,12 @@ int TDeverirThreadCenter::UnfinishedCount()
   for (const auto& [thread, owned] : FThreadList)
     count += thread->Finished() ? 0 : 1;
   return count;
+}
+
+bool TDeverirThreadCenter::WorkerPostsPending()
+{
+  std::lock_guard guard(FLock);
+  return FWorkerPosts > 0;
 }
 
 void TDeverirThreadCenter::ReleasePendingRequests()

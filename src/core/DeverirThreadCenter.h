@@ -51,6 +51,7 @@ private:
   void Post(std::function<void()> call);
   void Wake();
   int UnfinishedCount();
+  bool WorkerPostsPending();
   void FreeFinishedThreads();
   void ReleasePendingRequests();
 
@@ -58,6 +59,9 @@ private:
   std::recursive_mutex FLock;
   std::condition_variable_any FWakeUp;
   uint64_t FWakeCount = 0;
+  // Closures posted from workers that have not run yet: a worker may end before what it queued
+  // runs, and shutting down serves those too.
+  int FWorkerPosts = 0;
   bool FClosed = false;
   std::map<TDeverirThread*, std::unique_ptr<TDeverirThread>> FThreadList;
   // Workers whose end has been handled on the main thread: only these may be freed, so a worker

@@ -1505,6 +1505,8 @@ TEST_F(DataSourceDesigner, AddConnectionInTheWindowOpensItsWizardOnTheDataSource
     ASSERT_TRUE(found);
     TChartsAddDataSourceConnectionForm& wizard = *found;
     shown = true;
+    // Its buttons wait while the wizard reads what it offers, Cancel among them.
+    ASSERT_TRUE(WaitUntil([&wizard] { return !wizard.IsBusy(); }));
     EXPECT_EQ(wizard.windowTitle(), u"Add Connection"_s);
     // The data source's own connection (the workspace's one) is listed checked and cannot be
     // unchecked.
