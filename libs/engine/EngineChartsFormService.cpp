@@ -1066,7 +1066,6 @@ TDatasetPage ReadPipelinePage(const TSourceRequest& request, int64_t firstRow, i
 
 QString TChartsWorkspaceService::PipelineSourceFolder(TDeverirHandle source, QString& folder)
 {
-  // A data source with no node yet takes a new pipeline over its connection's folder.
   if (const std::optional<TDataSource> definition = DataSourceDefinition(source);
       definition && definition->Nodes.empty()) {
     TConnectionSettings settings;
