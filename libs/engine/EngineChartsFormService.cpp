@@ -1066,6 +1066,16 @@ TDatasetPage ReadPipelinePage(const TSourceRequest& request, int64_t firstRow, i
 
 QString TChartsWorkspaceService::PipelineSourceFolder(TDeverirHandle source, QString& folder)
 {
+  if (const std::optional<TDataSource> definition = DataSourceDefinition(source);
+      definition && definition->Nodes.empty()) {
+    TConnectionSettings settings;
+    if (QString error = ConnectionSettings(definition->Connection, settings); !error.isEmpty())
+      return error;
+    if (settings.DatabasePath.isEmpty() || !QFileInfo(settings.DatabasePath).isDir())
+      return LocaliseText(u"The connection of the data source names no folder of collections."_s);
+    folder = settings.DatabasePath;
+    return {};
+  }
   const TSourceRequest request = SourceRequest(source);
   if (!request.Error.isEmpty())
     return request.Error;

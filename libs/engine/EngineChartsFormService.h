@@ -422,8 +422,9 @@ public:
   // one service run one after the other. The answer says why an edit was refused (the
   // database's own message when the tree cannot be read); then nothing changed.
   QString EditJoinTree(TDeverirHandle source, const std::function<QString(TDataSource&)>& edit);
-  // The folder of collection files behind a pipeline data source (its connection's); the error
-  // when the source is no pipeline data source or its connection has no folder.
+  // The folder of collection files behind a pipeline data source, or behind a data source with no
+  // node yet (its connection's); the error when the source is no pipeline data source or its
+  // connection has no folder.
   QString PipelineSourceFolder(TDeverirHandle source, QString& folder);
 
   // Custom fields (EngineCustomFieldObjects.h). A working field is an object of a custom field's

@@ -397,6 +397,33 @@ void ChartsWorkspaceFormObtainJoinDiagram(TDeverirHandle context, TDeverirHandle
     *result = DuplicateText(JoinDiagramJson(JoinDiagramScene(*source)));
 }
 
+void ChartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                               TDeverirHandle hChartsDataSource, int32_t nodeType,
+                                                               char** result)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  if (!result || !service || service->Context() != context)
+    return;
+  // Tables and views are named after their object; the other kinds after their kind.
+  const QString base = nodeType == int32_t(TJoinTreeNodeType::Query)                 ? u"Query"_s
+                       : nodeType == int32_t(TJoinTreeNodeType::AggregationPipeline) ? u"Aggregation Pipeline"_s
+                                                                                     : QString();
+  if (const std::optional<TDataSource> source = service->DataSourceDefinition(hChartsDataSource);
+      source && !base.isEmpty())
+    *result = DuplicateText(FreeNodeName(*source, base).toUtf8());
+}
+
+uint8_t ChartsWorkspaceFormIsJoinTreeNodeNameAvailable(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hChartsDataSource, const char* displayName)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  if (!displayName || !service || service->Context() != context)
+    return false;
+  const QString name = QString::fromUtf8(displayName).trimmed();
+  const std::optional<TDataSource> source = service->DataSourceDefinition(hChartsDataSource);
+  return source && !name.isEmpty() && !HasNode(*source, name);
+}
+
 uint8_t ChartsWorkspaceFormEditJoinTree(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsDataSource, const char* edit, char** error)
 {

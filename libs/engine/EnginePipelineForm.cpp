@@ -251,7 +251,7 @@ bool TPipelineFormService::PrepareDataSource(TDeverirHandle chartsForm, TDeverir
 {
   const auto charts = FindChartsWorkspaceService(chartsForm);
   const std::optional<TDataSource> definition = charts ? charts->DataSourceDefinition(dataSource) : std::nullopt;
-  if (!definition || definition->Nodes.empty()) {
+  if (!definition) {
     error = LocaliseText(u"The object is no data source of this workspace."_s);
     return false;
   }
@@ -260,13 +260,25 @@ bool TPipelineFormService::PrepareDataSource(TDeverirHandle chartsForm, TDeverir
   if (!error.isEmpty())
     return false;
   SetFolder(folder);
-  const TDataSourceNode& root = definition->Nodes.front();
+  // An empty tree gets a new pipeline: no collection chosen yet, no stages.
+  const TDataSourceNode root = definition->Nodes.empty() ? TDataSourceNode() : definition->Nodes.front();
   if (!Load(root.Collection, root.Stages, error))
     return false;
   const std::lock_guard lock(FLock);
   FChartsForm = chartsForm;
   FDataSource = dataSource;
   return true;
+}
+
+bool TPipelineFormService::PipelineToSave(QString& collection, QByteArray& stages, QString& error)
+{
+  collection = TextOf(FPipeline, PipelineProp::Collection);
+  QString unread;
+  stages = StagesJson(unread);
+  error = !unread.isEmpty()                ? unread
+          : collection.trimmed().isEmpty() ? LocaliseText(u"The pipeline has no source collection."_s)
+                                           : QString();
+  return error.isEmpty();
 }
 
 bool TPipelineFormService::SaveToDataSource(QString& error)
@@ -282,23 +294,52 @@ bool TPipelineFormService::SaveToDataSource(QString& error)
     error = LocaliseText(u"The pipeline belongs to no open data source."_s);
     return false;
   }
-  const QString collection = TextOf(FPipeline, PipelineProp::Collection);
-  QString unread;
-  const QByteArray stages = StagesJson(unread);
-  if (!unread.isEmpty()) {
-    error = unread;
+  QString collection;
+  QByteArray stages;
+  if (!PipelineToSave(collection, stages, error))
     return false;
-  }
   error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
     if (source.Nodes.empty() || source.Nodes.front().Type != TJoinTreeNodeType::AggregationPipeline)
       return LocaliseText(u"The data source is no pipeline data source."_s);
-    if (collection.trimmed().isEmpty())
-      return LocaliseText(u"The pipeline has no source collection."_s);
     source.Nodes.front().Collection = collection;
     source.Nodes.front().Stages = stages;
     return QString();
   });
   return error.isEmpty();
+}
+
+bool TPipelineFormService::AddToDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, const QString& name,
+                                           QString& error)
+{
+  const auto charts = FindChartsWorkspaceService(chartsForm);
+  if (!charts || charts->Context() != Context()) {
+    error = LocaliseText(u"The workspace is not open."_s);
+    return false;
+  }
+  QString collection;
+  QByteArray stages;
+  if (!PipelineToSave(collection, stages, error))
+    return false;
+  TDataSourceNode node;
+  node.Name = name.trimmed();
+  node.Type = TJoinTreeNodeType::AggregationPipeline;
+  node.Collection = collection;
+  node.Stages = stages;
+  error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
+    // The chart engine reads a pipeline as the whole tree: it joins no other node.
+    if (!source.Nodes.empty())
+      return LocaliseText(u"The data source already has nodes: a pipeline node is added only to an empty one."_s);
+    if (node.Name.isEmpty())
+      return LocaliseText(u"The pipeline node needs a name."_s);
+    source.Nodes.push_back(node);
+    return QString();
+  });
+  if (!error.isEmpty())
+    return false;
+  const std::lock_guard lock(FLock);
+  FChartsForm = chartsForm;
+  FDataSource = dataSource;
+  return true;
 }
 
 QStringList TPipelineFormService::Collections()

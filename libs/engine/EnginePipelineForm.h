@@ -76,9 +76,13 @@ public:
   void SetFolder(const QString& folder);
   QString Folder();
   // Binds the form to a pipeline data source of a workspace: its folder, collection and stages
-  // are loaded; SaveToDataSource writes the collection and the enabled stages back into it.
+  // are loaded; SaveToDataSource writes the collection and the enabled stages back into it. A
+  // data source whose join tree is still empty opens an empty pipeline over its connection's
+  // folder, which AddToDataSource makes the tree's root pipeline node under the name given (undone
+  // like any edit of the tree); the form is then bound to that node.
   bool PrepareDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, QString& error);
   bool SaveToDataSource(QString& error);
+  bool AddToDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, const QString& name, QString& error);
   // The collection names of the folder (its *.json files), sorted.
   QStringList Collections();
   // The fields of a collection of the folder as the builders offer them: the dotted paths met in
@@ -145,6 +149,9 @@ private:
     bool Enabled = true;
   };
   std::vector<TStageSpec> Specs();
+  // The collection and the enabled stages as a data source keeps them; false and why when a
+  // stage does not read or no collection is chosen.
+  bool PipelineToSave(QString& collection, QByteArray& stages, QString& error);
   TDeverirHandle StageAt(int32_t index);
   // Inserts without notifying; index becomes where the stage went.
   TDeverirHandle PutStage(int32_t& index, const QString& op, const QString& mql, bool enabled);

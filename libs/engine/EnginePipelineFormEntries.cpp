@@ -204,4 +204,18 @@ uint8_t AggregationPipelineFormSaveDataSource(TDeverirHandle context, TDeverirHa
   return saved;
 }
 
+uint8_t ChartsWorkspaceFormAddJoinTreeAggregationPipelineNode(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                              TDeverirHandle hChartsDataSource, TDeverirHandle hForm,
+                                                              TDeverirHandle hFile, const char* displayName)
+{
+  const auto form = PipelineForm(context, hForm);
+  QString failure = LocaliseText(u"The pipeline designer is not open."_s);
+  const bool added = form && hFile == form->Pipeline() &&
+                     form->AddToDataSource(hCMFormService, hChartsDataSource,
+                                           displayName ? QString::fromUtf8(displayName) : QString(), failure);
+  if (!added)
+    PopUpError(failure);
+  return added;
+}
+
 } // namespace Engine

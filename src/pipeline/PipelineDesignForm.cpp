@@ -193,9 +193,9 @@ bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chart
   TCMAggregationPipelineDesignForm_MONGODB form;
   form.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
   form.beginReadAccess();
-  const TDeverirHandle pipeline = form.GetPipeline();
+  FPipelineFileHandle = form.GetPipeline();
   form.endAccess();
-  FFrame->PrepareShow(FCSFormHandle, pipeline);
+  FFrame->PrepareShow(FCSFormHandle, FPipelineFileHandle);
   // Snippets are those of the project the workspace works under.
   FFrame->SetSnippetProject(CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(chartsFormService));
   // The layout values of this data source of this workspace file (a copy of a data source has a

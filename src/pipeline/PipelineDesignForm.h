@@ -30,9 +30,12 @@ public:
   // A stage's script editor comes from editorFactory (a plain text box without one).
   explicit TAggregationPipelineMONGODBForm(QWidget* owner = nullptr, const TQueryTextEditorFactory& editorFactory = {});
 
-  // Opens the form service over the workspace's pipeline data source and loads its pipeline;
-  // false and the reason when it cannot.
+  // Opens the form service over the workspace's pipeline data source and loads its pipeline (an
+  // empty one over the data source's folder when its join tree has no node yet); false and the
+  // reason when it cannot.
   bool PrepareShowDataSource(TDeverirHandle chartsFormService, TDeverirHandle dataSource, QString& error);
+  // The pipeline object the form service edits; nil before PrepareShowDataSource.
+  TDeverirHandle PipelineFileHandle() const { return FPipelineFileHandle; }
   // Writes the collection and the switched-on stages back into the data source.
   bool SaveToDataSource(QString& error);
 
@@ -100,4 +103,5 @@ private:
   QAction* FFindNext = nullptr;
   QAction* FReplace = nullptr;
   QString FRegKey;
+  TDeverirHandle FPipelineFileHandle = 0;
 };

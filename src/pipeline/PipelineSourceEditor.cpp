@@ -1,11 +1,16 @@
 #include "pipeline/PipelineSourceEditor.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "engine/CMChartsTypes.h"
+#include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "pipeline/PipelineDesignForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,8 +57,28 @@ bool TChartsDataSourceAggregationPipelineMONGODBForm::PrepareShow(TDeverirHandle
   return prepared;
 }
 
+bool TChartsDataSourceAggregationPipelineMONGODBForm::PrepareShowNew(TDeverirHandle chartsFormService,
+                                                                     TDeverirHandle dataSource,
+                                                                     const QString& holderPath, QString& error)
+{
+  FNew = true;
+  FChartsFormService = chartsFormService;
+  FDataSource = dataSource;
+  FHolderPath = holderPath;
+  const QString untitled = Translate(u"Untitled"_s);
+  return PrepareShow(chartsFormService, dataSource, holderPath.isEmpty() ? untitled : holderPath + u" / "_s + untitled,
+                     error);
+}
+
 bool TChartsDataSourceAggregationPipelineMONGODBForm::ApplyChanges()
 {
+  if (FNew) {
+    QString name;
+    if (!AskNewPipelineName(name))
+      return false;
+    AddNewPipeline(name);
+    return true;
+  }
   QString error;
   if (!FDesigner->SaveToDataSource(error)) {
     WShowError(error);
@@ -64,6 +89,53 @@ bool TChartsDataSourceAggregationPipelineMONGODBForm::ApplyChanges()
   emit Applied();
   emit Closed();
   return true;
+}
+
+bool TChartsDataSourceAggregationPipelineMONGODBForm::AskNewPipelineName(QString& name) const
+{
+  name = CCDeverir->chartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(
+    FChartsFormService, FDataSource, ChartsDataSourceJoinTreeNodeTypeAggregationPipeline);
+  do {
+    if (WInputSaveName(Translate(u"Aggregation Pipeline"_s), Translate(u"Enter aggregation pipeline name"_s), name) !=
+        mrOk)
+      return false;
+  } while (!CCDeverir->chartsWorkspaceFormIsJoinTreeNodeNameAvailable(FChartsFormService, FDataSource, name));
+  return true;
+}
+
+void TChartsDataSourceAggregationPipelineMONGODBForm::AddNewPipeline(const QString& name)
+{
+  SetControlsEnabled(false);
+  // The add reads the pipeline's collection, so it runs on a worker; the editor may be gone when
+  // it comes back.
+  const QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> self(this);
+  DeverirThreadCenter->StartThread([self, name, chartsForm = FChartsFormService, dataSource = FDataSource,
+                                    pipelineForm = FDesigner->CSFormHandle(),
+                                    pipeline = FDesigner->PipelineFileHandle()] {
+    const bool added = CCDeverir->chartsWorkspaceFormAddJoinTreeAggregationPipelineNode(chartsForm, dataSource,
+                                                                                        pipelineForm, pipeline, name);
+    DeverirThreadCenter->Queue([self, added, name] {
+      if (!self)
+        return;
+      self->SetControlsEnabled(true);
+      if (!added)
+        return;
+      // The pipeline is now the node of that name: a later save updates it.
+      self->FNew = false;
+      self->FDesigner->SetCanClose(true);
+      self->FPath->setText(self->FHolderPath.isEmpty() ? name : self->FHolderPath + u" / "_s + name);
+      self->UpdateEditingState(false);
+      self->FDesigner->SaveLayout();
+      emit self->Applied();
+      emit self->Closed();
+    });
+  });
+}
+
+void TChartsDataSourceAggregationPipelineMONGODBForm::SetControlsEnabled(bool enabled)
+{
+  for (QWidget* control : std::initializer_list<QWidget*>{FApply, FCancel, FDesigner})
+    control->setEnabled(enabled);
 }
 
 void TChartsDataSourceAggregationPipelineMONGODBForm::DiscardChanges()
@@ -77,5 +149,9 @@ void TChartsDataSourceAggregationPipelineMONGODBForm::UpdateEditingState(bool ed
 {
   FEditing = editing;
   FApply->setVisible(editing);
-  FCancel->setText(editing ? Translate(u"Discard"_s) : Translate(u"Back"_s));
+  // A new pipeline the designer may close without losing anything is cancelled, anything else
+  // left.
+  FCancel->setText(editing                         ? Translate(u"Discard"_s)
+                   : FNew && FDesigner->CanClose() ? Translate(u"Cancel"_s)
+                                                   : Translate(u"Back"_s));
 }

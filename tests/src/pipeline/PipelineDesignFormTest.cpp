@@ -31,6 +31,7 @@
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
+#include "EngineChartsFormService.h"
 #include "EngineFormServices.h"
 #include "EnginePipelineDiagram.h"
 #include "EnginePipelineForm.h"
@@ -658,6 +659,105 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   EXPECT_TRUE(WaitUntil([&] { return closing.isNull(); }));
   ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, error)) << error.toStdString();
   EXPECT_EQ(reopened.Frame()->StageCount(), 3);
+}
+
+TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTakenBackByUndo)
+{
+  const auto tree = [this] {
+    return Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes;
+  };
+  const auto nameOfNew = [this] {
+    return CCDeverir->chartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(
+      Service(), FSource, ChartsDataSourceJoinTreeNodeTypeAggregationPipeline);
+  };
+  // The core library proposes the next free name of the kind and checks a name without regard
+  // to letter case.
+  QString error;
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormEditJoinTree(
+    Service(), FSource, uR"({"edit":"rename","node":"orders","name":"Aggregation Pipeline"})"_s, error))
+    << error.toStdString();
+  EXPECT_EQ(nameOfNew(), u"Aggregation Pipeline 2"_s);
+  const std::pair<QString, bool> names[] = {
+    {u"aggregation PIPELINE"_s, false}, {u"  "_s, false}, {u"Aggregation Pipeline 2"_s, true}};
+  for (const auto& [name, available] : names)
+    EXPECT_EQ(CCDeverir->chartsWorkspaceFormIsJoinTreeNodeNameAvailable(Service(), FSource, name), available)
+      << name.toStdString();
+
+  // A pipeline joins no other node: the add into a tree with nodes is refused and named, and the
+  // editor stays open with its controls back.
+  const auto answerName = [](const QString& typed) {
+    OnModalDialog<TWDialogForm>([typed](TWDialogForm& box) {
+      box.edUserInput->setText(typed);
+      box.btOK->click();
+    });
+  };
+  {
+    TChartsDataSourceAggregationPipelineMONGODBForm refused;
+    ASSERT_TRUE(refused.PrepareShowNew(Service(), FSource, u"Order Documents"_s, error)) << error.toStdString();
+    QSignalSpy closed(&refused, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed);
+    FBoxes.clear();
+    answerName(u"Second"_s);
+    ASSERT_TRUE(refused.ApplyChanges());
+    ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty() && refused.ApplyButton()->isEnabled(); }));
+    EXPECT_TRUE(FBoxes.front().contains(u"already has nodes"_s)) << FBoxes.front().toStdString();
+    EXPECT_TRUE(refused.CancelButton()->isEnabled());
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_EQ(tree().size(), 1u);
+  }
+
+  // A data source with no node opens a new pipeline over its connection's folder.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormEditJoinTree(Service(), FSource, uR"({"edit":"clear"})"_s, error))
+    << error.toStdString();
+  EXPECT_EQ(nameOfNew(), u"Aggregation Pipeline"_s);
+  TChartsDataSourceAggregationPipelineMONGODBForm editor;
+  ASSERT_TRUE(editor.PrepareShowNew(Service(), FSource, u"Order Documents"_s, error)) << error.toStdString();
+  EXPECT_EQ(editor.PathLabel()->text(), u"Order Documents / Untitled"_s);
+  EXPECT_EQ(editor.CancelButton()->text(), u"Cancel"_s);
+  EXPECT_EQ(editor.Designer()->Frame()->StageCount(), 0);
+  editor.Designer()->Frame()->SourceCollectionCombo()->setCurrentText(u"orders"_s);
+  editor.Designer()->Frame()->AddStage(u"$limit"_s, u"2"_s);
+  ASSERT_TRUE(editor.IsEditing());
+  EXPECT_EQ(editor.CancelButton()->text(), u"Discard"_s);
+
+  // Cancelling the name box adds nothing and keeps the editor as it was.
+  QSignalSpy closed(&editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed);
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+    EXPECT_EQ(box.windowTitle(), u"Aggregation Pipeline"_s);
+    EXPECT_EQ(box.laMessage->text(), u"Enter aggregation pipeline name"_s);
+    EXPECT_EQ(box.edUserInput->text(), u"Aggregation Pipeline"_s);
+    box.reject();
+  });
+  EXPECT_FALSE(editor.ApplyChanges());
+  EXPECT_TRUE(tree().empty());
+  EXPECT_TRUE(editor.IsEditing());
+  EXPECT_TRUE(editor.ApplyButton()->isEnabled());
+
+  // A name the core library refuses is asked again with the typed text; a free one is added on
+  // a worker as the tree's pipeline root, and the editor closes.
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+    box.edUserInput->setText(u"   "_s);
+    OnModalDialog<TWDialogForm>([](TWDialogForm& again) {
+      EXPECT_EQ(again.edUserInput->text(), u"   "_s);
+      again.edUserInput->setText(u"Order Lines"_s);
+      again.btOK->click();
+    });
+    box.btOK->click();
+  });
+  ASSERT_TRUE(editor.ApplyChanges());
+  ASSERT_TRUE(closed.wait(20000));
+  const std::vector<Engine::TDataSourceNode> added = tree();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].Name, u"Order Lines"_s);
+  EXPECT_EQ(added[0].Type, Engine::TJoinTreeNodeType::AggregationPipeline);
+  EXPECT_EQ(added[0].Collection, u"orders"_s);
+  EXPECT_TRUE(added[0].Stages.contains("$limit")) << added[0].Stages.toStdString();
+  EXPECT_EQ(editor.PathLabel()->text(), u"Order Documents / Order Lines"_s);
+
+  // The add is an edit of the tree like any other: undo takes it back.
+  CCDeverir->chartsWorkspaceFormBeginUndoSession(Service());
+  EXPECT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  CCDeverir->chartsWorkspaceFormEndUndoSession(Service());
+  EXPECT_TRUE(tree().empty());
 }
 
 TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInStep)
