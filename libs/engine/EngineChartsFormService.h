@@ -600,7 +600,9 @@ private:
   // array actions; the preview runs its stages and those actions.
   TDeverirHandle NewPipelineStructureSetting(TDeverirHandle source, TDeverirHandle holder, const TDataSourceNode& node,
                                              const QString& connectionName, QString& error);
-  bool UpdatePipelineStructureSetting(TDeverirHandle setting);
+  // A structure setting's preview read from its table or its pipeline; the error says why none came.
+  TDeverirHandle ReadTableStructurePreview(TDeverirHandle setting, QString& error);
+  TDeverirHandle ReadPipelineStructurePreview(TDeverirHandle setting, QString& error);
   QString UpdatePipelineNodeWithSetting(TDeverirHandle source, const QString& name, TDeverirHandle setting);
   TDeverirHandle SourceObjectHandle(TDeverirHandle source, const TSourceObject& object);
   std::map<TDeverirHandle, std::vector<TDeverirHandle>> FSourceObjects; // data source to its listing's objects

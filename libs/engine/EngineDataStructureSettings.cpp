@@ -545,11 +545,11 @@ QString TChartsWorkspaceService::UpdatePipelineNodeWithSetting(TDeverirHandle so
   });
 }
 
-bool TChartsWorkspaceService::UpdatePipelineStructureSetting(TDeverirHandle setting)
+TDeverirHandle TChartsWorkspaceService::ReadPipelineStructurePreview(TDeverirHandle setting, QString& error)
 {
   TConnectionSettings connection;
   QString table;
-  QString error = StructureTable(setting, connection, table);
+  error = StructureTable(setting, connection, table);
   if (error.isEmpty())
     error = PipelineFilterError(setting);
   TDeverirHandle dataset = 0;
@@ -565,11 +565,20 @@ bool TChartsWorkspaceService::UpdatePipelineStructureSetting(TDeverirHandle sett
     if (error = result.Error; error.isEmpty())
       dataset = AddItem(std::make_shared<TPreviewDatasetItem>(DocumentsDataset(result.Documents)));
   }
+  return dataset;
+}
+
+bool TChartsWorkspaceService::UpdateDataStructureSetting(TDeverirHandle setting)
+{
+  QString error;
+  const TDeverirHandle dataset = IsPipelineSetting(setting) ? ReadPipelineStructurePreview(setting, error)
+                                                             : ReadTableStructurePreview(setting, error);
   if (!IsStructureSetting(setting)) {
     TakeItem(dataset);
     return false;
   }
   {
+    // The setting owns its preview and releases the one it held before.
     TObjectWriter writer(setting);
     writer.Set(StructureSettingProp::PreviewDataset, TVariantRef{dataset});
   }
@@ -577,13 +586,11 @@ bool TChartsWorkspaceService::UpdatePipelineStructureSetting(TDeverirHandle sett
   return error.isEmpty();
 }
 
-bool TChartsWorkspaceService::UpdateDataStructureSetting(TDeverirHandle setting)
+TDeverirHandle TChartsWorkspaceService::ReadTableStructurePreview(TDeverirHandle setting, QString& error)
 {
-  if (IsPipelineSetting(setting))
-    return UpdatePipelineStructureSetting(setting);
   TConnectionSettings connection;
   QString table;
-  QString error = StructureTable(setting, connection, table);
+  error = StructureTable(setting, connection, table);
   // Every field is read, so that a field taken again shows without a new read; each name is
   // quoted and the filter's values are bound.
   QStringList columns;
@@ -608,17 +615,7 @@ bool TChartsWorkspaceService::UpdateDataStructureSetting(TDeverirHandle setting)
         lease.Drop();
     }
   }
-  if (!IsStructureSetting(setting)) {
-    TakeItem(dataset);
-    return false;
-  }
-  {
-    // The setting owns its preview and releases the one it held before.
-    TObjectWriter writer(setting);
-    writer.Set(StructureSettingProp::PreviewDataset, TVariantRef{dataset});
-  }
-  PopUpError(error);
-  return error.isEmpty();
+  return dataset;
 }
 
 bool TChartsWorkspaceService::AddDataStructureField(TDeverirHandle setting, const QString& name)
