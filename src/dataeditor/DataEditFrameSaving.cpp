@@ -329,6 +329,10 @@ bool HoldsText(const TFieldInfo& info)
 
 void TDataEditFrame::SetEmptyString()
 {
+  if (FViewMode == vmTree) {
+    FTreeViewFrame->SetEmptyString();
+    return;
+  }
   WalkSelectedCells([this](int column, int row) {
     if (HoldsText(FDataset->FieldInfos().at(column)))
       FDataset->SetCellText(column, row, QString());
@@ -337,12 +341,20 @@ void TDataEditFrame::SetEmptyString()
 
 void TDataEditFrame::SetNull()
 {
+  if (FViewMode == vmTree) {
+    FTreeViewFrame->SetNull();
+    return;
+  }
   // A column that takes no NULL is refused by the dataset and left as it was.
   WalkSelectedCells([this](int column, int row) { FDataset->SetCellNull(column, row); });
 }
 
 void TDataEditFrame::SetGUID(bool withHyphen, bool isUpperCase)
 {
+  if (FViewMode == vmTree) {
+    FTreeViewFrame->SetGUID(withHyphen, isUpperCase);
+    return;
+  }
   WalkSelectedCells([this, withHyphen, isUpperCase](int column, int row) {
     const TFieldInfo& info = FDataset->FieldInfos().at(column);
     if (info.Kind != TFieldKind::WideString && info.Kind != TFieldKind::Memo)

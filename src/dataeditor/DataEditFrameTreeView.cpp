@@ -129,6 +129,13 @@ void TDataEditFrame::SetupTreeView()
   };
   connect(FTreeViewFrame, &TTreeViewVirtualNestedListFrame::TreeViewOnChange, this, saveSoon);
   connect(TreeView(), &TTreeViewVirtualNestedList::EditFinished, this, saveSoon);
+  // A value that cannot take the chosen type keeps its own; the status bar says why.
+  connect(TreeView(), &TTreeViewVirtualNestedList::ValueTypeRefused, this, [this] {
+    if (!FDataset || !OnActionUpdateStatusBar)
+      return;
+    const QString reason = CCDeverir->obtainDatasetEditError(FDataset->CCHandle());
+    OnActionUpdateStatusBar(FDataset.get(), reason.isEmpty() ? tr("The value cannot take that type.") : reason, true);
+  });
   // The side pane follows the selected value and what is typed into it.
   const auto reloadSide = [this] { FSidePane->SetEditor(true); };
   connect(FTreeViewFrame, &TTreeViewVirtualNestedListFrame::TreeViewOnSelectionChange, this, reloadSide);

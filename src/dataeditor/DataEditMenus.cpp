@@ -33,6 +33,8 @@ struct TSelectionFacts {
   bool FieldEditable = false;
   bool DatasetEditable = false;
   bool HasRows = false;
+  // A collection's tree view whose selected values can be changed.
+  bool TreeCanUpdate = false;
   // Whole rows, whole columns or more than one cell are selected.
   bool Rows = false;
   bool Columns = false;
@@ -52,6 +54,8 @@ TSelectionFacts FactsOf(const TDataEditFrame& frame)
     facts.DatasetEditable = !facts.Dataset->PostAllThreadActive() && !facts.Dataset->ReadOnly();
     facts.HasRows = facts.Dataset->RecordCount() > 0;
   }
+  facts.TreeCanUpdate = frame.CCConnType() == ccMONGODB && facts.View == vmTree && frame.TreeViewFrame() &&
+                        frame.TreeViewFrame()->CanUpdateSelectedNodes();
   if (const QItemSelectionModel* selection = grid->selectionModel()) {
     facts.Rows = !selection->selectedRows().isEmpty();
     facts.Columns = !facts.Rows && !selection->selectedColumns().isEmpty();
@@ -60,11 +64,12 @@ TSelectionFacts FactsOf(const TDataEditFrame& frame)
   return facts;
 }
 
-// The rule of the set-value items: an editable dataset and, in the grid, an editable field.
+// The rule of the set-value items: an editable dataset and, in the grid, an editable field; in a
+// collection's tree view, selected values that can be changed.
 bool CanSetValue(const TSelectionFacts& facts)
 {
   return facts.Dataset && facts.DatasetEditable &&
-         ((facts.View == vmGrid && facts.FieldEditable) || facts.View == vmForm);
+         ((facts.View == vmGrid && facts.FieldEditable) || facts.View == vmForm || facts.TreeCanUpdate);
 }
 
 QAction* AddItem(QMenu* menu, const QString& caption, bool enabled, const std::function<void()>& run)
@@ -122,20 +127,40 @@ void DiscardSelectedCells(TDataEditFrame& frame)
   frame.ShowHidePostAllPanel();
 }
 
-// "Generate UUID": one item for a UUID column, the four forms for a text column, else nothing.
-void AddGenerateUUID(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& facts)
+// The UUID item's form: one item, the sub-menu of four forms, or none. A column's field type
+// decides in the grid and form; the selected values' shared type in a collection's tree.
+enum class TUUIDForm { None, Single, Forms };
+
+TUUIDForm UUIDFormOf(const TDataEditFrame& frame, const TSelectionFacts& facts)
 {
+  if (facts.View == vmTree) {
+    if (frame.CCConnType() != ccMONGODB || !frame.TreeViewFrame())
+      return TUUIDForm::None;
+    const TCMDatasetValueType type = frame.TreeViewFrame()->SelectedNodesValueType();
+    return type == DatasetValueTypeUUID     ? TUUIDForm::Single
+           : type == DatasetValueTypeString ? TUUIDForm::Forms
+                                            : TUUIDForm::None;
+  }
   if (facts.View != vmGrid && facts.View != vmForm)
-    return;
+    return TUUIDForm::None;
   const int column = frame.NGrid()->currentIndex().column();
   const TCMDatasetFieldType type = facts.FieldSelected ? facts.Dataset->FieldInfos().at(column).FieldType
                                                        : DatasetFieldTypeDefault;
+  if (type == DatasetFieldTypeGUID)
+    return TUUIDForm::Single;
+  return type == DatasetFieldTypeString || type == DatasetFieldTypeStringBlob ? TUUIDForm::Forms : TUUIDForm::None;
+}
+
+// "Generate UUID": one item for a UUID value, the four forms for a text one, else nothing.
+void AddGenerateUUID(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& facts)
+{
+  const TUUIDForm form = UUIDFormOf(frame, facts);
   const bool enabled = CanSetValue(facts);
-  if (type == DatasetFieldTypeGUID) {
+  if (form == TUUIDForm::Single) {
     AddItem(menu, u"Generate UUID"_s, enabled, [&frame] { frame.SetGUID(); });
     return;
   }
-  if (type != DatasetFieldTypeString && type != DatasetFieldTypeStringBlob)
+  if (form == TUUIDForm::None)
     return;
   QMenu* forms = menu->addMenu(u"Generate UUID"_s);
   forms->menuAction()->setEnabled(enabled);

@@ -1201,9 +1201,12 @@ bool TTreeViewVirtualNestedList::ChangeNodeType(TTreeViewVirtualNestedListDataNo
     return false;
   RemoveRowInfosOfDescendants(node);
   node->SetValueType(valueType);
+  const bool refused = node->ValueType() != valueType;
   if (node->IsContainer())
     MarkExpanded(node);
   AfterValueChanged(node, true);
+  if (refused)
+    emit ValueTypeRefused();
   return true;
 }
 
@@ -1396,13 +1399,17 @@ void TTreeViewVirtualNestedList::ChangeType(TCMDatasetValueType valueType)
     ChangeNodeType(SingleSelected(*this), valueType);
     return;
   }
-  UpdateSelectedNodes([this, valueType](TTreeViewVirtualNestedListDataNode* node) {
+  bool refused = false;
+  UpdateSelectedNodes([this, valueType, &refused](TTreeViewVirtualNestedListDataNode* node) {
     if (node->ValueType() == valueType)
       return;
     node->SetValueType(valueType);
+    refused = refused || node->ValueType() != valueType;
     if (node->IsContainer())
       MarkExpanded(node);
   });
+  if (refused)
+    emit ValueTypeRefused();
 }
 
 void TTreeViewVirtualNestedList::DeleteValue()

@@ -249,6 +249,8 @@ signals:
   void TreeViewOnShowAssistantEditor();
   // An in-place edit closed.
   void EditFinished();
+  // The engine kept a value's type when it was asked for another (the value cannot become it).
+  void ValueTypeRefused();
 
 protected:
   TVirtualNestedListRow* CreateRow() override;

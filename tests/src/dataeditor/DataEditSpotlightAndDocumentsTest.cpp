@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
 
 #include "core/DeverirOptions.h"
 #include "theme/MarkedScrollBar.h"
@@ -340,13 +341,19 @@ TEST_F(DataEditDocumentsTest, TheTreeViewShowsADocumentsTypesAndTheCellMenuRetyp
     EXPECT_EQ(item(u"Value Type"_s)->isEnabled(), c.Retyped);
   }
 
-  // A text that is no number keeps its type; a number's text becomes the number.
+  // A text that is no number keeps its type and the status bar gives the engine's reason; a
+  // number's text becomes the number without a word.
+  QString status;
+  FFrame->OnActionUpdateStatusBar = [&status](TCCDataset*, const QString& message, bool) { status = message; };
   select(u"customer"_s);
   choose(u"Int32"_s);
   EXPECT_EQ(select(u"customer"_s)->ValueTypeString(), u"String"_s);
+  EXPECT_EQ(status, u"\"Ann\" is no number."_s);
+  status.clear();
   select(u"address.zip"_s);
   choose(u"Int32"_s);
   EXPECT_EQ(select(u"address.zip"_s)->ValueTypeString(), u"Int32"_s);
+  EXPECT_TRUE(status.isEmpty()) << status.toStdString();
   select(u"lines.0.tags"_s);
   item(u"Delete Value"_s)->trigger();
   ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->NestedListChanged; }, GenerousMs));
@@ -360,6 +367,54 @@ TEST_F(DataEditDocumentsTest, TheTreeViewShowsADocumentsTypesAndTheCellMenuRetyp
   EXPECT_TRUE(json.contains(u"\"customer\" : \"Ann\""_s)) << json.toStdString();
   EXPECT_EQ(Engine::CollectionCellValueType(FRoot, 0, 0), int(DatasetValueTypeInt32));
   EXPECT_EQ(Engine::CollectionRowStatus(FRoot, 1), Engine::TRowStatus::Unchanged);
+
+  // The set items act on the selected value; the _id is never set, and only a text is offered
+  // the UUID forms.
+  FFrame->SetViewMode(vmTree);
+  ASSERT_EQ(FFrame->ViewMode(), vmTree);
+  tree->ExpandDataNode(nullptr, true);
+  struct TSetCase {
+    QString Path;
+    QString Caption;
+    bool Enabled;
+    bool OffersUUID;
+    QString Type;
+    QString Value;
+  };
+  const TSetCase sets[] = {
+    {u"_id"_s, u"Set to NULL"_s, false, false, u"Int32"_s, u"1"_s},
+    {u"address.city"_s, u"Set to NULL"_s, true, true, u"Null"_s, QString()},
+    {u"customer"_s, u"Set to Empty String"_s, true, true, u"String"_s, QString()},
+    {u"lines.0.sku"_s, u"Generate UUID"_s, true, true, u"String"_s, QString()},
+  };
+  for (const TSetCase& c : sets) {
+    SCOPED_TRACE(c.Path.toStdString());
+    ASSERT_NE(select(c.Path), nullptr);
+    EXPECT_EQ(item(u"Generate UUID"_s) != nullptr, c.OffersUUID);
+    QAction* action = item(c.Caption);
+    ASSERT_NE(action, nullptr);
+    ASSERT_EQ(action->isEnabled(), c.Enabled);
+    if (!c.Enabled)
+      continue;
+    if (action->menu())
+      action = action->menu()->actions().constFirst();
+    action->trigger();
+    const TTreeViewVirtualNestedListDataNode* node = select(c.Path);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->ValueTypeString(), c.Type);
+    if (c.Caption == u"Generate UUID"_s) {
+      EXPECT_FALSE(QUuid::fromString(node->Value()).isNull()) << node->Value().toStdString();
+      EXPECT_EQ(node->Value(), node->Value().toLower());
+    } else {
+      EXPECT_EQ(node->Value(), c.Value);
+    }
+  }
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->NestedListChanged; }, GenerousMs));
+  FFrame->SetViewMode(vmGrid);
+  const QString set = Engine::CollectionRowJson(FRoot, 0);
+  EXPECT_TRUE(set.contains(u"\"customer\" : \"\""_s)) << set.toStdString();
+  EXPECT_TRUE(set.contains(u"\"city\" : null"_s)) << set.toStdString();
+  EXPECT_FALSE(set.contains(u"A1"_s)) << set.toStdString();
 }
 
 TEST_F(DataEditDocumentsTest, ATreeEditKeepsTheExactTypesOfTheValuesItDidNotTouch)
