@@ -627,11 +627,10 @@ void TDataEditFrame::CollapseArrayDatasetAtRoot()
 
 int TDataEditFrame::ObtainSelectedCellsValueType() const
 {
-  if (FViewMode != vmGrid || !FDataset || !FGrid->selectionModel())
+  if (FViewMode != vmGrid || !FDataset)
     return -1;
-  QModelIndexList cells = FGrid->selectionModel()->selectedIndexes();
-  if (cells.isEmpty() && FGrid->currentIndex().isValid())
-    cells.append(FGrid->currentIndex());
+  // The shown cells of the selected rows, columns or range, else the current cell.
+  const QList<QModelIndex> cells = SelectedCells();
   int result = -1;
   for (qsizetype index = 0; index < cells.size(); ++index) {
     const int type = CCDeverir->obtainValueTypeAtIndex(FDataset->CCHandle(), cells[index].column(), cells[index].row());

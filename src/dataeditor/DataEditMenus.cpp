@@ -127,20 +127,31 @@ void DiscardSelectedCells(TDataEditFrame& frame)
   frame.ShowHidePostAllPanel();
 }
 
-// The UUID item's form: one item, the sub-menu of four forms, or none. A column's field type
-// decides in the grid and form; the selected values' shared type in a collection's tree.
+// The UUID item's form: one item, the sub-menu of four forms, or none. In a collection the
+// value type the selected cells or tree values share decides (a grid cell without a value may
+// take a text); elsewhere the column's field type, in the grid and form.
 enum class TUUIDForm { None, Single, Forms };
+
+TUUIDForm CollectionUUIDForm(const TDataEditFrame& frame, const TSelectionFacts& facts)
+{
+  if (facts.View == vmGrid && facts.Dataset) {
+    const int type = frame.ObtainSelectedCellsValueType();
+    return type == DatasetValueTypeUUID                                        ? TUUIDForm::Single
+           : type == DatasetValueTypeDefault || type == DatasetValueTypeString ? TUUIDForm::Forms
+                                                                               : TUUIDForm::None;
+  }
+  if (facts.View != vmTree || !frame.TreeViewFrame())
+    return TUUIDForm::None;
+  const TCMDatasetValueType type = frame.TreeViewFrame()->SelectedNodesValueType();
+  return type == DatasetValueTypeUUID     ? TUUIDForm::Single
+         : type == DatasetValueTypeString ? TUUIDForm::Forms
+                                          : TUUIDForm::None;
+}
 
 TUUIDForm UUIDFormOf(const TDataEditFrame& frame, const TSelectionFacts& facts)
 {
-  if (facts.View == vmTree) {
-    if (frame.CCConnType() != ccMONGODB || !frame.TreeViewFrame())
-      return TUUIDForm::None;
-    const TCMDatasetValueType type = frame.TreeViewFrame()->SelectedNodesValueType();
-    return type == DatasetValueTypeUUID     ? TUUIDForm::Single
-           : type == DatasetValueTypeString ? TUUIDForm::Forms
-                                            : TUUIDForm::None;
-  }
+  if (frame.CCConnType() == ccMONGODB)
+    return CollectionUUIDForm(frame, facts);
   if (facts.View != vmGrid && facts.View != vmForm)
     return TUUIDForm::None;
   const int column = frame.NGrid()->currentIndex().column();

@@ -454,6 +454,78 @@ TEST_F(DataEditDocumentsTest, ATreeEditKeepsTheExactTypesOfTheValuesItDidNotTouc
   Engine::CloseCollectionDataset(typed);
 }
 
+TEST_F(DataEditDocumentsTest, TheGridOffersTheUUIDFormsByTheValueTypeTheSelectedCellsShare)
+{
+  const QString path = FFolder.filePath(u"keys.json"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"([
+{"_id": 1, "key": {"$binary": {"base64": "AAECAwQFBgcICQoLDA0ODw==", "subType": "04"}}, "name": "a", "n": 5},
+{"_id": 2, "key": {"$binary": {"base64": "EBESExQVFhcYGRobHB0eHw==", "subType": "04"}}, "name": "b", "n": 6},
+{"_id": 3, "name": "c"}])");
+  file.close();
+  QString error;
+  const TDeverirHandle keys = Engine::OpenCollectionDataset(path, error);
+  ASSERT_NE(keys, 0u) << error.toStdString();
+  FFrame->SetCCDataset(FFrame->CreateDatasetForHandle(keys));
+  ASSERT_EQ(Columns(), (QStringList{u"_id"_s, u"key"_s, u"name"_s, u"n"_s}));
+  const auto cell = [this](int row, const QString& column) {
+    return Grid()->model()->index(row, int(Columns().indexOf(column)));
+  };
+  // What the menu offers: "" for no UUID item, "single" for the one item, else its forms.
+  const auto offered = [this] {
+    QMenu menu;
+    ObtainCellActions(*FFrame, &menu, false);
+    for (const QAction* action : menu.actions())
+      if (action->text() == u"Generate UUID"_s) {
+        QStringList forms;
+        if (action->menu())
+          for (const QAction* form : action->menu()->actions())
+            forms.append(form->text());
+        return forms.isEmpty() ? u"single"_s : forms.join(u'|');
+      }
+    return QString();
+  };
+  const QString forms = u"Default (xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)|With Hyphens, Upper Case|"
+                        u"No Hyphens, Lower Case|No Hyphens, Upper Case"_s;
+
+  struct TCase {
+    const char* Name;
+    int Top;
+    QString Left;
+    int Bottom;
+    QString Right;
+    QString Offered;
+  };
+  const TCase cases[] = {
+    {"one UUID", 0, u"key"_s, 0, u"key"_s, u"single"_s},
+    {"UUIDs down a column", 0, u"key"_s, 1, u"key"_s, u"single"_s},
+    {"one text", 0, u"name"_s, 0, u"name"_s, forms},
+    {"texts down a column", 0, u"name"_s, 2, u"name"_s, forms},
+    {"a cell without a value", 2, u"n"_s, 2, u"n"_s, forms},
+    {"one number", 0, u"n"_s, 0, u"n"_s, QString()},
+    {"a text and a number", 0, u"name"_s, 0, u"n"_s, QString()},
+    {"UUIDs and a cell without a value", 0, u"key"_s, 2, u"key"_s, QString()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid()->setCurrentIndex(cell(c.Top, c.Left));
+    Grid()->selectionModel()->select(QItemSelection(cell(c.Top, c.Left), cell(c.Bottom, c.Right)),
+                                     QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(offered(), c.Offered);
+  }
+  // A whole row mixes its types; a hidden column's cells do not count.
+  Grid()->selectRow(0);
+  EXPECT_EQ(offered(), QString());
+  Grid()->setColumnHidden(int(Columns().indexOf(u"n"_s)), true);
+  Grid()->setCurrentIndex(cell(0, u"name"_s));
+  Grid()->selectionModel()->select(QItemSelection(cell(0, u"name"_s), cell(0, u"n"_s)),
+                                   QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(offered(), forms);
+  FFrame->SetCCDataset(nullptr);
+  Engine::CloseCollectionDataset(keys);
+}
+
 TEST_F(DataEditSpotlightTest, ATableOfAnotherKindHasNoStackAndNoBreadcrumbs)
 {
   Grid()->setCurrentIndex(Grid()->model()->index(2, 1));
