@@ -870,6 +870,8 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   ASSERT_TRUE(customers.isValid());
   // Below it the new-query entry first, then its tables (kind 3) by name.
   EXPECT_EQ(model->index(0, 0, connection).data().toString(), u"New Data Source Query"_s);
+  EXPECT_FALSE(SourceRow(&designer, u"New Data Source Aggregation Pipeline"_s).isValid())
+    << "only a MongoDB connection starts a pipeline";
   QStringList tables;
   for (int row = 0; row < model->rowCount(connection); ++row)
     if (model->index(row, 0, connection).data(Qt::UserRole + 1).toInt() == 3)
