@@ -467,6 +467,8 @@ public:
     TDeverirHandle Handle = 0;
   };
   QString DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects);
+  // Whether the workspace connection of that name is a MongoDB one.
+  bool IsMongoDbConnection(const QString& name);
 
   // Live and archive mode (EngineChartsArchive.h). Archive mode makes the data source's preview
   // and charts read its snapshot in the archive; switching to it without a snapshot takes one

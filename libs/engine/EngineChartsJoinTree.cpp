@@ -215,6 +215,14 @@ void TChartsWorkspaceService::RenameChartFieldsOfNodes(const TDataSource& held, 
   }
 }
 
+bool TChartsWorkspaceService::IsMongoDbConnection(const QString& name)
+{
+  const std::lock_guard lock(FChartsLock);
+  return std::any_of(FConnections.begin(), FConnections.end(), [&](const TConnection& item) {
+    return item.Name == name && item.Kind == TWorkspaceConnectionKind::MONGODB;
+  });
+}
+
 QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects)
 {
   const std::optional<TDataSource> definition = DataSourceDefinition(source);
@@ -223,6 +231,11 @@ QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::v
   TConnectionSettings settings;
   if (QString error = ConnectionSettings(definition->Connection, settings); !error.isEmpty())
     return error;
+  // A MongoDB connection's collection files hold no tables or views an SQL query reads.
+  if (IsMongoDbConnection(definition->Connection)) {
+    objects.clear();
+    return {};
+  }
   QString error;
   TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);
   if (!lease)

@@ -111,7 +111,7 @@ const QString DataSourcePaneSizesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\
 
 // What a row of the source tree names: its kind, its schema and its table or view (a schema row
 // has no name), and on a file connection's row its database file.
-enum class TSourceRowKind { Server = 1, Schema, Table, View, Query, Section, Pending };
+enum class TSourceRowKind { Server = 1, Schema, Table, View, Query, Section, Pending, Pipeline };
 constexpr int SourceKindRole = Qt::UserRole + 1;
 constexpr int SourceSchemaRole = Qt::UserRole + 2;
 constexpr int SourceNameRole = Qt::UserRole + 3;
@@ -147,11 +147,25 @@ bool IsAddableRow(const QModelIndex& index)
   return IsSourceObjectRow(index) || SourceRowKind(index) == TSourceRowKind::Query;
 }
 
+// The new-query and new-pipeline entries open their editor rather than go into the diagram.
+bool IsNewEntryRow(const QModelIndex& index)
+{
+  return SourceRowKind(index) == TSourceRowKind::Query || SourceRowKind(index) == TSourceRowKind::Pipeline;
+}
+
 TSourceObjectRef SourceObjectOfRow(const QModelIndex& index)
 {
   return {index.data(SourceSchemaRole).toString(), index.data(SourceNameRole).toString(),
           SourceRowKind(index) == TSourceRowKind::Query, index.data(SourceObjectRole).toULongLong(),
           SourceRowKind(index) == TSourceRowKind::View};
+}
+
+// Whether the row is, or lies below, a MongoDB connection.
+bool IsMongoDBRow(QModelIndex index)
+{
+  while (index.isValid() && SourceRowKind(index) != TSourceRowKind::Server)
+    index = index.parent();
+  return index.isValid() && index.data(SourceConnTypeRole).toInt() == ccMONGODB;
 }
 
 TDeverirHandle ServerOfRow(const QModelIndex& index)
@@ -162,7 +176,8 @@ TDeverirHandle ServerOfRow(const QModelIndex& index)
 
 // A row of the tree, ordered among its siblings as the tree shows them: sections as they stand
 // (a cloud, its project, not found, the workspace), connections by their kind of database, and
-// below a connection the new-query entry first, then schemas, tables and views; then by text.
+// below a connection the new-query entry first, then the new-pipeline entry, schemas, tables and
+// views; then by text.
 class TSourceItem final : public QStandardItem {
 public:
   using QStandardItem::QStandardItem;
@@ -179,9 +194,9 @@ private:
     case TSourceRowKind::Server:
       return {0, item.data(SourceConnTypeRole).toInt(), item.text()};
     default: {
-      constexpr std::array<TSourceRowKind, 5> order{TSourceRowKind::Pending, TSourceRowKind::Query,
-                                                    TSourceRowKind::Schema, TSourceRowKind::Table,
-                                                    TSourceRowKind::View};
+      constexpr std::array<TSourceRowKind, 6> order{TSourceRowKind::Pending, TSourceRowKind::Query,
+                                                    TSourceRowKind::Pipeline, TSourceRowKind::Schema,
+                                                    TSourceRowKind::Table, TSourceRowKind::View};
       return {int(std::find(order.begin(), order.end(), kind) - order.begin()), 0, item.text()};
     }
     }
@@ -1131,7 +1146,7 @@ void TChartsDataSourceDesignForm::MergeKeepingCurrent(QStandardItem* parent, std
     FSourceTree->setCurrentIndex(previous.isValid() ? previous : above);
 }
 
-std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(const QByteArray& json) const
+std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(const QByteArray& json, int connType) const
 {
   const auto row = [](const QString& text, TSourceRowKind kind, const QString& schema) {
     auto* item = new TSourceItem(text);
@@ -1164,12 +1179,17 @@ std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(co
     }
     holder->appendRow(item);
   }
-  // Each place tables are listed ends with the entry that starts a new query there.
-  const QString entry = Translate(u"New Data Source Query"_s);
+  // Each place tables are listed ends with the entry that starts a new query there and, on a
+  // MongoDB connection, the one that starts a new aggregation pipeline.
+  const auto addEntries = [&](const QString& schema, const std::function<void(QStandardItem*)>& add) {
+    add(row(Translate(u"New Data Source Query"_s), TSourceRowKind::Query, schema));
+    if (connType == ccMONGODB)
+      add(row(Translate(u"New Data Source Aggregation Pipeline"_s), TSourceRowKind::Pipeline, schema));
+  };
   if (schemas.empty())
-    rows.push_back(row(entry, TSourceRowKind::Query, {}));
-  for (const auto& [schema, item] : schemas)
-    item->appendRow(row(entry, TSourceRowKind::Query, schema));
+    addEntries({}, [&rows](QStandardItem* item) { rows.push_back(item); });
+  for (const auto& [schema, holder] : schemas)
+    addEntries(schema, [holder](QStandardItem* item) { holder->appendRow(item); });
   return rows;
 }
 
@@ -1203,7 +1223,7 @@ void TChartsDataSourceDesignForm::ConnectionFetched(TDeverirHandle server, const
       if (!item->data(SourceFetchedRole).toBool())
         FSourceTree->collapse(item->index());
     } else {
-      MergeKeepingCurrent(item, ConnectionObjectRows(json));
+      MergeKeepingCurrent(item, ConnectionObjectRows(json, item->data(SourceConnTypeRole).toInt()));
       item->setData(true, SourceFetchedRole);
       item->setToolTip(item->data(SourceFileRole).toString());
     }
@@ -1260,6 +1280,8 @@ void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
   // A table waits while a query is being written; the new-query entry replaces that query.
   if (SourceRowKind(index) == TSourceRowKind::Query)
     OpenQueryEditor({}, HolderPath(index.parent()));
+  else if (SourceRowKind(index) == TSourceRowKind::Pipeline)
+    OpenPipelineEditor({}, HolderPath(index.parent()));
   else if (IsSourceObjectRow(index) && !FQueryForm)
     AddSourceObjectAsked(SourceObjectOfRow(index), {});
 }
@@ -1384,13 +1406,19 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
       ->addAction(Translate(u"New Data Source Query"_s) + u"..."_s, this,
                   [this, path = HolderPath(index)] { OpenQueryEditor({}, path); })
       ->setObjectName(u"acNewQuery"_s);
+  if ((kind == TSourceRowKind::Schema || (kind == TSourceRowKind::Server && index == MainConnectionRow())) &&
+      IsMongoDBRow(index))
+    FSourceTreeMenu
+      ->addAction(Translate(u"New Data Source Aggregation Pipeline"_s) + u"..."_s, this,
+                  [this, path = HolderPath(index)] { OpenPipelineEditor({}, path); })
+      ->setObjectName(u"acNewAggregationPipeline"_s);
   separate();
-  if (IsAddableRow(index)) {
+  if (IsAddableRow(index) || IsNewEntryRow(index)) {
     QAction* add =
       FSourceTreeMenu->addAction(Translate(u"Add to Data Source"_s), this,
                                  [this, index = QPersistentModelIndex(index)] { SourceTreeActivated(index); });
     add->setObjectName(u"acAddToDataSourceDiagram"_s);
-    add->setEnabled(kind == TSourceRowKind::Query || !FQueryForm);
+    add->setEnabled(IsNewEntryRow(index) || !FQueryForm);
   }
   if (IsSourceObjectRow(index))
     FSourceTreeMenu
@@ -2171,7 +2199,7 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
 
 TChartsDataSourceQueryForm* TChartsDataSourceDesignForm::QueryForm() const { return FQueryForm; }
 
-bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node)
+bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const QString& holderPath)
 {
   if (FPipelineEditor || (FQueryForm && !FQueryForm->DiscardChanges()))
     return false;
@@ -2179,8 +2207,12 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node)
   auto* editor = new TChartsDataSourceAggregationPipelineMONGODBForm(
     FCentre, [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); });
   QString error;
-  const QString path = HolderPath(MainConnectionRow()) + u" / "_s + node;
-  if (!editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, path, error)) {
+  const bool prepared =
+    node.isEmpty()
+      ? editor->PrepareShowNew(FWorkspaceDesignFormHandle, FDataSourceHandle, holderPath, error)
+      : editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle,
+                            HolderPath(MainConnectionRow()) + u" / "_s + node, error);
+  if (!prepared) {
     delete editor;
     ShowError(error);
     return false;

@@ -130,8 +130,9 @@ public:
   bool OpenQueryEditor(const QString& node, const QString& holderPath = {});
   TChartsDataSourceQueryForm* QueryForm() const;
   // The pipeline designer in place of the diagram and the preview, over the data source's
-  // pipeline node; it closes once the pipeline was saved into the data source or discarded.
-  bool OpenPipelineEditor(const QString& node);
+  // pipeline node, or a new pipeline (node empty) over holderPath; it closes once the pipeline
+  // was saved into the data source or discarded.
+  bool OpenPipelineEditor(const QString& node, const QString& holderPath = {});
   TChartsDataSourceAggregationPipelineMONGODBForm* PipelineEditor() const;
   // Shows the folder of a file connection's database file through the host; the error bar says
   // so where nothing on this desktop opens folders.
@@ -361,7 +362,7 @@ private:
   // else its parent, becomes current.
   void MergeKeepingCurrent(QStandardItem* parent, std::vector<QStandardItem*> fresh);
   // The rows of the connection's listing (schemas, tables and views, the new-query entries).
-  std::vector<QStandardItem*> ConnectionObjectRows(const QByteArray& json) const;
+  std::vector<QStandardItem*> ConnectionObjectRows(const QByteArray& json, int connType) const;
   void StartNodeLoadingAnimation(TDeverirHandle server);
   void StopNodeLoadingAnimation(TDeverirHandle server);
   void LoadingAnimationTick();

@@ -22,6 +22,7 @@ std::span<const TCMObjectTypeRow> ServerObjectTypeRows()
     {TCMObjectType::Server_MARIADB, TCMBaseClass::Of<TCMServer_MARIADB>()},
     {TCMObjectType::Server_PGSQL, TCMBaseClass::Of<TCMServer_PGSQL>()},
     {TCMObjectType::Server_SQLITE, TCMBaseClass::Of<TCMServer_SQLITE>()},
+    {TCMObjectType::Server_MONGODB, TCMBaseClass::Of<TCMServer_MONGODB>()},
     {TCMObjectType::SSHTunnel, TCMBaseClass::Of<TCMSSHTunnel>()},
     {TCMObjectType::HTTPTunnel, TCMBaseClass::Of<TCMHTTPTunnel>()},
     {TCMObjectType::Query, TCMBaseClass::Of<TCMQuery>()},

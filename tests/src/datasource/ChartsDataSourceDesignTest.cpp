@@ -870,6 +870,8 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   ASSERT_TRUE(customers.isValid());
   // Below it the new-query entry first, then its tables (kind 3) by name.
   EXPECT_EQ(model->index(0, 0, connection).data().toString(), u"New Data Source Query"_s);
+  EXPECT_FALSE(SourceRow(&designer, u"New Data Source Aggregation Pipeline"_s).isValid())
+    << "only a MongoDB connection starts a pipeline";
   QStringList tables;
   for (int row = 0; row < model->rowCount(connection); ++row)
     if (model->index(row, 0, connection).data(Qt::UserRole + 1).toInt() == 3)
@@ -1510,8 +1512,11 @@ TEST_F(DataSourceDesigner, AddConnectionInTheWindowOpensItsWizardOnTheDataSource
     EXPECT_EQ(wizard.windowTitle(), u"Add Connection"_s);
     // The data source's own connection (the workspace's one) is listed checked and cannot be
     // unchecked.
-    ASSERT_EQ(wizard.vtUsedServers->topLevelItemCount(), 1);
-    const QTreeWidgetItem* kept = wizard.vtUsedServers->topLevelItem(0);
+    // The workspace's MongoDB connection, used by another data source, is offered as well.
+    ASSERT_EQ(wizard.vtUsedServers->topLevelItemCount(), 2);
+    const QTreeWidgetItem* kept = wizard.vtUsedServers->topLevelItem(
+      wizard.vtUsedServers->topLevelItem(0)->checkState(0) == Qt::Checked ? 0 : 1);
+    ASSERT_TRUE(kept);
     EXPECT_EQ(kept->checkState(0), Qt::Checked);
     EXPECT_FALSE(kept->flags().testFlag(Qt::ItemIsEnabled));
     wizard.btCancel->click();

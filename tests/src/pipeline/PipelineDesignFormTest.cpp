@@ -52,8 +52,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -659,6 +661,54 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   EXPECT_TRUE(WaitUntil([&] { return closing.isNull(); }));
   ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, error)) << error.toStdString();
   EXPECT_EQ(reopened.Frame()->StageCount(), 3);
+}
+
+TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensTheEditorOnANewPipeline)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  const QStandardItemModel* model = designer->SourceModel();
+  const auto row = [model](const QString& text) {
+    return model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  };
+  const QString entryText = u"New Data Source Aggregation Pipeline"_s;
+  ASSERT_TRUE(WaitUntil([&] { return row(entryText).isValid(); })) << designer->ErrorBar()->Message().toStdString();
+  const QPersistentModelIndex entry = row(entryText);
+  const QModelIndex query = row(u"New Data Source Query"_s);
+  ASSERT_TRUE(query.isValid());
+  EXPECT_EQ(entry.parent(), query.parent()) << "both entries start their work in the same place";
+  EXPECT_EQ(entry.row(), query.row() + 1) << "the pipeline entry follows the query entry";
+
+  const auto names = [designer](const QModelIndex& at) {
+    QStringList found;
+    for (const QAction* action : designer->SourceTreeMenu(at)->actions())
+      found << action->objectName();
+    return found;
+  };
+  EXPECT_TRUE(names(entry.parent()).contains(u"acNewAggregationPipeline"_s)) << names(entry.parent()).join(u',').toStdString();
+  EXPECT_EQ(names(entry), (QStringList{u"acAddToDataSourceDiagram"_s, QString(), u"acRefreshTree"_s}));
+
+  // Activating the entry hosts the editor on a new pipeline over the place the entry lies in.
+  emit designer->SourceTree()->activated(entry);
+  TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+  ASSERT_TRUE(editor) << designer->ErrorBar()->Message().toStdString();
+  EXPECT_EQ(editor->PathLabel()->text(), entry.parent().data().toString() + u" / Untitled"_s);
+  EXPECT_EQ(editor->CancelButton()->text(), u"Cancel"_s);
+  EXPECT_TRUE(editor->isVisibleTo(designer));
+
+  // Cancelling it gives the designer back; the menu's entry opens a new pipeline too.
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(editor);
+  editor->CancelButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); }));
+  QAction* action = designer->SourceTreeMenu(entry.parent())->findChild<QAction*>(u"acNewAggregationPipeline"_s);
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action->text(), entryText + u"..."_s);
+  action->trigger();
+  ASSERT_TRUE(designer->PipelineEditor());
+  EXPECT_TRUE(designer->PipelineEditor()->PathLabel()->text().endsWith(u" / Untitled"_s));
 }
 
 TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTakenBackByUndo)

@@ -219,8 +219,11 @@ TEST_F(AddDataSourceConnectionFormTest, ADataSourceShowsItsOwnConnectionsLockedA
   EXPECT_TRUE(form.windowTitle().startsWith(u"Add Connection"_s));
   EXPECT_FALSE(form.vtType->item(TChartsAddDataSourceConnectionForm::ctUsedServers)->isHidden());
   form.SelectCategory(TChartsAddDataSourceConnectionForm::ctUsedServers);
-  ASSERT_EQ(form.vtUsedServers->topLevelItemCount(), 1);
-  QTreeWidgetItem* row = form.vtUsedServers->topLevelItem(0);
+  // The workspace's MongoDB connection, used by another data source, is offered as well.
+  ASSERT_EQ(form.vtUsedServers->topLevelItemCount(), 2);
+  QTreeWidgetItem* row = form.vtUsedServers->topLevelItem(
+    form.vtUsedServers->topLevelItem(0)->checkState(0) == Qt::Checked ? 0 : 1);
+  ASSERT_TRUE(row);
   EXPECT_EQ(row->checkState(0), Qt::Checked);
   EXPECT_FALSE(row->flags().testFlag(Qt::ItemIsEnabled));
   EXPECT_TRUE(form.btOK->isVisibleTo(&form));
