@@ -302,6 +302,22 @@ QString PipelineFilterError(TDeverirHandle setting)
 }
 
 
+// A new structure setting of a data source holding its own empty filter list besides `values`;
+// `fieldNames` become the names the setting's fields had when it was made.
+TDeverirHandle CreateStructureSetting(TDeverirHandle source, TDeverirHandle holder, TValueMap values,
+                                      const QStringList& fieldNames)
+{
+  using namespace StructureSettingProp;
+  const TDeverirHandle setting = CreateObject(TObjectType(StructureType::Setting), source);
+  TObjectWriter writer(setting);
+  const TDeverirHandle filters = writer.NewChild(OwnedFilters, FilterSortType::Filters);
+  values.insert({{Holder, THandleRef{holder}}, {Filters, THandleRef{filters}}, {Source, THandleRef{source}}});
+  WriteValues(writer.Accessor(), values);
+  for (const QString& name : fieldNames)
+    writer.Add(TableOriginalFieldNames, name);
+  return setting;
+}
+
 } // namespace
 
 QString TChartsWorkspaceService::StructureTable(TDeverirHandle setting, TConnectionSettings& connection,
@@ -417,23 +433,13 @@ TDeverirHandle TChartsWorkspaceService::NewStructureSetting(TDeverirHandle sourc
     lease.Drop();
     return 0;
   }
-  const TDeverirHandle setting = CreateObject(TObjectType(StructureType::Setting), source);
-  const TDeverirHandle filters = [&] {
-    TObjectWriter writer(setting);
-    return writer.NewChild(StructureSettingProp::OwnedFilters, FilterSortType::Filters);
-  }();
-  {
-    using namespace StructureSettingProp;
-    TObjectWriter writer(setting);
-    WriteValues(writer.Accessor(), {{Holder, THandleRef{holder}},
-                                    {TableName, found->Object},
-                                    {Filters, THandleRef{filters}},
-                                    {Source, THandleRef{source}},
-                                    {Schema, found->Schema},
-                                    {NodeName, found->Name}});
-    for (const TDatasetColumn& column : columns.Dataset.Columns())
-      writer.Add(TableOriginalFieldNames, column.Name);
-  }
+  QStringList names;
+  for (const TDatasetColumn& column : columns.Dataset.Columns())
+    names << column.Name;
+  using namespace StructureSettingProp;
+  const TDeverirHandle setting = CreateStructureSetting(
+      source, holder, {{TableName, found->Object}, {Schema, found->Schema}, {NodeName, found->Name}}, names);
+  const TDeverirHandle filters = ReadHandle(setting, Filters);
   if (!found->Filters.isEmpty()) {
     QJsonObject text = QJsonDocument::fromJson(EmptyFilterSortText(FilterSortType::Filters).toUtf8()).object();
     text.insert(u"items"_s, QJsonDocument::fromJson(found->Filters).array());
@@ -464,24 +470,16 @@ TDeverirHandle TChartsWorkspaceService::NewPipelineStructureSetting(TDeverirHand
   std::vector<TNodeField> fields;
   for (const Docs::TDocument& document : documents.Documents)
     CollectDocumentFields(document, {}, fields);
-  const TDeverirHandle setting = CreateObject(TObjectType(StructureType::Setting), source);
-  const TDeverirHandle filters = [&] {
-    TObjectWriter writer(setting);
-    return writer.NewChild(StructureSettingProp::OwnedFilters, FilterSortType::Filters);
-  }();
-  {
-    using namespace StructureSettingProp;
-    TObjectWriter writer(setting);
-    WriteValues(writer.Accessor(), {{Holder, THandleRef{holder}},
-                                    {TableName, node.Collection},
-                                    {Filters, THandleRef{filters}},
-                                    {Source, THandleRef{source}},
-                                    {NodeName, node.Name},
-                                    {Pipeline, true},
-                                    {Stages, QString::fromUtf8(node.Stages)}});
-    for (const TNodeField& field : fields)
-      writer.Add(TableOriginalFieldNames, field.Name);
-  }
+  QStringList names;
+  for (const TNodeField& field : fields)
+    names << field.Name;
+  using namespace StructureSettingProp;
+  const TDeverirHandle setting = CreateStructureSetting(source, holder,
+                                                        {{TableName, node.Collection},
+                                                         {NodeName, node.Name},
+                                                         {Pipeline, true},
+                                                         {Stages, QString::fromUtf8(node.Stages)}},
+                                                        names);
   for (TNodeField& field : fields) {
     for (const TNodeField& kept : node.Fields)
       if (kept.Name == field.Name) {
