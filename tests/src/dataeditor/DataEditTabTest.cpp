@@ -208,6 +208,14 @@ protected:
   TDataEditFrame* Frame() const { return FTab->Frame(); }
   TDeverirGrid* Grid() const { return Frame()->NGrid(); }
   TCCDataset* Data() const { return Frame()->CCDatasetForDisplay(); }
+  // Whether every column of the shown dataset has finished profiling.
+  bool ProfilingCompleted(TDeverirHandle profiling) const
+  {
+    for (int32_t column = 0; column < Data()->FieldCount(); ++column)
+      if (CCDeverir->obtainDataProfilingState(profiling, column) != DataProfilingStateCompleted)
+        return false;
+    return true;
+  }
 
   // Types the text into the cell through its editor and leaves it.
   void TypeIntoCell(int row, int column, const QString& text)
@@ -641,13 +649,7 @@ TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndF
   const TDeverirHandle profiling = Frame()->CSDataProfiling();
   ASSERT_NE(profiling, 0u) << FTab->StatusLine()->text().toStdString();
   EXPECT_FALSE(Frame()->FirstSetupDataProfiling());
-  const auto completed = [&] {
-    for (int32_t column = 0; column < Data()->FieldCount(); ++column)
-      if (CCDeverir->obtainDataProfilingState(profiling, column) != DataProfilingStateCompleted)
-        return false;
-    return true;
-  };
-  ASSERT_TRUE(ProcessEventsUntil(completed, GenerousMs));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ProfilingCompleted(profiling); }, GenerousMs));
 
   // A diagram above each column, the core library's one for that column, placed in the title band.
   const QStringList fields{u"id"_s, u"customer"_s, u"qty"_s, u"note"_s};
@@ -733,13 +735,7 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
   OpenTab();
   ASSERT_TRUE(FTab->StartDataProfiling()) << FTab->StatusLine()->text().toStdString();
   const TDeverirHandle profiling = Frame()->CSDataProfiling();
-  const auto completed = [&] {
-    for (int32_t column = 0; column < Data()->FieldCount(); ++column)
-      if (CCDeverir->obtainDataProfilingState(profiling, column) != DataProfilingStateCompleted)
-        return false;
-    return true;
-  };
-  ASSERT_TRUE(ProcessEventsUntil(completed, GenerousMs));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ProfilingCompleted(profiling); }, GenerousMs));
   TQDPDiagramControl* idDiagram = Frame()->HeaderDiagramControl(u"id"_s);
   TQDPDiagramControl* nameDiagram = Frame()->HeaderDiagramControl(u"name"_s);
   ASSERT_NE(idDiagram, nullptr);
@@ -848,13 +844,7 @@ TEST_F(DataEditTabSqliteTest, PicturesOfTheProfilingHeaderAndTheColumnStatistics
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetColumnStat).center());
   const TDeverirHandle profiling = Frame()->CSDataProfiling();
   ASSERT_NE(profiling, 0u) << FTab->StatusLine()->text().toStdString();
-  const auto completed = [&] {
-    for (int32_t column = 0; column < Data()->FieldCount(); ++column)
-      if (CCDeverir->obtainDataProfilingState(profiling, column) != DataProfilingStateCompleted)
-        return false;
-    return true;
-  };
-  ASSERT_TRUE(ProcessEventsUntil(completed, GenerousMs));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ProfilingCompleted(profiling); }, GenerousMs));
   TQDPDiagramControl* qty = Frame()->HeaderDiagramControl(u"qty"_s);
   ASSERT_NE(qty, nullptr);
   ASSERT_TRUE(ProcessEventsUntil([&] { return qty->isVisible() && qty->height() > 20; }, GenerousMs));
