@@ -321,8 +321,9 @@ TEST_F(EngineControls, ChoicesComeByValueAndSeriesColoursFollowTheData)
 
   const QStringList names = FService->PaneState(FChart)->SeriesNames;
   ASSERT_FALSE(names.isEmpty());
+  // The series' colour pickers are added when the pane takes in the data that named the series.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Node(names.first()) != 0; }, 20000));
   const TDeverirHandle picker = Node(names.first());
-  ASSERT_NE(picker, 0u);
   EXPECT_EQ(ControlKindOf(picker), TControlKind::ColorPicker);
   Edit(names.first(), {{ColourProp::R, int32_t(255)}, {ColourProp::G, int32_t(0)}, {ColourProp::B, int32_t(0)}});
   EXPECT_EQ(FService->PaneState(FChart)->SeriesColours.first(), qRgb(255, 0, 0));
