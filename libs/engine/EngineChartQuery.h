@@ -70,6 +70,9 @@ struct TChartNode {
   QStringList Fields{};
   QStringList KnownFields{};
   QList<TFilterCondition> Filters{};
+  // Pipeline: its stages and its fields' array actions as an Extended JSON array; Table names
+  // the collection.
+  QByteArray Stages{};
 };
 
 // One condition of a join: a column of the left node, a comparison ("=", "<>", "<", "<=", ">",

@@ -13,6 +13,7 @@
 #include "EngineNotifications.h"
 #include "EnginePipeline.h"
 #include "EnginePipelineCharts.h"
+#include "EnginePipelineJoins.h"
 #include "EnginePipelineForm.h"
 #include "cc_engine.h"
 #include "EngineTexts.h"
@@ -1041,24 +1042,23 @@ bool TChartsWorkspaceService::OpenDataSourceDesign(TDeverirHandle source)
 
 namespace {
 
-// A page of a pipeline data source's output: its stages run over its collection file.
+// A page of a pipeline data source's output: its stages run over its collection file, or the
+// rows of its joined nodes with a "node.field" column for each node's field.
 TDatasetPage ReadPipelinePage(const TSourceRequest& request, int64_t firstRow, int32_t pageSize)
 {
   TDatasetPage page;
-  bson_t* stages = Docs::StagesFromJson(request.Source.Stages.isEmpty() ? QByteArray("[]") : request.Source.Stages,
-                                        page.Error);
-  if (!stages)
-    return page;
   Docs::TPipelineOptions options;
   options.OutputLimit = firstRow + pageSize;
-  const QString path = QDir(request.Connection.DatabasePath).filePath(request.Source.Table + u".json"_s);
-  Docs::TPipelineResult result = Docs::RunPipelineOnFile(path, stages, options);
-  bson_destroy(stages);
+  Docs::TPipelineResult result =
+    RunPipelineSource(request.Source, request.Connection.DatabasePath, Docs::TValue::Array({}), options);
   page.Error = result.Error;
   if (!page.Error.isEmpty())
     return page;
-  const auto first = result.Documents.begin() + std::min<int64_t>(firstRow, int64_t(result.Documents.size()));
-  page.Dataset = DocumentsDataset({std::make_move_iterator(first), std::make_move_iterator(result.Documents.end())});
+  std::vector<Docs::TDocument> rows;
+  for (auto at = result.Documents.begin() + std::min<int64_t>(firstRow, int64_t(result.Documents.size()));
+       at != result.Documents.end(); ++at)
+    rows.push_back(request.Source.Joins.isEmpty() ? std::move(*at) : FlattenJoinedDocument(*at));
+  page.Dataset = DocumentsDataset(rows);
   return page;
 }
 
@@ -1237,8 +1237,7 @@ TChartData TChartsWorkspaceService::ReadChartData(const TChartDataRequest& reque
   if (!data.Error.isEmpty())
     return data;
   if (request.Query.Source.Kind == TChartNodeKind::Pipeline)
-    return ComputePipelineChartData(request.Query,
-                                    QDir(request.Connection.DatabasePath).filePath(request.Query.Source.Table + u".json"_s));
+    return ComputePipelineChartData(request.Query, request.Connection.DatabasePath);
   TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, data.Error);
   if (!lease)
     return data;

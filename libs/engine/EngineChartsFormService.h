@@ -422,6 +422,10 @@ public:
   // one service run one after the other. The answer says why an edit was refused (the
   // database's own message when the tree cannot be read); then nothing changed.
   QString EditJoinTree(TDeverirHandle source, const std::function<QString(TDataSource&)>& edit);
+  // Why a tree whose root is a pipeline cannot be taken: a node that is no pipeline, a join
+  // condition the document join cannot compare, or a node whose stages or collection cannot be
+  // read (each is run over its collection's first document).
+  QString PipelineTreeError(const TDataSource& tree);
   // The folder of collection files behind a pipeline data source, or behind a data source with no
   // node yet (its connection's); the error when the source is no pipeline data source or its
   // connection has no folder.

@@ -97,7 +97,43 @@ QString PipelineReadError(const TDataSourceNode& node, const QString& folder)
   return error;
 }
 
+// Why a tree of pipeline nodes cannot be taken: a node of another kind, a join whose conditions
+// the document join cannot compare, or a pipeline that cannot be read.
+QString PipelineJoinsError(const TDataSource& tree)
+{
+  for (const TDataSourceNode& node : tree.Nodes)
+    if (node.Type != TJoinTreeNodeType::AggregationPipeline)
+      return LocaliseText(u"The node \"%1\" is no pipeline: a pipeline joins only other pipelines."_s).arg(node.Name);
+  static const QStringList operators{u"="_s, u"<>"_s, u"!="_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
+  for (const TDataSourceJoin& join : tree.Joins) {
+    if (join.Conditions.empty())
+      return LocaliseText(u"The join of \"%1\" needs at least one condition."_s).arg(join.Right);
+    for (const TJoinCondition& condition : join.Conditions) {
+      if (condition.LeftField.trimmed().isEmpty() || condition.RightField.trimmed().isEmpty())
+        return LocaliseText(u"A condition of the join of \"%1\" names no field."_s).arg(join.Right);
+      if (!operators.contains(condition.CompareOperator))
+        return LocaliseText(u"The comparison \"%1\" is not available for pipeline joins."_s)
+          .arg(condition.CompareOperator);
+    }
+  }
+  return {};
+}
+
 } // namespace
+
+QString TChartsWorkspaceService::PipelineTreeError(const TDataSource& tree)
+{
+  if (QString error = PipelineJoinsError(tree); !error.isEmpty())
+    return error;
+  // Each pipeline is run over the first document of its collection before it is taken.
+  TConnectionSettings settings;
+  if (QString error = ConnectionSettings(tree.Connection, settings); !error.isEmpty())
+    return error;
+  for (const TDataSourceNode& node : tree.Nodes)
+    if (QString error = PipelineReadError(node, settings.DatabasePath); !error.isEmpty())
+      return tree.Nodes.size() > 1 ? LocaliseText(u"Node \"%1\": %2"_s).arg(node.Name, error) : error;
+  return {};
+}
 
 QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::function<QString(TDataSource&)>& edit)
 {
@@ -109,11 +145,7 @@ QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::
   if (QString error = edit(edited); !error.isEmpty())
     return error;
   if (!edited.Nodes.empty() && edited.Nodes.front().Type == TJoinTreeNodeType::AggregationPipeline) {
-    // A pipeline is run over the first document of its collection before it is taken.
-    TConnectionSettings settings;
-    if (QString error = ConnectionSettings(edited.Connection, settings); !error.isEmpty())
-      return error;
-    if (QString error = PipelineReadError(edited.Nodes.front(), settings.DatabasePath); !error.isEmpty())
+    if (QString error = PipelineTreeError(edited); !error.isEmpty())
       return error;
   } else if (!edited.Nodes.empty()) {
     // The edited tree is read from the database before it is taken, on the caller's thread like

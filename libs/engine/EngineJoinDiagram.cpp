@@ -143,6 +143,19 @@ QByteArray JoinDiagramJson(const TJoinDiagramScene& scene)
     .toJson(QJsonDocument::Compact);
 }
 
+QString JoinOfEditText(const QByteArray& text, TDataSourceJoin& join)
+{
+  QJsonParseError parsed{};
+  const QJsonObject edit = QJsonDocument::fromJson(text, &parsed).object();
+  if (parsed.error != QJsonParseError::NoError)
+    return LocaliseText(u"The join cannot be read: %1."_s).arg(parsed.errorString());
+  const std::optional<TJoinType> type = JoinTypeOf(edit);
+  if (!type)
+    return LocaliseText(u"The edit names no join type."_s);
+  join = {edit.value("left"_L1).toString(), {}, *type, ConditionsOf(edit.value("conditions"_L1))};
+  return {};
+}
+
 QString ApplyJoinTreeEditText(TDataSource& source, const QByteArray& text)
 {
   QJsonParseError parsed{};

@@ -54,5 +54,8 @@ QByteArray JoinDiagramJson(const TJoinDiagramScene& scene);
 // of the table), "remove" ("node"), "rename" ("node", "name"), "join" ("node", "type",
 // "conditions"), "query" ("node", "sql") or "clear". What is wrong with it, else empty.
 QString ApplyJoinTreeEditText(TDataSource& source, const QByteArray& edit);
+// Reads the join of a node to be added ({"left", "type", "conditions"}, as in the edits above);
+// what is wrong with it, else empty.
+QString JoinOfEditText(const QByteArray& text, TDataSourceJoin& join);
 
 } // namespace Engine

@@ -27,6 +27,8 @@ TChartNode ChartNodeOf(const TDataSourceNode& node)
   made.Schema = node.Schema;
   made.Table = node.Type == TJoinTreeNodeType::AggregationPipeline ? node.Collection : node.Object;
   made.Sql = node.Sql;
+  if (made.Kind == TChartNodeKind::Pipeline)
+    made.Stages = StagesWithFieldActions(node.Stages, node.Fields);
   // A pipeline's fields come from its stages; its node lists only array actions.
   for (const TNodeField& field : node.Fields) {
     if (made.Kind == TChartNodeKind::Pipeline)

@@ -2,6 +2,7 @@
 
 #include "EnginePipeline.h"
 #include "EnginePipelineExpressions.h"
+#include "EnginePipelineJoins.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -216,8 +217,7 @@ QString ChartStages(const TChartQuery& query, TArray& stages) {
 
 } // namespace
 
-TChartData ComputePipelineChartData(const TChartQuery& query, const QString& collectionPath,
-                                    const std::atomic<bool>* cancel) {
+TChartData ComputePipelineChartData(const TChartQuery& query, const QString& folder, const std::atomic<bool>* cancel) {
   TChartData data;
   for (const TChartDimension& dimension : query.Dimensions) {
     data.DimensionNames.append(dimension.Field);
@@ -232,16 +232,18 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& col
     data.Error = u"The stages of data source '%1' cannot be read: %2"_s.arg(query.Source.DataSource, error);
     return data;
   }
-  TValue stages = ArrayFromBson(own);
+  // Where the tree joins several nodes their own stages run before the join and name their
+  // node when they fail; a single node's stages run in one stream with the chart's.
+  const qsizetype ownCount = query.Source.Joins.isEmpty() ? qsizetype(ArrayFromBson(own).ArrayValue().size()) : 0;
   bson_destroy(own);
-  const qsizetype ownCount = qsizetype(stages.ArrayValue().size());
+  TValue stages = TValue::Array({});
   data.Error = ChartStages(query, stages.MutableArray());
   if (!data.Error.isEmpty())
     return data;
 
   TPipelineOptions options;
   options.Cancel = cancel;
-  const TPipelineResult result = RunPipelineOnFile(collectionPath, stages, options);
+  const TPipelineResult result = RunPipelineSource(query.Source, folder, stages, options);
   if (result.Cancelled) {
     data.Error = u"The chart's data was not read: the read was stopped."_s;
     return data;

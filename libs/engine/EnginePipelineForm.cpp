@@ -4,6 +4,8 @@
 #include "EngineChartsFormService.h"
 #include "EngineDocumentFile.h"
 #include "EngineFilterSorts.h"
+#include "EngineJoinDiagram.h"
+#include "EngineJoinTree.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
@@ -247,7 +249,8 @@ QString TPipelineFormService::Folder()
   return FFolder;
 }
 
-bool TPipelineFormService::PrepareDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, QString& error)
+bool TPipelineFormService::PrepareDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource,
+                                             const QString& node, QString& error)
 {
   const auto charts = FindChartsWorkspaceService(chartsForm);
   const std::optional<TDataSource> definition = charts ? charts->DataSourceDefinition(dataSource) : std::nullopt;
@@ -260,13 +263,34 @@ bool TPipelineFormService::PrepareDataSource(TDeverirHandle chartsForm, TDeverir
   if (!error.isEmpty())
     return false;
   SetFolder(folder);
-  // An empty tree gets a new pipeline: no collection chosen yet, no stages.
-  const TDataSourceNode root = definition->Nodes.empty() ? TDataSourceNode() : definition->Nodes.front();
-  if (!Load(root.Collection, root.Stages, error))
+  // No node named: a new pipeline, no collection chosen yet, no stages.
+  TDataSourceNode loaded;
+  if (!node.isEmpty()) {
+    const auto found = std::find_if(definition->Nodes.begin(), definition->Nodes.end(),
+                                    [&](const TDataSourceNode& each) { return each.Name == node; });
+    if (found == definition->Nodes.end() || found->Type != TJoinTreeNodeType::AggregationPipeline) {
+      error = LocaliseText(u"The data source has no pipeline node \"%1\"."_s).arg(node);
+      return false;
+    }
+    loaded = *found;
+  }
+  if (!Load(loaded.Collection, loaded.Stages, error))
     return false;
   const std::lock_guard lock(FLock);
   FChartsForm = chartsForm;
   FDataSource = dataSource;
+  FNodeName = node;
+  return true;
+}
+
+bool TPipelineFormService::SetNewNodeJoin(const QByteArray& join, QString& error)
+{
+  TDataSourceJoin read;
+  error = JoinOfEditText(join, read);
+  if (!error.isEmpty())
+    return false;
+  const std::lock_guard lock(FLock);
+  FNewNodeJoin = read;
   return true;
 }
 
@@ -284,13 +308,15 @@ bool TPipelineFormService::PipelineToSave(QString& collection, QByteArray& stage
 bool TPipelineFormService::SaveToDataSource(QString& error)
 {
   TDeverirHandle chartsForm = 0, dataSource = 0;
+  QString name;
   {
     const std::lock_guard lock(FLock);
     chartsForm = FChartsForm;
     dataSource = FDataSource;
+    name = FNodeName;
   }
   const auto charts = FindChartsWorkspaceService(chartsForm);
-  if (!charts) {
+  if (!charts || name.isEmpty()) {
     error = LocaliseText(u"The pipeline belongs to no open data source."_s);
     return false;
   }
@@ -299,10 +325,12 @@ bool TPipelineFormService::SaveToDataSource(QString& error)
   if (!PipelineToSave(collection, stages, error))
     return false;
   error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
-    if (source.Nodes.empty() || source.Nodes.front().Type != TJoinTreeNodeType::AggregationPipeline)
-      return LocaliseText(u"The data source is no pipeline data source."_s);
-    source.Nodes.front().Collection = collection;
-    source.Nodes.front().Stages = stages;
+    const auto found = std::find_if(source.Nodes.begin(), source.Nodes.end(),
+                                    [&](const TDataSourceNode& each) { return each.Name == name; });
+    if (found == source.Nodes.end() || found->Type != TJoinTreeNodeType::AggregationPipeline)
+      return LocaliseText(u"The data source has no pipeline node \"%1\"."_s).arg(name);
+    found->Collection = collection;
+    found->Stages = stages;
     return QString();
   });
   return error.isEmpty();
@@ -325,13 +353,29 @@ bool TPipelineFormService::AddToDataSource(TDeverirHandle chartsForm, TDeverirHa
   node.Type = TJoinTreeNodeType::AggregationPipeline;
   node.Collection = collection;
   node.Stages = stages;
+  TDataSourceJoin join;
+  {
+    const std::lock_guard lock(FLock);
+    join = FNewNodeJoin;
+  }
   error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
-    // The chart engine reads a pipeline as the whole tree: it joins no other node.
-    if (!source.Nodes.empty())
-      return LocaliseText(u"The data source already has nodes: a pipeline node is added only to an empty one."_s);
     if (node.Name.isEmpty())
       return LocaliseText(u"The pipeline node needs a name."_s);
+    if (HasNode(source, node.Name))
+      return LocaliseText(u"The data source already has a node \"%1\"."_s).arg(node.Name);
+    // The root takes no join; any further node is attached by the one set for it.
+    if (!source.Nodes.empty() && join.Left.isEmpty())
+      return LocaliseText(u"The data source already has nodes: the pipeline \"%1\" needs a join to one of them."_s)
+        .arg(node.Name);
+    if (source.Nodes.empty()) {
+      source.Nodes.push_back(node);
+      return QString();
+    }
+    if (!HasNode(source, join.Left))
+      return LocaliseText(u"The data source has no node \"%1\"."_s).arg(join.Left);
+    join.Right = node.Name;
     source.Nodes.push_back(node);
+    source.Joins.push_back(join);
     return QString();
   });
   if (!error.isEmpty())
@@ -339,6 +383,8 @@ bool TPipelineFormService::AddToDataSource(TDeverirHandle chartsForm, TDeverirHa
   const std::lock_guard lock(FLock);
   FChartsForm = chartsForm;
   FDataSource = dataSource;
+  FNodeName = node.Name;
+  FNewNodeJoin = {};
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "EngineDatasets.h"
 #include "EngineDocuments.h"
 #include "EngineFormServices.h"
+#include "EngineWorkspaceFile.h"
 
 #include <atomic>
 #include <vector>
@@ -75,14 +76,19 @@ public:
   // The folder of collection files the pipeline reads; set by the host.
   void SetFolder(const QString& folder);
   QString Folder();
-  // Binds the form to a pipeline data source of a workspace: its folder, collection and stages
-  // are loaded; SaveToDataSource writes the collection and the enabled stages back into it. A
-  // data source whose join tree is still empty opens an empty pipeline over its connection's
-  // folder, which AddToDataSource makes the tree's root pipeline node under the name given (undone
-  // like any edit of the tree); the form is then bound to that node.
-  bool PrepareDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, QString& error);
+  // Binds the form to a pipeline node of a workspace's data source: the folder, collection and
+  // stages of the node named are loaded; SaveToDataSource writes the collection and the enabled
+  // stages back into it. With no node named it opens an empty pipeline over the data source's
+  // folder (its connection's while the tree is empty), which AddToDataSource adds to the tree
+  // under the name given: as the root of an empty tree, else attached by the join set with
+  // SetNewNodeJoin (undone like any edit of the tree); the form is then bound to that node.
+  bool PrepareDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, const QString& node, QString& error);
   bool SaveToDataSource(QString& error);
   bool AddToDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, const QString& name, QString& error);
+  // The join that attaches the next added node to a tree that has nodes: an edit text of the
+  // join diagram ({"left": node, "type": join kind, "conditions": [...]}); false when it does not
+  // read.
+  bool SetNewNodeJoin(const QByteArray& join, QString& error);
   // The collection names of the folder (its *.json files), sorted.
   QStringList Collections();
   // The fields of a collection of the folder as the builders offer them: the dotted paths met in
@@ -167,6 +173,9 @@ private:
   QString FFolder;
   TDeverirHandle FChartsForm = 0;
   TDeverirHandle FDataSource = 0;
+  // The node the form is bound to; empty for a pipeline not yet in the tree.
+  QString FNodeName;
+  TDataSourceJoin FNewNodeJoin;
   TDeverirHandle FSourcePreview = 0;
   TDeverirHandle FOutputPreview = 0;
   std::vector<TDeverirHandle> FStagePreviews;

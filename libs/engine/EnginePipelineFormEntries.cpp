@@ -184,14 +184,26 @@ void AggregationPipelineFormObtainFields(TDeverirHandle context, TDeverirHandle 
 
 uint8_t AggregationPipelineFormPrepareDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle hChartsFormService, TDeverirHandle hChartsDataSource,
-                                                 char** error)
+                                                 const char* node, char** error)
 {
   const auto form = PipelineForm(context, hCMFormService);
   QString failure = LocaliseText(u"The pipeline designer is not open."_s);
-  const bool prepared = form && form->PrepareDataSource(hChartsFormService, hChartsDataSource, failure);
+  const bool prepared =
+    form && form->PrepareDataSource(hChartsFormService, hChartsDataSource, EntryText(node), failure);
   if (!prepared)
     SetError(error, failure);
   return prepared;
+}
+
+uint8_t AggregationPipelineFormSetNewNodeJoin(TDeverirHandle context, TDeverirHandle hCMFormService, const char* join,
+                                              char** error)
+{
+  const auto form = PipelineForm(context, hCMFormService);
+  QString failure = LocaliseText(u"The pipeline designer is not open."_s);
+  const bool set = form && form->SetNewNodeJoin(join ? QByteArray(join) : QByteArray(), failure);
+  if (!set)
+    SetError(error, failure);
+  return set;
 }
 
 uint8_t AggregationPipelineFormSaveDataSource(TDeverirHandle context, TDeverirHandle hCMFormService, char** error)

@@ -808,8 +808,8 @@ private:
     return source;
   }
 
-  // A data source of a MongoDB connection is one pipeline node, and a pipeline node reads
-  // only from a MongoDB connection.
+  // A data source of a MongoDB connection reads through pipeline nodes (joined like any nodes),
+  // and a pipeline node reads only from a MongoDB connection.
   void CheckPipelineSource(const TObject& item, const TDataSource& source) const
   {
     const bool documents = ConnectionKinds.at(source.Connection) == TWorkspaceConnectionKind::MONGODB;
@@ -818,8 +818,6 @@ private:
         Fail(Element(item.At("nodes"_L1), qsizetype(i)),
              documents ? u"a data source of a MongoDB connection reads through a pipeline node"_s
                        : u"only a data source of a MongoDB connection has pipeline nodes"_s);
-    if (documents && source.Nodes.size() > 1)
-      Fail(Element(item.At("nodes"_L1), 1), u"a pipeline data source has one node"_s);
     if (documents && !source.CustomFields.empty())
       Fail(item.At("customFields"_L1), u"a pipeline data source computes its fields in its stages"_s);
   }

@@ -2210,7 +2210,7 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
   const bool prepared =
     node.isEmpty()
       ? editor->PrepareShowNew(FWorkspaceDesignFormHandle, FDataSourceHandle, holderPath, error)
-      : editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle,
+      : editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, node,
                             HolderPath(MainConnectionRow()) + u" / "_s + node, error);
   if (!prepared) {
     delete editor;
@@ -2218,10 +2218,29 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
     return false;
   }
   FPipelineEditor = editor;
+  editor->SetJoinAsker([this](const QString& name, QString& join) { return AskPipelineJoin(name, join); });
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed, this,
           &TChartsDataSourceDesignForm::ClosePipelineEditor);
   FCentre->addWidget(editor);
   FCentre->setCurrentWidget(editor);
+  return true;
+}
+
+bool TChartsDataSourceDesignForm::AskPipelineJoin(const QString& name, QString& join)
+{
+  join.clear();
+  // The root takes no join; a further pipeline is attached to the node selected in the diagram.
+  if (FDiagram->Nodes().empty())
+    return true;
+  int joinType = 1;
+  QList<TJoinConditionRow> conditions;
+  // The new pipeline's fields are typed: its output is known only once it is run.
+  if (!AskJoin(FSelectedNode, name, joinType, conditions))
+    return false;
+  join = QString::fromUtf8(QJsonDocument(QJsonObject{{"left"_L1, FSelectedNode},
+                                                     {"type"_L1, joinType},
+                                                     {"conditions"_L1, ConditionsJson(conditions)}})
+                             .toJson(QJsonDocument::Compact));
   return true;
 }
 

@@ -1655,8 +1655,13 @@ public:
   bool aggregationPipelineFormImportScript(TDeverirHandle hCMFormService, const QString& script,
                                            const QString& sourceName, const std::function<int32_t(int32_t)>& ask, QString& error);
   QStringList aggregationPipelineFormObtainCollections(TDeverirHandle hCMFormService);
+  // Binds the designer to the data source's pipeline node of that name; an empty name opens a
+  // new pipeline over the data source's folder.
   bool aggregationPipelineFormPrepareDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsFormService,
-                                                TDeverirHandle hChartsDataSource, QString& error);
+                                                TDeverirHandle hChartsDataSource, const QString& node, QString& error);
+  // The join ({"left", "type", "conditions"}) by which the designer's new pipeline is attached
+  // when it is added to a tree that has nodes.
+  bool aggregationPipelineFormSetNewNodeJoin(TDeverirHandle hCMFormService, const QString& join, QString& error);
   bool aggregationPipelineFormSaveDataSource(TDeverirHandle hCMFormService, QString& error);
 
   // Long-running operations: a flow controller is started (on a worker: the call returns when

@@ -97,13 +97,25 @@ QStringList TCCDeverir::aggregationPipelineFormObtainCollections(TDeverirHandle 
 
 bool TCCDeverir::aggregationPipelineFormPrepareDataSource(TDeverirHandle hCMFormService,
                                                           TDeverirHandle hChartsFormService,
-                                                          TDeverirHandle hChartsDataSource, QString& error)
+                                                          TDeverirHandle hChartsDataSource, const QString& node,
+                                                          QString& error)
 {
   TCCTextResult reason;
-  const bool prepared = LibCC::aggregationPipelineFormPrepareDataSource(FCCHandle, hCMFormService, hChartsFormService,
-                                                                        hChartsDataSource, reason.Out()) != 0;
+  const bool prepared =
+    LibCC::aggregationPipelineFormPrepareDataSource(FCCHandle, hCMFormService, hChartsFormService, hChartsDataSource,
+                                                    node.toUtf8().constData(), reason.Out()) != 0;
   error = reason.Text();
   return prepared;
+}
+
+bool TCCDeverir::aggregationPipelineFormSetNewNodeJoin(TDeverirHandle hCMFormService, const QString& join,
+                                                       QString& error)
+{
+  TCCTextResult reason;
+  const bool set = LibCC::aggregationPipelineFormSetNewNodeJoin(FCCHandle, hCMFormService, join.toUtf8().constData(),
+                                                                 reason.Out()) != 0;
+  error = reason.Text();
+  return set;
 }
 
 bool TCCDeverir::aggregationPipelineFormSaveDataSource(TDeverirHandle hCMFormService, QString& error)

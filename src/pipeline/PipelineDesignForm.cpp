@@ -182,13 +182,13 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
 }
 
 bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chartsFormService, TDeverirHandle dataSource,
-                                                            QString& error)
+                                                            const QString& node, QString& error)
 {
   if (!FCSFormHandle) {
     CreateFormService(0);
     CCDeverir->openFormService(FCSFormHandle);
   }
-  if (!CCDeverir->aggregationPipelineFormPrepareDataSource(FCSFormHandle, chartsFormService, dataSource, error))
+  if (!CCDeverir->aggregationPipelineFormPrepareDataSource(FCSFormHandle, chartsFormService, dataSource, node, error))
     return false;
   TCMAggregationPipelineDesignForm_MONGODB form;
   form.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
@@ -215,9 +215,14 @@ bool TAggregationPipelineMONGODBForm::SaveToDataSource(QString& error)
 {
   if (!CCDeverir->aggregationPipelineFormSaveDataSource(FCSFormHandle, error))
     return false;
+  MarkSaved();
+  return true;
+}
+
+void TAggregationPipelineMONGODBForm::MarkSaved()
+{
   SetCanClose(true);
   RefreshCaption();
-  return true;
 }
 
 void TAggregationPipelineMONGODBForm::PageChanged()

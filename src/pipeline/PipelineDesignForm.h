@@ -30,14 +30,17 @@ public:
   // A stage's script editor comes from editorFactory (a plain text box without one).
   explicit TAggregationPipelineMONGODBForm(QWidget* owner = nullptr, const TQueryTextEditorFactory& editorFactory = {});
 
-  // Opens the form service over the workspace's pipeline data source and loads its pipeline (an
-  // empty one over the data source's folder when its join tree has no node yet); false and the
+  // Opens the form service over the pipeline node of the workspace's data source and loads its
+  // pipeline (with no node named, an empty one over the data source's folder); false and the
   // reason when it cannot.
-  bool PrepareShowDataSource(TDeverirHandle chartsFormService, TDeverirHandle dataSource, QString& error);
+  bool PrepareShowDataSource(TDeverirHandle chartsFormService, TDeverirHandle dataSource, const QString& node,
+                             QString& error);
   // The pipeline object the form service edits; nil before PrepareShowDataSource.
   TDeverirHandle PipelineFileHandle() const { return FPipelineFileHandle; }
   // Writes the collection and the switched-on stages back into the data source.
   bool SaveToDataSource(QString& error);
+  // After a save made elsewhere (on a worker): nothing is left to lose on closing.
+  void MarkSaved();
 
   // The commands; the file variants skip the file dialog. A script that does not read, or a file
   // that cannot be read or written, is named in an error box and changes nothing.

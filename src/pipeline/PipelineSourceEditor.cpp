@@ -42,17 +42,19 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   buttons->addWidget(FCancel);
   layout->addLayout(buttons);
   connect(FApply, &QPushButton::clicked, this, &TChartsDataSourceAggregationPipelineMONGODBForm::ApplyChanges);
-  connect(FCancel, &QPushButton::clicked, this, &TChartsDataSourceAggregationPipelineMONGODBForm::DiscardChanges);
+  connect(FCancel, &QPushButton::clicked, this, &TChartsDataSourceAggregationPipelineMONGODBForm::CancelClicked);
   connect(FDesigner, &TAggregationPipelineMONGODBForm::ControlChange, this, [this] { UpdateEditingState(true); });
   UpdateEditingState(false);
 }
 
 bool TChartsDataSourceAggregationPipelineMONGODBForm::PrepareShow(TDeverirHandle chartsFormService,
-                                                                  TDeverirHandle dataSource, const QString& path,
-                                                                  QString& error)
+                                                                  TDeverirHandle dataSource, const QString& node,
+                                                                  const QString& path, QString& error)
 {
+  FChartsFormService = chartsFormService;
+  FDataSource = dataSource;
   FPath->setText(path);
-  const bool prepared = FDesigner->PrepareShowDataSource(chartsFormService, dataSource, error);
+  const bool prepared = FDesigner->PrepareShowDataSource(chartsFormService, dataSource, node, error);
   UpdateEditingState(false);
   return prepared;
 }
@@ -62,33 +64,62 @@ bool TChartsDataSourceAggregationPipelineMONGODBForm::PrepareShowNew(TDeverirHan
                                                                      const QString& holderPath, QString& error)
 {
   FNew = true;
-  FChartsFormService = chartsFormService;
-  FDataSource = dataSource;
   FHolderPath = holderPath;
   const QString untitled = Translate(u"Untitled"_s);
-  return PrepareShow(chartsFormService, dataSource, holderPath.isEmpty() ? untitled : holderPath + u" / "_s + untitled,
-                     error);
+  return PrepareShow(chartsFormService, dataSource, {},
+                     holderPath.isEmpty() ? untitled : holderPath + u" / "_s + untitled, error);
 }
 
 bool TChartsDataSourceAggregationPipelineMONGODBForm::ApplyChanges()
 {
-  if (FNew) {
-    QString name;
-    if (!AskNewPipelineName(name))
-      return false;
-    AddNewPipeline(name);
+  if (!FNew) {
+    SaveNode();
     return true;
   }
+  QString name;
+  if (!AskNewPipelineName(name))
+    return false;
+  QString join;
+  if (FAskJoin && !FAskJoin(name, join))
+    return false;
   QString error;
-  if (!FDesigner->SaveToDataSource(error)) {
+  if (!join.isEmpty() && !CCDeverir->aggregationPipelineFormSetNewNodeJoin(FDesigner->CSFormHandle(), join, error)) {
     WShowError(error);
     return false;
   }
+  AddNewPipeline(name);
+  return true;
+}
+
+void TChartsDataSourceAggregationPipelineMONGODBForm::SaveNode()
+{
+  SetControlsEnabled(false);
+  // The save reads the pipeline's collection, so it runs on a worker; the editor may be gone
+  // when it comes back.
+  const QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> self(this);
+  DeverirThreadCenter->StartThread([self, pipelineForm = FDesigner->CSFormHandle()] {
+    QString error;
+    const bool saved = CCDeverir->aggregationPipelineFormSaveDataSource(pipelineForm, error);
+    DeverirThreadCenter->Queue([self, saved, error] {
+      if (!self)
+        return;
+      self->SetControlsEnabled(true);
+      if (!saved) {
+        WShowError(error);
+        return;
+      }
+      self->FDesigner->MarkSaved();
+      self->Saved();
+    });
+  });
+}
+
+void TChartsDataSourceAggregationPipelineMONGODBForm::Saved()
+{
   UpdateEditingState(false);
   FDesigner->SaveLayout();
   emit Applied();
   emit Closed();
-  return true;
 }
 
 bool TChartsDataSourceAggregationPipelineMONGODBForm::AskNewPipelineName(QString& name) const
@@ -124,10 +155,7 @@ void TChartsDataSourceAggregationPipelineMONGODBForm::AddNewPipeline(const QStri
       self->FNew = false;
       self->FDesigner->SetCanClose(true);
       self->FPath->setText(self->FHolderPath.isEmpty() ? name : self->FHolderPath + u" / "_s + name);
-      self->UpdateEditingState(false);
-      self->FDesigner->SaveLayout();
-      emit self->Applied();
-      emit self->Closed();
+      self->Saved();
     });
   });
 }
@@ -136,6 +164,14 @@ void TChartsDataSourceAggregationPipelineMONGODBForm::SetControlsEnabled(bool en
 {
   for (QWidget* control : std::initializer_list<QWidget*>{FApply, FCancel, FDesigner})
     control->setEnabled(enabled);
+}
+
+void TChartsDataSourceAggregationPipelineMONGODBForm::CancelClicked()
+{
+  if (FEditing && WConfirmWarning(Translate(u"Confirm Discard"_s), Translate(u"Discard"_s),
+                                  Translate(u"Are you sure to discard the changes?"_s), true) != mrOk)
+    return;
+  DiscardChanges();
 }
 
 void TChartsDataSourceAggregationPipelineMONGODBForm::DiscardChanges()

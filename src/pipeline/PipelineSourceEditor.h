@@ -4,17 +4,24 @@
 // editor, unsaved changes dropped); either keeps the designer's layout values. Closed tells the
 // host to take the editor away.
 //
+// Saving writes the pipeline into its node on a worker (the window stays live); a refused save
+// is named in an error box and the editor stays open with its changes. "Discard" with unsaved
+// changes asks first ("Confirm Discard").
+//
 // A new pipeline (PrepareShowNew, shown as "Untitled") is saved by asking its name, offered as
-// the core library's next free one and asked again while the core library reports it taken, and
-// adding it to the data source's join tree on a worker; cancelling the name box adds nothing and
-// keeps the editor open, and a refused add (named by the core library's error callback) keeps it
-// open too. Until it is changed, its second button reads "Cancel".
+// the core library's next free one and asked again while the core library reports it taken,
+// then the join that attaches it to a tree that has nodes (the host's join asker), and adding it
+// to the data source's join tree on a worker; cancelling the name box or the join adds nothing
+// and keeps the editor open, and a refused add (named by the core library's error callback)
+// keeps it open too. Until it is changed, its second button reads "Cancel".
 #pragma once
 
 #include "DeverirAbi.h"
 #include "pipeline/PipelineStageScript.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -27,8 +34,15 @@ public:
   explicit TChartsDataSourceAggregationPipelineMONGODBForm(QWidget* parent = nullptr,
                                                            const TQueryTextEditorFactory& editorFactory = {});
 
-  // Opens the designer over the node of the data source; false and the reason when it cannot.
-  bool PrepareShow(TDeverirHandle chartsFormService, TDeverirHandle dataSource, const QString& path, QString& error);
+  // Answers the join ({"left", "type", "conditions"}) that attaches the new pipeline named node
+  // to the data source's tree: true with an empty text while the tree has no node, false when the
+  // user cancelled.
+  using TAskJoin = std::function<bool(const QString& node, QString& join)>;
+
+  // Opens the designer over the pipeline node of the data source; false and the reason when it
+  // cannot.
+  bool PrepareShow(TDeverirHandle chartsFormService, TDeverirHandle dataSource, const QString& node,
+                   const QString& path, QString& error);
   // Opens the designer on a new pipeline for the data source, under the holder's path.
   bool PrepareShowNew(TDeverirHandle chartsFormService, TDeverirHandle dataSource, const QString& holderPath,
                       QString& error);
@@ -36,6 +50,9 @@ public:
   // A new pipeline answers whether its add was started (false when the name box was cancelled).
   bool ApplyChanges();
   void DiscardChanges();
+  // The Discard/Cancel/Back button: with unsaved changes, only after the user confirms.
+  void CancelClicked();
+  void SetJoinAsker(TAskJoin askJoin) { FAskJoin = std::move(askJoin); }
 
   TAggregationPipelineMONGODBForm* Designer() const { return FDesigner; }
   QPushButton* ApplyButton() const { return FApply; }
@@ -52,6 +69,9 @@ private:
   // The new pipeline's name as confirmed in the save-name box; false when it was cancelled.
   bool AskNewPipelineName(QString& name) const;
   void AddNewPipeline(const QString& name);
+  void SaveNode();
+  // Back on the main thread after a save or add that the core library took.
+  void Saved();
   void SetControlsEnabled(bool enabled);
 
   QLabel* FPath = nullptr;
@@ -64,4 +84,5 @@ private:
   TDeverirHandle FChartsFormService = 0;
   TDeverirHandle FDataSource = 0;
   QString FHolderPath;
+  TAskJoin FAskJoin;
 };

@@ -385,8 +385,7 @@ TEST_F(EnginePipelineStructureSetting, AChartCountsWhatTheArrayActionsGiveBefore
     TChartDataRequest request = FService->ChartDataRequest(chart);
     ASSERT_EQ(request.Error, QString());
     request.Query.Measures.append(c.Measure);
-    const TChartData data = ComputePipelineChartData(
-      request.Query, QDir(request.Connection.DatabasePath).filePath(request.Query.Source.Table + u".json"_s));
+    const TChartData data = ComputePipelineChartData(request.Query, request.Connection.DatabasePath);
     EXPECT_EQ(data.Error, QString());
     EXPECT_EQ(data.Rows, c.Rows);
   }
@@ -394,8 +393,7 @@ TEST_F(EnginePipelineStructureSetting, AChartCountsWhatTheArrayActionsGiveBefore
   // A field left out is gone from the chart's rows: no order has a region.
   SetAction(u"customer"_s, TFieldAction::None, false);
   const TChartDataRequest request = FService->ChartDataRequest(chart);
-  const TChartData data = ComputePipelineChartData(
-    request.Query, QDir(request.Connection.DatabasePath).filePath(request.Query.Source.Table + u".json"_s));
+  const TChartData data = ComputePipelineChartData(request.Query, request.Connection.DatabasePath);
   EXPECT_EQ(data.Rows, (QList<QVariantList>{{QVariant(), 4}}));
 }
 

@@ -9,6 +9,7 @@
 
 #include <bson/bson.h>
 
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -378,7 +379,9 @@ TEST_F(EnginePipeline, ChartsGroupThePipelinesOutput) {
   Engine::TChartQuery query;
   query.Source.DataSource = QStringLiteral("Orders");
   query.Source.Kind = Engine::TChartNodeKind::Pipeline;
+  query.Source.Table = QStringLiteral("c");
   query.Source.Stages = R"([ { "$unwind": "$lines" } ])";
+  const QString folder = QFileInfo(Write(Orders)).absolutePath();
   query.Dimensions = {{QStringLiteral("lines.sku")}};
   query.Measures = {{QStringLiteral("lines.qty"), ChartsAggregateTypeSum},
                     {QString(), ChartsAggregateTypeCount},
@@ -386,7 +389,7 @@ TEST_F(EnginePipeline, ChartsGroupThePipelinesOutput) {
                     {QStringLiteral("lines.qty"), ChartsAggregateTypeCount}};
   query.Filters = {{QStringLiteral("customer"), Engine::TChartFilterOperator::BeginsWith, {QStringLiteral("a")}}};
   query.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, cstDescending}};
-  Engine::TChartData data = Engine::ComputePipelineChartData(query, Write(Orders));
+  Engine::TChartData data = Engine::ComputePipelineChartData(query, folder);
   EXPECT_EQ(data.Error, QString());
   EXPECT_EQ(data.MeasureNames, QStringList({QStringLiteral("lines.qty"), QStringLiteral("Count"),
                                             QStringLiteral("customer"), QStringLiteral("lines.qty")}));
@@ -396,12 +399,12 @@ TEST_F(EnginePipeline, ChartsGroupThePipelinesOutput) {
   EXPECT_EQ(data.Rows, rows);
 
   query.Dimensions = {{QStringLiteral("lines.qty"), ChartsAggregateTypeNone, 0, {1.0, 2.0}}};
-  data = Engine::ComputePipelineChartData(query, Write(Orders));
+  data = Engine::ComputePipelineChartData(query, folder);
   EXPECT_EQ(data.Error, QStringLiteral("The grouping of 'lines.qty' is not available for pipeline data sources."));
 
   query.Dimensions = {};
   query.Source.Stages = R"([ { "$graphLookup": {} } ])";
-  data = Engine::ComputePipelineChartData(query, Write(Orders));
+  data = Engine::ComputePipelineChartData(query, folder);
   EXPECT_EQ(data.Error, QStringLiteral("Stage 1 of data source 'Orders': $graphLookup is not available in this build"));
   EXPECT_TRUE(data.Rows.isEmpty());
 }

@@ -21,14 +21,14 @@ using ThemeImages::TIconThemeCache;
 
 namespace {
 
-struct TImage {
+struct TCacheImage {
   uint16_t Directory;
   uint16_t Kinds;
 };
 
 struct TCacheContent {
   std::vector<QByteArray> Directories;
-  std::map<QByteArray, std::vector<TImage>> Icons;
+  std::map<QByteArray, std::vector<TCacheImage>> Icons;
   uint32_t Buckets = 7;
 };
 
@@ -90,7 +90,7 @@ QByteArray CacheBytes(const TCacheContent& content)
     const uint32_t imagesField = buffer.Put32(0);
     buffer.Patch32(imagesField, buffer.Size());
     buffer.Put32(static_cast<uint32_t>(images.size()));
-    for (const TImage& image : images) {
+    for (const TCacheImage& image : images) {
       buffer.Put16(image.Directory);
       buffer.Put16(image.Kinds);
       buffer.Put32(0);

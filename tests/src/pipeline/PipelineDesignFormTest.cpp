@@ -132,7 +132,7 @@ protected:
     FForm = std::make_unique<TAggregationPipelineMONGODBForm>();
     FForm->resize(1200, 800);
     QString error;
-    ASSERT_TRUE(FForm->PrepareShowDataSource(Service(), FSource, error)) << error.toStdString();
+    ASSERT_TRUE(FForm->PrepareShowDataSource(Service(), FSource, u"orders"_s, error)) << error.toStdString();
   }
   void TearDown() override
   {
@@ -632,7 +632,7 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   QString error;
   ASSERT_TRUE(FForm->SaveToDataSource(error)) << error.toStdString();
   TAggregationPipelineMONGODBForm reopened;
-  ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, error)) << error.toStdString();
+  ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, u"orders"_s, error)) << error.toStdString();
   EXPECT_EQ(reopened.Frame()->StageCount(), 2);
 
   // The data source designer previews the pipeline's output and opens the pipeline editor on
@@ -659,7 +659,7 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(editor);
   ASSERT_TRUE(editor->ApplyChanges());
   EXPECT_TRUE(WaitUntil([&] { return closing.isNull(); }));
-  ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, error)) << error.toStdString();
+  ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, u"orders"_s, error)) << error.toStdString();
   EXPECT_EQ(reopened.Frame()->StageCount(), 3);
 }
 

@@ -233,7 +233,7 @@ protected:
                              : std::make_unique<TAggregationPipelineMONGODBForm>();
     form->resize(1200, 800);
     QString error;
-    EXPECT_TRUE(form->PrepareShowDataSource(Service(), source, error)) << error.toStdString();
+    EXPECT_TRUE(form->PrepareShowDataSource(Service(), source, u"orders"_s, error)) << error.toStdString();
     return form;
   }
   void Open(bool scriptEditor = false) { FForm = OpenDesigner(FSource, scriptEditor); }
