@@ -6,6 +6,7 @@
 // pipeline saved into the data source, the data source designer's preview and its pipeline
 // editor, and pictures in both themes.
 #include "datasource/ChartsDataSourceDesign.h"
+#include "datasource/ChartsJoinDialog.h"
 #include "dataeditor/DataEditFrame.h"
 #include "core/MessageBoxes.h"
 #include "dataset/CCDataset.h"
@@ -733,8 +734,8 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
     EXPECT_EQ(CCDeverir->chartsWorkspaceFormIsJoinTreeNodeNameAvailable(Service(), FSource, name), available)
       << name.toStdString();
 
-  // A pipeline joins no other node: the add into a tree with nodes is refused and named, and the
-  // editor stays open with its controls back.
+  // A further pipeline needs a join to the tree's nodes: an add without one is refused and named,
+  // and the editor stays open with its controls back.
   const auto answerName = [](const QString& typed) {
     OnModalDialog<TWDialogForm>([typed](TWDialogForm& box) {
       box.edUserInput->setText(typed);
@@ -744,12 +745,14 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
   {
     TChartsDataSourceAggregationPipelineMONGODBForm refused;
     ASSERT_TRUE(refused.PrepareShowNew(Service(), FSource, u"Order Documents"_s, error)) << error.toStdString();
+    EXPECT_EQ(refused.Designer()->Frame()->StageCount(), 0);
+    refused.Designer()->Frame()->SourceCollectionCombo()->setCurrentText(u"orders"_s);
     QSignalSpy closed(&refused, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed);
     FBoxes.clear();
     answerName(u"Second"_s);
     ASSERT_TRUE(refused.ApplyChanges());
     ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty() && refused.ApplyButton()->isEnabled(); }));
-    EXPECT_TRUE(FBoxes.front().contains(u"already has nodes"_s)) << FBoxes.front().toStdString();
+    EXPECT_TRUE(FBoxes.front().contains(u"\"Second\" needs a join"_s)) << FBoxes.front().toStdString();
     EXPECT_TRUE(refused.CancelButton()->isEnabled());
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_EQ(tree().size(), 1u);
@@ -808,6 +811,115 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
   EXPECT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
   CCDeverir->chartsWorkspaceFormEndUndoSession(Service());
   EXPECT_TRUE(tree().empty());
+}
+
+TEST_F(PipelineDesigner, APipelineAddedToATreeWithNodesIsJoinedToTheSelectedNodeAndItsFieldsJoinTheRows)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  const auto fieldNames = [designer] {
+    QStringList names;
+    if (const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay())
+      for (const TFieldInfo& field : dataset->FieldInfos())
+        names << field.FieldName;
+    return names;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return fieldNames().contains(u"amount"_s); }))
+    << designer->ErrorBar()->Message().toStdString();
+
+  ASSERT_TRUE(designer->OpenPipelineEditor({}, u"Order Documents"_s));
+  TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+  ASSERT_TRUE(editor);
+  editor->Designer()->Frame()->SourceCollectionCombo()->setCurrentText(u"orders"_s);
+  editor->Designer()->Frame()->AddStage(u"$project"_s, u"{ status: 1 }"_s);
+  ASSERT_TRUE(editor->IsEditing());
+
+  // The name first, then the join to the node selected in the diagram, whose fields it offers.
+  QString tables;
+  QStringList leftFields;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    box.edUserInput->setText(u"Status"_s);
+    OnModalDialog<TChartsJoinDialog>([&](TChartsJoinDialog& dialog) {
+      tables = dialog.LeftTableLabel()->text() + u'|' + dialog.RightTableLabel()->text();
+      leftFields = dialog.FieldChoices(0);
+      dialog.SetJoin(ChartsDataSourceJoinTypeInner, {{u"order"_s, u"="_s, u"_id"_s}});
+      dialog.OkButton()->click();
+    });
+    box.btOK->click();
+  });
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(editor);
+  ASSERT_TRUE(editor->ApplyChanges());
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); })) << FBoxes.join(u'|').toStdString();
+  EXPECT_EQ(tables, u"orders|Status"_s);
+  EXPECT_TRUE(leftFields.contains(u"order"_s)) << leftFields.join(u' ').toStdString();
+
+  const std::optional<Engine::TDataSource> tree =
+    Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource);
+  ASSERT_TRUE(tree);
+  ASSERT_EQ(tree->Nodes.size(), 2u);
+  EXPECT_EQ(tree->Nodes[1].Name, u"Status"_s);
+  EXPECT_TRUE(tree->Nodes[1].Stages.contains("status")) << tree->Nodes[1].Stages.toStdString();
+  ASSERT_EQ(tree->Joins.size(), 1u);
+  EXPECT_EQ(tree->Joins[0].Left, u"orders"_s);
+  EXPECT_EQ(tree->Joins[0].Right, u"Status"_s);
+  ASSERT_EQ(tree->Joins[0].Conditions.size(), 1u);
+  EXPECT_EQ(tree->Joins[0].Conditions[0].LeftField, u"order"_s);
+  EXPECT_EQ(tree->Joins[0].Conditions[0].RightField, u"_id"_s);
+
+  // The preview reads the joined rows, each node's fields under its name; every line item is of
+  // a shipped order.
+  ASSERT_TRUE(WaitUntil([&] { return fieldNames().contains(u"Status.status"_s); }))
+    << fieldNames().join(u' ').toStdString();
+  EXPECT_TRUE(fieldNames().contains(u"orders.amount"_s)) << fieldNames().join(u' ').toStdString();
+  const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
+  const int status = int(fieldNames().indexOf(u"Status.status"_s));
+  ASSERT_GT(dataset->RecordCount(), 0);
+  for (int64_t row = 0; row < dataset->RecordCount(); ++row)
+    ASSERT_EQ(dataset->DisplayText(status, row), u"shipped"_s) << row;
+
+  // The add is an edit of the tree like any other: undo takes it back.
+  CCDeverir->chartsWorkspaceFormBeginUndoSession(Service());
+  EXPECT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  CCDeverir->chartsWorkspaceFormEndUndoSession(Service());
+  EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes.size(), 1u);
+}
+
+TEST_F(PipelineDesigner, DiscardingUnsavedChangesAsksFirst)
+{
+  TChartsDataSourceAggregationPipelineMONGODBForm editor;
+  QString error;
+  ASSERT_TRUE(editor.PrepareShow(Service(), FSource, u"orders"_s, u"Order Documents / orders"_s, error))
+    << error.toStdString();
+  QSignalSpy closed(&editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed);
+  editor.Designer()->Frame()->AddStage(u"$limit"_s, u"1"_s);
+  ASSERT_TRUE(editor.IsEditing());
+
+  // Cancelled, the question keeps the editor and its changes; confirmed, it closes unsaved.
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+    EXPECT_EQ(box.windowTitle(), u"Confirm Discard"_s);
+    EXPECT_EQ(box.laMessage->text(), u"Are you sure to discard the changes?"_s);
+    EXPECT_EQ(box.btOK->text(), u"Discard"_s);
+    box.done(mrCancel);
+  });
+  editor.CancelButton()->click();
+  EXPECT_TRUE(closed.isEmpty());
+  EXPECT_TRUE(editor.IsEditing());
+  Answer(u"Are you sure to discard the changes?"_s, mrOk);
+  editor.CancelButton()->click();
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes[0].Stages.count("$limit"),
+            0);
+
+  // Without changes the button goes back at once.
+  TChartsDataSourceAggregationPipelineMONGODBForm unchanged;
+  ASSERT_TRUE(unchanged.PrepareShow(Service(), FSource, u"orders"_s, u"Order Documents / orders"_s, error));
+  QSignalSpy back(&unchanged, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed);
+  EXPECT_EQ(unchanged.CancelButton()->text(), u"Back"_s);
+  unchanged.CancelButton()->click();
+  EXPECT_EQ(back.count(), 1);
 }
 
 TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInStep)
