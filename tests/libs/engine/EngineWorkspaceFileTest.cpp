@@ -228,6 +228,25 @@ TEST(EngineWorkspaceFile, PathsAndPortsResolve)
   EXPECT_EQ(connections[6].Port, 0);
 }
 
+TEST(EngineWorkspaceFile, PipelineNodesOfAMongoDbDataSourceAreJoinedLikeTables)
+{
+  const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"connections": [
+      { "name": "Docs", "kind": "mongodb", "folder": "../documents" } ],
+    "dataSources": [ { "name": "Orders", "connection": "Docs", "nodes": [
+      { "name": "orders", "type": "pipeline", "collection": "orders" },
+      { "name": "customers", "type": "pipeline", "collection": "customers" } ],
+      "joins": [ { "left": "orders", "right": "customers", "type": "left",
+                   "conditions": [ { "leftField": "customer", "operator": "=", "rightField": "_id" } ] } ] } ],
+    "charts": null, "dashboards": null})"),
+                                                            DocumentPath);
+  ASSERT_TRUE(result.Document) << result.Error.toStdString();
+  const TDataSource& source = result.Document->DataSources[0];
+  ASSERT_EQ(source.Nodes.size(), 2u);
+  ASSERT_EQ(source.Joins.size(), 1u);
+  EXPECT_EQ(source.Joins[0].Right, u"customers"_s);
+  EXPECT_EQ(source.Joins[0].Type, TJoinType::Left);
+}
+
 TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionStagesAndArrayActions)
 {
   const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"connections": [

@@ -682,6 +682,9 @@ TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensThe
   ASSERT_TRUE(query.isValid());
   EXPECT_EQ(entry.parent(), query.parent()) << "both entries start their work in the same place";
   EXPECT_EQ(entry.row(), query.row() + 1) << "the pipeline entry follows the query entry";
+  // Only the query entry is dragged onto the diagram; the pipeline entry opens its editor.
+  EXPECT_TRUE(model->flags(query) & Qt::ItemIsDragEnabled);
+  EXPECT_FALSE(model->flags(entry) & Qt::ItemIsDragEnabled);
 
   const auto names = [designer](const QModelIndex& at) {
     QStringList found;
