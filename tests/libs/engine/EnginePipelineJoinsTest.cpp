@@ -129,7 +129,9 @@ TEST_F(EnginePipelineJoins, ConditionsCompareWithinATypeAndAllMustHold)
   };
   const TCase cases[] = {
     {"a lower id", {{u"cust"_s, u">"_s, u"_id"_s}}, {"7/Ann", "1/Ann", "1/Bob", "1/Cy"}},
-    {"an other id", {{u"cust"_s, u"<>"_s, u"_id"_s}}, {"10/Bob", "10/Cy", "5/Bob", "5/Cy", "7/Ann", "7/Cy", "1/Ann", "1/Bob", "1/Cy"}},
+    {"an other id",
+     {{u"cust"_s, u"<>"_s, u"_id"_s}},
+     {"10/Bob", "10/Cy", "5/Bob", "5/Cy", "7/Ann", "7/Cy", "1/Ann", "1/Bob", "1/Cy"}},
     {"equal id and a large amount",
      {{u"cust"_s, u"="_s, u"_id"_s}, {u"amount"_s, u">="_s, u"_id"_s}},
      {"10/Ann", "5/Ann", "7/Bob"}},

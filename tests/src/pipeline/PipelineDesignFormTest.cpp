@@ -662,6 +662,16 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   EXPECT_TRUE(WaitUntil([&] { return closing.isNull(); }));
   ASSERT_TRUE(reopened.PrepareShowDataSource(Service(), FSource, u"orders"_s, error)) << error.toStdString();
   EXPECT_EQ(reopened.Frame()->StageCount(), 3);
+
+  // The save on the worker is an edit of the tree like any other: undo takes the $limit back.
+  const auto stages = [this] {
+    return Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes[0].Stages;
+  };
+  EXPECT_TRUE(stages().contains("$limit"));
+  CCDeverir->chartsWorkspaceFormBeginUndoSession(Service());
+  EXPECT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  CCDeverir->chartsWorkspaceFormEndUndoSession(Service());
+  EXPECT_FALSE(stages().contains("$limit")) << stages().toStdString();
 }
 
 TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensTheEditorOnANewPipeline)
@@ -913,8 +923,8 @@ TEST_F(PipelineDesigner, DiscardingUnsavedChangesAsksFirst)
   Answer(u"Are you sure to discard the changes?"_s, mrOk);
   editor.CancelButton()->click();
   EXPECT_EQ(closed.count(), 1);
-  EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes[0].Stages.count("$limit"),
-            0);
+  const auto stages = Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes[0].Stages;
+  EXPECT_FALSE(stages.contains("$limit")) << stages.toStdString();
 
   // Without changes the button goes back at once.
   TChartsDataSourceAggregationPipelineMONGODBForm unchanged;
