@@ -195,6 +195,40 @@ uint8_t ChangeFilePathCallback(void* uiForm, int64_t formID, TDeverirHandle data
   return changed;
 }
 
+// The core library tells, on its threads, of the state of a data source's connections: the
+// window's designer of that data source shows it on the main thread, while the window lives.
+void QueueToWindow(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server,
+                   std::function<void(TChartsWorkspaceTabs&)> call)
+{
+  if (!dataSource || !server)
+    return;
+  DeverirThreadCenter->Queue([uiForm, formID, call = std::move(call)] {
+    if (IsFormIDAlive(uint32_t(formID)))
+      call(*static_cast<TChartsWorkspaceDesignForm*>(uiForm)->DesignTabs());
+  });
+}
+
+void ServerBeginConnectingCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server)
+{
+  QueueToWindow(uiForm, formID, dataSource, server,
+                [dataSource, server](TChartsWorkspaceTabs& tabs) { tabs.ServerBeginConnecting(dataSource, server); });
+}
+
+void ServerEndConnectingCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server,
+                                 uint8_t connected)
+{
+  QueueToWindow(uiForm, formID, dataSource, server, [dataSource, server, connected](TChartsWorkspaceTabs& tabs) {
+    tabs.ServerEndConnecting(dataSource, server, connected != 0);
+  });
+}
+
+void ServerStatusBecomeClosedCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server)
+{
+  QueueToWindow(uiForm, formID, dataSource, server, [dataSource, server](TChartsWorkspaceTabs& tabs) {
+    tabs.CloseConnectionInDataSourceForm(dataSource, server);
+  });
+}
+
 } // namespace
 
 TDeverirHandle TChartsWorkspaceDesignForm::NewFormService(TDeverirHandle parent)
@@ -204,6 +238,12 @@ TDeverirHandle TChartsWorkspaceDesignForm::NewFormService(TDeverirHandle parent)
   CreateFormService(parent);
   CCDeverir->chartsWorkspaceFormChangeFileServerFilePathCallbackFunc(FCSFormHandle, this, FormID(),
                                                                      ChangeFilePathCallback);
+  CCDeverir->chartsWorkspaceFormSetServerBeginConnectingCallbackFunc(FCSFormHandle, this, FormID(),
+                                                                     ServerBeginConnectingCallback);
+  CCDeverir->chartsWorkspaceFormSetServerEndConnectingCallbackFunc(FCSFormHandle, this, FormID(),
+                                                                   ServerEndConnectingCallback);
+  CCDeverir->chartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(FCSFormHandle, this, FormID(),
+                                                                        ServerStatusBecomeClosedCallback);
   return FCSFormHandle;
 }
 
