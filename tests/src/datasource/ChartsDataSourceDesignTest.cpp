@@ -1373,6 +1373,11 @@ TEST_F(DataSourceDesigner, AMongoDbConnectionListsItsCollectionsByNameBesideItsN
       source = candidate;
   }
   ASSERT_NE(source, 0u);
+  // The sample's collection files beside the copy of its workspace.
+  const QDir documents(QFileInfo(SamplePath()).dir().filePath(u"documents"_s));
+  ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
+  for (const QString& file : documents.entryList({u"*.json"_s}, QDir::Files))
+    ASSERT_TRUE(QFile::copy(documents.filePath(file), FFolder.filePath(u"documents/"_s + file)));
   TChartsDataSourceDesignForm designer(nullptr, host, Service(), source);
   QSignalSpy filled(&designer, &TChartsDataSourceDesignForm::SourceTreeFilled);
   ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
