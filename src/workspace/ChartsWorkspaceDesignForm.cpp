@@ -37,6 +37,7 @@
 #include "workspace/ChartsDashboardDesign.h"
 #include "model/UsageStatistics.h"
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
+#include "datasource/ChartsDataSourceDesign.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include <QApplication>
@@ -196,37 +197,39 @@ uint8_t ChangeFilePathCallback(void* uiForm, int64_t formID, TDeverirHandle data
 }
 
 // The core library tells, on its threads, of the state of a data source's connections: the
-// window's designer of that data source shows it on the main thread, while the window lives.
-void QueueToWindow(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server,
-                   std::function<void(TChartsWorkspaceTabs&)> call)
+// window's first designer of that data source shows it on the main thread, while the window lives.
+void QueueToDesigner(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server,
+                     std::function<void(TChartsDataSourceDesignForm&)> call)
 {
   if (!dataSource || !server)
     return;
-  DeverirThreadCenter->Queue([uiForm, formID, call = std::move(call)] {
-    if (IsFormIDAlive(uint32_t(formID)))
-      call(*static_cast<TChartsWorkspaceDesignForm*>(uiForm)->DesignTabs());
+  DeverirThreadCenter->Queue([uiForm, formID, dataSource, call = std::move(call)] {
+    if (!IsFormIDAlive(uint32_t(formID)))
+      return;
+    auto* window = static_cast<TChartsWorkspaceDesignForm*>(uiForm);
+    if (TChartsDataSourceDesignForm* designer = window->DesignTabs()->DataSourceDesignOf(dataSource))
+      call(*designer);
   });
 }
 
 void ServerBeginConnectingCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server)
 {
-  QueueToWindow(uiForm, formID, dataSource, server,
-                [dataSource, server](TChartsWorkspaceTabs& tabs) { tabs.ServerBeginConnecting(dataSource, server); });
+  QueueToDesigner(uiForm, formID, dataSource, server,
+                  [server](TChartsDataSourceDesignForm& designer) { designer.ServerBeginConnecting(server); });
 }
 
 void ServerEndConnectingCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server,
                                  uint8_t connected)
 {
-  QueueToWindow(uiForm, formID, dataSource, server, [dataSource, server, connected](TChartsWorkspaceTabs& tabs) {
-    tabs.ServerEndConnecting(dataSource, server, connected != 0);
+  QueueToDesigner(uiForm, formID, dataSource, server, [server, connected](TChartsDataSourceDesignForm& designer) {
+    designer.ServerEndConnecting(server, connected != 0);
   });
 }
 
 void ServerStatusBecomeClosedCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server)
 {
-  QueueToWindow(uiForm, formID, dataSource, server, [dataSource, server](TChartsWorkspaceTabs& tabs) {
-    tabs.CloseConnectionInDataSourceForm(dataSource, server);
-  });
+  QueueToDesigner(uiForm, formID, dataSource, server,
+                  [server](TChartsDataSourceDesignForm& designer) { designer.CloseConnection(server); });
 }
 
 } // namespace

@@ -292,52 +292,13 @@ TChartsDataSourceDesignForm* TChartsWorkspaceTabs::DataSourceDesignOfTab(int ind
   return tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
 }
 
-namespace {
-
-// The first data source designer among the tabs that passes test.
-template <class TTest>
-TChartsDataSourceDesignForm* FirstDataSourceDesign(const TChartsWorkspaceTabs& tabs, const TTest& test)
-{
-  for (int index = 1; index < tabs.Strip()->Count(); ++index)
-    if (TChartsDataSourceDesignForm* designer = tabs.DataSourceDesignOfTab(index); designer && test(designer))
-      return designer;
-  return nullptr;
-}
-
-} // namespace
-
-void TChartsWorkspaceTabs::ServerBeginConnecting(TDeverirHandle source, TDeverirHandle server)
-{
-  const auto ofSource = [source](const TChartsDataSourceDesignForm* designer) {
-    return designer->DataSourceHandle() == source;
-  };
-  if (TChartsDataSourceDesignForm* designer = FirstDataSourceDesign(*this, ofSource))
-    designer->ServerBeginConnecting(server);
-}
-
-void TChartsWorkspaceTabs::ServerEndConnecting(TDeverirHandle source, TDeverirHandle server, bool connected)
-{
-  const auto ofSource = [source](const TChartsDataSourceDesignForm* designer) {
-    return designer->DataSourceHandle() == source;
-  };
-  if (TChartsDataSourceDesignForm* designer = FirstDataSourceDesign(*this, ofSource))
-    designer->ServerEndConnecting(server, connected);
-}
-
-void TChartsWorkspaceTabs::CloseConnectionInDataSourceForm(TDeverirHandle source, TDeverirHandle server)
-{
-  const auto ofSource = [source](const TChartsDataSourceDesignForm* designer) {
-    return designer->DataSourceHandle() == source;
-  };
-  if (TChartsDataSourceDesignForm* designer = FirstDataSourceDesign(*this, ofSource))
-    designer->CloseConnection(server);
-}
-
-void TChartsWorkspaceTabs::CloseConnectionInAllDataSourceForms(TDeverirHandle server)
+TChartsDataSourceDesignForm* TChartsWorkspaceTabs::DataSourceDesignOf(TDeverirHandle source) const
 {
   for (int index = 1; index < FStrip->Count(); ++index)
-    if (TChartsDataSourceDesignForm* designer = DataSourceDesignOfTab(index))
-      designer->CloseConnection(server);
+    if (TChartsDataSourceDesignForm* designer = DataSourceDesignOfTab(index);
+        designer && designer->DataSourceHandle() == source)
+      return designer;
+  return nullptr;
 }
 
 void TChartsWorkspaceTabs::ApplyTheme(bool dark)

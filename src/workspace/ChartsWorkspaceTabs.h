@@ -61,14 +61,8 @@ public:
   TChartsChartDesignForm* ChartDesignOfTab(int index) const;
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
   TChartsDataSourceDesignForm* DataSourceDesignOfTab(int index) const;
-  // A connection of a data source starts or ends connecting: the first designer of that data
-  // source shows it in its source tree.
-  void ServerBeginConnecting(TDeverirHandle source, TDeverirHandle server);
-  void ServerEndConnecting(TDeverirHandle source, TDeverirHandle server, bool connected);
-  // A connection was closed: the first designer of the data source, or every data source
-  // designer, shows it closed.
-  void CloseConnectionInDataSourceForm(TDeverirHandle source, TDeverirHandle server);
-  void CloseConnectionInAllDataSourceForms(TDeverirHandle server);
+  // The first data source designer of the data source among the tabs; nil for none.
+  TChartsDataSourceDesignForm* DataSourceDesignOf(TDeverirHandle source) const;
   void ApplyTheme(bool dark);
 
   // The record of the open tabs under key, and opening the recorded active one among objects;
