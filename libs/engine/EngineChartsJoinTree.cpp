@@ -125,7 +125,7 @@ QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::
       return error;
     const TChartSource read = ChartSourceOf(edited);
     QString error;
-    TConnectionPool::TLease lease = AcquireSourceConnection(source, settings, error);
+    TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);
     if (!lease)
       return error;
     // The SQL of the open connection: an ODBC one speaks its database's.
