@@ -148,6 +148,27 @@ void ChartsWorkspaceFormChangeFileServerFilePathCallbackFunc(TDeverirHandle cont
   if (const auto service = ChartsService(context, hCMFormService))
     service->SetChangeFilePathCallback(uiForm, formID, callback);
 }
+void ChartsWorkspaceFormSetServerBeginConnectingCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                            void* uiForm, int64_t formID,
+                                                            TCCChartsServerStatusCallback callback)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->SetServerBeginConnectingCallback(uiForm, formID, callback);
+}
+void ChartsWorkspaceFormSetServerEndConnectingCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                          void* uiForm, int64_t formID,
+                                                          TCCChartsServerEndConnectingCallback callback)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->SetServerEndConnectingCallback(uiForm, formID, callback);
+}
+void ChartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                               void* uiForm, int64_t formID,
+                                                               TCCChartsServerStatusCallback callback)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->SetServerStatusBecomeClosedCallback(uiForm, formID, callback);
+}
 void ChartsWorkspaceFormPrepareClose(TDeverirHandle context, TDeverirHandle hCMFormService, uint8_t* needSave,
                                      uint8_t* canClose)
 {
@@ -610,6 +631,14 @@ uint8_t ChartsWorkspaceFormCheckIsSourceServerInUse(TDeverirHandle context, TDev
 {
   const auto service = ChartsService(context, hCMFormService);
   return service && service->IsSourceServerOpen(hServer);
+}
+
+uint8_t ChartsWorkspaceFormOpenServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                      TDeverirHandle hChartsDataSource, TDeverirHandle hServer,
+                                      uint8_t /*needFetchServerInfo*/)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->OpenSourceServer(hChartsDataSource, hServer);
 }
 
 uint8_t ChartsWorkspaceFormCloseServer(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hServer)

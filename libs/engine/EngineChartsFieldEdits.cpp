@@ -383,7 +383,7 @@ QString TChartsWorkspaceService::DataSourceFields(TDeverirHandle source, int32_t
   if (!request.Error.isEmpty())
     return request.Error;
   QString error;
-  TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error);
+  TConnectionPool::TLease lease = AcquireSourceConnection(source, request.Connection, error);
   if (!lease)
     return error;
   // Every column, whatever the sampling keeps.

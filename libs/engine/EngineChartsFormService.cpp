@@ -1124,7 +1124,7 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
         error = read.Error;
         if (error.isEmpty())
           dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset));
-      } else if (TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error)) {
+      } else if (TConnectionPool::TLease lease = AcquireSourceConnection(source, request.Connection, error)) {
         const TDatasetPage read =
           ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize, request.Criteria, rowsRead);
         error = read.Error;
@@ -1661,8 +1661,123 @@ bool TChartsWorkspaceService::CloseSourceServer(TDeverirHandle server)
   if (!connection)
     return false;
   const TConnectionSettings wanted = SettingsOf(*connection);
-  FConnectionPool.ForgetMatching([&](const TConnectionSettings& open) { return SameDatabase(open, wanted); });
+  const auto same = [&](const TConnectionSettings& open) { return SameDatabase(open, wanted); };
+  const bool wasOpen = FConnectionPool.IsOpen(same);
+  FConnectionPool.ForgetMatching(same);
+  if (!wasOpen)
+    return true;
+  // Every data source on the connection shows it closed.
+  TObjectList sources;
+  TServerStatusCallback<TCCChartsServerStatusCallback> closed;
+  {
+    const std::lock_guard lock(FChartsLock);
+    closed = FServerStatusBecomeClosed;
+    for (const auto& [object, definition] : FDefinitions)
+      if (const TDataSource* held = std::get_if<TDataSource>(&definition))
+        if (held->Connection == connection->Name ||
+            std::find(held->MoreConnections.begin(), held->MoreConnections.end(), connection->Name) !=
+              held->MoreConnections.end())
+          sources.push_back(object);
+  }
+  if (closed.Call)
+    for (const TDeverirHandle source : sources)
+      closed.Call(closed.Window, closed.FormID, source, server);
   return true;
+}
+
+void TChartsWorkspaceService::SetServerBeginConnectingCallback(void* window, int64_t formID,
+                                                               TCCChartsServerStatusCallback callback)
+{
+  const std::lock_guard lock(FChartsLock);
+  FServerBeginConnecting = {window, formID, callback};
+}
+
+void TChartsWorkspaceService::SetServerEndConnectingCallback(void* window, int64_t formID,
+                                                             TCCChartsServerEndConnectingCallback callback)
+{
+  const std::lock_guard lock(FChartsLock);
+  FServerEndConnecting = {window, formID, callback};
+}
+
+void TChartsWorkspaceService::SetServerStatusBecomeClosedCallback(void* window, int64_t formID,
+                                                                  TCCChartsServerStatusCallback callback)
+{
+  const std::lock_guard lock(FChartsLock);
+  FServerStatusBecomeClosed = {window, formID, callback};
+}
+
+void TChartsWorkspaceService::ReportConnecting(TDeverirHandle source, TDeverirHandle server)
+{
+  TServerStatusCallback<TCCChartsServerStatusCallback> begin;
+  {
+    const std::lock_guard lock(FChartsLock);
+    begin = FServerBeginConnecting;
+  }
+  if (begin.Call && source && server)
+    begin.Call(begin.Window, begin.FormID, source, server);
+}
+
+void TChartsWorkspaceService::ReportConnected(TDeverirHandle source, TDeverirHandle server, bool connected)
+{
+  TServerStatusCallback<TCCChartsServerEndConnectingCallback> end;
+  {
+    const std::lock_guard lock(FChartsLock);
+    end = FServerEndConnecting;
+  }
+  if (end.Call && source && server)
+    end.Call(end.Window, end.FormID, source, server, connected ? 1 : 0);
+}
+
+TDeverirHandle TChartsWorkspaceService::SourceServerOfSettings(TDeverirHandle source,
+                                                               const TConnectionSettings& settings)
+{
+  for (const TDeverirHandle server : SourceServers(source))
+    if (const std::optional<TConnection> connection = ConnectionOfServer(server);
+        connection && SameDatabase(SettingsOf(*connection), settings))
+      return server;
+  return 0;
+}
+
+TConnectionPool::TLease TChartsWorkspaceService::AcquireSourceConnection(TDeverirHandle source,
+                                                                         const TConnectionSettings& settings,
+                                                                         QString& error)
+{
+  const TDeverirHandle server = SourceServerOfSettings(source, settings);
+  const bool connecting =
+    server && !FConnectionPool.IsOpen([&](const TConnectionSettings& open) { return SameDatabase(open, settings); });
+  if (connecting)
+    ReportConnecting(source, server);
+  TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);
+  if (connecting)
+    ReportConnected(source, server, bool(lease));
+  return lease;
+}
+
+bool TChartsWorkspaceService::OpenSourceServer(TDeverirHandle source, TDeverirHandle server)
+{
+  const TObjectList servers = SourceServers(source);
+  const std::optional<TConnection> connection =
+    std::find(servers.begin(), servers.end(), server) == servers.end() ? std::nullopt : ConnectionOfServer(server);
+  if (!connection) {
+    ReportError(LocaliseText(u"The connection is no source of the data source."_s));
+    return false;
+  }
+  TConnectionSettings settings;
+  QString error = ConnectionSettings(connection->Name, settings, source);
+  if (error.isEmpty() && connection->Kind == TWorkspaceConnectionKind::MONGODB) {
+    // A MongoDB connection is its folder of collection files: nothing stays open.
+    ReportConnecting(source, server);
+    if (!QFileInfo(settings.DatabasePath).isDir())
+      error = LocaliseText(u"The folder %1 of the connection %2 does not exist."_s)
+                .arg(QDir::toNativeSeparators(settings.DatabasePath), connection->Name);
+    ReportConnected(source, server, error.isEmpty());
+  } else if (error.isEmpty()) {
+    // The opened connection goes back to the service's pool, where later reads find it.
+    const TConnectionPool::TLease lease = AcquireSourceConnection(source, settings, error);
+  }
+  if (!error.isEmpty())
+    ReportError(error);
+  return error.isEmpty();
 }
 
 bool TChartsWorkspaceService::IsSourceServerPasswordChangeable(TDeverirHandle server)

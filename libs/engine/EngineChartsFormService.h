@@ -469,7 +469,10 @@ public:
     QString Name;
     bool IsView = false;
     TDeverirHandle Handle = 0;
+    // A collection of a MongoDB connection: Handle is its collection object.
+    bool IsCollection = false;
   };
+  // A MongoDB connection lists the collection files of its folder, by name.
   QString DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects);
   // Whether the workspace connection of that name is a MongoDB one.
   bool IsMongoDbConnection(const QString& name);
@@ -565,6 +568,18 @@ public:
   // connection object, on the reading thread with no lock held; true when the user chose a file
   // (the window re-links it through ChangeLinkedFilePath). Nil: nobody is asked.
   void SetChangeFilePathCallback(void* window, int64_t formID, TCCChartsChangeFilePathCallback callback);
+  // The window's callbacks for the state of a data source's connections, called with the window
+  // and form identity as registered, the data source and the connection object, with no lock
+  // held: a read of the data source (or OpenSourceServer) starts and ends opening a connection to
+  // a database none is open to yet (the end says whether it opened), and CloseSourceServer closed
+  // an open one (once for every data source on it). Nil: nobody is told.
+  void SetServerBeginConnectingCallback(void* window, int64_t formID, TCCChartsServerStatusCallback callback);
+  void SetServerEndConnectingCallback(void* window, int64_t formID, TCCChartsServerEndConnectingCallback callback);
+  void SetServerStatusBecomeClosedCallback(void* window, int64_t formID, TCCChartsServerStatusCallback callback);
+  // Opens a connection of the data source (its password asked when it has none yet; a MongoDB
+  // connection's folder is looked at) and keeps it open; false, with the reason reported through
+  // the error callback, when it cannot.
+  bool OpenSourceServer(TDeverirHandle source, TDeverirHandle server);
 
   // The data-structure setting of a table or view node of the data source's join tree: its
   // table's columns, taken or not and described as the node keeps them, and the node's filter;
@@ -763,6 +778,17 @@ private:
   // Asks the window for another file for the data source's SQLite connection, once at a time and
   // not again after the user declined, until the file is re-linked; true when it was re-linked.
   bool AskForLinkedFile(TDeverirHandle source, const QString& connection);
+  // A lease on the settings' database for a read of the data source: when no connection to it is
+  // open yet and it is one of the data source's connections, the window hears that it starts
+  // connecting and then whether it opened.
+  TConnectionPool::TLease AcquireSourceConnection(TDeverirHandle source, const TConnectionSettings& settings,
+                                                  QString& error);
+  // The data source's connection object whose database the settings reach; nil for none (an
+  // archive).
+  QString MongoDbCollections(const QString& connection, std::vector<TSourceObject>& objects);
+  TDeverirHandle SourceServerOfSettings(TDeverirHandle source, const TConnectionSettings& settings);
+  void ReportConnecting(TDeverirHandle source, TDeverirHandle server);
+  void ReportConnected(TDeverirHandle source, TDeverirHandle server, bool connected);
   // Holds the data source's preview dataset, announces it, then frees the one shown before.
   void ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset);
   // Reads again the preview, when shown, and the data of the charts, when read, of a data source
@@ -843,6 +869,15 @@ private:
     int64_t FormID = 0;
     TCCChartsChangeFilePathCallback Ask = nullptr;
   } FChangeFilePath;
+  template <class TCallback>
+  struct TServerStatusCallback {
+    void* Window = nullptr;
+    int64_t FormID = 0;
+    TCallback Call = nullptr;
+  };
+  TServerStatusCallback<TCCChartsServerStatusCallback> FServerBeginConnecting;
+  TServerStatusCallback<TCCChartsServerEndConnectingCallback> FServerEndConnecting;
+  TServerStatusCallback<TCCChartsServerStatusCallback> FServerStatusBecomeClosed;
   bool FAskingLinkedFile = false;
   std::set<QString> FDeclinedLinkedFiles; // connections whose new file the user did not give
   std::vector<TDeverirHandle> FImportServers;           // prepared, not yet added

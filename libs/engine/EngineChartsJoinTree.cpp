@@ -6,8 +6,10 @@
 #include "cc_engine.h"
 #include "EngineCallbacks.h"
 #include "EngineChartsArchive.h"
+#include "EngineMongoDbObjects.h"
 #include "EngineNotifications.h"
 #include "EnginePipeline.h"
+#include "EngineServers.h"
 #include "EngineTexts.h"
 
 #include <bson/bson.h>
@@ -263,13 +265,10 @@ QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::v
   TConnectionSettings settings;
   if (QString error = ConnectionSettings(definition->Connection, settings); !error.isEmpty())
     return error;
-  // A MongoDB connection's collection files hold no tables or views an SQL query reads.
-  if (IsMongoDbConnection(definition->Connection)) {
-    objects.clear();
-    return {};
-  }
+  if (IsMongoDbConnection(definition->Connection))
+    return MongoDbCollections(definition->Connection, objects);
   QString error;
-  TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);
+  TConnectionPool::TLease lease = AcquireSourceConnection(source, settings, error);
   if (!lease)
     return error;
   std::vector<TSourceObject> read;
@@ -297,6 +296,29 @@ QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::v
     if (std::none_of(read.begin(), read.end(), [old](const TSourceObject& object) { return object.Handle == old; }))
       DestroyObject(old);
   objects = std::move(read);
+  return {};
+}
+
+QString TChartsWorkspaceService::MongoDbCollections(const QString& connection, std::vector<TSourceObject>& objects)
+{
+  TDeverirHandle server = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    server = ConnectionServer(connection);
+  }
+  // The connection's folder is its one database; its collection files are read again.
+  QString error;
+  if (!server || !FetchMongoDbDatabases(Context(), server, error))
+    return error.isEmpty() ? LocaliseText(u"The data source has no connection."_s) : error;
+  const TObjectList databases = ReadChildren(server, ServerChildrenPropertyOf(server));
+  if (databases.empty() || !FetchMongoDbCollections(Context(), databases.front(), error))
+    return error;
+  objects.clear();
+  for (const TDeverirHandle collection : ReadChildren(databases.front(), MongoDbProp::DatabaseCollections))
+    objects.push_back({QString(), ObjectNameOf(collection), false, collection, true});
+  std::sort(objects.begin(), objects.end(), [](const TSourceObject& left, const TSourceObject& right) {
+    return left.Name.compare(right.Name, Qt::CaseInsensitive) < 0;
+  });
   return {};
 }
 
@@ -349,7 +371,7 @@ void TChartsWorkspaceService::RefreshArchive(TDeverirHandle source)
   StartWorker([this, source, live, archive] {
     QString error = live.Error;
     if (error.isEmpty()) {
-      TConnectionPool::TLease lease = FConnectionPool.Acquire(live.Connection, error);
+      TConnectionPool::TLease lease = AcquireSourceConnection(source, live.Connection, error);
       if (lease) {
         const std::lock_guard writing(FArchiveLock);
         error = WriteArchiveSnapshot(lease.Executor(), live.Source, archive, QDateTime::currentSecsSinceEpoch());
@@ -425,6 +447,7 @@ void ChartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle context, TDeverir
     list.append(QJsonObject{{"schema"_L1, object.Schema},
                             {"name"_L1, object.Name},
                             {"view"_L1, object.IsView},
+                            {"collection"_L1, object.IsCollection},
                             {"handle"_L1, QString::number(object.Handle)}});
   if (result)
     *result = DuplicateText(QJsonDocument(list).toJson(QJsonDocument::Compact));

@@ -109,9 +109,9 @@ constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
 // The designers' settings, under the charts settings of the current user.
 const QString DataSourcePaneSizesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 
-// What a row of the source tree names: its kind, its schema and its table or view (a schema row
-// has no name), and on a file connection's row its database file.
-enum class TSourceRowKind { Server = 1, Schema, Table, View, Query, Section, Pending, Pipeline };
+// What a row of the source tree names: its kind, its schema and its table, view or MongoDB
+// collection (a schema row has no name), and on a file connection's row its database file.
+enum class TSourceRowKind { Server = 1, Schema, Table, View, Query, Section, Pending, Pipeline, Collection };
 constexpr int SourceKindRole = Qt::UserRole + 1;
 constexpr int SourceSchemaRole = Qt::UserRole + 2;
 constexpr int SourceNameRole = Qt::UserRole + 3;
@@ -194,9 +194,10 @@ private:
     case TSourceRowKind::Server:
       return {0, item.data(SourceConnTypeRole).toInt(), item.text()};
     default: {
-      constexpr std::array<TSourceRowKind, 6> order{TSourceRowKind::Pending, TSourceRowKind::Query,
-                                                    TSourceRowKind::Pipeline, TSourceRowKind::Schema,
-                                                    TSourceRowKind::Table, TSourceRowKind::View};
+      constexpr std::array<TSourceRowKind, 7> order{TSourceRowKind::Pending,    TSourceRowKind::Query,
+                                                    TSourceRowKind::Pipeline,   TSourceRowKind::Schema,
+                                                    TSourceRowKind::Collection, TSourceRowKind::Table,
+                                                    TSourceRowKind::View};
       return {int(std::find(order.begin(), order.end(), kind) - order.begin()), 0, item.text()};
     }
     }
@@ -1116,12 +1117,17 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
   for (const QModelIndex& server : ServerRows()) {
     FSourceTree->expand(server.parent());
     FSourceTree->expand(server.parent().parent());
-    if (!selected && std::find(before.begin(), before.end(), ServerOfRow(server)) == before.end()) {
+    if (std::find(before.begin(), before.end(), ServerOfRow(server)) != before.end())
+      continue;
+    StartPendingServerAnimation(ServerOfRow(server));
+    if (!selected) {
       selected = true;
       FSourceTree->setCurrentIndex(server);
       FSourceTree->scrollTo(server);
     }
   }
+  // Connections that connected before their rows came are read now.
+  ExpandServerNodesInTree();
   // The data source's own connection, not read yet, shows it is loading and reads its tables and
   // views with its row open.
   const QModelIndex main = MainConnectionRow();
@@ -1163,10 +1169,15 @@ std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(co
     const QString schema = object.value("schema"_L1).toString();
     const QString name = object.value("name"_L1).toString();
     const bool view = object.value("view"_L1).toBool();
-    QStandardItem* item = row(name, view ? TSourceRowKind::View : TSourceRowKind::Table, schema);
+    const bool collection = object.value("collection"_L1).toBool();
+    QStandardItem* item = row(name,
+                              collection ? TSourceRowKind::Collection
+                              : view     ? TSourceRowKind::View
+                                         : TSourceRowKind::Table,
+                              schema);
     item->setData(name, SourceNameRole);
     item->setData(object.value("handle"_L1).toString().toULongLong(), SourceObjectRole);
-    item->setToolTip(view ? Translate(u"View"_s) : Translate(u"Table"_s));
+    item->setToolTip(collection ? Translate(u"Collection"_s) : view ? Translate(u"View"_s) : Translate(u"Table"_s));
     // Servers with schemas list their tables below them; SQLite lists them below the connection.
     if (schema.isEmpty()) {
       rows.push_back(item);
@@ -1196,8 +1207,10 @@ std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(co
 void TChartsDataSourceDesignForm::FetchConnection(const QModelIndex& server)
 {
   const TDeverirHandle handle = ServerOfRow(server);
-  if (!handle || handle != FMainServer || IsConnectionLoading(server))
+  if (!handle || handle != FMainServer ||
+      std::find(FFetchingServers.begin(), FFetchingServers.end(), handle) != FFetchingServers.end())
     return;
+  FFetchingServers.push_back(handle);
   StartNodeLoadingAnimation(handle);
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
@@ -1215,6 +1228,7 @@ void TChartsDataSourceDesignForm::FetchConnection(const QModelIndex& server)
 void TChartsDataSourceDesignForm::ConnectionFetched(TDeverirHandle server, const QByteArray& json,
                                                     const QString& error)
 {
+  std::erase(FFetchingServers, server);
   StopNodeLoadingAnimation(server);
   // The tree may have been filled again meanwhile: the connection's row of now takes the rows.
   if (QStandardItem* item = FSourceModel->itemFromIndex(ServerRow(server))) {
@@ -1228,6 +1242,7 @@ void TChartsDataSourceDesignForm::ConnectionFetched(TDeverirHandle server, const
       item->setToolTip(item->data(SourceFileRole).toString());
     }
   }
+  ContinueReveal(server, error.isEmpty());
   if (!error.isEmpty())
     ShowError(error);
   emit SourceTreeFilled(error);
@@ -1277,6 +1292,13 @@ void TChartsDataSourceDesignForm::LoadingAnimationTick()
 
 void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
 {
+  FRevealNodeInfo.Reset();
+  // A connection neither read nor turning is opened; its rows come once it is.
+  if (SourceRowKind(index) == TSourceRowKind::Server) {
+    if (!IsConnectionLoading(index) && !index.data(SourceFetchedRole).toBool())
+      OpenServerAsync(ServerOfRow(index));
+    return;
+  }
   // A table waits while a query is being written; the new-query entry replaces that query.
   if (SourceRowKind(index) == TSourceRowKind::Query)
     OpenQueryEditor({}, HolderPath(index.parent()));
@@ -1516,6 +1538,188 @@ QModelIndex TChartsDataSourceDesignForm::ServerRow(TDeverirHandle server) const
     if (server && ServerOfRow(row) == server)
       return row;
   return {};
+}
+
+void TChartsDataSourceDesignForm::ServerBeginConnecting(TDeverirHandle server)
+{
+  if (!server)
+    return;
+  const QModelIndex row = ServerRow(server);
+  if (!row.isValid()) {
+    FLoadingAnimationObjectListMissingInConnTree.push_back(server);
+    return;
+  }
+  if (!row.data(SourceFetchedRole).toBool() && !IsConnectionLoading(row))
+    StartNodeLoadingAnimation(server);
+}
+
+void TChartsDataSourceDesignForm::ServerEndConnecting(TDeverirHandle server, bool connected)
+{
+  if (!server)
+    return;
+  if (connected) {
+    if (std::find(FNeedExpandServerList.begin(), FNeedExpandServerList.end(), server) == FNeedExpandServerList.end())
+      FNeedExpandServerList.push_back(server);
+    ExpandServerNodesInTree();
+    return;
+  }
+  if (const auto found = std::find(FNeedExpandServerList.begin(), FNeedExpandServerList.end(), server);
+      found != FNeedExpandServerList.end())
+    FNeedExpandServerList.erase(found);
+  if (const auto found = std::find(FLoadingAnimationObjectListMissingInConnTree.begin(),
+                                   FLoadingAnimationObjectListMissingInConnTree.end(), server);
+      found != FLoadingAnimationObjectListMissingInConnTree.end())
+    FLoadingAnimationObjectListMissingInConnTree.erase(found);
+  // A read of its rows that runs stops the picture itself.
+  if (std::find(FFetchingServers.begin(), FFetchingServers.end(), server) == FFetchingServers.end())
+    StopNodeLoadingAnimation(server);
+  if (FRevealNodeInfo.ServerHandle == server)
+    ContinueReveal(server, false);
+}
+
+void TChartsDataSourceDesignForm::CloseConnection(TDeverirHandle server)
+{
+  QStandardItem* item = server ? FSourceModel->itemFromIndex(ServerRow(server)) : nullptr;
+  if (!item || !item->data(SourceFetchedRole).toBool())
+    return;
+  item->removeRows(0, item->rowCount());
+  item->setData(false, SourceFetchedRole);
+}
+
+void TChartsDataSourceDesignForm::OpenServerAsync(TDeverirHandle server)
+{
+  if (!server)
+    return;
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source, server] {
+    const bool opened = CCDeverir->chartsWorkspaceFormOpenServer(service, source, server, true);
+    DeverirThreadCenter->Queue([this, formID, server, opened] {
+      if (!IsFormIDAlive(formID))
+        return;
+      // Also where it was open already and no connecting was told: its rows are read.
+      if (opened)
+        ServerEndConnecting(server, true);
+      else if (FRevealNodeInfo.ServerHandle == server)
+        ContinueReveal(server, false);
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::StartPendingServerAnimation(TDeverirHandle server)
+{
+  const auto found = std::find(FLoadingAnimationObjectListMissingInConnTree.begin(),
+                               FLoadingAnimationObjectListMissingInConnTree.end(), server);
+  if (found == FLoadingAnimationObjectListMissingInConnTree.end())
+    return;
+  FLoadingAnimationObjectListMissingInConnTree.erase(found);
+  StartNodeLoadingAnimation(server);
+}
+
+void TChartsDataSourceDesignForm::ExpandServerNodesInTree()
+{
+  // A connection without a row waits for it.
+  std::vector<TDeverirHandle> waiting;
+  for (const TDeverirHandle server : std::exchange(FNeedExpandServerList, {})) {
+    const QModelIndex row = ServerRow(server);
+    if (!row.isValid())
+      waiting.push_back(server);
+    else if (!row.data(SourceFetchedRole).toBool())
+      ExpandTreeNode(row);
+  }
+  FNeedExpandServerList.insert(FNeedExpandServerList.end(), waiting.begin(), waiting.end());
+}
+
+void TChartsDataSourceDesignForm::ExpandTreeNode(const QModelIndex& server)
+{
+  const TDeverirHandle handle = ServerOfRow(server);
+  if (!handle || server.data(SourceFetchedRole).toBool())
+    return;
+  if (handle != FMainServer) {
+    StopNodeLoadingAnimation(handle);
+    if (FRevealNodeInfo.ServerHandle == handle)
+      ContinueReveal(handle, false);
+    return;
+  }
+  if (!FSourceModel->hasChildren(server)) {
+    auto* pending = new TSourceItem(Translate(u"Loading..."_s));
+    pending->setData(int(TSourceRowKind::Pending), SourceKindRole);
+    pending->setDragEnabled(false);
+    FSourceModel->itemFromIndex(server)->appendRow(pending);
+  }
+  FSourceTree->expand(server);
+  FetchConnection(server);
+}
+
+QModelIndex TChartsDataSourceDesignForm::FindChildRow(const QModelIndex& parent, const QString& name, int kind) const
+{
+  for (int row = 0; parent.isValid() && row < FSourceModel->rowCount(parent); ++row)
+    if (const QModelIndex child = FSourceModel->index(row, 0, parent);
+        int(SourceRowKind(child)) == kind && child.data().toString() == name)
+      return child;
+  return {};
+}
+
+void TChartsDataSourceDesignForm::RevealInNavigationPane(const QString& node)
+{
+  const TDeverirHandle handle = JoinTreeNodeHandle(node);
+  if (!handle || !FMainServer)
+    return;
+  TCMChartsDataSourceJoinTreeNode wrapper;
+  wrapper.setCCHandle(handle);
+  {
+    const TCMReadAccess access(wrapper);
+    FRevealNodeInfo = {true, FMainServer, wrapper.SchemaName(), wrapper.ObjectName(), 0};
+    switch (wrapper.NodeType()) {
+    case ChartsDataSourceJoinTreeNodeTypeTable:
+      FRevealNodeInfo.ItemType = int(IsMongoDBRow(ServerRow(FMainServer)) ? TSourceRowKind::Collection
+                                                                          : TSourceRowKind::Table);
+      break;
+    case ChartsDataSourceJoinTreeNodeTypeView:
+      FRevealNodeInfo.ItemType = int(TSourceRowKind::View);
+      break;
+    case ChartsDataSourceJoinTreeNodeTypeAggregationPipeline:
+      FRevealNodeInfo.ItemType = int(TSourceRowKind::Collection);
+      break;
+    default:
+      // A query runs on its schema or connection: the walk ends there.
+      FRevealNodeInfo.Name.clear();
+      break;
+    }
+  }
+  const QModelIndex server = ServerRow(FMainServer);
+  if (!server.isValid()) {
+    FRevealNodeInfo.Reset();
+    return;
+  }
+  if (server.data(SourceFetchedRole).toBool())
+    ContinueReveal(FMainServer, true);
+  else if (!IsConnectionLoading(server))
+    OpenServerAsync(FMainServer);
+}
+
+void TChartsDataSourceDesignForm::ContinueReveal(TDeverirHandle server, bool fetched)
+{
+  if (!FRevealNodeInfo.NeedReveal || FRevealNodeInfo.ServerHandle != server)
+    return;
+  const TRevealJoinTreeNodeInfo reveal = std::exchange(FRevealNodeInfo, {});
+  QModelIndex target = ServerRow(server);
+  if (!target.isValid())
+    return;
+  if (fetched) {
+    // The object's schema, then the object, as far as the rows go.
+    if (const QModelIndex schema = FindChildRow(target, reveal.SchemaName, int(TSourceRowKind::Schema));
+        schema.isValid() && !reveal.SchemaName.isEmpty())
+      target = schema;
+    if (const QModelIndex object = FindChildRow(target, reveal.Name, reveal.ItemType);
+        object.isValid() && !reveal.Name.isEmpty())
+      target = object;
+  }
+  for (QModelIndex above = target.parent(); above.isValid(); above = above.parent())
+    FSourceTree->expand(above);
+  FSourceTree->setCurrentIndex(target);
+  FSourceTree->scrollTo(target);
 }
 
 namespace {
@@ -2040,6 +2244,11 @@ QMenu* TChartsDataSourceDesignForm::DiagramMenu(const TJoinDiagramHit& hit)
     FDiagramMenu->addSeparator();
     FDiagramMenu->addAction(Translate(u"Rename"_s), this, [this, node = hit.Node] { AskRename(node); })
       ->setObjectName(u"acRename"_s);
+    FDiagramMenu->addSeparator();
+    FDiagramMenu
+      ->addAction(Translate(u"Reveal in Navigation Pane"_s), this,
+                  [this, node = hit.Node] { RevealInNavigationPane(node); })
+      ->setObjectName(u"acRevealInNavigationPane"_s);
   }
   return FDiagramMenu;
 }

@@ -89,8 +89,25 @@ public:
   // changes none of them, leaves an unread row unread and collapsed (its next expansion reads
   // again), gives the row the error as its hint and shows it in the error bar.
   void FetchConnection(const QModelIndex& server);
-  // Whether the row's read runs (its picture turns).
+  // Whether the row's picture turns (its read runs, or its connection is connecting).
   bool IsConnectionLoading(const QModelIndex& server) const;
+  // The state of the data source's connections as the core library tells it through the window:
+  // a connection that starts connecting turns its row's picture (one without a row yet once its
+  // row comes, unless its connecting ended before); one that connected has its row read, one that
+  // failed stops turning. A closed connection's row that was read loses its rows and is read
+  // again once the connection is open again.
+  void ServerBeginConnecting(TDeverirHandle server);
+  void ServerEndConnecting(TDeverirHandle server, bool connected);
+  void CloseConnection(TDeverirHandle server);
+  // Opens the connection on a worker (its password asked when it has none); once open, its row,
+  // not read yet, is read. A double click on a connection's row that is neither read nor turning
+  // does this; a failed open leaves the row so that the next double click tries again.
+  void OpenServerAsync(TDeverirHandle server);
+  // "Reveal in Navigation Pane" of a diagram node: walks the source tree down to the node's
+  // table, view or collection (the schema or connection it runs on for a query), opening and
+  // reading the connection first where needed, and selects the row; where the walk cannot go on
+  // it selects the last row it reached. A double click in the tree forgets a pending walk.
+  void RevealInNavigationPane(const QString& node);
   // Shows the join diagram as the core library has it now.
   void RefreshDiagram();
   // Shows the preview page (the core library reads it on its own thread).
@@ -365,6 +382,18 @@ private:
   std::vector<QStandardItem*> ConnectionObjectRows(const QByteArray& json, int connType) const;
   void StartNodeLoadingAnimation(TDeverirHandle server);
   void StopNodeLoadingAnimation(TDeverirHandle server);
+  // A connection that started connecting before its row came turns once the row is there.
+  void StartPendingServerAnimation(TDeverirHandle server);
+  // Reads the rows of every connection waiting to be read once connected that has a row now.
+  void ExpandServerNodesInTree();
+  // Reads the tables and views of a connection's row not read yet, with its row open; the
+  // tables of the data source's other connections are not listed (its nodes read from its own).
+  void ExpandTreeNode(const QModelIndex& server);
+  // The pending reveal walk goes on once the connection's rows are in (or ends when they cannot
+  // be read).
+  void ContinueReveal(TDeverirHandle server, bool fetched);
+  // The child row of the kind (TSourceRowKind) and text; invalid for none.
+  QModelIndex FindChildRow(const QModelIndex& parent, const QString& name, int kind) const;
   void LoadingAnimationTick();
   void SourceTreeActivated(const QModelIndex& index);
   // The source tree's menu entries of a connection's row.
@@ -444,8 +473,24 @@ private:
   QMenu* FSourceTreeMenu = nullptr;
   // The data source's own connection, whose tables and views the tree lists.
   TDeverirHandle FMainServer = 0;
-  // The connections whose rows are being read, and the timer that turns their pictures.
+  // The connections whose rows turn, and the timer that turns their pictures.
   std::vector<TDeverirHandle> FLoadingAnimationNodes;
+  // The connections whose rows are being read.
+  std::vector<TDeverirHandle> FFetchingServers;
+  // Connections that started connecting before they had a row.
+  std::vector<TDeverirHandle> FLoadingAnimationObjectListMissingInConnTree;
+  // Connections that connected and whose rows are to be read.
+  std::vector<TDeverirHandle> FNeedExpandServerList;
+  // A pending walk of the tree down to a diagram node's object.
+  struct TRevealJoinTreeNodeInfo {
+    bool NeedReveal = false;
+    TDeverirHandle ServerHandle = 0;
+    QString SchemaName;
+    // The object's name and its row's kind (TSourceRowKind); none for a query's holder.
+    QString Name;
+    int ItemType = 0;
+    void Reset() { *this = {}; }
+  } FRevealNodeInfo;
   QTimer* FLoadingAnimation = nullptr;
   int FLoadingAnimationTag = 0;
   QWidget* FFilterPanel = nullptr;

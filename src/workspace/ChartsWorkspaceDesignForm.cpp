@@ -37,6 +37,7 @@
 #include "workspace/ChartsDashboardDesign.h"
 #include "model/UsageStatistics.h"
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
+#include "datasource/ChartsDataSourceDesign.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include <QApplication>
@@ -195,6 +196,42 @@ uint8_t ChangeFilePathCallback(void* uiForm, int64_t formID, TDeverirHandle data
   return changed;
 }
 
+// The core library tells, on its threads, of the state of a data source's connections: the
+// window's first designer of that data source shows it on the main thread, while the window lives.
+void QueueToDesigner(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server,
+                     std::function<void(TChartsDataSourceDesignForm&)> call)
+{
+  if (!dataSource || !server)
+    return;
+  DeverirThreadCenter->Queue([uiForm, formID, dataSource, call = std::move(call)] {
+    if (!IsFormIDAlive(uint32_t(formID)))
+      return;
+    auto* window = static_cast<TChartsWorkspaceDesignForm*>(uiForm);
+    if (TChartsDataSourceDesignForm* designer = window->DesignTabs()->DataSourceDesignOf(dataSource))
+      call(*designer);
+  });
+}
+
+void ServerBeginConnectingCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server)
+{
+  QueueToDesigner(uiForm, formID, dataSource, server,
+                  [server](TChartsDataSourceDesignForm& designer) { designer.ServerBeginConnecting(server); });
+}
+
+void ServerEndConnectingCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server,
+                                 uint8_t connected)
+{
+  QueueToDesigner(uiForm, formID, dataSource, server, [server, connected](TChartsDataSourceDesignForm& designer) {
+    designer.ServerEndConnecting(server, connected != 0);
+  });
+}
+
+void ServerStatusBecomeClosedCallback(void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server)
+{
+  QueueToDesigner(uiForm, formID, dataSource, server,
+                  [server](TChartsDataSourceDesignForm& designer) { designer.CloseConnection(server); });
+}
+
 } // namespace
 
 TDeverirHandle TChartsWorkspaceDesignForm::NewFormService(TDeverirHandle parent)
@@ -204,6 +241,12 @@ TDeverirHandle TChartsWorkspaceDesignForm::NewFormService(TDeverirHandle parent)
   CreateFormService(parent);
   CCDeverir->chartsWorkspaceFormChangeFileServerFilePathCallbackFunc(FCSFormHandle, this, FormID(),
                                                                      ChangeFilePathCallback);
+  CCDeverir->chartsWorkspaceFormSetServerBeginConnectingCallbackFunc(FCSFormHandle, this, FormID(),
+                                                                     ServerBeginConnectingCallback);
+  CCDeverir->chartsWorkspaceFormSetServerEndConnectingCallbackFunc(FCSFormHandle, this, FormID(),
+                                                                   ServerEndConnectingCallback);
+  CCDeverir->chartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(FCSFormHandle, this, FormID(),
+                                                                        ServerStatusBecomeClosedCallback);
   return FCSFormHandle;
 }
 

@@ -286,6 +286,21 @@ TChartsDashboardDesignForm* TChartsWorkspaceTabs::DashboardDesignOfTab(int index
   return tab ? tab->findChild<TChartsDashboardDesignForm*>() : nullptr;
 }
 
+TChartsDataSourceDesignForm* TChartsWorkspaceTabs::DataSourceDesignOfTab(int index) const
+{
+  TChartsDesignTabForm* tab = DesignTab(index);
+  return tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+}
+
+TChartsDataSourceDesignForm* TChartsWorkspaceTabs::DataSourceDesignOf(TDeverirHandle source) const
+{
+  for (int index = 1; index < FStrip->Count(); ++index)
+    if (TChartsDataSourceDesignForm* designer = DataSourceDesignOfTab(index);
+        designer && designer->DataSourceHandle() == source)
+      return designer;
+  return nullptr;
+}
+
 void TChartsWorkspaceTabs::ApplyTheme(bool dark)
 {
   FStrip->ApplyTheme(dark);

@@ -20,6 +20,7 @@ class QWidget;
 class TCMChartsObject;
 class TChartsChartDesignForm;
 class TChartsDashboardDesignForm;
+class TChartsDataSourceDesignForm;
 class TChartsDesignTabForm;
 class TChartsDesignerHost;
 class TDeverirRkSmartTabs;
@@ -59,6 +60,9 @@ public:
   void Clear();
   TChartsChartDesignForm* ChartDesignOfTab(int index) const;
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
+  TChartsDataSourceDesignForm* DataSourceDesignOfTab(int index) const;
+  // The first data source designer of the data source among the tabs; nil for none.
+  TChartsDataSourceDesignForm* DataSourceDesignOf(TDeverirHandle source) const;
   void ApplyTheme(bool dark);
 
   // The record of the open tabs under key, and opening the recorded active one among objects;

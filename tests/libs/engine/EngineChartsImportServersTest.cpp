@@ -562,6 +562,122 @@ TEST_F(EngineSourceServerCommands, AConnectionReadThroughIsOpenUntilClosed)
   EXPECT_FALSE(ChartsWorkspaceFormCloseServer(FContext, FHandle, 999999));
 }
 
+// What the window hears of the state of the data sources' connections, in order.
+struct TConnectionEvent {
+  std::string Kind;
+  TDeverirHandle Source = 0;
+  TDeverirHandle Server = 0;
+  bool operator==(const TConnectionEvent&) const = default;
+};
+std::vector<TConnectionEvent> ConnectionEvents;
+constexpr int64_t EventFormID = 77;
+void* EventWindow() { return &ConnectionEvents; }
+void RecordEvent(const char* kind, void* window, int64_t formID, TDeverirHandle source, TDeverirHandle server)
+{
+  EXPECT_EQ(window, EventWindow());
+  EXPECT_EQ(formID, EventFormID);
+  ConnectionEvents.push_back({kind, source, server});
+}
+void RecordBegin(void* window, int64_t formID, TDeverirHandle source, TDeverirHandle server)
+{
+  RecordEvent("begin", window, formID, source, server);
+}
+void RecordEnd(void* window, int64_t formID, TDeverirHandle source, TDeverirHandle server, uint8_t connected)
+{
+  RecordEvent(connected ? "connected" : "failed", window, formID, source, server);
+}
+void RecordClosed(void* window, int64_t formID, TDeverirHandle source, TDeverirHandle server)
+{
+  RecordEvent("closed", window, formID, source, server);
+}
+
+TEST_F(EngineSourceServerCommands, OpeningAndClosingADataSourcesConnectionIsToldToTheWindow)
+{
+  LinkWarehouse();
+  ChartsWorkspaceFormSetServerBeginConnectingCallbackFunc(FContext, FHandle, EventWindow(), EventFormID, RecordBegin);
+  ChartsWorkspaceFormSetServerEndConnectingCallbackFunc(FContext, FHandle, EventWindow(), EventFormID, RecordEnd);
+  ChartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(FContext, FHandle, EventWindow(), EventFormID,
+                                                             RecordClosed);
+  FService->SetAskPasswordCallback(TypePassword);
+  PasswordAnswer = {"secret", 0};
+  std::vector<TChartsWorkspaceService::TSourceObject> objects;
+  // Every data source that reads the sample's file hears that its connection closed.
+  std::vector<TConnectionEvent> closedForAll;
+  for (int32_t i = 0; i < ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true); ++i) {
+    const TDeverirHandle source = ChartsWorkspaceFormObtainDataSource(FContext, FHandle, i, true);
+    for (uint32_t server = 0; server < ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, source); ++server)
+      if (ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, source, int32_t(server)) == FSample)
+        closedForAll.push_back({"closed", source, FSample});
+  }
+  ASSERT_GT(closedForAll.size(), 1u);
+
+  const struct {
+    const char* Name;
+    std::function<bool()> Run;
+    bool Succeeds;
+    std::vector<TConnectionEvent> Told;
+  } steps[] = {
+    {"opening the closed connection",
+     [&] { return ChartsWorkspaceFormOpenServer(FContext, FHandle, FOrders, FSample, 1) != 0; },
+     true,
+     {{"begin", FOrders, FSample}, {"connected", FOrders, FSample}}},
+    {"opening it again", [&] { return ChartsWorkspaceFormOpenServer(FContext, FHandle, FOrders, FSample, 1) != 0; },
+     true, {}},
+    {"a listing through the open connection", [&] { return FService->DataSourceObjects(FOrders, objects).isEmpty(); },
+     true, {}},
+    {"closing it", [&] { return ChartsWorkspaceFormCloseServer(FContext, FHandle, FSample) != 0; }, true,
+     closedForAll},
+    {"closing it again", [&] { return ChartsWorkspaceFormCloseServer(FContext, FHandle, FSample) != 0; }, true, {}},
+    {"a listing that opens it", [&] { return FService->DataSourceObjects(FOrders, objects).isEmpty(); }, true,
+     {{"begin", FOrders, FSample}, {"connected", FOrders, FSample}}},
+    {"a server nobody listens on",
+     [&] { return ChartsWorkspaceFormOpenServer(FContext, FHandle, FOrders, FWarehouse, 1) != 0; },
+     false,
+     {{"begin", FOrders, FWarehouse}, {"failed", FOrders, FWarehouse}}},
+    {"no connection of the data source",
+     [&] { return ChartsWorkspaceFormOpenServer(FContext, FHandle, FOrders, 999999, 1) != 0; }, false, {}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    ConnectionEvents.clear();
+    ImportErrors.clear();
+    EXPECT_EQ(step.Run(), step.Succeeds);
+    EXPECT_EQ(ConnectionEvents, step.Told);
+    // A failure says why through the error callback.
+    EXPECT_EQ(ImportErrors.empty(), step.Succeeds);
+  }
+  EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, FOrders, FSample));
+  EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, FOrders, FWarehouse));
+}
+
+TEST_F(EngineSourceServerCommands, AMongoDbDataSourceListsItsFoldersCollectionsByName)
+{
+  TDeverirHandle source = 0;
+  for (int32_t i = 0; !source && i < ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true); ++i) {
+    const TDeverirHandle candidate = ChartsWorkspaceFormObtainDataSource(FContext, FHandle, i, true);
+    if (ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, candidate) > 0 &&
+        ServerKindOfType(ObjectTypeOf(ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, candidate, 0))) ==
+          TServerKind::MongoDb)
+      source = candidate;
+  }
+  ASSERT_NE(source, 0u);
+  const QString folder = MongoDbDocumentFolder(ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, source, 0));
+  QStringList files = QDir(folder).entryList({u"*.json"_s}, QDir::Files);
+  ASSERT_FALSE(files.isEmpty());
+  files.replaceInStrings(u".json"_s, QString());
+  files.sort(Qt::CaseInsensitive);
+  std::vector<TChartsWorkspaceService::TSourceObject> objects;
+  ASSERT_EQ(FService->DataSourceObjects(source, objects), QString());
+  QStringList listed;
+  for (const auto& object : objects) {
+    listed << object.Name;
+    EXPECT_TRUE(object.IsCollection);
+    EXPECT_TRUE(object.Schema.isEmpty());
+    EXPECT_EQ(MongoDbCollectionFile(object.Handle), QDir(folder).absoluteFilePath(object.Name + u".json"_s));
+  }
+  EXPECT_EQ(listed, files);
+}
+
 TEST_F(EngineSourceServerCommands, APasswordChangeAsksAgainAndKeepsTheAnswerOnlyWhenGiven)
 {
   LinkWarehouse();

@@ -614,7 +614,8 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
     {customers.Box.center(),
      TJoinDiagramHit::TKind::Node,
      u"customers"_s,
-     {u"Edit"_s, QString(), u"Remove"_s, u"Remove All"_s, QString(), u"Rename"_s}},
+     {u"Edit"_s, QString(), u"Remove"_s, u"Remove All"_s, QString(), u"Rename"_s, QString(),
+      u"Reveal in Navigation Pane"_s}},
     {join.LabelBox.center(), TJoinDiagramHit::TKind::Join, u"customers"_s, {u"Remove"_s, u"Remove All"_s}},
     {customers.Box.bottomRight() + QPointF(5, 40), TJoinDiagramHit::TKind::None, {}, {u"Remove All"_s}},
   };
@@ -1209,6 +1210,197 @@ TEST_F(DataSourceConnectionCommands, DuplicateShowsAPreparedCopyInTheHostsDialog
   ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
   EXPECT_FALSE(finished.first().at(1).toBool());
   EXPECT_TRUE(alone.ErrorBar()->isVisibleTo(&alone));
+}
+
+TEST_F(DataSourceConnectionCommands, TheConnectionsStateTurnsItsRowAndAConnectedRowNotReadIsReadAgain)
+{
+  const QPersistentModelIndex sample = RowOf(FSample);
+  QStandardItemModel* model = FDesigner->SourceModel();
+  QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+  // Closed, the read row loses its rows and is no longer read; closing it again changes nothing.
+  for (int time = 0; time < 2; ++time) {
+    FDesigner->CloseConnection(FSample);
+    EXPECT_EQ(model->rowCount(sample), 0);
+    EXPECT_FALSE(SourceRow(FDesigner.get(), u"customers"_s).isValid());
+  }
+  // Nil handles and connections without a row change nothing.
+  FDesigner->ServerBeginConnecting(0);
+  FDesigner->ServerEndConnecting(0, true);
+  FDesigner->CloseConnection(999999);
+  EXPECT_FALSE(FDesigner->IsConnectionLoading(sample));
+
+  struct TStep {
+    const char* Name;
+    std::function<void()> Run;
+    bool Turning;
+    bool Read;
+  };
+  const TStep steps[] = {
+    {"connecting", [&] { FDesigner->ServerBeginConnecting(FSample); }, true, false},
+    {"connecting again", [&] { FDesigner->ServerBeginConnecting(FSample); }, true, false},
+    {"failed", [&] { FDesigner->ServerEndConnecting(FSample, false); }, false, false},
+    {"connecting once more", [&] { FDesigner->ServerBeginConnecting(FSample); }, true, false},
+    {"connected", [&] { FDesigner->ServerEndConnecting(FSample, true); }, false, true},
+    {"a read row connecting", [&] { FDesigner->ServerBeginConnecting(FSample); }, false, true},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    filled.clear();
+    step.Run();
+    if (step.Read)
+      ASSERT_TRUE(WaitUntil([&] { return SourceRow(FDesigner.get(), u"customers"_s).isValid(); }));
+    EXPECT_EQ(FDesigner->IsConnectionLoading(sample), step.Turning);
+    EXPECT_EQ(sample.data(Qt::DecorationRole).isNull(), !step.Turning);
+    EXPECT_EQ(SourceRow(FDesigner.get(), u"customers"_s).isValid(), step.Read);
+  }
+  EXPECT_TRUE(FDesigner->SourceTree()->isExpanded(sample));
+
+  // A connection that starts connecting before its row is there turns once the row comes, unless
+  // its connecting ended before; one that connected meanwhile is taken up then (the file's row
+  // is read as the tree fills anyway).
+  const TDeverirHandle warehouse = LinkWarehouse();
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended);
+    TChartsDataSourceDesignForm later(nullptr, FHost, Service(), FSource);
+    later.ServerBeginConnecting(warehouse);
+    if (ended)
+      later.ServerEndConnecting(warehouse, false);
+    ASSERT_TRUE(Ready(later));
+    ASSERT_TRUE(WaitUntil([&] { return SourceRow(&later, u"customers"_s).isValid(); }));
+    QModelIndex row;
+    for (int index = 0; ConnectionRow(&later, index).isValid(); ++index)
+      if (TDeverirHandle(ConnectionRow(&later, index).data(Qt::UserRole + 5).toULongLong()) == warehouse)
+        row = ConnectionRow(&later, index);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(later.IsConnectionLoading(row), !ended);
+    // The other connection's tables are not listed: its connecting ends the turning.
+    later.ServerEndConnecting(warehouse, true);
+    EXPECT_FALSE(later.IsConnectionLoading(row));
+  }
+}
+
+TEST_F(DataSourceConnectionCommands, ADoubleClickOpensAConnectionNotReadAndItsRowsComeOnceItIsOpen)
+{
+  const QPersistentModelIndex sample = RowOf(FSample);
+  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+  // A failed connecting leaves the row as it was, so the double click tries again.
+  for (const bool failedBefore : {false, true}) {
+    SCOPED_TRACE(failedBefore);
+    ASSERT_TRUE(CCDeverir->chartsWorkspaceFormCloseServer(Service(), FSample));
+    FDesigner->CloseConnection(FSample);
+    ASSERT_FALSE(IsOpen(FSample));
+    if (failedBefore) {
+      FDesigner->ServerBeginConnecting(FSample);
+      FDesigner->ServerEndConnecting(FSample, false);
+    }
+    filled.clear();
+    emit FDesigner->SourceTree()->activated(sample);
+    ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
+    EXPECT_EQ(filled.first().first().toString(), QString());
+    EXPECT_TRUE(IsOpen(FSample));
+    EXPECT_TRUE(SourceRow(FDesigner.get(), u"customers"_s).isValid());
+    EXPECT_FALSE(FDesigner->IsConnectionLoading(sample));
+  }
+}
+
+TEST_F(DataSourceConnectionCommands, RevealWalksTheTreeDownToTheNodesTableOpeningTheConnectionFirst)
+{
+  ASSERT_TRUE(WaitUntil([this] { return NodeNames(FDesigner.get()).contains(u"orders"_s); }));
+  QTreeView* tree = FDesigner->SourceTree();
+  const QPersistentModelIndex section = FDesigner->SourceModel()->index(0, 0);
+  const auto ordersRow = [this] { return SourceRow(FDesigner.get(), u"orders"_s); };
+  const auto closeConnection = [this] {
+    ASSERT_TRUE(CCDeverir->chartsWorkspaceFormCloseServer(Service(), FSample));
+    FDesigner->CloseConnection(FSample);
+    ASSERT_FALSE(SourceRow(FDesigner.get(), u"orders"_s).isValid());
+  };
+  // The diagram's node menu offers it.
+  tree->setCurrentIndex(section);
+  FDesigner->DiagramMenu({TJoinDiagramHit::TKind::Node, u"orders"_s})
+    ->findChild<QAction*>(u"acRevealInNavigationPane"_s)
+    ->trigger();
+  ASSERT_TRUE(ordersRow().isValid());
+  EXPECT_EQ(tree->currentIndex(), ordersRow());
+
+  // With the connection closed, it is opened and read first.
+  tree->setCurrentIndex(section);
+  closeConnection();
+  FDesigner->RevealInNavigationPane(u"orders"_s);
+  ASSERT_TRUE(WaitUntil([&] { return ordersRow().isValid() && tree->currentIndex() == ordersRow(); }));
+  EXPECT_TRUE(IsOpen(FSample));
+
+  // A double click in the tree meanwhile forgets the walk; the rows come all the same.
+  closeConnection();
+  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+  FDesigner->RevealInNavigationPane(u"orders"_s);
+  tree->setCurrentIndex(section);
+  emit tree->activated(section);
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
+  EXPECT_TRUE(ordersRow().isValid());
+  EXPECT_EQ(tree->currentIndex(), QModelIndex(section));
+  // A node that is not in the diagram walks nowhere.
+  FDesigner->RevealInNavigationPane(u"no such node"_s);
+  EXPECT_EQ(tree->currentIndex(), QModelIndex(section));
+}
+
+TEST_F(DataSourceDesigner, TheWindowShowsItsDataSourceTabTheCoreLibrarysConnectionState)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
+  const TDeverirHandle server = TDeverirHandle(ConnectionRow(designer, 0).data(Qt::UserRole + 5).toULongLong());
+  // Closed in the core library, the tab's row loses its rows; the next read of the preview
+  // connects again, and the row is read once connected.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormCloseServer(Service(), server));
+  ASSERT_TRUE(WaitUntil([designer] { return !SourceRow(designer, u"customers"_s).isValid(); }));
+  designer->RefreshData();
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
+  EXPECT_TRUE(WaitUntil([designer] { return !designer->IsConnectionLoading(ConnectionRow(designer, 0)); }));
+}
+
+TEST_F(DataSourceDesigner, AMongoDbConnectionListsItsCollectionsByNameBesideItsNewEntries)
+{
+  TRecordingDesignerHost host;
+  TDeverirHandle source = 0;
+  for (int32_t i = 0; !source && i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+    const TDeverirHandle candidate = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+    if (CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), candidate) > 0 &&
+        Engine::ServerKindOfType(Engine::ObjectTypeOf(
+          CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), candidate, 0))) == Engine::TServerKind::MongoDb)
+      source = candidate;
+  }
+  ASSERT_NE(source, 0u);
+  // The sample's collection files beside the copy of its workspace.
+  const QDir documents(QFileInfo(SamplePath()).dir().filePath(u"documents"_s));
+  ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
+  for (const QString& file : documents.entryList({u"*.json"_s}, QDir::Files))
+    ASSERT_TRUE(QFile::copy(documents.filePath(file), FFolder.filePath(u"documents/"_s + file)));
+  TChartsDataSourceDesignForm designer(nullptr, host, Service(), source);
+  QSignalSpy filled(&designer, &TChartsDataSourceDesignForm::SourceTreeFilled);
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
+  ASSERT_EQ(filled.first().first().toString(), QString());
+  const QModelIndex connection = ConnectionRow(&designer, 0);
+  const QStandardItemModel* model = designer.SourceModel();
+  // The entries first, then the collections (kind 9) by name.
+  QStringList rows, collections;
+  for (int row = 0; row < model->rowCount(connection); ++row) {
+    const QModelIndex index = model->index(row, 0, connection);
+    rows << index.data().toString();
+    if (index.data(Qt::UserRole + 1).toInt() == 9)
+      collections << index.data().toString();
+  }
+  ASSERT_GE(rows.size(), 3);
+  EXPECT_EQ(rows.mid(0, 2), (QStringList{u"New Data Source Query"_s, u"New Data Source Aggregation Pipeline"_s}));
+  EXPECT_EQ(rows.mid(2), collections);
+  EXPECT_TRUE(collections.contains(u"orders"_s));
+  QStringList sorted = collections;
+  sorted.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(collections, sorted);
+  const QModelIndex orders = SourceRow(&designer, u"orders"_s);
+  EXPECT_EQ(Engine::ObjectTypeOf(TDeverirHandle(orders.data(Qt::UserRole + 7).toULongLong())), 872);
 }
 
 TEST_F(DataSourceDesigner, EveryCriteriaNoticeEndsTheActionItBeganAlsoWhenTheTabWentMeanwhile)
