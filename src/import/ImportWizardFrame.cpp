@@ -1063,7 +1063,7 @@ void TImportWizardFrame::LoadSourceStep()
     item->setCheckState(0, mapping->IsSelected() ? Qt::Checked : Qt::Unchecked);
     item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     item->setData(0, HandleRole, QVariant::fromValue(handle));
-    ShowTargetTable(item, handle);
+    ShowTargetTable(item, mapping->TargetTableName(), mapping->IsNewTable());
   }
   vtSourceFile->expandAll();
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
@@ -1091,12 +1091,17 @@ QStringList TImportWizardFrame::TargetTableChoices()
   return QStringList{NewTableChoice()} + tables;
 }
 
-void TImportWizardFrame::ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle mapping)
+void TImportWizardFrame::ShowTargetTable(QTreeWidgetItem* item, const QString& name, bool newTable)
 {
   const QSignalBlocker block(vtSourceFile);
+  item->setText(1, name);
+  item->setText(2, newTable ? Translate(u"New Table"_s) : Translate(u"Existing Table"_s));
+}
+
+void TImportWizardFrame::ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle mapping)
+{
   TOpened<TCMImportTableMapping> opened(mapping);
-  item->setText(1, opened->TargetTableName());
-  item->setText(2, opened->IsNewTable() ? Translate(u"New Table"_s) : Translate(u"Existing Table"_s));
+  ShowTargetTable(item, opened->TargetTableName(), opened->IsNewTable());
 }
 
 void TImportWizardFrame::TargetTableEdited(QTreeWidgetItem* item, int column)

@@ -276,6 +276,7 @@ private:
   void TargetTableEdited(QTreeWidgetItem* item, int column);
   void SetTargetTable(TDeverirHandle mapping, const QString& name);
   void ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle mapping);
+  void ShowTargetTable(QTreeWidgetItem* item, const QString& name, bool newTable);
   void SaveSourceStep();
   // The sheet and table picker on sources, modal; whether the user confirmed.
   bool PickSheets(const QList<TDeverirHandle>& sources, TDeverirHandle selectMapping);
