@@ -681,10 +681,11 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
     QString unread;
     previews.append(tables.size() > 1 || odbc ? TablePreview(source, table, {}, unread) : QString());
   }
+  TObjectList added;
   const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
   for (qsizetype i = 0; i < tables.size(); ++i) {
     const QString name = tables.at(i).isEmpty() ? base : tables.at(i);
-    InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
+    added.push_back(InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
                         {{MappingProp::DisplayName, name},
                          {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
                          {MappingProp::SourceTableName, name},
@@ -695,9 +696,12 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
                          {MappingProp::ImportSource, THandleRef{source}},
                          {MappingProp::SourceFormatting, THandleRef{formatting}},
                          {MappingProp::FilePreview, previews.at(i)},
-                         {MappingProp::GroupID, group}});
+                         {MappingProp::GroupID, group}}));
   }
   EndAccess(accessor);
+  // A table named like one the target has goes into it.
+  for (const TDeverirHandle mapping : added)
+    ResolveTargetTable(mapping);
   return true;
 }
 
