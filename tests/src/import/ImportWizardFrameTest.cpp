@@ -1572,3 +1572,31 @@ TEST_F(ImportWizardFrame, AnExistingTableIsPickedAndTheRowsGoOntoItsFields)
   EXPECT_EQ(TargetRows(u"SELECT sku, qty, shelf FROM \"Stock\" ORDER BY sku"_s),
             (QStringList{u"a1|5|red"_s, u"b2|7|blue"_s}));
 }
+
+TEST_F(ImportWizardFrame, NewTableAsksForTheNameAndCancelKeepsTheTarget)
+{
+  TargetRows(u"CREATE TABLE \"Stock\" (sku TEXT)"_s);
+  Prepare(WriteFile(u"stock.csv"_s, "sku\na1\n"));
+  QTreeWidgetItem* mapping = MappingItem();
+  ASSERT_NE(mapping, nullptr);
+  const struct {
+    bool Ok;
+    QString Shown;
+    QString Kind;
+  } answers[] = {{false, u"Stock"_s, u"Existing Table"_s}, {true, u"archive"_s, u"New Table"_s}};
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.Ok);
+    bool asked = false;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& form) {
+      EXPECT_EQ(form.windowTitle(), u"Target Table"_s);
+      EXPECT_EQ(form.laMessage->text(), u"Table Name:"_s);
+      form.edUserInput->setText(u"archive"_s);
+      QTest::keyClick(form.edUserInput, answer.Ok ? Qt::Key_Return : Qt::Key_Escape);
+      asked = true;
+    });
+    mapping->setText(1, u"(New Table)"_s);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return asked; }));
+    EXPECT_EQ(mapping->text(1).toStdString(), answer.Shown.toStdString());
+    EXPECT_EQ(mapping->text(2).toStdString(), answer.Kind.toStdString());
+  }
+}
