@@ -1057,10 +1057,11 @@ bool TImportFormService::DetectFields(TDeverirHandle mapping, bool guessType, TD
 
 bool TImportFormService::PrepareFieldMappings()
 {
-  // Which tables the target has decides how fields are matched. A target that cannot be reached
-  // leaves the choices as they were; the run tells why it cannot start.
+  // Which tables the target has decides how fields are matched; they are read once per target
+  // (PrepareTargetTables reads them anew). A target that cannot be reached leaves the choices as
+  // they were; the run tells why it cannot start.
   QString unreachable;
-  const bool tablesRead = ReadTargetTables(unreachable);
+  const bool tablesRead = ReadTargetTables(unreachable, false);
   for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
     if (tablesRead)
       ResolveTargetTable(mapping);
@@ -1079,18 +1080,23 @@ bool TImportFormService::PrepareFieldMappings()
 bool TImportFormService::PrepareTargetTables()
 {
   QString error;
-  if (!ReadTargetTables(error))
+  if (!ReadTargetTables(error, true))
     return Tell(error);
   for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
     ResolveTargetTable(mapping);
   return true;
 }
 
-bool TImportFormService::ReadTargetTables(QString& error)
+bool TImportFormService::ReadTargetTables(QString& error, bool again)
 {
   const std::optional<TConnectionSettings> target = Target(error);
   if (!target)
     return false;
+  {
+    const std::lock_guard lock(FLock);
+    if (!again && FTargetTablesOf == *target)
+      return true;
+  }
   const QStringList names = ImportTargetTables(*target, error);
   if (!error.isEmpty())
     return false;
@@ -1123,8 +1129,7 @@ void TImportFormService::ResolveTargetTable(TDeverirHandle mapping)
 {
   const TDeverirHandle table = NamedObject(Children(FImport, Prop::TargetTables), TargetTableProp::Name,
                                            Value<QString>(mapping, MappingProp::TargetTableName).trimmed());
-  const bool changed = table != HandleValue(mapping, MappingProp::TargetTable) ||
-                       Value<bool>(mapping, MappingProp::IsNewTable, true) != (table == 0);
+  const bool changed = table != HandleValue(mapping, MappingProp::TargetTable);
   const QString name = Value<QString>(table, TargetTableProp::Name);
   {
     TObjectWriter writer(mapping);

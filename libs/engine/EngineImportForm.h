@@ -322,10 +322,11 @@ private:
   // Puts the table mappings in this order (the same mappings, rearranged).
   void ApplyMappingOrder(const TObjectList& order);
   bool CheckRegroupable(TDeverirHandle mapping);
-  // The target tables read; false with the database's words.
-  bool ReadTargetTables(QString& error);
+  // The target tables read, again or only when this target's were not; false with the
+  // database's words.
+  bool ReadTargetTables(QString& error, bool again);
   // Whether mapping's target table name names a table of the target, written to IsNewTable and
-  // TargetTable; the field mappings go when that changes, to be matched anew.
+  // TargetTable; the field mappings go when the table named changes, to be matched anew.
   void ResolveTargetTable(TDeverirHandle mapping);
   // The fields of a target table object, read once; false with the database's words.
   bool ReadTargetFields(TDeverirHandle table, QString& error);
