@@ -5,6 +5,7 @@
 #include "EngineContext.h"
 #include "EngineImportFormatPane.h"
 #include "EngineImportSession.h"
+#include "EngineImportTarget.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
@@ -33,6 +34,8 @@ namespace FormatProp = ImportSourceFormattingProp;
 namespace MappingProp = ImportTableMappingProp;
 namespace FieldProp = ImportFieldMappingProp;
 namespace ProgressProp = ImportProgressProp;
+namespace TargetTableProp = ImportTargetTableProp;
+namespace TargetFieldProp = ImportTargetFieldProp;
 
 // How much of a text source the previews show.
 constexpr qint64 PreviewBytes = 32 * 1024;
@@ -61,6 +64,7 @@ void RegisterImportTypes()
                          {Prop::Encoding, {UInt32}},
                          {Prop::TableMappings, {Objects, TObjectType(ImportObjectType::TableMapping)}},
                          {Prop::CustomFormattings, {Objects, TObjectType(ImportObjectType::FieldFormatting)}},
+                         {Prop::TargetTables, {Objects, TObjectType(ImportObjectType::TargetTable)}},
                          {25, {IntList}},
                          {26, {TextList}},
                          {29, {TextList}},
@@ -144,6 +148,14 @@ void RegisterImportTypes()
                                                         {9, {Bool}},
                                                         {10, {Bool}},
                                                         {11, {Handle}}});
+    RegisterObjectType(ImportObjectType::TargetTable,
+                       {{TargetTableProp::Name, {Text}},
+                        {TargetTableProp::Fields, {Objects, TObjectType(ImportObjectType::TargetField)}}});
+    RegisterObjectType(ImportObjectType::TargetField, {{TargetFieldProp::Name, {Text}},
+                                                       {TargetFieldProp::Type, {Text}},
+                                                       {TargetFieldProp::Length, {Int32}},
+                                                       {TargetFieldProp::Scale, {Int32}},
+                                                       {TargetFieldProp::IsKey, {Bool}}});
   });
 }
 
@@ -414,6 +426,85 @@ size_t IndexIn(const TObjectList& list, TDeverirHandle object)
   return size_t(std::find(list.begin(), list.end(), object) - list.begin());
 }
 
+// The object of a list whose name property is name: the one spelt exactly so, else the first
+// whose name differs in letter case only; nil for none.
+TDeverirHandle NamedObject(const TObjectList& objects, int32_t nameProperty, const QString& name)
+{
+  TDeverirHandle caseless = 0;
+  for (const TDeverirHandle object : objects) {
+    const QString held = Value<QString>(object, nameProperty);
+    if (held == name)
+      return object;
+    if (!caseless && held.compare(name, Qt::CaseInsensitive) == 0)
+      caseless = object;
+  }
+  return name.isEmpty() ? 0 : caseless;
+}
+
+// A field mapping takes a field of an existing table: its name and its type.
+void TakeTargetField(TDeverirHandle field, TDeverirHandle targetField)
+{
+  const QString name = Value<QString>(targetField, TargetFieldProp::Name);
+  const QString type = Value<QString>(targetField, TargetFieldProp::Type);
+  const int32_t length = Value<int32_t>(targetField, TargetFieldProp::Length);
+  const int32_t scale = Value<int32_t>(targetField, TargetFieldProp::Scale);
+  TObjectWriter writer(field);
+  writer.Set(FieldProp::TargetFieldName, name);
+  writer.Set(FieldProp::TargetField, THandleRef{targetField});
+  writer.Set(FieldProp::FieldType, type);
+  writer.Set(FieldProp::FieldLength, length);
+  writer.Set(FieldProp::FieldScale, scale);
+}
+
+// A field mapping matched onto a field of an existing table: imported into it, a key where the
+// table's primary key is.
+void MatchOnto(TDeverirHandle field, TDeverirHandle targetField)
+{
+  TakeTargetField(field, targetField);
+  const bool key = Value<bool>(targetField, TargetFieldProp::IsKey);
+  TObjectWriter writer(field);
+  writer.Set(FieldProp::IsSelected, true);
+  writer.Set(FieldProp::IsKey, key);
+}
+
+// A table mapping's fields as they were before its source was read.
+void ForgetFields(TDeverirHandle context, TDeverirHandle mapping)
+{
+  TObjectWriter writer(mapping);
+  RemoveAllObjects(context, writer.Accessor(), MappingProp::FieldMappings, false);
+  writer.ClearTexts(MappingProp::SourceFieldNames);
+}
+
+// A field mapping matched onto nothing: it is not imported.
+void Unmatch(TDeverirHandle field)
+{
+  TObjectWriter writer(field);
+  writer.Set(FieldProp::TargetFieldName, QString());
+  writer.Set(FieldProp::TargetField, THandleRef{});
+  writer.Set(FieldProp::IsSelected, false);
+  writer.Set(FieldProp::IsKey, false);
+}
+
+// The fields of a mapping's existing target table; none for a new table.
+TObjectList TargetFieldsOf(TDeverirHandle mapping)
+{
+  const TDeverirHandle table = HandleValue(mapping, MappingProp::TargetTable);
+  return table && !Value<bool>(mapping, MappingProp::IsNewTable, true) ? Children(table, TargetTableProp::Fields)
+                                                                         : TObjectList{};
+}
+
+bool IsOntoExistingTable(TDeverirHandle mapping)
+{
+  return !Value<bool>(mapping, MappingProp::IsNewTable, true) && HandleValue(mapping, MappingProp::TargetTable);
+}
+
+// The modes that find a row by its key.
+bool IsKeyedMode(int32_t mode)
+{
+  return mode == int32_t(TImportMode::Update) || mode == int32_t(TImportMode::AppendUpdate) ||
+         mode == int32_t(TImportMode::AppendNoUpdate) || mode == int32_t(TImportMode::Delete);
+}
+
 // A value formatting as the writer takes it: its stored values over the defaults.
 TImportValueFormat ValueFormatOf(TDeverirHandle formatting)
 {
@@ -590,10 +681,11 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
     QString unread;
     previews.append(tables.size() > 1 || odbc ? TablePreview(source, table, {}, unread) : QString());
   }
+  TObjectList added;
   const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
   for (qsizetype i = 0; i < tables.size(); ++i) {
     const QString name = tables.at(i).isEmpty() ? base : tables.at(i);
-    InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
+    added.push_back(InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
                         {{MappingProp::DisplayName, name},
                          {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
                          {MappingProp::SourceTableName, name},
@@ -604,9 +696,12 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
                          {MappingProp::ImportSource, THandleRef{source}},
                          {MappingProp::SourceFormatting, THandleRef{formatting}},
                          {MappingProp::FilePreview, previews.at(i)},
-                         {MappingProp::GroupID, group}});
+                         {MappingProp::GroupID, group}}));
   }
   EndAccess(accessor);
+  // A table named like one the target has goes into it.
+  for (const TDeverirHandle mapping : added)
+    ResolveTargetTable(mapping);
   return true;
 }
 
@@ -932,24 +1027,29 @@ bool TImportFormService::DetectFields(TDeverirHandle mapping, bool guessType, TD
     }
   const TObjectList fields = Children(mapping, MappingProp::FieldMappings);
   if (fields.empty()) {
-    TObjectWriter writer(mapping);
-    writer.ClearTexts(MappingProp::SourceFieldNames);
-    for (const QString& name : names)
-      writer.Add(MappingProp::SourceFieldNames, name);
-    for (const TImportFieldMapping& field : detected)
-      InsertNewObjectWith(writer.Accessor(), MappingProp::FieldMappings, ImportObjectType::FieldMapping, -1,
-                          {{FieldProp::SourceFieldName, names.at(field.SourceIndex)},
-                           {FieldProp::TargetFieldName, field.TargetName},
-                           {FieldProp::IsSelected, true},
-                           {FieldProp::IsKey, false},
-                           {FieldProp::FieldType, field.FieldType},
-                           {FieldProp::FieldLength, int32_t(field.Length)},
-                           {FieldProp::FieldScale, int32_t(field.Scale)}});
+    {
+      TObjectWriter writer(mapping);
+      writer.ClearTexts(MappingProp::SourceFieldNames);
+      for (const QString& name : names)
+        writer.Add(MappingProp::SourceFieldNames, name);
+      for (const TImportFieldMapping& field : detected)
+        InsertNewObjectWith(writer.Accessor(), MappingProp::FieldMappings, ImportObjectType::FieldMapping, -1,
+                            {{FieldProp::SourceFieldName, names.at(field.SourceIndex)},
+                             {FieldProp::TargetFieldName, field.TargetName},
+                             {FieldProp::IsSelected, true},
+                             {FieldProp::IsKey, false},
+                             {FieldProp::FieldType, field.FieldType},
+                             {FieldProp::FieldLength, int32_t(field.Length)},
+                             {FieldProp::FieldScale, int32_t(field.Scale)}});
+    }
+    if (IsOntoExistingTable(mapping))
+      SmartMatchFields(mapping);
     return true;
   }
+  // A field matched onto an existing table's keeps that field's type.
   for (const TDeverirHandle field : fields) {
     const qsizetype index = names.indexOf(Value<QString>(field, FieldProp::SourceFieldName));
-    if ((!onlyField || field == onlyField) && index >= 0)
+    if ((!onlyField || field == onlyField) && index >= 0 && !HandleValue(field, FieldProp::TargetField))
       WriteFieldType(field, detected.at(index));
   }
   return true;
@@ -957,10 +1057,139 @@ bool TImportFormService::DetectFields(TDeverirHandle mapping, bool guessType, TD
 
 bool TImportFormService::PrepareFieldMappings()
 {
-  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
-    if (Value<bool>(mapping, MappingProp::IsSelected) && Children(mapping, MappingProp::FieldMappings).empty() &&
+  // Which tables the target has decides how fields are matched; they are read once per target
+  // (PrepareTargetTables reads them anew). A target that cannot be reached leaves the choices as
+  // they were; the run tells why it cannot start.
+  QString unreachable;
+  const bool tablesRead = ReadTargetTables(unreachable, false);
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
+    if (tablesRead)
+      ResolveTargetTable(mapping);
+    if (!Value<bool>(mapping, MappingProp::IsSelected))
+      continue;
+    QString error;
+    if (IsOntoExistingTable(mapping) && !ReadTargetFields(HandleValue(mapping, MappingProp::TargetTable), error))
+      return Tell(error);
+    if (Children(mapping, MappingProp::FieldMappings).empty() &&
         !DetectFields(mapping, Value<bool>(FImport, Prop::IsDetectDataTypes, true), 0))
       return false;
+  }
+  return true;
+}
+
+bool TImportFormService::PrepareTargetTables()
+{
+  QString error;
+  if (!ReadTargetTables(error, true))
+    return Tell(error);
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+    ResolveTargetTable(mapping);
+  return true;
+}
+
+bool TImportFormService::ReadTargetTables(QString& error, bool again)
+{
+  const std::optional<TConnectionSettings> target = Target(error);
+  if (!target)
+    return false;
+  {
+    const std::lock_guard lock(FLock);
+    if (!again && FTargetTablesOf == *target)
+      return true;
+  }
+  const QStringList names = ImportTargetTables(*target, error);
+  if (!error.isEmpty())
+    return false;
+  bool sameTarget = false;
+  {
+    const std::lock_guard lock(FLock);
+    sameTarget = FTargetTablesOf == *target;
+    FTargetTablesOf = *target;
+  }
+  TObjectList gone;
+  QStringList kept;
+  for (const TDeverirHandle table : Children(FImport, Prop::TargetTables)) {
+    const QString name = Value<QString>(table, TargetTableProp::Name);
+    if (sameTarget && names.contains(name))
+      kept.append(name);
+    else
+      gone.push_back(table);
+  }
+  const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
+  for (const TDeverirHandle table : gone)
+    RemoveObject(Context(), accessor, Prop::TargetTables, table, false);
+  for (const QString& name : names)
+    if (!kept.contains(name))
+      InsertNewObjectWith(accessor, Prop::TargetTables, ImportObjectType::TargetTable, -1, {{TargetTableProp::Name, name}});
+  EndAccess(accessor);
+  return true;
+}
+
+void TImportFormService::ResolveTargetTable(TDeverirHandle mapping)
+{
+  const TDeverirHandle table = NamedObject(Children(FImport, Prop::TargetTables), TargetTableProp::Name,
+                                           Value<QString>(mapping, MappingProp::TargetTableName).trimmed());
+  const bool changed = table != HandleValue(mapping, MappingProp::TargetTable);
+  const QString name = Value<QString>(table, TargetTableProp::Name);
+  {
+    TObjectWriter writer(mapping);
+    writer.Set(MappingProp::TargetTable, THandleRef{table});
+    writer.Set(MappingProp::IsNewTable, table == 0);
+    if (table)
+      writer.Set(MappingProp::TargetTableName, name);
+  }
+  if (changed)
+    ForgetFields(Context(), mapping);
+}
+
+bool TImportFormService::ReadTargetFields(TDeverirHandle table, QString& error)
+{
+  if (!Children(table, TargetTableProp::Fields).empty())
+    return true;
+  const std::optional<TConnectionSettings> target = Target(error);
+  if (!target)
+    return false;
+  const QList<TImportTargetField> fields = ImportTargetFields(*target, Value<QString>(table, TargetTableProp::Name), error);
+  if (fields.isEmpty())
+    return false;
+  TObjectWriter writer(table);
+  for (const TImportTargetField& field : fields)
+    InsertNewObjectWith(writer.Accessor(), TargetTableProp::Fields, ImportObjectType::TargetField, -1,
+                        {{TargetFieldProp::Name, field.Name},
+                         {TargetFieldProp::Type, field.Type},
+                         {TargetFieldProp::Length, int32_t(field.Length)},
+                         {TargetFieldProp::Scale, int32_t(field.Scale)},
+                         {TargetFieldProp::IsKey, field.IsKey}});
+  return true;
+}
+
+void TImportFormService::SyncTargetFields(TDeverirHandle mapping)
+{
+  if (!IsOntoExistingTable(mapping))
+    return;
+  const TObjectList targets = TargetFieldsOf(mapping);
+  for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
+    const TDeverirHandle target =
+      NamedObject(targets, TargetFieldProp::Name, Value<QString>(field, FieldProp::TargetFieldName).trimmed());
+    if (target)
+      TakeTargetField(field, target);
+    else
+      TObjectWriter(field).Set(FieldProp::TargetField, THandleRef{});
+  }
+}
+
+bool TImportFormService::CheckExistingTargetFields(TDeverirHandle mapping)
+{
+  if (!IsOntoExistingTable(mapping))
+    return true;
+  SyncTargetFields(mapping);
+  for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
+    const QString name = Value<QString>(field, FieldProp::TargetFieldName).trimmed();
+    if (Value<bool>(field, FieldProp::IsSelected) && !name.isEmpty() && !HandleValue(field, FieldProp::TargetField))
+      return Tell(u"The table %1 has no field %2: choose one of its fields for the source field %3, or leave "
+                  u"that field out."_s.arg(Value<QString>(mapping, MappingProp::TargetTableName), name,
+                                           Value<QString>(field, FieldProp::SourceFieldName)));
+  }
   return true;
 }
 
@@ -973,8 +1202,37 @@ bool TImportFormService::ReassignFieldTypes(bool guessType, TDeverirHandle mappi
   return true;
 }
 
+void TImportFormService::SmartMatchFields(TDeverirHandle mapping)
+{
+  if (!IsOntoExistingTable(mapping)) {
+    DirectMatchFields(mapping);
+    return;
+  }
+  TObjectList free = TargetFieldsOf(mapping);
+  for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
+    const TDeverirHandle target =
+      NamedObject(free, TargetFieldProp::Name, Value<QString>(field, FieldProp::SourceFieldName).trimmed());
+    if (!target) {
+      Unmatch(field);
+      continue;
+    }
+    MatchOnto(field, target);
+    free.erase(std::find(free.begin(), free.end(), target));
+  }
+}
+
 void TImportFormService::DirectMatchFields(TDeverirHandle mapping)
 {
+  if (IsOntoExistingTable(mapping)) {
+    const TObjectList targets = TargetFieldsOf(mapping);
+    const TObjectList fields = Children(mapping, MappingProp::FieldMappings);
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (i < targets.size())
+        MatchOnto(fields.at(i), targets.at(i));
+      else
+        Unmatch(fields.at(i));
+    return;
+  }
   for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
     const QString name = Value<QString>(field, FieldProp::SourceFieldName);
     TObjectWriter writer(field);
@@ -985,11 +1243,28 @@ void TImportFormService::DirectMatchFields(TDeverirHandle mapping)
 
 void TImportFormService::UnmatchFields(TDeverirHandle mapping)
 {
-  for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
-    TObjectWriter writer(field);
-    writer.Set(FieldProp::TargetFieldName, QString());
-    writer.Set(FieldProp::IsSelected, false);
-  }
+  for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings))
+    Unmatch(field);
+}
+
+TDeverirHandle TImportFormService::DuplicateFieldMapping(TDeverirHandle mapping, TDeverirHandle field)
+{
+  if (!IsMapping(mapping))
+    return 0;
+  const TObjectList fields = Children(mapping, MappingProp::FieldMappings);
+  const size_t at = IndexIn(fields, field);
+  if (!field || at >= fields.size())
+    return 0;
+  const TValueMap values{{FieldProp::SourceFieldName, Value<QString>(field, FieldProp::SourceFieldName)},
+                         {FieldProp::TargetFieldName, QString()},
+                         {FieldProp::IsSelected, false},
+                         {FieldProp::IsKey, false},
+                         {FieldProp::FieldType, Value<QString>(field, FieldProp::FieldType)},
+                         {FieldProp::FieldLength, Value<int32_t>(field, FieldProp::FieldLength)},
+                         {FieldProp::FieldScale, Value<int32_t>(field, FieldProp::FieldScale)}};
+  TObjectWriter writer(mapping);
+  return InsertNewObjectWith(writer.Accessor(), MappingProp::FieldMappings, ImportObjectType::FieldMapping,
+                             int64_t(at + 1), values);
 }
 
 bool TImportFormService::IsMapping(TDeverirHandle mapping)
@@ -1245,14 +1520,24 @@ void TImportFormService::TableMappingPropertyChanged(TDeverirHandle mapping, int
 {
   // The source's formatting (break lines, delimiters, tags, rows) changed: its fields are read
   // anew at the next preparation.
-  if (property != 25 && property != MappingProp::SourceFormatting)
+  if (!IsMapping(mapping))
     return;
-  const TObjectList mappings = Children(FImport, Prop::TableMappings);
-  if (std::find(mappings.begin(), mappings.end(), mapping) == mappings.end())
-    return;
-  TObjectWriter writer(mapping);
-  RemoveAllObjects(Context(), writer.Accessor(), MappingProp::FieldMappings, false);
-  writer.ClearTexts(MappingProp::SourceFieldNames);
+  switch (property) {
+  case 25:
+  case MappingProp::SourceFormatting:
+    ForgetFields(Context(), mapping);
+    break;
+  // The target table chosen anew: a table of the target's, or a new one.
+  case MappingProp::TargetTableName:
+  case MappingProp::TargetTable:
+    ResolveTargetTable(mapping);
+    break;
+  case Prop::FieldMappings:
+    SyncTargetFields(mapping);
+    break;
+  default:
+    break;
+  }
 }
 
 bool TImportFormService::IsSupported(TDeverirHandle source, int32_t formProperty)
@@ -1287,6 +1572,18 @@ bool TImportFormService::ValidateImport(int32_t property)
     const int32_t mode = Value<int32_t>(FImport, Prop::ImportMode);
     if (mode < 0 || mode > 5 || !Value<bool>(FormRef(), Form::IsSupportImportModeAppend + mode))
       return Tell(u"The import mode %1 is not available for this import."_s.arg(mode));
+    if (!IsKeyedMode(mode))
+      return true;
+    for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
+      if (!Value<bool>(mapping, MappingProp::IsSelected))
+        continue;
+      const TObjectList fields = Children(mapping, MappingProp::FieldMappings);
+      if (std::none_of(fields.begin(), fields.end(), [](TDeverirHandle field) {
+            return Value<bool>(field, FieldProp::IsSelected) && Value<bool>(field, FieldProp::IsKey);
+          }))
+        return Tell(u"The import mode finds rows by their key: mark one or more imported fields of the table %1 "
+                    u"as key."_s.arg(Value<QString>(mapping, MappingProp::TargetTableName)));
+    }
     return true;
   }
   default:
@@ -1321,6 +1618,8 @@ bool TImportFormService::ValidateFieldMappings(int32_t property)
     if (!Value<bool>(mapping, MappingProp::IsSelected))
       continue;
     const QString table = Value<QString>(mapping, MappingProp::TargetTableName);
+    if (property == FieldProp::TargetFieldName && !CheckExistingTargetFields(mapping))
+      return false;
     QStringList targets;
     for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
       if (!Value<bool>(field, FieldProp::IsSelected))
@@ -1330,7 +1629,9 @@ bool TImportFormService::ValidateFieldMappings(int32_t property)
         return Tell(u"A field of the table %1 has no target field name."_s.arg(table));
       if (property == FieldProp::TargetFieldName && targets.contains(name, Qt::CaseInsensitive))
         return Tell(u"The table %1 has two fields named %2."_s.arg(table, name));
-      if (property == FieldProp::FieldType && !IsImportFieldTypeName(Value<QString>(field, FieldProp::FieldType)))
+      // An existing table's field has the table's type.
+      if (property == FieldProp::FieldType && !HandleValue(field, FieldProp::TargetField) &&
+          !IsImportFieldTypeName(Value<QString>(field, FieldProp::FieldType)))
         return Tell(u"The field %1 of the table %2 has no valid type."_s.arg(name, table));
       targets.append(name);
     }
@@ -1352,6 +1653,8 @@ bool TImportFormService::PrepareStart()
   for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
     if (!Value<bool>(mapping, MappingProp::IsSelected))
       continue;
+    if (!CheckExistingTargetFields(mapping))
+      return false;
     const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
     TImportTableJob job{
       SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation), MappingReadOptions(mapping), {}};

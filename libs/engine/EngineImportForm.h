@@ -42,6 +42,9 @@ inline constexpr int32_t SourceFormatting = 1063;
 inline constexpr int32_t FieldFormatting = 1064;
 inline constexpr int32_t TableMapping = 1065;
 inline constexpr int32_t FieldMapping = 1066;
+// A table of the target database and one of its fields.
+inline constexpr int32_t TargetTable = 1067;
+inline constexpr int32_t TargetField = 1068;
 } // namespace ImportObjectType
 
 // TCMImportWizardFormProperty.
@@ -85,8 +88,12 @@ inline constexpr int32_t UseEmptyStringAsNull = 49;
 inline constexpr int32_t ContinueOnError = 51;
 inline constexpr int32_t ImportDeletedRecords = 54;
 inline constexpr int32_t IsDetectDataTypes = 56;
+// Announces, as a table-mapping property, that the wizard wrote a table's field mappings.
+inline constexpr int32_t FieldMappings = 66;
 // The engine's own: the value formattings made for custom field formats (CreateDataFormatting).
 inline constexpr int32_t CustomFormattings = 1000;
+// The engine's own: the tables of the target database (PrepareTargetTables).
+inline constexpr int32_t TargetTables = 1001;
 } // namespace ImportProp
 
 namespace ImportSourceProp {
@@ -124,6 +131,8 @@ inline constexpr int32_t DisplayName = 0;
 inline constexpr int32_t SourceFile = 1;
 inline constexpr int32_t SourceTableName = 4;
 inline constexpr int32_t TargetTableName = 6;
+// The target table when it is already there (a TargetTable object), nil for a new one.
+inline constexpr int32_t TargetTable = 7;
 inline constexpr int32_t IsUserDefinedQuery = 8;
 inline constexpr int32_t IsSelected = 9;
 inline constexpr int32_t IsNewTable = 10;
@@ -141,6 +150,8 @@ inline constexpr int32_t SourceFieldNames = 1000;
 namespace ImportFieldMappingProp {
 inline constexpr int32_t SourceFieldName = 0;
 inline constexpr int32_t TargetFieldName = 2;
+// The existing target table's field (a TargetField object), nil for a field of a new table.
+inline constexpr int32_t TargetField = 3;
 inline constexpr int32_t IsSelected = 4;
 inline constexpr int32_t IsKey = 5;
 inline constexpr int32_t FieldType = 6;
@@ -148,6 +159,20 @@ inline constexpr int32_t FieldLength = 7;
 inline constexpr int32_t FieldScale = 8;
 inline constexpr int32_t CustomFormatting = 11;
 } // namespace ImportFieldMappingProp
+
+// The engine's own objects of the target database's tables and fields.
+namespace ImportTargetTableProp {
+inline constexpr int32_t Name = 0;
+inline constexpr int32_t Fields = 1;
+} // namespace ImportTargetTableProp
+
+namespace ImportTargetFieldProp {
+inline constexpr int32_t Name = 0;
+inline constexpr int32_t Type = 1;
+inline constexpr int32_t Length = 2;
+inline constexpr int32_t Scale = 3;
+inline constexpr int32_t IsKey = 4;
+} // namespace ImportTargetFieldProp
 
 namespace ImportProgressProp {
 inline constexpr int32_t ProcessedTableCount = 0;
@@ -202,12 +227,27 @@ public:
   bool PrepareSampleLines();
   bool PrepareTagIdentifiers();
   bool PrepareTableMappings();
+  // The fields of each selected table mapping, read from its source; a mapping onto a table of
+  // the target that is already there has them matched onto that table's fields by name.
   bool PrepareFieldMappings();
+  // Reads the target database's tables into the import's TargetTables (a table already listed
+  // keeps its object and the fields read of it) and decides anew for each table mapping whether
+  // its target table name names one of them: the name matches exactly, else regardless of case,
+  // and takes that table's spelling. False, told, when the target cannot be read.
+  bool PrepareTargetTables();
   // Names, types and lengths of the fields anew: one field, a table's (field nil), or every
   // table's (both nil).
   bool ReassignFieldTypes(bool guessType, TDeverirHandle mapping, TDeverirHandle field);
+  // Matching a table mapping's fields onto its target's: by name (regardless of case when no
+  // name matches exactly) or by position onto an existing table's fields, each of them taken
+  // once, with its type and whether it is a key; a field left without one is not imported. For a
+  // new table each field is matched onto its own name.
+  void SmartMatchFields(TDeverirHandle mapping);
   void DirectMatchFields(TDeverirHandle mapping);
   void UnmatchFields(TDeverirHandle mapping);
+  // A copy of field right after it, matched onto nothing and not imported until the user picks
+  // its target field; nil for a field that is not one of mapping's.
+  TDeverirHandle DuplicateFieldMapping(TDeverirHandle mapping, TDeverirHandle field);
   // The run's tables from the selected mappings; false, told, when it cannot start.
   bool PrepareStart();
 
@@ -282,6 +322,20 @@ private:
   // Puts the table mappings in this order (the same mappings, rearranged).
   void ApplyMappingOrder(const TObjectList& order);
   bool CheckRegroupable(TDeverirHandle mapping);
+  // The target tables read, again or only when this target's were not; false with the
+  // database's words.
+  bool ReadTargetTables(QString& error, bool again);
+  // Whether mapping's target table name names a table of the target, written to IsNewTable and
+  // TargetTable; the field mappings go when the table named changes, to be matched anew.
+  void ResolveTargetTable(TDeverirHandle mapping);
+  // The fields of a target table object, read once; false with the database's words.
+  bool ReadTargetFields(TDeverirHandle table, QString& error);
+  // Each field mapping of a mapping onto an existing table takes the table's field that its
+  // target field name names (and that field's type), or none.
+  void SyncTargetFields(TDeverirHandle mapping);
+  // False, told, when a field of a mapping onto an existing table is imported into a field the
+  // table does not have.
+  bool CheckExistingTargetFields(TDeverirHandle mapping);
   // Gives mapping another group: source, formatting and group id; its fields are read anew when
   // the new formatting reads the file another way.
   void Regroup(TDeverirHandle mapping, TDeverirHandle source, TDeverirHandle formatting, int32_t group);
@@ -300,6 +354,8 @@ private:
   std::unique_ptr<TImportSession> FSession;
   QList<TImportTableJob> FJobs;
   bool FRunning = false;
+  // The target whose tables TargetTables holds.
+  std::optional<TConnectionSettings> FTargetTablesOf;
   std::shared_ptr<TImportFormatPane> FFormatPane;
   std::shared_ptr<TImportFormatPane> FSourceFormatPane;
 };

@@ -144,6 +144,26 @@ void ImportFormPrepareStart(TDeverirHandle context, TDeverirHandle hCMFormServic
     form->PrepareStart();
 }
 
+uint8_t ImportFormPrepareTargetTables(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  const auto form = ImportForm(context, hCMFormService);
+  return form && form->PrepareTargetTables();
+}
+
+void ImportFormSmartMatchFieldMappings(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                       TDeverirHandle hCMTableMapping)
+{
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->SmartMatchFields(hCMTableMapping);
+}
+
+TDeverirHandle ImportFormDuplicateFieldMapping(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                               TDeverirHandle hCMTableMapping, TDeverirHandle hCMFieldMapping)
+{
+  const auto form = ImportForm(context, hCMFormService);
+  return form ? form->DuplicateFieldMapping(hCMTableMapping, hCMFieldMapping) : 0;
+}
+
 void ImportFormDirectMatchFieldMappings(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hCMTableMapping)
 {

@@ -1,6 +1,7 @@
 #include "EngineImportWriter.h"
 
 #include "EngineChartQuery.h"
+#include "EngineImportTarget.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -563,26 +564,8 @@ bool TTableImport::Connect(const TConnectionSettings& target, QString& error)
 {
   FKind = target.Kind;
   FConnectionName = u"deverir-import-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  const QString driver = ConnectionDriverName(target.Kind);
-  if (!QSqlDatabase::isDriverAvailable(driver)) {
-    error = u"The database driver %1 is not available."_s.arg(driver);
+  if (!OpenImportDatabase(target, FConnectionName, FDatabase, error))
     return false;
-  }
-  FDatabase = QSqlDatabase::addDatabase(driver, FConnectionName);
-  if (target.Kind == TConnectionKind::Sqlite) {
-    FDatabase.setDatabaseName(target.DatabasePath);
-  } else {
-    FDatabase.setHostName(target.Host);
-    if (target.Port > 0)
-      FDatabase.setPort(target.Port);
-    FDatabase.setDatabaseName(target.Database);
-    FDatabase.setUserName(target.User);
-    FDatabase.setPassword(target.Password);
-  }
-  if (!FDatabase.open()) {
-    error = DatabaseMessage(FDatabase.lastError());
-    return false;
-  }
   // PostgreSQL gives up a whole transaction at its first failed statement: a row that may fail
   // gets a savepoint of its own so that the rows before it stay.
   FRowSavepoints = FKind == TConnectionKind::PostgreSql && FOptions.ContinueOnError;
@@ -609,7 +592,8 @@ bool TTableImport::CheckMapping(QString& error) const
       error = u"The field %1 has no source field."_s.arg(field.TargetName);
       return false;
     }
-    if (!IsTypeName(field.FieldType)) {
+    // An existing table's fields keep their own types, whatever their names look like.
+    if (FMapping.IsNewTable && !IsTypeName(field.FieldType)) {
       error = u"The type \"%1\" of the field %2 is not a type name."_s.arg(field.FieldType, field.TargetName);
       return false;
     }

@@ -1689,6 +1689,8 @@ public:
   void importFormPreparePreviews(TDeverirHandle hCMFormService);
   void importFormPrepareFieldMappingsResultPreview(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping);
   void importFormPrepareStart(TDeverirHandle hCMFormService);
+  // The target database's tables, which a table mapping's target table name may name.
+  bool importFormPrepareTargetTables(TDeverirHandle hCMFormService);
   void importFormSmartMatchFieldMappings(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping);
   void importFormDirectMatchFieldMappings(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping);
   void importFormUnmatchFieldMappings(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping);

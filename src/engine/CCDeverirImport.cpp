@@ -82,6 +82,11 @@ void TCCDeverir::importFormPrepareStart(TDeverirHandle hCMFormService)
   LibCC::importFormPrepareStart(FCCHandle, hCMFormService);
 }
 
+bool TCCDeverir::importFormPrepareTargetTables(TDeverirHandle hCMFormService)
+{
+  return LibCC::importFormPrepareTargetTables(FCCHandle, hCMFormService) != 0;
+}
+
 void TCCDeverir::importFormSmartMatchFieldMappings(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
 {
   LibCC::importFormSmartMatchFieldMappings(FCCHandle, hCMFormService, hCMTableMapping);

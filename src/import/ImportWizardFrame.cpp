@@ -7,6 +7,7 @@
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirConventions.h"
+#include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportCustomField.h"
@@ -43,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -76,6 +78,47 @@ constexpr int TableMappingRole = Qt::UserRole + 3;
 constexpr int FilePathRole = Qt::UserRole + 4;
 // The placeholder of the format cell of a field without a format of its own.
 const QString DefaultFormatText = u"(Default)"_s;
+
+QString NewTableChoice() { return u"("_s + Translate(u"New Table"_s) + u")"_s; }
+
+// A cell edited with a drop-down of choices that also takes a typed text; a plain editor while
+// there are no choices.
+class TPickListDelegate : public QStyledItemDelegate {
+public:
+  TPickListDelegate(std::function<QStringList()> choices, QObject* parent)
+      : QStyledItemDelegate(parent), FChoices(std::move(choices))
+  {
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const QStringList choices = FChoices();
+    if (choices.isEmpty())
+      return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* editor = new QComboBox(parent);
+    editor->setEditable(true);
+    editor->setInsertPolicy(QComboBox::NoInsert);
+    editor->addItems(choices);
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override
+  {
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+      combo->setCurrentText(index.data(Qt::EditRole).toString());
+    else
+      QStyledItemDelegate::setEditorData(editor, index);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+  {
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+      model->setData(index, combo->currentText(), Qt::EditRole);
+    else
+      QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
+private:
+  std::function<QStringList()> FChoices;
+};
 
 TDeverirHandle ItemHandle(const QTreeWidgetItem* item) { return item->data(0, HandleRole).value<TDeverirHandle>(); }
 
@@ -221,8 +264,11 @@ QWidget* TImportWizardFrame::MakeFilePage()
 {
   auto* page = new QWidget(this);
   vtSourceFile = new QTreeWidget(page);
-  vtSourceFile->setColumnCount(2);
-  vtSourceFile->setHeaderLabels({Translate(u"Source"_s), Translate(u"Target Table"_s)});
+  vtSourceFile->setColumnCount(3);
+  vtSourceFile->setHeaderLabels({Translate(u"Source"_s), Translate(u"Target Table"_s), QString()});
+  // A target table is typed, or picked among the target's tables; "(New Table)" asks for a name.
+  vtSourceFile->setItemDelegateForColumn(1, new TPickListDelegate([this] { return TargetTableChoices(); }, this));
+  connect(vtSourceFile, &QTreeWidget::itemChanged, this, &TImportWizardFrame::TargetTableEdited);
   vtSourceFile->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   vtSourceFile->setAcceptDrops(true);
   vtSourceFile->viewport()->installEventFilter(this);
@@ -343,7 +389,12 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   grFieldMapping->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   grFieldMapping->verticalHeader()->hide();
   grFieldMapping->setColumnHidden(fcFormat, true);
+  // A field of a table the target has is picked among that table's fields.
+  grFieldMapping->setItemDelegateForColumn(fcTarget,
+                                           new TPickListDelegate([this] { return TargetFieldNames(); }, this));
   connect(grFieldMapping, &QTableWidget::itemChanged, this, &TImportWizardFrame::FieldRowCommitted);
+  laFieldTargetTableValue = new QLabel(page);
+  laFieldTargetTableValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grFieldMapping->setContextMenuPolicy(Qt::CustomContextMenu);
   FFieldMenu = new QMenu(grFieldMapping);
   miSettingSelectAll = FFieldMenu->addAction(Translate(u"Select All"_s), this, [this] { SelectAllFields(true); });
@@ -358,13 +409,31 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     FFieldMenu->addAction(Translate(u"Custom Field Format"_s), this, &TImportWizardFrame::EditCustomFieldFormat);
   miSettingRemoveCustomField = FFieldMenu->addAction(Translate(u"Remove Custom Field Format"_s), this,
                                                      &TImportWizardFrame::RemoveCustomFieldFormat);
+  FFieldMatchMenu = new QMenu(grFieldMapping);
+  miSettingMatchAllByName =
+    FFieldMatchMenu->addAction(Translate(u"Match All by Name"_s), this, [this] { MatchFields(fmByName); });
+  miSettingMatchAllByPosition =
+    FFieldMatchMenu->addAction(Translate(u"Match All by Position"_s), this, [this] { MatchFields(fmByPosition); });
+  miSettingClearAllMatches =
+    FFieldMatchMenu->addAction(Translate(u"Clear All Matches"_s), this, [this] { MatchFields(fmClear); });
+  FFieldMatchMenu->addSeparator();
+  FFieldMatchMenu->addAction(miSettingSelectAll);
+  FFieldMatchMenu->addAction(miSettingUnselectAll);
+  FFieldMatchMenu->addSeparator();
+  miSettingDuplicateFieldMapping = FFieldMatchMenu->addAction(Translate(u"Duplicate Field Mapping"_s), this,
+                                                              &TImportWizardFrame::DuplicateFieldMapping);
+  FMatchCustomFieldSeparator = FFieldMatchMenu->addSeparator();
+  FFieldMatchMenu->addAction(miSettingCustomField);
+  FFieldMatchMenu->addAction(miSettingRemoveCustomField);
   connect(grFieldMapping, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (!FSettingsMapping || !FCanClose)
       return;
     if (QTableWidgetItem* item = grFieldMapping->itemAt(at))
       grFieldMapping->setCurrentCell(item->row(), item->column());
     PrepareFieldMenu();
-    FFieldMenu->popup(grFieldMapping->viewport()->mapToGlobal(at));
+    // A new table's fields are chosen; an existing table's are matched onto its own.
+    QMenu* menu = TOpened<TCMImportTableMapping>(FSettingsMapping)->IsNewTable() ? FFieldMenu : FFieldMatchMenu;
+    menu->popup(grFieldMapping->viewport()->mapToGlobal(at));
   });
 
   auto* settings = new QVBoxLayout;
@@ -375,6 +444,7 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   top->addWidget(meFilePreview, 1);
   auto* right = new QVBoxLayout;
   right->addLayout(top, 3);
+  right->addWidget(laFieldTargetTableValue);
   right->addWidget(grFieldMapping, 2);
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -622,10 +692,15 @@ void TImportWizardFrame::PrepareShow_EmbbedMode(TDeverirHandle formService, TCMI
   DisableUI();
   const TDeverirHandle holder = FUsingHolderHandle;
   const TAliveCheck alive = AliveCheck();
-  DeverirThreadCenter->StartThread([this, alive, holder, importType, path] {
+  DeverirThreadCenter->StartThread([this, alive, holder, formService, importType, path] {
     TStringItems modes;
     CCDeverir->obtainMiscList(holder, MiscImportMode, nullptr, true, false, &modes);
+    // The target's tables for the target table choices; a target that cannot be reached is told
+    // when the import is prepared, not here.
+    const bool tablesRead = CCDeverir->importFormPrepareTargetTables(formService);
     OnMainThread(alive, [&] {
+      if (!tablesRead)
+        FErrorMessage.clear();
       EnableUI();
       UpdateCaption(false);
       FillImportModes(modes);
@@ -956,6 +1031,7 @@ QList<TDeverirHandle> TImportWizardFrame::TableMappings(bool selectedOnly)
 
 void TImportWizardFrame::LoadSourceStep()
 {
+  const QSignalBlocker block(vtSourceFile);
   const TDeverirHandle current = vtSourceFile->currentItem() ? ItemHandle(vtSourceFile->currentItem()) : 0;
   vtSourceFile->clear();
   QHash<TDeverirHandle, QTreeWidgetItem*> sources;
@@ -984,10 +1060,10 @@ void TImportWizardFrame::LoadSourceStep()
       continue;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(vtSourceFile);
     item->setText(0, mapping->GetDisplayName());
-    item->setText(1, mapping->TargetTableName());
     item->setCheckState(0, mapping->IsSelected() ? Qt::Checked : Qt::Unchecked);
     item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     item->setData(0, HandleRole, QVariant::fromValue(handle));
+    ShowTargetTable(item, mapping->TargetTableName(), mapping->IsNewTable());
   }
   vtSourceFile->expandAll();
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
@@ -1004,6 +1080,62 @@ void TImportWizardFrame::SaveSourceStep()
     mapping->SetIsSelected((*it)->checkState(0) == Qt::Checked);
     mapping->SetTargetTableName((*it)->text(1).trimmed());
   }
+}
+
+QStringList TImportWizardFrame::TargetTableChoices()
+{
+  QStringList tables;
+  for (uint32_t i = 0; i < FCMImport.TargetTablesCount(); ++i)
+    tables.append(TOpened<TCMImportTargetTable>(FCMImport.GetTargetTable(int32_t(i)))->Name());
+  tables.sort(Qt::CaseInsensitive);
+  return QStringList{NewTableChoice()} + tables;
+}
+
+void TImportWizardFrame::ShowTargetTable(QTreeWidgetItem* item, const QString& name, bool newTable)
+{
+  const QSignalBlocker block(vtSourceFile);
+  item->setText(1, name);
+  item->setText(2, newTable ? Translate(u"New Table"_s) : Translate(u"Existing Table"_s));
+}
+
+void TImportWizardFrame::ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle mapping)
+{
+  TOpened<TCMImportTableMapping> opened(mapping);
+  ShowTargetTable(item, opened->TargetTableName(), opened->IsNewTable());
+}
+
+void TImportWizardFrame::TargetTableEdited(QTreeWidgetItem* item, int column)
+{
+  if (column != 1 || !item->parent())
+    return;
+  const TDeverirHandle mapping = ItemHandle(item);
+  const QString name = item->text(1).trimmed();
+  // The row shows the mapping's target until the new one is written.
+  ShowTargetTable(item, mapping);
+  if (name != NewTableChoice()) {
+    SetTargetTable(mapping, name);
+    return;
+  }
+  // The new table's name is asked once the editor has closed; Cancel keeps the target.
+  QMetaObject::invokeMethod(
+    this,
+    [this, mapping] {
+      QString asked;
+      if (WInputQuery(Translate(u"Target Table"_s), Translate(u"Table Name"_s) + u':', asked) == mrOk &&
+          !asked.trimmed().isEmpty())
+        SetTargetTable(mapping, asked.trimmed());
+    },
+    Qt::QueuedConnection);
+}
+
+void TImportWizardFrame::SetTargetTable(TDeverirHandle mapping, const QString& name)
+{
+  TOpened<TCMImportTableMapping>(mapping)->SetTargetTableName(name);
+  CCDeverir->importFormNotifyTableMappingPropertyChanged(FCSFormHandle, mapping,
+                                                         TCMImportTableMapping::ImportTableMappingTargetTableName);
+  for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
+    if ((*it)->parent() && ItemHandle(*it) == mapping)
+      ShowTargetTable(*it, mapping);
 }
 
 void TImportWizardFrame::AddImportSource(const QString& path) { AddImportSources({path}); }
@@ -1523,12 +1655,24 @@ void TImportWizardFrame::LoadTableSettings()
   const QSignalBlocker block(grFieldMapping);
   grFieldMapping->setRowCount(0);
   meFilePreview->clear();
+  FTargetFields.clear();
+  laFieldTargetTableValue->clear();
   LoadSourceValueFormat();
   if (!FSettingsMapping) {
     FNeedUpdateAndFocusGrid = nullptr;
     return;
   }
   TOpened<TCMImportTableMapping> mapping(FSettingsMapping);
+  const bool newTable = mapping->IsNewTable();
+  laFieldTargetTableValue->setText(Translate(u"Target Table"_s) + u": "_s + mapping->TargetTableName() +
+                                   (newTable ? u" ("_s + Translate(u"New"_s) + u")"_s : QString()));
+  if (!newTable && mapping->TargetTable()) {
+    TOpened<TCMImportTargetTable> table(mapping->TargetTable());
+    for (uint32_t i = 0; i < table->FieldsCount(); ++i) {
+      const TDeverirHandle targetField = table->GetField(int32_t(i));
+      FTargetFields.append({TOpened<TCMImportTargetField>(targetField)->Name(), targetField});
+    }
+  }
   const TDeverirHandle source = mapping->ImportSource();
   const bool textFormatting = CCDeverir->importFormVerifyIsSupportProperty(
     FCSFormHandle, source, TCMImportWizardForm::ImportWizardFormIsSupportEncoding);
@@ -1560,8 +1704,12 @@ void TImportWizardFrame::LoadTableSettings()
     sourceItem->setCheckState(field->IsSelected() ? Qt::Checked : Qt::Unchecked);
     sourceItem->setData(HandleRole, QVariant::fromValue(handle));
     cell(fcTarget, field->TargetFieldName());
-    cell(fcType, field->FieldType());
-    cell(fcLength, QString::number(field->FieldLength()));
+    // A field of an existing table has that field's type.
+    const Qt::ItemFlags typed = field->TargetField() ? ~Qt::ItemFlags(Qt::ItemIsEditable) : ~Qt::ItemFlags();
+    QTableWidgetItem* type = cell(fcType, field->FieldType());
+    type->setFlags(type->flags() & typed);
+    QTableWidgetItem* length = cell(fcLength, QString::number(field->FieldLength()));
+    length->setFlags(length->flags() & typed);
     QTableWidgetItem* key = cell(fcKey, QString());
     key->setFlags((key->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
     key->setCheckState(field->IsKey() ? Qt::Checked : Qt::Unchecked);
@@ -1623,7 +1771,12 @@ void TImportWizardFrame::SaveTableSettings()
       continue;
     TOpened<TCMImportFieldMapping> field(handle);
     field->SetIsSelected(grFieldMapping->item(row, fcSource)->checkState() == Qt::Checked);
-    field->SetTargetFieldName(grFieldMapping->item(row, fcTarget)->text().trimmed());
+    const QString target = grFieldMapping->item(row, fcTarget)->text().trimmed();
+    field->SetTargetFieldName(target);
+    // The existing table's field of that name; none for a name it does not have.
+    const auto named = std::find_if(FTargetFields.cbegin(), FTargetFields.cend(),
+                                    [&](const auto& each) { return each.first == target; });
+    field->SetTargetField(named == FTargetFields.cend() ? 0 : named->second);
     field->SetFieldType(grFieldMapping->item(row, fcType)->text().trimmed());
     field->SetFieldLength(grFieldMapping->item(row, fcLength)->text().toInt());
     field->SetIsKey(grFieldMapping->item(row, fcKey)->checkState() == Qt::Checked);
@@ -1660,7 +1813,9 @@ void TImportWizardFrame::PrepareFieldMenu()
   miSettingCustomField->setVisible(customFormats);
   miSettingRemoveCustomField->setVisible(customFormats && custom);
   FCustomFieldSeparator->setVisible(customFormats);
-  for (QAction* action : {miSettingReDetectFieldType, miSettingCustomField, miSettingRemoveCustomField})
+  FMatchCustomFieldSeparator->setVisible(customFormats);
+  for (QAction* action :
+       {miSettingReDetectFieldType, miSettingCustomField, miSettingRemoveCustomField, miSettingDuplicateFieldMapping})
     action->setEnabled(field != 0);
 }
 
@@ -1672,6 +1827,55 @@ void TImportWizardFrame::SelectAllFields(bool selected)
       grFieldMapping->item(row, fcSource)->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
   }
   FieldRowCommitted();
+}
+
+QStringList TImportWizardFrame::TargetFieldNames() const
+{
+  QStringList names;
+  for (const auto& [name, handle] : FTargetFields)
+    names.append(name);
+  return names;
+}
+
+void TImportWizardFrame::MatchFields(TFieldMatch how)
+{
+  const TDeverirHandle mapping = FSettingsMapping;
+  if (!mapping)
+    return;
+  SaveTableSettings();
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync(
+    [service, mapping, how] {
+      if (how == fmByName)
+        CCDeverir->importFormSmartMatchFieldMappings(service, mapping);
+      else if (how == fmByPosition)
+        CCDeverir->importFormDirectMatchFieldMappings(service, mapping);
+      else
+        CCDeverir->importFormUnmatchFieldMappings(service, mapping);
+    },
+    [this] { LoadTableSettings(); });
+}
+
+void TImportWizardFrame::DuplicateFieldMapping()
+{
+  const TDeverirHandle mapping = FSettingsMapping;
+  const TDeverirHandle field = FieldMappingOfRow(grFieldMapping->currentRow());
+  if (!mapping || !field)
+    return;
+  SaveTableSettings();
+  const TDeverirHandle service = FCSFormHandle;
+  auto made = std::make_shared<TDeverirHandle>(0);
+  PerformActionAsync(
+    [service, mapping, field, made] { *made = CCDeverir->importFormDuplicateFieldMapping(service, mapping, field); },
+    [this, made] {
+      if (!*made)
+        return;
+      LoadTableSettings();
+      // The copy's target field is picked next.
+      for (int row = 0; row < grFieldMapping->rowCount(); ++row)
+        if (FieldMappingOfRow(row) == *made)
+          grFieldMapping->setCurrentCell(row, fcTarget);
+    });
 }
 
 void TImportWizardFrame::ReDetectFieldTypes(bool allFields)

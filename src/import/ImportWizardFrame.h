@@ -140,6 +140,14 @@ public:
   QAction* miSettingReDetectFieldType;
   QAction* miSettingCustomField;
   QAction* miSettingRemoveCustomField;
+  // The field grid's menu for a table of the target that is there already: its fields matched by
+  // name or position, or cleared, a field mapping duplicated (one source field into two fields).
+  QAction* miSettingMatchAllByName;
+  QAction* miSettingMatchAllByPosition;
+  QAction* miSettingClearAllMatches;
+  QAction* miSettingDuplicateFieldMapping;
+  // "Target Table:" with the mapping's target, marked "(New)" for a table the import makes.
+  QLabel* laFieldTargetTableValue;
   // Mode.
   QWidget* plModeButtons;
   QButtonGroup* FImportModeGroup;
@@ -185,6 +193,13 @@ public:
   QList<QTreeWidgetItem*> MergeTargets() const;
   // The field grid's operations on the current table mapping and the current row.
   void SelectAllFields(bool selected);
+  enum TFieldMatch : int { fmByName, fmByPosition, fmClear };
+  void MatchFields(TFieldMatch how);
+  void DuplicateFieldMapping();
+  // The choices of the source list's target table editor: "(New Table)", then the target's tables.
+  QStringList TargetTableChoices();
+  // The field names the current mapping's existing target table has; none for a new table.
+  QStringList TargetFieldNames() const;
   void ReDetectFieldTypes(bool allFields);
   void EditCustomFieldFormat();
   void RemoveCustomFieldFormat();
@@ -256,6 +271,12 @@ private:
   TImportStep NeighbourStep(TImportStep step, int delta) const;
 
   void LoadSourceStep();
+  // A target table typed or picked on a table row: written and announced at once, so that the row
+  // shows whether the import makes the table or goes into the one the target has.
+  void TargetTableEdited(QTreeWidgetItem* item, int column);
+  void SetTargetTable(TDeverirHandle mapping, const QString& name);
+  void ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle mapping);
+  void ShowTargetTable(QTreeWidgetItem* item, const QString& name, bool newTable);
   void SaveSourceStep();
   // The sheet and table picker on sources, modal; whether the user confirmed.
   bool PickSheets(const QList<TDeverirHandle>& sources, TDeverirHandle selectMapping);
@@ -333,7 +354,11 @@ private:
   QMenu* FGroupMenu;
   QMenu* FMappingMenu;
   QMenu* FFieldMenu;
+  QMenu* FFieldMatchMenu;
   QAction* FCustomFieldSeparator;
+  QAction* FMatchCustomFieldSeparator;
+  // The fields of the current mapping's existing target table, by name; empty for a new table.
+  QList<std::pair<QString, TDeverirHandle>> FTargetFields;
   QElapsedTimer FProgressStartTime;
   QTimer* ttProgress;
   QList<std::pair<QWidget*, bool>> FDisabled;

@@ -89,6 +89,8 @@ public:
     ImportIsDetectDataTypes = 56,
     ImportFieldMappings = 66,
     ImportConditionalQuery = 67,
+    // The engine's own: the tables of the target database (importFormPrepareTargetTables).
+    ImportTargetTables = 1001,
   };
 
   TDeverirHandle Profile() { return readObject(ImportProfile, -1); }
@@ -111,6 +113,8 @@ public:
   void SetAccessLogonPassword(const QString& value) { WritePassword(ImportAccessLogonPassword, value); }
   uint32_t TableMappingsCount() { return readListCount(ImportTableMappings); }
   TDeverirHandle GetTableMapping(int32_t index) { return readObject(ImportTableMappings, index); }
+  uint32_t TargetTablesCount() { return readListCount(ImportTargetTables); }
+  TDeverirHandle GetTargetTable(int32_t index) { return readObject(ImportTargetTables, index); }
   int32_t ImportMode() { return readInt(ImportImportMode, -1); }
   void SetImportMode(int32_t value) { writeInt(ImportImportMode, value, -1); }
   bool ContinueOnError() { return readBool(ImportContinueOnError, -1); }
@@ -278,6 +282,8 @@ public:
   void SetSourceFieldName(const QString& value) { writeString(ImportFieldMappingSourceFieldName, value, -1); }
   QString TargetFieldName() { return readString(ImportFieldMappingTargetFieldName, -1); }
   void SetTargetFieldName(const QString& value) { writeString(ImportFieldMappingTargetFieldName, value, -1); }
+  TDeverirHandle TargetField() { return readObject(ImportFieldMappingTargetField, -1); }
+  void SetTargetField(TDeverirHandle value) { writeObject(ImportFieldMappingTargetField, value, -1); }
   bool IsSelected() { return readBool(ImportFieldMappingIsSelected, -1); }
   void SetIsSelected(bool value) { writeBool(ImportFieldMappingIsSelected, value, -1); }
   bool IsKey() { return readBool(ImportFieldMappingIsKey, -1); }
@@ -292,4 +298,29 @@ public:
   void SetFieldAutoIncrement(bool value) { writeBool(ImportFieldMappingFieldAutoIncrement, value, -1); }
   TDeverirHandle CustomFormatting() { return readObject(ImportFieldMappingCustomFormatting, -1); }
   void SetCustomFormatting(TDeverirHandle value) { writeObject(ImportFieldMappingCustomFormatting, value, -1); }
+};
+
+// The engine's own objects of the target database: one of its tables, which a table mapping's
+// TargetTable names when the import goes into that table, and one of the table's fields, which a
+// field mapping's TargetField names.
+class TCMImportTargetTable : public TCMBase {
+public:
+  enum TProperty : int32_t { ImportTargetTableName = 0, ImportTargetTableFields = 1 };
+
+  QString Name() { return readString(ImportTargetTableName, -1); }
+  uint32_t FieldsCount() { return readListCount(ImportTargetTableFields); }
+  TDeverirHandle GetField(int32_t index) { return readObject(ImportTargetTableFields, index); }
+};
+
+class TCMImportTargetField : public TCMBase {
+public:
+  enum TProperty : int32_t {
+    ImportTargetFieldName = 0,
+    ImportTargetFieldType = 1,
+    ImportTargetFieldIsKey = 4,
+  };
+
+  QString Name() { return readString(ImportTargetFieldName, -1); }
+  QString FieldType() { return readString(ImportTargetFieldType, -1); }
+  bool IsKey() { return readBool(ImportTargetFieldIsKey, -1); }
 };

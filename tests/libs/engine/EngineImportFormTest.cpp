@@ -26,6 +26,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -1173,3 +1174,225 @@ TEST_F(EngineImportFormOdbc, AnOdbcSourceReplacedKeepsItsPasswordUnlessANewOneIs
 
 
 } // namespace
+
+namespace TargetTableProp = Engine::ImportTargetTableProp;
+namespace TargetFieldProp = Engine::ImportTargetFieldProp;
+
+// A table the target already has, named with quotes of both kinds, holding one row.
+class EngineImportFormExisting : public EngineImportForm {
+protected:
+  static inline const QString Table = u"Shop's \"Orders\""_s;
+
+  void CreateTable()
+  {
+    Rows(u"DROP TABLE IF EXISTS %1"_s.arg(Quoted(Table)));
+    Rows(u"CREATE TABLE %1 (%2 INTEGER PRIMARY KEY, %3 VARCHAR(20), %4 INTEGER, %5 TEXT)"_s.arg(
+      Quoted(Table), Quoted(u"order_id"_s), Quoted(u"Customer"_s), Quoted(u"qty"_s), Quoted(u"note"_s)));
+    Rows(u"INSERT INTO %1 VALUES (1, 'Old', 1, 'kept')"_s.arg(Quoted(Table)));
+    if (std::none_of(FDropped.begin(), FDropped.end(), [&](const auto& dropped) {
+          return dropped.first.Name == FTarget.Name && dropped.second == Table;
+        }))
+      FDropped.append({FTarget, Table});
+  }
+
+  // The only mapping, aimed at the table by a name that differs from its spelling in case only.
+  TDeverirHandle AimAtTable()
+  {
+    const TDeverirHandle mapping = List(FImport, Prop::TableMappings).front();
+    Write(mapping, MappingProp::TargetTableName, u"SHOP'S \"orders\""_s);
+    Engine::ImportFormNotifyTableMappingPropertyChanged(Context(), FForm, mapping, MappingProp::TargetTableName);
+    return mapping;
+  }
+
+  QStringList TableRows()
+  {
+    return Rows(u"SELECT %1, %2, %3, %4 FROM %5 ORDER BY 1"_s.arg(Quoted(u"order_id"_s), Quoted(u"Customer"_s),
+                                                                   Quoted(u"qty"_s), Quoted(u"note"_s), Quoted(Table)));
+  }
+
+  void ClearErrors()
+  {
+    const std::lock_guard lock(Inbox().Lock);
+    Inbox().Errors.clear();
+  }
+};
+
+TEST_F(EngineImportFormExisting, AnExistingTableTakesTheRowsOntoItsOwnFieldsInEveryMode)
+{
+  const QString path = File(u"orders.csv"_s, "ORDER_ID,customer,Qty,extra\n1,Ann,5,x\n2,Bob,7,y\n");
+  // The customer column's type as each kind's catalog tells it, with its length.
+  const std::map<Engine::TConnectionKind, std::pair<QString, int32_t>> customerTypes{
+    {Engine::TConnectionKind::Sqlite, {u"VARCHAR(20)"_s, 0}},
+    {Engine::TConnectionKind::PostgreSql, {u"character varying"_s, 20}},
+    {Engine::TConnectionKind::MySql, {u"varchar"_s, 20}}};
+  const struct {
+    Engine::TImportMode Mode;
+    QStringList Rows;
+  } modes[] = {
+    {Engine::TImportMode::Update, {u"1|Ann|5|kept"_s}},
+    {Engine::TImportMode::AppendUpdate, {u"1|Ann|5|kept"_s, u"2|Bob|7|"_s}},
+    {Engine::TImportMode::AppendNoUpdate, {u"1|Old|1|kept"_s, u"2|Bob|7|"_s}},
+    {Engine::TImportMode::Delete, {}},
+    {Engine::TImportMode::Copy, {u"1|Ann|5|"_s, u"2|Bob|7|"_s}},
+  };
+  for (const TFormTarget& target : Targets()) {
+    SCOPED_TRACE(target.Name);
+    UseTarget(target);
+    for (const TDeverirHandle source : List(FImport, Prop::ImportSources))
+      Engine::ImportFormRemoveImportSource(Context(), FForm, source);
+    CreateTable();
+    AddSource(path);
+    ASSERT_TRUE(Engine::ImportFormPrepareTargetTables(Context(), FForm)) << Errors().join(u'\n').toStdString();
+    const TDeverirHandle mapping = AimAtTable();
+    EXPECT_FALSE(Held<bool>(mapping, MappingProp::IsNewTable));
+    EXPECT_EQ(TargetTable(mapping), Table) << "the table's own spelling";
+    const TDeverirHandle table = Held<Engine::THandleRef>(mapping, MappingProp::TargetTable).Handle;
+    ASSERT_NE(table, 0u);
+    EXPECT_EQ(Held<QString>(table, TargetTableProp::Name), Table);
+
+    ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+    const Engine::TObjectList fields = List(mapping, MappingProp::FieldMappings);
+    ASSERT_EQ(fields.size(), 4u);
+    const Engine::TObjectList columns = List(table, TargetTableProp::Fields);
+    ASSERT_EQ(columns.size(), 4u);
+    // Matched by name regardless of case, each onto its column with the column's type and key;
+    // the field the table lacks is left out.
+    const struct {
+      QString Target;
+      TDeverirHandle Column;
+      bool Selected;
+      bool Key;
+    } expected[] = {{u"order_id"_s, columns.at(0), true, true},
+                    {u"Customer"_s, columns.at(1), true, false},
+                    {u"qty"_s, columns.at(2), true, false},
+                    {QString(), 0, false, false}};
+    for (size_t i = 0; i < fields.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(Held<QString>(fields.at(i), FieldProp::TargetFieldName), expected[i].Target);
+      EXPECT_EQ(Held<Engine::THandleRef>(fields.at(i), Engine::ImportFieldMappingProp::TargetField).Handle,
+                expected[i].Column);
+      EXPECT_EQ(Held<bool>(fields.at(i), FieldProp::IsSelected), expected[i].Selected);
+      EXPECT_EQ(Held<bool>(fields.at(i), FieldProp::IsKey), expected[i].Key);
+    }
+    EXPECT_EQ(Held<QString>(fields.at(1), FieldProp::FieldType), customerTypes.at(target.Kind).first);
+    EXPECT_EQ(Held<int32_t>(fields.at(1), FieldProp::FieldLength), customerTypes.at(target.Kind).second);
+    EXPECT_TRUE(Engine::ImportFormValidateFieldMapping(Context(), FForm, FieldProp::TargetFieldName));
+    EXPECT_TRUE(Engine::ImportFormValidateFieldMapping(Context(), FForm, FieldProp::FieldType));
+
+    for (const auto& mode : modes) {
+      SCOPED_TRACE(int(mode.Mode));
+      CreateTable();
+      Write(FImport, Prop::ImportMode, int32_t(mode.Mode));
+      EXPECT_TRUE(Engine::ImportFormValidateImportConfigurations(Context(), FForm, Prop::ImportMode))
+        << Errors().join(u'\n').toStdString();
+      Run();
+      const auto messages = Held<Engine::TTextList>(FProgress, Engine::ImportProgressProp::ProgressMessages);
+      EXPECT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess))
+        << QStringList(messages.begin(), messages.end()).join(u'\n').toStdString();
+      EXPECT_EQ(TableRows(), mode.Rows);
+    }
+  }
+}
+
+TEST_F(EngineImportFormExisting, FieldsAreMatchedAgainAndWhatCannotWorkIsRefusedByName)
+{
+  CreateTable();
+  AddSource(File(u"orders.csv"_s, "a,b,c,d,e\n1,Ann,5,x,y\n"));
+  const TDeverirHandle mapping = AimAtTable();
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+  const auto targets = [&] {
+    QStringList names;
+    for (const TDeverirHandle field : List(mapping, MappingProp::FieldMappings))
+      names.append(Held<bool>(field, FieldProp::IsSelected) ? Held<QString>(field, FieldProp::TargetFieldName)
+                                                              : u"-"_s);
+    return names;
+  };
+  EXPECT_EQ(targets(), (QStringList{u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s})) << "no name matches";
+  const TDeverirHandle second = List(mapping, MappingProp::FieldMappings).at(1);
+  const struct {
+    const char* Case;
+    std::function<void()> Act;
+    QStringList Targets;
+  } matches[] = {
+    {"by position", [&] { Engine::ImportFormDirectMatchFieldMappings(Context(), FForm, mapping); },
+     {u"order_id"_s, u"Customer"_s, u"qty"_s, u"note"_s, u"-"_s}},
+    {"cleared", [&] { Engine::ImportFormUnmatchFieldMappings(Context(), FForm, mapping); },
+     {u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s}},
+    {"a field typed in another case, announced",
+     [&] {
+       Write(second, FieldProp::TargetFieldName, u"CUSTOMER"_s);
+       Write(second, FieldProp::IsSelected, true);
+       Engine::ImportFormNotifyTableMappingPropertyChanged(Context(), FForm, mapping, Prop::FieldMappings);
+     },
+     {u"-"_s, u"Customer"_s, u"-"_s, u"-"_s, u"-"_s}},
+    {"a duplicate of it, picked onto another field",
+     [&] {
+       const TDeverirHandle copy = Engine::ImportFormDuplicateFieldMapping(Context(), FForm, mapping, second);
+       ASSERT_NE(copy, 0u);
+       EXPECT_EQ(Held<QString>(copy, FieldProp::SourceFieldName), u"b"_s);
+       Write(copy, FieldProp::TargetFieldName, u"note"_s);
+       Write(copy, FieldProp::IsSelected, true);
+     },
+     {u"-"_s, u"Customer"_s, u"note"_s, u"-"_s, u"-"_s, u"-"_s}},
+  };
+  for (const auto& c : matches) {
+    SCOPED_TRACE(c.Case);
+    c.Act();
+    EXPECT_EQ(targets(), c.Targets);
+  }
+  // The copy takes its field's type when the names are checked.
+  EXPECT_TRUE(Engine::ImportFormValidateFieldMapping(Context(), FForm, FieldProp::TargetFieldName))
+    << Errors().join(u'\n').toStdString();
+  const Engine::TObjectList fields = List(mapping, MappingProp::FieldMappings);
+  EXPECT_EQ(Held<QString>(fields.at(2), FieldProp::FieldType), u"TEXT"_s);
+
+  const struct {
+    const char* Case;
+    std::function<void()> Break;
+    std::function<bool()> Validate;
+    QString Told;
+  } refusals[] = {
+    {"a field the table does not have", [&] { Write(fields.at(2), FieldProp::TargetFieldName, u"nope"_s); },
+     [&] { return Engine::ImportFormValidateFieldMapping(Context(), FForm, FieldProp::TargetFieldName); },
+     u"The table Shop's \"Orders\" has no field nope"_s},
+    {"a mode that finds rows by a key no imported field is",
+     [&] {
+       Write(fields.at(2), FieldProp::TargetFieldName, u"note"_s);
+       Write(FImport, Prop::ImportMode, int32_t(Engine::TImportMode::Update));
+     },
+     [&] { return Engine::ImportFormValidateImportConfigurations(Context(), FForm, Prop::ImportMode); },
+     u"key: mark one or more imported fields of the table Shop's \"Orders\""_s},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.Case);
+    c.Break();
+    ClearErrors();
+    EXPECT_FALSE(c.Validate());
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors().front().contains(c.Told)) << Errors().front().toStdString();
+  }
+  // A key among the imported fields lets the mode through.
+  Write(fields.at(0), FieldProp::TargetFieldName, u"order_id"_s);
+  Write(fields.at(0), FieldProp::IsKey, true);
+  Write(fields.at(0), FieldProp::IsSelected, true);
+  EXPECT_TRUE(Engine::ImportFormValidateImportConfigurations(Context(), FForm, Prop::ImportMode))
+    << Errors().join(u'\n').toStdString();
+}
+
+TEST_F(EngineImportFormExisting, ATargetTableNamedAnewIsNewUntilTheTargetHasIt)
+{
+  AddSource(File(u"orders.csv"_s, "order_id\n1\n"));
+  const TDeverirHandle mapping = AimAtTable();
+  EXPECT_TRUE(Held<bool>(mapping, MappingProp::IsNewTable)) << "no such table yet";
+  CreateTable();
+  ASSERT_TRUE(Engine::ImportFormPrepareTargetTables(Context(), FForm));
+  EXPECT_FALSE(Held<bool>(mapping, MappingProp::IsNewTable));
+  QStringList tables;
+  for (const TDeverirHandle table : List(FImport, Prop::TargetTables))
+    tables.append(Held<QString>(table, TargetTableProp::Name));
+  EXPECT_EQ(tables, QStringList{Table}) << "the file's own tables only";
+  Write(mapping, MappingProp::TargetTableName, u"fresh"_s);
+  Engine::ImportFormNotifyTableMappingPropertyChanged(Context(), FForm, mapping, MappingProp::TargetTableName);
+  EXPECT_TRUE(Held<bool>(mapping, MappingProp::IsNewTable));
+  EXPECT_EQ(Held<Engine::THandleRef>(mapping, MappingProp::TargetTable).Handle, 0u);
+}

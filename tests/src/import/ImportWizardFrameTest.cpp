@@ -1479,3 +1479,124 @@ TEST_F(ImportWizardFrame, SourcesFollowTheImportTypeOnAnExistingImport)
   QApplication::sendEvent(FFrame->vtSourceFile->viewport(), &enter);
   EXPECT_FALSE(enter.isAccepted());
 }
+
+TEST_F(ImportWizardFrame, AnExistingTableIsPickedAndTheRowsGoOntoItsFields)
+{
+  TargetRows(u"CREATE TABLE \"Stock\" (sku TEXT PRIMARY KEY, qty INTEGER, shelf VARCHAR(8))"_s);
+  TargetRows(u"INSERT INTO \"Stock\" VALUES ('a1', 1, 'top')"_s);
+  Prepare(WriteFile(u"stock.csv"_s, "SKU,Qty,colour\na1,5,red\nb2,7,blue\n"));
+  QTreeWidgetItem* mapping = MappingItem();
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(FFrame->TargetTableChoices(), (QStringList{u"(New Table)"_s, u"Stock"_s}));
+  // The file's name is the target's table; another name a new table; a name typed in another
+  // case the target's table again, in its own spelling.
+  const struct {
+    QString Typed;
+    QString Shown;
+    QString Kind;
+  } targets[] = {{QString(), u"Stock"_s, u"Existing Table"_s},
+                 {u"fresh"_s, u"fresh"_s, u"New Table"_s},
+                 {u"STOCK"_s, u"Stock"_s, u"Existing Table"_s}};
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target.Typed.toStdString());
+    if (!target.Typed.isEmpty())
+      mapping->setText(1, target.Typed);
+    EXPECT_EQ(mapping->text(1).toStdString(), target.Shown.toStdString());
+    EXPECT_EQ(mapping->text(2).toStdString(), target.Kind.toStdString());
+  }
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_EQ(FFrame->laFieldTargetTableValue->text(), u"Target Table: Stock"_s);
+  EXPECT_EQ(FFrame->TargetFieldNames(), (QStringList{u"sku"_s, u"qty"_s, u"shelf"_s}));
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 3);
+  // Each row as "target selected key type typeEditable".
+  const auto rows = [&] {
+    QStringList texts;
+    for (int row = 0; row < fields->rowCount(); ++row) {
+      const QTableWidgetItem* type = fields->item(row, TImportWizardFrame::fcType);
+      texts.append(QStringList{fields->item(row, TImportWizardFrame::fcTarget)->text(),
+                               fields->item(row, TImportWizardFrame::fcSource)->checkState() == Qt::Checked ? u"+"_s
+                                                                                                           : u"-"_s,
+                               fields->item(row, TImportWizardFrame::fcKey)->checkState() == Qt::Checked ? u"key"_s
+                                                                                                        : u"-"_s,
+                               (type->flags() & Qt::ItemIsEditable) ? u"editable"_s : type->text()}
+                     .join(u' '));
+    }
+    return texts;
+  };
+  EXPECT_EQ(rows(), (QStringList{u"sku + key TEXT"_s, u"qty + - INTEGER"_s, u" - - editable"_s}));
+
+  // An existing table's grid offers matching instead of choosing fields.
+  Q_EMIT fields->customContextMenuRequested(fields->visualItemRect(fields->item(0, 0)).center());
+  const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions().contains(FFrame->miSettingMatchAllByName));
+  EXPECT_FALSE(menu->actions().contains(FFrame->miSettingReDetectAllFieldTypes));
+  while (QWidget* popup = QApplication::activePopupWidget())
+    popup->close();
+  const struct {
+    QAction* Item;
+    QStringList Rows;
+  } matches[] = {
+    {FFrame->miSettingMatchAllByPosition, {u"sku + key TEXT"_s, u"qty + - INTEGER"_s, u"shelf + - VARCHAR(8)"_s}},
+    {FFrame->miSettingClearAllMatches, {u" - - editable"_s, u" - - editable"_s, u" - - editable"_s}},
+    {FFrame->miSettingMatchAllByName, {u"sku + key TEXT"_s, u"qty + - INTEGER"_s, u" - - editable"_s}},
+  };
+  for (const auto& match : matches) {
+    SCOPED_TRACE(match.Item->text().toStdString());
+    AndWait([&] { match.Item->trigger(); });
+    EXPECT_EQ(rows().join(u'\n').toStdString(), match.Rows.join(u'\n').toStdString());
+  }
+  // The colour goes into the shelf field picked in its cell, which gives it the field's type.
+  {
+    const QSignalBlocker block(fields);
+    fields->item(2, TImportWizardFrame::fcSource)->setCheckState(Qt::Checked);
+  }
+  fields->item(2, TImportWizardFrame::fcTarget)->setText(u"shelf"_s);
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return rows().value(2) == u"shelf + - VARCHAR(8)"_s; }))
+    << rows().join(u'\n').toStdString();
+  // A duplicated row is matched onto nothing until its field is picked.
+  fields->setCurrentCell(0, TImportWizardFrame::fcSource);
+  AndWait([&] { FFrame->miSettingDuplicateFieldMapping->trigger(); });
+  ASSERT_EQ(fields->rowCount(), 4);
+  EXPECT_EQ(fields->item(1, TImportWizardFrame::fcSource)->text(), u"SKU"_s);
+  EXPECT_EQ(fields->currentRow(), 1);
+  EXPECT_EQ(rows().value(1), u" - - editable"_s);
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
+  FFrame->FImportModeGroup->button(2)->click(); // append or update
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT sku, qty, shelf FROM \"Stock\" ORDER BY sku"_s),
+            (QStringList{u"a1|5|red"_s, u"b2|7|blue"_s}));
+}
+
+TEST_F(ImportWizardFrame, NewTableAsksForTheNameAndCancelKeepsTheTarget)
+{
+  TargetRows(u"CREATE TABLE \"Stock\" (sku TEXT)"_s);
+  Prepare(WriteFile(u"stock.csv"_s, "sku\na1\n"));
+  QTreeWidgetItem* mapping = MappingItem();
+  ASSERT_NE(mapping, nullptr);
+  const struct {
+    bool Ok;
+    QString Shown;
+    QString Kind;
+  } answers[] = {{false, u"Stock"_s, u"Existing Table"_s}, {true, u"archive"_s, u"New Table"_s}};
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.Ok);
+    bool asked = false;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& form) {
+      EXPECT_EQ(form.windowTitle(), u"Target Table"_s);
+      EXPECT_EQ(form.laMessage->text(), u"Table Name:"_s);
+      form.edUserInput->setText(u"archive"_s);
+      QTest::keyClick(form.edUserInput, answer.Ok ? Qt::Key_Return : Qt::Key_Escape);
+      asked = true;
+    });
+    mapping->setText(1, u"(New Table)"_s);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return asked; }));
+    EXPECT_EQ(mapping->text(1).toStdString(), answer.Shown.toStdString());
+    EXPECT_EQ(mapping->text(2).toStdString(), answer.Kind.toStdString());
+  }
+}
