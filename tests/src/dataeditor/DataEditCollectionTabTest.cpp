@@ -26,6 +26,7 @@
 #include "model/CMTable_MONGODB.h"
 #include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
 #include "support/Waiting.h"
 
 #include "cc_engine.h"
@@ -199,6 +200,8 @@ protected:
   QTemporaryDir FRoot;
   QString FFolder;
   bool FSavedAutoApply = true;
+  // A box the tab shows that no test answers fails the test at once.
+  const TStrayDialogGuard FStrayDialogs;
   std::unique_ptr<TDataEditTab> FTab;
 };
 

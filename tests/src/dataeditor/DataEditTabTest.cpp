@@ -28,6 +28,7 @@
 #include "grid/DeverirGridHeader.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMTableViewForm.h"
+#include "support/ModalDialogs.h"
 #include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
@@ -59,6 +60,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,6 +256,8 @@ protected:
   TDeverirHandle FTable = 0;
   bool FSavedAutoApply = true;
   bool FSavedLimit = true;
+  // A box the tab shows that no test answers (a failed query's) fails the test at once.
+  const TStrayDialogGuard FStrayDialogs;
   std::unique_ptr<TDataEditTab> FTab;
 };
 
@@ -718,6 +722,21 @@ TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndF
 // bar holds its text; a number column's bar its range, a value on an edge in the range it opens
 // and the largest in the last range. A second click on that bar or a click beside the bars drops
 // the spotlight.
+// The data editor fixtures' guard: a box nobody answers fails the test and closes, so that the
+// test ends instead of hanging the run.
+TEST(StrayDialogGuardTest, ABoxNobodyAnswersFailsTheTestAndCloses)
+{
+  QDialog box;
+  int result = -1;
+  EXPECT_NONFATAL_FAILURE(
+    {
+      const TStrayDialogGuard guard(200);
+      result = box.exec();
+    },
+    "a box nobody answered");
+  EXPECT_EQ(result, QDialog::Rejected);
+}
+
 TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsHoldingItsValue)
 {
   const TDrawingLibraries libraries;
