@@ -21,6 +21,7 @@
 #include "EngineDbObjects.h"
 #include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
+#include "EngineProfilingObjects.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibQDrawing.h"
 #include "engine/LibVF.h"
@@ -787,9 +788,12 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
     values.sort();
     return values;
   };
-  // The values of the text column are the objects, the ranges those of the number column.
+  // The values of the text column are the objects, the ranges those of the number column, once
+  // the columns' figures are drawn.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return objects(weightDiagram->DiagramHandle(), false).size() == 10; },
+                                 GenerousMs));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !objects(nameDiagram->DiagramHandle(), false).isEmpty(); }, GenerousMs));
   EXPECT_EQ(objects(nameDiagram->DiagramHandle(), false), (QStringList{u"apple"_s, u"fig"_s, u"pear"_s}));
-  EXPECT_EQ(objects(weightDiagram->DiagramHandle(), false).size(), 10);
 
   const auto scene = [](const TQDPDiagramControl* control) {
     return Engine::ViewDiagramState(control->DiagramHandle())->Scene;
@@ -907,6 +911,51 @@ TEST_F(DataEditTabSqliteTest, PicturesOfTheProfilingHeaderAndTheColumnStatistics
     EXPECT_NE(pictures[0], pictures[1]);
   }
   // The tab's views go before the libraries that drew them.
+  FTab.reset();
+}
+
+// A month of a date column's diagram spotlights the records of that month, its first and last
+// days included, a NULL never.
+TEST_P(DataEditTabKindsTest, AMonthOfADateColumnsDiagramSpotlightsTheRecordsOfThatMonth)
+{
+  if (GetParam() == Engine::TServerKind::Sqlite)
+    GTEST_SKIP() << "SQLite keeps dates as text";
+  const TDrawingLibraries libraries;
+  Run(u"CREATE TABLE visits (id INTEGER PRIMARY KEY, day DATE)"_s);
+  Run(u"INSERT INTO visits VALUES (1, '2025-12-31'), (2, '2026-01-01'), (3, '2026-01-31'), (4, NULL), "
+      "(5, '2026-02-01'), (6, '2026-01-15'), (7, '2026-02-28')"_s);
+  FindObject(u"visits"_s);
+  OpenTab();
+  ASSERT_TRUE(FTab->StartDataProfiling()) << FTab->StatusLine()->text().toStdString();
+  const TDeverirHandle profiling = Frame()->CSDataProfiling();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ProfilingCompleted(profiling); }, GenerousMs));
+  const TQDPDiagramControl* days = Frame()->HeaderDiagramControl(u"day"_s);
+  ASSERT_NE(days, nullptr);
+  // The months' bars are drawn once the column's figures are in.
+  ASSERT_TRUE(ProcessEventsUntil(
+    [&] { return LibQDrawing::qdraw_obtainObjectListCount(days->DiagramHandle()) == 3; }, GenerousMs));
+  const auto flagged = [&] {
+    QList<int> records;
+    for (int index = 0; index < Frame()->SpotlightOnRowList().size(); ++index)
+      if (Frame()->SpotlightOnRowList().at(index))
+        records.append(index + 1);
+    return records;
+  };
+  const struct {
+    QString Month;
+    QList<int> Records;
+  } cases[] = {
+    {u"2025-12"_s, {1}},
+    {u"2026-01"_s, {2, 3, 6}},
+    {u"2026-02"_s, {5, 7}},
+  };
+  for (const auto& c : cases) {
+    // What a click on the month's bar does.
+    ASSERT_TRUE(Engine::SpotlightProfilingValue(days->DiagramHandle(), &c.Month));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn && flagged() == c.Records; }, GenerousMs))
+      << c.Month.toStdString() << ": " << flagged().size();
+    EXPECT_EQ(Frame()->SpotlightColIndex(), 1);
+  }
   FTab.reset();
 }
 
