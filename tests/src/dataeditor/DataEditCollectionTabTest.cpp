@@ -522,9 +522,11 @@ TEST_F(DataEditCollectionTabTest, TheGridGivesCellsValuesInTheirDocumentsUntilAp
     if (c.Opened)
       Frame()->BreadCrumbButtons().at(0)->click();
   }
-  // The document's own _id cannot be typed over either.
-  StandOn(0, u"_id"_s);
-  EXPECT_FALSE(Grid()->model()->flags(Grid()->currentIndex()).testFlag(Qt::ItemIsEditable));
+  // Typing cannot change the document's own _id, nor stand for a whole array.
+  for (const QString& column : {u"_id"_s, u"lines"_s}) {
+    StandOn(0, column);
+    EXPECT_FALSE(Grid()->model()->flags(Grid()->currentIndex()).testFlag(Qt::ItemIsEditable)) << column.toStdString();
+  }
   EXPECT_TRUE(Data()->CachedUpdateContentChanged());
   EXPECT_TRUE(FTab->windowTitle().startsWith(u"* "_s)) << FTab->windowTitle().toStdString();
   // Nothing reaches the file before Apply.
