@@ -693,10 +693,9 @@ void TDataEditFrame::ChangeCellType(int valueType)
 
 void TDataEditFrame::SetCollectionValues(const std::function<std::pair<TCMDatasetValueType, QString>(int, int)>& value)
 {
-  const TDeverirHandle holder = FDataset ? FDataset->CMHolder() : 0;
-  ChangeCollectionCells([holder, &value](TDeverirHandle dataset, int column, int row) {
+  ChangeCollectionCells([this, &value](TDeverirHandle, int column, int row) {
     const auto [type, text] = value(column, row);
-    LibCC::setCellValueInDataset(CCDeverir->FCCHandle, dataset, holder, column, row, type, TCCTextArg(text));
+    FDataset->SetCollectionCellText(column, row, type, text);
   });
 }
 
