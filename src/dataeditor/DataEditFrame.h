@@ -584,7 +584,8 @@ private:
   // Whether the rows shown are a collection's, whose cells hold documents and arrays.
   bool HasDocumentFields() const;
   // Runs the change on each cell of a collection's grid selection (the current cell without
-  // one), right to left, then shows the rows anew; the refusals go to the status bar.
+  // one; in the form view its value with the focus), right to left, then shows the rows anew; the
+  // refusals go to the status bar.
   void ChangeCollectionCells(const std::function<void(TDeverirHandle dataset, int column, int row)>& change);
   void DeleteCollectionValues();
   // Gives each selected cell of a collection the value the function makes for its column and

@@ -557,9 +557,12 @@ TEST_F(DataEditCollectionTabTest, TheGridGivesCellsValuesInTheirDocumentsUntilAp
   const QString generated = saved.at(1).toObject().value(u"n"_s).toString();
   EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{32}$"_s).match(generated).hasMatch()) << generated.toStdString();
 
-  // Discard drops a value given after that; the file keeps what was applied.
+  // Discard drops a value given after that, here in the form view; the file keeps what was applied.
   StandOn(0, u"q"_s);
+  Frame()->SetViewMode(vmForm);
   CellMenuItem(u"Set to NULL"_s)->trigger();
+  EXPECT_TRUE(Data()->CellIsNull(int(Columns().indexOf(u"q"_s)), 0));
+  Frame()->SetViewMode(vmGrid);
   ASSERT_TRUE(ProcessEventsUntil([&] { return Frame()->PostAllBar()->isVisible(); }, GenerousMs));
   Frame()->PostAllBar()->DiscardButton()->click();
   EXPECT_FALSE(Data()->CachedUpdateContentChanged());
