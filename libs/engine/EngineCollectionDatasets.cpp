@@ -743,6 +743,8 @@ QString SetCollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t r
     const TCollectionLevel& level = stack.Levels[size_t(index)];
     if (!ValidCell(level, column, row))
       return stack.LastEditError = u"There is no such value."_s;
+    if (index == 0 && level.ColumnPaths[size_t(column)] == TPath{"_id"})
+      return stack.LastEditError = u"A document keeps its _id."_s;
     const bool field = !level.ColumnPaths[size_t(column)].empty();
     if (field && !level.Items[size_t(row)].IsDoc())
       return stack.LastEditError = u"An element that is no document has no fields."_s;
@@ -753,6 +755,70 @@ QString SetCollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t r
   });
   TakeAll(freed);
   return error;
+}
+
+namespace {
+
+// The value types a text typed into a cell cannot stand for: containers (changed through their
+// own dataset or the document dialog), bytes, and the types that hold no value.
+bool TypedInto(int32_t valueType)
+{
+  switch (valueType) {
+  case vtDocument:
+  case vtArray:
+  case vtBinary:
+  case vtFunction:
+  case vtMD5:
+  case vtUser:
+  case vtUndefined:
+  case vtMaxKey:
+  case vtMinKey:
+    return false;
+  default:
+    return true;
+  }
+}
+
+} // namespace
+
+bool CollectionCellIsEditable(TDeverirHandle dataset, int32_t column, int32_t row)
+{
+  bool editable = false;
+  EditLevel(dataset, [&](TCollectionStack& stack, int32_t index) {
+    const TCollectionLevel& level = stack.Levels[size_t(index)];
+    if (!ValidCell(level, column, row))
+      return QString();
+    const TPath& path = level.ColumnPaths[size_t(column)];
+    const bool rootId = index == 0 && path == TPath{"_id"};
+    const bool elementField = !path.empty() && !level.Items[size_t(row)].IsDoc();
+    editable = !rootId && !elementField && TypedInto(CollectionValueTypeOf(CellValue(level, column, row)));
+    return QString();
+  });
+  return editable;
+}
+
+QString SetCollectionCellText(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType,
+                              const QString& text)
+{
+  QString reason;
+  std::optional<TValue> value;
+  if (valueType == vtDefault) {
+    const int32_t held = CollectionCellValueType(dataset, column, row);
+    if (!TypedInto(held)) {
+      SetCollectionLastEditError(dataset, reason = u"This value cannot be typed in: give it another Value Type first."_s);
+      return reason;
+    }
+    valueType = held == vtDefault || held == vtNull ? vtString : held;
+  }
+  if (valueType == vtNull)
+    value = TValue::Null();
+  else
+    value = ConvertCollectionValue(TValue::String(text.toStdString()), valueType, reason);
+  if (!value) {
+    SetCollectionLastEditError(dataset, reason);
+    return reason;
+  }
+  return SetCollectionCellValue(dataset, column, row, *value);
 }
 
 std::optional<TValue> CollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row)
@@ -987,6 +1053,13 @@ void DeleteCellInDataset(TDeverirHandle context, TDeverirHandle hDataset, TDever
 {
   if (hCMHolder != 0 && ContextError(context).isEmpty())
     DeleteCollectionCell(hDataset, columnIndex, rowIndex);
+}
+
+void SetCellValueInDataset(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex,
+                           int32_t rowIndex, int32_t valueType, const char* value)
+{
+  if (hCMHolder != 0 && ContextError(context).isEmpty())
+    SetCollectionCellText(hDataset, columnIndex, rowIndex, valueType, QString::fromUtf8(value ? value : ""));
 }
 
 uint8_t DiscardCollectionDataset(TDeverirHandle context, TDeverirHandle hDataset, char** error)

@@ -111,12 +111,21 @@ std::optional<Docs::TValue> CollectionCellValue(TDeverirHandle dataset, int32_t 
 // Whether a column shows a field of an expanded document column.
 bool CollectionColumnIsExpandedField(TDeverirHandle dataset, int32_t column);
 // Puts the value into the cell (a Missing one removes the field) as SetCollectionCellType does;
-// a field of an element that is no document is refused. Empty on success, else why (kept).
+// the root's _id and a field of an element that is no document are refused. Empty on success, else why (kept).
 QString SetCollectionCellValue(TDeverirHandle dataset, int32_t column, int32_t row, const Docs::TValue& value);
 // Keeps why a change of the stack's rows was refused, for CollectionLastEditError.
 void SetCollectionLastEditError(TDeverirHandle dataset, const QString& error);
 // A value as relaxed Extended JSON, a text in quotes.
 QString CollectionValueJson(const Docs::TValue& value);
+// Whether a text typed into the cell can stand for its value: a cell of a row or element that
+// has the field or may take it, holding no container, bytes or value-less type; the root's _id
+// is not.
+bool CollectionCellIsEditable(TDeverirHandle dataset, int32_t column, int32_t row);
+// Puts a text into the cell read as a value of the type (TCMDatasetValueType; Null takes no
+// text), or, for Default, of the type the cell holds (a text where it holds none or null) when
+// it can be typed in. The root's _id is refused. Empty on success, else why (kept).
+QString SetCollectionCellText(TDeverirHandle dataset, int32_t column, int32_t row, int32_t valueType,
+                              const QString& text);
 // Removes the field a cell shows from the document (or element) holding it, cached as an edit of
 // the document; a cell whose row lacks the field stays as it is. The root's _id, and an element
 // that is no document (deleted as a whole element), are refused. Empty on success, else why (kept

@@ -20,6 +20,36 @@
 
 namespace Engine {
 
+// The value types, numbered as the core library numbers them.
+enum TCollectionValueType : int32_t {
+  vtDefault = 0,
+  vtDouble = 1,
+  vtString = 2,
+  vtDocument = 3,
+  vtArray = 4,
+  vtBinary = 5,
+  vtFunction = 6,
+  vtUUID = 7,
+  vtMD5 = 8,
+  vtUser = 9,
+  vtUndefined = 10,
+  vtOID = 11,
+  vtBool = 12,
+  vtDateTime = 13,
+  vtNull = 14,
+  vtRegex = 15,
+  vtDBPointer = 16,
+  vtCode = 17,
+  vtSymbol = 18,
+  vtCodeWScope = 19,
+  vtInt32 = 20,
+  vtTimestamp = 21,
+  vtInt64 = 22,
+  vtDecimal128 = 23,
+  vtMaxKey = 24,
+  vtMinKey = 25,
+};
+
 // The value type of a value; 0 (Default) for a missing one.
 int32_t CollectionValueTypeOf(const Docs::TValue& value);
 std::optional<Docs::TValue> ConvertCollectionValue(const Docs::TValue& value, int32_t valueType, QString& error);

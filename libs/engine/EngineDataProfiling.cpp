@@ -3,10 +3,12 @@
 #include "EngineChartQuery.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +76,18 @@ QString Figures(QSqlDatabase& database, const QString& column, const TProfileSou
   return {};
 }
 
+// The width of each of count equal bins over [low, high]; 1 for a single value.
+double BinWidth(double low, double high, int32_t count) { return high > low ? (high - low) / count : 1.0; }
+
+// A date's or date-time's year and month as the profile's statement groups them ("2026-03"), read
+// from its ISO text; empty for a text that is none.
+QString YearMonthOf(const QString& text)
+{
+  static const QRegularExpression isoMonth(u"^(\\d{4})-(\\d{2})(?:$|[-T ])"_s);
+  const QRegularExpressionMatch match = isoMonth.match(text.trimmed());
+  return match.hasMatch() ? match.captured(1) + u'-' + match.captured(2) : QString();
+}
+
 QString NumberBins(QSqlDatabase& database, TConnectionKind kind, const QString& column, const TProfileSource& from,
                    int32_t bins, TColumnProfile& profile)
 {
@@ -82,7 +96,7 @@ QString NumberBins(QSqlDatabase& database, TConnectionKind kind, const QString& 
   const double low = profile.Min.toDouble();
   const double high = profile.Max.toDouble();
   const int32_t count = high > low ? bins : 1;
-  const double width = high > low ? (high - low) / count : 1.0;
+  const double width = BinWidth(low, high, count);
   for (int32_t i = 0; i < count; ++i)
     profile.Bins.append({QString(), low + i * width, i + 1 == count ? high : low + (i + 1) * width, 0});
   // The largest value belongs to the last bin, which is closed.
@@ -120,6 +134,43 @@ QString GroupBins(QSqlDatabase& database, const QString& group, const QString& c
 }
 
 } // namespace
+
+int32_t NumberBinIndex(const TColumnProfile& profile, double value)
+{
+  const auto count = int32_t(profile.Bins.size());
+  if (profile.Kind != TProfileKind::Number || count == 0 || profile.Min.isNull() || std::isnan(value))
+    return -1;
+  const double low = profile.Min.toDouble();
+  const double high = profile.Max.toDouble();
+  if (value < low || value > high)
+    return -1;
+  // The statement's own arithmetic: the largest value in the last bin, else the whole part of
+  // the value's distance from the lowest in bin widths.
+  if (value >= high)
+    return count - 1;
+  return std::clamp(int32_t(std::floor((value - low) / BinWidth(low, high, count))), 0, count - 1);
+}
+
+bool ProfileBinHolds(const TColumnProfile& profile, int32_t bin, const QString& text)
+{
+  if (bin < 0 || bin >= profile.Bins.size())
+    return false;
+  switch (profile.Kind) {
+  case TProfileKind::Text:
+    return text == profile.Bins.at(bin).Label;
+  case TProfileKind::Number: {
+    bool isNumber = false;
+    const double value = text.trimmed().toDouble(&isNumber);
+    return isNumber && NumberBinIndex(profile, value) == bin;
+  }
+  case TProfileKind::Date: {
+    const QString month = YearMonthOf(text);
+    return !month.isEmpty() && month == profile.Bins.at(bin).Label;
+  }
+  default:
+    return false;
+  }
+}
 
 TProfileKind ProfileKindOf(TCMDatasetFieldType type)
 {

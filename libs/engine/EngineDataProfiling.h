@@ -57,6 +57,13 @@ struct TProfileOptions {
 enum class TProfileState : int32_t { Default = 0, Stopped = 1, Paused = 2, Analyzing = 3, Completed = 4, Error = 5 };
 
 TProfileKind ProfileKindOf(TCMDatasetFieldType type);
+// The bin of a number profile's histogram a value falls in, as the profile's statement counts it
+// (each bin [Lower, Upper), the last one closed, so a value on an edge has one bin); -1 for a
+// value outside [Min, Max] or a profile that is no number's.
+int32_t NumberBinIndex(const TColumnProfile& profile, double value);
+// Whether a cell's text stands for a value of the bin: the bar's text itself, a number (in the
+// "." form) in its range, a date or date-time (ISO 8601 text) in its year and month.
+bool ProfileBinHolds(const TColumnProfile& profile, int32_t bin, const QString& text);
 // What is profiled, as a FROM item, and the values its text binds, in text order: a data
 // source's rows are a subquery whose filters and sampling carry bound values, which every
 // statement of the profile binds again where the item stands in it.

@@ -504,10 +504,14 @@ int32_t ObtainNumberOfPendingRecordsWithStatus(TDeverirHandle context, TDeverirH
   return view ? int32_t(view->PendingCount(TRowStatus(status))) : 0;
 }
 
-// A key column is edited like any other: the save finds the row by the key as it was read.
+// A key column is edited like any other: the save finds the row by the key as it was read. A
+// collection's columns all take values; its cells say which can be typed in.
 uint8_t ObtainFieldIsEditable(TDeverirHandle context, TDeverirHandle hDataset, int32_t index)
 {
-  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  const auto item = DatasetItem(context, hDataset);
+  if (item && IsCollectionDataset(hDataset))
+    return index >= 0 && index < item->ColumnCount();
+  const TTableView* view = DatasetView(item);
   return view && view->IsEditable() && index >= 0 && index < view->ColumnCount();
 }
 
@@ -534,13 +538,16 @@ uint8_t ObtainCellIsChanged(TDeverirHandle context, TDeverirHandle hDataset, int
 
 uint8_t ObtainCellIsEditable(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
-  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  const auto item = DatasetItem(context, hDataset);
+  if (item && IsCollectionDataset(hDataset))
+    return CollectionCellIsEditable(hDataset, columnIndex, rowIndex);
+  const TTableView* view = DatasetView(item);
   return view && view->IsEditable() && columnIndex >= 0 && columnIndex < view->ColumnCount() && rowIndex >= 0 &&
          rowIndex < view->RowCount() && view->RowStatus(rowIndex) != TRowStatus::Deleted;
 }
 
-// A collection's documents are edited whole (insertDocumentInDataset, updateDocumentInDataset),
-// never cell by cell.
+// A collection's documents are edited whole (insertDocumentInDataset, updateDocumentInDataset)
+// or value by value (setCellValueInDataset, setCellTypeInDataset, deleteCellInDataset).
 uint8_t ObtainDatasetIsEditable(TDeverirHandle context, TDeverirHandle hDataset)
 {
   const auto item = DatasetItem(context, hDataset);

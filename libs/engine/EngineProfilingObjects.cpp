@@ -37,12 +37,21 @@ constexpr QRgb DefaultSpotlightColour = qRgb(0xE0, 0x93, 0xE4);
 // The colour index a spotlighted bar is drawn in (the others keep index 0).
 constexpr int32_t SpotlightColourIndex = 1;
 
-// A value a text column's bars show: an object of the drawing library's list of that diagram.
+// A bar of a column's diagram, named by what it shows (a text, a number range, a year and
+// month): an object of the drawing library's list of that diagram.
 class TProfilingBar final : public TEngineItem {
 public:
-  explicit TProfilingBar(QString value) : Value(std::move(value)) {}
+  TProfilingBar(std::shared_ptr<const TColumnProfile> profile, int32_t bin)
+      : Value(profile->Bins.at(bin).Label), Profile(std::move(profile)), Bin(bin)
+  {}
+  // Whether a cell's text stands for a value of the bar.
+  bool Holds(const QString& text) const { return ProfileBinHolds(*Profile, Bin, text); }
   const QString Value;
   std::atomic<bool> Spotlighted = false;
+
+private:
+  const std::shared_ptr<const TColumnProfile> Profile;
+  const int32_t Bin;
 };
 
 // The quality diagrams of the live profiling objects and the objects of their bars. An object
@@ -65,13 +74,13 @@ TBarRegistry& BarRegistry()
 
 std::shared_ptr<TProfilingBar> Bar(TDeverirHandle handle) { return Find<TProfilingBar>(handle); }
 
-// Replaces a diagram's objects by those of values (none for a column that is not text); true
-// when one of the objects dropped was spotlighted.
-bool ReplaceBars(TDeverirHandle diagram, const QStringList& values)
+// Replaces a diagram's objects by those of the profile's bars (none without a profile); true when
+// one of the objects dropped was spotlighted.
+bool ReplaceBars(TDeverirHandle diagram, const std::shared_ptr<const TColumnProfile>& profile)
 {
   std::vector<TDeverirHandle> bars;
-  for (const QString& value : values)
-    bars.push_back(AddItem(std::make_shared<TProfilingBar>(value)));
+  for (int32_t bin = 0; profile && bin < profile->Bins.size(); ++bin)
+    bars.push_back(AddItem(std::make_shared<TProfilingBar>(profile, bin)));
   {
     const std::lock_guard lock(BarRegistry().Lock);
     const auto entry = BarRegistry().Diagrams.find(diagram);
@@ -182,7 +191,7 @@ TProfilingObject::~TProfilingObject()
   FProfiler.Stop();
   FProfiler.Wait(-1);
   for (const TDeverirHandle diagram : FQualityDiagrams) {
-    ReplaceBars(diagram, {});
+    ReplaceBars(diagram, nullptr);
     const std::lock_guard lock(BarRegistry().Lock);
     BarRegistry().Diagrams.erase(diagram);
   }
@@ -254,16 +263,13 @@ void TProfilingObject::DrawColumn(int32_t column)
   const TProfileState state = FProfiler.State(column);
   const std::optional<TColumnProfile> profile = FProfiler.Profile(column);
   TChartScene scene;
-  QStringList values;
+  std::shared_ptr<const TColumnProfile> bars;
   if (state != TProfileState::Completed || !profile) {
     scene.Message = StateMessage(state, FProfiler.Error(column));
   } else {
+    bars = std::make_shared<const TColumnProfile>(*profile);
     TChartData data;
     data.DimensionNames = {profile->Column};
-    // Only a text column's bars stand for single values that rows can hold as they are.
-    if (profile->Kind == TProfileKind::Text)
-      for (const TProfileBin& bin : profile->Bins)
-        values.append(bin.Label);
     data.MeasureNames = {u"Rows"_s};
     for (const TProfileBin& bin : profile->Bins)
       data.Rows.append(QVariantList{bin.Label, qlonglong(bin.Count)});
@@ -276,7 +282,7 @@ void TProfilingObject::DrawColumn(int32_t column)
   }
   SetDiagramScene(QualityDiagram(column), scene);
   // Redrawn, the diagram's values are new objects: a spotlight on an old one has gone.
-  if (ReplaceBars(QualityDiagram(column), values))
+  if (ReplaceBars(QualityDiagram(column), bars))
     NotificationPostToContext(FContext, "DataProfilingSpotlightRows", FSubject, nullptr);
 }
 
@@ -401,6 +407,12 @@ uint8_t QdrawObjectObtainSpotlighted(TDeverirHandle object)
 {
   const auto bar = Bar(object);
   return bar && bar->Spotlighted ? 1 : 0;
+}
+
+uint8_t QdrawObjectHoldsValue(TDeverirHandle object, const char* value)
+{
+  const auto bar = Bar(object);
+  return bar && value && bar->Holds(QString::fromUtf8(value)) ? 1 : 0;
 }
 
 } // namespace Engine

@@ -8,10 +8,10 @@
 // form's table changing) takes the columns not yet profiled off the queue; a stopped run tells
 // no completion. Any thread.
 //
-// The bars of a text column's diagram are the drawing library's objects of that diagram, one per
-// value (qdraw_obtainObjectListObject); a click on a bar spotlights its value, and the object
-// tells "DataProfilingSpotlightRows" (subject: its handle) whenever the spotlighted value
-// changes, so that the program marks the rows holding it.
+// The bars of a column's diagram are the drawing library's objects of that diagram, one per text,
+// number range or month (qdraw_obtainObjectListObject); a click on a bar spotlights it, and the
+// object tells "DataProfilingSpotlightRows" (subject: its handle) whenever the spotlighted bar
+// changes, so that the program marks the rows holding a value of it (qdraw_objectHoldsValue).
 #pragma once
 
 #include "EngineConnections.h"
@@ -79,7 +79,7 @@ void SetProfilingColour(int32_t slot, QRgb colour);
 QRgb ProfilingColour(int32_t slot, QRgb fallback);
 
 // A click on a profiling object's quality diagram: on a bar (value: its category) it spotlights
-// that value, or drops it when it was the spotlighted one; beside the bars (nil) it drops the
+// that bar, or drops it when it was the spotlighted one; beside the bars (nil) it drops the
 // spotlight. False when the diagram is no profiling object's. Main thread.
 bool SpotlightProfilingValue(TDeverirHandle diagram, const QString* value);
 

@@ -455,9 +455,9 @@ public:
   // Moves to the next (or the previous) flagged record, wrapping around, from the current record
   // or from the first; the spotlighted column becomes current.
   void GoToNextSpotlightedRow(bool goToPrevious, bool startFromCurrentRow);
-  // The 1-based numbers of the records read so far whose cell in the column holds the text; a
-  // NULL cell never does.
-  QList<int> RecordsHoldingValue(int colIndex, const QString& text) const;
+  // The 1-based numbers of the records read so far whose cell's text in the column the test
+  // holds (a spotlighted bar's text, number range or month); a NULL cell never does.
+  QList<int> RecordsHoldingValue(int colIndex, const std::function<bool(const QString&)>& holds) const;
   bool SpotlightOn = false;
   const QList<bool>& SpotlightOnRowList() const { return FSpotlightOnRowList; }
   int SpotlightColIndex() const { return FSpotlightColIndex; }
@@ -584,9 +584,13 @@ private:
   // Whether the rows shown are a collection's, whose cells hold documents and arrays.
   bool HasDocumentFields() const;
   // Runs the change on each cell of a collection's grid selection (the current cell without
-  // one), right to left, then shows the rows anew; the refusals go to the status bar.
+  // one; in the form view its value with the focus), right to left, then shows the rows anew; the
+  // refusals go to the status bar.
   void ChangeCollectionCells(const std::function<void(TDeverirHandle dataset, int column, int row)>& change);
   void DeleteCollectionValues();
+  // Gives each selected cell of a collection the value the function makes for its column and
+  // row: a text read as the value type.
+  void SetCollectionValues(const std::function<std::pair<TCMDatasetValueType, QString>(int, int)>& value);
   // The name of the grid's current column; empty without one.
   QString CurrentColumnName() const;
   // Drops every cached edit of the rows shown; a collection's root then shows as its file holds it.

@@ -650,11 +650,12 @@ QString TDataEditFrame::CurrentColumnName() const
 
 void TDataEditFrame::ChangeCollectionCells(const std::function<void(TDeverirHandle, int, int)>& change)
 {
-  if (FViewMode != vmGrid || !HasDocumentFields() || FDataset->ReadOnly() || FDataset->PostAllThreadActive() ||
-      !FGrid->selectionModel())
+  if ((FViewMode != vmGrid && FViewMode != vmForm) || !HasDocumentFields() || FDataset->ReadOnly() ||
+      FDataset->PostAllThreadActive() || !FGrid->selectionModel())
     return;
-  QModelIndexList cells = FGrid->selectionModel()->selectedIndexes();
-  if (cells.isEmpty() && FGrid->currentIndex().isValid())
+  // The form view changes the value of its editor with the focus (or of the current column).
+  QModelIndexList cells = FViewMode == vmForm ? FormViewCell() : FGrid->selectionModel()->selectedIndexes();
+  if (cells.isEmpty() && FViewMode == vmGrid && FGrid->currentIndex().isValid())
     cells.append(FGrid->currentIndex());
   if (cells.isEmpty())
     return;
@@ -674,6 +675,8 @@ void TDataEditFrame::ChangeCollectionCells(const std::function<void(TDeverirHand
       refusals.append(refusal);
   }
   ShowStackedDataset(handle, row, column);
+  if (FViewMode == vmForm)
+    FFormView->ShowRecord(CurrentRow());
   if (!refusals.isEmpty() && OnActionUpdateStatusBar)
     OnActionUpdateStatusBar(FDataset.get(), refusals.join(u'\n'), true);
   ShowHidePostAllPanel();
@@ -688,6 +691,14 @@ void TDataEditFrame::ChangeCellType(int valueType)
   const TDeverirHandle holder = FDataset ? FDataset->CMHolder() : 0;
   ChangeCollectionCells([holder, valueType](TDeverirHandle dataset, int column, int row) {
     LibCC::setCellTypeInDataset(CCDeverir->FCCHandle, dataset, holder, column, row, valueType);
+  });
+}
+
+void TDataEditFrame::SetCollectionValues(const std::function<std::pair<TCMDatasetValueType, QString>(int, int)>& value)
+{
+  ChangeCollectionCells([this, &value](TDeverirHandle, int column, int row) {
+    const auto [type, text] = value(column, row);
+    FDataset->SetCollectionCellText(column, row, type, text);
   });
 }
 

@@ -58,20 +58,18 @@ int FirstFlagged(const QList<bool>& flags, int from, int to)
 
 QString UserText(void* ccUserInfo) { return ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString(); }
 
-// The values the drawing library holds spotlighted among a diagram's objects.
-QStringList SpotlightedValues(TDeverirHandle diagram)
+// The objects (a bar each: a text, a number range, a month) the drawing library holds
+// spotlighted among a diagram's objects.
+QList<TDeverirHandle> SpotlightedObjects(TDeverirHandle diagram)
 {
-  QStringList values;
+  QList<TDeverirHandle> objects;
   const int64_t count = LibQDrawing::qdraw_obtainObjectListCount(diagram);
   for (int64_t index = 0; index < count; ++index) {
     const TDeverirHandle object = LibQDrawing::qdraw_obtainObjectListObject(diagram, index);
-    if (!LibQDrawing::qdraw_objectObtainSpotlighted(object))
-      continue;
-    char* name = LibQDrawing::qdraw_objectObtainName(object);
-    values.append(QString::fromUtf8(name ? name : ""));
-    LibQDrawing::qdraw_freeString(name);
+    if (LibQDrawing::qdraw_objectObtainSpotlighted(object))
+      objects.append(object);
   }
-  return values;
+  return objects;
 }
 
 void SetDefaultColour(int32_t slot, TColor option)
@@ -300,12 +298,14 @@ void TDataEditFrame::SpotlightDiagramValue()
   int column = -1;
   for (int32_t index = 0; FDataset && column < 0 && index < FDataset->FieldCount(); ++index) {
     const TQDPDiagramControl* control = HeaderDiagramControl(FDataset->FieldInfos().at(index).FieldName);
-    const QStringList values = control ? SpotlightedValues(control->DiagramHandle()) : QStringList();
-    if (values.isEmpty())
+    const QList<TDeverirHandle> objects = control ? SpotlightedObjects(control->DiagramHandle()) : QList<TDeverirHandle>();
+    if (objects.isEmpty())
       continue;
     column = index;
-    for (const QString& value : values)
-      records += RecordsHoldingValue(index, value);
+    for (const TDeverirHandle object : objects)
+      records += RecordsHoldingValue(index, [object](const QString& text) {
+        return LibQDrawing::qdraw_objectHoldsValue(object, text.toUtf8().constData()) != 0;
+      });
   }
   std::sort(records.begin(), records.end());
   SetupSpotlightOn(records, column);
@@ -374,7 +374,7 @@ void TDataEditFrame::GoToNextSpotlightedRow(bool goToPrevious, bool startFromCur
   GoToRecord(found + 1);
 }
 
-QList<int> TDataEditFrame::RecordsHoldingValue(int colIndex, const QString& text) const
+QList<int> TDataEditFrame::RecordsHoldingValue(int colIndex, const std::function<bool(const QString&)>& holds) const
 {
   QList<int> records;
   if (!FDataset || colIndex < 0 || colIndex >= FDataset->FieldCount())
@@ -382,7 +382,7 @@ QList<int> TDataEditFrame::RecordsHoldingValue(int colIndex, const QString& text
   const int count = FGrid->model() ? FGrid->model()->rowCount() : 0;
   for (int row = 0; row < count; ++row)
     if (FDataset->CellExists(colIndex, row) && !FDataset->CellIsNull(colIndex, row) &&
-        FDataset->StringData(colIndex, row) == text)
+        holds(FDataset->StringData(colIndex, row)))
       records.append(row + 1);
   return records;
 }

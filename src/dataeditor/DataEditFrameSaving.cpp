@@ -333,6 +333,10 @@ void TDataEditFrame::SetEmptyString()
     FTreeViewFrame->SetEmptyString();
     return;
   }
+  if (HasDocumentFields()) {
+    SetCollectionValues([](int, int) { return std::pair(DatasetValueTypeString, QString()); });
+    return;
+  }
   WalkSelectedCells([this](int column, int row) {
     if (HoldsText(FDataset->FieldInfos().at(column)))
       FDataset->SetCellText(column, row, QString());
@@ -345,6 +349,10 @@ void TDataEditFrame::SetNull()
     FTreeViewFrame->SetNull();
     return;
   }
+  if (HasDocumentFields()) {
+    SetCollectionValues([](int, int) { return std::pair(DatasetValueTypeNull, QString()); });
+    return;
+  }
   // A column that takes no NULL is refused by the dataset and left as it was.
   WalkSelectedCells([this](int column, int row) { FDataset->SetCellNull(column, row); });
 }
@@ -353,6 +361,17 @@ void TDataEditFrame::SetGUID(bool withHyphen, bool isUpperCase)
 {
   if (FViewMode == vmTree) {
     FTreeViewFrame->SetGUID(withHyphen, isUpperCase);
+    return;
+  }
+  if (HasDocumentFields()) {
+    // A UUID value takes a new UUID of its own type; any other value becomes the text.
+    const TDeverirHandle dataset = FDataset->CCHandle();
+    SetCollectionValues([dataset, withHyphen, isUpperCase](int column, int row) {
+      const QString guid = QUuid::createUuid().toString(withHyphen ? QUuid::WithoutBraces : QUuid::Id128);
+      if (CCDeverir->obtainValueTypeAtIndex(dataset, column, row) == DatasetValueTypeUUID)
+        return std::pair(DatasetValueTypeUUID, guid);
+      return std::pair(DatasetValueTypeString, isUpperCase ? guid.toUpper() : guid);
+    });
     return;
   }
   WalkSelectedCells([this, withHyphen, isUpperCase](int column, int row) {

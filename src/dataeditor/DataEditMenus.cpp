@@ -202,8 +202,7 @@ int CurrentValueType(const TDataEditFrame& frame, const TSelectionFacts& facts)
 }
 
 // Whether a collection's value can be given another type (update) or taken away: in the grid a
-// selected field (collection fields are never edited in place, so none reads as editable), in
-// the tree the selected values; always with an editable dataset.
+// selected field, in the tree the selected values; always with an editable dataset.
 bool CanChangeCollectionValue(const TDataEditFrame& frame, const TSelectionFacts& facts, bool update)
 {
   if (!facts.Dataset || !facts.DatasetEditable)

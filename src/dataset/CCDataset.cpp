@@ -3,6 +3,7 @@
 #include "dataset/CCBlobStream.h"
 #include "dataset/KestrField.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
 
 #include <QLocale>
 
@@ -285,10 +286,28 @@ void TCCDataset::DropMarkIfEmpty(int64_t row)
     FMarks.erase(mark);
 }
 
+QString TCCDataset::SetCollectionCellText(int32_t column, int64_t row, TCMDatasetValueType valueType,
+                                          const QString& text)
+{
+  LibCC::setCellValueInDataset(FDeverir.FCCHandle, FCCHandle, FCMHolder, column, int32_t(row), valueType,
+                               TCCTextArg(text));
+  const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
+  if (refused.isEmpty())
+    SetModified(true);
+  return refused;
+}
+
 QString TCCDataset::SetCellText(int32_t column, int64_t row, const QString& text)
 {
   if (FCMHolder == 0 || FReadOnly || !FActive || column < 0 || column >= FieldCount())
     return FReadOnly ? ReadOnlyReason() : QString();
+  if (FConnType == ccMONGODB) {
+    // The text stands for a value of the type the cell holds; a number in the user's form.
+    const TCMDatasetValueType held = FDeverir.obtainValueTypeAtIndex(FCCHandle, column, int32_t(row));
+    const bool number = held == DatasetValueTypeDouble || held == DatasetValueTypeDecimal128;
+    return SetCollectionCellText(column, row, DatasetValueTypeDefault,
+                                 number ? InvariantFloatText(text, FDecimalSeparator, FThousandSeparator) : text);
+  }
   const QString value = IsFloatCell(column) ? InvariantFloatText(text, FDecimalSeparator, FThousandSeparator) : text;
   FDeverir.updateCellInDataset(FCCHandle, FCMHolder, column, int32_t(row), value);
   const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
@@ -301,6 +320,8 @@ QString TCCDataset::SetCellNull(int32_t column, int64_t row)
 {
   if (FCMHolder == 0 || FReadOnly || !FActive || column < 0 || column >= FieldCount())
     return FReadOnly ? ReadOnlyReason() : QString();
+  if (FConnType == ccMONGODB)
+    return SetCollectionCellText(column, row, DatasetValueTypeNull, QString());
   FDeverir.updateCellInDataset(FCCHandle, FCMHolder, column, int32_t(row), nullptr, 0);
   const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
   if (refused.isEmpty())

@@ -129,6 +129,9 @@ public:
   // refused value is named, never dropped). Without a holder, or read-only, nothing is written.
   QString SetCellText(int32_t column, int64_t row, const QString& text);
   QString SetCellNull(int32_t column, int64_t row);
+  // A collection's cell given a value read from the text as the value type (Default: the type
+  // the cell holds); the refusal, or empty.
+  QString SetCollectionCellText(int32_t column, int64_t row, TCMDatasetValueType valueType, const QString& text);
   // A multi-cell edit: the text normalised for a float column, the row marked as editing.
   QString SetCellTextForMultiEdit(int32_t column, int64_t row, const QString& text);
   // Adds a row at the end (marked inserted); answers its row or -1.

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 // Rejects the modal dialog on top when it is not the one expected (an unexpected message box).
@@ -53,3 +56,43 @@ void OnModalDialog(std::function<void(TDialog&)> act, QDeadlineTimer deadline = 
     }
   });
 }
+
+// While it lives, a box (an application-modal window, as exec shows one) that stays up longer
+// than the limit fails the test and is closed: a box the test did not expect (a failed query's
+// message) ends the test soon instead of at the run's timeout. Boxes a test answers through
+// OnModalDialog close long before; window-modal dialogs the test works in are left alone.
+class TStrayDialogGuard {
+public:
+  explicit TStrayDialogGuard(int limitMs = 30000) : FLimitMs(limitMs)
+  {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Check(); });
+    FTimer.start(std::max(10, limitMs / 20));
+  }
+
+private:
+  void Check()
+  {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->windowModality() != Qt::ApplicationModal)
+      modal = nullptr;
+    if (modal != FSeen) {
+      FSeen = modal;
+      FSince.start();
+      return;
+    }
+    if (!modal || FSince.elapsed() < FLimitMs)
+      return;
+    ADD_FAILURE() << "a box nobody answered: " << modal->metaObject()->className() << " \""
+                  << modal->windowTitle().toStdString() << '"';
+    FSeen = nullptr;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  }
+
+  const int FLimitMs;
+  QTimer FTimer;
+  QPointer<QWidget> FSeen;
+  QElapsedTimer FSince;
+};

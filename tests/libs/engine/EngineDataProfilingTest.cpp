@@ -3,17 +3,20 @@
 // hand give on the same table (NULLs, a quote in a text, dates by month), a query as the source,
 // a source whose text binds values (quotes and SQL in them staying values), and the profiler's
 // states: every column completed, a column the source lacks in error, and a
-// stop before the columns ran leaving them stopped.
+// stop before the columns ran leaving them stopped. Each value lies in the one bar that counted
+// it: numbers on the bins' edges, dates at months' ends.
 #include "EngineDataProfiling.h"
 
 #include "support/TestServers.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
+#include <iterator>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -230,6 +233,80 @@ TEST_P(EngineDataProfilingTest, TheProfilerEndsEveryColumnCompletedInErrorOrStop
   ASSERT_TRUE(profiler.Wait(GenerousMs));
   for (int32_t column = 0; column < profiler.ColumnCount(); ++column)
     EXPECT_EQ(profiler.State(column), Engine::TProfileState::Stopped) << column;
+}
+
+// A bar of a distribution holds the values it counted and no other: a number on an edge between
+// two bins in the one it opens, the largest value in the last bin, a date in its year and month,
+// whatever the text the rows show; so the rows a spotlighted bar marks are as many as it counts.
+TEST_P(EngineDataProfilingTest, EachValueFallsInTheOneBarThatCountedIt)
+{
+  Direct(u"DROP TABLE IF EXISTS profile_edges"_s);
+  const auto dropped = qScopeGuard([this] { Direct(u"DROP TABLE IF EXISTS profile_edges"_s); });
+  Direct(u"CREATE TABLE profile_edges (id INTEGER PRIMARY KEY, amount DOUBLE PRECISION, made DATE)"_s);
+  // Four bins of 25 from 0 to 100; months on both sides of a year's and of months' ends.
+  const QVariant amounts[] = {0.0, 24.999, 25.0, 49.5, 50.0, 75.0, 99.99, 100.0, QVariant()};
+  const QVariant dates[] = {u"2025-12-31"_s, u"2026-01-01"_s, u"2026-01-31"_s, u"2026-02-01"_s, u"2026-02-28"_s,
+                            u"2026-03-01"_s, QVariant(), u"2026-03-31"_s, u"2026-01-15"_s};
+  for (int i = 0; i < int(std::size(amounts)); ++i)
+    Direct(u"INSERT INTO profile_edges VALUES (?, ?, ?)"_s, {i + 1, amounts[i], dates[i]});
+  const QString from = Engine::ProfileSource({{}, u"profile_edges"_s, {}}, GetParam().Kind);
+  const Engine::TColumnProfile amount = Profile(from, {u"amount"_s, DatasetFieldTypeDouble});
+  const Engine::TColumnProfile made = Profile(from, {u"made"_s, DatasetFieldTypeDate});
+  ASSERT_EQ(amount.Bins.size(), 4);
+
+  struct TCase {
+    const char* Name;
+    QString Text;
+    int Bin; // -1: none
+  };
+  const TCase numbers[] = {
+    {"the smallest value", u"0"_s, 0},         {"just below an edge", u"24.999"_s, 0},
+    {"on the first edge", u"25"_s, 1},          {"on the middle edge", u"50"_s, 2},
+    {"on the last inner edge", u"75"_s, 3},     {"the largest value", u"100"_s, 3},
+    {"above the range", u"100.5"_s, -1},        {"below the range", u"-0.5"_s, -1},
+    {"no number", u"twelve"_s, -1},             {"an empty text", QString(), -1},
+  };
+  for (const TCase& c : numbers)
+    for (int bin = 0; bin < amount.Bins.size(); ++bin)
+      EXPECT_EQ(Engine::ProfileBinHolds(amount, bin, c.Text), bin == c.Bin) << c.Name << ", bin " << bin;
+  struct TDateCase {
+    const char* Name;
+    QString Text;
+    QString Month; // empty: none
+  };
+  const TDateCase days[] = {
+    {"a year's last day", u"2025-12-31"_s, u"2025-12"_s},
+    {"the next year's first", u"2026-01-01"_s, u"2026-01"_s},
+    {"a month's last day", u"2026-01-31"_s, u"2026-01"_s},
+    {"the next month's first", u"2026-02-01"_s, u"2026-02"_s},
+    {"a month's last second", u"2026-02-28T23:59:59"_s, u"2026-02"_s},
+    {"a month the rows lack", u"2026-04-01"_s, QString()},
+    {"no date", u"31.01.2026"_s, QString()},
+  };
+  for (const TDateCase& c : days)
+    for (int bin = 0; bin < made.Bins.size(); ++bin)
+      EXPECT_EQ(Engine::ProfileBinHolds(made, bin, c.Text), made.Bins.at(bin).Label == c.Month)
+        << c.Name << ", " << made.Bins.at(bin).Label.toStdString();
+
+  // The stored values as the rows show them: each in one bar, as many in each as it counted.
+  for (const Engine::TColumnProfile* profile : {&amount, &made}) {
+    const QStringList values =
+      Direct(u"SELECT %1 FROM profile_edges WHERE %1 IS NOT NULL"_s.arg(profile->Column));
+    QList<int64_t> held(profile->Bins.size(), 0);
+    for (const QString& value : values) {
+      int bars = 0;
+      for (int bin = 0; bin < profile->Bins.size(); ++bin)
+        if (Engine::ProfileBinHolds(*profile, bin, value)) {
+          ++held[bin];
+          ++bars;
+        }
+      EXPECT_EQ(bars, 1) << value.toStdString();
+    }
+    QList<int64_t> counted;
+    for (const Engine::TProfileBin& bin : profile->Bins)
+      counted.append(bin.Count);
+    EXPECT_EQ(held, counted) << profile->Column.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineDataProfilingTest,

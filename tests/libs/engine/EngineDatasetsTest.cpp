@@ -2,6 +2,7 @@
 // Collection datasets: documents as rows, document columns expanded, arrays stacked, whole
 // documents edited and written back into the collection file.
 #include "EngineCollectionDatasets.h"
+#include "EngineCollectionValueTypes.h"
 #include "EngineContext.h"
 #include "EngineDatasets.h"
 #include "EngineObjects.h"
@@ -436,13 +437,58 @@ TEST_F(CollectionDatasetTest, RefusedEditsChangeNothingAndAFailedWriteKeepsFileA
   EXPECT_FALSE(openError.isEmpty());
 }
 
+// A text put into a cell as a value of a type, or (Default) of the type the cell holds: kept in
+// the document holding the cell, or refused with the reason and nothing changed.
+TEST_F(CollectionDatasetTest, ATextBecomesACellsValueOfTheTypeAskedOrHeld)
+{
+  struct TCase {
+    const char* Name;
+    QString Column;
+    int32_t Row;
+    int32_t Type;
+    QString Text;
+    QString Refusal;
+    int32_t Held;   // the value type afterwards
+    QString Json;   // the value afterwards; empty: not checked
+  };
+  using namespace Engine;
+  const TCase cases[] = {
+    {"an empty text", u"customer"_s, 0, vtString, QString(), {}, vtString, u"\"\""_s},
+    {"a document made NULL", u"address"_s, 0, vtNull, u"ignored"_s, {}, vtNull, u"null"_s},
+    {"typed into a long stays a long", u"total"_s, 0, vtDefault, u"12"_s, {}, vtInt64, u"12"_s},
+    {"typed where the document lacks the field", u"address"_s, 1, vtDefault, u"Malmö"_s, {}, vtString,
+     u"\"Malmö\""_s},
+    {"a UUID", u"customer"_s, 0, vtUUID, u"00112233-4455-6677-8899-aabbccddeeff"_s, {}, vtUUID, {}},
+    {"no UUID", u"customer"_s, 1, vtUUID, u"nope"_s, u"\"nope\" is no UUID."_s, vtString, u"\"Bo\""_s},
+    {"no number for an int", u"total"_s, 1, vtDefault, u"five"_s, u"\"five\" is no number."_s, vtInt32, u"5"_s},
+    {"the root's _id", u"_id"_s, 0, vtString, u"x"_s, u"A document keeps its _id."_s, vtOID, {}},
+    {"typed into an array", u"lines"_s, 0, vtDefault, u"[]"_s,
+     u"This value cannot be typed in: give it another Value Type first."_s, vtArray, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int32_t column = ColumnOf(FRoot, c.Column);
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(SetCollectionCellText(FRoot, column, c.Row, c.Type, c.Text), c.Refusal);
+    EXPECT_EQ(CollectionLastEditError(FRoot), c.Refusal);
+    EXPECT_EQ(CollectionCellValueType(FRoot, column, c.Row), c.Held);
+    if (!c.Json.isEmpty())
+      EXPECT_EQ(CollectionValueJson(*CollectionCellValue(FRoot, column, c.Row)), c.Json);
+  }
+  // Each taken value is a change of its document, the refusals none.
+  EXPECT_EQ(CollectionPendingCount(FRoot, TRowStatus::Updated), 2);
+}
+
 TEST_F(CollectionDatasetTest, TheDatasetEntriesServeTheStackAndTheDocuments)
 {
   const TDeverirHandle context = Engine::ContextCreate(0);
   const int32_t lines = ColumnOf(FRoot, u"lines"_s);
   EXPECT_EQ(Engine::ObtainDatasetConnType(context, FRoot), Engine::CollectionConnType);
   EXPECT_TRUE(Engine::ObtainDatasetIsEditable(context, FRoot));
-  EXPECT_FALSE(Engine::ObtainCellIsEditable(context, FRoot, 1, 0));
+  // A value can be typed in; the root's _id and a whole array cannot.
+  EXPECT_TRUE(Engine::ObtainCellIsEditable(context, FRoot, ColumnOf(FRoot, u"customer"_s), 0));
+  EXPECT_FALSE(Engine::ObtainCellIsEditable(context, FRoot, ColumnOf(FRoot, u"_id"_s), 0));
+  EXPECT_FALSE(Engine::ObtainCellIsEditable(context, FRoot, lines, 0));
   const TDeverirHandle stacked = Engine::ExpandArrayCellAsArrayDataset(context, FRoot, lines, 1, true);
   ASSERT_NE(stacked, 0u);
   EXPECT_EQ(Engine::ObtainStackedDatasetsCount(context, stacked), 2);

@@ -43,6 +43,8 @@ TEST_F(QDrawingTest, AnswersNothingForAnyHandle)
     EXPECT_EQ(qdraw_obtainUserShapeStyle(handle), 0);
     EXPECT_EQ(qdraw_obtainTriangleStyle(handle), 0);
     EXPECT_EQ(qdraw_obtainTileLayerLayout(handle), 0);
+    EXPECT_EQ(qdraw_objectHoldsValue(handle, "1"), 0);
+    EXPECT_EQ(qdraw_objectHoldsValue(handle, nullptr), 0);
   }
   qdraw_freeString(nullptr);
   UnloadLibQDrawing();

@@ -5,7 +5,8 @@
 // save keeping the deletion, Discard reading the file again, and a refresh reading the file
 // again; the cell menu's "Value Type" giving a cell another type (or saying why not), "Delete
 // Value" taking a field out of its document (also inside an opened array), the row-indicator
-// menu's document items, and Copy As's statements for documents and an opened array's elements.
+// menu's document items, and Copy As's statements for documents and an opened array's elements;
+// the grid's set items and typed texts giving cells values kept until Apply or Discard.
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "dataeditor/CachedUpdatesBar.h"
@@ -25,6 +26,7 @@
 #include "model/CMTable_MONGODB.h"
 #include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
 #include "support/Waiting.h"
 
 #include "cc_engine.h"
@@ -40,6 +42,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -196,6 +200,8 @@ protected:
   QTemporaryDir FRoot;
   QString FFolder;
   bool FSavedAutoApply = true;
+  // A box the tab shows that no test answers fails the test at once.
+  const TStrayDialogGuard FStrayDialogs;
   std::unique_ptr<TDataEditTab> FTab;
 };
 
@@ -443,6 +449,125 @@ TEST_F(DataEditCollectionTabTest, DeleteValueTakesTheFieldOutOfItsDocumentAndApp
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines.at(0).toObject().keys(), QStringList{u"sku"_s});
   EXPECT_EQ(saved.at(1).toObject().keys(), QStringList{u"_id"_s});
+}
+
+TEST_F(DataEditCollectionTabTest, TheGridGivesCellsValuesInTheirDocumentsUntilApplyWritesThem)
+{
+  // u holds the UUID 00112233-4455-6677-8899-aabbccddeeff as binary subtype 4.
+  Write(u"orders.json"_s, R"([{"_id": 1, "n": "ab", "k": 5, "q": 3, "d": 1.5,
+    "u": {"$binary": {"base64": "ABEiM0RVZneImaq7zN3u/w==", "subType": "04"}}, "lines": [{"sku": "A1"}, 7]},
+    {"_id": 2}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  const QByteArray before = [this] {
+    QFile file(QDir(FFolder).filePath(u"orders.json"_s));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+
+  struct TCase {
+    const char* Name;
+    bool Opened; // in the array "lines" of the first document
+    int Row;
+    QString Column;
+    QString Item;  // a cell menu item; empty: Typed is typed into the cell
+    QString Form;  // the item of the item's sub-menu, if any
+    QString Typed;
+    QString Refusal; // the status line's or the cell's message; empty: taken
+  };
+  const TCase cases[] = {
+    {"an empty text", false, 0, u"n"_s, u"Set to Empty String"_s, {}, {}, {}},
+    {"a NULL", false, 0, u"k"_s, u"Set to NULL"_s, {}, {}, {}},
+    {"a UUID text where the document lacks the field", false, 1, u"n"_s, u"Generate UUID"_s,
+     u"No Hyphens, Upper Case"_s, {}, {}},
+    {"a new UUID of the UUID's own type", false, 0, u"u"_s, u"Generate UUID"_s, {}, {}, {}},
+    {"a number typed keeps the number's type", false, 0, u"d"_s, {}, {}, u"2.75"_s, {}},
+    {"a text typed that is no number", false, 0, u"q"_s, {}, {}, u"three"_s, u"\"three\" is no number."_s},
+    {"the root's _id", false, 0, u"_id"_s, u"Set to NULL"_s, {}, {}, u"A document keeps its _id."_s},
+    {"a field of an element", true, 0, u"sku"_s, u"Set to NULL"_s, {}, {}, {}},
+    {"an element that is no document", true, 1, u"lines"_s, u"Set to Empty String"_s, {}, {}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Opened) {
+      StandOn(0, u"lines"_s);
+      Frame()->ExpandArrayCellAsArrayDataset();
+    }
+    FTab->StatusLine()->clear();
+    StandOn(c.Row, c.Column);
+    if (c.Item.isEmpty()) {
+      const QModelIndex cell = Grid()->currentIndex();
+      ASSERT_TRUE(Grid()->model()->flags(cell).testFlag(Qt::ItemIsEditable));
+      Grid()->edit(cell);
+      auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+      ASSERT_NE(line, nullptr);
+      line->selectAll();
+      line->insert(c.Typed);
+      EXPECT_EQ(Grid()->PostEditor(), c.Refusal.isEmpty());
+      EXPECT_EQ(Grid()->LastCellMessage(), c.Refusal);
+      Grid()->CancelEditor();
+    } else {
+      QAction* item = CellMenuItem(c.Item);
+      ASSERT_NE(item, nullptr);
+      ASSERT_TRUE(item->isEnabled());
+      if (c.Form.isEmpty()) {
+        ASSERT_EQ(item->menu(), nullptr);
+        item->trigger();
+      } else {
+        ASSERT_NE(item->menu(), nullptr);
+        Choose(item->menu(), c.Form);
+      }
+      EXPECT_EQ(FTab->StatusLine()->text(), c.Refusal);
+    }
+    if (c.Opened)
+      Frame()->BreadCrumbButtons().at(0)->click();
+  }
+  // Typing cannot change the document's own _id, nor stand for a whole array.
+  for (const QString& column : {u"_id"_s, u"lines"_s}) {
+    StandOn(0, column);
+    EXPECT_FALSE(Grid()->model()->flags(Grid()->currentIndex()).testFlag(Qt::ItemIsEditable)) << column.toStdString();
+  }
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  EXPECT_TRUE(FTab->windowTitle().startsWith(u"* "_s)) << FTab->windowTitle().toStdString();
+  // Nothing reaches the file before Apply.
+  const auto fileText = [this] {
+    QFile file(QDir(FFolder).filePath(u"orders.json"_s));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_EQ(fileText(), before);
+
+  Apply();
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged()) << FTab->StatusLine()->text().toStdString();
+  const QJsonArray saved = Documents(u"orders.json"_s);
+  ASSERT_EQ(saved.size(), 2);
+  const QJsonObject first = saved.at(0).toObject();
+  EXPECT_EQ(first.value(u"_id"_s).toObject().value(u"$numberInt"_s), QJsonValue(u"1"_s));
+  EXPECT_EQ(first.value(u"n"_s), QJsonValue(QString()));
+  EXPECT_EQ(first.value(u"k"_s), QJsonValue(QJsonValue::Null));
+  EXPECT_EQ(first.value(u"q"_s).toObject().value(u"$numberInt"_s), QJsonValue(u"3"_s));
+  EXPECT_EQ(first.value(u"d"_s).toObject().value(u"$numberDouble"_s), QJsonValue(u"2.75"_s));
+  const QJsonObject uuid = first.value(u"u"_s).toObject().value(u"$binary"_s).toObject();
+  EXPECT_EQ(uuid.value(u"subType"_s), QJsonValue(u"04"_s));
+  EXPECT_EQ(QByteArray::fromBase64(uuid.value(u"base64"_s).toString().toLatin1()).size(), 16);
+  EXPECT_NE(uuid.value(u"base64"_s), QJsonValue(u"ABEiM0RVZneImaq7zN3u/w=="_s));
+  const QJsonArray lines = first.value(u"lines"_s).toArray();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines.at(0).toObject().value(u"sku"_s), QJsonValue(QJsonValue::Null));
+  EXPECT_EQ(lines.at(1), QJsonValue(QString()));
+  const QString generated = saved.at(1).toObject().value(u"n"_s).toString();
+  EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{32}$"_s).match(generated).hasMatch()) << generated.toStdString();
+
+  // Discard drops a value given after that, here in the form view; the file keeps what was applied.
+  StandOn(0, u"q"_s);
+  Frame()->SetViewMode(vmForm);
+  CellMenuItem(u"Set to NULL"_s)->trigger();
+  EXPECT_TRUE(Data()->CellIsNull(int(Columns().indexOf(u"q"_s)), 0));
+  Frame()->SetViewMode(vmGrid);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Frame()->PostAllBar()->isVisible(); }, GenerousMs));
+  Frame()->PostAllBar()->DiscardButton()->click();
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Data()->StringData(int(Columns().indexOf(u"q"_s)), 0), u"3"_s);
+  EXPECT_EQ(Documents(u"orders.json"_s), saved);
 }
 
 TEST_F(DataEditCollectionTabTest, RowsShownAnewKeepTheirPendingMarkAndDiscardReadsTheFileAgain)

@@ -8,6 +8,7 @@
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
 #include "model/CONotificationCenter.h"
+#include "support/ModalDialogs.h"
 #include "support/TableViewDataset.h"
 #include "support/Waiting.h"
 
@@ -59,6 +60,8 @@ protected:
   TDeverirGrid* Grid() const { return FFrame->NGrid(); }
   TCCDataset* Data() const { return FFrame->CCDatasetForDisplay(); }
 
+  // A box the frame shows that no test answers fails the test at once.
+  const TStrayDialogGuard FStrayDialogs;
   std::unique_ptr<TDeverirThreadCenter> FThreads;
   std::unique_ptr<TCONotificationCenter> FCenter;
   std::unique_ptr<TDataEditFrame> FFrame;

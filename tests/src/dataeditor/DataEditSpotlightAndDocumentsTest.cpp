@@ -146,7 +146,7 @@ TEST_F(DataEditSpotlightTest, RecordsHoldingAValueLeaveNullCellsOut)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FFrame->RecordsHoldingValue(c.column, c.text), c.expected);
+    EXPECT_EQ(FFrame->RecordsHoldingValue(c.column, [&c](const QString& text) { return text == c.text; }), c.expected);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "EngineDbObjects.h"
 #include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
+#include "EngineProfilingObjects.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibQDrawing.h"
 #include "engine/LibVF.h"
@@ -28,6 +29,7 @@
 #include "grid/DeverirGridHeader.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMTableViewForm.h"
+#include "support/ModalDialogs.h"
 #include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
@@ -59,6 +61,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,6 +257,8 @@ protected:
   TDeverirHandle FTable = 0;
   bool FSavedAutoApply = true;
   bool FSavedLimit = true;
+  // A box the tab shows that no test answers (a failed query's) fails the test at once.
+  const TStrayDialogGuard FStrayDialogs;
   std::unique_ptr<TDataEditTab> FTab;
 };
 
@@ -712,18 +717,37 @@ TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndF
   FTab.reset();
 }
 
-// A click on a bar of a text column's profiling diagram spotlights its value: the drawing
-// library holds it as its object's state and paints the bar in the spotlight colour, and the frame
-// flags the records holding the value (never a NULL one) and goes to one of them. A second click
-// on that bar, a click beside the bars or on a column's diagram whose bars are not single values
-// drops the spotlight.
+// A click on a bar of a column's profiling diagram spotlights what it shows: the drawing library
+// holds it as its object's state and paints the bar in the spotlight colour, and the frame flags
+// the records holding a value of it (never a NULL one) and goes to one of them. A text column's
+// bar holds its text; a number column's bar its range, a value on an edge in the range it opens
+// and the largest in the last range. A second click on that bar or a click beside the bars drops
+// the spotlight.
+// The data editor fixtures' guard: a box nobody answers fails the test and closes, so that the
+// test ends instead of hanging the run.
+TEST(StrayDialogGuardTest, ABoxNobodyAnswersFailsTheTestAndCloses)
+{
+  QDialog box;
+  int result = -1;
+  EXPECT_NONFATAL_FAILURE(
+    {
+      const TStrayDialogGuard guard(200);
+      result = box.exec();
+    },
+    "a box nobody answered");
+  EXPECT_EQ(result, QDialog::Rejected);
+}
+
 TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsHoldingItsValue)
 {
   const TDrawingLibraries libraries;
-  Run(u"CREATE TABLE fruit (id INTEGER PRIMARY KEY, name TEXT)"_s);
+  Run(u"CREATE TABLE fruit (id INTEGER PRIMARY KEY, name TEXT, weight REAL)"_s);
   const QStringList names{u"apple"_s, u"pear"_s, u"apple"_s, QString(), u"fig"_s, u"apple"_s, QString(), u"pear"_s};
+  // Ten ranges of 10 from 0 to 100.
+  const QStringList weights{u"0"_s, u"10"_s, u"9.5"_s, u"90"_s, u"NULL"_s, u"100"_s, u"20"_s, u"19.99"_s};
   for (qsizetype i = 0; i < names.size(); ++i)
-    Run(u"INSERT INTO fruit VALUES (%1, %2)"_s.arg(i + 1).arg(names.at(i).isNull() ? u"NULL"_s : u'\'' + names.at(i) + u'\''));
+    Run(u"INSERT INTO fruit VALUES (%1, %2, %3)"_s.arg(i + 1)
+          .arg(names.at(i).isNull() ? u"NULL"_s : u'\'' + names.at(i) + u'\'', weights.at(i)));
   FindObject(u"fruit"_s);
   // The colours the options give by default, bars and spotlight apart.
   const uint32_t savedBar = std::exchange(DeverirOptions.DataProfilingBarColor, 0x00C9A800);
@@ -736,17 +760,19 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
   ASSERT_TRUE(FTab->StartDataProfiling()) << FTab->StatusLine()->text().toStdString();
   const TDeverirHandle profiling = Frame()->CSDataProfiling();
   ASSERT_TRUE(ProcessEventsUntil([&] { return ProfilingCompleted(profiling); }, GenerousMs));
-  TQDPDiagramControl* idDiagram = Frame()->HeaderDiagramControl(u"id"_s);
   TQDPDiagramControl* nameDiagram = Frame()->HeaderDiagramControl(u"name"_s);
-  ASSERT_NE(idDiagram, nullptr);
+  TQDPDiagramControl* weightDiagram = Frame()->HeaderDiagramControl(u"weight"_s);
   ASSERT_NE(nameDiagram, nullptr);
+  ASSERT_NE(weightDiagram, nullptr);
   // Diagrams large enough to aim at a bar.
   CCDeverir->updateColumnQualityAndDistributionDiagramLayout(profiling, false);
-  Grid()->setColumnWidth(0, 300);
+  Grid()->setColumnWidth(0, 60);
   Grid()->setColumnWidth(1, 300);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return nameDiagram->isVisible() && nameDiagram->VFView()->width() >= 200 &&
-                                              nameDiagram->VFView()->height() >= 150; },
-                                 GenerousMs));
+  Grid()->setColumnWidth(2, 400);
+  for (TQDPDiagramControl* diagram : {nameDiagram, weightDiagram})
+    ASSERT_TRUE(ProcessEventsUntil([&] { return diagram->isVisible() && diagram->VFView()->width() >= 200 &&
+                                                diagram->VFView()->height() >= 150; },
+                                   GenerousMs));
 
   using namespace LibQDrawing;
   const auto objects = [](TDeverirHandle diagram, bool spotlightedOnly) {
@@ -762,9 +788,12 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
     values.sort();
     return values;
   };
-  // The values of the text column are the objects; a number column's bars are ranges, no values.
+  // The values of the text column are the objects, the ranges those of the number column, once
+  // the columns' figures are drawn.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return objects(weightDiagram->DiagramHandle(), false).size() == 10; },
+                                 GenerousMs));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !objects(nameDiagram->DiagramHandle(), false).isEmpty(); }, GenerousMs));
   EXPECT_EQ(objects(nameDiagram->DiagramHandle(), false), (QStringList{u"apple"_s, u"fig"_s, u"pear"_s}));
-  EXPECT_EQ(objects(idDiagram->DiagramHandle(), false), QStringList());
 
   const auto scene = [](const TQDPDiagramControl* control) {
     return Engine::ViewDiagramState(control->DiagramHandle())->Scene;
@@ -783,8 +812,8 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
   struct TStep {
     const char* Name;
     TQDPDiagramControl* Diagram;
-    QString Bar; // empty: the diagram's first bar; "-": beside the bars
-    QStringList Spotlighted;
+    QString Bar; // "-": beside the bars
+    QStringList Spotlighted; // the objects of the step's diagram
     QList<int> Records;
   };
   const TStep steps[] = {
@@ -794,7 +823,10 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
     {"a bar with nothing spotlighted", nameDiagram, u"fig"_s, {u"fig"_s}, {5}},
     {"beside the bars", nameDiagram, u"-"_s, {}, {}},
     {"a bar after that", nameDiagram, u"apple"_s, {u"apple"_s}, {1, 3, 6}},
-    {"a range of a number column", idDiagram, QString(), {}, {}},
+    {"a range of a number column", weightDiagram, u"0 - 10"_s, {u"0 - 10"_s}, {1, 3}},
+    {"the range an edge opens", weightDiagram, u"10 - 20"_s, {u"10 - 20"_s}, {2, 8}},
+    {"the last range, its upper edge included", weightDiagram, u"90 - 100"_s, {u"90 - 100"_s}, {4, 6}},
+    {"a text after a range", nameDiagram, u"fig"_s, {u"fig"_s}, {5}},
   };
   const QRgb spotlight = ColorRefToQColor(TColor(DeverirOptions.DataProfilingSpotlightColor)).rgb();
   for (const TStep& step : steps) {
@@ -811,12 +843,13 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
     };
     EXPECT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn == on && flagged() == step.Records; }, GenerousMs))
       << step.Name << ": " << flagged().size();
-    EXPECT_EQ(objects(nameDiagram->DiagramHandle(), true), step.Spotlighted) << step.Name;
-    EXPECT_EQ(Frame()->SpotlightColIndex(), on ? 1 : -1) << step.Name;
+    EXPECT_EQ(objects(step.Diagram->DiagramHandle(), true), step.Spotlighted) << step.Name;
+    const int column = step.Diagram == nameDiagram ? 1 : 2;
+    EXPECT_EQ(Frame()->SpotlightColIndex(), on ? column : -1) << step.Name;
     if (on)
       EXPECT_TRUE(step.Records.contains(Grid()->currentIndex().row() + 1)) << step.Name;
-    // The spotlighted value's bar, and only it, in the spotlight colour.
-    const auto shown = scene(nameDiagram);
+    // The spotlighted bar, and only it, in the spotlight colour.
+    const auto shown = scene(step.Diagram);
     for (const Engine::TSceneMark& mark : shown->Marks)
       if (mark.Kind == Engine::TSceneMarkKind::Bar)
         EXPECT_EQ(shown->CustomColours.value(mark.ColourIndex) == spotlight, step.Spotlighted.contains(mark.Category))
@@ -878,6 +911,51 @@ TEST_F(DataEditTabSqliteTest, PicturesOfTheProfilingHeaderAndTheColumnStatistics
     EXPECT_NE(pictures[0], pictures[1]);
   }
   // The tab's views go before the libraries that drew them.
+  FTab.reset();
+}
+
+// A month of a date column's diagram spotlights the records of that month, its first and last
+// days included, a NULL never.
+TEST_P(DataEditTabKindsTest, AMonthOfADateColumnsDiagramSpotlightsTheRecordsOfThatMonth)
+{
+  if (GetParam() == Engine::TServerKind::Sqlite)
+    GTEST_SKIP() << "SQLite keeps dates as text";
+  const TDrawingLibraries libraries;
+  Run(u"CREATE TABLE visits (id INTEGER PRIMARY KEY, day DATE)"_s);
+  Run(u"INSERT INTO visits VALUES (1, '2025-12-31'), (2, '2026-01-01'), (3, '2026-01-31'), (4, NULL), "
+      "(5, '2026-02-01'), (6, '2026-01-15'), (7, '2026-02-28')"_s);
+  FindObject(u"visits"_s);
+  OpenTab();
+  ASSERT_TRUE(FTab->StartDataProfiling()) << FTab->StatusLine()->text().toStdString();
+  const TDeverirHandle profiling = Frame()->CSDataProfiling();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ProfilingCompleted(profiling); }, GenerousMs));
+  const TQDPDiagramControl* days = Frame()->HeaderDiagramControl(u"day"_s);
+  ASSERT_NE(days, nullptr);
+  // The months' bars are drawn once the column's figures are in.
+  ASSERT_TRUE(ProcessEventsUntil(
+    [&] { return LibQDrawing::qdraw_obtainObjectListCount(days->DiagramHandle()) == 3; }, GenerousMs));
+  const auto flagged = [&] {
+    QList<int> records;
+    for (int index = 0; index < Frame()->SpotlightOnRowList().size(); ++index)
+      if (Frame()->SpotlightOnRowList().at(index))
+        records.append(index + 1);
+    return records;
+  };
+  const struct {
+    QString Month;
+    QList<int> Records;
+  } cases[] = {
+    {u"2025-12"_s, {1}},
+    {u"2026-01"_s, {2, 3, 6}},
+    {u"2026-02"_s, {5, 7}},
+  };
+  for (const auto& c : cases) {
+    // What a click on the month's bar does.
+    ASSERT_TRUE(Engine::SpotlightProfilingValue(days->DiagramHandle(), &c.Month));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn && flagged() == c.Records; }, GenerousMs))
+      << c.Month.toStdString() << ": " << flagged().size();
+    EXPECT_EQ(Frame()->SpotlightColIndex(), 1);
+  }
   FTab.reset();
 }
 
