@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -18,10 +20,24 @@ constexpr std::size_t OwnMappingThreshold = std::size_t(32) << 20;
 
 std::uintptr_t RoundUpToLargePage(std::uintptr_t address) { return (address + LargePage - 1) & ~(LargePage - 1); }
 
+// Whether the kernel gives large pages to memory that asks for them ("always" or "madvise" chosen).
+bool KernelOffersLargePages()
+{
+  std::FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+  if (!file)
+    return false;
+  char setting[64] = {};
+  const bool read = std::fgets(setting, sizeof setting, file) != nullptr;
+  std::fclose(file);
+  return read && !std::strstr(setting, "[never]");
+}
+
 } // namespace
 
 void PrepareLargePageHeap()
 {
+  if (!KernelOffersLargePages())
+    return;
   if (!mallopt(M_MMAP_THRESHOLD, int(OwnMappingThreshold)) || !mallopt(M_TOP_PAD, int(Reserve)))
     return;
   // Grows the heap by the reserve. The block is larger than the reserve, so the one page the
@@ -37,5 +53,5 @@ void PrepareLargePageHeap()
   // one is taken by a block that stays unused, so that later allocations start at a boundary.
   const std::uintptr_t firstFree = top - mallinfo2().keepcost;
   if (const std::uintptr_t gap = RoundUpToLargePage(firstFree) - firstFree; gap > LargePage / 64)
-    growth = std::malloc(gap - 4 * sizeof(std::size_t));
+    [[maybe_unused]] void* volatile unalignedStretch = std::malloc(gap - 4 * sizeof(std::size_t));
 }
