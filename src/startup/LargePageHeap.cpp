@@ -43,9 +43,13 @@ void PrepareLargePageHeap()
   // Grows the heap by the reserve. The block is larger than the reserve, so the one page the
   // allocator writes at its end lies in the part given back when the block is freed: no page of
   // the reserve is touched before the kernel is told it may use large pages there.
+  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
   void* volatile growth = std::malloc(Reserve * 3 / 2);
   std::free(growth);
   const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  // A heap that could not grow in place went elsewhere; its bounds are then not known here.
+  if (top <= before)
+    return;
   const std::uintptr_t start = (top - mallinfo2().arena) & ~std::uintptr_t(sysconf(_SC_PAGESIZE) - 1);
   if (madvise(reinterpret_cast<void*>(start), top - start, MADV_HUGEPAGE) != 0)
     return;
