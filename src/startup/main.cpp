@@ -1,9 +1,10 @@
-// Deverir Dravent: records the main thread, creates the application, brings the modules up in
-// their fixed order, runs the main block and takes the modules down again before the
-// application object goes.
+// Deverir Dravent: prepares the heap for large pages, records the main thread, creates the
+// application, brings the modules up in their fixed order, runs the main block and takes the
+// modules down again before the application object goes.
 #include "startup/MainBlock.h"
 #include "core/MainThread.h"
 #include "core/StoredSecrets.h"
+#include "startup/LargePageHeap.h"
 #include "startup/ModuleInitialization.h"
 
 #include "ProductInfo.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+  PrepareLargePageHeap();
   RecordMainThread();
   QApplication application(argc, argv);
   QApplication::setApplicationName(ApplicationTitle.toString());
