@@ -224,6 +224,15 @@ TEST_F(EnginePipelineJoins, ACollectionNodeReadsItsDocumentsWithItsArrayActionsA
     SCOPED_TRACE(c.What);
     EXPECT_EQ(rows(c.Source), c.Rows);
   }
+
+  // A chart reads the joined collections too: the unwound items counted by the segment.
+  TChartQuery query;
+  query.Source = ChartSourceOf(cases[2].Source);
+  query.Dimensions = {{u"customers.segment"_s}};
+  query.Measures = {{QString(), ChartsAggregateTypeCount}};
+  const TChartData data = ComputePipelineChartData(query, FFolder.path());
+  EXPECT_EQ(data.Error, QString());
+  EXPECT_EQ(data.Rows, (QList<QVariantList>{{u"A"_s, 3}, {u"B"_s, 1}}));
 }
 
 TEST_F(EnginePipelineJoins, APreviewShowsEachNodesFieldsUnderItsName)
