@@ -141,16 +141,12 @@ bool IsSourceObjectRow(const QModelIndex& index)
   return kind == TSourceRowKind::Table || kind == TSourceRowKind::View;
 }
 
-// Tables, views and the new-query entry go into the diagram.
+// Tables, views, MongoDB collections and the new-query entry go into the diagram (dragged, or
+// through the tree's menu).
 bool IsAddableRow(const QModelIndex& index)
 {
-  return IsSourceObjectRow(index) || SourceRowKind(index) == TSourceRowKind::Query;
-}
-
-// What may be dragged onto the diagram: what the menu adds, and MongoDB collections.
-bool IsDraggableRow(const QModelIndex& index)
-{
-  return IsAddableRow(index) || SourceRowKind(index) == TSourceRowKind::Collection;
+  return IsSourceObjectRow(index) || SourceRowKind(index) == TSourceRowKind::Query ||
+         SourceRowKind(index) == TSourceRowKind::Collection;
 }
 
 // The new-query and new-pipeline entries open their editor rather than go into the diagram.
@@ -268,7 +264,7 @@ public:
   QMimeData* mimeData(const QModelIndexList& indexes) const override
   {
     for (const QModelIndex& index : indexes)
-      if (IsDraggableRow(index))
+      if (IsAddableRow(index))
         return SourceObjectMimeData(SourceObjectOfRow(index));
     return nullptr;
   }

@@ -734,6 +734,12 @@ TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingI
   for (const QString& field : {u"_id"_s, u"date"_s, u"status"_s, u"customer"_s, u"lines"_s})
     EXPECT_TRUE(columns.contains(field)) << field.toStdString();
   EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min<qsizetype>(documents, 1000)));
+  // The node leads back to its collection's row, which the tree's menu adds as a double click does.
+  designer->SourceTree()->setCurrentIndex(ConnectionRow(designer, 0));
+  designer->RevealInNavigationPane(u"orders"_s);
+  EXPECT_TRUE(WaitUntil([&] { return designer->SourceTree()->currentIndex() == CollectionRow(designer, u"orders"_s); }));
+  EXPECT_TRUE(designer->SourceTreeMenu(CollectionRow(designer, u"orders"_s))
+                ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s));
 
   // A collection drags as a copy; the new-pipeline entry does not drag.
   TJoinDiagramView* diagram = designer->Diagram();
