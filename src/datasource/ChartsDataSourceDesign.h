@@ -2,8 +2,8 @@
 // tables and views of its connection stand in the source tree on the left, its join tree in the
 // diagram above, a page of its rows read-only in the data editor frame below with the status
 // line ("Total Records: N") and the error bar; the right pane holds the data source's property
-// pane. Tables and views of the tree join the diagram by a double click, the tree's menu or a
-// drag onto the diagram. Every change goes to the core library through the workspace's form
+// pane. Tables, views and MongoDB collections of the tree join the diagram by a double click,
+// the tree's menu or a drag onto the diagram. Every change goes to the core library through the workspace's form
 // service, on a worker; the core library's notifications bring back the new diagram and preview. The window gives the
 // designer its host (TChartsDesignerHost); what the designer tells the window goes out as
 // signals.

@@ -1,7 +1,7 @@
 // The join diagram of the data source designer: it paints the scene the core library gives for a
 // data source (a box per node, a line per join labelled with its type) and tells what lies under
-// a point, so that the designer's menus act on the node or join the user pointed at. A table or
-// view dragged from the designer's source tree may be dropped on it.
+// a point, so that the designer's menus act on the node or join the user pointed at. A table,
+// view or MongoDB collection dragged from the designer's source tree may be dropped on it.
 // Main thread only.
 #pragma once
 
