@@ -99,12 +99,12 @@ QString PipelineReadError(const TDataSourceNode& node, const QString& folder)
   return error;
 }
 
-// Why a tree of pipeline nodes cannot be taken: a node of another kind, a join whose conditions
-// the document join cannot compare, or a pipeline that cannot be read.
+// Why a tree of pipeline and collection nodes cannot be taken: a node of another kind, a join
+// whose conditions the document join cannot compare, or a pipeline that cannot be read.
 QString PipelineJoinsError(const TDataSource& tree)
 {
   for (const TDataSourceNode& node : tree.Nodes)
-    if (node.Type != TJoinTreeNodeType::AggregationPipeline)
+    if (!ReadsDocuments(node))
       return LocaliseText(u"The node \"%1\" is no pipeline: a pipeline joins only other pipelines."_s).arg(node.Name);
   static const QStringList operators{u"="_s, u"<>"_s, u"!="_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
   for (const TDataSourceJoin& join : tree.Joins) {
@@ -146,7 +146,9 @@ QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::
   TDataSource edited = *old;
   if (QString error = edit(edited); !error.isEmpty())
     return error;
-  if (!edited.Nodes.empty() && edited.Nodes.front().Type == TJoinTreeNodeType::AggregationPipeline) {
+  // A tree with any node reading documents is read as documents (and refused when a node reads
+  // from a database).
+  if (std::any_of(edited.Nodes.begin(), edited.Nodes.end(), ReadsDocuments)) {
     if (QString error = PipelineTreeError(edited); !error.isEmpty())
       return error;
   } else if (!edited.Nodes.empty()) {
@@ -210,7 +212,7 @@ void TChartsWorkspaceService::RenameChartFieldsOfNodes(const TDataSource& held, 
     const TDataSourceNode& before = held.Nodes[i];
     const TDataSourceNode& after = definition.Nodes[i];
     if (before.Name != after.Name && before.Type == after.Type && before.Schema == after.Schema &&
-        before.Object == after.Object && before.Sql == after.Sql)
+        before.Object == after.Object && before.Collection == after.Collection && before.Sql == after.Sql)
       renamed[before.Name + u'.'] = after.Name + u'.';
   }
   if (renamed.empty())

@@ -297,8 +297,8 @@ void BuildJoinTreeObjects(TDeverirHandle object, const TDataSource& source, int3
     writer.Set(ServerConnType, connType);
     writer.Set(SchemaName, node.Schema);
     writer.Set(DisplayName, node.Name);
-    // A pipeline node shows its collection where a table node shows its table.
-    writer.Set(ObjectName, node.Type == TJoinTreeNodeType::AggregationPipeline ? node.Collection : node.Object);
+    // Pipeline and collection nodes show their collection where a table node shows its table.
+    writer.Set(ObjectName, NodeObjectName(node));
     writer.Set(DatasetUUID, node.Name);
     nodes[node.Name] = child;
   }

@@ -350,7 +350,7 @@ TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSetting(TDeverirHand
     error = LocaliseText(u"The object is no table, view or pipeline of the data source's join tree."_s);
     return 0;
   }
-  if (found->Type == TJoinTreeNodeType::AggregationPipeline)
+  if (ReadsDocuments(*found))
     return NewPipelineStructureSetting(source, node, *found, definition->Connection, error);
   return NewStructureSetting(source, node, *found, definition->Connection, error);
 }
@@ -536,7 +536,7 @@ QString TChartsWorkspaceService::UpdatePipelineNodeWithSetting(TDeverirHandle so
                                     [&](const TDataSourceNode& each) { return each.Name == name; });
     if (found == definition.Nodes.end())
       return LocaliseText(u"The data source has no node \"%1\"."_s).arg(name);
-    if (found->Type != TJoinTreeNodeType::AggregationPipeline)
+    if (!ReadsDocuments(*found))
       return LocaliseText(u"The node \"%1\" is no pipeline."_s).arg(name);
     found->Fields = fields;
     return QString();

@@ -80,7 +80,7 @@ TJoinDiagramScene JoinDiagramScene(const TDataSource& source)
     made.IsPipeline = node.Type == TJoinTreeNodeType::AggregationPipeline;
     made.Sql = node.Sql;
     made.Caption = made.IsQuery            ? LocaliseText(u"SQL Query"_s)
-                   : node.Schema.isEmpty() ? node.Object
+                   : node.Schema.isEmpty() ? NodeObjectName(node)
                                            : node.Schema + u'.' + node.Object;
     made.Box =
       QRectF(DiagramMargin + column * (DiagramNodeWidth + DiagramColumnGap),
@@ -167,13 +167,18 @@ QString ApplyJoinTreeEditText(TDataSource& source, const QByteArray& text)
   const std::optional<TJoinType> type = JoinTypeOf(edit);
   if (!type)
     return LocaliseText(u"The edit names no join type."_s);
-  if (kind == "addTable"_L1 || kind == "addQuery"_L1) {
+  if (kind == "addTable"_L1 || kind == "addQuery"_L1 || kind == "addCollection"_L1) {
     TDataSourceNode added;
     added.Name = edit.value("name"_L1).toString();
     added.Type = kind == "addQuery"_L1 ? TJoinTreeNodeType::Query : TJoinTreeNodeType::Table;
     added.Schema = edit.value("schema"_L1).toString();
     added.Object = edit.value("table"_L1).toString();
     added.Sql = edit.value("sql"_L1).toString();
+    if (kind == "addCollection"_L1) {
+      added.Collection = edit.value("collection"_L1).toString();
+      if (added.Collection.isEmpty() || added.Collection.contains(u'/') || added.Collection.startsWith(u'.'))
+        return LocaliseText(u"\"%1\" is no collection of the connection's folder."_s).arg(added.Collection);
+    }
     return AddJoinTreeNode(source, added,
                            {edit.value("left"_L1).toString(), {}, *type, ConditionsOf(edit.value("conditions"_L1))});
   }

@@ -51,7 +51,8 @@ QByteArray JoinDiagramJson(const TJoinDiagramScene& scene);
 
 // Applies an edit described in JSON to the tree: {"edit": "addTable", "schema", "table", "name",
 // "left", "type", "conditions": [{"left", "operator", "right"}]}, "addQuery" (with "sql" instead
-// of the table), "remove" ("node"), "rename" ("node", "name"), "join" ("node", "type",
+// of the table), "addCollection" (with "collection", a collection of a MongoDB connection's
+// folder, instead of the table), "remove" ("node"), "rename" ("node", "name"), "join" ("node", "type",
 // "conditions"), "query" ("node", "sql") or "clear". What is wrong with it, else empty.
 QString ApplyJoinTreeEditText(TDataSource& source, const QByteArray& edit);
 // Reads the join of a node to be added ({"left", "type", "conditions"}, as in the edits above);

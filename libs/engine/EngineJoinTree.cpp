@@ -21,11 +21,11 @@ TChartNode ChartNodeOf(const TDataSourceNode& node)
 {
   TChartNode made;
   made.Name = node.Name;
-  made.Kind = node.Type == TJoinTreeNodeType::Query                 ? TChartNodeKind::Query
-              : node.Type == TJoinTreeNodeType::AggregationPipeline ? TChartNodeKind::Pipeline
-                                                                    : TChartNodeKind::Table;
+  made.Kind = node.Type == TJoinTreeNodeType::Query ? TChartNodeKind::Query
+              : ReadsDocuments(node)                ? TChartNodeKind::Pipeline
+                                                    : TChartNodeKind::Table;
   made.Schema = node.Schema;
-  made.Table = node.Type == TJoinTreeNodeType::AggregationPipeline ? node.Collection : node.Object;
+  made.Table = NodeObjectName(node);
   made.Sql = node.Sql;
   if (made.Kind == TChartNodeKind::Pipeline)
     made.Stages = StagesWithFieldActions(node.Stages, node.Fields);
@@ -172,11 +172,11 @@ QString FreeNodeName(const TDataSource& source, const QString& base)
 
 QString AddJoinTreeNode(TDataSource& source, TDataSourceNode node, TDataSourceJoin join)
 {
-  if (node.Type == TJoinTreeNodeType::Query ? node.Sql.trimmed().isEmpty() : node.Object.isEmpty())
+  if (node.Type == TJoinTreeNodeType::Query ? node.Sql.trimmed().isEmpty() : NodeObjectName(node).isEmpty())
     return LocaliseText(u"A node needs a table or a query."_s);
   node.Name = node.Name.trimmed();
   if (node.Name.isEmpty())
-    node.Name = FreeNodeName(source, node.Type == TJoinTreeNodeType::Query ? u"Query"_s : node.Object);
+    node.Name = FreeNodeName(source, node.Type == TJoinTreeNodeType::Query ? u"Query"_s : NodeObjectName(node));
   else if (HasNode(source, node.Name))
     return LocaliseText(u"The data source already has a node \"%1\"."_s).arg(node.Name);
   if (source.Nodes.empty()) {

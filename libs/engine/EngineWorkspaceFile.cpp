@@ -808,16 +808,16 @@ private:
     return source;
   }
 
-  // A data source of a MongoDB connection reads through pipeline nodes (joined like any nodes),
-  // and a pipeline node reads only from a MongoDB connection.
+  // A data source of a MongoDB connection reads through pipeline and collection nodes (joined
+  // like any nodes), and those read only from a MongoDB connection.
   void CheckPipelineSource(const TObject& item, const TDataSource& source) const
   {
     const bool documents = ConnectionKinds.at(source.Connection) == TWorkspaceConnectionKind::MONGODB;
     for (size_t i = 0; i < source.Nodes.size(); ++i)
-      if ((source.Nodes[i].Type == TJoinTreeNodeType::AggregationPipeline) != documents)
+      if (ReadsDocuments(source.Nodes[i]) != documents)
         Fail(Element(item.At("nodes"_L1), qsizetype(i)),
-             documents ? u"a data source of a MongoDB connection reads through a pipeline node"_s
-                       : u"only a data source of a MongoDB connection has pipeline nodes"_s);
+             documents ? u"a data source of a MongoDB connection reads through pipeline or collection nodes"_s
+                       : u"only a data source of a MongoDB connection has pipeline or collection nodes"_s);
     if (documents && !source.CustomFields.empty())
       Fail(item.At("customFields"_L1), u"a pipeline data source computes its fields in its stages"_s);
   }
@@ -833,10 +833,13 @@ private:
       node.Sql = item.Text("sql"_L1, TNeed::Required);
     } else if (node.Type == TJoinTreeNodeType::AggregationPipeline) {
       item.AllowOnly({"name"_L1, "type"_L1, "collection"_L1, "stages"_L1, "fields"_L1});
-      node.Collection = item.Text("collection"_L1, TNeed::Required);
-      if (node.Collection.contains(u'/') || node.Collection.startsWith(u'.'))
-        Fail(item.At("collection"_L1), u"a collection is named without a folder"_s);
+      node.Collection = CollectionText(item);
       node.Stages = StagesText(item);
+      node.Fields = PipelineFields(item);
+    } else if (node.Type == TJoinTreeNodeType::Table && item.Has("collection"_L1)) {
+      // A collection node: the collection's documents as they stand, with the fields' array actions.
+      item.AllowOnly({"name"_L1, "type"_L1, "collection"_L1, "fields"_L1});
+      node.Collection = CollectionText(item);
       node.Fields = PipelineFields(item);
     } else {
       item.AllowOnly({"name"_L1, "type"_L1, "schema"_L1, "object"_L1, "fields"_L1, "filters"_L1});
@@ -846,6 +849,14 @@ private:
       node.Filters = NodeFilters(item);
     }
     return node;
+  }
+
+  static QString CollectionText(const TObject& item)
+  {
+    QString collection = item.Text("collection"_L1, TNeed::Required);
+    if (collection.contains(u'/') || collection.startsWith(u'.'))
+      Fail(item.At("collection"_L1), u"a collection is named without a folder"_s);
+    return collection;
   }
 
   // The columns a table or view node takes, each named once.

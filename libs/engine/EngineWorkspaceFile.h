@@ -248,17 +248,31 @@ struct TDataSourceNode {
   QString Schema; // tables and views; empty for the connection's default
   QString Object; // tables and views
   QString Sql;    // queries
-  // Aggregation pipelines: the collection ("<collection>.json" in the connection's folder) and
-  // the stages as an Extended JSON array of stage documents.
+  // Aggregation pipelines and collection nodes (tables of a MongoDB connection): the collection
+  // ("<collection>.json" in the connection's folder); pipelines also the stages as an Extended
+  // JSON array of stage documents.
   QString Collection;
   QByteArray Stages;
   // Tables and views: the columns the node takes, every column of the table when empty, and a
   // filter on its rows, a JSON array of filter rows (docs/filters.md), none when empty.
-  // Pipelines: the fields left out or given an array action, applied as stages after the
-  // node's own.
+  // Pipelines and collection nodes: the fields left out or given an array action, applied as
+  // stages after the node's own.
   std::vector<TNodeField> Fields;
   QByteArray Filters;
 };
+
+// Whether the node reads a collection's documents: a pipeline, or a collection node, which reads
+// them as they stand (a pipeline with no stages).
+inline bool ReadsDocuments(const TDataSourceNode& node)
+{
+  return node.Type == TJoinTreeNodeType::AggregationPipeline || !node.Collection.isEmpty();
+}
+
+// The collection a node reads, else its table or view.
+inline const QString& NodeObjectName(const TDataSourceNode& node)
+{
+  return node.Collection.isEmpty() ? node.Object : node.Collection;
+}
 
 struct TJoinCondition {
   QString LeftField;       // a field of the join's left node

@@ -141,10 +141,12 @@ bool IsSourceObjectRow(const QModelIndex& index)
   return kind == TSourceRowKind::Table || kind == TSourceRowKind::View;
 }
 
-// Tables, views and the new-query entry go into the diagram.
+// Tables, views, MongoDB collections and the new-query entry go into the diagram (dragged, or
+// through the tree's menu).
 bool IsAddableRow(const QModelIndex& index)
 {
-  return IsSourceObjectRow(index) || SourceRowKind(index) == TSourceRowKind::Query;
+  return IsSourceObjectRow(index) || SourceRowKind(index) == TSourceRowKind::Query ||
+         SourceRowKind(index) == TSourceRowKind::Collection;
 }
 
 // The new-query and new-pipeline entries open their editor rather than go into the diagram.
@@ -157,7 +159,7 @@ TSourceObjectRef SourceObjectOfRow(const QModelIndex& index)
 {
   return {index.data(SourceSchemaRole).toString(), index.data(SourceNameRole).toString(),
           SourceRowKind(index) == TSourceRowKind::Query, index.data(SourceObjectRole).toULongLong(),
-          SourceRowKind(index) == TSourceRowKind::View};
+          SourceRowKind(index) == TSourceRowKind::View, SourceRowKind(index) == TSourceRowKind::Collection};
 }
 
 // Whether the row is, or lies below, a MongoDB connection.
@@ -531,10 +533,13 @@ void TChartsDataSourceDesignForm::CreateControls()
   connect(FDiagram, &TJoinDiagramView::Activated, this, &TChartsDataSourceDesignForm::DiagramActivated);
   connect(FDiagram, &TJoinDiagramView::SourceObjectDropped, this,
           [this](const TSourceObjectRef& object, const TJoinDiagramHit& hit) {
+            const QString left = hit.Kind == TJoinDiagramHit::TKind::None ? QString() : hit.Node;
             if (object.IsQuery)
               OpenQueryEditor({}, HolderPath(MainConnectionRow()));
+            else if (object.IsCollection)
+              AddCollection(object.Name, left);
             else
-              AddSourceObjectAsked(object, hit.Kind == TJoinDiagramHit::TKind::None ? QString() : hit.Node);
+              AddSourceObjectAsked(object, left);
           });
   CreatePreview();
 
@@ -1074,7 +1079,7 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
     auto* item = new TSourceItem(text);
     item->setData(int(kind), SourceKindRole);
     item->setDragEnabled(kind == TSourceRowKind::Table || kind == TSourceRowKind::View ||
-                         kind == TSourceRowKind::Query);
+                         kind == TSourceRowKind::Collection || kind == TSourceRowKind::Query);
     return item;
   };
   // The sections in their order, the project's below the cloud's when it lies in one; a section
@@ -1159,7 +1164,7 @@ std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(co
     item->setData(int(kind), SourceKindRole);
     item->setData(schema, SourceSchemaRole);
     item->setDragEnabled(kind == TSourceRowKind::Table || kind == TSourceRowKind::View ||
-                         kind == TSourceRowKind::Query);
+                         kind == TSourceRowKind::Collection || kind == TSourceRowKind::Query);
     return item;
   };
   std::vector<QStandardItem*> rows;
@@ -1306,6 +1311,25 @@ void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
     OpenPipelineEditor({}, HolderPath(index.parent()));
   else if (IsSourceObjectRow(index) && !FQueryForm)
     AddSourceObjectAsked(SourceObjectOfRow(index), {});
+  else if (SourceRowKind(index) == TSourceRowKind::Collection && !FQueryForm)
+    AddCollection(index.data(SourceNameRole).toString(), {});
+}
+
+void TChartsDataSourceDesignForm::AddCollection(const QString& collection, const QString& left)
+{
+  if (!left.isEmpty())
+    FSelectedNode = left;
+  // Joined like a new pipeline: the root takes no join, a further node the one asked for.
+  QString join;
+  if (!AskPipelineJoin(collection, join))
+    return;
+  QJsonObject edit{{"left"_L1, FSelectedNode}, {"type"_L1, 1}};
+  const QJsonObject asked = QJsonDocument::fromJson(join.toUtf8()).object();
+  for (auto member = asked.begin(); member != asked.end(); ++member)
+    edit.insert(member.key(), member.value());
+  edit.insert("edit"_L1, u"addCollection"_s);
+  edit.insert("collection"_L1, collection);
+  ApplyEdit(edit);
 }
 
 QString TChartsDataSourceDesignForm::HolderPath(const QModelIndex& index) const
@@ -2227,7 +2251,7 @@ QMenu* TChartsDataSourceDesignForm::DiagramMenu(const TJoinDiagramHit& hit)
   FDiagramMenu->clear();
   if (FDiagram->Nodes().empty())
     return nullptr;
-  if (hit.Kind == TJoinDiagramHit::TKind::Node) {
+  if (hit.Kind == TJoinDiagramHit::TKind::Node && IsEditableNode(hit.Node)) {
     FDiagramMenu->addAction(Translate(u"Edit"_s), this, [this, node = hit.Node] { EditNode(node); })
       ->setObjectName(u"acEditNode"_s);
     FDiagramMenu->addSeparator();
@@ -2296,8 +2320,9 @@ void TChartsDataSourceDesignForm::EditNode(const QString& name)
     OpenPipelineEditor(node->Name);
     return;
   }
+  // The data structure settings edit a MongoDB collection (or view); other tables have none here.
   const TDeverirHandle handle = JoinTreeNodeHandle(name);
-  if (!handle || FStructureSettingForm)
+  if (!handle || FStructureSettingForm || !IsEditableNode(name))
     return;
   TCMChartsDataSourceJoinTreeNode wrapper;
   wrapper.setCCHandle(handle);
@@ -2306,8 +2331,6 @@ void TChartsDataSourceDesignForm::EditNode(const QString& name)
     const TCMReadAccess access(wrapper);
     if (wrapper.NodeType() == ChartsDataSourceJoinTreeNodeTypeView)
       datasetType = ChartsDataSourceDatasetTypeView;
-    else if (wrapper.NodeType() != ChartsDataSourceJoinTreeNodeTypeTable)
-      return;
   }
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
@@ -2326,6 +2349,26 @@ void TChartsDataSourceDesignForm::EditNode(const QString& name)
         CCDeverir->chartsWorkspaceFormDismissDataStructureSetting(service, source, setting);
     });
   });
+}
+
+bool TChartsDataSourceDesignForm::IsEditableNode(const QString& name) const
+{
+  const TDeverirHandle handle = JoinTreeNodeHandle(name);
+  if (!handle)
+    return false;
+  TCMChartsDataSourceJoinTreeNode wrapper;
+  wrapper.setCCHandle(handle);
+  const TCMReadAccess access(wrapper);
+  switch (wrapper.NodeType()) {
+  case ChartsDataSourceJoinTreeNodeTypeQuery:
+  case ChartsDataSourceJoinTreeNodeTypeAggregationPipeline:
+    return true;
+  case ChartsDataSourceJoinTreeNodeTypeTable:
+  case ChartsDataSourceJoinTreeNodeTypeView:
+    return wrapper.ServerConnType() == ccMONGODB;
+  default:
+    return false;
+  }
 }
 
 TChartsDataStructureSettingForm* TChartsDataSourceDesignForm::StructureSettingForm() const

@@ -2,8 +2,8 @@
 // tables and views of its connection stand in the source tree on the left, its join tree in the
 // diagram above, a page of its rows read-only in the data editor frame below with the status
 // line ("Total Records: N") and the error bar; the right pane holds the data source's property
-// pane. Tables and views of the tree join the diagram by a double click, the tree's menu or a
-// drag onto the diagram. Every change goes to the core library through the workspace's form
+// pane. Tables, views and MongoDB collections of the tree join the diagram by a double click,
+// the tree's menu or a drag onto the diagram. Every change goes to the core library through the workspace's form
 // service, on a worker; the core library's notifications bring back the new diagram and preview. The window gives the
 // designer its host (TChartsDesignerHost); what the designer tells the window goes out as
 // signals.
@@ -129,10 +129,11 @@ public:
   void RemoveAll();
   void RenameNode(const QString& node, const QString& newName);
   void UpdateJoin(const QString& node, int joinType, const QList<TJoinConditionRow>& conditions);
-  // "Edit" of a diagram node: the query or pipeline editor, or, for a table or view, the data
-  // structure settings of the node, prepared on a worker and shown window-modal; OK hands the
-  // setting to the node on a worker (EditFinished tells how it ended), and the setting is
-  // dismissed whatever the result.
+  // "Edit" of a diagram node (also its double click): the query or pipeline editor, or, for a
+  // MongoDB collection or view, the data structure settings of the node, prepared on a worker and
+  // shown window-modal; OK hands the setting to the node on a worker (EditFinished tells how it
+  // ended), and the setting is dismissed whatever the result. A table or view of another kind of
+  // database is not edited.
   void EditNode(const QString& node);
   TChartsDataStructureSettingForm* StructureSettingForm() const;
   // The diagram's menu for what lies under the point (none for the background of an empty
@@ -407,6 +408,9 @@ private:
   // nothing), then the root of an empty diagram, else joined to the node given (the selected one
   // when none) once the join is set.
   void AddSourceObjectAsked(const TSourceObjectRef& object, const QString& left);
+  // Adds a MongoDB collection as a node reading its documents: the root of an empty diagram, else
+  // joined to the node given (the selected one when none) as a new pipeline is.
+  void AddCollection(const QString& collection, const QString& left);
   void DiagramActivated(const TJoinDiagramHit& hit);
   // Asks for the kind and conditions of the join of right to left; false when cancelled. With
   // apply, the dialog hands the join over itself and closes once the core library took it.
@@ -423,6 +427,9 @@ private:
   void AskRename(const QString& node);
   // The join tree's node object of the name, nil for none; read on the main thread.
   TDeverirHandle JoinTreeNodeHandle(const QString& node) const;
+  // Whether "Edit" acts on the node: a query, a pipeline, or a table or view of a MongoDB
+  // connection (its data structure settings).
+  bool IsEditableNode(const QString& node) const;
   // The settings dialog over setting, window-modal; closed hears whether OK ended it.
   void ShowStructureSetting(TDeverirHandle setting, int datasetType, std::function<void(bool accepted)> closed);
   // Adds the table or view (joined as AddSourceObjectAsked says) with the setting's fields and

@@ -32,7 +32,8 @@ QMimeData* SourceObjectMimeData(const TSourceObjectRef& object)
                          {"name"_L1, object.Name},
                          {"query"_L1, object.IsQuery},
                          {"handle"_L1, QString::number(object.Handle)},
-                         {"view"_L1, object.IsView}};
+                         {"view"_L1, object.IsView},
+                         {"collection"_L1, object.IsCollection}};
   data->setData(QString::fromLatin1(SourceObjectMimeType), QJsonDocument(json).toJson(QJsonDocument::Compact));
   return data;
 }
@@ -45,7 +46,7 @@ std::optional<TSourceObjectRef> ReadSourceObject(const QMimeData* data)
   const QJsonObject json = QJsonDocument::fromJson(data->data(format)).object();
   TSourceObjectRef object{json.value("schema"_L1).toString(), json.value("name"_L1).toString(),
                           json.value("query"_L1).toBool(), json.value("handle"_L1).toString().toULongLong(),
-                          json.value("view"_L1).toBool()};
+                          json.value("view"_L1).toBool(), json.value("collection"_L1).toBool()};
   if (object.Name.isEmpty() && !object.IsQuery)
     return std::nullopt;
   return object;

@@ -1,7 +1,7 @@
 // The join diagram of the data source designer: it paints the scene the core library gives for a
 // data source (a box per node, a line per join labelled with its type) and tells what lies under
-// a point, so that the designer's menus act on the node or join the user pointed at. A table or
-// view dragged from the designer's source tree may be dropped on it.
+// a point, so that the designer's menus act on the node or join the user pointed at. A table,
+// view or MongoDB collection dragged from the designer's source tree may be dropped on it.
 // Main thread only.
 #pragma once
 
@@ -33,8 +33,8 @@ struct TJoinDiagramHit {
   QString Node;
 };
 
-// A table or view of the source tree as a drag carries it, or the tree's entry that starts a new
-// query (IsQuery, with the schema it runs on).
+// A table, view or MongoDB collection of the source tree as a drag carries it, or the tree's
+// entry that starts a new query (IsQuery, with the schema it runs on).
 struct TSourceObjectRef {
   QString Schema;
   QString Name;
@@ -43,6 +43,7 @@ struct TSourceObjectRef {
   // nil for the new query entry.
   TDeverirHandle Handle = 0;
   bool IsView = false;
+  bool IsCollection = false;
 };
 // The drag's data for the object; ReadSourceObject reads it back (nothing for other data).
 QMimeData* SourceObjectMimeData(const TSourceObjectRef& object);
@@ -84,8 +85,8 @@ signals:
   void MenuRequested(const TJoinDiagramHit& hit, const QPoint& globalPos);
   // A double click on a node or a join.
   void Activated(const TJoinDiagramHit& hit);
-  // A table or view of the source tree, or its new-query entry, was dropped on what lies under
-  // the drop.
+  // A table, view or collection of the source tree, or its new-query entry, was dropped on what
+  // lies under the drop.
   void SourceObjectDropped(const TSourceObjectRef& object, const TJoinDiagramHit& hit);
 
 protected:

@@ -8,6 +8,8 @@
 #include "EngineContext.h"
 #include "EngineFilterApply.h"
 #include "EngineFilterSorts.h"
+#include "EngineJoinDiagram.h"
+#include "EngineJoinTree.h"
 #include "EnginePipelineCharts.h"
 #include "EngineWorkspaceFile.h"
 #include "EngineObjectStore.h"
@@ -395,6 +397,41 @@ TEST_F(EnginePipelineStructureSetting, AChartCountsWhatTheArrayActionsGiveBefore
   const TChartDataRequest request = FService->ChartDataRequest(chart);
   const TChartData data = ComputePipelineChartData(request.Query, request.Connection.DatabasePath);
   EXPECT_EQ(data.Rows, (QList<QVariantList>{{QVariant(), 4}}));
+}
+
+TEST_F(EnginePipelineStructureSetting, ACollectionNodeReadsEveryDocumentAndTakesItsArrayActionsFromItsSettings)
+{
+  // The pipeline replaced by its collection as it stands: the pending order 5 counts too.
+  ASSERT_EQ(FService->EditJoinTree(FSource,
+                                   [](TDataSource& source) {
+                                     ClearJoinTree(source);
+                                     return ApplyJoinTreeEditText(source, R"({"edit":"addCollection","collection":"orders"})");
+                                   }),
+            QString());
+  const std::optional<TDataSource> definition = FService->DataSourceDefinition(FSource);
+  ASSERT_EQ(definition->Nodes.size(), 1u);
+  EXPECT_EQ(definition->Nodes[0].Type, TJoinTreeNodeType::Table);
+  EXPECT_EQ(definition->Nodes[0].Collection, u"orders"_s);
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Lines by Region"_s);
+  ASSERT_NE(chart, 0u);
+  const auto rows = [&] {
+    const TChartDataRequest request = FService->ChartDataRequest(chart);
+    EXPECT_EQ(request.Error, QString());
+    const TChartData data = ComputePipelineChartData(request.Query, request.Connection.DatabasePath);
+    EXPECT_EQ(data.Error, QString());
+    return data.Rows;
+  };
+  EXPECT_EQ(rows(), (QList<QVariantList>{{u"Asia Pacific"_s, 2}, {u"Europe"_s, 3}}));
+
+  // Its settings list the documents' fields; unwound, a row per line item (order 3 stays once).
+  const TDeverirHandle setting = Prepare(u"orders"_s);
+  ASSERT_NE(setting, 0u);
+  EXPECT_EQ(FieldNames(setting),
+            (QStringList{u"_id"_s, u"status"_s, u"customer"_s, u"customer.region"_s, u"lines"_s}));
+  FService->DismissDataStructureSetting(setting);
+  SetAction(u"lines"_s, TFieldAction::UnwindArray);
+  EXPECT_EQ(rows(), (QList<QVariantList>{{u"Asia Pacific"_s, 2}, {u"Europe"_s, 6}}));
+  EXPECT_EQ(FService->DataSourceDefinition(FSource)->Nodes[0].Type, TJoinTreeNodeType::Table);
 }
 
 } // namespace

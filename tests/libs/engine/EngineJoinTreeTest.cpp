@@ -198,6 +198,12 @@ TEST(EngineJoinTree, AnEditCrossesAsJsonAndABrokenOneIsRefused)
      {u"orders"_s, u"customers"_s, u"regions"_s, u"products"_s}},
     {R"({"edit":"addQuery","name":"q","sql":"SELECT 1 AS a","left":"customers","conditions":[{"left":"id","right":"a"}]})",
      {u"orders"_s, u"customers"_s, u"regions"_s, u"q"_s}},
+    // A collection takes a free name after itself; one outside the connection's folder is refused.
+    {R"({"edit":"addCollection","collection":"orders","left":"regions","conditions":[{"left":"id","right":"region"}]})",
+     {u"orders"_s, u"customers"_s, u"regions"_s, u"orders 2"_s}},
+    {R"({"edit":"addCollection","collection":"../orders","left":"orders","conditions":[{"left":"id","right":"id"}]})",
+     {}},
+    {R"({"edit":"addCollection","left":"orders","conditions":[{"left":"id","right":"id"}]})", {}},
     {R"({"edit":"remove","node":"customers"})", {u"orders"_s}},
     {R"({"edit":"rename","node":"regions","name":"areas"})", {u"orders"_s, u"customers"_s, u"areas"_s}},
     {R"({"edit":"join","node":"regions","type":3,"conditions":[{"left":"region_id","operator":"<>","right":"id"}]})",
@@ -222,6 +228,12 @@ TEST(EngineJoinTree, AnEditCrossesAsJsonAndABrokenOneIsRefused)
     QString());
   EXPECT_EQ(source.Joins[1].Type, TJoinType::Right);
   EXPECT_EQ(source.Joins[1].Conditions[0].CompareOperator, u"<>"_s);
+  ASSERT_EQ(ApplyJoinTreeEditText(
+              source, R"({"edit":"addCollection","collection":"lines","left":"orders","conditions":[{"left":"id","right":"order"}]})"),
+            QString());
+  EXPECT_EQ(source.Nodes.back().Type, TJoinTreeNodeType::Table);
+  EXPECT_EQ(source.Nodes.back().Collection, u"lines"_s);
+  EXPECT_TRUE(source.Nodes.back().Object.isEmpty());
 }
 
 // The same customers and orders on each database, the preview of edited trees against SELECTs

@@ -4,6 +4,7 @@
 // named in the error, and the joined rows as the preview's "node.field" columns.
 #include "support/BsonText.h"
 #include "EnginePipelineCharts.h"
+#include "EngineJoinTree.h"
 #include "EnginePipelineJoins.h"
 
 #include <bson/bson.h>
@@ -155,6 +156,83 @@ TEST_F(EnginePipelineJoins, EachNodeRunsItsOwnStagesAndAFailingOneIsNamed)
   const TPipelineResult result = RunPipelineSource(source, FFolder.path(), TValue::Array({}), {});
   EXPECT_EQ(result.Error, u"Node \"customers\": stage 2: $lookup is not available in this build"_s);
   EXPECT_TRUE(result.Documents.empty());
+}
+
+TEST_F(EnginePipelineJoins, ACollectionNodeReadsItsDocumentsWithItsArrayActionsAndJoinsLikeAPipeline)
+{
+  Write(u"baskets"_s, R"([
+    {"cust": 1, "items": ["pen", "ink"]},
+    {"cust": 2, "items": []},
+    {"cust": 3, "items": ["pad"], "note": "x"}
+  ])");
+  const auto collection = [](const QString& name, const QString& read, std::vector<TNodeField> fields = {}) {
+    TDataSourceNode node;
+    node.Name = name;
+    node.Type = TJoinTreeNodeType::Table;
+    node.Collection = read;
+    node.Fields = std::move(fields);
+    return node;
+  };
+  TDataSourceNode pipeline;
+  pipeline.Name = pipeline.Collection = u"orders"_s;
+  pipeline.Type = TJoinTreeNodeType::AggregationPipeline;
+  pipeline.Stages = R"([{"$match": {"amount": {"$gte": 5}}}])";
+  // Each row's fields as "field=value", without the generated identities.
+  const auto rows = [this](const TDataSource& source) {
+    const TPipelineResult result = RunPipelineSource(ChartSourceOf(source), FFolder.path(), TValue::Array({}), {});
+    EXPECT_EQ(result.Error, QString());
+    std::vector<std::string> texts;
+    for (const TDocument& doc : result.Documents) {
+      std::string text;
+      for (const auto& [name, value] : (source.Joins.empty() ? doc : FlattenJoinedDocument(doc)).Fields)
+        if (name != "_id" && !name.ends_with("._id"))
+          text += (text.empty() ? "" : " ") + name + '=' + DisplayText(value);
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  struct TCase {
+    const char* What;
+    TDataSource Source;
+    std::vector<std::string> Rows;
+  };
+  const TCase cases[] = {
+    // Alone, the documents as they stand, each field's array action applied.
+    {"alone", TDataSource{.Nodes = {collection(u"customers"_s, u"customers"_s)}},
+     {"name=Ann segment=A", "name=Bob segment=B", "name=Cy segment=A"}},
+    // The pipeline's orders of 5 or more, each with its customer's collection document.
+    {"joined to a pipeline",
+     TDataSource{.Nodes = {pipeline, collection(u"customers"_s, u"customers"_s)},
+                 .Joins = {{u"orders"_s, u"customers"_s, TJoinType::Inner, {{u"cust"_s, u"="_s, u"_id"_s}}}}},
+     {"orders.cust=1 orders.amount=10 customers.name=Ann customers.segment=A",
+      "orders.cust=1 orders.amount=5 customers.name=Ann customers.segment=A",
+      "orders.cust=2 orders.amount=7 customers.name=Bob customers.segment=B"}},
+    // Unwound (an empty array keeps its document once) and a field left out, joined to another
+    // collection node.
+    {"two collections",
+     TDataSource{.Nodes = {collection(u"customers"_s, u"customers"_s),
+                           collection(u"baskets"_s, u"baskets"_s,
+                                      {{.Name = u"items"_s, .Action = TFieldAction::UnwindArray},
+                                       {.Name = u"note"_s, .Enabled = false}})},
+                 .Joins = {{u"customers"_s, u"baskets"_s, TJoinType::Left, {{u"_id"_s, u"="_s, u"cust"_s}}}}},
+     {"customers.name=Ann customers.segment=A baskets.cust=1 baskets.items=pen",
+      "customers.name=Ann customers.segment=A baskets.cust=1 baskets.items=ink",
+      "customers.name=Bob customers.segment=B baskets.cust=2",
+      "customers.name=Cy customers.segment=A baskets.cust=3 baskets.items=pad"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_EQ(rows(c.Source), c.Rows);
+  }
+
+  // A chart reads the joined collections too: the unwound items counted by the segment.
+  TChartQuery query;
+  query.Source = ChartSourceOf(cases[2].Source);
+  query.Dimensions = {{u"customers.segment"_s}};
+  query.Measures = {{QString(), ChartsAggregateTypeCount}};
+  const TChartData data = ComputePipelineChartData(query, FFolder.path());
+  EXPECT_EQ(data.Error, QString());
+  EXPECT_EQ(data.Rows, (QList<QVariantList>{{u"A"_s, 3}, {u"B"_s, 1}}));
 }
 
 TEST_F(EnginePipelineJoins, APreviewShowsEachNodesFieldsUnderItsName)

@@ -247,6 +247,77 @@ TEST(EngineWorkspaceFile, PipelineNodesOfAMongoDbDataSourceAreJoinedLikeTables)
   EXPECT_EQ(source.Joins[0].Type, TJoinType::Left);
 }
 
+TEST(EngineWorkspaceFile, ACollectionNodeIsATableNodeNamingACollectionWithItsArrayActions)
+{
+  // The file as an author writes it, read, then written again from what was read and read back.
+  const auto read = [](const QByteArray& text) {
+    const TWorkspaceReadResult result = ReadWorkspaceDocument(text, DocumentPath);
+    EXPECT_TRUE(result.Document) << result.Error.toStdString();
+    return result.Document ? result.Document->DataSources[0] : TDataSource();
+  };
+  static const QJsonObject Join{
+    {"left"_L1, u"orders"_s},
+    {"right"_L1, u"lines"_s},
+    {"conditions"_L1, QJsonArray{QJsonObject{{"leftField"_L1, u"_id"_s}, {"rightField"_L1, u"_id"_s}}}}};
+  const auto document = [](const QJsonArray& nodes) {
+    return Changed(QJsonDocument(QJsonObject{
+                                   {"connections"_L1, QJsonArray{QJsonObject{{"name"_L1, u"Docs"_s},
+                                                                             {"kind"_L1, u"mongodb"_s},
+                                                                             {"folder"_L1, u"documents"_s}}}},
+                                   {"charts"_L1, QJsonValue::Null},
+                                   {"dashboards"_L1, QJsonValue::Null},
+                                   {"dataSources"_L1, QJsonArray{QJsonObject{{"name"_L1, u"Orders"_s},
+                                                                             {"connection"_L1, u"Docs"_s},
+                                                                             {"nodes"_L1, nodes},
+                                                                             {"joins"_L1, QJsonArray{Join}}}}}})
+                     .toJson()
+                     .constData());
+  };
+  const TDataSource first = read(document(QJsonArray{
+    QJsonObject{{"name"_L1, u"orders"_s}, {"type"_L1, u"pipeline"_s}, {"collection"_L1, u"orders"_s}},
+    QJsonObject{{"name"_L1, u"lines"_s},
+                {"type"_L1, u"table"_s},
+                {"collection"_L1, u"orders"_s},
+                {"fields"_L1, QJsonArray{QJsonObject{{"name"_L1, u"lines"_s}, {"action"_L1, u"unwind"_s}},
+                                         QJsonObject{{"name"_L1, u"notes"_s}, {"enabled"_L1, false}}}}}}));
+  ASSERT_EQ(first.Nodes.size(), 2u);
+  const TDataSourceNode& node = first.Nodes[1];
+  EXPECT_EQ(node.Type, TJoinTreeNodeType::Table);
+  EXPECT_EQ(node.Collection, u"orders"_s);
+  EXPECT_TRUE(node.Object.isEmpty());
+  EXPECT_TRUE(node.Stages.isEmpty());
+  EXPECT_TRUE(ReadsDocuments(node));
+  EXPECT_FALSE(ReadsDocuments(TDataSourceNode{u"t"_s, TJoinTreeNodeType::Table, {}, u"orders"_s}));
+  ASSERT_EQ(node.Fields.size(), 2u);
+  EXPECT_EQ(node.Fields[0].Action, TFieldAction::UnwindArray);
+  EXPECT_FALSE(node.Fields[1].Enabled);
+
+  static const char* const actions[] = {"default", "unwind", "size", "index", "first", "last"};
+  QJsonArray written;
+  for (const TDataSourceNode& each : first.Nodes) {
+    QJsonArray fields;
+    for (const TNodeField& field : each.Fields)
+      fields.append(QJsonObject{{"name"_L1, field.Name},
+                                {"enabled"_L1, field.Enabled},
+                                {"action"_L1, QString::fromLatin1(actions[int(field.Action)])}});
+    written.append(QJsonObject{{"name"_L1, each.Name},
+                               {"type"_L1, ReadsDocuments(each) && each.Type == TJoinTreeNodeType::Table
+                                             ? u"table"_s
+                                             : u"pipeline"_s},
+                               {"collection"_L1, each.Collection},
+                               {"fields"_L1, fields}});
+  }
+  const TDataSource again = read(document(written));
+  ASSERT_EQ(again.Nodes.size(), first.Nodes.size());
+  ASSERT_EQ(again.Joins.size(), 1u);
+  EXPECT_EQ(again.Joins[0].Right, u"lines"_s);
+  for (size_t i = 0; i < first.Nodes.size(); ++i) {
+    EXPECT_EQ(again.Nodes[i].Type, first.Nodes[i].Type);
+    EXPECT_EQ(again.Nodes[i].Collection, first.Nodes[i].Collection);
+    EXPECT_EQ(again.Nodes[i].Fields, first.Nodes[i].Fields);
+  }
+}
+
 TEST(EngineWorkspaceFile, PipelineDataSourcesReadTheirCollectionStagesAndArrayActions)
 {
   const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"connections": [
@@ -384,11 +455,26 @@ const TBrokenCase BrokenCases[] = {
   {"table node on MongoDB",
    Changed(
      R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null, "dashboards": null})"),
-   "Sales.qbi: dataSources[0].nodes[0]: a data source of a MongoDB connection reads through a pipeline node"},
+   "Sales.qbi: dataSources[0].nodes[0]: a data source of a MongoDB connection reads through pipeline or collection "
+   "nodes"},
+  {"collection node on SQLite",
+   Changed(
+     R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "table", "collection": "orders" } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0]: only a data source of a MongoDB connection has pipeline or collection nodes"},
+  {"collection node with stages",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null,
+      "dashboards": null, "dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o",
+      "type": "table", "collection": "orders", "stages": [] } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].stages: unknown member"},
+  {"collection node in a folder",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null,
+      "dashboards": null, "dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o",
+      "type": "table", "collection": "../orders" } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].collection: a collection is named without a folder"},
   {"pipeline node on SQLite",
    Changed(
      R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "orders" } ] } ]})"),
-   "Sales.qbi: dataSources[0].nodes[0]: only a data source of a MongoDB connection has pipeline nodes"},
+   "Sales.qbi: dataSources[0].nodes[0]: only a data source of a MongoDB connection has pipeline or collection nodes"},
   {"collection with a folder",
    Changed(
      R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o", "type": "pipeline", "collection": "../orders" } ] } ]})"),

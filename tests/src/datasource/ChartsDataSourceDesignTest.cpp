@@ -66,6 +66,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -271,6 +273,39 @@ protected:
     return columns;
   }
 
+  // The sample's collection files beside the copy of its workspace, where its MongoDB connection
+  // reads them; the number of documents of the collection, counted here.
+  qsizetype CopySampleDocuments(const QString& counted = u"orders"_s)
+  {
+    const QDir documents(QFileInfo(SamplePath()).dir().filePath(u"documents"_s));
+    EXPECT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
+    for (const QString& file : documents.entryList({u"*.json"_s}, QDir::Files))
+      EXPECT_TRUE(QFile::copy(documents.filePath(file), FFolder.filePath(u"documents/"_s + file)));
+    QFile file(documents.filePath(counted + u".json"_s));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(file.readAll()).array().size();
+  }
+  // The source tree's row of a MongoDB collection (kind 9).
+  static QModelIndex CollectionRow(const TChartsDataSourceDesignForm* designer, const QString& name)
+  {
+    const QModelIndex row = SourceRow(designer, name);
+    return row.data(Qt::UserRole + 1).toInt() == 9 ? row : QModelIndex();
+  }
+  // The sample's MongoDB data source open in the window's designer, its tree emptied, then the
+  // collection double-clicked in the source tree: the root of the tree.
+  TChartsDataSourceDesignForm* DesignerWithCollectionRoot(const QString& collection)
+  {
+    const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    if (!designer || !WaitUntil([&] { return CollectionRow(designer, collection).isValid(); }) ||
+        !Edit(designer, [&] { designer->RemoveAll(); }).isEmpty())
+      return nullptr;
+    const QString error =
+      Edit(designer, [&] { emit designer->SourceTree()->activated(CollectionRow(designer, collection)); });
+    EXPECT_EQ(error, QString());
+    return error.isEmpty() ? designer : nullptr;
+  }
   QTemporaryDir FFolder;
   int FHandWrittenRows = 0;
 };
@@ -614,8 +649,8 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
     {customers.Box.center(),
      TJoinDiagramHit::TKind::Node,
      u"customers"_s,
-     {u"Edit"_s, QString(), u"Remove"_s, u"Remove All"_s, QString(), u"Rename"_s, QString(),
-      u"Reveal in Navigation Pane"_s}},
+     // A table of a SQL database has no structure settings to edit here.
+     {u"Remove"_s, u"Remove All"_s, QString(), u"Rename"_s, QString(), u"Reveal in Navigation Pane"_s}},
     {join.LabelBox.center(), TJoinDiagramHit::TKind::Join, u"customers"_s, {u"Remove"_s, u"Remove All"_s}},
     {customers.Box.bottomRight() + QPointF(5, 40), TJoinDiagramHit::TKind::None, {}, {u"Remove All"_s}},
   };
@@ -630,57 +665,126 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
   }
 }
 
-TEST_F(DataSourceDesigner, EditOnATableNodeTakesTheFieldsChosenInItsStructureSettingsAndCancelChangesNothing)
+TEST_F(DataSourceDesigner, EditOnACollectionNodeTakesTheFieldsKeptInItsStructureSettingsAndCancelChangesNothing)
+{
+  CopySampleDocuments();
+  TChartsDataSourceDesignForm* designer = DesignerWithCollectionRoot(u"orders"_s);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(GridColumns(designer).contains(u"status"_s));
+  const TJoinDiagramHit node = designer->Diagram()->HitTest(designer->Diagram()->Nodes()[0].Box.center());
+  QStringList menu;
+  for (const QAction* action : designer->DiagramMenu(node)->actions())
+    menu << action->text();
+  EXPECT_EQ(menu, (QStringList{u"Edit"_s, QString(), u"Remove"_s, u"Remove All"_s, QString(), u"Rename"_s, QString(),
+                               u"Reveal in Navigation Pane"_s}));
+
+  // A double click edits as "Edit" does; Cancel dismisses the settings and changes nothing.
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::EditFinished);
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::StructureSettingShown);
+  OnStructureSettings(false, {u"status"_s});
+  emit designer->Diagram()->Activated(node);
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1 && !designer->StructureSettingForm(); }));
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_TRUE(GridColumns(designer).contains(u"status"_s));
+
+  // OK: the node leaves the field out, in the preview as in the tree; the window's undo gives it back.
+  OnStructureSettings(true, {u"status"_s});
+  ASSERT_EQ(Edit(designer,
+                 [&] { designer->DiagramMenu(node)->findChild<QAction*>(u"acEditNode"_s)->trigger(); }),
+            QString());
+  EXPECT_TRUE(WaitUntil([&] { return !designer->StructureSettingForm(); }));
+  const QStringList columns = GridColumns(designer);
+  EXPECT_FALSE(columns.contains(u"status"_s));
+  EXPECT_TRUE(columns.contains(u"customer"_s) && columns.contains(u"lines"_s)) << columns.join(u", "_s).toStdString();
+  QSignalSpy preview(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  FWindow->Action(TWindowAction::acUndo)->trigger();
+  ASSERT_TRUE(WaitUntil([&] {
+    return preview.count() > 0 && !designer->IsRefreshing() && GridColumns(designer).contains(u"status"_s);
+  }));
+}
+
+TEST_F(DataSourceDesigner, EditOnATableNodeOfASqlDatabaseDoesNothing)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
   FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(GridColumns(designer).contains(u"customers.name"_s));
-  // The settings of the customers node through the diagram menu's "Edit", loaded, "name" taken out.
-  const auto openWithoutName = [&]() -> TChartsDataStructureSettingForm* {
-    QMenu* menu = designer->DiagramMenu(designer->Diagram()->HitTest(designer->Diagram()->Nodes()[1].Box.center()));
-    QAction* edit = menu->findChild<QAction*>(u"acEditNode"_s);
-    if (!edit)
-      return nullptr;
-    edit->trigger();
-    if (!WaitUntil([&] {
-          return designer->StructureSettingForm() && designer->StructureSettingForm()->isVisible() &&
-                 designer->StructureSettingForm()->OKButton()->isEnabled();
-        }))
-      return nullptr;
-    TChartsDataStructureSettingForm* form = designer->StructureSettingForm();
-    EXPECT_TRUE(form->isModal());
-    form->FieldItem(u"name"_s)->setCheckState(0, Qt::Unchecked);
-    return form;
-  };
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::StructureSettingShown);
+  const TJoinDiagramHit node = designer->Diagram()->HitTest(designer->Diagram()->Nodes()[1].Box.center());
+  EXPECT_FALSE(designer->DiagramMenu(node)->findChild<QAction*>(u"acEditNode"_s));
+  designer->EditNode(u"customers"_s);
+  emit designer->Diagram()->Activated(node);
+  // An edit after them ends with no settings shown by the two.
+  ASSERT_EQ(Edit(designer, [&] { designer->RemoveNode(u"customers"_s); }), QString());
+  EXPECT_EQ(shown.count(), 0);
+  EXPECT_FALSE(designer->StructureSettingForm());
+}
 
-  TChartsDataStructureSettingForm* form = openWithoutName();
-  ASSERT_TRUE(form);
-  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::EditFinished);
-  form->CancelButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !designer->StructureSettingForm(); }));
-  EXPECT_EQ(finished.count(), 0);
-  EXPECT_TRUE(GridColumns(designer).contains(u"customers.name"_s));
-
-  form = openWithoutName();
-  ASSERT_TRUE(form);
-  ASSERT_EQ(Edit(designer, [&] { form->OKButton()->click(); }), QString());
-  EXPECT_TRUE(WaitUntil([&] { return !designer->StructureSettingForm(); }));
+TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingItsDocumentsJoinedLikeAPipeline)
+{
+  const qsizetype documents = CopySampleDocuments();
+  ASSERT_GT(documents, 0);
+  TChartsDataSourceDesignForm* designer = DesignerWithCollectionRoot(u"orders"_s);
+  ASSERT_TRUE(designer);
+  // Into the empty tree: the root, reading every document of the collection as it stands.
+  EXPECT_EQ(NodeNames(designer), QStringList{u"orders"_s});
+  EXPECT_TRUE(designer->Diagram()->Joins().empty());
+  EXPECT_EQ(designer->Diagram()->Nodes()[0].Caption, u"orders"_s);
   const QStringList columns = GridColumns(designer);
-  EXPECT_FALSE(columns.contains(u"customers.name"_s));
-  EXPECT_TRUE(columns.contains(u"customers.segment"_s) && columns.contains(u"orders.amount"_s))
-    << columns.join(u", "_s).toStdString();
-  EXPECT_EQ(columns.size(), HandWrittenColumns(u"SELECT o.*, c.id, c.segment, c.country_id FROM orders o "
-                                               "JOIN customers c ON o.customer_id = c.id"_s)
-                              .size());
+  for (const QString& field : {u"_id"_s, u"date"_s, u"status"_s, u"customer"_s, u"lines"_s})
+    EXPECT_TRUE(columns.contains(field)) << field.toStdString();
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min<qsizetype>(documents, 1000)));
+  // The node leads back to its collection's row, which the tree's menu adds as a double click does.
+  designer->SourceTree()->setCurrentIndex(ConnectionRow(designer, 0));
+  designer->RevealInNavigationPane(u"orders"_s);
+  EXPECT_TRUE(WaitUntil([&] { return designer->SourceTree()->currentIndex() == CollectionRow(designer, u"orders"_s); }));
+  EXPECT_TRUE(designer->SourceTreeMenu(CollectionRow(designer, u"orders"_s))
+                ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s));
 
-  // The window's undo gives the node its every field back.
+  // A collection drags as a copy; the new-pipeline entry does not drag.
+  TJoinDiagramView* diagram = designer->Diagram();
+  const QModelIndex orders = CollectionRow(designer, u"orders"_s);
+  const QModelIndex pipeline = SourceRow(designer, u"New Data Source Aggregation Pipeline"_s);
+  ASSERT_TRUE(pipeline.isValid());
+  EXPECT_TRUE(designer->SourceModel()->flags(orders) & Qt::ItemIsDragEnabled);
+  EXPECT_FALSE(designer->SourceModel()->flags(pipeline) & Qt::ItemIsDragEnabled);
+  EXPECT_FALSE(std::unique_ptr<QMimeData>(designer->SourceModel()->mimeData({pipeline})));
+  const std::unique_ptr<QMimeData> data(designer->SourceModel()->mimeData({orders}));
+  ASSERT_TRUE(data);
+  QDragEnterEvent enter(diagram->rect().center(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(diagram)->event(&enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+
+  // Dropped on the root: joined to it through the join a new pipeline is asked for. Each order
+  // finds itself by its identity, once.
+  OnModalDialog<TChartsJoinDialog>([&](TChartsJoinDialog& dialog) {
+    dialog.SetJoin(1, {{u"_id"_s, u"="_s, u"_id"_s}});
+    dialog.accept();
+  });
+  ASSERT_EQ(Edit(designer,
+                 [&] {
+                   QDropEvent drop(diagram->Nodes()[0].Box.center(), Qt::CopyAction, data.get(), Qt::LeftButton,
+                                   Qt::NoModifier);
+                   static_cast<QObject*>(diagram)->event(&drop);
+                   EXPECT_TRUE(drop.isAccepted());
+                 }),
+            QString());
+  EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"orders 2"_s}));
+  ASSERT_EQ(diagram->Joins().size(), 1u);
+  EXPECT_EQ(diagram->Joins()[0].Left, u"orders"_s);
+  EXPECT_EQ(diagram->Joins()[0].Label, u"INNER JOIN"_s);
+  const QStringList joined = GridColumns(designer);
+  EXPECT_TRUE(joined.contains(u"orders.status"_s) && joined.contains(u"orders 2.status"_s))
+    << joined.join(u", "_s).toStdString();
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min<qsizetype>(documents, 1000)));
+
+  // The window's undo takes the node back.
+  QSignalSpy changed(designer, &TChartsDataSourceDesignForm::DesignChanged);
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
   FWindow->Action(TWindowAction::acUndo)->trigger();
-  ASSERT_TRUE(WaitUntil([&] {
-    return shown.count() > 0 && !designer->IsRefreshing() && GridColumns(designer).contains(u"customers.name"_s);
-  }));
+  ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0 && shown.count() > 0 && !designer->IsRefreshing(); }));
+  EXPECT_EQ(NodeNames(designer), QStringList{u"orders"_s});
 }
 
 TEST_F(DataSourceDesigner, ConfigureJoinOffersEachNodesFieldsAndStaysOpenWithTheReasonUntilTheJoinIsTaken)
@@ -1373,11 +1477,8 @@ TEST_F(DataSourceDesigner, AMongoDbConnectionListsItsCollectionsByNameBesideItsN
       source = candidate;
   }
   ASSERT_NE(source, 0u);
-  // The sample's collection files beside the copy of its workspace.
-  const QDir documents(QFileInfo(SamplePath()).dir().filePath(u"documents"_s));
-  ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
-  for (const QString& file : documents.entryList({u"*.json"_s}, QDir::Files))
-    ASSERT_TRUE(QFile::copy(documents.filePath(file), FFolder.filePath(u"documents/"_s + file)));
+  CopySampleDocuments();
+  ASSERT_FALSE(HasFailure());
   TChartsDataSourceDesignForm designer(nullptr, host, Service(), source);
   QSignalSpy filled(&designer, &TChartsDataSourceDesignForm::SourceTreeFilled);
   ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
