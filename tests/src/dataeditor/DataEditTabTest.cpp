@@ -211,6 +211,15 @@ protected:
   TDataEditFrame* Frame() const { return FTab->Frame(); }
   TDeverirGrid* Grid() const { return Frame()->NGrid(); }
   TCCDataset* Data() const { return Frame()->CCDatasetForDisplay(); }
+  // The record numbers (from 1) the spotlight marks on the page.
+  QList<int> SpotlightedRecords() const
+  {
+    QList<int> records;
+    for (int index = 0; index < Frame()->SpotlightOnRowList().size(); ++index)
+      if (Frame()->SpotlightOnRowList().at(index))
+        records.append(index + 1);
+    return records;
+  }
   // Whether every column of the shown dataset has finished profiling.
   bool ProfilingCompleted(TDeverirHandle profiling) const
   {
@@ -834,15 +843,8 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
     ASSERT_FALSE(at.isNull()) << step.Name;
     QTest::mouseClick(step.Diagram->VFView(), Qt::LeftButton, {}, at);
     const bool on = !step.Spotlighted.isEmpty();
-    const auto flagged = [&] {
-      QList<int> records;
-      for (int index = 0; index < Frame()->SpotlightOnRowList().size(); ++index)
-        if (Frame()->SpotlightOnRowList().at(index))
-          records.append(index + 1);
-      return records;
-    };
-    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn == on && flagged() == step.Records; }, GenerousMs))
-      << step.Name << ": " << flagged().size();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn == on && SpotlightedRecords() == step.Records; }, GenerousMs))
+      << step.Name << ": " << SpotlightedRecords().size();
     EXPECT_EQ(objects(step.Diagram->DiagramHandle(), true), step.Spotlighted) << step.Name;
     const int column = step.Diagram == nameDiagram ? 1 : 2;
     EXPECT_EQ(Frame()->SpotlightColIndex(), on ? column : -1) << step.Name;
@@ -934,13 +936,6 @@ TEST_P(DataEditTabKindsTest, AMonthOfADateColumnsDiagramSpotlightsTheRecordsOfTh
   // The months' bars are drawn once the column's figures are in.
   ASSERT_TRUE(ProcessEventsUntil(
     [&] { return LibQDrawing::qdraw_obtainObjectListCount(days->DiagramHandle()) == 3; }, GenerousMs));
-  const auto flagged = [&] {
-    QList<int> records;
-    for (int index = 0; index < Frame()->SpotlightOnRowList().size(); ++index)
-      if (Frame()->SpotlightOnRowList().at(index))
-        records.append(index + 1);
-    return records;
-  };
   const struct {
     QString Month;
     QList<int> Records;
@@ -952,8 +947,8 @@ TEST_P(DataEditTabKindsTest, AMonthOfADateColumnsDiagramSpotlightsTheRecordsOfTh
   for (const auto& c : cases) {
     // What a click on the month's bar does.
     ASSERT_TRUE(Engine::SpotlightProfilingValue(days->DiagramHandle(), &c.Month));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn && flagged() == c.Records; }, GenerousMs))
-      << c.Month.toStdString() << ": " << flagged().size();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn && SpotlightedRecords() == c.Records; }, GenerousMs))
+      << c.Month.toStdString() << ": " << SpotlightedRecords().size();
     EXPECT_EQ(Frame()->SpotlightColIndex(), 1);
   }
   FTab.reset();
