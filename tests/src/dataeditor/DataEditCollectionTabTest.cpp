@@ -171,6 +171,12 @@ protected:
     return names;
   }
   void StandOn(int row, const QString& column) { StandOn(row, int(Columns().indexOf(column))); }
+  // Opens the first document's "lines" array as a dataset of its own.
+  void OpenFirstLines()
+  {
+    StandOn(0, u"lines"_s);
+    Frame()->ExpandArrayCellAsArrayDataset();
+  }
   QString Checked(QMenu* menu) const
   {
     for (QAction* action : menu->actions())
@@ -400,10 +406,8 @@ TEST_F(DataEditCollectionTabTest, DeleteValueTakesTheFieldOutOfItsDocumentAndApp
   };
   for (const TCase& c : kept) {
     SCOPED_TRACE(c.Name);
-    if (c.Opened) {
-      StandOn(0, u"lines"_s);
-      Frame()->ExpandArrayCellAsArrayDataset();
-    }
+    if (c.Opened)
+      OpenFirstLines();
     FTab->StatusLine()->clear();
     StandOn(c.Row, c.Column);
     QAction* item = CellMenuItem(u"Delete Value"_s);
@@ -430,8 +434,7 @@ TEST_F(DataEditCollectionTabTest, DeleteValueTakesTheFieldOutOfItsDocumentAndApp
   QTest::keyClick(Grid(), Qt::Key_Delete);
   EXPECT_EQ(Columns(), (QStringList{u"_id"_s, u"tags"_s, u"tags.a"_s, u"lines"_s}));
   // A field of an element goes from the document holding the array.
-  StandOn(0, u"lines"_s);
-  Frame()->ExpandArrayCellAsArrayDataset();
+  OpenFirstLines();
   StandOn(0, u"q"_s);
   CellMenuItem(u"Delete Value"_s)->trigger();
   EXPECT_FALSE(Columns().contains(u"q"_s));
@@ -489,10 +492,8 @@ TEST_F(DataEditCollectionTabTest, TheGridGivesCellsValuesInTheirDocumentsUntilAp
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (c.Opened) {
-      StandOn(0, u"lines"_s);
-      Frame()->ExpandArrayCellAsArrayDataset();
-    }
+    if (c.Opened)
+      OpenFirstLines();
     FTab->StatusLine()->clear();
     StandOn(c.Row, c.Column);
     if (c.Item.isEmpty()) {
@@ -622,8 +623,7 @@ TEST_F(DataEditCollectionTabTest, CopyAsInsideAnOpenedArrayUpdatesTheDocumentHol
   const Engine::TObjectList collections = Collections(AddConnection(FFolder));
   ASSERT_EQ(collections.size(), 4u);
   OpenTab(collections.back());
-  StandOn(0, u"lines"_s);
-  Frame()->ExpandArrayCellAsArrayDataset();
+  OpenFirstLines();
   ASSERT_EQ(Columns(), (QStringList{u"s"_s, u"t"_s}));
   const QString update = u"db.getCollection(\"orders\").updateOne({ _id: 1 }, "_s;
   struct TCase {
@@ -685,8 +685,7 @@ TEST_F(DataEditCollectionTabTest, TheRowIndicatorMenuDeletesValuesAndDocumentsOr
   Grid()->selectAll();
   EXPECT_TRUE(captions().contains(u"Delete 2 Documents"_s));
   Grid()->clearSelection();
-  StandOn(0, u"lines"_s);
-  Frame()->ExpandArrayCellAsArrayDataset();
+  OpenFirstLines();
   EXPECT_EQ(captions(), (QStringList{u"Delete Value"_s, u"-"_s, u"Collapse All Embedded Documents"_s, u"-"_s,
                                      u"Add Element..."_s, u"Edit Element..."_s, u"Delete an Element"_s, u"-"_s} +
                          copyBlock));
