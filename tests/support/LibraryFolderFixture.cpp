@@ -1,5 +1,6 @@
 #include "support/LibraryFolderFixture.h"
 
+#include "core/DeverirOptions.h"
 #include "forms/WDialogs.h"
 #include "platform/LibraryFolder.h"
 
@@ -30,6 +31,8 @@ void CaptureLog(QtMsgType type, const QMessageLogContext& context, const QString
 void TLibraryFolderFixture::SetUp()
 {
   FSavedCallbacks = Engine::Callbacks();
+  FSavedOptions = DeverirOptions;
+  FSavedOptionDefaults = DeverirOptionDefaults;
   ASSERT_TRUE(FFolder.isValid());
   const QDir built(QCoreApplication::applicationDirPath());
   for (const QString& name : built.entryList({QStringLiteral("*.so")}, QDir::Files))
@@ -49,6 +52,8 @@ void TLibraryFolderFixture::TearDown()
   SetMessagePresenter({});
   SetLibraryFolder(QString());
   Engine::RegisterCallbacks(&FSavedCallbacks);
+  DeverirOptions = FSavedOptions;
+  DeverirOptionDefaults = FSavedOptionDefaults;
 }
 
 void TLibraryFolderFixture::RemoveLibrary(const QString& fileName)

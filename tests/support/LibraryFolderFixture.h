@@ -2,9 +2,11 @@
 // built libraries in which one can be removed or replaced by a purpose-built variant. Message
 // boxes are captured instead of shown, and so are the library and client logs. The engine keeps
 // the callback set that a start-up registers for the whole process; the fixture puts back the set
-// it found, so that a later test of the same process finds the engine as a fresh process would.
+// it found, and the options a start-up reads, so that a later test of the same process finds the
+// engine and the options as a fresh process would.
 #pragma once
 
+#include "core/DeverirOptions.h"
 #include "support/QtPrinters.h"
 
 #include "cc_engine.h"
@@ -34,4 +36,6 @@ protected:
 private:
   QTemporaryDir FFolder;
   TCCCallbackSet FSavedCallbacks{};
+  TDeverirOptions FSavedOptions;
+  TDeverirOptions FSavedOptionDefaults;
 };

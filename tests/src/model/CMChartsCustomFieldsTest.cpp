@@ -6,6 +6,7 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMObjectType.h"
 
+#include "EngineChartsWorkspace.h"
 #include "EngineObjectStore.h"
 #include "EngineObjectTypes.h"
 
@@ -20,43 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The engine builds no custom fields of its own: the tests give them their properties.
-void RegisterCustomFieldTypes()
-{
-  using enum Engine::TPropertyKind;
-  const auto type = [](TCMObjectType t) { return int32_t(t); };
-  Engine::RegisterObjectType(type(TCMObjectType::ChartsDataSourceCustomBaseField), {{0, {Text}}});
-  Engine::RegisterObjectType(type(TCMObjectType::ChartsDataSourceCustomConcatField),
-                             {{1, {Text}}, {2, {Bool}}, {3, {Text}}, {4, {Text}}, {6, {Bool}}, {7, {Text}}});
-  Engine::RegisterObjectType(type(TCMObjectType::ChartsDataSourceCustomMappedFieldRule),
-                             {{1, {Int32}}, {2, {TextList}}, {3, {Bool}}, {4, {Bool}}, {5, {Text}}});
-  Engine::RegisterObjectType(type(TCMObjectType::ChartsDataSourceCustomMappedField),
-                             {{0, {Text}},
-                              {1, {Objects, Engine::TObjectType(TCMObjectType::ChartsDataSourceCustomMappedFieldRule)}},
-                              {6, {Text}},
-                              {7, {Text}},
-                              {9, {Bool}},
-                              {10, {Text}}});
-  Engine::RegisterObjectType(type(TCMObjectType::ChartsDataSourceCustomSortedField),
-                             {{1, {Text}}, {2, {Text}}, {6, {TextList}}, {7, {Bool}}, {8, {Text}}});
-  Engine::RegisterObjectType(type(TCMObjectType::ChartsDataSourceCustomCalculatedFieldFunction), {{1, {Text}},
-                                                                                                  {26, {HandleList}},
-                                                                                                  {27, {Text}},
-                                                                                                  {28, {Text}},
-                                                                                                  {29, {Text}},
-                                                                                                  {30, {TextList}},
-                                                                                                  {31, {TextList}},
-                                                                                                  {32, {Text}},
-                                                                                                  {33, {Text}},
-                                                                                                  {34, {Bool}}});
-}
-
 class CMChartsCustomFieldsTest : public testing::Test {
 protected:
   void SetUp() override
   {
     ASSERT_TRUE(FContext.IsOpen());
-    RegisterCustomFieldTypes();
+    // The engine's own property tables: a type keeps its first registration for the whole process.
+    Engine::RegisterChartsObjectTypes();
     RegisterChartsObjectTypeRows();
   }
   void TearDown() override { UnregisterChartsObjectTypeRows(); }
@@ -84,12 +55,11 @@ TEST_F(CMChartsCustomFieldsTest, SharedPropertiesSitAtEachKindsNumbers)
   ASSERT_NE(base, nullptr);
   {
     const TCMReadWriteAccess access(*base);
-    base->writeString(0, u"kept"_s, -1);
     base->SetFieldUUID(u"uuid"_s);
     EXPECT_TRUE(base->FieldUUID().isEmpty());
     EXPECT_FALSE(base->IsBroken());
   }
-  EXPECT_EQ(Properties(base->CCHandle()).size(), 1u) << "a plain base field writes nothing";
+  EXPECT_TRUE(Properties(base->CCHandle()).empty()) << "a plain base field writes nothing";
 
   const auto concat = Made<TCMChartsDataSourceCustomConcatField>(TCMObjectType::ChartsDataSourceCustomConcatField);
   const auto sorted = Made<TCMChartsDataSourceCustomSortedField>(TCMObjectType::ChartsDataSourceCustomSortedField);

@@ -6,6 +6,8 @@
 #include "theme/ThemedPageControl.h"
 
 #include <QApplication>
+#include <QWindow>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
@@ -208,6 +210,11 @@ TEST_F(ThemedViews, ListHeaderCellUnderTheMouseShowsHoverThenClickColour)
   TListFixture f;
   auto header = static_cast<TListViewHeader*>(f.View->horizontalHeader());
   const QPoint second(header->sectionPosition(1) + 5, header->height() / 2);
+  // The mouse leaves for a place off every screen at the end: a window a later test opens under
+  // it would take a mouse move from it and find a row hot.
+  const auto leave = qScopeGuard([window = header->window()->windowHandle()] {
+    QTest::mouseMove(window, window->mapFromGlobal(QPoint(-10000, -10000)));
+  });
   QCursor::setPos(header->mapToGlobal(second));
   if (QCursor::pos() != header->mapToGlobal(second))
     GTEST_SKIP() << "the platform does not move the cursor";

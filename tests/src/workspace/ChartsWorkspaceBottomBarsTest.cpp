@@ -3,6 +3,7 @@
 // shown last stands on top; bars are made when first shown, in the theme applied before.
 #include "workspace/ChartsWorkspaceBottomBars.h"
 
+#include "support/PlatformStyle.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedButton.h"
 
@@ -55,9 +56,11 @@ TEST(ChartsWorkspaceBottomBars, ReloadIsAskedForByASignalAndTheNewestBarStandsOn
 }
 
 // Each bar in the dark theme takes the same colours whether it was made before the theme was
-// applied or after.
+// applied or after. The bars' own theming is measured: the program's style, which themes a bar
+// when it is polished, is not installed.
 TEST(ChartsWorkspaceBottomBars, BarsMadeAfterTheThemeWasAppliedTakeIt)
 {
+  const TPlatformStyle plainStyle;
   const auto colours = [](TNotificationBar* bar) { return std::pair(bar->BarColor(), bar->MessageColor()); };
   const std::function<TNotificationBar*(TChartsWorkspaceBottomBars&)> shows[] = {
     [](TChartsWorkspaceBottomBars& bars) {
