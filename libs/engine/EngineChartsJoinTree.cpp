@@ -105,7 +105,9 @@ QString PipelineJoinsError(const TDataSource& tree)
 {
   for (const TDataSourceNode& node : tree.Nodes)
     if (!ReadsDocuments(node))
-      return LocaliseText(u"The node \"%1\" is no pipeline: a pipeline joins only other pipelines."_s).arg(node.Name);
+      return LocaliseText(u"The node \"%1\" reads no documents: pipelines and collections join only "
+                          u"other pipelines and collections."_s)
+        .arg(node.Name);
   static const QStringList operators{u"="_s, u"<>"_s, u"!="_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
   for (const TDataSourceJoin& join : tree.Joins) {
     if (join.Conditions.empty())
