@@ -480,6 +480,16 @@ void TConnectionExecutor::ThreadMain()
   CloseHere(database);
 }
 
+void SetServerAddress(QSqlDatabase& database, const TConnectionSettings& settings)
+{
+  database.setHostName(settings.Host);
+  if (settings.Port > 0)
+    database.setPort(settings.Port);
+  database.setDatabaseName(settings.Database);
+  database.setUserName(settings.User);
+  database.setPassword(settings.Password);
+}
+
 QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionSettings& settings)
 {
   CloseHere(database);
@@ -499,12 +509,7 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
   } else if (settings.Kind == TConnectionKind::Odbc) {
     database.setDatabaseName(QtOdbcDatabaseName(settings));
   } else {
-    database.setHostName(settings.Host);
-    if (settings.Port > 0)
-      database.setPort(settings.Port);
-    database.setDatabaseName(settings.Database);
-    database.setUserName(settings.User);
-    database.setPassword(settings.Password);
+    SetServerAddress(database, settings);
     database.setConnectOptions(settings.DriverOptions.join(u';'));
   }
   if (!database.open()) {

@@ -85,6 +85,10 @@ TConnectionSettings SqliteConnection(const QString& path);
 // The text of a job taken off the queue by a cancel before it started.
 QString CancelledText();
 
+// Points a PostgreSQL or MySQL/MariaDB connection at its server: host, port (when one is set),
+// database, user and password of the settings.
+void SetServerAddress(QSqlDatabase& database, const TConnectionSettings& settings);
+
 // What a database said about a failure, once: its own message ("no such column: p.nam"), else
 // the driver's, never the two joined.
 QString DatabaseMessage(const QSqlError& error);

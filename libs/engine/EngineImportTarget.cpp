@@ -63,12 +63,7 @@ bool OpenImportDatabase(const TConnectionSettings& target, const QString& connec
   if (target.Kind == TConnectionKind::Sqlite) {
     database.setDatabaseName(target.DatabasePath);
   } else {
-    database.setHostName(target.Host);
-    if (target.Port > 0)
-      database.setPort(target.Port);
-    database.setDatabaseName(target.Database);
-    database.setUserName(target.User);
-    database.setPassword(target.Password);
+    SetServerAddress(database, target);
   }
   if (!database.open()) {
     error = DatabaseMessage(database.lastError());
