@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 
