@@ -12,6 +12,7 @@
 #include "shell/VexmoreMainForm.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/SplashForm.h"
+#include "startup/StartupImageThreads.h"
 #include "startup/TerminationSignals.h"
 #include "startup/UpdateRoutines.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
@@ -107,6 +108,7 @@ void FreeRemainingWorkspaceWindows()
 
 int RunBackgroundCommand()
 {
+  EndImageThreadLimit();
   if (!CheckDatabaseClients())
     return ExitFailure;
   DeverirThreadCenter->StartThread(BackgroundCommandJob);
@@ -126,6 +128,7 @@ int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
   if (const QString path = WorkspacePathOfCommandLine(ProgramArguments()); !path.isEmpty())
     OpenWorkspaceFileInCurrentForm(path, 0);
   FreeSplash();
+  EndImageThreadLimit();
   SendUsageEvent(u"Event:App:LaunchCompleted"_s);
   // Once the first window is up: the cloud sync, the update check and the desktop registrations,
   // then the database clients, a missing one ending the program after its box.

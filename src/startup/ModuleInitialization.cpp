@@ -20,6 +20,7 @@
 #include "startup/EngineCallbacks.h"
 #include "startup/QSYHttp.h"
 #include "startup/SplashForm.h"
+#include "startup/StartupImageThreads.h"
 
 #include <cstddef>
 #include <iterator>
@@ -31,11 +32,14 @@ struct TModuleStep {
   void (*Finalize)();
 };
 
-// In start order: the message boxes that the lower layers report errors through, the splash as
-// soon as the application exists, the icon collections that live until the end, the text
+// In start order: the global thread pool held to one thread until the first window (its end
+// comes from the main block; the finalization only catches a start that ends before), the
+// message boxes that the lower layers report errors through, the splash as soon as the
+// application exists, the icon collections that live until the end, the text
 // dictionary, the engine's start-up after the modules it relies on; unixODBC and the
 // query-builder library load when first used and are freed before the end.
 constexpr TModuleStep ModuleSteps[] = {
+  {LimitImageThreadsForStartUp, EndImageThreadLimit},
   {InstallMessageBoxes, nullptr},
   // The main block frees the splash once the first window is up; the finalization only catches
   // a start that ends before that.

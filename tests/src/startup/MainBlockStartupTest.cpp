@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,23 @@ TEST_F(MainBlockClientCheckTest, StartUpAsksTheKeyRingNothingUpToTheFirstWindow)
 
   EXPECT_EQ(Boxes, QStringList{u"Missing required library MySQL"_s});
   EXPECT_EQ(requests, 0);
+}
+
+// Qt's picture helpers share the global pool: it keeps one thread while the first window is
+// built and has all of its threads again once that window is up.
+TEST_F(MainBlockClientCheckTest, ThePoolKeepsOneThreadUntilTheFirstWindowOnly)
+{
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int ownThreads = pool->maxThreadCount();
+  const auto restore = qScopeGuard([pool, ownThreads] { pool->setMaxThreadCount(ownThreads); });
+  pool->setMaxThreadCount(4);
+  UseVariant(u"cc-no-mysql"_s, u"libcc.so"_s);
+  InitializeModules();
+  EXPECT_EQ(pool->maxThreadCount(), 1);
+
+  EXPECT_EQ(RunMainBlock(), 1);
+
+  EXPECT_EQ(pool->maxThreadCount(), 4);
 }
 
 } // namespace
