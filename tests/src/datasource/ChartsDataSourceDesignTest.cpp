@@ -619,11 +619,26 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
   EXPECT_TRUE(bar->ExcludeButton()->isChecked());
   EXPECT_EQ(list->RootNode()->ChildNodesCount(), 2);
 
-  // Leaving out every column is invalid, and an Apply of it says why and shows no rows.
+  // Leaving out every column is invalid, and an Apply of it says why and shows no rows. The
+  // Discard reads the preview again; the bar offers every column once that read is done.
+  ASSERT_TRUE(WaitUntil([&] {
+    QStringList offered = list->FieldList();
+    offered.sort();
+    QStringList expected = all;
+    expected.sort();
+    return !designer->IsRefreshing() && offered == expected;
+  }));
   while (list->RootNode()->ChildNodesCount() < all.size())
     list->AddNewProjectionNode(-1);
   emit bar->ProjectionFrameChanged();
-  ASSERT_TRUE(WaitUntil([&] { return image().contains(u"ERROR"_s); })) << image().toStdString();
+  const auto items = [list] {
+    QStringList names;
+    for (int i = 0; i < list->RootNode()->ChildNodesCount(); ++i)
+      names << static_cast<TProjectionNestedListDataNode*>(list->RootNode()->GetChildNodeAtIndex(i))->FieldName;
+    return names.join(u", "_s).toStdString();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return image().contains(u"ERROR"_s); }))
+    << image().toStdString() << "; items: " << items() << "; offered: " << list->FieldList().join(u", "_s).toStdString();
   shown.clear();
   emit strip->ApplyButton()->Click(strip->ApplyButton());
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
