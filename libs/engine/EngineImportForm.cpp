@@ -65,7 +65,7 @@ void RegisterImportTypes()
                          {Prop::TableMappings, {Objects, TObjectType(ImportObjectType::TableMapping)}},
                          {Prop::CustomFormattings, {Objects, TObjectType(ImportObjectType::FieldFormatting)}},
                          {Prop::TargetTables, {Objects, TObjectType(ImportObjectType::TargetTable)}},
-                         {25, {IntList}},
+                         {Prop::BreakLines, {IntList}},
                          {26, {TextList}},
                          {29, {TextList}},
                          {30, {Text}},
@@ -485,17 +485,17 @@ void Unmatch(TDeverirHandle field)
   writer.Set(FieldProp::IsKey, false);
 }
 
-// The fields of a mapping's existing target table; none for a new table.
-TObjectList TargetFieldsOf(TDeverirHandle mapping)
-{
-  const TDeverirHandle table = HandleValue(mapping, MappingProp::TargetTable);
-  return table && !Value<bool>(mapping, MappingProp::IsNewTable, true) ? Children(table, TargetTableProp::Fields)
-                                                                         : TObjectList{};
-}
-
 bool IsOntoExistingTable(TDeverirHandle mapping)
 {
   return !Value<bool>(mapping, MappingProp::IsNewTable, true) && HandleValue(mapping, MappingProp::TargetTable);
+}
+
+// The fields of a mapping's existing target table; none for a new table.
+TObjectList TargetFieldsOf(TDeverirHandle mapping)
+{
+  return IsOntoExistingTable(mapping)
+           ? Children(HandleValue(mapping, MappingProp::TargetTable), TargetTableProp::Fields)
+           : TObjectList{};
 }
 
 // The modes that find a row by its key.
@@ -1513,7 +1513,7 @@ void TImportFormService::PropertyChanged(int32_t property)
   if (property != Prop::Encoding && property != Prop::IsDetectDataTypes)
     return;
   for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
-    TableMappingPropertyChanged(mapping, 25);
+    TableMappingPropertyChanged(mapping, Prop::BreakLines);
 }
 
 void TImportFormService::TableMappingPropertyChanged(TDeverirHandle mapping, int32_t property)
@@ -1523,7 +1523,7 @@ void TImportFormService::TableMappingPropertyChanged(TDeverirHandle mapping, int
   if (!IsMapping(mapping))
     return;
   switch (property) {
-  case 25:
+  case Prop::BreakLines:
   case MappingProp::SourceFormatting:
     ForgetFields(Context(), mapping);
     break;

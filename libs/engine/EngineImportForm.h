@@ -83,6 +83,8 @@ inline constexpr int32_t ImportSources = 10;
 inline constexpr int32_t CurrentSource = 11;
 inline constexpr int32_t Encoding = 14;
 inline constexpr int32_t TableMappings = 19;
+// Announces, as a table-mapping property, that a source's line breaks changed.
+inline constexpr int32_t BreakLines = 25;
 inline constexpr int32_t ImportMode = 45;
 inline constexpr int32_t UseEmptyStringAsNull = 49;
 inline constexpr int32_t ContinueOnError = 51;
