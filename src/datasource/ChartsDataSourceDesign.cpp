@@ -1320,13 +1320,11 @@ void TChartsDataSourceDesignForm::AddCollection(const QString& collection, const
   if (!left.isEmpty())
     FSelectedNode = left;
   // Joined like a new pipeline: the root takes no join, a further node the one asked for.
-  QString join;
-  if (!AskPipelineJoin(collection, join))
+  QJsonObject edit;
+  if (!AskNodeJoin(collection, edit))
     return;
-  QJsonObject edit{{"left"_L1, FSelectedNode}, {"type"_L1, 1}};
-  const QJsonObject asked = QJsonDocument::fromJson(join.toUtf8()).object();
-  for (auto member = asked.begin(); member != asked.end(); ++member)
-    edit.insert(member.key(), member.value());
+  if (edit.isEmpty())
+    edit = {{"left"_L1, FSelectedNode}, {"type"_L1, 1}};
   edit.insert("edit"_L1, u"addCollection"_s);
   edit.insert("collection"_L1, collection);
   ApplyEdit(edit);
@@ -2470,7 +2468,14 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
     return false;
   }
   FPipelineEditor = editor;
-  editor->SetJoinAsker([this](const QString& name, QString& join) { return AskPipelineJoin(name, join); });
+  // The pipeline designer hands the join on as its JSON text.
+  editor->SetJoinAsker([this](const QString& name, QString& join) {
+    QJsonObject asked;
+    if (!AskNodeJoin(name, asked))
+      return false;
+    join = asked.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(asked).toJson(QJsonDocument::Compact));
+    return true;
+  });
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed, this,
           &TChartsDataSourceDesignForm::ClosePipelineEditor);
   FCentre->addWidget(editor);
@@ -2478,23 +2483,21 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
   return true;
 }
 
-bool TChartsDataSourceDesignForm::AskPipelineJoin(const QString& name, QString& join)
+bool TChartsDataSourceDesignForm::AskNodeJoin(const QString& name, QJsonObject& join)
 {
-  join.clear();
-  // The root takes no join; a further pipeline is attached to the node selected in the diagram.
+  join = {};
+  // The root takes no join; a further node is attached to the node selected in the diagram.
   if (FDiagram->Nodes().empty())
     return true;
   int joinType = 1;
   QList<TJoinConditionRow> conditions;
-  // The new pipeline's fields are typed: its output is known only once it is run.
+  // The new node's fields are typed: its output is known only once it is read.
   if (!AskJoin(FSelectedNode, name, joinType, conditions))
     return false;
-  join = QString::fromUtf8(QJsonDocument(QJsonObject{{"left"_L1, FSelectedNode},
-                                                     {"type"_L1, joinType},
-                                                     {"conditions"_L1, ConditionsJson(conditions)}})
-                             .toJson(QJsonDocument::Compact));
+  join = {{"left"_L1, FSelectedNode}, {"type"_L1, joinType}, {"conditions"_L1, ConditionsJson(conditions)}};
   return true;
 }
+
 
 TChartsDataSourceAggregationPipelineMONGODBForm* TChartsDataSourceDesignForm::PipelineEditor() const
 {

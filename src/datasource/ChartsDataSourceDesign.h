@@ -416,9 +416,9 @@ private:
   // apply, the dialog hands the join over itself and closes once the core library took it.
   bool AskJoin(const QString& left, const QString& right, int& joinType, QList<TJoinConditionRow>& conditions,
                TChartsJoinDialog::TApplyJoin apply = {});
-  // The join ({"left", "type", "conditions"}) of a new pipeline node to the selected node; empty
-  // for the root of an empty tree; false when the user cancelled.
-  bool AskPipelineJoin(const QString& name, QString& join);
+  // The join ({"left", "type", "conditions"}) of a new pipeline or collection node to the
+  // selected node; empty for the root of an empty tree; false when the user cancelled.
+  bool AskNodeJoin(const QString& name, QJsonObject& join);
   // The columns of a node as the preview shows them; none for a node it does not show yet.
   QStringList NodeFields(const QString& node) const;
   QJsonObject AddSourceObjectEdit(const QString& schema, const QString& name, const QString& left, int joinType,
