@@ -6,6 +6,7 @@
 #include "cc_engine.h"
 #include "EngineCallbacks.h"
 #include "EngineChartsArchive.h"
+#include "EngineDocumentFile.h"
 #include "EngineMongoDbObjects.h"
 #include "EngineNotifications.h"
 #include "EnginePipeline.h"
@@ -15,7 +16,6 @@
 #include <bson/bson.h>
 
 #include <QDateTime>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,13 +88,13 @@ namespace {
 QString PipelineReadError(const TDataSourceNode& node, const QString& folder)
 {
   QString error;
-  bson_t* stages = Docs::StagesFromJson(node.Stages.isEmpty() ? QByteArray("[]") : node.Stages, error);
+  bson_t* stages = Docs::StagesFromJson(node.Stages, error);
   if (!stages)
     return error;
   Docs::TPipelineOptions options;
   options.Mode = Docs::TPipelineSampleMode::First;
   options.SampleSize = 1;
-  error = Docs::RunPipelineOnFile(QDir(folder).filePath(node.Collection + u".json"_s), stages, options).Error;
+  error = Docs::RunPipelineOnFile(Docs::CollectionFilePath(folder, node.Collection), stages, options).Error;
   bson_destroy(stages);
   return error;
 }

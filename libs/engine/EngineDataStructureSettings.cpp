@@ -8,6 +8,7 @@
 #include "EngineCallbacks.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineDatasets.h"
+#include "EngineDocumentFile.h"
 #include "EngineFilterApply.h"
 #include "EngineFilterSorts.h"
 #include "EngineJoinTree.h"
@@ -18,7 +19,6 @@
 #include "EngineTexts.h"
 #include "cc_engine.h"
 
-#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -177,12 +177,12 @@ void CollectDocumentFields(const Docs::TDocument& document, const QString& prefi
 Docs::TPipelineResult RunStructureStages(const QString& folder, const QString& collection, const QByteArray& stages)
 {
   Docs::TPipelineResult result;
-  bson_t* parsed = Docs::StagesFromJson(stages.isEmpty() ? QByteArrayLiteral("[]") : stages, result.Error);
+  bson_t* parsed = Docs::StagesFromJson(stages, result.Error);
   if (!parsed)
     return result;
   Docs::TPipelineOptions options;
   options.OutputLimit = StructurePreviewRows;
-  result = Docs::RunPipelineOnFile(QDir(folder).filePath(collection + u".json"_s), parsed, options);
+  result = Docs::RunPipelineOnFile(Docs::CollectionFilePath(folder, collection), parsed, options);
   bson_destroy(parsed);
   return result;
 }

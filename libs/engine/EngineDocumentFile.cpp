@@ -2,6 +2,7 @@
 
 #include <bson/bson.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -16,6 +17,10 @@ constexpr qint64 ChunkSize = 64 * 1024;
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 } // namespace
+
+QString CollectionFilePath(const QString& folder, const QString& collection) {
+  return QDir(folder).filePath(collection + QStringLiteral(".json"));
+}
 
 TCollectionReader::TCollectionReader(const QString& path) : FFile(path), FName(QFileInfo(path).fileName()) {
   if (!FFile.open(QIODevice::ReadOnly)) {

@@ -16,6 +16,9 @@ struct _bson_json_reader_t;
 
 namespace Engine::Docs {
 
+// The file of a collection in a mongodb connection's folder.
+QString CollectionFilePath(const QString& folder, const QString& collection);
+
 class TCollectionReader {
 public:
   explicit TCollectionReader(const QString& path);

@@ -921,6 +921,8 @@ TPipelineResult RunPipelineOnFile(const QString& path, const TValue& stages, con
 }
 
 bson_t* StagesFromJson(const QByteArray& json, QString& error) {
+  if (json.isEmpty())
+    return bson_new();
   const QByteArray wrapped = "{\"s\": " + json + "\n}";
   bson_t doc;
   bson_error_t parseError;

@@ -48,8 +48,9 @@ TPipelineResult RunPipelineOnFile(const QString& path, const bson_t* stages, con
 TPipelineResult RunPipeline(const TDocumentSource& source, const TValue& stages, const TPipelineOptions& options);
 TPipelineResult RunPipelineOnFile(const QString& path, const TValue& stages, const TPipelineOptions& options);
 
-// Stages written as Extended JSON text ("[{\"$match\": {...}}]"); nullptr and the error when
-// the text is no array of documents. The caller owns the result (bson_destroy).
+// Stages written as Extended JSON text ("[{\"$match\": {...}}]"), no stages for an empty text;
+// nullptr and the error when the text is no array of documents. The caller owns the result
+// (bson_destroy).
 bson_t* StagesFromJson(const QByteArray& json, QString& error);
 
 } // namespace Engine::Docs

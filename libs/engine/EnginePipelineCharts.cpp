@@ -227,7 +227,7 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
     data.MeasureNames.append(measure.Field.isEmpty() && measure.Aggregate == ChartsAggregateTypeCount ? u"Count"_s
                                                                                                        : measure.Field);
   QString error;
-  bson_t* own = StagesFromJson(query.Source.Stages.isEmpty() ? QByteArrayLiteral("[]") : query.Source.Stages, error);
+  bson_t* own = StagesFromJson(query.Source.Stages, error);
   if (!own) {
     data.Error = u"The stages of data source '%1' cannot be read: %2"_s.arg(query.Source.DataSource, error);
     return data;

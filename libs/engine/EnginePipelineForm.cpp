@@ -435,7 +435,7 @@ QStringList TPipelineFormService::CollectionFields(const QString& collection)
   // Only a name the folder lists: a typed name never reaches another file.
   if (!Collections().contains(collection))
     return {};
-  Docs::TCollectionReader reader(QDir(Folder()).filePath(collection + u".json"_s));
+  Docs::TCollectionReader reader(Docs::CollectionFilePath(Folder(), collection));
   QStringList paths;
   TDocument document;
   for (int read = 0; read < FieldGuessDocuments && reader.Next(document); ++read)
@@ -711,7 +711,7 @@ void TPipelineFormService::FillBuilder(TDeverirHandle stage)
 
 bool TPipelineFormService::Load(const QString& collection, const QByteArray& stagesJson, QString& error)
 {
-  bson_t* array = stagesJson.trimmed().isEmpty() ? bson_new() : Docs::StagesFromJson(stagesJson, error);
+  bson_t* array = Docs::StagesFromJson(stagesJson.trimmed(), error);
   if (!array)
     return false;
   const TValue stages = Docs::ArrayFromBson(array);
@@ -820,7 +820,7 @@ void TPipelineFormService::Preview(int32_t upToStage)
   options.Mode = Docs::TPipelineSampleMode(PlainOf<int32_t>(FPipeline, PipelineProp::SampleMode, 0));
   options.SampleSize = std::max<int32_t>(0, PlainOf<int32_t>(FPipeline, PipelineProp::SampleSize, 1000));
   options.Cancel = &FCancel;
-  const QString path = QDir(Folder()).filePath(collection + u".json"_s);
+  const QString path = Docs::CollectionFilePath(Folder(), collection);
 
   // Runs the given stages over the sample; the message is "OK" or what went wrong.
   auto run = [&](const TArray& stages, TDeverirHandle& dataset) {

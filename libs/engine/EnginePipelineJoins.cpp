@@ -1,8 +1,7 @@
 #include "EnginePipelineJoins.h"
 
 #include "EngineCallbacks.h"
-
-#include <QDir>
+#include "EngineDocumentFile.h"
 
 #include <bson/bson.h>
 
@@ -35,14 +34,14 @@ QString NodeStagesError(const QString& node, const QString& error)
 std::optional<TNodeOutput> ReadNode(const TChartNode& node, const QString& folder, const std::atomic<bool>* cancel,
                                     TPipelineResult& failure)
 {
-  bson_t* stages = StagesFromJson(node.Stages.isEmpty() ? QByteArrayLiteral("[]") : node.Stages, failure.Error);
+  bson_t* stages = StagesFromJson(node.Stages, failure.Error);
   if (!stages) {
     failure.Error = NodeStagesError(node.Name, failure.Error);
     return std::nullopt;
   }
   TPipelineOptions options;
   options.Cancel = cancel;
-  TPipelineResult read = RunPipelineOnFile(QDir(folder).filePath(node.Table + u".json"_s), stages, options);
+  TPipelineResult read = RunPipelineOnFile(CollectionFilePath(folder, node.Table), stages, options);
   bson_destroy(stages);
   if (read.Cancelled || !read.Error.isEmpty()) {
     failure.Cancelled = read.Cancelled;
@@ -197,7 +196,7 @@ TPipelineResult RunPipelineSource(const TChartSource& source, const QString& fol
   if (!source.Joins.isEmpty())
     return RunJoined(source, folder, stages, options);
   QString error;
-  bson_t* own = StagesFromJson(source.Stages.isEmpty() ? QByteArrayLiteral("[]") : source.Stages, error);
+  bson_t* own = StagesFromJson(source.Stages, error);
   if (!own) {
     TPipelineResult failure;
     failure.Error = error;
@@ -208,7 +207,7 @@ TPipelineResult RunPipelineSource(const TChartSource& source, const QString& fol
   if (stages.IsArray())
     for (const TValue& stage : stages.ArrayValue())
       all.MutableArray().push_back(stage);
-  return RunPipelineOnFile(QDir(folder).filePath(source.Table + u".json"_s), all, options);
+  return RunPipelineOnFile(CollectionFilePath(folder, source.Table), all, options);
 }
 
 TDocument FlattenJoinedDocument(const TDocument& joined)

@@ -274,6 +274,17 @@ struct TCountingSource {
   }
 };
 
+// A node or data source without stages keeps an empty text: it reads as no stages at all.
+TEST_F(EnginePipeline, AnEmptyStageTextIsNoStages) {
+  for (const char* text : {"", "[]"}) {
+    QString error;
+    bson_t* stages = StagesFromJson(text, error);
+    ASSERT_TRUE(stages) << text << ": " << error.toStdString();
+    EXPECT_EQ(bson_count_keys(stages), 0u) << text;
+    bson_destroy(stages);
+  }
+}
+
 TEST_F(EnginePipeline, SampleModesAndLimitsReadOnlyWhatTheyNeed) {
   QString error;
   bson_t* none = StagesFromJson("[]", error);
