@@ -2,11 +2,11 @@
 
 #include "core/Localization.h"
 #include "theme/ThemePalette.h"
+#include "widgets/PickListDelegate.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -112,33 +112,6 @@ private:
   bool FSelected;
   bool FHot = false;
   std::function<void(int)> FChosen;
-};
-
-// A field cell is edited in a combo box that lists the node's fields and takes a typed name.
-class TFieldDelegate final : public QStyledItemDelegate {
-public:
-  TFieldDelegate(std::function<QStringList()> fields, QObject* parent)
-      : QStyledItemDelegate(parent), FFields(std::move(fields))
-  {}
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-  {
-    auto* box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->addItems(FFields());
-    return box;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override
-  {
-    static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-  {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText().trimmed(), Qt::EditRole);
-  }
-
-private:
-  std::function<QStringList()> FFields;
 };
 
 } // namespace
@@ -252,8 +225,8 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
   FConditions->setColumnWidth(1, OperatorColumnWidth);
   FConditions->setColumnWidth(2, FieldColumnWidth);
   FConditions->verticalHeader()->hide();
-  FConditions->setItemDelegateForColumn(0, new TFieldDelegate([this] { return FLeftFields; }, FConditions));
-  FConditions->setItemDelegateForColumn(2, new TFieldDelegate([this] { return FRightFields; }, FConditions));
+  FConditions->setItemDelegateForColumn(0, new TPickListDelegate([this] { return FLeftFields; }, FConditions));
+  FConditions->setItemDelegateForColumn(2, new TPickListDelegate([this] { return FRightFields; }, FConditions));
   layout->addWidget(FConditions, 1);
   FError = new QLabel(this);
   FError->setObjectName(u"laError"_s);

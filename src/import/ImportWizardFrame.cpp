@@ -15,6 +15,7 @@
 #include "import/ImportTablePicker.h"
 #include "import/ImportWrappers.h"
 #include "model/CONotificationCenter.h"
+#include "widgets/PickListDelegate.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -44,7 +45,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -80,45 +80,6 @@ constexpr int FilePathRole = Qt::UserRole + 4;
 const QString DefaultFormatText = u"(Default)"_s;
 
 QString NewTableChoice() { return u"("_s + Translate(u"New Table"_s) + u")"_s; }
-
-// A cell edited with a drop-down of choices that also takes a typed text; a plain editor while
-// there are no choices.
-class TPickListDelegate : public QStyledItemDelegate {
-public:
-  TPickListDelegate(std::function<QStringList()> choices, QObject* parent)
-      : QStyledItemDelegate(parent), FChoices(std::move(choices))
-  {
-  }
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-  {
-    const QStringList choices = FChoices();
-    if (choices.isEmpty())
-      return QStyledItemDelegate::createEditor(parent, option, index);
-    auto* editor = new QComboBox(parent);
-    editor->setEditable(true);
-    editor->setInsertPolicy(QComboBox::NoInsert);
-    editor->addItems(choices);
-    return editor;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override
-  {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
-      combo->setCurrentText(index.data(Qt::EditRole).toString());
-    else
-      QStyledItemDelegate::setEditorData(editor, index);
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-  {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
-      model->setData(index, combo->currentText(), Qt::EditRole);
-    else
-      QStyledItemDelegate::setModelData(editor, model, index);
-  }
-
-private:
-  std::function<QStringList()> FChoices;
-};
 
 TDeverirHandle ItemHandle(const QTreeWidgetItem* item) { return item->data(0, HandleRole).value<TDeverirHandle>(); }
 
