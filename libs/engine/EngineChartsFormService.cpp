@@ -1674,9 +1674,7 @@ bool TChartsWorkspaceService::CloseSourceServer(TDeverirHandle server)
     closed = FServerStatusBecomeClosed;
     for (const auto& [object, definition] : FDefinitions)
       if (const TDataSource* held = std::get_if<TDataSource>(&definition))
-        if (held->Connection == connection->Name ||
-            std::find(held->MoreConnections.begin(), held->MoreConnections.end(), connection->Name) !=
-              held->MoreConnections.end())
+        if (held->UsesConnection(connection->Name))
           sources.push_back(object);
   }
   if (closed.Call)
@@ -1808,9 +1806,7 @@ bool TChartsWorkspaceService::ChangeConnectionPassword(TDeverirHandle server)
     FPasswords.insert_or_assign(connection->Name, *password);
     for (const auto& [object, definition] : FDefinitions)
       if (const TDataSource* held = std::get_if<TDataSource>(&definition))
-        if (held->Connection == connection->Name ||
-            std::find(held->MoreConnections.begin(), held->MoreConnections.end(), connection->Name) !=
-              held->MoreConnections.end())
+        if (held->UsesConnection(connection->Name))
           posts.push_back({DataSourceRereadPost, object, {}, nullptr});
   }
   CloseSourceServer(server);

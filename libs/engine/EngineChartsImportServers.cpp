@@ -242,8 +242,7 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
     FDeclinedLinkedFiles.erase(name);
     for (const auto& [object, definition] : FDefinitions)
       if (const TDataSource* held = std::get_if<TDataSource>(&definition))
-        if (held->Connection == name || std::find(held->MoreConnections.begin(), held->MoreConnections.end(), name) !=
-                                          held->MoreConnections.end())
+        if (held->UsesConnection(name))
           posts.push_back({DataSourceRereadPost, object, {}, nullptr});
   }
   {
@@ -367,8 +366,7 @@ bool TChartsWorkspaceService::LinkServers(TDataSource& source, const TObjectList
       return false;
     if (source.Connection.isEmpty())
       source.Connection = connection;
-    else if (connection != source.Connection && std::find(source.MoreConnections.begin(), source.MoreConnections.end(),
-                                                          connection) == source.MoreConnections.end())
+    else if (!source.UsesConnection(connection))
       source.MoreConnections.push_back(connection);
     if (std::find(FImportServers.begin(), FImportServers.end(), server) != FImportServers.end())
       prepared.push_back(server);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -357,6 +358,13 @@ struct TDataSource {
   std::vector<TDataSourceJoin> Joins; // one per further node, in the order they attach
   std::vector<TCustomField> CustomFields;
   TSampling Sampling;
+
+  // Whether the data source draws from the connection, as its own or a further one.
+  bool UsesConnection(const QString& name) const
+  {
+    return Connection == name ||
+           std::find(MoreConnections.begin(), MoreConnections.end(), name) != MoreConnections.end();
+  }
 };
 
 // What the stops of custom ranges are: numbers, or dates, date-times or times of their field.
