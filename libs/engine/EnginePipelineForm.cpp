@@ -163,6 +163,17 @@ struct TOrderChanged {
   int32_t NewIndex = 0;
 };
 
+// The pipeline node of that name; nil and why where the data source has none.
+template <typename TSource> auto PipelineNode(TSource& source, const QString& name, QString& error)
+{
+  const auto found = std::find_if(source.Nodes.begin(), source.Nodes.end(),
+                                  [&](const TDataSourceNode& each) { return each.Name == name; });
+  if (found != source.Nodes.end() && found->Type == TJoinTreeNodeType::AggregationPipeline)
+    return &*found;
+  error = LocaliseText(u"The data source has no pipeline node \"%1\"."_s).arg(name);
+  return decltype(&*found)(nullptr);
+}
+
 } // namespace
 
 int32_t PipelineStageType(const QString& op)
@@ -266,12 +277,9 @@ bool TPipelineFormService::PrepareDataSource(TDeverirHandle chartsForm, TDeverir
   // No node named: a new pipeline, no collection chosen yet, no stages.
   TDataSourceNode loaded;
   if (!node.isEmpty()) {
-    const auto found = std::find_if(definition->Nodes.begin(), definition->Nodes.end(),
-                                    [&](const TDataSourceNode& each) { return each.Name == node; });
-    if (found == definition->Nodes.end() || found->Type != TJoinTreeNodeType::AggregationPipeline) {
-      error = LocaliseText(u"The data source has no pipeline node \"%1\"."_s).arg(node);
+    const TDataSourceNode* found = PipelineNode(*definition, node, error);
+    if (!found)
       return false;
-    }
     loaded = *found;
   }
   if (!Load(loaded.Collection, loaded.Stages, error))
@@ -325,10 +333,10 @@ bool TPipelineFormService::SaveToDataSource(QString& error)
   if (!PipelineToSave(collection, stages, error))
     return false;
   error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
-    const auto found = std::find_if(source.Nodes.begin(), source.Nodes.end(),
-                                    [&](const TDataSourceNode& each) { return each.Name == name; });
-    if (found == source.Nodes.end() || found->Type != TJoinTreeNodeType::AggregationPipeline)
-      return LocaliseText(u"The data source has no pipeline node \"%1\"."_s).arg(name);
+    QString missing;
+    TDataSourceNode* found = PipelineNode(source, name, missing);
+    if (!found)
+      return missing;
     found->Collection = collection;
     found->Stages = stages;
     return QString();
