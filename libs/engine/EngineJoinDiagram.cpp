@@ -176,7 +176,7 @@ QString ApplyJoinTreeEditText(TDataSource& source, const QByteArray& text)
     added.Sql = edit.value("sql"_L1).toString();
     if (kind == "addCollection"_L1) {
       added.Collection = edit.value("collection"_L1).toString();
-      if (added.Collection.isEmpty() || added.Collection.contains(u'/') || added.Collection.startsWith(u'.'))
+      if (added.Collection.isEmpty() || LeavesCollectionFolder(added.Collection))
         return LocaliseText(u"\"%1\" is no collection of the connection's folder."_s).arg(added.Collection);
     }
     return AddJoinTreeNode(source, added,

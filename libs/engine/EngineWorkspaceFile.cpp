@@ -854,7 +854,7 @@ private:
   static QString CollectionText(const TObject& item)
   {
     QString collection = item.Text("collection"_L1, TNeed::Required);
-    if (collection.contains(u'/') || collection.startsWith(u'.'))
+    if (LeavesCollectionFolder(collection))
       Fail(item.At("collection"_L1), u"a collection is named without a folder"_s);
     return collection;
   }

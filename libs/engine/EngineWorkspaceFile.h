@@ -275,6 +275,13 @@ inline const QString& NodeObjectName(const TDataSourceNode& node)
   return node.Collection.isEmpty() ? node.Object : node.Collection;
 }
 
+// Whether a collection's name would reach outside its connection's folder or name a hidden file
+// there: a collection is the name of a file in that folder.
+inline bool LeavesCollectionFolder(const QString& collection)
+{
+  return collection.contains(u'/') || collection.startsWith(u'.');
+}
+
 struct TJoinCondition {
   QString LeftField;       // a field of the join's left node
   QString CompareOperator; // "=", "<>", "<", "<=", ">", ">="
