@@ -258,10 +258,15 @@ TEST_F(ShellRegistrationTest, TheDesktopToolsRebuildTheirCachesWhereInstalled)
     {u"update-mime-database"_s, QFile::encodeName(DataHome() + u"/mime"_s) + '\n'}};
   for (const auto& [tool, arguments] : expected) {
     const QString marker = tools.path() + u'/' + tool + u".ran"_s;
+    // A tool's run rewrites its marker, which is empty for a moment: the read that ended the
+    // wait is the one checked.
     const QDeadlineTimer deadline(20000);
-    while (ReadFile(marker) != arguments && !deadline.hasExpired())
+    QByteArray ran = ReadFile(marker);
+    while (ran != arguments && !deadline.hasExpired()) {
       QThread::msleep(10);
-    EXPECT_EQ(ReadFile(marker), arguments) << tool.toStdString();
+      ran = ReadFile(marker);
+    }
+    EXPECT_EQ(ran, arguments) << tool.toStdString();
   }
 }
 
