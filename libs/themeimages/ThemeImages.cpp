@@ -1,6 +1,7 @@
 #include "ThemeImages.h"
 
 #include "IconThemeCache.h"
+#include "RenderedImageStore.h"
 #include "ProductInfo.h"
 
 #include <QBuffer>
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -227,6 +230,27 @@ TIconLookup& Lookup()
 {
   static TIconLookup lookup;
   return lookup;
+}
+
+// The store ThemeIcon answers from and adds to; none until the program opens one.
+std::mutex StoreMutex;
+std::shared_ptr<TRenderedImageStore> Store;
+
+std::shared_ptr<TRenderedImageStore> CurrentStore()
+{
+  std::lock_guard lock(StoreMutex);
+  return Store;
+}
+
+// A file's path, size and time of last change as one line; a missing file has a line of its own.
+QByteArray FileStamp(const QString& path)
+{
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    return path.toUtf8() + " -\n";
+  return path.toUtf8() + ' ' + QByteArray::number(qint64(status.st_size)) + ' ' +
+         QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(status.st_mtim.tv_nsec)) +
+         '\n';
 }
 
 QImage TransparentImage(int width, int height)
@@ -564,8 +588,50 @@ QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark)
 {
   if (iconName.isEmpty() || pixelSize <= 0)
     return {};
+  const std::shared_ptr<TRenderedImageStore> store = CurrentStore();
+  const QString key = iconName + u'|' + QString::number(pixelSize) + (dark ? u"|dark"_s : u"|light"_s);
+  if (store)
+    if (std::optional<QImage> stored = store->Find(key))
+      return *std::move(stored);
   const QString path = ThemeIconFile(iconName, pixelSize, dark);
-  return path.isEmpty() ? QImage() : RenderFileOnce(path, pixelSize);
+  const QImage image = path.isEmpty() ? QImage() : RenderFileOnce(path, pixelSize);
+  if (store)
+    store->Insert(key, image);
+  return image;
+}
+
+QByteArray IconThemesStamp()
+{
+  QByteArray stamp;
+  for (const QString& base : IconBaseDirs()) {
+    stamp += FileStamp(base);
+    for (const QString& theme : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+      const QString root = base + u'/' + theme;
+      stamp += FileStamp(root) + FileStamp(root + u"/index.theme"_s) + FileStamp(root + u"/icon-theme.cache"_s);
+    }
+  }
+  return stamp;
+}
+
+void UseRenderedImageStore(const QString& filePath)
+{
+  // A new build of the program or of Qt may render the same icon otherwise.
+  const QByteArray stamp = FileStamp(QCoreApplication::applicationFilePath()) + qVersion() + '\n' + IconThemesStamp();
+  auto store = std::make_shared<TRenderedImageStore>(filePath, stamp);
+  std::lock_guard lock(StoreMutex);
+  Store = std::move(store);
+}
+
+bool SaveRenderedImageStore()
+{
+  const std::shared_ptr<TRenderedImageStore> store = CurrentStore();
+  return !store || store->Save();
+}
+
+void StopRenderedImageStore()
+{
+  std::lock_guard lock(StoreMutex);
+  Store.reset();
 }
 
 QImage CollectionItemImage(QStringView itemName, int pixelSize, bool dark)

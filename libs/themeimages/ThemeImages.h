@@ -51,6 +51,18 @@ const TImageRow* FindResourceRow(TImageModule module, QStringView baseName);
 // The icon of the installed theme, pixelSize pixels square, in the dark or light variant of the
 // theme; null when no theme of the search has it.
 QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark);
+// What the installed icon themes hold as it stands now: where they are, and when each theme and
+// its index and icon cache last changed.
+QByteArray IconThemesStamp();
+// From now on ThemeIcon answers from the pictures kept in the file and adds what it renders to
+// them; the file counts only when it was written by the same program file with the same Qt and
+// the icon themes as they stand now.
+void UseRenderedImageStore(const QString& filePath);
+// Writes the store's file when ThemeIcon rendered something since it was read or last written;
+// false only when writing failed.
+bool SaveRenderedImageStore();
+// ThemeIcon no longer keeps what it renders.
+void StopRenderedImageStore();
 // The file the icon is drawn from, empty when no theme has it.
 QString ThemeIconFile(const QString& iconName, int pixelSize, bool dark);
 

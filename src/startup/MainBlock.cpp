@@ -6,6 +6,7 @@
 #include "core/Localization.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
+#include "icons/StoredThemeIcons.h"
 #include "model/UsageStatistics.h"
 #include "platform/InstanceChannel.h"
 #include "shell/UpdateDialog.h"
@@ -130,10 +131,12 @@ int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
   FreeSplash();
   EndImageThreadLimit();
   SendUsageEvent(u"Event:App:LaunchCompleted"_s);
-  // Once the first window is up: the cloud sync, the update check and the desktop registrations,
-  // then the database clients, a missing one ending the program after its box.
+  // Once the first window is up: the icons it rendered kept for the next start, the cloud sync,
+  // the update check and the desktop registrations, then the database clients, a missing one
+  // ending the program after its box.
   bool clientsPresent = true;
   QTimer::singleShot(0, mainForm.get(), [&clientsPresent, otherInstanceRunning] {
+    SaveStoredThemeIcons();
     AfterFirstShowStartUp(otherInstanceRunning);
     clientsPresent = CheckDatabaseClients();
     if (!clientsPresent)

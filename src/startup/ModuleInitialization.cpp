@@ -7,6 +7,7 @@
 #include "engine/LibQB.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
+#include "icons/StoredThemeIcons.h"
 #include "model/CMBase.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMCloudObjectTypeRows.h"
@@ -33,13 +34,15 @@ struct TModuleStep {
 };
 
 // In start order: the global thread pool held to one thread until the first window (its end
-// comes from the main block; the finalization only catches a start that ends before), the
+// comes from the main block; the finalization only catches a start that ends before), the theme
+// icons kept from the last run (before the splash, which shows the first of them), the
 // message boxes that the lower layers report errors through, the splash as soon as the
 // application exists, the icon collections that live until the end, the text
 // dictionary, the engine's start-up after the modules it relies on; unixODBC and the
 // query-builder library load when first used and are freed before the end.
 constexpr TModuleStep ModuleSteps[] = {
   {LimitImageThreadsForStartUp, EndImageThreadLimit},
+  {OpenStoredThemeIcons, CloseStoredThemeIcons},
   {InstallMessageBoxes, nullptr},
   // The main block frees the splash once the first window is up; the finalization only catches
   // a start that ends before that.

@@ -5,11 +5,14 @@
 #include "core/ApplicationTermination.h"
 #include "core/Localization.h"
 #include "core/StoredSecrets.h"
+#include "icons/StoredThemeIcons.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "startup/MainBlock.h"
 #include "startup/ModuleInitialization.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThreadPool>
 
@@ -123,6 +126,20 @@ TEST_F(MainBlockClientCheckTest, ThePoolKeepsOneThreadUntilTheFirstWindowOnly)
   EXPECT_EQ(RunMainBlock(), 1);
 
   EXPECT_EQ(pool->maxThreadCount(), 4);
+}
+
+// The icons the start rendered are kept for the next start as soon as the first window is up,
+// not only at the end (a start that is killed later keeps them too).
+TEST_F(MainBlockClientCheckTest, TheStartsIconsAreKeptOnceTheFirstWindowIsUp)
+{
+  QFile::remove(StoredThemeIconsFile());
+  UseVariant(u"cc-no-mysql"_s, u"libcc.so"_s);
+  InitializeModules();
+  EXPECT_FALSE(QFile::exists(StoredThemeIconsFile()));
+
+  EXPECT_EQ(RunMainBlock(), 1);
+
+  EXPECT_GT(QFileInfo(StoredThemeIconsFile()).size(), 0);
 }
 
 } // namespace

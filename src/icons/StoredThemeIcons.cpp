@@ -1,0 +1,27 @@
+#include "icons/StoredThemeIcons.h"
+
+#include "ThemeImages.h"
+
+#include <QStandardPaths>
+#include <QtDebug>
+
+using namespace Qt::StringLiterals;
+
+QString StoredThemeIconsFile()
+{
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u"/deverir-dravent/rendered-icons"_s;
+}
+
+void OpenStoredThemeIcons() { ThemeImages::UseRenderedImageStore(StoredThemeIconsFile()); }
+
+void SaveStoredThemeIcons()
+{
+  if (!ThemeImages::SaveRenderedImageStore())
+    qWarning().noquote() << "The rendered icons could not be kept in" << StoredThemeIconsFile();
+}
+
+void CloseStoredThemeIcons()
+{
+  SaveStoredThemeIcons();
+  ThemeImages::StopRenderedImageStore();
+}
