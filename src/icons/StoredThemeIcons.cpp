@@ -14,14 +14,11 @@ QString StoredThemeIconsFile()
 
 void OpenStoredThemeIcons() { ThemeImages::UseRenderedImageStore(StoredThemeIconsFile()); }
 
-void SaveStoredThemeIcons()
+void KeepStoredThemeIcons()
 {
   if (!ThemeImages::SaveRenderedImageStore())
     qWarning().noquote() << "The rendered icons could not be kept in" << StoredThemeIconsFile();
-}
-
-void CloseStoredThemeIcons()
-{
-  SaveStoredThemeIcons();
   ThemeImages::StopRenderedImageStore();
 }
+
+void CloseStoredThemeIcons() { ThemeImages::StopRenderedImageStore(); }

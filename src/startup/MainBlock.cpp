@@ -136,7 +136,7 @@ int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
   // ending the program after its box.
   bool clientsPresent = true;
   QTimer::singleShot(0, mainForm.get(), [&clientsPresent, otherInstanceRunning] {
-    SaveStoredThemeIcons();
+    KeepStoredThemeIcons();
     AfterFirstShowStartUp(otherInstanceRunning);
     clientsPresent = CheckDatabaseClients();
     if (!clientsPresent)

@@ -128,8 +128,8 @@ TEST_F(MainBlockClientCheckTest, ThePoolKeepsOneThreadUntilTheFirstWindowOnly)
   EXPECT_EQ(pool->maxThreadCount(), 4);
 }
 
-// The icons the start rendered are kept for the next start as soon as the first window is up,
-// not only at the end (a start that is killed later keeps them too).
+// The icons the start rendered are kept for the next start as soon as the first window is up
+// (a start that is killed later keeps them too).
 TEST_F(MainBlockClientCheckTest, TheStartsIconsAreKeptOnceTheFirstWindowIsUp)
 {
   QFile::remove(StoredThemeIconsFile());
