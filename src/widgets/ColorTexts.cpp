@@ -29,7 +29,7 @@ int ReadColorInteger(const QString& piece)
     text = text.mid(1);
   }
   int base = 10;
-  for (const QString prefix :
+  for (const QStringView prefix :
        {QStringLiteral("0x"), QStringLiteral("0X"), QStringLiteral("$"), QStringLiteral("x"), QStringLiteral("X")})
     if (text.startsWith(prefix)) {
       text = text.mid(prefix.size());

@@ -658,7 +658,8 @@ void TPopover::UnhookPopupParent()
 
 void TPopover::HandleHookedMessage(QWidget* sender, QEvent* event)
 {
-  switch (event->type()) {
+  // The scroll notice is one of our own event types, outside Qt's enumeration.
+  switch (static_cast<int>(event->type())) {
   case QEvent::WindowStateChange:
     if (sender->isMinimized()) {
       FMinimized = true;
