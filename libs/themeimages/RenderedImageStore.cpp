@@ -124,11 +124,11 @@ std::optional<QImage> TRenderedImageStore::Find(const QString& key)
 
 void TRenderedImageStore::Insert(const QString& key, const QImage& image)
 {
-  const bool keep = image.isNull() || (image.width() <= LargestSide && image.height() <= LargestSide);
+  // A null image (an icon not found) has no size and is kept as such.
+  if (image.width() > LargestSide || image.height() > LargestSide)
+    return;
   const QImage stored = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   std::lock_guard lock(FMutex);
-  if (!keep)
-    return;
   FImages.insert(key, stored);
   FUsed.insert(key);
   FAdded = true;

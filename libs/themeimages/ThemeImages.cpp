@@ -584,22 +584,17 @@ QString ThemeIconFile(const QString& iconName, int pixelSize, bool dark)
   return Lookup().Find(iconName, pixelSize, dark);
 }
 
-QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark)
+namespace {
+
+// The icon found in the themes and rendered, without the store.
+QImage RenderedThemeIcon(const QString& iconName, int pixelSize, bool dark)
 {
-  if (iconName.isEmpty() || pixelSize <= 0)
-    return {};
-  const std::shared_ptr<TRenderedImageStore> store = CurrentStore();
-  const QString key = iconName + u'|' + QString::number(pixelSize) + (dark ? u"|dark"_s : u"|light"_s);
-  if (store)
-    if (std::optional<QImage> stored = store->Find(key))
-      return *std::move(stored);
   const QString path = ThemeIconFile(iconName, pixelSize, dark);
-  const QImage image = path.isEmpty() ? QImage() : RenderFileOnce(path, pixelSize);
-  if (store)
-    store->Insert(key, image);
-  return image;
+  return path.isEmpty() ? QImage() : RenderFileOnce(path, pixelSize);
 }
 
+// What the installed icon themes hold as it stands now: where they are, and when each theme and
+// its index and icon cache last changed.
 QByteArray IconThemesStamp()
 {
   QByteArray stamp;
@@ -611,6 +606,23 @@ QByteArray IconThemesStamp()
     }
   }
   return stamp;
+}
+
+} // namespace
+
+QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark)
+{
+  if (iconName.isEmpty() || pixelSize <= 0)
+    return {};
+  const std::shared_ptr<TRenderedImageStore> store = CurrentStore();
+  if (!store)
+    return RenderedThemeIcon(iconName, pixelSize, dark);
+  const QString key = iconName + u'|' + QString::number(pixelSize) + (dark ? u"|dark"_s : u"|light"_s);
+  if (std::optional<QImage> stored = store->Find(key))
+    return *std::move(stored);
+  const QImage image = RenderedThemeIcon(iconName, pixelSize, dark);
+  store->Insert(key, image);
+  return image;
 }
 
 void UseRenderedImageStore(const QString& filePath)

@@ -51,9 +51,6 @@ const TImageRow* FindResourceRow(TImageModule module, QStringView baseName);
 // The icon of the installed theme, pixelSize pixels square, in the dark or light variant of the
 // theme; null when no theme of the search has it.
 QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark);
-// What the installed icon themes hold as it stands now: where they are, and when each theme and
-// its index and icon cache last changed.
-QByteArray IconThemesStamp();
 // From now on ThemeIcon answers from the pictures kept in the file and adds what it renders to
 // them; the file counts only when it was written by the same program file with the same Qt and
 // the icon themes as they stand now.
