@@ -243,6 +243,7 @@ std::shared_ptr<TRenderedImageStore> CurrentStore()
 }
 
 // A file's path, size and time of last change as one line; a missing file has a line of its own.
+// Read with stat for the time to the nanosecond: QFileInfo gives milliseconds, in local time.
 QByteArray FileStamp(const QString& path)
 {
   struct stat status {};

@@ -2498,7 +2498,6 @@ bool TChartsDataSourceDesignForm::AskNodeJoin(const QString& name, QJsonObject& 
   return true;
 }
 
-
 TChartsDataSourceAggregationPipelineMONGODBForm* TChartsDataSourceDesignForm::PipelineEditor() const
 {
   return FPipelineEditor;
