@@ -54,7 +54,7 @@ TEST(EngineCommandManager, KnowsItsThreeCommands)
     {{u"/home/u/model.qmodel"_s}, TCommandKind::None},
     {{u"-uri"_s, u"deverir://bi@host/ws"_s}, TCommandKind::OpenObject},
     {{u"-URI"_s, u"DEVERIR://BI@host/ws"_s}, TCommandKind::OpenObject},
-    {{u"-uri"_s, u"deverir://navicat@host/ws"_s}, TCommandKind::None},
+    {{u"-uri"_s, u"deverir://user@host/ws"_s}, TCommandKind::None},
     {{u"-uri"_s, u"deverir://bi"_s}, TCommandKind::None},
     {{u"-uri"_s, u"https://bi@example.com"_s}, TCommandKind::None},
     {{u"-uri"_s, u"deverir://bi@host/ws"_s, u"more"_s}, TCommandKind::None},
@@ -75,7 +75,7 @@ TEST(EngineCommandManager, KnowsItsThreeCommands)
 TEST(EngineCommandManager, TellsTheUrisOfOtherPrograms)
 {
   const std::pair<QString, bool> cases[] = {
-    {u"deverir://navicat@host/x"_s, true},
+    {u"deverir://user@host/x"_s, true},
     {u"Deverir://Other@host"_s, true},
     {u"deverir://bi@host/x"_s, false},
     {u"deverir://BI@host/x"_s, false},

@@ -180,9 +180,9 @@ struct TRedirectTo {
 TEST_F(CCDeverirCommandManager, RedirectReleasesOnlyTheLibrarysOwnText)
 {
   const TScopedEntry free(LibCC::freeString, &TSeen::Free);
-  QString other = u"deverir://navicat@host/x"_s;
+  QString other = u"deverir://user@host/x"_s;
   EXPECT_TRUE(CCDeverir->needToRedirectURI(other));
-  EXPECT_EQ(other, u"deverir://navicat@host/x"_s);
+  EXPECT_EQ(other, u"deverir://user@host/x"_s);
   QString own = u"deverir://bi@host/x"_s;
   EXPECT_FALSE(CCDeverir->needToRedirectURI(own));
   EXPECT_EQ(own, u"deverir://bi@host/x"_s);

@@ -61,7 +61,7 @@ TEST_F(URIDialog, TakesThisProgramsURIsAndRefusesOthersWithTheCoreLibrarysMessag
     {u"deverir://bi@connection/sqlite?name=Shop&database=/data/shop.db"_s, {}, {}},
     {u"DEVERIR://BI@Connection/MySQL?name=Sales&host=db.example.org&port=3306"_s, {}, {}},
     {u"deverir://bi@host/workspace?id=7"_s, {}, u"The Deverir URI names nothing that Deverir Dravent can open."_s},
-    {u"deverir://navicat@host/connection"_s, {}, notOurs},
+    {u"deverir://user@host/connection"_s, {}, notOurs},
     {u"https://example.com/deverir://bi@host"_s, {}, notOurs},
     {u" "_s, {}, notOurs},
     {u"deverir://bi@connection/sqlite?name=Shop"_s,

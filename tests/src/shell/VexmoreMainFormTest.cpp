@@ -74,7 +74,7 @@ TEST_F(VexmoreMainFormTest, RunsACommandOnAWorker)
 TEST_F(VexmoreMainFormTest, DropsWhatIsNoCommand)
 {
   TVexmoreMainForm form;
-  const QStringList dropped[] = {{}, {u"a.qbi"_s, u"b.qbi"_s}, {u"-uri"_s, u"deverir://navicat@host"_s}};
+  const QStringList dropped[] = {{}, {u"a.qbi"_s, u"b.qbi"_s}, {u"-uri"_s, u"deverir://user@host"_s}};
   for (const QStringList& arguments : dropped)
     form.WMCopyData(BuildCopyDataPayload(arguments));
   // An empty argument ends the list: what follows it is lost, and "-uri" alone is no command.

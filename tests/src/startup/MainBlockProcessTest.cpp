@@ -258,7 +258,7 @@ TEST_F(MainBlockProcess, AloneACommandRunsBesideTheFirstWindow)
 
 TEST_F(MainBlockProcess, UriOfAnotherProgramEndsTheStartAtOnce)
 {
-  TProgramRun program(FHome, {u"-URI"_s, u"deverir://navicat@host/x"_s});
+  TProgramRun program(FHome, {u"-URI"_s, u"deverir://user@host/x"_s});
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(program.Finished());
   EXPECT_EQ(program.ExitCode(), 0);

@@ -69,7 +69,7 @@ TEST(MainBlockDecision, OffersToARunningInstanceWhatNeedsNoSetupContextNorNewIns
 TEST(MainBlockShellUris, OnlyWebAddressesLeaveThroughTheShell)
 {
   const std::pair<QString, bool> cases[] = {
-    {u"https://example.com/download"_s, true}, {u"HTTP://example.com"_s, true},  {u"deverir://navicat@host/x"_s, false},
+    {u"https://example.com/download"_s, true}, {u"HTTP://example.com"_s, true},  {u"deverir://user@host/x"_s, false},
     {u"deverirbi://bi@host"_s, false},         {u"file:///etc/passwd"_s, false}, {u"/usr/bin/xterm"_s, false},
     {u"javascript:alert(1)"_s, false},         {u"smb://server/share"_s, false}, {u""_s, false},
   };
