@@ -56,7 +56,7 @@ QString FreeFieldName(const TDataSource& source, TCustomFieldKind kind)
   const QString word = KindWord(kind);
   std::vector<TCustomField> fields = source.CustomFields;
   for (int number = 1;; ++number) {
-    const QString name = number == 1 ? word : u"%1 %2"_s.arg(word).arg(number);
+    const QString name = number == 1 ? word : u"%1 %2"_s.arg(word, QString::number(number));
     if (FindField(fields, name) == fields.end())
       return name;
   }

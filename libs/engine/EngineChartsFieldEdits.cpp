@@ -238,7 +238,7 @@ QString FreeName(const std::vector<TChartField>& dimensions, const std::vector<T
 {
   QString candidate = name;
   for (int n = 2; NameTaken(dimensions, measures, candidate); ++n)
-    candidate = u"%1 (%2)"_s.arg(name).arg(n);
+    candidate = u"%1 (%2)"_s.arg(name, QString::number(n));
   return candidate;
 }
 

@@ -349,7 +349,7 @@ QString TChartsWorkspaceService::TakeConnection(TDeverirHandle server, QString& 
       break;
     if (SameSettings(*same, *connection))
       return same->Name;
-    connection->Name = u"%1 (%2)"_s.arg(base).arg(number);
+    connection->Name = u"%1 (%2)"_s.arg(base, QString::number(number));
   }
   FConnections.push_back(*connection);
   if (password)
@@ -575,7 +575,7 @@ QString FreeConnectionName(TDeverirHandle project, const QString& name)
       taken << ObjectNameOf(child);
   QString free = name;
   for (int number = 2; taken.contains(free, Qt::CaseInsensitive); ++number)
-    free = u"%1 (%2)"_s.arg(name).arg(number);
+    free = u"%1 (%2)"_s.arg(name, QString::number(number));
   return free;
 }
 

@@ -390,7 +390,7 @@ TDeverirHandle ExpandCollectionArrayCell(TDeverirHandle dataset, int32_t column,
     level.Items = array.ArrayValue();
     const QString name = below.Shown.FieldName(column);
     level.ArrayName = name.section(u'.', -1);
-    level.Description = u"%1 [%2]"_s.arg(name).arg(row + 1);
+    level.Description = u"%1 [%2]"_s.arg(name, QString::number(row + 1));
     level.ParentRow = row;
     level.ParentColumn = column;
     level.ParentPath = below.ColumnPaths[size_t(column)];

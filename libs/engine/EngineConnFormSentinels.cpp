@@ -89,7 +89,7 @@ TDeverirHandle TConnFormService::DiscoverSentinels(TCCChartsAskPasswordCallback 
     answer = discover();
   }
   if (answer.Outcome != TSentinelOutcome::Answered) {
-    PopUpError(u"Sentinel %1:%2: %3"_s.arg(sentinel.Host).arg(sentinel.Port).arg(answer.Error));
+    PopUpError(u"Sentinel %1:%2: %3"_s.arg(sentinel.Host, QString::number(sentinel.Port), answer.Error));
     return 0;
   }
   return VariantListOf(answer.Entries);

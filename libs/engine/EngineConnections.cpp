@@ -62,7 +62,7 @@ QString ConnectionLogName(const TConnectionSettings& settings)
     return settings.DatabasePath;
   if (settings.Kind == TConnectionKind::Odbc && !settings.OdbcDataSource.isEmpty())
     return u"odbc:"_s + settings.OdbcDataSource;
-  return QStringLiteral("%1@%2:%3/%4").arg(settings.User, settings.Host).arg(settings.Port).arg(settings.Database);
+  return QStringLiteral("%1@%2:%3/%4").arg(settings.User, settings.Host, QString::number(settings.Port), settings.Database);
 }
 
 TConnectionSettings SqliteConnection(const QString& path)

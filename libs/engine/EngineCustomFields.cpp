@@ -599,10 +599,10 @@ private:
       const std::optional<TCustomSqlPart> test = RuleTest(rule, i + 1, *source, true, result);
       if (!test)
         return;
-      sql += u" WHEN %1 THEN %2"_s.arg(test->first).arg(i);
+      sql += u" WHEN "_s + test->first + u" THEN "_s + QString::number(i);
       bindings += test->second;
     }
-    result.OrderSql = sql + u" ELSE %1 END"_s.arg(field.SortedValues.size());
+    result.OrderSql = sql + u" ELSE "_s + QString::number(field.SortedValues.size()) + u" END"_s;
     result.OrderBindings = bindings;
   }
 

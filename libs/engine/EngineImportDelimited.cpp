@@ -266,7 +266,7 @@ QStringList UniqueFieldNames(const QStringList& names)
       name = u"F%1"_s.arg(i + 1);
     QString candidate = name;
     for (int n = 2; taken.contains(candidate.toCaseFolded()); ++n)
-      candidate = u"%1_%2"_s.arg(name).arg(n);
+      candidate = u"%1_%2"_s.arg(name, QString::number(n));
     taken.insert(candidate.toCaseFolded(), 1);
     unique.append(candidate);
   }

@@ -166,7 +166,7 @@ QString FreeNodeName(const TDataSource& source, const QString& base)
   if (!HasNode(source, base))
     return base;
   for (int number = 2;; ++number)
-    if (const QString name = u"%1 %2"_s.arg(base).arg(number); !HasNode(source, name))
+    if (const QString name = u"%1 %2"_s.arg(base, QString::number(number)); !HasNode(source, name))
       return name;
 }
 

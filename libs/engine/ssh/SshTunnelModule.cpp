@@ -128,8 +128,8 @@ int ConnectSshSocket(const QString& host, unsigned int port, const std::atomic<b
   ::freeaddrinfo(found);
   if (connected < 0)
     error = stopping ? u"The connection was cancelled."_s
-                     : u"Cannot connect to the SSH server %1:%2: %3"_s.arg(host).arg(port).arg(
-                         QString::fromLocal8Bit(strerror(cause)));
+                     : u"Cannot connect to the SSH server %1:%2: %3"_s.arg(
+                         host, QString::number(port), QString::fromLocal8Bit(strerror(cause)));
   return connected;
 }
 
@@ -279,7 +279,7 @@ QString TLibsshTunnel::Open(const TSshTunnelSettings& settings, const TSshHostKe
     if (FState->Stopping)
       ::shutdown(socket, SHUT_RDWR);
     if (ssh_connect(session) != SSH_OK)
-      error = u"Cannot connect to the SSH server %1:%2: %3"_s.arg(settings.Host).arg(port).arg(SshText(session));
+      error = u"Cannot connect to the SSH server %1:%2: %3"_s.arg(settings.Host, QString::number(port), SshText(session));
   }
   if (error.isEmpty() && FState->Stopping)
     error = u"The connection was cancelled."_s;

@@ -390,6 +390,36 @@ TEST_P(EngineCustomFieldsConformanceTest, ACellWhoseValueCannotBeConvertedSaysWh
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineCustomFieldsConformanceTest, KindTableKinds(), KindTableKindName);
 
+// Column names that hold "%" followed by a digit are names like any other: the order a sorted
+// field gives reads the named column, not a neighbour, and is valid SQL.
+class EngineCustomFieldsOddNamesTest : public TKindTableTest {};
+
+TEST_P(EngineCustomFieldsOddNamesTest, ASortedFieldOverAColumnNamedWithPercentDigitsReadsThatColumn)
+{
+  const QString size = u"size%2"_s;
+  const QString other = u"x%1y"_s;
+  MakeTable(u"odd_names"_s,
+            u"id INTEGER PRIMARY KEY, %1 VARCHAR(10), %2 VARCHAR(10)"_s.arg(Engine::QuoteIdentifier(size, Kind()),
+                                                                           Engine::QuoteIdentifier(other, Kind())),
+            {{1, u"a"_s, u"q"_s}, {2, u"b"_s, u"p"_s}, {3, u"c"_s, u"r"_s}});
+  if (IsSkipped())
+    return;
+  Engine::TExpressionScope scope;
+  for (const QString& name : {size, other})
+    scope.Fields.push_back({name, TExpressionType::Text, Engine::QuoteIdentifier(name, Kind())});
+  const QList<Engine::TCompiledCustomField> compiled = Engine::CompileCustomFields(
+    {SortedBy(u"By size"_s, size, {u"b"_s, u"a"_s}), SortedBy(u"By other"_s, other, {u"r"_s, u"q"_s, u"p"_s})}, scope,
+    Kind());
+  const Engine::TCompiledCustomField* bySize = Engine::FindCompiledField(compiled, u"By size"_s);
+  const Engine::TCompiledCustomField* byOther = Engine::FindCompiledField(compiled, u"By other"_s);
+  ASSERT_TRUE(bySize && byOther);
+  EXPECT_EQ(Values(bySize->OrderSql, bySize->OrderBindings), u"1,0,2"_s) << bySize->OrderSql.toStdString();
+  EXPECT_EQ(Values(byOther->OrderSql, byOther->OrderBindings), u"1,2,0"_s) << byOther->OrderSql.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EngineCustomFieldsOddNamesTest, KindTableKinds(), KindTableKindName);
+
+
 TEST(EngineCustomFields, FieldsThatCannotBeComputedSayWhy)
 {
   const Engine::TExpressionScope scope{
