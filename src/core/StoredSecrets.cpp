@@ -270,13 +270,26 @@ QByteArray EncipherEngineSecret(const QByteArray& plain, const QByteArray& keyTe
   return BinToHexText(ScrambleBytes(EngineSecretCheckMark + plain, keyText));
 }
 
+namespace {
+
+// The secret of bytes scrambled with the check mark under the key text; nothing for bytes
+// scrambled otherwise.
+std::optional<QByteArray> MarkedSecret(const QByteArray& scrambled, const QByteArray& keyText)
+{
+  if (const QByteArray plain = UnscrambleBytes(scrambled, keyText); plain.startsWith(EngineSecretCheckMark))
+    return UpToZero(plain.mid(EngineSecretCheckMark.size()));
+  return std::nullopt;
+}
+
+} // namespace
+
 QByteArray DecipherEngineSecret(const QByteArray& hexText, const QByteArray& keyText)
 {
   const QByteArray scrambled = HexTextToBin(hexText);
   if (scrambled.isEmpty())
     return {};
-  if (const QByteArray plain = UnscrambleBytes(scrambled, keyText); plain.startsWith(EngineSecretCheckMark))
-    return UpToZero(plain.mid(EngineSecretCheckMark.size()));
+  if (std::optional<QByteArray> plain = MarkedSecret(scrambled, keyText))
+    return *plain;
   const QByteArray old = UpToZero(UnscrambleBytes(scrambled, BuiltInEngineSecretKeyText()));
   return IsPlausibleSecret(old) ? old : QByteArray();
 }
@@ -291,4 +304,17 @@ QString DecryptStoredString(const QString& text)
 {
   const QByteArray scrambled = HexTextToBin(StringToBytes(text, CP_UTF8));
   return BytesToString(UnscrambleBytes(scrambled, StoredSecretKeyText()), CP_UTF8);
+}
+
+QString EncryptUserSecret(const QString& text)
+{
+  return QString::fromLatin1(EncipherEngineSecret(text.toUtf8(), UserEngineSecretKeyText()));
+}
+
+QString DecryptUserSecret(const QString& text)
+{
+  const QByteArray scrambled = HexTextToBin(text.toLatin1());
+  if (std::optional<QByteArray> plain = MarkedSecret(scrambled, UserEngineSecretKeyText()))
+    return QString::fromUtf8(*plain);
+  return DecryptStoredString(text);
 }

@@ -71,3 +71,8 @@ QByteArray DecipherEngineSecret(const QByteArray& hexText, const QByteArray& key
 
 QString EncryptStoredString(const QString& text);
 QString DecryptStoredString(const QString& text);
+// The program's own secrets in its settings (the proxy password, AI keys): enciphered as the
+// engine's secrets are, under the per-user key, so that two users' settings never hold the same
+// text for one password. A text stored before under the stored-settings key still reads.
+QString EncryptUserSecret(const QString& text);
+QString DecryptUserSecret(const QString& text);

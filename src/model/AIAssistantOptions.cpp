@@ -71,7 +71,7 @@ void ReadTemperature(const TDeverirRegistry& reg, double& value)
 
 QString UnprotectAPIKey(const QString& stored)
 {
-  return stored.startsWith(ProtectedAPIKeyPrefix) ? DecryptStoredString(stored.mid(ProtectedAPIKeyPrefix.size()))
+  return stored.startsWith(ProtectedAPIKeyPrefix) ? DecryptUserSecret(stored.mid(ProtectedAPIKeyPrefix.size()))
                                                   : stored;
 }
 
@@ -186,7 +186,7 @@ bool WriteConfig(TDeverirRegistry& reg, const TCMAIAssistantConfig& config)
   const TCMAIAssistantProvider provider = config.FProvider_Cache;
   const bool known = provider >= AIAssistantProviderOpenAI && provider <= ProviderTexts().size();
   const bool keyed = known && provider != AIAssistantProviderOllama && provider != AIAssistantProviderLMStudio;
-  const QString protectedKey = ProtectedAPIKeyPrefix + EncryptStoredString(config.FAPIKey_Cache);
+  const QString protectedKey = ProtectedAPIKeyPrefix + EncryptUserSecret(config.FAPIKey_Cache);
   return reg.WriteString(u"UUID"_s, config.FUUID_Cache) && reg.WriteString(u"Name"_s, config.FName_Cache) &&
          reg.WriteDword(u"Hidden"_s, config.FIsHidden_Cache) &&
          (!known || (reg.WriteString(u"Provider"_s, ProviderTexts()[provider - 1]) &&

@@ -102,7 +102,7 @@ void PushProxy(TCMOptions& options)
   options.SetStringProperty(O::ProxyHost, o.DeverirProxyHost);
   options.SetUIntProperty(O::ProxyPort, uint32_t(o.DeverirProxyPort));
   options.SetStringProperty(O::ProxyUserName, o.DeverirProxyUsername);
-  options.SetStringProperty(O::ProxyPassword, DecryptStoredString(o.DeverirProxyPassword));
+  options.SetStringProperty(O::ProxyPassword, DecryptUserSecret(o.DeverirProxyPassword));
   options.SetBoolProperty(O::VerifyCA, o.DeverirVerifyCA);
 }
 

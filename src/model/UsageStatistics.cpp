@@ -52,7 +52,7 @@ void WriteLibrarySettings()
   SetStatValueInt(settings, "ProxyPort", options.DeverirProxyPort);
   SetStatValueText(settings, "ProxyUserName", options.DeverirProxyUsername);
   LibStat::statSetSettingsValue(settings, "ProxyPassword",
-                                EngineEncryptedText(DecryptStoredString(options.DeverirProxyPassword)).constData());
+                                EngineEncryptedText(DecryptUserSecret(options.DeverirProxyPassword)).constData());
   LibStat::statApplyLibrarySettings(settings);
 }
 

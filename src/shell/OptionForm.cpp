@@ -461,7 +461,7 @@ TConnectivityTestSettings TOptionForm::ConnectivityTestSettings() const
   settings.ProxyPort = edProxyPort->text();
   settings.ProxyUserName = edProxyUsername->text();
   settings.ProxyPassword = edProxyPassword->text() == PasswordPlaceholder
-                             ? DecryptStoredString(FEdits.Options.DeverirProxyPassword)
+                             ? DecryptUserSecret(FEdits.Options.DeverirProxyPassword)
                              : edProxyPassword->text();
   settings.VerifyCA = ckVerifyCA->isChecked();
   return settings;
@@ -707,7 +707,7 @@ bool TOptionForm::ReadPages(TOptionEdits& edits, QString& error) const
   o.DeverirProxyPort = port.value_or(0);
   o.DeverirProxyUsername = edProxyUsername->text();
   if (edProxyPassword->text() != PasswordPlaceholder)
-    o.DeverirProxyPassword = EncryptStoredString(edProxyPassword->text());
+    o.DeverirProxyPassword = EncryptUserSecret(edProxyPassword->text());
 
   const auto readLog = [](const TLogControls& controls, bool& enabled, bool& countEnabled, int32_t& count,
                           bool& sizeEnabled, int32_t& size) {

@@ -370,7 +370,7 @@ std::optional<QByteArray> QSYHttpDownload(const QString& url)
     http.FProxy_host = options.DeverirProxyHost.toUtf8();
     http.FProxy_port = options.DeverirProxyPort;
     http.FProxy_username = options.DeverirProxyUsername.toUtf8();
-    http.FProxy_password = DecryptStoredString(options.DeverirProxyPassword).toUtf8();
+    http.FProxy_password = DecryptUserSecret(options.DeverirProxyPassword).toUtf8();
   }
   if (!http.Init() || !http.Perform())
     return std::nullopt;

@@ -79,7 +79,7 @@ void ApplyUpdaterProxySettings()
     return;
   const TDeverirOptions& options = DeverirOptions;
   const char* proxyType = options.DeverirProxyType == CURLPROXY_HTTP ? "HTTP" : "SOCKS5";
-  const QByteArray password = EngineEncryptedText(DecryptStoredString(options.DeverirProxyPassword));
+  const QByteArray password = EngineEncryptedText(DecryptUserSecret(options.DeverirProxyPassword));
   LibUpdater::updaterSetProxy(options.DeverirUseProxy, proxyType, Utf8(options.DeverirProxyHost).constData(),
                               options.DeverirProxyPort, Utf8(options.DeverirProxyUsername).constData(),
                               password.constData());

@@ -180,6 +180,25 @@ TEST_F(UserEngineSecretKey, IsRandomPerUserAndReadableByTheUserAlone)
   EXPECT_NE(UserEngineSecretKeyText(), key);
 }
 
+// The program's own secrets (the proxy password) are enciphered under the user's key: another
+// user stores another text for the same password and cannot read this one; a text stored before
+// under the stored-settings key still reads.
+TEST_F(UserEngineSecretKey, TheProgramsOwnSecretsDependOnTheUsersKey)
+{
+  const QString password = u"proxy sëcret"_s;
+  const QString mine = EncryptUserSecret(password);
+  EXPECT_EQ(DecryptUserSecret(mine), password);
+  EXPECT_NE(mine, EncryptStoredString(password));
+  EXPECT_EQ(DecryptUserSecret(EncryptStoredString(password)), password);
+  EXPECT_EQ(EncryptUserSecret(QString()), QString());
+  EXPECT_EQ(DecryptUserSecret(QString()), QString());
+
+  QTemporaryDir other;
+  qputenv("XDG_CONFIG_HOME", other.path().toUtf8());
+  EXPECT_NE(EncryptUserSecret(password), mine);
+  EXPECT_NE(DecryptUserSecret(mine), password);
+}
+
 TEST_F(UserEngineSecretKey, AnUnreadableKeyFileIsLeftAlone)
 {
   const QString path = UserEngineSecretKeyFile();

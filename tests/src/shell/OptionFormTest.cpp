@@ -231,8 +231,8 @@ TEST_F(OptionFormTest, TheUntouchedPasswordPlaceholderKeepsTheStoredPassword)
     const std::optional<QString> written = StoredText(ProductKey, u"DeverirProxyPassword"_s);
     EXPECT_EQ(written.has_value(), c.Expected.has_value());
     if (written && c.Expected)
-      EXPECT_EQ(DecryptStoredString(*written), *c.Expected);
-    EXPECT_EQ(DecryptStoredString(DeverirOptions.DeverirProxyPassword), c.Expected.value_or(QString()));
+      EXPECT_EQ(DecryptUserSecret(*written), *c.Expected);
+    EXPECT_EQ(DecryptUserSecret(DeverirOptions.DeverirProxyPassword), c.Expected.value_or(QString()));
   }
 }
 
