@@ -206,8 +206,8 @@ void SetConnectionHostKeyQuestion(TSshHostKeyQuestion question)
 
 namespace {
 
-// An ODBC connection string is kept only when opening could use it: a password or a keyword
-// beyond the connection's members in it would otherwise be stored in clear. Every profile's string
+// An ODBC connection string or data source name is kept only when opening could use it: a password
+// or a keyword beyond the connection's members in it would otherwise be stored in clear. Every profile's string
 // is read; the reason is the one Test Connection gives.
 bool OdbcStringsUsable(TDeverirHandle dirty, QString& error)
 {
@@ -216,8 +216,11 @@ bool OdbcStringsUsable(TDeverirHandle dirty, QString& error)
   for (const TDeverirHandle each : settings) {
     const QString text =
       SettingsHeldValue<QString>(each, SettingsProperty(TServerKind::Odbc, SettingsKey::ConnectionString)).trimmed();
+    const QString name =
+      SettingsHeldValue<QString>(each, SettingsProperty(TServerKind::Odbc, SettingsKey::DataSourceName)).trimmed();
     TConnectionSettings unused;
-    if (!text.isEmpty() && !OdbcSavedSettings({}, text, {}, {}, unused, error)) {
+    if ((!text.isEmpty() && !OdbcSavedSettings({}, text, {}, {}, unused, error)) ||
+        (!name.isEmpty() && !OdbcSavedSettings(name, {}, {}, {}, unused, error))) {
       error = u"The ODBC settings cannot be used: "_s + error;
       return false;
     }

@@ -1,5 +1,7 @@
 #include "EngineServerConnections.h"
 
+#include <QRegularExpression>
+
 #include "EngineCallbacks.h"
 #include "EngineChartQuery.h"
 #include "EngineImportReaders.h"
@@ -125,6 +127,13 @@ bool OdbcSavedSettings(const QString& dataSource, const QString& connectionStrin
   settings = {};
   settings.Kind = TConnectionKind::Odbc;
   if (!dataSource.trimmed().isEmpty()) {
+    // A data source name is a name: with these it would be a connection string in disguise,
+    // keywords and a password included, stored in clear and handed to the driver manager.
+    if (dataSource.contains(QRegularExpression(u"[;={}]"_s))) {
+      error = u"the data source name holds ';', '=', '{' or '}': enter a connection string in the connection "
+              "string field and a password in the password field, which keeps it enciphered."_s;
+      return false;
+    }
     settings.OdbcDataSource = dataSource.trimmed();
   } else if (connectionString.trimmed().isEmpty()) {
     error = u"neither a data source name nor a connection string is set."_s;

@@ -225,12 +225,15 @@ TEST_F(EngineConnForms, AnOdbcConnectionStringThatCouldNotBeUsedIsNotSaved)
     const char* ConnectionString;
     // Empty: saved.
     const char* Refusal;
+    const char* DataSourceName = "";
   };
   const TCase cases[] = {
     {"password in the string", "Driver={SQLite3};Database=x;PWD=hunter2", "holds a password (PWD)"},
     {"keyword beyond the members", "Driver={SQLite3};Database=x;Trace=Yes", "keyword TRACE"},
     {"neither data source nor driver", "Database=x", "names neither a data source (DSN) nor a driver"},
     {"members only", "Driver={SQLite3};Database=x", ""},
+    {"a connection string typed as the data source name", "", "data source name holds", "Sales;PWD=hunter2"},
+    {"a data source name", "", "", "Sales"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -238,7 +241,9 @@ TEST_F(EngineConnForms, AnOdbcConnectionStringThatCouldNotBeUsedIsNotSaved)
     const size_t before = Saved().size();
     const TDeverirHandle form = NewConnectionForm(TServerKind::Odbc);
     WriteFill(TServerKind::Odbc, ActiveSettings(Dirty(form)),
-              {{{ConnFormKey::ConnectionString, QString::fromUtf8(c.ConnectionString)}}, {}, {}, {}, {}, {}});
+              {{{ConnFormKey::ConnectionString, QString::fromUtf8(c.ConnectionString)},
+                {ConnFormKey::DataSourceName, QString::fromUtf8(c.DataSourceName)}},
+               {}, {}, {}, {}, {}});
     const int32_t result = Engine::DesignFormSave(FSaved.Context(), form, 1);
     if (*c.Refusal == 0) {
       EXPECT_EQ(result, CC_DESIGN_FORM_SAVE_OK);

@@ -65,6 +65,7 @@ TEST(EngineOdbcConnectionSettings, SettingsThatCouldReachMoreThanTheirMembersAre
      "keyword TRUSTED_CONNECTION"},
     {"a value that does not close its brace", {{}, u"DRIVER={SQLite3;DATABASE=/tmp/a.db"_s}, "no closing brace"},
     {"a string without a driver or data source", {{}, u"DATABASE=/tmp/a.db"_s}, "neither a data source (DSN)"},
+    {"a connection string as the data source name", {u"Sales;PWD=hunter2"_s}, "data source name holds"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
