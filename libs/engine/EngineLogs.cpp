@@ -128,14 +128,16 @@ void WriteEngineLog(TDeverirHandle context, TEngineLog log, const QString& subje
                             QStringLiteral("] ") + text + u'\n')
                              .toUtf8();
   const std::lock_guard guard(EngineLogLock());
-  if (!QDir().mkpath(folder))
+  // The logs name connections and hold the statements the user ran: they are the user's alone.
+  const QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, userOnly | QFileDevice::ExeOwner))
     return;
   const QString current = EngineLogPath(folder, log, 0);
   const qint64 size = QFileInfo(current).size();
   if (limits.MaxBytes && size > 0 && size + entry.size() > *limits.MaxBytes)
     RotateEngineLog(folder, log, limits.MaxFiles);
   QFile file(current);
-  if (file.open(QIODevice::Append))
+  if (file.open(QIODevice::Append, userOnly) && file.setPermissions(userOnly))
     file.write(entry);
 }
 

@@ -84,10 +84,11 @@ void UseFolder(const QString& folder)
     statistics.Pending.clear();
 }
 
-// Secrets and who the proxy is never reach the log.
+// Secrets, who the proxy is and the user's own folders never reach the log.
 bool IsMaskedSetting(const QString& name)
 {
-  return name.contains(u"Password"_s, Qt::CaseInsensitive) || name == u"ProxyUserName"_s || name == u"ProxyHost"_s;
+  return name.contains(u"Password"_s, Qt::CaseInsensitive) || name == u"ProxyUserName"_s || name == u"ProxyHost"_s ||
+         name == u"DBDir"_s;
 }
 
 void ApplySettings(TDeverirHandle settings, const QString& kind)

@@ -352,7 +352,11 @@ void TDeverirRegistryStore::Refresh()
 
 std::optional<TDeverirRegistryStore::TLockedVersion> TDeverirRegistryStore::LockLatest()
 {
-  const bool folderMade = QDir().mkpath(QFileInfo(FFileName).path());
+  // The folder holds the settings and the key that enciphers stored secrets: the user's alone.
+  const QString folder = QFileInfo(FFileName).path();
+  const bool folderMade = QDir().mkpath(folder) &&
+                          QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner);
   TFileLock lock(FFileName + u".lock"_s);
   if (!folderMade || !lock.Lock(LockTimeoutMs)) {
     TSettingsSaveFailures::Instance().Report(FFileName);

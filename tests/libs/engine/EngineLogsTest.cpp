@@ -76,6 +76,11 @@ TEST_F(EngineLogs, EachLogIsSwitchedLive)
   EXPECT_FALSE(Read(u"diagnostic.log"_s).contains("SELECT 1"));
   EXPECT_TRUE(Read(u"diagnostic.log"_s).contains("SELECT 2"));
   EXPECT_FALSE(Read(u"history.log"_s).contains("before"));
+  // The statements the user ran are the user's alone: the files and their folder too.
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeGroup |
+                                          QFileDevice::ExeOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  for (const QString& path : {LogFile(u"history.log"_s), LogFile(u"diagnostic.log"_s), FFolder.path() + u"/logs"_s})
+    EXPECT_FALSE(QFile::permissions(path) & others) << path.toStdString();
 }
 
 // A file that would pass the size limit is rotated; the count limit holds the current file and

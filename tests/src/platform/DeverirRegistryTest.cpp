@@ -339,6 +339,10 @@ TEST_F(DeverirRegistryTest, TheFileIsTheOwnersOnly)
   ASSERT_TRUE(FReg.CreateKey(ProductKey));
   EXPECT_EQ(QFileInfo(FRegistry.UserFile()).permissions(),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+  // So is its folder, which also holds the key that enciphers stored secrets.
+  EXPECT_EQ(QFileInfo(QFileInfo(FRegistry.UserFile()).path()).permissions() &
+              (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+            QFileDevice::Permissions());
 }
 
 TEST_F(DeverirRegistryTest, ReadsSeeAVersionAnotherWriterSaved)

@@ -119,10 +119,12 @@ TEST_F(DeverirInitializationTest, UsageStatisticsLandInTheStatisticsFolder)
   ASSERT_GE(started, 0);
   const QString run = text.mid(started);
   for (const QString& line :
-       {u"event Event:App:Launch"_s, u"library setting DBDir="_s + GetStatsFolder(),
+       {u"event Event:App:Launch"_s, u"library setting DBDir=***"_s,
         u"application setting App:Name=Deverir Dravent"_s, u"event Event:App:QuitCompleted"_s, u" stopped"_s})
     EXPECT_TRUE(run.contains(line)) << line.toStdString();
   EXPECT_LT(run.indexOf(u"Event:App:Launch"_s), run.indexOf(u"Event:App:QuitCompleted"_s));
+  // The user's folders stay out of the usage data.
+  EXPECT_FALSE(text.contains(GetStatsFolder())) << text.toStdString();
 }
 
 struct TMissingClient {
