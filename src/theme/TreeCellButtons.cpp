@@ -97,11 +97,11 @@ private:
 
 } // namespace
 
-TTreeCellButtons::TTreeCellButtons(QTreeView* tree) : QObject(tree), FTree(tree)
+TTreeCellButtons::TTreeCellButtons(QTreeView* tree) : QObject(tree), FTree(tree), FViewport(tree->viewport())
 {
   tree->setItemDelegate(new TTreeCellButtonsDelegate(tree->itemDelegate(), this));
   tree->setMouseTracking(true);
-  tree->viewport()->installEventFilter(this);
+  FViewport->installEventFilter(this);
 }
 
 bool TTreeCellButtons::HasInvisibleChildren(const QModelIndex& node) const
@@ -307,7 +307,9 @@ bool TTreeCellButtons::ShowTooltip(const QPoint& pos)
 
 bool TTreeCellButtons::eventFilter(QObject* watched, QEvent* event)
 {
-  if (!FTree || watched != FTree->viewport())
+  // While the tree is being destroyed it is no longer a tree view, and its viewport's events are
+  // left alone: the tree is not touched until its own type is asked of it.
+  if (!FViewport || watched != FViewport.get() || !qobject_cast<QTreeView*>(FViewport->parentWidget()))
     return false;
   switch (event->type()) {
   case QEvent::MouseMove:

@@ -99,6 +99,9 @@ private:
   void ShowDescendants(const QModelIndex& node);
 
   QPointer<QTreeView> FTree;
+  // The tree's viewport, whose events the buttons follow; kept apart from the tree because it
+  // still sends events while the tree is being destroyed.
+  QPointer<QWidget> FViewport;
   QPersistentModelIndex FHotNode;
   bool FHotCustomButtonHit = false;
   QPersistentModelIndex FCustomButtonHitNode;

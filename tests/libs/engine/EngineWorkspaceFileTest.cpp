@@ -375,7 +375,8 @@ TEST(EngineWorkspaceFile, TableNodesReadTheFieldsTheyTakeAndTheirFilter)
   EXPECT_EQ(filters->front().FieldName, u"id"_s);
   EXPECT_EQ(filters->front().Value1, u"3"_s);
   // A node without them takes every column, unfiltered, as before.
-  const TDataSourceNode& plain = ReadWorkspaceDocument(ValidDocument, DocumentPath).Document->DataSources[0].Nodes[0];
+  const auto read = ReadWorkspaceDocument(ValidDocument, DocumentPath);
+  const TDataSourceNode& plain = read.Document->DataSources[0].Nodes[0];
   EXPECT_TRUE(plain.Fields.empty());
   EXPECT_TRUE(plain.Filters.isEmpty());
 }
