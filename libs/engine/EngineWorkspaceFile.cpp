@@ -1532,13 +1532,25 @@ TWorkspaceReadResult ReadWorkspaceDocument(const QByteArray& contents, const QSt
 
 TWorkspaceReadResult ReadWorkspaceFile(const QString& path)
 {
+  // A pipe or a device would block the reader on open or read with no end: only a regular file
+  // (or a link to one) is a workspace.
+  if (const QFileInfo info(path); info.exists() && !info.isFile())
+    return {std::nullopt, info.fileName() + u": is not a regular file"_s};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return {std::nullopt, QFileInfo(path).fileName() + u": cannot be read ("_s + file.errorString() + u')'};
   if (file.size() > WorkspaceFileLimit)
     return {std::nullopt, QFileInfo(path).fileName() + TooLargeText()};
-  // One byte past the limit tells a file that grew since it was measured.
-  return ReadWorkspaceDocument(file.read(WorkspaceFileLimit + 1), path);
+  // What the file holds; one that grew since it was measured is read on up to one byte past the
+  // limit, which the reader refuses.
+  QByteArray contents = file.read(file.size());
+  while (contents.size() <= WorkspaceFileLimit) {
+    const QByteArray more = file.read(std::min<qint64>(1 << 20, WorkspaceFileLimit + 1 - contents.size()));
+    if (more.isEmpty())
+      break;
+    contents += more;
+  }
+  return ReadWorkspaceDocument(contents, path);
 }
 
 QString ClientlessKindName(TWorkspaceConnectionKind kind)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -735,6 +737,18 @@ TEST(EngineWorkspaceFile, AFileThatCannotBeReadSaysSo)
   const TWorkspaceReadResult result = ReadWorkspaceFile(u"/nonexistent/folder/Gone.qcharts"_s);
   EXPECT_FALSE(result.Document);
   EXPECT_EQ(result.Error, u"Gone.qcharts: cannot be read (No such file or directory)"_s);
+}
+
+// A pipe named like a workspace would block its reader forever on open: it is refused unopened,
+// as is a folder.
+TEST(EngineWorkspaceFile, WhatIsNotARegularFileIsRefusedUnopened)
+{
+  QTemporaryDir folder;
+  const QString pipe = folder.filePath(u"Pipe.qbi"_s);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  EXPECT_EQ(ReadWorkspaceFile(pipe).Error, u"Pipe.qbi: is not a regular file"_s);
+  ASSERT_TRUE(QDir(folder.path()).mkdir(u"Folder.qbi"_s));
+  EXPECT_EQ(ReadWorkspaceFile(folder.filePath(u"Folder.qbi"_s)).Error, u"Folder.qbi: is not a regular file"_s);
 }
 
 } // namespace
