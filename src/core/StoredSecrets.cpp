@@ -306,13 +306,18 @@ QString DecryptStoredString(const QString& text)
   return BytesToString(UnscrambleBytes(scrambled, StoredSecretKeyText()), CP_UTF8);
 }
 
+// No secret asks for no key: the key may be a round trip to the desktop's keyring.
 QString EncryptUserSecret(const QString& text)
 {
+  if (text.isEmpty())
+    return {};
   return QString::fromLatin1(EncipherEngineSecret(text.toUtf8(), UserEngineSecretKeyText()));
 }
 
 QString DecryptUserSecret(const QString& text)
 {
+  if (text.isEmpty())
+    return {};
   const QByteArray scrambled = HexTextToBin(text.toLatin1());
   if (std::optional<QByteArray> plain = MarkedSecret(scrambled, UserEngineSecretKeyText()))
     return QString::fromUtf8(*plain);
