@@ -32,6 +32,8 @@ constexpr int FrameHeaderBytes = 4;
 // neither use up the program's descriptors nor hold much memory.
 constexpr int FrameTimeoutMs = 5000;
 constexpr int MaxConnections = 8;
+// How often a sender tries again when the instance closed its connection without an answer.
+constexpr int HandOffAttempts = 3;
 // How often the server checks that its socket file is still its own, and how long it waits
 // before it accepts again after running out of descriptors.
 constexpr int ListenCheckIntervalMs = 1000;
@@ -105,14 +107,36 @@ bool WriteAll(int fd, const QByteArray& bytes)
   return true;
 }
 
+// How a hand-off ended: the instance's handler returned, the instance closed the connection
+// without taking the command line, or no answer came in time (whether it took it is unknown).
+enum class THandOffAnswer { Taken, Closed, None };
+
 // Waits until the peer answers or closes the connection, at most HandlerTimeoutMs.
-void AwaitAnswer(int fd)
+THandOffAnswer AwaitAnswer(int fd)
 {
   pollfd watched{fd, POLLIN, 0};
   int ready;
   do
     ready = ::poll(&watched, 1, HandlerTimeoutMs);
   while (ready < 0 && errno == EINTR);
+  if (ready <= 0)
+    return THandOffAnswer::None;
+  char answer = 0;
+  ssize_t count;
+  do
+    count = ::recv(fd, &answer, 1, 0);
+  while (count < 0 && errno == EINTR);
+  return count == 1 ? THandOffAnswer::Taken : THandOffAnswer::Closed;
+}
+
+// One connection, one frame and its answer.
+THandOffAnswer HandOff(const QString& path, const QByteArray& frame, bool& found)
+{
+  TChannelDescriptor socket(ConnectToChannel(path));
+  found = socket.Get() >= 0;
+  if (!found || !WriteAll(socket.Get(), frame))
+    return THandOffAnswer::Closed;
+  return AwaitAnswer(socket.Get());
 }
 
 // Only a peer of our own user may hand over a command line.
@@ -236,15 +260,18 @@ QString InstanceChannelPath(const QString& name) { return QDir(RuntimeFolder()).
 
 bool SendToRunningInstance(const QString& name, const QByteArray& payload)
 {
-  TChannelDescriptor socket(ConnectToChannel(InstanceChannelPath(name)));
-  if (socket.Get() < 0)
-    return false;
   QByteArray frame(FrameHeaderBytes, Qt::Uninitialized);
   qToLittleEndian(static_cast<quint32>(payload.size()), frame.data());
-  // The instance was found; the command line is handed over even if it never answers.
-  if (WriteAll(socket.Get(), frame + payload))
-    AwaitAnswer(socket.Get());
-  return true;
+  frame += payload;
+  // Only the answer tells that the instance took the command line. One it closed unread is sent
+  // again; without any answer it may have been taken, and sending again could open it twice.
+  for (int attempt = 0; attempt < HandOffAttempts; ++attempt) {
+    bool found = false;
+    const THandOffAnswer answer = HandOff(InstanceChannelPath(name), frame, found);
+    if (!found || answer != THandOffAnswer::Closed)
+      return answer == THandOffAnswer::Taken;
+  }
+  return false;
 }
 
 bool IsInstanceListening(const QString& name)
@@ -333,6 +360,12 @@ void TInstanceChannelServer::KeepListening()
 void TInstanceChannelServer::Accept()
 {
   while (FListener >= 0) {
+    // Beyond the connections served at once the others wait in the socket's queue, unread and
+    // unanswered, until one of these ends.
+    if (FConnections >= MaxConnections) {
+      FListenNotifier->setEnabled(false);
+      return;
+    }
     const int fd = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED)
@@ -342,12 +375,16 @@ void TInstanceChannelServer::Accept()
         FListenNotifier->setEnabled(false);
       return;
     }
-    if (FConnections >= MaxConnections || !PeerIsOwnUser(fd)) {
+    if (!PeerIsOwnUser(fd)) {
       ::close(fd);
       continue;
     }
     ++FConnections;
     auto* connection = new THandOffConnection(fd, FHandler, this);
-    connect(connection, &QObject::destroyed, this, [this] { --FConnections; });
+    connect(connection, &QObject::destroyed, this, [this] {
+      --FConnections;
+      if (FListener >= 0)
+        FListenNotifier->setEnabled(true);
+    });
   }
 }

@@ -30,13 +30,13 @@ QStringList ParseCopyDataPayload(const QByteArray& payload);
 QString InstanceChannelPath(const QString& name);
 
 // Sends payload to the instance listening under name and waits until its handler returned.
-// False when no instance listens there.
+// False when no instance listens there or it did not answer that it took the payload.
 bool SendToRunningInstance(const QString& name, const QByteArray& payload);
 // Whether an instance listens under name.
 bool IsInstanceListening(const QString& name);
 
-// The receiving end: serves a few connections at a time, drops one that has not delivered its
-// frame within a few seconds, waits and accepts again when it has no descriptor left, and
+// The receiving end: serves a few connections at a time and leaves the others queued, drops one
+// that has not delivered its frame within a few seconds, waits and accepts again when it has no descriptor left, and
 // listens again after its socket file was removed or replaced under it. Main thread only.
 class TInstanceChannelServer : public QObject {
   Q_OBJECT

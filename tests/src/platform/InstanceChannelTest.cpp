@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -135,6 +136,44 @@ TEST(InstanceChannel, IdleAndPartialConnectionsAreLetGo)
 
   EXPECT_TRUE(SendWhileServing(u"BusyChannel"_s, BuildCopyDataPayload({u"/tmp/w.qbi"_s})));
   EXPECT_EQ(received, QList<QStringList>{QStringList{u"/tmp/w.qbi"_s}});
+}
+
+// More second starts at once than the server serves: every one is taken, each reported as taken
+// only once the instance answered it, none closed unread.
+TEST(InstanceChannel, ManyStartsAtOnceAreAllTaken)
+{
+  QStringList received;
+  TInstanceChannelServer server(u"CrowdedChannel"_s,
+                                [&](const QByteArray& payload) { received += ParseCopyDataPayload(payload); });
+  ASSERT_TRUE(server.Listen());
+  constexpr int Starts = 20;
+  std::atomic<int> done{0};
+  std::vector<char> taken(Starts, 0);
+  std::vector<std::thread> senders;
+  for (int i = 0; i < Starts; ++i)
+    senders.emplace_back([i, &taken, &done] {
+      taken[i] = SendToRunningInstance(u"CrowdedChannel"_s, BuildCopyDataPayload({u"/tmp/w%1.qbi"_s.arg(i)}));
+      ++done;
+    });
+  EXPECT_TRUE(ProcessEventsUntil([&] { return done == Starts; }, GenerousMs));
+  for (std::thread& sender : senders)
+    sender.join();
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), 1), Starts);
+  received.sort();
+  QStringList expected;
+  for (int i = 0; i < Starts; ++i)
+    expected << u"/tmp/w%1.qbi"_s.arg(i);
+  expected.sort();
+  EXPECT_EQ(received, expected);
+}
+
+// An instance that closes the connection without answering has not taken the command line.
+TEST(InstanceChannel, AConnectionClosedWithoutAnAnswerIsNotReportedTaken)
+{
+  TInstanceChannelServer server(u"RefusingChannel"_s, [](const QByteArray&) {});
+  ASSERT_TRUE(server.Listen());
+  // A frame over the size cap is closed unanswered, as often as it is sent.
+  EXPECT_FALSE(SendWhileServing(u"RefusingChannel"_s, QByteArray((1 << 20) + 1, 'x')));
 }
 
 // A socket file removed or replaced under the server (a cleaner of the runtime folder, a failed
