@@ -95,7 +95,8 @@ void RestartSelf() { QProcess::startDetached(QCoreApplication::applicationFilePa
 
 // A workspace window that was still asking its workspace whether it may close when the loop
 // ended (SIGTERM ends it at once) goes now: its workspace's service must be given back before
-// the engine ends, never left to the end of the process.
+// the engine ends, never left to the end of the process. It keeps its open tabs for the next
+// start first, as a window that closed in order did.
 void FreeRemainingWorkspaceWindows()
 {
   QList<QPointer<TChartsWorkspaceDesignForm>> windows;
@@ -103,8 +104,11 @@ void FreeRemainingWorkspaceWindows()
     if (auto* workspaceWindow = qobject_cast<TChartsWorkspaceDesignForm*>(window);
         workspaceWindow && !window->parentWidget())
       windows.append(workspaceWindow);
-  for (const QPointer<TChartsWorkspaceDesignForm>& window : windows)
+  for (const QPointer<TChartsWorkspaceDesignForm>& window : windows) {
+    if (window)
+      window->SaveOpenedTabs();
     delete window.data();
+  }
 }
 
 int RunBackgroundCommand()

@@ -80,6 +80,15 @@ public:
 
   // The sample workspace and its database copied into the home, its window remembering the
   // chart as the active tab, so that a start with the workspace opens the chart; its path.
+  QString ConfigFolder() const { return FHome.filePath(u"config"_s); }
+  // The settings key of a workspace's open tabs.
+  static QString OpenedTabsKey(const QString& workspace)
+  {
+    return WorkspaceFormShared::ChartsWorkspaceKey + u'\\' +
+           QString::fromLatin1(QCryptographicHash::hash(workspace.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+           u"\\OpenedTabs"_s;
+  }
+
   QString SampleWithOpenChart(const QString& chart) const
   {
     const QString path = FHome.filePath(u"Sales.qbi"_s);
@@ -88,11 +97,8 @@ public:
         !QFile::copy(samples.filePath(u"Sales.sqlite"_s), FHome.filePath(u"Sales.sqlite"_s)))
       return {};
     TScopedEnvironment environment;
-    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(u"config"_s)));
-    const QString tabs =
-      WorkspaceFormShared::ChartsWorkspaceKey + u'\\' +
-      QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex()) +
-      u"\\OpenedTabs"_s;
+    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(ConfigFolder()));
+    const QString tabs = OpenedTabsKey(path);
     TDeverirRegistry registry, tab;
     if (!registry.OpenKey(tabs, true) || !registry.WriteDword(u"ActiveTabIndex"_s, 1) ||
         !tab.OpenKey(tabs + u"\\1"_s, true) || !tab.WriteString(u"Name"_s, chart) ||
@@ -210,8 +216,21 @@ TEST_F(MainBlockProcess, SigtermWithAChartOpenEndsTheProgramInOrder)
   StartFirst(program);
   ASSERT_TRUE(PollUntil([&] { return FHome.ReadsTheSampleDatabase(program.ProcessId()); }, ProcessBoundMs))
     << program.Output().toStdString();
+  // The open tabs are kept for the next start, as File > Exit keeps them: the key written before
+  // the start is taken away, and the signal's end writes it again.
+  {
+    TScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.ConfigFolder()));
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.DeleteKey(FHome.OpenedTabsKey(workspace)));
+  }
   EndInOrder(program, SIGTERM);
   EXPECT_EQ(CountOf(u"Event:App:QuitCompleted"_s), 1);
+  TScopedEnvironment environment;
+  environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.ConfigFolder()));
+  TDeverirRegistry tab;
+  ASSERT_TRUE(tab.OpenKey(FHome.OpenedTabsKey(workspace) + u"\\1"_s, false));
+  EXPECT_EQ(tab.ReadString(u"Name"_s).value_or(QString()), u"Amount by Region"_s);
 }
 
 TEST_F(MainBlockProcess, SecondStartHandsItsWorkspaceToTheFirst)
