@@ -390,6 +390,8 @@ QString TChartsWorkspaceService::ComputeFieldRows(TDeverirHandle source, const s
 QString TChartsWorkspaceService::EditCustomFields(TDeverirHandle source,
                                                   const std::function<QString(std::vector<TCustomField>&)>& edit)
 {
+  // Asked before the lock; the fields computed below find the password kept.
+  AskSourceConnection(source);
   const std::lock_guard editing(FJoinTreeEditLock);
   const std::optional<TDataSource> old = DataSourceDefinition(source);
   if (!old)

@@ -775,6 +775,15 @@ private:
   // The settings of the data source's connection, its password asked when it has none yet.
   // With a data source given, a missing SQLite file is asked for through the window's callback.
   QString ConnectionSettings(const QString& connection, TConnectionSettings& settings, TDeverirHandle source = 0);
+  // The settings of a data source's connection, asked before an edit takes its lock: a password
+  // question waits for the user, and no other edit may wait on the lock meanwhile. Nothing is
+  // asked of a source that reads documents.
+  struct TAskedConnection {
+    QString Name;
+    TConnectionSettings Settings;
+    QString Error;
+  };
+  TAskedConnection AskSourceConnection(TDeverirHandle source);
   // Asks the window for another file for the data source's SQLite connection, once at a time and
   // not again after the user declined, until the file is re-linked; true when it was re-linked.
   bool AskForLinkedFile(TDeverirHandle source, const QString& connection);

@@ -139,8 +139,20 @@ QString TChartsWorkspaceService::PipelineTreeError(const TDataSource& tree)
   return {};
 }
 
+TChartsWorkspaceService::TAskedConnection TChartsWorkspaceService::AskSourceConnection(TDeverirHandle source)
+{
+  TAskedConnection asked;
+  const std::optional<TDataSource> current = DataSourceDefinition(source);
+  if (!current || std::any_of(current->Nodes.begin(), current->Nodes.end(), ReadsDocuments))
+    return asked;
+  asked.Name = current->Connection;
+  asked.Error = ConnectionSettings(asked.Name, asked.Settings);
+  return asked;
+}
+
 QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::function<QString(TDataSource&)>& edit)
 {
+  const TAskedConnection asked = AskSourceConnection(source);
   const std::lock_guard editing(FJoinTreeEditLock);
   const std::optional<TDataSource> old = DataSourceDefinition(source);
   if (!old)
@@ -154,11 +166,13 @@ QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::
     if (QString error = PipelineTreeError(edited); !error.isEmpty())
       return error;
   } else if (!edited.Nodes.empty()) {
-    // The edited tree is read from the database before it is taken, on the caller's thread like
-    // the password the connection may need.
-    TConnectionSettings settings;
-    if (QString error = ConnectionSettings(edited.Connection, settings); !error.isEmpty())
-      return error;
+    // The edited tree is read from the database before it is taken, on the caller's thread.
+    TConnectionSettings settings = asked.Settings;
+    QString askError = asked.Error;
+    if (edited.Connection != asked.Name)
+      askError = ConnectionSettings(edited.Connection, settings);
+    if (!askError.isEmpty())
+      return askError;
     const TChartSource read = ChartSourceOf(edited);
     QString error;
     TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);

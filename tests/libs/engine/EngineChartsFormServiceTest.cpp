@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -42,6 +43,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 namespace Engine {
@@ -884,6 +886,63 @@ TEST_F(EngineChartsFormService, AServerPasswordIsAskedOnceAndKeptInMemory)
   QFile reread(path);
   ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
   EXPECT_FALSE(reread.readAll().contains("s3cret"));
+}
+
+// The first password question waits until the test lets it go; later ones are cancelled at once.
+struct THeldQuestion {
+  std::mutex Lock;
+  std::condition_variable Released;
+  bool Release = false;
+  int Count = 0;
+};
+THeldQuestion HeldQuestion;
+
+uint8_t HoldFirstPasswordQuestion(TDeverirHandle, TDeverirHandle)
+{
+  std::unique_lock lock(HeldQuestion.Lock);
+  if (++HeldQuestion.Count == 1)
+    HeldQuestion.Released.wait(lock, [] { return HeldQuestion.Release; });
+  return 0;
+}
+
+// While one edit of a data source waits for the user to answer its password question, another
+// edit is not held up behind it: the question is asked before the edit takes its lock.
+TEST_F(EngineChartsFormService, AnEditWaitingForItsPasswordHoldsUpNoOtherEdit)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"Server.qbi"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(ServerWorkspace);
+  file.close();
+  FService->PrepareExternalFileSource(path, 0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
+  FService->SetAskPasswordCallback(HoldFirstPasswordQuestion);
+
+  std::thread waiting([&] {
+    TDataSourceNode customers;
+    customers.Object = u"customers"_s;
+    FService->EditJoinTree(source, [&](TDataSource& edited) { return AddJoinTreeNode(edited, customers, {}); });
+  });
+  ASSERT_TRUE(PollUntil([] {
+    const std::lock_guard lock(HeldQuestion.Lock);
+    return HeldQuestion.Count == 1;
+  }));
+  std::atomic<bool> otherDone{false};
+  std::thread other([&] {
+    EXPECT_EQ(FService->EditJoinTree(source, [](TDataSource&) { return u"nothing to change"_s; }),
+              u"nothing to change"_s);
+    otherDone = true;
+  });
+  EXPECT_TRUE(PollUntil([&] { return otherDone.load(); }));
+  {
+    const std::lock_guard lock(HeldQuestion.Lock);
+    HeldQuestion.Release = true;
+  }
+  HeldQuestion.Released.notify_all();
+  waiting.join();
+  other.join();
 }
 
 // A workspace may name a server this build has no client for: it opens, and its charts say which
