@@ -7,6 +7,7 @@
 #include "forms/BaseForm.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
+#include "theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -58,6 +59,12 @@ void TEEAutoCompleteMemo::InitEditor(QWidget* parent)
 bool TEEAutoCompleteMemo::IsAutoCompleteWindowShowing() const
 {
   return FAutoCompleteBoxPopup && FAutoCompleteBoxPopup->isVisible();
+}
+
+void TEEAutoCompleteMemo::ApplyThemeColors()
+{
+  TEEMemo::ApplyThemeColors();
+  SetDarkTheme(DrawsDark(this));
 }
 
 void TEEAutoCompleteMemo::SetDarkTheme(bool value)

@@ -3,6 +3,7 @@
 #include "core/ColorRoutines.h"
 #include "editor/EditorSetup.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,10 +13,15 @@ void TEESQLPreviewView::Setup(QWidget* parent, TCCConnType connType)
   InitEditor(parent);
   ApplyEditorOptions(this, connType);
   SetLanguageWithConnType(connType);
-  SetBackgroundColor(ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
   SetUseFolding(false);
   SetWordWrap(false);
   SetReadOnly(true);
+}
+
+void TEESQLPreviewView::ApplyThemeColors()
+{
+  TEEPairMemo::ApplyThemeColors();
+  SetBackgroundColor(ColorRefToQColor(DrawsDark(this) ? clDarkSQLPreviewPanel : clLightSQLPreviewPanel));
 }
 
 QString TEESQLPreviewView::Script() { return QString::fromUtf8(GetText()); }

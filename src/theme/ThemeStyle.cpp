@@ -529,7 +529,7 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
     return true;
   }
   case PE_IndicatorItemViewItemCheck: {
-    if (!qobject_cast<const TCheckListBox*>(widget) && !qobject_cast<const QTreeView*>(widget))
+    if (!qobject_cast<const QAbstractItemView*>(widget))
       return false;
     const int side = ScaleValue(widget, 16);
     const QRect& r = option->rect;
@@ -1111,6 +1111,9 @@ void RefreshPalette(QWidget* widget, const QPalette& before, const QPalette& aft
 void ApplyStyle(TDeverirTheme theme, bool notifyForms)
 {
   const QPalette before = QApplication::palette();
+  // The palette first: the new style sets widgets up (polish, StyleChange) with colours that may
+  // stand for a colour of the application palette, and those must be the new theme's.
+  QApplication::setPalette(ThemePalette(theme));
   QApplication::setStyle(new TDeverirStyle(theme));
   QApplication::setPalette(ThemePalette(theme));
   const QPalette after = QApplication::palette();
