@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,21 @@ TEST_F(ChartsObjectInfoFrameTest, WrapsLongCommentsAndKeepsLineBreaksOfOtherValu
   EXPECT_EQ(lines->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_GT(comment->height(), 3 * comment->fontMetrics().height());
   EXPECT_GE(lines->height(), 3 * lines->fontMetrics().height());
+}
+
+// A single-line value wider than the pane, such as a long remark, wraps and shows whole.
+TEST_F(ChartsObjectInfoFrameTest, WrapsAValueWiderThanThePane)
+{
+  const QString remark = QStringList(30, u"remark"_s).join(u' ');
+  FPane.SetObject(QString(), QString(), QString(), Lines({u"Remarks="_s + remark, u"Name=short"_s}));
+  const auto* memo = qobject_cast<QPlainTextEdit*>(FPane.ValueBoxes()[0]);
+  ASSERT_NE(memo, nullptr) << "a one-line box would cut the remark";
+  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(memo->toPlainText(), remark);
+  EXPECT_LE(memo->document()->size().height() * memo->fontMetrics().lineSpacing(), memo->height() + 2)
+    << "every wrapped line shows";
+  EXPECT_LE(memo->geometry().right(), FPane.width());
+  EXPECT_NE(qobject_cast<QLineEdit*>(FPane.ValueBoxes()[1]), nullptr);
 }
 
 TEST_F(ChartsObjectInfoFrameTest, ReusesTheRowControlsOfThePreviousObject)
