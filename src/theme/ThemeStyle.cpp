@@ -620,12 +620,31 @@ void TDeverirStyle::drawControl(ControlElement element, const QStyleOption* opti
 {
   if (element == CE_HeaderSection && DrawGridFixedCell(option, painter, widget))
     return;
+  if (element == CE_ComboBoxLabel && DrawElidedComboLabel(option, painter, widget))
+    return;
   if (FTheme == themeDark && DrawDarkControl(element, option, painter, widget))
     return;
   QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 
+
+// A combo box narrower than its choice shows the choice shortened with an ellipsis, not cut.
+bool TDeverirStyle::DrawElidedComboLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+  const auto combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+  if (!combo || combo->editable || combo->currentText.isEmpty())
+    return false;
+  const QRect field = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget);
+  const int iconRoom = combo->currentIcon.isNull() ? 0 : combo->iconSize.width() + 4;
+  const QString elided = combo->fontMetrics.elidedText(combo->currentText, Qt::ElideRight, field.width() - 2 - iconRoom);
+  if (elided == combo->currentText)
+    return false;
+  QStyleOptionComboBox copy(*combo);
+  copy.currentText = elided;
+  drawControl(CE_ComboBoxLabel, &copy, painter, widget);
+  return true;
+}
 
 bool TDeverirStyle::DrawDarkControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                     const QWidget* widget) const
