@@ -485,14 +485,23 @@ void TChartsObjectInfoFrame::resizeEvent(QResizeEvent* event)
   QFrame::resizeEvent(event);
   if (FLoading)
     return;
+  PlaceTitle();
+  RefreshTitle();
+}
+
+// The title panel spans the rows' viewport; the viewport takes its width only once the rows are
+// shown, which may be long after the pane itself was sized.
+void TChartsObjectInfoFrame::PlaceTitle()
+{
   plTitle->setGeometry(0, 0, sbContent->viewport()->width(), plTitle->height());
   edTitle->resize(plTitle->width() - edTitle->x() - ScaleValue(this, 8), edTitle->height());
   laSubtitle->resize(plTitle->width() - laSubtitle->x() - ScaleValue(this, 8), laSubtitle->height());
-  RefreshTitle();
 }
 
 bool TChartsObjectInfoFrame::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == sbContent->viewport() && event->type() == QEvent::Resize)
+    PlaceTitle();
   if (watched == plObjectInfo && event->type() == QEvent::Resize && !FLoading) {
     if (FResizeInfo && FCMObject)
       LoadObject(FCMObject);

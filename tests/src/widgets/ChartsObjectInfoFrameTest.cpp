@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,29 @@ TEST(ChartsObjectInfoFrame, TitlesAnUntitledListWhenTheTitlePanelShows)
   EXPECT_EQ(pane.TitleText(), u"3 items selected"_s);
   EXPECT_FALSE(pane.IsShowingRows());
   EXPECT_TRUE(pane.Values().isEmpty());
+}
+
+// The start page's pane is sized while it shows no object; the title of the object selected
+// later still spans the pane instead of showing its first letter only.
+TEST(ChartsObjectInfoFrame, TheTitleSpansAPaneSizedWhileEmpty)
+{
+  QWidget host;
+  auto* layout = new QVBoxLayout(&host);
+  auto* pane = new TChartsObjectInfoFrame;
+  layout->addWidget(pane);
+  pane->SetShowTitlePanel(true);
+  pane->PrepareShow();
+  pane->SetEmptyObject();
+  host.resize(320, 500);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  pane->SetObject(u"Quarterly Sales"_s, QString(), u"Workspace"_s, Lines({u"Name=Quarterly Sales"_s}));
+  QCoreApplication::processEvents();
+  const auto* title = pane->findChild<QLineEdit*>();
+  ASSERT_NE(title, nullptr);
+  ASSERT_EQ(title->text(), u"Quarterly Sales"_s);
+  EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()) + 4);
+  EXPECT_LE(title->mapTo(&host, QPoint(title->width(), 0)).x(), host.width());
 }
 
 TEST(ChartsObjectInfoFrame, ShowsNoTitlePanelUnlessAsked)
