@@ -1,5 +1,6 @@
 #include "editor/EEAutoCompleteMemo.h"
 
+#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "engine/LibCC.h"
@@ -7,7 +8,6 @@
 #include "forms/BaseForm.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
-#include "theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -64,7 +64,7 @@ bool TEEAutoCompleteMemo::IsAutoCompleteWindowShowing() const
 void TEEAutoCompleteMemo::ApplyThemeColors()
 {
   TEEMemo::ApplyThemeColors();
-  SetDarkTheme(DrawsDark(this));
+  SetDarkTheme(IsDarkTheme());
 }
 
 void TEEAutoCompleteMemo::SetDarkTheme(bool value)

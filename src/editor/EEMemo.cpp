@@ -1,10 +1,10 @@
 #include "editor/EEMemo.h"
 
 #include "core/DeverirOptions.h"
+#include "core/DeverirTheme.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/LibEE.h"
 #include "model/CMSnippet.h"
-#include "theme/ThemeStyle.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -89,7 +89,7 @@ QColor OptionColor(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 
 void TEEMemo::ApplyThemeColors()
 {
   const TDeverirOptions& options = DeverirOptions;
-  const bool dark = DrawsDark(this);
+  const bool dark = IsDarkTheme();
   const QColor background = OptionColor(dark ? options.EditorBackgroundColorDark : options.EditorBackgroundColor);
   const QColor common = OptionColor(dark ? options.EditorCommonColorDark : options.EditorCommonColor);
   QPalette palette = this->palette();

@@ -3,7 +3,6 @@
 #include "core/ColorRoutines.h"
 #include "editor/EditorSetup.h"
 #include "theme/ThemePalette.h"
-#include "theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,7 +20,7 @@ void TEESQLPreviewView::Setup(QWidget* parent, TCCConnType connType)
 void TEESQLPreviewView::ApplyThemeColors()
 {
   TEEPairMemo::ApplyThemeColors();
-  SetBackgroundColor(ColorRefToQColor(DrawsDark(this) ? clDarkSQLPreviewPanel : clLightSQLPreviewPanel));
+  SetBackgroundColor(ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
 }
 
 QString TEESQLPreviewView::Script() { return QString::fromUtf8(GetText()); }

@@ -224,7 +224,7 @@ void TFilterNestedListFrame::ApplyTheme()
   for (QWidget* panel : {static_cast<QWidget*>(this), FPanelTop, PanelBottom(), PanelApply(), FEEPanel})
     BindThemeColor(panel, QPalette::Window, TThemeColor::Window);
   BindThemeColor(laFilterTitle, QPalette::WindowText, TThemeColor::Text);
-  BindThemeColor(CriteriaEditedMark(), QPalette::WindowText, TThemeColor::DisabledLabel);
+  BindThemeColor(CriteriaEditedMark(), QPalette::WindowText, TThemeColor::FilterHintText);
 }
 
 void TFilterNestedListFrame::wheelEvent(QWheelEvent* event)

@@ -114,7 +114,7 @@ void TProjectionNestedListFrame::ApplyTheme()
   FProjectionNestedList->ApplyTheme();
   for (QWidget* panel : {static_cast<QWidget*>(this), FPanelTop, PanelBottom(), PanelApply()})
     BindThemeColor(panel, QPalette::Window, TThemeColor::Window);
-  BindThemeColor(CriteriaEditedMark(), QPalette::WindowText, TThemeColor::DisabledLabel);
+  BindThemeColor(CriteriaEditedMark(), QPalette::WindowText, TThemeColor::FilterHintText);
 }
 
 void TProjectionNestedListFrame::wheelEvent(QWheelEvent* event)

@@ -62,5 +62,5 @@ void TSortNestedListFrame::ApplyTheme()
   FSortNestedList->ApplyTheme();
   for (QWidget* panel : {static_cast<QWidget*>(this), PanelBottom(), PanelApply()})
     BindThemeColor(panel, QPalette::Window, TThemeColor::Window);
-  BindThemeColor(CriteriaEditedMark(), QPalette::WindowText, TThemeColor::DisabledLabel);
+  BindThemeColor(CriteriaEditedMark(), QPalette::WindowText, TThemeColor::FilterHintText);
 }
