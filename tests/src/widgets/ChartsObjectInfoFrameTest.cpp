@@ -6,6 +6,8 @@
 
 #include "model/CMCloud.h"
 
+#include "support/ContrastShots.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
@@ -179,6 +181,29 @@ TEST(ChartsObjectInfoFrame, TheTitleSpansAPaneSizedWhileEmpty)
   ASSERT_EQ(title->text(), u"Quarterly Sales"_s);
   EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()) + 4);
   EXPECT_LE(title->mapTo(&host, QPoint(title->width(), 0)).x(), host.width());
+}
+
+// Captions, values, the title and the subtitle all stand out from the pane in both themes.
+TEST(ChartsObjectInfoFrame, EveryTextIsLegibleInBothThemes)
+{
+  TChartsObjectInfoFrame pane;
+  pane.resize(300, 400);
+  pane.SetShowTitlePanel(true);
+  pane.PrepareShow();
+  pane.SetObject(u"Amount by Region"_s, QString(), u"Vertical Bar Chart"_s,
+                 Lines({u"Category=Chart"_s, u"Modified Date=2024-05-01"_s, u"Remarks=Drawn for the weekly review"_s}));
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  QList<QWidget*> texts = pane.ValueBoxes();
+  for (QLabel* label : pane.findChildren<QLabel*>())
+    if (label->isVisible() && !label->text().isEmpty())
+      texts << label;
+  texts << pane.findChild<QLineEdit*>();
+  for (const TMendShot& shot : ShootMend(&pane, u"information-pane"_s, [&](bool) { pane.ApplyTheme(); }))
+    for (QWidget* text : texts) {
+      const QRect area(text->mapTo(&pane, QPoint(0, 0)), text->size());
+      EXPECT_GE(AreaContrast(shot.Image, area), TextContrastMinimum) << ShotName(shot) << " " << text->metaObject()->className();
+    }
 }
 
 TEST(ChartsObjectInfoFrame, ShowsNoTitlePanelUnlessAsked)
