@@ -302,15 +302,16 @@ bool DrawGridFixedCell(const QStyleOption* option, QPainter* painter, const QWid
 
 } // namespace
 
-void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio)
+void DrawCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio,
+                    TDeverirTheme theme)
 {
-  const QColor border = ThemeQColor(enabled ? TThemeColor::Border : TThemeColor::BorderDisabled, themeDark);
-  const QColor mark = ThemeQColor(enabled ? TThemeColor::Text : TThemeColor::BorderDisabled, themeDark);
+  const QColor border = ThemeQColor(enabled ? TThemeColor::CheckBorder : TThemeColor::BorderDisabled, theme);
+  const QColor mark = ThemeQColor(enabled ? TThemeColor::Text : TThemeColor::BorderDisabled, theme);
   const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, radio);
   painter->setPen(border);
-  painter->setBrush(ThemeQColor(TThemeColor::Window, themeDark));
+  painter->setBrush(ThemeQColor(TThemeColor::Window, theme));
   if (radio)
     painter->drawEllipse(box);
   else
@@ -495,6 +496,15 @@ int TDeverirStyle::styleHint(StyleHint hint, const QStyleOption* option, const Q
 void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {
+  // The check boxes of lists and trees in either theme: the base style's box is too faint on a
+  // list's colour.
+  if (element == PE_IndicatorItemViewItemCheck && qobject_cast<const QAbstractItemView*>(widget)) {
+    const int side = ScaleValue(widget, 16);
+    const QRect& r = option->rect;
+    const QRect glyph(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
+    DrawCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled, false, FTheme);
+    return;
+  }
   if (FTheme == themeDark && DrawDarkPrimitive(element, option, painter, widget))
     return;
   QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -526,15 +536,6 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
     const QRect glyph(option->rect.left(), option->rect.top() + (option->rect.height() - side) / 2, side, side);
     DrawDarkCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled,
                        element == PE_IndicatorRadioButton);
-    return true;
-  }
-  case PE_IndicatorItemViewItemCheck: {
-    if (!qobject_cast<const QAbstractItemView*>(widget))
-      return false;
-    const int side = ScaleValue(widget, 16);
-    const QRect& r = option->rect;
-    const QRect glyph(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
-    DrawDarkCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled, false);
     return true;
   }
   case PE_PanelMenu:
