@@ -170,7 +170,6 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::DocumentBooleanValue, 0xF0C479, 0xFF0000},
   {TThemeColor::DocumentStringValue, 0x886AFF, 0x0000FF},
   {TThemeColor::DocumentNumberValue, 0x6AFFAA, 0x008000},
-  {TThemeColor::CheckBorder, clDarkBorder, 0x767676},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -208,8 +208,6 @@ enum class TThemeColor {
   DocumentBooleanValue,  // true and false
   DocumentStringValue,   // text values
   DocumentNumberValue,   // integers and numbers
-
-  CheckBorder, // the box of a check box in a list or tree, 3:1 on the list
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

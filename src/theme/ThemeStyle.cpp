@@ -302,10 +302,17 @@ bool DrawGridFixedCell(const QStyleOption* option, QPainter* painter, const QWid
 
 } // namespace
 
+namespace {
+
+// The box border of a light check glyph: the base style's is too faint on a list's colour.
+constexpr TColor LightCheckBorder = 0x767676;
+
+// The check-box glyph of the theme; the dark one is DrawDarkCheckGlyph.
 void DrawCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio,
                     TDeverirTheme theme)
 {
-  const QColor border = ThemeQColor(enabled ? TThemeColor::CheckBorder : TThemeColor::BorderDisabled, theme);
+  const QColor border = enabled && theme != themeDark ? ColorRefToQColor(LightCheckBorder)
+                                                      : ThemeQColor(enabled ? TThemeColor::Border : TThemeColor::BorderDisabled, theme);
   const QColor mark = ThemeQColor(enabled ? TThemeColor::Text : TThemeColor::BorderDisabled, theme);
   const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
   painter->save();
@@ -334,6 +341,13 @@ void DrawCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, 
     painter->drawRect(QRectF(rect).adjusted(4 * unit, 4 * unit, -4 * unit, -4 * unit));
   }
   painter->restore();
+}
+
+} // namespace
+
+void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio)
+{
+  DrawCheckGlyph(painter, rect, state, enabled, radio, themeDark);
 }
 
 TDeverirStyle::TDeverirStyle(TDeverirTheme theme)

@@ -80,15 +80,9 @@ private:
 // part themselves ask this before they pick their colours.
 bool DrawsDark(const QWidget* widget);
 
-// Draws the check-box glyph (radio: the round one) of the theme for the check state into rect:
-// a box in the window colour with a one-pixel border, a check mark in the text colour, or a filled
-// square for the third state.
-void DrawCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio,
-                    TDeverirTheme theme);
-inline void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio)
-{
-  DrawCheckGlyph(painter, rect, state, enabled, radio, themeDark);
-}
+// Draws the dark check-box glyph (radio: the round one) for the check state into rect: a
+// $282828 box with a one-pixel border, a light check mark, or a filled square for the third state.
+void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio);
 
 // The application's style and palette switched to the theme (every widget is set up again by
 // the new style), then TThemeNotifier's ThemeChanged. With notifyForms every top-level widget is
