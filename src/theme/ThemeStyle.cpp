@@ -300,10 +300,6 @@ bool DrawGridFixedCell(const QStyleOption* option, QPainter* painter, const QWid
   return true;
 }
 
-} // namespace
-
-namespace {
-
 // The box border of a light check glyph: the base style's is too faint on a list's colour.
 constexpr TColor LightCheckBorder = 0x767676;
 
