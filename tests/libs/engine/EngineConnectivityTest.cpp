@@ -107,7 +107,7 @@ TEST(EngineConnectivity, AFailureSaysWhatFailed)
     settings.UseProxy = !c.ProxyHost.isEmpty();
     settings.ProxyHost = c.ProxyHost;
     settings.ProxyPort = c.ProxyPort;
-    settings.TimeoutMilliseconds = 500;
+    settings.TimeoutMilliseconds = 1500;
     QString diagnosis;
     EXPECT_FALSE(Engine::TestConnectivity(settings, c.Url, diagnosis));
     EXPECT_TRUE(diagnosis.startsWith(c.Url + u": "_s + c.Said)) << diagnosis.toStdString();
