@@ -8,7 +8,6 @@
 #include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "model/CMQwsConnectivitySettings.h"
-#include "theme/ThemePalette.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -114,7 +113,6 @@ TConnectivityDiagnosis::TConnectivityDiagnosis(uint32_t formID, TSettingsReader 
     row.Failure->setObjectName(QStringLiteral("la%1Failure").arg(QLatin1String(names[group])));
     row.Failure->setWordWrap(true);
     row.Failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    BindThemeColor(row.Failure, QPalette::WindowText, TThemeColor::ControlErrorText);
     row.Failure->hide();
     row.Layout->addWidget(row.Image);
     row.Layout->addWidget(row.Label);
