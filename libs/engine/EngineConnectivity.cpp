@@ -8,6 +8,7 @@
 #include "cc_engine.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <dlfcn.h>
 
@@ -22,9 +23,12 @@ constexpr auto ConnectivitySettingsType = TObjectType(736);
 // libcurl's published numbers for what the test sets and asks.
 namespace CurlNumber {
 inline constexpr int OK = 0;
+inline constexpr int CouldNotResolveProxy = 5, CouldNotResolveHost = 6, CouldNotConnect = 7, TimedOut = 28,
+                     ReceiveError = 56, ProxyHandshake = 97;
 inline constexpr int OptUrl = 10002, OptProxy = 10004, OptProxyPort = 59, OptProxyType = 101, OptProxyUserName = 10175,
                      OptProxyPassword = 10176, OptProxyAuth = 111, OptVerifyPeer = 64, OptVerifyHost = 81,
-                     OptConnectTimeout = 78, OptTimeout = 13, OptNoSignal = 99, OptErrorBuffer = 10010,
+                     OptConnectTimeout = 78, OptTimeout = 13, OptConnectTimeoutMs = 156, OptTimeoutMs = 155,
+                     OptNoSignal = 99, OptErrorBuffer = 10010,
                      OptWriteFunction = 20011;
 inline constexpr int InfoResponseCode = 0x200002, InfoConnectCode = 0x200016;
 inline constexpr long ProxyHttp = 0, ProxySocks5 = 5;
@@ -128,6 +132,42 @@ QString HttpStatusProblem(long status, long connectStatus)
   return QString();
 }
 
+QString HostOf(const QString& url) { return QUrl(url).host(); }
+
+// What a failed transfer means to a user, libcurl's own words after it.
+QString TransferProblem(const TConnectivitySettings& settings, const QString& url, int result, const QString& reason)
+{
+  namespace C = CurlNumber;
+  const QString proxy = settings.ProxyPort ? QStringLiteral("%1:%2").arg(settings.ProxyHost).arg(settings.ProxyPort)
+                                           : settings.ProxyHost;
+  QString meaning;
+  switch (result) {
+  case C::CouldNotResolveProxy:
+    meaning = QStringLiteral("The proxy server's name %1 was not found.").arg(settings.ProxyHost);
+    break;
+  case C::CouldNotResolveHost:
+    meaning = QStringLiteral("The name %1 was not found.").arg(HostOf(url));
+    break;
+  case C::CouldNotConnect:
+    meaning = settings.UseProxy ? QStringLiteral("The proxy server %1 refused the connection.").arg(proxy)
+                                : QStringLiteral("%1 refused the connection.").arg(HostOf(url));
+    break;
+  case C::TimedOut:
+    meaning = QStringLiteral("No answer came in time.");
+    break;
+  case C::ProxyHandshake:
+  case C::ReceiveError:
+    if (settings.UseProxy) {
+      meaning = QStringLiteral("The proxy server %1 refused to pass the request on.").arg(proxy);
+      break;
+    }
+    [[fallthrough]];
+  default:
+    return reason;
+  }
+  return reason.isEmpty() ? meaning : QStringLiteral("%1 (%2)").arg(meaning, reason);
+}
+
 } // namespace
 
 TConnectivitySettings ReadConnectivitySettings(TDeverirHandle settings)
@@ -179,8 +219,13 @@ bool TestConnectivity(const TConnectivitySettings& settings, const QString& url,
   }
   curl.SetOpt(handle, C::OptVerifyPeer, settings.VerifyCA ? 1L : 0L);
   curl.SetOpt(handle, C::OptVerifyHost, settings.VerifyCA ? 2L : 0L);
-  curl.SetOpt(handle, C::OptConnectTimeout, ConnectivityConnectSeconds);
-  curl.SetOpt(handle, C::OptTimeout, ConnectivityTransferSeconds);
+  if (settings.TimeoutMilliseconds > 0) {
+    curl.SetOpt(handle, C::OptConnectTimeoutMs, long(settings.TimeoutMilliseconds));
+    curl.SetOpt(handle, C::OptTimeoutMs, long(settings.TimeoutMilliseconds));
+  } else {
+    curl.SetOpt(handle, C::OptConnectTimeout, ConnectivityConnectSeconds);
+    curl.SetOpt(handle, C::OptTimeout, ConnectivityTransferSeconds);
+  }
   curl.SetOpt(handle, C::OptNoSignal, 1L);
   curl.SetOpt(handle, C::OptErrorBuffer, error);
   curl.SetOpt(handle, C::OptWriteFunction, &DiscardReceived);
@@ -193,7 +238,7 @@ bool TestConnectivity(const TConnectivitySettings& settings, const QString& url,
 
   QString problem = HttpStatusProblem(status, connectStatus);
   if (problem.isEmpty() && result != C::OK)
-    problem = QString::fromUtf8(error[0] ? error : curl.StrError(result));
+    problem = TransferProblem(settings, url, result, QString::fromUtf8(error[0] ? error : curl.StrError(result)));
   if (problem.isEmpty())
     return true;
   diagnosis = QStringLiteral("%1: %2").arg(url, problem);

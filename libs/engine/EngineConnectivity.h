@@ -29,13 +29,16 @@ struct TConnectivitySettings {
   QString ProxyUserName;
   QString ProxyPassword; // plain
   bool VerifyCA = true;
+  // How long an address may take to connect and to answer; 0 for the usual 10 and 30 seconds.
+  int TimeoutMilliseconds = 0;
 };
 
 // The settings an object holds, its password deciphered.
 TConnectivitySettings ReadConnectivitySettings(TDeverirHandle settings);
 
-// True when url answered through the settings; otherwise diagnosis says what went wrong (the
-// address, then libcurl's reason or the status the server or proxy answered).
+// True when url answered through the settings; otherwise diagnosis says what went wrong: the
+// address, then in words a user understands whether the name was not found, the connection was
+// refused, no answer came in time, or the proxy refused, with libcurl's own reason after it.
 bool TestConnectivity(const TConnectivitySettings& settings, const QString& url, QString& diagnosis);
 
 } // namespace Engine

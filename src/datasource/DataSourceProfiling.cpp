@@ -109,6 +109,9 @@ void TDataSourceProfiling::CreateStrip(QWidget* parent)
   FSampleUnit->addItem(Translate(u"Rows"_s), int(DatasetSamplingUnitSize));
   FSampleUnit->addItem(Translate(u"Percent of the rows"_s), int(DatasetSamplingUnitPercent));
   layout->addWidget(FSampleUnit);
+  // In a narrow pane the choices shorten (with an ellipsis) rather than run past its edge.
+  for (QComboBox* box : {FSampleMode, FSampleUnit})
+    box->setMinimumContentsLength(6);
   layout->addStretch(1);
   FSubToolBar = new QWidget(FStrip);
   FSubToolBar->setObjectName(u"PanelSubToolBar"_s);

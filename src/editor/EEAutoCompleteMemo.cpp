@@ -1,5 +1,6 @@
 #include "editor/EEAutoCompleteMemo.h"
 
+#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "engine/LibCC.h"
@@ -58,6 +59,12 @@ void TEEAutoCompleteMemo::InitEditor(QWidget* parent)
 bool TEEAutoCompleteMemo::IsAutoCompleteWindowShowing() const
 {
   return FAutoCompleteBoxPopup && FAutoCompleteBoxPopup->isVisible();
+}
+
+void TEEAutoCompleteMemo::ApplyThemeColors()
+{
+  TEEMemo::ApplyThemeColors();
+  SetDarkTheme(IsDarkTheme());
 }
 
 void TEEAutoCompleteMemo::SetDarkTheme(bool value)

@@ -47,6 +47,8 @@ public:
 
   // Makes the completion popup, then the editor.
   void InitEditor(QWidget* parent) override;
+  // The editor's colours, and the completion list and its popup in the same theme.
+  void ApplyThemeColors() override;
   void DispatchEditorEvent(int eventType, const void* data) override;
 
   TEEAutoCompleteBox* AutoCompleteBox() const { return FAutoCompleteBox; }

@@ -1,6 +1,7 @@
 #include "editor/EEMemo.h"
 
 #include "core/DeverirOptions.h"
+#include "core/DeverirTheme.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/LibEE.h"
 #include "model/CMSnippet.h"
@@ -74,7 +75,41 @@ void TEEMemo::InitEditor(QWidget* parent)
   }
   EnsureEditor();
   LibEE::eeSetSyntaxHighlightingSize(FEEHandle, DeverirOptions.SyntaxHighlightingSize);
+  ApplyThemeColors();
   show();
+}
+
+namespace {
+
+// Option colours are stored as 0xBBGGRR.
+QColor OptionColor(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+} // namespace
+
+void TEEMemo::ApplyThemeColors()
+{
+  const TDeverirOptions& options = DeverirOptions;
+  const bool dark = IsDarkTheme();
+  const QColor background = OptionColor(dark ? options.EditorBackgroundColorDark : options.EditorBackgroundColor);
+  const QColor common = OptionColor(dark ? options.EditorCommonColorDark : options.EditorCommonColor);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, background);
+  setPalette(palette);
+  SetBackgroundColor(background);
+  SetStyleColor(SyntaxColorTypeDefault, common);
+  SetStyleColor(SyntaxColorTypeComment, OptionColor(dark ? options.EditorCommentsColorDark : options.EditorCommentsColor));
+  SetStyleColor(SyntaxColorTypeNumber, OptionColor(dark ? options.EditorNumbersColorDark : options.EditorNumbersColor));
+  SetStyleColor(SyntaxColorTypeString, OptionColor(dark ? options.EditorStringsColorDark : options.EditorStringsColor));
+  SetStyleColor(SyntaxColorTypeKeyword, OptionColor(dark ? options.EditorKeywordsColorDark : options.EditorKeywordsColor));
+  SetStyleColor(SyntaxColorTypeFunction, common);
+  SetStyleColor(SyntaxColorTypeIdentifier, common);
+}
+
+void TEEMemo::changeEvent(QEvent* event)
+{
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::StyleChange && FEEHandle)
+    ApplyThemeColors();
 }
 
 void TEEMemo::EnsureEditor()

@@ -91,6 +91,9 @@ public:
   // Places the control in parent, filling it, and makes its editor. Called right after the
   // constructor, before any other operation.
   virtual void InitEditor(QWidget* parent);
+  // The background and syntax colours the editor options give for the current theme; the editor
+  // takes them again whenever the program switches themes.
+  virtual void ApplyThemeColors();
   // The library's key of this editor (what its drop callback names); 0 before InitEditor.
   TDeverirHandle EditorKey() const { return FScintillaHandle; }
   // The widget that takes the keyboard.
@@ -292,6 +295,7 @@ protected:
   void EnsureEditor();
   TDeverirHandle Handle();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   template <typename Work>

@@ -12,10 +12,15 @@ void TEESQLPreviewView::Setup(QWidget* parent, TCCConnType connType)
   InitEditor(parent);
   ApplyEditorOptions(this, connType);
   SetLanguageWithConnType(connType);
-  SetBackgroundColor(ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
   SetUseFolding(false);
   SetWordWrap(false);
   SetReadOnly(true);
+}
+
+void TEESQLPreviewView::ApplyThemeColors()
+{
+  TEEPairMemo::ApplyThemeColors();
+  SetBackgroundColor(ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
 }
 
 QString TEESQLPreviewView::Script() { return QString::fromUtf8(GetText()); }

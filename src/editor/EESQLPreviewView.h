@@ -18,6 +18,8 @@ public:
 
   // Places the view in parent with the editor options and language of the connection kind.
   void Setup(QWidget* parent, TCCConnType connType);
+  // The editor's colours with the preview's own background.
+  void ApplyThemeColors() override;
 
   QWidget* Widget() override { return this; }
   QString Script() override;

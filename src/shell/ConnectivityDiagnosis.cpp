@@ -109,10 +109,16 @@ TConnectivityDiagnosis::TConnectivityDiagnosis(uint32_t formID, TSettingsReader 
     row.Image->hide();
     row.Label = new QLabel;
     row.Label->setObjectName(QStringLiteral("la%1").arg(QLatin1String(names[group])));
+    row.Failure = new QLabel;
+    row.Failure->setObjectName(QStringLiteral("la%1Failure").arg(QLatin1String(names[group])));
+    row.Failure->setWordWrap(true);
+    row.Failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row.Failure->hide();
     row.Layout->addWidget(row.Image);
     row.Layout->addWidget(row.Label);
     row.Layout->addStretch();
     layout->addLayout(row.Layout);
+    layout->addWidget(row.Failure);
   }
   // Hidden here until a test places it beside a group; it goes with the diagnosis either way.
   laTesting = new QLabel(DiagnosisText("Testing"), this);
@@ -148,6 +154,9 @@ void TConnectivityDiagnosis::ResetDisplay()
   meDiagnosedIssues->hide();
   for (TRow& row : FRows) {
     row.Image->hide();
+    row.Image->setToolTip(QString());
+    row.Failure->clear();
+    row.Failure->hide();
     row.ImageIndex = -1;
   }
 }
@@ -218,7 +227,11 @@ void TConnectivityDiagnosis::GroupStep(TGroup group, bool success, const QString
   TRow& row = FRows[group];
   row.ImageIndex = failed ? ImageIndex16x16::OV_Error : ImageIndex16x16::OV_Ready;
   LoadImageFromImageList(il16x16, this, row.Image, row.ImageIndex, true);
+  row.Image->setToolTip(failed ? diagnosticInfo : DiagnosisText("Reached"));
   row.Image->show();
+  row.Failure->setText(failed ? diagnosticInfo : QString());
+  // The web service's diagnosis has a box of its own below.
+  row.Failure->setVisible(failed && !diagnosticInfo.isEmpty() && group != DeverirWebService);
   if (group != DeverirWebService) {
     MoveTestingLabel(TGroup(group + 1));
     return;

@@ -1,7 +1,9 @@
 // The lower half of the options dialog's Connectivity page: "Test Connectivity" checks, on a
 // worker, whether the public websites, the Deverir website and the Deverir web service answer
 // through the settings as the page holds them (typed, not yet saved), shows a status image per
-// group and, when the web service fails, the core library's diagnosis.
+// group with what failed beside it (the address and whether its name was not found, it refused,
+// it did not answer in time or the proxy refused) and, when the web service fails, the core
+// library's diagnosis.
 //
 // A group is tested address by address and fails at its first unreachable address; a group with
 // no address at all has nothing that could pass and shows as not available. Every control
@@ -55,9 +57,10 @@ public:
   bool IsTesting() const { return FTestingConnectivity; }
 
   enum TGroup { PublicWebsite, DeverirWebsite, DeverirWebService, GroupCount };
-  // The group's status image and label.
+  // The group's status image (its tooltip says what the test found), label, and what failed.
   TImage* StatusImage(TGroup group) const { return FRows[group].Image; }
   QLabel* GroupLabel(TGroup group) const { return FRows[group].Label; }
+  QLabel* FailureLabel(TGroup group) const { return FRows[group].Failure; }
   // The 16-pixel image the group's status shows, -1 before its first result.
   int StatusImageIndex(TGroup group) const { return FRows[group].ImageIndex; }
 
@@ -74,6 +77,7 @@ private:
     QHBoxLayout* Layout;
     TImage* Image;
     QLabel* Label;
+    QLabel* Failure;
     int ImageIndex = -1;
   };
 

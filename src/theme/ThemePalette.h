@@ -51,7 +51,7 @@ inline constexpr TColor clDarkButtonFace = 0x484848;   // button face, pressed l
 inline constexpr TColor clDarkPressed = 0x505050;      // pressed colour, inner lines, separators, group and tab borders
 inline constexpr TColor clDarkHover = 0x585858;        // hover, selected menu item, hot smart tab
 inline constexpr TColor clDarkDisabledText = 0x606060; // disabled text of edits, lists, buttons; null values
-inline constexpr TColor clDarkBorder = 0x707070;       // borders of edits, buttons, combo boxes, menus and hints
+inline constexpr TColor clDarkBorder = 0x787878;       // borders of edits, buttons, combo boxes, menus and hints; 3:1 on the window colour
 inline constexpr TColor clDarkDisabledLabel =
   0x808080; // disabled text of check boxes, radio buttons, labels, group boxes
 inline constexpr TColor clDarkInactiveTabText = 0xB0B0B0;

@@ -300,17 +300,21 @@ bool DrawGridFixedCell(const QStyleOption* option, QPainter* painter, const QWid
   return true;
 }
 
-} // namespace
+// The box border of a light check glyph: the base style's is too faint on a list's colour.
+constexpr TColor LightCheckBorder = 0x767676;
 
-void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio)
+// The check-box glyph of the theme; the dark one is DrawDarkCheckGlyph.
+void DrawCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio,
+                    TDeverirTheme theme)
 {
-  const QColor border = ThemeQColor(enabled ? TThemeColor::Border : TThemeColor::BorderDisabled, themeDark);
-  const QColor mark = ThemeQColor(enabled ? TThemeColor::Text : TThemeColor::BorderDisabled, themeDark);
+  const QColor border = enabled && theme != themeDark ? ColorRefToQColor(LightCheckBorder)
+                                                      : ThemeQColor(enabled ? TThemeColor::Border : TThemeColor::BorderDisabled, theme);
+  const QColor mark = ThemeQColor(enabled ? TThemeColor::Text : TThemeColor::BorderDisabled, theme);
   const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, radio);
   painter->setPen(border);
-  painter->setBrush(ThemeQColor(TThemeColor::Window, themeDark));
+  painter->setBrush(ThemeQColor(TThemeColor::Window, theme));
   if (radio)
     painter->drawEllipse(box);
   else
@@ -333,6 +337,13 @@ void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState sta
     painter->drawRect(QRectF(rect).adjusted(4 * unit, 4 * unit, -4 * unit, -4 * unit));
   }
   painter->restore();
+}
+
+} // namespace
+
+void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio)
+{
+  DrawCheckGlyph(painter, rect, state, enabled, radio, themeDark);
 }
 
 TDeverirStyle::TDeverirStyle(TDeverirTheme theme)
@@ -495,6 +506,15 @@ int TDeverirStyle::styleHint(StyleHint hint, const QStyleOption* option, const Q
 void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {
+  // The check boxes of lists and trees in either theme: the base style's box is too faint on a
+  // list's colour.
+  if (element == PE_IndicatorItemViewItemCheck && qobject_cast<const QAbstractItemView*>(widget)) {
+    const int side = ScaleValue(widget, 16);
+    const QRect& r = option->rect;
+    const QRect glyph(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
+    DrawCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled, false, FTheme);
+    return;
+  }
   if (FTheme == themeDark && DrawDarkPrimitive(element, option, painter, widget))
     return;
   QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -526,15 +546,6 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
     const QRect glyph(option->rect.left(), option->rect.top() + (option->rect.height() - side) / 2, side, side);
     DrawDarkCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled,
                        element == PE_IndicatorRadioButton);
-    return true;
-  }
-  case PE_IndicatorItemViewItemCheck: {
-    if (!qobject_cast<const TCheckListBox*>(widget) && !qobject_cast<const QTreeView*>(widget))
-      return false;
-    const int side = ScaleValue(widget, 16);
-    const QRect& r = option->rect;
-    const QRect glyph(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
-    DrawDarkCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled, false);
     return true;
   }
   case PE_PanelMenu:
@@ -620,12 +631,31 @@ void TDeverirStyle::drawControl(ControlElement element, const QStyleOption* opti
 {
   if (element == CE_HeaderSection && DrawGridFixedCell(option, painter, widget))
     return;
+  if (element == CE_ComboBoxLabel && DrawElidedComboLabel(option, painter, widget))
+    return;
   if (FTheme == themeDark && DrawDarkControl(element, option, painter, widget))
     return;
   QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 
+
+// A combo box narrower than its choice shows the choice shortened with an ellipsis, not cut.
+bool TDeverirStyle::DrawElidedComboLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+  const auto combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+  if (!combo || combo->editable || combo->currentText.isEmpty())
+    return false;
+  const QRect field = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget);
+  const int iconRoom = combo->currentIcon.isNull() ? 0 : combo->iconSize.width() + 4;
+  const QString elided = combo->fontMetrics.elidedText(combo->currentText, Qt::ElideRight, field.width() - 2 - iconRoom);
+  if (elided == combo->currentText)
+    return false;
+  QStyleOptionComboBox copy(*combo);
+  copy.currentText = elided;
+  drawControl(CE_ComboBoxLabel, &copy, painter, widget);
+  return true;
+}
 
 bool TDeverirStyle::DrawDarkControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                     const QWidget* widget) const
@@ -1111,6 +1141,9 @@ void RefreshPalette(QWidget* widget, const QPalette& before, const QPalette& aft
 void ApplyStyle(TDeverirTheme theme, bool notifyForms)
 {
   const QPalette before = QApplication::palette();
+  // The palette first: the new style sets widgets up (polish, StyleChange) with colours that may
+  // stand for a colour of the application palette, and those must be the new theme's.
+  QApplication::setPalette(ThemePalette(theme));
   QApplication::setStyle(new TDeverirStyle(theme));
   QApplication::setPalette(ThemePalette(theme));
   const QPalette after = QApplication::palette();

@@ -57,6 +57,7 @@ private:
                          const QWidget* widget) const;
   bool DrawDarkControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const;
+  bool DrawElidedComboLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   bool DrawDarkFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   bool DrawDarkSpeedButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;

@@ -346,7 +346,8 @@ int TChartsObjectInfoFrame::AddPairRow(TRowPools& pools, int y, const QString& n
   if (status) {
     QLabel* icon = TakeLabel(pools.Images);
     if (ImageCollection16x16)
-      icon->setPixmap(QPixmap::fromImage(ImageCollection16x16->Draw(name.toInt(), 16, IsDarkTheme())));
+      icon->setPixmap(
+        QPixmap::fromImage(ImageCollection16x16->DrawForScreen(name.toInt(), 16, devicePixelRatioF(), IsDarkTheme())));
     icon->setGeometry(left, y, 16, 16);
     FImages.append(icon);
     valueLeft = icon->x() + icon->width() + ScaleValue(this, 4);
@@ -361,12 +362,14 @@ int TChartsObjectInfoFrame::AddPairRow(TRowPools& pools, int y, const QString& n
     FLabels.append(caption);
     y += caption->height() + ScaleValue(this, 2);
   }
-  const bool wrapped = status || WrappedNames.contains(name);
+  // A value wider than its box wraps instead of being cut at the pane's edge.
+  const int boxWidth = clientWidth - left - ScaleValue(this, 8);
+  const bool wrapped = status || WrappedNames.contains(name) || fontMetrics().horizontalAdvance(value) > boxWidth - 6;
   if (!wrapped && !value.contains(u"\r\n"_s)) {
     QLineEdit* edit = TakeEdit(pools);
     edit->setText(value.isEmpty() ? u"--"_s : value);
     edit->setCursorPosition(0);
-    edit->setGeometry(left, y, clientWidth - left - ScaleValue(this, 8), edit->sizeHint().height());
+    edit->setGeometry(left, y, boxWidth, edit->sizeHint().height());
     FValues.append(edit);
     AttachCopyButton(pools, edit);
     return y + edit->height() + ScaleValue(this, 10);
@@ -482,14 +485,23 @@ void TChartsObjectInfoFrame::resizeEvent(QResizeEvent* event)
   QFrame::resizeEvent(event);
   if (FLoading)
     return;
+  PlaceTitle();
+  RefreshTitle();
+}
+
+// The title panel spans the rows' viewport; the viewport takes its width only once the rows are
+// shown, which may be long after the pane itself was sized.
+void TChartsObjectInfoFrame::PlaceTitle()
+{
   plTitle->setGeometry(0, 0, sbContent->viewport()->width(), plTitle->height());
   edTitle->resize(plTitle->width() - edTitle->x() - ScaleValue(this, 8), edTitle->height());
   laSubtitle->resize(plTitle->width() - laSubtitle->x() - ScaleValue(this, 8), laSubtitle->height());
-  RefreshTitle();
 }
 
 bool TChartsObjectInfoFrame::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == sbContent->viewport() && event->type() == QEvent::Resize)
+    PlaceTitle();
   if (watched == plObjectInfo && event->type() == QEvent::Resize && !FLoading) {
     if (FResizeInfo && FCMObject)
       LoadObject(FCMObject);

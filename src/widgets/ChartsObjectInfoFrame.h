@@ -81,6 +81,7 @@ private:
 
   void UpdatePanels();
   void RefreshTitle();
+  void PlaceTitle();
   void LoadTitleImages(const QString& image, const QString& overlay);
   void LoadObject(TCMBase* object);
   void LoadObject(const TCMInfoLines& lines);

@@ -59,8 +59,7 @@ TFilterNestedList::TFilterNestedList(QWidget* parent) : TNestedList(parent), FHo
 {
   InitRootNode();
   setObjectName(u"FilterNestedList"_s);
-  FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, themeWindows);
-  FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, themeWindows);
+  ApplyTheme();
 }
 
 TFilterNestedList::~TFilterNestedList() = default;
@@ -107,10 +106,10 @@ TFilterNestedListRow* TFilterNestedList::FilterRow(int index) const
 
 void TFilterNestedList::ApplyTheme()
 {
-  TNestedList::ApplyTheme();
   const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
   FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, theme);
   FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, theme);
+  TNestedList::ApplyTheme();
 }
 
 // ---- Lists of choices ----

@@ -108,6 +108,7 @@ TFilterNestedListFrame::TFilterNestedListFrame(QWidget* parent) : TBuilderFrame(
   });
   connect(rbBuilderMode, &QRadioButton::clicked, this, [this] { ToggleEditMode(false); });
   connect(rbTextMode, &QRadioButton::clicked, this, [this] { ToggleEditMode(true); });
+  ApplyTheme();
 }
 
 TFilterNestedListFrame::~TFilterNestedListFrame()
@@ -220,17 +221,10 @@ int TFilterNestedListFrame::ObtainDefaultHeight() const
 void TFilterNestedListFrame::ApplyTheme()
 {
   FFilterNestedList->ApplyTheme();
-  const bool dark = FFilterNestedList->DarkTheme();
-  const QColor back = dark ? ThemeQColor(TThemeColor::Window, themeDark) : palette().color(QPalette::Base);
-  for (QWidget* panel : {static_cast<QWidget*>(this), FPanelTop, PanelBottom(), PanelApply(), FEEPanel}) {
-    QPalette colors = panel->palette();
-    colors.setColor(QPalette::Window, back);
-    panel->setPalette(colors);
-    panel->setAutoFillBackground(true);
-  }
-  SetTextColor(laFilterTitle, dark ? RGB(0xF0, 0xF0, 0xF0) : clWindowText);
-  SetTextColor(CriteriaEditedMark(), ThemeColor(TThemeColor::DisabledLabel, dark ? themeDark : themeWindows));
-  FFilterNestedList->DrawFromDataNode(nullptr);
+  for (QWidget* panel : {static_cast<QWidget*>(this), FPanelTop, PanelBottom(), PanelApply(), FEEPanel})
+    BindThemeColor(panel, QPalette::Window, TThemeColor::Window);
+  BindThemeColor(laFilterTitle, QPalette::WindowText, TThemeColor::Text);
+  BindThemeColor(CriteriaEditedMark(), QPalette::WindowText, TThemeColor::FilterHintText);
 }
 
 void TFilterNestedListFrame::wheelEvent(QWheelEvent* event)

@@ -4,6 +4,7 @@
 #include "core/DeverirTheme.h"
 #include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -213,10 +214,7 @@ TNestedList::TNestedList(QWidget* parent) : TScrollBox(parent), FContentPanel(ne
   FContentPanel->setObjectName(QStringLiteral("NestedListContent"));
   FContentPanel->setAutoFillBackground(true);
   setWidget(FContentPanel);
-  FBackgroundColor = ThemeQColor(TThemeColor::Window, themeWindows);
-  FFontColor = ThemeQColor(TThemeColor::Text, themeWindows);
-  FDisableColor = ThemeQColor(TThemeColor::NestedListDisabledText, themeWindows);
-  ApplyColors();
+  TakeThemeColors();
 }
 
 TNestedList::~TNestedList()
@@ -636,15 +634,37 @@ void TNestedList::DeleteSelectedRows(bool deleteChildNodes)
   NotifyNestedListChanged();
 }
 
+bool TNestedList::DarkTheme() const { return DrawsDark(this); }
+
+void TNestedList::TakeThemeColors()
+{
+  const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
+  FBackgroundColor = ThemeQColor(TThemeColor::Window, theme);
+  FFontColor = ThemeQColor(TThemeColor::Text, theme);
+  FDisableColor = ThemeQColor(TThemeColor::NestedListDisabledText, theme);
+  ApplyColors();
+}
+
 void TNestedList::ApplyTheme()
 {
-  FDarkTheme = IsDarkTheme();
-  if (!FDarkTheme)
-    return;
-  FBackgroundColor = ThemeQColor(TThemeColor::Window, themeDark);
-  FFontColor = ThemeQColor(TThemeColor::Text, themeDark);
-  FDisableColor = ThemeQColor(TThemeColor::NestedListDisabledText, themeDark);
-  ApplyColors();
+  TakeThemeColors();
+  for (TNestedListRow* row : std::as_const(FDisplayRows)) {
+    QPalette colors = row->palette();
+    colors.setColor(QPalette::Window, FBackgroundColor);
+    colors.setColor(QPalette::WindowText, FFontColor);
+    row->setPalette(colors);
+    row->UpdateUIBackground();
+    row->update();
+  }
+}
+
+// A switch of theme re-colours the rows in place: the switch is still visiting every widget, so
+// none may be made or deleted here.
+void TNestedList::changeEvent(QEvent* event)
+{
+  TScrollBox::changeEvent(event);
+  if (event->type() == QEvent::StyleChange)
+    ApplyTheme();
 }
 
 void TNestedList::ApplyColors()

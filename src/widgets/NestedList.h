@@ -172,7 +172,8 @@ public:
   void ReplaceRootNode();
   bool IsEmpty() const { return GetIsEmpty(); }
   bool Active() const { return FActive; }
-  bool DarkTheme() const { return FDarkTheme; }
+  // The list draws in the dark theme's colours while the program's style is the dark one.
+  bool DarkTheme() const;
   QColor BackgroundColor() const { return FBackgroundColor; }
   QColor FontColor() const { return FFontColor; }
   QColor DisableColor() const { return FDisableColor; }
@@ -210,6 +211,8 @@ public:
   virtual bool HandleKeyDown(QKeyEvent* event);
   virtual void MoveSelectedNodes(bool moveUp);
   virtual void DeleteSelectedRows(bool deleteChildNodes);
+  // Takes the colours of the style's theme and gives them to every row; the list calls it
+  // itself when the program switches themes.
   virtual void ApplyTheme();
 
 signals:
@@ -246,10 +249,12 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void LayoutContent();
   void ScrollRowIntoView(const TNestedListRow* row);
+  void TakeThemeColors();
   void ApplyColors();
 
   QWidget* FContentPanel;
@@ -261,7 +266,6 @@ private:
   int FMouseDownRowIndex = -1;
   int FContentHeight = 0;
   bool FActive = false;
-  bool FDarkTheme = false;
   bool FAllowMultiSelect = true;
   bool FNestedListChanged = false;
   QColor FBackgroundColor;

@@ -237,8 +237,7 @@ TProjectionNestedList::TProjectionNestedList(QWidget* parent) : TNestedList(pare
 {
   InitRootNode();
   setObjectName(u"ProjectionNestedList"_s);
-  FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, themeWindows);
-  FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, themeWindows);
+  ApplyTheme();
 }
 
 std::unique_ptr<TNestedListDataNode> TProjectionNestedList::CreateRootNode()
@@ -264,10 +263,10 @@ TProjectionNestedListRow* TProjectionNestedList::ProjectionRow(int index) const
 
 void TProjectionNestedList::ApplyTheme()
 {
-  TNestedList::ApplyTheme();
   const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
   FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, theme);
   FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, theme);
+  TNestedList::ApplyTheme();
 }
 
 void TProjectionNestedList::SetFieldList(const QStringList& fields, bool clearExisting)

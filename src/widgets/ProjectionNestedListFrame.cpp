@@ -46,6 +46,7 @@ TProjectionNestedListFrame::TProjectionNestedListFrame(QWidget* parent) : TBuild
   // A click, not a programmatic change, is the user's edit.
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{rbInclude, rbExclude, cbExcludeUnderScoreID})
     connect(button, &QAbstractButton::clicked, this, &TProjectionNestedListFrame::ProjectionNestedListChanged);
+  ApplyTheme();
 }
 
 void TProjectionNestedListFrame::ProjectionNestedListChanged()
@@ -111,16 +112,9 @@ bool TProjectionNestedListFrame::Projected()
 void TProjectionNestedListFrame::ApplyTheme()
 {
   FProjectionNestedList->ApplyTheme();
-  const bool dark = FProjectionNestedList->DarkTheme();
-  const QColor back = dark ? ThemeQColor(TThemeColor::Window, themeDark) : palette().color(QPalette::Base);
-  for (QWidget* panel : {static_cast<QWidget*>(this), FPanelTop, PanelBottom(), PanelApply()}) {
-    QPalette colors = panel->palette();
-    colors.setColor(QPalette::Window, back);
-    panel->setPalette(colors);
-    panel->setAutoFillBackground(true);
-  }
-  SetTextColor(CriteriaEditedMark(), ThemeColor(TThemeColor::DisabledLabel, dark ? themeDark : themeWindows));
-  FProjectionNestedList->DrawFromDataNode(nullptr);
+  for (QWidget* panel : {static_cast<QWidget*>(this), FPanelTop, PanelBottom(), PanelApply()})
+    BindThemeColor(panel, QPalette::Window, TThemeColor::Window);
+  BindThemeColor(CriteriaEditedMark(), QPalette::WindowText, TThemeColor::FilterHintText);
 }
 
 void TProjectionNestedListFrame::wheelEvent(QWheelEvent* event)

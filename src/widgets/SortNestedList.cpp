@@ -252,8 +252,7 @@ TSortNestedList::TSortNestedList(QWidget* parent) : TNestedList(parent)
 {
   InitRootNode();
   setObjectName(u"SortNestedList"_s);
-  FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, themeWindows);
-  FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, themeWindows);
+  ApplyTheme();
 }
 
 std::unique_ptr<TNestedListDataNode> TSortNestedList::CreateRootNode() { return std::make_unique<TSortNestedListDataNode>(); }
@@ -276,10 +275,10 @@ TSortNestedListRow* TSortNestedList::SortRow(int index) const
 
 void TSortNestedList::ApplyTheme()
 {
-  TNestedList::ApplyTheme();
   const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
   FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, theme);
   FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, theme);
+  TNestedList::ApplyTheme();
 }
 
 void TSortNestedList::SetFieldList(const QStringList& fields, bool clearExisting, const QStringList& subInfos)

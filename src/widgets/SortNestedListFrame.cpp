@@ -20,6 +20,7 @@ TSortNestedListFrame::TSortNestedListFrame(QWidget* parent) : TBuilderFrame(pare
     SetPendingChanges(true);
     emit SortFrameChanged();
   });
+  ApplyTheme();
 }
 
 void TSortNestedListFrame::SetSortMode(TSortMode mode)
@@ -59,14 +60,7 @@ bool TSortNestedListFrame::IsFieldSorted(const QString& fieldName)
 void TSortNestedListFrame::ApplyTheme()
 {
   FSortNestedList->ApplyTheme();
-  const bool dark = FSortNestedList->DarkTheme();
-  const QColor back = dark ? ThemeQColor(TThemeColor::Window, themeDark) : palette().color(QPalette::Base);
-  for (QWidget* panel : {static_cast<QWidget*>(this), PanelBottom(), PanelApply()}) {
-    QPalette colors = panel->palette();
-    colors.setColor(QPalette::Window, back);
-    panel->setPalette(colors);
-    panel->setAutoFillBackground(true);
-  }
-  SetTextColor(CriteriaEditedMark(), ThemeColor(TThemeColor::DisabledLabel, dark ? themeDark : themeWindows));
-  FSortNestedList->DrawFromDataNode(nullptr);
+  for (QWidget* panel : {static_cast<QWidget*>(this), PanelBottom(), PanelApply()})
+    BindThemeColor(panel, QPalette::Window, TThemeColor::Window);
+  BindThemeColor(CriteriaEditedMark(), QPalette::WindowText, TThemeColor::FilterHintText);
 }

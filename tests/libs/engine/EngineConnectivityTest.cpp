@@ -77,6 +77,43 @@ TEST(EngineConnectivity, ReachedOnlyWhenTheServerAnswered)
   }
 }
 
+// A failure says what it was in words a user understands: the name was not found, the
+// address or the proxy refused, or no answer came in time (a server of ours that takes the
+// connection and never answers, with a short time limit).
+TEST(EngineConnectivity, AFailureSaysWhatFailed)
+{
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  const uint16_t closed = ClosedPort();
+  struct TCase {
+    const char* Label;
+    QString Url;
+    QString ProxyHost;
+    uint32_t ProxyPort;
+    QString Said;
+  };
+  const TCase cases[] = {
+    {"refused", u"http://127.0.0.1:%1/"_s.arg(closed), {}, 0, u"127.0.0.1 refused the connection."_s},
+    {"name not found", u"http://nothing.invalid/"_s, {}, 0, u"The name nothing.invalid was not found."_s},
+    {"timed out", u"http://127.0.0.1:%1/"_s.arg(silent.serverPort()), {}, 0, u"No answer came in time."_s},
+    {"proxy refused", u"http://example.com/"_s, u"127.0.0.1"_s, closed,
+     u"The proxy server 127.0.0.1:%1 refused the connection."_s.arg(closed)},
+    {"proxy name not found", u"http://example.com/"_s, u"proxy.invalid"_s, 3128,
+     u"The proxy server's name proxy.invalid was not found."_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TConnectivitySettings settings;
+    settings.UseProxy = !c.ProxyHost.isEmpty();
+    settings.ProxyHost = c.ProxyHost;
+    settings.ProxyPort = c.ProxyPort;
+    settings.TimeoutMilliseconds = 1500;
+    QString diagnosis;
+    EXPECT_FALSE(Engine::TestConnectivity(settings, c.Url, diagnosis));
+    EXPECT_TRUE(diagnosis.startsWith(c.Url + u": "_s + c.Said)) << diagnosis.toStdString();
+  }
+}
+
 TEST(EngineConnectivity, AProxyIsUsedWithItsCredentials)
 {
   const TLoopbackHttpServer proxy(&ProxyAnswer);

@@ -12,6 +12,9 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/Waiting.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+#include "editor/EEAutoCompleteBox.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -80,6 +83,18 @@ protected:
   TEEAutoCompleteMemo* FMemo = nullptr;
   int32_t FSavedLimit = 0;
 };
+
+// The completion list takes the theme of the program, also after a switch while it exists.
+TEST_F(EEAutoCompleteMemo, TheCompletionListFollowsTheTheme)
+{
+  for (const TDeverirTheme theme : {themeDark, themeWindows}) {
+    DeverirOptions.DeverirTheme = theme;
+    theme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    EXPECT_EQ(FMemo->DarkTheme(), theme == themeDark);
+    EXPECT_EQ(FMemo->AutoCompleteBox()->palette().color(QPalette::Base),
+              ThemeQColor(TThemeColor::CompletionBack, theme));
+  }
+}
 
 TEST_F(EEAutoCompleteMemo, IdentifiersOfAScopeFillListOneHundredThousandAndOne)
 {

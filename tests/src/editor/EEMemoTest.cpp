@@ -7,6 +7,7 @@
 #include "editor/EditorSetup.h"
 #include "engine/LibEE.h"
 #include "support/EditorLibrarySuite.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 
 #include <QBuffer>
@@ -475,6 +476,25 @@ TEST_F(EEMemoTest, EnterAndEscapeCloseADialogOnlyAroundAReadOnlyEditor)
     dialog.setResult(-1);
     QTest::keyClick(memo->EditorWidget(), c.key);
     EXPECT_EQ(dialog.result(), c.expectedResult) << c.readOnly << " " << c.key;
+  }
+}
+
+// An editor follows a switch of theme by itself, whoever made it and whether or not its host
+// applied the options: its paper takes the theme's option colour and its text stays legible.
+TEST_F(EEMemoTest, TheEditorFollowsASwitchOfTheme)
+{
+  FMemo->SetLanguage(CodePGSQL);
+  FMemo->SetText("SELECT name, total\nFROM orders\nWHERE total > 42");
+  FHost.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
+  for (const TMendShot& shot : ShootMend(&FHost, u"script-editor"_s)) {
+    SCOPED_TRACE(ShotName(shot));
+    const uint32_t option = shot.Dark ? DeverirOptions.EditorBackgroundColorDark : DeverirOptions.EditorBackgroundColor;
+    const QColor paper(option & 0xFF, (option >> 8) & 0xFF, (option >> 16) & 0xFF);
+    const QRect text(0, 0, FHost.width() / 2, 50);
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, QRect(FHost.width() - 40, FHost.height() - 40, 30, 30))),
+              paper);
+    EXPECT_GE(AreaContrast(shot.Image, text), TextContrastMinimum);
   }
 }
 

@@ -276,4 +276,56 @@ TEST_F(ConnectivityDiagnosisTest, EachGroupShowsItsResultThroughTheProxy)
   }
 }
 
+// Each row says what failed for it: a closed port refused, a name under .invalid was not found,
+// a proxy on a closed port refused; a row that passed says so in its image's tooltip.
+TEST_F(ConnectivityDiagnosisTest, EachRowSaysWhatFailed)
+{
+  const TLoopbackHttpServer server([](const TLoopbackHttpServer::TRequest&) {
+    return TLoopbackHttpServer::Response(200, "fine");
+  });
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QString closedPort = QString::number(closed.serverPort());
+  closed.close();
+  const TScopedEntry publicGroup(
+    LibCC::qwsObtainConnectivityTestingURLs_PublicWebsite, +[](TDeverirHandle, uint8_t, char** name, char** urls) {
+      HandOut("Loopback", name);
+      HandOut(TConnectivityProbe::PublicUrls.front(), urls);
+    });
+  const struct {
+    const char* Label;
+    std::string Url;
+    bool UseProxy;
+    QString ProxyPort;
+    QString Failure; // empty: reached
+  } cases[] = {
+    {"reached", server.Url("/").toStdString(), false, {}, {}},
+    {"refused", "http://127.0.0.1:" + closedPort.toStdString() + "/", false, {}, u"127.0.0.1 refused the connection"_s},
+    {"name not found", "http://nothing.invalid/", false, {}, u"The name nothing.invalid was not found"_s},
+    {"proxy refused", server.Url("/").toStdString(), true, closedPort, u"The proxy server 127.0.0.1:"_s + closedPort + u" refused"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TConnectivityProbe::PublicUrls = {c.Url};
+    const std::unique_ptr<TOptionForm> form = Open();
+    form->show();
+    SetProxy(*form, c.UseProxy, 0, u"127.0.0.1"_s, c.ProxyPort, {});
+    ASSERT_TRUE(RunTest(*form));
+    TConnectivityDiagnosis* diagnosis = form->ConnectivityDiagnosis();
+    const QLabel* failure = diagnosis->FailureLabel(TConnectivityDiagnosis::PublicWebsite);
+    const QString tooltip = diagnosis->StatusImage(TConnectivityDiagnosis::PublicWebsite)->toolTip();
+    if (c.Failure.isEmpty()) {
+      EXPECT_FALSE(failure->isVisible()) << failure->text().toStdString();
+      EXPECT_EQ(tooltip, u"Reached"_s);
+    } else {
+      EXPECT_TRUE(failure->isVisible());
+      EXPECT_TRUE(failure->text().contains(c.Failure)) << failure->text().toStdString();
+      EXPECT_TRUE(failure->text().startsWith(QString::fromStdString(c.Url))) << failure->text().toStdString();
+      EXPECT_EQ(tooltip, failure->text());
+    }
+    // The groups with no address say so in their own rows.
+    EXPECT_TRUE(diagnosis->FailureLabel(TConnectivityDiagnosis::DeverirWebsite)->text().contains(u"no address"_s));
+  }
+}
+
 } // namespace

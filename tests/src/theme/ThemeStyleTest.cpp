@@ -31,7 +31,7 @@ TEST_F(ThemeStyle, DarkColoursByRole)
     {TThemeColor::DisabledText, 0x606060},
     {TThemeColor::DisabledLabel, 0x808080},
     {TThemeColor::InactiveTabText, 0xB0B0B0},
-    {TThemeColor::Border, 0x707070},
+    {TThemeColor::Border, 0x787878},
     {TThemeColor::BorderDisabled, 0x505050},
     {TThemeColor::BorderFocused, 0xF0C080},
     {TThemeColor::ComboBorderHot, 0xA08070},

@@ -6,6 +6,8 @@
 
 #include "model/CMCloud.h"
 
+#include "support/ContrastShots.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
@@ -13,7 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,21 @@ TEST_F(ChartsObjectInfoFrameTest, WrapsLongCommentsAndKeepsLineBreaksOfOtherValu
   EXPECT_GE(lines->height(), 3 * lines->fontMetrics().height());
 }
 
+// A single-line value wider than the pane, such as a long remark, wraps and shows whole.
+TEST_F(ChartsObjectInfoFrameTest, WrapsAValueWiderThanThePane)
+{
+  const QString remark = QStringList(30, u"remark"_s).join(u' ');
+  FPane.SetObject(QString(), QString(), QString(), Lines({u"Remarks="_s + remark, u"Name=short"_s}));
+  const auto* memo = qobject_cast<QPlainTextEdit*>(FPane.ValueBoxes()[0]);
+  ASSERT_NE(memo, nullptr) << "a one-line box would cut the remark";
+  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(memo->toPlainText(), remark);
+  EXPECT_LE(memo->document()->size().height() * memo->fontMetrics().lineSpacing(), memo->height() + 2)
+    << "every wrapped line shows";
+  EXPECT_LE(memo->geometry().right(), FPane.width());
+  EXPECT_NE(qobject_cast<QLineEdit*>(FPane.ValueBoxes()[1]), nullptr);
+}
+
 TEST_F(ChartsObjectInfoFrameTest, ReusesTheRowControlsOfThePreviousObject)
 {
   FPane.SetObject(QString(), QString(), QString(), Lines({u"Name=a"_s, u"Path=b"_s}));
@@ -138,6 +158,52 @@ TEST(ChartsObjectInfoFrame, TitlesAnUntitledListWhenTheTitlePanelShows)
   EXPECT_EQ(pane.TitleText(), u"3 items selected"_s);
   EXPECT_FALSE(pane.IsShowingRows());
   EXPECT_TRUE(pane.Values().isEmpty());
+}
+
+// The start page's pane is sized while it shows no object; the title of the object selected
+// later still spans the pane instead of showing its first letter only.
+TEST(ChartsObjectInfoFrame, TheTitleSpansAPaneSizedWhileEmpty)
+{
+  QWidget host;
+  auto* layout = new QVBoxLayout(&host);
+  auto* pane = new TChartsObjectInfoFrame;
+  layout->addWidget(pane);
+  pane->SetShowTitlePanel(true);
+  pane->PrepareShow();
+  pane->SetEmptyObject();
+  host.resize(320, 500);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  pane->SetObject(u"Quarterly Sales"_s, QString(), u"Workspace"_s, Lines({u"Name=Quarterly Sales"_s}));
+  QCoreApplication::processEvents();
+  const auto* title = pane->findChild<QLineEdit*>();
+  ASSERT_NE(title, nullptr);
+  ASSERT_EQ(title->text(), u"Quarterly Sales"_s);
+  EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()) + 4);
+  EXPECT_LE(title->mapTo(&host, QPoint(title->width(), 0)).x(), host.width());
+}
+
+// Captions, values, the title and the subtitle all stand out from the pane in both themes.
+TEST(ChartsObjectInfoFrame, EveryTextIsLegibleInBothThemes)
+{
+  TChartsObjectInfoFrame pane;
+  pane.resize(300, 400);
+  pane.SetShowTitlePanel(true);
+  pane.PrepareShow();
+  pane.SetObject(u"Amount by Region"_s, QString(), u"Vertical Bar Chart"_s,
+                 Lines({u"Category=Chart"_s, u"Modified Date=2024-05-01"_s, u"Remarks=Drawn for the weekly review"_s}));
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  QList<QWidget*> texts = pane.ValueBoxes();
+  for (QLabel* label : pane.findChildren<QLabel*>())
+    if (label->isVisible() && !label->text().isEmpty())
+      texts << label;
+  texts << pane.findChild<QLineEdit*>();
+  for (const TMendShot& shot : ShootMend(&pane, u"information-pane"_s, [&](bool) { pane.ApplyTheme(); }))
+    for (QWidget* text : texts) {
+      const QRect area(text->mapTo(&pane, QPoint(0, 0)), text->size());
+      EXPECT_GE(AreaContrast(shot.Image, area), TextContrastMinimum) << ShotName(shot) << " " << text->metaObject()->className();
+    }
 }
 
 TEST(ChartsObjectInfoFrame, ShowsNoTitlePanelUnlessAsked)

@@ -1,0 +1,123 @@
+// The filter, sort and projection builders (the pipeline's match, sort and project stages among
+// their hosts) draw in the theme they live in, whether they were made while it was on or it was
+// switched to later: every text of their rows stands out from the row it is on, the selected row
+// included, and the value popup's check boxes show.
+#include "FilterBuilderFixture.h"
+
+#include "core/DeverirOptions.h"
+#include "theme/ThemeStyle.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/FilterValuePopup.h"
+#include "widgets/SortNestedListFrame.h"
+
+#include "support/ContrastShots.h"
+
+#include <QListWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class BuilderContrastTest : public FilterBuilderFixture {
+protected:
+  void TearDown() override
+  {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+    FilterBuilderFixture::TearDown();
+  }
+
+  static void SwitchToDark()
+  {
+    DeverirOptions.DeverirTheme = themeDark;
+    ApplyDarkStyle(false);
+  }
+
+  std::unique_ptr<TFilterNestedListFrame> ShownFilter()
+  {
+    auto frame = std::make_unique<TFilterNestedListFrame>();
+    frame->resize(640, 260);
+    Store(u"city |~score (born city)"_s);
+    frame->SetupControls();
+    frame->PrepareShow(FFilters);
+    frame->SetFieldNameList(Fields(), true);
+    frame->SetFilterCriteriaList(Criteria());
+    frame->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    Select(*frame->FilterList(), {1});
+    return frame;
+  }
+
+  // Every shown text of the list's rows against what is behind it in the picture of host.
+  static void ExpectReadableRows(const TNestedList& list, QWidget* host, const QImage& picture, const std::string& shot)
+  {
+    int checked = 0;
+    for (TNestedListRow* row : list.DisplayRows())
+      for (const QLabel* label : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty())
+          continue;
+        const QRect area(label->mapTo(host, QPoint(0, 0)), label->size());
+        EXPECT_GE(AreaContrast(picture, area), TextContrastMinimum)
+          << shot << ": \"" << label->text().toStdString() << "\" in row " << row->RowIndex
+          << (row->Selected ? " (selected)" : "");
+        ++checked;
+      }
+    EXPECT_GT(checked, 3) << shot;
+  }
+};
+
+TEST_F(BuilderContrastTest, AFilterMadeInTheDarkThemeIsDark)
+{
+  SwitchToDark();
+  const auto frame = ShownFilter();
+  const TFilterNestedList& list = *frame->FilterList();
+  for (const qreal ratio : {1.0, 2.0}) {
+    const QImage picture = GrabAtRatio(frame.get(), ratio);
+    ExpectReadableRows(list, frame.get(), picture, ratio > 1 ? "made dark, 2x" : "made dark, 1x");
+    const QRect inRow(list.DisplayRows()[0]->mapTo(frame.get(), QPoint(2, 2)), QSize(1, 1));
+    EXPECT_EQ(DominantColor(picture, DeviceArea(picture, inRow)), ThemeQColor(TThemeColor::Window, themeDark));
+  }
+}
+
+TEST_F(BuilderContrastTest, TheBuildersFollowASwitchOfThemeInBothDirections)
+{
+  const auto filter = ShownFilter();
+  for (const TMendShot& shot : ShootMend(filter.get(), u"filter-builder"_s))
+    ExpectReadableRows(*filter->FilterList(), filter.get(), shot.Image, ShotName(shot));
+
+  TSortNestedListFrame sort;
+  sort.resize(400, 160);
+  sort.SetFieldList({u"city"_s, u"score"_s}, true);
+  sort.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sort));
+  TSortNestedList& sorted = *sort.SortList();
+  sorted.AddSortItem({u"city"_s, cstAscending, true, {}}, true);
+  sorted.AddSortItem({u"score"_s, cstDescending, true, {}}, false);
+  sorted.SelectRow(sorted.DisplayRows().first());
+  for (const TMendShot& shot : ShootMend(&sort, u"sort-builder"_s))
+    ExpectReadableRows(sorted, &sort, shot.Image, ShotName(shot));
+}
+
+TEST_F(BuilderContrastTest, TheValuePopupsCheckBoxesShowInBothThemes)
+{
+  QWidget owner;
+  TFilterValuePopupEditForm popup(&owner);
+  popup.AllowMultipleSelection = true;
+  popup.SampleValueFetch = [] { return QStringList{u"Lyon"_s, u"Paris"_s}; };
+  popup.PrepareShow(u"city"_s, u"Lyon"_s, false, {}, fvtString);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return popup.SampleValuesLoaded(); }));
+  popup.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+  QListWidget* picker = popup.ValuePicker();
+  ASSERT_EQ(picker->count(), 2);
+  for (const TMendShot& shot : ShootMend(&popup, u"filter-value-popup"_s))
+    for (int row = 0; row < picker->count(); ++row) {
+      // The check box sits at the start of the row, as tall as the row.
+      const QRect item = picker->visualItemRect(picker->item(row));
+      const QRect box(picker->viewport()->mapTo(&popup, item.topLeft()), QSize(item.height() + 4, item.height()));
+      EXPECT_GE(AreaContrast(shot.Image, box), MarkContrastMinimum) << ShotName(shot) << ", row " << row;
+    }
+}
+
+} // namespace

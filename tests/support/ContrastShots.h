@@ -1,0 +1,104 @@
+// Contrast read from pictures of widgets, and the pictures themselves in both themes at one and
+// two device pixels per logical pixel, kept under the build folder's test-output/mends.
+//
+// An area's background is the colour most of its pixels have; its ink is the pixel that stands
+// out most from that background (the core of a glyph's stroke, the line of a mark).
+#pragma once
+
+#include "support/ImageChecks.h"
+#include "support/ThemePictures.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+// Text must stand out from its background at least this much, icons and marks at least the
+// second.
+inline constexpr double TextContrastMinimum = 4.5;
+inline constexpr double MarkContrastMinimum = 3.0;
+
+// The colour most pixels of the device-pixel area have.
+inline QColor DominantColor(const QImage& image, const QRect& deviceArea)
+{
+  QHash<QRgb, int> counts;
+  const QRect inside = deviceArea & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      ++counts[image.pixel(x, y) | 0xFF000000u];
+  QRgb best = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > most) {
+      most = it.value();
+      best = it.key();
+    }
+  return QColor::fromRgb(best);
+}
+
+// A logical area of a picture in its device pixels.
+inline QRect DeviceArea(const QImage& image, const QRect& logicalArea)
+{
+  const qreal ratio = image.devicePixelRatio();
+  return QRect(qRound(logicalArea.x() * ratio), qRound(logicalArea.y() * ratio), qRound(logicalArea.width() * ratio),
+               qRound(logicalArea.height() * ratio));
+}
+
+// The contrast of what is drawn in a logical area of the picture against the area's background.
+inline double AreaContrast(const QImage& image, const QRect& logicalArea)
+{
+  const QRect device = DeviceArea(image, logicalArea);
+  return InkContrast(image, device, DominantColor(image, device));
+}
+
+// The widget as a screen of that many device pixels per logical pixel shows it.
+inline QImage GrabAtRatio(QWidget* widget, qreal ratio)
+{
+  QPixmap pixmap(widget->size() * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  widget->render(&pixmap);
+  return pixmap.toImage();
+}
+
+struct TMendShot {
+  bool Dark;
+  qreal Ratio;
+  QImage Image;
+};
+
+// The widget in the light and the dark theme, each at 1x and 2x, saved as <name>-light.png,
+// <name>-light@2x.png, <name>-dark.png and <name>-dark@2x.png in test-output/mends; prepare runs
+// after each switch of theme, before the pictures of that theme are taken. The light theme is put
+// back at the end.
+inline std::vector<TMendShot> ShootMend(QWidget* widget, const QString& name,
+                                        const std::function<void(bool dark)>& prepare = {})
+{
+  const QString folder = TestOutputFolder(QStringLiteral("mends"));
+  std::vector<TMendShot> shots;
+  DrawInBothThemes([&](bool dark) {
+    if (prepare)
+      prepare(dark);
+    QCoreApplication::processEvents();
+    for (const qreal ratio : {1.0, 2.0}) {
+      const QImage image = GrabAtRatio(widget, ratio);
+      image.save(folder + u'/' + name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) +
+                 (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
+      shots.push_back({dark, ratio, image});
+    }
+    return QImage();
+  });
+  return shots;
+}
+
+// "dark 2x" and the like, for the trace of a failed check.
+inline std::string ShotName(const TMendShot& shot)
+{
+  return std::string(shot.Dark ? "dark " : "light ") + (shot.Ratio > 1 ? "2x" : "1x");
+}
