@@ -557,11 +557,20 @@ void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange)
 
 bool RemoveSelectedDVObjects(TDeverirHandle page)
 {
+  std::vector<TDVObject> before;
   bool removed = false;
   UpdateDVPage(page, [&](TDVPage& state) {
+    before = state.Objects;
     removed = std::erase_if(state.Objects, [](const TDVObject& object) { return object.Selected; }) > 0;
   });
-  return removed;
+  if (!removed)
+    return false;
+  // The workspace's edit history takes the deletion, so that Undo brings the objects back.
+  const auto shown = DVPageState(page);
+  const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
+  if (const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr)
+    service->RecordPageObjectsChange(dashboard->Core, page, std::move(before), shown->Objects);
+  return true;
 }
 
 QByteArray DashboardObjectsToClipboard(const std::vector<TDVObject>& objects)
@@ -953,6 +962,10 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
     StartTextEdit(diagram, *hit, area);
     return 0;
   }
+  // Delete takes the selected objects off a page being designed.
+  if (event.kind == vfEventKeyPress && event.key == Qt::Key_Delete &&
+      !page->Presentation && !page->EditingObject)
+    return RemoveSelectedDVObjects(diagram) ? std::optional<int32_t>(0) : std::nullopt;
   if (event.kind != vfEventMousePress)
     return std::nullopt;
   if (event.button == vfButtonLeft && page->Mode == dvDiagramModeText && !page->Presentation) {

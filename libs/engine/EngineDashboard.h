@@ -107,6 +107,8 @@ enum class TDVArrange {
   DistributeV
 };
 void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange);
+// Takes the selected objects off the page, as a step of the workspace's edit history; false when
+// none was selected.
 bool RemoveSelectedDVObjects(TDeverirHandle page);
 
 // The clipboard form of dashboard objects ("deverir_dashboard"): a versioned JSON document. Read
@@ -135,7 +137,8 @@ bool EndPresentationCopy(TDeverirHandle formService, TDeverirHandle copy);
 TDeverirHandle PresentedDashboard(TDeverirHandle formService, TDeverirHandle copy);
 size_t PresentationCopies();
 
-// A view's mouse event on a dashboard page (area: where the view shows the diagram). The left
+// A view's mouse or key event on a dashboard page (area: where the view shows the diagram). Delete
+// takes the selected objects off a page being designed (RemoveSelectedDVObjects). The left
 // button selects the object under it (Ctrl or Shift adds or removes it); in a presentation it
 // opens a text object that is a link, through the workspace callback (message 3). The right
 // button offers the page's menu (vfMessageNotifyRightClickMenu, context type 0, or 32 in a

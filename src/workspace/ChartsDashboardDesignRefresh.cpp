@@ -87,6 +87,15 @@ void TChartsDashboardDesignForm::OnChartsObjectDeleted(void*, const QString&, TD
   ObjectChanged(ccUserInfo);
 }
 
+void TChartsDashboardDesignForm::OnChartsDashboardObjectListChanged(void*, const QString&, TDeverirHandle, void*,
+                                                                    void*)
+{
+  QueueWhileAlive([this] {
+    if (ChartListVisible())
+      RefreshChartList();
+  });
+}
+
 void TChartsDashboardDesignForm::OnChartsObjectPropertyChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                                void*)
 {

@@ -445,6 +445,42 @@ TEST_F(WorkspaceWindow, AWorkspaceOpenedInThisRunIsRecentAtOnce)
     << startPageNames().join(u", "_s).toStdString();
 }
 
+// An entry of Open Recent opens its workspace in the window; one whose file is gone says so and
+// leaves the window on its start page.
+TEST_F(WorkspaceWindow, OpenRecentOpensTheFileOrSaysThatItIsGone)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Recent Again.qbi"_s, {}, true);
+  TVexmoreMainForm mainForm;
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+
+  const auto recentEntry = [window]() -> QAction* {
+    window->ActionMainMenuBarEnterMenuLoop();
+    for (QAction* entry : window->findChild<QMenu*>(u"OpenRecentMenu"_s)->actions())
+      if (entry->text().endsWith(u". Recent Again"_s))
+        return entry;
+    return nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&recentEntry] { return recentEntry() != nullptr; }));
+  recentEntry()->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return !window->IsStartPageShown() && !window->IsPreparingWorkspace(); }));
+  EXPECT_TRUE(window->windowTitle().startsWith(u"Recent Again - "_s)) << window->windowTitle().toStdString();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+  ASSERT_TRUE(QFile::remove(path));
+  recentEntry()->trigger();
+  ASSERT_EQ(FBoxes.size(), 1);
+  EXPECT_TRUE(FBoxes.first().contains(QDir::toNativeSeparators(path))) << FBoxes.first().toStdString();
+  EXPECT_TRUE(FBoxes.first().contains(u"was not found"_s)) << FBoxes.first().toStdString();
+  EXPECT_TRUE(window->IsStartPageShown());
+  EXPECT_FALSE(window->IsPreparingWorkspace());
+}
+
 TEST_F(WorkspaceWindow, InMemoryEditsAskOnceToDiscardThenTheWindowCloses)
 {
   QPointer<TChartsWorkspaceDesignForm> window = NewWindow();
