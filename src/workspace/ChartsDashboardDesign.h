@@ -265,7 +265,7 @@ private:
   QSize PageItemSize() const;
   void RefreshPageInfo();
   void UpdateStatusBarTexts();
-  void RefreshCurrentPage();
+  void RefreshEveryPage();
   void ObjectChanged(const void* ccUserInfo);
   void QueueWhileAlive(std::function<void()> step);
   void NotificationBarErrorButtonClick(const QString& caption);

@@ -286,11 +286,19 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
   const QByteArray svg = readWhenWritten(exportTo(TWindowAction::acPrintSVG, u"first.svg"_s), "</svg>");
   EXPECT_TRUE(svg.contains("Sales 2023 to 2025")) << svg.left(400).toStdString();
   EXPECT_TRUE(svg.contains("viewBox=\"0 0 1280 800\"")) << svg.left(400).toStdString();
+  // Both files carry the dashboard's name as their title.
+  EXPECT_TRUE(svg.contains("<title>Sales Overview</title>")) << svg.left(400).toStdString();
 
   // Every page in the PDF, whichever is shown.
   const QByteArray pdf = readWhenWritten(exportTo(TWindowAction::acPrintPDF, u"all.pdf"_s), "%%EOF");
   static const QRegularExpression pageObject(u"/Type\\s*/Page\\b"_s);
   EXPECT_EQ(QString::fromLatin1(pdf).count(pageObject), 2);
+  // The PDF's information dictionary: /Title, a text in UTF-16 after its byte order mark.
+  EXPECT_TRUE(pdf.contains("/Title"));
+  QByteArray title("(\xFE\xFF");
+  for (const char letter : QByteArrayView("Sales Overview"))
+    title.append('\0').append(letter);
+  EXPECT_TRUE(pdf.contains(title));
 
   // The second page, once shown, is the picture: its size, and more than a blank page.
   designer->SetCurrentPage(1);
