@@ -168,7 +168,7 @@ TEST_F(WorkspaceWindow, OpeningTheSampleListsEveryChartAndDashboardWithItsNameAn
     dashboards.append({CCDeverir->chartsWorkspaceFormObtainDashboardName(
                          service, CCDeverir->chartsWorkspaceFormObtainDashboard(service, i)),
                        ImageIndex16x16::OV_Dashboard});
-  ASSERT_EQ(charts.size(), 11);
+  ASSERT_EQ(charts.size(), 12);
   ASSERT_EQ(dashboards.size(), 1);
   const auto byName = [](const TExpected& a, const TExpected& b) {
     return QString::localeAwareCompare(a.Name, b.Name) < 0;
