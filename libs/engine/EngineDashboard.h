@@ -127,8 +127,20 @@ bool BeginDVPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeve
 QTransform PageTransform(const QSize& size, const QRectF& area);
 // Draws a page diagram into area, with the frames of selected objects while it is designed and
 // showSelection; false when diagram is no dashboard page.
+// The mark of a chart on a page under the pointer: the page object and the index of the mark
+// in its chart's scene.
+struct TDVHoveredMark {
+  TDeverirHandle Object = 0;
+  int Mark = -1;
+  bool operator==(const TDVHoveredMark&) const = default;
+};
+// The mark under at (in area's coordinates) of the topmost chart there; none when at is over no
+// chart's mark or diagram is no dashboard page.
+TDVHoveredMark DVMarkAt(TDeverirHandle diagram, const QRectF& area, const QPointF& at);
+// hovered: the mark drawn highlighted with its tip, as a chart's own view draws it.
 bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF& area,
-                        const DiagramPainter::TTheme& theme, bool showSelection = true);
+                        const DiagramPainter::TTheme& theme, bool showSelection = true,
+                        const TDVHoveredMark& hovered = {});
 
 // The core library's presentation copies of a dashboard: each a handle of its own that names the
 // dashboard it copies, until it is ended. PresentationCopies counts those alive.

@@ -29,6 +29,7 @@
 
 #include "EngineChartsFormService.h"
 #include "EngineDashboardRefresh.h"
+#include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
 #include "EngineParameterEdits.h"
 #include "EngineParameterPane.h"
@@ -240,6 +241,46 @@ TEST_F(ChartsDashboard, EveryPageThumbnailShowsItsChartsOnceTheirDataArrived)
       }
     EXPECT_GT(coloured, image.width() * image.height() / 100) << "thumbnail of page " << row + 1;
   }
+}
+
+// Hovering a bar of a chart on a page shows the pointing hand and the bar's tip, as the chart's own
+// tab does; leaving it takes the tip away.
+TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  const auto state = Engine::DVPageState(page);
+  ASSERT_TRUE(state);
+  const Engine::TDVObject& chart = state->Objects[2]; // Amount by Region
+  ASSERT_EQ(chart.Kind, TDashboardItemKind::Chart);
+  const Engine::TChartScene scene = Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart);
+  const QRectF box(chart.Rect);
+  const QPointF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0).center();
+  const QRectF tip = Engine::DiagramPainter::HoverTip(scene, box, 0).Outline.boundingRect();
+  ASSERT_FALSE(tip.isEmpty());
+  const QTransform transform = Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size())));
+  const QRect tipInView = transform.mapRect(tip).toAlignedRect();
+
+  const auto grabbed = [view] {
+    QCoreApplication::processEvents();
+    return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage before = grabbed();
+  QTest::mouseMove(view, ViewPoint(view, page, bar));
+  EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+  const QImage hovered = grabbed();
+  hovered.save(OutputPath(u"designer-hover.png"_s));
+  int changed = 0;
+  for (int y = tipInView.top(); y <= tipInView.bottom(); ++y)
+    for (int x = tipInView.left(); x <= tipInView.right(); ++x)
+      changed += before.rect().contains(x, y) && before.pixel(x, y) != hovered.pixel(x, y) ? 1 : 0;
+  EXPECT_GT(changed, tipInView.width() * tipInView.height() / 10) << "the tip at " << tipInView.x() << ","
+                                                                   << tipInView.y();
+
+  QTest::mouseMove(view, ViewPoint(view, page, {630, 420})); // between objects
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(grabbed(), before);
 }
 
 TEST_F(ChartsDashboard, ScreenshotsInBothThemesAndInThePresenter)
