@@ -2,6 +2,7 @@
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "datasource/ChartsDataSourceDesign.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -12,7 +13,6 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMFile.h"
-#include "datasource/ChartsDataSourceDesign.h"
 #include "shell/OptionForm.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/URIDialog.h"
