@@ -420,13 +420,15 @@ TEST_F(WorkspaceMenus, TheViewMenuOpensWithTheEntriesOfTheActiveTab)
 
   const TDeverirHandle service = window->CSFormHandle();
   window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0));
-  EXPECT_EQ(openView(), (QStringList{u"Refresh Data"_s, u"Present"_s}));
-  closeView();
-  // The chart tab offers Refresh Data and Present once each: in its status bar and properties pane,
-  // not again in a strip above the chart.
   auto* chartTab = window->findChild<TChartsChartDesignForm*>();
   ASSERT_TRUE(chartTab);
-  EXPECT_FALSE(chartTab->findChild<QWidget*>(u"plHeaderView"_s)->isVisibleTo(chartTab));
+  // The chart tab offers Refresh Data and Present once each, in its status bar and properties pane,
+  // not again in a strip above the chart.
+  QWidget* strip = chartTab->findChild<QWidget*>(u"plHeaderView"_s);
+  ASSERT_TRUE(strip);
+  ASSERT_TRUE(WaitUntil([strip] { return strip->isHidden(); }));
+  EXPECT_EQ(openView(), (QStringList{u"Refresh Data"_s, u"Present"_s}));
+  closeView();
 
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
   auto* designer = window->findChild<TChartsDashboardDesignForm*>();
