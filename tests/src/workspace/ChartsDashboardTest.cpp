@@ -46,6 +46,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QListWidget>
 #include <QMenu>
@@ -220,16 +221,22 @@ TEST_F(ChartsDashboard, TheSampleDashboardOpensWithEveryObjectInPlaceAndEveryCha
 }
 
 // Every page's thumbnail shows its charts once their data arrived, not only the shown page's:
-// the second page's donut and scatter put colour into its thumbnail.
+// the second page's donut and scatter put colour into its thumbnail. What the window shows is read
+// back, not a thumbnail drawn anew.
 TEST_F(ChartsDashboard, EveryPageThumbnailShowsItsChartsOnceTheirDataArrived)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
   ASSERT_EQ(designer.PageList()->count(), 2);
+  QCoreApplication::processEvents();
   for (int row = 0; row < 2; ++row) {
     QWidget* holder = designer.PageList()->itemWidget(designer.PageList()->item(row));
     auto* thumbnail = holder ? holder->findChild<TPageContainer*>() : nullptr;
     ASSERT_TRUE(thumbnail) << row;
-    const QImage image = thumbnail->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect shown(thumbnail->mapTo(&designer, QPoint(0, 0)), thumbnail->size());
+    const QImage image = QGuiApplication::primaryScreen()
+                           ->grabWindow(designer.winId(), shown.x(), shown.y(), shown.width(), shown.height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
     image.save(OutputPath(u"thumbnail-page-%1.png"_s.arg(row + 1)));
     int coloured = 0;
     for (int y = 0; y < image.height(); ++y)
