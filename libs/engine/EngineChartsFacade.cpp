@@ -662,6 +662,25 @@ uint8_t ChartsWorkspaceFormChangeConnectionPassword(TDeverirHandle context, TDev
   return service && service->ChangeConnectionPassword(hServer);
 }
 
+void ChartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->ResetPasswordsAndLinkedFiles();
+}
+
+// The passwords of what a chart, or each chart on a dashboard, reads.
+void ChartsWorkspaceFormResetServerPasswords(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                             TDeverirHandle hChartsObject)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service)
+    return;
+  if (service->Holds(ChartsProp::Charts, hChartsObject))
+    service->ResetPasswordsOfCharts({hChartsObject});
+  else if (service->Holds(ChartsProp::Dashboards, hChartsObject))
+    service->ResetPasswordsOfCharts(ChartsOnDashboard(hCMFormService, hChartsObject));
+}
+
 uint8_t ChartsWorkspaceFormDeleteDataSourceServerCheckInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                             TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {

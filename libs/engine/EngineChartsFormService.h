@@ -335,6 +335,11 @@ public:
   bool SetPageLook(TDeverirHandle dashboard, const TDashboardPaneState& state) override;
   bool SetIntervalRefresh(TDeverirHandle dashboard, const TIntervalRefresh& refresh) override;
   bool SetItemLook(TDeverirHandle dashboard, TDeverirHandle page, const TDVObject& item) override;
+  // The objects of a page changed on the page itself (the selected ones deleted): recorded for
+  // undo, which puts back the objects as they were, and told as "ChartsDashboardObjectListChanged"
+  // (subject the dashboard), after the change and after each undo and redo.
+  void RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page, std::vector<TDVObject> before,
+                               std::vector<TDVObject> after);
 
   // The property pane of a data source: made on the first ask (opening the data source's design
   // asks) and written into the data source's PropertiesScrollBox; nil for no data source.
@@ -547,6 +552,13 @@ public:
   // the one kept for the session (in memory only), the connection closes and the data sources on
   // it read their rows again. False when it takes no password or the user cancelled.
   bool ChangeConnectionPassword(TDeverirHandle server);
+  // Forgets what this session keeps of the workspace's connections: the passwords typed, the files
+  // the user pointed missing file connections at (each reads the workspace's own path again) and
+  // the files the user declined to give. Every connection closes, so the next read asks again.
+  void ResetPasswordsAndLinkedFiles();
+  // Forgets the passwords typed for the connections the charts' data sources read, and closes
+  // those connections: the next read asks again.
+  void ResetPasswordsOfCharts(const std::set<TDeverirHandle>& charts);
   // Whether the data source cannot do without the server: its main connection while its join tree
   // has nodes (they read from it), or its only connection.
   bool IsSourceServerInUse(TDeverirHandle source, TDeverirHandle server);
@@ -889,6 +901,13 @@ private:
   TServerStatusCallback<TCCChartsServerStatusCallback> FServerStatusBecomeClosed;
   bool FAskingLinkedFile = false;
   std::set<QString> FDeclinedLinkedFiles; // connections whose new file the user did not give
+  struct TLinkedFileOrigin {
+    QString Database;
+    QString DatabasePath;
+  };
+  std::map<QString, TLinkedFileOrigin> FLinkedFileOrigins; // a re-linked connection's own file
+  // Drops the typed passwords of the connections and closes them. No lock held.
+  void ForgetConnectionSessions(const std::set<QString>& names);
   std::vector<TDeverirHandle> FImportServers;           // prepared, not yet added
   std::vector<TDeverirHandle> FDuplicatedServers;       // prepared copies for the saved connections
   std::map<QString, TDeverirHandle> FConnectionServers; // a workspace connection's object

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -237,6 +238,7 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
       std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& held) { return held.Name == name; });
     if (connection == FConnections.end())
       return LocaliseText(u"The connection %1 is gone."_s).arg(name);
+    FLinkedFileOrigins.try_emplace(name, TLinkedFileOrigin{connection->Database, connection->DatabasePath});
     connection->Database = absolute;
     connection->DatabasePath = absolute;
     FDeclinedLinkedFiles.erase(name);
@@ -251,6 +253,71 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
   }
   PostAll(posts);
   return {};
+}
+
+void TChartsWorkspaceService::ForgetConnectionSessions(const std::set<QString>& names)
+{
+  TObjectList servers;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const QString& name : names) {
+      FPasswords.erase(name);
+      if (const TDeverirHandle server = ConnectionServer(name))
+        servers.push_back(server);
+    }
+  }
+  for (const TDeverirHandle server : servers)
+    CloseSourceServer(server);
+}
+
+void TChartsWorkspaceService::ResetPasswordsAndLinkedFiles()
+{
+  std::set<QString> names;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const TConnection& connection : FConnections)
+      names.insert(connection.Name);
+  }
+  // Closed while the connections still name the files they are open on.
+  ForgetConnectionSessions(names);
+  std::vector<std::pair<TDeverirHandle, QString>> restored;
+  {
+    const std::lock_guard lock(FChartsLock);
+    FDeclinedLinkedFiles.clear();
+    for (const auto& [name, origin] : std::exchange(FLinkedFileOrigins, {})) {
+      const auto connection = std::find_if(FConnections.begin(), FConnections.end(),
+                                           [&](const TConnection& held) { return held.Name == name; });
+      if (connection == FConnections.end())
+        continue;
+      connection->Database = origin.Database;
+      connection->DatabasePath = origin.DatabasePath;
+      if (const auto server = FConnectionServers.find(name); server != FConnectionServers.end())
+        restored.emplace_back(server->second, origin.DatabasePath);
+    }
+  }
+  for (const auto& [server, path] : restored) {
+    TObjectWriter writer(ActiveSettingsOf(server));
+    SetSetting(writer, TServerKind::Sqlite, SettingsKey::DatabaseFile, path);
+  }
+}
+
+void TChartsWorkspaceService::ResetPasswordsOfCharts(const std::set<TDeverirHandle>& charts)
+{
+  std::set<QString> names;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const TDeverirHandle chart : charts) {
+      const auto definition = FDefinitions.find(ReadHandle(chart, ChartProp::DataSource));
+      const TDataSource* source =
+        definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
+      if (!source)
+        continue;
+      for (const TConnection& connection : FConnections)
+        if (source->UsesConnection(connection.Name))
+          names.insert(connection.Name);
+    }
+  }
+  ForgetConnectionSessions(names);
 }
 
 void TChartsWorkspaceService::SetChangeFilePathCallback(void* window, int64_t formID,

@@ -557,11 +557,20 @@ void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange)
 
 bool RemoveSelectedDVObjects(TDeverirHandle page)
 {
+  std::vector<TDVObject> before;
   bool removed = false;
   UpdateDVPage(page, [&](TDVPage& state) {
+    before = state.Objects;
     removed = std::erase_if(state.Objects, [](const TDVObject& object) { return object.Selected; }) > 0;
   });
-  return removed;
+  if (!removed)
+    return false;
+  // The workspace's edit history takes the deletion, so that Undo brings the objects back.
+  const auto shown = DVPageState(page);
+  const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
+  if (const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr)
+    service->RecordPageObjectsChange(dashboard->Core, page, std::move(before), shown->Objects);
+  return true;
 }
 
 QByteArray DashboardObjectsToClipboard(const std::vector<TDVObject>& objects)
@@ -681,8 +690,28 @@ QTransform PageTransform(const QSize& size, const QRectF& area)
   return QTransform(scale, 0, 0, scale, area.x(), area.y());
 }
 
+TDVHoveredMark DVMarkAt(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
+{
+  const auto page = DVPageState(diagram);
+  const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
+  const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
+  if (!service)
+    return {};
+  const QPointF onPage = PageTransform(page->Size, area).inverted().map(at);
+  // The objects lie back to front: the first one hit from the end is on top.
+  for (auto object = page->Objects.rbegin(); object != page->Objects.rend(); ++object) {
+    if (!QRectF(object->Rect).contains(onPage))
+      continue;
+    if (object->Kind != TDashboardItemKind::Chart || !object->Chart)
+      return {};
+    const int mark = DiagramPainter::MarkAt(service->ChartScene(object->Chart), QRectF(object->Rect), onPage);
+    return mark >= 0 ? TDVHoveredMark{object->Handle, mark} : TDVHoveredMark{};
+  }
+  return {};
+}
+
 bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF& area,
-                        const DiagramPainter::TTheme& theme, bool showSelection)
+                        const DiagramPainter::TTheme& theme, bool showSelection, const TDVHoveredMark& hovered)
 {
   const auto page = DVPageState(diagram);
   if (!page)
@@ -701,7 +730,8 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
     switch (object.Kind) {
     case TDashboardItemKind::Chart:
       if (service && object.Chart)
-        DiagramPainter::PaintScene(painter, box, service->ChartScene(object.Chart), theme);
+        DiagramPainter::PaintScene(painter, box, service->ChartScene(object.Chart), theme,
+                                   object.Handle == hovered.Object ? hovered.Mark : -1);
       break;
     case TDashboardItemKind::Text:
       DrawText(painter, box, object, theme);
@@ -953,6 +983,10 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
     StartTextEdit(diagram, *hit, area);
     return 0;
   }
+  // Delete takes the selected objects off a page being designed.
+  if (event.kind == vfEventKeyPress && event.key == Qt::Key_Delete &&
+      !page->Presentation && !page->EditingObject)
+    return RemoveSelectedDVObjects(diagram) ? std::optional<int32_t>(0) : std::nullopt;
   if (event.kind != vfEventMousePress)
     return std::nullopt;
   if (event.button == vfButtonLeft && page->Mode == dvDiagramModeText && !page->Presentation) {

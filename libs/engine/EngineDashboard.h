@@ -107,6 +107,8 @@ enum class TDVArrange {
   DistributeV
 };
 void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange);
+// Takes the selected objects off the page, as a step of the workspace's edit history; false when
+// none was selected.
 bool RemoveSelectedDVObjects(TDeverirHandle page);
 
 // The clipboard form of dashboard objects ("deverir_dashboard"): a versioned JSON document. Read
@@ -125,8 +127,20 @@ bool BeginDVPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeve
 QTransform PageTransform(const QSize& size, const QRectF& area);
 // Draws a page diagram into area, with the frames of selected objects while it is designed and
 // showSelection; false when diagram is no dashboard page.
+// The mark of a chart on a page under the pointer: the page object and the index of the mark
+// in its chart's scene.
+struct TDVHoveredMark {
+  TDeverirHandle Object = 0;
+  int Mark = -1;
+  bool operator==(const TDVHoveredMark&) const = default;
+};
+// The mark under at (in area's coordinates) of the topmost chart there; none when at is over no
+// chart's mark or diagram is no dashboard page.
+TDVHoveredMark DVMarkAt(TDeverirHandle diagram, const QRectF& area, const QPointF& at);
+// hovered: the mark drawn highlighted with its tip, as a chart's own view draws it.
 bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF& area,
-                        const DiagramPainter::TTheme& theme, bool showSelection = true);
+                        const DiagramPainter::TTheme& theme, bool showSelection = true,
+                        const TDVHoveredMark& hovered = {});
 
 // The core library's presentation copies of a dashboard: each a handle of its own that names the
 // dashboard it copies, until it is ended. PresentationCopies counts those alive.
@@ -135,7 +149,8 @@ bool EndPresentationCopy(TDeverirHandle formService, TDeverirHandle copy);
 TDeverirHandle PresentedDashboard(TDeverirHandle formService, TDeverirHandle copy);
 size_t PresentationCopies();
 
-// A view's mouse event on a dashboard page (area: where the view shows the diagram). The left
+// A view's mouse or key event on a dashboard page (area: where the view shows the diagram). Delete
+// takes the selected objects off a page being designed (RemoveSelectedDVObjects). The left
 // button selects the object under it (Ctrl or Shift adds or removes it); in a presentation it
 // opens a text object that is a link, through the workspace callback (message 3). The right
 // button offers the page's menu (vfMessageNotifyRightClickMenu, context type 0, or 32 in a

@@ -10,9 +10,6 @@
 
 namespace Engine {
 
-namespace {
-
-// The charts that some page of the dashboard shows.
 std::set<TDeverirHandle> ChartsOnDashboard(TDeverirHandle formService, TDeverirHandle coreDashboard)
 {
   std::set<TDeverirHandle> used;
@@ -26,6 +23,8 @@ std::set<TDeverirHandle> ChartsOnDashboard(TDeverirHandle formService, TDeverirH
           used.insert(object.Chart);
   return used;
 }
+
+namespace {
 
 bool Passes(TDeverirHandle chart, bool used, const STChartsDashboardChartListFilterInfo& filter)
 {

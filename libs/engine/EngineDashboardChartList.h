@@ -6,10 +6,14 @@
 
 #include "cc.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
 namespace Engine {
+
+// The charts that some page of the dashboard shows.
+std::set<TDeverirHandle> ChartsOnDashboard(TDeverirHandle formService, TDeverirHandle coreDashboard);
 
 // (chart, used) pairs; empty for a dashboard or service that is not one of the workspace's.
 std::vector<std::pair<TDeverirHandle, bool>> DashboardChartList(TDeverirHandle formService,

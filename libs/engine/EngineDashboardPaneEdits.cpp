@@ -213,4 +213,28 @@ bool TChartsWorkspaceService::SetItemLook(TDeverirHandle dashboard, TDeverirHand
     });
 }
 
+void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page,
+                                                     std::vector<TDVObject> before, std::vector<TDVObject> after)
+{
+  if (!Holds(ChartsProp::Dashboards, dashboard))
+    return;
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto told = [](TDeverirHandle target, TPosts& to) {
+      to.push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
+      to.push_back({DashboardRedrawPost, target, {}, nullptr});
+    };
+    const auto step = [this, dashboard, page, told](const std::vector<TDVObject>& objects) {
+      ChangeDVPage(page, [&objects](TDVPage& shown) { shown.Objects = objects; });
+      told(Resolve(dashboard), *FSink);
+    };
+    FHistory.Record({[step, before = std::move(before)] { step(before); },
+                     [step, after = std::move(after)] { step(after); }});
+    PostUndoInfo(posts);
+    told(dashboard, posts);
+  }
+  PostAll(posts);
+}
+
 } // namespace Engine

@@ -62,6 +62,8 @@ std::optional<TOutputPages> DashboardPages(TDeverirHandle dashboard)
   if (!state || state->Pages.empty())
     return std::nullopt;
   TOutputPages pages;
+  // The files carry the dashboard's name as their title.
+  pages.Title = ReadText(state->Core, DashboardProp::Name);
   for (const TDeverirHandle page : state->Pages) {
     const auto pageState = DVPageState(page);
     pages.Sizes.push_back(pageState ? pageState->Size : QSize());

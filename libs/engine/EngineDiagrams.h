@@ -56,6 +56,8 @@ struct TViewControlState {
   QPoint ExternalDragPoint;
   // The mark under the mouse (-1: none) and the cursor kind last announced.
   int HoveredMark = -1;
+  // On a dashboard page: the chart object whose mark HoveredMark is (nil: none).
+  TDeverirHandle HoveredObject = 0;
   int32_t Cursor = vfCursorDefault;
   // The menu context of the last right click (EngineChartsRightClick.h), owned: it lives until
   // the next right click or the control's end, as the program reads it after the click.

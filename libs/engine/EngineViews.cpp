@@ -135,7 +135,8 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
   painter->fillRect(QRect(event.left, event.top, event.width, event.height), theme.Background);
   // A dashboard page is drawn by the dashboard library's painter, a pipeline diagram by the
   // pipeline's, any other diagram as a chart.
-  if (PaintDashboardPage(state.Diagram, *painter, DiagramArea(control, state), theme) ||
+  if (PaintDashboardPage(state.Diagram, *painter, DiagramArea(control, state), theme, true,
+                         {state.HoveredObject, state.HoveredMark}) ||
       PaintPipelineDiagram(state.Diagram, *painter, DiagramArea(control, state), theme))
     return 0;
   if (const auto scene = ShownScene(state))
@@ -164,9 +165,32 @@ QRectF HoverBounds(const TChartScene& scene, const QRectF& area, int index)
   return tip.isEmpty() ? mark : mark.united(tip.boundingRect().adjusted(-1, -1, 1, 1));
 }
 
+// On a dashboard page the marks of its charts are hovered as in a chart's own view; the page is
+// drawn again when the hovered mark changes.
+bool HoverDashboardPage(TDeverirHandle control, const TViewControlState& state, const QPointF& at, bool inside)
+{
+  const QRectF area = DiagramArea(control, state);
+  if (!DVPageState(state.Diagram))
+    return false;
+  const TDVHoveredMark hovered = inside ? DVMarkAt(state.Diagram, area, at) : TDVHoveredMark{};
+  const int32_t cursor = hovered.Mark >= 0 ? vfCursorHand : vfCursorDefault;
+  UpdateViewControl(control, [&](TViewControlState& changed) {
+    changed.HoveredObject = hovered.Object;
+    changed.HoveredMark = hovered.Mark;
+    changed.Cursor = cursor;
+  });
+  if (hovered != TDVHoveredMark{state.HoveredObject, state.HoveredMark})
+    AnnounceDirty(control, QRectF(QPointF(0, 0), ControlSizeF(control)));
+  if (cursor != state.Cursor)
+    SendControlMessage(control, vfMessageNotifyCursorChanged, 0, cursor);
+  return true;
+}
+
 // Hovering a mark highlights it, shows its tip and the pointing hand.
 int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPointF& at, bool inside)
 {
+  if (HoverDashboardPage(control, state, at, inside))
+    return 1;
   const auto scene = ShownScene(state);
   const QRectF area = DiagramArea(control, state);
   const int hovered = scene && inside ? DiagramPainter::MarkAt(*scene, area, at) : -1;

@@ -182,8 +182,12 @@ void TChartsChartDesignForm::CreateActions()
     if (FVFView)
       FVFView->ZoomReset();
   });
+  // The F5 of the menu entry is the form's own key (keyPressEvent): shown, never a second shortcut.
+  acPresent->setShortcut(QKeySequence(Qt::Key_F5));
+  for (QAction* keyed : {acRefreshData, acPresent})
+    keyed->setShortcutContext(Qt::WidgetShortcut);
   FViewMenu = new QMenu(this);
-  FViewMenu->addActions({acRefreshData, acZoomIn, acZoomOut, acZoomReset, acPresent});
+  FViewMenu->addActions({acRefreshData, acPresent});
 }
 
 void TChartsChartDesignForm::CreateLayout()
@@ -532,10 +536,13 @@ void TChartsChartDesignForm::SetupControls()
   FInfoStatusPanel->UpdateUIControlsLayout();
   // Hidden here: the left pane and every panel of the middle area but the chart's.
   plLeft->hide();
+  // The header strip's Refresh Data and Present would repeat those of the status bar and the
+  // properties pane.
+  plHeaderView->hide();
   plFilter->hide();
   plSetting->hide();
   for (auto* border : plClient->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
-    if (border->objectName() == u"plSettingBorder"_s)
+    if (border->objectName() == u"plSettingBorder"_s || border->objectName() == u"plHeaderViewBorder"_s)
       border->hide();
   plBottom->show();
   plRight->setMinimumWidth(240);
@@ -561,7 +568,11 @@ TDeverirHandle TChartsChartDesignForm::ObtainDataSourceHandle() const
 QList<QAction*> TChartsChartDesignForm::ObtainViewActionClients()
 {
   acRefreshData->setEnabled(bool(FInfoStatusPanel->OnRefresh));
-  return FViewMenu->actions();
+  QList<QAction*> shown;
+  for (QAction* action : FViewMenu->actions())
+    if (action->isVisible())
+      shown.append(action);
+  return shown;
 }
 
 void TChartsChartDesignForm::DisableControls()

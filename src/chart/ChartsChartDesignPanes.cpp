@@ -238,7 +238,8 @@ void TChartsChartDesignForm::VFViewRightClickMenu(const TVFDiagramRightClickPara
   FRightClickMenu->clear();
   const QPoint at = FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y));
   if (param.clientContextType != RightClickContextMenu) {
-    FRightClickMenu->addActions(FViewMenu->actions());
+    FRightClickMenu->addActions(ObtainViewActionClients());
+    FRightClickMenu->insertActions(acPresent, {acZoomIn, acZoomOut, acZoomReset});
     FRightClickMenu->popup(at);
     return;
   }

@@ -1,11 +1,14 @@
 #include "core/ManualHelp.h"
 
 #include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
+#include "core/MessageBoxes.h"
 #include "platform/LibraryFolder.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -43,6 +46,17 @@ QString DefaultPdfReader()
   if (!query.waitForFinished(10000) || query.exitCode() != 0)
     return {};
   return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
+
+// Where the manual is, for a user whose desktop could not open it.
+QString ManualNotOpenedMessage(const QString& manual)
+{
+  const QString path = QDir::toNativeSeparators(manual);
+  if (!QFileInfo::exists(manual))
+    return Translate(QStringLiteral("The manual could not be opened: the file %1 is missing.")).arg(path);
+  return Translate(QStringLiteral("The manual could not be opened: no program to show PDF files was found. "
+                                  "Install a PDF reader, or open the file %1 with one."))
+    .arg(path);
 }
 
 } // namespace
@@ -86,7 +100,10 @@ void ShowHelp(const QString& keyword)
 {
   const QString manual = ManualPath();
   const int page = ManualPageOfKeyword(keyword, QDir(LibraryFolder()).filePath(QStringLiteral("dravent-pages.json")));
-  const auto openByDesktop = [manual] { QDesktopServices::openUrl(QUrl::fromLocalFile(manual)); };
+  const auto openByDesktop = [manual] {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+      ShowErrorBox(ManualNotOpenedMessage(manual));
+  };
   const auto lookUp = [manual, page, openByDesktop] {
     const TManualLaunch launch = ManualLaunchFor(DefaultPdfReader(), manual, page);
     if (launch.Program.isEmpty() || !QProcess::startDetached(launch.Program, launch.Arguments))

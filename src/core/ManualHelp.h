@@ -29,5 +29,6 @@ struct TManualLaunch {
 TManualLaunch ManualLaunchFor(const QString& readerDesktopId, const QString& manualPath, int page);
 
 // Opens the manual at the keyword's page. The reader is looked up and started on a worker, so
-// the window never waits; failures show what the reader or the desktop shows. Main thread.
+// the window never waits; when no reader can show it, an error box says where the manual is.
+// Main thread.
 void ShowHelp(const QString& keyword);

@@ -42,6 +42,7 @@
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/ColorButton.h"
 #include "theme/NotificationBar.h"
 #include "widgets/ChartsLoadingAnimation.h"
 #include "widgets/ChartsDesignerHost.h"
@@ -53,6 +54,7 @@
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -2778,4 +2780,49 @@ void TChartsDataSourceDesignForm::OnChartsDataSourceJoinTreeChanged(void*, const
     RefreshDiagram();
     emit DesignChanged();
   });
+}
+
+// The entries of the workspace window's View menu: each stands for a control of the tab (the
+// properties pane, the strip's bar toggles and its Refresh Data) and follows it whenever the menu
+// is entered.
+QList<QAction*> TChartsDataSourceDesignForm::ObtainViewActionClients()
+{
+  TChartsInfoStatusPanel* strip = FInfoStatusPanel;
+  if (FViewActions.isEmpty()) {
+    const auto separator = [this] {
+      auto* made = new QAction(this);
+      made->setSeparator(true);
+      return made;
+    };
+    // A bar's entry clicks the strip's toggle button, so that the bar shows as from the strip.
+    const auto barToggle = [this](const QString& caption, QToolButton* button) {
+      auto* toggle = new QAction(caption, this);
+      toggle->setCheckable(true);
+      connect(toggle, &QAction::triggered, button, [button] { button->click(); });
+      return toggle;
+    };
+    auto* properties = new QAction(Translate(u"Show Properties"_s), this);
+    properties->setCheckable(true);
+    connect(properties, &QAction::toggled, FRightPane, &QWidget::setVisible);
+    auto* refresh = new QAction(Translate(u"Refresh Data"_s), this);
+    connect(refresh, &QAction::triggered, this, [this] { RefreshData(); });
+    FViewActions = {properties,
+                    separator(),
+                    barToggle(Translate(u"Filter"_s), strip->ToggleFilterButton()),
+                    barToggle(Translate(u"Sort"_s), strip->ToggleSortButton()),
+                    barToggle(Translate(u"Projection"_s), strip->ToggleProjectionButton()),
+                    separator(),
+                    refresh};
+  }
+  FViewActions[0]->setChecked(!FRightPane->isHidden());
+  const QToolButton* toggles[] = {strip->ToggleFilterButton(), strip->ToggleSortButton(),
+                                  strip->ToggleProjectionButton()};
+  for (int index = 0; index < 3; ++index) {
+    FViewActions[index + 2]->setEnabled(toggles[index]->isEnabled() && !toggles[index]->isHidden());
+    FViewActions[index + 2]->setChecked(toggles[index]->isChecked());
+  }
+  // Refresh Data, while the strip offers it or has changes to apply.
+  FViewActions[6]->setEnabled((!strip->RefreshPanel()->isHidden() && strip->RefreshButton()->isEnabled()) ||
+                              !strip->ApplyButton()->isHidden());
+  return FViewActions;
 }

@@ -114,6 +114,9 @@ public:
   void OpenPreview();
   // Reads the data again: live, the preview from the database; archived, a new snapshot first.
   void RefreshData();
+  // The entries the workspace window's View menu shows for this tab, brought up to date: the
+  // properties pane, the filter, sort and projection bars, and Refresh Data.
+  QList<QAction*> ObtainViewActionClients();
   // Live and archive mode, set on a worker; the strip and the captions follow the core
   // library's mode.
   void SetLive();
@@ -468,6 +471,7 @@ private:
   QString FColumnsMenuFieldUUID;
   QLabel* FTotalRecords = nullptr;
   QLabel* FDataRefreshTime = nullptr;
+  QList<QAction*> FViewActions; // made on the first ask
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   TNotificationBar* FErrorBar = nullptr;
   TNotificationBar* FCompatibleBar = nullptr;

@@ -1358,6 +1358,13 @@ void TStartupScreenFrame::ListViewColumnClick(TListView* listView, int column)
   SaveSortInfo();
 }
 
+QList<TListColumn> TStartupScreenFrame::getCurrentObjectListColumns() const
+{
+  if (!FCurrentObjectListView)
+    return {};
+  return static_cast<TStartupObjectListModel*>(FCurrentObjectListView->model())->Columns();
+}
+
 bool TStartupScreenFrame::getCurrentObjectListSupportSort() const
 {
   return FCurrentObjectListView && FListViewColumnSortInfoDict.contains(FCurrentObjectListView);

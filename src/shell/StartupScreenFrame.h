@@ -176,6 +176,8 @@ public:
   bool getShowInfoPane() const;
   void showViewTarget(bool value);
   void showInfoPane(bool value);
+  // The columns of the list shown now, in their order; none while no list shows.
+  QList<TListColumn> getCurrentObjectListColumns() const;
   bool getCurrentObjectListSupportSort() const;
   int getCurrentSortColumn() const;
   TSortOrder getCurrentSortOrder() const;

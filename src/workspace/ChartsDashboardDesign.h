@@ -109,6 +109,9 @@ public:
   bool DesignControlsEnabled() const;
   void StartPresentation();
   void PresentFromFirstPage();
+  // The entries the workspace window's View menu shows for this tab, brought up to date: the two
+  // panes, Refresh Data (while there is something to read again) and Present.
+  QList<QAction*> ObtainViewActionClients();
   void PresentFromCurrentPage();
 
   // Auto refresh: the menu of the interval types, the choice, and the caption of the refresh
@@ -206,6 +209,7 @@ public:
   QAction* acDeleteObjects = nullptr;
   QAction* acShowLeftPanel = nullptr;
   QAction* acShowRightPanel = nullptr;
+  QList<QAction*> FViewActions; // made on the first ask
 
   void OnChartsChartDataFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
                                 void* ccUserInfo, void* uiUserInfo);
@@ -221,6 +225,10 @@ public:
   // interval as it is now.
   void OnChartsObjectPropertyChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                      void* ccUserInfo, void* uiUserInfo);
+  // Objects came onto or off this dashboard's pages (a deletion, its undo or redo): the chart
+  // list's ticks follow.
+  void OnChartsDashboardObjectListChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                          void* ccUserInfo, void* uiUserInfo);
   // Copied objects of this dashboard go on the clipboard in the private format beside plain text.
   void OnChartsObjectCopied(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                             void* uiUserInfo);
@@ -257,7 +265,7 @@ private:
   QSize PageItemSize() const;
   void RefreshPageInfo();
   void UpdateStatusBarTexts();
-  void RefreshCurrentPage();
+  void RefreshEveryPage();
   void ObjectChanged(const void* ccUserInfo);
   void QueueWhileAlive(std::function<void()> step);
   void NotificationBarErrorButtonClick(const QString& caption);

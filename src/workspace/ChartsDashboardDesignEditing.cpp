@@ -14,8 +14,10 @@
 #include "workspace/ChartsDashboardSelectItemForm.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -376,4 +378,33 @@ void TChartsDashboardDesignForm::EditSelectedChart()
   if (!selected.isEmpty())
     FHost->OpenObjectDesigner(TChartsDesignKind::Chart,
                               TDeverirHandle(selected.first()->data(Qt::UserRole).toULongLong()));
+}
+
+QList<QAction*> TChartsDashboardDesignForm::ObtainViewActionClients()
+{
+  if (FViewActions.isEmpty()) {
+    const auto paneEntry = [this](const QString& caption, QAction* pane) {
+      auto* entry = new QAction(caption, this);
+      entry->setCheckable(true);
+      connect(entry, &QAction::triggered, pane, &QAction::setChecked);
+      return entry;
+    };
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    // The keys are the form's own (keyPressEvent): shown in the menu, never a second shortcut.
+    auto* refresh = new QAction(Translate(u"Refresh Data"_s), this);
+    refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(refresh, &QAction::triggered, this, [this] { RefreshData(); });
+    auto* present = new QAction(Translate(u"Present"_s), this);
+    present->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(present, &QAction::triggered, this, [this] { PresentFromFirstPage(); });
+    for (QAction* keyed : {refresh, present})
+      keyed->setShortcutContext(Qt::WidgetShortcut);
+    FViewActions = {paneEntry(Translate(u"Show Pages"_s), acShowLeftPanel),
+                    paneEntry(Translate(u"Show Properties"_s), acShowRightPanel), separator, refresh, present};
+  }
+  FViewActions[0]->setChecked(acShowLeftPanel->isChecked());
+  FViewActions[1]->setChecked(acShowRightPanel->isChecked());
+  FViewActions[3]->setVisible(btRefresh && !btRefresh->isHidden());
+  return FViewActions;
 }

@@ -87,6 +87,15 @@ void TChartsDashboardDesignForm::OnChartsObjectDeleted(void*, const QString&, TD
   ObjectChanged(ccUserInfo);
 }
 
+void TChartsDashboardDesignForm::OnChartsDashboardObjectListChanged(void*, const QString&, TDeverirHandle, void*,
+                                                                    void*)
+{
+  QueueWhileAlive([this] {
+    if (ChartListVisible())
+      RefreshChartList();
+  });
+}
+
 void TChartsDashboardDesignForm::OnChartsObjectPropertyChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                                void*)
 {
@@ -146,12 +155,6 @@ void TChartsDashboardDesignForm::EnableDesignControls()
     FLastActiveControl->setFocus();
 }
 
-void TChartsDashboardDesignForm::RefreshCurrentPage()
-{
-  if (const TDeverirHandle page = CurrentPage())
-    LibDV::dv_dashboardPageDiagramRefresh(page);
-}
-
 void TChartsDashboardDesignForm::OnChartsChartDataFetched(void*, const QString&, TDeverirHandle, void*, void*)
 {
   // On the posting thread: only the form's liveness is captured.
@@ -160,9 +163,18 @@ void TChartsDashboardDesignForm::OnChartsChartDataFetched(void*, const QString&,
     qApp,
     [this, alive] {
       if (const auto live = alive.lock(); live && *live)
-        RefreshCurrentPage();
+        RefreshEveryPage();
     },
     Qt::QueuedConnection);
+}
+
+// A chart's new data shows on whichever page holds it: the page shown and every page thumbnail.
+void TChartsDashboardDesignForm::RefreshEveryPage()
+{
+  const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
+  for (int32_t index = 0; index < count; ++index)
+    if (const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, index))
+      LibDV::dv_dashboardPageDiagramRefresh(page);
 }
 
 void TChartsDashboardDesignForm::FillAutoRefreshMenu()

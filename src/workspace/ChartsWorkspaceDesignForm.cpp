@@ -135,7 +135,8 @@ void TChartsWorkspaceDesignForm::FormCreate()
   CreateWorkspaceView();
   layout->addWidget(plMain, 1);
   FMenus = new TChartsWorkspaceMenus(
-    this, {*FOpening, *FObjects, *FTabs, *FPrinting, *FEditing, *FHelp, [this] { return IsStartPageShown(); }});
+    this, {*FOpening, *FObjects, *FTabs, *FPrinting, *FEditing, *FHelp, [this] { return IsStartPageShown(); },
+           [this] { return FStartupScreenFrame; }});
   layout->setMenuBar(FMenus->MenuBar());
   FUIResponses = new TChartsWorkspaceUIResponses(this, *FTabs, [this] { return plLoading->isVisible(); });
 

@@ -2,6 +2,7 @@
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "datasource/ChartsDataSourceDesign.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -11,9 +12,12 @@
 #include "model/CMBase.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "model/CMFile.h"
 #include "shell/OptionForm.h"
+#include "shell/StartupScreenFrame.h"
 #include "shell/URIDialog.h"
 #include "shell/VexmoreMainForm.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsWorkspaceEditing.h"
 #include "workspace/ChartsWorkspaceObjectList.h"
 #include "workspace/ChartsWorkspaceOpening.h"
@@ -69,6 +73,21 @@ void TChartsWorkspaceMenus::CreateActions()
                   [this] { ClearAllPasswords(); });
   NewWindowAction(FWindow, TWindowAction::acOptions, Translate(u"Options"_s) + u"..."_s, {}, this,
                   [this] { ShowOptionForm(FWindow); });
+  const auto startPageEntry = [this](const QString& caption, std::function<void(TStartupScreenFrame&, bool)> act) {
+    auto* entry = new QAction(caption, this);
+    entry->setCheckable(true);
+    connect(entry, &QAction::triggered, this, [this, act = std::move(act)](bool checked) {
+      if (TStartupScreenFrame* page = FParts.StartPage())
+        act(*page, checked);
+    });
+    return entry;
+  };
+  FShowViewTarget = startPageEntry(Translate(u"Show Navigation Pane"_s),
+                                   [](TStartupScreenFrame& page, bool on) { page.showViewTarget(on); });
+  FShowInfoPane = startPageEntry(Translate(u"Show Information Pane"_s),
+                                 [](TStartupScreenFrame& page, bool on) { page.showInfoPane(on); });
+  FStartListView = startPageEntry(Translate(u"Detail"_s), [](TStartupScreenFrame& page, bool) { page.showListView(); });
+  FStartGridView = startPageEntry(Translate(u"Icon"_s), [](TStartupScreenFrame& page, bool) { page.showGridView(); });
 }
 
 void TChartsWorkspaceMenus::CreateMenuBar()
@@ -156,9 +175,10 @@ void TChartsWorkspaceMenus::FillOpenRecentMenu()
   const std::unique_ptr<QList<TCMBase*>> recents =
     VexmoreMainForm() ? VexmoreMainForm()->getRecentList() : std::make_unique<QList<TCMBase*>>();
   for (qsizetype i = 0; i < recents->size(); ++i) {
-    const TDeverirHandle handle = recents->at(i)->CCHandle();
+    auto* file = dynamic_cast<TCMFile*>(recents->at(i));
+    const QString path = file ? file->FPath_Cache : QString();
     QAction* entry = FOpenRecentMenu->addAction(QString::number(i + 1) + u". "_s + recents->at(i)->FName_Cache);
-    connect(entry, &QAction::triggered, this, [this, handle] { FParts.Opening.OpenRecent(handle); });
+    connect(entry, &QAction::triggered, this, [this, path] { FParts.Opening.OpenRecent(path); });
   }
   if (recents->isEmpty())
     FOpenRecentMenu->addAction(Translate(u"No Recent Workspaces"_s));
@@ -168,7 +188,8 @@ void TChartsWorkspaceMenus::FillOpenRecentMenu()
   FOpenRecentMenu->addAction(clear);
 }
 
-// By the active tab: the list's views and sort, or the chart designer's view entries.
+// By the active tab: a designer's own entries, the object list's views and sort, or the start
+// page's panes, views and sort.
 void TChartsWorkspaceMenus::FillViewMenu(bool workspace)
 {
   FViewMenu->clear();
@@ -177,25 +198,47 @@ void TChartsWorkspaceMenus::FillViewMenu(bool workspace)
   if (workspace && active > 0) {
     if (TChartsChartDesignForm* chart = FParts.Tabs.ChartDesignOfTab(active))
       FViewMenu->addActions(chart->ObtainViewActionClients());
+    else if (TChartsDashboardDesignForm* dashboard = FParts.Tabs.DashboardDesignOfTab(active))
+      FViewMenu->addActions(dashboard->ObtainViewActionClients());
+    else if (TChartsDataSourceDesignForm* source = FParts.Tabs.DataSourceDesignOfTab(active))
+      FViewMenu->addActions(source->ObtainViewActionClients());
     return;
   }
+  if (workspace)
+    FillListViewEntries();
+  else if (TStartupScreenFrame* page = FParts.StartPage())
+    FillStartPageViewEntries(*page);
+}
+
+void TChartsWorkspaceMenus::FillListViewEntries()
+{
   QAction* listView = FindWindowAction(FWindow, TWindowAction::acListView);
   QAction* gridView = FindWindowAction(FWindow, TWindowAction::acGridView);
-  if (workspace) {
-    listView->setChecked(!FParts.Objects.IsGridViewShown());
-    gridView->setChecked(FParts.Objects.IsGridViewShown());
-    FViewMenu->addAction(FindWindowAction(FWindow, TWindowAction::acShowRightPanel));
-  }
+  listView->setChecked(!FParts.Objects.IsGridViewShown());
+  gridView->setChecked(FParts.Objects.IsGridViewShown());
+  FViewMenu->addAction(FindWindowAction(FWindow, TWindowAction::acShowRightPanel));
   FViewMenu->addSeparator();
   FViewMenu->addAction(listView);
   FViewMenu->addAction(gridView);
   FViewMenu->addSeparator();
-  FillSortMenu(FViewMenu->addMenu(Translate(u"Sort"_s)), workspace);
+  FillSortMenu(FViewMenu->addMenu(Translate(u"Sort"_s)));
 }
 
-void TChartsWorkspaceMenus::FillSortMenu(QMenu* sort, bool workspace)
+void TChartsWorkspaceMenus::FillStartPageViewEntries(TStartupScreenFrame& page)
 {
-  sort->setEnabled(workspace);
+  FShowViewTarget->setChecked(page.getShowViewTarget());
+  FShowInfoPane->setChecked(page.getShowInfoPane());
+  FStartListView->setChecked(page.getShowListView());
+  FStartGridView->setChecked(page.getShowGridView());
+  FViewMenu->addActions({FShowViewTarget, FShowInfoPane});
+  FViewMenu->addSeparator();
+  FViewMenu->addActions({FStartListView, FStartGridView});
+  FViewMenu->addSeparator();
+  FillStartPageSortMenu(FViewMenu->addMenu(Translate(u"Sort"_s)), page);
+}
+
+void TChartsWorkspaceMenus::FillSortMenu(QMenu* sort)
+{
   TChartsWorkspaceObjectList& objects = FParts.Objects;
   const TChartsListViewColumnTypeSet mask = objects.FilterMask();
   const QList<TChartsLvMainColumnItem>& columnItems = objects.ColumnItems();
@@ -226,6 +269,38 @@ void TChartsWorkspaceMenus::FillSortMenu(QMenu* sort, bool workspace)
       sort->addAction(action);
     else
       sort->addAction(action->text())->setEnabled(false);
+  }
+}
+
+// The columns of the list the start page shows; they sort it when that list sorts at all.
+void TChartsWorkspaceMenus::FillStartPageSortMenu(QMenu* sort, TStartupScreenFrame& page)
+{
+  const bool sortable = page.getCurrentObjectListSupportSort();
+  const int sortColumn = page.getCurrentSortColumn();
+  const QList<TListColumn> columns = page.getCurrentObjectListColumns();
+  for (qsizetype index = 0; index < columns.size(); ++index) {
+    const int tag = columns[index].Tag;
+    QAction* entry = sort->addAction(columns[index].Caption);
+    entry->setCheckable(true);
+    entry->setChecked(index == sortColumn);
+    entry->setEnabled(sortable);
+    connect(entry, &QAction::triggered, this, [this, tag] {
+      if (TStartupScreenFrame* shown = FParts.StartPage())
+        shown->flipCurrentSortColumn(tag);
+    });
+  }
+  sort->addSeparator();
+  const TSortOrder current = page.getCurrentSortOrder();
+  for (const auto& [caption, order] : {std::pair{Translate(u"Ascending"_s), sortOrderAscending},
+                                       std::pair{Translate(u"Descending"_s), sortOrderDescending}}) {
+    QAction* entry = sort->addAction(caption);
+    entry->setCheckable(true);
+    entry->setChecked(sortColumn >= 0 && current == order);
+    entry->setEnabled(sortColumn >= 0);
+    connect(entry, &QAction::triggered, this, [this, order] {
+      if (TStartupScreenFrame* shown = FParts.StartPage())
+        shown->flipCurrentSortOrder(order);
+    });
   }
 }
 
@@ -274,10 +349,17 @@ void TChartsWorkspaceMenus::ClearAllPasswords()
                       true) != mrOk)
     return;
   const TDeverirHandle service = FWindow->CSFormHandle();
+  const uint32_t formID = FWindow->FormID();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  DeverirThreadCenter->StartThread([service] {
+  DeverirThreadCenter->StartThread([service, formID] {
     CCDeverir->chartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(service);
-    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+    DeverirThreadCenter->Synchronize([formID] {
+      QApplication::restoreOverrideCursor();
+      if (IsFormIDAlive(formID))
+        WShowMessage(Translate(u"The cached passwords and file connection paths of this workspace were cleared. "
+                               "The next read of the data asks for them again."_s),
+                     StockIconInformation);
+    });
   });
 }
 
@@ -292,9 +374,18 @@ void TChartsWorkspaceMenus::ClearPasswords()
     return;
   const TDeverirHandle service = FWindow->CSFormHandle();
   const TDeverirHandle handle = object->CCHandle();
+  const QString name = object->FName_Cache;
+  const uint32_t formID = FWindow->FormID();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  DeverirThreadCenter->StartThread([service, handle] {
+  DeverirThreadCenter->StartThread([service, handle, name, formID] {
     CCDeverir->chartsWorkspaceFormResetServerPasswords(service, handle);
-    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+    DeverirThreadCenter->Synchronize([name, formID] {
+      QApplication::restoreOverrideCursor();
+      if (IsFormIDAlive(formID))
+        WShowMessage(Translate(u"The cached passwords of the connections \"%1\" reads were cleared. "
+                               "The next read of its data asks for them again."_s)
+                       .arg(name),
+                     StockIconInformation);
+    });
   });
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class TChartsWorkspaceEditing;
@@ -21,6 +22,7 @@ class TChartsWorkspaceObjectList;
 class TChartsWorkspaceOpening;
 class TChartsWorkspacePrinting;
 class TChartsWorkspaceTabs;
+class TStartupScreenFrame;
 class TWindowBaseForm;
 
 // What the menus show and act on: the window's other controllers.
@@ -33,6 +35,8 @@ struct TChartsWorkspaceMenuParts {
   TChartsWorkspaceHelp& Help;
   // No workspace shows.
   std::function<bool()> IsStartPageShown;
+  // The start page; nil before the window made it.
+  std::function<TStartupScreenFrame*()> StartPage;
 };
 
 class TChartsWorkspaceMenus : public QObject {
@@ -55,7 +59,10 @@ private:
   void ConnectListViews();
   void FillOpenRecentMenu();
   void FillViewMenu(bool workspace);
-  void FillSortMenu(QMenu* sort, bool workspace);
+  void FillListViewEntries();
+  void FillStartPageViewEntries(TStartupScreenFrame& page);
+  void FillSortMenu(QMenu* sort);
+  void FillStartPageSortMenu(QMenu* sort, TStartupScreenFrame& page);
   void OpenURI();
   void ClearAllPasswords();
   void ClearPasswords();
@@ -68,5 +75,10 @@ private:
   QMenu* FViewMenu = nullptr;
   QMenu* FWindowMenu = nullptr;
   QMenu* PopupMain = nullptr;
+  // The start page's view entries: its panes and its list's two views.
+  QAction* FShowViewTarget = nullptr;
+  QAction* FShowInfoPane = nullptr;
+  QAction* FStartListView = nullptr;
+  QAction* FStartGridView = nullptr;
   bool FIsOpeningURIDialog = false;
 };

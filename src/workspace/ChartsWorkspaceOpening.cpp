@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <chrono>
 #include <thread>
@@ -280,17 +282,17 @@ void TChartsWorkspaceOpening::OpenLocalWorkspace()
 
 // --- Recent workspaces -----------------------------------------------------------------------
 
-void TChartsWorkspaceOpening::OpenRecent(TDeverirHandle recent)
+void TChartsWorkspaceOpening::OpenRecent(const QString& path)
 {
-  if (!recent)
+  if (path.isEmpty())
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // The core library opens the workspace in the right window; the cursor this window set goes
-  // back whatever became of the window.
-  DeverirThreadCenter->StartThread([recent] {
-    CCDeverir->jumpTo(recent);
-    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
-  });
+  // A file moved or deleted since it was opened is named, instead of a window that opens nothing.
+  if (!QFileInfo(path).isFile()) {
+    WShowError(Translate(u"The workspace file \"%1\" was not found. It may have been moved, renamed or deleted."_s)
+                 .arg(QDir::toNativeSeparators(path)));
+    return;
+  }
+  OpenWorkspaceFile(path, 0, false);
 }
 
 void TChartsWorkspaceOpening::ClearAllRecents()

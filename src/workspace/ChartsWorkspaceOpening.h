@@ -67,8 +67,8 @@ public:
   // Reads the workspace's file (or the sample) again in this window, once the user agreed to lose
   // what is not saved.
   void Reload();
-  // A recent workspace goes to the core library, which opens it in the right window.
-  void OpenRecent(TDeverirHandle recent);
+  // A recent workspace file opens as any workspace file does; one that is gone is named in a box.
+  void OpenRecent(const QString& path);
   // The core library restored the workspace from its recovery record: it holds changes.
   void MarkRecovered();
 

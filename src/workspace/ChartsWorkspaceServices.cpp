@@ -161,6 +161,9 @@ void BuildTabPopupMenuItems(TChartsWorkspaceDesignForm* window, QMenu* popupTab,
         continue;
       }
       QAction* copy = AddTabMenuItemCopy(customMenu, item, popUpTab);
+      // Hide names the key that hides a tab: the active tab's, which the window's own action holds.
+      if (QAction* keys = action(TWindowAction::acCloseActiveTab); keys && item == action(TWindowAction::acCloseTab))
+        copy->setShortcut(keys->shortcut());
       QObject::connect(copy, &QAction::triggered, item, [item, popUpTab] {
         item->setData(popUpTab);
         item->trigger();

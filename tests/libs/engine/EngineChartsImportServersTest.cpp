@@ -716,6 +716,58 @@ TEST_F(EngineSourceServerCommands, APasswordChangeAsksAgainAndKeepsTheAnswerOnly
   }
 }
 
+// Clearing what the session keeps: a chart's reset forgets the typed passwords of what it reads
+// and nothing else; the workspace's reset forgets every password and puts a re-linked file
+// connection back on the workspace's own file, so the next read asks again.
+TEST_F(EngineSourceServerCommands, ResetsForgetTypedPasswordsAndReLinkedFiles)
+{
+  LinkWarehouse();
+  FService->SetAskPasswordCallback(TypePassword);
+  const auto chartNamed = [this](const QString& name) -> TDeverirHandle {
+    for (const TDeverirHandle chart : FService->Objects(ChartsProp::Charts))
+      if (ReadText(chart, 0) == name)
+        return chart;
+    return 0;
+  };
+  const TDeverirHandle onOrders = chartNamed(u"Amount by Region"_s);
+  const TDeverirHandle elsewhere = chartNamed(u"Orders by Segment"_s);
+  ASSERT_NE(onOrders, 0u);
+  ASSERT_NE(elsewhere, 0u);
+  const QString ownFile = FService->ChartDataRequest(onOrders).Connection.DatabasePath;
+  QTemporaryDir folder;
+  const QString moved = QFileInfo(folder.filePath(u"Moved.sqlite"_s)).absoluteFilePath();
+  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), moved));
+  TConnection warehouse;
+  warehouse.Name = u"Warehouse"_s;
+
+  const struct {
+    const char* Name;
+    std::function<void()> Reset;
+    bool AskedAgain;
+    QString ReadPath;
+  } steps[] = {
+    {"a chart on another data source", [&] { ChartsWorkspaceFormResetServerPasswords(FContext, FHandle, elsewhere); },
+     false, moved},
+    {"a chart on the data source", [&] { ChartsWorkspaceFormResetServerPasswords(FContext, FHandle, onOrders); }, true,
+     moved},
+    {"no chart or dashboard", [&] { ChartsWorkspaceFormResetServerPasswords(FContext, FHandle, FOrders); }, false,
+     moved},
+    {"the workspace",
+     [&] { ChartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(FContext, FHandle); }, true, ownFile},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    PasswordAnswer = {"typed", 0};
+    ASSERT_TRUE(ChartsWorkspaceFormChangeConnectionPassword(FContext, FHandle, FWarehouse));
+    ASSERT_TRUE(ChartsWorkspaceFormChangeLinkedFilePath(FContext, FHandle, FOrders, FSample, moved.toUtf8().constData()));
+    step.Reset();
+    PasswordAnswer = {"typed", 0};
+    EXPECT_EQ(FService->ConnectionPassword(warehouse), std::optional<QString>(u"typed"_s));
+    EXPECT_EQ(PasswordAnswer.Asked, step.AskedAgain ? 1 : 0);
+    EXPECT_EQ(FService->ChartDataRequest(onOrders).Connection.DatabasePath, step.ReadPath);
+  }
+}
+
 TEST_F(EngineSourceServerCommands, DuplicateAndRecreatePutTheConnectionsSettingsAmongTheSavedConnections)
 {
   QFile::remove(ConnectionStoreFile());

@@ -62,7 +62,7 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
             (QStringList{u"Amount by Region"_s, u"Amount by Region and Category"_s, u"Monthly Amount"_s,
                          u"Quantity by Quarter"_s, u"Share by Category"_s, u"Orders by Segment"_s,
                          u"Quantity and Amount by Product"_s, u"Revenue in Region"_s, u"Amount by Country"_s,
-                         u"Top Products"_s, u"Net Amount by Order Size"_s}));
+                         u"Top Products"_s, u"Net Amount by Order Size"_s, u"Shipped Amount by Category"_s}));
   ASSERT_EQ(ItemNames(document.Dashboards), (QStringList{u"Sales Overview"_s}));
 
   std::vector<TChartType> types;
@@ -71,7 +71,7 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
   EXPECT_EQ(types, (std::vector{TChartType::VerticalBar, TChartType::VerticalStackedBar, TChartType::Line,
                                 TChartType::Area, TChartType::Pie, TChartType::Donut, TChartType::Scatter,
                                 TChartType::KPI, TChartType::HorizontalBar, TChartType::Table,
-                                TChartType::VerticalBar}));
+                                TChartType::VerticalBar, TChartType::VerticalBar}));
   // The pie gives its look: labelled slices, the legend below.
   const TChartAppearance& pie = ItemNamed(document.Charts, u"Share by Category"_s).Look;
   EXPECT_TRUE(pie.DataLabels);

@@ -126,7 +126,7 @@ TEST_F(CCDeverirChartsWorkspace, TheSampleOpensWithItsObjectsAndProperties)
   ASSERT_TRUE(Open(SamplePath()));
   EXPECT_NE(FCharts, 0u);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FService, true), 4);
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 11);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 12);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(FService), 1);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDashboardName(
               FService, CCDeverir->chartsWorkspaceFormObtainDashboard(FService, 0)),
@@ -170,7 +170,7 @@ TEST_F(CCDeverirChartsWorkspace, TheBundledSampleOpensFromBesideTheLibraryFolder
   CCDeverir->openFormService(FService);
   ASSERT_TRUE(CCDeverir->designFormFetch(FService));
   EXPECT_FALSE(CCDeverir->designFormIsUsingExternalFileSource(FService));
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 11);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 12);
   const TDeverirHandle reader = CCDeverir->beginReadAccess(CCDeverir->designFormGetDirtyObjectRef(FService));
   EXPECT_TRUE(LibCC::readBool(reader, WorkspaceIsSample, -1));
   EXPECT_FALSE(LibCC::readBool(reader, WorkspaceIsExternal, -1));
@@ -196,13 +196,13 @@ TEST_F(CCDeverirChartsWorkspace, EditsAreAnnouncedTakenBackAndReportedAtClose)
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormDeleteChartsObjects(FService, {other}, {other}));
   EXPECT_EQ(NoticeNames(), (std::vector<std::string>{"ChartsObjectDeleted", "UndoInfoChanged"}));
   EXPECT_EQ(FirstNotice().Object, other);
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 10);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 11);
 
   CCDeverir->chartsWorkspaceFormBeginUndoSession(FService);
   EXPECT_TRUE(CCDeverir->chartsWorkspaceFormUndo(FService));
   EXPECT_TRUE(CCDeverir->chartsWorkspaceFormUndo(FService));
   CCDeverir->chartsWorkspaceFormEndUndoSession(FService);
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 11);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 12);
   EXPECT_NE(Chart(u"Monthly Amount"_s), 0u);
   EXPECT_NE(Chart(u"Top Products"_s), 0u);
   CCDeverir->chartsWorkspaceFormPrepareClose(FService, needSave, canClose);

@@ -22,12 +22,14 @@
 #include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsParameter.h"
 #include "workspace/DVWorkspace.h"
 
 #include "EngineChartsFormService.h"
 #include "EngineDashboardRefresh.h"
+#include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
 #include "EngineParameterEdits.h"
 #include "EngineParameterPane.h"
@@ -44,6 +46,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QListWidget>
 #include <QMenu>
@@ -51,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -214,6 +218,76 @@ TEST_F(ChartsDashboard, TheSampleDashboardOpensWithEveryObjectInPlaceAndEveryCha
         << "page " << index << " object at " << object.Rect.x() << "," << object.Rect.y();
     }
   }
+}
+
+// Every page's thumbnail shows its charts once their data arrived, not only the shown page's:
+// the second page's donut and scatter put colour into its thumbnail. What the window shows is read
+// back, not a thumbnail drawn anew.
+TEST_F(ChartsDashboard, EveryPageThumbnailShowsItsChartsOnceTheirDataArrived)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  ASSERT_EQ(designer.PageList()->count(), 2);
+  QCoreApplication::processEvents();
+  for (int row = 0; row < 2; ++row) {
+    QWidget* holder = designer.PageList()->itemWidget(designer.PageList()->item(row));
+    auto* thumbnail = holder ? holder->findChild<TPageContainer*>() : nullptr;
+    ASSERT_TRUE(thumbnail) << row;
+    const QRect shown(thumbnail->mapTo(&designer, QPoint(0, 0)), thumbnail->size());
+    const QImage image = QGuiApplication::primaryScreen()
+                           ->grabWindow(designer.winId(), shown.x(), shown.y(), shown.width(), shown.height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+    image.save(OutputPath(u"thumbnail-page-%1.png"_s.arg(row + 1)));
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor colour = QColor::fromRgb(image.pixel(x, y));
+        const int spread = std::max({colour.red(), colour.green(), colour.blue()}) -
+                           std::min({colour.red(), colour.green(), colour.blue()});
+        coloured += spread > 60 ? 1 : 0;
+      }
+    EXPECT_GT(coloured, image.width() * image.height() / 100) << "thumbnail of page " << row + 1;
+  }
+}
+
+// Hovering a bar of a chart on a page shows the pointing hand and the bar's tip, as the chart's own
+// tab does; leaving it takes the tip away.
+TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  const auto state = Engine::DVPageState(page);
+  ASSERT_TRUE(state);
+  const Engine::TDVObject& chart = state->Objects[2]; // Amount by Region
+  ASSERT_EQ(chart.Kind, TDashboardItemKind::Chart);
+  const Engine::TChartScene scene = Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart);
+  const QRectF box(chart.Rect);
+  const QPointF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0).center();
+  const QRectF tip = Engine::DiagramPainter::HoverTip(scene, box, 0).Outline.boundingRect();
+  ASSERT_FALSE(tip.isEmpty());
+  const QTransform transform = Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size())));
+  const QRect tipInView = transform.mapRect(tip).toAlignedRect();
+
+  const auto grabbed = [view] {
+    QCoreApplication::processEvents();
+    return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage before = grabbed();
+  QTest::mouseMove(view, ViewPoint(view, page, bar));
+  EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+  const QImage hovered = grabbed();
+  hovered.save(OutputPath(u"designer-hover.png"_s));
+  int changed = 0;
+  for (int y = tipInView.top(); y <= tipInView.bottom(); ++y)
+    for (int x = tipInView.left(); x <= tipInView.right(); ++x)
+      changed += before.rect().contains(x, y) && before.pixel(x, y) != hovered.pixel(x, y) ? 1 : 0;
+  EXPECT_GT(changed, tipInView.width() * tipInView.height() / 10) << "the tip at " << tipInView.x() << ","
+                                                                   << tipInView.y();
+
+  QTest::mouseMove(view, ViewPoint(view, page, {630, 420})); // between objects
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(grabbed(), before);
 }
 
 TEST_F(ChartsDashboard, ScreenshotsInBothThemesAndInThePresenter)

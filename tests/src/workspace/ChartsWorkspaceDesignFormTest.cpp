@@ -31,6 +31,7 @@
 #include "theme/ThemeStyle.h"
 #include "widgets/ChartsObjectImages.h"
 
+#include "EngineChartsFormService.h"
 #include "EngineContext.h"
 #include "EngineObjectStore.h"
 #include "EngineServerConnections.h"
@@ -46,6 +47,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -166,7 +168,7 @@ TEST_F(WorkspaceWindow, OpeningTheSampleListsEveryChartAndDashboardWithItsNameAn
     dashboards.append({CCDeverir->chartsWorkspaceFormObtainDashboardName(
                          service, CCDeverir->chartsWorkspaceFormObtainDashboard(service, i)),
                        ImageIndex16x16::OV_Dashboard});
-  ASSERT_EQ(charts.size(), 11);
+  ASSERT_EQ(charts.size(), 12);
   ASSERT_EQ(dashboards.size(), 1);
   const auto byName = [](const TExpected& a, const TExpected& b) {
     return QString::localeAwareCompare(a.Name, b.Name) < 0;
@@ -443,6 +445,85 @@ TEST_F(WorkspaceWindow, AWorkspaceOpenedInThisRunIsRecentAtOnce)
   };
   EXPECT_TRUE(WaitUntil([&startPageNames] { return startPageNames().contains(u"Opened Today"_s); }))
     << startPageNames().join(u", "_s).toStdString();
+}
+
+// An entry of Open Recent opens its workspace in the window; one whose file is gone says so and
+// leaves the window on its start page.
+TEST_F(WorkspaceWindow, OpenRecentOpensTheFileOrSaysThatItIsGone)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Recent Again.qbi"_s, {}, true);
+  TVexmoreMainForm mainForm;
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+
+  const auto recentEntry = [window]() -> QAction* {
+    window->ActionMainMenuBarEnterMenuLoop();
+    for (QAction* entry : window->findChild<QMenu*>(u"OpenRecentMenu"_s)->actions())
+      if (entry->text().endsWith(u". Recent Again"_s))
+        return entry;
+    return nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&recentEntry] { return recentEntry() != nullptr; }));
+  recentEntry()->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return !window->IsStartPageShown() && !window->IsPreparingWorkspace(); }));
+  EXPECT_TRUE(window->windowTitle().startsWith(u"Recent Again - "_s)) << window->windowTitle().toStdString();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+  ASSERT_TRUE(QFile::remove(path));
+  recentEntry()->trigger();
+  ASSERT_EQ(FBoxes.size(), 1);
+  EXPECT_TRUE(FBoxes.first().contains(QDir::toNativeSeparators(path))) << FBoxes.first().toStdString();
+  EXPECT_TRUE(FBoxes.first().contains(u"was not found"_s)) << FBoxes.first().toStdString();
+  EXPECT_TRUE(window->IsStartPageShown());
+  EXPECT_FALSE(window->IsPreparingWorkspace());
+}
+
+// File's "Clear All Cached Passwords/File Connection Paths for This Workspace" asks first; once
+// confirmed, a file connection the user pointed at another file this session reads the
+// workspace's own file again, and a box says it was done. Cancelled, nothing changes.
+TEST_F(WorkspaceWindow, ClearingTheCachedPathsAsksThenPutsTheWorkspacesOwnFileBackAndSaysSo)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Relinked.qbi"_s, {}, true);
+  const QString moved = QFileInfo(folder.filePath(u"Moved.sqlite"_s)).absoluteFilePath();
+  ASSERT_TRUE(QFile::copy(folder.filePath(u"Sales.sqlite"_s), moved));
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainChartDataSource(service, chart);
+  const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(service, source, 0);
+  const auto readFile = [service, chart] {
+    return Engine::FindChartsWorkspaceService(service)->ChartDataRequest(chart).Connection.DatabasePath;
+  };
+  const QString ownFile = readFile();
+  ASSERT_TRUE(ownFile.endsWith(u"Sales.sqlite"_s)) << ownFile.toStdString();
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormChangeLinkedFilePath(service, source, server, moved));
+  ASSERT_EQ(readFile(), moved);
+
+  QAction* clear = window->Action(TWindowAction::acClearAllPasswords);
+  window->ActionMainMenuBarEnterMenuLoop();
+  ASSERT_TRUE(clear->isEnabled());
+  bool answered = false;
+  AnswerBox(false, answered);
+  clear->trigger();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(readFile(), moved);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+
+  AnswerBox(true, answered);
+  clear->trigger();
+  EXPECT_TRUE(answered);
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  EXPECT_TRUE(FBoxes.first().startsWith(
+    u"The cached passwords and file connection paths of this workspace were cleared."_s))
+    << FBoxes.first().toStdString();
+  EXPECT_EQ(readFile(), ownFile);
 }
 
 TEST_F(WorkspaceWindow, InMemoryEditsAskOnceToDiscardThenTheWindowCloses)

@@ -257,6 +257,27 @@ TEST_F(WorkspaceInfoPane, TheListsIconsAreDrawnAtTheScreensDensity)
   }
 }
 
+// The sample reaches its pipeline data source as the README says: the chart on "Sales Lines" lists
+// it in its Using list, whose menu opens its designer.
+TEST_F(WorkspaceInfoPane, TheSamplesPipelineDataSourceOpensFromItsChartsUsingList)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  SelectRows(window, {u"Shipped Amount by Category"_s});
+  QTreeView* tree = window->UsingTree();
+  ASSERT_TRUE(WaitUntil([tree] { return tree->model()->rowCount() == 1; }));
+  const QModelIndex source = tree->model()->index(0, 0);
+  EXPECT_EQ(source.data().toString(), u"Sales Lines"_s);
+  tree->setCurrentIndex(source);
+  window->DependencyTreePopup(tree);
+  QAction* design = window->DependencyTreeMenu()->actions().value(0);
+  ASSERT_TRUE(design);
+  EXPECT_EQ(design->text(), u"Design Data Source"_s);
+  design->trigger();
+  ASSERT_EQ(window->Tabs()->Count(), 2);
+  EXPECT_EQ(window->Tabs()->GetTabName(1), u"Sales Lines"_s);
+}
+
 TEST_F(WorkspaceInfoPane, TheChosenPageIsKeptAcrossSelections)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();

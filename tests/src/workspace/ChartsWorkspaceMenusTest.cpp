@@ -4,19 +4,28 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "core/FormWorkerMarks.h"
+#include "chart/ChartsChartDesign.h"
+#include "core/ManualHelp.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibDV.h"
+#include "shell/StartupScreenFrame.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceHelp.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 
+#include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
+#include "support/MenuItems.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QListWidget>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +33,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -154,6 +164,25 @@ TEST_F(WorkspaceMenus, TheHelpMenuOffersItsEntriesAndTheShortcutSheetOnlyWhereOn
   EXPECT_EQ(aboutOwner, window);
 }
 
+// Help on a desktop with no program for PDF files says so in a box that names the manual's file.
+TEST_F(WorkspaceMenus, HelpWithoutAPdfReaderSaysWhereTheManualIs)
+{
+  QTemporaryDir nothing;
+  const QByteArray searchPath = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(nothing.path()));
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  window->ActionMainMenuBarEnterMenuLoop();
+  QAction* help = Menu(window, u"HelpMenu"_s)->actions().value(0);
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->text(), u"Deverir Dravent Help"_s);
+  help->trigger();
+  const bool told = WaitUntil([this] { return !FBoxes.isEmpty(); });
+  qputenv("PATH", searchPath);
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(FBoxes.first().contains(QDir::toNativeSeparators(ManualPath()))) << FBoxes.first().toStdString();
+  EXPECT_TRUE(FBoxes.first().startsWith(u"The manual could not be opened"_s)) << FBoxes.first().toStdString();
+}
+
 TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsActive)
 {
   LoadViewLibraries();
@@ -257,11 +286,19 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
   const QByteArray svg = readWhenWritten(exportTo(TWindowAction::acPrintSVG, u"first.svg"_s), "</svg>");
   EXPECT_TRUE(svg.contains("Sales 2023 to 2025")) << svg.left(400).toStdString();
   EXPECT_TRUE(svg.contains("viewBox=\"0 0 1280 800\"")) << svg.left(400).toStdString();
+  // Both files carry the dashboard's name as their title.
+  EXPECT_TRUE(svg.contains("<title>Sales Overview</title>")) << svg.left(400).toStdString();
 
   // Every page in the PDF, whichever is shown.
   const QByteArray pdf = readWhenWritten(exportTo(TWindowAction::acPrintPDF, u"all.pdf"_s), "%%EOF");
   static const QRegularExpression pageObject(u"/Type\\s*/Page\\b"_s);
   EXPECT_EQ(QString::fromLatin1(pdf).count(pageObject), 2);
+  // The PDF's information dictionary: /Title, a text in UTF-16 after its byte order mark.
+  EXPECT_TRUE(pdf.contains("/Title"));
+  QByteArray title("(\xFE\xFF");
+  for (const char letter : QByteArrayView("Sales Overview"))
+    title.append('\0').append(letter);
+  EXPECT_TRUE(pdf.contains(title));
 
   // The second page, once shown, is the picture: its size, and more than a blank page.
   designer->SetCurrentPage(1);
@@ -337,6 +374,122 @@ TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
   press(u"Ctrl+Y"_s);
   EXPECT_TRUE(WaitUntil(
     [service, chart] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == u"Renamed"_s; }));
+}
+
+// The View menu as the user opens it from the menu bar on each kind of tab: its entries, and one
+// of them doing what it says.
+TEST_F(WorkspaceMenus, TheViewMenuOpensWithTheEntriesOfTheActiveTab)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QMenuBar* bar = window->MainMenuBar();
+  QMenu* view = Menu(window, u"ViewMenu"_s);
+  // Clicks View on the menu bar and reads the menu that opens.
+  const auto openView = [bar, view]() -> QStringList {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(view->menuAction()).center());
+    if (!WaitUntil([view] { return view->isVisible(); }))
+      return {u"(the menu did not open)"_s};
+    const QStringList entries = Entries(view);
+    return entries;
+  };
+  const auto closeView = [view] {
+    view->close();
+    QCoreApplication::processEvents();
+  };
+
+  // The start page: its panes, its views and its sort; the navigation pane entry hides the pane.
+  auto* startPage = window->findChild<TStartupScreenFrame*>();
+  ASSERT_TRUE(startPage);
+  EXPECT_EQ(openView(), (QStringList{u"Show Navigation Pane"_s, u"Show Information Pane"_s, u"-"_s, u"Detail"_s,
+                                     u"Icon"_s, u"-"_s, u"Sort"_s}));
+  const bool navigation = startPage->getShowViewTarget();
+  QAction* showNavigation = MenuItem(*view, u"Show Navigation Pane"_s);
+  ASSERT_TRUE(showNavigation);
+  EXPECT_EQ(showNavigation->isChecked(), navigation);
+  closeView();
+  showNavigation->trigger();
+  EXPECT_EQ(startPage->getShowViewTarget(), !navigation);
+  showNavigation->trigger();
+
+  OpenAndWait(window, SamplePath());
+  EXPECT_EQ(openView(), (QStringList{u"Show Properties"_s, u"-"_s, u"Detail"_s, u"Icon"_s, u"-"_s, u"Sort"_s}));
+  closeView();
+
+  const TDeverirHandle service = window->CSFormHandle();
+  window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0));
+  auto* chartTab = window->findChild<TChartsChartDesignForm*>();
+  ASSERT_TRUE(chartTab);
+  // The chart tab offers Refresh Data and Present once each, in its status bar and properties pane,
+  // not again in a strip above the chart.
+  QWidget* strip = chartTab->findChild<QWidget*>(u"plHeaderView"_s);
+  ASSERT_TRUE(strip);
+  ASSERT_TRUE(WaitUntil([strip] { return strip->isHidden(); }));
+  EXPECT_EQ(openView(), (QStringList{u"Refresh Data"_s, u"Present"_s}));
+  closeView();
+
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  EXPECT_EQ(openView(), (QStringList{u"Show Pages"_s, u"Show Properties"_s, u"-"_s, u"Refresh Data"_s, u"Present"_s}));
+  QAction* showPages = MenuItem(*view, u"Show Pages"_s);
+  ASSERT_TRUE(showPages);
+  EXPECT_TRUE(showPages->isChecked());
+  closeView();
+  QWidget* pages = designer->findChild<QWidget*>(u"plLeft"_s);
+  ASSERT_TRUE(pages);
+  ASSERT_TRUE(pages->isVisibleTo(designer));
+  showPages->trigger();
+  EXPECT_FALSE(pages->isVisibleTo(designer));
+  showPages->trigger();
+  EXPECT_TRUE(pages->isVisibleTo(designer));
+
+  window->OpenDataSourceObject(CCDeverir->chartsWorkspaceFormObtainDataSource(service, 0, false));
+  QStringList entries = openView();
+  closeView();
+  ASSERT_EQ(entries.size(), 7) << entries.join(u", "_s).toStdString();
+  entries.last().remove(u'[').remove(u']');
+  EXPECT_EQ(entries, (QStringList{u"Show Properties"_s, u"-"_s, u"Filter"_s, u"Sort"_s, u"Projection"_s, u"-"_s,
+                                  u"Refresh Data"_s}));
+}
+
+// On a dashboard page the Delete key takes the selected chart off the page and Ctrl+Z puts it back;
+// the chart list's tick follows both.
+TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1600, 1000);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  designer->AddChartButton()->click();
+  const auto tick = [designer] {
+    const QList<QListWidgetItem*> found = designer->ChartList()->findItems(u"Amount by Region"_s, Qt::MatchExactly);
+    return found.size() == 1 ? found.first()->checkState() : Qt::PartiallyChecked;
+  };
+  ASSERT_EQ(tick(), Qt::Checked);
+
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  const size_t before = Engine::DVPageState(page)->Objects.size();
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.size(), before - 1);
+  EXPECT_TRUE(WaitUntil([&tick] { return tick() == Qt::Unchecked; }));
+
+  ASSERT_TRUE(WaitUntil([window] { return window->Action(TWindowAction::acUndo)->isEnabled(); }));
+  ASSERT_TRUE(WaitUntil([window] { return !IsCriticalThreadOpen(window); }));
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(WaitUntil([page, before] { return Engine::DVPageState(page)->Objects.size() == before; }));
+  EXPECT_TRUE(WaitUntil([&tick] { return tick() == Qt::Checked; }));
 }
 
 TEST_F(WorkspaceMenus, TheSortSubmenuListsTheColumnsOfTheKindsShown)

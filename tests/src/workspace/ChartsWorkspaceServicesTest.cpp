@@ -459,6 +459,16 @@ TEST_F(WorkspaceServices, TheTabMenuHidesTheRightClickedTabTheOthersOrThoseToIts
   };
   const QStringList opened = tabNames();
 
+  // The entries as laid out, with the keys that hide the active tab and all tabs.
+  QMenu entries;
+  bool includeTabs = false;
+  strip->OnCustomPopupMenuItems(entries, includeTabs);
+  QStringList shown;
+  for (QAction* entry : entries.actions())
+    shown << entry->text() + u" "_s + entry->shortcut().toString();
+  EXPECT_EQ(shown, (QStringList{u"&Hide Ctrl+W"_s, u"Hide Other Tabs "_s, u"Hide Tabs to the Right "_s,
+                                u"Hide All Ctrl+Shift+W"_s}));
+
   ASSERT_TRUE(choose(2, u"Hide Tabs to the Right"_s));
   ASSERT_TRUE(WaitUntil([strip] { return strip->Count() == 3; }));
   EXPECT_EQ(tabNames(), opened.mid(0, 2));
