@@ -54,8 +54,8 @@ protected:
     return Engine::ComputePipelineChartData(query, FFolder.path());
   }
 
-  // Values as both sides can be compared: numbers by value (to twelve digits, as sums of
-  // fractions may differ in their last bit), dates as SQLite's text.
+  // Values as both sides can be compared: nulls of any type alike, numbers by value (to twelve
+  // digits, as sums of fractions may differ in their last bit), dates as SQLite's text.
   static QList<QVariantList> Comparable(const QList<QVariantList>& rows)
   {
     QList<QVariantList> out;
@@ -63,7 +63,9 @@ protected:
       QVariantList values;
       for (const QVariant& value : row) {
         const int type = value.metaType().id();
-        if (type == QMetaType::QDateTime)
+        if (value.isNull())
+          values.append(QVariant());
+        else if (type == QMetaType::QDateTime)
           values.append(value.toDateTime().toUTC().toString(u"yyyy-MM-dd HH:mm:ss"_s));
         else if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double)
           values.append(QString::number(value.toDouble(), 'g', 12));
