@@ -1330,10 +1330,11 @@ TEST_F(EngineChartsFormService, ACustomFieldAChartUsesIsNeitherRemovedNorRenamed
     const TDeverirHandle copy = ChartsWorkspaceFormEditCustomField(FContext, FHandle, source, field);
     WriteValue(copy, CustomFieldBaseProps(CustomFieldType::Calculated).FieldDisplayName, name);
     WriteValue(copy, CalculatedFieldProp::Body, body);
-    const bool done = ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, copy);
+    // A commit ends the copy; a refused one keeps it open with the reason.
+    if (ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, copy))
+      return QString();
     const QString error = ReadText(copy, CustomFieldBaseProps(CustomFieldType::Calculated).ErrorMsg);
-    if (!done)
-      ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, copy);
+    ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, copy);
     return error;
   };
   EXPECT_EQ(edit(u"Amount After Discount"_s, u"ROUND([amount] * 0.9, 2)"_s),
