@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -265,7 +266,9 @@ TEST_F(PipelineDesigner, TheSampleSourceShowsItsStagesAndItsPreviewsFollowTheDoc
   ASSERT_GT(orders, 0);
   EXPECT_GT(shipped, 0);
   EXPECT_LT(shipped, orders) << "the $match keeps the shipped orders only";
-  EXPECT_EQ(Frame()->InputPreview()->RecordText(), u"Document 1 of %1"_s.arg(orders));
+  // The sample's collection holds more than the first 1000 documents the sample reads.
+  EXPECT_EQ(Frame()->InputPreview()->RecordText(),
+            u"Document 1 of %1 (a sample of the first %2 input documents)"_s.arg(orders).arg(QLocale().toString(1000)));
 
   Frame()->Select(2);
   EXPECT_EQ(Rows(Frame()->InputPreview()), Rows(Frame()->OutputPreview())) << "$project keeps every document";
