@@ -204,6 +204,10 @@ QString TChartsWorkspaceService::UpdateCustomField(TDeverirHandle source, TDever
         const auto original = FindField(fields, *edit.Original);
         if (original == fields.end())
           return LocaliseText(u"The custom field '%1' is no longer in the data source."_s).arg(*edit.Original);
+        if (original->Name != field.Name)
+          if (const QString charts = CustomFieldInUse(source, original->Name); !charts.isEmpty())
+            return LocaliseText(u"The custom field \"%1\" cannot be renamed: the charts %2 use it."_s)
+              .arg(original->Name, charts);
         *original = field;
         return {};
       }
@@ -235,19 +239,56 @@ bool TChartsWorkspaceService::CancelCustomField(TDeverirHandle source, TDeverirH
   return true;
 }
 
+namespace {
+
+bool ChartUsesField(const TChart& chart, const QString& field)
+{
+  const auto names = [&](const QString& name) { return SameName(name, field); };
+  for (const auto* fields : {&chart.Dimensions, &chart.Measures})
+    if (std::any_of(fields->begin(), fields->end(), [&](const TChartField& each) { return names(each.Field); }))
+      return true;
+  return std::any_of(chart.Filters.begin(), chart.Filters.end(),
+                     [&](const TWorkspaceChartFilter& filter) { return names(filter.Field); });
+}
+
+} // namespace
+
+QString TChartsWorkspaceService::CustomFieldInUse(TDeverirHandle source, const QString& field)
+{
+  const std::optional<TDataSource> dataSource = DataSourceDefinition(source);
+  if (!dataSource)
+    return {};
+  QStringList charts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const auto& [object, definition] : FDefinitions)
+      if (const TChart* chart = std::get_if<TChart>(&definition);
+          chart && chart->DataSource == dataSource->Name && ChartUsesField(*chart, field))
+        charts.append(u'"' + chart->Name + u'"');
+  }
+  charts.sort(Qt::CaseInsensitive);
+  return charts.join(u", "_s);
+}
+
 QString TChartsWorkspaceService::RemoveCustomField(TDeverirHandle source, TDeverirHandle field)
 {
   const TObjectList held = ReadChildren(source, DataSourceProp::CustomFields);
   if (std::find(held.begin(), held.end(), field) == held.end())
     return LocaliseText(u"The field is no custom field of this data source."_s);
   const QString name = ReadText(field, CustomFieldBaseProps(ObjectTypeOf(field)).FieldUUID);
-  return EditCustomFields(source, [&](std::vector<TCustomField>& fields) -> QString {
+  const QString error = EditCustomFields(source, [&](std::vector<TCustomField>& fields) -> QString {
     const auto found = std::find_if(fields.begin(), fields.end(), [&](const TCustomField& each) { return each.Name == name; });
     if (found == fields.end())
       return LocaliseText(u"The custom field '%1' is no longer in the data source."_s).arg(name);
+    if (const QString charts = CustomFieldInUse(source, name); !charts.isEmpty())
+      return LocaliseText(u"The custom field \"%1\" cannot be removed: the charts %2 use it."_s).arg(name, charts);
     fields.erase(found);
     return {};
   });
+  // The designer's remove action waits for no answer: a refusal is said here.
+  if (!error.isEmpty())
+    ReportError(error);
+  return error;
 }
 
 void TChartsWorkspaceService::VerifyCustomField(TDeverirHandle source, TDeverirHandle working)

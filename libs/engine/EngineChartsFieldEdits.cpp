@@ -438,6 +438,22 @@ QString TChartsWorkspaceService::DataSourceFields(TDeverirHandle source, int32_t
   return {};
 }
 
+TChartsFieldType TChartsWorkspaceService::ChartFieldSourceType(TDeverirHandle chart, TDeverirHandle field)
+{
+  const auto type = TChartsFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0));
+  const QString name = ReadText(field, ChartFieldProp::FieldUUID);
+  if (type != TChartsFieldType::Default || name.isEmpty())
+    return type;
+  const TDeverirHandle listed = DataSourceField(ReadHandle(chart, ChartProp::DataSource), name);
+  return listed ? TChartsFieldType(ReadPlain<int32_t>(listed, ChartFieldProp::FieldType).value_or(0)) : type;
+}
+
+bool TChartsWorkspaceService::ChartFieldTakesRanges(TDeverirHandle chart, TDeverirHandle field)
+{
+  const TChartsFieldType type = ChartFieldSourceType(chart, field);
+  return IsNumberFieldType(type) || RangeStopKindOf(type) != TRangeStopKind::Number;
+}
+
 TDeverirHandle TChartsWorkspaceService::DataSourceField(TDeverirHandle source, const QString& name)
 {
   const auto find = [&]() -> TDeverirHandle {
@@ -1153,11 +1169,8 @@ uint8_t ChartsWorkspaceFormCheckMetricChartFieldSupportRange(TDeverirHandle cont
     return 0;
   // Numbers, dates and times grouped as they are: a date part groups already.
   const TDeverirHandle field = fields[size_t(fieldIndex)];
-  const auto type = TChartsFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0));
   const auto aggregate = TChartsAggregateType(ReadPlain<int32_t>(field, ChartFieldProp::AggregateType).value_or(0));
-  return (IsNumberFieldType(type) || type == TChartsFieldType::Default ||
-          RangeStopKindOf(type) != TRangeStopKind::Number) &&
-         !GroupsByDatePart(aggregate);
+  return service->ChartFieldTakesRanges(hChartsChart, field) && !GroupsByDatePart(aggregate);
 }
 
 void ChartsWorkspaceFormQuickFilterMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -143,11 +143,7 @@ QString RangeOfCopy(TDeverirHandle copy, TRangeStopKind kind, TChartFieldRange& 
 // on the chart field too: the range dialog shows the stop list of its kind by it.
 TRangeStopKind StopKindOfField(TChartsWorkspaceService& service, TDeverirHandle chart, TDeverirHandle field)
 {
-  auto type = TChartsFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0));
-  const QString name = ReadText(field, ChartFieldProp::FieldUUID);
-  if (type == TChartsFieldType::Default && !name.isEmpty())
-    if (const TDeverirHandle listed = service.DataSourceField(ReadHandle(chart, ChartProp::DataSource), name))
-      type = TChartsFieldType(ReadPlain<int32_t>(listed, ChartFieldProp::FieldType).value_or(0));
+  const TChartsFieldType type = service.ChartFieldSourceType(chart, field);
   const TRangeStopKind kind = RangeStopKindOf(type);
   if (kind != TRangeStopKind::Number)
     WriteValue(field, ChartFieldProp::FieldType, int32_t(type));
@@ -222,7 +218,10 @@ uint8_t ChartsWorkspaceFormUpdateMetricChartFieldRange(TDeverirHandle context, T
   if (!service || !copy || !field)
     return 0;
   TChartFieldRange range;
-  QString error = RangeOfCopy(copy, StopKindOfField(*service, hChartsChart, field), range);
+  QString error = service->ChartFieldTakesRanges(hChartsChart, field)
+                    ? RangeOfCopy(copy, StopKindOfField(*service, hChartsChart, field), range)
+                    : LocaliseText(u"Only numbers, dates and times are grouped into ranges: the field \"%1\" holds none."_s)
+                        .arg(ReadText(field, ChartFieldProp::FieldUUID));
   if (error.isEmpty())
     error = service->SetChartFieldRange(hChartsChart, metricIndex, fieldIndex, range);
   if (!error.isEmpty()) {

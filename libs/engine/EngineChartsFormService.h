@@ -254,6 +254,11 @@ public:
   // The object of a field of the data source by its name, read as DataSourceFields reads them;
   // nil for a name the data source does not have.
   TDeverirHandle DataSourceField(TDeverirHandle source, const QString& name);
+  // The type of the data source's field that a field of the chart shows (the chart field's own
+  // type where it has one): chart field objects are made without a type.
+  TChartsFieldType ChartFieldSourceType(TDeverirHandle chart, TDeverirHandle field);
+  // Whether the field may be grouped into ranges: numbers, dates, date-times and times.
+  bool ChartFieldTakesRanges(TDeverirHandle chart, TDeverirHandle field);
 
   // Edits of the fields on a chart's shelves. Each is recorded for undo, posts
   // "ChartsChartMetricChanged" (subject the chart) and computes the chart's data again; the
@@ -842,6 +847,9 @@ private:
   // The data source's custom fields become fields: their objects are built anew, the change is
   // announced by comparing the names. FChartsLock held.
   void ApplyCustomFields(TDeverirHandle source, const std::vector<TCustomField>& fields, TPosts& posts);
+  // The charts that show or filter by a custom field of the data source, which may then not be
+  // removed or renamed: their names quoted, separated by commas; empty when none does.
+  QString CustomFieldInUse(TDeverirHandle source, const QString& field);
   // An edit of a data source's custom fields on a copy, checked and recorded as described above.
   QString EditCustomFields(TDeverirHandle source, const std::function<QString(std::vector<TCustomField>&)>& edit);
   // The first distinct values of a field of the source computed with fields as its custom fields,

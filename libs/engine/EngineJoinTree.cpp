@@ -170,15 +170,28 @@ QString FreeNodeName(const TDataSource& source, const QString& base)
       return name;
 }
 
+QString DocumentNodeNameError(const QString& name)
+{
+  if (!name.contains(u'.'))
+    return {};
+  return LocaliseText(u"The name \"%1\" cannot contain \".\": the node's fields are named \"node.field\"."_s)
+    .arg(name);
+}
+
 QString AddJoinTreeNode(TDataSource& source, TDataSourceNode node, TDataSourceJoin join)
 {
   if (node.Type == TJoinTreeNodeType::Query ? node.Sql.trimmed().isEmpty() : NodeObjectName(node).isEmpty())
     return LocaliseText(u"A node needs a table or a query."_s);
   node.Name = node.Name.trimmed();
+  const bool documents = ReadsDocuments(node);
   if (node.Name.isEmpty())
-    node.Name = FreeNodeName(source, node.Type == TJoinTreeNodeType::Query ? u"Query"_s : NodeObjectName(node));
+    node.Name = FreeNodeName(source, node.Type == TJoinTreeNodeType::Query ? u"Query"_s
+                                     : documents ? QString(NodeObjectName(node)).replace(u'.', u'_')
+                                                 : NodeObjectName(node));
   else if (HasNode(source, node.Name))
     return LocaliseText(u"The data source already has a node \"%1\"."_s).arg(node.Name);
+  else if (QString error = documents ? DocumentNodeNameError(node.Name) : QString(); !error.isEmpty())
+    return error;
   if (source.Nodes.empty()) {
     source.Nodes.push_back(node);
     return {};
@@ -223,6 +236,8 @@ QString RenameJoinTreeNode(TDataSource& source, const QString& name, const QStri
     return LocaliseText(u"A node needs a name."_s);
   if (to.compare(found->Name, Qt::CaseInsensitive) != 0 && HasNode(source, to))
     return LocaliseText(u"The data source already has a node \"%1\"."_s).arg(to);
+  if (QString error = ReadsDocuments(*found) ? DocumentNodeNameError(to) : QString(); !error.isEmpty())
+    return error;
   const QString from = found->Name;
   found->Name = to;
   for (TDataSourceJoin& join : source.Joins) {

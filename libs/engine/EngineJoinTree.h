@@ -31,16 +31,19 @@ QByteArray StagesWithFieldActions(const QByteArray& stages, const std::vector<TN
 QString FreeNodeName(const TDataSource& source, const QString& base);
 // Whether the name is a node of the tree, without regard to letter case.
 bool HasNode(const TDataSource& source, const QString& name);
+// Why a node that reads documents may not take the name: a "." would split its fields' paths
+// ("node.field"); empty when it may.
+QString DocumentNodeNameError(const QString& name);
 
 // Adds a node. The first node of an empty tree is its root and takes no join; any other node
 // needs one, whose Left names a node of the tree (its Right is set to the node's name). An
-// empty name takes a free one after the table or "Query".
+// empty name takes a free one after the table or "Query" (a collection's with "_" for ".").
 QString AddJoinTreeNode(TDataSource& source, TDataSourceNode node, TDataSourceJoin join = {});
 // Removes the node and every node joined to it, directly or through others; the root clears the
 // tree.
 QString RemoveJoinTreeNode(TDataSource& source, const QString& name);
 void ClearJoinTree(TDataSource& source);
-// Renames a node; the joins follow it.
+// Renames a node; the joins follow it. A node that reads documents takes no name with ".".
 QString RenameJoinTreeNode(TDataSource& source, const QString& name, const QString& newName);
 // Sets the type and conditions of the join that attaches the node.
 QString UpdateJoinTreeJoin(TDataSource& source, const QString& right, TJoinType type,

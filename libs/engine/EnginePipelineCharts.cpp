@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTimeZone>
+
+#include <optional>
 
 #include <bson/bson.h>
 
@@ -40,9 +43,53 @@ TValue ValueOf(const QVariant& value) {
     return TValue::Double(value.toDouble());
   case QMetaType::QDateTime:
     return TValue::DateTime(value.toDateTime().toMSecsSinceEpoch());
+  case QMetaType::QDate:
+    return TValue::DateTime(value.toDate().startOfDay(QTimeZone::utc()).toMSecsSinceEpoch());
   default:
     return value.isNull() ? TValue::Null() : TValue::String(value.toString().toStdString());
   }
+}
+
+// A date or date-time written as text ("2008-01-01", "2008-01-01 10:30:00", ISO 8601 with "T",
+// a fraction and an offset); a time without an offset is UTC, as the evaluator's dates are.
+std::optional<TValue> DateOfText(const QString& text) {
+  static const QRegularExpression shape(u"^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?(Z|[+-]\\d{2}:?\\d{2})?$"_s);
+  if (!shape.match(text).hasMatch())
+    return std::nullopt;
+  QString iso = text;
+  if (iso.size() > 10)
+    iso[10] = u'T';
+  QDateTime read = QDateTime::fromString(iso, Qt::ISODateWithMs);
+  if (!read.isValid())
+    return std::nullopt;
+  if (read.timeSpec() == Qt::LocalTime)
+    read = QDateTime(read.date(), read.time(), QTimeZone::utc());
+  return TValue::DateTime(read.toMSecsSinceEpoch());
+}
+
+// A number written as text ("5", "-2.5", "1e3").
+std::optional<TValue> NumberOfText(const QString& text) {
+  static const QRegularExpression shape(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"_s);
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  if (!ok || !shape.match(text).hasMatch())
+    return std::nullopt;
+  return TValue::Double(number);
+}
+
+// The values a filter's operand stands for. A database compares a text operand with a date or
+// number column as a date or number; a document field has no declared type, so a text that
+// reads as a date or a number stands for that value too, and the field's own type decides which
+// of them it can equal (comparisons stay within a type).
+std::vector<TValue> Operands(const QVariant& value) {
+  std::vector<TValue> operands{ValueOf(value)};
+  if (!operands.front().IsString())
+    return operands;
+  const QString text = value.toString();
+  for (const std::optional<TValue>& typed : {DateOfText(text), NumberOfText(text)})
+    if (typed)
+      operands.push_back(*typed);
+  return operands;
 }
 
 QVariant VariantOf(const TValue& value) {
@@ -76,39 +123,69 @@ TValue Regex(const QString& pattern) {
   return TValue::Doc(std::move(regex));
 }
 
-// The condition of a filter on one value, as $match reads it under the field's name.
-TValue Condition(TChartFilterOperator op, const QVariantList& values) {
-  const auto one = [&](const char* name) { return Op(name, ValueOf(values.value(0))); };
-  const auto all = [&] {
-    TArray items;
-    for (const QVariant& v : values)
-      items.push_back(ValueOf(v));
-    return TValue::Array(std::move(items));
+TValue Clause(const std::string& path, TValue condition) {
+  TDocument clause;
+  clause.Set(path, std::move(condition));
+  return TValue::Doc(std::move(clause));
+}
+
+// Either of the clauses; one clause stands alone.
+TValue AnyOf(TArray clauses) {
+  if (clauses.size() == 1)
+    return std::move(clauses.front());
+  return Op("$or", TValue::Array(std::move(clauses)));
+}
+
+// The operands of all the values, for $in and $nin.
+TValue AllOperands(const QVariantList& values) {
+  TArray items;
+  for (const QVariant& value : values)
+    for (TValue& operand : Operands(value))
+      items.push_back(std::move(operand));
+  return TValue::Array(std::move(items));
+}
+
+// The $match clause of a filter on the field at path: one comparison per operand the value
+// stands for, any of which may hold.
+TValue Condition(const std::string& path, TChartFilterOperator op, const QVariantList& values) {
+  const auto compare = [&](const char* name) {
+    TArray clauses;
+    for (TValue& operand : Operands(values.value(0)))
+      clauses.push_back(Clause(path, Op(name, std::move(operand))));
+    return AnyOf(std::move(clauses));
   };
   const QString text = QRegularExpression::escape(values.value(0).toString());
   switch (op) {
-  case TChartFilterOperator::Equal: return one("$eq");
-  case TChartFilterOperator::NotEqual: return one("$ne");
-  case TChartFilterOperator::Less: return one("$lt");
-  case TChartFilterOperator::LessOrEqual: return one("$lte");
-  case TChartFilterOperator::Greater: return one("$gt");
-  case TChartFilterOperator::GreaterOrEqual: return one("$gte");
+  case TChartFilterOperator::Equal: return Clause(path, Op("$in", AllOperands(values.mid(0, 1))));
+  case TChartFilterOperator::NotEqual: return Clause(path, Op("$nin", AllOperands(values.mid(0, 1))));
+  case TChartFilterOperator::Less: return compare("$lt");
+  case TChartFilterOperator::LessOrEqual: return compare("$lte");
+  case TChartFilterOperator::Greater: return compare("$gt");
+  case TChartFilterOperator::GreaterOrEqual: return compare("$gte");
   case TChartFilterOperator::Between: {
-    TDocument between;
-    between.Set("$gte", ValueOf(values.value(0)));
-    between.Set("$lte", ValueOf(values.value(1)));
-    return TValue::Doc(std::move(between));
+    // Both bounds of one type: a text range, a date range, a number range.
+    const std::vector<TValue> lows = Operands(values.value(0)), highs = Operands(values.value(1));
+    TArray clauses;
+    for (const TValue& low : lows)
+      for (const TValue& high : highs)
+        if (TypeBracket(low.Type()) == TypeBracket(high.Type())) {
+          TDocument between;
+          between.Set("$gte", low);
+          between.Set("$lte", high);
+          clauses.push_back(Clause(path, TValue::Doc(std::move(between))));
+        }
+    return clauses.empty() ? Clause(path, Op("$in", TValue::Array({}))) : AnyOf(std::move(clauses));
   }
-  case TChartFilterOperator::In: return Op("$in", all());
-  case TChartFilterOperator::NotIn: return Op("$nin", all());
-  case TChartFilterOperator::Contains: return Regex(text);
-  case TChartFilterOperator::NotContains: return Op("$not", Regex(text));
-  case TChartFilterOperator::BeginsWith: return Regex(u'^' + text);
-  case TChartFilterOperator::EndsWith: return Regex(text + u'$');
-  case TChartFilterOperator::IsNull: return Op("$eq", TValue::Null());
-  case TChartFilterOperator::IsNotNull: return Op("$ne", TValue::Null());
+  case TChartFilterOperator::In: return Clause(path, Op("$in", AllOperands(values)));
+  case TChartFilterOperator::NotIn: return Clause(path, Op("$nin", AllOperands(values)));
+  case TChartFilterOperator::Contains: return Clause(path, Regex(text));
+  case TChartFilterOperator::NotContains: return Clause(path, Op("$not", Regex(text)));
+  case TChartFilterOperator::BeginsWith: return Clause(path, Regex(u'^' + text));
+  case TChartFilterOperator::EndsWith: return Clause(path, Regex(text + u'$'));
+  case TChartFilterOperator::IsNull: return Clause(path, Op("$eq", TValue::Null()));
+  case TChartFilterOperator::IsNotNull: return Clause(path, Op("$ne", TValue::Null()));
   }
-  return TValue::Null();
+  return Clause(path, TValue::Null());
 }
 
 // What a dimension groups by; missing when the evaluator has no such grouping.
@@ -122,11 +199,14 @@ TValue DimensionExpression(const TChartDimension& dimension) {
   }
   switch (dimension.DatePart) {
   case ChartsAggregateTypeNone: return field;
-  case ChartsAggregateTypeYear:
+  // The year as a period is named by its text ("2008"), as in SQL.
+  case ChartsAggregateTypeYear: return Op("$toString", Op("$year", field));
   case ChartsAggregateTypeExtractYear: return Op("$year", field);
   case ChartsAggregateTypeExtractMonth: return Op("$month", field);
   case ChartsAggregateTypeExtractDay: return Op("$dayOfMonth", field);
-  case ChartsAggregateTypeExtractDaysOfTheWeek: return Op("$dayOfWeek", field);
+  // 0 for Sunday to 6, as in SQL; $dayOfWeek counts from 1.
+  case ChartsAggregateTypeExtractDaysOfTheWeek:
+    return Op("$subtract", TValue::Array({Op("$dayOfWeek", field), TValue::Int32(1)}));
   case ChartsAggregateTypeExtractHour: return Op("$hour", field);
   case ChartsAggregateTypeExtractMinute: return Op("$minute", field);
   case ChartsAggregateTypeExtractSecond: return Op("$second", field);
@@ -144,7 +224,11 @@ TValue Accumulator(const TChartMeasure& measure) {
   case ChartsAggregateTypeMax: return Op("$max", field);
   case ChartsAggregateTypeFirst: return Op("$first", field);
   case ChartsAggregateTypeLast: return Op("$last", field);
-  case ChartsAggregateTypeCountDistinct: return Op("$addToSet", field);
+  case ChartsAggregateTypeCountDistinct:
+    if (measure.Field.isEmpty())
+      return Op("$sum", TValue::Int32(1));
+    // The distinct values that are there and not null, as SQL counts them.
+    return Op("$addToSet", Op("$ifNull", TValue::Array({field, TValue::String("$$REMOVE")})));
   case ChartsAggregateTypeCount:
     if (measure.Field.isEmpty())
       return Op("$sum", TValue::Int32(1));
@@ -162,11 +246,11 @@ std::string Key(char kind, qsizetype index) { return std::string(1, kind) + std:
 QString ChartStages(const TChartQuery& query, TArray& stages) {
   if (!query.Bars.IsEmpty())
     return u"The data filter, display filter and sort bars are not available for pipeline data sources."_s;
-  TDocument match;
+  TArray match;
   for (const TChartFilter& filter : query.Filters)
-    match.Fields.emplace_back(filter.Field.toStdString(), Condition(filter.Operator, filter.Values));
-  if (!match.Fields.empty())
-    stages.push_back(Stage("$match", TValue::Doc(std::move(match))));
+    match.push_back(Condition(filter.Field.toStdString(), filter.Operator, filter.Values));
+  if (!match.empty())
+    stages.push_back(Stage("$match", Op("$and", TValue::Array(std::move(match)))));
 
   TDocument id, group;
   for (qsizetype i = 0; i < query.Dimensions.size(); ++i) {
@@ -185,18 +269,18 @@ QString ChartStages(const TChartQuery& query, TArray& stages) {
     if (a.IsMissing())
       return u"The aggregation of '%1' is not available for pipeline data sources."_s.arg(measure.Field);
     group.Set(Key('m', i), std::move(a));
-    if (measure.Aggregate == ChartsAggregateTypeCountDistinct)
+    if (measure.Aggregate == ChartsAggregateTypeCountDistinct && !measure.Field.isEmpty())
       sizes.Set(Key('m', i), Op("$size", TValue::String("$" + Key('m', i))));
   }
   stages.push_back(Stage("$group", TValue::Doc(std::move(group))));
   if (!sizes.Fields.empty())
     stages.push_back(Stage("$set", TValue::Doc(std::move(sizes))));
 
-  TDocument having;
+  TArray having;
   for (const TChartHavingFilter& filter : query.HavingFilters)
-    having.Fields.emplace_back(Key('m', filter.Measure), Condition(filter.Operator, filter.Values));
-  if (!having.Fields.empty())
-    stages.push_back(Stage("$match", TValue::Doc(std::move(having))));
+    having.push_back(Condition(Key('m', filter.Measure), filter.Operator, filter.Values));
+  if (!having.empty())
+    stages.push_back(Stage("$match", Op("$and", TValue::Array(std::move(having)))));
 
   TDocument sort;
   for (const TChartSort& s : query.Sorts) {

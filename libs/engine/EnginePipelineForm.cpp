@@ -22,6 +22,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -117,6 +118,8 @@ QVariant CellOf(const TValue& value)
     return QVariant(qlonglong(value.Integer()));
   case TBsonType::Double:
     return value.DoubleValue();
+  case TBsonType::Decimal128:
+    return double(value.Number());
   case TBsonType::Bool:
     return value.Integer() != 0;
   case TBsonType::DateTime:
@@ -124,9 +127,22 @@ QVariant CellOf(const TValue& value)
   case TBsonType::String:
   case TBsonType::Symbol:
     return QString::fromStdString(value.Text());
+  case TBsonType::ObjectId:
+    return QString::fromLatin1(QByteArray::fromStdString(value.Text()).toHex());
   default:
     return QString::fromStdString(Docs::DisplayText(value));
   }
+}
+
+bool IsNumberCell(QMetaType type) { return type.id() == QMetaType::LongLong || type.id() == QMetaType::Double; }
+
+// A whole number as a double where the double holds it exactly; a larger one keeps its digits.
+QVariant AsDoubleCell(const QVariant& cell)
+{
+  constexpr qlonglong exact = qlonglong(1) << 53;
+  if (cell.metaType().id() != QMetaType::LongLong || std::llabs(cell.toLongLong()) > exact)
+    return cell;
+  return cell.toDouble();
 }
 
 int32_t BuilderListType(int32_t stageType)
@@ -195,7 +211,7 @@ TDataset DocumentsDataset(const std::vector<TDocument>& documents)
   QList<QVariantList> rows;
   rows.reserve(qsizetype(documents.size()));
   std::vector<QMetaType> types(size_t(columns.size()));
-  std::vector<bool> mixed(size_t(columns.size()), false);
+  std::vector<bool> mixed(size_t(columns.size()), false), numbers(size_t(columns.size()), false);
   for (const TDocument& document : documents) {
     QVariantList row(columns.size());
     for (const auto& [key, value] : document.Fields) {
@@ -206,18 +222,25 @@ TDataset DocumentsDataset(const std::vector<TDocument>& documents)
         continue;
       if (!types[place].isValid())
         types[place] = type;
+      else if (types[place] != type && IsNumberCell(types[place]) && IsNumberCell(type))
+        numbers[place] = true;
       else if (types[place] != type)
         mixed[place] = true;
     }
     rows.append(std::move(row));
   }
-  // A column whose documents disagree on the type shows every value as text.
+  // A column whose documents disagree on the type shows every value as text; one of whole
+  // numbers and fractions shows numbers.
   for (qsizetype column = 0; column < columns.size(); ++column) {
     if (mixed[size_t(column)]) {
       columns[column].Type = DatasetFieldTypeString;
       for (QVariantList& row : rows)
         if (row[column].isValid())
           row[column] = DatasetCellText(row[column]);
+    } else if (numbers[size_t(column)]) {
+      columns[column].Type = DatasetFieldTypeDouble;
+      for (QVariantList& row : rows)
+        row[column] = AsDoubleCell(row[column]);
     } else {
       columns[column].Type =
         types[size_t(column)].isValid() ? DatasetFieldTypeOf(types[size_t(column)]) : DatasetFieldTypeString;
@@ -369,6 +392,8 @@ bool TPipelineFormService::AddToDataSource(TDeverirHandle chartsForm, TDeverirHa
   error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
     if (node.Name.isEmpty())
       return LocaliseText(u"The pipeline node needs a name."_s);
+    if (QString dotted = DocumentNodeNameError(node.Name); !dotted.isEmpty())
+      return dotted;
     if (HasNode(source, node.Name))
       return LocaliseText(u"The data source already has a node \"%1\"."_s).arg(node.Name);
     // The root takes no join; any further node is attached by the one set for it.

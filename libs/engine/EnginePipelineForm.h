@@ -63,8 +63,9 @@ enum class TPipelinePreviewStatus : int32_t { Unknown = 0, Loading = 1, Success 
 int32_t PipelineStageType(const QString& op);
 
 // A page of documents as a dataset: a column per top-level field, in the order the fields were
-// first met; numbers, texts, Booleans and dates as themselves, documents and arrays as their
-// shell text; a field a document lacks is null.
+// first met; numbers (decimals too), texts, Booleans and dates as themselves, object ids as their
+// hex digits, documents and arrays as their shell text; a field a document lacks is null. A
+// column of whole numbers and fractions holds numbers, one of other mixed types texts.
 TDataset DocumentsDataset(const std::vector<Docs::TDocument>& documents);
 
 class TPipelineFormService final : public TFormService {

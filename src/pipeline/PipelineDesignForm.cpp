@@ -83,6 +83,14 @@ uint32_t Thousandths(double ratio) { return uint32_t(std::max(0, RoundHalfEven(r
 
 } // namespace
 
+QString PipelineLayoutKey(const QString& workspaceHash, const QString& dataSource, const QString& node)
+{
+  if (workspaceHash.isEmpty() || dataSource.isEmpty() || node.isEmpty())
+    return {};
+  return ProductKey + u"\\AggregationPipeline\\"_s + workspaceHash + u'\\' + SettingsLevel(dataSource) + u'\\' +
+         SettingsLevel(node);
+}
+
 QString FindOfficialDocURL(const QString& key, int32_t subKind)
 {
   if (const QString url = OfficialDocHome(key); !url.isEmpty())
@@ -198,13 +206,10 @@ bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chart
   FFrame->PrepareShow(FCSFormHandle, FPipelineFileHandle);
   // Snippets are those of the project the workspace works under.
   FFrame->SetSnippetProject(CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(chartsFormService));
-  // The layout values of this data source of this workspace file (a copy of a data source has a
-  // name, and so a key, of its own).
-  const QString workspace = CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(chartsFormService);
-  const QString name = CCDeverir->chartsWorkspaceFormObtainDataSourceName(chartsFormService, dataSource);
-  FRegKey = workspace.isEmpty() || name.isEmpty()
-              ? QString()
-              : ProductKey + u"\\AggregationPipeline\\"_s + workspace + u'\\' + SettingsLevel(name);
+  // The layout values of this node of this data source of this workspace file (a copy of a data
+  // source has a name, and so a key, of its own).
+  FRegKey = PipelineLayoutKey(CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(chartsFormService),
+                              CCDeverir->chartsWorkspaceFormObtainDataSourceName(chartsFormService, dataSource), node);
   LoadLayout();
   SetCanClose(true);
   RefreshCaption();

@@ -23,6 +23,9 @@ class TAggregationPipelineDesignFrame;
 // SQLITE, MSSQL, MARIADB, MONGODB, REDIS, ...), SQL Server's Azure home for sub-kind 14. Letter
 // case does not count; a key naming no kind gives empty text.
 QString FindOfficialDocURL(const QString& key, int32_t subKind);
+// The settings key of the layout of a pipeline node's designer: one per workspace file, data
+// source and node, each a level of its own; empty for a pipeline not yet a node.
+QString PipelineLayoutKey(const QString& workspaceHash, const QString& dataSource, const QString& node);
 
 class TAggregationPipelineMONGODBForm : public TWindowBaseForm {
   Q_OBJECT

@@ -28,6 +28,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -725,9 +726,25 @@ void TAggregationPipelineDesignFrame::ShowSelectedStage()
   ShowPreviews();
 }
 
+QString TAggregationPipelineDesignFrame::SampleNote() const
+{
+  if (!FHasPreview || FSampleSize <= 0 || FSampleMode == AggregationPipelineSampleModeAll)
+    return {};
+  const TDeverirHandle sample = CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, -1);
+  if (!sample || CCDeverir->obtainNumberOfRows(sample) < FSampleSize)
+    return {};
+  const QString note = FSampleMode == AggregationPipelineSampleModeFirst
+                         ? Translate(u"a sample of the first %s input documents"_s)
+                         : Translate(u"a sample of %s input documents at random"_s);
+  return QString(note).replace(u"%s"_s, QLocale().toString(FSampleSize));
+}
+
 void TAggregationPipelineDesignFrame::ShowPreviews()
 {
   const int code = FCurrentSelectedStage;
+  const QString note = SampleNote();
+  for (TPipelinePreviewPane* pane : {FSourcePreview, FInputPreview, FOutputPreview, FResultPreview})
+    pane->SetSampleNote(note);
   if (code == SelectionSource && FHasPreview) {
     FSourcePreview->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, -1));
     if (FSourcePreview->Shown() == TPipelinePreviewPane::psNothing) {

@@ -201,6 +201,9 @@ private:
   // The previews from this stage on (and the output's) no longer match the pipeline.
   void MarkOutdatedFrom(int index);
   void UpdateOutdatedMarks();
+  // What the previews' record texts add when the sample may hold fewer documents than the
+  // collection (its size reached in First or Random mode); empty otherwise.
+  QString SampleNote() const;
   void Changed();
   TDeverirHandle StageHandle(int index) const;
   // The output of the nearest switched-on stage before the index, or the sample.

@@ -114,6 +114,12 @@ void TPipelinePreviewPane::SetOutdated(bool outdated)
   UpdateStatus();
 }
 
+void TPipelinePreviewPane::SetSampleNote(const QString& note)
+{
+  FSampleNote = note;
+  UpdateStatus();
+}
+
 QString TPipelinePreviewPane::Message() const { return FShown == psMessage ? FMessage->toPlainText() : QString(); }
 
 QString TPipelinePreviewPane::RecordText() const
@@ -126,7 +132,7 @@ QString TPipelinePreviewPane::RecordText() const
   for (const qint64 number : {qint64(current), qint64(dataset->RecordCount())})
     if (const qsizetype place = text.indexOf(u"%s"_s); place >= 0)
       text.replace(place, 2, QString::number(number));
-  return text;
+  return FSampleNote.isEmpty() ? text : text + u" ("_s + FSampleNote + u')';
 }
 
 QString TPipelinePreviewPane::StatusText() const { return FStatus->text(); }

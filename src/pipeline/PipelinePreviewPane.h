@@ -1,6 +1,7 @@
 // One preview of the pipeline designer: a title, then "No Preview", a message (an error, cut to
 // its first 4096 characters) or the documents of a preview dataset in a read-only data grid, and
-// a status line with the record text ("Document 1 of 20", "No Documents") or "Preview Outdated".
+// a status line with the record text ("Document 1 of 20", "No Documents", with what the sample
+// held where it may not be the whole collection) or "Preview Outdated".
 #pragma once
 
 #include "DeverirAbi.h"
@@ -28,6 +29,8 @@ public:
   // The grid lets go of its dataset (the core library replaces it with the next preview).
   void Detach();
   void SetOutdated(bool outdated);
+  // Said after the record text ("a sample of the first 1,000 input documents"); empty for none.
+  void SetSampleNote(const QString& note);
   // Puts a button at the right end of the title row.
   void AddTitleButton(QWidget* button);
 
@@ -50,4 +53,5 @@ private:
   QLabel* FStatus = nullptr;
   TShown FShown = psNothing;
   bool FOutdated = false;
+  QString FSampleNote;
 };

@@ -3,6 +3,7 @@
 // field list, aggregates, quick filters whose values stay values, sorts by a row's total, bins
 // and custom ranges; undo brings every state back and redo makes it again.
 #include "EngineCallbacks.h"
+#include "cc_engine.h"
 #include "EngineChartsFormService.h"
 #include "EngineContext.h"
 #include "EngineFilterSorts.h"
@@ -445,6 +446,27 @@ TEST_F(EngineChartFieldEdits, RefusedEditsSayWhyAndChangeNothing)
   const std::vector<int32_t> aggregates = FService->AvailableAggregates(FChart, 2, 0);
   EXPECT_EQ(aggregates.size(), 8u);
   EXPECT_EQ(std::count(aggregates.begin(), aggregates.end(), int32_t(TChartsAggregateType::Median)), 0);
+}
+
+// Ranges group numbers, dates and times: a text dimension is offered none and a range given it
+// is refused with the reason; a number in its place is offered one.
+TEST_F(EngineChartFieldEdits, OnlyNumbersDatesAndTimesAreGroupedIntoRanges)
+{
+  ASSERT_EQ(Shelves().value(0), QStringList{u"region"_s});
+  EXPECT_FALSE(ChartsWorkspaceFormCheckMetricChartFieldSupportRange(FContext, FHandle, FChart, 0, 0));
+  const TDeverirHandle copy = ChartsWorkspaceFormEditMetricChartFieldRange(FContext, FHandle, FChart, 0, 0);
+  ASSERT_NE(copy, 0u);
+  WriteValue(copy, RangeInfoProp::BinSize, u"10"_s);
+  EXPECT_FALSE(ChartsWorkspaceFormUpdateMetricChartFieldRange(FContext, FHandle, FChart, 0, 0));
+  EXPECT_EQ(Refusals, std::vector<QString>{
+                        u"Only numbers, dates and times are grouped into ranges: the field \"region\" holds none."_s});
+  EXPECT_FALSE(std::get<TChart>(*FService->Definition(FChart)).Dimensions.at(0).Range);
+  EXPECT_TRUE(ChartsWorkspaceFormCancelUpdateMetricChartFieldRange(FContext, FHandle, FChart, 0, 0));
+
+  for (const QString& field : {u"quantity"_s, u"Order Day"_s}) {
+    ASSERT_EQ(FService->InsertChartField(FChart, SourceField(field), 0, 0, true), QString());
+    EXPECT_TRUE(ChartsWorkspaceFormCheckMetricChartFieldSupportRange(FContext, FHandle, FChart, 0, 0)) << field.toStdString();
+  }
 }
 
 TEST_F(EngineChartFieldEdits, AnAliasRenamesTheFieldItsDataAndItsSort)

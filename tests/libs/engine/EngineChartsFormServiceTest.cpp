@@ -1368,6 +1368,41 @@ TEST_F(EngineChartsFormService, AWorkingFieldEndsInOneCommitOrOneCancelAndEditsA
   EXPECT_EQ(CustomFieldNames(source), before);
 }
 
+// A custom field a chart shows is neither removed nor renamed, and the refusal names the chart;
+// its other edits stay open.
+TEST_F(EngineChartsFormService, ACustomFieldAChartUsesIsNeitherRemovedNorRenamed)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
+  const QStringList before = CustomFieldNames(source);
+  const TDeverirHandle field = ChartsWorkspaceFormObtainCustomField(FContext, FHandle, source, "Net Amount");
+  ASSERT_NE(field, 0u);
+
+  PoppedErrors.clear();
+  EXPECT_FALSE(ChartsWorkspaceFormRemoveCustomField(FContext, FHandle, source, field));
+  EXPECT_EQ(CustomFieldNames(source), before);
+  ASSERT_EQ(PoppedErrors.size(), 1u);
+  EXPECT_EQ(PoppedErrors.front(),
+            u"The custom field \"Net Amount\" cannot be removed: the charts \"Net Amount by Order Size\" use it."_s);
+
+  const auto edit = [&](const QString& name, const QString& body) {
+    const TDeverirHandle copy = ChartsWorkspaceFormEditCustomField(FContext, FHandle, source, field);
+    WriteValue(copy, CustomFieldBaseProps(CustomFieldType::Calculated).FieldDisplayName, name);
+    WriteValue(copy, CalculatedFieldProp::Body, body);
+    // A commit ends the copy; a refused one keeps it open with the reason.
+    if (ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, copy))
+      return QString();
+    const QString error = ReadText(copy, CustomFieldBaseProps(CustomFieldType::Calculated).ErrorMsg);
+    ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, copy);
+    return error;
+  };
+  EXPECT_EQ(edit(u"Amount After Discount"_s, u"ROUND([amount] * 0.9, 2)"_s),
+            u"The custom field \"Net Amount\" cannot be renamed: the charts \"Net Amount by Order Size\" use it."_s);
+  EXPECT_EQ(CustomFieldNames(source), before);
+  EXPECT_EQ(edit(u"Net Amount"_s, u"ROUND([amount] * 0.8, 2)"_s), QString()) << "the same name takes a new body";
+  EXPECT_EQ(FService->DataSourceDefinition(source)->CustomFields.back().Body, u"ROUND([amount] * 0.8, 2)"_s);
+}
+
 // Previews and offered values come from the database: a custom order is offered the source's
 // distinct values (no NULL), a concatenation binds a text holding SQL, a changed type lists its
 // converted values.

@@ -130,6 +130,36 @@ TEST(EngineJoinTree, RemovingANodeTakesWhatIsJoinedBelowItAndRenamingCarriesTheJ
   EXPECT_TRUE(source.Joins.empty());
 }
 
+// A node of documents is named in its fields' paths ("node.field"): a "." in its name would
+// split them, so such a name is refused and a collection's name proposed without it. Table nodes
+// are named in SQL, where the name is quoted whole.
+TEST(EngineJoinTree, NodesOfDocumentsTakeNoNameWithADot)
+{
+  TDataSourceNode pipeline;
+  pipeline.Type = TJoinTreeNodeType::AggregationPipeline;
+  pipeline.Collection = u"orders"_s;
+  TDataSourceNode collection;
+  collection.Collection = u"sales.2024"_s;
+  const TDataSourceJoin join{u"orders"_s, {}, TJoinType::Inner, {{u"id"_s, u"="_s, u"id"_s}}};
+
+  TDataSource source;
+  pipeline.Name = u"orders.open"_s;
+  const QString refused = AddJoinTreeNode(source, pipeline);
+  EXPECT_TRUE(refused.contains(u"\"orders.open\""_s) && refused.contains(u"\".\""_s)) << refused.toStdString();
+  EXPECT_TRUE(source.Nodes.empty());
+
+  pipeline.Name = u"orders"_s;
+  ASSERT_EQ(AddJoinTreeNode(source, pipeline), QString());
+  ASSERT_EQ(AddJoinTreeNode(source, collection, join), QString());
+  ASSERT_EQ(AddJoinTreeNode(source, TableNode(u"dbo.customers"_s, u"dbo.customers"_s), join), QString());
+  EXPECT_EQ(NodeNames(source), (QStringList{u"orders"_s, u"sales_2024"_s, u"dbo.customers"_s}));
+
+  EXPECT_FALSE(RenameJoinTreeNode(source, u"orders"_s, u"orders.v2"_s).isEmpty());
+  EXPECT_FALSE(RenameJoinTreeNode(source, u"sales_2024"_s, u"sales.2024"_s).isEmpty());
+  EXPECT_EQ(RenameJoinTreeNode(source, u"dbo.customers"_s, u"crm.customers"_s), QString());
+  EXPECT_EQ(NodeNames(source), (QStringList{u"orders"_s, u"sales_2024"_s, u"crm.customers"_s}));
+}
+
 TEST(EngineJoinTree, AJoinAndAQueryAreUpdatedWhereTheyCanBe)
 {
   TDataSource source = ThreeNodes();

@@ -41,7 +41,7 @@ TEST(EnginePipelineForm, PreviewDocumentsBecomeColumnsWithTheirTypesOrTextWhereT
   for (int column = 0; column < dataset.ColumnCount(); ++column)
     names << dataset.FieldName(column);
   EXPECT_EQ(names, (QStringList{u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"f"_s}));
-  EXPECT_EQ(dataset.FieldType(0), DatasetFieldTypeString) << "an integer and a double disagree";
+  EXPECT_EQ(dataset.FieldType(0), DatasetFieldTypeDouble) << "whole numbers and fractions are numbers";
   EXPECT_EQ(dataset.StringData(0, 1), u"2.5"_s);
   EXPECT_TRUE(dataset.DataIsNull(0, 2));
   EXPECT_EQ(dataset.FieldType(1), DatasetFieldTypeString);
@@ -51,6 +51,26 @@ TEST(EnginePipelineForm, PreviewDocumentsBecomeColumnsWithTheirTypesOrTextWhereT
   EXPECT_EQ(dataset.FieldType(3), DatasetFieldTypeBool);
   EXPECT_EQ(dataset.FieldType(4), DatasetFieldTypeDateTime);
   EXPECT_EQ(dataset.Cell(4, 2)->toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
+}
+
+// Numbers, dates and ids show as values of their types, never as their Extended JSON.
+TEST(EnginePipelineForm, PreviewCellsHoldNumbersDatesAndIdsAsValues)
+{
+  const TDataset dataset = DocumentsDataset(
+    {DocumentOf(R"({"_id": {"$oid": "65a1b2c3d4e5f60718293a4b"}, "price": {"$numberDecimal": "10.25"},
+                   "qty": {"$numberLong": "3"}, "big": {"$numberLong": "9007199254740993"}, "note": 1})"),
+     DocumentOf(R"({"_id": {"$oid": "65a1b2c3d4e5f60718293a4c"}, "price": {"$numberDecimal": "7"}, "qty": 2.5,
+                   "big": 0.5, "note": "one"})")});
+  ASSERT_EQ(dataset.ColumnCount(), 5);
+  EXPECT_EQ(dataset.FieldType(0), DatasetFieldTypeString);
+  EXPECT_EQ(dataset.StringData(0, 0), u"65a1b2c3d4e5f60718293a4b"_s);
+  EXPECT_EQ(dataset.FieldType(1), DatasetFieldTypeDouble);
+  EXPECT_EQ(dataset.Cell(1, 0)->toDouble(), 10.25);
+  EXPECT_EQ(dataset.FieldType(2), DatasetFieldTypeDouble);
+  EXPECT_EQ(dataset.Cell(2, 0)->metaType().id(), QMetaType::Double);
+  EXPECT_EQ(dataset.StringData(3, 0), u"9007199254740993"_s) << "a whole number a double cannot hold keeps its digits";
+  EXPECT_EQ(dataset.FieldType(4), DatasetFieldTypeString) << "a number and a text disagree";
+  EXPECT_EQ(dataset.StringData(4, 1), u"one"_s);
 }
 
 TEST(EnginePipelineForm, StageKindsFollowTheirOperators)

@@ -108,9 +108,9 @@ TEST_F(ChipMenu, OpensWithTheEntriesTheSelectedChipSupports)
      {{2, 0}},
      {u"Aggregate"_s, u"Value Operation"_s, u"-"_s, u"Display Filter"_s, u"Sort"_s, u"-"_s, u"Set Alias"_s,
       u"Delete"_s}},
-    {"the dimension",
+    {"the dimension, a text, which takes no range",
      {{0, 0}},
-     {u"Aggregate"_s, u"Range"_s, u"-"_s, u"Display Filter"_s, u"Sort"_s, u"-"_s, u"Set Alias"_s, u"Delete"_s}},
+     {u"Aggregate"_s, u"-"_s, u"Display Filter"_s, u"Sort"_s, u"-"_s, u"Set Alias"_s, u"Delete"_s}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -132,10 +132,19 @@ TEST_F(ChipMenu, OpensWithTheEntriesTheSelectedChipSupports)
             (QStringList{u"Sort Ascending"_s, u"Sort Descending"_s, u"Sort Row Total (Ascending)"_s,
                          u"Sort Row Total (Descending)"_s, u"Sort Column Total (Ascending)"_s,
                          u"Sort Column Total (Descending)"_s, u"-"_s, u"Remove All Sorts"_s}));
-  // The dimension takes a range it does not have yet.
-  Select(0, 0);
-  Prepare();
-  EXPECT_EQ(Shown(*FMenu->miRange->menu()), QStringList{u"Add Range"_s});
+  // A number or a date in the dimension's place takes a range it does not have yet.
+  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FForm->ChartHandle());
+  for (const QString& field : {u"quantity"_s, u"Order Day"_s}) {
+    SCOPED_TRACE(field.toStdString());
+    const TDeverirHandle listed = CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), orders, field);
+    ASSERT_TRUE(listed);
+    FForm->MetricShelves()->CopyAndReplaceMetricChartField(reinterpret_cast<void*>(listed), 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(0) == QStringList{field}; }));
+    Select(0, 0);
+    Prepare();
+    EXPECT_TRUE(FMenu->miRange->isVisible());
+    EXPECT_EQ(Shown(*FMenu->miRange->menu()), QStringList{u"Add Range"_s});
+  }
 }
 
 TEST_F(ChipMenu, ItsEntriesEditTheChartInTheEngine)

@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -265,7 +266,9 @@ TEST_F(PipelineDesigner, TheSampleSourceShowsItsStagesAndItsPreviewsFollowTheDoc
   ASSERT_GT(orders, 0);
   EXPECT_GT(shipped, 0);
   EXPECT_LT(shipped, orders) << "the $match keeps the shipped orders only";
-  EXPECT_EQ(Frame()->InputPreview()->RecordText(), u"Document 1 of %1"_s.arg(orders));
+  // The sample's collection holds more than the first 1000 documents the sample reads.
+  EXPECT_EQ(Frame()->InputPreview()->RecordText(),
+            u"Document 1 of %1 (a sample of the first %2 input documents)"_s.arg(orders).arg(QLocale().toString(1000)));
 
   Frame()->Select(2);
   EXPECT_EQ(Rows(Frame()->InputPreview()), Rows(Frame()->OutputPreview())) << "$project keeps every document";
@@ -492,6 +495,38 @@ TEST_F(PipelineDesigner, ChangedSampleOptionsAreConfirmedBeforeAPreview)
   Frame()->SampleModeCombo()->setCurrentIndex(0);
   Frame()->SampleModeCombo()->activated(0);
   EXPECT_FALSE(Frame()->SampleSizeEdit()->isEnabled()) << "all documents take no size";
+}
+
+// A preview read from a sample that may not hold the whole collection says so beside its
+// counts; one that read every document (All, or a sample larger than the collection) does not.
+TEST_F(PipelineDesigner, ARecordTextSaysWhenItCountsASampleOfTheInput)
+{
+  const auto preview = [this](int mode, const QString& size) {
+    Frame()->SampleModeCombo()->setCurrentIndex(mode);
+    Frame()->SampleModeCombo()->activated(mode);
+    Frame()->SampleSizeEdit()->setText(size);
+    Frame()->SampleSizeEdit()->textEdited(size);
+    Answer({}, mrYes);
+    EXPECT_TRUE(Preview());
+    Frame()->Select(0);
+  };
+  preview(1, u"5"_s);
+  const int64_t kept = Rows(Frame()->OutputPreview());
+  EXPECT_EQ(Frame()->InputPreview()->RecordText(), u"Document 1 of 5 (a sample of the first 5 input documents)"_s);
+  EXPECT_EQ(Frame()->OutputPreview()->StatusText(),
+            kept > 0 ? u"Document 1 of %1 (a sample of the first 5 input documents)"_s.arg(kept) : u"No Documents"_s);
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_TRUE(Frame()->ResultPreview()->RecordText().endsWith(u"(a sample of the first 5 input documents)"_s) ||
+              Frame()->ResultPreview()->RecordText() == u"No Documents"_s);
+
+  preview(2, u"5"_s);
+  EXPECT_EQ(Frame()->InputPreview()->RecordText(), u"Document 1 of 5 (a sample of 5 input documents at random)"_s);
+
+  preview(1, u"100000"_s);
+  const QString whole = Frame()->InputPreview()->RecordText();
+  EXPECT_TRUE(whole.startsWith(u"Document 1 of "_s) && !whole.contains(u"sample"_s)) << whole.toStdString();
+  preview(0, u"5"_s);
+  EXPECT_FALSE(Frame()->InputPreview()->RecordText().contains(u"sample"_s));
 }
 
 TEST_F(PipelineDesigner, StopRightAfterPreviewEndsItAsStoppedAndTheNextPreviewRunsInFull)

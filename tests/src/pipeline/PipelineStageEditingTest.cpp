@@ -100,6 +100,23 @@ TEST(PipelineLayoutRounding, HalvesGoToTheEvenNeighbour)
     EXPECT_EQ(RoundHalfEven(value), rounded) << value;
 }
 
+// Each pipeline node of a data source keeps its own layout; names cannot run into each other's
+// levels, and a pipeline that is no node yet keeps none.
+TEST(PipelineLayoutKeys, EachNodeOfEachDataSourceHasAKeyOfItsOwn)
+{
+  const QString workspace = u"0123abcd"_s;
+  const QString orders = PipelineLayoutKey(workspace, u"Sales"_s, u"orders"_s);
+  EXPECT_EQ(orders, ProductKey + u"\\AggregationPipeline\\0123abcd\\Sales\\orders"_s);
+  const QStringList keys{orders,
+                         PipelineLayoutKey(workspace, u"Sales"_s, u"returns"_s),
+                         PipelineLayoutKey(workspace, u"Sales\\orders"_s, u"x"_s),
+                         PipelineLayoutKey(workspace, u"Sales"_s, u"orders\\x"_s),
+                         PipelineLayoutKey(u"4567ef01"_s, u"Sales"_s, u"orders"_s)};
+  for (const QString& key : keys)
+    EXPECT_EQ(keys.count(key), 1) << key.toStdString();
+  EXPECT_EQ(PipelineLayoutKey(workspace, u"Sales"_s, QString()), QString());
+}
+
 TEST_F(PipelineStagePanes, WidthsFollowTheRatiosOfTheArrangementShown)
 {
   EXPECT_EQ(Width(epStageLeft), 333);
@@ -255,7 +272,7 @@ TEST_F(PipelineStageEditing, LayoutValuesAreKeptUnderTheDataSourcesOwnKeyAndRead
   Open();
   const QString key = FForm->RegKey();
   ASSERT_TRUE(key.startsWith(ProductKey + u"\\AggregationPipeline\\"_s)) << key.toStdString();
-  ASSERT_TRUE(key.endsWith(u"\\Sales Lines"_s)) << key.toStdString();
+  ASSERT_TRUE(key.endsWith(u"\\Sales Lines\\orders"_s)) << key.toStdString();
   TDeverirRegistry().DeleteKey(key);
 
   TPipelineStagePanes* panes = Frame()->StagePanes();

@@ -1,0 +1,173 @@
+// Charts on a collection file give the data the same chart gives in SQL over the same rows: the
+// orders table is written out as a collection (dates as dates, the null region left out, the
+// null amount null) and each chart definition runs on both. SQLite has no date type, so dates
+// are compared as the text SQLite keeps them in. The rules that
+// follow the document store instead (sums over nulls, negated filters and nulls) are checked
+// on their own.
+#include "EnginePipelineCharts.h"
+#include "OrdersDatabase.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using Engine::TChartFilterOperator;
+using Engine::TChartQuery;
+
+class PipelineChartsAgainstSql : public OrdersDatabase {
+protected:
+  void SetUp() override
+  {
+    OrdersDatabase::SetUp();
+    if (HasFatalFailure())
+      return;
+    QJsonArray documents;
+    for (const QVariantList& row : Exec("SELECT id, region, product, order_date, quantity, amount FROM orders ORDER BY id")) {
+      QJsonObject document{{u"_id"_s, row[0].toLongLong()},
+                           {u"product"_s, row[2].toString()},
+                           {u"quantity"_s, row[4].toLongLong()},
+                           {u"amount"_s, row[5].isNull() ? QJsonValue() : QJsonValue(row[5].toDouble())}};
+      if (!row[1].isNull())
+        document.insert(u"region"_s, row[1].toString());
+      const QDateTime date = QDateTime::fromString(row[3].toString(), u"yyyy-MM-dd HH:mm:ss"_s);
+      document.insert(u"order_date"_s,
+                      QJsonObject{{u"$date"_s, date.date().toString(Qt::ISODate) + u'T' +
+                                                 date.time().toString(Qt::ISODate) + u'Z'}});
+      documents.append(document);
+    }
+    QFile file(FFolder.filePath(u"orders.json"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(documents).toJson());
+  }
+
+  Engine::TChartData OnCollection(TChartQuery query) const
+  {
+    query.Source.Kind = Engine::TChartNodeKind::Pipeline;
+    query.Source.DataSource = u"Orders"_s;
+    return Engine::ComputePipelineChartData(query, FFolder.path());
+  }
+
+  // Values as both sides can be compared: nulls of any type alike, numbers by value (to twelve
+  // digits, as sums of fractions may differ in their last bit), dates as SQLite's text.
+  static QList<QVariantList> Comparable(const QList<QVariantList>& rows)
+  {
+    QList<QVariantList> out;
+    for (const QVariantList& row : rows) {
+      QVariantList values;
+      for (const QVariant& value : row) {
+        const int type = value.metaType().id();
+        if (value.isNull())
+          values.append(QVariant());
+        else if (type == QMetaType::QDateTime)
+          values.append(value.toDateTime().toUTC().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        else if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double)
+          values.append(QString::number(value.toDouble(), 'g', 12));
+        else
+          values.append(value);
+      }
+      out.append(values);
+    }
+    return out;
+  }
+};
+
+TChartQuery Orders(std::initializer_list<Engine::TChartDimension> dimensions,
+                   std::initializer_list<Engine::TChartMeasure> measures,
+                   std::initializer_list<Engine::TChartFilter> filters = {})
+{
+  TChartQuery query;
+  query.Source.Table = u"orders"_s;
+  query.Dimensions = dimensions;
+  query.Measures = measures;
+  query.Filters = filters;
+  return query;
+}
+
+TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
+{
+  const auto date = u"order_date"_s;
+  const Engine::TChartMeasure rows{QString(), Engine::ChartsAggregateTypeCount};
+  struct TCase {
+    const char* Name;
+    TChartQuery Query;
+  };
+  const TCase cases[] = {
+    {"every aggregate, nulls left out",
+     Orders({{u"product"_s}},
+            {rows,
+             {u"amount"_s, Engine::ChartsAggregateTypeCount},
+             {u"region"_s, Engine::ChartsAggregateTypeCountDistinct},
+             {u"quantity"_s, Engine::ChartsAggregateTypeSum},
+             {u"amount"_s, Engine::ChartsAggregateTypeAverage},
+             {u"amount"_s, Engine::ChartsAggregateTypeMax},
+             {date, Engine::ChartsAggregateTypeMin},
+             {u"region"_s, Engine::ChartsAggregateTypeFirst},
+             {date, Engine::ChartsAggregateTypeLast}})},
+    {"day of the week from 0 for Sunday", Orders({{date, Engine::ChartsAggregateTypeExtractDaysOfTheWeek}}, {rows})},
+    {"year as a period", Orders({{date, Engine::ChartsAggregateTypeYear}}, {rows})},
+    {"parts of a date",
+     Orders({{date, Engine::ChartsAggregateTypeExtractMonth}, {date, Engine::ChartsAggregateTypeExtractHour}},
+            {{u"quantity"_s, Engine::ChartsAggregateTypeSum}})},
+    {"day, minute and second", Orders({{date, Engine::ChartsAggregateTypeExtractDay},
+                                        {date, Engine::ChartsAggregateTypeExtractMinute},
+                                        {date, Engine::ChartsAggregateTypeExtractSecond}},
+                                       {rows})},
+    {"bins of a number with its null", Orders({{u"amount"_s, Engine::ChartsAggregateTypeNone, 50}}, {rows})},
+    {"a date given as text", Orders({{u"region"_s}}, {rows}, {{date, TChartFilterOperator::GreaterOrEqual, {u"2024-06-01"_s}}})},
+    {"a date-time given as text",
+     Orders({{u"product"_s}}, {rows}, {{date, TChartFilterOperator::Equal, {u"2024-06-01 08:00:00"_s}}})},
+    {"dates between texts",
+     Orders({{u"product"_s}}, {rows},
+            {{date, TChartFilterOperator::Between, {u"2024-03-01"_s, u"2024-06-30 23:59:59"_s}},
+             {date, TChartFilterOperator::Less, {u"2024-06-15"_s}}})},
+    {"numbers, lists and texts",
+     Orders({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
+            {{u"amount"_s, TChartFilterOperator::Greater, {100}},
+             {u"product"_s, TChartFilterOperator::Contains, {u"co"_s}},
+             {u"region"_s, TChartFilterOperator::In, {u"North"_s, u"South"_s, u"O'Brien's"_s}}})},
+    {"a number given as text", Orders({{u"product"_s}}, {rows}, {{u"quantity"_s, TChartFilterOperator::LessOrEqual, {u"3"_s}}})},
+    {"null tests", Orders({{u"product"_s}}, {rows}, {{u"region"_s, TChartFilterOperator::IsNull, {}}})},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    const Engine::TChartData sql = Engine::ComputeChartData(Executor, each.Query);
+    ASSERT_EQ(sql.Error, QString());
+    ASSERT_FALSE(sql.Rows.isEmpty());
+    const Engine::TChartData pipeline = OnCollection(each.Query);
+    ASSERT_EQ(pipeline.Error, QString());
+    EXPECT_EQ(Comparable(pipeline.Rows), Comparable(sql.Rows));
+  }
+
+  // Groups kept by a having filter, ordered by a measure and cut to the first three.
+  TChartQuery top = Orders({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}});
+  top.HavingFilters = {{0, TChartFilterOperator::Greater, {500}}};
+  top.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, Engine::cstDescending}};
+  top.Limit = 3;
+  EXPECT_EQ(Comparable(OnCollection(top).Rows), Comparable(Engine::ComputeChartData(Executor, top).Rows));
+}
+
+TEST_F(PipelineChartsAgainstSql, SumsOverNullsAndNegatedFiltersFollowTheDocumentStore)
+{
+  // The null region's only amount is null: SQL sums it to null, the document store to 0.
+  const TChartQuery sums = Orders({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
+                                  {{u"region"_s, TChartFilterOperator::IsNull, {}}});
+  EXPECT_EQ(Comparable(Engine::ComputeChartData(Executor, sums).Rows), (QList<QVariantList>{{QVariant(), QVariant()}}));
+  EXPECT_EQ(Comparable(OnCollection(sums).Rows), (QList<QVariantList>{{QVariant(), u"0"_s}}));
+
+  // notIn and notEqual keep the document without a region, which SQL leaves out.
+  for (const TChartFilterOperator op : {TChartFilterOperator::NotIn, TChartFilterOperator::NotEqual}) {
+    const TChartQuery others = Orders({}, {{QString(), Engine::ChartsAggregateTypeCount}},
+                                      {{u"region"_s, op, {u"North"_s}}});
+    const double sql = Engine::ComputeChartData(Executor, others).Rows.value(0).value(0).toDouble();
+    EXPECT_EQ(OnCollection(others).Rows.value(0).value(0).toDouble(), sql + 1) << int(op);
+  }
+}
+
+} // namespace
