@@ -365,6 +365,16 @@ void RepaintDiagram(TDeverirHandle diagram)
     RunInMainThread([diagram] { RepaintControls(ControlsToRepaint(0, diagram)); }, false);
 }
 
+void RepaintContext(TDeverirHandle context)
+{
+  if (context == 0)
+    return;
+  if (IsViewMainThread())
+    RepaintControls(ControlsToRepaint(context, 0));
+  else
+    RunInMainThread([context] { RepaintControls(ControlsToRepaint(context, 0)); }, false);
+}
+
 bool SetDiagramScene(TDeverirHandle diagram, const TChartScene& scene)
 {
   // The copy is made before the registry's lock is taken.

@@ -36,6 +36,9 @@ struct TViewContextState {
   std::multiset<TDeverirHandle> UpdatingDiagrams;
   // The printer control that joined last: the one the program made for a print request.
   TDeverirHandle LastPrinter = 0;
+  // How much larger than the painter's own size the context's charts draw their texts and marks
+  // (the data editor's grid zoom for its profiling diagrams); the controls' room stays theirs.
+  double ContentZoom = 1;
 };
 
 struct TViewControlState {
@@ -113,6 +116,8 @@ std::vector<TDeverirHandle> ControlsShowingDiagram(TDeverirHandle diagram);
 // or the diagram is being updated. From a thread other than the main thread the request is
 // handed to the main thread.
 void RepaintDiagram(TDeverirHandle diagram);
+// Asks every control of the context that shows a diagram to repaint, as RepaintDiagram does.
+void RepaintContext(TDeverirHandle context);
 
 // Attaches a chart's scene to a diagram, or replaces the one it has, and repaints the controls
 // that show it. The charts engine calls it when a chart's data arrives. Any thread. False for an

@@ -1593,19 +1593,25 @@ bool TImportFormService::ValidateImport(int32_t property)
 
 bool TImportFormService::ValidateTableMappings(int32_t property)
 {
+  // Several sources may fill one existing table; a new table is made from one source's fields.
   QStringList targets;
+  QStringList newTargets;
   for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
     if (!Value<bool>(mapping, MappingProp::IsSelected))
       continue;
     const QString target = Value<QString>(mapping, MappingProp::TargetTableName).trimmed();
     const QString source = Value<QString>(mapping, MappingProp::DisplayName);
+    const bool isNew = !IsOntoExistingTable(mapping);
     if (property == MappingProp::TargetTableName) {
       if (target.isEmpty())
         return Tell(u"The table %1 has no target table name."_s.arg(source));
-      if (targets.contains(target, Qt::CaseInsensitive))
-        return Tell(u"Two tables are imported into the target table %1."_s.arg(target));
+      if (newTargets.contains(target, Qt::CaseInsensitive) || (isNew && targets.contains(target, Qt::CaseInsensitive)))
+        return Tell(u"Two tables are imported into the new target table %1: give one of them another name."_s.arg(
+          target));
     }
     targets.append(target);
+    if (isNew)
+      newTargets.append(target);
   }
   if (property == MappingProp::IsSelected && targets.isEmpty())
     return Tell(u"Select at least one table to import."_s);

@@ -88,7 +88,7 @@ QChar TJsonPull::Take()
 {
   const QChar c = Peek();
   if (c.isNull())
-    Fail(u"the file ends inside a value"_s);
+    Fail(u"the file ends inside a value: a text, record or list is not closed"_s);
   ++FPos;
   if (c == u'\n') {
     ++FLine;
@@ -109,7 +109,7 @@ void TJsonPull::Expect(QChar c)
 {
   SkipSpace();
   if (Peek() != c)
-    Fail(u"'%1' expected"_s.arg(c));
+    Fail(u"a '%1' is missing here"_s.arg(c));
   Take();
 }
 
@@ -122,7 +122,7 @@ QString TJsonPull::ParseString()
     if (c == u'"')
       return text;
     if (c.unicode() < 0x20)
-      Fail(u"a control character inside a string"_s);
+      Fail(u"a text holds a line break or another control character (write it as \\n or \\t)"_s);
     if (c != u'\\') {
       text.append(c);
       continue;
@@ -142,12 +142,12 @@ QString TJsonPull::ParseString()
       bool ok = false;
       const uint code = hex.toUInt(&ok, 16);
       if (!ok)
-        Fail(u"a \\u escape needs four hexadecimal digits"_s);
+        Fail(u"a \\u in a text needs four hexadecimal digits after it"_s);
       text.append(QChar(char16_t(code)));
       break;
     }
     default:
-      Fail(u"an unknown escape in a string"_s);
+      Fail(u"a backslash in a text starts no known escape (write \\\\ for a backslash)"_s);
     }
   }
 }
@@ -168,7 +168,7 @@ void TJsonPull::ParseWord(const QString& word)
 {
   for (const QChar c : word)
     if (Take() != c)
-      Fail(u"'%1' expected"_s.arg(word));
+      Fail(u"'%1' is misspelt here (a word value is true, false or null)"_s.arg(word));
 }
 
 QJsonValue TJsonPull::ParseValue(int depth)
@@ -197,7 +197,7 @@ QJsonValue TJsonPull::ParseValue(int depth)
       if (next == u'}')
         return object;
       if (next != u',')
-        Fail(u"',' or '}' expected"_s);
+        Fail(u"a ',' between two members or the '}' that closes the record is missing"_s);
     }
   }
   if (c == u'[') {
@@ -215,7 +215,7 @@ QJsonValue TJsonPull::ParseValue(int depth)
       if (next == u']')
         return array;
       if (next != u',')
-        Fail(u"',' or ']' expected"_s);
+        Fail(u"a ',' between two values or the ']' that closes the list is missing"_s);
     }
   }
   if (c == u't') {
@@ -233,8 +233,8 @@ QJsonValue TJsonPull::ParseValue(int depth)
   if (c.isDigit() || c == u'-')
     return ParseNumber();
   if (c.isNull())
-    Fail(u"the file ends where a value belongs"_s);
-  Fail(u"a value expected"_s);
+    Fail(u"the file ends where a value should follow"_s);
+  Fail(u"a value is missing here (a text in double quotes, a number, true, false, null, a record or a list)"_s);
 }
 
 void TJsonPull::EnterArray(const QStringList& path)
@@ -294,7 +294,7 @@ bool TJsonPull::NextElement(TJsonMembers& members, bool& isObject)
     if (next == u'}')
       return true;
     if (next != u',')
-      Fail(u"',' or '}' expected"_s);
+      Fail(u"a ',' between two members or the '}' that closes the record is missing"_s);
   }
 }
 

@@ -25,13 +25,13 @@ void TImportSession::Wait()
     FWorker.join();
 }
 
-bool TImportSession::RunJob(const TImportTableJob& job)
+bool TImportSession::RunJob(const TImportTableJob& job, const TImportOptions& options)
 {
   QString error;
   std::unique_ptr<TImportTableReader> reader = OpenImportReader(job.Type, job.Path, job.Read, error);
   TImportResult result;
   if (reader)
-    result = RunTableImport(*reader, FTarget, job.Mapping, FOptions, FProgress, FFlow);
+    result = RunTableImport(*reader, FTarget, job.Mapping, options, FProgress, FFlow);
   else
     result.Error = error;
   if (result.Success)
@@ -56,10 +56,16 @@ bool TImportSession::Start(const QList<TImportTableJob>& jobs, std::function<voi
     if (started)
       started();
     bool success = true;
+    // A copy empties its table once: the further sources into the same table add their rows.
+    QStringList filled;
     for (const TImportTableJob& job : jobs) {
       if (FFlow.IsStopped() || (!success && !FOptions.ContinueOnError))
         break;
-      success = RunJob(job) && success;
+      TImportOptions options = FOptions;
+      if (options.Mode == TImportMode::Copy && filled.contains(job.Mapping.TargetTable, Qt::CaseInsensitive))
+        options.Mode = TImportMode::Append;
+      filled.append(job.Mapping.TargetTable);
+      success = RunJob(job, options) && success;
     }
     success = success && !FFlow.IsStopped();
     if (completed)

@@ -41,7 +41,7 @@ public:
   QString LogPath() const { return FOptions.LogPath; }
 
 private:
-  bool RunJob(const TImportTableJob& job);
+  bool RunJob(const TImportTableJob& job, const TImportOptions& options);
 
   TConnectionSettings FTarget;
   TImportOptions FOptions;

@@ -342,6 +342,39 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
   return {result, {}};
 }
 
+// A whole number whose text is the number's own spelling: leading zeros, a "+", spaces or more
+// digits than a 64-bit integer holds would be lost in an integer field.
+bool IsExactInteger(const QString& text)
+{
+  bool ok = false;
+  const qint64 number = text.toLongLong(&ok);
+  return ok && QString::number(number) == text;
+}
+
+// A plain decimal a double holds exactly as written: at most 15 significant digits (what a
+// double keeps), and the text reads back the same at its own count of decimals, which leaves out
+// leading zeros, "+", spaces, exponents and a point without digits on both sides.
+bool IsExactReal(const QString& text)
+{
+  qsizetype significant = 0;
+  bool leading = true;
+  for (const QChar c : text) {
+    if (!c.isDigit())
+      continue;
+    leading = leading && c == u'0';
+    significant += leading ? 0 : 1;
+  }
+  if (significant > 15)
+    return false;
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  if (!ok || !std::isfinite(number))
+    return false;
+  const qsizetype point = text.indexOf(u'.');
+  const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+  return QString::number(number, 'f', decimals) == text;
+}
+
 // What the detection found in a field's values.
 struct TFieldEvidence {
   bool Integer = true;
@@ -361,11 +394,12 @@ struct TFieldEvidence {
     const QString text = value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
     const int type = value.typeId();
     Longest = qMax(Longest, value.toString().size());
-    bool ok = false;
+    // Numbers are judged on the untrimmed text: a number field would not keep the spaces.
+    const QString exact = type == QMetaType::QString ? value.toString() : QString();
     Integer = Integer && (type == QMetaType::LongLong || type == QMetaType::Int ||
-                          (type == QMetaType::QString && (text.toLongLong(&ok), ok)));
+                          (type == QMetaType::QString && IsExactInteger(exact)));
     Real = Real && (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int ||
-                    (type == QMetaType::QString && (text.toDouble(&ok), ok)));
+                    (type == QMetaType::QString && IsExactReal(exact)));
     Boolean = Boolean && (type == QMetaType::Bool ||
                           (type == QMetaType::QString && (text.compare(u"true"_s, Qt::CaseInsensitive) == 0 ||
                                                           text.compare(u"false"_s, Qt::CaseInsensitive) == 0)));

@@ -112,7 +112,9 @@ bool IsImportFieldTypeName(const QString& type);
 
 // Fields and types for a new table from the first sampleRows records: each field's values decide
 // between whole numbers, numbers, truth values, dates, times of day and texts (with the longest
-// text's length), in the kind's type names. Keys are left to the caller.
+// text's length), in the kind's type names. A field whose texts a number field would not give back
+// as written (leading zeros, "+", spaces, exponents, more digits than the number holds) stays
+// text. Keys are left to the caller.
 QList<TImportFieldMapping> DetectFieldMappings(TImportTableReader& reader, TConnectionKind kind, int sampleRows = 1000);
 
 // Reads the reader to its end into the mapping's table; the progress counts as it goes.

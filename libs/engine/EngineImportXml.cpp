@@ -13,10 +13,28 @@ namespace Engine {
 
 namespace {
 
+// What is wrong in words a reader of the file follows; the parser's own words after them.
+QString XmlProblem(const QXmlStreamReader& xml)
+{
+  if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+    return u"the file ends before all its elements are closed: it may have been cut short"_s;
+  static const std::pair<const char16_t*, const char16_t*> known[] = {
+    {u"Opening and ending tag mismatch", u"an element is closed with another element's name"},
+    {u"Extra content at end of document", u"there is more after the element that holds the whole document"},
+    {u"Invalid XML character", u"the file holds a character XML does not allow"},
+    {u"not declared", u"the file uses an entity (&name;) that it does not declare"},
+  };
+  const QString words = xml.errorString();
+  for (const auto& [parser, plain] : known)
+    if (words.contains(QStringView(parser)))
+      return u"%1 (%2)"_s.arg(QStringView(plain), words);
+  return u"the file is not well-formed XML here (%1)"_s.arg(words);
+}
+
 QString XmlErrorText(const QString& path, const QXmlStreamReader& xml)
 {
   return ImportPlaceText(path, u"line %1, column %2"_s.arg(xml.lineNumber()).arg(xml.columnNumber()),
-                         xml.errorString());
+                         XmlProblem(xml));
 }
 
 class TXmlReader final : public TImportTableReader {

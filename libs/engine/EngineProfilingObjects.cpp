@@ -10,7 +10,11 @@
 #include <QHash>
 #include <QLocale>
 
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -64,6 +68,34 @@ struct TDiagramBars {
 struct TBarRegistry {
   std::mutex Lock;
   std::map<TDeverirHandle, TDiagramBars> Diagrams;
+  // Every diagram of the live objects (the statistics' too) with its object, for its menu.
+  std::map<TDeverirHandle, TProfilingObject*> Owners;
+};
+
+// An entry of a diagram's right-click menu; its texts live as long as it does.
+class TProfilingMenuItem final : public TEngineItem {
+public:
+  TProfilingMenuItem(const QString& identifier, const QString& description, int32_t indent, bool checked,
+                     int32_t actionType, std::function<void()> run)
+      : Identifier(identifier.toUtf8()), Description(description.toUtf8()), Indent(indent), Checked(checked),
+        ActionType(actionType), Run(std::move(run))
+  {}
+  const QByteArray Identifier;
+  const QByteArray Description;
+  const int32_t Indent;
+  const bool Checked;
+  const int32_t ActionType;
+  const std::function<void()> Run;
+};
+
+class TProfilingMenu final : public TEngineItem {
+public:
+  ~TProfilingMenu() override
+  {
+    for (const TDeverirHandle item : Items)
+      TakeItem(item);
+  }
+  std::vector<TDeverirHandle> Items;
 };
 
 TBarRegistry& BarRegistry()
@@ -109,6 +141,13 @@ void PaintSpotlight(TDeverirHandle diagram, const QString& value)
   SetDiagramScene(diagram, scene);
 }
 
+// A number in the user's form, as few digits as give it back, never in exponent form.
+QString NumberText(double number) { return QLocale().toString(number, 'f', QLocale::FloatingPointShortest); }
+
+// A computed number (a mean) with the noise of its arithmetic dropped: 12 significant digits
+// hold what the column's values say; the digits beyond them are rounding's.
+QString ComputedNumberText(double number) { return NumberText(QString::number(number, 'g', 12).toDouble()); }
+
 QString FigureText(const QVariant& value)
 {
   if (value.isNull())
@@ -116,8 +155,21 @@ QString FigureText(const QVariant& value)
   bool isNumber = false;
   const double number = value.toDouble(&isNumber);
   if (isNumber && value.typeId() != QMetaType::QString)
-    return QLocale().toString(number, 'g', 15);
+    return NumberText(number);
   return value.toString();
+}
+
+// A column's diagram stands in the grid's title band, a column wide and 100 to 155 pixels high:
+// the bars take the room, which a chart's axis titles, value labels and legend would leave them
+// none of. Each bar tells its value and count when hovered; the full layout names the bars below
+// them as well.
+void FitIntoColumnHeader(TChartScene& scene, bool compact)
+{
+  scene.Legend.clear();
+  scene.GridLines = false;
+  scene.YAxis.Visible = false;
+  scene.XAxis.Title.clear();
+  scene.XAxis.Visible = !compact;
 }
 
 QString StateMessage(TProfileState state, const QString& error)
@@ -162,7 +214,7 @@ QList<std::pair<QString, QString>> ProfileFigures(const TColumnProfile& profile)
     figures.append({u"Maximum"_s, FigureText(profile.Max)});
   }
   if (profile.Mean)
-    figures.append({u"Mean"_s, locale.toString(*profile.Mean, 'g', 15)});
+    figures.append({u"Mean"_s, ComputedNumberText(*profile.Mean)});
   return figures;
 }
 
@@ -179,8 +231,11 @@ TProfilingObject::TProfilingObject(TDeverirHandle context, std::shared_ptr<TConn
   VfContextAddDiagram(FDrawingContext, FStatisticsDiagram);
   {
     const std::lock_guard lock(BarRegistry().Lock);
-    for (const TDeverirHandle diagram : FQualityDiagrams)
+    for (const TDeverirHandle diagram : FQualityDiagrams) {
       BarRegistry().Diagrams.emplace(diagram, TDiagramBars{this, {}});
+      BarRegistry().Owners.emplace(diagram, this);
+    }
+    BarRegistry().Owners.emplace(FStatisticsDiagram, this);
   }
   FProfiler.OnColumnState = [this](int32_t column, TProfileState state) { ColumnStateChanged(column, state); };
 }
@@ -190,6 +245,13 @@ TProfilingObject::~TProfilingObject()
   FStopped = true;
   FProfiler.Stop();
   FProfiler.Wait(-1);
+  TakeItem(std::exchange(FMenu, 0));
+  {
+    const std::lock_guard lock(BarRegistry().Lock);
+    BarRegistry().Owners.erase(FStatisticsDiagram);
+    for (const TDeverirHandle diagram : FQualityDiagrams)
+      BarRegistry().Owners.erase(diagram);
+  }
   for (const TDeverirHandle diagram : FQualityDiagrams) {
     ReplaceBars(diagram, nullptr);
     const std::lock_guard lock(BarRegistry().Lock);
@@ -236,9 +298,20 @@ void TProfilingObject::ShowStatistics(int64_t column)
 
 void TProfilingObject::SetCompact(bool compact)
 {
-  if (FCompact.exchange(compact) != compact)
-    NotificationPostToContext(FContext, "DataProfilingColumnQualityAndDistributionDiagramLayoutChanged", FSubject,
-                              nullptr);
+  if (FCompact.exchange(compact) == compact)
+    return;
+  // The shown scenes change their layout only: their bars, and a spotlight on one, stay.
+  {
+    const std::lock_guard lock(FDrawLock);
+    for (const TDeverirHandle diagram : FQualityDiagrams)
+      if (const auto state = ViewDiagramState(diagram); state && state->Scene && state->Scene->Drawable) {
+        TChartScene scene = *state->Scene;
+        FitIntoColumnHeader(scene, compact);
+        SetDiagramScene(diagram, scene);
+      }
+  }
+  NotificationPostToContext(FContext, "DataProfilingColumnQualityAndDistributionDiagramLayoutChanged", FSubject,
+                            nullptr);
 }
 
 void TProfilingObject::ColumnStateChanged(int32_t column, TProfileState state)
@@ -277,8 +350,8 @@ void TProfilingObject::DrawColumn(int32_t column)
     const QString title = u"%1 distinct, %2 NULL"_s.arg(locale.toString(qlonglong(profile->Distinct)),
                                                           locale.toString(qlonglong(profile->Nulls)));
     scene = BuildChartScene(ChartsChartVerticalBar, title, data);
+    FitIntoColumnHeader(scene, FCompact);
     scene.CustomColours.insert(0, ProfilingColour(1, DefaultBarColour));
-    scene.GridLines = false;
   }
   SetDiagramScene(QualityDiagram(column), scene);
   // Redrawn, the diagram's values are new objects: a spotlight on an old one has gone.
@@ -303,6 +376,75 @@ void TProfilingObject::DrawStatistics()
     scene = BuildChartScene(ChartsChartTable, profile->Column, data);
   }
   SetDiagramScene(FStatisticsDiagram, scene);
+}
+
+TDeverirHandle TProfilingObject::MenuOf(TDeverirHandle diagram)
+{
+  TakeItem(std::exchange(FMenu, 0));
+  auto menu = std::make_shared<TProfilingMenu>();
+  const auto add = [&menu](const QString& identifier, const QString& description, int32_t indent, bool checked,
+                           int32_t actionType, std::function<void()> run) {
+    menu->Items.push_back(AddItem(
+      std::make_shared<TProfilingMenuItem>(identifier, description, indent, checked, actionType, std::move(run))));
+  };
+  if (diagram == FStatisticsDiagram) {
+    add(u"copy"_s, u"Copy Statistics"_s, 0, false, ProfilingMenuActionCopy, [this] { CopyStatistics(); });
+    add({}, u"Go to Column"_s, 0, false, ProfilingMenuActionDefault, {});
+    for (int32_t column = 0; column < ColumnCount(); ++column)
+      add(FColumns.at(column).Name, FColumns.at(column).Name, 1, column == FStatisticsColumn,
+          ProfilingMenuActionShowColumn, [this, column] { ShowStatistics(column); });
+  } else {
+    const auto found = std::find(FQualityDiagrams.begin(), FQualityDiagrams.end(), diagram);
+    if (found == FQualityDiagrams.end())
+      return 0;
+    const int32_t column = int32_t(found - FQualityDiagrams.begin());
+    add(u"copy"_s, u"Copy Distribution"_s, 0, false, ProfilingMenuActionCopy,
+        [this, column] { CopyDistribution(column); });
+    add(u"compact"_s, u"Compact Layout"_s, 0, FCompact, ProfilingMenuActionDefault, [this] { SetCompact(!FCompact); });
+  }
+  FMenu = AddItem(std::move(menu));
+  return FMenu;
+}
+
+void TProfilingObject::CopyStatistics()
+{
+  const std::optional<TColumnProfile> profile = FProfiler.Profile(FStatisticsColumn);
+  if (!profile)
+    return;
+  QStringList lines;
+  for (const auto& [name, value] : ProfileFigures(*profile))
+    lines.append(name + u'\t' + value);
+  WritePasteboard(lines);
+}
+
+void TProfilingObject::CopyDistribution(int32_t column)
+{
+  const std::optional<TColumnProfile> profile = FProfiler.Profile(column);
+  if (!profile)
+    return;
+  QStringList lines{profile->Column + u"\tRows"_s};
+  for (const TProfileBin& bin : profile->Bins)
+    lines.append(bin.Label + u'\t' + QString::number(bin.Count));
+  WritePasteboard(lines);
+}
+
+void TProfilingObject::WritePasteboard(const QStringList& lines)
+{
+  QByteArray text = lines.join(u'\n').toUtf8();
+  NotificationPostToContext(FContext, "DataProfilingWritePasteboard", FSubject, text.data());
+}
+
+TDeverirHandle ProfilingDiagramMenu(TDeverirHandle diagram)
+{
+  TProfilingObject* owner = nullptr;
+  {
+    const std::lock_guard lock(BarRegistry().Lock);
+    const auto found = BarRegistry().Owners.find(diagram);
+    if (found == BarRegistry().Owners.end())
+      return 0;
+    owner = found->second;
+  }
+  return owner->MenuOf(diagram);
 }
 
 bool SpotlightProfilingValue(TDeverirHandle diagram, const QString* value)
@@ -407,6 +549,56 @@ uint8_t QdrawObjectObtainSpotlighted(TDeverirHandle object)
 {
   const auto bar = Bar(object);
   return bar && bar->Spotlighted ? 1 : 0;
+}
+
+void QDPSetContextZoomRatio(TDeverirHandle context, double ratio)
+{
+  if (!std::isfinite(ratio) || ratio <= 0)
+    return;
+  const double zoom = std::clamp(ratio, 0.25, 8.0);
+  if (UpdateViewContext(context, [zoom](TViewContextState& state) { state.ContentZoom = zoom; }))
+    RepaintContext(context);
+}
+
+int64_t QDPMenuItemCount(TDeverirHandle menu)
+{
+  const auto found = Find<TProfilingMenu>(menu);
+  return found ? int64_t(found->Items.size()) : 0;
+}
+
+TDeverirHandle QDPMenuItemAtIndex(TDeverirHandle menu, int64_t index)
+{
+  const auto found = Find<TProfilingMenu>(menu);
+  return found && index >= 0 && index < int64_t(found->Items.size()) ? found->Items.at(size_t(index)) : 0;
+}
+
+void QDPMenuItemInfo(TDeverirHandle item, const char** identifier, const char** description, int32_t* indent,
+                     uint8_t* checked, uint8_t* enabled)
+{
+  const auto found = Find<TProfilingMenuItem>(item);
+  if (identifier)
+    *identifier = found ? found->Identifier.constData() : nullptr;
+  if (description)
+    *description = found ? found->Description.constData() : nullptr;
+  if (indent)
+    *indent = found ? found->Indent : 0;
+  if (checked)
+    *checked = found && found->Checked ? 1 : 0;
+  if (enabled)
+    *enabled = found ? 1 : 0;
+}
+
+int32_t QDPMenuItemActionType(TDeverirHandle item)
+{
+  const auto found = Find<TProfilingMenuItem>(item);
+  return found ? found->ActionType : ProfilingMenuActionDefault;
+}
+
+void QDPRunMenuItem(TDeverirHandle item)
+{
+  // The item is held while it runs: a run that asks for a new menu frees the old one.
+  if (const auto found = Find<TProfilingMenuItem>(item); found && found->Run)
+    found->Run();
 }
 
 uint8_t QdrawObjectHoldsValue(TDeverirHandle object, const char* value)

@@ -54,11 +54,20 @@ public:
   double ProposedDistributionWidth() const { return 160; }
   bool IsCompact() const { return FCompact; }
   void SetCompact(bool compact);
+  // The right-click menu of one of the object's diagrams (a drawing-side menu, QDPMenuItem...):
+  // a column's diagram copies its distribution and switches the compact layout; the statistics
+  // copy their figures and list the columns to go to. The object keeps the menu until the next
+  // one is asked for or it goes. Main thread.
+  TDeverirHandle MenuOf(TDeverirHandle diagram);
 
 private:
   void ColumnStateChanged(int32_t column, TProfileState state);
   void DrawColumn(int32_t column);
   void DrawStatistics();
+  void CopyStatistics();
+  void CopyDistribution(int32_t column);
+  // Hands the lines to the program for the clipboard ("DataProfilingWritePasteboard").
+  void WritePasteboard(const QStringList& lines);
 
   const TDeverirHandle FContext;
   TDataProfiler FProfiler;
@@ -71,6 +80,7 @@ private:
   std::atomic<bool> FStopped = false;
   std::atomic<bool> FCompact = true;
   std::mutex FDrawLock;
+  TDeverirHandle FMenu = 0;
 };
 
 // The default colours the drawing side keeps by slot (QDPSetDefaultColor): 0 spotlight, 1 bar,
@@ -85,5 +95,15 @@ bool SpotlightProfilingValue(TDeverirHandle diagram, const QString* value);
 
 // The statistics of a column as the statistics diagram lists them: a name and a text per line.
 QList<std::pair<QString, QString>> ProfileFigures(const TColumnProfile& profile);
+
+// The menu of a profiling object's diagram (TProfilingObject::MenuOf); nil for any other diagram.
+TDeverirHandle ProfilingDiagramMenu(TDeverirHandle diagram);
+
+// What a profiling menu item does when its owner runs it: the drawing side's own action (0), a
+// copy of the diagram's figures (1), or the column the item names shown and made current (2),
+// which the owner may do itself.
+inline constexpr int32_t ProfilingMenuActionDefault = 0;
+inline constexpr int32_t ProfilingMenuActionCopy = 1;
+inline constexpr int32_t ProfilingMenuActionShowColumn = 2;
 
 } // namespace Engine

@@ -239,6 +239,8 @@ private:
     QMap<int32_t, QVariant> Changed;
     bool Deleted = false;
   };
+  // Whether a value written into a read row's cell is the one the row was read with.
+  static bool IsOriginalValue(const TRowEdit& edit, int32_t column, const QVariant& value);
 
   // Statement parts, built under the lock from the view's state.
   struct TSelect {

@@ -200,6 +200,20 @@ QString TTableView::TypeError(int32_t column, const QVariant& value) const
   return u"\"%1\" is not a value of the column \"%2\"."_s.arg(value.toString(), field.Name);
 }
 
+// Both null, or the same bytes or text. A value read cut short is never the same: its full value
+// is not known.
+bool TTableView::IsOriginalValue(const TRowEdit& edit, int32_t column, const QVariant& value)
+{
+  if (column >= edit.Original.size() || edit.CutSizes.contains(column))
+    return false;
+  const QVariant& original = edit.Original.at(column);
+  if (original.isNull() || value.isNull())
+    return original.isNull() && value.isNull();
+  if (value.typeId() == QMetaType::QByteArray || original.typeId() == QMetaType::QByteArray)
+    return value.toByteArray() == original.toByteArray();
+  return value.toString() == original.toString();
+}
+
 QString TTableView::SetCell(int32_t column, int64_t row, const QVariant& value)
 {
   const std::lock_guard lock(FLock);
@@ -223,6 +237,13 @@ QString TTableView::SetCell(int32_t column, int64_t row, const QVariant& value)
   }
   if (edit->second.Deleted)
     return u"The row is marked for deletion."_s;
+  if (IsOriginalValue(edit->second, column, value)) {
+    // A cell given back its value as read is no longer an edit.
+    edit->second.Changed.remove(column);
+    if (edit->second.Changed.isEmpty())
+      FEdits.erase(edit);
+    return {};
+  }
   edit->second.Changed.insert(column, value);
   return {};
 }

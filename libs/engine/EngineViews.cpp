@@ -62,6 +62,23 @@ QRectF DiagramArea(TDeverirHandle control, const TViewControlState& state)
   return QRectF(-state.Scroll, size * state.ZoomRatio);
 }
 
+// A chart's scene as the control draws it: the area in the scene's units and the factor they
+// are drawn at, the content zoom of the control's context (1 for most).
+struct TSceneArea {
+  QRectF Area;
+  double Zoom = 1;
+  QPointF ToScene(const QPointF& at) const { return at / Zoom; }
+  QRectF ToControl(const QRectF& rect) const { return QRectF(rect.topLeft() * Zoom, rect.size() * Zoom); }
+};
+
+TSceneArea SceneArea(TDeverirHandle control, const TViewControlState& state)
+{
+  const auto context = ViewContextState(state.Context);
+  const double zoom = context ? context->ContentZoom : 1;
+  const QRectF area = DiagramArea(control, state);
+  return {QRectF(area.topLeft() / zoom, area.size() / zoom), zoom};
+}
+
 QPointF ClampScroll(const QPointF& scroll, const QSizeF& size, double zoom)
 {
   const QSizeF room = size * zoom - size;
@@ -139,8 +156,13 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
                          {state.HoveredObject, state.HoveredMark}) ||
       PaintPipelineDiagram(state.Diagram, *painter, DiagramArea(control, state), theme))
     return 0;
-  if (const auto scene = ShownScene(state))
-    DiagramPainter::PaintScene(*painter, DiagramArea(control, state), *scene, theme, state.HoveredMark);
+  if (const auto scene = ShownScene(state)) {
+    const TSceneArea shown = SceneArea(control, state);
+    painter->save();
+    painter->scale(shown.Zoom, shown.Zoom);
+    DiagramPainter::PaintScene(*painter, shown.Area, *scene, theme, state.HoveredMark);
+    painter->restore();
+  }
   return 0;
 }
 
@@ -192,15 +214,17 @@ int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPoi
   if (HoverDashboardPage(control, state, at, inside))
     return 1;
   const auto scene = ShownScene(state);
-  const QRectF area = DiagramArea(control, state);
-  const int hovered = scene && inside ? DiagramPainter::MarkAt(*scene, area, at) : -1;
+  const TSceneArea shown = SceneArea(control, state);
+  const QRectF& area = shown.Area;
+  const int hovered = scene && inside ? DiagramPainter::MarkAt(*scene, area, shown.ToScene(at)) : -1;
   const int32_t cursor = hovered >= 0 ? vfCursorHand : vfCursorDefault;
   UpdateViewControl(control, [&](TViewControlState& changed) {
     changed.HoveredMark = hovered;
     changed.Cursor = cursor;
   });
   if (hovered != state.HoveredMark && scene) {
-    AnnounceDirty(control, HoverBounds(*scene, area, state.HoveredMark).united(HoverBounds(*scene, area, hovered)));
+    AnnounceDirty(control, shown.ToControl(HoverBounds(*scene, area, state.HoveredMark)
+                                             .united(HoverBounds(*scene, area, hovered))));
   }
   if (cursor != state.Cursor)
     SendControlMessage(control, vfMessageNotifyCursorChanged, 0, cursor);
@@ -211,17 +235,20 @@ int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPoi
 int32_t RightClick(TDeverirHandle control, const TViewControlState& state, TVFEvent& event)
 {
   TVFDiagramRightClickParam param{};
-  param.clientContextType = state.HoveredMark >= 0 ? 1 : 0;
+  // A profiling diagram has a menu of its own, kept by its profiling object.
+  const TDeverirHandle profilingMenu = ProfilingDiagramMenu(state.Diagram);
+  const bool overMark = !profilingMenu && state.HoveredMark >= 0;
+  param.clientContextType = overMark ? 1 : 0;
   // Over a mark of a chart: the menu of its colours, kept by the control until the next click.
   TDeverirHandle menu = 0;
-  if (const auto scene = state.HoveredMark >= 0 ? ShownScene(state) : nullptr)
+  if (const auto scene = overMark ? ShownScene(state) : nullptr)
     menu = BuildChartColourMenu(state.Diagram, *scene, state.HoveredMark, event.dark != 0);
   TDeverirHandle previous = menu;
   if (UpdateViewControl(control, [&](TViewControlState& changed) { std::swap(previous, changed.MenuContext); }))
     FreeRightClickMenu(previous);
   else
     FreeRightClickMenu(std::exchange(menu, 0));
-  param.clientContext = reinterpret_cast<void*>(menu);
+  param.clientContext = reinterpret_cast<void*>(profilingMenu ? profilingMenu : menu);
   param.sourceTriggerEvent = &event;
   param.popupPoint = TVFControlPoint{};
   param.popupPoint.x = event.x;
@@ -296,7 +323,8 @@ void Click(TDeverirHandle control, const TViewControlState& state, const TVFEven
   if (!state.PanFrom || (at - *state.PanFrom).manhattanLength() > ClickDistance)
     return;
   const auto scene = ShownScene(state);
-  const int mark = scene ? DiagramPainter::MarkAt(*scene, DiagramArea(control, state), at) : -1;
+  const TSceneArea shown = SceneArea(control, state);
+  const int mark = scene ? DiagramPainter::MarkAt(*scene, shown.Area, shown.ToScene(at)) : -1;
   const bool onBar = mark >= 0 && scene->Marks.at(mark).Kind == TSceneMarkKind::Bar;
   SpotlightProfilingValue(state.Diagram, onBar ? &scene->Marks.at(mark).Category : nullptr);
 }

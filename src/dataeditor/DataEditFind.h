@@ -3,8 +3,8 @@
 // current cell (with the bar's match case, whole word and regular expression options) and finds
 // the next; Replace All changes every match in the shown, editable text cells of the loaded rows
 // (never the hidden row identifier), says "Matched %d, Replaced %d" and leaves the edits cached,
-// with posting held back, until Apply saves them or Cancel drops them. A replace that matches
-// nothing writes and posts nothing.
+// with posting held back, until Apply saves them or Cancel takes the replacements back (the edits
+// made before stay). A replace that matches nothing writes and posts nothing.
 //
 // The handler lives in this header alone: the frame's find bar is its one user.
 //
@@ -48,6 +48,8 @@ private:
   TDataEditFrame& FFrame;
   // The dataset whose posting a replace-all holds back until Apply or Cancel.
   QPointer<TCCDataset> FHeldDataset;
+  // What the cells the replace-alls changed held before, in the order they were changed.
+  QList<TCCCellState> FReplaced;
 };
 
 // What the handler's members use; nothing else should.
@@ -166,9 +168,13 @@ inline void TSearchBar2HandlerForDataEdit::ReplaceAllCells()
         continue;
       ++matched;
       const QString changed = QString(text).replace(pattern, replacement);
-      if (changed != text && grid.ColumnAcceptsText(column, changed) &&
-          dataset.SetCellText(column, row, changed).isEmpty())
+      if (changed == text || !grid.ColumnAcceptsText(column, changed))
+        continue;
+      const TCCCellState before = dataset.CellState(column, row);
+      if (dataset.SetCellText(column, row, changed).isEmpty()) {
+        FReplaced.append(before);
         ++replaced;
+      }
     }
   }
   QApplication::restoreOverrideCursor();
@@ -177,7 +183,7 @@ inline void TSearchBar2HandlerForDataEdit::ReplaceAllCells()
   if (matched > 0)
     FSearchBar2Frame->SetMessageText(
       false, QString::asprintf(qPrintable(Translate(QStringLiteral("Matched %d, Replaced %d"))), matched, replaced));
-  else
+  else if (FReplaced.isEmpty())
     ReleasePostAll();
 }
 
@@ -187,6 +193,7 @@ inline void TSearchBar2HandlerForDataEdit::ReleasePostAll()
   if (FHeldDataset)
     FHeldDataset->SetDisablePostAll(false);
   FHeldDataset = nullptr;
+  FReplaced.clear();
 }
 
 inline void TSearchBar2HandlerForDataEdit::Apply(bool Close)
@@ -204,10 +211,12 @@ inline void TSearchBar2HandlerForDataEdit::Cancel(bool ResetData)
   if (!inMode)
     return;
   SetReplaceAllMode(false);
-  ReleasePostAll();
-  TCCDataset* dataset = FFrame.CCDatasetForDisplay();
+  // The replaced cells get back what they held; edits made before the replace stay.
+  TCCDataset* dataset = FHeldDataset;
   if (dataset && dataset->Active() && !dataset->PostAllThreadActive() && ResetData)
-    dataset->CancelAll();
+    for (auto cell = FReplaced.crbegin(); cell != FReplaced.crend(); ++cell)
+      dataset->RestoreCell(*cell);
+  ReleasePostAll();
   FFrame.NGrid()->viewport()->update();
   FFrame.SidePane()->SetEditor(true);
   FFrame.ShowHidePostAllPanel();

@@ -162,7 +162,7 @@ QString TCCDataset::SetRecordInfoData(int32_t column, int64_t row, const QByteAr
                                bytes.size());
   const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
   if (refused.isEmpty())
-    SetModified(true);
+    SetModified(FDeverir.obtainDatasetIsChanged(FCCHandle));
   return refused;
 }
 
@@ -311,8 +311,9 @@ QString TCCDataset::SetCellText(int32_t column, int64_t row, const QString& text
   const QString value = IsFloatCell(column) ? InvariantFloatText(text, FDecimalSeparator, FThousandSeparator) : text;
   FDeverir.updateCellInDataset(FCCHandle, FCMHolder, column, int32_t(row), value);
   const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
+  // A cell given back its value as read leaves nothing pending.
   if (refused.isEmpty())
-    SetModified(true);
+    SetModified(FDeverir.obtainDatasetIsChanged(FCCHandle));
   return refused;
 }
 
@@ -325,7 +326,7 @@ QString TCCDataset::SetCellNull(int32_t column, int64_t row)
   FDeverir.updateCellInDataset(FCCHandle, FCMHolder, column, int32_t(row), nullptr, 0);
   const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
   if (refused.isEmpty())
-    SetModified(true);
+    SetModified(FDeverir.obtainDatasetIsChanged(FCCHandle));
   return refused;
 }
 
@@ -406,6 +407,27 @@ void TCCDataset::ClearCell(int32_t column, int64_t row)
   FDeverir.cancelCellInDataset(FCCHandle, FCMHolder, column, int32_t(row));
   if (!FDeverir.obtainDatasetIsChanged(FCCHandle))
     SetModified(false);
+}
+
+TCCCellState TCCDataset::CellState(int32_t column, int64_t row) const
+{
+  TCCCellState state{column, row, CellIsChanged(column, row), false, {}};
+  if (!state.Changed)
+    return state;
+  state.Null = CellIsNull(column, row);
+  if (!state.Null)
+    state.Bytes = ReadRecordInfoData(column, row, 0, qMax<int64_t>(1, GetRecordInfoDataSize(column, row)));
+  return state;
+}
+
+void TCCDataset::RestoreCell(const TCCCellState& state)
+{
+  if (!state.Changed)
+    ClearCell(state.Column, state.Row);
+  else if (state.Null)
+    SetCellNull(state.Column, state.Row);
+  else
+    SetRecordInfoData(state.Column, state.Row, state.Bytes.isNull() ? QByteArray("") : state.Bytes);
 }
 
 void TCCDataset::CancelAll()

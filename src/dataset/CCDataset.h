@@ -34,6 +34,15 @@ class TCCDeverir;
 class TKestrField;
 
 // The marks of a row with unsaved changes.
+// A cell's pending edit: whether it has one, and its value then (null, or its stored bytes).
+struct TCCCellState {
+  int32_t Column = -1;
+  int64_t Row = -1;
+  bool Changed = false;
+  bool Null = false;
+  QByteArray Bytes;
+};
+
 struct TCCRecordInfo {
   int64_t RecordIndex = 0;
   bool Editing = false;  // touched by a multi-cell edit since the last post
@@ -140,6 +149,10 @@ public:
   void DeleteRow(int64_t row);
   void ClearCell(int32_t column, int64_t row);
   void CancelAll();
+  // A cell's pending edit as it stands now, and the cell put back to it: a write that must not
+  // stand is undone without losing the edit the cell held before.
+  TCCCellState CellState(int32_t column, int64_t row) const;
+  void RestoreCell(const TCCCellState& state);
 
   TCCDatasetRowStatusFlag RecordStatus(int64_t row) const;
   bool CellIsChanged(int32_t column, int64_t row) const;

@@ -622,22 +622,34 @@ QStringList TDeverirGrid::SetSelectedCellsText(const QString& text)
 
 QStringList TDeverirGrid::SetCellsText(const QList<QPersistentModelIndex>& cells, const QString& text)
 {
-  QStringList refusals;
   if (!FDataset || !FModel)
-    return refusals;
+    return {};
+  // The cells take the value together or not at all: at the first refusal the cells written so
+  // far get back what they held, earlier edits included.
+  QList<TCCCellState> written;
+  QString refusal;
   FDataset->SetDisablePostAll(true);
   for (const QPersistentModelIndex& index : cells) {
     if (!index.isValid() || index.model() != FModel.get() || !FModel->flags(index).testFlag(Qt::ItemIsEditable))
       continue;
+    const TCCCellState before = FDataset->CellState(index.column(), index.row());
     const QString refused = FDataset->SetCellTextForMultiEdit(index.column(), index.row(), text);
-    if (!refused.isEmpty())
-      refusals.append(
-        u"Row %1, %2: %3"_s.arg(index.row() + 1).arg(FDataset->FieldInfos().at(index.column()).FieldName, refused));
-    else
-      emit FModel->dataChanged(index, index);
+    if (!refused.isEmpty()) {
+      refusal = u"Row %1, %2: %3 Nothing was changed."_s.arg(index.row() + 1).arg(
+        FDataset->FieldInfos().at(index.column()).FieldName, refused);
+      break;
+    }
+    written.append(before);
+  }
+  if (!refusal.isEmpty())
+    for (auto cell = written.crbegin(); cell != written.crend(); ++cell)
+      FDataset->RestoreCell(*cell);
+  for (const TCCCellState& cell : written) {
+    const QModelIndex index = FModel->index(int(cell.Row), cell.Column);
+    emit FModel->dataChanged(index, index);
   }
   FDataset->SetDisablePostAll(false);
-  return refusals;
+  return refusal.isEmpty() ? QStringList() : QStringList{refusal};
 }
 
 void TDeverirGrid::EditRefused(const QModelIndex& index, const QString& message, const QString& typedText)

@@ -206,8 +206,8 @@ public:
   // The same rule for one column.
   bool ColumnAcceptsText(int column, const QString& text) const;
 
-  // Gives every selected editable cell the text (a multi-cell edit); answers the refusals, each
-  // naming its cell.
+  // Gives every selected editable cell the text (a multi-cell edit), all of them or none: a value
+  // one cell refuses leaves every cell as it was and is answered, naming that cell.
   QStringList SetSelectedCellsText(const QString& text);
   // The same for the cells given (those still in the grid).
   QStringList SetCellsText(const QList<QPersistentModelIndex>& cells, const QString& text);

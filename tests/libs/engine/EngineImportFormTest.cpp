@@ -1294,6 +1294,39 @@ TEST_F(EngineImportFormExisting, AnExistingTableTakesTheRowsOntoItsOwnFieldsInEv
   }
 }
 
+TEST_F(EngineImportFormExisting, TwoFilesFillOneExistingTable)
+{
+  CreateTable();
+  AddSource(File(u"first.csv"_s, "order_id,Customer\n2,Ann\n"));
+  AddSource(File(u"second.csv"_s, "order_id,Customer\n3,Bob\n"));
+  ASSERT_TRUE(Engine::ImportFormPrepareTargetTables(Context(), FForm)) << Errors().join(u'\n').toStdString();
+  for (const TDeverirHandle mapping : List(FImport, Prop::TableMappings)) {
+    Write(mapping, MappingProp::TargetTableName, Table);
+    Engine::ImportFormNotifyTableMappingPropertyChanged(Context(), FForm, mapping, MappingProp::TargetTableName);
+  }
+  ASSERT_TRUE(Engine::ImportFormValidateTableMapping(Context(), FForm, MappingProp::TargetTableName))
+    << Errors().join(u'\n').toStdString();
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+  // A copy replaces the table's rows with both files' rows, not with the last file's alone.
+  const struct {
+    Engine::TImportMode Mode;
+    QStringList Rows;
+  } modes[] = {
+    {Engine::TImportMode::Append, {u"1|Old|1|kept"_s, u"2|Ann||"_s, u"3|Bob||"_s}},
+    {Engine::TImportMode::Copy, {u"2|Ann||"_s, u"3|Bob||"_s}},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(int(mode.Mode));
+    CreateTable();
+    Write(FImport, Prop::ImportMode, int32_t(mode.Mode));
+    Run();
+    const auto messages = Held<Engine::TTextList>(FProgress, Engine::ImportProgressProp::ProgressMessages);
+    EXPECT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess))
+      << QStringList(messages.begin(), messages.end()).join(u'\n').toStdString();
+    EXPECT_EQ(TableRows(), mode.Rows);
+  }
+}
+
 TEST_F(EngineImportFormExisting, FieldsAreMatchedAgainAndWhatCannotWorkIsRefusedByName)
 {
   CreateTable();

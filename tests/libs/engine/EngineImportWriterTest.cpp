@@ -284,6 +284,53 @@ TEST_F(EngineImportWriter, NumbersAreReadOrRefusedWholly)
   EXPECT_EQ(messages, expectedMessages);
 }
 
+TEST_F(EngineImportWriter, DetectedNumberFieldsKeepEveryTextAsWritten)
+{
+  // Each column's two values; the detected field keeps them as numbers only when a number gives
+  // them back unchanged.
+  const struct {
+    const char* Name;
+    QByteArray First;
+    QByteArray Second;
+    QString Type;
+  } cases[] = {
+    {"whole", "42", "-7", u"INTEGER"_s},
+    {"decimal", "1.50", "-0.25", u"REAL"_s},
+    {"zip", "00501", "10001", u"TEXT"_s},
+    {"signed", "+5", "6", u"TEXT"_s},
+    {"spaced", " 5", "6 ", u"TEXT"_s},
+    {"long", "123456789012345678901", "1", u"TEXT"_s},
+    {"digits", "1234567890.1234567", "1.5", u"TEXT"_s},
+    {"exponent", "1e5", "2", u"TEXT"_s},
+    {"padded", "007.5", "1.5", u"TEXT"_s},
+    {"bare", ".5", "1.5", u"TEXT"_s},
+  };
+  QByteArray header = "id";
+  QByteArray first = "1";
+  QByteArray second = "2";
+  for (const auto& column : cases) {
+    header += ';' + QByteArray(column.Name);
+    first += ';' + column.First;
+    second += ';' + column.Second;
+  }
+  const QString path = Csv(header + '\n' + first + '\n' + second + '\n');
+  const TTarget target = Targets().front();
+  const QString table = Table(target, u"kept"_s);
+  const Engine::TImportTableMapping mapping = Detected(target, path, table);
+  const Engine::TImportResult result = Import(target, path, mapping, {});
+  ASSERT_TRUE(result.Success) << result.Error.toStdString();
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+    const auto& column = cases[i];
+    SCOPED_TRACE(column.Name);
+    EXPECT_EQ(mapping.Fields.at(i + 1).FieldType, column.Type);
+    const QStringList stored = Direct(target, u"SELECT %1 FROM %2 ORDER BY id"_s.arg(
+                                                Engine::QuoteIdentifier(QString::fromLatin1(column.Name), target.Kind),
+                                                Engine::QuoteIdentifier(table, target.Kind)));
+    if (column.Type == u"TEXT"_s)
+      EXPECT_EQ(stored, (QStringList{QString::fromLatin1(column.First), QString::fromLatin1(column.Second)}));
+  }
+}
+
 TEST_F(EngineImportWriter, PausedRunResumesToTheEndAndAStoppedOneLeavesNothingHalfDone)
 {
   QByteArray bytes = "id,v\n";

@@ -139,4 +139,100 @@ TEST_F(EngineProfilingObjectsTest, AStopBeforeTheColumnsRanLeavesEveryDiagramSto
   EXPECT_EQ(Scene(object->StatisticsDiagram())[u"message"_s].toString(), u"Stopped."_s);
 }
 
+// Figures read as a person writes them: as few digits as give the value back, never in exponent
+// form, and a mean without the noise of its arithmetic.
+TEST(EngineProfilingFigures, NumbersShowAsFewDigitsAsHoldTheirValue)
+{
+  const QLocale saved;
+  QLocale::setDefault(QLocale::c());
+  const struct {
+    QVariant Min;
+    QVariant Max;
+    double Mean;
+    QString MinText;
+    QString MaxText;
+    QString MeanText;
+  } cases[] = {
+    {0.1, 1e20, 985.905699999994, u"0.1"_s, u"100000000000000000000"_s, u"985.9057"_s},
+    {qlonglong(-3), qlonglong(12), 2.5, u"-3"_s, u"12"_s, u"2.5"_s},
+    {1.25e-7, 3.0, 1.0 / 3, u"0.000000125"_s, u"3"_s, u"0.333333333333"_s},
+  };
+  for (const auto& c : cases) {
+    Engine::TColumnProfile profile;
+    profile.Column = u"n"_s;
+    profile.Kind = Engine::TProfileKind::Number;
+    profile.Min = c.Min;
+    profile.Max = c.Max;
+    profile.Mean = c.Mean;
+    QMap<QString, QString> figures;
+    for (const auto& [name, value] : Engine::ProfileFigures(profile))
+      figures.insert(name, value);
+    EXPECT_EQ(figures.value(u"Minimum"_s), c.MinText);
+    EXPECT_EQ(figures.value(u"Maximum"_s), c.MaxText);
+    EXPECT_EQ(figures.value(u"Mean"_s), c.MeanText);
+  }
+  QLocale::setDefault(saved);
+}
+
+// The drawing side's menus of a profiling object's diagrams, read and run through its entries.
+TEST_F(EngineProfilingObjectsTest, DiagramMenusListTheirItemsAndRunThem)
+{
+  const auto object = MakeObject();
+  object->Start(0);
+  ASSERT_TRUE(object->Wait(GenerousMs));
+  struct TItem {
+    QString Identifier;
+    QString Description;
+    int32_t Indent;
+    bool Checked;
+    int32_t Action;
+    TDeverirHandle Handle;
+  };
+  const auto items = [](TDeverirHandle menu) {
+    QList<TItem> read;
+    for (int64_t i = 0; i < Engine::QDPMenuItemCount(menu); ++i) {
+      TItem item{{}, {}, 0, false, 0, Engine::QDPMenuItemAtIndex(menu, i)};
+      const char* identifier = nullptr;
+      const char* description = nullptr;
+      uint8_t checked = 0;
+      uint8_t enabled = 0;
+      Engine::QDPMenuItemInfo(item.Handle, &identifier, &description, &item.Indent, &checked, &enabled);
+      EXPECT_TRUE(enabled);
+      item.Identifier = QString::fromUtf8(identifier);
+      item.Description = QString::fromUtf8(description);
+      item.Checked = checked != 0;
+      item.Action = Engine::QDPMenuItemActionType(item.Handle);
+      read.append(item);
+    }
+    return read;
+  };
+
+  // The statistics list the columns, the one shown checked; running one shows its figures.
+  const QList<TItem> statistics = items(Engine::ProfilingDiagramMenu(object->StatisticsDiagram()));
+  ASSERT_EQ(statistics.size(), 4);
+  EXPECT_EQ(statistics.at(0).Action, Engine::ProfilingMenuActionCopy);
+  EXPECT_EQ(statistics.at(1).Description, u"Go to Column"_s);
+  for (int column = 0; column < 2; ++column) {
+    const TItem& item = statistics.at(2 + column);
+    EXPECT_EQ(item.Identifier, column == 0 ? u"id"_s : u"name"_s);
+    EXPECT_EQ(item.Indent, 1);
+    EXPECT_EQ(item.Checked, column == 0);
+    EXPECT_EQ(item.Action, Engine::ProfilingMenuActionShowColumn);
+  }
+  Engine::QDPRunMenuItem(statistics.at(3).Handle);
+  EXPECT_EQ(object->StatisticsColumn(), 1);
+
+  // A column's diagram switches the layout, its item checked while it is compact.
+  const QList<TItem> column = items(Engine::ProfilingDiagramMenu(object->QualityDiagram(1)));
+  ASSERT_EQ(column.size(), 2);
+  EXPECT_EQ(column.at(0).Action, Engine::ProfilingMenuActionCopy);
+  EXPECT_TRUE(column.at(1).Checked);
+  Engine::QDPRunMenuItem(column.at(1).Handle);
+  EXPECT_FALSE(object->IsCompact());
+  EXPECT_FALSE(items(Engine::ProfilingDiagramMenu(object->QualityDiagram(1))).at(1).Checked);
+  // A menu asked for again frees the last one: its items are gone.
+  EXPECT_EQ(Engine::QDPMenuItemActionType(column.at(0).Handle), Engine::ProfilingMenuActionDefault);
+  EXPECT_EQ(Engine::ProfilingDiagramMenu(0), 0u);
+}
+
 } // namespace

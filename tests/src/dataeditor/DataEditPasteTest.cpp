@@ -336,6 +336,37 @@ TEST_F(DataEditFindTest, CancelDropsTheReplacementsAndNoMatchWritesNothing)
   EXPECT_EQ(FFrame->SearchBar()->WarningLabel()->text(), u"Phrase not found"_s);
 }
 
+TEST_F(DataEditFindTest, CancelTakesBackOnlyTheReplacementsAndACellEditedBackIsNotPending)
+{
+  // Edits before the replace: one in a cell the replace changes again, one it leaves alone.
+  ASSERT_EQ(Data()->SetCellText(Name, 1, u"item 2 b"_s), QString());
+  ASSERT_EQ(Data()->SetCellText(Name, 3, u"kept"_s), QString());
+  Ask(u"item 2"_s, u"x"_s);
+  Handler().Replace(true);
+  ASSERT_EQ(Cell(1, Name), u"x b"_s);
+  ASSERT_EQ(Cell(20, Name), u"x1"_s);
+  Handler().Replace(true);
+  Handler().Cancel(true);
+  EXPECT_EQ(Cell(1, Name), u"item 2 b"_s);
+  EXPECT_EQ(Cell(3, Name), u"kept"_s);
+  EXPECT_EQ(Cell(20, Name), u"item 21"_s);
+  EXPECT_FALSE(Data()->CellIsChanged(Name, 20));
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 2);
+
+  // Typed back to what was read, a cell holds no edit; with none left nothing is pending.
+  const struct {
+    int Row;
+    QString Text;
+    int64_t Pending;
+  } edits[] = {{3, u"item 4"_s, 1}, {1, u"item 2"_s, 0}};
+  for (const auto& edit : edits) {
+    ASSERT_EQ(Data()->SetCellText(Name, edit.Row, edit.Text), QString());
+    EXPECT_FALSE(Data()->CellIsChanged(Name, edit.Row)) << edit.Row;
+    EXPECT_EQ(Data()->ModifiedRecordCount(), edit.Pending) << edit.Row;
+  }
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+}
+
 TEST_F(DataEditFindTest, ASingleReplaceHonoursMatchCase)
 {
   Grid()->setCurrentIndex(Grid()->model()->index(2, Name));

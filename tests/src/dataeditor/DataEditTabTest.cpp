@@ -44,10 +44,12 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTimeEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -864,6 +866,118 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
   Frame()->FinalizeDataProfilingControls();
   EXPECT_FALSE(Frame()->SpotlightOn);
   EXPECT_TRUE(Frame()->SpotlightOnRowList().isEmpty());
+  FTab.reset();
+}
+
+// The longest vertical run of pixels near a colour in any column of a picture: a drawn bar's
+// height.
+int TallestRunOf(const QImage& picture, const QColor& colour)
+{
+  const auto near = [&](const QColor& pixel) {
+    return std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+             std::abs(pixel.blue() - colour.blue()) <=
+           24;
+  };
+  int tallest = 0;
+  for (int x = 0; x < picture.width(); ++x) {
+    int run = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      run = near(picture.pixelColor(x, y)) ? run + 1 : 0;
+      tallest = std::max(tallest, run);
+    }
+  }
+  return tallest;
+}
+
+// The action of a menu (or of one of its submenus) with the caption; nil when there is none.
+QAction* MenuAction(const QMenu* menu, const QString& caption)
+{
+  for (QAction* action : menu->actions()) {
+    if (action->text() == caption)
+      return action;
+    if (action->menu())
+      if (QAction* inner = MenuAction(action->menu(), caption))
+        return inner;
+  }
+  return nullptr;
+}
+
+// A column's diagram in the title band draws its distribution's bars in the bar colour, at the
+// band's own height and zoomed with the grid; the diagrams' menus copy their figures, switch the
+// layout and go to a column.
+TEST_F(DataEditTabSqliteTest, ColumnDiagramsDrawTheirBarsAndTheirMenusAct)
+{
+  const TDrawingLibraries libraries;
+  const uint32_t savedBar = std::exchange(DeverirOptions.DataProfilingBarColor, 0x00C9A800);
+  const auto restore = qScopeGuard([&] { DeverirOptions.DataProfilingBarColor = savedBar; });
+  OpenTab();
+  Grid()->setCurrentIndex(Grid()->model()->index(0, 2));
+  TUnderlineTabControl* tabs = Frame()->SidePane()->TabControl();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetColumnStat).center());
+  const TDeverirHandle profiling = Frame()->CSDataProfiling();
+  ASSERT_NE(profiling, 0u) << FTab->StatusLine()->text().toStdString();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ProfilingCompleted(profiling); }, GenerousMs));
+  TQDPDiagramControl* qty = Frame()->HeaderDiagramControl(u"qty"_s);
+  ASSERT_NE(qty, nullptr);
+
+  const QColor bar = ColorRefToQColor(TColor(DeverirOptions.DataProfilingBarColor));
+  for (const double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    Frame()->SetGridZoomRatio(zoom);
+    EXPECT_EQ(Engine::ViewContextState(Frame()->DataProfilingContext()->VFContextHandle())->ContentZoom, zoom);
+    // The tallest bar takes a good part of the band: the bars have the room, not the axes.
+    int tallest = 0;
+    EXPECT_TRUE(ProcessEventsUntil(
+      [&] {
+        tallest = qty->isVisible() ? TallestRunOf(qty->VFView()->grab().toImage(), bar) : 0;
+        return tallest >= qty->VFView()->height() / 3;
+      },
+      GenerousMs))
+      << tallest << " of " << qty->VFView()->height();
+  }
+  Frame()->SetGridZoomRatio(1.0);
+
+  // The statistics' menu: a copy of the figures, and the columns to go to.
+  const auto menuOf = [&](TQDPDiagramControl* control) -> QMenu* {
+    QTest::mouseClick(control->VFView(), Qt::RightButton, {}, QPoint(4, 4));
+    return ProcessEventsUntil([&] { return control->LastMenu() != nullptr; }, GenerousMs) ? control->LastMenu()
+                                                                                          : nullptr;
+  };
+  TQDPDiagramControl* statistics = Frame()->DataStatControl();
+  ASSERT_NE(statistics, nullptr);
+  QMenu* menu = menuOf(statistics);
+  ASSERT_NE(menu, nullptr);
+  QAction* copy = MenuAction(menu, u"Copy Statistics"_s);
+  ASSERT_NE(copy, nullptr);
+  QApplication::clipboard()->clear();
+  copy->trigger();
+  EXPECT_TRUE(ProcessEventsUntil(
+    [] { return QApplication::clipboard()->text().contains(u"Distinct Values\t25"_s); }, GenerousMs))
+    << QApplication::clipboard()->text().toStdString();
+  QAction* note = MenuAction(menu, u"note"_s);
+  ASSERT_NE(note, nullptr);
+  note->trigger();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Grid()->currentIndex().column() == 3; }, GenerousMs));
+  menu->close();
+
+  // A column's menu: its distribution copied, and the layout of every column's diagram.
+  menu = menuOf(qty);
+  ASSERT_NE(menu, nullptr);
+  QAction* compact = MenuAction(menu, u"Compact Layout"_s);
+  ASSERT_NE(compact, nullptr);
+  EXPECT_TRUE(compact->isChecked());
+  compact->trigger();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Grid()->Header()->HeaderCustomControlHeight() == 155; }, GenerousMs));
+  menu->close();
+  menu = menuOf(qty);
+  ASSERT_NE(menu, nullptr);
+  QAction* distribution = MenuAction(menu, u"Copy Distribution"_s);
+  ASSERT_NE(distribution, nullptr);
+  distribution->trigger();
+  EXPECT_TRUE(ProcessEventsUntil([] { return QApplication::clipboard()->text().startsWith(u"qty\tRows\n"_s); },
+                                 GenerousMs))
+    << QApplication::clipboard()->text().toStdString();
+  menu->close();
   FTab.reset();
 }
 

@@ -207,12 +207,22 @@ TEST_F(DeverirGridTest, AMultiCellEditWritesEverySelectedCellAndBlobTextAsUtf8)
   for (int row = 0; row < 3; ++row)
     EXPECT_EQ(FDataset->StringData(1, row), u"Grüße"_s) << row;
   EXPECT_TRUE(FDataset->RecordInfo(1).Editing);
-  // A value one of the cells refuses is named with its cell; the others take theirs.
-  SelectRange(0, 1, 0, 2);
-  const QStringList refusals = FGrid->SetSelectedCellsText(u"word"_s);
+  // A value one of the cells refuses is named with its cell, and no cell takes it: the cells
+  // written before the refusal get back what they held, their earlier edit included, and a cell
+  // that held no edit holds none again.
+  const QString name = FDataset->StringData(1, 3);
+  const QAbstractItemModel* model = FGrid->model();
+  const QStringList refusals = FGrid->SetCellsText(
+    {QPersistentModelIndex(model->index(0, 1)), QPersistentModelIndex(model->index(3, 1)),
+     QPersistentModelIndex(model->index(3, 2))},
+    u"word"_s);
   ASSERT_EQ(refusals.size(), 1);
-  EXPECT_TRUE(refusals.first().startsWith(u"Row 1, amount"_s)) << refusals.first().toStdString();
-  EXPECT_EQ(FDataset->StringData(1, 0), u"word"_s);
+  EXPECT_TRUE(refusals.first().startsWith(u"Row 4, amount"_s)) << refusals.first().toStdString();
+  EXPECT_TRUE(refusals.first().contains(u"Nothing was changed"_s)) << refusals.first().toStdString();
+  EXPECT_EQ(FDataset->StringData(1, 0), u"Grüße"_s);
+  EXPECT_TRUE(FDataset->CellIsChanged(1, 0));
+  EXPECT_EQ(FDataset->StringData(1, 3), name);
+  EXPECT_FALSE(FDataset->CellIsChanged(1, 3));
 
   // Over a binary column the text goes in as UTF-8 bytes.
   Exec("CREATE TABLE files (id INTEGER PRIMARY KEY, content BLOB)");
