@@ -283,6 +283,12 @@ bool TChartsWorkspaceService::AskForLinkedFile(TDeverirHandle source, const QStr
   return relinked;
 }
 
+void TChartsWorkspaceService::ForgetDeclinedLinkedFiles()
+{
+  const std::lock_guard lock(FChartsLock);
+  FDeclinedLinkedFiles.clear();
+}
+
 TDeverirHandle TChartsWorkspaceService::PrepareImportServer(int32_t connType, int32_t serviceProvider)
 {
   RegisterServerTypes();
@@ -436,6 +442,18 @@ bool TChartsWorkspaceService::AddServersToDataSource(TDeverirHandle source, cons
   MarkChangedOutsideHistory();
   PostAll({{"ChartsDataSourceSourceServerListChanged", source, {}, nullptr}});
   return true;
+}
+
+bool TChartsWorkspaceService::ConvertLinkedServerToImportServer(TDeverirHandle source, TDeverirHandle server)
+{
+  if (!server || !Holds(ChartsProp::DataSources, source))
+    return false;
+  // Every connection a data source reads is kept in the workspace file already.
+  const TObjectList servers = SourceServers(source);
+  if (std::find(servers.begin(), servers.end(), server) != servers.end())
+    return true;
+  // A saved connection is copied into the workspace file, and the data source reads the copy.
+  return AddServersToDataSource(source, TObjectList{server});
 }
 
 TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)

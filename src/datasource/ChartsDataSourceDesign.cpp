@@ -56,6 +56,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -500,8 +501,11 @@ void TChartsDataSourceDesignForm::CreateControls()
     if (auto* button = qobject_cast<QToolButton*>(sender))
       ShowProjectionPane(button->isChecked());
   };
+  FInfoStatusPanel->ApplyButton()->SetButtonCaption(Translate(u"Apply and Refresh Data"_s));
   FInfoStatusPanel->UpdateUIControlsLayout();
-  FInfoStatusPanel->SetShowStatus(true);
+  // Live and Archive stand on the mode strip over the diagram: a strip that shows them never
+  // shows the pending message with Apply and Discard.
+  FInfoStatusPanel->SetShowStatus(false);
   FInfoStatusPanel->SetShowWarning(false);
   centreLayout->addWidget(FInfoStatusPanel);
   // The bars above the diagram and the preview, with a splitter between.
@@ -518,9 +522,27 @@ void TChartsDataSourceDesignForm::CreateControls()
   FCentre->addWidget(FGridSplitter);
   FGridSplitter->setObjectName(u"spGrid"_s);
   FGridSplitter->setChildrenCollapsible(false);
-  auto* diagramArea = new QScrollArea(FGridSplitter);
+  auto* diagramHolder = new QWidget(FGridSplitter);
+  diagramHolder->setObjectName(u"plDiagramHolderPanel"_s);
+  auto* diagramLayout = new QGridLayout(diagramHolder);
+  diagramLayout->setContentsMargins(0, 0, 0, 0);
+  auto* diagramArea = new QScrollArea(diagramHolder);
   diagramArea->setObjectName(u"plDiagram"_s);
   diagramArea->setWidgetResizable(true);
+  diagramLayout->addWidget(diagramArea, 0, 0);
+  // The mode strip lies over the diagram's top right corner.
+  FModeStatusPanel = new TChartsInfoStatusPanel(diagramHolder);
+  FModeStatusPanel->setObjectName(u"plModeHeaderView"_s);
+  FModeStatusPanel->SetupControls();
+  FModeStatusPanel->OnSetLive = [this](QObject*) { SetLive(); };
+  FModeStatusPanel->OnSetArchive = [this](QObject*) { SetArchive(); };
+  FModeStatusPanel->UpdateUIControlsLayout();
+  FModeStatusPanel->SetShowStatus(true);
+  FModeStatusPanel->SetShowWarning(false);
+  FModeStatusPanel->UpdatePendingApplyStatus({}, false, false);
+  FModeStatusPanel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  diagramLayout->addWidget(FModeStatusPanel, 0, 0, Qt::AlignTop | Qt::AlignRight);
+  FModeStatusPanel->raise();
   FDiagram = new TJoinDiagramView(diagramArea);
   diagramArea->setWidget(FDiagram);
   connect(FDiagram, &TJoinDiagramView::MenuRequested, this,
@@ -781,6 +803,7 @@ void TChartsDataSourceDesignForm::UpdatePendingStatus()
       const QString message =
         toApply || toDiscard ? Translate(u"Data Source has pending changes"_s) : QString();
       FInfoStatusPanel->UpdatePendingApplyStatus(message, toApply, toDiscard);
+      FModeStatusPanel->UpdatePendingApplyStatus(message, toApply, toDiscard);
       UpdateToolBarStates(toApply);
       emit PendingStatusShown();
     });
@@ -1997,9 +2020,11 @@ void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay()
     DeverirThreadCenter->Queue([this, formID, archive] {
       if (!IsFormIDAlive(formID))
         return;
-      FInfoStatusPanel->UpdateLiveArchiveStatus(!archive);
+      FModeStatusPanel->UpdateLiveArchiveStatus(!archive);
       FInfoStatusPanel->RefreshButton()->setText(archive ? Translate(u"Refresh Archived Data"_s)
                                                          : Translate(u"Refresh Data"_s));
+      FInfoStatusPanel->ApplyButton()->SetButtonCaption(archive ? Translate(u"Apply and Refresh Archived Data"_s)
+                                                                : Translate(u"Apply and Refresh Data"_s));
       FInfoStatusPanel->UpdateUIControlsLayout();
       UpdateDataRefreshStatus();
       emit LiveStatusShown(archive);
@@ -2078,20 +2103,50 @@ void TChartsDataSourceDesignForm::SetRefreshing(bool refreshing)
 
 void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
 {
+  if (!FProgressTimer->isActive()) {
+    ShowTotalRecords();
+    return;
+  }
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
   const TCMReadAccess access(source);
-  if (!FProgressTimer->isActive()) {
-    FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(source.DatasetFetchedRows()));
-    return;
-  }
   FTotalRecords->setText(Translate(u"%1 records fetched"_s).arg(source.DatasetFetchedRowsInOperation()) + u"  "_s);
   FDataRefreshTime->clear();
 }
 
+void TChartsDataSourceDesignForm::ShowTotalRecords()
+{
+  const QString total = FTotalRows >= 0               ? QString::number(FTotalRows)
+                        : FTotalRows == TotalCounting ? Translate(u"counting..."_s)
+                                                      : u"--"_s;
+  FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + total);
+}
+
+void TChartsDataSourceDesignForm::CountTotalRecords()
+{
+  // The page holds only some of the rows: they are counted in the database, on a worker; an
+  // answer that a later count overtook is dropped.
+  const uint64_t count = ++FTotalCount;
+  FTotalRows = TotalCounting;
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, count, service, source] {
+    const int64_t rows = CCDeverir->chartsWorkspaceFormDataSourcePreviewCountRows(service, source);
+    DeverirThreadCenter->Queue([this, formID, count, rows] {
+      if (!IsFormIDAlive(formID) || count != FTotalCount)
+        return;
+      FTotalRows = rows >= 0 ? rows : TotalUnknown;
+      if (!FProgressTimer->isActive())
+        ShowTotalRecords();
+      emit TotalRecordsCounted();
+    });
+  });
+}
+
 QList<QWidget*> TChartsDataSourceDesignForm::DesignControls() const
 {
-  return {FSourceTree, FAddConnectionButton, FFilterPanel, FDiagram, FDataEditFrame, FInfoStatusPanel};
+  return {FSourceTree, FAddConnectionButton, FFilterPanel, FDiagram, FDataEditFrame, FInfoStatusPanel, FModeStatusPanel};
 }
 
 void TChartsDataSourceDesignForm::DisableControls()
@@ -2722,11 +2777,9 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
 {
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
-  uint64_t rows = 0;
   QString error;
   {
     const TCMReadAccess access(source);
-    rows = source.DatasetFetchedRows();
     error = source.RefreshErrorMsg();
   }
   if (handle) {
@@ -2751,7 +2804,13 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   UpdateBarFieldLists();
   // A preview over other columns may make the bars' criteria valid or invalid.
   UpdateCriteriaStatus(AllCriteria);
-  FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(handle ? rows : 0));
+  if (handle) {
+    CountTotalRecords();
+  } else {
+    ++FTotalCount;
+    FTotalRows = 0;
+  }
+  ShowTotalRecords();
   UpdateDataRefreshStatus();
   emit PreviewShown(handle ? QString() : error);
 }
