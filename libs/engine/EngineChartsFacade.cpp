@@ -586,6 +586,19 @@ uint8_t ChartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle context, TD
   return service && service->AddServersToDataSource(hChartsDataSource, HandlesOf(objectList));
 }
 
+uint8_t ChartsWorkspaceFormReplaceSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                               TDeverirHandle hChartsDataSource, TDeverirHandle hSourceServer,
+                                               TDeverirHandle hNewServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service)
+    return 0;
+  const QString error = service->ReplaceSourceServer(hChartsDataSource, hSourceServer, hNewServer);
+  if (!error.isEmpty())
+    PopUpError(error);
+  return error.isEmpty();
+}
+
 uint8_t ChartsWorkspaceFormConvertLinkedServerToImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                              TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {

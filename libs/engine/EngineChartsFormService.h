@@ -531,6 +531,10 @@ public:
   // Links further servers to a data source; a server it already draws from is skipped. Posts
   // "ChartsDataSourceSourceServerListChanged" (subject the data source).
   bool AddServersToDataSource(TDeverirHandle source, const TObjectList& servers);
+  // The data source's connection takes the settings of another connection of its kind (an edited
+  // copy of it, or a saved connection), keeping its name, which the data sources read it by; it
+  // is closed first, and every data source on it reads again. Empty on success, else why not.
+  QString ReplaceSourceServer(TDeverirHandle source, TDeverirHandle server, TDeverirHandle replacement);
   // Makes the connection one that the workspace file keeps for the data source: true at once for
   // a connection the data source reads (each is the workspace's); a saved connection of the
   // user's is copied into the workspace and read by the data source from then on. False, with

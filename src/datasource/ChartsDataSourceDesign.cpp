@@ -1520,8 +1520,8 @@ void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& se
   const bool file = !server.data(SourceFileRole).toString().isEmpty();
   const QModelIndex section = server.parent();
   const QPersistentModelIndex row(server);
-  // What each entry says and does; the connection's settings are not edited here and another
-  // connection is not chosen here: those entries do nothing.
+  // What each entry says and does. Another connection is chosen only for one that was not found,
+  // which this program never shows: that entry does nothing.
   const auto convert = [this, row] {
     RunConnectionCommand(u"acConvertToWorkspaceConnection"_s, [service = FWorkspaceDesignFormHandle,
                                                                source = FDataSourceHandle, server = ServerOfRow(row)] {
@@ -1532,7 +1532,8 @@ void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& se
     {u"acChangeConnectionPassword"_s,
      {Translate(u"Change Connection Password"_s) + u"..."_s, [this, row] { ChangeConnectionPassword(row); }}},
     {u"acEditConnection"_s,
-     {Translate(file ? u"Edit File Connection Settings"_s : u"Edit Connection"_s) + u"..."_s, [] {}}},
+     {Translate(file ? u"Edit File Connection Settings"_s : u"Edit Connection"_s) + u"..."_s,
+      [this, row] { EditConnection(row); }}},
     {u"acChangeLinkedFilePath"_s, {Translate(u"Change File Path"_s) + u"..."_s, [this, row] { ChangeLinkedFilePath(row); }}},
     {u"acRemoveConnection"_s,
      {Translate(file ? u"Remove File Connection"_s : u"Remove Connection"_s), [this, row] { RemoveConnection(row); }}},
@@ -1889,6 +1890,33 @@ void TChartsDataSourceDesignForm::CreateConnection(const QModelIndex& index, boo
     });
     CCDeverir->chartsWorkspaceFormFinishDuplicateServerToDeverir(service, prepared);
     return shown;
+  });
+}
+
+void TChartsDataSourceDesignForm::EditConnection(const QModelIndex& index)
+{
+  const TDeverirHandle server = ServerOfRow(index);
+  if (!server || !CloseOpenConnectionFirst(server, CloseToEditMessage(), Translate(u"Close && Edit"_s)))
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  // The dialog edits a copy; the connection takes the copy's settings only once it was saved.
+  TDeverirHandle copy = 0;
+  CCDeverir->chartsWorkspaceFormPrepareImportServer(service, index.data(SourceConnTypeRole).toInt(), 0, copy);
+  if (!copy)
+    return;
+  CCDeverir->chartsWorkspaceFormReprepareImportServer(service, server, copy);
+  bool saved = false;
+  if (!FHost.EditSourceConnection(this, copy, saved))
+    ShowError(Translate(u"The connection dialog is not available in this window."_s));
+  if (!saved) {
+    CCDeverir->chartsWorkspaceFormCancelImportServer(service, copy);
+    return;
+  }
+  RunConnectionCommand(u"acEditConnection"_s, [service, source, server, copy] {
+    const bool replaced = CCDeverir->chartsWorkspaceFormReplaceSourceServer(service, source, server, copy);
+    CCDeverir->chartsWorkspaceFormCancelImportServer(service, copy);
+    return replaced;
   });
 }
 

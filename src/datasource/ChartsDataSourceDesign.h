@@ -167,10 +167,14 @@ public:
   // refused with a warning while the data source needs it, else confirmed, then removed on a
   // worker. Duplicate: a copy prepared on a worker shown in the host's connection dialog, which
   // saves it among the saved connections; else recreated there on a worker. "Edit Connection"
-  // and "Select Another Connection" do nothing. ConnectionCommandFinished tells how a command
-  // that reached the core library ended.
+  // ("Edit File Connection Settings" for a file): the host's connection dialog on a copy of the
+  // connection; once saved, the connection takes the copy's settings on a worker (keeping its
+  // name) and its data sources read again. "Select Another Connection", offered only for a
+  // connection not found, does nothing: every connection here lives in the workspace file.
+  // ConnectionCommandFinished tells how a command that reached the core library ended.
   void AddConnection();
   void ChangeConnectionPassword(const QModelIndex& server);
+  void EditConnection(const QModelIndex& server);
   void RemoveConnection(const QModelIndex& server);
   void CreateConnection(const QModelIndex& server, bool duplicate);
   // "Preview Data": the rows of the source tree's table or view in a window of their own.

@@ -1366,12 +1366,16 @@ TEST_F(DataSourceConnectionCommands, EachConnectionRowOffersWhatFitsItAndAddConn
                                           u"acRemoveConnection Remove Connection"_s}));
   EXPECT_EQ(entries({}), QStringList{u"acAddConnection Add Connection..."_s});
 
-  // "Edit Connection" does nothing: no box, no dialog of the host, no command.
+  // "Edit Connection" on a closed connection asks nothing and shows the host's dialog on a copy of
+  // it; cancelled there, nothing reaches the core library.
   QSignalSpy finished(FDesigner.get(), &TChartsDataSourceDesignForm::ConnectionCommandFinished);
   EXPECT_FALSE(AsksAnything([&] {
     FDesigner->SourceTreeMenu(RowOf(warehouse))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
     QCoreApplication::processEvents();
   }));
+  ASSERT_EQ(FHost.FEditedSources.size(), 1);
+  EXPECT_NE(FHost.FEditedSources.first(), warehouse);
+  EXPECT_EQ(Engine::ObjectTypeOf(FHost.FEditedSources.first()), 0) << "the cancelled copy is dropped";
   EXPECT_TRUE(FHost.FDuplicated.isEmpty());
   EXPECT_EQ(finished.count(), 0);
 
@@ -1472,6 +1476,46 @@ TEST_F(DataSourceConnectionCommands, RemoveRefusesTheConnectionTheJoinTreeReadsA
   }
   EXPECT_EQ(FDesigner->SourceModel()->item(0)->rowCount(), 1);
   EXPECT_EQ(Server(0), FSample);
+}
+
+// "Edit File Connection Settings": the host's dialog edits a copy of the connection; once saved,
+// the connection keeps its name, reads the copy's file and the preview reads its rows from there.
+TEST_F(DataSourceConnectionCommands, EditedSettingsOfAConnectionAreTakenOnceSavedAndThePreviewReadsThem)
+{
+  const QString copy = FFolder.filePath(u"Edited.sqlite"_s);
+  ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), copy));
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-edited"_s);
+    database.setDatabaseName(copy);
+    ASSERT_TRUE(database.open());
+    ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > 25"_s));
+  }
+  QSqlDatabase::removeDatabase(u"designer-edited"_s);
+  const QString name = Row(0).data().toString();
+  QString shownFile;
+  FHost.OnEditSource = [&](TDeverirHandle prepared) {
+    Engine::TConnectionSettings settings;
+    QString error;
+    EXPECT_TRUE(Engine::ServerConnectionSettings(prepared, QString(), settings, error)) << error.toStdString();
+    shownFile = settings.DatabasePath;
+    const auto active = Engine::ReadObjectProperty(prepared, Engine::ServerProp::ActiveSettings);
+    Engine::TObjectWriter(std::get<Engine::THandleRef>(*active).Handle)
+      .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), copy);
+    return true;
+  };
+  QSignalSpy shown(FDesigner.get(), &TChartsDataSourceDesignForm::PreviewShown);
+  AnswerCloseFirst(true);
+  EXPECT_TRUE(Finished(u"acEditConnection"_s, [&] {
+    FDesigner->SourceTreeMenu(Row(0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+  }));
+  EXPECT_EQ(QFileInfo(shownFile).canonicalFilePath(), QFileInfo(FFolder.filePath(u"Sales.sqlite"_s)).canonicalFilePath());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !FDesigner->IsRefreshing() && TotalCounted(FDesigner.get()); }));
+  EXPECT_EQ(FDesigner->TotalRecordsLabel()->text(), u"Total Records: 25"_s);
+  EXPECT_EQ(Row(0).data().toString(), name);
+  Engine::TConnectionSettings settings;
+  QString error;
+  ASSERT_TRUE(Engine::ServerConnectionSettings(Server(0), QString(), settings, error)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(settings.DatabasePath).canonicalFilePath(), QFileInfo(copy).canonicalFilePath());
 }
 
 TEST_F(DataSourceConnectionCommands, DuplicateShowsAPreparedCopyInTheHostsDialogAndDropsItOnceClosed)
