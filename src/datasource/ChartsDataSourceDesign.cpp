@@ -42,6 +42,7 @@
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/ColorButton.h"
 #include "theme/NotificationBar.h"
 #include "widgets/ChartsLoadingAnimation.h"
 #include "widgets/ChartsDesignerHost.h"
