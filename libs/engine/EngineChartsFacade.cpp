@@ -586,6 +586,26 @@ uint8_t ChartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle context, TD
   return service && service->AddServersToDataSource(hChartsDataSource, HandlesOf(objectList));
 }
 
+uint8_t ChartsWorkspaceFormReplaceSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                               TDeverirHandle hChartsDataSource, TDeverirHandle hSourceServer,
+                                               TDeverirHandle hNewServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service)
+    return 0;
+  const QString error = service->ReplaceSourceServer(hChartsDataSource, hSourceServer, hNewServer);
+  if (!error.isEmpty())
+    PopUpError(error);
+  return error.isEmpty();
+}
+
+uint8_t ChartsWorkspaceFormConvertLinkedServerToImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->ConvertLinkedServerToImportServer(hChartsDataSource, hServer);
+}
+
 uint32_t ChartsWorkspaceFormObtainNumberOfSourceServers(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsDataSource)
 {
@@ -1012,6 +1032,13 @@ int64_t ChartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandle context, T
                                                        TDeverirHandle hChartsDataSource)
 {
   return PreviewStateOf(context, hCMFormService, hChartsDataSource).Page;
+}
+// Counted in the database on the caller's thread: the program asks on a worker.
+int64_t ChartsWorkspaceFormDataSourcePreviewCountRows(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      TDeverirHandle hChartsDataSource)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service ? service->CountPreviewRows(hChartsDataSource) : -1;
 }
 int64_t ChartsWorkspaceFormDataSourcePreviewObtainLimitNumber(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                               TDeverirHandle hChartsDataSource)

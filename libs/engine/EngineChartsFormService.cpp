@@ -21,6 +21,8 @@
 #include <bson/bson.h>
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QDir>
 #include <QFileInfo>
 
@@ -399,13 +401,17 @@ void TChartsWorkspaceService::ReportError(const QString& error)
     popError(nullptr, 0, error.toUtf8().constData());
 }
 
-// The error goes to the error bar of the chart's designer, with a retry that fetches again.
+// The error goes to the error bar of the chart's designer, with a retry that fetches again and
+// asks again for a missing database file the user declined to give before.
 void TChartsWorkspaceService::ReportChartError(TDeverirHandle chart, const QString& error)
 {
   TUIResponse response;
   response.Object = chart;
   response.Message = error;
-  response.Actions.push_back({LocaliseText(u"Retry"_s), [this, chart] { OpenChartDesign(chart); }});
+  response.Actions.push_back({LocaliseText(u"Retry"_s), [this, chart] {
+                                ForgetDeclinedLinkedFiles();
+                                OpenChartDesign(chart);
+                              }});
   PostUIResponse(Context(), this, FCharts, std::move(response));
 }
 
@@ -1149,6 +1155,45 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
     NotificationPostToContext(context, "ChartsObjectRefreshingStatusChanged", source, &refreshing);
   });
   return true;
+}
+
+int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
+{
+  if (!Holds(ChartsProp::DataSources, source))
+    return -1;
+  const TSourceRequest request = SourceRequest(source);
+  if (!request.Error.isEmpty())
+    return -1;
+  if (request.Source.Kind == TChartNodeKind::Pipeline) {
+    const Docs::TPipelineResult result =
+      RunPipelineSource(request.Source, request.Connection.DatabasePath, Docs::TValue::Array({}), {});
+    return result.Error.isEmpty() ? int64_t(result.Documents.size()) : -1;
+  }
+  QString error;
+  TConnectionPool::TLease lease = AcquireSourceConnection(source, request.Connection, error);
+  if (!lease)
+    return -1;
+  int64_t rows = -1;
+  error = lease.Executor().Run([&, kind = lease.Executor().Kind()](QSqlDatabase& database) {
+    QString sql;
+    QVariantList bindings;
+    QStringList sourceColumns;
+    if (QString failed = CriteriaRowsStatement(database, request.Source, kind, request.Criteria, sql, bindings,
+                                               sourceColumns);
+        !failed.isEmpty())
+      return failed;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(u"SELECT COUNT(*) FROM ("_s + sql + u") AS "_s + QuoteIdentifier(u"counted"_s, kind)))
+      return query.lastError().text();
+    for (const QVariant& value : std::as_const(bindings))
+      query.addBindValue(value);
+    if (!query.exec() || !query.next())
+      return query.lastError().text();
+    rows = query.value(0).toLongLong();
+    return QString();
+  });
+  return error.isEmpty() ? rows : -1;
 }
 
 // The dataset is held before it is announced, so that an edit made as the announcement arrives

@@ -384,6 +384,10 @@ public:
   TPreviewState PreviewState(TDeverirHandle source);
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
+  // How many rows the preview pages through (the source's rows the applied criteria keep),
+  // counted in the database on the caller's thread, which waits; -1 when they cannot be counted
+  // (RefreshErrorMsg is left alone: the preview says why it cannot read).
+  int64_t CountPreviewRows(TDeverirHandle source);
 
   // Data profiling of a data source: the rows its preview reads from (sampling, the nodes' own
   // filters and the applied criteria, every value bound), with the preview's columns, profiled
@@ -537,6 +541,15 @@ public:
   // Links further servers to a data source; a server it already draws from is skipped. Posts
   // "ChartsDataSourceSourceServerListChanged" (subject the data source).
   bool AddServersToDataSource(TDeverirHandle source, const TObjectList& servers);
+  // The data source's connection takes the settings of another connection of its kind (an edited
+  // copy of it, or a saved connection), keeping its name, which the data sources read it by; it
+  // is closed first, and every data source on it reads again. Empty on success, else why not.
+  QString ReplaceSourceServer(TDeverirHandle source, TDeverirHandle server, TDeverirHandle replacement);
+  // Makes the connection one that the workspace file keeps for the data source: true at once for
+  // a connection the data source reads (each is the workspace's); a saved connection of the
+  // user's is copied into the workspace and read by the data source from then on. False, with
+  // the reason reported, when it cannot be taken.
+  bool ConvertLinkedServerToImportServer(TDeverirHandle source, TDeverirHandle server);
   // The connection objects a data source draws from, its main connection first.
   TObjectList SourceServers(TDeverirHandle source);
   // Points the SQLite file connection of the server, one of the source's, at another file, once
@@ -802,8 +815,11 @@ private:
   };
   TAskedConnection AskSourceConnection(TDeverirHandle source);
   // Asks the window for another file for the data source's SQLite connection, once at a time and
-  // not again after the user declined, until the file is re-linked; true when it was re-linked.
+  // not again after the user declined, until the file is re-linked or the user retries a read;
+  // true when it was re-linked.
   bool AskForLinkedFile(TDeverirHandle source, const QString& connection);
+  // The user retried a read: a file declined before is asked for again.
+  void ForgetDeclinedLinkedFiles();
   // A lease on the settings' database for a read of the data source: when no connection to it is
   // open yet and it is one of the data source's connections, the window hears that it starts
   // connecting and then whether it opened.

@@ -350,6 +350,12 @@ bool TChartsWorkspaceService::AskForLinkedFile(TDeverirHandle source, const QStr
   return relinked;
 }
 
+void TChartsWorkspaceService::ForgetDeclinedLinkedFiles()
+{
+  const std::lock_guard lock(FChartsLock);
+  FDeclinedLinkedFiles.clear();
+}
+
 TDeverirHandle TChartsWorkspaceService::PrepareImportServer(int32_t connType, int32_t serviceProvider)
 {
   RegisterServerTypes();
@@ -503,6 +509,63 @@ bool TChartsWorkspaceService::AddServersToDataSource(TDeverirHandle source, cons
   MarkChangedOutsideHistory();
   PostAll({{"ChartsDataSourceSourceServerListChanged", source, {}, nullptr}});
   return true;
+}
+
+QString TChartsWorkspaceService::ReplaceSourceServer(TDeverirHandle source, TDeverirHandle server,
+                                                     TDeverirHandle replacement)
+{
+  const TObjectList servers = SourceServers(source);
+  if (std::find(servers.begin(), servers.end(), server) == servers.end())
+    return LocaliseText(u"The connection is no source of the data source."_s);
+  if (!replacement || ObjectTypeOf(replacement) != ObjectTypeOf(server))
+    return LocaliseText(u"The connection can only take the settings of a connection of its own kind."_s);
+  QString error;
+  std::optional<QString> password;
+  const std::optional<TConnection> taken = WorkspaceConnectionOf(replacement, password, error);
+  if (!taken)
+    return error;
+  // The connection is closed on its old settings before it takes the new ones.
+  CloseSourceServer(server);
+  QString name;
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const auto& [connection, object] : FConnectionServers)
+      if (object == server)
+        name = connection;
+    const auto connection =
+      std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& held) { return held.Name == name; });
+    if (connection == FConnections.end())
+      return LocaliseText(u"The connection %1 is gone."_s).arg(name);
+    // The data sources name the connection: it keeps its name and takes everything else.
+    *connection = *taken;
+    connection->Name = name;
+    if (password)
+      FPasswords[name] = *password;
+    FDeclinedLinkedFiles.erase(name);
+    for (const auto& [object, definition] : FDefinitions)
+      if (const TDataSource* held = std::get_if<TDataSource>(&definition))
+        if (held->UsesConnection(name))
+          posts.push_back({DataSourceRereadPost, object, {}, nullptr});
+  }
+  FillConnectionFromJson(server, ConnectionToJson(replacement));
+  TObjectWriter(server).Set(ServerProp::Name, name);
+  MarkChangedOutsideHistory();
+  posts.push_back({"ChartsDataSourceSourceServerListChanged", source, {}, nullptr});
+  PostAll(posts);
+  return {};
+}
+
+bool TChartsWorkspaceService::ConvertLinkedServerToImportServer(TDeverirHandle source, TDeverirHandle server)
+{
+  if (!server || !Holds(ChartsProp::DataSources, source))
+    return false;
+  // Every connection a data source reads is kept in the workspace file already.
+  const TObjectList servers = SourceServers(source);
+  if (std::find(servers.begin(), servers.end(), server) != servers.end())
+    return true;
+  // A saved connection is copied into the workspace file, and the data source reads the copy.
+  return AddServersToDataSource(source, TObjectList{server});
 }
 
 TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)

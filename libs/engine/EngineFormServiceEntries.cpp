@@ -1,7 +1,7 @@
 // Form services over the engine's registry of kinds (EngineFormServices.h). An entry given a
 // handle that is no live form service does nothing and answers nil, false or no text. What no
-// kind of this engine does yet is not available: recovery files, SQL of a save, statements
-// parsed into objects, texts built from properties, profiles and form actions.
+// kind of this engine does yet is not available: recovery files, statements parsed into objects,
+// texts built from properties, profiles and form actions.
 #include "EngineFormServices.h"
 #include "EngineTexts.h"
 #include "cc_engine.h"
@@ -135,6 +135,12 @@ int32_t DesignFormSave(TDeverirHandle context, TDeverirHandle hFormService, uint
 {
   return WithService(hFormService, int32_t(CC_DESIGN_FORM_SAVE_UNKNOWN_SERVICE),
                      [&](auto& s) { return s.Save(saveAs != 0); });
+}
+
+uint8_t DesignFormIsNameAvailable(TDeverirHandle context, TDeverirHandle hFormService, const char* name)
+{
+  return WithService(hFormService, uint8_t(0),
+                     [&](auto& s) { return uint8_t(s.IsNameAvailable(QString::fromUtf8(name ? name : ""))); });
 }
 
 void DesignFormObtainMiscList(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t miscEnum, uint8_t refresh,

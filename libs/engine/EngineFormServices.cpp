@@ -324,6 +324,38 @@ int32_t TFormService::SaveAsNewChild()
   return CC_DESIGN_FORM_SAVE_OK;
 }
 
+bool TFormService::IsNameAvailable(const QString& name)
+{
+  const QString wanted = name.trimmed();
+  TDeverirHandle dirty = 0;
+  TDeverirHandle saved = 0;
+  {
+    const std::lock_guard lock(FLock);
+    dirty = FDirtyObject;
+    saved = FContextObject;
+  }
+  const std::optional<TObjectContents> object = dirty ? ReadObjectContents(dirty) : std::nullopt;
+  if (wanted.isEmpty() || !object)
+    return false;
+  // The objects the copy would stand beside once saved: its parent's list of its type.
+  const std::optional<TObjectContents> parent = ReadObjectContents(object->Parent);
+  const std::optional<int32_t> list = parent ? ChildListOf(parent->Type, object->Type) : std::nullopt;
+  const auto children = list ? parent->Properties.find(*list) : std::map<int32_t, TPropertyValue>::const_iterator();
+  if (!list || children == parent->Properties.end() || !std::holds_alternative<TObjectList>(children->second))
+    return true;
+  const TObjectTypeInfo* type = ObjectTypeInfo(object->Type);
+  const int32_t nameProperty = type ? type->Traits.NameProperty : 0;
+  for (const TDeverirHandle sibling : std::get<TObjectList>(children->second)) {
+    if (sibling == saved || sibling == dirty)
+      continue;
+    const std::optional<TPropertyValue> held = ReadObjectProperty(sibling, nameProperty);
+    if (held && std::holds_alternative<QString>(*held) &&
+        std::get<QString>(*held).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+      return false;
+  }
+  return true;
+}
+
 bool TFormService::IsNew()
 {
   const std::lock_guard lock(FLock);

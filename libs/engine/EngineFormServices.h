@@ -69,6 +69,10 @@ public:
   // the list of its type, and is the context object from then on.
   virtual int32_t Save(bool saveAs);
 
+  // Whether the dirty copy may be saved under the name: one with more than blanks that no other
+  // object of its type below the same parent holds, letter case aside (the object it edits
+  // keeps its own name). False without a dirty copy.
+  virtual bool IsNameAvailable(const QString& name);
   bool IsNew();
   TDesignFormMode Mode();
   TDeverirHandle ContextObject();

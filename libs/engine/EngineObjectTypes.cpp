@@ -99,7 +99,9 @@ TTypeTable& Types()
     TTypeTable& built = TypeTable();
     const std::lock_guard lock(built.Lock);
     Register(built, int32_t(TObjectType::Options), OptionsProperties(), {}, {});
-    Register(built, int32_t(TObjectType::AIAssistantConfig), AIAssistantConfigProperties(), {}, {});
+    TObjectTraits configTraits;
+    configTraits.NameProperty = 1;
+    Register(built, int32_t(TObjectType::AIAssistantConfig), AIAssistantConfigProperties(), configTraits, {});
     return built;
   }();
   return table;

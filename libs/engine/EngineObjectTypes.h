@@ -65,6 +65,8 @@ struct TObjectTraits {
   // Fills a new object of the type (the sub-objects every one of them has); runs once, right
   // after creation, before anybody else has the handle.
   void (*Initialize)(TDeverirHandle object) = nullptr;
+  // The text property that holds an object's name.
+  int32_t NameProperty = 0;
 };
 
 // One piece of information that the information panes show for objects of the type: its display

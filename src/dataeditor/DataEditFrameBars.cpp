@@ -7,6 +7,7 @@
 #include "core/DeverirOptions.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataset/CCDataset.h"
+#include "dataset/DatasetGridModel.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "forms/ImageLoadFunctions.h"
@@ -185,6 +186,11 @@ void TDataEditFrame::UpdatePageRecordViewControls()
       FPageButtons[index]->setVisible(FUseLimit);
     FNoOfPages->setVisible(FUseLimit);
   }
+  // The rows of a later page go on numbering from the pages before it.
+  if (TDatasetGridModel* model = FGrid->GridModel())
+    model->SetFirstRowNumber(FPageControlsDrawn && FUseLimit && FPage > 1 && FLimit > 0
+                               ? int64_t(FPage - 1) * FLimit + 1
+                               : 1);
   FRecordControls->setVisible(CreateRecordControls && (FViewMode == vmForm || FViewMode == vmTree));
   FZoomIconPanel->setVisible(ShowZoomButton && (FViewMode == vmGrid || FViewMode == vmForm));
   FGridViewButton->setVisible(CreateViewControls);

@@ -198,12 +198,21 @@ QVariant TDatasetGridModel::headerData(int section, Qt::Orientation orientation,
   if (orientation == Qt::Vertical) {
     if (section >= FRows)
       return {};
-    return FDataset.RecordStatus(section) == drsInsert ? u"*"_s : QString::number(section + 1);
+    return FDataset.RecordStatus(section) == drsInsert ? u"*"_s : QString::number(FFirstRowNumber + section);
   }
   if (section >= FColumns)
     return {};
   const TFieldInfo& info = FDataset.FieldInfos().at(section);
   return info.UniqueName + u'\n' + FieldTypeText(info.FieldType);
+}
+
+void TDatasetGridModel::SetFirstRowNumber(int64_t number)
+{
+  if (number == FFirstRowNumber)
+    return;
+  FFirstRowNumber = number;
+  if (FRows > 0)
+    emit headerDataChanged(Qt::Vertical, 0, FRows - 1);
 }
 
 void TDatasetGridModel::RequestRows(int first, int last) const

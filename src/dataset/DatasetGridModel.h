@@ -43,9 +43,12 @@ public:
   // taken: EditRefused names it, with the typed text, and the answer is false.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  // Horizontal: the field name, a line break and the type text; vertical: the 1-based row number,
-  // "*" for an added row.
+  // Horizontal: the field name, a line break and the type text; vertical: the row's number,
+  // counted from the first row number, "*" for an added row.
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  // The number of the first row: 1 unless the rows are a later page of a paged result, whose
+  // numbers go on from the pages before it.
+  void SetFirstRowNumber(int64_t number);
 
   // The text of a NULL cell; empty gives "(NULL)".
   void SetNullText(const QString& text);
@@ -75,6 +78,7 @@ private:
   int FRows = 0;
   int FColumns = 0;
   qint64 FGeneration = 0;
+  int64_t FFirstRowNumber = 1;
   QString FNullText;
   // Blocks asked for by painting and not yet posted, and blocks being read.
   mutable QSet<int> FRequested;

@@ -1,5 +1,5 @@
 // "Change File Path": points a file source of a data source (a SQLite file connection) at another
-// file. It shows the file the source reads now, lets the author type or browse for another and
+// file. It shows the file the source reads now (saying so when that file cannot be found), lets the author type or browse for another and
 // asks the core library to re-link the source on a worker; the core library checks the file (it
 // exists, is a readable SQLite file holding the tables the data source reads) before anything
 // changes and reports a refusal through its error callbacks. The dialog closes with Accepted only
@@ -30,6 +30,8 @@ public:
   // The file dialog for another file, preset with the file name of the path box.
   void BrowseFilePath();
 
+  // Says which file cannot be found, while the connection's file is missing; hidden otherwise.
+  QLabel* MissingFileLabel() const { return FMissingFile; }
   QLineEdit* FilePathEdit() const { return FFilePath; }
   QPushButton* BrowseButton() const { return FBrowse; }
   QPushButton* OKButton() const { return FOK; }
@@ -50,6 +52,7 @@ private:
   TDeverirHandle FWorkspaceDesignFormHandle = 0;
   TDeverirHandle FDataSourceHandle = 0;
   TDeverirHandle FFileServerHandle = 0;
+  QLabel* FMissingFile = nullptr;
   QLabel* FLabel = nullptr;
   QLineEdit* FFilePath = nullptr;
   QPushButton* FBrowse = nullptr;

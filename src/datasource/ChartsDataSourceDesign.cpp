@@ -58,6 +58,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -502,8 +503,11 @@ void TChartsDataSourceDesignForm::CreateControls()
     if (auto* button = qobject_cast<QToolButton*>(sender))
       ShowProjectionPane(button->isChecked());
   };
+  FInfoStatusPanel->ApplyButton()->SetButtonCaption(Translate(u"Apply and Refresh Data"_s));
   FInfoStatusPanel->UpdateUIControlsLayout();
-  FInfoStatusPanel->SetShowStatus(true);
+  // Live and Archive stand on the mode strip over the diagram: a strip that shows them never
+  // shows the pending message with Apply and Discard.
+  FInfoStatusPanel->SetShowStatus(false);
   FInfoStatusPanel->SetShowWarning(false);
   centreLayout->addWidget(FInfoStatusPanel);
   // The bars above the diagram and the preview, with a splitter between.
@@ -520,9 +524,27 @@ void TChartsDataSourceDesignForm::CreateControls()
   FCentre->addWidget(FGridSplitter);
   FGridSplitter->setObjectName(u"spGrid"_s);
   FGridSplitter->setChildrenCollapsible(false);
-  auto* diagramArea = new QScrollArea(FGridSplitter);
+  auto* diagramHolder = new QWidget(FGridSplitter);
+  diagramHolder->setObjectName(u"plDiagramHolderPanel"_s);
+  auto* diagramLayout = new QGridLayout(diagramHolder);
+  diagramLayout->setContentsMargins(0, 0, 0, 0);
+  auto* diagramArea = new QScrollArea(diagramHolder);
   diagramArea->setObjectName(u"plDiagram"_s);
   diagramArea->setWidgetResizable(true);
+  diagramLayout->addWidget(diagramArea, 0, 0);
+  // The mode strip lies over the diagram's top right corner.
+  FModeStatusPanel = new TChartsInfoStatusPanel(diagramHolder);
+  FModeStatusPanel->setObjectName(u"plModeHeaderView"_s);
+  FModeStatusPanel->SetupControls();
+  FModeStatusPanel->OnSetLive = [this](QObject*) { SetLive(); };
+  FModeStatusPanel->OnSetArchive = [this](QObject*) { SetArchive(); };
+  FModeStatusPanel->UpdateUIControlsLayout();
+  FModeStatusPanel->SetShowStatus(true);
+  FModeStatusPanel->SetShowWarning(false);
+  FModeStatusPanel->UpdatePendingApplyStatus({}, false, false);
+  FModeStatusPanel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  diagramLayout->addWidget(FModeStatusPanel, 0, 0, Qt::AlignTop | Qt::AlignRight);
+  FModeStatusPanel->raise();
   FDiagram = new TJoinDiagramView(diagramArea);
   diagramArea->setWidget(FDiagram);
   connect(FDiagram, &TJoinDiagramView::MenuRequested, this,
@@ -783,6 +805,7 @@ void TChartsDataSourceDesignForm::UpdatePendingStatus()
       const QString message =
         toApply || toDiscard ? Translate(u"Data Source has pending changes"_s) : QString();
       FInfoStatusPanel->UpdatePendingApplyStatus(message, toApply, toDiscard);
+      FModeStatusPanel->UpdatePendingApplyStatus(message, toApply, toDiscard);
       UpdateToolBarStates(toApply);
       emit PendingStatusShown();
     });
@@ -1499,8 +1522,8 @@ void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& se
   const bool file = !server.data(SourceFileRole).toString().isEmpty();
   const QModelIndex section = server.parent();
   const QPersistentModelIndex row(server);
-  // What each entry says and does; the connection's settings are not edited here and another
-  // connection is not chosen here: those entries do nothing.
+  // What each entry says and does. Another connection is chosen only for one that was not found,
+  // which this program never shows: that entry does nothing.
   const auto convert = [this, row] {
     RunConnectionCommand(u"acConvertToWorkspaceConnection"_s, [service = FWorkspaceDesignFormHandle,
                                                                source = FDataSourceHandle, server = ServerOfRow(row)] {
@@ -1511,7 +1534,8 @@ void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& se
     {u"acChangeConnectionPassword"_s,
      {Translate(u"Change Connection Password"_s) + u"..."_s, [this, row] { ChangeConnectionPassword(row); }}},
     {u"acEditConnection"_s,
-     {Translate(file ? u"Edit File Connection Settings"_s : u"Edit Connection"_s) + u"..."_s, [] {}}},
+     {Translate(file ? u"Edit File Connection Settings"_s : u"Edit Connection"_s) + u"..."_s,
+      [this, row] { EditConnection(row); }}},
     {u"acChangeLinkedFilePath"_s, {Translate(u"Change File Path"_s) + u"..."_s, [this, row] { ChangeLinkedFilePath(row); }}},
     {u"acRemoveConnection"_s,
      {Translate(file ? u"Remove File Connection"_s : u"Remove Connection"_s), [this, row] { RemoveConnection(row); }}},
@@ -1871,6 +1895,33 @@ void TChartsDataSourceDesignForm::CreateConnection(const QModelIndex& index, boo
   });
 }
 
+void TChartsDataSourceDesignForm::EditConnection(const QModelIndex& index)
+{
+  const TDeverirHandle server = ServerOfRow(index);
+  if (!server || !CloseOpenConnectionFirst(server, CloseToEditMessage(), Translate(u"Close && Edit"_s)))
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  // The dialog edits a copy; the connection takes the copy's settings only once it was saved.
+  TDeverirHandle copy = 0;
+  CCDeverir->chartsWorkspaceFormPrepareImportServer(service, index.data(SourceConnTypeRole).toInt(), 0, copy);
+  if (!copy)
+    return;
+  CCDeverir->chartsWorkspaceFormReprepareImportServer(service, server, copy);
+  bool saved = false;
+  if (!FHost.EditSourceConnection(this, copy, saved))
+    ShowError(Translate(u"The connection dialog is not available in this window."_s));
+  if (!saved) {
+    CCDeverir->chartsWorkspaceFormCancelImportServer(service, copy);
+    return;
+  }
+  RunConnectionCommand(u"acEditConnection"_s, [service, source, server, copy] {
+    const bool replaced = CCDeverir->chartsWorkspaceFormReplaceSourceServer(service, source, server, copy);
+    CCDeverir->chartsWorkspaceFormCancelImportServer(service, copy);
+    return replaced;
+  });
+}
+
 TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::ChangeLinkedFilePath(const QModelIndex& server)
 {
   if (SourceRowKind(server) != TSourceRowKind::Server || server.data(SourceFileRole).toString().isEmpty() ||
@@ -1999,9 +2050,11 @@ void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay()
     DeverirThreadCenter->Queue([this, formID, archive] {
       if (!IsFormIDAlive(formID))
         return;
-      FInfoStatusPanel->UpdateLiveArchiveStatus(!archive);
+      FModeStatusPanel->UpdateLiveArchiveStatus(!archive);
       FInfoStatusPanel->RefreshButton()->setText(archive ? Translate(u"Refresh Archived Data"_s)
                                                          : Translate(u"Refresh Data"_s));
+      FInfoStatusPanel->ApplyButton()->SetButtonCaption(archive ? Translate(u"Apply and Refresh Archived Data"_s)
+                                                                : Translate(u"Apply and Refresh Data"_s));
       FInfoStatusPanel->UpdateUIControlsLayout();
       UpdateDataRefreshStatus();
       emit LiveStatusShown(archive);
@@ -2080,20 +2133,50 @@ void TChartsDataSourceDesignForm::SetRefreshing(bool refreshing)
 
 void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
 {
+  if (!FProgressTimer->isActive()) {
+    ShowTotalRecords();
+    return;
+  }
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
   const TCMReadAccess access(source);
-  if (!FProgressTimer->isActive()) {
-    FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(source.DatasetFetchedRows()));
-    return;
-  }
   FTotalRecords->setText(Translate(u"%1 records fetched"_s).arg(source.DatasetFetchedRowsInOperation()) + u"  "_s);
   FDataRefreshTime->clear();
 }
 
+void TChartsDataSourceDesignForm::ShowTotalRecords()
+{
+  const QString total = FTotalRows >= 0               ? QString::number(FTotalRows)
+                        : FTotalRows == TotalCounting ? Translate(u"counting..."_s)
+                                                      : u"--"_s;
+  FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + total);
+}
+
+void TChartsDataSourceDesignForm::CountTotalRecords()
+{
+  // The page holds only some of the rows: they are counted in the database, on a worker; an
+  // answer that a later count overtook is dropped.
+  const uint64_t count = ++FTotalCount;
+  FTotalRows = TotalCounting;
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, count, service, source] {
+    const int64_t rows = CCDeverir->chartsWorkspaceFormDataSourcePreviewCountRows(service, source);
+    DeverirThreadCenter->Queue([this, formID, count, rows] {
+      if (!IsFormIDAlive(formID) || count != FTotalCount)
+        return;
+      FTotalRows = rows >= 0 ? rows : TotalUnknown;
+      if (!FProgressTimer->isActive())
+        ShowTotalRecords();
+      emit TotalRecordsCounted();
+    });
+  });
+}
+
 QList<QWidget*> TChartsDataSourceDesignForm::DesignControls() const
 {
-  return {FSourceTree, FAddConnectionButton, FFilterPanel, FDiagram, FDataEditFrame, FInfoStatusPanel};
+  return {FSourceTree, FAddConnectionButton, FFilterPanel, FDiagram, FDataEditFrame, FInfoStatusPanel, FModeStatusPanel};
 }
 
 void TChartsDataSourceDesignForm::DisableControls()
@@ -2724,11 +2807,9 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
 {
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
-  uint64_t rows = 0;
   QString error;
   {
     const TCMReadAccess access(source);
-    rows = source.DatasetFetchedRows();
     error = source.RefreshErrorMsg();
   }
   if (handle) {
@@ -2753,7 +2834,13 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   UpdateBarFieldLists();
   // A preview over other columns may make the bars' criteria valid or invalid.
   UpdateCriteriaStatus(AllCriteria);
-  FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(handle ? rows : 0));
+  if (handle) {
+    CountTotalRecords();
+  } else {
+    ++FTotalCount;
+    FTotalRows = 0;
+  }
+  ShowTotalRecords();
   UpdateDataRefreshStatus();
   emit PreviewShown(handle ? QString() : error);
 }

@@ -1,7 +1,8 @@
 // TChartsDataSourceDesignForm: the tab in which one data source of a workspace is designed. The
 // tables and views of its connection stand in the source tree on the left, its join tree in the
 // diagram above, a page of its rows read-only in the data editor frame below with the status
-// line ("Total Records: N") and the error bar; the right pane holds the data source's property
+// line ("Total Records: N", every row the preview pages through, counted on a worker) and the
+// error bar; the right pane holds the data source's property
 // pane. Tables, views and MongoDB collections of the tree join the diagram by a double click,
 // the tree's menu or a drag onto the diagram. Every change goes to the core library through the workspace's form
 // service, on a worker; the core library's notifications bring back the new diagram and preview. The window gives the
@@ -169,10 +170,14 @@ public:
   // refused with a warning while the data source needs it, else confirmed, then removed on a
   // worker. Duplicate: a copy prepared on a worker shown in the host's connection dialog, which
   // saves it among the saved connections; else recreated there on a worker. "Edit Connection"
-  // and "Select Another Connection" do nothing. ConnectionCommandFinished tells how a command
-  // that reached the core library ended.
+  // ("Edit File Connection Settings" for a file): the host's connection dialog on a copy of the
+  // connection; once saved, the connection takes the copy's settings on a worker (keeping its
+  // name) and its data sources read again. "Select Another Connection", offered only for a
+  // connection not found, does nothing: every connection here lives in the workspace file.
+  // ConnectionCommandFinished tells how a command that reached the core library ended.
   void AddConnection();
   void ChangeConnectionPassword(const QModelIndex& server);
+  void EditConnection(const QModelIndex& server);
   void RemoveConnection(const QModelIndex& server);
   void CreateConnection(const QModelIndex& server, bool duplicate);
   // "Preview Data": the rows of the source tree's table or view in a window of their own.
@@ -236,7 +241,12 @@ public:
   QMenu* GridHeaderMenu() const { return FGridHeaderMenu; }
   QLabel* TotalRecordsLabel() const { return FTotalRecords; }
   QLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
+  // The tool strip above the diagram: the bars' toggles and states, the pending message with Apply
+  // and Discard, and Refresh Data while nothing is pending.
   TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
+  // The mode strip over the diagram's top right corner: Live and Archive, disabled while changes
+  // are pending.
+  TChartsInfoStatusPanel* ModeStatusPanel() const { return FModeStatusPanel; }
   TNotificationBar* ErrorBar() const { return FErrorBar; }
   // Says that the data source holds what this version can use only in part; dismissible.
   TNotificationBar* CompatibleBar() const { return FCompatibleBar; }
@@ -293,6 +303,8 @@ signals:
   void LiveStatusShown(bool archive);
   // The strip shows the pending state the core library has now.
   void PendingStatusShown();
+  // The count of the preview's rows came back (the status line shows it once no read runs).
+  void TotalRecordsCounted();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -306,6 +318,9 @@ private:
   void SetRefreshing(bool refreshing);
   // While rows are read, how many so far; else the preview's total.
   void UpdateRecordCountStatus();
+  // "Total Records" with every row the preview pages through, as far as it is counted.
+  void ShowTotalRecords();
+  void CountTotalRecords();
   void DisableControls();
   void EnableControls();
   // The controls a refresh disables.
@@ -473,6 +488,7 @@ private:
   QLabel* FDataRefreshTime = nullptr;
   QList<QAction*> FViewActions; // made on the first ask
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
+  TChartsInfoStatusPanel* FModeStatusPanel = nullptr;
   TNotificationBar* FErrorBar = nullptr;
   TNotificationBar* FCompatibleBar = nullptr;
   QWidget* FRightPane = nullptr;
@@ -527,6 +543,12 @@ private:
   TChartsLoadingAnimation* FLoadingPanelAnimation = nullptr;
   // Runs while the preview is read: the status line's row count.
   QTimer* FProgressTimer = nullptr;
+  // Every row the preview pages through (the applied criteria's rows), or one of the two states
+  // below; the number of the count last started.
+  static constexpr int64_t TotalCounting = -2;
+  static constexpr int64_t TotalUnknown = -1;
+  int64_t FTotalRows = TotalUnknown;
+  uint64_t FTotalCount = 0;
   // The control that had the focus when a refresh disabled the design controls.
   QPointer<QWidget> FLastActiveControl;
 };

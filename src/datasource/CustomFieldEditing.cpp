@@ -13,6 +13,7 @@
 #include "theme/ThemePalette.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -334,9 +336,16 @@ TChartsDataSourceChangeLinkedFilePathForm::TChartsDataSourceChangeLinkedFilePath
   FBrowse = new QPushButton(u"..."_s, main);
   FBrowse->setObjectName(u"btBrowse"_s);
   FBrowse->setFixedSize(GetScaledValue(21), GetScaledValue(21));
-  row->addWidget(FLabel, 0, 0);
-  row->addWidget(FFilePath, 0, 1);
-  row->addWidget(FBrowse, 0, 2);
+  // Says why the dialog came up on its own: the file the connection reads is gone.
+  FMissingFile = new QLabel(main);
+  FMissingFile->setObjectName(u"laMissingFile"_s);
+  FMissingFile->setWordWrap(true);
+  FMissingFile->setTextFormat(Qt::PlainText);
+  FMissingFile->hide();
+  row->addWidget(FMissingFile, 0, 0, 1, 3);
+  row->addWidget(FLabel, 1, 0);
+  row->addWidget(FFilePath, 1, 1);
+  row->addWidget(FBrowse, 1, 2);
   row->setColumnStretch(1, 1);
   layout->addWidget(main, 1);
   const TCustomFieldButtonBar bar = AddCustomFieldButtonBar(this, layout, u"PanelSeparator"_s, 41);
@@ -361,7 +370,16 @@ void TChartsDataSourceChangeLinkedFilePathForm::PrepareShow(TDeverirHandle works
   FWorkspaceDesignFormHandle = workspaceDesignForm;
   FDataSourceHandle = dataSource;
   FFileServerHandle = fileServer;
-  FFilePath->setText(LinkedFileOf(fileServer));
+  const QString file = LinkedFileOf(fileServer);
+  FFilePath->setText(file);
+  const bool missing = !file.isEmpty() && !QFileInfo::exists(file);
+  FMissingFile->setText(missing ? Translate(u"The database file \"%1\" cannot be found. Choose the file the "
+                                            "connection reads now."_s)
+                                    .arg(QDir::toNativeSeparators(file))
+                                : QString());
+  FMissingFile->setVisible(missing);
+  if (missing)
+    resize(width(), std::max(height(), sizeHint().height()));
 }
 
 void TChartsDataSourceChangeLinkedFilePathForm::showEvent(QShowEvent* event)

@@ -1189,6 +1189,10 @@ public:
                                                         TDeverirHandle hChartsDataSource);
   int64_t chartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandle hCMFormService,
                                                          TDeverirHandle hChartsDataSource);
+  // The rows the preview pages through, counted in the database (the caller waits): -1 when
+  // they cannot be counted.
+  int64_t chartsWorkspaceFormDataSourcePreviewCountRows(TDeverirHandle hCMFormService,
+                                                        TDeverirHandle hChartsDataSource);
   int64_t chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(TDeverirHandle hCMFormService,
                                                                 TDeverirHandle hChartsDataSource);
   bool chartsWorkspaceFormDataSourcePreviewObtainUseLimit(TDeverirHandle hCMFormService,

@@ -420,6 +420,12 @@ int64_t TCCDeverir::chartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandl
   return LibCC::chartsWorkspaceFormDataSourcePreviewObtainPage(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
+int64_t TCCDeverir::chartsWorkspaceFormDataSourcePreviewCountRows(TDeverirHandle hCMFormService,
+                                                                  TDeverirHandle hChartsDataSource)
+{
+  return LibCC::chartsWorkspaceFormDataSourcePreviewCountRows(FCCHandle, hCMFormService, hChartsDataSource);
+}
+
 int64_t TCCDeverir::chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(TDeverirHandle hCMFormService,
                                                                           TDeverirHandle hChartsDataSource)
 {

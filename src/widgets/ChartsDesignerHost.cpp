@@ -28,3 +28,9 @@ bool TChartsDesignerHost::AddDataSourceConnections(QWidget*, TDeverirHandle, TDe
 }
 
 bool TChartsDesignerHost::EditDuplicatedConnection(QWidget*, TDeverirHandle) { return false; }
+
+bool TChartsDesignerHost::EditSourceConnection(QWidget*, TDeverirHandle, bool& saved)
+{
+  saved = false;
+  return false;
+}

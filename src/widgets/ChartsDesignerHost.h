@@ -104,4 +104,7 @@ public:
   // The connection dialog, modal, on a prepared copy of a connection (its kind and provider its
   // own): saving puts a copy of it among the saved connections. False when the window has none.
   virtual bool EditDuplicatedConnection(QWidget* owner, TDeverirHandle prepared);
+  // The connection dialog, modal, editing a prepared copy of a data source's connection in place;
+  // saved tells whether the user saved the copy. False when the window has no such dialog.
+  virtual bool EditSourceConnection(QWidget* owner, TDeverirHandle prepared, bool& saved);
 };

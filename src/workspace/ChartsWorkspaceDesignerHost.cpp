@@ -50,3 +50,9 @@ bool TChartsWorkspaceDesignerHost::EditDuplicatedConnection(QWidget* owner, TDev
   ExecConnectionDialog(owner, ConnectionDialogRequestOf(prepared, TConnectionDialogMode::Duplicate));
   return true;
 }
+
+bool TChartsWorkspaceDesignerHost::EditSourceConnection(QWidget* owner, TDeverirHandle prepared, bool& saved)
+{
+  saved = ExecConnectionDialog(owner, ConnectionDialogRequestOf(prepared, TConnectionDialogMode::Edit)) != 0;
+  return true;
+}

@@ -24,6 +24,7 @@ public:
   bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,
                                 const QList<TDeverirHandle>& checkedServers) override;
   bool EditDuplicatedConnection(QWidget* owner, TDeverirHandle prepared) override;
+  bool EditSourceConnection(QWidget* owner, TDeverirHandle prepared, bool& saved) override;
 
 private:
   TChartsWorkspaceDesignForm& FWindow;

@@ -40,7 +40,18 @@ public:
     return true;
   }
 
+  // OnEditSource, when set, acts for the connection dialog on the copy and answers whether it
+  // was saved; without it the dialog is cancelled.
+  bool EditSourceConnection(QWidget*, TDeverirHandle prepared, bool& saved) override
+  {
+    FEditedSources.append(prepared);
+    saved = OnEditSource && OnEditSource(prepared);
+    return true;
+  }
+
   QHash<TWindowAction, QAction*> FActions;
+  QList<TDeverirHandle> FEditedSources;
+  std::function<bool(TDeverirHandle)> OnEditSource;
   QList<QPair<TDeverirHandle, QList<TDeverirHandle>>> FAddedConnections;
   QList<TDeverirHandle> FDuplicated;
   std::function<void(TDeverirHandle)> OnDuplicate;

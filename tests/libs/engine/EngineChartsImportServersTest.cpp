@@ -893,3 +893,40 @@ INSTANTIATE_TEST_SUITE_P(Servers, EngineSourceServerLogin,
 
 } // namespace
 } // namespace Engine
+
+// "Convert to Workspace Connection": a connection the data source reads is the workspace's
+// already and stays as it is; a saved connection is copied into the workspace, keeps its settings
+// and becomes one the data source reads, while the saved one stays the caller's.
+TEST_F(EngineSourceServerCommands, ConvertKeepsTheWorkspacesConnectionAndCopiesASavedOneIntoTheWorkspace)
+{
+  ASSERT_NO_FATAL_FAILURE(LinkWarehouse());
+  EXPECT_TRUE(ChartsWorkspaceFormConvertLinkedServerToImportServer(FContext, FHandle, FOrders, FSample));
+  ASSERT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, FOrders), 2u);
+  EXPECT_EQ(ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, FOrders, 0), FSample);
+
+  RegisterServerTypes();
+  const TDeverirHandle saved = CreateObject(TObjectType(ServerTypeOf(TServerKind::PostgreSql)), 0);
+  TObjectWriter(saved).Set(ServerProp::Name, u"Reporting"_s);
+  WriteSettings(saved, TServerKind::PostgreSql,
+                {{SettingsKey::Hostname, u"127.0.0.1"_s},
+                 {SettingsKey::Port, uint32_t(5434)},
+                 {SettingsKey::Username, u"reader"_s}});
+  ASSERT_TRUE(ChartsWorkspaceFormConvertLinkedServerToImportServer(FContext, FHandle, FOrders, saved))
+    << (ImportErrors.empty() ? std::string() : ImportErrors.back().toStdString());
+  ASSERT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, FOrders), 3u);
+  const TDeverirHandle copy = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, FOrders, 2);
+  EXPECT_NE(copy, saved);
+  EXPECT_EQ(ObjectNameOf(copy), u"Reporting"_s);
+  QString host, user;
+  int port = 0;
+  ServerLoginOf(copy, host, port, user);
+  EXPECT_EQ(host, u"127.0.0.1"_s);
+  EXPECT_EQ(port, 5434);
+  EXPECT_EQ(user, u"reader"_s);
+  EXPECT_EQ(ObjectNameOf(saved), u"Reporting"_s);
+  DestroyObject(saved);
+
+  // No data source, no connection: nothing is converted.
+  EXPECT_FALSE(ChartsWorkspaceFormConvertLinkedServerToImportServer(FContext, FHandle, 0, FSample));
+  EXPECT_FALSE(ChartsWorkspaceFormConvertLinkedServerToImportServer(FContext, FHandle, FOrders, 0));
+}

@@ -300,13 +300,19 @@ TEST_F(ChartDesigner, AnErrorOfTheDataSourceReachesTheErrorBarThroughTheWorkspac
   EXPECT_TRUE(WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)).contains("Sales.sqlite"); }));
   form->grab().toImage().save(OutputFolder() + u"/error-bar.png"_s);
 
-  // Retry while the database is still missing: the new failure brings the bar back (it may have
-  // been hidden and shown again within one turn of the event loop).
+  // Retry while the database is still missing: the file is asked for again, and, declined again,
+  // the new failure brings the bar back (it may have been hidden and shown again within one turn
+  // of the event loop).
+  OnModalDialog<TChartsDataSourceChangeLinkedFilePathForm>([&](TChartsDataSourceChangeLinkedFilePathForm& dialog) {
+    ++asked;
+    dialog.CancelButton()->click();
+  });
   const QPointer<QAbstractButton> first = form->NotificationBarError()->Buttons().first();
   form->NotificationBarError()->Buttons().first()->click();
   ASSERT_TRUE(WaitUntil([form, first] {
     return form->ErrorBarPanel()->isVisible() && !form->NotificationBarError()->Buttons().isEmpty() && first.isNull();
   }));
+  EXPECT_EQ(asked, 2);
 
   // With the database back, Retry draws the chart and the core library takes the bar away.
   ASSERT_TRUE(

@@ -56,11 +56,13 @@
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/ImageChecks.h"
+#include "support/MenuItems.h"
 #include "support/ThemePictures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QDir>
 #include <QFile>
@@ -78,6 +80,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QSqlDatabase>
@@ -146,18 +149,24 @@ protected:
     return 0;
   }
 
-  // The designer in the window's tab of the data source, once its first preview has come and the
-  // reading is over.
+  // The designer in the window's tab of the data source, once its first preview has come, the
+  // reading is over and its rows are counted.
   TChartsDataSourceDesignForm* DesignerOf(TDeverirHandle source)
   {
     const int index = FWindow->FindTabIndexOfObject(source);
     auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
     auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
     if (designer && !WaitUntil([designer] {
-          return !designer->TotalRecordsLabel()->text().isEmpty() && !designer->IsRefreshing();
+          return TotalCounted(designer) && !designer->IsRefreshing();
         }))
       return nullptr;
     return designer;
+  }
+
+  static bool TotalCounted(const TChartsDataSourceDesignForm* designer)
+  {
+    const QString text = designer->TotalRecordsLabel()->text();
+    return text.startsWith(u"Total Records: "_s) && !text.endsWith(u"counting..."_s);
   }
 
   // The source tree's row of a connection of the data source: every one of them is kept in the
@@ -340,7 +349,7 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
     expected << (i < ordersColumns ? u"orders."_s : u"customers."_s) + columns[i];
   EXPECT_EQ(GridColumns(designer), expected);
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min(FHandWrittenRows, 1000)));
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(FHandWrittenRows));
   EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
   // Profiling and custom fields are offered below the preview.
   const auto* profiler = designer->findChild<QToolButton*>(u"btToggleDataProfiler"_s);
@@ -546,6 +555,165 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   EXPECT_TRUE(designer->ErrorBar()->isVisible());
 }
 
+namespace {
+
+// Presses the widget with the left button, as a click on a row's label or icon begins.
+void PressLeft(QWidget* widget)
+{
+  ASSERT_TRUE(widget && widget->isVisible());
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
+// Chooses the entry of the menu that opens, inside the menu's own loop, once open runs; false
+// when no menu with that entry came.
+bool ChooseFromMenu(const std::function<void()>& open, const QString& caption)
+{
+  auto chosen = std::make_shared<bool>(false);
+  QTimer::singleShot(0, qApp, [caption, chosen] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    if (QAction* action = MenuItem(*menu, caption)) {
+      action->trigger();
+      *chosen = true;
+    }
+    menu->close();
+  });
+  open();
+  return *chosen;
+}
+
+// The icon of a builder's row with that hint, as the user sees it.
+QWidget* RowIcon(QWidget* row, const QString& hint)
+{
+  for (QLabel* label : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (label->toolTip() == hint && label->isVisible())
+      return label;
+  return nullptr;
+}
+
+// The menu of a builder list opened with the right button at the point of its content.
+void OpenListMenu(QWidget* list, QPoint at)
+{
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
+  QApplication::sendEvent(list, &event);
+}
+
+} // namespace
+
+// The bars as a user drives them: a condition added with the filter bar's "+", its field and
+// criterion picked from their menus and its value typed; a sort added from the sort bar's menu
+// and turned to descending; then Apply on the strip. While changes are pending the strip shows
+// Apply and Discard in place of Refresh Data and the mode strip's Live and Archive wait; once
+// applied the preview shows the rows of the same statement written by hand, on its next page
+// too and after Refresh Data, and Refresh Data, Live and Archive come back. The next page's rows
+// number on from the first's, and the status line counts the rows of every page. A condition
+// deleted is pending again until applied.
+TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnEveryPageOnceApplied)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TChartsInfoStatusPanel* modes = designer->ModeStatusPanel();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  TSortNestedList* sorts = designer->SortFrame()->SortList();
+  const int idColumn = int(GridColumns(designer).indexOf(u"id"_s));
+  ASSERT_GE(idColumn, 0);
+  const auto shownIds = [designer, idColumn] {
+    const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+    QStringList ids;
+    for (int row = 0; row < grid->rowCount(); ++row)
+      ids << grid->index(row, idColumn).data().toString();
+    return ids;
+  };
+  const auto nothingPending = [&] {
+    return strip->RefreshButton()->isVisible() && !strip->ApplyButton()->isVisible() &&
+           !strip->DiscardButton()->isVisible() && modes->LiveButton()->isVisible() &&
+           modes->LiveButton()->isEnabled() && modes->ArchiveButton()->isEnabled();
+  };
+  const auto pending = [&] {
+    return strip->ApplyButton()->isVisible() && strip->DiscardButton()->isVisible() &&
+           !strip->RefreshButton()->isVisible() && !modes->LiveButton()->isEnabled() &&
+           !modes->ArchiveButton()->isEnabled();
+  };
+  ASSERT_TRUE(WaitUntil(nothingPending));
+  const QStringList before = shownIds();
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(),
+            u"Total Records: "_s + HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s).value(0));
+
+  // The condition "region = Europe", made with the mouse and the keyboard.
+  strip->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_EQ(filters->RootNode()->ChildNodesCount(), 1);
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"region"_s));
+  const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
+                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
+  ASSERT_NE(equal, filters->FilterCriteriaList().end());
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, equal->Text));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
+  QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
+  ASSERT_TRUE(popup);
+  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
+  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  EXPECT_EQ(filters->FilterRow(0)->Value1Label()->text(), u"Europe"_s);
+  ASSERT_TRUE(WaitUntil(pending)) << "the strip offers no Apply";
+  EXPECT_EQ(shownIds(), before) << "nothing is read before Apply";
+
+  // The sort "id" descending, from the sort bar's menu.
+  strip->ToggleSortButton()->click();
+  ASSERT_TRUE(ChooseFromMenu([&] { OpenListMenu(sorts, QPoint(20, sorts->height() - 5)); }, u"Add"_s));
+  ASSERT_EQ(sorts->RootNode()->ChildNodesCount(), 1);
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(sorts->SortRow(0)->FieldNameLabel()); }, u"id"_s));
+  if (sorts->SortRow(0)->SortTypeLabel()->text() != u"DESC"_s)
+    ASSERT_NO_FATAL_FAILURE(PressLeft(sorts->SortRow(0)->SortTypeLabel()));
+  EXPECT_EQ(sorts->SortRow(0)->SortTypeLabel()->text(), u"DESC"_s);
+
+  const QStringList expected =
+    HandWrittenValues(u"SELECT id FROM orders WHERE region = ? ORDER BY id DESC"_s, {u"Europe"_s});
+  ASSERT_GT(expected.size(), 1000) << "the rows fill more than one page";
+  const auto waitForPreview = [&](const std::function<void()>& step) {
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    step();
+    return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
+  };
+  ASSERT_TRUE(WaitUntil(pending));
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip->ApplyButton(), Qt::LeftButton); }));
+  EXPECT_EQ(shownIds(), expected.mid(0, 1000));
+  ASSERT_TRUE(WaitUntil(nothingPending)) << "Refresh Data, Live and Archive stay away";
+
+  // The next page and Refresh Data keep the criteria.
+  QToolButton* next = designer->DataEditFrame()->PageButton(nbNext);
+  ASSERT_TRUE(next && next->isVisible());
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(next, Qt::LeftButton); }));
+  EXPECT_EQ(shownIds(), expected.mid(1000));
+  // Its rows number on from the first page's, and the status line counts every row of the pages.
+  const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+  EXPECT_EQ(grid->headerData(0, Qt::Vertical).toString(), u"1001"_s);
+  EXPECT_EQ(grid->headerData(grid->rowCount() - 1, Qt::Vertical).toString(), QString::number(expected.size()));
+  EXPECT_TRUE(WaitUntil([&] { return TotalCounted(designer); }));
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(expected.size()));
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip->RefreshButton(), Qt::LeftButton); }));
+  const int page = designer->DataEditFrame()->NoOfPagesEdit()->text().toInt();
+  ASSERT_GE(page, 1);
+  EXPECT_EQ(shownIds(), expected.mid((page - 1) * 1000, 1000));
+
+  // The condition deleted from its menu is pending until applied; then every region is back.
+  strip->ToggleFilterButton()->click();
+  TFilterNestedListRow* condition = filters->FilterRow(0);
+  ASSERT_TRUE(ChooseFromMenu([&] { OpenListMenu(filters, condition->mapTo(filters, QPoint(30, 5))); }, u"Delete"_s));
+  EXPECT_EQ(filters->RootNode()->ChildNodesCount(), 0);
+  ASSERT_TRUE(WaitUntil(pending));
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip->ApplyButton(), Qt::LeftButton); }));
+  EXPECT_EQ(shownIds(), HandWrittenValues(u"SELECT id FROM orders ORDER BY id DESC LIMIT 1000"_s));
+  EXPECT_TRUE(WaitUntil(nothingPending));
+}
+
 TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeepsOfferingTheHiddenOnes)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
@@ -748,7 +916,8 @@ TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingI
   const QStringList columns = GridColumns(designer);
   for (const QString& field : {u"_id"_s, u"date"_s, u"status"_s, u"customer"_s, u"lines"_s})
     EXPECT_TRUE(columns.contains(field)) << field.toStdString();
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min<qsizetype>(documents, 1000)));
+  EXPECT_TRUE(WaitUntil([&] { return TotalCounted(designer); }));
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(documents));
   // The node leads back to its collection's row, which the tree's menu adds as a double click does.
   designer->SourceTree()->setCurrentIndex(ConnectionRow(designer, 0));
   designer->RevealInNavigationPane(u"orders"_s);
@@ -792,7 +961,8 @@ TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingI
   const QStringList joined = GridColumns(designer);
   EXPECT_TRUE(joined.contains(u"orders.status"_s) && joined.contains(u"orders 2.status"_s))
     << joined.join(u", "_s).toStdString();
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min<qsizetype>(documents, 1000)));
+  EXPECT_TRUE(WaitUntil([&] { return TotalCounted(designer); }));
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(documents));
 
   // The window's undo takes the node back.
   QSignalSpy changed(designer, &TChartsDataSourceDesignForm::DesignChanged);
@@ -1196,12 +1366,16 @@ TEST_F(DataSourceConnectionCommands, EachConnectionRowOffersWhatFitsItAndAddConn
                                           u"acRemoveConnection Remove Connection"_s}));
   EXPECT_EQ(entries({}), QStringList{u"acAddConnection Add Connection..."_s});
 
-  // "Edit Connection" does nothing: no box, no dialog of the host, no command.
+  // "Edit Connection" on a closed connection asks nothing and shows the host's dialog on a copy of
+  // it; cancelled there, nothing reaches the core library.
   QSignalSpy finished(FDesigner.get(), &TChartsDataSourceDesignForm::ConnectionCommandFinished);
   EXPECT_FALSE(AsksAnything([&] {
     FDesigner->SourceTreeMenu(RowOf(warehouse))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
     QCoreApplication::processEvents();
   }));
+  ASSERT_EQ(FHost.FEditedSources.size(), 1);
+  EXPECT_NE(FHost.FEditedSources.first(), warehouse);
+  EXPECT_EQ(Engine::ObjectTypeOf(FHost.FEditedSources.first()), 0) << "the cancelled copy is dropped";
   EXPECT_TRUE(FHost.FDuplicated.isEmpty());
   EXPECT_EQ(finished.count(), 0);
 
@@ -1302,6 +1476,46 @@ TEST_F(DataSourceConnectionCommands, RemoveRefusesTheConnectionTheJoinTreeReadsA
   }
   EXPECT_EQ(FDesigner->SourceModel()->item(0)->rowCount(), 1);
   EXPECT_EQ(Server(0), FSample);
+}
+
+// "Edit File Connection Settings": the host's dialog edits a copy of the connection; once saved,
+// the connection keeps its name, reads the copy's file and the preview reads its rows from there.
+TEST_F(DataSourceConnectionCommands, EditedSettingsOfAConnectionAreTakenOnceSavedAndThePreviewReadsThem)
+{
+  const QString copy = FFolder.filePath(u"Edited.sqlite"_s);
+  ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), copy));
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-edited"_s);
+    database.setDatabaseName(copy);
+    ASSERT_TRUE(database.open());
+    ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > 25"_s));
+  }
+  QSqlDatabase::removeDatabase(u"designer-edited"_s);
+  const QString name = Row(0).data().toString();
+  QString shownFile;
+  FHost.OnEditSource = [&](TDeverirHandle prepared) {
+    Engine::TConnectionSettings settings;
+    QString error;
+    EXPECT_TRUE(Engine::ServerConnectionSettings(prepared, QString(), settings, error)) << error.toStdString();
+    shownFile = settings.DatabasePath;
+    const auto active = Engine::ReadObjectProperty(prepared, Engine::ServerProp::ActiveSettings);
+    Engine::TObjectWriter(std::get<Engine::THandleRef>(*active).Handle)
+      .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), copy);
+    return true;
+  };
+  QSignalSpy shown(FDesigner.get(), &TChartsDataSourceDesignForm::PreviewShown);
+  AnswerCloseFirst(true);
+  EXPECT_TRUE(Finished(u"acEditConnection"_s, [&] {
+    FDesigner->SourceTreeMenu(Row(0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+  }));
+  EXPECT_EQ(QFileInfo(shownFile).canonicalFilePath(), QFileInfo(FFolder.filePath(u"Sales.sqlite"_s)).canonicalFilePath());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !FDesigner->IsRefreshing() && TotalCounted(FDesigner.get()); }));
+  EXPECT_EQ(FDesigner->TotalRecordsLabel()->text(), u"Total Records: 25"_s);
+  EXPECT_EQ(Row(0).data().toString(), name);
+  Engine::TConnectionSettings settings;
+  QString error;
+  ASSERT_TRUE(Engine::ServerConnectionSettings(Server(0), QString(), settings, error)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(settings.DatabasePath).canonicalFilePath(), QFileInfo(copy).canonicalFilePath());
 }
 
 TEST_F(DataSourceConnectionCommands, DuplicateShowsAPreparedCopyInTheHostsDialogAndDropsItOnceClosed)
@@ -2215,7 +2429,7 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeav
   QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
   ASSERT_TRUE(waitPreview([&] { designer->SetArchive(); }));
   ASSERT_TRUE(WaitUntil([&] { return !mode.isEmpty() && mode.last().first().toBool(); }));
-  EXPECT_TRUE(designer->InfoStatusPanel()->ArchiveButton()->isChecked());
+  EXPECT_TRUE(designer->ModeStatusPanel()->ArchiveButton()->isChecked());
   EXPECT_EQ(designer->InfoStatusPanel()->RefreshButton()->text(), u"Refresh Archived Data"_s);
   EXPECT_TRUE(designer->DataRefreshTimeLabel()->text().startsWith(u"Data Refresh Time: 2"_s))
     << designer->DataRefreshTimeLabel()->text().toStdString();
@@ -2238,7 +2452,7 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeav
   designer->SetLive();
   ASSERT_TRUE(WaitUntil([&] { return !mode.isEmpty() && !mode.last().first().toBool(); }));
   EXPECT_EQ(designer->InfoStatusPanel()->RefreshButton()->text(), u"Refresh Data"_s);
-  EXPECT_TRUE(designer->InfoStatusPanel()->LiveButton()->isChecked());
+  EXPECT_TRUE(designer->ModeStatusPanel()->LiveButton()->isChecked());
   EXPECT_EQ(bytesOf(workspace), workspaceBytes);
   EXPECT_EQ(QDir(FFolder.path()).entryList(QDir::Files), (QStringList{u"Sales.qbi"_s, u"Sales.sqlite"_s}));
 }

@@ -338,13 +338,44 @@ TEST_F(CCDeverirFormServices, AKindAnswersTheDesignersQuestionsOrNothing)
   // What no kind of the engine does yet.
   EXPECT_TRUE(CCDeverir->designFormObtainSQL(generic, false, u"name"_s).isEmpty());
   EXPECT_FALSE(CCDeverir->designFormSQLtoDirtyObject(generic, u"SELECT 1"_s, true));
-  EXPECT_FALSE(CCDeverir->designFormIsNameAvailable(generic, u"name"_s));
+  EXPECT_FALSE(CCDeverir->designFormIsNameAvailable(generic, u"name"_s)) << "nothing prepared to name";
   EXPECT_FALSE(CCDeverir->formSaveProfile(generic));
   EXPECT_EQ(CCDeverir->designFormGetControlService(generic, 0), 0u);
   EXPECT_EQ(CCDeverir->designFormGetShortcutVariant(generic), 0u);
   EXPECT_EQ(CCDeverir->designFormObtainClipboardText(generic, {}), nullptr);
   CCDeverir->deleteFormService(answering);
   CCDeverir->deleteFormService(generic);
+}
+
+// A name is free when no other object of the designed type below the same parent holds it,
+// letter case and surrounding blanks aside; the object being edited keeps its own name.
+TEST_F(CCDeverirFormServices, ANameIsAvailableUnlessASiblingOfTheSameTypeHoldsIt)
+{
+  const TDeverirHandle first = SavedConfig(u"Reports"_s);
+  SavedConfig(u"Drafts"_s);
+  const TDeverirHandle fresh = CCDeverir->createFormService(GenericKind);
+  CCDeverir->openFormService(fresh);
+  CCDeverir->designFormPrepareNewObject(fresh, FOptions, int32_t(TCMObjectType::AIAssistantConfig));
+  const TDeverirHandle edited = CCDeverir->createFormService(GenericKind);
+  CCDeverir->openFormService(edited);
+  CCDeverir->designFormPrepareExistingObject(edited, first);
+  ASSERT_TRUE(CCDeverir->designFormFetch(edited));
+
+  const struct {
+    const char* Name;
+    bool ForNew;
+    bool ForEdited;
+  } cases[] = {
+    {"Summaries", true, true}, {"Reports", false, true}, {" reports ", false, true},
+    {"DRAFTS", false, false},  {"", false, false},       {"   ", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(CCDeverir->designFormIsNameAvailable(fresh, QString::fromUtf8(c.Name)), c.ForNew);
+    EXPECT_EQ(CCDeverir->designFormIsNameAvailable(edited, QString::fromUtf8(c.Name)), c.ForEdited);
+  }
+  CCDeverir->deleteFormService(fresh);
+  CCDeverir->deleteFormService(edited);
 }
 
 // The statements of a save come back as the core library's bytes, not decoded.

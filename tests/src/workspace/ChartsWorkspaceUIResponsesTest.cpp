@@ -19,6 +19,7 @@
 #include "support/ModalDialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,13 +122,15 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
   LoadViewLibraries();
   QTemporaryDir folder;
   const QString path = WriteSampleCopy(folder, u"Broken.qbi"_s, {}, false);
-  // The window asks once for the missing file, showing where it was looked for; declined, the
-  // chart's error goes to its bar.
+  // The window asks once for the missing file, showing where it was looked for and saying that
+  // it cannot be found; declined, the chart's error goes to its bar.
   int asked = 0;
   QString shown;
+  QString reason;
   OnModalDialog<TChartsDataSourceChangeLinkedFilePathForm>([&](TChartsDataSourceChangeLinkedFilePathForm& dialog) {
     ++asked;
     shown = dialog.FilePathEdit()->text();
+    reason = dialog.MissingFileLabel()->isVisible() ? dialog.MissingFileLabel()->text() : QString();
     dialog.CancelButton()->click();
   });
   TChartsWorkspaceDesignForm* window = NewWindow();
@@ -147,6 +150,8 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
   EXPECT_EQ(bar->Buttons().first()->text(), u"Retry"_s);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(shown.endsWith(u"Sales.sqlite"_s)) << shown.toStdString();
+  EXPECT_TRUE(reason.contains(u"cannot be found"_s) && reason.contains(QDir::toNativeSeparators(shown)))
+    << reason.toStdString();
   // The error goes to the bar, not into a box.
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 
