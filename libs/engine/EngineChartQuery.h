@@ -254,6 +254,8 @@ struct TChartData {
   QString Error;
   // How many of the dimensions, the last ones, are drawn across.
   qsizetype AcrossDimensions = 0;
+  // The measures, by index, that a bar and line chart draws as lines on its second value axis.
+  QList<qsizetype> LineMeasures = {};
   // The statement that ran, for the history log; empty when none could be made.
   QString Statement = {};
 };

@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -589,10 +590,10 @@ void BuildTable(TChartScene& scene, const TChartData& data)
   }
 }
 
-// Gives every colour index the one of its name in the workspace's table.
-void ApplyColours(TChartScene& scene, TChartColours& colours)
+// Gives every colour index the one of its name.
+void ApplyNamedColours(TChartScene& scene)
 {
-  const QList<int32_t> indexes = colours.Indexes(scene.ColourNames);
+  const QList<int32_t> indexes = ChartColourIndexes(scene.ColourNames);
   const auto mapped = [&](int32_t index) { return index >= 0 && index < indexes.size() ? indexes.at(index) : index; };
   for (TSceneMark& mark : scene.Marks)
     mark.ColourIndex = mapped(mark.ColourIndex);
@@ -714,9 +715,519 @@ void BuildPivotTable(TChartScene& scene, const TChartData& data)
   }
 }
 
+// The data with only the given measures, in that order.
+TChartData WithMeasures(const TChartData& data, const QList<qsizetype>& measures)
+{
+  TChartData part;
+  part.DimensionNames = data.DimensionNames;
+  const auto dimensions = data.DimensionNames.size();
+  for (const qsizetype m : measures)
+    part.MeasureNames.append(data.MeasureNames.at(m));
+  for (const QVariantList& row : data.Rows) {
+    QVariantList kept = row.mid(0, dimensions);
+    for (const qsizetype m : measures)
+      kept.append(row.at(dimensions + m));
+    part.Rows.append(kept);
+  }
+  return part;
+}
+
+// Bars of the measures on the value shelf, and over them a line of each measure on the line
+// shelf against a value axis of their own on the right. With a series dimension each of its
+// values has its bars and its line, named after the series and the line's measure.
+void BuildBarsAndLines(TChartScene& scene, const TChartData& data, bool stacked)
+{
+  QList<qsizetype> bars;
+  QList<qsizetype> lines;
+  for (qsizetype m = 0; m < data.MeasureNames.size(); ++m)
+    (data.LineMeasures.contains(m) ? lines : bars).append(m);
+  // With measures of one kind only, the chart is a bar chart or a line chart of them.
+  if (lines.isEmpty()) {
+    BuildBars(scene, data, false, stacked);
+    return;
+  }
+  if (bars.isEmpty()) {
+    BuildLinesOrAreas(scene, data, false, false);
+    return;
+  }
+  BuildBars(scene, WithMeasures(data, bars), false, stacked);
+  const TChartData lineData = WithMeasures(data, lines);
+  const TSeriesTable table(lineData);
+  const auto [lo, hi] = table.Range(false);
+  const TValueScale scale(lo, hi);
+  scene.SecondYAxis = scale.Axis(SingleMeasureTitle(lineData));
+  const auto barSeries = static_cast<int32_t>(scene.ColourNames.size());
+  scene.Legend.clear();
+  for (int32_t s = 0; s < barSeries; ++s)
+    scene.Legend.append({scene.ColourNames.at(s), s, TSceneMarkKind::Bar});
+  const double band = 1.0 / table.Categories.size();
+  for (int s = 0; s < table.Series.size(); ++s) {
+    const int32_t colour = barSeries + s;
+    const QString name = table.SeriesFromDimension ? table.Series.at(s) + u" / "_s + lineData.MeasureNames.first()
+                                                   : table.Series.at(s);
+    TSceneMark outline;
+    outline.Kind = TSceneMarkKind::Line;
+    outline.Series = colour;
+    outline.Text = name;
+    outline.ColourIndex = colour;
+    outline.SecondAxis = true;
+    QList<TSceneMark> points;
+    for (int c = 0; c < table.Categories.size(); ++c) {
+      const auto value = table.At(s, c);
+      if (!value)
+        continue;
+      outline.Points.append({(c + 0.5) * band, scale.Position(value->toDouble())});
+      TSceneMark point = PointMark(outline.Points.last());
+      table.Describe(point, s, c, *value);
+      point.Series = colour;
+      point.ColourIndex = colour;
+      point.SecondAxis = true;
+      point.Tip = Tip(point.Category, TipLine(name, point.Text));
+      points.append(point);
+    }
+    scene.Marks.append(outline);
+    scene.Marks += points;
+    scene.ColourNames.append(name);
+    scene.Legend.append({name, colour, TSceneMarkKind::Line});
+  }
+}
+
+bool AllWholeNumbers(const QList<QVariantList>& rows, qsizetype column)
+{
+  return std::all_of(rows.cbegin(), rows.cend(), [column](const QVariantList& row) {
+    return !IsNumber(row.at(column)) || IsWholeNumberType(row.at(column));
+  });
+}
+
+// A bar per category floating from the running total before it to the one after it, rising bars
+// in the first colour and falling ones in the second, and a last bar of the total from zero.
+void BuildWaterfall(TChartScene& scene, const TChartData& data)
+{
+  enum : int32_t { Rising, Falling, Whole };
+  struct TStep {
+    QString Category;
+    QVariant Value;
+    double From = 0;
+    double To = 0;
+    int32_t Kind = Rising;
+  };
+  const auto dimensions = data.DimensionNames.size();
+  QList<TStep> steps;
+  double total = 0;
+  double lo = 0;
+  double hi = 0;
+  for (const QVariantList& row : data.Rows) {
+    const QVariant value = row.at(dimensions);
+    if (!IsNumber(value))
+      continue;
+    const double from = total;
+    total += value.toDouble();
+    steps.append({KeyOf(row, 0, dimensions), value, from, total, total < from ? Falling : Rising});
+    lo = std::min(lo, total);
+    hi = std::max(hi, total);
+  }
+  if (steps.isEmpty()) {
+    scene.Drawable = false;
+    scene.Message = u"No data."_s;
+    return;
+  }
+  const QVariant whole = AllWholeNumbers(data.Rows, dimensions) ? QVariant(qlonglong(std::llround(total))) : total;
+  steps.append({LocaliseText(u"Total"_s), whole, 0, total, Whole});
+  const QString measure = data.MeasureNames.first();
+  const int decimals = MeasureDecimals(data.Rows, dimensions);
+  const TValueScale scale(lo, hi);
+  scene.XAxis = {true, true, data.DimensionNames.join(u" / "_s), 0, 0, {}};
+  scene.YAxis = scale.Axis(measure);
+  scene.ColourNames = {LocaliseText(u"Increase"_s), LocaliseText(u"Decrease"_s), LocaliseText(u"Total"_s)};
+  const double band = 1.0 / steps.size();
+  QList<bool> used(scene.ColourNames.size(), false);
+  for (int c = 0; c < steps.size(); ++c) {
+    const TStep& step = steps.at(c);
+    scene.XAxis.Ticks.append({(c + 0.5) * band, step.Category});
+    const double from = scale.Position(step.From);
+    const double to = scale.Position(step.To);
+    TSceneMark mark;
+    mark.Kind = TSceneMarkKind::Bar;
+    mark.Rect = QRectF(c * band + band * (1 - BandFill) / 2, std::min(from, to), band * BandFill, std::abs(to - from));
+    mark.Series = step.Kind;
+    mark.Category = step.Category;
+    mark.Value = step.Value;
+    mark.Text = MeasureText(step.Value, decimals);
+    QString lines = TipLine(measure, mark.Text);
+    if (step.Kind != Whole)
+      lines += u'\n' + TipLine(LocaliseText(u"Running total"_s), MeasureText(step.To, decimals));
+    mark.Tip = Tip(mark.Category, lines);
+    mark.ColourIndex = step.Kind;
+    used[step.Kind] = true;
+    scene.Marks.append(mark);
+  }
+  for (int32_t kind = Rising; kind <= Whole; ++kind)
+    if (used.at(kind))
+      scene.Legend.append({scene.ColourNames.at(kind), kind, TSceneMarkKind::Bar});
+}
+
+// Horizontal bars of two measures mirrored about a centre line, the first measure's to the left
+// and the second's to the right, over a value axis that reads outwards from zero on both sides.
+void BuildTornado(TChartScene& scene, const TChartData& data)
+{
+  const auto dimensions = data.DimensionNames.size();
+  const int sides = static_cast<int>(std::min<qsizetype>(2, data.MeasureNames.size()));
+  TNames categories;
+  QList<std::array<std::optional<QVariant>, 2>> values;
+  double largest = 0;
+  for (const QVariantList& row : data.Rows) {
+    const int c = categories.Of(KeyOf(row, 0, dimensions));
+    if (values.size() <= c)
+      values.resize(c + 1);
+    for (int m = 0; m < sides; ++m) {
+      const QVariant& value = row.at(dimensions + m);
+      if (!IsNumber(value))
+        continue;
+      values[c][m] = value;
+      largest = std::max(largest, std::abs(value.toDouble()));
+    }
+  }
+  const TValueScale half(0, largest);
+  const double reach = half.Maximum;
+  const auto position = [reach](double value) { return (value + reach) / (2 * reach); };
+  scene.XAxis = {true, false, SingleMeasureTitle(data), -reach, reach, {}};
+  const TTickFormat format(-reach, reach, half.Step);
+  const auto steps = static_cast<int>(std::llround(2 * reach / half.Step));
+  for (int i = 0; i <= steps; ++i) {
+    const double value = -reach + i * half.Step;
+    scene.XAxis.Ticks.append({position(value), format.Text(std::abs(value) < half.Step / 2 ? 0.0 : std::abs(value))});
+  }
+  const int count = static_cast<int>(categories.Texts.size());
+  const double band = 1.0 / count;
+  scene.YAxis = {true, true, data.DimensionNames.join(u" / "_s), 0, 0, {}};
+  for (int c = 0; c < count; ++c)
+    scene.YAxis.Ticks.append({1 - (c + 0.5) * band, categories.Texts.at(c)});
+  QList<int> decimals;
+  for (int m = 0; m < sides; ++m)
+    decimals.append(MeasureDecimals(data.Rows, dimensions + m));
+  for (int c = 0; c < count; ++c) {
+    for (int m = 0; m < sides; ++m) {
+      const auto& value = values.at(c).at(m);
+      if (!value)
+        continue;
+      const double v = value->toDouble();
+      const double from = position(0);
+      const double to = position(m == 0 && sides == 2 ? -v : v);
+      TSceneMark mark;
+      mark.Kind = TSceneMarkKind::Bar;
+      mark.Rect = QRectF(std::min(from, to), 1 - (c + 1) * band + band * (1 - BandFill) / 2, std::abs(to - from),
+                         band * BandFill);
+      mark.Series = m;
+      mark.Category = categories.Texts.at(c);
+      mark.Value = *value;
+      mark.Text = MeasureText(*value, decimals.at(m));
+      mark.Tip = Tip(mark.Category, TipLine(data.MeasureNames.at(m), mark.Text));
+      mark.ColourIndex = m;
+      scene.Marks.append(mark);
+    }
+  }
+  scene.ColourNames = data.MeasureNames.mid(0, sides);
+  for (int m = 0; m < sides; ++m)
+    scene.Legend.append({scene.ColourNames.at(m), m, TSceneMarkKind::Bar});
+}
+
+// A tree map lays its rectangles out in a box this many times wider than high, the shape of the
+// usual chart's plot, so that they come out nearly square when drawn.
+constexpr double TreeMapAspect = 1.6;
+
+// A category of a tree map: its total, its value when it has no categories below it, and its
+// place among the colours (that of the category of the first dimension it lies in).
+struct TTreeNode {
+  QString Name;
+  double Size = 0;
+  QVariant Value;
+  QStringList Path;
+  int32_t Colour = 0;
+  std::vector<TTreeNode> Children;
+  QHash<QString, size_t> Index;
+
+  TTreeNode& Child(const QString& name, int32_t colour)
+  {
+    const auto found = Index.constFind(name);
+    if (found != Index.cend())
+      return Children[*found];
+    Index.insert(name, Children.size());
+    Children.push_back({name, 0, {}, Path + QStringList{name}, colour, {}, {}});
+    return Children.back();
+  }
+};
+
+// The worst ratio of long side to short side in a row of areas laid along a side.
+double WorstRatio(double sum, double smallest, double largest, double side)
+{
+  const double side2 = side * side;
+  return std::max(side2 * largest / (sum * sum), sum * sum / (side2 * smallest));
+}
+
+// Squarified tiling: the sizes, largest first, fill box in rows along its shorter side, a row
+// taking more rectangles while that keeps them closer to squares.
+QList<QRectF> Squarify(const QList<double>& sizes, QRectF box)
+{
+  QList<QRectF> boxes;
+  const double total = std::accumulate(sizes.cbegin(), sizes.cend(), 0.0);
+  if (total <= 0)
+    return boxes;
+  const double scale = box.width() * box.height() / total;
+  qsizetype next = 0;
+  while (next < sizes.size()) {
+    const double side = std::min(box.width(), box.height());
+    double sum = sizes.at(next) * scale;
+    double smallest = sum;
+    double largest = sum;
+    double worst = WorstRatio(sum, smallest, largest, side);
+    qsizetype end = next + 1;
+    while (end < sizes.size()) {
+      const double area = sizes.at(end) * scale;
+      const double ratio = WorstRatio(sum + area, std::min(smallest, area), std::max(largest, area), side);
+      if (ratio > worst)
+        break;
+      sum += area;
+      smallest = std::min(smallest, area);
+      largest = std::max(largest, area);
+      worst = ratio;
+      ++end;
+    }
+    const bool column = box.width() >= box.height();
+    const double thickness = sum / (column ? box.height() : box.width());
+    double along = column ? box.top() : box.left();
+    for (qsizetype i = next; i < end; ++i) {
+      const double length = sizes.at(i) * scale / thickness;
+      boxes.append(column ? QRectF(box.left(), along, thickness, length) : QRectF(along, box.top(), length, thickness));
+      along += length;
+    }
+    if (column)
+      box.setLeft(box.left() + thickness);
+    else
+      box.setTop(box.top() + thickness);
+    next = end;
+  }
+  return boxes;
+}
+
+// The leaves under node with their boxes (x across, y down, in a TreeMapAspect by 1 box).
+void LayOutTree(const TTreeNode& node, const QRectF& box, QList<std::pair<const TTreeNode*, QRectF>>& leaves)
+{
+  QList<const TTreeNode*> children;
+  for (const TTreeNode& child : node.Children)
+    children.append(&child);
+  std::stable_sort(children.begin(), children.end(),
+                   [](const TTreeNode* a, const TTreeNode* b) { return a->Size > b->Size; });
+  QList<double> sizes;
+  for (const TTreeNode* child : children)
+    sizes.append(child->Size);
+  const QList<QRectF> boxes = Squarify(sizes, box);
+  for (qsizetype i = 0; i < boxes.size(); ++i) {
+    if (children.at(i)->Children.empty())
+      leaves.append({children.at(i), boxes.at(i)});
+    else
+      LayOutTree(*children.at(i), boxes.at(i), leaves);
+  }
+}
+
+// Nested rectangles, one per group of the dimensions, sized by the first measure; the groups
+// of the first dimension give the colours. Values that are not above zero take no room.
+void BuildTreeMap(TChartScene& scene, const TChartData& data)
+{
+  const auto dimensions = data.DimensionNames.size();
+  const QString measure = data.MeasureNames.first();
+  TTreeNode root;
+  for (const QVariantList& row : data.Rows) {
+    const QVariant value = row.at(dimensions);
+    if (!IsNumber(value) || value.toDouble() <= 0)
+      continue;
+    root.Size += value.toDouble();
+    TTreeNode* node = &root;
+    const QString top = dimensions > 0 ? CategoryText(row.at(0)) : measure;
+    const auto colour = static_cast<int32_t>(root.Index.contains(top) ? root.Index.value(top) : root.Children.size());
+    for (qsizetype d = 0; d < std::max<qsizetype>(1, dimensions); ++d) {
+      node = &node->Child(d == 0 ? top : CategoryText(row.at(d)), colour);
+      node->Size += value.toDouble();
+    }
+    node->Value = value;
+  }
+  if (root.Children.empty()) {
+    scene.Drawable = false;
+    scene.Message = u"No data."_s;
+    return;
+  }
+  QList<std::pair<const TTreeNode*, QRectF>> leaves;
+  LayOutTree(root, QRectF(0, 0, TreeMapAspect, 1), leaves);
+  const int decimals = MeasureDecimals(data.Rows, dimensions);
+  for (const auto& [leaf, box] : leaves) {
+    TSceneMark mark;
+    mark.Kind = TSceneMarkKind::Block;
+    // Top down as laid out, bottom up in plot space.
+    mark.Rect = QRectF(box.left() / TreeMapAspect, std::max(0.0, 1 - box.bottom()), box.width() / TreeMapAspect,
+                       box.height());
+    mark.Series = leaf->Colour;
+    mark.Category = leaf->Path.join(u" / "_s);
+    mark.Value = leaf->Value;
+    const QString text = MeasureText(leaf->Value, decimals);
+    mark.Text = leaf->Name + u'\n' + text;
+    mark.Tip = Tip(mark.Category, TipLine(measure, text));
+    mark.ColourIndex = leaf->Colour;
+    scene.Marks.append(mark);
+  }
+  for (const TTreeNode& group : root.Children)
+    scene.ColourNames.append(group.Name);
+  // With one dimension each rectangle names itself; with more, the legend names the groups.
+  if (dimensions >= 2) {
+    for (int32_t g = 0; g < scene.ColourNames.size(); ++g)
+      scene.Legend.append({scene.ColourNames.at(g), g, TSceneMarkKind::Bar});
+  }
+}
+
+// A trend: the value of the last category large above, the line of every category's value below.
+constexpr double TrendTextBottom = 0.45;
+constexpr double TrendLineBottom = 0.05;
+constexpr double TrendLineHeight = 0.28;
+
+void BuildTrend(TChartScene& scene, const TChartData& data)
+{
+  const auto dimensions = data.DimensionNames.size();
+  QList<std::pair<QString, QVariant>> values;
+  for (const QVariantList& row : data.Rows)
+    if (IsNumber(row.at(dimensions)))
+      values.append({KeyOf(row, 0, dimensions), row.at(dimensions)});
+  if (values.isEmpty()) {
+    scene.Drawable = false;
+    scene.Message = u"No data."_s;
+    return;
+  }
+  const QString measure = data.MeasureNames.first();
+  const int decimals = MeasureDecimals(data.Rows, dimensions);
+  const auto [lowest, highest] = std::minmax_element(values.cbegin(), values.cend(), [](const auto& a, const auto& b) {
+    return a.second.toDouble() < b.second.toDouble();
+  });
+  const double lo = lowest->second.toDouble();
+  const double hi = highest->second.toDouble();
+  const auto& [lastCategory, last] = values.last();
+  TSceneMark value;
+  value.Kind = TSceneMarkKind::Text;
+  value.Rect = QRectF(0, TrendTextBottom, 1, 1 - TrendTextBottom);
+  value.Series = 0;
+  value.Category = lastCategory;
+  value.Value = last;
+  value.Text = MeasureText(last, decimals);
+  value.Tip = Tip(lastCategory, TipLine(measure, value.Text));
+  scene.Marks.append(value);
+  scene.Labels.append(
+    {QPointF(0.5, TrendTextBottom - 0.03), lastCategory.isEmpty() ? measure : measure + u" ("_s + lastCategory + u')'});
+  TSceneMark line;
+  line.Kind = TSceneMarkKind::Line;
+  line.Series = 0;
+  line.Text = measure;
+  QList<TSceneMark> points;
+  const auto count = values.size();
+  for (qsizetype c = 0; c < count; ++c) {
+    const double v = values.at(c).second.toDouble();
+    const double x = count > 1 ? 0.05 + 0.9 * double(c) / double(count - 1) : 0.5;
+    const double y = TrendLineBottom + TrendLineHeight * (hi > lo ? (v - lo) / (hi - lo) : 0.5);
+    line.Points.append({x, y});
+    TSceneMark point = PointMark({x, y});
+    point.Series = 0;
+    point.Category = values.at(c).first;
+    point.Value = values.at(c).second;
+    point.Text = MeasureText(point.Value, decimals);
+    point.Tip = Tip(point.Category, TipLine(measure, point.Text));
+    points.append(point);
+  }
+  scene.Marks.append(line);
+  scene.Marks += points;
+  scene.ColourNames = {measure};
+}
+
+// A gauge's dial: three quarters of a ring, from the lower left round the top to the lower right.
+constexpr double DialStart = 225;
+constexpr double DialSpan = -270;
+constexpr double DialInner = 0.62;
+constexpr double DialOuter = 0.85;
+
+// Gives a gauge the range minimum..maximum: its axis names the two ends, and its dial shows
+// where its value lies between them.
+void RangeDial(TChartScene& scene, double minimum, double maximum)
+{
+  const TValueScale steps(minimum, maximum);
+  const TTickFormat format(minimum, maximum, steps.Step);
+  scene.XAxis = {false, false, scene.XAxis.Title, minimum, maximum, {{0, format.Text(minimum)}, {1, format.Text(maximum)}}};
+  for (TSceneMark& mark : scene.Marks) {
+    if (mark.Kind != TSceneMarkKind::Dial)
+      continue;
+    mark.Intensity = std::clamp((mark.Value.toDouble() - minimum) / (maximum - minimum), 0.0, 1.0);
+    mark.Tip = mark.Tip.section(u'\n', 0, 0) + u'\n' +
+               TipLine(LocaliseText(u"Range"_s), format.Text(minimum) + u" – "_s + format.Text(maximum));
+  }
+}
+
+void BuildGauge(TChartScene& scene, const TChartData& data)
+{
+  const auto column = data.DimensionNames.size();
+  const QVariant value = data.Rows.first().at(column);
+  if (!IsNumber(value)) {
+    scene.Drawable = false;
+    scene.Message = u"No data."_s;
+    return;
+  }
+  const QString measure = data.MeasureNames.first();
+  TSceneMark dial;
+  dial.Kind = TSceneMarkKind::Dial;
+  dial.StartAngle = DialStart;
+  dial.SpanAngle = DialSpan;
+  dial.InnerRadius = DialInner;
+  dial.OuterRadius = DialOuter;
+  dial.Series = 0;
+  dial.Value = value;
+  dial.Text = MeasureText(value, MeasureDecimals(data.Rows, column));
+  dial.Tip = TipLine(measure, dial.Text);
+  scene.Marks.append(dial);
+  scene.XAxis.Title = measure;
+  // From zero, or from the value when it is below zero, to a round value at or beyond it.
+  const TValueScale range(std::min(0.0, value.toDouble()), std::max(0.0, value.toDouble()));
+  RangeDial(scene, range.Minimum, range.Maximum);
+  scene.Labels.append({QPointF(0.5, 0.08), measure});
+  scene.ColourNames = {measure};
+}
+
+// A filter control: the field's name over a list of its values, each with its check box.
+void BuildControl(TChartScene& scene, const TChartData& data)
+{
+  const auto dimensions = data.DimensionNames.size();
+  if (dimensions == 0) {
+    scene.Drawable = false;
+    scene.Message = LocaliseText(u"A control needs a category field."_s);
+    return;
+  }
+  const QString field = data.DimensionNames.join(u" / "_s);
+  TNames values;
+  QVariantList firsts;
+  for (const QVariantList& row : data.Rows) {
+    const auto before = values.Texts.size();
+    values.Of(KeyOf(row, 0, dimensions));
+    if (values.Texts.size() > before)
+      firsts.append(dimensions == 1 ? row.at(0) : QVariant(values.Texts.last()));
+  }
+  const QSize cells(1, int(values.Texts.size()) + 1);
+  AppendCell(scene, cells, 0, 0, QVariant(), field);
+  for (int r = 0; r < values.Texts.size(); ++r) {
+    AppendCell(scene, cells, r + 1, 0, firsts.at(r), values.Texts.at(r));
+    TSceneMark& option = scene.Marks.last();
+    option.Kind = TSceneMarkKind::Option;
+    option.Series = 0;
+    option.Category = values.Texts.at(r);
+    option.Tip = TipLine(field, option.Text);
+  }
+  scene.ColourNames = {field};
+}
+
 QString MarkKindName(TSceneMarkKind kind)
 {
-  static const char* const Names[] = {"bar", "segment", "point", "line", "area", "slice", "text", "cell", "tile"};
+  static const char* const Names[] = {"bar",  "segment", "point", "line",  "area", "slice",
+                                      "text", "cell",    "tile",  "block", "dial", "option"};
   return QString::fromLatin1(Names[static_cast<int>(kind)]);
 }
 
@@ -745,9 +1256,12 @@ QJsonObject MarkJson(const TSceneMark& mark)
   case TSceneMarkKind::Text:
   case TSceneMarkKind::Cell:
   case TSceneMarkKind::Tile:
+  case TSceneMarkKind::Block:
+  case TSceneMarkKind::Option:
     json[u"rect"_s] = QJsonArray{mark.Rect.x(), mark.Rect.y(), mark.Rect.width(), mark.Rect.height()};
     break;
   case TSceneMarkKind::Slice:
+  case TSceneMarkKind::Dial:
     json[u"startAngle"_s] = mark.StartAngle;
     json[u"spanAngle"_s] = mark.SpanAngle;
     json[u"innerRadius"_s] = mark.InnerRadius;
@@ -762,46 +1276,52 @@ QJsonObject MarkJson(const TSceneMark& mark)
   }
   if (mark.XValue.isValid())
     json[u"xValue"_s] = QJsonValue::fromVariant(mark.XValue);
-  if (mark.Kind == TSceneMarkKind::Cell) {
+  if (mark.Kind == TSceneMarkKind::Cell || mark.Kind == TSceneMarkKind::Option) {
     json[u"row"_s] = mark.Row;
     json[u"column"_s] = mark.Column;
   }
-  if (mark.Kind == TSceneMarkKind::Tile)
+  if (mark.Kind == TSceneMarkKind::Tile || mark.Kind == TSceneMarkKind::Dial)
     json[u"intensity"_s] = mark.Intensity;
+  if (mark.SecondAxis)
+    json[u"secondAxis"_s] = true;
   return json;
 }
 
 } // namespace
 
-QList<int32_t> TChartColours::Indexes(const QStringList& names)
+QList<int32_t> ChartColourIndexes(const QStringList& names)
 {
-  QList<int32_t> first;
-  {
-    const std::lock_guard lock(FLock);
-    for (const QString& name : names) {
-      auto found = FIndexes.constFind(name);
-      if (found == FIndexes.cend())
-        found = FIndexes.insert(name, FNext++);
-      first.append(*found);
+  // A name's own colour: a 32-bit FNV-1a hash of its UTF-8 text, the same on every machine and
+  // with every library version.
+  const auto own = [](const QString& name) {
+    uint32_t hash = 2166136261u;
+    for (const char byte : name.toUtf8()) {
+      hash ^= uint8_t(byte);
+      hash *= 16777619u;
     }
-  }
-  // The names in the order they came to the workspace: the earlier keeps a contested colour.
+    return int32_t(hash % uint32_t(ChartColourCount));
+  };
+  QList<int32_t> wanted;
+  for (const QString& name : names)
+    wanted.append(own(name));
+  // Who keeps a contested colour depends on the names, not on their order in the chart.
   QList<qsizetype> order(names.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return first.at(a) < first.at(b); });
+  std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    return std::pair(wanted.at(a), names.at(a)) < std::pair(wanted.at(b), names.at(b));
+  });
   QList<bool> taken(ChartColourCount, false);
   QList<int32_t> indexes(names.size(), -1);
   for (const qsizetype at : order) {
-    const int32_t colour = first.at(at) % ChartColourCount;
-    if (!taken.at(colour)) {
-      taken[colour] = true;
-      indexes[at] = colour;
+    if (!taken.at(wanted.at(at))) {
+      taken[wanted.at(at)] = true;
+      indexes[at] = wanted.at(at);
     }
   }
   for (const qsizetype at : order) {
     if (indexes.at(at) >= 0)
       continue;
-    int32_t colour = first.at(at) % ChartColourCount;
+    int32_t colour = wanted.at(at);
     for (int32_t step = 0; step < ChartColourCount && taken.at(colour); ++step)
       colour = (colour + 1) % ChartColourCount;
     taken[colour] = true;
@@ -812,7 +1332,7 @@ QList<int32_t> TChartColours::Indexes(const QStringList& names)
 
 QString NullCategoryText() { return LocaliseText(u"(Null)"_s); }
 
-TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data, TChartColours* colours)
+TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data, bool namedColours)
 {
   TChartScene scene;
   scene.ChartType = chartType;
@@ -821,7 +1341,8 @@ TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChar
     scene.Message = data.Error;
     return scene;
   }
-  const bool needsMeasure = chartType != ChartsChartTable && chartType != ChartsChartPivotTable;
+  const bool needsMeasure =
+    chartType != ChartsChartTable && chartType != ChartsChartPivotTable && chartType != ChartsChartControl;
   const auto columns = data.DimensionNames.size() + data.MeasureNames.size();
   if (data.Rows.isEmpty() || columns == 0 || (needsMeasure && data.MeasureNames.isEmpty())) {
     scene.Message = u"No data."_s;
@@ -869,14 +1390,36 @@ TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChar
   case ChartsChartPivotTable:
     BuildPivotTable(scene, data);
     break;
+  case ChartsChartBarAndLine:
+  case ChartsChartStackedBarAndLine:
+    BuildBarsAndLines(scene, data, chartType == ChartsChartStackedBarAndLine);
+    break;
+  case ChartsChartWaterfall:
+    BuildWaterfall(scene, data);
+    break;
+  case ChartsChartTornado:
+    BuildTornado(scene, data);
+    break;
+  case ChartsChartTreeMap:
+    BuildTreeMap(scene, data);
+    break;
+  case ChartsChartTrend:
+    BuildTrend(scene, data);
+    break;
+  case ChartsChartGauge:
+    BuildGauge(scene, data);
+    break;
+  case ChartsChartControl:
+    BuildControl(scene, data);
+    break;
   default:
     scene.Drawable = false;
     scene.Message = u"This chart type is not available in this build."_s;
   }
   for (int32_t index = 0; index < scene.ColourNames.size(); ++index)
     scene.ColourIndexes.append(index);
-  if (colours && scene.Drawable)
-    ApplyColours(scene, *colours);
+  if (namedColours && scene.Drawable)
+    ApplyNamedColours(scene);
   return scene;
 }
 
@@ -929,6 +1472,8 @@ void RespanValueAxis(TChartScene& scene, const TChartAppearance& look)
       point.setX(respan(point.x()));
   };
   for (TSceneMark& mark : scene.Marks) {
+    if (mark.SecondAxis)
+      continue;
     if (mark.Kind == TSceneMarkKind::Bar) {
       const QRectF box = mark.Rect;
       if (vertical) {
@@ -945,6 +1490,17 @@ void RespanValueAxis(TChartScene& scene, const TChartAppearance& look)
   }
   for (TSceneLabel& label : scene.Labels)
     move(label.Position);
+}
+
+// A gauge's range over the chosen bounds.
+void RangeGauge(TChartScene& scene, const TChartAppearance& look)
+{
+  const std::optional<double> chosenMinimum = AppearanceNumber(look.AxisMinimum);
+  const std::optional<double> chosenMaximum = AppearanceNumber(look.AxisMaximum);
+  const double minimum = chosenMinimum.value_or(scene.XAxis.Minimum);
+  const double maximum = chosenMaximum.value_or(scene.XAxis.Maximum);
+  if ((chosenMinimum || chosenMaximum) && minimum < maximum)
+    RangeDial(scene, minimum, maximum);
 }
 
 // A label with the value of each bar (beyond its end) and point (above it).
@@ -990,6 +1546,8 @@ void ApplyAppearance(TChartScene& scene, const TChartAppearance& look)
   if (!scene.Drawable)
     return;
   RespanValueAxis(scene, look);
+  if (scene.ChartType == ChartsChartGauge)
+    RangeGauge(scene, look);
   if (look.DataLabels)
     AddDataLabels(scene);
   const auto axisLook = [](TSceneAxis& axis, bool shown, const QString& title) {
@@ -1024,6 +1582,7 @@ QByteArray SceneToJson(const TChartScene& scene)
                    {u"message"_s, scene.Message},
                    {u"xAxis"_s, AxisJson(scene.XAxis)},
                    {u"yAxis"_s, AxisJson(scene.YAxis)},
+                   {u"secondYAxis"_s, AxisJson(scene.SecondYAxis)},
                    {u"marks"_s, marks},
                    {u"labels"_s, labels},
                    {u"legend"_s, legend},

@@ -20,7 +20,6 @@
 #include <QVariant>
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 
 namespace Engine {
@@ -52,17 +51,21 @@ enum TChartsChartKind : int32_t {
   ChartsChartControl = 22,
 };
 
-enum class TSceneMarkKind { Bar, Segment, Point, Line, Area, Slice, Text, Cell, Tile };
+// Block: a rectangle of a tree map; Dial: a gauge's arc over its range; Option: a value of a
+// filter control, with its check box.
+enum class TSceneMarkKind { Bar, Segment, Point, Line, Area, Slice, Text, Cell, Tile, Block, Dial, Option };
 
 struct TSceneMark {
   TSceneMarkKind Kind = TSceneMarkKind::Bar;
-  // Bar, Cell, Text, Tile: the box; QRectF's y is its bottom edge here, since y grows upwards.
+  // Bar, Cell, Text, Tile, Block: the box; QRectF's y is its bottom edge here, since y grows
+  // upwards.
   QRectF Rect;
   // Point: one point; Segment: its two ends; Line: its vertices from left to right; Area: a
   // closed outline, the upper edge left to right then the lower edge right to left.
   QList<QPointF> Points;
-  // Slice: angles in degrees, counter-clockwise from three o'clock (a negative span runs
-  // clockwise), and radii as fractions of half the plot area's shorter side, around its centre.
+  // Slice, Dial: angles in degrees, counter-clockwise from three o'clock (a negative span runs
+  // clockwise), and radii as fractions of half the plot area's shorter side, around its centre;
+  // a dial's span is its whole range.
   double StartAngle = 0;
   double SpanAngle = 0;
   double InnerRadius = 0;
@@ -81,11 +84,14 @@ struct TSceneMark {
   QString Tip;
   // The index into the chart's colour series.
   int32_t ColourIndex = 0;
-  // Cell: its place in the table, row 0 being the header.
+  // Cell, Option: its place in the table or list, row 0 being the header.
   int32_t Row = -1;
   int32_t Column = -1;
-  // Tile: where its value lies between the chart's lowest (0) and highest (1).
+  // Tile: where its value lies between the chart's lowest (0) and highest (1); Dial: where its
+  // value lies in its range, 0 to 1.
   double Intensity = 0;
+  // Line, Point: drawn against the second value axis (the right one) instead of the first.
+  bool SecondAxis = false;
 };
 
 struct TSceneTick {
@@ -122,9 +128,12 @@ struct TChartScene {
   // a chart type this engine does not draw).
   bool Drawable = false;
   QString Message;
-  // The horizontal and the vertical axis.
+  // The horizontal and the vertical axis; a gauge's range is its horizontal axis, not drawn as
+  // a line.
   TSceneAxis XAxis;
   TSceneAxis YAxis;
+  // The value axis on the right, of the lines of a bar and line chart.
+  TSceneAxis SecondYAxis;
   QList<TSceneMark> Marks;
   QList<TSceneLabel> Labels;
   QList<TSceneLegendEntry> Legend;
@@ -154,20 +163,12 @@ void ApplyAppearance(TChartScene& scene, const TChartAppearance& look);
 // The number of distinct colours a chart's marks are drawn in: colour indexes run from 0 below it.
 constexpr int32_t ChartColourCount = 100;
 
-// The colours of the charts of one workspace: a name keeps the colour it was given first in every
-// chart, and the names of one chart share no colour while there are colours left. A chart with
-// two names whose colours coincide (more names than colours have come) gives the colour to the
-// name that came first and the next free one to the other. Any thread.
-class TChartColours {
-public:
-  // The colour index of each name, in order.
-  QList<int32_t> Indexes(const QStringList& names);
-
-private:
-  std::mutex FLock;
-  QHash<QString, int32_t> FIndexes;
-  int32_t FNext = 0;
-};
+// The colour index of each name of a chart, from the names alone, so that a name has one colour
+// in every chart and at every start, whatever was opened or drawn before. Each name has a colour
+// of its own among the ChartColourCount; names of one chart that would share one keep apart: the
+// one whose text sorts first keeps it and the others take the next free ones, so that the same
+// names come out alike in any order.
+QList<int32_t> ChartColourIndexes(const QStringList& names);
 
 // The text of a missing category or series.
 QString NullCategoryText();
@@ -181,10 +182,18 @@ QString NullCategoryText();
 // combination of the dimensions drawn across and measure. The data's names title the axes,
 // captions, headers and series. Measures are written in the default locale with group separators
 // and at most the decimals their values need to be read (two above one); a missing category
-// reads NullCategoryText(). With colours, the colour indexes come from that workspace-wide
-// table, else they count from 0 in the chart.
+// reads NullCategoryText(). With namedColours, the colour indexes come from the names
+// (ChartColourIndexes), else they count from 0 in the chart.
+//
+// Bar and line charts draw the measures the data marks as lines over bars, against a second
+// value axis; a waterfall floats a bar per category from the running total before it to the one
+// after it and ends with the total; a tornado mirrors the first measure's bars left of the centre
+// and the second's right of it; a tree map nests a rectangle per category, sized by its value, in
+// those of the dimensions before; a trend shows the value of the last category over the line of
+// all; a gauge shows the value on a dial over its range (from zero to a round value beyond it);
+// a control lists the values of its categories, each with its check box.
 TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data,
-                            TChartColours* colours = nullptr);
+                            bool namedColours = false);
 
 // The scene as compact JSON, for tests and diagnostics.
 QByteArray SceneToJson(const TChartScene& scene);

@@ -21,6 +21,7 @@
 #include "EngineDashboardRefresh.h"
 #include "EngineDiagramOutput.h"
 #include "EngineDiagrams.h"
+#include "EngineNaming.h"
 #include "EngineObjectStore.h"
 #include "EngineObjectTypes.h"
 #include "EngineParameterEdits.h"
@@ -850,6 +851,21 @@ void ChartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle context, TDeverir
   *vector = IntVectorCreate();
   for (const int32_t type : TChartsWorkspaceService::SupportedChartTypes())
     IntVectorAppend(*vector, type);
+}
+// The colour series a chart's colours are picked from: the program's own templates, each colour
+// as 0xRRGGBB; an index past the last gives an empty series.
+uint32_t ChartsWorkspaceFormObtainColorSeriesTemplateCount(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  return ChartsService(context, hCMFormService) ? ColourSeriesTemplateCount() : 0;
+}
+void ChartsWorkspaceFormObtainColorSeriesValues(TDeverirHandle context, TDeverirHandle hCMFormService, uint32_t index,
+                                               TDeverirHandle* vector)
+{
+  if (!vector || !ChartsService(context, hCMFormService))
+    return;
+  *vector = IntVectorCreate();
+  for (const QRgb colour : ColourSeriesTemplate(index))
+    IntVectorAppend(*vector, int32_t(colour & 0xFFFFFF));
 }
 STChartsTimeStructure* ChartsWorkspaceFormObtainNewSTChartsTimeStructure(TDeverirHandle context)
 {

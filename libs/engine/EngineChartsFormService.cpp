@@ -186,9 +186,40 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
   return query;
 }
 
-// The data's columns take the names of the chart's fields (their own, or the default the
-// workspace reader gave them), so that two measures of one column stay apart; data computed
-// for other fields keeps the names it came with.
+// A column's name as words: the node it comes from left out, each word begun in capitals, words
+// split at underscores and where a capital follows a small letter ("order_date" and "orderDate"
+// read "Order Date", "customers.segment" reads "Segment").
+QString ColumnTitle(const QString& column)
+{
+  const QString name = column.section(u'.', -1);
+  QString title;
+  bool wordStart = true;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const QChar c = name.at(i);
+    if (c == u'_' || c.isSpace()) {
+      if (!title.isEmpty() && !title.endsWith(u' '))
+        title.append(u' ');
+      wordStart = true;
+      continue;
+    }
+    if (i > 0 && c.isUpper() && name.at(i - 1).isLower() && !title.endsWith(u' '))
+      title.append(u' ');
+    title.append(wordStart || title.endsWith(u' ') ? c.toUpper() : c);
+    wordStart = false;
+  }
+  return title.trimmed().isEmpty() ? column : title.trimmed();
+}
+
+// How a chart shows a field: by its name, except that a field the chart names after its column
+// (a dimension without a name of its own) shows the column as words.
+QString FieldTitle(const TChartField& field)
+{
+  return !field.Field.isEmpty() && field.Name == field.Field ? ColumnTitle(field.Field) : field.Name;
+}
+
+// The data's columns take the titles of the chart's fields, so that two measures of one column
+// stay apart, and the measures on the line shelf are drawn as lines; data computed for other
+// fields keeps the names it came with.
 void NameChartData(const TChart& chart, TChartData& data)
 {
   const std::vector<size_t> dimensions = QueriedDimensions(chart);
@@ -196,9 +227,13 @@ void NameChartData(const TChart& chart, TChartData& data)
       data.MeasureNames.size() != qsizetype(chart.Measures.size()))
     return;
   for (size_t i = 0; i < dimensions.size(); ++i)
-    data.DimensionNames[qsizetype(i)] = chart.Dimensions[dimensions[i]].Name;
-  for (size_t i = 0; i < chart.Measures.size(); ++i)
-    data.MeasureNames[qsizetype(i)] = chart.Measures[i].Name;
+    data.DimensionNames[qsizetype(i)] = FieldTitle(chart.Dimensions[dimensions[i]]);
+  data.LineMeasures.clear();
+  for (size_t i = 0; i < chart.Measures.size(); ++i) {
+    data.MeasureNames[qsizetype(i)] = FieldTitle(chart.Measures[i]);
+    if (chart.Measures[i].Shelf == TChartShelf::LineValue)
+      data.LineMeasures.append(qsizetype(i));
+  }
 }
 
 // What a chart request reads, as a text: two requests of one text read the same data.
@@ -1359,7 +1394,7 @@ TChartScene TChartsWorkspaceService::SceneOf(TDeverirHandle chart, TChartData da
       look = it->second;
   }
   TChartScene scene = BuildChartScene(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0),
-                                      ReadText(chart, ChartProp::Name), data, &FColours);
+                                      ReadText(chart, ChartProp::Name), data, true);
   // The look first: a colour chosen for a name wins over the template's.
   ApplyAppearance(scene, look);
   for (qsizetype i = 0; i < scene.ColourNames.size() && i < scene.ColourIndexes.size(); ++i)
@@ -1547,14 +1582,13 @@ void TChartsWorkspaceService::UpdateChartDiagram(TDeverirHandle chart)
 
 const std::vector<int32_t>& TChartsWorkspaceService::SupportedChartTypes()
 {
-  static const std::vector<int32_t> types{ChartsChartVerticalBar,   ChartsChartVerticalStackedBar,
-                                          ChartsChartHorizontalBar, ChartsChartHorizontalStackedBar,
-                                          ChartsChartLine,          ChartsChartArea,
-                                          ChartsChartStackedArea,   ChartsChartPie,
-                                          ChartsChartDonut,         ChartsChartScatter,
-                                          ChartsChartHeatMap,       ChartsChartValue,
-                                          ChartsChartKpi,           ChartsChartTable,
-                                          ChartsChartPivotTable};
+  // Every type of the format, in the order of their numbers.
+  static const std::vector<int32_t> types = [] {
+    std::vector<int32_t> all;
+    for (int32_t type = ChartsChartVerticalBar; type <= ChartsChartControl; ++type)
+      all.push_back(type);
+    return all;
+  }();
   return types;
 }
 

@@ -984,7 +984,6 @@ private:
   std::map<TDeverirHandle, TChartData> FChartData;                  // chart to its data computed last
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;               // chart to the diagram that shows it
-  TChartColours FColours;                                           // one colour per category in all charts
   std::map<TDeverirHandle, std::map<QString, QRgb>> FColourChoices; // chart to the colours its user chose
   std::map<TDeverirHandle, TChartAppearance> FAppearances;          // chart to the look its user chose
   // Chart to its property pane.

@@ -40,6 +40,8 @@ constexpr double TurnedShare = 0.3;
 constexpr double CellPadding = 6;
 constexpr double ColumnLimit = 320;
 constexpr double RowPadding = 8;
+// The gap between an axis's labels and its title.
+constexpr double AxisTitleGap = 6;
 // The hover tip: its padding and its distance from the mark.
 constexpr double TipPadding = 6;
 constexpr double TipOffset = 6;
@@ -93,6 +95,17 @@ QColor Mix(const QColor& a, const QColor& b, double share)
 }
 
 bool HasPlotAxes(const TChartScene& scene) { return scene.XAxis.Visible || scene.YAxis.Visible; }
+
+// A control lists its values a row each, from the top of its area.
+bool IsList(const TChartScene& scene) { return scene.ChartType == Engine::ChartsChartControl; }
+
+// Axis titles stand apart from the labels in bold.
+QFont AxisTitleFont(const QFont& font)
+{
+  QFont bold = font;
+  bold.setBold(true);
+  return bold;
+}
 
 // Tables and pivot tables: columns as wide as their texts, rows printed over as many pages as
 // they need.
@@ -152,10 +165,13 @@ struct TLayout {
   QFont TitleFont;
   double LineHeight = 0;
   double YLabelWidth = 0;
+  double SecondYLabelWidth = 0;
   QList<TTextBox> XLabels;
   QList<TTextBox> YLabels;
+  QList<TTextBox> SecondYLabels;
   QRectF XTitle;
   QRectF YTitle;
+  QRectF SecondYTitle;
   QList<TTextBox> LegendTexts;
   // Tables: the columns' left edges and widths, the rows' height.
   QList<double> ColumnLeft;
@@ -181,6 +197,13 @@ struct TLayout {
     if (IsTable(scene)) {
       Plot = rest;
       PlaceTable(scene, metrics);
+      return;
+    }
+    if (IsList(scene)) {
+      Plot = rest;
+      ColumnLeft = {Plot.left()};
+      ColumnWidth = {Plot.width()};
+      RowHeight = LineHeight + RowPadding;
       return;
     }
     PlaceAxes(scene, metrics, rest);
@@ -249,6 +272,14 @@ struct TLayout {
         width += LineHeight + 2;
       rest.setLeft(rest.left() + width);
     }
+    const TSceneAxis& secondAxis = scene.SecondYAxis;
+    if (secondAxis.Visible) {
+      SecondYLabelWidth = std::min(WidestLabel(secondAxis.Ticks, metrics), rest.width() * 0.2);
+      double width = SecondYLabelWidth + TickLength + 4;
+      if (!secondAxis.Title.isEmpty())
+        width += LineHeight + AxisTitleGap;
+      rest.setRight(rest.right() - width);
+    }
     if (HasPlotAxes(scene))
       rest.setTop(rest.top() + LineHeight / 2);
     if (xAxis.Visible && !xAxis.Categorical && !xAxis.Ticks.isEmpty()) {
@@ -275,7 +306,7 @@ struct TLayout {
       }
       double height = TickLength + 2 + labelsHeight;
       if (!xAxis.Title.isEmpty())
-        height += LineHeight + 4;
+        height += AxisTitleGap + LineHeight + 2;
       rest.setBottom(rest.bottom() - height);
     }
     Plot = rest.width() > 0 && rest.height() > 0 ? rest : QRectF(rest.topLeft(), QSizeF(1, 1));
@@ -283,14 +314,30 @@ struct TLayout {
       const double top = Plot.bottom() + TickLength + 2;
       XLabels = turned ? TurnedLabels(xAxis, metrics, top, xStep, turnedLength)
                        : LevelLabels(xAxis, metrics, top, xAxis.Categorical);
+      // Below every label, with a gap, so that it does not read as a line of the middle one.
       if (!xAxis.Title.isEmpty())
-        XTitle = QRectF(Plot.left(), top + labelsHeight + 2, Plot.width(), LineHeight);
+        XTitle = QRectF(Plot.left(), LabelsBottom(XLabels, top + labelsHeight) + AxisTitleGap, Plot.width(), LineHeight);
     }
     if (yAxis.Visible) {
-      YLabels = SideLabels(yAxis, metrics);
+      YLabels = SideLabels(yAxis, metrics, false);
       if (!yAxis.Title.isEmpty())
         YTitle = QRectF(Plot.left() - TickLength - 4 - YLabelWidth - LineHeight, Plot.top(), LineHeight, Plot.height());
     }
+    if (secondAxis.Visible) {
+      SecondYLabels = SideLabels(secondAxis, metrics, true);
+      if (!secondAxis.Title.isEmpty())
+        SecondYTitle = QRectF(Plot.right() + TickLength + 4 + SecondYLabelWidth + AxisTitleGap, Plot.top(), LineHeight,
+                              Plot.height());
+    }
+  }
+
+  // The lowest edge of the labels, and no higher than floor.
+  static double LabelsBottom(const QList<TTextBox>& labels, double floor)
+  {
+    double bottom = floor;
+    for (const TTextBox& label : labels)
+      bottom = std::max(bottom, label.Outline().boundingRect().bottom());
+    return bottom;
   }
 
   // Level labels below the plot, centred on their ticks; a category label takes at most its
@@ -333,10 +380,13 @@ struct TLayout {
     return WithoutOverlaps(boxes);
   }
 
-  // Labels left of the plot, right-aligned and centred on their ticks; a crowded category axis
-  // labels only every n-th category.
-  QList<TTextBox> SideLabels(const TSceneAxis& axis, const QFontMetricsF& metrics) const
+  // Labels left of the plot, right-aligned, or right of it, left-aligned, centred on their ticks;
+  // a crowded category axis labels only every n-th category.
+  QList<TTextBox> SideLabels(const TSceneAxis& axis, const QFontMetricsF& metrics, bool right) const
   {
+    const double width = right ? SecondYLabelWidth : YLabelWidth;
+    const double left = right ? Plot.right() + TickLength + 2 : Plot.left() - TickLength - 2 - width;
+    const Qt::Alignment align = (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
     int step = 1;
     if (axis.Categorical && !axis.Ticks.isEmpty())
       step = std::max(1, static_cast<int>(std::ceil((LineHeight + 1) / (Plot.height() / axis.Ticks.size()))));
@@ -345,8 +395,8 @@ struct TLayout {
       const auto& tick = axis.Ticks.at(index);
       const double y = std::clamp(Plot.bottom() - tick.Position * Plot.height() - LineHeight / 2, Area.top(),
                                   std::max(Area.top(), Area.bottom() - LineHeight));
-      boxes.append({metrics.elidedText(tick.Label, Qt::ElideRight, YLabelWidth), QRectF(0, 0, YLabelWidth, LineHeight),
-                    QPointF(Plot.left() - TickLength - 2 - YLabelWidth, y), 0, Qt::AlignRight | Qt::AlignVCenter});
+      boxes.append({metrics.elidedText(tick.Label, Qt::ElideRight, width), QRectF(0, 0, width, LineHeight),
+                    QPointF(left, y), 0, align});
     }
     return WithoutOverlaps(boxes);
   }
@@ -402,10 +452,18 @@ struct TLayout {
 
   QRectF Box(const TSceneMark& mark) const
   {
-    return mark.Kind == TSceneMarkKind::Cell ? CellBox(mark) : Map(mark.Rect);
+    return mark.Kind == TSceneMarkKind::Cell || mark.Kind == TSceneMarkKind::Option ? CellBox(mark) : Map(mark.Rect);
   }
 
   double Radius(double share) const { return std::min(Plot.width(), Plot.height()) / 2 * share; }
+
+  // A dial's arc from its start up to share of its span.
+  QPainterPath DialPath(const TSceneMark& mark, double share) const
+  {
+    TSceneMark part = mark;
+    part.SpanAngle = mark.SpanAngle * share;
+    return SlicePath(part);
+  }
 
   QPainterPath SlicePath(const TSceneMark& mark) const
   {
@@ -438,14 +496,21 @@ struct TLayout {
   QRectF TipTarget(const TSceneMark& mark) const
   {
     switch (mark.Kind) {
-    case TSceneMarkKind::Slice: {
-      const double middle = (mark.StartAngle + mark.SpanAngle / 2) * std::numbers::pi / 180;
+    case TSceneMarkKind::Slice:
+    case TSceneMarkKind::Dial: {
+      // A slice's middle; the end of a dial's value.
+      const double share = mark.Kind == TSceneMarkKind::Dial ? mark.Intensity : 0.5;
+      const double middle = (mark.StartAngle + mark.SpanAngle * share) * std::numbers::pi / 180;
       const QPointF rim = Plot.center() + QPointF(std::cos(middle), -std::sin(middle)) * Radius(mark.OuterRadius);
       return QRectF(rim, QSizeF()).adjusted(-PointRadius, -PointRadius, PointRadius, PointRadius);
     }
     case TSceneMarkKind::Bar:
     case TSceneMarkKind::Tile:
+    case TSceneMarkKind::Block:
       return Map(mark.Rect);
+    case TSceneMarkKind::Cell:
+    case TSceneMarkKind::Option:
+      return Box(mark);
     default:
       return Polygon(mark).boundingRect().adjusted(-PointRadius, -PointRadius, PointRadius, PointRadius);
     }
@@ -540,17 +605,34 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
     }
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
   }
-  painter.setPen(theme.Foreground);
-  for (const TTextBox& label : layout.XLabels + layout.YLabels)
-    label.Paint(painter);
-  if (!layout.XTitle.isEmpty())
-    painter.drawText(layout.XTitle, Qt::AlignCenter, scene.XAxis.Title);
-  if (!layout.YTitle.isEmpty()) {
-    const QRectF& title = layout.YTitle;
-    TTextBox{scene.YAxis.Title, QRectF(-title.height() / 2, -title.width() / 2, title.height(), title.width()),
-             title.center(), -90}
-      .Paint(painter);
+  if (scene.SecondYAxis.Visible) {
+    painter.setPen(QPen(axis, 1));
+    for (const auto& tick : scene.SecondYAxis.Ticks) {
+      const double y = plot.bottom() - tick.Position * plot.height();
+      painter.drawLine(QPointF(plot.right(), y), QPointF(plot.right() + TickLength, y));
+    }
+    painter.drawLine(plot.bottomRight(), plot.topRight());
   }
+  painter.setPen(theme.Foreground);
+  for (const TTextBox& label : layout.XLabels + layout.YLabels + layout.SecondYLabels)
+    label.Paint(painter);
+  const QFont titleFont = AxisTitleFont(layout.Font);
+  painter.setFont(titleFont);
+  const QFontMetricsF titleMetrics(titleFont);
+  if (!layout.XTitle.isEmpty())
+    painter.drawText(layout.XTitle, Qt::AlignCenter,
+                     titleMetrics.elidedText(scene.XAxis.Title, Qt::ElideRight, layout.XTitle.width()));
+  // The left title reads upwards, the right one downwards.
+  const auto sideTitle = [&](const QRectF& title, const QString& text, double angle) {
+    if (title.isEmpty())
+      return;
+    TTextBox{titleMetrics.elidedText(text, Qt::ElideRight, title.height()),
+             QRectF(-title.height() / 2, -title.width() / 2, title.height(), title.width()), title.center(), angle}
+      .Paint(painter);
+  };
+  sideTitle(layout.YTitle, scene.YAxis.Title, -90);
+  sideTitle(layout.SecondYTitle, scene.SecondYAxis.Title, 90);
+  painter.setFont(layout.Font);
 }
 
 void PaintSliceLabel(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme)
@@ -628,6 +710,99 @@ void PaintTile(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
   painter.drawText(box, Qt::AlignCenter, mark.Text);
 }
 
+// Dark text on a light fill, light text on a dark one.
+QColor TextOn(const QColor& fill) { return fill.lightnessF() > 0.55 ? QColor(Qt::black) : QColor(Qt::white); }
+
+// A rectangle of a tree map in its colour, with its name and value where they fit.
+void PaintBlock(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const QColor& fill,
+                const TTheme& theme)
+{
+  const QRectF box = layout.Map(mark.Rect);
+  painter.fillRect(box, fill);
+  painter.setPen(QPen(theme.Background, 1.5));
+  painter.drawRect(box);
+  const QFontMetricsF metrics(layout.Font);
+  const QRectF inner = box.adjusted(4, 2, -4, -2);
+  QStringList lines;
+  for (const QString& line : mark.Text.split(u'\n')) {
+    if ((lines.size() + 1) * metrics.height() > inner.height() || metrics.horizontalAdvance(u"M…"_s) > inner.width())
+      break;
+    lines.append(metrics.elidedText(line, Qt::ElideRight, inner.width()));
+  }
+  if (lines.isEmpty())
+    return;
+  painter.setFont(layout.Font);
+  painter.setPen(TextOn(fill));
+  painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
+}
+
+// A gauge: the dial's track over the whole range, the arc up to the value in its colour, and the
+// value in the middle.
+void PaintDial(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const QColor& colour,
+               const TTheme& theme)
+{
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Mix(theme.Background, theme.Foreground, 0.12));
+  painter.drawPath(layout.DialPath(mark, 1));
+  painter.setBrush(colour);
+  painter.drawPath(layout.DialPath(mark, std::clamp(mark.Intensity, 0.0, 1.0)));
+  painter.setBrush(Qt::NoBrush);
+  const double inner = layout.Radius(mark.InnerRadius);
+  const QRectF middle(layout.Plot.center() - QPointF(inner, inner) * 0.8, QSizeF(inner, inner) * 1.6);
+  QFont font = layout.Font;
+  font.setBold(true);
+  font.setPointSizeF(std::max(8.0, middle.height() * 0.22));
+  const double width = QFontMetricsF(font).horizontalAdvance(mark.Text);
+  if (width > middle.width())
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() * middle.width() / width));
+  painter.setFont(font);
+  painter.setPen(theme.Foreground);
+  painter.drawText(middle, Qt::AlignCenter, mark.Text);
+}
+
+// The ends of a gauge's range, beside the ends of its dial.
+void PaintDialRange(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const Engine::TSceneAxis& range,
+                    const TTheme& theme)
+{
+  const QFontMetricsF metrics(layout.Font);
+  painter.setFont(layout.Font);
+  painter.setPen(Mix(theme.Background, theme.Foreground, 0.7));
+  for (const auto& tick : range.Ticks) {
+    const double angle = (mark.StartAngle + mark.SpanAngle * tick.Position) * std::numbers::pi / 180;
+    const QPointF rim =
+      layout.Plot.center() + QPointF(std::cos(angle), -std::sin(angle)) * layout.Radius(mark.OuterRadius);
+    const double width = metrics.horizontalAdvance(tick.Label) + 4;
+    // Below the end of the arc, centred on it.
+    painter.drawText(QRectF(rim.x() - width / 2, rim.y() + 2, width, metrics.height()), Qt::AlignCenter, tick.Label);
+  }
+}
+
+// A value of a filter control: its check box, ticked, and its text.
+void PaintOption(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const QColor& colour,
+                 const TTheme& theme, bool hovered)
+{
+  const QRectF box = layout.Box(mark);
+  if (box.isEmpty())
+    return;
+  if (hovered)
+    painter.fillRect(box, Mix(theme.Background, theme.Foreground, 0.08));
+  const double side = std::round(layout.LineHeight * 0.8);
+  const QRectF check(box.left() + CellPadding, box.center().y() - side / 2, side, side);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawRoundedRect(check, 2, 2);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(TextOn(colour), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPolyline(QPolygonF{check.topLeft() + QPointF(side * 0.22, side * 0.52),
+                                 check.topLeft() + QPointF(side * 0.42, side * 0.72),
+                                 check.topLeft() + QPointF(side * 0.78, side * 0.3)});
+  const QRectF text = box.adjusted(CellPadding + side + 6, 0, -CellPadding, 0);
+  painter.setFont(layout.Font);
+  painter.setPen(theme.Foreground);
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(layout.Font).elidedText(mark.Text, Qt::ElideRight, text.width()));
+}
+
 void PaintMark(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
 {
   const QColor colour = MarkColour(mark, theme, hovered);
@@ -675,6 +850,15 @@ void PaintMark(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
     break;
   case TSceneMarkKind::Tile:
     PaintTile(painter, layout, mark, theme, hovered);
+    break;
+  case TSceneMarkKind::Block:
+    PaintBlock(painter, layout, mark, colour, theme);
+    break;
+  case TSceneMarkKind::Dial:
+    PaintDial(painter, layout, mark, colour, theme);
+    break;
+  case TSceneMarkKind::Option:
+    PaintOption(painter, layout, mark, IndexColour(mark.ColourIndex, theme), theme, hovered);
     break;
   }
 }
@@ -739,7 +923,11 @@ bool Hits(const TLayout& layout, const TSceneMark& mark, const QPointF& at)
   case TSceneMarkKind::Cell:
   case TSceneMarkKind::Text:
   case TSceneMarkKind::Tile:
+  case TSceneMarkKind::Block:
+  case TSceneMarkKind::Option:
     return layout.Box(mark).contains(at);
+  case TSceneMarkKind::Dial:
+    return layout.DialPath(mark, 1).contains(at);
   case TSceneMarkKind::Point:
     return !mark.Points.isEmpty() && QLineF(layout.Map(mark.Points.first()), at).length() <= PointHitRadius;
   case TSceneMarkKind::Slice:
@@ -803,8 +991,8 @@ QColor SeriesColour(int32_t index, bool dark)
 TChartPlacement Placement(const TChartScene& scene, const QRectF& area)
 {
   const TLayout layout(scene, area);
-  return {layout.Plot,   Placed(layout.XLabels), Placed(layout.YLabels),
-          layout.XTitle, layout.YTitle,          Placed(layout.LegendTexts)};
+  return {layout.Plot,   Placed(layout.XLabels),       Placed(layout.YLabels),      layout.XTitle,
+          layout.YTitle, Placed(layout.LegendTexts), Placed(layout.SecondYLabels), layout.SecondYTitle};
 }
 
 QColor SceneColour(const TChartScene& scene, int32_t index, bool dark)
@@ -845,6 +1033,8 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
     if (dense && mark.Kind == TSceneMarkKind::Point && i != hovered)
       continue;
     PaintMark(painter, layout, mark, theme, i == hovered);
+    if (mark.Kind == TSceneMarkKind::Dial)
+      PaintDialRange(painter, layout, mark, scene.XAxis, theme);
   }
   painter.setFont(layout.Font);
   painter.setPen(Mix(theme.Background, theme.Foreground, 0.7));
@@ -883,11 +1073,14 @@ QRectF MarkBounds(const TChartScene& scene, const QRectF& area, int index)
   case TSceneMarkKind::Bar:
   case TSceneMarkKind::Cell:
   case TSceneMarkKind::Text:
-  case TSceneMarkKind::Tile: {
+  case TSceneMarkKind::Tile:
+  case TSceneMarkKind::Block:
+  case TSceneMarkKind::Option: {
     const QRectF box = layout.Box(mark);
     return box.isEmpty() ? QRectF() : box.adjusted(-1, -1, 1, 1);
   }
   case TSceneMarkKind::Slice:
+  case TSceneMarkKind::Dial:
     return layout.SlicePath(mark).boundingRect().adjusted(-2, -2, 2, 2);
   default:
     return layout.Polygon(mark).boundingRect().adjusted(-PointHitRadius, -PointHitRadius, PointHitRadius,

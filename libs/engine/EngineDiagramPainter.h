@@ -45,7 +45,8 @@ struct TPlacedText {
 
 // Where the parts of a chart go in an area. Crowded category labels are thinned to every n-th
 // category and, when they are wider than their band, turned by 45 degrees; no two labels of an
-// axis overlap and none leaves the area. The horizontal axis's title sits below its labels.
+// axis overlap and none leaves the area. The horizontal axis's title sits below all its labels,
+// apart from them; a second value axis has its labels and title right of the plot.
 struct TChartPlacement {
   QRectF Plot;
   QList<TPlacedText> XLabels;
@@ -54,6 +55,8 @@ struct TChartPlacement {
   QRectF YTitle;
   // The legend entries that fit, top down.
   QList<TPlacedText> Legend;
+  QList<TPlacedText> SecondYLabels;
+  QRectF SecondYTitle;
 };
 
 TChartPlacement Placement(const Engine::TChartScene& scene, const QRectF& area);

@@ -340,7 +340,10 @@ TEST(EngineChartScene, WhatCannotBeDrawnSaysWhyAndHasNoMarks)
     {Engine::ChartsChartLine, ragged, QStringLiteral("The chart's data does not match its fields.")},
     {Engine::ChartsChartTable, TChartData{{}, {}, {{1}}, {}}, QStringLiteral("No data.")},
     {Engine::ChartsChartPie, empty, QStringLiteral("No data.")},
-    {Engine::ChartsChartGauge, TwoByTwo(), QStringLiteral("This chart type is not available in this build.")},
+    {99, TwoByTwo(), QStringLiteral("This chart type is not available in this build.")},
+    {Engine::ChartsChartGauge, TChartData{{}, {u"amount"_s}, {{u"many"_s}}, {}}, QStringLiteral("No data.")},
+    {Engine::ChartsChartControl, TChartData{{}, {u"amount"_s}, {{1}}, {}},
+     QStringLiteral("A control needs a category field.")},
   };
   for (const TCase& c : cases) {
     const TChartScene scene = Engine::BuildChartScene(c.Type, {}, c.Data);
@@ -517,7 +520,7 @@ QMap<QString, QRgb> LegendColours(const TChartScene& scene)
   return colours;
 }
 
-TEST(EngineChartScene, ACategoryKeepsItsColourAcrossAWorkspacesChartsAndNoLegendRepeatsOne)
+TEST(EngineChartScene, ACategoryKeepsItsColourAcrossChartsAndNoLegendRepeatsOne)
 {
   TChartData pie;
   pie.DimensionNames = {u"genre"_s};
@@ -531,15 +534,8 @@ TEST(EngineChartScene, ACategoryKeepsItsColourAcrossAWorkspacesChartsAndNoLegend
     // The bars meet the genres in another order.
     bars.Rows.append({2024, genres.at(genres.size() - 1 - i), i + 1});
   }
-  // A workspace that has given colours to a hundred names before, so that the genres' own
-  // colours coincide.
-  Engine::TChartColours workspace;
-  QStringList before{genres.first()};
-  for (int i = 1; i < Engine::ChartColourCount; ++i)
-    before.append(u"Other %1"_s.arg(i));
-  workspace.Indexes(before);
-  const TChartScene first = Engine::BuildChartScene(Engine::ChartsChartPie, {}, pie, &workspace);
-  const TChartScene second = Engine::BuildChartScene(Engine::ChartsChartVerticalStackedBar, {}, bars, &workspace);
+  const TChartScene first = Engine::BuildChartScene(Engine::ChartsChartPie, {}, pie, true);
+  const TChartScene second = Engine::BuildChartScene(Engine::ChartsChartVerticalStackedBar, {}, bars, true);
   for (const bool dark : {false, true}) {
     for (const TChartScene* scene : {&first, &second}) {
       QSet<QRgb> distinct;
@@ -552,17 +548,45 @@ TEST(EngineChartScene, ACategoryKeepsItsColourAcrossAWorkspacesChartsAndNoLegend
   // Every mark takes its legend entry's colour.
   for (const auto& mark : second.Marks)
     EXPECT_EQ(mark.ColourIndex, second.Legend.at(mark.Series).ColourIndex);
-  EXPECT_EQ(first.Legend.first().ColourIndex, 0) << "the genre named first keeps its colour";
   // A heat map's tiles are shades of its measure's colour, the one a value chart of it has.
   TChartData films;
   films.MeasureNames = {u"Films"_s};
   films.Rows = {{13}};
   const int measureColour =
-    Engine::BuildChartScene(Engine::ChartsChartValue, {}, films, &workspace).Marks.first().ColourIndex;
-  for (const auto& tile : Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, bars, &workspace).Marks)
+    Engine::BuildChartScene(Engine::ChartsChartValue, {}, films, true).Marks.first().ColourIndex;
+  for (const auto& tile : Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, bars, true).Marks)
     EXPECT_EQ(tile.ColourIndex, measureColour);
-  // Without the workspace's table a chart counts its colours from the first.
+  // Without named colours a chart counts its colours from the first.
   EXPECT_EQ(Engine::BuildChartScene(Engine::ChartsChartPie, {}, pie).Legend.at(1).ColourIndex, 1);
+}
+
+TEST(EngineChartScene, ANamesColourDependsOnNoOrderAndNamesThatWouldShareOneKeepApart)
+{
+  // Many names, so that some want the same colour of the hundred.
+  QStringList names;
+  for (int i = 0; i < 60; ++i)
+    names.append(u"Customer %1"_s.arg(i));
+  const QList<int32_t> forwards = Engine::ChartColourIndexes(names);
+  QStringList reversed = names;
+  std::reverse(reversed.begin(), reversed.end());
+  QList<int32_t> backwards = Engine::ChartColourIndexes(reversed);
+  std::reverse(backwards.begin(), backwards.end());
+  EXPECT_EQ(forwards, backwards);
+  EXPECT_EQ(QSet<int32_t>(forwards.cbegin(), forwards.cend()).size(), names.size());
+  for (const int32_t index : forwards) {
+    EXPECT_GE(index, 0);
+    EXPECT_LT(index, Engine::ChartColourCount);
+  }
+  // Alone, or among other names, a name keeps its own colour unless another takes it first.
+  const QList<int32_t> alone = Engine::ChartColourIndexes({u"Europe"_s});
+  EXPECT_EQ(Engine::ChartColourIndexes({u"Europe"_s}), alone);
+  EXPECT_EQ(Engine::ChartColourIndexes({u"Asia Pacific"_s, u"Europe"_s}).at(1), alone.first());
+  // More names than colours: every colour is used before any repeats.
+  QStringList crowd;
+  for (int i = 0; i < Engine::ChartColourCount; ++i)
+    crowd.append(u"Name %1"_s.arg(i));
+  const QList<int32_t> all = Engine::ChartColourIndexes(crowd);
+  EXPECT_EQ(QSet<int32_t>(all.cbegin(), all.cend()).size(), Engine::ChartColourCount);
 }
 
 TEST(EngineChartScene, TheFirstHundredSeriesColoursAreDistinctInBothThemes)
@@ -578,6 +602,231 @@ TEST(EngineChartScene, TheFirstHundredSeriesColoursAreDistinctInBothThemes)
       }
     }
   }
+}
+
+// Amount and quantity by quarter, the quantity on the line shelf.
+TChartData BarsAndLine()
+{
+  TChartData data;
+  data.DimensionNames = {u"Quarter"_s};
+  data.MeasureNames = {u"Amount"_s, u"Quantity"_s};
+  data.LineMeasures = {1};
+  data.Rows = {{u"Q1"_s, 1000, 7}, {u"Q2"_s, 3000, 2}, {u"Q3"_s, 2000, 9}};
+  return data;
+}
+
+TEST(EngineChartScene, BarAndLineChartsDrawTheLineMeasuresAgainstASecondAxis)
+{
+  for (const int type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine}) {
+    SCOPED_TRACE(type);
+    TChartScene scene = Engine::BuildChartScene(type, {}, BarsAndLine());
+    ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+    const auto bars = MarksOf(scene, TSceneMarkKind::Bar);
+    const auto points = MarksOf(scene, TSceneMarkKind::Point);
+    ASSERT_EQ(bars.size(), 3);
+    ASSERT_EQ(points.size(), 3);
+    ASSERT_EQ(MarksOf(scene, TSceneMarkKind::Line).size(), 1);
+    EXPECT_EQ(scene.YAxis.Title, u"Amount"_s);
+    EXPECT_TRUE(scene.SecondYAxis.Visible);
+    EXPECT_EQ(scene.SecondYAxis.Title, u"Quantity"_s);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_DOUBLE_EQ(bars.at(c).Rect.height(), bars.at(c).Value.toDouble() / scene.YAxis.Maximum);
+      EXPECT_DOUBLE_EQ(points.at(c).Points.first().y(), points.at(c).Value.toDouble() / scene.SecondYAxis.Maximum);
+      EXPECT_TRUE(points.at(c).SecondAxis);
+      EXPECT_NEAR(points.at(c).Points.first().x(), bars.at(c).Rect.center().x(), 1e-12);
+    }
+    EXPECT_EQ(points.at(2).Tip, u"Q3\nQuantity: 9"_s);
+    // Both measures in the legend, each in a colour of its own.
+    ASSERT_EQ(scene.Legend.size(), 2);
+    EXPECT_EQ(scene.Legend.at(1).Symbol, TSceneMarkKind::Line);
+    EXPECT_NE(scene.Legend.at(0).ColourIndex, scene.Legend.at(1).ColourIndex);
+    EXPECT_EQ(Json(scene)[u"secondYAxis"_s][u"title"_s].toString(), u"Quantity"_s);
+    // Bounds chosen for the value axis move the bars, not the line.
+    Engine::TChartAppearance look;
+    look.AxisMaximum = u"6000"_s;
+    const QPointF before = points.at(2).Points.first();
+    Engine::ApplyAppearance(scene, look);
+    EXPECT_DOUBLE_EQ(MarksOf(scene, TSceneMarkKind::Bar).at(1).Rect.height(), 0.5);
+    EXPECT_EQ(MarksOf(scene, TSceneMarkKind::Point).at(2).Points.first(), before);
+  }
+  // Without line measures, a bar chart.
+  TChartData bars = BarsAndLine();
+  bars.LineMeasures.clear();
+  EXPECT_EQ(MarksOf(Engine::BuildChartScene(Engine::ChartsChartBarAndLine, {}, bars), TSceneMarkKind::Bar).size(), 6);
+}
+
+TEST(EngineChartScene, AWaterfallFloatsEachBarFromTheRunningTotalBeforeItAndEndsWithTheTotal)
+{
+  const TLocaleScope locale(English);
+  TChartData data;
+  data.DimensionNames = {u"Month"_s};
+  data.MeasureNames = {u"Profit"_s};
+  data.Rows = {{u"Jan"_s, 40}, {u"Feb"_s, -15}, {u"Mar"_s, 25}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartWaterfall, {}, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  const auto bars = MarksOf(scene, TSceneMarkKind::Bar);
+  ASSERT_EQ(bars.size(), 4);
+  const double top = scene.YAxis.Maximum;
+  const struct {
+    double From, To;
+    int Kind;
+  } expected[] = {{0, 40, 0}, {40, 25, 1}, {25, 50, 0}, {0, 50, 2}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(bars.at(i).Rect.bottom(), std::min(expected[i].From, expected[i].To) / top, 1e-12);
+    EXPECT_NEAR(bars.at(i).Rect.top(), std::max(expected[i].From, expected[i].To) / top, 1e-12);
+    EXPECT_EQ(bars.at(i).ColourIndex, expected[i].Kind);
+    EXPECT_TRUE(InPlot(bars.at(i).Rect));
+  }
+  EXPECT_EQ(bars.at(3).Category, u"Total"_s);
+  EXPECT_EQ(bars.at(3).Value.toInt(), 50);
+  EXPECT_EQ(bars.at(1).Tip, u"Feb\nProfit: -15\nRunning total: 25"_s);
+  EXPECT_EQ(TickLabels(scene.XAxis), (QStringList{u"Jan"_s, u"Feb"_s, u"Mar"_s, u"Total"_s}));
+  ASSERT_EQ(scene.Legend.size(), 3);
+}
+
+TEST(EngineChartScene, ATornadoMirrorsItsTwoMeasuresAboutTheCentre)
+{
+  TChartData data;
+  data.DimensionNames = {u"Age"_s};
+  data.MeasureNames = {u"Women"_s, u"Men"_s};
+  data.Rows = {{u"0-19"_s, 30, 40}, {u"20-39"_s, 50, 10}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartTornado, {}, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  const auto bars = MarksOf(scene, TSceneMarkKind::Bar);
+  ASSERT_EQ(bars.size(), 4);
+  EXPECT_EQ(scene.XAxis.Minimum, -scene.XAxis.Maximum);
+  const double reach = 2 * scene.XAxis.Maximum;
+  // Women left of the centre, men right of it, each as long as its value.
+  EXPECT_DOUBLE_EQ(bars.at(0).Rect.right(), 0.5);
+  EXPECT_DOUBLE_EQ(bars.at(0).Rect.width(), 30 / reach);
+  EXPECT_DOUBLE_EQ(bars.at(1).Rect.left(), 0.5);
+  EXPECT_DOUBLE_EQ(bars.at(1).Rect.width(), 40 / reach);
+  // The first category on top, both of its bars level.
+  EXPECT_GT(bars.at(0).Rect.y(), bars.at(2).Rect.y());
+  EXPECT_EQ(bars.at(0).Rect.y(), bars.at(1).Rect.y());
+  // The axis reads outwards from zero on both sides.
+  const QStringList labels = TickLabels(scene.XAxis);
+  QStringList mirrored = labels;
+  std::reverse(mirrored.begin(), mirrored.end());
+  EXPECT_EQ(labels, mirrored);
+  EXPECT_EQ(labels.at(labels.size() / 2), u"0"_s);
+  EXPECT_EQ(scene.YAxis.Ticks.first().Label, u"0-19"_s);
+  ASSERT_EQ(scene.Legend.size(), 2);
+  EXPECT_EQ(scene.Legend.at(1).Text, u"Men"_s);
+}
+
+TEST(EngineChartScene, ATreeMapGivesEachCategoryItsShareOfThePlotInsideItsGroup)
+{
+  TChartData data;
+  data.DimensionNames = {u"Region"_s, u"Country"_s};
+  data.MeasureNames = {u"Amount"_s};
+  data.Rows = {{u"Europe"_s, u"France"_s, 30.0}, {u"Europe"_s, u"Spain"_s, 10.0}, {u"Asia"_s, u"Japan"_s, 40.0},
+               {u"Asia"_s, u"India"_s, 15.0}, {u"Asia"_s, u"Nepal"_s, 5.0},   {u"Asia"_s, u"Oman"_s, 0.0}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartTreeMap, {}, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  const auto blocks = MarksOf(scene, TSceneMarkKind::Block);
+  ASSERT_EQ(blocks.size(), 5); // nothing for a zero
+  QMap<QString, QRectF> byName;
+  for (const auto& block : blocks) {
+    EXPECT_TRUE(InPlot(block.Rect)) << block.Category.toStdString();
+    EXPECT_NEAR(block.Rect.width() * block.Rect.height(), block.Value.toDouble() / 100, 1e-9)
+      << block.Category.toStdString();
+    byName.insert(block.Category, block.Rect);
+  }
+  for (qsizetype i = 0; i < blocks.size(); ++i)
+    for (qsizetype j = i + 1; j < blocks.size(); ++j)
+      EXPECT_LT(blocks.at(i).Rect.intersected(blocks.at(j).Rect).width() * blocks.at(i).Rect.intersected(blocks.at(j).Rect).height(), 1e-12);
+  // A group's rectangles make one rectangle: Asia's 60 of 100 as a whole.
+  const QRectF asia = byName.value(u"Asia / Japan"_s) | byName.value(u"Asia / India"_s) | byName.value(u"Asia / Nepal"_s);
+  EXPECT_NEAR(asia.width() * asia.height(), 0.6, 1e-9);
+  EXPECT_EQ(blocks.first().Category, u"Asia / Japan"_s) << "the largest first";
+  EXPECT_EQ(blocks.first().Text, u"Japan\n40"_s);
+  EXPECT_EQ(blocks.first().Tip, u"Asia / Japan\nAmount: 40"_s);
+  // The groups give the colours and the legend.
+  EXPECT_EQ(byName.size(), 5);
+  EXPECT_EQ(scene.ColourNames, (QStringList{u"Europe"_s, u"Asia"_s}));
+  for (const auto& block : blocks)
+    EXPECT_EQ(block.ColourIndex, block.Category.startsWith(u"Asia"_s) ? 1 : 0);
+  ASSERT_EQ(scene.Legend.size(), 2);
+}
+
+TEST(EngineChartScene, ATrendShowsTheLastValueOverTheLineOfAll)
+{
+  const TLocaleScope locale(English);
+  TChartData data;
+  data.DimensionNames = {u"Month"_s};
+  data.MeasureNames = {u"Amount"_s};
+  data.Rows = {{u"2024-01"_s, 1200}, {u"2024-02"_s, 800}, {u"2024-03"_s, 2500}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartTrend, {}, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  const auto texts = MarksOf(scene, TSceneMarkKind::Text);
+  ASSERT_EQ(texts.size(), 1);
+  EXPECT_EQ(texts.first().Text, u"2,500"_s);
+  EXPECT_EQ(texts.first().Category, u"2024-03"_s);
+  ASSERT_EQ(scene.Labels.size(), 1);
+  EXPECT_EQ(scene.Labels.first().Text, u"Amount (2024-03)"_s);
+  const auto points = MarksOf(scene, TSceneMarkKind::Point);
+  ASSERT_EQ(points.size(), 3);
+  ASSERT_EQ(MarksOf(scene, TSceneMarkKind::Line).first().Points.size(), 3);
+  // Left to right in their order, the highest value highest, all below the value's text.
+  EXPECT_LT(points.at(0).Points.first().x(), points.at(1).Points.first().x());
+  EXPECT_LT(points.at(1).Points.first().y(), points.at(0).Points.first().y());
+  EXPECT_LT(points.at(0).Points.first().y(), points.at(2).Points.first().y());
+  EXPECT_LT(points.at(2).Points.first().y(), texts.first().Rect.y());
+  EXPECT_EQ(points.at(1).Tip, u"2024-02\nAmount: 800"_s);
+}
+
+TEST(EngineChartScene, AGaugeShowsItsValueOnADialOverItsRange)
+{
+  const TLocaleScope locale(English);
+  TChartData data;
+  data.MeasureNames = {u"Revenue"_s};
+  data.Rows = {{3500}};
+  TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartGauge, {}, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  ASSERT_EQ(scene.Marks.size(), 1);
+  const auto& dial = scene.Marks.first();
+  EXPECT_EQ(dial.Kind, TSceneMarkKind::Dial);
+  EXPECT_EQ(dial.Text, u"3,500"_s);
+  EXPECT_EQ(scene.XAxis.Minimum, 0);
+  EXPECT_EQ(scene.XAxis.Maximum, 4000);
+  EXPECT_DOUBLE_EQ(dial.Intensity, 3500.0 / 4000);
+  EXPECT_EQ(dial.Tip, u"Revenue: 3,500\nRange: 0 – 4,000"_s);
+  EXPECT_EQ(TickLabels(scene.XAxis), (QStringList{u"0"_s, u"4,000"_s}));
+  // The range the appearance sets; a value beyond it fills the dial.
+  Engine::TChartAppearance look;
+  look.AxisMinimum = u"1000"_s;
+  look.AxisMaximum = u"6000"_s;
+  Engine::ApplyAppearance(scene, look);
+  EXPECT_DOUBLE_EQ(scene.Marks.first().Intensity, 0.5);
+  EXPECT_EQ(scene.Marks.first().Tip, u"Revenue: 3,500\nRange: 1,000 – 6,000"_s);
+  look.AxisMaximum = u"2000"_s;
+  scene = Engine::BuildChartScene(Engine::ChartsChartGauge, {}, data);
+  Engine::ApplyAppearance(scene, look);
+  EXPECT_DOUBLE_EQ(scene.Marks.first().Intensity, 1);
+  EXPECT_EQ(Json(scene)[u"marks"_s][0][u"kind"_s].toString(), u"dial"_s);
+}
+
+TEST(EngineChartScene, AControlListsItsCategorysValuesUnderTheFieldsName)
+{
+  TChartData data;
+  data.DimensionNames = {u"Region"_s};
+  const QVariant null(QMetaType::fromType<QString>());
+  data.Rows = {{u"Asia"_s}, {u"Europe"_s}, {null}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartControl, {}, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  const auto header = MarksOf(scene, TSceneMarkKind::Cell);
+  ASSERT_EQ(header.size(), 1);
+  EXPECT_EQ(header.first().Text, u"Region"_s);
+  const auto options = MarksOf(scene, TSceneMarkKind::Option);
+  ASSERT_EQ(options.size(), 3);
+  EXPECT_EQ(options.at(1).Text, u"Europe"_s);
+  EXPECT_EQ(options.at(1).Row, 2);
+  EXPECT_EQ(options.at(1).Value.toString(), u"Europe"_s);
+  EXPECT_EQ(options.at(1).Tip, u"Region: Europe"_s);
+  EXPECT_EQ(options.at(2).Text, u"(Null)"_s);
+  EXPECT_EQ(Json(scene)[u"marks"_s][1][u"kind"_s].toString(), u"option"_s);
 }
 
 } // namespace

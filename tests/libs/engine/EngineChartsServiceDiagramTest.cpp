@@ -106,8 +106,8 @@ TEST_F(EngineChartsServiceDiagram, TheChartTypeChangesRedrawTheDiagramAlsoOnUndo
   const int original = SceneType(diagram);
   const int other = original == ChartsChartPie ? ChartsChartLine : ChartsChartPie;
 
-  // Refused: a type this build does not draw, a handle that is no chart.
-  EXPECT_FALSE(FService->UpdateChartType(FChart, ChartsChartTreeMap));
+  // Refused: a type that does not exist, a handle that is no chart.
+  EXPECT_FALSE(FService->UpdateChartType(FChart, ChartsChartControl + 1));
   EXPECT_FALSE(FService->UpdateChartType(FService->Objects(ChartsProp::DataSources).front(), other));
   EXPECT_EQ(SceneType(diagram), original);
 
@@ -196,7 +196,8 @@ TEST_F(EngineChartsServiceNames, TitlesCaptionsAndHeadersAreTheFieldsNames)
   for (const QJsonValue mark : Scene(u"Amounts"_s)[u"marks"_s].toArray())
     if (mark[u"row"_s].toInt() == 0)
       headers.append(mark[u"text"_s].toString());
-  EXPECT_EQ(headers, (QStringList{u"region"_s, u"sum(amount)"_s, u"average(amount)"_s}));
+  // A field named after its column shows the column as words.
+  EXPECT_EQ(headers, (QStringList{u"Region"_s, u"sum(amount)"_s, u"average(amount)"_s}));
 
   const QJsonObject kpi = Scene(u"Average"_s);
   EXPECT_EQ(kpi[u"labels"_s][0][u"text"_s].toString(), u"average(amount)"_s);
@@ -224,6 +225,13 @@ TEST_F(EngineChartsServiceNames, TitlesCaptionsAndHeadersAreTheFieldsNames)
                                                                 heat[u"marks"_s][0][u"text"_s].toString()));
 }
 
+TEST_F(EngineChartsServiceNames, AxisTitlesShowFieldsNamedAfterTheirColumnsAsWords)
+{
+  const QJsonObject stacked = Scene(u"Stacked"_s);
+  EXPECT_EQ(stacked[u"xAxis"_s][u"title"_s].toString(), u"Region"_s);
+  EXPECT_EQ(stacked[u"yAxis"_s][u"title"_s].toString(), u"sum(quantity)"_s);
+}
+
 TEST_F(EngineChartsServiceNames, ACategoryHasOneColourInEveryChart)
 {
   const auto colours = [](const QJsonObject& scene) {
@@ -237,6 +245,38 @@ TEST_F(EngineChartsServiceNames, ACategoryHasOneColourInEveryChart)
   ASSERT_GE(share.size(), 3);
   EXPECT_EQ(share, stacked);
   EXPECT_EQ(QSet<int>(share.cbegin(), share.cend()).size(), share.size());
+}
+
+TEST_F(EngineChartsServiceNames, ACategoryHasTheSameColourAtEveryStartWhateverWasOpenedFirst)
+{
+  // The colour of each legend entry, and of the marks of a chart without a legend.
+  const auto colours = [](const QJsonObject& scene) {
+    QMap<QString, int> byText;
+    for (const QJsonValue entry : scene[u"legend"_s].toArray())
+      byText.insert(entry[u"text"_s].toString(), entry[u"colour"_s].toInt());
+    if (byText.isEmpty())
+      byText.insert(u"marks"_s, scene[u"marks"_s][0][u"colour"_s].toInt());
+    return byText;
+  };
+  const QStringList charts{u"By Month"_s, u"Share"_s, u"Stacked"_s};
+  QMap<QString, QMap<QString, int>> first;
+  for (const QString& chart : charts)
+    first.insert(chart, colours(Scene(chart)));
+  ASSERT_GE(first.value(u"Share"_s).size(), 3);
+  // A second start in a context of its own, the charts opened the other way round.
+  const QString path = FFolder.filePath(u"Names.qbi"_s);
+  FService.reset();
+  DeleteFormService(FHandle);
+  ContextRelease(FContext);
+  FContext = ContextCreate(0);
+  FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
+  FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
+  ASSERT_TRUE(FService);
+  FService->Open();
+  FService->PrepareExternalFileSource(path, 0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  for (auto chart = charts.crbegin(); chart != charts.crend(); ++chart)
+    EXPECT_EQ(colours(Scene(*chart)), first.value(*chart)) << chart->toStdString();
 }
 
 // ---- The right-click menu of colours

@@ -254,4 +254,59 @@ TEST(EngineDiagramLayoutTest, TheHoveredMarkShowsATipWithItsCategoryAndValue)
   EXPECT_TRUE(DiagramPainter::HoverTip(scene, Area, -1).Outline.isEmpty());
 }
 
+// Rows of the image from top to bottom (exclusive) in which no pixel across the plot's width
+// differs from the background.
+bool BlankRows(const QImage& image, const QRectF& plot, int top, int bottom)
+{
+  for (int y = top; y < bottom; ++y)
+    for (int x = int(plot.left()); x < int(plot.right()); ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255))
+        return false;
+  return true;
+}
+
+TEST(EngineDiagramLayoutTest, TheCategoryTitleStandsBelowAllLabelsApartFromThem)
+{
+  TChartData few;
+  few.DimensionNames = {u"Region"_s};
+  few.MeasureNames = {u"Amount"_s};
+  few.Rows = {{u"Asia Pacific"_s, 10}, {u"Europe"_s, 30}, {u"Latin America"_s, 20}};
+  // Level labels, and turned ones of a crowded axis.
+  for (const TChartData& data : {few, Crowded(ChartsChartVerticalBar)}) {
+    const TChartScene scene = BuildChartScene(ChartsChartVerticalBar, {}, data);
+    SCOPED_TRACE(scene.XAxis.Title.toStdString());
+    const auto placement = DiagramPainter::Placement(scene, Area);
+    ASSERT_FALSE(placement.XTitle.isEmpty());
+    const double labelsBottom = Bottom(placement.XLabels);
+    EXPECT_GE(placement.XTitle.top(), labelsBottom + 4);
+    EXPECT_LE(placement.XTitle.bottom(), Area.bottom());
+    QImage image(Area.size().toSize(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    DiagramPainter::PaintScene(painter, Area, scene, DiagramPainter::PrintTheme());
+    painter.end();
+    // Nothing between the labels and the title, and the title drawn in its place.
+    EXPECT_TRUE(BlankRows(image, placement.Plot, int(std::ceil(labelsBottom)) + 1, int(placement.XTitle.top())));
+    EXPECT_FALSE(BlankRows(image, placement.Plot, int(placement.XTitle.top()), int(placement.XTitle.bottom())));
+  }
+}
+
+TEST(EngineDiagramLayoutTest, ASecondValueAxisHasItsLabelsAndTitleRightOfThePlot)
+{
+  TChartData data;
+  data.DimensionNames = {u"Quarter"_s};
+  data.MeasureNames = {u"Amount"_s, u"Quantity"_s};
+  data.LineMeasures = {1};
+  data.Rows = {{u"Q1"_s, 1000, 7}, {u"Q2"_s, 3000, 2}};
+  const TChartScene scene = BuildChartScene(ChartsChartBarAndLine, u"Sales"_s, data);
+  const auto placement = DiagramPainter::Placement(scene, Area);
+  ASSERT_EQ(placement.SecondYLabels.size(), scene.SecondYAxis.Ticks.size());
+  ExpectApartAndInside(placement.SecondYLabels, "second y label");
+  for (const auto& label : placement.SecondYLabels)
+    EXPECT_GT(label.Outline.boundingRect().left(), placement.Plot.right());
+  EXPECT_GT(placement.SecondYTitle.left(), placement.SecondYLabels.first().Outline.boundingRect().right());
+  EXPECT_LE(placement.SecondYTitle.right(), Area.right());
+  for (const auto& entry : placement.Legend)
+    EXPECT_GT(entry.Outline.boundingRect().left(), placement.SecondYTitle.right());
+}
+
 } // namespace

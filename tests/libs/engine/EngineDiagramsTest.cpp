@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -76,14 +79,34 @@ const TChartCase ChartCases[] = {
   {ChartsChartTable, "table", false},
   {ChartsChartHeatMap, "heat-map", true},
   {ChartsChartPivotTable, "pivot-table", false},
+  {ChartsChartBarAndLine, "bar-and-line", true},
+  {ChartsChartStackedBarAndLine, "stacked-bar-and-line", true},
+  {ChartsChartWaterfall, "waterfall", true},
+  {ChartsChartTornado, "tornado", true},
+  {ChartsChartTreeMap, "tree-map", true},
+  {ChartsChartTrend, "trend", true},
+  {ChartsChartGauge, "gauge", true},
+  {ChartsChartControl, "control", true},
 };
 
 TChartScene SceneOf(int32_t chartType)
 {
-  const TChartData data =
-    chartType == ChartsChartScatter || chartType == ChartsChartTable || chartType == ChartsChartPivotTable
-      ? AmountAndQuantityByProduct()
-      : SalesByQuarterAndRegion();
+  TChartData data;
+  switch (chartType) {
+  case ChartsChartBarAndLine:
+  case ChartsChartStackedBarAndLine:
+    data = AmountAndQuantityByProduct();
+    data.LineMeasures = {1};
+    break;
+  case ChartsChartScatter:
+  case ChartsChartTable:
+  case ChartsChartPivotTable:
+  case ChartsChartTornado:
+    data = AmountAndQuantityByProduct();
+    break;
+  default:
+    data = SalesByQuarterAndRegion();
+  }
   return BuildChartScene(chartType, u"Sales"_s, data);
 }
 
@@ -140,6 +163,136 @@ INSTANTIATE_TEST_SUITE_P(ChartTypes, EngineDiagramRenderTest, ::testing::ValuesI
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
 });
+
+DiagramPainter::TTheme ThemeOf(bool dark)
+{
+  DiagramPainter::TTheme theme;
+  theme.Dark = dark;
+  theme.Background = dark ? QColor(0x28, 0x28, 0x28) : QColor(Qt::white);
+  theme.Foreground = dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::black);
+  return theme;
+}
+
+// A place inside the mark at index where its own colour shows (nothing when the mark has no
+// fill of its own), and the colour it must have there.
+std::optional<QPointF> ColourPlace(const TChartScene& scene, const QRectF& area, int index)
+{
+  const TSceneMark& mark = scene.Marks.at(index);
+  const QRectF bounds = DiagramPainter::MarkBounds(scene, area, index).adjusted(1, 1, -1, -1);
+  const QRectF plot = DiagramPainter::Placement(scene, area).Plot;
+  switch (mark.Kind) {
+  case TSceneMarkKind::Bar:
+    return bounds.center();
+  case TSceneMarkKind::Block:
+    // Away from its name and value at the top left and from its border.
+    return bounds.bottomRight() - QPointF(4, 4);
+  case TSceneMarkKind::Option: {
+    const double side = std::round(QFontMetricsF(DiagramPainter::DefaultFont()).height() * 0.8);
+    return QPointF(bounds.left() + 6 + side * 0.25, bounds.center().y() - side * 0.25);
+  }
+  case TSceneMarkKind::Point:
+    return QPointF(plot.left() + mark.Points.first().x() * plot.width(),
+                   plot.bottom() - mark.Points.first().y() * plot.height());
+  case TSceneMarkKind::Dial: {
+    // Halfway along the part of the dial that the value fills, in the middle of the ring.
+    const double angle = (mark.StartAngle + mark.SpanAngle * mark.Intensity / 2) * M_PI / 180;
+    const double radius = std::min(plot.width(), plot.height()) / 2 * (mark.InnerRadius + mark.OuterRadius) / 2;
+    return plot.center() + QPointF(std::cos(angle), -std::sin(angle)) * radius;
+  }
+  default:
+    return std::nullopt;
+  }
+}
+
+class EngineDiagramMarksTest : public ::testing::TestWithParam<TChartCase> {};
+
+// Each mark shows its own colour where it is drawn in both themes, and resting the pointer there
+// finds the mark and its tip.
+TEST_P(EngineDiagramMarksTest, EachMarkShowsItsColourAndTipWhereItIsDrawn)
+{
+  const TChartScene scene = SceneOf(GetParam().ChartType);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  const QRectF area(0, 0, 640, 420);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    QImage image(area.size().toSize(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    DiagramPainter::PaintScene(painter, area, scene, ThemeOf(dark));
+    painter.end();
+    int checked = 0;
+    for (int i = 0; i < scene.Marks.size(); ++i) {
+      const auto place = ColourPlace(scene, area, i);
+      if (!place)
+        continue;
+      SCOPED_TRACE(scene.Marks.at(i).Tip.toStdString());
+      const QPoint pixel = place->toPoint();
+      EXPECT_EQ(QColor(image.pixel(pixel)), DiagramPainter::SceneColour(scene, scene.Marks.at(i).ColourIndex, dark))
+        << "at " << pixel.x() << "," << pixel.y();
+      EXPECT_EQ(DiagramPainter::MarkAt(scene, area, *place), i);
+      EXPECT_EQ(DiagramPainter::HoverTip(scene, area, i).Text, scene.Marks.at(i).Tip);
+      EXPECT_FALSE(scene.Marks.at(i).Tip.isEmpty());
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
+}
+
+// The chart types whose marks fill places of their own with their colour.
+const TChartCase MarkCases[] = {
+  {ChartsChartVerticalBar, "bar", true},
+  {ChartsChartHorizontalBar, "horizontal-bar", true},
+  {ChartsChartLine, "line", true},
+  {ChartsChartScatter, "scatter", true},
+  {ChartsChartBarAndLine, "bar-and-line", true},
+  {ChartsChartStackedBarAndLine, "stacked-bar-and-line", true},
+  {ChartsChartWaterfall, "waterfall", true},
+  {ChartsChartTornado, "tornado", true},
+  {ChartsChartTreeMap, "tree-map", true},
+  {ChartsChartTrend, "trend", true},
+  {ChartsChartGauge, "gauge", true},
+  {ChartsChartControl, "control", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(ChartTypes, EngineDiagramMarksTest, ::testing::ValuesIn(MarkCases), [](const auto& info) {
+  std::string name = info.param.Name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+});
+
+TEST(EngineDiagramPainterTest, AGaugesTrackShowsTheRestOfItsRangeAndItsEndsAreNamed)
+{
+  TChartData data;
+  data.MeasureNames = {u"Revenue"_s};
+  data.Rows = {{2500}};
+  const TChartScene scene = BuildChartScene(ChartsChartGauge, u"Revenue"_s, data);
+  ASSERT_EQ(scene.Marks.size(), 1);
+  const TSceneMark& dial = scene.Marks.first();
+  ASSERT_LT(dial.Intensity, 0.9);
+  const QRectF area(0, 0, 400, 400);
+  const QRectF plot = DiagramPainter::Placement(scene, area).Plot;
+  for (const bool dark : {false, true}) {
+    const DiagramPainter::TTheme theme = ThemeOf(dark);
+    QImage image(area.size().toSize(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    DiagramPainter::PaintScene(painter, area, scene, theme);
+    painter.end();
+    // Past the value, the track: a shade between background and text, unlike the value's colour.
+    const double angle = (dial.StartAngle + dial.SpanAngle * (1 + dial.Intensity) / 2) * M_PI / 180;
+    const double radius = std::min(plot.width(), plot.height()) / 2 * (dial.InnerRadius + dial.OuterRadius) / 2;
+    const QColor track(image.pixel((plot.center() + QPointF(std::cos(angle), -std::sin(angle)) * radius).toPoint()));
+    EXPECT_NE(track, DiagramPainter::SceneColour(scene, dial.ColourIndex, dark));
+    EXPECT_NE(track, theme.Background);
+    EXPECT_LT(std::abs(track.lightness() - theme.Background.lightness()), 60);
+    // The centre holds the value's text, drawn in the text colour.
+    const QRectF middle(plot.center() - QPointF(30, 15), QSizeF(60, 30));
+    bool text = false;
+    for (int y = int(middle.top()); y < middle.bottom(); ++y)
+      for (int x = int(middle.left()); x < middle.right(); ++x)
+        text = text || QColor(image.pixel(x, y)) == theme.Foreground;
+    EXPECT_TRUE(text);
+  }
+  EXPECT_EQ(scene.XAxis.Ticks.size(), 2);
+}
 
 TEST(EngineDiagramPainterTest, AnUndrawableSceneShowsItsMessageAndNoMarks)
 {

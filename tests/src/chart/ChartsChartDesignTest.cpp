@@ -192,7 +192,11 @@ TEST_F(ChartDesigner, ChangingTheChartTypeThroughTheStripRedrawsTheChart)
     const char* Mark; // a mark kind the new scene must hold
   };
   for (const TCase& step :
-       {TCase{Engine::ChartsChartPie, "slice"}, TCase{Engine::ChartsChartTable, "cell"}, TCase{original, nullptr}}) {
+       {TCase{Engine::ChartsChartPie, "slice"}, TCase{Engine::ChartsChartTable, "cell"},
+        TCase{Engine::ChartsChartBarAndLine, "bar"}, TCase{Engine::ChartsChartWaterfall, "bar"},
+        TCase{Engine::ChartsChartTornado, "bar"}, TCase{Engine::ChartsChartTreeMap, "block"},
+        TCase{Engine::ChartsChartTrend, "line"}, TCase{Engine::ChartsChartGauge, "dial"},
+        TCase{Engine::ChartsChartControl, "option"}, TCase{original, nullptr}}) {
     SCOPED_TRACE(step.Type);
     TCollectionPanel* strip = form->ChartTypePanel();
     int index = -1;
@@ -208,6 +212,7 @@ TEST_F(ChartDesigner, ChangingTheChartTypeThroughTheStripRedrawsTheChart)
     EXPECT_TRUE(strip->Item(index)->isChecked());
     if (step.Mark) {
       EXPECT_TRUE(Engine::DiagramSceneJson(diagram).contains(QByteArray("\"") + step.Mark + "\""));
+      EXPECT_TRUE(Engine::DiagramSceneJson(diagram).contains("\"drawable\":true"));
     }
     const QImage after = form->VFView()->grab().toImage();
     if (step.Type != original) {

@@ -6,6 +6,7 @@
 
 #include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
+#include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 #include "engine/VFView.h"
 #include "widgets/ColorPicker.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -143,6 +145,62 @@ TEST_F(ChartRightClickColours, ABarsColourPickedFromItsMenuRedrawsItUndoably)
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
   EXPECT_TRUE(SceneOf(diagram)->CustomColours.isEmpty());
   EXPECT_TRUE(WaitUntil([&] { return view->grab().toImage().pixel(centre) != qRgb(250, 10, 20); }));
+}
+
+TEST_F(ChartRightClickColours, ThePickerOffersTheWorkspacesPalettesAndOneOfTheirColoursRecoloursTheBar)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto scene = SceneOf(diagram);
+    return scene && scene->Drawable && !scene->ColourNames.isEmpty();
+  }));
+  const int32_t colourIndex = SceneOf(diagram)->Marks.at(0).ColourIndex;
+  QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+  ASSERT_TRUE(menu);
+  QList<QList<QColor>> rows;
+  QColor chosen;
+  ChooseCheckedColour(menu, [&](TColorPickerForm* picker) {
+    const QImage shown = picker->grab().toImage();
+    for (const QList<TColorPanel*>& row : picker->PaletteRows()) {
+      QList<QColor> colours;
+      for (TColorPanel* swatch : row) {
+        colours.append(ColorRefToQColor(swatch->DisplayColor()));
+        // Each swatch shows its colour.
+        EXPECT_TRUE(swatch->isVisible());
+        EXPECT_EQ(QColor(shown.pixel(swatch->mapTo(picker, swatch->rect().center()))), colours.last());
+      }
+      rows.append(colours);
+    }
+    if (rows.size() < 2 || rows.at(1).size() < 3) {
+      picker->reject();
+      return;
+    }
+    // A colour of the second palette, picked as a user does.
+    TColorPanel* swatch = picker->PaletteRows().at(1).at(2);
+    chosen = ColorRefToQColor(swatch->DisplayColor());
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    picker->btOKClick();
+  });
+  // The palettes the chart's colours come from: distinct rows of distinct colours.
+  ASSERT_GE(rows.size(), 2);
+  for (const QList<QColor>& row : rows) {
+    EXPECT_GE(row.size(), 5);
+    QSet<QRgb> distinct;
+    for (const QColor& colour : row)
+      distinct.insert(colour.rgb());
+    EXPECT_EQ(distinct.size(), row.size());
+  }
+  EXPECT_NE(rows.at(0), rows.at(1));
+  ASSERT_TRUE(chosen.isValid());
+  ASSERT_TRUE(WaitUntil([&] { return SceneOf(diagram)->CustomColours.contains(colourIndex); }));
+  EXPECT_EQ(QColor(SceneOf(diagram)->CustomColours.value(colourIndex)), chosen);
+  TVFView* view = form->VFView();
+  const QPoint centre =
+    Engine::DiagramPainter::MarkBounds(*SceneOf(diagram), QRectF(view->rect()), 0).center().toPoint();
+  EXPECT_TRUE(WaitUntil([&] { return QColor(view->grab().toImage().pixel(centre)) == chosen; }));
 }
 
 TEST_F(ChartRightClickColours, TheColourMenuInBothThemes)
