@@ -104,11 +104,12 @@ function(_deverir_types_header table prefix out)
 endfunction()
 
 # Writes the stand-in's source: every served row forwards its arguments to its engine function;
-# every other row, and every row named in unavailable, answers "not available": each text out
-# slot is set to nil and the result is the type's zero (nil, False, 0); void does nothing.
+# every other row, and every row named in unavailable, answers "not available": it notes the call
+# in the engine's record of such calls (EngineUnavailableCalls.h), sets each text out slot to nil
+# and answers the type's zero (nil, False, 0); void does nothing more.
 function(_deverir_write_stand_in path prefix table rows unavailable)
   get_filename_component(table_name ${table} NAME)
-  set(text "// Generated from ${table_name}; do not edit.\n#include \"${prefix}_engine.h\"\n\nextern \"C\" {\n")
+  set(text "// Generated from ${table_name}; do not edit.\n#include \"${prefix}_engine.h\"\n#include \"EngineUnavailableCalls.h\"\n\nextern \"C\" {\n")
   foreach(row IN LISTS rows)
     _deverir_unpack_row(${prefix} "${row}")
     _deverir_arguments("${params}" arguments texts)
@@ -124,7 +125,7 @@ function(_deverir_write_stand_in path prefix table rows unavailable)
         set(body "return ${call};")
       endif()
     else()
-      set(body "")
+      set(body "Engine::NoteUnavailableCall(\"${prefix}:${name}\"); ")
       foreach(slot IN LISTS texts)
         string(APPEND body "if (${slot}) *${slot} = nullptr; ")
       endforeach()

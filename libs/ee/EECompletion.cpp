@@ -221,6 +221,16 @@ void EeResetKeywordListVisibility(TDeverirHandle editor)
   });
 }
 
+// A session that offers an owner's members starts from none: members of an owner offered
+// before in the open session are dropped.
+void EeStartParentInfoSession(TDeverirHandle editor)
+{
+  OnCompletionEditor(editor, 0, [](Ee::TEditor& e) {
+    e.StartParentMembers();
+    return 0;
+  });
+}
+
 // The members of one owner: the entries of the dynamic lists whose owner is the last part of the
 // qualified name.
 void EeAddParentInfoMembers(TDeverirHandle editor, const char* parentInfo, int32_t weight)

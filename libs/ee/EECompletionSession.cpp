@@ -117,6 +117,12 @@ void TEditor::AddSuggestions(const TCompletionSuggestionList* list)
   }
 }
 
+void TEditor::StartParentMembers()
+{
+  if (FSession.Open)
+    FSession.Suggestions.clear();
+}
+
 void TEditor::AddParentMembers(const QByteArray& owner)
 {
   if (!FSession.Open)

@@ -179,7 +179,9 @@ public:
   QByteArray CompletionTyped() const;
   TDeverirHandle CompletionList() const { return FSession.EntryList; }
   void AddSuggestions(const TCompletionSuggestionList* list);
-  // Offers the entries of the dynamic lists that belong to the owner.
+  // Offers the entries of the dynamic lists that belong to the owner, after StartParentMembers
+  // has dropped the open session's suggestions.
+  void StartParentMembers();
   void AddParentMembers(const QByteArray& owner);
   // Inserts the row the program's box has chosen; nothing when none is chosen.
   void AcceptChosenCompletion();

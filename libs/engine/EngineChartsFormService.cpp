@@ -10,6 +10,7 @@
 #include "EngineJoinTree.h"
 #include "EngineLogs.h"
 #include "EngineRecents.h"
+#include "EngineSnapshots.h"
 #include "EngineNotifications.h"
 #include "EnginePipeline.h"
 #include "EnginePipelineCharts.h"
@@ -1304,6 +1305,8 @@ void TChartsWorkspaceService::StartChartRead(TDeverirHandle chart, const TChartD
           FChartReads.erase(read);
       }
     }
+    if (error.isEmpty())
+      WriteSnapshot(chart);
     AnnounceChartData(chart, context, error, rows);
     if (next)
       StartChartRead(chart, *next);
@@ -1363,6 +1366,13 @@ void TChartsWorkspaceService::AnnounceChartData(TDeverirHandle chart, TDeverirHa
   else
     ReportChartError(chart, error);
   PostObjectRelation(chart);
+}
+
+void TChartsWorkspaceService::WriteSnapshot(TDeverirHandle chart)
+{
+  const TObjectList charts = Objects(ChartsProp::Charts);
+  WriteChartSnapshot(ReadText(DirtyObject(), WorkspaceProp::Path), ReadText(chart, ChartProp::Name), ChartScene(chart),
+                     !charts.empty() && charts.front() == chart);
 }
 
 TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)

@@ -115,7 +115,7 @@ struct TChartDataRequest {
 };
 
 // "DataProfilingWillStart"'s user information: the dataset whose rows are profiled and the run's
-// use-count waiter (none in this engine).
+// use-count waiter (EngineUseCountWaiters.h).
 struct TDataProfilingWillStartInfo {
   TDeverirHandle DataSet = 0;
   void* Waiter = nullptr;
@@ -886,6 +886,8 @@ private:
   // Reads the chart's data on a thread of the service, keeps it, announces it, and then starts
   // the read that asked meanwhile, if any.
   void StartChartRead(TDeverirHandle chart, const TChartDataRequest& request);
+  // The chart's snapshot picture, drawn from the data last read (EngineSnapshots.h).
+  void WriteSnapshot(TDeverirHandle chart);
   TChartData ReadChartData(const TChartDataRequest& request);
   void AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error, int64_t rows);
   // Reads the chart's data again when it has data that its request no longer asks for (a new

@@ -1,5 +1,7 @@
 #include "EngineContext.h"
 
+#include "EngineCallbacks.h"
+#include "EngineChartsWorkspace.h"
 #include "EngineConnectionStore.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
@@ -17,8 +19,12 @@ namespace {
 // user's connections hangs below it.
 constexpr int32_t ContextLocalProject = 3;
 constexpr int32_t ContextOwned = 1001;
+// The second context object, an owned context object of its own: it stands for the program's
+// own product line beside the application's context.
+constexpr int32_t ContextSecond = 1002;
 
 bool IsProjectType(int32_t type) { return type == ServerType::Project; }
+bool IsContextType(int32_t type) { return type == int32_t(TObjectType::Context); }
 
 TDeverirHandle NewContextObject()
 {
@@ -26,7 +32,9 @@ TDeverirHandle NewContextObject()
     RegisterServerTypes();
     return RegisterObjectType(
       int32_t(TObjectType::Context),
-      {{ContextLocalProject, {TPropertyKind::Handle}}, {ContextOwned, {TPropertyKind::Objects, {}, IsProjectType}}});
+      {{ContextLocalProject, {TPropertyKind::Handle}},
+       {ContextOwned, {TPropertyKind::Objects, {}, IsProjectType}},
+       {ContextSecond, {TPropertyKind::Objects, {}, IsContextType}}});
   }();
   (void)registered;
   const TDeverirHandle object = CreateObject(TObjectType::Context, 0);
@@ -36,6 +44,7 @@ TDeverirHandle NewContextObject()
     TObjectWriter projectWriter(project);
     projectWriter.Set(ProjectProp::Name, u"My Connections"_s);
   }
+  writer.NewChild(ContextSecond, int32_t(TObjectType::Context));
   return object;
 }
 
@@ -83,6 +92,24 @@ TDeverirHandle ContextLocalProjectOf(TDeverirHandle context)
 }
 
 TDeverirHandle GetContext(TDeverirHandle context) { return ContextObject(context); }
+
+TDeverirHandle GetDeverirContext(TDeverirHandle context)
+{
+  const TDeverirHandle object = ContextObject(context);
+  const TObjectList second = object ? ReadChildren(object, ContextSecond) : TObjectList();
+  return second.empty() ? 0 : second.front();
+}
+
+// The context's contents are the user's saved connections: a background command reads them
+// before it runs. A store that cannot be read is told to the user as at any other read.
+void FetchContext(TDeverirHandle context, uint8_t /*isBackgroundCommand*/)
+{
+  const TDeverirHandle project = ContextLocalProjectOf(context);
+  QString error;
+  if (project && !FetchLocalProject(context, project, error))
+    if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
+      popError(nullptr, 0, error.toUtf8().constData());
+}
 
 // The arguments matter only to commands that run inside the set-up, and the command language
 // has none.

@@ -830,7 +830,7 @@ void StartTextEdit(TDeverirHandle diagram, const TDVObject& object, const QRectF
   const QRect box = PageTransform(page->Size, area).mapRect(QRectF(object.Rect)).toAlignedRect();
   UpdateDVPage(diagram, [&](TDVPage& made) {
     made.EditingObject = object.Handle;
-    made.EditSize = box.size();
+    made.EditRect = box;
   });
   const QByteArray text = object.Text.toUtf8();
   const TDashboardTextLook& look = object.TextLook;
@@ -1042,12 +1042,12 @@ void DvDashboardPageDiagramCancelEdit(TDeverirHandle page)
   UpdateDVPage(page, [](TDVPage& state) { state.EditingObject = 0; });
 }
 
-std::optional<QSize> DVTextEditSize(TDeverirHandle page)
+std::optional<QRect> DVTextEditRect(TDeverirHandle page)
 {
   const auto state = DVPageState(page);
   if (!state || !state->EditingObject)
     return std::nullopt;
-  return state->EditSize;
+  return state->EditRect;
 }
 
 void DvSetThemeStyle(int32_t style) { DashboardRegistry().ThemeStyle = style; }

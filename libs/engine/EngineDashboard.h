@@ -46,7 +46,7 @@ struct TDVPage {
   bool Presentation = false;
   // The text object whose text the program is editing in place; nil when none.
   TDeverirHandle EditingObject = 0;
-  QSize EditSize;                 // its box in the view that asked, when the edit began
+  QRect EditRect;                 // its box in the view that asked, when the edit began
   std::optional<QRgb> Background; // none: the theme's page colour
 };
 
@@ -164,8 +164,9 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
 // view coordinates). The edit ends with the new text or is cancelled
 // (dv_dashboardPageDiagramCancelEdit); either forgets the object.
 bool EndDVTextEdit(TDeverirHandle page, const QString& text);
-// The editing object's box as the program was given it: its size, or nothing when no edit runs.
-std::optional<QSize> DVTextEditSize(TDeverirHandle page);
+// The editing object's box as the program was given it, in the coordinates of the view that
+// asked; nothing when no edit runs.
+std::optional<QRect> DVTextEditRect(TDeverirHandle page);
 
 // The right-click menus: entries in order with their indent (a deeper entry is a sub-item of the
 // one before), and the action each runs (action type 0). A control keeps only its last menu.

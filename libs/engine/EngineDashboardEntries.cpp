@@ -252,10 +252,22 @@ void DvDashboardPageDiagramSetDiagramMode(TDeverirHandle page, int32_t mode)
   UpdateDVPage(page, [mode](TDVPage& state) { state.Mode = mode; });
 }
 void DvDashboardPageDiagramRefresh(TDeverirHandle page) { RepaintDiagram(page); }
-// The editor keeps the object's box; the program grows it to whole lines of its text.
+// The editor keeps the object's box, place and size, whatever the text; the program grows it to
+// whole lines of its text.
+uint8_t DvDashboardPageDiagramEditObtainControlRect(TDeverirHandle page, const char* text, TVFControlRect* rect)
+{
+  const std::optional<QRect> box = DVTextEditRect(page);
+  if (!box || !rect)
+    return 0;
+  rect->origin.x = box->x();
+  rect->origin.y = box->y();
+  rect->size.width = box->width();
+  rect->size.height = box->height();
+  return 1;
+}
 void DvDashboardPageDiagramEditObtainControlSize(TDeverirHandle page, const char* text, int32_t* width, int32_t* height)
 {
-  const QSize size = DVTextEditSize(page).value_or(QSize());
+  const QSize size = DVTextEditRect(page).value_or(QRect()).size();
   if (width)
     *width = size.width();
   if (height)
@@ -453,6 +465,32 @@ void DvSetDiagramPresentationMode(TDeverirHandle page, uint8_t on)
 uint8_t DvDashboardBeginPreview(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
 {
   return SwitchDVPage(dashboard, control, page) ? 1 : 0;
+}
+// The control leaves the dashboard's page it previewed and shows nothing.
+void DvDashboardEndPreview(TDeverirHandle dashboard, TDeverirHandle control)
+{
+  const auto state = DVDashboardState(dashboard);
+  const auto shown = state ? ViewControlState(control) : std::nullopt;
+  if (shown && IndexOfPage(dashboard, shown->Diagram) >= 0)
+    VfContextSetActiveDiagram(state->Workspace, control, 0);
+}
+
+// A diagram is its own property accessor; a dashboard page answers its page as "m_rect".
+TDeverirHandle VfGetPropertyAccessor(TDeverirHandle object) { return ViewDiagramState(object) ? object : 0; }
+uint8_t VfPropertyAccessorObtainVFRect(TDeverirHandle accessor, const char* name, int32_t* x, int32_t* y,
+                                       int32_t* width, int32_t* height)
+{
+  const auto page = name && qstrcmp(name, "m_rect") == 0 ? DVPageState(accessor) : std::nullopt;
+  if (!page)
+    return 0;
+  for (int32_t* zero : {x, y})
+    if (zero)
+      *zero = 0;
+  if (width)
+    *width = page->Size.width();
+  if (height)
+    *height = page->Size.height();
+  return 1;
 }
 // The designer's page switch: the dashboard's current page, which its property pane shows.
 void DvSwitchPageUpdateControlAndDiagram(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)

@@ -208,6 +208,15 @@ uint8_t FetchViews(TDeverirHandle context, TDeverirHandle hSchema, uint8_t /*pre
   return FetchList(context, hSchema, TFetchList::SchemaObjects);
 }
 
+// Of the kinds read here only PostgreSQL has materialized views; a schema of another kind has
+// none to read.
+uint8_t FetchMaterializedViews(TDeverirHandle context, TDeverirHandle hSchema)
+{
+  if (!IsSchemaType(ObjectTypeOf(hSchema)))
+    return 0;
+  return FetchKindOf(hSchema) == TServerKind::PostgreSql ? FetchList(context, hSchema, TFetchList::SchemaObjects) : 1;
+}
+
 uint8_t FetchIndexs(TDeverirHandle context, TDeverirHandle hSchema)
 {
   return FetchList(context, hSchema, TFetchList::SchemaObjects);

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <type_traits>
 #include <utility>
@@ -394,15 +395,49 @@ void RegisterFormServiceKind(int32_t kind, TFormServiceFactory factory) { Kinds(
 
 void UnregisterFormServiceKind(int32_t kind) { Kinds().Unregister(kind); }
 
+namespace {
+
+// The handles of the services made and not yet deleted, for questions that name no service.
+struct TLiveServices {
+  std::mutex Lock;
+  std::set<TDeverirHandle> Handles;
+};
+
+TLiveServices& LiveServices()
+{
+  static TLiveServices live;
+  return live;
+}
+
+} // namespace
+
 TDeverirHandle CreateFormService(TDeverirHandle context, int32_t kind)
 {
   if (!ContextObject(context))
     return 0;
   const TFormServiceFactory factory = Kinds().Factory(kind);
   std::unique_ptr<TFormService> service = factory ? factory(kind) : nullptr;
-  if (service)
-    service->SetContext(context);
-  return service ? AddItem(std::make_shared<TFormServiceItem>(std::move(service))) : 0;
+  if (!service)
+    return 0;
+  service->SetContext(context);
+  const TDeverirHandle handle = AddItem(std::make_shared<TFormServiceItem>(std::move(service)));
+  const std::lock_guard lock(LiveServices().Lock);
+  LiveServices().Handles.insert(handle);
+  return handle;
+}
+
+std::vector<std::shared_ptr<TFormService>> FormServicesOf(TDeverirHandle context)
+{
+  std::vector<TDeverirHandle> handles;
+  {
+    const std::lock_guard lock(LiveServices().Lock);
+    handles.assign(LiveServices().Handles.begin(), LiveServices().Handles.end());
+  }
+  std::vector<std::shared_ptr<TFormService>> services;
+  for (const TDeverirHandle handle : handles)
+    if (std::shared_ptr<TFormService> service = FindFormService(handle); service && service->Context() == context)
+      services.push_back(std::move(service));
+  return services;
 }
 
 std::shared_ptr<TFormService> FindFormService(TDeverirHandle handle)
@@ -413,6 +448,10 @@ std::shared_ptr<TFormService> FindFormService(TDeverirHandle handle)
 
 void DeleteFormService(TDeverirHandle handle)
 {
+  {
+    const std::lock_guard lock(LiveServices().Lock);
+    LiveServices().Handles.erase(handle);
+  }
   if (!Find<TFormServiceItem>(handle))
     return;
   // Another thread's delete of the same handle may have taken it meanwhile.

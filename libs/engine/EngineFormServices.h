@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Engine {
 
@@ -129,6 +130,8 @@ void UnregisterFormServiceKind(int32_t kind);
 
 // Nil for a handle that is not a live form service.
 std::shared_ptr<TFormService> FindFormService(TDeverirHandle handle);
+// The live form services of a context, of every kind.
+std::vector<std::shared_ptr<TFormService>> FormServicesOf(TDeverirHandle context);
 // The handle goes stale, and the dirty object with it.
 void DeleteFormService(TDeverirHandle handle);
 

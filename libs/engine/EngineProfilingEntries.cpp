@@ -10,11 +10,15 @@
 #include "EngineNotifications.h"
 #include "EngineTableViewForm.h"
 #include "EngineTexts.h"
+#include "EngineUseCountWaiters.h"
 #include "cc_engine.h"
 
 namespace Engine {
 
 namespace {
+
+// How long a profiling run waits for the designer to bind it before it starts anyway.
+constexpr int ProfilingBindWaitMs = 5000;
 
 std::shared_ptr<TTableViewFormService> ProfiledForm(TDeverirHandle context, TDeverirHandle formService)
 {
@@ -79,8 +83,14 @@ QString TChartsWorkspaceService::StartDataSourceProfiling(TDeverirHandle source)
     old = std::exchange(FSourceProfilings[source], handle);
   }
   TakeItem(old);
-  TDataProfilingWillStartInfo info{dataset, nullptr};
+  // The designer binds the new object on its main thread and gives the waiter's use back then;
+  // the run starts after that, so that its first notices find the object bound. A caller on the
+  // main thread cannot wait for it, and a designer that never answers holds the run up briefly.
+  TUseCountWaiter waiter;
+  TDataProfilingWillStartInfo info{dataset, waiter.Token()};
   NotificationPostToContext(Context(), "DataProfilingWillStart", source, &info);
+  if (!IsViewMainThread())
+    waiter.Wait(ProfilingBindWaitMs);
   profiling->Start(handle);
   return {};
 }

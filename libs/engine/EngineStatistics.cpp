@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -32,6 +34,7 @@ struct TStatistics {
   QString LogFile;
   QStringList Pending;
   QStringList Session; // every line of this run
+  std::map<const void*, qint64> OpenForms; // when each form still open was opened
 };
 
 // A usage-data list: per run a name and its JSON, kept as UTF-8 until the list is freed.
@@ -156,6 +159,33 @@ void StatStop(int32_t reserved) { Record(QStringLiteral("stopped")); }
 void StatSendEvent(void* form, const char* event, int32_t reserved1, int32_t reserved2)
 {
   Record(u"event "_s + QString::fromUtf8(event));
+}
+
+// A form is told by its address, which is only compared, never read: its closing line says how
+// long it was open. A close without its open, or a second open, is recorded as it comes.
+void StatFormOpened(void* form)
+{
+  {
+    TStatistics& statistics = Statistics();
+    std::lock_guard guard(statistics.Lock);
+    statistics.OpenForms.insert_or_assign(form, QDateTime::currentMSecsSinceEpoch());
+  }
+  Record(u"form opened"_s);
+}
+
+void StatFormClosed(void* form)
+{
+  std::optional<qint64> openedAt;
+  {
+    TStatistics& statistics = Statistics();
+    std::lock_guard guard(statistics.Lock);
+    if (const auto found = statistics.OpenForms.find(form); found != statistics.OpenForms.end()) {
+      openedAt = found->second;
+      statistics.OpenForms.erase(found);
+    }
+  }
+  Record(openedAt ? u"form closed after %1 s"_s.arg((QDateTime::currentMSecsSinceEpoch() - *openedAt) / 1000)
+                  : u"form closed"_s);
 }
 
 void StatSetShareUsageData(uint8_t share)

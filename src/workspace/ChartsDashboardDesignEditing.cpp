@@ -245,8 +245,11 @@ void TChartsDashboardDesignForm::EditorTextChanged()
   int width = FMemo->width();
   int height = FMemo->height();
   if (LibDV::dv_dashboardPageDiagramEditObtainControlRect(DiagramOfEdit(), text.constData(), &rect)) {
-    left = rect.origin.x;
-    top = rect.origin.y;
+    // The box is in the view's coordinates, as the editor was first placed from.
+    const QPoint origin = FVFView ? FVFView->mapTo(plDiagram, QPoint(rect.origin.x, rect.origin.y))
+                                  : QPoint(rect.origin.x, rect.origin.y);
+    left = origin.x();
+    top = origin.y();
     width = rect.size.width;
     height = rect.size.height;
   } else {

@@ -1,6 +1,7 @@
 // The stand-ins as the entry tables describe them: every row of every table is exported under the
 // name the program's binding looks up, and every row the engine does not serve answers "not
-// available" (its text out slots nil, its result nil, False or 0).
+// available" (its text out slots nil, its result nil, False or 0) and notes the call in the
+// engine's record of such calls.
 #include "cc.h"
 #include "dv.h"
 #include "ee.h"
@@ -10,6 +11,8 @@
 #include "vf.h"
 
 #include "platform/LibraryFolder.h"
+
+#include "EngineUnavailableCalls.h"
 
 #include <QDir>
 #include <QStringList>
@@ -189,11 +192,21 @@ TEST_P(EntryTablesTest, EveryRowIsExported)
 
 TEST_P(EntryTablesTest, EveryUnavailableRowAnswersNotAvailable)
 {
-  QStringList answering;
-  for (const TRow& row : GetParam().Rows)
-    if (void* symbol = Symbol(row); symbol && row.AnswersNotAvailable && !row.AnswersNotAvailable(symbol))
+  QStringList answering, unnoted;
+  for (const TRow& row : GetParam().Rows) {
+    void* symbol = Symbol(row);
+    if (!symbol || !row.AnswersNotAvailable)
+      continue;
+    Engine::ForgetUnavailableCalls();
+    if (!row.AnswersNotAvailable(symbol))
       answering.append(QString::fromUtf8(row.Name));
+    const std::string noted = std::string(GetParam().Prefix) + ':' + row.Name;
+    if (Engine::UnavailableCallsNoted() != std::vector<std::string>{noted})
+      unnoted.append(QString::fromUtf8(row.Name));
+  }
+  Engine::ForgetUnavailableCalls();
   EXPECT_TRUE(answering.isEmpty()) << answering.join(u", ").toStdString();
+  EXPECT_TRUE(unnoted.isEmpty()) << "calls not noted: " << unnoted.join(u", ").toStdString();
 }
 
 // A row of these families that the engine served, or that the stand-in left out, would give a

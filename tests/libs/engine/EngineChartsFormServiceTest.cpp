@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -465,6 +467,56 @@ TEST_F(EngineChartsFormService, AddingAndDuplicatingMakeNewObjectsThatUndoRemove
   EXPECT_TRUE(FService->Objects(ChartsProp::Dashboards).size() == 1);
   ASSERT_TRUE(FService->Redo());
   EXPECT_TRUE(NamesOf(ChartsProp::Charts).contains(u"Chart 1"_s));
+}
+
+// What the object list and the designers ask of single objects, and the picture a chart leaves
+// once its data has been read, which the workspace's thumbnail shows too for its first chart.
+TEST_F(EngineChartsFormService, ObjectQuestionsAreAnsweredAndAReadChartLeavesItsPicture)
+{
+  OpenSample();
+  NotificationAddObserver(FCenter, {this, this, "OnChartsFieldSortTypeChanged", "ChartsFieldSortTypeChanged", 0, nullptr});
+  const auto text = [](const std::function<void(char**)>& entry) {
+    char* out = nullptr;
+    entry(&out);
+    const QString result = QString::fromUtf8(out);
+    FreeString(out);
+    return result;
+  };
+  const TDeverirHandle chart = FService->Objects(ChartsProp::Charts).front();
+
+  EXPECT_EQ(ChartsWorkspaceFormObtainParameterCollection(FContext, FHandle), FService->Charts());
+  EXPECT_EQ(ChartsWorkspaceFormObtainParameterCollection(FContext, chart), 0u);
+  EXPECT_EQ(text([&](char** out) { ChartsWorkspaceFormObtainParameterIdentifier(FContext, FHandle, "Top {n}", out); }),
+            u"{Top {n}}}"_s);
+  EXPECT_EQ(ChartsWorkspaceFormObtainObjectDisplayStatus(FContext, FHandle, chart), 0);
+  EXPECT_EQ(text([&](char** out) { ChartsWorkspaceFormObtainPendingObjectWarningMessage(FContext, FHandle, chart, out); }),
+            QString());
+  ChartsWorkspaceFormUpdatedFieldSortType(FContext, FHandle);
+  const std::optional<TDelivered> sorted = Last("ChartsFieldSortTypeChanged");
+  ASSERT_TRUE(sorted);
+  EXPECT_EQ(sorted->Subject, FService->Charts());
+
+  const QString picture =
+    text([&](char** out) { ChartsWorkspaceFormObtainSnapshotPath(FContext, FHandle, chart, out); });
+  EXPECT_TRUE(picture.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)))
+    << picture.toStdString();
+  const QString thumbnail =
+    text([&](char** out) { ObtainSnapshotPath(FContext, FService->DirtyObject(), 1, out); });
+  ASSERT_FALSE(thumbnail.isEmpty());
+  QFile::remove(picture);
+  QFile::remove(thumbnail);
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+  for (const QString& path : {picture, thumbnail}) {
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    // Drawn, not blank: marks in colours beside the page's white.
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+      for (int x = 0; x < image.width(); x += 4)
+        colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 3) << path.toStdString();
+  }
 }
 
 TEST_F(EngineChartsFormService, ChartDataIsComputedInTheSampleDatabase)

@@ -106,6 +106,42 @@ TEST_F(EngineMySqlObjects, DatabasesTablesAndViewsMatchInformationSchema)
               .value(0));
 }
 
+// A table's script is what the server writes of it, with its trigger: run after the table was
+// dropped, it makes the table again as it was. An index has a statement of its own.
+TEST_F(EngineMySqlObjects, DefinitionScriptsRebuildTheTable)
+{
+  const TDeverirHandle database = Database();
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), database, 1)) << FShown.Text();
+  ASSERT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), database, 1)) << FShown.Text();
+  const Engine::TMySqlNumbers& numbers = Engine::MariaDbNumbers;
+  const TDeverirHandle lines = ObjectNamed(ListOf(database, numbers.SchemaTables), u"order lines"_s);
+  ASSERT_NE(lines, 0u);
+  const auto script = [this](TDeverirHandle object) {
+    char* text = nullptr;
+    Engine::ObtainDDL(FConnections.Context(), object, 0, &text);
+    const QString result = QString::fromUtf8(text);
+    Engine::FreeString(text);
+    return result;
+  };
+  EXPECT_EQ(script(ObjectNamed(ListOf(lines, My::TableIndexes), u"idx lines"_s)),
+            u"CREATE INDEX `idx lines` ON `Sales ``EU`` ü`.`order lines` (`Order` DESC, `customer`);"_s);
+
+  const QString created = script(lines);
+  Direct(u"USE `Sales ``EU`` ü`"_s);
+  const auto facts = [&] {
+    return Direct(u"SHOW CREATE TABLE `order lines`"_s) +
+           Direct(u"SELECT ACTION_STATEMENT, ACTION_TIMING, EVENT_MANIPULATION FROM information_schema.TRIGGERS "
+                  "WHERE EVENT_OBJECT_SCHEMA = ? AND EVENT_OBJECT_TABLE = 'order lines'"_s,
+                  {DatabaseName});
+  };
+  const QStringList before = facts();
+  ASSERT_EQ(before.size(), 2);
+  Direct(u"DROP TABLE `order lines`"_s);
+  for (const QString& statement : created.split(u";\n\n"_s))
+    Direct(statement.endsWith(u';') ? statement.chopped(1) : statement);
+  EXPECT_EQ(facts(), before) << created.toStdString();
+}
+
 TEST_F(EngineMySqlObjects, ColumnsKeysChecksAndTriggersMatchInformationSchema)
 {
   const TDeverirHandle database = Database();

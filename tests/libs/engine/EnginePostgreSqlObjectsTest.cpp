@@ -177,6 +177,55 @@ TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
   EXPECT_EQ(NamesOf(ListOf(totals, Pg::MaterializedViewFields)), (QStringList{u"customer"_s, u"n"_s}));
 }
 
+// The materialized views come with their own fetch; a table's script, run after the table was
+// dropped, makes it again as it was: columns, keys, checks, index and trigger.
+TEST_F(EnginePostgreSqlObjects, MaterializedViewsAndDefinitionScriptsFollowTheCatalog)
+{
+  const TDeverirHandle schema = Schema();
+  ASSERT_TRUE(Engine::FetchMaterializedViews(FConnections.Context(), schema)) << FShown.Text();
+  ASSERT_EQ(NamesOf(ListOf(schema, Pg::SchemaMaterializedViews)), QStringList{u"Line Totals"_s});
+  const auto script = [this](TDeverirHandle object) {
+    char* text = nullptr;
+    Engine::ObtainDDL(FConnections.Context(), object, 0, &text);
+    const QString result = QString::fromUtf8(text);
+    Engine::FreeString(text);
+    return result;
+  };
+  const QString totals = script(ListOf(schema, Pg::SchemaMaterializedViews).front());
+  EXPECT_TRUE(totals.startsWith(u"CREATE MATERIALIZED VIEW \"Sales \"\"EU\"\" ü\".\"Line Totals\" AS"_s))
+    << totals.toStdString();
+
+  TDeverirHandle lines = 0;
+  for (const TDeverirHandle table : ListOf(schema, Pg::SchemaTables))
+    if (NameOf(table) == u"order lines"_s)
+      lines = table;
+  ASSERT_NE(lines, 0u);
+  const QString created = script(lines);
+  ASSERT_FALSE(created.isEmpty());
+  // What the catalog says of the table, to compare before and after.
+  const QString relation = u"(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = ? AND c.relname = 'order lines')"_s;
+  const auto facts = [&] {
+    QStringList rows;
+    rows << Direct(u"SELECT attname, format_type(atttypid, atttypmod), attnotnull FROM pg_attribute WHERE attrelid = "_s +
+                     relation + u" AND attnum > 0 AND NOT attisdropped ORDER BY attnum"_s,
+                   {SchemaName});
+    rows << Direct(u"SELECT conname, pg_get_constraintdef(oid) FROM pg_constraint WHERE conrelid = "_s + relation +
+                     u" ORDER BY conname"_s,
+                   {SchemaName});
+    rows << Direct(u"SELECT pg_get_indexdef(indexrelid) FROM pg_index WHERE indrelid = "_s + relation + u" ORDER BY 1"_s,
+                   {SchemaName});
+    rows << Direct(u"SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE NOT tgisinternal AND tgrelid = "_s + relation,
+                   {SchemaName});
+    return rows;
+  };
+  const QStringList before = facts();
+  Direct(u"DROP TABLE \"Sales \"\"EU\"\" ü\".\"order lines\" CASCADE"_s);
+  for (const QString& statement : created.split(u";\n\n"_s))
+    Direct(statement);
+  EXPECT_EQ(facts(), before) << created.toStdString();
+}
+
 TEST_F(EnginePostgreSqlObjects, ADeadServerNamesTheConnectionAndTheOthersStayUsable)
 {
   const std::vector<std::string>& errors = FShown.Messages;

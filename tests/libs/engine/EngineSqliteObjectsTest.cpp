@@ -1,12 +1,15 @@
 // The object tree of an SQLite connection, fetched from a live file with awkward names, against
 // the same file's catalog read directly.
 #include "EngineDbObjects.h"
+#include "EngineObjectDdl.h"
 #include "EngineSqliteObjects.h"
+#include "EngineServerConnections.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -198,6 +201,87 @@ TEST_F(EngineSqliteObjects, AMissingFileNamesTheConnectionAndTheOthersStayUsable
   EXPECT_FALSE(QFileInfo::exists(FFolder.filePath(u"nowhere.sqlite"_s)));
 
   EXPECT_NE(MainDatabase(), 0u);
+}
+
+// The rows of a database's schema table, each "type|name|table|sql", for the names given.
+QStringList SchemaRows(const QString& path, const QString& connection)
+{
+  QStringList rows;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+    db.setDatabaseName(path);
+    EXPECT_TRUE(db.open());
+    QSqlQuery query(u"SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY name"_s, db);
+    while (query.next())
+      rows << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                          query.value(3).toString()}
+                .join(u'|');
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return rows;
+}
+
+// A script is what the database's schema table holds: run in an empty database it makes the
+// same objects, with the same statements; a table's script brings its index and trigger along.
+TEST_F(EngineSqliteObjects, DefinitionScriptsRebuildTheObjects)
+{
+  const TDeverirHandle main = MainDatabase();
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), main, 1));
+  const TDeverirHandle lines = TableNamed(main, u"order lines"_s);
+  char* text = nullptr;
+  Engine::ObtainDDL(FConnections.Context(), lines, 0, &text);
+  ASSERT_NE(text, nullptr);
+  const QString script = QString::fromUtf8(text);
+  Engine::FreeString(text);
+
+  const QString copy = FFolder.filePath(u"copy.sqlite"_s);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ddl-copy"_s);
+    db.setDatabaseName(copy);
+    ASSERT_TRUE(db.open());
+    // The customer table that the lines refer to, then the script statement by statement.
+    QSqlQuery(QString::fromUtf8(SqliteFixtureStatements[0]), db);
+    for (const QString& statement : script.split(u";\n\n"_s)) {
+      QSqlQuery query(db);
+      EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString() << "\n" << statement.toStdString();
+    }
+  }
+  QSqlDatabase::removeDatabase(u"ddl-copy"_s);
+  const auto ofLines = [](const QStringList& rows) {
+    return rows.filter(QRegularExpression(u"^[a-z]+\\|[^|]*\\|order lines\\|"_s));
+  };
+  const QStringList original = ofLines(SchemaRows(FPath, u"ddl-original"_s));
+  EXPECT_EQ(original.size(), 3); // the table, its index and its trigger
+  EXPECT_EQ(ofLines(SchemaRows(copy, u"ddl-rebuilt"_s)), original);
+
+  // A view and an index give their own statement, names with quotes included.
+  for (const auto& [list, name] : {std::pair{Sq::SchemaViews, u"Big Customers"_s},
+                                   std::pair{Sq::SchemaIndexes, u"idx lines \"order\""_s}}) {
+    TDeverirHandle object = 0;
+    for (const TDeverirHandle each : ListOf(main, list))
+      if (NameOf(each) == name)
+        object = each;
+    QString error;
+    const QString statement = Engine::ObjectDdl(object, error);
+    EXPECT_TRUE(statement.startsWith(u"CREATE "_s)) << statement.toStdString() << error.toStdString();
+    EXPECT_TRUE(statement.contains(name == u"Big Customers"_s ? u"\"Big Customers\""_s : u"\"idx lines \"\"order\"\"\""_s))
+      << statement.toStdString();
+  }
+
+  // An object dropped since the tree was read has no script, and the reason names the connection.
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ddl-drop"_s);
+    db.setDatabaseName(FPath);
+    ASSERT_TRUE(db.open());
+    QSqlQuery(u"DROP VIEW \"Big Customers\""_s, db);
+  }
+  QSqlDatabase::removeDatabase(u"ddl-drop"_s);
+  Engine::CloseServerConnections(FServer);
+  QString error;
+  EXPECT_TRUE(Engine::ObjectDdl(ListOf(main, Sq::SchemaViews).front(), error).isEmpty());
+  EXPECT_TRUE(error.contains(u"\"Shop\""_s)) << error.toStdString();
+  // A connection is no object with a script.
+  EXPECT_TRUE(Engine::ObjectDdl(FServer, error).isEmpty());
 }
 
 struct TCheckCase {

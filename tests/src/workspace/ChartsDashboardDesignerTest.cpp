@@ -555,6 +555,8 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
   QTest::keyClick(editor, Qt::Key_Return);
   QTest::keyClicks(editor, u"Sales"_s);
   EXPECT_TRUE(editor->isVisible());
+  // Growing with its lines, the editor keeps the box's place.
+  EXPECT_LE((editor->geometry().topLeft() - boxOrigin).manhattanLength(), 2);
   QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(ObjectsOfKind(page, TDashboardItemKind::Text).front().Text, u"Quarterly\nSales"_s);
@@ -576,7 +578,7 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
   designer.EndTextEdit(true);
   LibDV::dv_dashboardPageDiagramEndEditUpdateText(page, "Stray");
   EXPECT_EQ(ObjectsOfKind(page, TDashboardItemKind::Text).back().Text, u"Notes"_s);
-  EXPECT_FALSE(Engine::DVTextEditSize(page));
+  EXPECT_FALSE(Engine::DVTextEditRect(page));
 }
 
 TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)

@@ -1,0 +1,91 @@
+// Where single objects live: a holder's file, the key under which its settings are kept, and a
+// workspace's snapshot pictures.
+#include "EngineChartsWorkspace.h"
+#include "EngineConnectionStore.h"
+#include "EngineContext.h"
+#include "EngineDbObjects.h"
+#include "EngineMongoDbObjects.h"
+#include "EngineObjectStore.h"
+#include "EngineObjectTypes.h"
+#include "EngineServerConnections.h"
+#include "EngineServers.h"
+#include "EngineSnapshots.h"
+#include "EngineTexts.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+void SetPath(char** out, const QString& text)
+{
+  if (out)
+    *out = text.isEmpty() ? nullptr : DuplicateText(text.toUtf8());
+}
+
+// The file behind a connection: an SQLite connection's database, a document folder; nothing
+// for a connection to a server.
+QString ServerFile(TDeverirHandle server)
+{
+  if (ServerKindOfType(ObjectTypeOf(server)) == TServerKind::MongoDb)
+    return MongoDbDocumentFolder(server);
+  TConnectionSettings settings;
+  QString error;
+  return ServerKindOfType(ObjectTypeOf(server)) == TServerKind::Sqlite &&
+             ServerConnectionSettings(server, QString(), settings, error)
+           ? settings.DatabasePath
+           : QString();
+}
+
+QString HolderFile(TDeverirHandle context, TDeverirHandle holder)
+{
+  const int32_t type = ObjectTypeOf(holder);
+  // The user's settings and connections lie in one folder; the local project is its file.
+  if (holder == ContextObject(context))
+    return QFileInfo(ConnectionStoreFile()).path();
+  if (holder == ContextLocalProjectOf(context))
+    return ConnectionStoreFile();
+  if (IsServerType(type))
+    return ServerFile(holder);
+  // An SQLite database: the attached one's own file, the main one's the connection's.
+  if (type == DbType::SchemaSqlite) {
+    const QString file = ReadText(holder, SqliteProp::SchemaFile);
+    return file.isEmpty() ? ServerFile(ServerOf(holder)) : file;
+  }
+  return {};
+}
+
+} // namespace
+
+void ObtainFilePath(TDeverirHandle context, TDeverirHandle hCMHolder, char** path)
+{
+  SetPath(path, ContextObject(context) && hCMHolder ? HolderFile(context, hCMHolder) : QString());
+}
+
+// The key is the object's place below its project, one name per level ("My Connections\Sales\
+// main"): the connection store keeps each object's settings under its connection by that path.
+void ObtainRegKey(TDeverirHandle context, TDeverirHandle hCMBase, char** key)
+{
+  QStringList names;
+  if (ContextObject(context))
+    for (TDeverirHandle object = hCMBase; object && object != ContextObject(context); object = ParentOf(object)) {
+      const QString name = ReadText(object, 0);
+      if (!name.isEmpty())
+        names.prepend(name);
+      if (ObjectTypeOf(object) == ServerType::Project)
+        break;
+    }
+  SetPath(key, names.join(u'\\'));
+}
+
+void ObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMBase, int32_t snapshotType, char** path)
+{
+  const bool isWorkspace = ContextObject(context) && ObjectTypeOf(hCMBase) == ChartsType::Workspace;
+  SetPath(path, isWorkspace ? WorkspaceSnapshotPath(ReadText(hCMBase, WorkspaceProp::Path), snapshotType) : QString());
+}
+
+} // namespace Engine
