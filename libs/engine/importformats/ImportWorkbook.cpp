@@ -188,6 +188,10 @@ bool TWorkbook::ReadSheets(QString& error)
     error = PartError(workbookName, workbook, workbookPart);
     return false;
   }
+  if (FSheets.isEmpty()) {
+    error = ImportPlaceText(FPath, workbookName, u"the workbook has no sheets"_s);
+    return false;
+  }
   return true;
 }
 
@@ -316,7 +320,8 @@ QVariant TWorkbookReader::CellValue(const QString& type, int style, const QStrin
 
 int TWorkbookReader::CellColumn(int nextColumn)
 {
-  const QStringView reference = FXml.Xml().attributes().value(u"r"_s);
+  const QXmlStreamAttributes attributes = FXml.Xml().attributes();
+  const QStringView reference = attributes.value(u"r"_s);
   const int column = reference.isEmpty() ? nextColumn : ColumnOfReference(reference);
   if (column < 0)
     FXml.RaiseError(u"the cell reference \"%1\" is not in the sheet's grid"_s.arg(reference));

@@ -145,7 +145,7 @@ bool TXlsProcess::Read(TXlsFrame expected, QVariant& payload, QString& error)
   QDataStream stream(frame);
   quint8 tag = 0;
   stream >> tag >> payload;
-  if (tag == XlsError) {
+  if (tag == FrameError) {
     const QStringList fault = payload.toStringList();
     error = ImportPlaceText(FPath, fault.value(0), fault.value(1));
     Stop();
@@ -193,8 +193,8 @@ bool TXlsReader::Open(const QString& path, const QString& sheet, QString& error)
   QVariant sheets;
   QVariant rows;
   QVariant names;
-  if (!FProcess.Start(path, &sheet, error) || !FProcess.Read(XlsSheets, sheets, error) ||
-      !FProcess.Read(XlsRowCount, rows, error) || !FProcess.Read(XlsRow, names, error))
+  if (!FProcess.Start(path, &sheet, error) || !FProcess.Read(FrameSheets, sheets, error) ||
+      !FProcess.Read(FrameRowCount, rows, error) || !FProcess.Read(FrameRow, names, error))
     return false;
   FRows = rows.toLongLong();
   QStringList texts;
@@ -211,7 +211,7 @@ TImportTableReader::TNext TXlsReader::Next(TImportRecord& record)
     return End;
   QVariant values;
   QString error;
-  if (!FProcess.Read(XlsRow, values, error)) {
+  if (!FProcess.Read(FrameRow, values, error)) {
     FEnded = true;
     return Fail(error);
   }
@@ -236,7 +236,7 @@ bool XlsSheets(const QString& path, QStringList& sheets, QString& error)
 {
   TXlsProcess process;
   QVariant names;
-  if (!process.Start(path, nullptr, error) || !process.Read(XlsSheets, names, error))
+  if (!process.Start(path, nullptr, error) || !process.Read(FrameSheets, names, error))
     return false;
   sheets = names.toStringList();
   return true;

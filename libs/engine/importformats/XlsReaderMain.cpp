@@ -50,7 +50,7 @@ bool WriteFrame(TXlsFrame tag, const QVariant& payload)
 
 int Refuse(const QString& place, const QString& what)
 {
-  WriteFrame(XlsError, QStringList{place, what});
+  WriteFrame(FrameError, QStringList{place, what});
   return 0;
 }
 
@@ -109,7 +109,7 @@ int WriteSheet(const TXlsHandle& xls, const QStringList& sheets, const QString& 
     return Refuse(sheets.at(index), u"the sheet cannot be read"_s);
   if (rows == 0)
     return Refuse(sheets.at(index), u"the sheet is empty"_s);
-  if (!WriteFrame(XlsRowCount, rows))
+  if (!WriteFrame(FrameRowCount, rows))
     return 1;
   for (unsigned int row = 0; row < rows; ++row) {
     QVariantList values;
@@ -117,10 +117,10 @@ int WriteSheet(const TXlsHandle& xls, const QStringList& sheets, const QString& 
       FreeXL_CellValue cell{};
       values.append(freexl_get_cell_value(xls.Handle, row, column, &cell) == FREEXL_OK ? CellValue(cell) : QVariant());
     }
-    if (!WriteFrame(XlsRow, values))
+    if (!WriteFrame(FrameRow, values))
       return 1;
   }
-  return WriteFrame(XlsEnd, {}) ? 0 : 1;
+  return WriteFrame(FrameEnd, {}) ? 0 : 1;
 }
 
 } // namespace
@@ -142,9 +142,11 @@ int main(int argc, char** argv)
   const QStringList sheets = SheetNames(xls, ok);
   if (!ok)
     return Refuse({}, u"the workbook's sheets cannot be listed"_s);
-  if (!WriteFrame(XlsSheets, sheets))
+  if (sheets.isEmpty())
+    return Refuse({}, u"the workbook has no sheets"_s);
+  if (!WriteFrame(FrameSheets, sheets))
     return 1;
   if (argc == 2)
-    return WriteFrame(XlsEnd, {}) ? 0 : 1;
+    return WriteFrame(FrameEnd, {}) ? 0 : 1;
   return WriteSheet(xls, sheets, QString::fromUtf8(argv[2]));
 }

@@ -19,11 +19,11 @@ namespace ImportFormats {
 inline constexpr char XlsReaderFileName[] = "deverir-xls-reader";
 
 enum TXlsFrame : quint8 {
-  XlsSheets = 'S',
-  XlsRowCount = 'D',
-  XlsRow = 'R',
-  XlsError = 'E',
-  XlsEnd = 'Z'
+  FrameSheets = 'S',
+  FrameRowCount = 'D',
+  FrameRow = 'R',
+  FrameError = 'E',
+  FrameEnd = 'Z'
 };
 
 // A frame longer than this is no frame the reader writes.

@@ -26,6 +26,8 @@ using Engine::TImportType;
 namespace {
 
 constexpr int MutationsPerFormat = 300;
+// Each .xls file starts the reader process twice (its sheets, its rows).
+constexpr int XlsMutations = 100;
 // Generous for files of a few hundred bytes, even under the sanitizers: a reader that loops or
 // goes quadratic on a mutation passes it by far.
 constexpr qint64 MillisecondsPerFile = 10000;
@@ -108,8 +110,9 @@ void ReadMutation(TImportType type, const QString& path, const Engine::TImportRe
     auto next = Engine::TImportTableReader::Record;
     for (int read = 0; read < RecordsRead && next == Engine::TImportTableReader::Record; ++read)
       next = reader->Next(record);
-    if (next == Engine::TImportTableReader::Failed)
+    if (next == Engine::TImportTableReader::Failed) {
       EXPECT_FALSE(reader->Error().isEmpty());
+    }
   } else {
     EXPECT_FALSE(error.isEmpty());
   }
@@ -151,12 +154,12 @@ Engine::TImportReadOptions FixedOptions()
 
 class EngineImportFuzz : public testing::Test {
 protected:
-  void Fuzz(const TFormat& format, unsigned seed)
+  void Fuzz(const TFormat& format, unsigned seed, int mutations = MutationsPerFormat)
   {
     SCOPED_TRACE(format.Name);
     TMutator mutator(seed, format.Tokens);
     const QString path = FFolder.filePath(QString::fromLatin1(format.File));
-    for (int i = 0; i < MutationsPerFormat; ++i) {
+    for (int i = 0; i < mutations; ++i) {
       WriteFile(path, mutator.Mutate(format.Bytes));
       ReadMutation(format.Type, path, format.Options, i);
     }
@@ -171,7 +174,7 @@ TEST_F(EngineImportFuzz, TextJsonAndXmlReadersEndInRecordsOrAnError)
   const TFormat formats[] = {
     {"CSV", TImportType::CSV, "m.csv",
      "id,name,\"note\"\r\n1,Ann,\"say \"\"hi\"\"\"\n2,\"B\nob\",x\n3,\xC3\xBC,\n",
-     {"\"", "\"\"", "\r", "\n", ",", "\xC3", "\xEF\xBB\xBF", QByteArray(1, '\0')}},
+     {"\"", "\"\"", "\r", "\n", ",", "\xC3", "\xEF\xBB\xBF", QByteArray(1, '\0')}, {}},
     {"fixed width in Shift-JIS", TImportType::Text, "m.txt", "001Ann  Rome\r\n002\x82\xA0\x82\xA2 Oslo\n003",
      {"\n", "\r", "\x82", "\x82\xA0", "\x81"}, FixedOptions()},
     {"JSON", TImportType::JSON, "m.json",
@@ -282,7 +285,7 @@ book.save(sys.argv[1]))"_s, made});
   if (maker.exitCode() != 0)
     GTEST_SKIP() << "python3-xlwt is not installed: " << maker.readAllStandardError().toStdString();
   Fuzz({"xls", TImportType::Excel, "m.xls", FileBytes(made), {QByteArray(4, '\xFF'), QByteArray(8, '\0'), "\x09\x08"}, {}},
-       31);
+       31, XlsMutations);
 }
 
 } // namespace

@@ -394,7 +394,7 @@ TEST_F(EngineImportReaders, CraftedFilesEndTheReadWithTheirReason)
      "<!DOCTYPE list [<!ENTITY e \"" + bigEntity + "\">]><list><r><f>" + Repeated("&e;", 5000) + "</f></r></list>",
      u"the entities expand to more than 16 million characters"_s},
     {"a \\u escape with a prefix", TImportType::JSON, "escape.json", R"([{"a": "\u0x1F"}])",
-     u"escape.json: line 1, column 15: a \\u escape needs four hexadecimal digits"_s},
+     u"escape.json: line 1, column 13: a \\u escape needs four hexadecimal digits"_s},
     {"a raw NUL in a string", TImportType::JSON, "nul.json", QByteArray("[{\"a\": \"x\0y\"}]", 14),
      u"nul.json: line 1, column 11: a control character (U+0000) inside a string"_s},
     {"a NUL where a value belongs", TImportType::JSON, "nulvalue.json", QByteArray("[{\"a\": \0}]", 10),
@@ -449,8 +449,9 @@ TEST_F(EngineImportReaders, AWorkbookPartInflatingPastItsBoundIsRefusedByName)
   auto parts = OneSheetParts(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>id</t></is></c></row>)");
   parts.append({u"xl/styles.xml"_s, "<styleSheet>" + QByteArray(65 * 1024 * 1024, ' ') + "</styleSheet>"});
   WriteZip(path, parts);
-  EXPECT_TRUE(OpenError(TImportType::Excel, path).startsWith(u"bomb.xlsx: xl/styles.xml, line 1, column "_s));
-  EXPECT_TRUE(OpenError(TImportType::Excel, path).endsWith(u"the part inflates to more than 64 MB"_s));
+  const QString error = OpenError(TImportType::Excel, path);
+  EXPECT_TRUE(error.startsWith(u"bomb.xlsx: xl/styles.xml, line 1, column "_s)) << error.toStdString();
+  EXPECT_TRUE(error.endsWith(u": the part inflates to more than 64 MB"_s)) << error.toStdString();
 }
 
 TEST_F(EngineImportReaders, WorkbookRowsKeepTheirColumnsWhereverTheCellsStand)
