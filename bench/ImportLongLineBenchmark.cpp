@@ -1,8 +1,9 @@
-// The CSV reader on one line of many megabytes (a single quoted value spanning every chunk of the
-// file) beside the same number of bytes in short lines. A reader whose work follows the bytes
-// reads both in about the same time; one that scans a pending row again for each chunk takes
-// the square of the line's chunks. The two sides run interleaved; prints the median ratio (goal:
-// at most 2) and the seconds per side.
+// The CSV reader on one line of many megabytes (two values spanning every chunk of the file, one
+// plain and one quoted) beside the same bytes in lines of 100 bytes. A reader whose work follows
+// the bytes keeps the ratio whatever the size (the one line costs more only by the fresh memory
+// its values take); one that scans a pending row again for each chunk it takes in sees the ratio
+// grow with the line's length. The two sides run interleaved; prints the median ratio (goal: at
+// most 4, at any size) and the seconds per side.
 //
 //   build/bin/deverir-bench-import-long-line [--megabytes=N] [--benchmark_...]
 //
@@ -87,15 +88,17 @@ int main(int argc, char** argv)
   LongLinePath = folder.filePath(u"long.csv"_s);
   ShortLinesPath = folder.filePath(u"short.csv"_s);
   const qsizetype size = megabytes * 1024 * 1024;
-  const QByteArray line = "1,\"" + QByteArray(94, 'x') + "\"\n";
-  if (!WriteFile(LongLinePath, "id,text\n1,\"" + QByteArray(size, 'x') + "\"\n") ||
-      !WriteFile(ShortLinesPath, "id,text\n" + line.repeated(size / line.size()))) {
+  const auto row = [](qsizetype length) {
+    return "1," + QByteArray(length / 2, 'x') + ",\"" + QByteArray(length / 2, 'x') + "\"\n";
+  };
+  const QByteArray header = "id,plain,quoted\n";
+  if (!WriteFile(LongLinePath, header + row(size)) || !WriteFile(ShortLinesPath, header + row(94).repeated(size / 100))) {
     std::fprintf(stderr, "could not write the CSV files\n");
     return 1;
   }
   RunBenchmarks();
-  std::printf("%lld MB in one quoted value beside in lines of 100 bytes (median of %d rounds): %.2f s beside %.2f s, "
-              "ratio %.2f (goal <= 2)\n",
+  std::printf("%lld MB in one line beside in lines of 100 bytes (median of %d rounds): %.2f s beside %.2f s, "
+              "ratio %.2f (goal <= 4 at any size)\n",
               megabytes, Rounds.Rounds(), Rounds.MedianMeasured(), Rounds.MedianYardstick(), Rounds.MedianRatio());
   return 0;
 }
