@@ -44,8 +44,6 @@ public:
   const QXmlStreamReader& Xml() const { return FXml; }
   bool AtEnd() const { return FXml.atEnd(); }
   bool HasError() const { return FXml.hasError(); }
-  // How many elements are open.
-  int Depth() const { return FDepth; }
 
 private:
   // Hands the reader the next chunk of the device; false at the device's end or when a bound is
