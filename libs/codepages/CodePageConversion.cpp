@@ -134,3 +134,47 @@ void SwapUtf16Bytes(char16_t* buffer)
   for (; *buffer != 0; ++buffer)
     *buffer = static_cast<char16_t>((*buffer << 8) | (*buffer >> 8));
 }
+
+TCodePageDecoder::TCodePageDecoder(int codePage)
+  : FConverter(iconv_open("UTF-16LE", IconvName(codePage).constData()))
+{
+}
+
+TCodePageDecoder::~TCodePageDecoder()
+{
+  if (IsValid())
+    iconv_close(static_cast<iconv_t>(FConverter));
+}
+
+bool TCodePageDecoder::IsValid() const
+{
+  return FConverter != reinterpret_cast<void*>(-1);
+}
+
+QString TCodePageDecoder::Decode(const QByteArray& bytes, bool atEnd)
+{
+  if (!IsValid())
+    return {};
+  QByteArray input = FPending + bytes;
+  FPending.clear();
+  QByteArray output;
+  std::array<char, 4096> chunk;
+  char* in = input.data();
+  size_t inLeft = static_cast<size_t>(input.size());
+  while (inLeft > 0) {
+    char* out = chunk.data();
+    size_t outLeft = chunk.size();
+    const size_t result = iconv(static_cast<iconv_t>(FConverter), &in, &inLeft, &out, &outLeft);
+    output.append(chunk.data(), static_cast<qsizetype>(chunk.size() - outLeft));
+    if (result != static_cast<size_t>(-1) || errno == E2BIG)
+      continue;
+    if (errno == EINVAL && !atEnd) {
+      FPending = QByteArray(in, static_cast<qsizetype>(inLeft));
+      break;
+    }
+    output.append("\xFD\xFF", 2);
+    ++in;
+    --inLeft;
+  }
+  return Utf16Text(output, false);
+}

@@ -22,3 +22,23 @@ QByteArray ConvertCodePage(const QByteArray& bytes, int sourceCodePage, int targ
 TStreamEncoding DetectStreamBom(QIODevice& stream);
 // Swaps the bytes of every 16-bit unit up to the first zero unit, in place.
 void SwapUtf16Bytes(char16_t* buffer);
+
+// Decodes a code page's bytes piece by piece, as a file is read: the bytes of a character cut
+// between two pieces wait for the rest, and a code page with shift states keeps its state.
+// Bytes that encode nothing become U+FFFD, as in BytesToString.
+class TCodePageDecoder {
+public:
+  explicit TCodePageDecoder(int codePage);
+  ~TCodePageDecoder();
+  TCodePageDecoder(const TCodePageDecoder&) = delete;
+  TCodePageDecoder& operator=(const TCodePageDecoder&) = delete;
+  // False when the system has no converter for the code page.
+  bool IsValid() const;
+  // The text of the bytes whose characters are whole; atEnd: the last piece, an incomplete
+  // character at its end becomes U+FFFD.
+  QString Decode(const QByteArray& bytes, bool atEnd);
+
+private:
+  void* FConverter;
+  QByteArray FPending;
+};

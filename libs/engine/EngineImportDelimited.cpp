@@ -24,8 +24,12 @@ public:
 
 private:
   enum TParse { Complete, NeedMore, AtEnd, Broken };
+  // Where the delimited parse stands inside the row being read.
+  enum TFieldState { FieldStart, InQuotes, AfterQuotes };
   // The next row's values; AtEnd after the last; Broken with FError set.
   TParse ReadRow(QStringList& values);
+  // Both parses go on from where the last NeedMore left them: what was read is kept in the row's
+  // state and dropped from the buffer, so a row is scanned once however many chunks it spans.
   TParse ParseDelimited(QStringList& values);
   TParse ParseFixed(QStringList& values);
   // Appends the next piece of the file to the buffer; false at its end or on a decoding error.
@@ -47,7 +51,20 @@ private:
   std::optional<QStringList> FPending;
   // The row being read, kept between rows so that its list is not allocated again for each.
   QStringList FValues;
+  // The delimited row in progress: its values so far, the field being read, the line breaks
+  // inside its quotes and the length of the quoted value open.
+  QStringList FRowValues;
+  QString FField;
+  TFieldState FFieldState = FieldStart;
+  qint64 FRowLines = 0;
+  qsizetype FQuotedLength = 0;
+  // A fixed-width row in progress: how far past the position no line break was found.
+  qsizetype FScanned = 0;
 };
+
+// A quoted value longer than this is taken for a quote that is never closed: the rest of the file
+// is not held in memory waiting for it.
+constexpr qsizetype QuotedValueLimit = 64 * 1024 * 1024;
 
 bool TDelimitedReader::Fill()
 {
@@ -78,61 +95,79 @@ TDelimitedReader::TParse TDelimitedReader::ParseDelimited(QStringList& values)
   const QChar delimiter(FFormat.FieldDelimiter);
   const QChar qualifier(FFormat.TextQualifier);
   qsizetype p = FPos;
-  values.clear();
-  QString field;
-  // Line breaks inside quoted values, then the row's own.
-  qint64 lines = 0;
+  const auto pause = [this, &p] {
+    FPos = p;
+    return NeedMore;
+  };
   for (;;) {
-    if (FFormat.TextQualifier && p < size && d[p] == qualifier) {
-      ++p;
-      for (;;) {
-        const qsizetype close = FBuffer.indexOf(qualifier, p);
-        if (close < 0 || (close + 1 >= size && !FEof))
-          return FEof ? Broken : NeedMore;
-        const QStringView quoted(d + p, close - p);
-        lines += quoted.count(u'\n');
-        field.append(quoted);
-        if (close + 1 < size && d[close + 1] == qualifier) {
-          field.append(qualifier);
-          p = close + 2;
-          continue;
-        }
-        p = close + 1;
-        break;
+    if (FFieldState == FieldStart) {
+      if (p >= size && !FEof)
+        return pause();
+      FQuotedLength = 0;
+      const bool quoted = FFormat.TextQualifier && p < size && d[p] == qualifier;
+      p += quoted ? 1 : 0;
+      FFieldState = quoted ? InQuotes : AfterQuotes;
+    }
+    if (FFieldState == InQuotes) {
+      const qsizetype close = FBuffer.indexOf(qualifier, p);
+      const qsizetype end = close < 0 ? size : close;
+      const QStringView quoted(d + p, end - p);
+      FRowLines += quoted.count(u'\n');
+      FField.append(quoted);
+      FQuotedLength += end - p;
+      p = end;
+      if (FQuotedLength > QuotedValueLimit || (close < 0 && FEof))
+        return Broken;
+      // A qualifier at the buffer's end may be the first of a doubled one.
+      if (close < 0 || (close + 1 >= size && !FEof))
+        return pause();
+      if (close + 1 < size && d[close + 1] == qualifier) {
+        FField.append(qualifier);
+        p = close + 2;
+        continue;
       }
+      p = close + 1;
+      FFieldState = AfterQuotes;
     }
     const qsizetype start = p;
     while (p < size && d[p] != delimiter && d[p] != u'\n' && d[p] != u'\r')
       ++p;
-    field.append(d + start, p - start);
+    FField.append(d + start, p - start);
     if (p >= size && !FEof)
-      return NeedMore;
+      return pause();
     if (p < size && d[p] == delimiter) {
-      values.append(std::exchange(field, {}));
+      FRowValues.append(std::exchange(FField, {}));
+      FFieldState = FieldStart;
       ++p;
       continue;
     }
     if (p < size && d[p] == u'\r') {
       if (p + 1 >= size && !FEof)
-        return NeedMore;
+        return pause();
       const bool crlf = p + 1 < size && d[p + 1] == u'\n';
-      lines += crlf ? 1 : 0;
+      FRowLines += crlf ? 1 : 0;
       p += crlf ? 2 : 1;
     } else if (p < size) {
-      ++lines;
+      ++FRowLines;
       ++p;
     }
-    values.append(field);
-    FinishRow(p, lines);
+    FRowValues.append(std::exchange(FField, {}));
+    values.swap(FRowValues);
+    FRowValues.clear();
+    FFieldState = FieldStart;
+    FinishRow(p, std::exchange(FRowLines, 0));
     return Complete;
   }
 }
 
 TDelimitedReader::TParse TDelimitedReader::ParseFixed(QStringList& values)
 {
-  qsizetype end = FBuffer.indexOf(u'\n', FPos);
-  if (end < 0 && !FEof)
+  qsizetype end = FBuffer.indexOf(u'\n', FPos + FScanned);
+  if (end < 0 && !FEof) {
+    FScanned = FBuffer.size() - FPos;
     return NeedMore;
+  }
+  FScanned = 0;
   if (end < 0)
     end = FBuffer.size();
   QStringView line = QStringView(FBuffer).mid(FPos, end - FPos);
@@ -151,14 +186,14 @@ TDelimitedReader::TParse TDelimitedReader::ParseFixed(QStringList& values)
 
 TDelimitedReader::TParse TDelimitedReader::ReadRow(QStringList& values)
 {
-  for (;;) {
-    if (FPos >= FBuffer.size() && !Fill()) {
-      if (!FChunks.Error().isEmpty()) {
-        FError = FChunks.Error();
-        return Broken;
-      }
-      return AtEnd;
+  if (FPos >= FBuffer.size() && !Fill()) {
+    if (!FChunks.Error().isEmpty()) {
+      FError = FChunks.Error();
+      return Broken;
     }
+    return AtEnd;
+  }
+  for (;;) {
     const TParse parse = FFormat.FixedWidth ? ParseFixed(values) : ParseDelimited(values);
     if (parse == Broken) {
       FError = ImportPlaceText(FPath, u"line %1"_s.arg(FLine),

@@ -27,6 +27,19 @@ struct TJsonError {
   QString Text;
 };
 
+// The value of a hexadecimal digit; -1 for any other character.
+int HexDigit(QChar c)
+{
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9')
+    return u - u'0';
+  if (u >= u'a' && u <= u'f')
+    return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F')
+    return u - u'A' + 10;
+  return -1;
+}
+
 class TJsonPull {
 public:
   bool Open(const QString& path, QString& error);
@@ -39,7 +52,10 @@ public:
   qint64 Size() const { return FChunks.Size(); }
 
 private:
+  // The next character, or a null one at the end of the file (AtEnd() tells a NUL in the text
+  // from the end).
   QChar Peek();
+  bool AtEnd();
   QChar Take();
   void SkipSpace();
   void Expect(QChar c);
@@ -84,10 +100,16 @@ QChar TJsonPull::Peek()
   return FBuffer.at(FPos);
 }
 
+bool TJsonPull::AtEnd()
+{
+  Peek();
+  return FPos >= FBuffer.size();
+}
+
 QChar TJsonPull::Take()
 {
   const QChar c = Peek();
-  if (c.isNull())
+  if (AtEnd())
     Fail(u"the file ends inside a value: a text, record or list is not closed"_s);
   ++FPos;
   if (c == u'\n') {
@@ -122,7 +144,8 @@ QString TJsonPull::ParseString()
     if (c == u'"')
       return text;
     if (c.unicode() < 0x20)
-      Fail(u"a text holds a line break or another control character (write it as \\n or \\t)"_s);
+      Fail(u"a text holds a control character (U+%1); write a line break as \\n and a tab as \\t"_s.arg(
+        QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper()));
     if (c != u'\\') {
       text.append(c);
       continue;
@@ -136,14 +159,14 @@ QString TJsonPull::ParseString()
     case u'r': text.append(u'\r'); break;
     case u't': text.append(u'\t'); break;
     case u'u': {
-      QString hex;
-      for (int i = 0; i < 4; ++i)
-        hex.append(Take());
-      bool ok = false;
-      const uint code = hex.toUInt(&ok, 16);
-      if (!ok)
-        Fail(u"a \\u in a text needs four hexadecimal digits after it"_s);
-      text.append(QChar(char16_t(code)));
+      char16_t code = 0;
+      for (int i = 0; i < 4; ++i) {
+        const int digit = HexDigit(Take());
+        if (digit < 0)
+          Fail(u"a \\u in a text needs four hexadecimal digits after it"_s);
+        code = char16_t(code << 4 | digit);
+      }
+      text.append(QChar(code));
       break;
     }
     default:
@@ -232,7 +255,7 @@ QJsonValue TJsonPull::ParseValue(int depth)
   }
   if (c.isDigit() || c == u'-')
     return ParseNumber();
-  if (c.isNull())
+  if (AtEnd())
     Fail(u"the file ends where a value should follow"_s);
   Fail(u"a value is missing here (a text in double quotes, a number, true, false, null, a record or a list)"_s);
 }

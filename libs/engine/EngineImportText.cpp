@@ -65,14 +65,10 @@ qsizetype Utf8ValidPrefix(const QByteArray& bytes, bool& invalid)
   return i;
 }
 
-// The code pages whose bytes below 0x80 are ASCII and whose '\n' byte is never part of a
-// character: cutting a chunk after its last '\n' keeps every character whole.
-bool CutsAtLineFeed(int codePage)
-{
-  return codePage != CP_UTF16LE && codePage != CP_UTF16BE && codePage != 12000 && codePage != 12001;
-}
-
 } // namespace
+
+TTextChunks::TTextChunks() = default;
+TTextChunks::~TTextChunks() = default;
 
 TImportTableReader::TNext TImportTableReader::Fail(const QString& error)
 {
@@ -114,9 +110,12 @@ bool TTextChunks::Open(const QString& path, int codePage, QString& error)
   // UTF-16 goes through a decoder that keeps a unit or a surrogate cut between two chunks.
   if (FCodePage == CP_UTF16LE || FCodePage == CP_UTF16BE)
     FDecoder.emplace(FCodePage == CP_UTF16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-  if (FCodePage != CP_UTF8 && !FDecoder && BytesToString("a", FCodePage).isEmpty()) {
-    error = ImportPlaceText(path, {}, u"the code page %1 is not available"_s.arg(FCodePage));
-    return false;
+  if (FCodePage != CP_UTF8 && !FDecoder) {
+    FCodePageDecoder = std::make_unique<TCodePageDecoder>(FCodePage);
+    if (!FCodePageDecoder->IsValid()) {
+      error = ImportPlaceText(path, {}, u"the code page %1 is not available"_s.arg(FCodePage));
+      return false;
+    }
   }
   return true;
 }
@@ -163,14 +162,7 @@ std::optional<QString> TTextChunks::Next()
     } else if (FDecoder) {
       text = FDecoder->decode(bytes);
     } else {
-      qsizetype cut = bytes.size();
-      if (!atEnd && CutsAtLineFeed(FCodePage)) {
-        const qsizetype lastBreak = bytes.lastIndexOf('\n');
-        if (lastBreak >= 0)
-          cut = lastBreak + 1;
-      }
-      FCarry = bytes.mid(cut);
-      text = BytesToString(bytes.left(cut), FCodePage);
+      text = FCodePageDecoder->Decode(bytes, atEnd);
     }
     if (!FError.isEmpty())
       break;

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <memory>
 #include <optional>
+
+class TCodePageDecoder;
 
 namespace Engine {
 
@@ -15,6 +18,8 @@ namespace Engine {
 // stops the reading with the place named.
 class TTextChunks {
 public:
+  TTextChunks();
+  ~TTextChunks();
   bool Open(const QString& path, int codePage, QString& error);
   // The next piece of text; nothing at the end; Error() set when the bytes do not decode.
   std::optional<QString> Next();
@@ -31,6 +36,8 @@ private:
   QString FPath;
   int FCodePage = 0;
   std::optional<QStringDecoder> FDecoder;
+  // Every other code page but UTF-8, through the system's converters.
+  std::unique_ptr<TCodePageDecoder> FCodePageDecoder;
   QByteArray FCarry;
   QString FError;
   qint64 FLine = 1;

@@ -1,7 +1,9 @@
 // XML files: every element of the record tag is a record, its child elements (and, when asked,
 // its attributes) the fields, streamed by QXmlStreamReader. A first pass gathers the fields in
-// the order they first appear.
+// the order they first appear. The tokens come through TXmlStream, which bounds nesting and entity
+// expansion, so no file can take the reader's stack or memory.
 #include "EngineImportOpeners.h"
+#include "EngineXmlStream.h"
 
 #include <QFile>
 #include <QHash>
@@ -47,26 +49,26 @@ public:
 
 private:
   // Reads the record element the reader stands on to its end, each field to its value.
-  QList<std::pair<QString, QString>> ReadRecord(QXmlStreamReader& xml) const;
+  QList<std::pair<QString, QString>> ReadRecord(TXmlStream& xml) const;
 
   QString FPath;
   TImportReadOptions FOptions;
   QStringList FFields;
   QHash<QString, qsizetype> FFieldIndex;
   QFile FFile;
-  QXmlStreamReader FXml;
+  TXmlStream FXml;
   qint64 FNumber = 0;
 };
 
-QList<std::pair<QString, QString>> TXmlReader::ReadRecord(QXmlStreamReader& xml) const
+QList<std::pair<QString, QString>> TXmlReader::ReadRecord(TXmlStream& xml) const
 {
   QList<std::pair<QString, QString>> fields;
   if (FOptions.IncludeTagAttributesAsFields)
-    for (const QXmlStreamAttribute& attribute : xml.attributes())
+    for (const QXmlStreamAttribute& attribute : xml.Xml().attributes())
       fields.append({attribute.qualifiedName().toString(), attribute.value().toString()});
-  while (xml.readNextStartElement()) {
-    const QString name = xml.name().toString();
-    fields.append({name, xml.readElementText(QXmlStreamReader::IncludeChildElements)});
+  while (xml.NextStartElement()) {
+    const QString name = xml.Xml().name().toString();
+    fields.append({name, xml.ElementText()});
   }
   return fields;
 }
@@ -80,9 +82,9 @@ bool TXmlReader::Open(const QString& path, const TImportReadOptions& options, QS
     error = ImportPlaceText(path, {}, names.errorString());
     return false;
   }
-  QXmlStreamReader xml(&names);
-  while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != options.XmlRecordTag)
+  TXmlStream xml(&names);
+  while (!xml.AtEnd()) {
+    if (xml.Next() != QXmlStreamReader::StartElement || xml.Xml().name() != options.XmlRecordTag)
       continue;
     for (const auto& field : ReadRecord(xml))
       if (!FFieldIndex.contains(field.first)) {
@@ -90,8 +92,8 @@ bool TXmlReader::Open(const QString& path, const TImportReadOptions& options, QS
         FFields.append(field.first);
       }
   }
-  if (xml.hasError()) {
-    error = XmlErrorText(path, xml);
+  if (xml.HasError()) {
+    error = XmlErrorText(path, xml.Xml());
     return false;
   }
   if (FFields.isEmpty()) {
@@ -103,17 +105,17 @@ bool TXmlReader::Open(const QString& path, const TImportReadOptions& options, QS
     error = ImportPlaceText(path, {}, FFile.errorString());
     return false;
   }
-  FXml.setDevice(&FFile);
+  FXml.SetDevice(&FFile);
   return true;
 }
 
 TImportTableReader::TNext TXmlReader::Next(TImportRecord& record)
 {
-  while (!FXml.atEnd()) {
-    if (FXml.readNext() != QXmlStreamReader::StartElement || FXml.name() != FOptions.XmlRecordTag)
+  while (!FXml.AtEnd()) {
+    if (FXml.Next() != QXmlStreamReader::StartElement || FXml.Xml().name() != FOptions.XmlRecordTag)
       continue;
     const auto fields = ReadRecord(FXml);
-    if (FXml.hasError())
+    if (FXml.HasError())
       break;
     record.Number = ++FNumber;
     record.Problem.clear();
@@ -125,8 +127,8 @@ TImportTableReader::TNext TXmlReader::Next(TImportRecord& record)
     }
     return Record;
   }
-  if (FXml.hasError())
-    return Fail(XmlErrorText(FPath, FXml));
+  if (FXml.HasError())
+    return Fail(XmlErrorText(FPath, FXml.Xml()));
   return End;
 }
 
@@ -148,14 +150,14 @@ QStringList PossibleXmlRecordTags(const QString& path, QString& error)
     error = ImportPlaceText(path, {}, file.errorString());
     return {};
   }
-  QXmlStreamReader xml(&file);
+  TXmlStream xml(&file);
   // Per open element, how often each child tag appeared under it.
   QList<QHash<QString, int>> open;
   QStringList tags;
-  while (!xml.atEnd()) {
-    const QXmlStreamReader::TokenType token = xml.readNext();
+  while (!xml.AtEnd()) {
+    const QXmlStreamReader::TokenType token = xml.Next();
     if (token == QXmlStreamReader::StartElement) {
-      const QString name = xml.name().toString();
+      const QString name = xml.Xml().name().toString();
       if (!open.isEmpty() && ++open.back()[name] == 2 && !tags.contains(name))
         tags.append(name);
       open.append(QHash<QString, int>());
@@ -163,8 +165,8 @@ QStringList PossibleXmlRecordTags(const QString& path, QString& error)
       open.removeLast();
     }
   }
-  if (xml.hasError()) {
-    error = XmlErrorText(path, xml);
+  if (xml.HasError()) {
+    error = XmlErrorText(path, xml.Xml());
     return {};
   }
   return tags;

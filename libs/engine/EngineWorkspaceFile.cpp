@@ -296,6 +296,11 @@ public:
   TNames(QString what) : What(std::move(what)) {}
   void Add(const QString& name, const QString& place, const QString& owner)
   {
+    // A control character would vanish on screen and let two names that show alike stand apart.
+    for (const QChar c : name)
+      if (c.category() == QChar::Other_Control)
+        Fail(place, u"the name contains the control character U+"_s +
+                      QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper());
     const auto [at, added] = PlaceOf.emplace(name, owner);
     if (!added)
       Fail(place, u"the name "_s + QuotedName(name) + u" is already used by "_s + at->second);

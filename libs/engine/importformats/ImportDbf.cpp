@@ -1,6 +1,7 @@
 // dBase tables through shapelib, record by record. Texts are decoded in the table's code page:
 // the one its .cpg file or its language driver byte names, else UTF-8 when the bytes are UTF-8
-// and Windows-1252 when they are not.
+// and Windows-1252 when they are not. The header is held to the file it describes: its record
+// count to the records the file has room for, its fields to the record's width.
 #include "ImportFormatReaders.h"
 
 #include "CodePageConversion.h"
@@ -8,6 +9,7 @@
 #include <shapefil.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -66,7 +68,10 @@ public:
 
 private:
   QVariant FieldValue(int record, int field) const;
+  // Why the header does not fit the file; empty when it does.
+  QString HeaderFault(const QString& path) const;
 
+  QString FPath;
   DBFHandle FDbf = nullptr;
   bool FReadDeleted = false;
   int FCodePage = 0;
@@ -77,12 +82,32 @@ private:
   QList<int> FDecimals;
 };
 
+QString TDbfReader::HeaderFault(const QString& path) const
+{
+  if (FDbf->nRecordLength <= 0 || FDbf->nRecords < 0)
+    return u"the table's header is damaged"_s;
+  for (int i = 0; i < FDbf->nFields; ++i)
+    if (FDbf->panFieldSize[i] < 0 || FDbf->panFieldOffset[i] < 0 ||
+        FDbf->panFieldOffset[i] + FDbf->panFieldSize[i] > FDbf->nRecordLength)
+      return u"the field %1 does not fit in the table's records"_s.arg(i + 1);
+  const qint64 room = (QFileInfo(path).size() - FDbf->nHeaderLength) / FDbf->nRecordLength;
+  if (FDbf->nRecords > qMax<qint64>(room, 0))
+    return u"the table names %1 records, the file holds %2"_s.arg(FDbf->nRecords).arg(qMax<qint64>(room, 0));
+  return {};
+}
+
 bool TDbfReader::Open(const QString& path, bool readDeleted, QString& error)
 {
+  FPath = path;
   FReadDeleted = readDeleted;
   FDbf = DBFOpen(QFile::encodeName(path).constData(), "rb");
   if (!FDbf) {
     error = ImportPlaceText(path, {}, u"the file is not a readable dBase table"_s);
+    return false;
+  }
+  const QString fault = HeaderFault(path);
+  if (!fault.isEmpty()) {
+    error = ImportPlaceText(path, {}, fault);
     return false;
   }
   FCodePage = DbfCodePage(DBFGetCodePage(FDbf));
@@ -132,8 +157,13 @@ QVariant TDbfReader::FieldValue(int record, int field) const
 
 TImportTableReader::TNext TDbfReader::Next(TImportRecord& record)
 {
-  while (FRecord < FCount && !FReadDeleted && DBFIsRecordDeleted(FDbf, FRecord))
-    ++FRecord;
+  for (; FRecord < FCount; ++FRecord) {
+    const char* tuple = DBFReadTuple(FDbf, FRecord);
+    if (!tuple)
+      return Fail(ImportPlaceText(FPath, u"record %1"_s.arg(FRecord + 1), u"the record cannot be read"_s));
+    if (FReadDeleted || tuple[0] != '*')
+      break;
+  }
   if (FRecord >= FCount)
     return End;
   record.Values.clear();

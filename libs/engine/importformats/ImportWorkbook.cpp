@@ -1,14 +1,17 @@
 // .xlsx workbooks: a zip of XML parts read through QuaZip. The sheet's rows stream from its zip
-// entry; the shared strings and the date formats are read whole first (a workbook keeps them in
-// one part each). The first row holds the field names.
+// entry; the shared strings and the date formats are read first (a workbook keeps them in one part
+// each). The first row holds the field names. Every part streams through TXmlStream, within a
+// bound on what it may inflate to, and cell references are held to the sheet's own grid, so that
+// a small crafted file can neither exhaust the memory nor nest past the stack.
 #include "ImportFormatReaders.h"
+
+#include "EngineXmlStream.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
 #include <QHash>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -47,14 +50,42 @@ bool IsDateFormat(int id, const QString& code)
   return false;
 }
 
-// The column index of a cell reference ("AB12" -> 27); -1 when it has no letters.
+// A sheet's grid: columns A to XFD, rows 1 to 1,048,576.
+constexpr int SheetColumns = 16384;
+constexpr qint64 SheetRows = 1048576;
+
+// What one part may inflate to: the workbook's small parts, the shared strings (kept in memory)
+// and a sheet (streamed).
+constexpr qint64 Megabyte = 1024 * 1024;
+constexpr qint64 SmallPartLimit = 64 * Megabyte;
+constexpr qint64 SharedStringsLimit = 512 * Megabyte;
+constexpr qint64 SheetLimit = 4096 * Megabyte;
+
+// A row number of the sheet's grid; 0 when the text is not one.
+qint64 SheetRow(QStringView digits)
+{
+  if (digits.isEmpty() || digits.size() > 7)
+    return 0;
+  qint64 row = 0;
+  for (const QChar digit : digits) {
+    if (digit < u'0' || digit > u'9')
+      return 0;
+    row = row * 10 + (digit.unicode() - u'0');
+  }
+  return row <= SheetRows ? row : 0;
+}
+
+// The column index of a cell reference ("AB12" -> 27): capital letters A to Z, then the row's
+// digits, inside the sheet's grid; -1 when it is no such reference.
 int ColumnOfReference(QStringView reference)
 {
   int column = 0;
   qsizetype i = 0;
-  for (; i < reference.size() && reference.at(i).isLetter(); ++i)
-    column = column * 26 + (reference.at(i).toUpper().unicode() - u'A' + 1);
-  return i == 0 ? -1 : column - 1;
+  for (; i < reference.size() && i < 3 && reference.at(i) >= u'A' && reference.at(i) <= u'Z'; ++i)
+    column = column * 26 + (reference.at(i).unicode() - u'A' + 1);
+  if (i == 0 || column > SheetColumns || SheetRow(reference.mid(i)) == 0)
+    return -1;
+  return column - 1;
 }
 
 class TWorkbook {
@@ -66,9 +97,10 @@ public:
   bool Date1904() const { return FDate1904; }
   const QStringList& SharedStrings() const { return FSharedStrings; }
   bool IsDateStyle(int style) const { return FDateStyles.contains(style); }
-  // The whole of a small part; false with the place named when it is missing or broken.
-  bool ReadPart(const QString& name, QByteArray& bytes, QString& error);
-  QString PartError(const QString& part, const QXmlStreamReader& xml) const;
+  // Opens a part to stream it; false with the place named when it is missing.
+  bool OpenPart(const QString& name, QuaZipFile& part, QString& error);
+  // The error of a part's stream, or of the part itself when the zip entry is damaged.
+  QString PartError(const QString& part, const TXmlStream& xml, const QuaZipFile& file) const;
 
 private:
   bool ReadSheets(QString& error);
@@ -83,22 +115,19 @@ private:
   bool FDate1904 = false;
 };
 
-QString TWorkbook::PartError(const QString& part, const QXmlStreamReader& xml) const
+QString TWorkbook::PartError(const QString& part, const TXmlStream& xml, const QuaZipFile& file) const
 {
-  return ImportPlaceText(FPath, u"%1, line %2, column %3"_s.arg(part).arg(xml.lineNumber()).arg(xml.columnNumber()),
-                         xml.errorString());
+  if (file.getZipError() != UNZ_OK)
+    return ImportPlaceText(FPath, part, u"the workbook part is damaged"_s);
+  const QXmlStreamReader& reader = xml.Xml();
+  return ImportPlaceText(FPath, u"%1, line %2, column %3"_s.arg(part).arg(reader.lineNumber()).arg(reader.columnNumber()),
+                         reader.errorString());
 }
 
-bool TWorkbook::ReadPart(const QString& name, QByteArray& bytes, QString& error)
+bool TWorkbook::OpenPart(const QString& name, QuaZipFile& part, QString& error)
 {
-  QuaZipFile part(&FZip);
   if (!FZip.setCurrentFile(name) || !part.open(QIODevice::ReadOnly)) {
     error = ImportPlaceText(FPath, name, u"the workbook part cannot be read"_s);
-    return false;
-  }
-  bytes = part.readAll();
-  if (part.getZipError() != UNZ_OK) {
-    error = ImportPlaceText(FPath, name, u"the workbook part is damaged"_s);
     return false;
   }
   return true;
@@ -117,33 +146,37 @@ bool TWorkbook::Open(const QString& path, QString& error)
 
 bool TWorkbook::ReadSheets(QString& error)
 {
-  QByteArray bytes;
-  if (!ReadPart(u"xl/_rels/workbook.xml.rels"_s, bytes, error))
+  const QString relsName = u"xl/_rels/workbook.xml.rels"_s;
+  QuaZipFile relsPart(&FZip);
+  if (!OpenPart(relsName, relsPart, error))
     return false;
   QHash<QString, QString> targets;
-  QXmlStreamReader rels(bytes);
-  while (!rels.atEnd()) {
-    if (rels.readNext() != QXmlStreamReader::StartElement || rels.name() != u"Relationship")
+  TXmlStream rels(&relsPart, SmallPartLimit);
+  while (!rels.AtEnd()) {
+    if (rels.Next() != QXmlStreamReader::StartElement || rels.Xml().name() != u"Relationship")
       continue;
-    QString target = rels.attributes().value(u"Target"_s).toString();
+    const QXmlStreamAttributes attributes = rels.Xml().attributes();
+    QString target = attributes.value(u"Target"_s).toString();
     target = target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target;
-    targets.insert(rels.attributes().value(u"Id"_s).toString(), target);
+    targets.insert(attributes.value(u"Id"_s).toString(), target);
   }
-  if (rels.hasError()) {
-    error = PartError(u"xl/_rels/workbook.xml.rels"_s, rels);
+  if (rels.HasError()) {
+    error = PartError(relsName, rels, relsPart);
     return false;
   }
-  if (!ReadPart(u"xl/workbook.xml"_s, bytes, error))
+  const QString workbookName = u"xl/workbook.xml"_s;
+  QuaZipFile workbookPart(&FZip);
+  if (!OpenPart(workbookName, workbookPart, error))
     return false;
-  QXmlStreamReader workbook(bytes);
-  while (!workbook.atEnd()) {
-    if (workbook.readNext() != QXmlStreamReader::StartElement)
+  TXmlStream workbook(&workbookPart, SmallPartLimit);
+  while (!workbook.AtEnd()) {
+    if (workbook.Next() != QXmlStreamReader::StartElement)
       continue;
-    const QXmlStreamAttributes attributes = workbook.attributes();
-    if (workbook.name() == u"workbookPr") {
+    const QXmlStreamAttributes attributes = workbook.Xml().attributes();
+    if (workbook.Xml().name() == u"workbookPr") {
       const QStringView value = attributes.value(u"date1904"_s);
       FDate1904 = value == u"1" || value == u"true";
-    } else if (workbook.name() == u"sheet") {
+    } else if (workbook.Xml().name() == u"sheet") {
       QString id;
       for (const QXmlStreamAttribute& attribute : attributes)
         if (attribute.name() == u"id")
@@ -151,8 +184,12 @@ bool TWorkbook::ReadSheets(QString& error)
       FSheets.append({attributes.value(u"name"_s).toString(), targets.value(id)});
     }
   }
-  if (workbook.hasError()) {
-    error = PartError(u"xl/workbook.xml"_s, workbook);
+  if (workbook.HasError()) {
+    error = PartError(workbookName, workbook, workbookPart);
+    return false;
+  }
+  if (FSheets.isEmpty()) {
+    error = ImportPlaceText(FPath, workbookName, u"the workbook has no sheets"_s);
     return false;
   }
   return true;
@@ -160,35 +197,37 @@ bool TWorkbook::ReadSheets(QString& error)
 
 bool TWorkbook::ReadStyles(QString& error)
 {
-  if (!FZip.setCurrentFile(u"xl/styles.xml"_s))
+  const QString stylesName = u"xl/styles.xml"_s;
+  if (!FZip.setCurrentFile(stylesName))
     return true;
-  QByteArray bytes;
-  if (!ReadPart(u"xl/styles.xml"_s, bytes, error))
+  QuaZipFile stylesPart(&FZip);
+  if (!OpenPart(stylesName, stylesPart, error))
     return false;
   QHash<int, QString> codes;
-  QXmlStreamReader styles(bytes);
+  TXmlStream styles(&stylesPart, SmallPartLimit);
   bool inCellFormats = false;
   int style = 0;
-  while (!styles.atEnd()) {
-    const auto token = styles.readNext();
-    if (token == QXmlStreamReader::EndElement && styles.name() == u"cellXfs")
+  while (!styles.AtEnd()) {
+    const auto token = styles.Next();
+    const QStringView name = styles.Xml().name();
+    if (token == QXmlStreamReader::EndElement && name == u"cellXfs")
       inCellFormats = false;
     if (token != QXmlStreamReader::StartElement)
       continue;
-    const QXmlStreamAttributes attributes = styles.attributes();
-    if (styles.name() == u"numFmt") {
+    const QXmlStreamAttributes attributes = styles.Xml().attributes();
+    if (name == u"numFmt") {
       codes.insert(attributes.value(u"numFmtId"_s).toInt(), attributes.value(u"formatCode"_s).toString());
-    } else if (styles.name() == u"cellXfs") {
+    } else if (name == u"cellXfs") {
       inCellFormats = true;
-    } else if (inCellFormats && styles.name() == u"xf") {
+    } else if (inCellFormats && name == u"xf") {
       const int id = attributes.value(u"numFmtId"_s).toInt();
       if (IsDateFormat(id, codes.value(id)))
         FDateStyles.insert(style);
       ++style;
     }
   }
-  if (styles.hasError()) {
-    error = PartError(u"xl/styles.xml"_s, styles);
+  if (styles.HasError()) {
+    error = PartError(stylesName, styles, stylesPart);
     return false;
   }
   return true;
@@ -196,34 +235,34 @@ bool TWorkbook::ReadStyles(QString& error)
 
 bool TWorkbook::ReadSharedStrings(QString& error)
 {
-  if (!FZip.setCurrentFile(u"xl/sharedStrings.xml"_s))
+  const QString stringsName = u"xl/sharedStrings.xml"_s;
+  if (!FZip.setCurrentFile(stringsName))
     return true;
   QuaZipFile part(&FZip);
-  if (!part.open(QIODevice::ReadOnly)) {
-    error = ImportPlaceText(FPath, u"xl/sharedStrings.xml"_s, u"the workbook part cannot be read"_s);
+  if (!OpenPart(stringsName, part, error))
     return false;
-  }
-  QXmlStreamReader strings(&part);
+  TXmlStream strings(&part, SharedStringsLimit);
   QString item;
   bool phonetic = false;
-  while (!strings.atEnd()) {
-    const auto token = strings.readNext();
+  while (!strings.AtEnd()) {
+    const auto token = strings.Next();
+    const QStringView name = strings.Xml().name();
     if (token == QXmlStreamReader::StartElement) {
-      if (strings.name() == u"si")
+      if (name == u"si")
         item.clear();
-      else if (strings.name() == u"rPh")
+      else if (name == u"rPh")
         phonetic = true;
-      else if (strings.name() == u"t" && !phonetic)
-        item += strings.readElementText();
+      else if (name == u"t" && !phonetic)
+        item += strings.ElementText();
     } else if (token == QXmlStreamReader::EndElement) {
-      if (strings.name() == u"si")
+      if (name == u"si")
         FSharedStrings.append(item);
-      else if (strings.name() == u"rPh")
+      else if (name == u"rPh")
         phonetic = false;
     }
   }
-  if (strings.hasError()) {
-    error = PartError(u"xl/sharedStrings.xml"_s, strings);
+  if (strings.HasError()) {
+    error = PartError(stringsName, strings, part);
     return false;
   }
   return true;
@@ -238,14 +277,19 @@ public:
   qint64 Size() const override { return FPart ? FPart->usize() : 0; }
 
 private:
-  // The next row's values by column; false at the sheet's end or on an error (FError set).
-  bool ReadRow(qint64& number, QVariantList& values);
+  // A row's cells that hold something, with their columns, in the sheet's order.
+  using TCells = QList<std::pair<int, QVariant>>;
+  // The next row's cells; false at the sheet's end or on an error (FError set).
+  bool ReadRow(qint64& number, TCells& cells);
+  // The column of the cell the stream stands on (its reference, else the one after the last);
+  // -1 with the stream's error raised when it lies outside the sheet's grid.
+  int CellColumn(int nextColumn);
   QVariant CellValue(const QString& type, int style, const QString& text) const;
 
   TWorkbook FBook;
   QString FPartName;
   std::unique_ptr<QuaZipFile> FPart;
-  QXmlStreamReader FXml;
+  TXmlStream FXml;
   QStringList FFields;
 };
 
@@ -274,41 +318,52 @@ QVariant TWorkbookReader::CellValue(const QString& type, int style, const QStrin
   return number;
 }
 
-bool TWorkbookReader::ReadRow(qint64& number, QVariantList& values)
+int TWorkbookReader::CellColumn(int nextColumn)
 {
-  while (!FXml.atEnd()) {
-    if (FXml.readNext() != QXmlStreamReader::StartElement || FXml.name() != u"row")
+  const QXmlStreamAttributes attributes = FXml.Xml().attributes();
+  const QStringView reference = attributes.value(u"r"_s);
+  const int column = reference.isEmpty() ? nextColumn : ColumnOfReference(reference);
+  if (column < 0)
+    FXml.RaiseError(u"the cell reference \"%1\" is not in the sheet's grid"_s.arg(reference));
+  else if (column >= SheetColumns)
+    FXml.RaiseError(u"the row has more than %1 columns"_s.arg(SheetColumns));
+  return column < SheetColumns ? column : -1;
+}
+
+bool TWorkbookReader::ReadRow(qint64& number, TCells& cells)
+{
+  while (!FXml.AtEnd()) {
+    if (FXml.Next() != QXmlStreamReader::StartElement || FXml.Xml().name() != u"row")
       continue;
-    number = FXml.attributes().value(u"r"_s).toLongLong();
-    values.clear();
+    number = FXml.Xml().attributes().value(u"r"_s).toLongLong();
+    cells.clear();
     int nextColumn = 0;
-    while (FXml.readNextStartElement()) {
-      if (FXml.name() != u"c") {
-        FXml.skipCurrentElement();
+    while (FXml.NextStartElement()) {
+      if (FXml.Xml().name() != u"c") {
+        FXml.SkipElement();
         continue;
       }
-      const QXmlStreamAttributes attributes = FXml.attributes();
-      const int column = ColumnOfReference(attributes.value(u"r"_s));
-      const int at = column >= 0 ? column : nextColumn;
+      const int at = CellColumn(nextColumn);
+      if (at < 0)
+        break;
+      const QXmlStreamAttributes attributes = FXml.Xml().attributes();
       const QString type = attributes.value(u"t"_s).toString();
       const int style = attributes.value(u"s"_s).toInt();
       QString text;
-      while (FXml.readNextStartElement()) {
-        if (FXml.name() == u"v" || FXml.name() == u"is")
-          text = FXml.readElementText(QXmlStreamReader::IncludeChildElements);
+      while (FXml.NextStartElement()) {
+        if (FXml.Xml().name() == u"v" || FXml.Xml().name() == u"is")
+          text = FXml.ElementText();
         else
-          FXml.skipCurrentElement();
+          FXml.SkipElement();
       }
-      if (at >= values.size())
-        values.resize(at + 1);
-      values[at] = CellValue(type, style, text);
+      cells.append({at, CellValue(type, style, text)});
       nextColumn = at + 1;
     }
-    if (!FXml.hasError())
+    if (!FXml.HasError())
       return true;
   }
-  if (FXml.hasError())
-    FError = FBook.PartError(FPartName, FXml);
+  if (FXml.HasError())
+    FError = FBook.PartError(FPartName, FXml, *FPart);
   return false;
 }
 
@@ -329,35 +384,41 @@ bool TWorkbookReader::Open(const QString& path, const QString& sheet, QString& e
     error = ImportPlaceText(path, FPartName, u"the sheet cannot be read"_s);
     return false;
   }
-  FXml.setDevice(FPart.get());
+  FXml.SetDevice(FPart.get(), SheetLimit);
   qint64 number = 0;
-  QVariantList names;
+  TCells names;
   if (!ReadRow(number, names)) {
     error = FError.isEmpty() ? ImportPlaceText(path, entry->Name, u"the sheet is empty"_s) : FError;
     return false;
   }
-  QStringList texts;
-  for (const QVariant& name : names)
-    texts.append(name.toString());
+  int columns = 0;
+  for (const auto& cell : std::as_const(names))
+    columns = qMax(columns, cell.first + 1);
+  QStringList texts(columns);
+  for (const auto& [column, name] : std::as_const(names))
+    texts[column] = name.toString();
   FFields = UniqueFieldNames(texts);
   return true;
 }
 
 TImportTableReader::TNext TWorkbookReader::Next(TImportRecord& record)
 {
-  QVariantList values;
+  TCells cells;
   qint64 number = 0;
-  if (!ReadRow(number, values))
+  if (!ReadRow(number, cells))
     return FError.isEmpty() ? End : Failed;
   record.Number = number;
   record.Problem.clear();
-  for (qsizetype i = FFields.size(); i < values.size(); ++i)
-    if (values.at(i).isValid()) {
-      record.Problem = u"the row has a value in column %1, the table has %2 fields"_s.arg(i + 1).arg(FFields.size());
-      break;
-    }
-  values.resize(FFields.size());
-  record.Values = values;
+  record.Values = QVariantList(FFields.size());
+  int outside = -1;
+  for (const auto& [column, value] : std::as_const(cells)) {
+    if (column < FFields.size())
+      record.Values[column] = value;
+    else if (value.isValid() && (outside < 0 || column < outside))
+      outside = column;
+  }
+  if (outside >= 0)
+    record.Problem = u"the row has a value in column %1, the table has %2 fields"_s.arg(outside + 1).arg(FFields.size());
   return Record;
 }
 

@@ -192,6 +192,28 @@ TEST_F(EngineImportReaders, XmlRecordsByTagWithAttributes)
   EXPECT_EQ(Engine::PossibleXmlRecordTags(path, error), QStringList{u"item"_s});
 }
 
+// A zip of the given parts, each written with QuaZip's deflate.
+void WriteZip(const QString& path, const QList<std::pair<QString, QByteArray>>& parts)
+{
+  QuaZip zip(path);
+  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+  for (const auto& [name, bytes] : parts) {
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+    file.write(bytes);
+  }
+  zip.close();
+}
+
+// The parts of a workbook of one sheet, "Data", whose sheet part holds rows (the sheetData's
+// content).
+QList<std::pair<QString, QByteArray>> OneSheetParts(const QByteArray& rows)
+{
+  return {{u"xl/workbook.xml"_s, R"(<workbook xmlns:r="r"><sheets><sheet name="Data" r:id="rId1"/></sheets></workbook>)"},
+          {u"xl/_rels/workbook.xml.rels"_s, R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+          {u"xl/worksheets/sheet1.xml"_s, "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
+}
+
 // A workbook of two sheets with shared strings, an inline string, a date style, a gap in the
 // columns and a number.
 void WriteWorkbook(const QString& path)
@@ -360,6 +382,183 @@ TEST_F(EngineImportReaders, UnreadableFilesAreRefusedNamingFileAndPlace)
     EXPECT_TRUE(error.startsWith(item.Place)) << error.toStdString();
     EXPECT_TRUE(error.contains(item.Says)) << error.toStdString();
   }
+}
+
+struct TCraftedCase {
+  const char* Name;
+  TImportType Type;
+  const char* File;
+  QByteArray Bytes;
+  QString Reason;
+};
+
+QByteArray Repeated(const QByteArray& piece, int times) { return piece.repeated(times); }
+
+// Files made to crash the reader or to run it out of memory or time: each ends the read with its
+// reason, at once.
+TEST_F(EngineImportReaders, CraftedFilesEndTheReadWithTheirReason)
+{
+  const QByteArray bigEntity(4000, 'x');
+  const TCraftedCase cases[] = {
+    {"elements nested 60,000 deep in a field", TImportType::XML, "deep.xml",
+     "<list><r><f>" + Repeated("<a>", 60000) + Repeated("</a>", 60000) + "</f></r></list>",
+     u"deep.xml: line 1, column "_s},
+    {"an entity expanded past the bound", TImportType::XML, "laughs.xml",
+     "<!DOCTYPE list [<!ENTITY e \"" + bigEntity + "\">]><list><r><f>" + Repeated("&e;", 5000) + "</f></r></list>",
+     u"the entities expand to more than 16 million characters"_s},
+    {"a \\u escape with a prefix", TImportType::JSON, "escape.json", R"([{"a": "\u0x1F"}])",
+     u"escape.json: line 1, column 13: a \\u in a text needs four hexadecimal digits after it"_s},
+    {"a raw NUL in a string", TImportType::JSON, "nul.json", QByteArray("[{\"a\": \"x\0y\"}]", 14),
+     u"nul.json: line 1, column 11: a text holds a control character (U+0000)"_s},
+    {"a NUL where a value belongs", TImportType::JSON, "nulvalue.json", QByteArray("[{\"a\": \0}]", 10),
+     u"nulvalue.json: line 1, column 8: a value is missing here"_s},
+    {"a column reference far past the grid", TImportType::Excel, "wide.xlsx", R"(<row r="1"><c r="FXSHRXW3"><v>1</v></c></row>)",
+     u"the cell reference \"FXSHRXW3\" is not in the sheet's grid"_s},
+    {"a reference that overflows a number", TImportType::Excel, "long.xlsx",
+     "<row r=\"1\"><c r=\"" + Repeated("Z", 40) + "1\"><v>1</v></c></row>",
+     u"is not in the sheet's grid"_s},
+    {"letters that are not A to Z", TImportType::Excel, "letters.xlsx", "<row r=\"1\"><c r=\"\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80" "3\"><v>1</v></c></row>",
+     u"the cell reference \"一一一3\" is not in the sheet's grid"_s},
+    {"a row past the grid", TImportType::Excel, "tall.xlsx", R"(<row r="1"><c r="A1048577"><v>1</v></c></row>)",
+     u"the cell reference \"A1048577\" is not in the sheet's grid"_s},
+    {"more cells than columns without references", TImportType::Excel, "many.xlsx",
+     "<row r=\"1\">" + Repeated("<c><v>1</v></c>", 16385) + "</row>", u"the row has more than 16384 columns"_s},
+    {"an inline string nested 20,000 deep", TImportType::Excel, "nested.xlsx",
+     "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + Repeated("<r>", 20000) + Repeated("</r>", 20000) + "</is></c></row>",
+     u"nested.xlsx: xl/worksheets/sheet1.xml, line 1, column "_s},
+  };
+  for (const TCraftedCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    const QString path = FFolder.filePath(QString::fromLatin1(item.File));
+    if (item.Type == TImportType::Excel)
+      WriteZip(path, OneSheetParts(item.Bytes));
+    else
+      Write(QString::fromLatin1(item.File), item.Bytes);
+    Engine::TImportReadOptions options;
+    options.XmlRecordTag = u"r"_s;
+    QString error;
+    if (auto reader = Engine::OpenImportReader(item.Type, path, options, error))
+      ReadAll(*reader, &error);
+    EXPECT_TRUE(error.contains(item.Reason)) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QString::fromLatin1(item.File) + u": "_s)) << error.toStdString();
+  }
+}
+
+TEST_F(EngineImportReaders, XmlNestingAndEntitiesWithinTheBoundsRead)
+{
+  const QString path = Write(u"within.xml"_s, "<!DOCTYPE list [<!ENTITY co \"Example &amp; Co\"><!ENTITY two \"&co;/&co;\">]>"
+                                              "<list><r><f>" + Repeated("<a>", 200) + "&two;" + Repeated("</a>", 200) +
+                                              "</f><g>&#65;&lt;</g></r></list>");
+  Engine::TImportReadOptions options;
+  options.XmlRecordTag = u"r"_s;
+  const auto reader = Open(TImportType::XML, path, options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(ReadAll(*reader), QStringList{u"Example & Co/Example & Co|A<"_s});
+}
+
+TEST_F(EngineImportReaders, AWorkbookPartInflatingPastItsBoundIsRefusedByName)
+{
+  const QString path = FFolder.filePath(u"bomb.xlsx"_s);
+  auto parts = OneSheetParts(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>id</t></is></c></row>)");
+  parts.append({u"xl/styles.xml"_s, "<styleSheet>" + QByteArray(65 * 1024 * 1024, ' ') + "</styleSheet>"});
+  WriteZip(path, parts);
+  const QString error = OpenError(TImportType::Excel, path);
+  EXPECT_TRUE(error.startsWith(u"bomb.xlsx: xl/styles.xml, line 1, column "_s)) << error.toStdString();
+  EXPECT_TRUE(error.endsWith(u": the part inflates to more than 64 MB"_s)) << error.toStdString();
+}
+
+TEST_F(EngineImportReaders, WorkbookRowsKeepTheirColumnsWhereverTheCellsStand)
+{
+  const QString path = FFolder.filePath(u"sparse.xlsx"_s);
+  WriteZip(path, OneSheetParts(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c><c r="C1" t="inlineStr"><is><t>c</t></is></c></row>
+<row r="2"><c r="C2"><v>3</v></c><c r="A2"><v>1</v></c></row>
+<row r="3"><c><v>4</v></c><c><v>5</v></c></row>
+<row r="4"><c r="XFD4"><v>9</v></c></row>)"));
+  const auto reader = Open(TImportType::Excel, path);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"a"_s, u"F2"_s, u"c"_s}));
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"1|<null>|3"_s, u"4|5|<null>"_s,
+                                           u"!the row has a value in column 16384, the table has 3 fields"_s}));
+}
+
+TEST_F(EngineImportReaders, DbaseHeadersThatClaimMoreThanTheFileHoldsAreRefused)
+{
+  const QString path = FFolder.filePath(u"claims.dbf"_s);
+  DBFHandle dbf = DBFCreate(QFile::encodeName(path).constData());
+  ASSERT_TRUE(dbf);
+  DBFAddField(dbf, "NAME", FTString, 10, 0);
+  for (int i = 0; i < 3; ++i)
+    DBFWriteStringAttribute(dbf, i, 0, "row");
+  DBFClose(dbf);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray whole = file.readAll();
+  file.close();
+
+  QByteArray claiming = whole;
+  claiming.replace(4, 4, QByteArray("\xF0\xFF\xFF\x7F", 4));
+  EXPECT_EQ(OpenError(TImportType::DBase, Write(u"claims.dbf"_s, claiming)),
+            u"claims.dbf: the table names 2147483632 records, the file holds 3"_s);
+  EXPECT_EQ(OpenError(TImportType::DBase, Write(u"cut.dbf"_s, whole.left(whole.size() - 8))),
+            u"cut.dbf: the table names 3 records, the file holds 2"_s);
+}
+
+TEST_F(EngineImportReaders, ShiftJisLinesLongerThanAChunkDecodeWhole)
+{
+  const int characters = 300000;
+  Engine::TImportReadOptions options;
+  options.Text.CodePage = 932;
+  const auto reader =
+    Open(TImportType::CSV, Write(u"sjis.csv"_s, "name\n" + Repeated("\x82\xA0", characters) + "\n"), options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(ReadAll(*reader), QStringList{QString(characters, QChar(u'あ'))});
+}
+
+struct TBoundaryCase {
+  const char* Name;
+  // What the row holds before and after the chunk's boundary.
+  QByteArray Before;
+  QByteArray After;
+  QStringList Rows;
+};
+
+// The reader takes the file 256 KiB at a time: a doubled quote, a CRLF, a closing quote or a
+// delimiter cut by that boundary reads as if it were whole.
+TEST_F(EngineImportReaders, DelimitedRowsCutAtTheChunkBoundaryReadWhole)
+{
+  const qsizetype boundary = 256 * 1024;
+  const TBoundaryCase cases[] = {
+    {"doubled quote", "1,\"", "\"\"end\"\n2,3\n", {u"1|<x>\"end"_s, u"2|3"_s}},
+    {"CRLF", "1,", "\r\n2,3\r\n", {u"1|<x>"_s, u"2|3"_s}},
+    {"closing quote", "1,\"", "\",2\n", {u"1|<x>|2"_s}},
+    {"field start", "1,", ",\"q\"\n", {u"1|<x>|q"_s}},
+  };
+  for (const TBoundaryCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    const QByteArray head = "a,b,c\n" + item.Before;
+    // After's first byte is the chunk's last.
+    const QByteArray filler(boundary - 1 - head.size(), 'x');
+    const QByteArray bytes = head + filler + item.After;
+    const auto reader = Open(TImportType::CSV, Write(u"cut.csv"_s, bytes));
+    ASSERT_TRUE(reader);
+    QStringList expected;
+    for (const QString& row : item.Rows)
+      expected.append(QString(row).replace(u"<x>"_s, QString::fromLatin1(filler)));
+    QStringList rows = ReadAll(*reader);
+    for (QString& row : rows)
+      row.replace(u"|<null>"_s, QString());
+    EXPECT_EQ(rows, expected);
+  }
+}
+
+TEST_F(EngineImportReaders, AQuotedValueOpenPastItsBoundEndsTheRead)
+{
+  const QByteArray bytes = "a,b\n1,2\n3,\"" + QByteArray(64 * 1024 * 1024 + 16, 'x') + "\"\n";
+  const auto reader = Open(TImportType::CSV, Write(u"open.csv"_s, bytes));
+  ASSERT_TRUE(reader);
+  QString error;
+  EXPECT_EQ(ReadAll(*reader, &error), QStringList{u"1|2"_s});
+  EXPECT_EQ(error, u"open.csv: line 3: a quoted value is not closed"_s);
 }
 
 } // namespace

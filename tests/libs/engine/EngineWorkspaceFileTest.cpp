@@ -425,6 +425,12 @@ const TBrokenCase BrokenCases[] = {
    Changed(
      R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders" }, { "name": "Bar", "type": "line", "dataSource": "Orders" } ]})"),
    "Sales.qbi: charts[1].name: the name 'Bar' is already used by charts[0]"},
+  {"control characters in names (two names that would show alike)",
+   Changed(R"({"charts": [ { "name": "Dup\u0000one", "type": "pie", "dataSource": "Orders" },
+      { "name": "Dup\u0000two", "type": "pie", "dataSource": "Orders" } ]})"),
+   "Sales.qbi: charts[0].name: the name contains the control character U+0000"},
+  {"a tab in a connection's name", Changed(R"({"connections": [ { "name": "D\tb", "kind": "sqlite", "database": "x.db" } ]})"),
+   "Sales.qbi: connections[0].name: the name contains the control character U+0009"},
   {"duplicate chart field names", Changed(R"~({"charts": [ { "name": "Bar", "type": "table", "dataSource": "Orders",
       "measures": [ { "shelf": "value", "field": "amount" }, { "shelf": "value", "name": "sum(amount)", "field": "total" } ] } ]})~"),
    "Sales.qbi: charts[0].measures[1].name: the name 'sum(amount)' is already used by charts[0].measures[0]"},

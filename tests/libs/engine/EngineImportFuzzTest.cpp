@@ -1,0 +1,291 @@
+// Every import reader on seeded mutations of a small valid file of its format, made here: flipped
+// and deleted bytes, repeated ranges, cuts and the format's own tokens dropped in. No mutation may
+// crash the reader or hold it past a bound of time or memory, and each ends in records or in an
+// error that says what is wrong. The seeds are fixed, so a failure repeats.
+#include "EngineImportReaders.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <shapefil.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+using Engine::TImportType;
+
+namespace {
+
+constexpr int MutationsPerFormat = 300;
+// Each .xls file starts the reader process twice (its sheets, its rows).
+constexpr int XlsMutations = 100;
+// Generous for files of a few hundred bytes, even under the sanitizers: a reader that loops or
+// goes quadratic on a mutation passes it by far.
+constexpr qint64 MillisecondsPerFile = 10000;
+constexpr long PeakMegabytes = 2048;
+// A mutation may repeat a row many times; the reader need not be followed past this.
+constexpr int RecordsRead = 100000;
+
+class TMutator {
+public:
+  TMutator(unsigned seed, QList<QByteArray> tokens) : FRandom(seed), FTokens(std::move(tokens)) {}
+
+  QByteArray Mutate(QByteArray bytes)
+  {
+    const int operations = Pick(1, 4);
+    for (int i = 0; i < operations && !bytes.isEmpty(); ++i) {
+      const qsizetype at = Pick(0, int(bytes.size()) - 1);
+      switch (Pick(0, 5)) {
+      case 0:
+        bytes[at] = char(Pick(0, 255));
+        break;
+      case 1:
+        bytes.insert(at, FTokens.at(Pick(0, int(FTokens.size()) - 1)));
+        break;
+      case 2:
+        bytes.remove(at, Pick(1, 16));
+        break;
+      case 3:
+        bytes.insert(Pick(0, int(bytes.size())), bytes.mid(at, Pick(1, 64)).repeated(Pick(1, 64)));
+        break;
+      case 4:
+        bytes.truncate(at);
+        break;
+      default:
+        bytes[at] = char(bytes.at(at) ^ (1 << Pick(0, 7)));
+        break;
+      }
+    }
+    return bytes;
+  }
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, qMax(low, high))(FRandom); }
+
+private:
+  std::mt19937 FRandom;
+  QList<QByteArray> FTokens;
+};
+
+long PeakResidentMegabytes()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// Opens the file as the import does and reads it through; the outcome must be records or a
+// stated error, within the time bound.
+void ReadMutation(TImportType type, const QString& path, const Engine::TImportReadOptions& options, int mutation)
+{
+  SCOPED_TRACE(mutation);
+  QElapsedTimer clock;
+  clock.start();
+  QString error;
+  const QStringList tables = Engine::ImportSourceTables(type, path, error);
+  EXPECT_TRUE(!tables.isEmpty() || !error.isEmpty());
+  error.clear();
+  if (auto reader = Engine::OpenImportReader(type, path, options, error)) {
+    Engine::TImportRecord record;
+    auto next = Engine::TImportTableReader::Record;
+    for (int read = 0; read < RecordsRead && next == Engine::TImportTableReader::Record; ++read)
+      next = reader->Next(record);
+    if (next == Engine::TImportTableReader::Failed) {
+      EXPECT_FALSE(reader->Error().isEmpty());
+    }
+  } else {
+    EXPECT_FALSE(error.isEmpty());
+  }
+  EXPECT_LT(clock.elapsed(), MillisecondsPerFile) << FileBytes(path).toBase64().toStdString();
+}
+
+struct TFormat {
+  const char* Name;
+  TImportType Type;
+  const char* File;
+  QByteArray Bytes;
+  QList<QByteArray> Tokens;
+  Engine::TImportReadOptions Options;
+};
+
+Engine::TImportReadOptions XmlOptions()
+{
+  Engine::TImportReadOptions options;
+  options.XmlRecordTag = u"item"_s;
+  options.IncludeTagAttributesAsFields = true;
+  return options;
+}
+
+Engine::TImportReadOptions JsonOptions()
+{
+  Engine::TImportReadOptions options;
+  options.JsonPath = u"data.rows"_s;
+  return options;
+}
+
+Engine::TImportReadOptions FixedOptions()
+{
+  Engine::TImportReadOptions options;
+  options.Text.FixedWidth = true;
+  options.Text.BreakPositions = {3, 8};
+  options.Text.CodePage = 932;
+  return options;
+}
+
+class EngineImportFuzz : public testing::Test {
+protected:
+  void Fuzz(const TFormat& format, unsigned seed, int mutations = MutationsPerFormat)
+  {
+    SCOPED_TRACE(format.Name);
+    TMutator mutator(seed, format.Tokens);
+    const QString path = FFolder.filePath(QString::fromLatin1(format.File));
+    for (int i = 0; i < mutations; ++i) {
+      WriteFile(path, mutator.Mutate(format.Bytes));
+      ReadMutation(format.Type, path, format.Options, i);
+    }
+    EXPECT_LT(PeakResidentMegabytes(), PeakMegabytes);
+  }
+
+  QTemporaryDir FFolder;
+};
+
+TEST_F(EngineImportFuzz, TextJsonAndXmlReadersEndInRecordsOrAnError)
+{
+  const TFormat formats[] = {
+    {"CSV", TImportType::CSV, "m.csv",
+     "id,name,\"note\"\r\n1,Ann,\"say \"\"hi\"\"\"\n2,\"B\nob\",x\n3,\xC3\xBC,\n",
+     {"\"", "\"\"", "\r", "\n", ",", "\xC3", "\xEF\xBB\xBF", QByteArray(1, '\0')}, {}},
+    {"fixed width in Shift-JIS", TImportType::Text, "m.txt", "001Ann  Rome\r\n002\x82\xA0\x82\xA2 Oslo\n003",
+     {"\n", "\r", "\x82", "\x82\xA0", "\x81"}, FixedOptions()},
+    {"JSON", TImportType::JSON, "m.json",
+     R"({"meta": {"v": [1, {"x": 2}]}, "data": {"rows": [{"a": 1, "b": "t\u00fc\n", "c": [1, {"d": null}]}, 7, {"a": -2.5e3, "e": true}]}})",
+     {"{", "}", "[", "]", "\"", "\\u", "\\uD800", ",", ":", "\\", QByteArray(1, '\0'), "1e999", "[[[[[[[["}, JsonOptions()},
+    {"XML", TImportType::XML, "m.xml",
+     R"(<?xml version="1.0"?><!DOCTYPE shop [<!ENTITY co "Example &amp; Co">]><shop><item id="1"><name>&co;</name><city>Rome</city></item><item id="2"><note>a <b>bold</b> <![CDATA[<x>]]> word</note></item></shop>)",
+     {"<", ">", "</item>", "<item>", "&co;", "&", "<!ENTITY e \"&co;&co;&co;&co;\">", "<a><a><a><a>", "\"", "]]>"},
+     XmlOptions()},
+  };
+  unsigned seed = 1;
+  for (const TFormat& format : formats)
+    Fuzz(format, seed++);
+}
+
+TEST_F(EngineImportFuzz, DbaseReaderEndsInRecordsOrAnError)
+{
+  const QString made = FFolder.filePath(u"made.dbf"_s);
+  DBFHandle dbf = DBFCreateEx(QFile::encodeName(made).constData(), "LDID/87");
+  ASSERT_TRUE(dbf);
+  DBFAddField(dbf, "NAME", FTString, 12, 0);
+  DBFAddField(dbf, "AGE", FTInteger, 5, 0);
+  DBFAddField(dbf, "SCORE", FTDouble, 8, 2);
+  DBFAddNativeFieldType(dbf, "BORN", 'D', 8, 0);
+  for (int i = 0; i < 4; ++i) {
+    DBFWriteStringAttribute(dbf, i, 0, "Ren\xE9");
+    DBFWriteIntegerAttribute(dbf, i, 1, 40 + i);
+    DBFWriteDoubleAttribute(dbf, i, 2, 3.25 * i);
+    char born[] = "19800512";
+    DBFWriteAttributeDirectly(dbf, i, 3, born);
+  }
+  DBFMarkRecordDeleted(dbf, 2, 1);
+  DBFClose(dbf);
+  Fuzz({"dBase", TImportType::DBase, "m.dbf", FileBytes(made),
+        {QByteArray(4, '\xFF'), QByteArray(1, '\0'), "*", "\x0D", QByteArray(32, '\0')}, {}},
+       11);
+}
+
+// The parts of a small workbook; a mutation changes one of them (the XML the parts' readers
+// meet) or, every fourth time, the zip's own bytes.
+QList<std::pair<QString, QByteArray>> WorkbookParts()
+{
+  return {
+    {u"xl/workbook.xml"_s,
+     R"(<workbook xmlns:r="r"><workbookPr date1904="0"/><sheets><sheet name="Data" r:id="rId1"/></sheets></workbook>)"},
+    {u"xl/_rels/workbook.xml.rels"_s, R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+    {u"xl/styles.xml"_s, R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)"},
+    {u"xl/sharedStrings.xml"_s, R"(<sst><si><t>id</t></si><si><r><t>na</t></r><r><t>me</t></r><rPh><t>x</t></rPh></si><si><t>Ann</t></si></sst>)"},
+    {u"xl/worksheets/sheet1.xml"_s, R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="inlineStr"><is><t>when</t></is></c></row>
+<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="s"><v>2</v></c><c r="C2" s="1"><v>45292.5</v></c></row><row r="3"><c><v>2</v></c><c t="b"><v>1</v></c><c r="E3" t="str"><v>x</v></c></row></sheetData></worksheet>)"},
+  };
+}
+
+QByteArray ZipBytes(const QString& path, const QList<std::pair<QString, QByteArray>>& parts)
+{
+  {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+      return {};
+    for (const auto& [name, bytes] : parts) {
+      QuaZipFile file(&zip);
+      file.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
+      file.write(bytes);
+    }
+  }
+  return FileBytes(path);
+}
+
+TEST_F(EngineImportFuzz, WorkbookReaderEndsInRecordsOrAnError)
+{
+  TMutator mutator(21, {"<", ">", "<c r=\"XFD1\"><v>1</v></c>", "r=\"", "ZZZZ", "<is><is><is>", "</row>", "<row>",
+                        "&", "<!DOCTYPE x [<!ENTITY e \"eeee\">]>", "&e;"});
+  const QList<std::pair<QString, QByteArray>> parts = WorkbookParts();
+  const QString path = FFolder.filePath(u"m.xlsx"_s);
+  const QByteArray zip = ZipBytes(path, parts);
+  ASSERT_FALSE(zip.isEmpty());
+  for (int i = 0; i < MutationsPerFormat; ++i) {
+    if (i % 4 == 3) {
+      WriteFile(path, mutator.Mutate(zip));
+    } else {
+      auto mutated = parts;
+      auto& part = mutated[mutator.Pick(0, int(parts.size()) - 1)].second;
+      part = mutator.Mutate(part);
+      QFile::remove(path);
+      ZipBytes(path, mutated);
+    }
+    ReadMutation(TImportType::Excel, path, {}, i);
+  }
+  EXPECT_LT(PeakResidentMegabytes(), PeakMegabytes);
+}
+
+TEST_F(EngineImportFuzz, LegacyWorkbookReaderEndsInRecordsOrAnError)
+{
+  QString python = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
+  if (python.isEmpty())
+    GTEST_SKIP() << "python3 is not installed";
+  const QString made = FFolder.filePath(u"made.xls"_s);
+  QProcess maker;
+  maker.start(python, {u"-c"_s, uR"(import sys, datetime, xlwt
+book = xlwt.Workbook()
+sheet = book.add_sheet('Stock')
+for r, row in enumerate([['item', 'count', 'since'], ['Bolt', 12, datetime.date(2021, 3, 4)], ['Nut', 3.5, 'x']]):
+    for c, value in enumerate(row):
+        sheet.write(r, c, value, xlwt.easyxf(num_format_str='YYYY-MM-DD') if isinstance(value, datetime.date) else xlwt.Style.default_style)
+book.add_sheet('Empty')
+book.save(sys.argv[1]))"_s, made});
+  ASSERT_TRUE(maker.waitForFinished(60000));
+  if (maker.exitCode() != 0)
+    GTEST_SKIP() << "python3-xlwt is not installed: " << maker.readAllStandardError().toStdString();
+  Fuzz({"xls", TImportType::Excel, "m.xls", FileBytes(made), {QByteArray(4, '\xFF'), QByteArray(8, '\0'), "\x09\x08"}, {}},
+       31, XlsMutations);
+}
+
+} // namespace
