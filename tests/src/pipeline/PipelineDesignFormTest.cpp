@@ -782,25 +782,28 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
     EXPECT_EQ(CCDeverir->chartsWorkspaceFormIsJoinTreeNodeNameAvailable(Service(), FSource, name), available)
       << name.toStdString();
 
-  // A further pipeline needs a join to the tree's nodes: an add without one is refused and named,
-  // and the editor stays open with its controls back.
+  // A further pipeline needs a join to the tree's nodes, and no pipeline takes a name with "."
+  // (its fields are named "node.field"): such an add is refused and named, and the editor stays
+  // open with its controls back.
   const auto answerName = [](const QString& typed) {
     OnModalDialog<TWDialogForm>([typed](TWDialogForm& box) {
       box.edUserInput->setText(typed);
       box.btOK->click();
     });
   };
-  {
+  const std::pair<QString, QString> refusals[] = {{u"Second"_s, u"\"Second\" needs a join"_s},
+                                                  {u"Open.Orders"_s, u"\"Open.Orders\" cannot contain \".\""_s}};
+  for (const auto& [name, reason] : refusals) {
     TChartsDataSourceAggregationPipelineMONGODBForm refused;
     ASSERT_TRUE(refused.PrepareShowNew(Service(), FSource, u"Order Documents"_s, error)) << error.toStdString();
     EXPECT_EQ(refused.Designer()->Frame()->StageCount(), 0);
     refused.Designer()->Frame()->SourceCollectionCombo()->setCurrentText(u"orders"_s);
     QSignalSpy closed(&refused, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed);
     FBoxes.clear();
-    answerName(u"Second"_s);
+    answerName(name);
     ASSERT_TRUE(refused.ApplyChanges());
     ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty() && refused.ApplyButton()->isEnabled(); }));
-    EXPECT_TRUE(FBoxes.front().contains(u"\"Second\" needs a join"_s)) << FBoxes.front().toStdString();
+    EXPECT_TRUE(FBoxes.front().contains(reason)) << FBoxes.front().toStdString();
     EXPECT_TRUE(refused.CancelButton()->isEnabled());
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_EQ(tree().size(), 1u);
