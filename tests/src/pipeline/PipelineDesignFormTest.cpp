@@ -278,6 +278,16 @@ TEST_F(PipelineDesigner, TheSampleSourceShowsItsStagesAndItsPreviewsFollowTheDoc
   columns.sort();
   EXPECT_EQ(columns, (QStringList{u"amount"_s, u"category"_s, u"date"_s, u"order"_s, u"product"_s, u"quantity"_s,
                                   u"region"_s, u"segment"_s}));
+  // The amount, a decimal, shows as a number and the date as a date, not as Extended JSON.
+  const TCCDataset* result = Frame()->ResultPreview()->Grid()->CCDatasetForDisplay();
+  ASSERT_TRUE(result);
+  const QStringList shown = Columns(Frame()->ResultPreview());
+  const int amount = int(shown.indexOf(u"amount"_s)), date = int(shown.indexOf(u"date"_s));
+  EXPECT_EQ(result->GetFieldTypeCategory(amount), FieldTypeCategoryNumber);
+  EXPECT_EQ(result->GetFieldTypeCategory(date), FieldTypeCategoryDateTime);
+  bool number = false;
+  result->StringData(amount, 0).toDouble(&number);
+  EXPECT_TRUE(number) << result->StringData(amount, 0).toStdString();
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
   EXPECT_EQ(Rows(Frame()->SourcePreview()), orders);
 }
