@@ -853,6 +853,8 @@ private:
       node.Fields = NodeFields(item);
       node.Filters = NodeFilters(item);
     }
+    if (ReadsDocuments(node) && node.Name.contains(u'.'))
+      Fail(item.At("name"_L1), u"a pipeline or collection node's name holds no \".\": its fields are named \"node.field\""_s);
     return node;
   }
 

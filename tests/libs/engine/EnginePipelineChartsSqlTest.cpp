@@ -54,25 +54,25 @@ protected:
     return Engine::ComputePipelineChartData(query, FFolder.path());
   }
 
-  // Values as both sides can be compared: nulls of any type alike, numbers by value (to twelve
-  // digits, as sums of fractions may differ in their last bit), dates as SQLite's text.
-  static QList<QVariantList> Comparable(const QList<QVariantList>& rows)
+  // Rows as texts both sides can be compared by: nulls of any type alike, numbers by value (to
+  // twelve digits, as sums of fractions may differ in their last bit), dates as SQLite's text.
+  static QStringList Comparable(const QList<QVariantList>& rows)
   {
-    QList<QVariantList> out;
+    QStringList out;
     for (const QVariantList& row : rows) {
-      QVariantList values;
+      QStringList values;
       for (const QVariant& value : row) {
         const int type = value.metaType().id();
         if (value.isNull())
-          values.append(QVariant());
+          values.append(u"(null)"_s);
         else if (type == QMetaType::QDateTime)
           values.append(value.toDateTime().toUTC().toString(u"yyyy-MM-dd HH:mm:ss"_s));
         else if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double)
           values.append(QString::number(value.toDouble(), 'g', 12));
         else
-          values.append(value);
+          values.append(value.toString());
       }
-      out.append(values);
+      out.append(values.join(u" | "_s));
     }
     return out;
   }
@@ -158,8 +158,8 @@ TEST_F(PipelineChartsAgainstSql, SumsOverNullsAndNegatedFiltersFollowTheDocument
   // The null region's only amount is null: SQL sums it to null, the document store to 0.
   const TChartQuery sums = Orders({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
                                   {{u"region"_s, TChartFilterOperator::IsNull, {}}});
-  EXPECT_EQ(Comparable(Engine::ComputeChartData(Executor, sums).Rows), (QList<QVariantList>{{QVariant(), QVariant()}}));
-  EXPECT_EQ(Comparable(OnCollection(sums).Rows), (QList<QVariantList>{{QVariant(), u"0"_s}}));
+  EXPECT_EQ(Comparable(Engine::ComputeChartData(Executor, sums).Rows), QStringList{u"(null) | (null)"_s});
+  EXPECT_EQ(Comparable(OnCollection(sums).Rows), QStringList{u"(null) | 0"_s});
 
   // notIn and notEqual keep the document without a region, which SQL leaves out.
   for (const TChartFilterOperator op : {TChartFilterOperator::NotIn, TChartFilterOperator::NotEqual}) {

@@ -494,6 +494,12 @@ const TBrokenCase BrokenCases[] = {
       "stages": [ { "$match": {}, "$limit": 1 } ] } ] } ]})"),
    "Sales.qbi: dataSources[0].nodes[0].stages[0]: a stage is an object of one member, the stage's name such as "
    "\"$match\""},
+  {"pipeline node named with a dot",
+   Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null,
+      "dashboards": null, "dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "open.orders",
+      "type": "pipeline", "collection": "orders" } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].name: a pipeline or collection node's name holds no \".\": its fields are "
+   "named \"node.field\""},
   {"unknown array action",
    Changed(R"({"connections": [ { "name": "Db", "kind": "mongodb", "folder": "f" } ], "charts": null,
       "dashboards": null, "dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "o",

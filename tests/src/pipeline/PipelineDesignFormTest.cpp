@@ -278,6 +278,16 @@ TEST_F(PipelineDesigner, TheSampleSourceShowsItsStagesAndItsPreviewsFollowTheDoc
   columns.sort();
   EXPECT_EQ(columns, (QStringList{u"amount"_s, u"category"_s, u"date"_s, u"order"_s, u"product"_s, u"quantity"_s,
                                   u"region"_s, u"segment"_s}));
+  // The amount, a decimal, shows as a number and the date as a date, not as Extended JSON.
+  const TCCDataset* result = Frame()->ResultPreview()->Grid()->CCDatasetForDisplay();
+  ASSERT_TRUE(result);
+  const QStringList shown = Columns(Frame()->ResultPreview());
+  const int amount = int(shown.indexOf(u"amount"_s)), date = int(shown.indexOf(u"date"_s));
+  EXPECT_EQ(result->GetFieldTypeCategory(amount), FieldTypeCategoryNumber);
+  EXPECT_EQ(result->GetFieldTypeCategory(date), FieldTypeCategoryDateTime);
+  bool number = false;
+  result->StringData(amount, 0).toDouble(&number);
+  EXPECT_TRUE(number) << result->StringData(amount, 0).toStdString();
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
   EXPECT_EQ(Rows(Frame()->SourcePreview()), orders);
 }
@@ -782,25 +792,28 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
     EXPECT_EQ(CCDeverir->chartsWorkspaceFormIsJoinTreeNodeNameAvailable(Service(), FSource, name), available)
       << name.toStdString();
 
-  // A further pipeline needs a join to the tree's nodes: an add without one is refused and named,
-  // and the editor stays open with its controls back.
+  // A further pipeline needs a join to the tree's nodes, and no pipeline takes a name with "."
+  // (its fields are named "node.field"): such an add is refused and named, and the editor stays
+  // open with its controls back.
   const auto answerName = [](const QString& typed) {
     OnModalDialog<TWDialogForm>([typed](TWDialogForm& box) {
       box.edUserInput->setText(typed);
       box.btOK->click();
     });
   };
-  {
+  const std::pair<QString, QString> refusals[] = {{u"Second"_s, u"\"Second\" needs a join"_s},
+                                                  {u"Open.Orders"_s, u"\"Open.Orders\" cannot contain \".\""_s}};
+  for (const auto& [name, reason] : refusals) {
     TChartsDataSourceAggregationPipelineMONGODBForm refused;
     ASSERT_TRUE(refused.PrepareShowNew(Service(), FSource, u"Order Documents"_s, error)) << error.toStdString();
     EXPECT_EQ(refused.Designer()->Frame()->StageCount(), 0);
     refused.Designer()->Frame()->SourceCollectionCombo()->setCurrentText(u"orders"_s);
     QSignalSpy closed(&refused, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed);
     FBoxes.clear();
-    answerName(u"Second"_s);
+    answerName(name);
     ASSERT_TRUE(refused.ApplyChanges());
     ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty() && refused.ApplyButton()->isEnabled(); }));
-    EXPECT_TRUE(FBoxes.front().contains(u"\"Second\" needs a join"_s)) << FBoxes.front().toStdString();
+    EXPECT_TRUE(FBoxes.front().contains(reason)) << FBoxes.front().toStdString();
     EXPECT_TRUE(refused.CancelButton()->isEnabled());
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_EQ(tree().size(), 1u);
