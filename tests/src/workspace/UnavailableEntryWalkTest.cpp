@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -187,7 +188,7 @@ protected:
   static void RightClick(QWidget* target)
   {
     const QPoint at = target->rect().center();
-    if (qobject_cast<TVFView*>(target)) {
+    if (dynamic_cast<TVFView*>(target)) {
       QTest::mousePress(target, Qt::RightButton, {}, at);
       QTest::mouseRelease(target, Qt::RightButton, {}, at);
     } else {
@@ -247,11 +248,10 @@ protected:
     for (QAction* action : window->MainMenuBar()->actions())
       if (action->menu() && action->isVisible())
         WalkMenu(action->menu(), where + u": "_s + action->text());
-    QWidget* page = window->Tabs()->ActiveTabWidget();
-    if (auto* design = qobject_cast<QWidget*>(window->DesignTabs()->ActiveDesignTab()))
-      page = design;
+    // A design tab's page, else the window (its start page or its object list, whichever shows).
+    QWidget* page = qobject_cast<QWidget*>(window->DesignTabs()->ActiveDesignTab());
     if (!page)
-      return;
+      page = window;
     for (const QPointer<QToolButton>& button : Buttons(page)) {
       if (!button || !button->isVisible() || !button->isEnabled())
         continue;
@@ -290,7 +290,8 @@ protected:
   void Note(const QString& where, const std::vector<std::string>& before)
   {
     for (const std::string& entry : Engine::UnavailableCallsNoted())
-      if (!MayBeUnavailable(entry) && std::find(before.begin(), before.end(), entry) == before.end())
+      if (!MayBeUnavailable(entry) && std::find(before.begin(), before.end(), entry) == before.end() &&
+          FAttributed.insert(entry).second)
         FReached << QString::fromStdString(entry) + u" from "_s + where;
   }
 
@@ -298,6 +299,7 @@ protected:
   bool FAwaitingPopup = false;
   QSet<QAction*> FSkipped;
   QStringList FReached;
+  std::set<std::string> FAttributed;
 };
 
 TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntries)
@@ -329,6 +331,9 @@ TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntr
   window->Tabs()->SetActiveTab(0);
   SelectRows(window, {u"Monthly Amount"_s});
   WalkTab(window, u"object list"_s);
+  // What work the entries left running reached after the last of them.
+  Settle(TopLevels());
+  Note(u"work still running after the walk"_s, {});
 
   EXPECT_TRUE(FReached.isEmpty()) << FReached.join(u"\n"_s).toStdString();
 }
