@@ -6,7 +6,11 @@
 // entry that has no behaviour in this port, unless that entry is one this port cannot have.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "editor/EditorCallbacks.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibEE.h"
+#include "engine/LibQDrawing.h"
+#include "engine/LibQParser.h"
 #include "engine/VFView.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsWorkspaceTabs.h"
@@ -76,6 +80,8 @@ const char* const EntriesBeingBuilt[] = {
   "cc:chartsWorkspaceFormConvertLinkedServerToImportServer",
   "qdrawing:QDPRunMenuItem",
   "qdrawing:QDPSetContextZoomRatio",
+  // The same family: the profiling diagrams' drawing defaults.
+  "qdrawing:QDPSetContextCallback",
 };
 
 bool MayBeUnavailable(const std::string& entry)
@@ -100,6 +106,16 @@ protected:
   {
     TWorkspaceWindowFixture::SetUp();
     LoadViewLibraries();
+    // The libraries the program loads on their first use, as it does.
+    FOwnDrawing = LibQDrawingLoadState() != lsLoaded;
+    if (FOwnDrawing)
+      LoadLibQDrawingOnFirstUse();
+    FOwnParser = QParserLoadState() != lsLoaded;
+    if (FOwnParser)
+      LoadQParserOnFirstUse();
+    FOwnEditor = LibEELoadState() != lsLoaded;
+    if (FOwnEditor)
+      LoadLibEEOnFirstUse(RegisterEECallbacks);
     // Whatever an entry opens on top is answered at once: a dialog is cancelled, a popup closed.
     QObject::connect(&FCloser, &QTimer::timeout, [this] {
       if (QWidget* popup = QApplication::activePopupWidget(); popup && !FAwaitingPopup)
@@ -115,6 +131,12 @@ protected:
   {
     FCloser.stop();
     TWorkspaceWindowFixture::TearDown();
+    if (FOwnDrawing)
+      UnloadLibQDrawing();
+    if (FOwnParser)
+      UnloadQParser();
+    if (FOwnEditor)
+      UnloadLibEE();
   }
 
   // Lets the entry's work and what it queued run, then closes the windows it opened besides the
@@ -297,6 +319,9 @@ protected:
 
   QTimer FCloser;
   bool FAwaitingPopup = false;
+  bool FOwnDrawing = false;
+  bool FOwnParser = false;
+  bool FOwnEditor = false;
   QSet<QAction*> FSkipped;
   QStringList FReached;
   std::set<std::string> FAttributed;
