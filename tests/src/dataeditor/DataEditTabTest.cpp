@@ -25,6 +25,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibQDrawing.h"
 #include "engine/LibVF.h"
+#include "engine/QDPContext.h"
 #include "engine/VFView.h"
 #include "grid/DeverirGridHeader.h"
 #include "model/CMDbObjectTypeRows.h"
@@ -939,9 +940,11 @@ TEST_F(DataEditTabSqliteTest, ColumnDiagramsDrawTheirBarsAndTheirMenusAct)
 
   // The statistics' menu: a copy of the figures, and the columns to go to.
   const auto menuOf = [&](TQDPDiagramControl* control) -> QMenu* {
+    const QMenu* before = control->LastMenu();
     QTest::mouseClick(control->VFView(), Qt::RightButton, {}, QPoint(4, 4));
-    return ProcessEventsUntil([&] { return control->LastMenu() != nullptr; }, GenerousMs) ? control->LastMenu()
-                                                                                          : nullptr;
+    return ProcessEventsUntil([&] { return control->LastMenu() && control->LastMenu() != before; }, GenerousMs)
+             ? control->LastMenu()
+             : nullptr;
   };
   TQDPDiagramControl* statistics = Frame()->DataStatControl();
   ASSERT_NE(statistics, nullptr);
