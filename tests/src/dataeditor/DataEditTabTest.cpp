@@ -954,8 +954,8 @@ TEST_F(DataEditTabSqliteTest, ColumnDiagramsDrawTheirBarsAndTheirMenusAct)
   ASSERT_NE(copy, nullptr);
   QApplication::clipboard()->clear();
   copy->trigger();
-  EXPECT_TRUE(ProcessEventsUntil(
-    [] { return QApplication::clipboard()->text().contains(u"Distinct Values\t25"_s); }, GenerousMs))
+  EXPECT_TRUE(
+    ProcessEventsUntil([] { return QApplication::clipboard()->text().contains(u"Distinct Values\t25"_s); }, GenerousMs))
     << QApplication::clipboard()->text().toStdString();
   QAction* note = MenuAction(menu, u"note"_s);
   ASSERT_NE(note, nullptr);
@@ -977,8 +977,8 @@ TEST_F(DataEditTabSqliteTest, ColumnDiagramsDrawTheirBarsAndTheirMenusAct)
   QAction* distribution = MenuAction(menu, u"Copy Distribution"_s);
   ASSERT_NE(distribution, nullptr);
   distribution->trigger();
-  EXPECT_TRUE(ProcessEventsUntil([] { return QApplication::clipboard()->text().startsWith(u"qty\tRows\n"_s); },
-                                 GenerousMs))
+  EXPECT_TRUE(
+    ProcessEventsUntil([] { return QApplication::clipboard()->text().startsWith(u"qty\tRows\n"_s); }, GenerousMs))
     << QApplication::clipboard()->text().toStdString();
   menu->close();
   FTab.reset();
