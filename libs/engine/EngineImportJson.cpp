@@ -144,7 +144,8 @@ QString TJsonPull::ParseString()
     if (c == u'"')
       return text;
     if (c.unicode() < 0x20)
-      Fail(u"a control character (U+%1) inside a string"_s.arg(QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper()));
+      Fail(u"a control character (U+%1) inside a string"_s.arg(
+        QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper()));
     if (c != u'\\') {
       text.append(c);
       continue;
