@@ -75,6 +75,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractScrollArea>
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
@@ -594,11 +595,13 @@ QWidget* RowIcon(QWidget* row, const QString& hint)
   return nullptr;
 }
 
-// The menu of a builder list opened with the right button at the point of its content.
-void OpenListMenu(QWidget* list, QPoint at)
+// The menu of a builder list opened with the right button at a point of the list.
+void OpenListMenu(QAbstractScrollArea* list, QPoint at)
 {
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
-  QApplication::sendEvent(list, &event);
+  QWidget* viewport = list->viewport();
+  const QPoint local = viewport->mapFrom(list, at);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, local, viewport->mapToGlobal(local));
+  QApplication::sendEvent(viewport, &event);
 }
 
 } // namespace
@@ -689,7 +692,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
 
   // The next page and Refresh Data keep the criteria.
   QToolButton* next = designer->DataEditFrame()->PageButton(nbNext);
-  ASSERT_TRUE(next && next->isVisible());
+  ASSERT_TRUE(next && next->isVisible()) << "the preview offers no next page";
   ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(next, Qt::LeftButton); }));
   EXPECT_EQ(shownIds(), expected.mid(1000));
   // Its rows number on from the first page's, and the status line counts every row of the pages.
@@ -706,6 +709,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   // The condition deleted from its menu is pending until applied; then every region is back.
   strip->ToggleFilterButton()->click();
   TFilterNestedListRow* condition = filters->FilterRow(0);
+  ASSERT_NO_FATAL_FAILURE(PressLeft(condition));
   ASSERT_TRUE(ChooseFromMenu([&] { OpenListMenu(filters, condition->mapTo(filters, QPoint(30, 5))); }, u"Delete"_s));
   EXPECT_EQ(filters->RootNode()->ChildNodesCount(), 0);
   ASSERT_TRUE(WaitUntil(pending));
