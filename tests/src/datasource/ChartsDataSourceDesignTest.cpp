@@ -350,7 +350,10 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
     expected << (i < ordersColumns ? u"orders."_s : u"customers."_s) + columns[i];
   EXPECT_EQ(GridColumns(designer), expected);
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(FHandWrittenRows));
+  // The status line counts every row of the pages, not only the page's.
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(),
+            u"Total Records: "_s +
+              HandWrittenValues(u"SELECT COUNT(*) FROM orders o INNER JOIN customers c ON o.customer_id = c.id"_s).value(0));
   EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
   // Profiling and custom fields are offered below the preview.
   const auto* profiler = designer->findChild<QToolButton*>(u"btToggleDataProfiler"_s);
