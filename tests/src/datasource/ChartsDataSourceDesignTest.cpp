@@ -1270,7 +1270,7 @@ protected:
       return;
     FSource = DataSourceNamed(u"Orders"_s);
     FDesigner = std::make_unique<TChartsDataSourceDesignForm>(nullptr, FHost, Service(), FSource);
-    // Its reads are over: the tree is listed and the preview shown.
+    // Its reads are over: the tree is listed, the preview shown and its rows counted.
     ASSERT_TRUE(WaitUntil([this] { return SourceRow(FDesigner.get(), u"customers"_s).isValid(); }));
     ASSERT_TRUE(Ready(*FDesigner));
     FSample = Server(0);
@@ -1284,8 +1284,7 @@ protected:
   static bool Ready(const TChartsDataSourceDesignForm& designer)
   {
     return WaitUntil([&designer] {
-      return designer.SourceModel()->rowCount() > 0 && !designer.TotalRecordsLabel()->text().isEmpty() &&
-             !designer.IsRefreshing();
+      return designer.SourceModel()->rowCount() > 0 && TotalCounted(&designer) && !designer.IsRefreshing();
     });
   }
   QModelIndex Row(int row) const { return ConnectionRow(FDesigner.get(), row); }
