@@ -891,7 +891,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, EngineSourceServerLogin,
                                                                             : std::string("MariaDB");
                          });
 
-
 // "Convert to Workspace Connection": a connection the data source reads is the workspace's
 // already and stays as it is; a saved connection is copied into the workspace, keeps its settings
 // and becomes one the data source reads, while the saved one stays the caller's.
