@@ -197,8 +197,10 @@ TDelimitedReader::TParse TDelimitedReader::ReadRow(QStringList& values)
     const TParse parse = FFormat.FixedWidth ? ParseFixed(values) : ParseDelimited(values);
     if (parse == Broken) {
       FError = ImportPlaceText(FPath, u"line %1"_s.arg(FLine),
-                               u"the file ends inside a quoted value that opens on this line: its closing quote "
-                               u"is missing"_s);
+                               FQuotedLength > QuotedValueLimit
+                                 ? u"a quoted value is not closed"_s
+                                 : u"the file ends inside a quoted value that opens on this line: its closing quote "
+                                   u"is missing"_s);
       return Broken;
     }
     if (parse != NeedMore)
