@@ -673,8 +673,10 @@ TEST(EngineChartScene, AWaterfallFloatsEachBarFromTheRunningTotalBeforeItAndEnds
   } expected[] = {{0, 40, 0}, {40, 25, 1}, {25, 50, 0}, {0, 50, 2}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(bars.at(i).Rect.bottom(), std::min(expected[i].From, expected[i].To) / top, 1e-12);
-    EXPECT_NEAR(bars.at(i).Rect.top(), std::max(expected[i].From, expected[i].To) / top, 1e-12);
+    // Plot space grows upwards: the box's y is its lower edge.
+    EXPECT_NEAR(bars.at(i).Rect.y(), std::min(expected[i].From, expected[i].To) / top, 1e-12);
+    EXPECT_NEAR(bars.at(i).Rect.y() + bars.at(i).Rect.height(), std::max(expected[i].From, expected[i].To) / top,
+                1e-12);
     EXPECT_EQ(bars.at(i).ColourIndex, expected[i].Kind);
     EXPECT_TRUE(InPlot(bars.at(i).Rect));
   }

@@ -185,7 +185,7 @@ TEST_F(EngineChartTypesSample, BarsAndLinesCarryTheSumsOfTheirMeasures)
     double top = 0;
     for (const auto& bar : stackedBars)
       if (bar.Category == total.at(0).toString())
-        top = std::max(top, bar.Rect.top());
+        top = std::max(top, bar.Rect.y() + bar.Rect.height());
     EXPECT_NEAR(top, total.at(1).toDouble() / stacked.YAxis.Maximum, 1e-9) << total.at(0).toString().toStdString();
   }
   const auto lines = Rows(u"SELECT category, region, SUM(quantity) FROM orders GROUP BY 1, 2 ORDER BY 1, 2"_s);
@@ -212,8 +212,10 @@ TEST_F(EngineChartTypesSample, AWaterfallsBarsSpanTheRunningTotals)
   for (qsizetype i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected.at(i).at(0).toString().toStdString());
     EXPECT_NEAR(bars.at(i).Value.toDouble(), expected.at(i).at(1).toDouble(), Near);
-    EXPECT_NEAR(bars.at(i).Rect.bottom(), before / scene.YAxis.Maximum, Near);
-    EXPECT_NEAR(bars.at(i).Rect.top(), expected.at(i).at(2).toDouble() / scene.YAxis.Maximum, Near);
+    // Plot space grows upwards: the box's y is its lower edge.
+    EXPECT_NEAR(bars.at(i).Rect.y(), before / scene.YAxis.Maximum, Near);
+    EXPECT_NEAR(bars.at(i).Rect.y() + bars.at(i).Rect.height(), expected.at(i).at(2).toDouble() / scene.YAxis.Maximum,
+                Near);
     before = expected.at(i).at(2).toDouble();
   }
   const double total = Rows(u"SELECT SUM(amount) FROM orders"_s).first().first().toDouble();

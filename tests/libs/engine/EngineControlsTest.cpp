@@ -241,7 +241,10 @@ TEST_F(EngineControls, EachSettingReachesTheScene)
      [](const QJsonObject& scene) { return !scene[u"labels"_s].toArray().isEmpty(); }},
     {u"Colour template"_s,
      {{ComboProp::IntValue, int64_t(1)}, {ComboProp::StringValue, u"Bright"_s}},
-     [](const QJsonObject& scene) { return scene[u"customColours"_s].toObject().contains(u"0"_s); }},
+     [](const QJsonObject& scene) {
+       // The template's colour for the colour the bars are drawn in.
+       return scene[u"customColours"_s].toObject().contains(QString::number(scene[u"marks"_s][0][u"colour"_s].toInt()));
+     }},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Caption.toStdString());

@@ -107,6 +107,9 @@ const TCrowdedCase CrowdedCases[] = {
   {ChartsChartTable, "table"},
   {ChartsChartHeatMap, "heat_map"},
   {ChartsChartPivotTable, "pivot_table"},
+  {ChartsChartWaterfall, "waterfall"},
+  {ChartsChartTornado, "tornado"},
+  {ChartsChartControl, "control"},
 };
 
 class EngineDiagramCrowdedTest : public ::testing::TestWithParam<TCrowdedCase> {};
@@ -136,7 +139,7 @@ TEST_P(EngineDiagramCrowdedTest, CrowdedLabelsAreThinnedOrTurnedAndNeverOverlap)
       EXPECT_LE(placement.YTitle.right(), label.Outline.boundingRect().left() + 0.5)
         << "the title runs into the labels";
   }
-  if (IsTable(scene.ChartType)) {
+  if (IsTable(scene.ChartType) || scene.ChartType == ChartsChartControl) {
     // The rows that fit, one line each, one below the other; the rest is left out.
     QList<QRectF> rows;
     for (int i = 0; i < scene.Marks.size(); ++i) {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -195,7 +196,7 @@ std::optional<QPointF> ColourPlace(const TChartScene& scene, const QRectF& area,
                    plot.bottom() - mark.Points.first().y() * plot.height());
   case TSceneMarkKind::Dial: {
     // Halfway along the part of the dial that the value fills, in the middle of the ring.
-    const double angle = (mark.StartAngle + mark.SpanAngle * mark.Intensity / 2) * M_PI / 180;
+    const double angle = (mark.StartAngle + mark.SpanAngle * mark.Intensity / 2) * std::numbers::pi / 180;
     const double radius = std::min(plot.width(), plot.height()) / 2 * (mark.InnerRadius + mark.OuterRadius) / 2;
     return plot.center() + QPointF(std::cos(angle), -std::sin(angle)) * radius;
   }
@@ -263,7 +264,7 @@ TEST(EngineDiagramPainterTest, AGaugesTrackShowsTheRestOfItsRangeAndItsEndsAreNa
 {
   TChartData data;
   data.MeasureNames = {u"Revenue"_s};
-  data.Rows = {{2500}};
+  data.Rows = {{1700}};
   const TChartScene scene = BuildChartScene(ChartsChartGauge, u"Revenue"_s, data);
   ASSERT_EQ(scene.Marks.size(), 1);
   const TSceneMark& dial = scene.Marks.first();
@@ -277,7 +278,7 @@ TEST(EngineDiagramPainterTest, AGaugesTrackShowsTheRestOfItsRangeAndItsEndsAreNa
     DiagramPainter::PaintScene(painter, area, scene, theme);
     painter.end();
     // Past the value, the track: a shade between background and text, unlike the value's colour.
-    const double angle = (dial.StartAngle + dial.SpanAngle * (1 + dial.Intensity) / 2) * M_PI / 180;
+    const double angle = (dial.StartAngle + dial.SpanAngle * (1 + dial.Intensity) / 2) * std::numbers::pi / 180;
     const double radius = std::min(plot.width(), plot.height()) / 2 * (dial.InnerRadius + dial.OuterRadius) / 2;
     const QColor track(image.pixel((plot.center() + QPointF(std::cos(angle), -std::sin(angle)) * radius).toPoint()));
     EXPECT_NE(track, DiagramPainter::SceneColour(scene, dial.ColourIndex, dark));

@@ -215,7 +215,8 @@ TEST_F(ChartDesigner, ChangingTheChartTypeThroughTheStripRedrawsTheChart)
       EXPECT_TRUE(Engine::DiagramSceneJson(diagram).contains("\"drawable\":true"));
     }
     const QImage after = form->VFView()->grab().toImage();
-    if (step.Type != original) {
+    // Without measures on its line shelf a bar and line chart is the bar chart it was.
+    if (step.Type != original && step.Type != Engine::ChartsChartBarAndLine) {
       EXPECT_NE(after, before);
     }
     after.save(OutputFolder() + u"/type-"_s + QString::number(step.Type) + u".png"_s);
