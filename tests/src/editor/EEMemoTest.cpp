@@ -487,7 +487,7 @@ TEST_F(EEMemoTest, TheEditorFollowsASwitchOfTheme)
   FMemo->SetText("SELECT name, total\nFROM orders\nWHERE total > 42");
   FHost.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
-  for (const TMendShot& shot : ShootMend(&FHost, u"script-editor"_s)) {
+  for (const TMendShot& shot : ShootMend(&FHost, u"script-editor"_s, {}, false)) {
     SCOPED_TRACE(ShotName(shot));
     const uint32_t option = shot.Dark ? DeverirOptions.EditorBackgroundColorDark : DeverirOptions.EditorBackgroundColor;
     const QColor paper(option & 0xFF, (option >> 8) & 0xFF, (option >> 16) & 0xFF);

@@ -239,6 +239,7 @@ TEST_F(WorkspaceInfoPane, TheListsIconsAreDrawnAtTheScreensDensity)
   TChartsWorkspaceDesignForm* window = NewWindow();
   window->resize(1000, 700);
   OpenAndWait(window, SamplePath());
+  window->ShowListView(false);
   SelectRows(window, {u"Amount by Region"_s});
   QTreeView* usedBy = window->UsedByTree();
   window->InfoPageControl()->setActivePage(window->UsedByInfoPane());
@@ -250,8 +251,12 @@ TEST_F(WorkspaceInfoPane, TheListsIconsAreDrawnAtTheScreensDensity)
     SCOPED_TRACE(view == list ? "object list" : "used by tree");
     const QModelIndex first = view->model()->index(0, 0);
     ASSERT_TRUE(first.isValid());
-    const int single = PaintedIconWidth(GrabAtRatio(window, 1.0), view, first);
-    const int twice = PaintedIconWidth(GrabAtRatio(window, 2.0), view, first);
+    ASSERT_TRUE(view->isVisible());
+    const QImage atOne = GrabAtRatio(window, 1.0);
+    const QImage atTwo = GrabAtRatio(window, 2.0);
+    atTwo.save(TestOutputFolder(u"mends"_s) + (view == list ? u"/object-list@2x.png"_s : u"/used-by-tree@2x.png"_s));
+    const int single = PaintedIconWidth(atOne, view, first);
+    const int twice = PaintedIconWidth(atTwo, view, first);
     EXPECT_GE(single, 10);
     EXPECT_GE(twice, 2 * single - 2) << single << " at 1x";
   }
