@@ -218,7 +218,9 @@ TEST_F(WorkspaceInfoPane, TheDependencyTreesListEveryObjectOnceWhenFlatAndNestTh
 int PaintedIconWidth(const QImage& picture, QAbstractItemView* view, const QModelIndex& index)
 {
   const QRect row = view->visualRect(index);
-  const QRect area(view->viewport()->mapTo(view->window(), row.topLeft()), QSize(view->iconSize().width() + 4, row.height()));
+  const int iconWidth =
+    view->iconSize().isValid() ? view->iconSize().width() : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+  const QRect area(view->viewport()->mapTo(view->window(), row.topLeft()), QSize(iconWidth + 4, row.height()));
   const QRect device = DeviceArea(picture, area);
   const QColor background = DominantColor(picture, device);
   int left = device.right();
