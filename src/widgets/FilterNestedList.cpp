@@ -106,7 +106,7 @@ TFilterNestedListRow* TFilterNestedList::FilterRow(int index) const
 
 void TFilterNestedList::ApplyTheme()
 {
-  const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
+  const TDeverirTheme theme = AppTheme();
   FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, theme);
   FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, theme);
   TNestedList::ApplyTheme();

@@ -4,7 +4,6 @@
 #include "core/DeverirTheme.h"
 #include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
-#include "theme/ThemeStyle.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -634,11 +633,10 @@ void TNestedList::DeleteSelectedRows(bool deleteChildNodes)
   NotifyNestedListChanged();
 }
 
-bool TNestedList::DarkTheme() const { return DrawsDark(this); }
-
 void TNestedList::TakeThemeColors()
 {
-  const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
+  FDarkTheme = IsDarkTheme();
+  const TDeverirTheme theme = FDarkTheme ? themeDark : themeWindows;
   FBackgroundColor = ThemeQColor(TThemeColor::Window, theme);
   FFontColor = ThemeQColor(TThemeColor::Text, theme);
   FDisableColor = ThemeQColor(TThemeColor::NestedListDisabledText, theme);

@@ -172,8 +172,8 @@ public:
   void ReplaceRootNode();
   bool IsEmpty() const { return GetIsEmpty(); }
   bool Active() const { return FActive; }
-  // The list draws in the dark theme's colours while the program's style is the dark one.
-  bool DarkTheme() const;
+  // The theme the list took its colours in (at its making, ApplyTheme and each switch of theme).
+  bool DarkTheme() const { return FDarkTheme; }
   QColor BackgroundColor() const { return FBackgroundColor; }
   QColor FontColor() const { return FFontColor; }
   QColor DisableColor() const { return FDisableColor; }
@@ -266,6 +266,7 @@ private:
   int FMouseDownRowIndex = -1;
   int FContentHeight = 0;
   bool FActive = false;
+  bool FDarkTheme = false;
   bool FAllowMultiSelect = true;
   bool FNestedListChanged = false;
   QColor FBackgroundColor;

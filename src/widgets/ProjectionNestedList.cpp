@@ -263,7 +263,7 @@ TProjectionNestedListRow* TProjectionNestedList::ProjectionRow(int index) const
 
 void TProjectionNestedList::ApplyTheme()
 {
-  const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
+  const TDeverirTheme theme = AppTheme();
   FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, theme);
   FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, theme);
   TNestedList::ApplyTheme();

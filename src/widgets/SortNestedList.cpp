@@ -275,7 +275,7 @@ TSortNestedListRow* TSortNestedList::SortRow(int index) const
 
 void TSortNestedList::ApplyTheme()
 {
-  const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
+  const TDeverirTheme theme = AppTheme();
   FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, theme);
   FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, theme);
   TNestedList::ApplyTheme();

@@ -60,6 +60,8 @@ inline double AreaContrast(const QImage& image, const QRect& logicalArea)
 // The widget as a screen of that many device pixels per logical pixel shows it.
 inline QImage GrabAtRatio(QWidget* widget, qreal ratio)
 {
+  if (qFuzzyCompare(ratio, widget->devicePixelRatioF()))
+    return widget->grab().toImage();
   QPixmap pixmap(widget->size() * ratio);
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
@@ -76,9 +78,10 @@ struct TMendShot {
 // The widget in the light and the dark theme, each at 1x and 2x, saved as <name>-light.png,
 // <name>-light@2x.png, <name>-dark.png and <name>-dark@2x.png in test-output/mends; prepare runs
 // after each switch of theme, before the pictures of that theme are taken. The light theme is put
-// back at the end.
+// back at the end. A widget that draws only on the screen (the script editor) is shot at the
+// screen's ratio only.
 inline std::vector<TMendShot> ShootMend(QWidget* widget, const QString& name,
-                                        const std::function<void(bool dark)>& prepare = {})
+                                        const std::function<void(bool dark)>& prepare = {}, bool twoTimes = true)
 {
   const QString folder = TestOutputFolder(QStringLiteral("mends"));
   std::vector<TMendShot> shots;
@@ -87,6 +90,8 @@ inline std::vector<TMendShot> ShootMend(QWidget* widget, const QString& name,
       prepare(dark);
     QCoreApplication::processEvents();
     for (const qreal ratio : {1.0, 2.0}) {
+      if (ratio > 1 && !twoTimes)
+        continue;
       const QImage image = GrabAtRatio(widget, ratio);
       image.save(folder + u'/' + name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) +
                  (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -480,22 +482,31 @@ TEST_F(EEMemoTest, EnterAndEscapeCloseADialogOnlyAroundAReadOnlyEditor)
 }
 
 // An editor follows a switch of theme by itself, whoever made it and whether or not its host
-// applied the options: its paper takes the theme's option colour and its text stays legible.
+// applied the options: its paper takes the theme's option colour and its plain text stands out
+// from it, as the editor's own styles say.
 TEST_F(EEMemoTest, TheEditorFollowsASwitchOfTheme)
 {
+  constexpr uint32_t SciStyleGetFore = 2481;
+  constexpr uint32_t SciStyleGetBack = 2482;
+  const TDeverirOptions saved = DeverirOptions;
+  ReadStoredOptions();
   FMemo->SetLanguage(CodePGSQL);
-  FMemo->SetText("SELECT name, total\nFROM orders\nWHERE total > 42");
-  FHost.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
-  for (const TMendShot& shot : ShootMend(&FHost, u"script-editor"_s)) {
-    SCOPED_TRACE(ShotName(shot));
-    const uint32_t option = shot.Dark ? DeverirOptions.EditorBackgroundColorDark : DeverirOptions.EditorBackgroundColor;
-    const QColor paper(option & 0xFF, (option >> 8) & 0xFF, (option >> 16) & 0xFF);
-    const QRect text(0, 0, FHost.width() / 2, 50);
-    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, QRect(FHost.width() - 40, FHost.height() - 40, 30, 30))),
-              paper);
-    EXPECT_GE(AreaContrast(shot.Image, text), TextContrastMinimum);
-  }
+  FMemo->SetText("SELECT name, total\nFROM orders");
+  const auto color = [this](uint32_t message) {
+    const auto bgr = uint32_t(LibEE::eeSendMessage(FMemo->EditorKey(), message, 0, 0));
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  };
+  std::array<QColor, 2> papers;
+  DrawInBothThemes([&](bool dark) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const uint32_t option = dark ? DeverirOptions.EditorBackgroundColorDark : DeverirOptions.EditorBackgroundColor;
+    papers[dark] = color(SciStyleGetBack);
+    EXPECT_EQ(papers[dark], QColor(option & 0xFF, (option >> 8) & 0xFF, (option >> 16) & 0xFF));
+    EXPECT_GE(ContrastRatio(color(SciStyleGetFore), papers[dark]), TextContrastMinimum);
+    return QImage();
+  });
+  EXPECT_NE(papers[0], papers[1]);
+  DeverirOptions = saved;
 }
 
 TEST_F(EEMemoTest, TheEditorShowsTheOptionColoursOfEachTheme)

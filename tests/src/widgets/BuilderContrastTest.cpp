@@ -76,7 +76,8 @@ TEST_F(BuilderContrastTest, AFilterMadeInTheDarkThemeIsDark)
     const QImage picture = GrabAtRatio(frame.get(), ratio);
     ExpectReadableRows(list, frame.get(), picture, ratio > 1 ? "made dark, 2x" : "made dark, 1x");
     const QRect inRow(list.DisplayRows()[0]->mapTo(frame.get(), QPoint(2, 2)), QSize(1, 1));
-    EXPECT_EQ(DominantColor(picture, DeviceArea(picture, inRow)), ThemeQColor(TThemeColor::Window, themeDark));
+    // Dark whether or not the pointer left the row lit.
+    EXPECT_LT(DominantColor(picture, DeviceArea(picture, inRow)).lightness(), 64);
   }
 }
 

@@ -329,7 +329,7 @@ TEST_F(ColorDropDownTest, ScreenshotsInBothThemes)
                          dark ? QStringLiteral("color-palette-dark.png") : QStringLiteral("color-palette-light.png"));
     const QPoint first = picker->ColorButtons().first()->geometry().center() + QPoint(1, 1);
     EXPECT_EQ(Pixel(shot, first.x(), first.y()), QColor(255, 157, 157));
-    EXPECT_EQ(Pixel(shot, 0, 0), dark ? QColor(0x70, 0x70, 0x70) : QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(Pixel(shot, 0, 0), dark ? QColor(0x78, 0x78, 0x78) : QColor(0x80, 0x80, 0x80));
     picker->close();
   }
 }

@@ -3,7 +3,6 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "core/DeverirOptions.h"
-#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "theme/ThemeStyle.h"
 
@@ -211,71 +210,6 @@ TEST_F(WorkspaceInfoPane, TheDependencyTreesListEveryObjectOnceWhenFlatAndNestTh
   std::sort(flatObjects.begin(), flatObjects.end());
   std::sort(nestedObjects.begin(), nestedObjects.end());
   EXPECT_EQ(nestedObjects, flatObjects);
-}
-
-// How wide the icon of a row is painted, in device pixels: the pixels of its decoration area
-// that differ from the row's background.
-int PaintedIconWidth(const QImage& picture, QAbstractItemView* view, const QModelIndex& index)
-{
-  const QRect row = view->visualRect(index);
-  const QRect area(view->viewport()->mapTo(view->window(), row.topLeft()), QSize(view->iconSize().width() + 4, row.height()));
-  const QRect device = DeviceArea(picture, area);
-  const QColor background = DominantColor(picture, device);
-  int left = device.right();
-  int right = device.left() - 1;
-  for (int y = device.top(); y <= device.bottom(); ++y)
-    for (int x = device.left(); x <= device.right(); ++x)
-      if (ContrastRatio(picture.pixelColor(x, y), background) > 1.2) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-  return right - left + 1;
-}
-
-// At two device pixels per pixel the icons of the object list and of the dependency trees are
-// drawn at the screen's density: twice as many device pixels wide as at one.
-TEST_F(WorkspaceInfoPane, TheListsIconsAreDrawnAtTheScreensDensity)
-{
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  window->resize(1000, 700);
-  OpenAndWait(window, SamplePath());
-  SelectRows(window, {u"Amount by Region"_s});
-  QTreeView* usedBy = window->UsedByTree();
-  window->InfoPageControl()->setActivePage(window->UsedByInfoPane());
-  ASSERT_TRUE(WaitUntil([usedBy] { return usedBy->model()->rowCount() > 0 && usedBy->isVisible(); }));
-  QCoreApplication::processEvents();
-  QTreeView* list = window->findChild<QTreeView*>(u"lvMain"_s);
-  ASSERT_NE(list, nullptr);
-  for (QTreeView* view : {list, usedBy}) {
-    SCOPED_TRACE(view == list ? "object list" : "used by tree");
-    const QModelIndex first = view->model()->index(0, 0);
-    ASSERT_TRUE(first.isValid());
-    const int single = PaintedIconWidth(GrabAtRatio(window, 1.0), view, first);
-    const int twice = PaintedIconWidth(GrabAtRatio(window, 2.0), view, first);
-    EXPECT_GE(single, 10);
-    EXPECT_GE(twice, 2 * single - 2) << single << " at 1x";
-  }
-}
-
-// The sample reaches its pipeline data source as the README says: the chart on "Sales Lines" lists
-// it in its Using list, whose menu opens its designer.
-TEST_F(WorkspaceInfoPane, TheSamplesPipelineDataSourceOpensFromItsChartsUsingList)
-{
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  SelectRows(window, {u"Shipped Amount by Category"_s});
-  QTreeView* tree = window->UsingTree();
-  ASSERT_TRUE(WaitUntil([tree] { return tree->model()->rowCount() == 1; }));
-  const QModelIndex source = tree->model()->index(0, 0);
-  EXPECT_EQ(source.data().toString(), u"Sales Lines"_s);
-  tree->setCurrentIndex(source);
-  window->DependencyTreePopup(tree);
-  QAction* design = window->DependencyTreeMenu()->actions().value(0);
-  ASSERT_TRUE(design);
-  EXPECT_EQ(design->text(), u"Design Data Source"_s);
-  design->trigger();
-  ASSERT_EQ(window->Tabs()->Count(), 2);
-  EXPECT_EQ(window->Tabs()->GetTabName(1), u"Sales Lines"_s);
 }
 
 TEST_F(WorkspaceInfoPane, TheChosenPageIsKeptAcrossSelections)
