@@ -9,6 +9,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
 #include "shell/StartupScreenFrame.h"
+#include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
@@ -381,6 +382,8 @@ TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
 TEST_F(WorkspaceMenus, TheViewMenuOpensWithTheEntriesOfTheActiveTab)
 {
   LoadViewLibraries();
+  // The start page lists what the hidden main form knows.
+  TVexmoreMainForm mainForm;
   TChartsWorkspaceDesignForm* window = NewWindow();
   window->show();
   window->activateWindow();
