@@ -218,6 +218,7 @@ TEST_F(WorkspaceInfoPane, TheDependencyTreesListEveryObjectOnceWhenFlatAndNestTh
 // from the object list, and its tab's Using list opens the data source's designer.
 TEST_F(WorkspaceInfoPane, TheSamplesPipelineDataSourceOpensFromItsChartsUsingList)
 {
+  LoadViewLibraries();
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
   SelectRows(window, {u"Shipped Amount by Category"_s});
