@@ -227,26 +227,29 @@ TEST_F(ChartsDashboard, EveryPageThumbnailShowsItsChartsOnceTheirDataArrived)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
   ASSERT_EQ(designer.PageList()->count(), 2);
-  QCoreApplication::processEvents();
   for (int row = 0; row < 2; ++row) {
     QWidget* holder = designer.PageList()->itemWidget(designer.PageList()->item(row));
     auto* thumbnail = holder ? holder->findChild<TPageContainer*>() : nullptr;
     ASSERT_TRUE(thumbnail) << row;
     const QRect shown(thumbnail->mapTo(&designer, QPoint(0, 0)), thumbnail->size());
-    const QImage image = QGuiApplication::primaryScreen()
-                           ->grabWindow(designer.winId(), shown.x(), shown.y(), shown.width(), shown.height())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
-    image.save(OutputPath(u"thumbnail-page-%1.png"_s.arg(row + 1)));
-    int coloured = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const QColor colour = QColor::fromRgb(image.pixel(x, y));
-        const int spread = std::max({colour.red(), colour.green(), colour.blue()}) -
-                           std::min({colour.red(), colour.green(), colour.blue()});
-        coloured += spread > 60 ? 1 : 0;
-      }
-    EXPECT_GT(coloured, image.width() * image.height() / 100) << "thumbnail of page " << row + 1;
+    // The share of strongly coloured pixels in what the window shows of the thumbnail.
+    const auto colouredShare = [&designer, shown] {
+      const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(designer.winId(), shown.x(), shown.y(), shown.width(), shown.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+      int coloured = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor colour = QColor::fromRgb(image.pixel(x, y));
+          const int spread = std::max({colour.red(), colour.green(), colour.blue()}) -
+                             std::min({colour.red(), colour.green(), colour.blue()});
+          coloured += spread > 60 ? 1 : 0;
+        }
+      return image.isNull() ? 0.0 : double(coloured) / (image.width() * image.height());
+    };
+    EXPECT_TRUE(ServeMainThreadUntil([&colouredShare] { return colouredShare() > 0.01; }))
+      << "thumbnail of page " << row + 1 << ": " << colouredShare();
   }
 }
 
