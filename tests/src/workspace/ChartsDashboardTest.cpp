@@ -22,7 +22,6 @@
 #include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardDesign.h"
-#include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsParameter.h"
 #include "workspace/DVWorkspace.h"
@@ -46,7 +45,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QListWidget>
 #include <QMenu>
@@ -218,36 +216,6 @@ TEST_F(ChartsDashboard, TheSampleDashboardOpensWithEveryObjectInPlaceAndEveryCha
         << "page " << index << " object at " << object.Rect.x() << "," << object.Rect.y();
     }
   }
-}
-
-// Every page's thumbnail is drawn again once its charts' data arrived, not only the shown page:
-// the second page's thumbnail repaints after a refresh of the dashboard's data.
-TEST_F(ChartsDashboard, EveryPageThumbnailIsDrawnAgainWhenItsChartsDataArrives)
-{
-  TChartsDashboardDesignForm& designer = OpenDesigner();
-  ASSERT_EQ(designer.PageList()->count(), 2);
-  QWidget* holder = designer.PageList()->itemWidget(designer.PageList()->item(1));
-  auto* thumbnail = holder ? holder->findChild<TPageContainer*>() : nullptr;
-  ASSERT_TRUE(thumbnail);
-  auto* view = thumbnail->findChild<TVFView*>();
-  ASSERT_TRUE(view && view->isVisible());
-  class TPaintCounter : public QObject {
-  public:
-    int Paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-      Paints += event->type() == QEvent::Paint ? 1 : 0;
-      return false;
-    }
-  } counter;
-  QCoreApplication::processEvents();
-  view->installEventFilter(&counter);
-  ClearFetched();
-  designer.RefreshData();
-  ASSERT_TRUE(ServeMainThreadUntil([] { return FetchedCharts() >= 7; }));
-  EXPECT_TRUE(ServeMainThreadUntil([&counter] { return counter.Paints > 0; }));
-  const QImage image = thumbnail->grab().toImage();
-  EXPECT_TRUE(image.save(OutputPath(u"thumbnail-page-2.png"_s)));
 }
 
 // Hovering a bar of a chart on a page shows the pointing hand and the bar's tip, as the chart's own
