@@ -527,7 +527,7 @@ TEST_F(WorkspaceMenus, EveryPageThumbnailIsDrawnAgainWhenItsChartsDataArrives)
   } counter;
   // The first data and drawing settle before the count starts.
   ASSERT_TRUE(WaitUntil([designer] { return designer->DesignControlsEnabled(); }));
-  QTest::qWait(0);
+  QCoreApplication::processEvents();
   thumbnail->findChild<TVFView*>()->installEventFilter(&counter);
   designer->RefreshData();
   EXPECT_TRUE(WaitUntil([&counter] { return counter.Paints > 0; }));
