@@ -317,7 +317,7 @@ void TChartsChartDesignForm::SetLocalization()
 {
   setWindowTitle(u"ChartsChartDesignForm"_s);
   laDataSource->setText(Translate(u"Data Source"_s));
-  acRefreshData->setText(Translate(u"Refresh"_s));
+  acRefreshData->setText(Translate(u"Refresh Data"_s));
   acPresent->setText(Translate(u"Present"_s));
   acZoomIn->setText(Translate(u"Zoom In"_s));
   acZoomOut->setText(Translate(u"Zoom Out"_s));

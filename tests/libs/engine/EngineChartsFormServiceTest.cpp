@@ -213,7 +213,7 @@ TEST_F(EngineChartsFormService, TheSampleOpensAsObjectsWithTheirProperties)
   EXPECT_EQ(ObjectTypeOf(charts), ChartsType::Charts);
   EXPECT_EQ(NamesOf(ChartsProp::DataSources),
             (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s, u"Sales Lines"_s}));
-  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 11u);
+  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 12u);
   EXPECT_EQ(NamesOf(ChartsProp::Dashboards), (QStringList{u"Sales Overview"_s}));
   EXPECT_EQ(NamesOf(ChartsProp::Parameters), (QStringList{u"Minimum Amount"_s, u"Region"_s}));
 
@@ -463,7 +463,7 @@ TEST_F(EngineChartsFormService, AddingAndDuplicatingMakeNewObjectsThatUndoRemove
   EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), charts - 2);
   ASSERT_TRUE(FService->Undo());
   ASSERT_TRUE(FService->Undo());
-  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 11u);
+  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 12u);
   EXPECT_TRUE(FService->Objects(ChartsProp::Dashboards).size() == 1);
   ASSERT_TRUE(FService->Redo());
   EXPECT_TRUE(NamesOf(ChartsProp::Charts).contains(u"Chart 1"_s));

@@ -40,6 +40,7 @@
 #include "EngineChartsUIResponses.h"
 #include "EngineConnections.h"
 #include "EngineDiagrams.h"
+#include "EnginePipelineCharts.h"
 
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
@@ -104,7 +105,10 @@ QByteArray ExpectedSceneJson(TDeverirHandle service, TDeverirHandle chart)
     return {};
   const Engine::TChartDataRequest request = found->ChartDataRequest(chart);
   Engine::TChartData data;
-  if (request.Error.isEmpty()) {
+  if (request.Error.isEmpty() && request.Query.Source.Kind == Engine::TChartNodeKind::Pipeline) {
+    // A pipeline data source's documents are read by the engine's own evaluator.
+    data = Engine::ComputePipelineChartData(request.Query, request.Connection.DatabasePath);
+  } else if (request.Error.isEmpty()) {
     Engine::TConnectionExecutor executor;
     const QString error = executor.Open(request.Connection);
     data = error.isEmpty() ? Engine::ComputeChartData(executor, request.Query) : Engine::TChartData{};

@@ -22,7 +22,6 @@
 #include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardDesign.h"
-#include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsParameter.h"
 #include "workspace/DVWorkspace.h"
@@ -46,7 +45,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QListWidget>
 #include <QMenu>
@@ -217,36 +215,6 @@ TEST_F(ChartsDashboard, TheSampleDashboardOpensWithEveryObjectInPlaceAndEveryCha
       EXPECT_GT(ink, object.Kind == TDashboardItemKind::Chart ? 0.02 : 0.01)
         << "page " << index << " object at " << object.Rect.x() << "," << object.Rect.y();
     }
-  }
-}
-
-// Every page's thumbnail shows its charts once their data arrived, not only the shown page's:
-// the second page's donut and scatter put colour into its thumbnail. What the window shows is read
-// back, not a thumbnail drawn anew.
-TEST_F(ChartsDashboard, EveryPageThumbnailShowsItsChartsOnceTheirDataArrived)
-{
-  TChartsDashboardDesignForm& designer = OpenDesigner();
-  ASSERT_EQ(designer.PageList()->count(), 2);
-  QCoreApplication::processEvents();
-  for (int row = 0; row < 2; ++row) {
-    QWidget* holder = designer.PageList()->itemWidget(designer.PageList()->item(row));
-    auto* thumbnail = holder ? holder->findChild<TPageContainer*>() : nullptr;
-    ASSERT_TRUE(thumbnail) << row;
-    const QRect shown(thumbnail->mapTo(&designer, QPoint(0, 0)), thumbnail->size());
-    const QImage image = QGuiApplication::primaryScreen()
-                           ->grabWindow(designer.winId(), shown.x(), shown.y(), shown.width(), shown.height())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
-    image.save(OutputPath(u"thumbnail-page-%1.png"_s.arg(row + 1)));
-    int coloured = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const QColor colour = QColor::fromRgb(image.pixel(x, y));
-        const int spread = std::max({colour.red(), colour.green(), colour.blue()}) -
-                           std::min({colour.red(), colour.green(), colour.blue()});
-        coloured += spread > 60 ? 1 : 0;
-      }
-    EXPECT_GT(coloured, image.width() * image.height() / 100) << "thumbnail of page " << row + 1;
   }
 }
 

@@ -2,6 +2,8 @@
 // information pages frame behind it; and the reload bar that a changed workspace raises.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "chart/ChartsChartDesign.h"
+
 #include "core/DeverirOptions.h"
 #include "support/ImageChecks.h"
 #include "theme/ThemeStyle.h"
@@ -210,6 +212,38 @@ TEST_F(WorkspaceInfoPane, TheDependencyTreesListEveryObjectOnceWhenFlatAndNestTh
   std::sort(flatObjects.begin(), flatObjects.end());
   std::sort(nestedObjects.begin(), nestedObjects.end());
   EXPECT_EQ(nestedObjects, flatObjects);
+}
+
+// The sample reaches its pipeline data source as the README says: the chart on "Sales Lines" opens
+// from the object list, and its tab's Using list opens the data source's designer.
+TEST_F(WorkspaceInfoPane, TheSamplesPipelineDataSourceOpensFromItsChartsUsingList)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  SelectRows(window, {u"Shipped Amount by Category"_s});
+  window->PopupMainPopup();
+  QAction* designChart = window->PopupMainMenu()->actions().value(0);
+  ASSERT_TRUE(designChart);
+  EXPECT_EQ(designChart->text(), u"Design Chart"_s);
+  designChart->trigger();
+  auto* chartTab = window->findChild<TChartsChartDesignForm*>();
+  ASSERT_TRUE(chartTab);
+  QTreeView* tree = chartTab->UsingTree();
+  ASSERT_TRUE(WaitUntil([tree] { return tree->model()->rowCount() > 0; }));
+  const QModelIndexList found =
+    tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, u"Sales Lines"_s, 1, Qt::MatchRecursive);
+  ASSERT_EQ(found.size(), 1);
+  emit tree->customContextMenuRequested(tree->visualRect(found.first()).center());
+  QAction* design = nullptr;
+  for (QMenu* menu : chartTab->findChildren<QMenu*>())
+    for (QAction* action : menu->actions())
+      if (action->text() == u"Design Data Source"_s)
+        design = action;
+  ASSERT_TRUE(design);
+  design->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->Tabs()->Count() == 3; }));
+  EXPECT_EQ(window->Tabs()->GetTabName(2), u"Sales Lines"_s);
 }
 
 TEST_F(WorkspaceInfoPane, TheChosenPageIsKeptAcrossSelections)

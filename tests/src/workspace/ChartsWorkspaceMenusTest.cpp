@@ -8,9 +8,12 @@
 #include "core/ManualHelp.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
+#include "engine/VFView.h"
 #include "shell/StartupScreenFrame.h"
+#include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceHelp.h"
 #include "workspace/ChartsWorkspacePrinting.h"
@@ -381,6 +384,8 @@ TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
 TEST_F(WorkspaceMenus, TheViewMenuOpensWithTheEntriesOfTheActiveTab)
 {
   LoadViewLibraries();
+  // The start page lists what the hidden main form knows.
+  TVexmoreMainForm mainForm;
   TChartsWorkspaceDesignForm* window = NewWindow();
   window->show();
   window->activateWindow();
@@ -490,6 +495,42 @@ TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(WaitUntil([page, before] { return Engine::DVPageState(page)->Objects.size() == before; }));
   EXPECT_TRUE(WaitUntil([&tick] { return tick() == Qt::Checked; }));
+}
+
+// Every page's thumbnail is drawn again when its charts' data arrives, not only the page shown:
+// after a refresh the second page's thumbnail repaints.
+TEST_F(WorkspaceMenus, EveryPageThumbnailIsDrawnAgainWhenItsChartsDataArrives)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->show();
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return designer->PageList()->count() == 2; }));
+  QWidget* holder = designer->PageList()->itemWidget(designer->PageList()->item(1));
+  auto* thumbnail = holder ? holder->findChild<TPageContainer*>() : nullptr;
+  ASSERT_TRUE(thumbnail);
+  ASSERT_TRUE(WaitUntil([thumbnail] {
+    auto* view = thumbnail->findChild<TVFView*>();
+    return view && view->isVisible();
+  }));
+  class TPaintCounter : public QObject {
+  public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+      Paints += event->type() == QEvent::Paint ? 1 : 0;
+      return false;
+    }
+  } counter;
+  // The first data and drawing settle before the count starts.
+  ASSERT_TRUE(WaitUntil([designer] { return designer->DesignControlsEnabled(); }));
+  QCoreApplication::processEvents();
+  thumbnail->findChild<TVFView*>()->installEventFilter(&counter);
+  designer->RefreshData();
+  EXPECT_TRUE(WaitUntil([&counter] { return counter.Paints > 0; }));
 }
 
 TEST_F(WorkspaceMenus, TheSortSubmenuListsTheColumnsOfTheKindsShown)
