@@ -315,33 +315,38 @@ bool MyIndexDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& sc
   return true;
 }
 
+// Triggers are written from the catalog's columns, the table's (ofTable) or the one named.
+bool MyTriggerDdl(TDeverirHandle object, const TDdlTarget& target, bool ofTable, QStringList& script, QString& error)
+{
+  TCatalogRows rows;
+  if (!RunServerCatalogQuery(ServerOf(object), QString(),
+                             u"SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, "
+                             "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ? AND "_s +
+                               (ofTable ? u"EVENT_OBJECT_TABLE = ?"_s : u"TRIGGER_NAME = ?"_s) +
+                               u" ORDER BY ACTION_ORDER, TRIGGER_NAME"_s,
+                             {target.Schema, target.Name}, rows, error))
+    return false;
+  for (const TCatalogRow& row : rows)
+    script << u"CREATE TRIGGER "_s + MyName(target, row[0].toString()) + u' ' + row[1].toString() + u' ' +
+                row[2].toString() + u" ON "_s + MyName(target, row[3].toString()) + u" FOR EACH ROW "_s +
+                row[4].toString() + u';';
+  return true;
+}
+
 bool MyDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script, QString& error)
 {
   if (target.Kind == TDdlKind::Index)
     return MyIndexDdl(object, target, script, error);
-  // SHOW CREATE gives the statement in its second column, a trigger's in its third.
-  const QString what = target.Kind == TDdlKind::View ? u"VIEW"_s : target.Kind == TDdlKind::Trigger ? u"TRIGGER"_s
-                                                                                                    : u"TABLE"_s;
+  if (target.Kind == TDdlKind::Trigger)
+    return MyTriggerDdl(object, target, false, script, error);
+  // SHOW CREATE gives the statement in its second column.
+  const QString what = target.Kind == TDdlKind::View ? u"VIEW"_s : u"TABLE"_s;
   TCatalogRows rows;
   if (!RunServerCatalogQuery(ServerOf(object), QString(), u"SHOW CREATE "_s + what + u' ' + MyName(target, target.Name),
                              {}, rows, error))
     return false;
-  script << ScriptStatements(rows, target.Kind == TDdlKind::Trigger ? 2 : 1);
-  if (target.Kind != TDdlKind::Table)
-    return true;
-  if (!RunServerCatalogQuery(ServerOf(object), QString(),
-                             u"SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = ? AND "
-                             "EVENT_OBJECT_TABLE = ? ORDER BY ACTION_ORDER, TRIGGER_NAME"_s,
-                             {target.Schema, target.Name}, rows, error))
-    return false;
-  for (const TCatalogRow& trigger : rows) {
-    TCatalogRows created;
-    if (!RunServerCatalogQuery(ServerOf(object), QString(),
-                               u"SHOW CREATE TRIGGER "_s + MyName(target, trigger[0].toString()), {}, created, error))
-      return false;
-    script << ScriptStatements(created, 2);
-  }
-  return true;
+  script << ScriptStatements(rows, 1);
+  return target.Kind != TDdlKind::Table || MyTriggerDdl(object, target, true, script, error);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // database of awkward names that the test makes and drops. Needs the server of
 // scripts/with-test-servers.sh (DEVERIR_TEST_MYSQL); skips without it.
 #include "EngineDbObjects.h"
+#include "EngineObjectDdl.h"
 #include "SavedConnections.h"
 
 #include "support/TestServers.h"
@@ -127,6 +128,11 @@ TEST_F(EngineMySqlObjects, DefinitionScriptsRebuildTheTable)
             u"CREATE INDEX `idx lines` ON `Sales ``EU`` ü`.`order lines` (`Order` DESC, `customer`);"_s);
 
   const QString created = script(lines);
+  {
+    QString error;
+    Engine::ObjectDdl(lines, error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  }
   Direct(u"USE `Sales ``EU`` ü`"_s);
   const auto facts = [&] {
     return Direct(u"SHOW CREATE TABLE `order lines`"_s) +

@@ -40,6 +40,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -184,16 +185,21 @@ protected:
   }
 
   // Runs act on the popup menu that the next events open, then closes it; the menu may run a
-  // loop of its own, so act runs from inside whatever loop is running once the menu is up.
+  // loop of its own, so act runs from inside whatever loop is running once the menu is up. A
+  // wait that WaitForPopupAct gave up on runs nothing any more.
   void OnPopup(std::function<void(QMenu&)> act)
   {
     FAwaitingPopup = true;
+    const int generation = ++FPopupGeneration;
     auto tries = std::make_shared<int>(0);
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [this, act = std::move(act), tries, poll] {
+    *poll = [this, act = std::move(act), tries, generation, weak = std::weak_ptr(poll)] {
+      if (generation != FPopupGeneration)
+        return;
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu && ++*tries < 50) {
-        QTimer::singleShot(5, *poll);
+      if (!menu && ++*tries < 20) {
+        if (const auto again = weak.lock())
+          QTimer::singleShot(5, [again] { (*again)(); });
         return;
       }
       FAwaitingPopup = false;
@@ -204,7 +210,8 @@ protected:
       if (guard)
         guard->close();
     };
-    QTimer::singleShot(0, *poll);
+    FPolls.push_back(poll);
+    QTimer::singleShot(0, [poll] { (*poll)(); });
   }
 
   static void RightClick(QWidget* target)
@@ -219,12 +226,13 @@ protected:
     }
   }
 
-  // Lets the timers of OnPopup run until it is done.
+  // Lets the timers of OnPopup run until it is done; one that is not done by then is dropped.
   void WaitForPopupAct()
   {
-    for (int round = 0; round < 100 && FAwaitingPopup; ++round)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWaitFor([this] { return !FAwaitingPopup; }, 1000);
     FAwaitingPopup = false;
+    ++FPopupGeneration;
+    FPolls.clear();
   }
 
   // A view's context menu: opened by a right click, its entries read, then each chosen from a
@@ -319,6 +327,8 @@ protected:
 
   QTimer FCloser;
   bool FAwaitingPopup = false;
+  int FPopupGeneration = 0;
+  std::vector<std::shared_ptr<std::function<void()>>> FPolls;
   bool FOwnDrawing = false;
   bool FOwnParser = false;
   bool FOwnEditor = false;
