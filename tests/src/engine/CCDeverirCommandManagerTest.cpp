@@ -223,11 +223,12 @@ TEST_F(CCDeverirCommandManager, DDLWithErrorMessageAlwaysAssignsTheError)
   EXPECT_EQ(TSeen::Released.size(), 4u);
 }
 
-TEST_F(CCDeverirCommandManager, ObjectQuestionsAreNotAvailableYet)
+TEST_F(CCDeverirCommandManager, ObjectQuestionsOfTheContext)
 {
   const TDeverirHandle object = CCDeverir->getContext();
-  EXPECT_EQ(CCDeverir->getDeverirContext(), 0u);
-  EXPECT_EQ(CCDeverir->obtainFilePath(object), QString());
+  // The second context and the context's own folder are answered; the rest is not the context's.
+  EXPECT_NE(CCDeverir->getDeverirContext(), 0u);
+  EXPECT_TRUE(CCDeverir->obtainFilePath(object).endsWith(u"/deverir-dravent"_s));
   EXPECT_EQ(CCDeverir->obtainRegKey(object), QString());
   EXPECT_EQ(CCDeverir->obtainSnapshotPath(object, FileSnapshotTypeThumbnail), QString());
   EXPECT_EQ(CCDeverir->obtainDDL(object, false), QString());

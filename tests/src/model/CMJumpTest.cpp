@@ -140,8 +140,8 @@ TEST_F(CMJumpTest, AJumpFetchFillsItsCachesAndTakesItsHolderPath)
   EXPECT_EQ(jump->FImageIndex_Cache, 402);
   EXPECT_EQ(jump->FFormObjectType_Cache, TCMObjectType::Query);
   EXPECT_EQ(jump->FPath_Cache, u"My Connections/Sales/main/"_s);
-  // The engine keeps no form descriptions of jumps.
-  EXPECT_TRUE(jump->FLocalizedDescription_Cache.isEmpty());
+  // The engine names the form the jump opens.
+  EXPECT_FALSE(jump->FLocalizedDescription_Cache.isEmpty());
 }
 
 } // namespace

@@ -67,21 +67,9 @@ const char* const UpdaterEntries[] = {
 #undef DEVERIR_UNAVAILABLE_ENTRY
 #undef DEVERIR_OWN_UNAVAILABLE_ENTRY
 
-// TEMPORARY: entries being built on other branches at the same time as this walk. Empty this
-// list once they are merged.
-const char* const EntriesBeingBuilt[] = {
-  "cc:designFormObtainSQL",
-  "cc:designFormObtainSQLForPreviewType",
-  "cc:designFormIsNameAvailable",
-  "cc:chartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache",
-  "cc:chartsWorkspaceFormResetServerPasswords",
-  "cc:chartsWorkspaceFormObtainColorSeriesTemplateCount",
-  "cc:chartsWorkspaceFormObtainColorSeriesTemplateValues",
-  "cc:jumpTo",
-  "cc:chartsWorkspaceFormConvertLinkedServerToImportServer",
-  "qdrawing:QDPRunMenuItem",
-  "qdrawing:QDPSetContextZoomRatio",
-  // The same family: the profiling diagrams' drawing defaults.
+// Not built yet: the profiling diagrams hand the drawing library a callback for their drawing
+// defaults, and the library keeps its own defaults instead; nothing a user sees changes.
+const char* const EntriesNotBuiltYet[] = {
   "qdrawing:QDPSetContextCallback",
 };
 
@@ -93,12 +81,11 @@ bool MayBeUnavailable(const std::string& entry)
       names.insert(name);
     for (const char* name : UpdaterEntries)
       names.insert(name);
-    for (const char* name : EntriesBeingBuilt)
+    for (const char* name : EntriesNotBuiltYet)
       names.insert(name);
     return names;
   }();
-  // The profiling diagram's menu items are one family on another branch (TEMPORARY as above).
-  return allowed.contains(entry) || entry.starts_with("qdrawing:QDPMenuItem");
+  return allowed.contains(entry);
 }
 
 class UnavailableEntryWalk : public TWorkspaceWindowFixture {
