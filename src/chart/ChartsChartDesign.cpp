@@ -441,8 +441,10 @@ void TChartsChartDesignForm::StartOpenChain()
 
 void TChartsChartDesignForm::OpenStepStrip()
 {
+  // The disabled controls are painted on the next turn of the loop; this may itself run inside
+  // another widget's paint (a queued step served there), where a repaint now would recurse.
   DisableControls();
-  repaint();
+  update();
   QObject* owner = FOwner;
   const uint32_t formID = FormID();
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
