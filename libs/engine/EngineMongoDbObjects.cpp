@@ -57,7 +57,7 @@ TCollectionStatistics ReadStatistics(const QFileInfo& file)
   return statistics;
 }
 
-QString ReadText(TDeverirHandle object, int32_t property)
+QString HeldText(TDeverirHandle object, int32_t property)
 {
   const std::optional<TPropertyValue> value = object ? ReadObjectProperty(object, property) : std::nullopt;
   const QString* text = value ? std::get_if<QString>(&*value) : nullptr;
@@ -127,7 +127,7 @@ void RegisterMongoDbCollectionType()
 
 QString MongoDbDocumentFolder(TDeverirHandle server)
 {
-  return IsMongoDbServer(server) ? ReadText(ActiveSettings(server), MongoDbProp::DocumentFolder) : QString();
+  return IsMongoDbServer(server) ? HeldText(ActiveSettings(server), MongoDbProp::DocumentFolder) : QString();
 }
 
 bool FetchMongoDbDatabases(TDeverirHandle context, TDeverirHandle server, QString& error)
@@ -175,7 +175,7 @@ bool FetchMongoDbCollections(TDeverirHandle context, TDeverirHandle database, QS
 
 QString MongoDbCollectionFile(TDeverirHandle collection)
 {
-  return ObjectTypeOf(collection) == MongoDbType::Collection ? ReadText(collection, MongoDbProp::CollectionFile)
+  return ObjectTypeOf(collection) == MongoDbType::Collection ? HeldText(collection, MongoDbProp::CollectionFile)
                                                              : QString();
 }
 
