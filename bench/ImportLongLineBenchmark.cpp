@@ -57,10 +57,14 @@ double ReadThrough(const QString& path, benchmark::State& state)
 
 void LongLineBesideShortLines(benchmark::State& state)
 {
-  Rounds.Run(state, [&] { return ReadThrough(LongLinePath, state); }, [&] { return ReadThrough(ShortLinesPath, state); });
+  Rounds.Run(
+    state, [&] { return ReadThrough(LongLinePath, state); }, [&] { return ReadThrough(ShortLinesPath, state); });
 }
 
-BENCHMARK(LongLineBesideShortLines)->Name("ImportCsv/one-long-line-beside-short-lines")->Apply(InterleavedTiming)->MinTime(10);
+BENCHMARK(LongLineBesideShortLines)
+  ->Name("ImportCsv/one-long-line-beside-short-lines")
+  ->Apply(InterleavedTiming)
+  ->MinTime(10);
 
 long long TakeMegabytesOption(int& argc, char** argv, long long fallback)
 {
@@ -92,7 +96,8 @@ int main(int argc, char** argv)
     return "1," + QByteArray(length / 2, 'x') + ",\"" + QByteArray(length / 2, 'x') + "\"\n";
   };
   const QByteArray header = "id,plain,quoted\n";
-  if (!WriteFile(LongLinePath, header + row(size)) || !WriteFile(ShortLinesPath, header + row(94).repeated(size / 100))) {
+  if (!WriteFile(LongLinePath, header + row(size)) ||
+      !WriteFile(ShortLinesPath, header + row(94).repeated(size / 100))) {
     std::fprintf(stderr, "could not write the CSV files\n");
     return 1;
   }

@@ -135,10 +135,8 @@ void SwapUtf16Bytes(char16_t* buffer)
     *buffer = static_cast<char16_t>((*buffer << 8) | (*buffer >> 8));
 }
 
-TCodePageDecoder::TCodePageDecoder(int codePage)
-  : FConverter(iconv_open("UTF-16LE", IconvName(codePage).constData()))
-{
-}
+TCodePageDecoder::TCodePageDecoder(int codePage) : FConverter(iconv_open("UTF-16LE", IconvName(codePage).constData()))
+{}
 
 TCodePageDecoder::~TCodePageDecoder()
 {
@@ -146,10 +144,7 @@ TCodePageDecoder::~TCodePageDecoder()
     iconv_close(static_cast<iconv_t>(FConverter));
 }
 
-bool TCodePageDecoder::IsValid() const
-{
-  return FConverter != reinterpret_cast<void*>(-1);
-}
+bool TCodePageDecoder::IsValid() const { return FConverter != reinterpret_cast<void*>(-1); }
 
 QString TCodePageDecoder::Decode(const QByteArray& bytes, bool atEnd)
 {

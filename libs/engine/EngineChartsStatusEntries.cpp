@@ -59,10 +59,12 @@ void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandl
                                            TDeverirHandle hChartsObject, char** result)
 {
   const auto service = StatusService(context, hCMFormService);
-  SetResult(result, service && service->Holds(ChartsProp::Charts, hChartsObject)
-                      ? ChartSnapshotPath(ReadText(service->DirtyObject(), WorkspaceProp::Path),
-                                          ReadText(hChartsObject, ChartProp::Name))
-                      : QString());
+  if (!service || !service->Holds(ChartsProp::Charts, hChartsObject)) {
+    SetResult(result, QString());
+    return;
+  }
+  const QString file = ReadPlain<QString>(service->DirtyObject(), WorkspaceProp::Path).value_or(QString());
+  SetResult(result, ChartSnapshotPath(file, ReadPlain<QString>(hChartsObject, ChartProp::Name).value_or(QString())));
 }
 
 // An object that cannot be computed is in error; a data source with criteria still to apply is

@@ -1606,8 +1606,8 @@ bool TImportFormService::ValidateTableMappings(int32_t property)
       if (target.isEmpty())
         return Tell(u"The table %1 has no target table name."_s.arg(source));
       if (newTargets.contains(target, Qt::CaseInsensitive) || (isNew && targets.contains(target, Qt::CaseInsensitive)))
-        return Tell(u"Two tables are imported into the new target table %1: give one of them another name."_s.arg(
-          target));
+        return Tell(
+          u"Two tables are imported into the new target table %1: give one of them another name."_s.arg(target));
     }
     targets.append(target);
     if (isNew)

@@ -29,7 +29,8 @@ public:
   TImportSession(const TImportSession&) = delete;
   TImportSession& operator=(const TImportSession&) = delete;
 
-  // Runs the jobs in order; false when a run already goes. completed gets whether every table
+  // Runs the jobs in order (jobs into one table in the copy mode: the first empties it, the
+  // others add their rows); false when a run already goes. completed gets whether every table
   // was imported whole (a stop, a file that cannot be read, or a table that failed: false).
   bool Start(const QList<TImportTableJob>& jobs, std::function<void()> started,
              std::function<void(bool success)> completed);

@@ -35,8 +35,7 @@ QString XmlProblem(const QXmlStreamReader& xml)
 
 QString XmlErrorText(const QString& path, const QXmlStreamReader& xml)
 {
-  return ImportPlaceText(path, u"line %1, column %2"_s.arg(xml.lineNumber()).arg(xml.columnNumber()),
-                         XmlProblem(xml));
+  return ImportPlaceText(path, u"line %1, column %2"_s.arg(xml.lineNumber()).arg(xml.columnNumber()), XmlProblem(xml));
 }
 
 class TXmlReader final : public TImportTableReader {

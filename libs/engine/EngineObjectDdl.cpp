@@ -39,6 +39,12 @@ struct TDdlTarget {
   QString Table;
 };
 
+// A text property of the object; empty when it has none.
+QString DdlTextOf(TDeverirHandle object, int32_t property)
+{
+  return ReadPlain<QString>(object, property).value_or(QString());
+}
+
 std::optional<TDdlKind> SqliteKind(int32_t type)
 {
   switch (type) {
@@ -101,21 +107,19 @@ std::optional<TDdlTarget> TargetOf(TDeverirHandle object)
   switch (*server) {
   case TServerKind::Sqlite:
     kind = SqliteKind(type);
-    table = ReadText(object, type == DbType::TriggerSqlite ? SqliteProp::TriggerObjectName
-                                                                           : SqliteProp::KeyTable);
+    table = DdlTextOf(object, type == DbType::TriggerSqlite ? SqliteProp::TriggerObjectName : SqliteProp::KeyTable);
     break;
   case TServerKind::PostgreSql:
     kind = PostgreSqlKind(type);
-    table = ReadText(object, type == DbType::TriggerPostgreSql ? PgProp::TriggerTableName
-                                                                               : SqliteProp::KeyTable);
+    table = DdlTextOf(object, type == DbType::TriggerPostgreSql ? PgProp::TriggerTableName : SqliteProp::KeyTable);
     break;
   case TServerKind::MySql:
     kind = MySqlKind(type, DbType::MySqlTypes);
-    table = ReadText(object, SqliteProp::KeyTable);
+    table = DdlTextOf(object, SqliteProp::KeyTable);
     break;
   case TServerKind::MariaDb:
     kind = MySqlKind(type, DbType::MariaDbTypes);
-    table = ReadText(object, SqliteProp::KeyTable);
+    table = DdlTextOf(object, SqliteProp::KeyTable);
     break;
   default:
     break;
@@ -131,7 +135,7 @@ std::optional<TDdlTarget> TargetOf(TDeverirHandle object)
 }
 
 // The first column of every row, each statement ended with a semicolon.
-QStringList Statements(const TCatalogRows& rows, size_t column = 0)
+QStringList ScriptStatements(const TCatalogRows& rows, size_t column = 0)
 {
   QStringList statements;
   for (const TCatalogRow& row : rows)
@@ -155,7 +159,7 @@ bool SqliteDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& scr
                              u"SELECT sql FROM "_s + schemaTable + u" WHERE type = ? AND name = ?"_s,
                              {QString::fromLatin1(TypeWords[int(target.Kind)]), target.Name}, rows, error))
     return false;
-  script << Statements(rows);
+  script << ScriptStatements(rows);
   if (target.Kind != TDdlKind::Table)
     return true;
   if (!RunServerCatalogQuery(ServerOf(object), QString(),
@@ -164,7 +168,7 @@ bool SqliteDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& scr
                                "ORDER BY type, name"_s,
                              {target.Name}, rows, error))
     return false;
-  script << Statements(rows);
+  script << ScriptStatements(rows);
   return true;
 }
 
@@ -239,7 +243,7 @@ bool PgDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script,
       return true;
     const QString create =
       target.Kind == TDdlKind::View ? u"CREATE VIEW "_s : u"CREATE MATERIALIZED VIEW "_s;
-    script << Statements({{create + PgName(target, target.Name) + u" AS\n"_s + rows.front()[0].toString()}});
+    script << ScriptStatements({{create + PgName(target, target.Name) + u" AS\n"_s + rows.front()[0].toString()}});
     if (target.Kind == TDdlKind::View)
       return true;
     break;
@@ -247,7 +251,7 @@ bool PgDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script,
   case TDdlKind::Index:
     if (!PgQuery(object, target, u"SELECT pg_get_indexdef("_s + PgRelation + u")"_s, relation, rows, error))
       return false;
-    script << Statements(rows);
+    script << ScriptStatements(rows);
     return true;
   case TDdlKind::Trigger:
     if (!PgQuery(object, target,
@@ -255,7 +259,7 @@ bool PgDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script,
                    u" AND t.tgname = ?"_s,
                  {target.Schema, target.Table, target.Name}, rows, error))
       return false;
-    script << Statements(rows);
+    script << ScriptStatements(rows);
     return true;
   default:
     if (!PgTableStatement(object, target, script, error))
@@ -268,13 +272,13 @@ bool PgDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script,
                  u" AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid) ORDER BY 1"_s,
                relation, rows, error))
     return false;
-  script << Statements(rows);
+  script << ScriptStatements(rows);
   if (!PgQuery(object, target,
                u"SELECT pg_get_triggerdef(t.oid, true) FROM pg_trigger t WHERE t.tgrelid = "_s + PgRelation +
                  u" AND NOT t.tgisinternal ORDER BY t.tgname"_s,
                relation, rows, error))
     return false;
-  script << Statements(rows);
+  script << ScriptStatements(rows);
   return true;
 }
 
@@ -322,7 +326,7 @@ bool MyDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script,
   if (!RunServerCatalogQuery(ServerOf(object), QString(), u"SHOW CREATE "_s + what + u' ' + MyName(target, target.Name),
                              {}, rows, error))
     return false;
-  script << Statements(rows, target.Kind == TDdlKind::Trigger ? 2 : 1);
+  script << ScriptStatements(rows, target.Kind == TDdlKind::Trigger ? 2 : 1);
   if (target.Kind != TDdlKind::Table)
     return true;
   if (!RunServerCatalogQuery(ServerOf(object), QString(),
@@ -335,7 +339,7 @@ bool MyDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script,
     if (!RunServerCatalogQuery(ServerOf(object), QString(),
                                u"SHOW CREATE TRIGGER "_s + MyName(target, trigger[0].toString()), {}, created, error))
       return false;
-    script << Statements(created, 2);
+    script << ScriptStatements(created, 2);
   }
   return true;
 }

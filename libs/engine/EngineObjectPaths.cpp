@@ -21,7 +21,7 @@ namespace Engine {
 
 namespace {
 
-void SetPath(char** out, const QString& text)
+void SetAnswer(char** out, const QString& text)
 {
   if (out)
     *out = text.isEmpty() ? nullptr : DuplicateText(text.toUtf8());
@@ -53,7 +53,7 @@ QString HolderFile(TDeverirHandle context, TDeverirHandle holder)
     return ServerFile(holder);
   // An SQLite database: the attached one's own file, the main one's the connection's.
   if (type == DbType::SchemaSqlite) {
-    const QString file = ReadText(holder, SqliteProp::SchemaFile);
+    const QString file = ReadPlain<QString>(holder, SqliteProp::SchemaFile).value_or(QString());
     return file.isEmpty() ? ServerFile(ServerOf(holder)) : file;
   }
   return {};
@@ -63,29 +63,31 @@ QString HolderFile(TDeverirHandle context, TDeverirHandle holder)
 
 void ObtainFilePath(TDeverirHandle context, TDeverirHandle hCMHolder, char** path)
 {
-  SetPath(path, ContextObject(context) && hCMHolder ? HolderFile(context, hCMHolder) : QString());
+  SetAnswer(path, ContextObject(context) && hCMHolder ? HolderFile(context, hCMHolder) : QString());
 }
 
-// The key is the object's place below its project, one name per level ("My Connections\Sales\
-// main"): the connection store keeps each object's settings under its connection by that path.
+// The key is the object's place below its project, one name per level joined by backslashes
+// ("My Connections", then "Sales", then "main"): the connection store keeps each object's
+// settings under its connection by that path.
 void ObtainRegKey(TDeverirHandle context, TDeverirHandle hCMBase, char** key)
 {
   QStringList names;
   if (ContextObject(context))
     for (TDeverirHandle object = hCMBase; object && object != ContextObject(context); object = ParentOf(object)) {
-      const QString name = ReadText(object, 0);
+      const QString name = ReadPlain<QString>(object, 0).value_or(QString());
       if (!name.isEmpty())
         names.prepend(name);
       if (ObjectTypeOf(object) == ServerType::Project)
         break;
     }
-  SetPath(key, names.join(u'\\'));
+  SetAnswer(key, names.join(u'\\'));
 }
 
 void ObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMBase, int32_t snapshotType, char** path)
 {
   const bool isWorkspace = ContextObject(context) && ObjectTypeOf(hCMBase) == ChartsType::Workspace;
-  SetPath(path, isWorkspace ? WorkspaceSnapshotPath(ReadText(hCMBase, WorkspaceProp::Path), snapshotType) : QString());
+  const QString file = isWorkspace ? ReadPlain<QString>(hCMBase, WorkspaceProp::Path).value_or(QString()) : QString();
+  SetAnswer(path, WorkspaceSnapshotPath(file, snapshotType));
 }
 
 } // namespace Engine

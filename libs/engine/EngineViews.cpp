@@ -223,8 +223,8 @@ int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPoi
     changed.Cursor = cursor;
   });
   if (hovered != state.HoveredMark && scene) {
-    AnnounceDirty(control, shown.ToControl(HoverBounds(*scene, area, state.HoveredMark)
-                                             .united(HoverBounds(*scene, area, hovered))));
+    AnnounceDirty(control, shown.ToControl(
+                             HoverBounds(*scene, area, state.HoveredMark).united(HoverBounds(*scene, area, hovered))));
   }
   if (cursor != state.Cursor)
     SendControlMessage(control, vfMessageNotifyCursorChanged, 0, cursor);

@@ -19,10 +19,7 @@ bool IsPredefinedEntity(QStringView name)
 
 } // namespace
 
-TXmlStream::TXmlStream(QIODevice* device, qint64 byteLimit)
-{
-  SetDevice(device, byteLimit);
-}
+TXmlStream::TXmlStream(QIODevice* device, qint64 byteLimit) { SetDevice(device, byteLimit); }
 
 void TXmlStream::SetDevice(QIODevice* device, qint64 byteLimit)
 {
@@ -82,7 +79,8 @@ bool TXmlStream::CountReferences(QByteArrayView bytes)
     // A name this count cannot read back (another encoding) costs as much as the longest entity.
     FExpanded += FEntityLengths.value(entity, FLongestEntity);
     if (FExpanded > XmlEntityExpansionLimit) {
-      FXml.raiseError(u"the entities expand to more than %1 million characters"_s.arg(XmlEntityExpansionLimit / 1000000));
+      FXml.raiseError(
+        u"the entities expand to more than %1 million characters"_s.arg(XmlEntityExpansionLimit / 1000000));
       return false;
     }
   }
@@ -133,8 +131,7 @@ QXmlStreamReader::TokenType TXmlStream::Next()
 {
   for (;;) {
     const QXmlStreamReader::TokenType token = FXml.readNext();
-    if (token == QXmlStreamReader::Invalid && FXml.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
-        Feed())
+    if (token == QXmlStreamReader::Invalid && FXml.error() == QXmlStreamReader::PrematureEndOfDocumentError && Feed())
       continue;
     if (token == QXmlStreamReader::DTD) {
       LearnEntities();

@@ -178,9 +178,11 @@ void TDataEditFrame::UpdatePageRecordViewControls()
       FPage = int(OnGetPagingPage(this));
       FNoOfPages->setText(QString::number(FPage));
     }
-    if (FLimitCheck && OnGetPagingUseLimit) {
+    // A host without the limit check box still pages: the page buttons follow its answer.
+    if (OnGetPagingUseLimit) {
       FUseLimit = OnGetPagingUseLimit(this);
-      FLimitCheck->setChecked(FUseLimit);
+      if (FLimitCheck)
+        FLimitCheck->setChecked(FUseLimit);
     }
     for (int index = 0; index < 4; ++index)
       FPageButtons[index]->setVisible(FUseLimit);

@@ -635,8 +635,8 @@ QStringList TDeverirGrid::SetCellsText(const QList<QPersistentModelIndex>& cells
     const TCCCellState before = FDataset->CellState(index.column(), index.row());
     const QString refused = FDataset->SetCellTextForMultiEdit(index.column(), index.row(), text);
     if (!refused.isEmpty()) {
-      refusal = u"Row %1, %2: %3 Nothing was changed."_s.arg(index.row() + 1).arg(
-        FDataset->FieldInfos().at(index.column()).FieldName, refused);
+      refusal = u"Row %1, %2: %3 Nothing was changed."_s.arg(index.row() + 1)
+                  .arg(FDataset->FieldInfos().at(index.column()).FieldName, refused);
       break;
     }
     written.append(before);

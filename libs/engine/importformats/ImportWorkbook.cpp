@@ -120,7 +120,8 @@ QString TWorkbook::PartError(const QString& part, const TXmlStream& xml, const Q
   if (file.getZipError() != UNZ_OK)
     return ImportPlaceText(FPath, part, u"the workbook part is damaged"_s);
   const QXmlStreamReader& reader = xml.Xml();
-  return ImportPlaceText(FPath, u"%1, line %2, column %3"_s.arg(part).arg(reader.lineNumber()).arg(reader.columnNumber()),
+  return ImportPlaceText(FPath,
+                         u"%1, line %2, column %3"_s.arg(part).arg(reader.lineNumber()).arg(reader.columnNumber()),
                          reader.errorString());
 }
 
@@ -418,7 +419,8 @@ TImportTableReader::TNext TWorkbookReader::Next(TImportRecord& record)
       outside = column;
   }
   if (outside >= 0)
-    record.Problem = u"the row has a value in column %1, the table has %2 fields"_s.arg(outside + 1).arg(FFields.size());
+    record.Problem =
+      u"the row has a value in column %1, the table has %2 fields"_s.arg(outside + 1).arg(FFields.size());
   return Record;
 }
 

@@ -109,7 +109,8 @@ bool TXlsProcess::ReadBytes(char* data, qsizetype size, QString& error)
       continue;
     if (polled == 0) {
       Stop();
-      error = ImportPlaceText(FPath, {}, u"reading the file did not finish in %1 seconds"_s.arg(AnswerTimeoutMs / 1000));
+      error =
+        ImportPlaceText(FPath, {}, u"reading the file did not finish in %1 seconds"_s.arg(AnswerTimeoutMs / 1000));
       return false;
     }
     const ssize_t got = polled > 0 ? read(FPipe, data, size_t(size)) : -1;

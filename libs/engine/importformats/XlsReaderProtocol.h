@@ -18,13 +18,7 @@ namespace ImportFormats {
 
 inline constexpr char XlsReaderFileName[] = "deverir-xls-reader";
 
-enum TXlsFrame : quint8 {
-  FrameSheets = 'S',
-  FrameRowCount = 'D',
-  FrameRow = 'R',
-  FrameError = 'E',
-  FrameEnd = 'Z'
-};
+enum TXlsFrame : quint8 { FrameSheets = 'S', FrameRowCount = 'D', FrameRow = 'R', FrameError = 'E', FrameEnd = 'Z' };
 
 // A frame longer than this is no frame the reader writes.
 inline constexpr quint32 XlsFrameLimit = 256 * 1024 * 1024;

@@ -891,9 +891,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, EngineSourceServerLogin,
                                                                             : std::string("MariaDB");
                          });
 
-} // namespace
-} // namespace Engine
-
 // "Convert to Workspace Connection": a connection the data source reads is the workspace's
 // already and stays as it is; a saved connection is copied into the workspace, keeps its settings
 // and becomes one the data source reads, while the saved one stays the caller's.
@@ -930,3 +927,6 @@ TEST_F(EngineSourceServerCommands, ConvertKeepsTheWorkspacesConnectionAndCopiesA
   EXPECT_FALSE(ChartsWorkspaceFormConvertLinkedServerToImportServer(FContext, FHandle, 0, FSample));
   EXPECT_FALSE(ChartsWorkspaceFormConvertLinkedServerToImportServer(FContext, FHandle, FOrders, 0));
 }
+
+} // namespace
+} // namespace Engine

@@ -172,15 +172,27 @@ protected:
 TEST_F(EngineImportFuzz, TextJsonAndXmlReadersEndInRecordsOrAnError)
 {
   const TFormat formats[] = {
-    {"CSV", TImportType::CSV, "m.csv",
+    {"CSV",
+     TImportType::CSV,
+     "m.csv",
      "id,name,\"note\"\r\n1,Ann,\"say \"\"hi\"\"\"\n2,\"B\nob\",x\n3,\xC3\xBC,\n",
-     {"\"", "\"\"", "\r", "\n", ",", "\xC3", "\xEF\xBB\xBF", QByteArray(1, '\0')}, {}},
-    {"fixed width in Shift-JIS", TImportType::Text, "m.txt", "001Ann  Rome\r\n002\x82\xA0\x82\xA2 Oslo\n003",
-     {"\n", "\r", "\x82", "\x82\xA0", "\x81"}, FixedOptions()},
-    {"JSON", TImportType::JSON, "m.json",
+     {"\"", "\"\"", "\r", "\n", ",", "\xC3", "\xEF\xBB\xBF", QByteArray(1, '\0')},
+     {}},
+    {"fixed width in Shift-JIS",
+     TImportType::Text,
+     "m.txt",
+     "001Ann  Rome\r\n002\x82\xA0\x82\xA2 Oslo\n003",
+     {"\n", "\r", "\x82", "\x82\xA0", "\x81"},
+     FixedOptions()},
+    {"JSON",
+     TImportType::JSON,
+     "m.json",
      R"({"meta": {"v": [1, {"x": 2}]}, "data": {"rows": [{"a": 1, "b": "t\u00fc\n", "c": [1, {"d": null}]}, 7, {"a": -2.5e3, "e": true}]}})",
-     {"{", "}", "[", "]", "\"", "\\u", "\\uD800", ",", ":", "\\", QByteArray(1, '\0'), "1e999", "[[[[[[[["}, JsonOptions()},
-    {"XML", TImportType::XML, "m.xml",
+     {"{", "}", "[", "]", "\"", "\\u", "\\uD800", ",", ":", "\\", QByteArray(1, '\0'), "1e999", "[[[[[[[["},
+     JsonOptions()},
+    {"XML",
+     TImportType::XML,
+     "m.xml",
      R"(<?xml version="1.0"?><!DOCTYPE shop [<!ENTITY co "Example &amp; Co">]><shop><item id="1"><name>&co;</name><city>Rome</city></item><item id="2"><note>a <b>bold</b> <![CDATA[<x>]]> word</note></item></shop>)",
      {"<", ">", "</item>", "<item>", "&co;", "&", "<!ENTITY e \"&co;&co;&co;&co;\">", "<a><a><a><a>", "\"", "]]>"},
      XmlOptions()},
@@ -208,8 +220,12 @@ TEST_F(EngineImportFuzz, DbaseReaderEndsInRecordsOrAnError)
   }
   DBFMarkRecordDeleted(dbf, 2, 1);
   DBFClose(dbf);
-  Fuzz({"dBase", TImportType::DBase, "m.dbf", FileBytes(made),
-        {QByteArray(4, '\xFF'), QByteArray(1, '\0'), "*", "\x0D", QByteArray(32, '\0')}, {}},
+  Fuzz({"dBase",
+        TImportType::DBase,
+        "m.dbf",
+        FileBytes(made),
+        {QByteArray(4, '\xFF'), QByteArray(1, '\0'), "*", "\x0D", QByteArray(32, '\0')},
+        {}},
        11);
 }
 
@@ -220,10 +236,14 @@ QList<std::pair<QString, QByteArray>> WorkbookParts()
   return {
     {u"xl/workbook.xml"_s,
      R"(<workbook xmlns:r="r"><workbookPr date1904="0"/><sheets><sheet name="Data" r:id="rId1"/></sheets></workbook>)"},
-    {u"xl/_rels/workbook.xml.rels"_s, R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
-    {u"xl/styles.xml"_s, R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)"},
-    {u"xl/sharedStrings.xml"_s, R"(<sst><si><t>id</t></si><si><r><t>na</t></r><r><t>me</t></r><rPh><t>x</t></rPh></si><si><t>Ann</t></si></sst>)"},
-    {u"xl/worksheets/sheet1.xml"_s, R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="inlineStr"><is><t>when</t></is></c></row>
+    {u"xl/_rels/workbook.xml.rels"_s,
+     R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+    {u"xl/styles.xml"_s,
+     R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)"},
+    {u"xl/sharedStrings.xml"_s,
+     R"(<sst><si><t>id</t></si><si><r><t>na</t></r><r><t>me</t></r><rPh><t>x</t></rPh></si><si><t>Ann</t></si></sst>)"},
+    {u"xl/worksheets/sheet1.xml"_s,
+     R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="inlineStr"><is><t>when</t></is></c></row>
 <row r="2"><c r="A2"><v>1</v></c><c r="B2" t="s"><v>2</v></c><c r="C2" s="1"><v>45292.5</v></c></row><row r="3"><c><v>2</v></c><c t="b"><v>1</v></c><c r="E3" t="str"><v>x</v></c></row></sheetData></worksheet>)"},
   };
 }
@@ -245,8 +265,8 @@ QByteArray ZipBytes(const QString& path, const QList<std::pair<QString, QByteArr
 
 TEST_F(EngineImportFuzz, WorkbookReaderEndsInRecordsOrAnError)
 {
-  TMutator mutator(21, {"<", ">", "<c r=\"XFD1\"><v>1</v></c>", "r=\"", "ZZZZ", "<is><is><is>", "</row>", "<row>",
-                        "&", "<!DOCTYPE x [<!ENTITY e \"eeee\">]>", "&e;"});
+  TMutator mutator(21, {"<", ">", "<c r=\"XFD1\"><v>1</v></c>", "r=\"", "ZZZZ", "<is><is><is>", "</row>", "<row>", "&",
+                        "<!DOCTYPE x [<!ENTITY e \"eeee\">]>", "&e;"});
   const QList<std::pair<QString, QByteArray>> parts = WorkbookParts();
   const QString path = FFolder.filePath(u"m.xlsx"_s);
   const QByteArray zip = ZipBytes(path, parts);
@@ -280,12 +300,14 @@ for r, row in enumerate([['item', 'count', 'since'], ['Bolt', 12, datetime.date(
     for c, value in enumerate(row):
         sheet.write(r, c, value, xlwt.easyxf(num_format_str='YYYY-MM-DD') if isinstance(value, datetime.date) else xlwt.Style.default_style)
 book.add_sheet('Empty')
-book.save(sys.argv[1]))"_s, made});
+book.save(sys.argv[1]))"_s,
+                       made});
   ASSERT_TRUE(maker.waitForFinished(60000));
   if (maker.exitCode() != 0)
     GTEST_SKIP() << "python3-xlwt is not installed: " << maker.readAllStandardError().toStdString();
-  Fuzz({"xls", TImportType::Excel, "m.xls", FileBytes(made), {QByteArray(4, '\xFF'), QByteArray(8, '\0'), "\x09\x08"}, {}},
-       31, XlsMutations);
+  Fuzz(
+    {"xls", TImportType::Excel, "m.xls", FileBytes(made), {QByteArray(4, '\xFF'), QByteArray(8, '\0'), "\x09\x08"}, {}},
+    31, XlsMutations);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The import's file readers on small files that the tests write: CSV and text in their awkward
 // forms, JSON by path, XML by record tag, an .xlsx zip made with QuaZip, a dBase table made with
-// shapelib and an .xls workbook made with python3-xlwt; and broken files refused with their place.
+// shapelib and an .xls workbook made with python3-xlwt; broken files refused with their place, and
+// files crafted to nest, expand, inflate or claim past the readers' bounds ended with their reason.
 #include "EngineImportReaders.h"
 
 #include <quazip/quazip.h>
@@ -209,9 +210,11 @@ void WriteZip(const QString& path, const QList<std::pair<QString, QByteArray>>& 
 // content).
 QList<std::pair<QString, QByteArray>> OneSheetParts(const QByteArray& rows)
 {
-  return {{u"xl/workbook.xml"_s, R"(<workbook xmlns:r="r"><sheets><sheet name="Data" r:id="rId1"/></sheets></workbook>)"},
-          {u"xl/_rels/workbook.xml.rels"_s, R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
-          {u"xl/worksheets/sheet1.xml"_s, "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
+  return {
+    {u"xl/workbook.xml"_s, R"(<workbook xmlns:r="r"><sheets><sheet name="Data" r:id="rId1"/></sheets></workbook>)"},
+    {u"xl/_rels/workbook.xml.rels"_s,
+     R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+    {u"xl/worksheets/sheet1.xml"_s, "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
 }
 
 // A workbook of two sheets with shared strings, an inline string, a date style, a gap in the
@@ -412,19 +415,22 @@ TEST_F(EngineImportReaders, CraftedFilesEndTheReadWithTheirReason)
      u"nul.json: line 1, column 11: a text holds a control character (U+0000)"_s},
     {"a NUL where a value belongs", TImportType::JSON, "nulvalue.json", QByteArray("[{\"a\": \0}]", 10),
      u"nulvalue.json: line 1, column 8: a value is missing here"_s},
-    {"a column reference far past the grid", TImportType::Excel, "wide.xlsx", R"(<row r="1"><c r="FXSHRXW3"><v>1</v></c></row>)",
+    {"a column reference far past the grid", TImportType::Excel, "wide.xlsx",
+     R"(<row r="1"><c r="FXSHRXW3"><v>1</v></c></row>)",
      u"the cell reference \"FXSHRXW3\" is not in the sheet's grid"_s},
     {"a reference that overflows a number", TImportType::Excel, "long.xlsx",
-     "<row r=\"1\"><c r=\"" + Repeated("Z", 40) + "1\"><v>1</v></c></row>",
-     u"is not in the sheet's grid"_s},
-    {"letters that are not A to Z", TImportType::Excel, "letters.xlsx", "<row r=\"1\"><c r=\"\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80" "3\"><v>1</v></c></row>",
+     "<row r=\"1\"><c r=\"" + Repeated("Z", 40) + "1\"><v>1</v></c></row>", u"is not in the sheet's grid"_s},
+    {"letters that are not A to Z", TImportType::Excel, "letters.xlsx",
+     "<row r=\"1\"><c r=\"\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80"
+     "3\"><v>1</v></c></row>",
      u"the cell reference \"一一一3\" is not in the sheet's grid"_s},
     {"a row past the grid", TImportType::Excel, "tall.xlsx", R"(<row r="1"><c r="A1048577"><v>1</v></c></row>)",
      u"the cell reference \"A1048577\" is not in the sheet's grid"_s},
     {"more cells than columns without references", TImportType::Excel, "many.xlsx",
      "<row r=\"1\">" + Repeated("<c><v>1</v></c>", 16385) + "</row>", u"the row has more than 16384 columns"_s},
     {"an inline string nested 20,000 deep", TImportType::Excel, "nested.xlsx",
-     "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + Repeated("<r>", 20000) + Repeated("</r>", 20000) + "</is></c></row>",
+     "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + Repeated("<r>", 20000) + Repeated("</r>", 20000) +
+       "</is></c></row>",
      u"nested.xlsx: xl/worksheets/sheet1.xml, line 1, column "_s},
   };
   for (const TCraftedCase& item : cases) {
@@ -446,9 +452,10 @@ TEST_F(EngineImportReaders, CraftedFilesEndTheReadWithTheirReason)
 
 TEST_F(EngineImportReaders, XmlNestingAndEntitiesWithinTheBoundsRead)
 {
-  const QString path = Write(u"within.xml"_s, "<!DOCTYPE list [<!ENTITY co \"Example &amp; Co\"><!ENTITY two \"&co;/&co;\">]>"
-                                              "<list><r><f>" + Repeated("<a>", 200) + "&two;" + Repeated("</a>", 200) +
-                                              "</f><g>&#65;&lt;</g></r></list>");
+  const QString path = Write(
+    u"within.xml"_s, "<!DOCTYPE list [<!ENTITY co \"Example &amp; Co\"><!ENTITY two \"&co;/&co;\">]>"
+                     "<list><r><f>" +
+                       Repeated("<a>", 200) + "&two;" + Repeated("</a>", 200) + "</f><g>&#65;&lt;</g></r></list>");
   Engine::TImportReadOptions options;
   options.XmlRecordTag = u"r"_s;
   const auto reader = Open(TImportType::XML, path, options);
@@ -470,7 +477,10 @@ TEST_F(EngineImportReaders, AWorkbookPartInflatingPastItsBoundIsRefusedByName)
 TEST_F(EngineImportReaders, WorkbookRowsKeepTheirColumnsWhereverTheCellsStand)
 {
   const QString path = FFolder.filePath(u"sparse.xlsx"_s);
-  WriteZip(path, OneSheetParts(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c><c r="C1" t="inlineStr"><is><t>c</t></is></c></row>
+  WriteZip(
+    path,
+    OneSheetParts(
+      R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c><c r="C1" t="inlineStr"><is><t>c</t></is></c></row>
 <row r="2"><c r="C2"><v>3</v></c><c r="A2"><v>1</v></c></row>
 <row r="3"><c><v>4</v></c><c><v>5</v></c></row>
 <row r="4"><c r="XFD4"><v>9</v></c></row>)"));

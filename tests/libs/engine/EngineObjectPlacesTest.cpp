@@ -91,7 +91,7 @@ TEST(EngineObjectPlaces, TheSecondContextIsAContextOfItsOwnAndABackgroundCommand
   const std::optional<Engine::TPropertyValue> children =
     Engine::ReadObjectProperty(project, Engine::ProjectProp::Children);
   ASSERT_TRUE(children);
-  const auto& servers = std::get<Engine::THandleList>(*children).Items;
+  const auto& servers = std::get<Engine::TObjectList>(*children);
   ASSERT_EQ(servers.size(), 1u);
   EXPECT_EQ(std::get<QString>(*Engine::ReadObjectProperty(servers.front(), Engine::ServerProp::Name)), u"Kept"_s);
   Engine::ContextRelease(next);

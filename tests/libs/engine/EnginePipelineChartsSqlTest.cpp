@@ -78,7 +78,7 @@ protected:
   }
 };
 
-TChartQuery Orders(std::initializer_list<Engine::TChartDimension> dimensions,
+TChartQuery OrdersQuery(std::initializer_list<Engine::TChartDimension> dimensions,
                    std::initializer_list<Engine::TChartMeasure> measures,
                    std::initializer_list<Engine::TChartFilter> filters = {})
 {
@@ -100,7 +100,7 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
   };
   const TCase cases[] = {
     {"every aggregate, nulls left out",
-     Orders({{u"product"_s}},
+     OrdersQuery({{u"product"_s}},
             {rows,
              {u"amount"_s, Engine::ChartsAggregateTypeCount},
              {u"region"_s, Engine::ChartsAggregateTypeCountDistinct},
@@ -110,30 +110,30 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
              {date, Engine::ChartsAggregateTypeMin},
              {u"region"_s, Engine::ChartsAggregateTypeFirst},
              {date, Engine::ChartsAggregateTypeLast}})},
-    {"day of the week from 0 for Sunday", Orders({{date, Engine::ChartsAggregateTypeExtractDaysOfTheWeek}}, {rows})},
-    {"year as a period", Orders({{date, Engine::ChartsAggregateTypeYear}}, {rows})},
+    {"day of the week from 0 for Sunday", OrdersQuery({{date, Engine::ChartsAggregateTypeExtractDaysOfTheWeek}}, {rows})},
+    {"year as a period", OrdersQuery({{date, Engine::ChartsAggregateTypeYear}}, {rows})},
     {"parts of a date",
-     Orders({{date, Engine::ChartsAggregateTypeExtractMonth}, {date, Engine::ChartsAggregateTypeExtractHour}},
+     OrdersQuery({{date, Engine::ChartsAggregateTypeExtractMonth}, {date, Engine::ChartsAggregateTypeExtractHour}},
             {{u"quantity"_s, Engine::ChartsAggregateTypeSum}})},
-    {"day, minute and second", Orders({{date, Engine::ChartsAggregateTypeExtractDay},
+    {"day, minute and second", OrdersQuery({{date, Engine::ChartsAggregateTypeExtractDay},
                                         {date, Engine::ChartsAggregateTypeExtractMinute},
                                         {date, Engine::ChartsAggregateTypeExtractSecond}},
                                        {rows})},
-    {"bins of a number with its null", Orders({{u"amount"_s, Engine::ChartsAggregateTypeNone, 50}}, {rows})},
-    {"a date given as text", Orders({{u"region"_s}}, {rows}, {{date, TChartFilterOperator::GreaterOrEqual, {u"2024-06-01"_s}}})},
+    {"bins of a number with its null", OrdersQuery({{u"amount"_s, Engine::ChartsAggregateTypeNone, 50}}, {rows})},
+    {"a date given as text", OrdersQuery({{u"region"_s}}, {rows}, {{date, TChartFilterOperator::GreaterOrEqual, {u"2024-06-01"_s}}})},
     {"a date-time given as text",
-     Orders({{u"product"_s}}, {rows}, {{date, TChartFilterOperator::Equal, {u"2024-06-01 08:00:00"_s}}})},
+     OrdersQuery({{u"product"_s}}, {rows}, {{date, TChartFilterOperator::Equal, {u"2024-06-01 08:00:00"_s}}})},
     {"dates between texts",
-     Orders({{u"product"_s}}, {rows},
+     OrdersQuery({{u"product"_s}}, {rows},
             {{date, TChartFilterOperator::Between, {u"2024-03-01"_s, u"2024-06-30 23:59:59"_s}},
              {date, TChartFilterOperator::Less, {u"2024-06-15"_s}}})},
     {"numbers, lists and texts",
-     Orders({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
+     OrdersQuery({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
             {{u"amount"_s, TChartFilterOperator::Greater, {100}},
              {u"product"_s, TChartFilterOperator::Contains, {u"co"_s}},
              {u"region"_s, TChartFilterOperator::In, {u"North"_s, u"South"_s, u"O'Brien's"_s}}})},
-    {"a number given as text", Orders({{u"product"_s}}, {rows}, {{u"quantity"_s, TChartFilterOperator::LessOrEqual, {u"3"_s}}})},
-    {"null tests", Orders({{u"product"_s}}, {rows}, {{u"region"_s, TChartFilterOperator::IsNull, {}}})},
+    {"a number given as text", OrdersQuery({{u"product"_s}}, {rows}, {{u"quantity"_s, TChartFilterOperator::LessOrEqual, {u"3"_s}}})},
+    {"null tests", OrdersQuery({{u"product"_s}}, {rows}, {{u"region"_s, TChartFilterOperator::IsNull, {}}})},
   };
   for (const TCase& each : cases) {
     SCOPED_TRACE(each.Name);
@@ -146,7 +146,7 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
   }
 
   // Groups kept by a having filter, ordered by a measure and cut to the first three.
-  TChartQuery top = Orders({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}});
+  TChartQuery top = OrdersQuery({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}});
   top.HavingFilters = {{0, TChartFilterOperator::Greater, {500}}};
   top.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, Engine::cstDescending}};
   top.Limit = 3;
@@ -156,14 +156,14 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
 TEST_F(PipelineChartsAgainstSql, SumsOverNullsAndNegatedFiltersFollowTheDocumentStore)
 {
   // The null region's only amount is null: SQL sums it to null, the document store to 0.
-  const TChartQuery sums = Orders({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
+  const TChartQuery sums = OrdersQuery({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
                                   {{u"region"_s, TChartFilterOperator::IsNull, {}}});
   EXPECT_EQ(Comparable(Engine::ComputeChartData(Executor, sums).Rows), QStringList{u"(null) | (null)"_s});
   EXPECT_EQ(Comparable(OnCollection(sums).Rows), QStringList{u"(null) | 0"_s});
 
   // notIn and notEqual keep the document without a region, which SQL leaves out.
   for (const TChartFilterOperator op : {TChartFilterOperator::NotIn, TChartFilterOperator::NotEqual}) {
-    const TChartQuery others = Orders({}, {{QString(), Engine::ChartsAggregateTypeCount}},
+    const TChartQuery others = OrdersQuery({}, {{QString(), Engine::ChartsAggregateTypeCount}},
                                       {{u"region"_s, op, {u"North"_s}}});
     const double sql = Engine::ComputeChartData(Executor, others).Rows.value(0).value(0).toDouble();
     EXPECT_EQ(OnCollection(others).Rows.value(0).value(0).toDouble(), sql + 1) << int(op);

@@ -25,6 +25,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibQDrawing.h"
 #include "engine/LibVF.h"
+#include "engine/QDPContext.h"
 #include "engine/VFView.h"
 #include "grid/DeverirGridHeader.h"
 #include "model/CMDbObjectTypeRows.h"
@@ -939,9 +940,11 @@ TEST_F(DataEditTabSqliteTest, ColumnDiagramsDrawTheirBarsAndTheirMenusAct)
 
   // The statistics' menu: a copy of the figures, and the columns to go to.
   const auto menuOf = [&](TQDPDiagramControl* control) -> QMenu* {
+    const QMenu* before = control->LastMenu();
     QTest::mouseClick(control->VFView(), Qt::RightButton, {}, QPoint(4, 4));
-    return ProcessEventsUntil([&] { return control->LastMenu() != nullptr; }, GenerousMs) ? control->LastMenu()
-                                                                                          : nullptr;
+    return ProcessEventsUntil([&] { return control->LastMenu() && control->LastMenu() != before; }, GenerousMs)
+             ? control->LastMenu()
+             : nullptr;
   };
   TQDPDiagramControl* statistics = Frame()->DataStatControl();
   ASSERT_NE(statistics, nullptr);
@@ -951,8 +954,8 @@ TEST_F(DataEditTabSqliteTest, ColumnDiagramsDrawTheirBarsAndTheirMenusAct)
   ASSERT_NE(copy, nullptr);
   QApplication::clipboard()->clear();
   copy->trigger();
-  EXPECT_TRUE(ProcessEventsUntil(
-    [] { return QApplication::clipboard()->text().contains(u"Distinct Values\t25"_s); }, GenerousMs))
+  EXPECT_TRUE(
+    ProcessEventsUntil([] { return QApplication::clipboard()->text().contains(u"Distinct Values\t25"_s); }, GenerousMs))
     << QApplication::clipboard()->text().toStdString();
   QAction* note = MenuAction(menu, u"note"_s);
   ASSERT_NE(note, nullptr);
@@ -974,8 +977,8 @@ TEST_F(DataEditTabSqliteTest, ColumnDiagramsDrawTheirBarsAndTheirMenusAct)
   QAction* distribution = MenuAction(menu, u"Copy Distribution"_s);
   ASSERT_NE(distribution, nullptr);
   distribution->trigger();
-  EXPECT_TRUE(ProcessEventsUntil([] { return QApplication::clipboard()->text().startsWith(u"qty\tRows\n"_s); },
-                                 GenerousMs))
+  EXPECT_TRUE(
+    ProcessEventsUntil([] { return QApplication::clipboard()->text().startsWith(u"qty\tRows\n"_s); }, GenerousMs))
     << QApplication::clipboard()->text().toStdString();
   menu->close();
   FTab.reset();

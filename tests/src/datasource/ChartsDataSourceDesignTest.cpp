@@ -75,6 +75,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractScrollArea>
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
@@ -349,7 +350,10 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
     expected << (i < ordersColumns ? u"orders."_s : u"customers."_s) + columns[i];
   EXPECT_EQ(GridColumns(designer), expected);
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(FHandWrittenRows));
+  // The status line counts every row of the pages, not only the page's.
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(),
+            u"Total Records: "_s +
+              HandWrittenValues(u"SELECT COUNT(*) FROM orders o INNER JOIN customers c ON o.customer_id = c.id"_s).value(0));
   EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
   // Profiling and custom fields are offered below the preview.
   const auto* profiler = designer->findChild<QToolButton*>(u"btToggleDataProfiler"_s);
@@ -594,11 +598,13 @@ QWidget* RowIcon(QWidget* row, const QString& hint)
   return nullptr;
 }
 
-// The menu of a builder list opened with the right button at the point of its content.
-void OpenListMenu(QWidget* list, QPoint at)
+// The menu of a builder list opened with the right button at a point of the list.
+void OpenListMenu(QAbstractScrollArea* list, QPoint at)
 {
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
-  QApplication::sendEvent(list, &event);
+  QWidget* viewport = list->viewport();
+  const QPoint local = viewport->mapFrom(list, at);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, local, viewport->mapToGlobal(local));
+  QApplication::sendEvent(viewport, &event);
 }
 
 } // namespace
@@ -689,7 +695,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
 
   // The next page and Refresh Data keep the criteria.
   QToolButton* next = designer->DataEditFrame()->PageButton(nbNext);
-  ASSERT_TRUE(next && next->isVisible());
+  ASSERT_TRUE(next && next->isVisible()) << "the preview offers no next page";
   ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(next, Qt::LeftButton); }));
   EXPECT_EQ(shownIds(), expected.mid(1000));
   // Its rows number on from the first page's, and the status line counts every row of the pages.
@@ -706,6 +712,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   // The condition deleted from its menu is pending until applied; then every region is back.
   strip->ToggleFilterButton()->click();
   TFilterNestedListRow* condition = filters->FilterRow(0);
+  ASSERT_NO_FATAL_FAILURE(PressLeft(condition));
   ASSERT_TRUE(ChooseFromMenu([&] { OpenListMenu(filters, condition->mapTo(filters, QPoint(30, 5))); }, u"Delete"_s));
   EXPECT_EQ(filters->RootNode()->ChildNodesCount(), 0);
   ASSERT_TRUE(WaitUntil(pending));
@@ -1263,7 +1270,7 @@ protected:
       return;
     FSource = DataSourceNamed(u"Orders"_s);
     FDesigner = std::make_unique<TChartsDataSourceDesignForm>(nullptr, FHost, Service(), FSource);
-    // Its reads are over: the tree is listed and the preview shown.
+    // Its reads are over: the tree is listed, the preview shown and its rows counted.
     ASSERT_TRUE(WaitUntil([this] { return SourceRow(FDesigner.get(), u"customers"_s).isValid(); }));
     ASSERT_TRUE(Ready(*FDesigner));
     FSample = Server(0);
@@ -1277,8 +1284,7 @@ protected:
   static bool Ready(const TChartsDataSourceDesignForm& designer)
   {
     return WaitUntil([&designer] {
-      return designer.SourceModel()->rowCount() > 0 && !designer.TotalRecordsLabel()->text().isEmpty() &&
-             !designer.IsRefreshing();
+      return designer.SourceModel()->rowCount() > 0 && TotalCounted(&designer) && !designer.IsRefreshing();
     });
   }
   QModelIndex Row(int row) const { return ConnectionRow(FDesigner.get(), row); }

@@ -7,6 +7,8 @@
 #include "engine/LibEE.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ImageChecks.h"
+
+#include "EngineUnavailableCalls.h"
 #include "theme/ThemePalette.h"
 
 #include <QAbstractItemModelTester>
@@ -15,6 +17,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <cstring>
 
@@ -106,6 +112,20 @@ TEST_F(EEAutoCompleteBoxTest, TypingOffersTheMatchingEntriesAndEnterTakesTheChos
   EXPECT_EQ(FMemo->AutoCompleteBox()->ItemIndex(), 0) << "the first row stays";
   Press(Qt::Key_Tab);
   EXPECT_EQ(FMemo->GetText(), "Snippet 10");
+}
+
+// Without a parser, a session offers the members of the object the editor names (its parent
+// information), through entries of the library that all have their behaviour.
+TEST_F(EEAutoCompleteBoxTest, AParentsMembersAreOfferedWithoutAParser)
+{
+  FMemo->SetAutoCompleteParentInfo("main.sales");
+  Engine::ForgetUnavailableCalls();
+  Type("cu");
+  ASSERT_TRUE(FMemo->IsAutoCompleteWindowShowing());
+  EXPECT_EQ(Rows().front(), u"customers"_s);
+  const std::vector<std::string> reached = Engine::UnavailableCallsNoted();
+  EXPECT_TRUE(std::none_of(reached.begin(), reached.end(), [](const std::string& entry) { return entry.starts_with("ee:"); }))
+    << testing::PrintToString(reached);
 }
 
 TEST_F(EEAutoCompleteBoxTest, MatchesInsideANameComeAfterThoseThatStartWithIt)

@@ -212,10 +212,10 @@ TEST_F(DeverirGridTest, AMultiCellEditWritesEverySelectedCellAndBlobTextAsUtf8)
   // that held no edit holds none again.
   const QString name = FDataset->StringData(1, 3);
   const QAbstractItemModel* model = FGrid->model();
-  const QStringList refusals = FGrid->SetCellsText(
-    {QPersistentModelIndex(model->index(0, 1)), QPersistentModelIndex(model->index(3, 1)),
-     QPersistentModelIndex(model->index(3, 2))},
-    u"word"_s);
+  const QStringList refusals =
+    FGrid->SetCellsText({QPersistentModelIndex(model->index(0, 1)), QPersistentModelIndex(model->index(3, 1)),
+                         QPersistentModelIndex(model->index(3, 2))},
+                        u"word"_s);
   ASSERT_EQ(refusals.size(), 1);
   EXPECT_TRUE(refusals.first().startsWith(u"Row 4, amount"_s)) << refusals.first().toStdString();
   EXPECT_TRUE(refusals.first().contains(u"Nothing was changed"_s)) << refusals.first().toStdString();

@@ -6,7 +6,11 @@
 // entry that has no behaviour in this port, unless that entry is one this port cannot have.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "editor/EditorCallbacks.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibEE.h"
+#include "engine/LibQDrawing.h"
+#include "engine/LibQParser.h"
 #include "engine/VFView.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsWorkspaceTabs.h"
@@ -31,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -75,6 +80,8 @@ const char* const EntriesBeingBuilt[] = {
   "cc:chartsWorkspaceFormConvertLinkedServerToImportServer",
   "qdrawing:QDPRunMenuItem",
   "qdrawing:QDPSetContextZoomRatio",
+  // The same family: the profiling diagrams' drawing defaults.
+  "qdrawing:QDPSetContextCallback",
 };
 
 bool MayBeUnavailable(const std::string& entry)
@@ -99,6 +106,16 @@ protected:
   {
     TWorkspaceWindowFixture::SetUp();
     LoadViewLibraries();
+    // The libraries the program loads on their first use, as it does.
+    FOwnDrawing = LibQDrawingLoadState() != lsLoaded;
+    if (FOwnDrawing)
+      LoadLibQDrawingOnFirstUse();
+    FOwnParser = QParserLoadState() != lsLoaded;
+    if (FOwnParser)
+      LoadQParserOnFirstUse();
+    FOwnEditor = LibEELoadState() != lsLoaded;
+    if (FOwnEditor)
+      LoadLibEEOnFirstUse(RegisterEECallbacks);
     // Whatever an entry opens on top is answered at once: a dialog is cancelled, a popup closed.
     QObject::connect(&FCloser, &QTimer::timeout, [this] {
       if (QWidget* popup = QApplication::activePopupWidget(); popup && !FAwaitingPopup)
@@ -114,6 +131,12 @@ protected:
   {
     FCloser.stop();
     TWorkspaceWindowFixture::TearDown();
+    if (FOwnDrawing)
+      UnloadLibQDrawing();
+    if (FOwnParser)
+      UnloadQParser();
+    if (FOwnEditor)
+      UnloadLibEE();
   }
 
   // Lets the entry's work and what it queued run, then closes the windows it opened besides the
@@ -187,7 +210,7 @@ protected:
   static void RightClick(QWidget* target)
   {
     const QPoint at = target->rect().center();
-    if (qobject_cast<TVFView*>(target)) {
+    if (dynamic_cast<TVFView*>(target)) {
       QTest::mousePress(target, Qt::RightButton, {}, at);
       QTest::mouseRelease(target, Qt::RightButton, {}, at);
     } else {
@@ -247,11 +270,10 @@ protected:
     for (QAction* action : window->MainMenuBar()->actions())
       if (action->menu() && action->isVisible())
         WalkMenu(action->menu(), where + u": "_s + action->text());
-    QWidget* page = window->Tabs()->ActiveTabWidget();
-    if (auto* design = qobject_cast<QWidget*>(window->DesignTabs()->ActiveDesignTab()))
-      page = design;
+    // A design tab's page, else the window (its start page or its object list, whichever shows).
+    QWidget* page = qobject_cast<QWidget*>(window->DesignTabs()->ActiveDesignTab());
     if (!page)
-      return;
+      page = window;
     for (const QPointer<QToolButton>& button : Buttons(page)) {
       if (!button || !button->isVisible() || !button->isEnabled())
         continue;
@@ -290,14 +312,19 @@ protected:
   void Note(const QString& where, const std::vector<std::string>& before)
   {
     for (const std::string& entry : Engine::UnavailableCallsNoted())
-      if (!MayBeUnavailable(entry) && std::find(before.begin(), before.end(), entry) == before.end())
+      if (!MayBeUnavailable(entry) && std::find(before.begin(), before.end(), entry) == before.end() &&
+          FAttributed.insert(entry).second)
         FReached << QString::fromStdString(entry) + u" from "_s + where;
   }
 
   QTimer FCloser;
   bool FAwaitingPopup = false;
+  bool FOwnDrawing = false;
+  bool FOwnParser = false;
+  bool FOwnEditor = false;
   QSet<QAction*> FSkipped;
   QStringList FReached;
+  std::set<std::string> FAttributed;
 };
 
 TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntries)
@@ -329,6 +356,9 @@ TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntr
   window->Tabs()->SetActiveTab(0);
   SelectRows(window, {u"Monthly Amount"_s});
   WalkTab(window, u"object list"_s);
+  // What work the entries left running reached after the last of them.
+  Settle(TopLevels());
+  Note(u"work still running after the walk"_s, {});
 
   EXPECT_TRUE(FReached.isEmpty()) << FReached.join(u"\n"_s).toStdString();
 }
