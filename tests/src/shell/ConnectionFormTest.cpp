@@ -236,6 +236,40 @@ TEST_F(ConnectionFormTest, AnotherProviderLaysThePagesOutAgain)
   EXPECT_EQ(Child<QLabel>(u"laHost"_s)->text(), u"Endpoint:"_s);
 }
 
+TEST_F(ConnectionFormTest, TheHttpTunnelAndSslOrSshTurnEachOtherOff)
+{
+  OpenNew(ccMYSQL);
+  QCheckBox *ssl = Check(u"ckSSL"_s), *ssh = Check(u"ckSSH"_s), *http = Check(u"ckHTTP"_s);
+  ssl->click();
+  ssh->click();
+  EXPECT_FALSE(http->isEnabled());
+  ssh->click();
+  EXPECT_FALSE(http->isEnabled()) << "SSL is still on";
+  ssl->click();
+  ASSERT_TRUE(http->isEnabled());
+
+  http->click();
+  EXPECT_TRUE(http->isChecked());
+  EXPECT_FALSE(ssl->isEnabled());
+  EXPECT_FALSE(ssh->isEnabled());
+  ssl->click();
+  EXPECT_FALSE(ssl->isChecked()) << "a disabled box takes no click";
+
+  // A stored combination of both shows every box that is on enabled, and turning SSH on clears HTTP.
+  http->click();
+  ssh->click();
+  EXPECT_TRUE(ssh->isChecked());
+  EXPECT_FALSE(http->isChecked());
+  ssl->setChecked(true);
+  http->setChecked(true);
+  EXPECT_TRUE(ssl->isEnabled() && ssh->isEnabled() && http->isEnabled());
+  ssl->click();
+  EXPECT_FALSE(ssl->isChecked());
+  ssh->click();
+  EXPECT_FALSE(ssh->isChecked());
+  EXPECT_FALSE(ssh->isEnabled()) << "HTTP is still on";
+}
+
 TEST_F(ConnectionFormTest, APostgreSqlConnectionSavedThroughTheDialogIsListedByANewRunWithoutItsPassword)
 {
   // The server's user that logs in with a password, so that the password is a real one.
@@ -377,6 +411,13 @@ TEST_F(ConnectionFormTest, OkRefusesMissingInputsAndSavesNothing)
      u"SSH Host, Port and User name must be entered"},
     {"http tunnel without its address", [](ConnectionFormTest& t) { t.Check(u"ckHTTP"_s)->setChecked(true); },
      u"HTTP Tunnel URL must be entered"},
+    {"http tunnel together with ssl",
+     [](ConnectionFormTest& t) {
+       t.Check(u"ckSSL"_s)->setChecked(true);
+       t.Check(u"ckHTTP"_s)->setChecked(true);
+       t.Edit(u"edHttpURL"_s)->setText(u"https://tunnel.example/t.php"_s);
+     },
+     u"The HTTP tunnel cannot be used together with SSL or an SSH tunnel: turn one of them off"},
     {"proxy without its port",
      [](ConnectionFormTest& t) {
        t.Check(u"ckHTTP"_s)->setChecked(true);
