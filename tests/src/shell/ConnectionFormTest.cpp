@@ -335,6 +335,43 @@ TEST_F(ConnectionFormTest, APostgreSqlConnectionSavedThroughTheDialogIsListedByA
   Engine::ContextRelease(context);
 }
 
+// A password whose "Save password" box is unticked serves this session but never reaches the
+// connections' file, neither for a new connection nor for an edited one that had saved it.
+TEST_F(ConnectionFormTest, AnUnsavedPasswordIsKeptForTheSessionOnly)
+{
+  OpenNew(ccPGSQL);
+  Edit(u"edConnectionName"_s)->setText(u"Typed"_s);
+  Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+  Edit(u"edUserName"_s)->setText(u"user"_s);
+  Edit(u"edPassword"_s)->setText(u"Typed-pw-1"_s);
+  Check(u"ckSavePassword"_s)->click();
+  ASSERT_TRUE(Save());
+  const TDeverirHandle typed = FForm->SavedServerHandle();
+  EXPECT_EQ(PasswordOf(typed), u"Typed-pw-1"_s);
+
+  const TDeverirHandle edited =
+    AddSaved(Engine::TServerKind::PostgreSql, u"Edited"_s, {u"127.0.0.1"_s, 5432, u"user"_s, u"Kept-pw-2"_s, u"shop"_s});
+  OpenSaved(edited, TConnectionDialogMode::Edit);
+  Check(u"ckSavePassword"_s)->click();
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(PasswordOf(edited), u"Kept-pw-2"_s);
+
+  // A new run reads the file: neither password is there, so both are asked for.
+  const TDeverirHandle context = Engine::ContextCreate(112);
+  const TDeverirHandle project =
+    std::get<Engine::THandleRef>(*Engine::ReadObjectProperty(Engine::ContextObject(context), 3)).Handle;
+  QString error;
+  ASSERT_TRUE(Engine::FetchLocalProject(context, project, error)) << error.toStdString();
+  for (const QString& name : {u"Typed"_s, u"Edited"_s}) {
+    const TDeverirHandle listed = ObjectNamed(ListOf(project, Engine::ProjectProp::Children), name);
+    ASSERT_NE(listed, 0u) << name.toStdString();
+    EXPECT_TRUE(PasswordOf(listed).isEmpty()) << name.toStdString();
+    EXPECT_TRUE(Engine::NeedsSessionPassword(listed)) << name.toStdString();
+  }
+  Engine::ForgetLocalProject(project);
+  Engine::ContextRelease(context);
+}
+
 TEST_F(ConnectionFormTest, EditingShowsTheMaskAndKeepsThePasswordUnlessTyped)
 {
   const TDeverirHandle server =
