@@ -250,6 +250,18 @@ void KeepUnsavedPasswordForSession(TServerKind kind, TDeverirHandle server)
   }
 }
 
+// The copy that the dialog edits holds the password this session knows for the connection when
+// the file does not, so that a duplicate saved from it serves the session the same way.
+void CarrySessionPassword(TServerKind kind, TDeverirHandle saved, TDeverirHandle copy)
+{
+  const int32_t password = SettingsProperty(kind, SettingsKey::Password);
+  const TDeverirHandle active = SettingsHeldValue<THandleRef>(copy, ServerProp::ActiveSettings).Handle;
+  const QString typed = SessionPassword(saved);
+  if (password < 0 || !active || typed.isEmpty() || !SettingsHeldValue<QString>(active, password).isEmpty())
+    return;
+  TObjectWriter(active).Set(password, QString::fromUtf8(EncryptText(typed.toUtf8())));
+}
+
 } // namespace
 
 TConnFormService::TConnFormService(int32_t formType, TServerKind kind) : TFormService(formType), FServerKind(kind)
@@ -288,6 +300,7 @@ bool TConnFormService::Fetch()
   if (!copy)
     return false;
   FillConnectionFromJson(copy, ConnectionToJson(saved));
+  CarrySessionPassword(FServerKind, saved, copy);
   {
     const std::lock_guard lock(FLock);
     if (!FParent)
