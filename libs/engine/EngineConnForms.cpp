@@ -228,6 +228,40 @@ bool OdbcStringsUsable(TDeverirHandle dirty, QString& error)
   return true;
 }
 
+// A password whose settings do not save it is kept for this session only: it is taken out of
+// every profile of the saved connection before the connections' file is written, and the active
+// profile's one serves the connection until the program ends.
+void KeepUnsavedPasswordForSession(TServerKind kind, TDeverirHandle server)
+{
+  const int32_t savePassword = SettingsProperty(kind, SettingsKey::SavePassword);
+  const int32_t password = SettingsProperty(kind, SettingsKey::Password);
+  if (savePassword < 0 || password < 0)
+    return;
+  const TDeverirHandle active = SettingsHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
+  TObjectList settings = SettingsHeldValue<TObjectList>(server, ServerProp::Profiles);
+  settings.push_back(SettingsHeldValue<THandleRef>(server, ServerProp::DefaultSettings).Handle);
+  for (const TDeverirHandle each : settings) {
+    const QString enciphered = SettingsHeldValue<QString>(each, password);
+    if (!each || SettingsHeldValue<bool>(each, savePassword) || enciphered.isEmpty())
+      continue;
+    if (each == active)
+      SetSessionPassword(server, QString::fromUtf8(DecryptText(enciphered.toUtf8())));
+    TObjectWriter(each).Set(password, QString());
+  }
+}
+
+// The copy that the dialog edits holds the password this session knows for the connection when
+// the file does not, so that a duplicate saved from it serves the session the same way.
+void CarrySessionPassword(TServerKind kind, TDeverirHandle saved, TDeverirHandle copy)
+{
+  const int32_t password = SettingsProperty(kind, SettingsKey::Password);
+  const TDeverirHandle active = SettingsHeldValue<THandleRef>(copy, ServerProp::ActiveSettings).Handle;
+  const QString typed = SessionPassword(saved);
+  if (password < 0 || !active || typed.isEmpty() || !SettingsHeldValue<QString>(active, password).isEmpty())
+    return;
+  TObjectWriter(active).Set(password, QString::fromUtf8(EncryptText(typed.toUtf8())));
+}
+
 } // namespace
 
 TConnFormService::TConnFormService(int32_t formType, TServerKind kind) : TFormService(formType), FServerKind(kind)
@@ -266,6 +300,7 @@ bool TConnFormService::Fetch()
   if (!copy)
     return false;
   FillConnectionFromJson(copy, ConnectionToJson(saved));
+  CarrySessionPassword(FServerKind, saved, copy);
   {
     const std::lock_guard lock(FLock);
     if (!FParent)
@@ -295,6 +330,7 @@ int32_t TConnFormService::Save(bool saveAs)
     if (!IsServerType(ObjectTypeOf(saved)))
       return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
     FillConnectionFromJson(saved, json);
+    KeepUnsavedPasswordForSession(FServerKind, saved);
     SaveConnectionsAbove(saved);
     return CC_DESIGN_FORM_SAVE_OK;
   }
@@ -314,6 +350,7 @@ int32_t TConnFormService::Save(bool saveAs)
   const TDeverirHandle server = ConnectionFromJson(parent, json);
   if (!server)
     return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
+  KeepUnsavedPasswordForSession(FServerKind, server);
   SaveConnectionsAbove(server);
   SetSavedObject(server);
   return CC_DESIGN_FORM_SAVE_OK;

@@ -171,9 +171,10 @@ bool PgSslOptions(const TSslOptions& ssl, QStringList& options, QString& error)
     options, error);
 }
 
-// The MariaDB client library that Qt's driver uses checks no server certificate unless told to,
-// and the driver cannot tell it: a connection that is to check one is refused instead of being
-// made unchecked.
+// The MariaDB client library that Qt's driver uses checks the server's certificate chain when it
+// is given a CA file (SSL_CA), and checks nothing otherwise; the driver offers no way to make it
+// check more. A connection that is to verify the server therefore names its CA file, and one
+// that names none is refused with that reason instead of being made unchecked.
 bool MySqlSslOptions(TServerKind kind, const TSslOptions& ssl, QStringList& options, QString& error)
 {
   if (!ssl.Mode.isEmpty())
@@ -184,9 +185,13 @@ bool MySqlSslOptions(TServerKind kind, const TSslOptions& ssl, QStringList& opti
     return RefuseSslOption(kind, u"Server Name Indication"_s, error);
   if (ssl.ClientAuthentication && !ssl.ClientKeyPassword.isEmpty())
     return RefuseSslOption(kind, u"Client Key Password"_s, error);
-  if (ssl.VerifyCA)
-    return RefuseSslOption(kind, u"Verify CA Certificate"_s, error);
   const QString ca = ssl.CA.isEmpty() ? ssl.RootCert : ssl.CA;
+  if (ssl.VerifyCA && ca.isEmpty()) {
+    error = u"\"Verify CA Certificate\" needs a CA Certificate file for %1 connections: name the file that "
+            u"signed the server's certificate, or clear the box to connect without checking it."_s.arg(
+              ServerKindDisplayName(kind));
+    return false;
+  }
   if (!AppendOptions(
         {
           {u"SSL_CA"_s, ca},

@@ -356,6 +356,14 @@ void SetSessionPassword(TDeverirHandle server, const QString& password)
   connections.SessionPasswords[server] = password;
 }
 
+QString SessionPassword(TDeverirHandle server)
+{
+  TOpenServerConnections& connections = OpenServerConnections();
+  const std::lock_guard lock(connections.Lock);
+  const auto typed = connections.SessionPasswords.find(server);
+  return typed == connections.SessionPasswords.end() ? QString() : typed->second;
+}
+
 void ForgetSessionPassword(TDeverirHandle server)
 {
   TOpenServerConnections& connections = OpenServerConnections();

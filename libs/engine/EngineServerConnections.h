@@ -58,6 +58,8 @@ void CloseServerDatabase(TDeverirHandle server, const QString& database);
 bool NeedsSessionPassword(TDeverirHandle server);
 void SetSessionPassword(TDeverirHandle server, const QString& password);
 void ForgetSessionPassword(TDeverirHandle server);
+// The password typed this session for the connection; empty when none was.
+QString SessionPassword(TDeverirHandle server);
 // Host, port and user of the connection's active settings, as a password dialog shows them.
 void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& user);
 // A Redis connection holds no SQL executor: opening one connects (and authenticates) once to

@@ -645,6 +645,19 @@ QWidget* TConnectionForm::CreateHttpPage()
   edProxyHost = AddEdit(form, u"edProxyHost"_s, ConnFormColon(u"Host"_s));
   edProxyPort = AddEdit(form, u"edProxyPort"_s, ConnFormColon(u"Port"_s));
   connect(ckHTTP, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
+  // The HTTP tunnel carries the connection alone: turning it on turns SSL and SSH off, and
+  // turning either of those on turns it off.
+  connect(ckHTTP, &QCheckBox::clicked, this, [this](bool on) {
+    if (on) {
+      ckSSL->setChecked(false);
+      ckSSH->setChecked(false);
+    }
+  });
+  for (QCheckBox* other : {ckSSL, ckSSH})
+    connect(other, &QCheckBox::clicked, this, [this](bool on) {
+      if (on)
+        ckHTTP->setChecked(false);
+    });
   return page;
 }
 
@@ -1001,6 +1014,11 @@ void TConnectionForm::UpdateTunnelControls()
                         static_cast<QWidget*>(edSshUsername), static_cast<QWidget*>(cbSshAuthenMethod)})
     edit->setEnabled(ssh);
   edHttpURL->setEnabled(http);
+  // A box that is on stays enabled so that a stored combination of both can still be undone.
+  const bool ssl = ckSSL->isChecked();
+  ckHTTP->setEnabled(http || (!ssl && !ssh));
+  ckSSL->setEnabled(ssl || !http);
+  ckSSH->setEnabled(ssh || !http);
   FStatusStrip->SetTunnel(ssh || http, ssh ? Translate(u"SSH"_s) : Translate(u"HTTP"_s));
   // The arrows take the look of the new choice.
   FIsReseted = false;
@@ -1171,6 +1189,7 @@ QString TConnectionForm::ValidateInputs() const
   inputs.NewEncryptedSqlite = FConnType == ccSQLITE && ckSQLiteEncrypted->isChecked() && rbSQLite3->isChecked();
   inputs.EncryptedPassword = edEncryptedPassword->text();
   inputs.EncryptedPasswordConfirm = edEncryptedPasswordConfirm->text();
+  inputs.UseSsl = ckSSL->isChecked();
   inputs.UseSsh = ckSSH->isChecked();
   inputs.SshHost = edSshHost->text();
   inputs.SshPort = edSshPort->text();

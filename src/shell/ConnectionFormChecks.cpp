@@ -23,6 +23,8 @@ QString ConnectionFormInputProblem(const TConnectionFormInputs& inputs)
     return Translate(u"Confirm Password does not match Password"_s);
   if (inputs.UseSsh && AnyBlank({&inputs.SshHost, &inputs.SshPort, &inputs.SshUsername}))
     return Translate(u"SSH Host, Port and User name must be entered"_s);
+  if (inputs.UseHttp && (inputs.UseSsl || inputs.UseSsh))
+    return Translate(u"The HTTP tunnel cannot be used together with SSL or an SSH tunnel: turn one of them off"_s);
   if (inputs.UseHttp && AnyBlank({&inputs.HttpUrl}))
     return Translate(u"HTTP Tunnel URL must be entered"_s);
   if (inputs.UseHttpProxy && AnyBlank({&inputs.ProxyHost, &inputs.ProxyPort}))

@@ -1,5 +1,6 @@
 // The checks the connection dialog makes before it saves: what was typed for an encrypted SQLite
-// database, an SSH tunnel, an HTTP tunnel, its proxy and its client certificate. The first
+// database, an SSH tunnel, an HTTP tunnel (which cannot be combined with SSL or SSH), its proxy
+// and its client certificate. The first
 // failure is shown alone and nothing is saved.
 #pragma once
 
@@ -10,6 +11,7 @@ struct TConnectionFormInputs {
   bool NewEncryptedSqlite = false;
   QString EncryptedPassword;
   QString EncryptedPasswordConfirm;
+  bool UseSsl = false;
   bool UseSsh = false;
   QString SshHost;
   QString SshPort;

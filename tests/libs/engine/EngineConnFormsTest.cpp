@@ -388,6 +388,8 @@ TEST(EngineConnFormSsl, DriverOptionsAndRefusals)
   Engine::TSslOptions myFiles = verifyOff;
   myFiles.CA = u"/c/ca.crt"_s;
   myFiles.Cipher = u"AES256-SHA"_s;
+  Engine::TSslOptions myVerified;
+  myVerified.CA = u"/c/ca.crt"_s;
   Engine::TSslOptions mySemicolon = verifyOff;
   mySemicolon.CA = u"/c/a;b.crt"_s;
   Engine::TSslOptions myCrl = verifyOff;
@@ -401,7 +403,8 @@ TEST(EngineConnFormSsl, DriverOptionsAndRefusals)
     {"postgres client certificate", TServerKind::PostgreSql, pgClient,
      "sslmode=verify-full;sslrootcert=/c/ca.crt;sslcert=/c/me.crt;sslkey=/c/me.key", nullptr},
     {"postgres takes no cipher", TServerKind::PostgreSql, pgCipher, nullptr, "\"Cipher\""},
-    {"mariadb cannot check the certificate", TServerKind::MariaDb, {}, nullptr, "\"Verify CA Certificate\""},
+    {"mariadb checks the certificate against its CA", TServerKind::MariaDb, myVerified, "SSL_CA=/c/ca.crt", nullptr},
+    {"mariadb has no CA to check against", TServerKind::MariaDb, {}, nullptr, "needs a CA Certificate file"},
     {"mariadb files", TServerKind::MariaDb, myFiles, "SSL_CA=/c/ca.crt;SSL_CIPHER=AES256-SHA", nullptr},
     {"mysql without files still asks for SSL", TServerKind::MySql, verifyOff, "CLIENT_SSL", nullptr},
     {"mysql takes no CRL", TServerKind::MySql, myCrl, nullptr, "\"CRL File\""},

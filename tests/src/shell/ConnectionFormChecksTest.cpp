@@ -54,6 +54,13 @@ TEST(ConnectionFormChecks, TheFirstMissingInputIsNamed)
      },
      ""},
     {"http without url", [](TConnectionFormInputs& i) { i.UseHttp = true; }, "HTTP Tunnel URL must be entered"},
+    {"http with ssh",
+     [](TConnectionFormInputs& i) {
+       i.UseHttp = i.UseSsh = true;
+       i.HttpUrl = u"https://tunnel.example/t.php"_s;
+       i.SshHost = i.SshPort = i.SshUsername = u"x"_s;
+     },
+     "The HTTP tunnel cannot be used together with SSL or an SSH tunnel: turn one of them off"},
     {"proxy without port",
      [](TConnectionFormInputs& i) {
        i.UseHttpProxy = true;

@@ -236,6 +236,40 @@ TEST_F(ConnectionFormTest, AnotherProviderLaysThePagesOutAgain)
   EXPECT_EQ(Child<QLabel>(u"laHost"_s)->text(), u"Endpoint:"_s);
 }
 
+TEST_F(ConnectionFormTest, TheHttpTunnelAndSslOrSshTurnEachOtherOff)
+{
+  OpenNew(ccMYSQL);
+  QCheckBox *ssl = Check(u"ckSSL"_s), *ssh = Check(u"ckSSH"_s), *http = Check(u"ckHTTP"_s);
+  ssl->click();
+  ssh->click();
+  EXPECT_FALSE(http->isEnabled());
+  ssh->click();
+  EXPECT_FALSE(http->isEnabled()) << "SSL is still on";
+  ssl->click();
+  ASSERT_TRUE(http->isEnabled());
+
+  http->click();
+  EXPECT_TRUE(http->isChecked());
+  EXPECT_FALSE(ssl->isEnabled());
+  EXPECT_FALSE(ssh->isEnabled());
+  ssl->click();
+  EXPECT_FALSE(ssl->isChecked()) << "a disabled box takes no click";
+
+  // A stored combination of both shows every box that is on enabled, and turning SSH on clears HTTP.
+  http->click();
+  ssh->click();
+  EXPECT_TRUE(ssh->isChecked());
+  EXPECT_FALSE(http->isChecked());
+  ssl->setChecked(true);
+  http->setChecked(true);
+  EXPECT_TRUE(ssl->isEnabled() && ssh->isEnabled() && http->isEnabled());
+  ssl->click();
+  EXPECT_FALSE(ssl->isChecked());
+  ssh->click();
+  EXPECT_FALSE(ssh->isChecked());
+  EXPECT_FALSE(ssh->isEnabled()) << "HTTP is still on";
+}
+
 TEST_F(ConnectionFormTest, APostgreSqlConnectionSavedThroughTheDialogIsListedByANewRunWithoutItsPassword)
 {
   // The server's user that logs in with a password, so that the password is a real one.
@@ -297,6 +331,43 @@ TEST_F(ConnectionFormTest, APostgreSqlConnectionSavedThroughTheDialogIsListedByA
     db.close();
   }
   QSqlDatabase::removeDatabase(u"dialog-saved"_s);
+  Engine::ForgetLocalProject(project);
+  Engine::ContextRelease(context);
+}
+
+// A password whose "Save password" box is unticked serves this session but never reaches the
+// connections' file, neither for a new connection nor for an edited one that had saved it.
+TEST_F(ConnectionFormTest, AnUnsavedPasswordIsKeptForTheSessionOnly)
+{
+  OpenNew(ccPGSQL);
+  Edit(u"edConnectionName"_s)->setText(u"Typed"_s);
+  Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+  Edit(u"edUserName"_s)->setText(u"user"_s);
+  Edit(u"edPassword"_s)->setText(u"Typed-pw-1"_s);
+  Check(u"ckSavePassword"_s)->click();
+  ASSERT_TRUE(Save());
+  const TDeverirHandle typed = FForm->SavedServerHandle();
+  EXPECT_EQ(PasswordOf(typed), u"Typed-pw-1"_s);
+
+  const TDeverirHandle edited =
+    AddSaved(Engine::TServerKind::PostgreSql, u"Edited"_s, {u"127.0.0.1"_s, 5432, u"user"_s, u"Kept-pw-2"_s, u"shop"_s});
+  OpenSaved(edited, TConnectionDialogMode::Edit);
+  Check(u"ckSavePassword"_s)->click();
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(PasswordOf(edited), u"Kept-pw-2"_s);
+
+  // A new run reads the file: neither password is there, so both are asked for.
+  const TDeverirHandle context = Engine::ContextCreate(112);
+  const TDeverirHandle project =
+    std::get<Engine::THandleRef>(*Engine::ReadObjectProperty(Engine::ContextObject(context), 3)).Handle;
+  QString error;
+  ASSERT_TRUE(Engine::FetchLocalProject(context, project, error)) << error.toStdString();
+  for (const QString& name : {u"Typed"_s, u"Edited"_s}) {
+    const TDeverirHandle listed = ObjectNamed(ListOf(project, Engine::ProjectProp::Children), name);
+    ASSERT_NE(listed, 0u) << name.toStdString();
+    EXPECT_TRUE(PasswordOf(listed).isEmpty()) << name.toStdString();
+    EXPECT_TRUE(Engine::NeedsSessionPassword(listed)) << name.toStdString();
+  }
   Engine::ForgetLocalProject(project);
   Engine::ContextRelease(context);
 }
@@ -377,6 +448,13 @@ TEST_F(ConnectionFormTest, OkRefusesMissingInputsAndSavesNothing)
      u"SSH Host, Port and User name must be entered"},
     {"http tunnel without its address", [](ConnectionFormTest& t) { t.Check(u"ckHTTP"_s)->setChecked(true); },
      u"HTTP Tunnel URL must be entered"},
+    {"http tunnel together with ssl",
+     [](ConnectionFormTest& t) {
+       t.Check(u"ckSSL"_s)->setChecked(true);
+       t.Check(u"ckHTTP"_s)->setChecked(true);
+       t.Edit(u"edHttpURL"_s)->setText(u"https://tunnel.example/t.php"_s);
+     },
+     u"The HTTP tunnel cannot be used together with SSL or an SSH tunnel: turn one of them off"},
     {"proxy without its port",
      [](ConnectionFormTest& t) {
        t.Check(u"ckHTTP"_s)->setChecked(true);
