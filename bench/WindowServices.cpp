@@ -13,6 +13,7 @@
 #include "model/CONotificationCenter.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
+#include "workspace/WhatsNew.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -53,6 +54,9 @@ int RunBenchmarksWithWindowServices()
   InitializeImageCollections();
   SetMessagePresenter([](const QString& message, int) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // The throwaway home is a later start's: the modal welcome window of a first start would wait
+  // for an answer nobody gives.
+  MarkWelcomeScreenShown();
 
   RunBenchmarks();
 

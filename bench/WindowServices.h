@@ -11,7 +11,7 @@ bool UseThrowawayHome(const QTemporaryDir& home);
 
 // With the facade over the core library, the thread center, the notification center, the object
 // rows and the images set up (the core library's messages go to the console instead of boxes
-// nobody would answer), runs the benchmarks the arguments select, then takes it all down. 1 when
+// nobody would answer, the welcome window marked as seen), runs the benchmarks the arguments select, then takes it all down. 1 when
 // the core library did not load, else 0.
 int RunBenchmarksWithWindowServices();
 

@@ -10,10 +10,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <atomic>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -51,13 +51,15 @@ private:
   const QString FName;
 };
 
-QString WriteArchiveTable(QSqlDatabase& database, const TChartSource& source, const TDataset& rows, int64_t refreshTime)
+// Copies the rows of the read, as they come, into the data source's table of the archive.
+QString WriteArchiveTable(QSqlDatabase& database, const TChartSource& source, QSqlQuery& read, int64_t refreshTime)
 {
   const QString table = QuoteIdentifier(source.DataSource, TConnectionKind::Sqlite);
+  const QSqlRecord record = read.record();
   QStringList columns;
   QStringList marks;
-  for (const TDatasetColumn& column : rows.Columns()) {
-    columns << QuoteIdentifier(column.Name, TConnectionKind::Sqlite);
+  for (int column = 0; column < record.count(); ++column) {
+    columns << QuoteIdentifier(record.fieldName(column), TConnectionKind::Sqlite);
     marks << u"?"_s;
   }
   if (!database.transaction())
@@ -69,24 +71,56 @@ QString WriteArchiveTable(QSqlDatabase& database, const TChartSource& source, co
       u"CREATE TABLE IF NOT EXISTS %1 (data_source TEXT PRIMARY KEY, refreshed_at INTEGER)"_s.arg(ArchiveTimesTable)) &&
     run(u"DROP TABLE IF EXISTS "_s + table) && run(u"CREATE TABLE %1 (%2)"_s.arg(table, columns.join(u", "_s))) &&
     query.prepare(u"INSERT INTO %1 VALUES (%2)"_s.arg(table, marks.join(u", "_s)));
-  for (int32_t row = 0; done && row < rows.RowCount(); ++row) {
-    for (int32_t column = 0; column < rows.ColumnCount(); ++column)
-      query.bindValue(column, *rows.Cell(column, row));
+  while (done && read.next()) {
+    for (int column = 0; column < record.count(); ++column)
+      query.bindValue(column, read.value(column));
     done = query.exec();
   }
-  if (done) {
-    done = query.prepare(u"INSERT OR REPLACE INTO %1 VALUES (?, ?)"_s.arg(ArchiveTimesTable));
+  QString error;
+  if (!done)
+    error = DatabaseMessage(query.lastError());
+  else if (read.lastError().isValid())
+    error = DatabaseMessage(read.lastError());
+  else if (!query.prepare(u"INSERT OR REPLACE INTO %1 VALUES (?, ?)"_s.arg(ArchiveTimesTable)))
+    error = DatabaseMessage(query.lastError());
+  if (error.isEmpty()) {
     query.addBindValue(source.DataSource);
     query.addBindValue(QVariant::fromValue<qlonglong>(refreshTime));
-    done = done && query.exec();
+    if (!query.exec())
+      error = DatabaseMessage(query.lastError());
   }
-  const QString error = done ? QString() : DatabaseMessage(query.lastError());
   query = QSqlQuery();
-  if (!done) {
+  if (!error.isEmpty()) {
     database.rollback();
     return error;
   }
   return database.commit() ? QString() : DatabaseMessage(database.lastError());
+}
+
+// Writes the rows of the read into a copy of the archive and puts the copy in the archive's place
+// once it is complete.
+QString ReplaceArchive(const TChartSource& source, QSqlQuery& read, const QString& archivePath, int64_t refreshTime)
+{
+  if (!QDir().mkpath(QFileInfo(archivePath).absolutePath()))
+    return u"The folder of the archive %1 cannot be made."_s.arg(QDir::toNativeSeparators(archivePath));
+  const QString copy = archivePath + u".tmp"_s;
+  QFile::remove(copy);
+  if (QFile::exists(archivePath) && !QFile::copy(archivePath, copy))
+    return u"The archive %1 cannot be copied."_s.arg(QDir::toNativeSeparators(archivePath));
+  QString error;
+  {
+    const TArchiveConnection connection(copy);
+    QSqlDatabase database = connection.Database();
+    error = database.isOpen() ? WriteArchiveTable(database, source, read, refreshTime)
+                              : DatabaseMessage(database.lastError());
+  }
+  if (error.isEmpty() && !QFile::remove(archivePath) && QFile::exists(archivePath))
+    error = u"The archive %1 cannot be replaced."_s.arg(QDir::toNativeSeparators(archivePath));
+  if (error.isEmpty() && !QFile::rename(copy, archivePath))
+    error = u"The archive %1 cannot be written."_s.arg(QDir::toNativeSeparators(archivePath));
+  if (!error.isEmpty())
+    QFile::remove(copy);
+  return error;
 }
 
 } // namespace
@@ -105,30 +139,30 @@ QString WriteArchiveSnapshot(TConnectionExecutor& live, const TChartSource& sour
   everything.Sampling = {};
   // The snapshot holds the source's own columns; custom fields are computed over it when read.
   everything.CustomFields.clear();
-  const TDatasetPage read = ReadDatasetPage(live, everything, 0, std::numeric_limits<int32_t>::max() - 1);
-  if (!read.Error.isEmpty())
-    return read.Error;
-  if (!QDir().mkpath(QFileInfo(archivePath).absolutePath()))
-    return u"The folder of the archive %1 cannot be made."_s.arg(QDir::toNativeSeparators(archivePath));
-  // The snapshot goes into a copy; only a complete copy replaces the archive.
-  const QString copy = archivePath + u".tmp"_s;
-  QFile::remove(copy);
-  if (QFile::exists(archivePath) && !QFile::copy(archivePath, copy))
-    return u"The archive %1 cannot be copied."_s.arg(QDir::toNativeSeparators(archivePath));
-  QString error;
-  {
-    const TArchiveConnection connection(copy);
-    QSqlDatabase database = connection.Database();
-    error = database.isOpen() ? WriteArchiveTable(database, source, read.Dataset, refreshTime)
-                              : DatabaseMessage(database.lastError());
-  }
-  if (error.isEmpty() && !QFile::remove(archivePath) && QFile::exists(archivePath))
-    error = u"The archive %1 cannot be replaced."_s.arg(QDir::toNativeSeparators(archivePath));
-  if (error.isEmpty() && !QFile::rename(copy, archivePath))
-    error = u"The archive %1 cannot be written."_s.arg(QDir::toNativeSeparators(archivePath));
-  if (!error.isEmpty())
-    QFile::remove(copy);
-  return error;
+  const TConnectionKind kind = live.Kind();
+  if (const QString error = SourceError(everything, kind); !error.isEmpty())
+    return error;
+  // The rows stream from one forward-only statement into the archive on the executor's thread, so
+  // that no more than the row at hand is held whatever the size of the source.
+  return live.Run([&](QSqlDatabase& database) {
+    if (!database.isOpen())
+      return u"The connection is not open."_s;
+    QString sql;
+    QVariantList bindings;
+    QStringList sourceColumns;
+    if (const QString error = CriteriaRowsStatement(database, everything, kind, {}, sql, bindings, sourceColumns);
+        !error.isEmpty())
+      return error;
+    QSqlQuery read(database);
+    read.setForwardOnly(true);
+    if (!read.prepare(sql))
+      return DatabaseMessage(read.lastError());
+    for (const QVariant& value : bindings)
+      read.addBindValue(value);
+    if (!read.exec())
+      return DatabaseMessage(read.lastError());
+    return ReplaceArchive(source, read, archivePath, refreshTime);
+  });
 }
 
 TChartSource ArchivedSource(const TChartSource& source)
