@@ -814,6 +814,8 @@ private:
     QString Error;
   };
   TAskedConnection AskSourceConnection(TDeverirHandle source);
+  // The workspace connection a connection object stands for, and its name; FChartsLock held.
+  std::vector<TConnection>::iterator HeldConnectionOf(TDeverirHandle server, QString& name);
   // Asks the window for another file for the data source's SQLite connection, once at a time and
   // not again after the user declined, until the file is re-linked or the user retries a read;
   // true when it was re-linked.

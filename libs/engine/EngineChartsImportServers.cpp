@@ -204,6 +204,15 @@ QString LinkedFileError(const QString& path, const QStringList& tables)
 
 } // namespace
 
+std::vector<TConnection>::iterator TChartsWorkspaceService::HeldConnectionOf(TDeverirHandle server, QString& name)
+{
+  for (const auto& [connection, object] : FConnectionServers)
+    if (object == server)
+      name = connection;
+  return std::find_if(FConnections.begin(), FConnections.end(),
+                      [&](const TConnection& held) { return held.Name == name; });
+}
+
 QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server,
                                                       const QString& path)
 {
@@ -214,11 +223,7 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
   QStringList tables;
   {
     const std::lock_guard lock(FChartsLock);
-    for (const auto& [connection, object] : FConnectionServers)
-      if (object == server)
-        name = connection;
-    const auto connection =
-      std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& held) { return held.Name == name; });
+    const auto connection = HeldConnectionOf(server, name);
     if (connection == FConnections.end() || connection->Kind != TWorkspaceConnectionKind::SQLITE)
       return LocaliseText(u"The connection %1 reads no file."_s).arg(name);
     if (const auto definition = FDefinitions.find(source); definition != FDefinitions.end())
@@ -530,11 +535,7 @@ QString TChartsWorkspaceService::ReplaceSourceServer(TDeverirHandle source, TDev
   TPosts posts;
   {
     const std::lock_guard lock(FChartsLock);
-    for (const auto& [connection, object] : FConnectionServers)
-      if (object == server)
-        name = connection;
-    const auto connection =
-      std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& held) { return held.Name == name; });
+    const auto connection = HeldConnectionOf(server, name);
     if (connection == FConnections.end())
       return LocaliseText(u"The connection %1 is gone."_s).arg(name);
     // The data sources name the connection: it keeps its name and takes everything else.

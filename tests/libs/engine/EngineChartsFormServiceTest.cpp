@@ -881,6 +881,17 @@ const char ServerWorkspace[] = R"({"format":"deverir-charts-workspace","version"
     "dimensions":[{"shelf":"category","field":"region"}],
     "measures":[{"shelf":"value","name":"Amount","field":"amount","aggregation":"sum"}]}]})";
 
+// Writes the workspace text as Server.qbi in the folder and opens it in the service.
+void OpenWorkspaceText(TChartsWorkspaceService& service, const QTemporaryDir& folder, const QByteArray& text)
+{
+  QFile file(folder.filePath(u"Server.qbi"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+  file.close();
+  service.PrepareExternalFileSource(file.fileName(), 0);
+  ASSERT_TRUE(service.Fetch()) << service.LastError().toStdString();
+}
+
 struct TAsked {
   int Count = 0;
   QString Host;
@@ -907,13 +918,8 @@ uint8_t AnswerPassword(TDeverirHandle generalInfo, TDeverirHandle passwordInfos)
 TEST_F(EngineChartsFormService, AServerPasswordIsAskedOnceAndKeptInMemory)
 {
   QTemporaryDir folder;
+  ASSERT_NO_FATAL_FAILURE(OpenWorkspaceText(*FService, folder, ServerWorkspace));
   const QString path = folder.filePath(u"Server.qbi"_s);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(ServerWorkspace);
-  file.close();
-  FService->PrepareExternalFileSource(path, 0);
-  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
   const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
 
   // Cancelled: no request, and nothing kept.
@@ -962,13 +968,7 @@ uint8_t HoldFirstPasswordQuestion(TDeverirHandle, TDeverirHandle)
 TEST_F(EngineChartsFormService, AnEditWaitingForItsPasswordHoldsUpNoOtherEdit)
 {
   QTemporaryDir folder;
-  const QString path = folder.filePath(u"Server.qbi"_s);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(ServerWorkspace);
-  file.close();
-  FService->PrepareExternalFileSource(path, 0);
-  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(OpenWorkspaceText(*FService, folder, ServerWorkspace));
   const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
   FService->SetAskPasswordCallback(HoldFirstPasswordQuestion);
 
@@ -1010,13 +1010,8 @@ TEST_F(EngineChartsFormService, AServerWithoutAClientInThisBuildIsNamedInsteadOf
   for (const auto& [kind, message] : kinds) {
     SCOPED_TRACE(kind);
     QTemporaryDir folder;
-    const QString path = folder.filePath(u"Server.qbi"_s);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(ServerWorkspace).replace("\"pgsql\"", '"' + QByteArray(kind) + '"'));
-    file.close();
-    FService->PrepareExternalFileSource(path, 0);
-    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenWorkspaceText(
+      *FService, folder, QByteArray(ServerWorkspace).replace("\"pgsql\"", '"' + QByteArray(kind) + '"')));
     Asked = {};
     FService->SetAskPasswordCallback(AnswerPassword);
     EXPECT_EQ(FService->ChartDataRequest(Named(ChartsProp::Charts, u"Amount by Region"_s)).Error,
