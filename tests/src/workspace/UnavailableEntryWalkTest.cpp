@@ -153,11 +153,14 @@ protected:
       WalkMenu(menu, where + u" > "_s + action->text());
       return;
     }
+    // The entry's menu may be built anew while the entry runs, the entry with it: its place is
+    // named before.
+    const QString place = where + u" > "_s + action->text();
     const QSet<QWidget*> before = TopLevels();
     const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
     action->trigger();
     Settle(before);
-    Note(where + u" > "_s + action->text(), noted);
+    Note(place, noted);
   }
 
   // The menu as it is when it opens (menus fill themselves then), every entry in turn.
