@@ -11,6 +11,7 @@
 // FILE is an SQLite database with the tables orders (N rows, default 1000000) and orders_tenth;
 // when it does not exist it is made and kept.
 #include "EngineChartsArchive.h"
+#include "CopyRows.h"
 #include "InterleavedRounds.h"
 #include "PeakMemory.h"
 #include "SqliteBench.h"
@@ -146,24 +147,8 @@ void SnapshotBesideCopy(benchmark::State& state)
       written.setDatabaseName(target);
       QSqlQuery read(source);
       read.setForwardOnly(true);
-      if (source.open() && written.open() && read.exec(u"SELECT * FROM orders_tenth"_s) && written.transaction()) {
-        const QSqlRecord record = read.record();
-        QStringList columns;
-        QStringList marks;
-        for (int column = 0; column < record.count(); ++column) {
-          columns << u"\"%1\""_s.arg(record.fieldName(column));
-          marks << u"?"_s;
-        }
-        QSqlQuery insert(written);
-        copied = insert.exec(u"CREATE TABLE copied (%1)"_s.arg(columns.join(u", "_s))) &&
-                 insert.prepare(u"INSERT INTO copied VALUES (%1)"_s.arg(marks.join(u", "_s)));
-        while (copied && read.next()) {
-          for (int column = 0; column < record.count(); ++column)
-            insert.bindValue(column, read.value(column));
-          copied = insert.exec();
-        }
-        copied = written.commit() && copied;
-      }
+      copied = source.open() && written.open() && read.exec(u"SELECT * FROM orders_tenth"_s) &&
+               CopyRowsInOneTransaction(read, written);
     }
     QSqlDatabase::removeDatabase(u"bench-copy-source"_s);
     QSqlDatabase::removeDatabase(u"bench-copy-target"_s);

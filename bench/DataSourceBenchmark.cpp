@@ -11,6 +11,7 @@
 // DIR holds a copy of the sample workspace and its database Sales.sqlite; when the database is
 // missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
+#include "CopyRows.h"
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
 #include "WindowServices.h"
@@ -234,24 +235,7 @@ void SnapshotBesideCopy(benchmark::State& state)
       QSqlDatabase database = written.Database();
       QSqlQuery read(source.Database());
       read.setForwardOnly(true);
-      if (read.exec(u"SELECT * FROM orders"_s) && database.transaction()) {
-        const QSqlRecord record = read.record();
-        QStringList columns;
-        QStringList marks;
-        for (int column = 0; column < record.count(); ++column) {
-          columns << u"\"%1\""_s.arg(record.fieldName(column));
-          marks << u"?"_s;
-        }
-        QSqlQuery insert(database);
-        copied = insert.exec(u"CREATE TABLE copied (%1)"_s.arg(columns.join(u", "_s))) &&
-                 insert.prepare(u"INSERT INTO copied VALUES (%1)"_s.arg(marks.join(u", "_s)));
-        while (copied && read.next()) {
-          for (int column = 0; column < record.count(); ++column)
-            insert.bindValue(column, read.value(column));
-          copied = insert.exec();
-        }
-        copied = database.commit() && copied;
-      }
+      copied = read.exec(u"SELECT * FROM orders"_s) && CopyRowsInOneTransaction(read, database);
     }
     const double seconds = SecondsSince(clock);
     QFile::remove(target);

@@ -10,6 +10,7 @@
 // N is the size of each file (default 48, below the reader's bound on one quoted value).
 #include "EngineImportReaders.h"
 #include "InterleavedRounds.h"
+#include "SqliteBench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -66,26 +66,13 @@ BENCHMARK(LongLineBesideShortLines)
   ->Apply(InterleavedTiming)
   ->MinTime(10);
 
-long long TakeMegabytesOption(int& argc, char** argv, long long fallback)
-{
-  int kept = 1;
-  long long megabytes = fallback;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--megabytes=", 12) == 0)
-      megabytes = std::clamp(std::atoll(argv[i] + 12), 1LL, 60LL);
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-  return megabytes;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
   QCoreApplication application(argc, argv);
-  const long long megabytes = TakeMegabytesOption(argc, argv, 48);
+  // "--megabytes=N": the long line's size, 1 to 60.
+  const long long megabytes = std::clamp(TakeTextOption(argc, argv, "--megabytes=", u"48"_s).toLongLong(), 1LL, 60LL);
   if (!StartBenchmarks(argc, argv))
     return 1;
   QTemporaryDir folder;

@@ -5,6 +5,7 @@
 #include "EngineChartsRelations.h"
 #include "EngineChartsRightClick.h"
 #include "EngineChartsUIResponses.h"
+#include "EngineContext.h"
 #include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
 #include "EngineJoinTree.h"
@@ -1970,6 +1971,14 @@ bool TChartsWorkspaceService::SetParameterValue(TDeverirHandle parameter, const 
 std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service)
 {
   return std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
+}
+
+std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle context, TDeverirHandle service)
+{
+  if (!ContextObject(context))
+    return nullptr;
+  auto found = FindChartsWorkspaceService(service);
+  return found && found->Context() == context ? found : nullptr;
 }
 
 } // namespace Engine

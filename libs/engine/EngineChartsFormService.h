@@ -1016,6 +1016,8 @@ private:
 // The charts-workspace service of the handle; nil when the handle names no service or one of
 // another kind.
 std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service);
+// The same, and nil as well when the context is gone or the service belongs to another context.
+std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle context, TDeverirHandle service);
 // The sample values of a field for a working custom field of that service, as a new string
 // vector; nothing for another service.
 void ChartsWorkspaceFormWorkingFieldSampleValues(TDeverirHandle hCMFormService, TDeverirHandle customField,

@@ -24,14 +24,6 @@ constexpr int32_t DisplayStatusNormal = 0;
 constexpr int32_t DisplayStatusError = 1;
 constexpr int32_t DisplayStatusPending = 2;
 
-std::shared_ptr<TChartsWorkspaceService> StatusService(TDeverirHandle context, TDeverirHandle service)
-{
-  if (!ContextObject(context))
-    return nullptr;
-  auto found = FindChartsWorkspaceService(service);
-  return found && found->Context() == context ? found : nullptr;
-}
-
 void SetResult(char** result, const QString& text)
 {
   if (result)
@@ -43,14 +35,14 @@ void SetResult(char** result, const QString& text)
 TDeverirHandle ChartsWorkspaceFormObtainParameterCollection(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
   // The workspace's parameters are the Parameters list of its charts object.
-  const auto service = StatusService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service ? service->Charts() : 0;
 }
 
 void ChartsWorkspaceFormObtainParameterIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                   const char* parameterName, char** result)
 {
-  const auto service = StatusService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const QString name = parameterName ? QString::fromUtf8(parameterName) : QString();
   SetResult(result, service && !name.isEmpty() ? ParameterIdentifierText(name) : QString());
 }
@@ -58,7 +50,7 @@ void ChartsWorkspaceFormObtainParameterIdentifier(TDeverirHandle context, TDever
 void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hChartsObject, char** result)
 {
-  const auto service = StatusService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service || !service->Holds(ChartsProp::Charts, hChartsObject)) {
     SetResult(result, QString());
     return;
@@ -72,7 +64,7 @@ void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandl
 int32_t ChartsWorkspaceFormObtainObjectDisplayStatus(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hCMObject)
 {
-  const auto service = StatusService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service || !service->HoldsAny(hCMObject))
     return DisplayStatusNormal;
   if (const std::optional<QString> error = service->InvalidObjectError(hCMObject); error && !error->isEmpty())
@@ -83,7 +75,7 @@ int32_t ChartsWorkspaceFormObtainObjectDisplayStatus(TDeverirHandle context, TDe
 void ChartsWorkspaceFormObtainPendingObjectWarningMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                           TDeverirHandle hCMObject, char** result)
 {
-  const auto service = StatusService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   SetResult(result, service && service->HoldsAny(hCMObject) && service->HasPendingChangesToApply(hCMObject)
                       ? LocaliseText(u"Changes to the filters, sorts or fields have not been applied yet."_s)
                       : QString());
@@ -101,7 +93,7 @@ void ChartsWorkspaceFormObtainIncompatibleObjectErrorMessage(TDeverirHandle cont
 // should list them again.
 void ChartsWorkspaceFormUpdatedFieldSortType(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  if (const auto service = StatusService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     NotificationPostToContext(context, "ChartsFieldSortTypeChanged", service->Charts(), nullptr);
 }
 
