@@ -40,15 +40,6 @@ namespace {
 // The size a chart is exported at: the designer tab's own size.
 constexpr QSize ChartExportSize(960, 640);
 
-// The charts-workspace service behind a handle of the context; nil for anything else.
-std::shared_ptr<TChartsWorkspaceService> ChartsService(TDeverirHandle context, TDeverirHandle service)
-{
-  if (!ContextObject(context))
-    return nullptr;
-  auto found = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
-  return found && found->Context() == context ? found : nullptr;
-}
-
 // The non-nil items of a pointer vector.
 TObjectList HandlesOf(TDeverirHandle vector)
 {
@@ -61,40 +52,40 @@ TObjectList HandlesOf(TDeverirHandle vector)
 
 int32_t CountOf(TDeverirHandle context, TDeverirHandle service, int32_t list)
 {
-  const auto found = ChartsService(context, service);
+  const auto found = FindChartsWorkspaceService(context, service);
   return found ? int32_t(found->Objects(list).size()) : 0;
 }
 
 TDeverirHandle ObjectAt(TDeverirHandle context, TDeverirHandle service, int32_t list, int32_t index)
 {
-  const auto found = ChartsService(context, service);
+  const auto found = FindChartsWorkspaceService(context, service);
   const TObjectList objects = found ? found->Objects(list) : TObjectList();
   return index >= 0 && size_t(index) < objects.size() ? objects[size_t(index)] : 0;
 }
 
 void NameOf(TDeverirHandle context, TDeverirHandle service, int32_t list, TDeverirHandle object, char** result)
 {
-  const auto found = ChartsService(context, service);
+  const auto found = FindChartsWorkspaceService(context, service);
   if (result && found && found->Holds(list, object))
     *result = DuplicateText(ReadText(object, 0).toUtf8());
 }
 
 void NewNameOf(TDeverirHandle context, TDeverirHandle service, int32_t list, char** result)
 {
-  if (const auto found = ChartsService(context, service); found && result)
+  if (const auto found = FindChartsWorkspaceService(context, service); found && result)
     *result = DuplicateText(found->NewName(list).toUtf8());
 }
 
 uint8_t Rename(TDeverirHandle context, TDeverirHandle service, int32_t list, TDeverirHandle object, const char* name)
 {
-  const auto found = ChartsService(context, service);
+  const auto found = FindChartsWorkspaceService(context, service);
   return found && name && found->Holds(list, object) && found->Rename(object, QString::fromUtf8(name));
 }
 
 uint8_t DuplicateOf(TDeverirHandle context, TDeverirHandle service, int32_t list, TDeverirHandle object,
                     uint8_t openAfterDuplicated)
 {
-  const auto found = ChartsService(context, service);
+  const auto found = FindChartsWorkspaceService(context, service);
   const TDeverirHandle copy = found && found->Holds(list, object) ? found->Duplicate(object) : 0;
   if (copy && openAfterDuplicated)
     found->RequestOpen(copy);
@@ -104,7 +95,7 @@ uint8_t DuplicateOf(TDeverirHandle context, TDeverirHandle service, int32_t list
 // Only the objects of the list are deleted; false when none was.
 uint8_t DeleteOf(TDeverirHandle context, TDeverirHandle service, int32_t list, TDeverirHandle objectList)
 {
-  const auto found = ChartsService(context, service);
+  const auto found = FindChartsWorkspaceService(context, service);
   if (!found)
     return false;
   TObjectList objects = HandlesOf(objectList);
@@ -117,7 +108,7 @@ uint8_t DeleteOf(TDeverirHandle context, TDeverirHandle service, int32_t list, T
 uint8_t Preview(TDeverirHandle context, TDeverirHandle service, TDeverirHandle source,
                 const std::function<bool(TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState&)>& change)
 {
-  const auto found = ChartsService(context, service);
+  const auto found = FindChartsWorkspaceService(context, service);
   if (!found || !found->Holds(ChartsProp::DataSources, source))
     return false;
   TChartsWorkspaceService::TPreviewState state = found->PreviewState(source);
@@ -127,7 +118,7 @@ uint8_t Preview(TDeverirHandle context, TDeverirHandle service, TDeverirHandle s
 TChartsWorkspaceService::TPreviewState PreviewStateOf(TDeverirHandle context, TDeverirHandle service,
                                                       TDeverirHandle source)
 {
-  const auto found = ChartsService(context, service);
+  const auto found = FindChartsWorkspaceService(context, service);
   return found && found->Holds(ChartsProp::DataSources, source) ? found->PreviewState(source)
                                                                 : TChartsWorkspaceService::TPreviewState{0, false, 0};
 }
@@ -139,41 +130,41 @@ TChartsWorkspaceService::TPreviewState PreviewStateOf(TDeverirHandle context, TD
 void ChartsWorkspaceFormSetAskPasswordCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                    TCCChartsAskPasswordCallback callback)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->SetAskPasswordCallback(callback);
 }
 void ChartsWorkspaceFormChangeFileServerFilePathCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                              void* uiForm, int64_t formID,
                                                              TCCChartsChangeFilePathCallback callback)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->SetChangeFilePathCallback(uiForm, formID, callback);
 }
 void ChartsWorkspaceFormSetServerBeginConnectingCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                             void* uiForm, int64_t formID,
                                                             TCCChartsServerStatusCallback callback)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->SetServerBeginConnectingCallback(uiForm, formID, callback);
 }
 void ChartsWorkspaceFormSetServerEndConnectingCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                           void* uiForm, int64_t formID,
                                                           TCCChartsServerEndConnectingCallback callback)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->SetServerEndConnectingCallback(uiForm, formID, callback);
 }
 void ChartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                void* uiForm, int64_t formID,
                                                                TCCChartsServerStatusCallback callback)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->SetServerStatusBecomeClosedCallback(uiForm, formID, callback);
 }
 void ChartsWorkspaceFormPrepareClose(TDeverirHandle context, TDeverirHandle hCMFormService, uint8_t* needSave,
                                      uint8_t* canClose)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service || !needSave || !canClose)
     return;
   bool save = false;
@@ -184,20 +175,20 @@ void ChartsWorkspaceFormPrepareClose(TDeverirHandle context, TDeverirHandle hCMF
 }
 void ChartsWorkspaceFormPrepareSampleFileSource(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->PrepareSampleFileSource();
 }
 // The dashboard library's workspace of the service, made on first use.
 TDeverirHandle ChartsWorkspaceObtainDVContext(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  return ChartsService(context, hCMFormService) ? DashboardWorkspaceOf(hCMFormService) : 0;
+  return FindChartsWorkspaceService(context, hCMFormService) ? DashboardWorkspaceOf(hCMFormService) : 0;
 }
 // A chart's diagram, made on the first ask; a dashboard's current page; the join diagram of a
 // data source is not drawn in this build, so a data source gets nil.
 TDeverirHandle ChartsWorkspaceFormObtainDiagram(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle hChartsDataSource)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return 0;
   if (!service->Holds(ChartsProp::Dashboards, hChartsDataSource))
@@ -209,7 +200,7 @@ TDeverirHandle ChartsWorkspaceFormObtainDiagram(TDeverirHandle context, TDeverir
 void ChartsWorkspaceFormRunUIResponseAction(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hUIResponseAction)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->RunUIResponseAction(hUIResponseAction);
 }
 // The responses of this build ask no question whose answer a check box changes.
@@ -223,7 +214,7 @@ void ChartsWorkspaceFormRunUIResponseActionWithResult(TDeverirHandle context, TD
 uint8_t ChartsWorkspaceFormCanPrintObject(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsObject)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (service && service->Holds(ChartsProp::Dashboards, hChartsObject))
     return DVDashboardOf(hCMFormService, hChartsObject) != 0;
   const TDeverirHandle diagram = service ? service->ChartDiagram(hChartsObject) : 0;
@@ -241,7 +232,7 @@ void ChartsWorkspaceFormPrintObject(TDeverirHandle context, TDeverirHandle hCMFo
   static constexpr TDiagramExportKind Kinds[] = {TDiagramExportKind::PDF, TDiagramExportKind::PNG,
                                                  TDiagramExportKind::JPG, TDiagramExportKind::SVG};
   const bool toFile = fileType >= 1 && fileType <= 4 && filePath && *filePath;
-  if (ChartsService(context, hCMFormService)->Holds(ChartsProp::Dashboards, hChartsObject)) {
+  if (FindChartsWorkspaceService(context, hCMFormService)->Holds(ChartsProp::Dashboards, hChartsObject)) {
     const TDeverirHandle dashboard = DVDashboardOf(hCMFormService, hChartsObject);
     if (fileType == 0)
       PrintDashboard(dashboard);
@@ -249,7 +240,7 @@ void ChartsWorkspaceFormPrintObject(TDeverirHandle context, TDeverirHandle hCMFo
       ExportDashboard(dashboard, Kinds[fileType - 1], QString::fromUtf8(filePath));
     return;
   }
-  const TDeverirHandle diagram = ChartsService(context, hCMFormService)->ChartDiagram(hChartsObject);
+  const TDeverirHandle diagram = FindChartsWorkspaceService(context, hCMFormService)->ChartDiagram(hChartsObject);
   if (fileType == 0)
     PrintDiagram(diagram);
   else if (toFile)
@@ -258,25 +249,25 @@ void ChartsWorkspaceFormPrintObject(TDeverirHandle context, TDeverirHandle hCMFo
 uint8_t ChartsWorkspaceFormCloseObjectDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
                                              TDeverirHandle hChartsObject)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && hChartsObject && service->CloseObjectDesigns(hChartsObject);
 }
 uint8_t ChartsWorkspaceFormCloseAllObjectsDesign(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->CloseObjectDesigns(0);
 }
 uint8_t ChartsWorkspaceFormRefreshData(TDeverirHandle context, TDeverirHandle hCMFormService,
                                        TDeverirHandle hChartsObject)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->RefreshData(hChartsObject);
 }
 // Pending changes are those of a data source's filters and sorts; other objects have none.
 uint8_t ChartsWorkspaceFormHasPendingChangesToApply(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                     TDeverirHandle hChartsObject)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->HasPendingChangesToApply(hChartsObject);
 }
 uint8_t ChartsWorkspaceFormHasPendingChangesToDiscard(TDeverirHandle context, TDeverirHandle hCMFormService,
@@ -287,52 +278,52 @@ uint8_t ChartsWorkspaceFormHasPendingChangesToDiscard(TDeverirHandle context, TD
 uint8_t ChartsWorkspaceFormHasSQLCriteriaPendingChanges(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsObject, TDeverirHandle hSQLCriteriaObject)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->HasCriteriaPendingChanges(hChartsObject, hSQLCriteriaObject);
 }
 uint8_t ChartsWorkspaceFormDiscardPendingChanges(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle hChartsObject)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->DiscardPendingChanges(hChartsObject);
 }
 uint8_t ChartsWorkspaceFormApplyChanges(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsObject)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->ApplyChanges(hChartsObject);
 }
 int32_t ChartsWorkspaceFormObtainForwardCompatibleState(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsObject)
 {
   // Every object this engine reads is one it understands whole.
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->HoldsAny(hChartsObject) ? 0 : 3;
 }
 uint8_t ChartsWorkspaceFormDeleteChartsObjects(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                TDeverirHandle objectList, TDeverirHandle showingObjectList)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->Delete(HandlesOf(objectList));
 }
 void ChartsWorkspaceFormDuplicateChartsObjects(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                TDeverirHandle objectList)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     for (const TDeverirHandle object : HandlesOf(objectList))
       service->Duplicate(object);
 }
 uint8_t ChartsWorkspaceFormObtainIsValid(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hCMObject)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const std::optional<QString> error = service ? service->InvalidObjectError(hCMObject) : std::nullopt;
   return error && error->isEmpty();
 }
 void ChartsWorkspaceFormObtainInvalidObjectErrorMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hCMObject, char** result)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const std::optional<QString> error = service ? service->InvalidObjectError(hCMObject) : std::nullopt;
   if (result && error && !error->isEmpty())
     *result = DuplicateText(error->toUtf8());
@@ -342,7 +333,7 @@ void ChartsWorkspaceFormObtainInvalidObjectErrorMessage(TDeverirHandle context, 
 void ChartsWorkspaceFormFetchObjectRelation(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hCMObject, uint8_t postRelated)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return;
   service->PostObjectRelation(hCMObject);
@@ -352,12 +343,12 @@ void ChartsWorkspaceFormFetchObjectRelation(TDeverirHandle context, TDeverirHand
 }
 void ChartsWorkspaceFormLockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->LockObjectRelations();
 }
 void ChartsWorkspaceFormUnlockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->UnlockObjectRelations();
 }
 TDeverirHandle ChartsWorkspaceFormGetObjectRelationObject(TDeverirHandle objectRelationHandle)
@@ -374,32 +365,32 @@ TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsedByList(TDeverirHandle obj
 }
 uint8_t ChartsWorkspaceFormUndo(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->Undo();
 }
 uint8_t ChartsWorkspaceFormRedo(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->Redo();
 }
 void ChartsWorkspaceFormBeginUndoSession(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->BeginUndoSession();
 }
 void ChartsWorkspaceFormEndUndoSession(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->EndUndoSession();
 }
 void ChartsWorkspaceFormNotifyActionBegin(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->NotifyActionBegin();
 }
 void ChartsWorkspaceFormNotifyActionDone(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->NotifyActionDone();
 }
 // The key under which the program keeps its settings of one workspace file: the SHA-1 of the
@@ -407,7 +398,7 @@ void ChartsWorkspaceFormNotifyActionDone(TDeverirHandle context, TDeverirHandle 
 void ChartsWorkspaceFormObtainChartsWorkspaceHashedPath(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         char** result)
 {
-  const auto found = ChartsService(context, hCMFormService);
+  const auto found = FindChartsWorkspaceService(context, hCMFormService);
   if (!found || !result)
     return;
   const QString path = ReadText(found->DirtyObject(), WorkspaceProp::Path);
@@ -418,7 +409,7 @@ void ChartsWorkspaceFormObtainChartsWorkspaceHashedPath(TDeverirHandle context, 
 // for one read from a file of its own or made without a holder, which this machine keeps.
 TDeverirHandle ChartsWorkspaceFormObtainWorkspaceOwner(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return 0;
   const TDeverirHandle holder = service->UsingHolder();
@@ -435,7 +426,7 @@ uint8_t ChartsWorkspaceFormUpdateIntervalRefreshTimer(TDeverirHandle context, TD
                                                       TDeverirHandle hChartObject, int32_t intervalType,
                                                       int64_t customIntervalValue, int32_t customIntervalUnitType)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service || !service->Holds(ChartsProp::Dashboards, hChartObject) || intervalType < 0 ||
       intervalType > int32_t(TIntervalRefreshType::Custom))
     return 0;
@@ -457,7 +448,7 @@ uint8_t ChartsWorkspaceFormUpdateIntervalRefreshTimer(TDeverirHandle context, TD
 uint8_t ChartsWorkspaceFormOpenDataSourceDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle hChartsDataSource)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->OpenDataSourceDesign(hChartsDataSource);
 }
 int32_t ChartsWorkspaceFormObtainNumberOfDataSources(TDeverirHandle context, TDeverirHandle hCMFormService,
@@ -492,7 +483,7 @@ uint8_t ChartsWorkspaceFormSetDataSourceName(TDeverirHandle context, TDeverirHan
 uint8_t ChartsWorkspaceFormIsDataSourceNameAvailable(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      const char* name)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && name && service->IsNameAvailable(ChartsProp::DataSources, QString::fromUtf8(name));
 }
 uint8_t ChartsWorkspaceFormDeleteDataSources(TDeverirHandle context, TDeverirHandle hCMFormService,
@@ -507,7 +498,7 @@ namespace {
 uint8_t AddDataSourceOver(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
                           const TObjectList& servers, TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TDeverirHandle source =
     service && name ? service->AddDataSourceWithServers(QString::fromUtf8(name), servers) : 0;
   if (hChartsDataSource)
@@ -522,7 +513,7 @@ uint8_t AddDataSourceOver(TDeverirHandle context, TDeverirHandle hCMFormService,
 void ChartsWorkspaceFormPrepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t connType,
                                             int32_t serviceProvider, TDeverirHandle* hOutServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TDeverirHandle server = service ? service->PrepareImportServer(connType, serviceProvider) : 0;
   if (hOutServer)
     *hOutServer = server;
@@ -531,7 +522,7 @@ void ChartsWorkspaceFormPrepareImportServer(TDeverirHandle context, TDeverirHand
 void ChartsWorkspaceFormReprepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle hRefServer, TDeverirHandle hImportServer)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->ReprepareImportServer(hRefServer, hImportServer);
 }
 
@@ -539,14 +530,14 @@ uint8_t ChartsWorkspaceFormValidateAndAssignImportServerUUID(TDeverirHandle cont
                                                              TDeverirHandle /*hChartsDataSource*/,
                                                              TDeverirHandle hImportServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->IsImportServer(hImportServer);
 }
 
 void ChartsWorkspaceFormCancelImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hServer)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->CancelImportServer(hServer);
 }
 
@@ -554,7 +545,7 @@ uint8_t ChartsWorkspaceFormAddDataSourceWithImportServer(TDeverirHandle context,
                                                          const char* name, TDeverirHandle hImportServer,
                                                          TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service || !service->IsImportServer(hImportServer)) {
     if (hChartsDataSource)
       *hChartsDataSource = 0;
@@ -568,7 +559,7 @@ uint8_t ChartsWorkspaceFormAddDataSourceWithImportServer(TDeverirHandle context,
 uint8_t ChartsWorkspaceFormAddImportServerToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->IsImportServer(hServer) &&
          service->AddServersToDataSource(hChartsDataSource, TObjectList{hServer});
 }
@@ -583,7 +574,7 @@ uint8_t ChartsWorkspaceFormAddDataSourceWithLinkServers(TDeverirHandle context, 
 uint8_t ChartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hChartsDataSource, TDeverirHandle objectList)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->AddServersToDataSource(hChartsDataSource, HandlesOf(objectList));
 }
 
@@ -591,7 +582,7 @@ uint8_t ChartsWorkspaceFormReplaceSourceServer(TDeverirHandle context, TDeverirH
                                                TDeverirHandle hChartsDataSource, TDeverirHandle hSourceServer,
                                                TDeverirHandle hNewServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return 0;
   const QString error = service->ReplaceSourceServer(hChartsDataSource, hSourceServer, hNewServer);
@@ -603,21 +594,21 @@ uint8_t ChartsWorkspaceFormReplaceSourceServer(TDeverirHandle context, TDeverirH
 uint8_t ChartsWorkspaceFormConvertLinkedServerToImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                              TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->ConvertLinkedServerToImportServer(hChartsDataSource, hServer);
 }
 
 uint32_t ChartsWorkspaceFormObtainNumberOfSourceServers(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsDataSource)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service ? uint32_t(service->SourceServers(hChartsDataSource).size()) : 0;
 }
 
 TDeverirHandle ChartsWorkspaceFormObtainSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hChartsDataSource, int32_t index)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TObjectList servers = service ? service->SourceServers(hChartsDataSource) : TObjectList();
   return index >= 0 && size_t(index) < servers.size() ? servers[size_t(index)] : 0;
 }
@@ -628,7 +619,7 @@ int32_t ChartsWorkspaceFormObtainSourceServerOwnership(TDeverirHandle context, T
                                                        TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
   constexpr int32_t OwnershipWorkspace = 2;
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TObjectList servers = service ? service->SourceServers(hChartsDataSource) : TObjectList();
   return hServer && std::find(servers.begin(), servers.end(), hServer) != servers.end() ? OwnershipWorkspace : -1;
 }
@@ -637,7 +628,7 @@ uint8_t ChartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle context, TDeverir
                                                 TDeverirHandle hChartsDataSource, TDeverirHandle hChartsFileServer,
                                                 const char* newFilePath)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return 0;
   const QString error =
@@ -650,7 +641,7 @@ uint8_t ChartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle context, TDeverir
 uint8_t ChartsWorkspaceFormCheckIsSourceServerInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                     TDeverirHandle /*hChartsDataSource*/, TDeverirHandle hServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->IsSourceServerOpen(hServer);
 }
 
@@ -658,13 +649,13 @@ uint8_t ChartsWorkspaceFormOpenServer(TDeverirHandle context, TDeverirHandle hCM
                                       TDeverirHandle hChartsDataSource, TDeverirHandle hServer,
                                       uint8_t /*needFetchServerInfo*/)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->OpenSourceServer(hChartsDataSource, hServer);
 }
 
 uint8_t ChartsWorkspaceFormCloseServer(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->CloseSourceServer(hServer);
 }
 
@@ -672,20 +663,20 @@ uint8_t ChartsWorkspaceFormCheckIsSourceServerPasswordChangeable(TDeverirHandle 
                                                                 TDeverirHandle /*hChartsDataSource*/,
                                                                 TDeverirHandle hServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->IsSourceServerPasswordChangeable(hServer);
 }
 
 uint8_t ChartsWorkspaceFormChangeConnectionPassword(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                    TDeverirHandle hServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->ChangeConnectionPassword(hServer);
 }
 
 void ChartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->ResetPasswordsAndLinkedFiles();
 }
 
@@ -693,7 +684,7 @@ void ChartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(TDeverirHandle
 void ChartsWorkspaceFormResetServerPasswords(TDeverirHandle context, TDeverirHandle hCMFormService,
                                              TDeverirHandle hChartsObject)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return;
   if (service->Holds(ChartsProp::Charts, hChartsObject))
@@ -705,14 +696,14 @@ void ChartsWorkspaceFormResetServerPasswords(TDeverirHandle context, TDeverirHan
 uint8_t ChartsWorkspaceFormDeleteDataSourceServerCheckInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                             TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->IsSourceServerInUse(hChartsDataSource, hServer);
 }
 
 uint8_t ChartsWorkspaceFormRemoveSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return 0;
   const QString error = service->RemoveSourceServer(hChartsDataSource, hServer);
@@ -724,7 +715,7 @@ uint8_t ChartsWorkspaceFormRemoveSourceServer(TDeverirHandle context, TDeverirHa
 void ChartsWorkspaceFormPrepareDuplicateServerToDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hServer, TDeverirHandle* hOutServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TDeverirHandle prepared = service ? service->PrepareDuplicateServerToProject(hServer) : 0;
   if (hOutServer)
     *hOutServer = prepared;
@@ -733,14 +724,14 @@ void ChartsWorkspaceFormPrepareDuplicateServerToDeverir(TDeverirHandle context, 
 void ChartsWorkspaceFormFinishDuplicateServerToDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hServer)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->FinishDuplicateServerToProject(hServer);
 }
 
 uint8_t ChartsWorkspaceFormCreateServerInDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return 0;
   const QString error = service->CreateServerInProject(hChartsDataSource, hServer);
@@ -754,7 +745,7 @@ uint8_t ChartsWorkspaceFormCreateServerInDeverir(TDeverirHandle context, TDeveri
 uint8_t ChartsWorkspaceFormOpenChartDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hChartsChart)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->OpenChartDesign(hChartsChart);
 }
 int32_t ChartsWorkspaceFormObtainNumberOfCharts(TDeverirHandle context, TDeverirHandle hCMFormService)
@@ -785,7 +776,7 @@ uint8_t ChartsWorkspaceFormAddChart(TDeverirHandle context, TDeverirHandle hCMFo
                                     TDeverirHandle hChartsDataSource, TDeverirHandle* hChartsChart,
                                     TDeverirHandle* hDiagram)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TDeverirHandle chart = service && name ? service->AddChart(QString::fromUtf8(name), hChartsDataSource) : 0;
   if (service && name && !chart)
     ReportRefusedName(*service, ChartsProp::Charts, QString::fromUtf8(name));
@@ -825,27 +816,27 @@ uint8_t ChartsWorkspaceFormSetChartName(TDeverirHandle context, TDeverirHandle h
 TDeverirHandle ChartsWorkspaceFormObtainChartDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsChart)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->Holds(ChartsProp::Charts, hChartsChart) ? ReadHandle(hChartsChart, ChartProp::DataSource)
                                                                      : 0;
 }
 void ChartsWorkspaceFormRunRightClickAction(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hRightClickAction)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->RunRightClickAction(hRightClickAction);
 }
 void ChartsWorkspaceFormUpdateChartType(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsChart, int32_t chartType)
 {
-  if (const auto service = ChartsService(context, hCMFormService))
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->UpdateChartType(hChartsChart, chartType);
 }
 // Every chart may take every type this build draws; the answer is a new 32-bit vector.
 void ChartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle hChartsChart, TDeverirHandle* vector)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!vector || !service || !service->Holds(ChartsProp::Charts, hChartsChart))
     return;
   *vector = IntVectorCreate();
@@ -856,12 +847,12 @@ void ChartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle context, TDeverir
 // as 0xRRGGBB; an index past the last gives an empty series.
 uint32_t ChartsWorkspaceFormObtainColorSeriesTemplateCount(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
-  return ChartsService(context, hCMFormService) ? ColourSeriesTemplateCount() : 0;
+  return FindChartsWorkspaceService(context, hCMFormService) ? ColourSeriesTemplateCount() : 0;
 }
 void ChartsWorkspaceFormObtainColorSeriesValues(TDeverirHandle context, TDeverirHandle hCMFormService, uint32_t index,
                                                TDeverirHandle* vector)
 {
-  if (!vector || !ChartsService(context, hCMFormService))
+  if (!vector || !FindChartsWorkspaceService(context, hCMFormService))
     return;
   *vector = IntVectorCreate();
   for (const QRgb colour : ColourSeriesTemplate(index))
@@ -882,7 +873,7 @@ void ChartsWorkspaceFormFreeSTChartsTimeStructure(TDeverirHandle context, STChar
 uint8_t ChartsWorkspaceFormOpenDashboardDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                TDeverirHandle hChartsDashboard)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service || !service->Holds(ChartsProp::Dashboards, hChartsDashboard) ||
       !DVDashboardOf(hCMFormService, hChartsDashboard))
     return 0;
@@ -897,7 +888,7 @@ int32_t ChartsWorkspaceFormObtainNumberOfDashboards(TDeverirHandle context, TDev
 uint8_t ChartsWorkspaceFormAddDashboard(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
                                         TDeverirHandle* hChartsDashboard, TDeverirHandle* hDiagram)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TDeverirHandle dashboard = service && name ? service->AddDashboard(QString::fromUtf8(name)) : 0;
   if (service && name && !dashboard)
     ReportRefusedName(*service, ChartsProp::Dashboards, QString::fromUtf8(name));
@@ -944,19 +935,19 @@ void ChartsWorkspaceFormBeginPresentation(TDeverirHandle context, TDeverirHandle
   if (!hChartsPresentationDashboard)
     return;
   *hChartsPresentationDashboard =
-    ChartsService(context, hCMFormService) ? BeginPresentationCopy(hCMFormService, hChartsDashboard) : 0;
+    FindChartsWorkspaceService(context, hCMFormService) ? BeginPresentationCopy(hCMFormService, hChartsDashboard) : 0;
 }
 void ChartsWorkspaceFormEndPresentation(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsPresentationDashboard)
 {
-  if (ChartsService(context, hCMFormService))
+  if (FindChartsWorkspaceService(context, hCMFormService))
     EndPresentationCopy(hCMFormService, hChartsPresentationDashboard);
 }
 // The presented dashboard's charts read their data again.
 uint8_t ChartsWorkspaceFormRunPresentationDataPipeline(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsPresentationDashboard)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TDeverirHandle dashboard = service ? PresentedDashboard(hCMFormService, hChartsPresentationDashboard) : 0;
   return dashboard && service->RefreshData(dashboard) ? 1 : 0;
 }
@@ -965,7 +956,7 @@ void ChartsWorkspaceFormObtainDashboardChartList(TDeverirHandle context, TDeveri
                                                  const STChartsDashboardChartListFilterInfo* filterInfo,
                                                  TDeverirHandle charts, TDeverirHandle usedFlags)
 {
-  if (ChartsService(context, hCMFormService) && filterInfo && charts && usedFlags)
+  if (FindChartsWorkspaceService(context, hCMFormService) && filterInfo && charts && usedFlags)
     for (const auto& [chart, used] : DashboardChartList(hCMFormService, hChartsDashboard, *filterInfo)) {
       PtrVectorAppend(charts, chart);
       IntVectorAppend(usedFlags, used ? 1 : 0);
@@ -977,7 +968,7 @@ void ChartsWorkspaceFormObtainParameters(TDeverirHandle context, TDeverirHandle 
 {
   // The workspace's parameters are all of one level: none retrieves data or carries client
   // attributes, so the two flags leave none out.
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service || !vector)
     return;
   *vector = PtrVectorCreate();
@@ -988,7 +979,7 @@ void ChartsWorkspaceFormObtainParameters(TDeverirHandle context, TDeverirHandle 
 TDeverirHandle ChartsWorkspaceFormEditParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle parameter)
 {
-  return ChartsService(context, hCMFormService) ? BeginParameterEdit(hCMFormService, parameter) : 0;
+  return FindChartsWorkspaceService(context, hCMFormService) ? BeginParameterEdit(hCMFormService, parameter) : 0;
 }
 // The pane of the copy: the root of its control tree, which the parameter dialog's control frame
 // shows.
@@ -997,7 +988,9 @@ TDeverirHandle ChartsWorkspaceFormObtainParameterControlService(TDeverirHandle c
                                                                 TDeverirHandle origParameter, uint8_t forPresentation)
 {
   (void)forPresentation; // only the current value is edited either way
-  return ChartsService(context, hCMFormService) ? ParameterEditPane(hCMFormService, dirtyParameter, origParameter) : 0;
+  return FindChartsWorkspaceService(context, hCMFormService)
+           ? ParameterEditPane(hCMFormService, dirtyParameter, origParameter)
+           : 0;
 }
 // Commits the copy's current value to the original (a new parameter is not available); the
 // charts that use the parameter compute again.
@@ -1005,7 +998,7 @@ uint8_t ChartsWorkspaceFormUpdateParameter(TDeverirHandle context, TDeverirHandl
                                            TDeverirHandle dirtyParameter, TDeverirHandle origParameter,
                                            uint8_t forPresentation)
 {
-  return ChartsService(context, hCMFormService) && origParameter &&
+  return FindChartsWorkspaceService(context, hCMFormService) && origParameter &&
              CommitParameterEdit(hCMFormService, dirtyParameter, origParameter)
            ? 1
            : 0;
@@ -1013,7 +1006,7 @@ uint8_t ChartsWorkspaceFormUpdateParameter(TDeverirHandle context, TDeverirHandl
 uint8_t ChartsWorkspaceFormCancelUpdateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle parameter)
 {
-  return ChartsService(context, hCMFormService) && CancelParameterEdit(hCMFormService, parameter) ? 1 : 0;
+  return FindChartsWorkspaceService(context, hCMFormService) && CancelParameterEdit(hCMFormService, parameter) ? 1 : 0;
 }
 
 // Inside one data source: the paged preview.
@@ -1053,7 +1046,7 @@ int64_t ChartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandle context, T
 int64_t ChartsWorkspaceFormDataSourcePreviewCountRows(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hChartsDataSource)
 {
-  const auto service = ChartsService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service ? service->CountPreviewRows(hChartsDataSource) : -1;
 }
 int64_t ChartsWorkspaceFormDataSourcePreviewObtainLimitNumber(TDeverirHandle context, TDeverirHandle hCMFormService,

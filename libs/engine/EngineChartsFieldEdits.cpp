@@ -24,14 +24,6 @@ namespace Engine {
 
 namespace {
 
-std::shared_ptr<TChartsWorkspaceService> EditService(TDeverirHandle context, TDeverirHandle service)
-{
-  if (!ContextObject(context))
-    return nullptr;
-  auto found = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
-  return found && found->Context() == context ? found : nullptr;
-}
-
 bool IsNumberFieldType(TChartsFieldType type)
 {
   return (type >= TChartsFieldType::Int && type <= TChartsFieldType::Float) || type == TChartsFieldType::Interval;
@@ -963,7 +955,7 @@ uint8_t ChartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle context, TDe
                                                      TDeverirHandle hChartsDataSource, TDeverirHandle currentCustomField,
                                                      int32_t fieldSortType, TDeverirHandle* fieldList)
 {
-  const auto service = EditService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   TObjectList fields;
   if (!service || !service->Holds(ChartsProp::DataSources, hChartsDataSource) ||
       !service->DataSourceFields(hChartsDataSource, fieldSortType, fields, currentCustomField).isEmpty())
@@ -980,7 +972,7 @@ TDeverirHandle ChartsWorkspaceFormObtainChartsChartField(TDeverirHandle context,
                                                          TDeverirHandle hChartsDataSource,
                                                          const char* fieldFullDisplayName)
 {
-  const auto service = EditService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->Holds(ChartsProp::DataSources, hChartsDataSource)
            ? service->DataSourceField(hChartsDataSource, QString::fromUtf8(fieldFullDisplayName))
            : 0;
@@ -989,14 +981,14 @@ TDeverirHandle ChartsWorkspaceFormObtainChartsChartField(TDeverirHandle context,
 void ChartsWorkspaceFormObtainChartFieldFullDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle, TDeverirHandle field, char** result)
 {
-  if (result && EditService(context, hCMFormService) && ObjectTypeOf(field) == ChartsType::ChartField)
+  if (result && FindChartsWorkspaceService(context, hCMFormService) && ObjectTypeOf(field) == ChartsType::ChartField)
     *result = DuplicateText(ReadText(field, ChartFieldProp::Name).toUtf8());
 }
 
 void ChartsWorkspaceFormObtainChartFieldIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                    TDeverirHandle, TDeverirHandle field, char** result)
 {
-  if (result && EditService(context, hCMFormService) && ObjectTypeOf(field) == ChartsType::ChartField)
+  if (result && FindChartsWorkspaceService(context, hCMFormService) && ObjectTypeOf(field) == ChartsType::ChartField)
     *result = DuplicateText(FieldIdentifierText(ReadText(field, ChartFieldProp::FieldUUID)).toUtf8());
 }
 
@@ -1004,7 +996,7 @@ uint8_t ChartsWorkspaceFormCopyAndInsertMetricChartField(TDeverirHandle context,
                                                          TDeverirHandle hChartsChart, TDeverirHandle sourceChartField,
                                                          int32_t targetMetricIndex, int32_t targetFieldIndex)
 {
-  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  return Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.InsertChartField(hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex, false);
   });
 }
@@ -1013,7 +1005,7 @@ uint8_t ChartsWorkspaceFormCopyAndReplaceMetricChartField(TDeverirHandle context
                                                           TDeverirHandle hChartsChart, TDeverirHandle sourceChartField,
                                                           int32_t targetMetricIndex, int32_t targetFieldIndex)
 {
-  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  return Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.InsertChartField(hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex, true);
   });
 }
@@ -1021,7 +1013,7 @@ uint8_t ChartsWorkspaceFormCopyAndReplaceMetricChartField(TDeverirHandle context
 uint8_t ChartsWorkspaceFormDeleteMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                   TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
 {
-  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  return Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.DeleteChartFields(hChartsChart, {{metricIndex, fieldIndex}});
   });
 }
@@ -1029,7 +1021,7 @@ uint8_t ChartsWorkspaceFormDeleteMetricChartField(TDeverirHandle context, TDever
 uint8_t ChartsWorkspaceFormDeleteMetricChartFields(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                    TDeverirHandle hChartsChart, TDeverirHandle objectList)
 {
-  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  return Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     // The objects by their places on the chart's shelves.
     std::vector<std::pair<int32_t, int32_t>> places;
     const int32_t shelves = int32_t(service.ChartShelves(hChartsChart).size());
@@ -1048,16 +1040,15 @@ uint8_t ChartsWorkspaceFormDeleteMetricChartFields(TDeverirHandle context, TDeve
 uint8_t ChartsWorkspaceFormClearMetricChartFields(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                   TDeverirHandle hChartsChart, int32_t metricIndex)
 {
-  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
-    return service.ClearShelf(hChartsChart, metricIndex);
-  });
+  return Edited(FindChartsWorkspaceService(context, hCMFormService),
+                [&](TChartsWorkspaceService& service) { return service.ClearShelf(hChartsChart, metricIndex); });
 }
 
 uint8_t ChartsWorkspaceFormRenameMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                   TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex,
                                                   const char* newName)
 {
-  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  return Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.RenameChartField(hChartsChart, metricIndex, fieldIndex, QString::fromUtf8(newName));
   });
 }
@@ -1066,7 +1057,7 @@ void ChartsWorkspaceFormObtainAvailableAggregateTypes(TDeverirHandle context, TD
                                                       TDeverirHandle hChartsChart, int32_t metricIndex,
                                                       int32_t fieldIndex, TDeverirHandle* vector)
 {
-  const auto service = EditService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   PourCodes(service ? service->AvailableAggregates(hChartsChart, metricIndex, fieldIndex) : std::vector<int32_t>(),
             vector);
 }
@@ -1075,7 +1066,7 @@ uint8_t ChartsWorkspaceFormUpdateMetricChartFieldAggregateType(TDeverirHandle co
                                                                TDeverirHandle hChartsChart, int32_t metricIndex,
                                                                int32_t fieldIndex, int32_t newAggregateType)
 {
-  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  return Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.SetChartFieldAggregate(hChartsChart, metricIndex, fieldIndex, newAggregateType);
   });
 }
@@ -1085,7 +1076,7 @@ uint8_t ChartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(TDeverirHandle
                                                                  TDeverirHandle hChartsChart, int32_t metricIndex,
                                                                  int32_t fieldIndex, uint8_t* actedAsGroup)
 {
-  const auto service = EditService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   bool acting = false;
   const bool supported = service && service->SupportsActAsGroup(hChartsChart, metricIndex, fieldIndex, acting);
   if (actedAsGroup)
@@ -1097,7 +1088,7 @@ uint8_t ChartsWorkspaceFormUpdateMetricChartFieldActAsGroup(TDeverirHandle conte
                                                             TDeverirHandle hChartsChart, int32_t metricIndex,
                                                             int32_t fieldIndex)
 {
-  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  return Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.SwitchActAsGroup(hChartsChart, metricIndex, fieldIndex);
   });
 }
@@ -1106,7 +1097,7 @@ void ChartsWorkspaceFormObtainAvailableValueOperations(TDeverirHandle context, T
                                                        TDeverirHandle hChartsChart, int32_t metricIndex,
                                                        int32_t fieldIndex, TDeverirHandle* vector)
 {
-  const auto service = EditService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   PourCodes(service ? service->AvailableValueOperations(hChartsChart, metricIndex, fieldIndex)
                     : std::vector<int32_t>(),
             vector);
@@ -1116,7 +1107,7 @@ uint8_t ChartsWorkspaceFormUpdateMetricChartFieldValueOperation(TDeverirHandle c
                                                                 TDeverirHandle hChartsChart, int32_t metricIndex,
                                                                 int32_t fieldIndex, int32_t newValueOperation)
 {
-  return Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  return Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.SetChartFieldValueOperation(hChartsChart, metricIndex, fieldIndex, newValueOperation);
   });
 }
@@ -1125,7 +1116,7 @@ uint8_t ChartsWorkspaceFormObtainMetricChartFieldSortType(TDeverirHandle context
                                                           TDeverirHandle hChartsChart, TDeverirHandle hChartsChartField,
                                                           int32_t* sortType)
 {
-  const auto service = EditService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const std::optional<int32_t> order = service ? service->FieldSortOrder(hChartsChart, hChartsChartField) : std::nullopt;
   if (sortType)
     *sortType = order.value_or(0);
@@ -1136,7 +1127,7 @@ uint8_t ChartsWorkspaceFormObtainMetricChartFieldIsFiltered(TDeverirHandle conte
                                                             TDeverirHandle hChartsChart,
                                                             TDeverirHandle hChartsChartField)
 {
-  const auto service = EditService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->FieldFiltered(hChartsChart, hChartsChartField).value_or(false);
 }
 
@@ -1145,7 +1136,7 @@ void ChartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(TDeverirHa
                                                                      TDeverirHandle hChartsChart, int32_t metricIndex,
                                                                      int32_t fieldIndex, TDeverirHandle* vector)
 {
-  const auto service = EditService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const bool held = service && fieldIndex >= 0 &&
                     size_t(fieldIndex) < service->ShelfFields(hChartsChart, metricIndex).size();
   // A group value is what a dimension is sorted by anyway, and no measure is sorted by it.
@@ -1160,7 +1151,7 @@ uint8_t ChartsWorkspaceFormCheckMetricChartFieldSupportRange(TDeverirHandle cont
                                                              TDeverirHandle hChartsChart, int32_t metricIndex,
                                                              int32_t fieldIndex)
 {
-  const auto service = EditService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return 0;
   const std::vector<TChartShelfRule> shelves = service->ChartShelves(hChartsChart);
@@ -1177,7 +1168,7 @@ void ChartsWorkspaceFormQuickFilterMetricChartField(TDeverirHandle context, TDev
                                                     TDeverirHandle hChartsChart, int32_t metricIndex,
                                                     int32_t fieldIndex, int32_t criteria, const char* value)
 {
-  Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.QuickFilter(hChartsChart, metricIndex, fieldIndex, criteria, QString::fromUtf8(value));
   });
 }
@@ -1186,7 +1177,7 @@ void ChartsWorkspaceFormRemoveMetricChartFieldFilter(TDeverirHandle context, TDe
                                                      TDeverirHandle hChartsChart, int32_t metricIndex,
                                                      int32_t fieldIndex)
 {
-  Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.RemoveFieldFilter(hChartsChart, metricIndex, fieldIndex);
   });
 }
@@ -1194,7 +1185,7 @@ void ChartsWorkspaceFormRemoveMetricChartFieldFilter(TDeverirHandle context, TDe
 void ChartsWorkspaceFormRemoveAllMetricChartFieldFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                          TDeverirHandle hChartsChart)
 {
-  Edited(EditService(context, hCMFormService),
+  Edited(FindChartsWorkspaceService(context, hCMFormService),
          [&](TChartsWorkspaceService& service) { return service.RemoveAllFieldFilters(hChartsChart); });
 }
 
@@ -1202,7 +1193,7 @@ void ChartsWorkspaceFormQuickSortMetricChartField(TDeverirHandle context, TDever
                                                   TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex,
                                                   uint8_t sortAsc, int32_t sortCategory)
 {
-  Edited(EditService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
+  Edited(FindChartsWorkspaceService(context, hCMFormService), [&](TChartsWorkspaceService& service) {
     return service.QuickSort(hChartsChart, metricIndex, fieldIndex, sortAsc != 0, sortCategory);
   });
 }
@@ -1210,7 +1201,7 @@ void ChartsWorkspaceFormQuickSortMetricChartField(TDeverirHandle context, TDever
 void ChartsWorkspaceFormRemoveAllMetricChartFieldSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsChart)
 {
-  Edited(EditService(context, hCMFormService),
+  Edited(FindChartsWorkspaceService(context, hCMFormService),
          [&](TChartsWorkspaceService& service) { return service.RemoveAllSorts(hChartsChart); });
 }
 

@@ -34,14 +34,6 @@ constexpr int64_t TargetBinCount = 10;
 // The stop values that default custom ranges aim at.
 constexpr double TargetStopCount = 4;
 
-std::shared_ptr<TChartsWorkspaceService> RangeService(TDeverirHandle context, TDeverirHandle service)
-{
-  if (!ContextObject(context))
-    return nullptr;
-  auto found = FindChartsWorkspaceService(service);
-  return found && found->Context() == context ? found : nullptr;
-}
-
 // The copies being edited per chart field place of a service, oldest first. A dialog that closed
 // without committing discards its copy after a newer dialog of the same place may have asked for
 // one: a discard takes the oldest copy and a commit the newest.
@@ -177,7 +169,7 @@ TDeverirHandle ChartsWorkspaceFormEditMetricChartFieldRange(TDeverirHandle conte
                                                             TDeverirHandle hChartsChart, int32_t metricIndex,
                                                             int32_t fieldIndex)
 {
-  const auto service = RangeService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TDeverirHandle field = service ? FieldAtPlace(*service, hChartsChart, metricIndex, fieldIndex) : 0;
   if (!field)
     return 0;
@@ -199,7 +191,7 @@ uint8_t ChartsWorkspaceFormCancelUpdateMetricChartFieldRange(TDeverirHandle cont
                                                              TDeverirHandle hChartsChart, int32_t metricIndex,
                                                              int32_t fieldIndex)
 {
-  if (!RangeService(context, hCMFormService))
+  if (!FindChartsWorkspaceService(context, hCMFormService))
     return 0;
   const TDeverirHandle copy = TakeCopy({hCMFormService, hChartsChart, metricIndex, fieldIndex});
   if (copy)
@@ -211,7 +203,7 @@ uint8_t ChartsWorkspaceFormUpdateMetricChartFieldRange(TDeverirHandle context, T
                                                        TDeverirHandle hChartsChart, int32_t metricIndex,
                                                        int32_t fieldIndex)
 {
-  const auto service = RangeService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TCopyKey key{hCMFormService, hChartsChart, metricIndex, fieldIndex};
   const TDeverirHandle copy = NewestCopy(key);
   const TDeverirHandle field = service ? FieldAtPlace(*service, hChartsChart, metricIndex, fieldIndex) : 0;
@@ -238,7 +230,7 @@ uint8_t ChartsWorkspaceFormRemoveMetricChartFieldRangeInfo(TDeverirHandle contex
                                                            TDeverirHandle hChartsChart, int32_t metricIndex,
                                                            int32_t fieldIndex)
 {
-  const auto service = RangeService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return 0;
   const QString error = service->SetChartFieldRange(hChartsChart, metricIndex, fieldIndex, std::nullopt);
@@ -253,7 +245,7 @@ uint8_t ChartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(TDeverirHandle cont
 {
   // The range dialog passes the chart whose field it edits.
   const TDeverirHandle chart = hChartsDataSource;
-  const auto service = RangeService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service || !service->Holds(ChartsProp::Charts, chart) || ParentOf(hChartsChartField) != chart)
     return 0;
   QVariant minimum;
@@ -273,7 +265,7 @@ uint8_t ChartsWorkspaceFormFetchChartFieldDistinctCount(TDeverirHandle context, 
                                                         TDeverirHandle hChartsChart, int32_t metricIndex,
                                                         int32_t fieldIndex)
 {
-  const auto service = RangeService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TDeverirHandle field = service ? FieldAtPlace(*service, hChartsChart, metricIndex, fieldIndex) : 0;
   if (!field)
     return 0;
@@ -286,7 +278,7 @@ void ChartsWorkspaceFormCalculateBinSizeOfChartField(TDeverirHandle context, TDe
                                                      TDeverirHandle hChartsChart, int32_t metricIndex,
                                                      int32_t fieldIndex, char** result)
 {
-  const auto service = RangeService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TDeverirHandle field = service ? FieldAtPlace(*service, hChartsChart, metricIndex, fieldIndex) : 0;
   if (!field || !result)
     return;
@@ -313,7 +305,7 @@ void ChartsWorkspaceFormObtainDefaultCustomRangeStopValues(TDeverirHandle contex
                                                            int32_t fieldType, int32_t, const char* minValueStr,
                                                            const char* maxValueStr, TDeverirHandle* vector)
 {
-  if (!vector || !RangeService(context, hCMFormService))
+  if (!vector || !FindChartsWorkspaceService(context, hCMFormService))
     return;
   *vector = StrVectorCreate();
   if (const TRangeStopKind kind = RangeStopKindOf(TChartsFieldType(fieldType)); kind != TRangeStopKind::Number) {
@@ -336,7 +328,7 @@ uint8_t ChartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(TDeverirHand
                                                                     TDeverirHandle hCMFormService, int32_t, int32_t,
                                                                     const char* isoDateTime, char** formattedValue)
 {
-  if (!formattedValue || !RangeService(context, hCMFormService))
+  if (!formattedValue || !FindChartsWorkspaceService(context, hCMFormService))
     return 0;
   // Numbers keep their text; so do date and time texts, which are ISO already.
   *formattedValue = DuplicateText(QByteArray(isoDateTime ? isoDateTime : ""));
@@ -347,7 +339,7 @@ void ChartsWorkspaceFormPreviewMetricChartFieldCustomRanges(TDeverirHandle conte
                                                             TDeverirHandle, int32_t fieldType, int32_t,
                                                             TDeverirHandle hChartFieldRangeInfo, char** result)
 {
-  if (!result || !RangeService(context, hCMFormService) ||
+  if (!result || !FindChartsWorkspaceService(context, hCMFormService) ||
       ObjectTypeOf(hChartFieldRangeInfo) != ChartsType::ChartFieldRangeInfo)
     return;
   const TTextList texts =

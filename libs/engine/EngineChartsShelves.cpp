@@ -16,14 +16,6 @@ namespace Engine {
 
 namespace {
 
-std::shared_ptr<TChartsWorkspaceService> ShelvesService(TDeverirHandle context, TDeverirHandle service)
-{
-  if (!ContextObject(context))
-    return nullptr;
-  auto found = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
-  return found && found->Context() == context ? found : nullptr;
-}
-
 QString ShelfName(TChartShelf shelf)
 {
   switch (shelf) {
@@ -273,14 +265,14 @@ void TChartsWorkspaceService::ApplyChartFields(TDeverirHandle chart, const TChar
 int32_t ChartsWorkspaceFormObtainMetricsSize(TDeverirHandle context, TDeverirHandle hCMFormService,
                                              TDeverirHandle hChartsChart)
 {
-  const auto service = ShelvesService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service ? int32_t(service->ChartShelves(hChartsChart).size()) : 0;
 }
 
 void ChartsWorkspaceFormObtainMetricName(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hChartsChart, int32_t metricIndex, char** result)
 {
-  const auto service = ShelvesService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const std::vector<TChartShelfRule> shelves =
     service ? service->ChartShelves(hChartsChart) : std::vector<TChartShelfRule>();
   if (result && metricIndex >= 0 && size_t(metricIndex) < shelves.size())
@@ -290,7 +282,7 @@ void ChartsWorkspaceFormObtainMetricName(TDeverirHandle context, TDeverirHandle 
 void ChartsWorkspaceFormObtainMetricTooltip(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hChartsChart, int32_t metricIndex, char** result)
 {
-  const auto service = ShelvesService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const std::vector<TChartShelfRule> shelves =
     service ? service->ChartShelves(hChartsChart) : std::vector<TChartShelfRule>();
   if (result && metricIndex >= 0 && size_t(metricIndex) < shelves.size())
@@ -300,14 +292,14 @@ void ChartsWorkspaceFormObtainMetricTooltip(TDeverirHandle context, TDeverirHand
 int32_t ChartsWorkspaceFormObtainMetricChartFieldsSize(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsChart, int32_t metricIndex)
 {
-  const auto service = ShelvesService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service ? int32_t(service->ShelfFields(hChartsChart, metricIndex).size()) : 0;
 }
 
 int32_t ChartsWorkspaceFormObtainMetricChartFieldsLimit(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsChart, int32_t metricIndex)
 {
-  const auto service = ShelvesService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const std::vector<TChartShelfRule> shelves =
     service ? service->ChartShelves(hChartsChart) : std::vector<TChartShelfRule>();
   if (metricIndex < 0 || size_t(metricIndex) >= shelves.size())
@@ -321,7 +313,7 @@ TDeverirHandle ChartsWorkspaceFormObtainMetricChartField(TDeverirHandle context,
                                                          TDeverirHandle hChartsChart, int32_t metricIndex,
                                                          int32_t fieldIndex)
 {
-  const auto service = ShelvesService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TObjectList fields = service ? service->ShelfFields(hChartsChart, metricIndex) : TObjectList();
   return fieldIndex >= 0 && size_t(fieldIndex) < fields.size() ? fields[size_t(fieldIndex)] : 0;
 }
@@ -330,7 +322,7 @@ void ChartsWorkspaceFormObtainMetricChartFieldFullDisplayName(TDeverirHandle con
                                                               TDeverirHandle hChartsChart, TDeverirHandle chartField,
                                                               char** result)
 {
-  const auto service = ShelvesService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!result || !service || !service->Holds(ChartsProp::Charts, hChartsChart) ||
       ParentOf(chartField) != hChartsChart || ObjectTypeOf(chartField) != ChartsType::ChartField)
     return;
@@ -343,7 +335,7 @@ uint8_t ChartsWorkspaceFormMoveMetricChartField(TDeverirHandle context, TDeverir
                                                 int32_t sourceFieldIndex, int32_t targetMetricIndex,
                                                 int32_t targetFieldIndex)
 {
-  const auto service = ShelvesService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->MoveChartField(hChartsChart, sourceMetricIndex, sourceFieldIndex, targetMetricIndex,
                                             targetFieldIndex);
 }
@@ -353,7 +345,7 @@ uint8_t ChartsWorkspaceFormSwapMetricChartField(TDeverirHandle context, TDeverir
                                                 int32_t sourceFieldIndex, int32_t targetMetricIndex,
                                                 int32_t targetFieldIndex)
 {
-  const auto service = ShelvesService(context, hCMFormService);
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
   return service && service->SwapChartFields(hChartsChart, sourceMetricIndex, sourceFieldIndex, targetMetricIndex,
                                              targetFieldIndex);
 }
