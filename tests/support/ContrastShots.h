@@ -8,15 +8,26 @@
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
+#include <QList>
+#include <QMenu>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Text must stand out from its background at least this much, icons and marks at least the
@@ -106,4 +117,81 @@ inline std::vector<TMendShot> ShootMend(QWidget* widget, const QString& name,
 inline std::string ShotName(const TMendShot& shot)
 {
   return std::string(shot.Dark ? "dark " : "light ") + (shot.Ratio > 1 ? "2x" : "1x");
+}
+
+// A place of a shot widget whose drawing must stand out from its background by at least Minimum:
+// a text (TextContrastMinimum) or an icon or mark (MarkContrastMinimum), in the widget's logical
+// pixels. The background is the colour most pixels of the place have, or of Background when the
+// drawing fills the place (a bar against the plot beside it).
+struct TContrastPlace {
+  TContrastPlace(std::string name, const QRect& area, double minimum = TextContrastMinimum,
+                 std::optional<QRect> background = std::nullopt)
+    : Name(std::move(name)), Area(area), Minimum(minimum), Background(background)
+  {
+  }
+  std::string Name;
+  QRect Area;
+  double Minimum = TextContrastMinimum;
+  std::optional<QRect> Background;
+};
+
+// The contrast of the place in the picture.
+inline double PlaceContrast(const QImage& image, const TContrastPlace& place)
+{
+  if (!place.Background)
+    return AreaContrast(image, place.Area);
+  const QColor background = DominantColor(image, DeviceArea(image, *place.Background));
+  return InkContrast(image, DeviceArea(image, place.Area), background);
+}
+
+// The texts of the enabled labels below root that host shows, where host shows them. A disabled
+// label is left out: an inactive control owes no contrast.
+inline QList<TContrastPlace> LabelPlaces(const QWidget* root, const QWidget* host)
+{
+  QList<TContrastPlace> places;
+  for (const QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(host) || !label->isEnabled() || label->text().trimmed().isEmpty())
+      continue;
+    const QRect area = QRect(label->mapTo(host, QPoint(0, 0)), label->size()) & host->rect();
+    if (!area.isEmpty())
+      places.append({"label \"" + label->text().toStdString() + '"', area});
+  }
+  return places;
+}
+
+// The captions of a shown menu's visible entries, right of the column of icons and check marks;
+// a disabled entry owes only the contrast of a mark, as the theme promises for it.
+inline QList<TContrastPlace> MenuEntryPlaces(const QMenu* menu)
+{
+  const int iconColumn = std::max(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 20) + 8;
+  QList<TContrastPlace> places;
+  for (QAction* action : menu->actions()) {
+    if (!action->isVisible() || action->isSeparator())
+      continue;
+    const QRect entry = menu->actionGeometry(action);
+    places.append({"entry \"" + action->text().toStdString() + '"', entry.adjusted(iconColumn, 0, 0, 0),
+                   action->isEnabled() ? TextContrastMinimum : MarkContrastMinimum});
+  }
+  return places;
+}
+
+// Shoots the widget as ShootMend does and checks, on both pictures of each theme, every place
+// that places gives while that theme is on (asked after prepare).
+inline void ExpectContrastInShots(QWidget* widget, const QString& name,
+                                  const std::function<QList<TContrastPlace>()>& places,
+                                  const std::function<void(bool dark)>& prepare = {})
+{
+  std::array<QList<TContrastPlace>, 2> byTheme;
+  const std::vector<TMendShot> shots = ShootMend(widget, name, [&](bool dark) {
+    if (prepare)
+      prepare(dark);
+    QCoreApplication::processEvents();
+    byTheme[dark] = places();
+  });
+  for (const TMendShot& shot : shots) {
+    const std::string where = name.toStdString() + ", " + ShotName(shot);
+    EXPECT_FALSE(byTheme[shot.Dark].isEmpty()) << where << ": nothing to check";
+    for (const TContrastPlace& place : byTheme[shot.Dark])
+      EXPECT_GE(PlaceContrast(shot.Image, place), place.Minimum) << where << ": " << place.Name;
+  }
 }

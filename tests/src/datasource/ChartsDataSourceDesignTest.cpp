@@ -55,6 +55,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
 #include "support/ThemePictures.h"
@@ -68,6 +69,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QImage>
@@ -3137,6 +3139,52 @@ TEST(ChartsJoinDialog, UpAndDownMoveTheCurrentConditionWithItsValuesAndStopAtThe
     EXPECT_EQ(order(), move.Order) << move.From << move.By;
     EXPECT_EQ(dialog.ConditionGrid()->currentRow(), move.Current) << move.From << move.By;
   }
+}
+
+// The designer of "Orders" with a condition picked in the filter bar and not yet applied, shot in
+// both themes at 1x and 2x: the bar's rows, the Apply and Discard strip, the preview's column
+// titles and first rows and every other label stand out from what is behind them by 4.5:1.
+TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  strip->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"region"_s));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
+  QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
+  ASSERT_TRUE(popup);
+  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
+  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isVisible() && strip->DiscardButton()->isVisible(); }));
+
+  const auto places = [designer, strip] {
+    QList<TContrastPlace> found = LabelPlaces(designer, designer);
+    for (const QWidget* button : {static_cast<QWidget*>(strip->ApplyButton()), static_cast<QWidget*>(strip->DiscardButton())})
+      found.append({button == strip->ApplyButton() ? "Apply" : "Discard",
+                    QRect(button->mapTo(designer, QPoint(0, 0)), button->size())});
+    const TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+    const QHeaderView* titles = grid->horizontalHeader();
+    for (int column = 0; column < std::min(3, grid->model()->columnCount()); ++column) {
+      const QRect title(titles->sectionViewportPosition(column), 0, titles->sectionSize(column), titles->height());
+      found.append({"column title " + std::to_string(column),
+                    QRect(titles->viewport()->mapTo(designer, title.topLeft()), title.size())});
+      for (int row = 0; row < 2; ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        found.append({"cell " + std::to_string(row) + "," + std::to_string(column),
+                      QRect(grid->viewport()->mapTo(designer, cell.topLeft()), cell.size())});
+      }
+    }
+    return found;
+  };
+  ExpectContrastInShots(designer, u"data-source-designer"_s, places);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "support/FacadeContext.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
+#include "support/ContrastShots.h"
 #include "support/ScopedEntry.h"
 #include "support/Waiting.h"
 
@@ -326,6 +327,38 @@ TEST_F(ConnectivityDiagnosisTest, EachRowSaysWhatFailed)
     // The groups with no address say so in their own rows.
     EXPECT_TRUE(diagnosis->FailureLabel(TConnectivityDiagnosis::DeverirWebsite)->text().contains(u"no address"_s));
   }
+}
+
+// The dialog after a test whose rows all failed, shot in both themes at 1x and 2x: every row's
+// caption and its failure text stand out from the page by 4.5:1, its red status image by 3:1.
+TEST_F(ConnectivityDiagnosisTest, TheFailedRowsStandOutInBothThemes)
+{
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  TConnectivityProbe::PublicUrls = {"http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/"};
+  closed.close();
+  const TScopedEntry publicGroup(
+    LibCC::qwsObtainConnectivityTestingURLs_PublicWebsite, +[](TDeverirHandle, uint8_t, char** name, char** urls) {
+      HandOut("Loopback", name);
+      HandOut(TConnectivityProbe::PublicUrls.front(), urls);
+    });
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  SetProxy(*form, false, 0, {}, {}, {});
+  ASSERT_TRUE(RunTest(*form));
+  TConnectivityDiagnosis* diagnosis = form->ConnectivityDiagnosis();
+  ExpectContrastInShots(form.get(), u"proxy-test"_s, [&] {
+    QList<TContrastPlace> places = LabelPlaces(diagnosis, form.get());
+    for (const auto group : {TConnectivityDiagnosis::PublicWebsite, TConnectivityDiagnosis::DeverirWebsite,
+                             TConnectivityDiagnosis::DeverirWebService}) {
+      EXPECT_TRUE(diagnosis->FailureLabel(group)->isVisible()) << group;
+      const QWidget* image = diagnosis->StatusImage(group);
+      places.append({"status image " + std::to_string(group), QRect(image->mapTo(form.get(), QPoint(0, 0)), image->size()),
+                     MarkContrastMinimum});
+    }
+    return places;
+  });
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
+#include "support/ContrastShots.h"
 #include "support/MenuItems.h"
 
 #include <QApplication>
@@ -497,9 +498,10 @@ TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
   EXPECT_TRUE(WaitUntil([&tick] { return tick() == Qt::Checked; }));
 }
 
-// Every page's thumbnail is drawn again when its charts' data arrives, not only the page shown:
-// after a refresh the second page's thumbnail repaints.
-TEST_F(WorkspaceMenus, EveryPageThumbnailIsDrawnAgainWhenItsChartsDataArrives)
+// Every page's thumbnail shows its charts once their data arrives, not only the page shown: the
+// second page's thumbnail draws its donut's coloured rings where the page holds the chart, and
+// after a refresh it is drawn again.
+TEST_F(WorkspaceMenus, EveryPageThumbnailShowsItsChartsOnceTheirDataArrives)
 {
   LoadViewLibraries();
   TChartsWorkspaceDesignForm* window = NewWindow();
@@ -516,6 +518,28 @@ TEST_F(WorkspaceMenus, EveryPageThumbnailIsDrawnAgainWhenItsChartsDataArrives)
     auto* view = thumbnail->findChild<TVFView*>();
     return view && view->isVisible();
   }));
+  TVFView* view = thumbnail->findChild<TVFView*>();
+
+  // The page's first item is the donut "Orders by Segment"; its rings are the only strongly
+  // coloured pixels there (texts, axes and the page are grey).
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 1);
+  const auto pageState = Engine::DVPageState(page);
+  ASSERT_TRUE(pageState && !pageState->Objects.empty());
+  const QRect onPage = pageState->Objects.front().Rect;
+  const QRect chart(ViewPoint(view, page, onPage.topLeft()), ViewPoint(view, page, onPage.bottomRight()));
+  ASSERT_GT(chart.width() * chart.height(), 100) << "the thumbnail is too small to see the chart";
+  const auto colouredShare = [view, chart] {
+    const QImage picture = view->grab().toImage();
+    const QRect device = DeviceArea(picture, chart);
+    int coloured = 0;
+    for (int y = device.top(); y <= device.bottom(); ++y)
+      for (int x = device.left(); x <= device.right(); ++x)
+        coloured += picture.pixelColor(x, y).hsvSaturation() > 100 ? 1 : 0;
+    return double(coloured) / (device.width() * device.height());
+  };
+  EXPECT_TRUE(WaitUntil([&colouredShare] { return colouredShare() > 0.05; }))
+    << "the second page's thumbnail shows no chart: " << colouredShare() << " of its area is coloured";
+
   class TPaintCounter : public QObject {
   public:
     int Paints = 0;
@@ -528,9 +552,10 @@ TEST_F(WorkspaceMenus, EveryPageThumbnailIsDrawnAgainWhenItsChartsDataArrives)
   // The first data and drawing settle before the count starts.
   ASSERT_TRUE(WaitUntil([designer] { return designer->DesignControlsEnabled(); }));
   QCoreApplication::processEvents();
-  thumbnail->findChild<TVFView*>()->installEventFilter(&counter);
+  view->installEventFilter(&counter);
   designer->RefreshData();
   EXPECT_TRUE(WaitUntil([&counter] { return counter.Paints > 0; }));
+  EXPECT_TRUE(WaitUntil([&colouredShare] { return colouredShare() > 0.05; }));
 }
 
 TEST_F(WorkspaceMenus, TheSortSubmenuListsTheColumnsOfTheKindsShown)

@@ -1,0 +1,258 @@
+// The workspace window's screens as a user reaches them on the sample, shot in both themes at one
+// and two device pixels per logical pixel into test-output/mends: a chart tab with its axis
+// titles, a dashboard page, the start page with a recent workspace selected, the File and View
+// menus and a tab's menu. Every text found from the widgets' and the chart's geometry stands out
+// from its background by 4.5:1, every mark by 3:1.
+#include "chart/ChartsChartDesign.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibDV.h"
+#include "engine/VFView.h"
+#include "shell/StartupScreenFrame.h"
+#include "shell/VexmoreMainForm.h"
+#include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesign.h"
+
+#include "EngineChartScene.h"
+#include "EngineDashboard.h"
+#include "EngineDiagramPainter.h"
+#include "EngineDiagrams.h"
+
+#include "../chart/ChartTabFixture.h"
+#include "src/workspace/DashboardViewPoints.h"
+#include "support/ContrastShots.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WorkspaceScreens : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    OpenWorkspace(SamplePath());
+    FWindow->resize(1400, 900);
+    FWindow->show();
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
+  }
+
+  // Opens the object of that name as a user does: a click on its row of the object list showing
+  // every kind, then Enter.
+  void OpenFromList(const QString& name)
+  {
+    FWindow->findChild<QToolButton*>(u"FWorkspaceShowAllButton"_s)->click();
+    const int row = RowOf(FWindow, name);
+    ASSERT_GE(row, 0) << name.toStdString();
+    QTreeView* list = FWindow->ListView();
+    const QRect rowArea = list->visualRect(FWindow->ObjectListModel()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowArea.center());
+    QTest::keyClick(list->viewport(), Qt::Key_Return);
+  }
+
+  static std::shared_ptr<const Engine::TChartScene> SceneOf(TVFView* view)
+  {
+    const auto control = Engine::ViewControlState(view->VFControlHandle());
+    if (!control)
+      return nullptr;
+    const auto diagram = Engine::ViewDiagramState(control->Diagram);
+    return diagram ? diagram->Scene : nullptr;
+  }
+
+  // The chart's texts and its first mark as the view draws them, in host's coordinates: axis
+  // titles and tick labels, legend entries, and the first mark against the plot beside it.
+  static QList<TContrastPlace> ChartPlaces(TVFView* view, QWidget* host)
+  {
+    const auto scene = SceneOf(view);
+    if (!scene || !scene->Drawable)
+      return {};
+    const QRectF area(view->rect());
+    const auto placement = Engine::DiagramPainter::Placement(*scene, area);
+    const QPoint offset = view->mapTo(host, QPoint(0, 0));
+    QList<TContrastPlace> places;
+    const auto add = [&](const std::string& name, const QRectF& inView, double minimum) {
+      if (!inView.isEmpty())
+        places.append({name, inView.toAlignedRect().translated(offset), minimum});
+    };
+    add("horizontal axis title \"" + scene->XAxis.Title.toStdString() + '"', placement.XTitle, TextContrastMinimum);
+    add("vertical axis title \"" + scene->YAxis.Title.toStdString() + '"', placement.YTitle, TextContrastMinimum);
+    for (const auto* texts : {&placement.XLabels, &placement.YLabels, &placement.Legend})
+      for (const auto& text : *texts)
+        add("label \"" + text.Text.toStdString() + '"', text.Outline.boundingRect(), TextContrastMinimum);
+    // The shortest mark against the plot above it.
+    int shortest = -1;
+    for (int index = 0; index < scene->Marks.size(); ++index)
+      if (shortest < 0 || Engine::DiagramPainter::MarkBounds(*scene, area, index).height() <
+                            Engine::DiagramPainter::MarkBounds(*scene, area, shortest).height())
+        shortest = index;
+    const QRectF mark = Engine::DiagramPainter::MarkBounds(*scene, area, shortest);
+    const QRectF above(mark.left(), placement.Plot.top(), mark.width(), mark.top() - placement.Plot.top());
+    if (!mark.isEmpty() && above.height() > 2)
+      places.append({"shortest mark", mark.toAlignedRect().translated(offset), MarkContrastMinimum,
+                     above.toAlignedRect().translated(offset)});
+    return places;
+  }
+
+  // The menu that popped up last, once it shows.
+  static QMenu* ShownPopup()
+  {
+    QMenu* shown = nullptr;
+    WaitUntil([&shown] {
+      shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return shown && shown->isVisible();
+    });
+    return shown;
+  }
+};
+
+// The chart tab of "Amount by Region" with its axis titles, tick labels and bars.
+TEST_F(WorkspaceScreens, AChartTabsTextsAndMarksStandOutInBothThemes)
+{
+  OpenFromList(u"Amount by Region"_s);
+  TChartsChartDesignForm* chart = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    chart = FWindow->findChild<TChartsChartDesignForm*>();
+    const auto scene = chart && chart->IsOpened() ? SceneOf(chart->VFView()) : nullptr;
+    return scene && scene->Drawable && !scene->Marks.isEmpty();
+  }));
+  ASSERT_FALSE(SceneOf(chart->VFView())->XAxis.Title.isEmpty());
+  ExpectContrastInShots(chart, u"chart-tab"_s, [chart] {
+    return LabelPlaces(chart, chart) + ChartPlaces(chart->VFView(), chart);
+  });
+}
+
+// The first page of "Sales Overview": its heading, every chart on it, the page list and the
+// chart list beside it.
+TEST_F(WorkspaceScreens, ADashboardPageStandsOutInBothThemes)
+{
+  OpenFromList(u"Sales Overview"_s);
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    designer = FWindow->findChild<TChartsDashboardDesignForm*>();
+    return designer && designer->DesignControlsEnabled() && designer->PageList()->count() == 2;
+  }));
+  designer->ShowChartList();
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  const auto places = [designer, view, page] {
+    QList<TContrastPlace> found = LabelPlaces(designer, designer);
+    const QPoint offset = view->mapTo(designer, QPoint(0, 0));
+    for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects) {
+      const QRect inView(ViewPoint(view, page, object.Rect.topLeft()), ViewPoint(view, page, object.Rect.bottomRight()));
+      if (object.Kind == Engine::TDashboardItemKind::Text)
+        found.append({"heading \"" + object.Text.toStdString() + '"', inView.translated(offset)});
+      else if (object.Kind == Engine::TDashboardItemKind::Chart)
+        found.append({"chart at " + std::to_string(object.Rect.x()) + "," + std::to_string(object.Rect.y()),
+                      inView.translated(offset), MarkContrastMinimum});
+    }
+    QListWidget* charts = designer->ChartList();
+    for (int row = 0; row < charts->count(); ++row) {
+      const QRect item = charts->visualItemRect(charts->item(row));
+      if (charts->viewport()->rect().contains(item))
+        found.append({"chart list \"" + charts->item(row)->text().toStdString() + '"',
+                      QRect(charts->viewport()->mapTo(designer, item.topLeft()), item.size())});
+    }
+    return found;
+  };
+  ExpectContrastInShots(designer, u"dashboard-page"_s, places, [designer](bool) {
+    ASSERT_TRUE(WaitUntil([designer] { return designer->DesignControlsEnabled(); }));
+  });
+}
+
+// After Close Workspace the start page lists the sample among the recent workspaces; selected,
+// its name reads whole and stands out from the selection.
+TEST_F(WorkspaceScreens, TheStartPagesSelectedRecentWorkspaceStandsOutInBothThemes)
+{
+  TVexmoreMainForm mainForm;
+  FWindow->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return FWindow->IsStartPageShown(); }));
+  auto* startPage = FWindow->findChild<TStartupScreenFrame*>();
+  ASSERT_TRUE(startPage);
+  QAbstractItemView* list = nullptr;
+  QModelIndex sales;
+  ASSERT_TRUE(WaitUntil([&] {
+    list = qobject_cast<QAbstractItemView*>(startPage->VisibleListControl());
+    if (!list)
+      return false;
+    const QModelIndexList found =
+      list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, u"Sales"_s, 1, Qt::MatchExactly);
+    sales = found.value(0);
+    return sales.isValid();
+  }));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(sales).center());
+  ASSERT_TRUE(list->selectionModel()->isSelected(sales));
+  const auto places = [startPage, list, sales] {
+    QRect name = list->visualRect(sales);
+    const auto* cards = qobject_cast<QListView*>(list);
+    if (cards && cards->viewMode() == QListView::IconMode)
+      // A card's caption sits under its picture.
+      name.setTop(name.bottom() - 2 * list->fontMetrics().height() - 4);
+    else
+      name.setLeft(name.left() + list->iconSize().width() + 6);
+    QList<TContrastPlace> found = LabelPlaces(startPage, startPage);
+    found.append({"selected name", QRect(list->viewport()->mapTo(startPage, name.topLeft()), name.size())});
+    return found;
+  };
+  ExpectContrastInShots(startPage, u"start-page"_s, places);
+  // The name is not cut to a letter or two.
+  const QRect name = list->visualRect(sales);
+  EXPECT_GE(name.width(), list->fontMetrics().horizontalAdvance(u"Sales"_s));
+}
+
+// The File and View menus opened from the menu bar while a chart tab is active.
+TEST_F(WorkspaceScreens, TheMainMenusStandOutInBothThemes)
+{
+  FWindow->OpenChartObject(Charts().first());
+  ASSERT_TRUE(WaitUntil([this] { return FWindow->findChild<TChartsChartDesignForm*>(); }));
+  QMenuBar* bar = FWindow->MainMenuBar();
+  for (const auto& [caption, shot] : {std::pair{u"&File"_s, u"file-menu"_s}, std::pair{u"&View"_s, u"view-menu"_s}}) {
+    SCOPED_TRACE(caption.toStdString());
+    QAction* title = nullptr;
+    for (QAction* action : bar->actions())
+      if (action->text() == caption)
+        title = action;
+    ASSERT_TRUE(title);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QMenu* menu = ShownPopup();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu, title->menu());
+    ExpectContrastInShots(menu, shot, [menu] { return MenuEntryPlaces(menu); });
+    menu->close();
+  }
+}
+
+// The menu of a chart's tab, opened with the right button on the tab.
+TEST_F(WorkspaceScreens, ATabsMenuStandsOutInBothThemes)
+{
+  FWindow->OpenChartObject(Charts().first());
+  TDeverirRkSmartTabs* strip = FWindow->Tabs();
+  ASSERT_TRUE(WaitUntil([strip] { return strip->Count() == 2; }));
+  const QPoint at = strip->Model().GetTabRect(1).center();
+  QTest::mousePress(strip, Qt::RightButton, {}, at);
+  QTest::mouseRelease(strip, Qt::RightButton, {}, at);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, strip->mapToGlobal(at));
+  QApplication::sendEvent(strip, &event);
+  QMenu* menu = ShownPopup();
+  ASSERT_TRUE(menu);
+  ASSERT_FALSE(menu->actions().isEmpty());
+  ExpectContrastInShots(menu, u"tab-menu"_s, [menu] { return MenuEntryPlaces(menu); });
+  menu->close();
+}
+
+} // namespace
