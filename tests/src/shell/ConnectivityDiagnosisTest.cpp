@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
@@ -342,6 +343,14 @@ TEST_F(ConnectivityDiagnosisTest, TheFailedRowsStandOutInBothThemes)
       HandOut("Loopback", name);
       HandOut(TConnectivityProbe::PublicUrls.front(), urls);
     });
+  // The status images come from the program's image lists, as at start.
+  const bool ownImages = !ImageCollection16x16;
+  if (ownImages)
+    InitializeImageCollections();
+  const auto images = qScopeGuard([ownImages] {
+    if (ownImages)
+      FinalizeImageCollections();
+  });
   const std::unique_ptr<TOptionForm> form = Open();
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -352,7 +361,9 @@ TEST_F(ConnectivityDiagnosisTest, TheFailedRowsStandOutInBothThemes)
     QList<TContrastPlace> places = LabelPlaces(diagnosis, form.get());
     for (const auto group : {TConnectivityDiagnosis::PublicWebsite, TConnectivityDiagnosis::DeverirWebsite,
                              TConnectivityDiagnosis::DeverirWebService}) {
-      EXPECT_TRUE(diagnosis->FailureLabel(group)->isVisible()) << group;
+      // The web service's failure is told in the diagnosis box below the rows.
+      EXPECT_EQ(diagnosis->FailureLabel(group)->isVisible(), group != TConnectivityDiagnosis::DeverirWebService)
+        << group;
       const QWidget* image = diagnosis->StatusImage(group);
       places.append({"status image " + std::to_string(group), QRect(image->mapTo(form.get(), QPoint(0, 0)), image->size()),
                      MarkContrastMinimum});

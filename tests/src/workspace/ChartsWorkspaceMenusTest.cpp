@@ -20,7 +20,6 @@
 
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
-#include "support/ContrastShots.h"
 #include "support/MenuItems.h"
 
 #include <QApplication>
@@ -36,7 +35,11 @@
 #include <QMetaEnum>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -498,15 +501,18 @@ TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
   EXPECT_TRUE(WaitUntil([&tick] { return tick() == Qt::Checked; }));
 }
 
-// Every page's thumbnail shows its charts once their data arrives, not only the page shown: the
-// second page's thumbnail draws its donut's coloured rings where the page holds the chart, and
-// after a refresh it is drawn again.
-TEST_F(WorkspaceMenus, EveryPageThumbnailShowsItsChartsOnceTheirDataArrives)
+// Every page's thumbnail follows its charts' data, not only the page shown: the second page's
+// thumbnail draws its donut's coloured rings where the page holds the chart, and once the orders
+// are gone and the data refreshed it shows the chart without them.
+TEST_F(WorkspaceMenus, EveryPageThumbnailShowsItsChartsAsTheirDataArrives)
 {
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Thumbnails.qbi"_s, {}, true);
   LoadViewLibraries();
   TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  OpenAndWait(window, path);
   window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
   auto* designer = window->findChild<TChartsDashboardDesignForm*>();
   ASSERT_TRUE(designer);
@@ -528,34 +534,35 @@ TEST_F(WorkspaceMenus, EveryPageThumbnailShowsItsChartsOnceTheirDataArrives)
   const QRect onPage = pageState->Objects.front().Rect;
   const QRect chart(ViewPoint(view, page, onPage.topLeft()), ViewPoint(view, page, onPage.bottomRight()));
   ASSERT_GT(chart.width() * chart.height(), 100) << "the thumbnail is too small to see the chart";
+  // Read from the screen, as the window last drew it: a thumbnail that was not drawn again keeps
+  // its old picture there.
   const auto colouredShare = [view, chart] {
-    const QImage picture = view->grab().toImage();
-    const QRect device = DeviceArea(picture, chart);
+    const QPoint inWindow = view->mapTo(view->window(), chart.topLeft());
+    const QImage picture = view->screen()
+                             ->grabWindow(view->window()->winId(), inWindow.x(), inWindow.y(), chart.width(),
+                                          chart.height())
+                             .toImage();
     int coloured = 0;
-    for (int y = device.top(); y <= device.bottom(); ++y)
-      for (int x = device.left(); x <= device.right(); ++x)
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
         coloured += picture.pixelColor(x, y).hsvSaturation() > 100 ? 1 : 0;
-    return double(coloured) / (device.width() * device.height());
+    return double(coloured) / std::max(1, picture.width() * picture.height());
   };
   EXPECT_TRUE(WaitUntil([&colouredShare] { return colouredShare() > 0.05; }))
     << "the second page's thumbnail shows no chart: " << colouredShare() << " of its area is coloured";
-
-  class TPaintCounter : public QObject {
-  public:
-    int Paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-      Paints += event->type() == QEvent::Paint ? 1 : 0;
-      return false;
-    }
-  } counter;
-  // The first data and drawing settle before the count starts.
   ASSERT_TRUE(WaitUntil([designer] { return designer->DesignControlsEnabled(); }));
-  QCoreApplication::processEvents();
-  view->installEventFilter(&counter);
+
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"thumbnail-orders"_s);
+    database.setDatabaseName(folder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery emptied(database);
+    ASSERT_TRUE(emptied.exec(u"DELETE FROM orders"_s)) << emptied.lastError().text().toStdString();
+  }
+  QSqlDatabase::removeDatabase(u"thumbnail-orders"_s);
   designer->RefreshData();
-  EXPECT_TRUE(WaitUntil([&counter] { return counter.Paints > 0; }));
-  EXPECT_TRUE(WaitUntil([&colouredShare] { return colouredShare() > 0.05; }));
+  EXPECT_TRUE(WaitUntil([&colouredShare] { return colouredShare() < 0.005; }))
+    << "the second page's thumbnail still shows the orders: " << colouredShare() << " of its area is coloured";
 }
 
 TEST_F(WorkspaceMenus, TheSortSubmenuListsTheColumnsOfTheKindsShown)

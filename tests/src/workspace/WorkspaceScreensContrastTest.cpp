@@ -46,11 +46,18 @@ protected:
     TChartTabFixture::SetUp();
     if (HasFatalFailure())
       return;
+    // The hidden main form keeps the recent workspaces the start page lists.
+    FMainForm = std::make_unique<TVexmoreMainForm>();
     OpenWorkspace(SamplePath());
     FWindow->resize(1400, 900);
     FWindow->show();
     FWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
+  }
+  void TearDown() override
+  {
+    FMainForm.reset();
+    TChartTabFixture::TearDown();
   }
 
   // Opens the object of that name as a user does: a click on its row of the object list showing
@@ -119,6 +126,8 @@ protected:
     });
     return shown;
   }
+
+  std::unique_ptr<TVexmoreMainForm> FMainForm;
 };
 
 // The chart tab of "Amount by Region" with its axis titles, tick labels and bars.
@@ -179,7 +188,6 @@ TEST_F(WorkspaceScreens, ADashboardPageStandsOutInBothThemes)
 // its name reads whole and stands out from the selection.
 TEST_F(WorkspaceScreens, TheStartPagesSelectedRecentWorkspaceStandsOutInBothThemes)
 {
-  TVexmoreMainForm mainForm;
   FWindow->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([this] { return FWindow->IsStartPageShown(); }));
   auto* startPage = FWindow->findChild<TStartupScreenFrame*>();
