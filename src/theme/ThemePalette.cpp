@@ -16,6 +16,10 @@ namespace {
 // button face and the menu.
 constexpr TColor DarkDisabledCaption = 0xA0A0A0;
 
+// The light theme's selection and disabled texts (LightPalette).
+constexpr TColor LightSelection = RGB(0x1F, 0x6F, 0xD1);
+constexpr TColor LightDisabledText = RGB(0x80, 0x80, 0x80);
+
 struct TPaletteEntry {
   QPalette::ColorRole Role;
   TColor Active;
@@ -170,6 +174,9 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::DocumentBooleanValue, 0xF0C479, 0xFF0000},
   {TThemeColor::DocumentStringValue, 0x886AFF, 0x0000FF},
   {TThemeColor::DocumentNumberValue, 0x6AFFAA, 0x008000},
+
+  {TThemeColor::ActionButton, RGB(0x1F, 0x6F, 0xD1), RGB(0x1F, 0x6F, 0xD1)},
+  {TThemeColor::ActionButtonPressed, RGB(0x1A, 0x5C, 0xB0), RGB(0x1A, 0x5C, 0xB0)},
 };
 
 constexpr bool RowsFollowTheEnumeration()
@@ -180,6 +187,20 @@ constexpr bool RowsFollowTheEnumeration()
   return true;
 }
 static_assert(RowsFollowTheEnumeration(), "one row per theme colour, in the order of TThemeColor");
+
+// Fusion's standard palette, with a selection that white text stands out from by 4.5:1 (a
+// grid's current cell, a list's selected row) and disabled texts that stand out from the window
+// and the menus by 3:1.
+QPalette LightPalette()
+{
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  QPalette palette = fusion->standardPalette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::Highlight, ColorRefToQColor(LightSelection));
+  for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, ColorRefToQColor(LightDisabledText));
+  return palette;
+}
 
 QPalette DarkPalette()
 {
@@ -196,10 +217,7 @@ QPalette DarkPalette()
 
 QPalette ThemePalette(TDeverirTheme theme)
 {
-  if (theme == themeDark)
-    return DarkPalette();
-  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-  return fusion->standardPalette();
+  return theme == themeDark ? DarkPalette() : LightPalette();
 }
 
 TColor ThemeColor(TThemeColor role, TDeverirTheme theme)

@@ -208,6 +208,11 @@ enum class TThemeColor {
   DocumentBooleanValue,  // true and false
   DocumentStringValue,   // text values
   DocumentNumberValue,   // integers and numbers
+
+  // The flat coloured action buttons (Present, Apply and Refresh Data, Discard): white captions
+  // on them stand out by 4.5:1.
+  ActionButton,        // the button's face
+  ActionButtonPressed, // the face while the mouse holds it down
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

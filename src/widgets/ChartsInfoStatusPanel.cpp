@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "theme/ColorButton.h"
+#include "theme/ThemePalette.h"
 
 #include "ThemeImages.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr char GroupProperty[] = "ToolGroup";
 constexpr char ImageProperty[] = "ImageName";
-constexpr TColor ButtonColor = 0xF99B41;     // #419BF9
-constexpr TColor ButtonDownColor = 0xDDA53D; // #3DA5DD
 
 QIcon ResourceIcon(const QString& name)
 {
@@ -133,8 +132,8 @@ void TChartsInfoStatusPanel::SetupControls()
   FDiscardButton = new TDeverirColorButton(FMessagePanel);
   FDiscardButton->SetButtonCaption(Translate(u"Discard"_s));
   for (TDeverirColorButton* button : {FApplyButton, FDiscardButton}) {
-    button->SetBackgroundColor(ButtonColor);
-    button->SetMouseDownColor(ButtonDownColor);
+    button->SetBackgroundColor(ThemeColor(TThemeColor::ActionButton));
+    button->SetMouseDownColor(ThemeColor(TThemeColor::ActionButtonPressed));
   }
   for (QWidget* control :
        {static_cast<QWidget*>(FApplyButton), FButtonSeparator, static_cast<QWidget*>(FDiscardButton)})

@@ -36,8 +36,8 @@ QWidget* MakePanel(QWidget* parent, int height)
 
 TCustomPresentButton::TCustomPresentButton(QWidget* parent) : TDeverirColorButton(parent)
 {
-  SetBackgroundColor(RGB(0x41, 0x9B, 0xF9));
-  SetMouseDownColor(RGB(0x3D, 0xA5, 0xDD));
+  SetBackgroundColor(ThemeColor(TThemeColor::ActionButton));
+  SetMouseDownColor(ThemeColor(TThemeColor::ActionButtonPressed));
   SetFontColor(RGB(0xFF, 0xFF, 0xFF));
 }
 

@@ -97,6 +97,8 @@ TChartsDashboardDesignForm::TChartsDashboardDesignForm(QWidget* owner, TChartsDe
       "PNG - Portable Network Graphics (*.png);;"_s +
         Translate(u"All files (*)"_s));
   };
+  // A theme switch while the tab is open: its panes take the new theme's colours.
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TChartsDashboardDesignForm::ApplyTheme);
 }
 
 TChartsDashboardDesignForm::~TChartsDashboardDesignForm()
