@@ -5,8 +5,8 @@
 // its standard palette but a darker selection and disabled text (ThemePalette.cpp). Dark: the
 // dark palette (ThemePalette.h), and the themed controls (ThemedControls.h, ThemedButton.h)
 // drawn from the theme colours (TThemeColor): edit and combo-box frames, push buttons, check and
-// radio glyphs, group-box frames and captions, speed-button faces, scroll bars, progress bars, date-time edits and calendars, in-place item
-// editors, and the trees' expand glyphs, header, sort arrow, check boxes and selection. polish() sets a control up by its class when it is first shown and again
+// radio glyphs, group-box frames and captions, speed-button faces, scroll bars, progress bars,
+// date-time edits and calendars, in-place item editors, and the trees' expand glyphs, header, sort arrow, check boxes and selection. polish() sets a control up by its class when it is first shown and again
 // when the theme switches: panel colours, the tab strips and notification bars, menus. A widget
 // of any other class is drawn by Fusion from the palette alone.
 //
