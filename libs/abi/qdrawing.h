@@ -7,13 +7,6 @@
 // message (0: obtain defaults), the request kind and a record the caller owns (qdrawing.tbl).
 typedef void (*TQDPContextCallback)(void* user, int32_t message, uint64_t wParam, int64_t lParam);
 
-// The message of a defaults request, and the kinds the drawing side asks: the texts' colour, the
-// texts' font, and the larger font of titles.
-constexpr int32_t QDPMessageObtainDefaults = 0;
-constexpr uint64_t QDPDefaultsTextColour = 0;
-constexpr uint64_t QDPDefaultsTextFont = 1;
-constexpr uint64_t QDPDefaultsTitleFont = 3;
-
 // The colour record of a defaults request (kinds 0 and 2).
 struct TQDPColorRecord {
   int32_t Red;

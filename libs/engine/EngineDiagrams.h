@@ -30,6 +30,13 @@ struct TViewCallback {
   TVFObjectCallback Callback = nullptr;
 };
 
+// The message of a defaults request (qdrawing.tbl), and the kinds the drawing side asks: the
+// texts' colour, the texts' font, and the larger font of titles.
+constexpr int32_t QDPMessageObtainDefaults = 0;
+constexpr uint64_t QDPDefaultsTextColour = 0;
+constexpr uint64_t QDPDefaultsTextFont = 1;
+constexpr uint64_t QDPDefaultsTitleFont = 3;
+
 // Where a context asks its program for drawing defaults (the profiling contexts' callback).
 struct TContextDefaultsCallback {
   void* User = nullptr;

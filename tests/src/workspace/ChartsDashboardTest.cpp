@@ -877,8 +877,8 @@ TEST_F(ChartsDashboard, TheParameterDialogAddsANewParameter)
     const char* Refusal; // empty: added
   } cases[] = {
     {"Region", "", "exists already"},
-    {"Minimum Amount", "many", "not allowed"},
-    {"Minimum Amount", "250", ""},
+    {"Maximum Amount", "many", "not allowed"},
+    {"Maximum Amount", "250", ""},
   };
   dataType->Combo()->setCurrentIndex(1); // Number
   emit dataType->Combo()->activated(1);
@@ -898,7 +898,7 @@ TEST_F(ChartsDashboard, TheParameterDialogAddsANewParameter)
       EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
   }
-  const TDeverirHandle added = parameterNamed(u"Minimum Amount"_s);
+  const TDeverirHandle added = parameterNamed(u"Maximum Amount"_s);
   ASSERT_NE(added, 0u);
   EXPECT_EQ(Engine::ReadText(added, Engine::ParameterProp::CurrentValue), u"250"_s);
   EXPECT_EQ(Engine::ReadPlain<int32_t>(added, Engine::ParameterProp::DataType),
