@@ -652,16 +652,19 @@ TEST(EngineDiagramDefaultsTest, TheContextsProgramGivesItsDiagramsTextsTheirColo
 
   TDefaultsAnswer small{QColor(red), 7, QFontInfo(QFont()).family().toUtf8(), {}};
   QDPSetContextCallback(context, &small, TDefaultsAnswer::Callback);
-  const auto [smallRows, smallPixels] = RowsAndPixelsOf(paint(), red);
-  EXPECT_GT(smallPixels, 0) << "the texts are drawn in the program's colour";
+  const QImage smallImage = paint();
+  EXPECT_GT(RowsAndPixelsOf(smallImage, red).second, 0) << "the texts are drawn in the program's colour";
   EXPECT_NE(std::find(small.Asked.begin(), small.Asked.end(), QDPDefaultsTextFont), small.Asked.end());
   EXPECT_NE(std::find(small.Asked.begin(), small.Asked.end(), QDPDefaultsTitleFont), small.Asked.end());
 
+  // The title "Sales" stands alone at the top: its height follows the font the program answers.
   TDefaultsAnswer large{QColor(red), 16, small.Family, {}};
   QDPSetContextCallback(context, &large, TDefaultsAnswer::Callback);
-  const auto [largeRows, largePixels] = RowsAndPixelsOf(paint(), red);
-  EXPECT_GT(largePixels, smallPixels) << "a larger font the program answers draws larger texts";
-  EXPECT_GT(largeRows, smallRows);
+  const QRect titleBand(sized.Size.width() / 3, 0, sized.Size.width() / 3, 40);
+  const int smallTitle = RowsAndPixelsOf(smallImage.copy(titleBand), red).first;
+  const int largeTitle = RowsAndPixelsOf(paint().copy(titleBand), red).first;
+  EXPECT_GT(smallTitle, 0);
+  EXPECT_GT(largeTitle, smallTitle + 4) << "a larger font the program answers draws a taller title";
 
   // A callback taken back leaves the context's texts to the view again.
   QDPSetContextCallback(context, nullptr, nullptr);
