@@ -475,10 +475,10 @@ protected:
     for (const QPointer<QToolButton>& button : Buttons(page)) {
       if (!button || !button->isVisible() || !button->isEnabled())
         continue;
-      const QString name = where + u": "_s +
-                           (!button->text().isEmpty()         ? button->text()
-                            : !button->objectName().isEmpty() ? button->objectName()
-                                                              : button->toolTip());
+      const QString caption = !button->text().isEmpty()         ? button->text()
+                              : !button->objectName().isEmpty() ? button->objectName()
+                                                                : button->toolTip();
+      const QString name = where + u": "_s + caption;
       if (QAction* action = button->defaultAction()) {
         Trigger(action, name);
       } else if (button->menu()) {
@@ -487,7 +487,7 @@ protected:
         const QSet<QWidget*> before = TopLevels();
         const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
         const bool exclusive = button->autoExclusive() || (button->group() && button->group()->exclusive());
-        const TWatch watch = Watch(button->text(), button->isCheckable(), button->isChecked(), exclusive);
+        const TWatch watch = Watch(caption, button->isCheckable(), button->isChecked(), exclusive);
         button->click();
         Settle(before);
         Note(name, noted);
