@@ -869,7 +869,7 @@ TEST_F(ChartsDashboard, TheParameterDialogAddsANewParameter)
   auto* dataType =
     qobject_cast<TControlComboBox*>(dialog.ControlFrame()->findControl(pane->NodeOf(u"Data type"_s)));
   ASSERT_TRUE(dataType);
-  ASSERT_TRUE(WaitUntil([&] { return dataType->Combo()->count() == 2; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return dataType->Combo()->count() == 2; }));
 
   const struct {
     const char* Name;
@@ -886,11 +886,11 @@ TEST_F(ChartsDashboard, TheParameterDialogAddsANewParameter)
     SCOPED_TRACE(c.Name + std::string(" = ") + c.Value);
     type(u"Name"_s, QString::fromUtf8(c.Name));
     type(u"Current value"_s, QString::fromUtf8(c.Value));
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
       return Engine::ReadText(dialog.NewParameterHandle(), Engine::ParameterProp::Name) == QString::fromUtf8(c.Name);
     }));
     dialog.btOK->click();
-    ASSERT_TRUE(WaitUntil([&] { return dialog.btOK->isEnabled() || dialog.result() == QDialog::Accepted; }));
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return dialog.btOK->isEnabled() || dialog.result() == QDialog::Accepted; }));
     if (*c.Refusal) {
       EXPECT_NE(dialog.result(), QDialog::Accepted);
       EXPECT_TRUE(pane->Message().contains(QString::fromUtf8(c.Refusal))) << pane->Message().toStdString();
