@@ -11,6 +11,7 @@
 #include "EngineWorkspaceFile.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointF>
@@ -151,6 +152,10 @@ struct TChartScene {
   int32_t TitleAlignment = 1;
   int32_t LegendPosition = 0;
   bool GridLines = true;
+  // The fonts of the texts and of the title when the program that shows the scene chose them
+  // (a profiling context's defaults); else the painter's own.
+  std::optional<QFont> TextFont;
+  std::optional<QFont> TitleFont;
 };
 
 // A bound as the appearance writes it: a number in the C locale; nothing for empty or other text.

@@ -992,13 +992,18 @@ TDeverirHandle ChartsWorkspaceFormObtainParameterControlService(TDeverirHandle c
            ? ParameterEditPane(hCMFormService, dirtyParameter, origParameter)
            : 0;
 }
-// Commits the copy's current value to the original (a new parameter is not available); the
-// charts that use the parameter compute again.
+// A dirty copy for a new parameter; committing it without an original adds it.
+TDeverirHandle ChartsWorkspaceFormAddParameter(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  return FindChartsWorkspaceService(context, hCMFormService) ? BeginParameterAdd(hCMFormService) : 0;
+}
+// Commits the copy's current value to the original, or adds the new parameter a copy without an
+// original stands for; the charts that use the parameter compute again.
 uint8_t ChartsWorkspaceFormUpdateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle dirtyParameter, TDeverirHandle origParameter,
                                            uint8_t forPresentation)
 {
-  return FindChartsWorkspaceService(context, hCMFormService) && origParameter &&
+  return FindChartsWorkspaceService(context, hCMFormService) &&
              CommitParameterEdit(hCMFormService, dirtyParameter, origParameter)
            ? 1
            : 0;

@@ -1968,6 +1968,35 @@ bool TChartsWorkspaceService::SetParameterValue(TDeverirHandle parameter, const 
   return true;
 }
 
+QString TChartsWorkspaceService::AddParameter(TParameter parameter, const QString& value, TDeverirHandle& added)
+{
+  added = 0;
+  parameter.Name = parameter.Name.trimmed();
+  if (parameter.Name.isEmpty())
+    return LocaliseText(u"Give the parameter a name."_s);
+  // A control character would vanish on screen and let two names that show alike stand apart.
+  if (std::any_of(parameter.Name.begin(), parameter.Name.end(),
+                  [](QChar c) { return c.category() == QChar::Other_Control; }))
+    return LocaliseText(u"The name \"%1\" holds a control character."_s).arg(parameter.Name);
+  if (!value.isEmpty()) {
+    const std::optional<QVariant> allowed = AllowedParameterValue(parameter, value);
+    if (!allowed)
+      return LocaliseText(u"The current value \"%1\" is not a value of the parameter's data type."_s).arg(value);
+    parameter.CurrentValue = *allowed;
+  }
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (!IsNameAvailable(ChartsProp::Parameters, parameter.Name))
+      return LocaliseText(u"A parameter named \"%1\" exists already."_s).arg(parameter.Name);
+    added = AddTop(parameter, posts);
+  }
+  if (!added)
+    return LocaliseText(u"The parameter could not be added."_s);
+  PostAll(posts);
+  return {};
+}
+
 std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service)
 {
   return std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));

@@ -363,6 +363,10 @@ public:
   // use it. False for a handle that is no parameter of this workspace and for a value it does
   // not allow (not a number for a number, outside its range, not in its list).
   bool SetParameterValue(TDeverirHandle parameter, const QString& value);
+  // Adds the parameter, its current value given as text (none when empty), as an edit that can be
+  // undone; the new object through added. The reason when refused: a name that is empty, taken
+  // or holds a control character, or a value its data type does not allow.
+  QString AddParameter(TParameter parameter, const QString& value, TDeverirHandle& added);
 
   // Whether the object can be shown as it stands, and else why not: a chart whose data source
   // was deleted cannot. Nothing for a handle that is no object of this workspace.

@@ -180,10 +180,11 @@ struct TLayout {
 
   TLayout(const TChartScene& scene, const QRectF& area) : Area(area)
   {
-    Font = DefaultFont();
-    TitleFont = Font;
+    Font = scene.TextFont.value_or(DefaultFont());
+    TitleFont = scene.TitleFont.value_or(Font);
     TitleFont.setBold(true);
-    TitleFont.setPointSizeF(scene.TitleSize > 0 ? scene.TitleSize : Font.pointSizeF() * 1.2);
+    if (scene.TitleSize > 0 || !scene.TitleFont)
+      TitleFont.setPointSizeF(scene.TitleSize > 0 ? scene.TitleSize : Font.pointSizeF() * 1.2);
     const QFontMetricsF metrics(Font);
     LineHeight = metrics.height();
     QRectF rest = area.adjusted(Margin, Margin, -Margin, -Margin);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "EngineChartScene.h"
+#include "qdrawing.h"
 #include "vf_engine.h"
 
 #include <QPoint>
@@ -29,8 +30,23 @@ struct TViewCallback {
   TVFObjectCallback Callback = nullptr;
 };
 
+// The message of a defaults request (qdrawing.tbl), and the kinds the drawing side asks: the
+// texts' colour, the texts' font, and the larger font of titles.
+constexpr int32_t QDPMessageObtainDefaults = 0;
+constexpr uint64_t QDPDefaultsTextColour = 0;
+constexpr uint64_t QDPDefaultsTextFont = 1;
+constexpr uint64_t QDPDefaultsTitleFont = 3;
+
+// Where a context asks its program for drawing defaults (the profiling contexts' callback).
+struct TContextDefaultsCallback {
+  void* User = nullptr;
+  TQDPContextCallback Ask = nullptr;
+};
+
 struct TViewContextState {
   TViewCallback Callback;
+  // Set: the context's diagrams draw their texts in the colour and fonts the program answers.
+  TContextDefaultsCallback Defaults;
   // Updating: the whole context, or single diagrams.
   int Updating = 0;
   std::multiset<TDeverirHandle> UpdatingDiagrams;

@@ -12,6 +12,13 @@ namespace Engine {
 
 namespace {
 
+// Bytes handed out through char** as they are: nil when there are none.
+void HandOutBytesOrNil(char** out, const QByteArray& bytes)
+{
+  if (out)
+    *out = bytes.isEmpty() ? nullptr : DuplicateText(bytes);
+}
+
 // A text handed out through char**: nil when there is none.
 void HandOutTextOrNil(char** out, const QString& text)
 {
@@ -135,6 +142,21 @@ int32_t DesignFormSave(TDeverirHandle context, TDeverirHandle hFormService, uint
 {
   return WithService(hFormService, int32_t(CC_DESIGN_FORM_SAVE_UNKNOWN_SERVICE),
                      [&](auto& s) { return s.Save(saveAs != 0); });
+}
+
+void DesignFormObtainSQL(TDeverirHandle context, TDeverirHandle hFormService, uint8_t saveAs, const char* newName,
+                         char** sql)
+{
+  const QString name = QString::fromUtf8(newName ? newName : "");
+  HandOutBytesOrNil(sql, WithService(hFormService, QByteArray(),
+                                     [&](auto& s) { return s.SaveStatements(saveAs != 0, name); }));
+}
+
+void DesignFormObtainSQLForPreviewType(TDeverirHandle context, TDeverirHandle hFormService, int32_t previewTypeInt,
+                                       char** sql)
+{
+  HandOutBytesOrNil(sql, WithService(hFormService, QByteArray(),
+                                     [&](auto& s) { return s.PreviewStatements(previewTypeInt); }));
 }
 
 uint8_t DesignFormIsNameAvailable(TDeverirHandle context, TDeverirHandle hFormService, const char* name)

@@ -391,6 +391,10 @@ TDeverirHandle TFormService::ShortcutVariant() { return 0; }
 
 QString TFormService::MiscList(int32_t /*miscEnum*/, bool /*refresh*/, const void* /*miscParams*/) { return {}; }
 
+QByteArray TFormService::SaveStatements(bool /*saveAs*/, const QString& /*newName*/) { return {}; }
+
+QByteArray TFormService::PreviewStatements(int32_t /*previewType*/) { return {}; }
+
 void RegisterFormServiceKind(int32_t kind, TFormServiceFactory factory) { Kinds().Register(kind, std::move(factory)); }
 
 void UnregisterFormServiceKind(int32_t kind) { Kinds().Unregister(kind); }

@@ -17,6 +17,7 @@
 
 #include "cc_engine.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -90,6 +91,12 @@ public:
   virtual TDeverirHandle ControlService(int32_t key);
   virtual TDeverirHandle ShortcutVariant();
   virtual QString MiscList(int32_t miscEnum, bool refresh, const void* miscParams);
+  // The statements a save of the dirty copy would run (as new, under newName, when saveAs), and
+  // the script of a preview type: 0 the pending changes, 1 the object's definition before them,
+  // 2 its definition after them. The kinds of this engine keep their objects in its store and
+  // in files, so a save of theirs runs none: empty unless a kind says otherwise.
+  virtual QByteArray SaveStatements(bool saveAs, const QString& newName);
+  virtual QByteArray PreviewStatements(int32_t previewType);
 
 protected:
   // A kind whose form object is an object of the store (one that designers read properties

@@ -48,6 +48,36 @@ TDeverirHandle BeginParameterEdit(TDeverirHandle service, TDeverirHandle paramet
   return copy;
 }
 
+TDeverirHandle BeginParameterAdd(TDeverirHandle service)
+{
+  const auto found = FindChartsWorkspaceService(service);
+  if (!found)
+    return 0;
+  const TDeverirHandle copy = CreateObject(TObjectType(ChartsType::Parameter), 0);
+  WriteValue(copy, ParameterProp::Name, found->NewName(ChartsProp::Parameters));
+  for (const int32_t property : {ParameterProp::CurrentValue, ParameterProp::DisplayCurrentValue, ParameterProp::Remarks})
+    WriteValue(copy, property, QString());
+  WriteValue(copy, ParameterProp::DataType, int32_t(TChartsFieldType::String));
+  WriteValue(copy, ParameterProp::AllowedValueType, int32_t(TAllowedValueType::Any));
+  const std::lock_guard lock(EditsLock);
+  Edits[copy] = {service, 0, found->Context(), nullptr};
+  return copy;
+}
+
+namespace {
+
+// What a copy for a new parameter holds, as the workspace would keep it.
+TParameter NewParameterOf(TDeverirHandle copy)
+{
+  TParameter parameter;
+  parameter.Name = ReadText(copy, ParameterProp::Name);
+  parameter.DataType = TChartsFieldType(ReadPlain<int32_t>(copy, ParameterProp::DataType).value_or(0));
+  parameter.Remarks = ReadText(copy, ParameterProp::Remarks);
+  return parameter;
+}
+
+} // namespace
+
 TDeverirHandle ParameterEditPane(TDeverirHandle service, TDeverirHandle copy, TDeverirHandle parameter)
 {
   TEdit edit;
@@ -61,12 +91,13 @@ TDeverirHandle ParameterEditPane(TDeverirHandle service, TDeverirHandle copy, TD
     edit = it->second;
   }
   const auto found = FindChartsWorkspaceService(service);
-  const auto definition = found ? found->Definition(parameter) : std::nullopt;
+  const auto definition = found && parameter ? found->Definition(parameter) : std::nullopt;
   const TParameter* held = definition ? std::get_if<TParameter>(&*definition) : nullptr;
-  if (!held)
+  if (parameter ? !held : !found)
     return 0;
   // Built without the lock; two asking at once keep the first.
-  auto made = std::make_shared<TParameterPropertiesPane>(edit.Context, copy, *held);
+  auto made = held ? std::make_shared<TParameterPropertiesPane>(edit.Context, copy, *held)
+                   : std::make_shared<TParameterPropertiesPane>(edit.Context, copy);
   const std::lock_guard lock(EditsLock);
   const auto it = Edits.find(copy);
   if (it == Edits.end())
@@ -87,6 +118,7 @@ std::shared_ptr<TParameterPropertiesPane> ParameterEditPaneOf(TDeverirHandle cop
 
 bool CommitParameterEdit(TDeverirHandle service, TDeverirHandle copy, TDeverirHandle parameter)
 {
+  std::shared_ptr<TParameterPropertiesPane> pane;
   {
     const std::lock_guard lock(EditsLock);
     const auto it = Edits.find(copy);
@@ -94,10 +126,23 @@ bool CommitParameterEdit(TDeverirHandle service, TDeverirHandle copy, TDeverirHa
       return false;
     if (it->second.Pane && it->second.Pane->TakeRefusal())
       return false;
+    pane = it->second.Pane;
   }
   const auto found = FindChartsWorkspaceService(service);
-  if (!found || !found->SetParameterValue(parameter, ReadText(copy, ParameterProp::CurrentValue)))
+  if (!found)
     return false;
+  if (parameter) {
+    if (!found->SetParameterValue(parameter, ReadText(copy, ParameterProp::CurrentValue)))
+      return false;
+  } else {
+    TDeverirHandle added = 0;
+    const QString refusal = found->AddParameter(NewParameterOf(copy), ReadText(copy, ParameterProp::CurrentValue), added);
+    if (!refusal.isEmpty()) {
+      if (pane)
+        pane->Refuse(refusal);
+      return false;
+    }
+  }
   const std::lock_guard lock(EditsLock);
   if (const auto it = Edits.find(copy); it != Edits.end())
     EndEdit(it);

@@ -18,17 +18,30 @@ class TParameterPropertiesPane final : public TSettingsPane {
 public:
   // Builds the tree below copy, whose parameter is definition.
   TParameterPropertiesPane(TDeverirHandle context, TDeverirHandle copy, TParameter definition);
+  // Builds the tree of a copy for a new parameter: its name, data type (text or number), current
+  // value and remarks are edited, and any value of its type is allowed.
+  TParameterPropertiesPane(TDeverirHandle context, TDeverirHandle copy);
 
   TDeverirHandle NodeOf(const QString& caption) const;
   // Whether an edit was refused since the last ask; asking clears it.
   bool TakeRefusal() { return FRefused.exchange(false); }
+  // Says why the copy could not be committed.
+  void Refuse(const QString& reason) { ShowMessage(reason); }
 
   void Changed(TDeverirHandle node) override;
-  TDeverirHandle DefaultFocusNode() override { return FValue; }
+  std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override;
+  TDeverirHandle DefaultFocusNode() override { return FNew ? FName : FValue; }
 
 private:
+  void ValueChanged(TDeverirHandle node);
+
   const TDeverirHandle FCopy;
-  const TParameter FDefinition;
+  // A new parameter's definition follows its data type's choice.
+  TParameter FDefinition;
+  const bool FNew = false;
+  TDeverirHandle FName = 0;
+  TDeverirHandle FDataType = 0;
+  TDeverirHandle FRemarks = 0;
   TDeverirHandle FValue = 0;
   std::map<TDeverirHandle, QString> FCaptions;
   std::atomic<bool> FRefused{false};

@@ -551,6 +551,14 @@ uint8_t QdrawObjectObtainSpotlighted(TDeverirHandle object)
   return bar && bar->Spotlighted ? 1 : 0;
 }
 
+// The program answers the context's drawing defaults from then on (nil callback: no more); its
+// diagrams draw again in them.
+void QDPSetContextCallback(TDeverirHandle context, void* user, TQDPContextCallback callback)
+{
+  if (UpdateViewContext(context, [&](TViewContextState& state) { state.Defaults = {user, callback}; }))
+    RepaintContext(context);
+}
+
 void QDPSetContextZoomRatio(TDeverirHandle context, double ratio)
 {
   if (!std::isfinite(ratio) || ratio <= 0)

@@ -101,12 +101,59 @@ bool ScrollTo(TDeverirHandle control, const QPointF& scroll)
   return moved;
 }
 
+// The program's answer to a defaults request of the context; nothing when it has no callback.
+std::optional<QColor> AskedColour(const TContextDefaultsCallback& defaults, uint64_t kind)
+{
+  if (!defaults.Ask)
+    return std::nullopt;
+  TQDPColorRecord record{-1, -1, -1, 0, 1.0};
+  defaults.Ask(defaults.User, QDPMessageObtainDefaults, kind, reinterpret_cast<int64_t>(&record));
+  if (record.Red < 0 || record.Green < 0 || record.Blue < 0)
+    return std::nullopt;
+  QColor colour(std::clamp(record.Red, 0, 255), std::clamp(record.Green, 0, 255), std::clamp(record.Blue, 0, 255));
+  colour.setAlphaF(float(std::clamp(record.Alpha, 0.0, 1.0)));
+  return colour;
+}
+
+std::optional<QFont> AskedFont(const TContextDefaultsCallback& defaults, uint64_t kind)
+{
+  if (!defaults.Ask)
+    return std::nullopt;
+  // The name is the program's and valid only while the callback runs: it is copied at once.
+  TQDPFontRecord record{nullptr, 0, 0, 0};
+  QFont font;
+  defaults.Ask(defaults.User, QDPMessageObtainDefaults, kind, reinterpret_cast<int64_t>(&record));
+  if (!record.Name || !*record.Name || record.Size <= 0)
+    return std::nullopt;
+  font.setFamily(QString::fromUtf8(record.Name));
+  font.setPointSize(record.Size);
+  font.setBold(record.Bold != 0);
+  font.setItalic(record.Italic != 0);
+  return font;
+}
+
+TContextDefaultsCallback DefaultsOf(TDeverirHandle context)
+{
+  const auto state = ViewContextState(context);
+  return state ? state->Defaults : TContextDefaultsCallback();
+}
+
+// The diagram's scene as the control draws and hit-tests it: in the fonts its context's program
+// answers (its texts, and two points larger for its title), else as it stands.
 std::shared_ptr<const TChartScene> ShownScene(const TViewControlState& state)
 {
   if (state.Diagram == 0)
     return nullptr;
   const auto diagram = ViewDiagramState(state.Diagram);
-  return diagram ? diagram->Scene : nullptr;
+  if (!diagram || !diagram->Scene)
+    return nullptr;
+  const TContextDefaultsCallback defaults = DefaultsOf(state.Context);
+  if (!defaults.Ask)
+    return diagram->Scene;
+  auto styled = std::make_shared<TChartScene>(*diagram->Scene);
+  styled->TextFont = AskedFont(defaults, QDPDefaultsTextFont);
+  styled->TitleFont = AskedFont(defaults, QDPDefaultsTitleFont);
+  return styled;
 }
 
 // Whether the diagram belongs to the context.
@@ -148,7 +195,9 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
   auto* painter = static_cast<QPainter*>(event.painter);
   if (!painter)
     return 1;
-  const DiagramPainter::TTheme theme = EventTheme(event);
+  DiagramPainter::TTheme theme = EventTheme(event);
+  if (const auto text = AskedColour(DefaultsOf(state.Context), QDPDefaultsTextColour))
+    theme.Foreground = *text;
   painter->fillRect(QRect(event.left, event.top, event.width, event.height), theme.Background);
   // A dashboard page is drawn by the dashboard library's painter, a pipeline diagram by the
   // pipeline's, any other diagram as a chart.

@@ -4,10 +4,12 @@
 #include "EngineDiagramOutput.h"
 #include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
+#include "qdrawing_engine.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFile>
 #include <QImage>
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -564,3 +567,110 @@ TEST_F(EngineDiagramExportTest, NothingIsWrittenForADiagramWithoutAScene)
 
 } // namespace
 } // namespace Engine
+
+// A context whose program answers drawing defaults: its diagrams' texts take the program's colour
+// and font, and the diagram's marks are found where they are drawn in that font.
+struct TDefaultsAnswer {
+  QColor Text;
+  int32_t Size = 0;
+  QByteArray Family;
+  std::vector<uint64_t> Asked;
+  static void Callback(void* user, int32_t message, uint64_t kind, int64_t record)
+  {
+    auto& self = *static_cast<TDefaultsAnswer*>(user);
+    if (message != QDPMessageObtainDefaults)
+      return;
+    self.Asked.push_back(kind);
+    if (kind == QDPDefaultsTextColour) {
+      auto& colour = *reinterpret_cast<TQDPColorRecord*>(record);
+      colour = {self.Text.red(), self.Text.green(), self.Text.blue(), 0, 1.0};
+    } else if (kind == QDPDefaultsTextFont || kind == QDPDefaultsTitleFont) {
+      auto& font = *reinterpret_cast<TQDPFontRecord*>(record);
+      font = {self.Family.constData(), self.Size + (kind == QDPDefaultsTitleFont ? 2 : 0), 0, 0};
+    }
+  }
+};
+
+// A view control that answers its size, painted into an image.
+struct TSizedControl {
+  QSize Size{420, 260};
+  static void Callback(void* user, int32_t message, uint64_t wParam, int64_t)
+  {
+    if (message == vfMessageGetControlSize) {
+      auto& size = *reinterpret_cast<TVFControlSize*>(wParam);
+      size.width = static_cast<TSizedControl*>(user)->Size.width();
+      size.height = static_cast<TSizedControl*>(user)->Size.height();
+    }
+  }
+};
+
+// The rows that hold a pixel of the colour, and how many pixels have it.
+std::pair<int, int> RowsAndPixelsOf(const QImage& image, QRgb colour)
+{
+  int rows = 0;
+  int pixels = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    int inRow = 0;
+    for (int x = 0; x < image.width(); ++x)
+      inRow += image.pixel(x, y) == colour ? 1 : 0;
+    rows += inRow > 0 ? 1 : 0;
+    pixels += inRow;
+  }
+  return {rows, pixels};
+}
+
+TEST(EngineDiagramDefaultsTest, TheContextsProgramGivesItsDiagramsTextsTheirColourAndFont)
+{
+  const TDeverirHandle context = VfContextCreate();
+  const TDeverirHandle control = CreateViewControl(TViewControlKind::View);
+  const TDeverirHandle diagram = VfDiagramCreate();
+  TSizedControl sized;
+  UpdateViewControl(control, [&](TViewControlState& state) { state.Callback = {&sized, TSizedControl::Callback}; });
+  VfContextAddControl(context, control);
+  VfContextAddDiagram(context, diagram);
+  VfContextSetActiveDiagram(context, control, diagram);
+  ASSERT_TRUE(SetDiagramScene(diagram, SceneOf(ChartsChartVerticalBar)));
+  const QRgb red = qRgb(255, 0, 0);
+  const auto paint = [&] {
+    QImage image(sized.Size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    TVFEvent event{};
+    event.kind = vfEventPaint;
+    event.width = sized.Size.width();
+    event.height = sized.Size.height();
+    event.painter = &painter;
+    event.background = 0xFFFFFF;
+    event.foreground = 0x000000;
+    VfControlHandleMessage(control, 0, vfEventPaint, reinterpret_cast<uint64_t>(&event), 0);
+    painter.end();
+    return image;
+  };
+
+  // Without a callback the view's own text colour is used.
+  EXPECT_EQ(RowsAndPixelsOf(paint(), red).second, 0);
+
+  TDefaultsAnswer small{QColor(red), 7, QFontInfo(QFont()).family().toUtf8(), {}};
+  QDPSetContextCallback(context, &small, TDefaultsAnswer::Callback);
+  const QImage smallImage = paint();
+  EXPECT_GT(RowsAndPixelsOf(smallImage, red).second, 0) << "the texts are drawn in the program's colour";
+  EXPECT_NE(std::find(small.Asked.begin(), small.Asked.end(), QDPDefaultsTextFont), small.Asked.end());
+  EXPECT_NE(std::find(small.Asked.begin(), small.Asked.end(), QDPDefaultsTitleFont), small.Asked.end());
+
+  // The title "Sales" stands alone at the top: its height follows the font the program answers.
+  TDefaultsAnswer large{QColor(red), 16, small.Family, {}};
+  QDPSetContextCallback(context, &large, TDefaultsAnswer::Callback);
+  const QRect titleBand(sized.Size.width() / 3, 0, sized.Size.width() / 3, 40);
+  const int smallTitle = RowsAndPixelsOf(smallImage.copy(titleBand), red).first;
+  const int largeTitle = RowsAndPixelsOf(paint().copy(titleBand), red).first;
+  EXPECT_GT(smallTitle, 0);
+  EXPECT_GT(largeTitle, smallTitle + 4) << "a larger font the program answers draws a taller title";
+
+  // A callback taken back leaves the context's texts to the view again.
+  QDPSetContextCallback(context, nullptr, nullptr);
+  EXPECT_EQ(RowsAndPixelsOf(paint(), red).second, 0);
+
+  FreeViewControl(control);
+  VfDiagramFree(diagram);
+  VfContextFree(context);
+}

@@ -8,6 +8,7 @@
 #include "EngineMiscLists.h"
 #include "EngineObjectStore.h"
 #include "EngineTexts.h"
+#include "EngineUnavailableCalls.h"
 #include "model/CMObjectType.h"
 
 #include "support/EngineObjectProperties.h"
@@ -45,6 +46,14 @@ public:
   QString MiscList(int32_t miscEnum, bool, const void*) override
   {
     return miscEnum == 4 ? u"Ascending:1\u0007Descending:2\u0007a:b:x"_s : QString();
+  }
+  QByteArray SaveStatements(bool saveAs, const QString& newName) override
+  {
+    return saveAs ? "CREATE VIEW \"" + newName.toUtf8() + "\" AS SELECT 1" : QByteArray("ALTER VIEW v");
+  }
+  QByteArray PreviewStatements(int32_t previewType) override
+  {
+    return previewType == 2 ? QByteArray("SELECT '\xC3\xA9' -- after") : QByteArray();
   }
 };
 
@@ -335,8 +344,17 @@ TEST_F(CCDeverirFormServices, AKindAnswersTheDesignersQuestionsOrNothing)
   CCDeverir->designFormObtainMiscList(generic, 4, false, nullptr, items);
   EXPECT_TRUE(items.isEmpty());
 
-  // What no kind of the engine does yet.
+  // The statements a save would run: the kind's own bytes, and none from a kind that runs none.
+  Engine::ForgetUnavailableCalls();
+  EXPECT_EQ(CCDeverir->designFormObtainSQL(answering, true, u"Ré"_s), QByteArray("CREATE VIEW \"R\xC3\xA9\" AS SELECT 1"));
+  EXPECT_EQ(CCDeverir->designFormObtainSQL(answering, false, QString()), QByteArray("ALTER VIEW v"));
+  EXPECT_EQ(CCDeverir->designFormObtainSQLForPreviewType(answering, 2), QByteArray("SELECT '\xC3\xA9' -- after"));
+  EXPECT_TRUE(CCDeverir->designFormObtainSQLForPreviewType(answering, 0).isEmpty());
   EXPECT_TRUE(CCDeverir->designFormObtainSQL(generic, false, u"name"_s).isEmpty());
+  EXPECT_TRUE(CCDeverir->designFormObtainSQLForPreviewType(generic, 0).isEmpty());
+  EXPECT_TRUE(Engine::UnavailableCallsNoted().empty());
+
+  // What no kind of the engine does yet.
   EXPECT_FALSE(CCDeverir->designFormSQLtoDirtyObject(generic, u"SELECT 1"_s, true));
   EXPECT_FALSE(CCDeverir->designFormIsNameAvailable(generic, u"name"_s)) << "nothing prepared to name";
   EXPECT_FALSE(CCDeverir->formSaveProfile(generic));

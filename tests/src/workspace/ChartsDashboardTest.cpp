@@ -32,6 +32,7 @@
 #include "EngineDiagrams.h"
 #include "EngineParameterEdits.h"
 #include "EngineParameterPane.h"
+#include "EngineUnavailableCalls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -827,6 +828,83 @@ TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAg
   EXPECT_LT(pictures[1].pixelColor(corner).lightness(), 100);
   for (const QImage& picture : pictures)
     EXPECT_GT(InkContrast(picture, picture.rect(), picture.pixelColor(corner)), 3.0);
+}
+
+// "New Parameter": the dialog edits a copy with a free name; OK adds the parameter with the name,
+// data type, value and remarks typed, and refuses a taken name or a value of another type, saying
+// why, while the dialog stays open with its copy.
+TEST_F(ChartsDashboard, TheParameterDialogAddsANewParameter)
+{
+  OpenDesigner();
+  const auto parameterNamed = [this](const QString& name) {
+    TDeverirHandle found = 0;
+    TDeverirHandle parameters = 0;
+    LibCC::chartsWorkspaceFormObtainParameters(FContext.Handle(), FService, 1, 1, &parameters);
+    for (int64_t index = 0; index < LibCC::ptrVectorCount(parameters); ++index)
+      if (Engine::ReadText(LibCC::ptrVectorItem(parameters, index), Engine::ParameterProp::Name) == name)
+        found = LibCC::ptrVectorItem(parameters, index);
+    LibCC::ptrVectorFree(parameters);
+    return found;
+  };
+  Engine::ForgetUnavailableCalls();
+  TChartsParameterForm dialog;
+  dialog.PrepareShow(FService, 0, false);
+  EXPECT_EQ(dialog.windowTitle(), u"New Parameter"_s);
+  ASSERT_NE(dialog.NewParameterHandle(), 0u);
+  EXPECT_TRUE(dialog.btOK->isEnabled());
+  const auto pane = Engine::ParameterEditPaneOf(dialog.NewParameterHandle());
+  ASSERT_TRUE(pane);
+  const auto edit = [&](const QString& caption) {
+    return qobject_cast<TControlEdit*>(dialog.ControlFrame()->findControl(pane->NodeOf(caption)));
+  };
+  const auto type = [&](const QString& caption, const QString& text) {
+    TControlEdit* control = edit(caption);
+    ASSERT_TRUE(control) << caption.toStdString();
+    control->Edit()->selectAll();
+    QTest::keyClicks(control->Edit(), text);
+    QTest::keyClick(control->Edit(), Qt::Key_Tab);
+  };
+  ASSERT_TRUE(edit(u"Name"_s));
+  EXPECT_EQ(edit(u"Name"_s)->Edit()->text(), u"Parameter 1"_s) << "a free name to start from";
+  auto* dataType =
+    qobject_cast<TControlComboBox*>(dialog.ControlFrame()->findControl(pane->NodeOf(u"Data type"_s)));
+  ASSERT_TRUE(dataType);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return dataType->Combo()->count() == 2; }));
+
+  const struct {
+    const char* Name;
+    const char* Value;
+    const char* Refusal; // empty: added
+  } cases[] = {
+    {"Region", "", "exists already"},
+    {"Maximum Amount", "many", "not allowed"},
+    {"Maximum Amount", "250", ""},
+  };
+  dataType->Combo()->setCurrentIndex(1); // Number
+  emit dataType->Combo()->activated(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name + std::string(" = ") + c.Value);
+    type(u"Name"_s, QString::fromUtf8(c.Name));
+    type(u"Current value"_s, QString::fromUtf8(c.Value));
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      return Engine::ReadText(dialog.NewParameterHandle(), Engine::ParameterProp::Name) == QString::fromUtf8(c.Name);
+    }));
+    dialog.btOK->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return dialog.btOK->isEnabled() || dialog.result() == QDialog::Accepted; }));
+    if (*c.Refusal) {
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      EXPECT_TRUE(pane->Message().contains(QString::fromUtf8(c.Refusal))) << pane->Message().toStdString();
+    } else {
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+  }
+  const TDeverirHandle added = parameterNamed(u"Maximum Amount"_s);
+  ASSERT_NE(added, 0u);
+  EXPECT_EQ(Engine::ReadText(added, Engine::ParameterProp::CurrentValue), u"250"_s);
+  EXPECT_EQ(Engine::ReadPlain<int32_t>(added, Engine::ParameterProp::DataType),
+            int32_t(Engine::TChartsFieldType::Double));
+  EXPECT_EQ(Engine::OpenParameterEdits(), 0u);
+  EXPECT_TRUE(Engine::UnavailableCallsNoted().empty());
 }
 
 TEST(DVWorkspaceLinks, OnlyWebAddressesOpen)

@@ -3,7 +3,8 @@
 // visible entry of the menu bar, of the tab's tool bars and of the context menus of its views,
 // triggered as a user would (a dialog an entry opens is cancelled, the entries that end the
 // program or close the window are left out). The walk fails when an entry reached a library
-// entry that has no behaviour in this port, unless that entry is one this port cannot have.
+// entry that has no behaviour in this port, unless that entry is one this port cannot have, and
+// when an entry does not do what a user sees it promise (ExpectedEffects).
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "editor/EditorCallbacks.h"
@@ -12,6 +13,9 @@
 #include "engine/LibQDrawing.h"
 #include "engine/LibQParser.h"
 #include "engine/VFView.h"
+#include "forms/BaseForm.h"
+#include "model/CONotificationCenter.h"
+#include "model/NotificationHandlers.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsWorkspaceTabs.h"
 
@@ -22,12 +26,15 @@
 #include "EngineUnavailableCalls.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -36,8 +43,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,10 +76,91 @@ const char* const UpdaterEntries[] = {
 #undef DEVERIR_UNAVAILABLE_ENTRY
 #undef DEVERIR_OWN_UNAVAILABLE_ENTRY
 
-// Not built yet: the profiling diagrams hand the drawing library a callback for their drawing
-// defaults, and the library keeps its own defaults instead; nothing a user sees changes.
-const char* const EntriesNotBuiltYet[] = {
-  "qdrawing:QDPSetContextCallback",
+// What an entry is seen to do: open a window (a dialog, a popup menu, a window of its own or
+// what the desktop opens), change its check state, or read its tab's data again.
+enum class TEffect { OpensWindow, TogglesCheck, RereadsData };
+
+// The effects entries promise by their captions: an ellipsis says the entry asks for more before
+// it acts, in a window; "Refresh Data" reads the data again. Every checkable entry changes its
+// check state besides (Trigger), whatever its caption.
+const struct {
+  const char* Caption; // a wildcard pattern
+  TEffect Effect;
+} ExpectedEffects[] = {
+  {"*...", TEffect::OpensWindow},
+  {"Refresh Data", TEffect::RereadsData},
+};
+
+// Entries whose effect is another than their caption or check mark promises, and why.
+const struct {
+  const char* Caption; // a wildcard pattern
+  const char* Why;
+} EffectsSeenOtherwise[] = {
+  // It opens the sample in the window that shows it already.
+  {"Sample Workspace...", "opens the sample workspace in this window"},
+  // Checked entries of a choice among several (views, object kinds, workspaces): choosing the
+  // chosen one keeps it.
+  {"Detail", "the list's view already chosen"},
+  {"All", "the object kinds already chosen"},
+  {"Sales Overview", "the workspace already shown"},
+  {"Workspace", "the workspace already shown"},
+  {"Vertical Bar Chart", "the chart's type already chosen"},
+  // Not seen by this walk after their first showing: the feature tour shows over the window
+  // through its form's tour host, and the about box through the program's presenter.
+  {"What's New in *", "the tour shows over the window"},
+  {"About...", "the about box shows through its presenter"},
+};
+
+bool WildcardMatches(const char* pattern, const QString& caption)
+{
+  return QRegularExpression(QRegularExpression::wildcardToRegularExpression(QString::fromUtf8(pattern)))
+    .match(QString(caption).remove(u'&'))
+    .hasMatch();
+}
+
+QString EffectText(TEffect effect)
+{
+  switch (effect) {
+  case TEffect::OpensWindow:
+    return u"opened no window"_s;
+  case TEffect::TogglesCheck:
+    return u"left its check state as it was"_s;
+  case TEffect::RereadsData:
+    return u"read no data again"_s;
+  }
+  return {};
+}
+
+std::vector<TEffect> EffectsPromised(const QString& caption)
+{
+  std::vector<TEffect> effects;
+  for (const auto& other : EffectsSeenOtherwise)
+    if (WildcardMatches(other.Caption, caption))
+      return effects;
+  for (const auto& expected : ExpectedEffects)
+    if (WildcardMatches(expected.Caption, caption))
+      effects.push_back(expected.Effect);
+  return effects;
+}
+
+// Counts the data reads the tabs announce: a chart's data fetched, a data source's preview shown.
+class TDataReads : public TNotificationTarget {
+public:
+  TDataReads()
+  {
+    for (const QString& name : {u"ChartsChartDataFetched"_s, u"ChartsShowPreviewDataset"_s})
+      CONotificationCenter->addObserver(this, this, u"OnRead"_s, name, 0, nullptr);
+  }
+  ~TDataReads() override { CONotificationCenter->removeAllObserver(this); }
+  const TNotificationHandlerTable& NotificationHandlers() const override { return Table(); }
+  static const TNotificationHandlerTable& Table()
+  {
+    static const TNotificationHandlerTable table(
+      &TNotificationTarget::HandlerTable(), {TNotificationHandlerTable::Entry<TDataReads, &TDataReads::OnRead>("OnRead")});
+    return table;
+  }
+  void OnRead(void*, const QString&, TDeverirHandle, void*, void*) { ++Count; }
+  std::atomic<int> Count{0};
 };
 
 bool MayBeUnavailable(const std::string& entry)
@@ -80,8 +170,6 @@ bool MayBeUnavailable(const std::string& entry)
     for (const char* name : CloudEntries)
       names.insert(name);
     for (const char* name : UpdaterEntries)
-      names.insert(name);
-    for (const char* name : EntriesNotBuiltYet)
       names.insert(name);
     return names;
   }();
@@ -94,6 +182,7 @@ protected:
   {
     TWorkspaceWindowFixture::SetUp();
     LoadViewLibraries();
+    FReads = std::make_unique<TDataReads>();
     // The libraries the program loads on their first use, as it does.
     FOwnDrawing = LibQDrawingLoadState() != lsLoaded;
     if (FOwnDrawing)
@@ -106,18 +195,23 @@ protected:
       LoadLibEEOnFirstUse(RegisterEECallbacks);
     // Whatever an entry opens on top is answered at once: a dialog is cancelled, a popup closed.
     QObject::connect(&FCloser, &QTimer::timeout, [this] {
-      if (QWidget* popup = QApplication::activePopupWidget(); popup && !FAwaitingPopup)
+      if (QWidget* popup = QApplication::activePopupWidget(); popup && !FAwaitingPopup) {
+        ++FWindowsOpened;
         popup->close();
-      else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+      } else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ++FWindowsOpened;
         dialog->reject();
-      else if (QWidget* modal = QApplication::activeModalWidget())
+      } else if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++FWindowsOpened;
         modal->close();
+      }
     });
     FCloser.start(20);
   }
   void TearDown() override
   {
     FCloser.stop();
+    FReads.reset();
     TWorkspaceWindowFixture::TearDown();
     if (FOwnDrawing)
       UnloadLibQDrawing();
@@ -135,14 +229,86 @@ protected:
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->isVisible() && !before.contains(widget) && !qobject_cast<TChartsWorkspaceDesignForm*>(widget) &&
-          !qobject_cast<QMenu*>(widget))
+          !qobject_cast<QMenu*>(widget)) {
+        ++FWindowsOpened;
         widget->close();
+      }
   }
 
+  // What is seen before an entry runs, to tell afterwards what it did.
+  struct TWatch {
+    std::vector<TEffect> Promised;
+    bool Checked = false;
+    QSet<QWidget*> Forms;
+    int Windows = 0;
+    int Reads = 0;
+  };
+
+  TWatch Watch(const QString& caption, bool checkable, bool checked, bool exclusive) const
+  {
+    const QSet<QWidget*> forms = FormsShown();
+    TWatch watch{EffectsPromised(caption), checked, forms, WindowsSeen(forms), FReads->Count};
+    // An entry of an exclusive group that is checked already stays so.
+    const bool otherwise = std::any_of(std::begin(EffectsSeenOtherwise), std::end(EffectsSeenOtherwise),
+                                       [&](const auto& other) { return WildcardMatches(other.Caption, caption); });
+    if (checkable && !(exclusive && checked) && !otherwise)
+      watch.Promised.push_back(TEffect::TogglesCheck);
+    return watch;
+  }
+
+  // Notes each effect the entry promised and did not have; checkedNow reads the entry's check
+  // state as it is now (nothing when the entry is gone).
+  void Verify(const QString& place, const TWatch& watch, const std::function<std::optional<bool>()>& checkedNow)
+  {
+    for (const TEffect effect : watch.Promised) {
+      bool seen = true;
+      switch (effect) {
+      case TEffect::OpensWindow:
+        // A window asked for on a worker shows once the worker hands back to the main thread.
+        seen = QTest::qWaitFor([&] { return WindowsSeen(watch.Forms) > watch.Windows; }, 5000);
+        break;
+      case TEffect::TogglesCheck: {
+        // A checkable tool may stand pressed only while the picker it opened shows.
+        const std::optional<bool> now = checkedNow();
+        seen = !now || *now != watch.Checked || WindowsSeen(watch.Forms) > watch.Windows;
+        break;
+      }
+      case TEffect::RereadsData:
+        // The read runs on a worker: its announcement is waited for.
+        seen = QTest::qWaitFor([&] { return FReads->Count > watch.Reads; }, 10000);
+        break;
+      }
+      if (!seen)
+        FMissedEffects << place + u": "_s + EffectText(effect);
+    }
+  }
+
+  // The windows that show; a window shown again after it was hidden counts as new.
   static QSet<QWidget*> TopLevels()
   {
-    const QList<QWidget*> widgets = QApplication::topLevelWidgets();
-    return QSet<QWidget*>(widgets.begin(), widgets.end());
+    QSet<QWidget*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible())
+        shown.insert(widget);
+    return shown;
+  }
+
+  // The forms that show over a window's own (a feature tour, a designer's tab).
+  static QSet<QWidget*> FormsShown()
+  {
+    QSet<QWidget*> shown;
+    for (QWidget* window : TopLevels())
+      for (TBaseForm* form : window->findChildren<TBaseForm*>())
+        if (form->isVisible())
+          shown.insert(form);
+    return shown;
+  }
+
+  // The windows, message boxes and forms over a window that showed, and the files and pages the
+  // desktop was asked to open, so far.
+  int WindowsSeen(const QSet<QWidget*>& formsBefore) const
+  {
+    return FWindowsOpened + int(FBoxes.size()) + int(FOpened.Urls.size()) + int((FormsShown() - formsBefore).size());
   }
 
   void Trigger(QAction* action, const QString& where)
@@ -158,9 +324,17 @@ protected:
     const QString place = where + u" > "_s + action->text();
     const QSet<QWidget*> before = TopLevels();
     const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
+    const TWatch watch = Watch(action->text(), action->isCheckable(), action->isChecked(),
+                               action->actionGroup() && action->actionGroup()->isExclusive());
+    const QPointer<QAction> guard(action);
     action->trigger();
     Settle(before);
     Note(place, noted);
+    Verify(place, watch, [guard]() -> std::optional<bool> {
+      if (!guard)
+        return std::nullopt;
+      return guard->isChecked();
+    });
   }
 
   // The menu as it is when it opens (menus fill themselves then), every entry in turn.
@@ -225,23 +399,48 @@ protected:
     FPolls.clear();
   }
 
-  // A view's context menu: opened by a right click, its entries read, then each chosen from a
-  // menu opened anew, as the menu may go with the click that closes it.
-  void WalkContextMenu(const QPointer<QWidget>& target, const QString& where)
+  // The check state of the entry with the caption in the view's context menu; nothing when the
+  // menu or the entry does not show.
+  std::optional<bool> CheckedInContextMenu(const QPointer<QWidget>& target, const QString& caption)
   {
-    QStringList captions;
-    OnPopup([&captions](QMenu& menu) {
+    std::optional<bool> checked;
+    OnPopup([&checked, caption](QMenu& menu) {
       for (QAction* action : menu.actions())
-        if (!action->isSeparator() && action->isVisible() && action->isEnabled())
-          captions << action->text();
+        if (action->text() == caption)
+          checked = action->isChecked();
     });
     if (target)
       RightClick(target);
     WaitForPopupAct();
-    for (const QString& caption : captions) {
+    return checked;
+  }
+
+  // A view's context menu: opened by a right click, its entries read, then each chosen from a
+  // menu opened anew, as the menu may go with the click that closes it.
+  void WalkContextMenu(const QPointer<QWidget>& target, const QString& where)
+  {
+    struct TEntry {
+      QString Caption;
+      bool Checkable = false;
+      bool Checked = false;
+      bool Exclusive = false;
+    };
+    QList<TEntry> entries;
+    OnPopup([&entries](QMenu& menu) {
+      for (QAction* action : menu.actions())
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled())
+          entries << TEntry{action->text(), action->isCheckable(), action->isChecked(),
+                            action->actionGroup() && action->actionGroup()->isExclusive()};
+    });
+    if (target)
+      RightClick(target);
+    WaitForPopupAct();
+    for (const TEntry& entry : entries) {
+      const QString& caption = entry.Caption;
       const QSet<QWidget*> before = TopLevels();
       const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
       const QString place = where + u" (context) > "_s + caption;
+      const TWatch watch = Watch(caption, entry.Checkable, entry.Checked, entry.Exclusive);
       OnPopup([this, caption, place](QMenu& menu) {
         for (QAction* action : menu.actions())
           if (action->text() == caption && !FSkipped.contains(action)) {
@@ -257,6 +456,7 @@ protected:
       WaitForPopupAct();
       Settle(before);
       Note(place, noted);
+      Verify(place, watch, [this, target, caption] { return CheckedInContextMenu(target, caption); });
     }
   }
 
@@ -275,7 +475,10 @@ protected:
     for (const QPointer<QToolButton>& button : Buttons(page)) {
       if (!button || !button->isVisible() || !button->isEnabled())
         continue;
-      const QString name = where + u": "_s + (button->text().isEmpty() ? button->objectName() : button->text());
+      const QString caption = !button->text().isEmpty()         ? button->text()
+                              : !button->objectName().isEmpty() ? button->objectName()
+                                                                : button->toolTip();
+      const QString name = where + u": "_s + caption;
       if (QAction* action = button->defaultAction()) {
         Trigger(action, name);
       } else if (button->menu()) {
@@ -283,9 +486,16 @@ protected:
       } else {
         const QSet<QWidget*> before = TopLevels();
         const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
+        const bool exclusive = button->autoExclusive() || (button->group() && button->group()->exclusive());
+        const TWatch watch = Watch(caption, button->isCheckable(), button->isChecked(), exclusive);
         button->click();
         Settle(before);
         Note(name, noted);
+        Verify(name, watch, [button]() -> std::optional<bool> {
+          if (!button)
+            return std::nullopt;
+          return button->isChecked();
+        });
       }
     }
     QList<QPointer<QWidget>> views;
@@ -316,6 +526,11 @@ protected:
   }
 
   QTimer FCloser;
+  TOpenedUrls FOpened;
+  std::unique_ptr<TDataReads> FReads;
+  // The windows the entries opened, counted as they are closed.
+  int FWindowsOpened = 0;
+  QStringList FMissedEffects;
   bool FAwaitingPopup = false;
   int FPopupGeneration = 0;
   std::vector<std::shared_ptr<std::function<void()>>> FPolls;
@@ -327,9 +542,8 @@ protected:
   std::set<std::string> FAttributed;
 };
 
-TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntries)
+TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntriesAndDoesWhatItShows)
 {
-  TOpenedUrls opened;
   Engine::ForgetUnavailableCalls();
   TChartsWorkspaceDesignForm* window = NewWindow();
   // What ends the program, closes the workspace or hides the tab being walked.
@@ -361,6 +575,7 @@ TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntr
   Note(u"work still running after the walk"_s, {});
 
   EXPECT_TRUE(FReached.isEmpty()) << FReached.join(u"\n"_s).toStdString();
+  EXPECT_TRUE(FMissedEffects.isEmpty()) << FMissedEffects.join(u"\n"_s).toStdString();
 }
 
 } // namespace
