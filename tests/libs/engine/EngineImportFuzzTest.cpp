@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -165,6 +166,21 @@ void ReadMutation(TImportType type, const QString& path, const Engine::TImportRe
   if (childrenAfter > childrenBefore) {
     EXPECT_LT(childrenAfter, MegabytesPerFile) << FileBytes(path).toBase64().toStdString();
   }
+}
+
+// The measure the memory bound rests on sees memory taken after its start, and not what was
+// taken and freed before it.
+TEST(EngineImportFuzzMemory, TheGrowthCountsWhatIsTakenAfterTheStartOnly)
+{
+  constexpr qsizetype Taken = 96 * 1024 * 1024;
+  std::vector<char> before(Taken, 'x');
+  before = {};
+  before.shrink_to_fit();
+  const TResidentGrowth growth;
+  ASSERT_TRUE(growth.Measured());
+  EXPECT_LT(growth.Megabytes(), 32);
+  const std::vector<char> after(Taken, 'y');
+  EXPECT_GE(growth.Megabytes(), Taken / (1024 * 1024) - 8) << after.back();
 }
 
 struct TFormat {
