@@ -4,13 +4,26 @@
 #   bash scripts/test.sh              the build in build/
 #   bash scripts/test.sh --sanitize   a build with AddressSanitizer and UndefinedBehaviorSanitizer in
 #                                     build-sanitize/; any report of theirs fails the test
+#   bash scripts/test.sh --sanitize-engine
+#                                     the same for the libraries alone and the tests that need
+#                                     nothing of the program (the engine's and the import readers',
+#                                     the fuzz test among them) in build-sanitize-engine/: the
+#                                     sanitizers' run that fits CI's time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
 options=()
-if [ "${1:-}" = --sanitize ]; then
+case "${1:-}" in
+--sanitize)
   dir=build-sanitize
   options=(-DDEVERIR_ASAN=ON)
+  ;;
+--sanitize-engine)
+  dir=build-sanitize-engine
+  options=(-DDEVERIR_ASAN=ON -DDEVERIR_ENGINE_TESTS_ONLY=ON)
+  ;;
+esac
+if [ ${#options[@]} -gt 0 ]; then
   # Leaks inside system libraries that the program cannot free are named in the suppression file.
   export ASAN_OPTIONS=detect_leaks=1
   export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp:print_suppressions=0"

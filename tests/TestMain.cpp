@@ -3,9 +3,12 @@
 // welcome window counts as shown. A broken invariant (DEVERIR_ASSERT) ends the test program. A
 // run whose every selected case skipped (a database server that was not given) ends with
 // SkippedExitCode, which CTest reports as skipped; a run where any case failed stays a failure.
+// Built for the engine's tests alone (DEVERIR_ENGINE_TESTS_ONLY), it sets up nothing of the program.
+#ifndef DEVERIR_ENGINE_TESTS_ONLY
 #include "core/DeverirAssert.h"
 #include "core/MainThread.h"
 #include "workspace/WhatsNew.h"
+#endif
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -39,13 +42,17 @@ int main(int argc, char** argv)
   setenv("XDG_RUNTIME_DIR", root.constData(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
+#ifndef DEVERIR_ENGINE_TESTS_ONLY
   RecordMainThread();
   SetAssertsFatal(true);
+#endif
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+#ifndef DEVERIR_ENGINE_TESTS_ONLY
   // The welcome window of a new installation would stop every test that opens a workspace
   // window; the tests of the welcome window ask for it themselves.
   MarkWelcomeScreenShown();
+#endif
   const int result = RUN_ALL_TESTS();
   return result == 0 && EveryCaseSkipped() ? SkippedExitCode : result;
 }

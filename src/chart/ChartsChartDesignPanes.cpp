@@ -164,19 +164,14 @@ void TChartsChartDesignForm::NotificationBarErrorButtonClick(const QString& capt
       action = entry.second;
       break;
     }
-  if (!action) {
-    plNotificationBarError->hide();
+  // The bar goes when its action starts: what the action leads to (a chart drawn, or a new error
+  // with its own bar) may reach this tab before the action's worker has ended, and must stay.
+  plNotificationBarError->hide();
+  if (!action)
     return;
-  }
-  const uint32_t formID = FormID();
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  DeverirThreadCenter->StartThread([form = this, formID, service, action] {
-    CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action);
-    DeverirThreadCenter->Synchronize([form, formID] {
-      if (IsFormIDAlive(formID))
-        form->plNotificationBarError->hide();
-    });
-  });
+  DeverirThreadCenter->StartThread(
+    [service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
 }
 
 // A bar shown below the chart takes the first place below it.

@@ -3,7 +3,6 @@
 #include "workspace/ChartsDashboardDesign.h"
 
 #include "core/DeverirThreadCenter.h"
-#include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
 #include "controls/ControlFrame.h"
 #include "controls/PropertyPaneFrames.h"
@@ -751,19 +750,14 @@ void TChartsDashboardDesignForm::NotificationBarErrorButtonClick(const QString& 
       action = entry.second;
       break;
     }
-  if (!action || !DeverirThreadCenter) {
-    plNotificationBarError->hide();
+  // The bar goes when its action starts: a new error that the action leads to may reach this
+  // form before the action's worker has ended, and must stay.
+  plNotificationBarError->hide();
+  if (!action || !DeverirThreadCenter)
     return;
-  }
-  const uint32_t formID = FormID();
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  DeverirThreadCenter->StartThread([this, formID, service, action] {
-    CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action);
-    DeverirThreadCenter->Synchronize([this, formID] {
-      if (IsFormIDAlive(formID))
-        plNotificationBarError->hide();
-    });
-  });
+  DeverirThreadCenter->StartThread(
+    [service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
 }
 
 QMenu* TChartsDashboardDesignForm::PageListMenu(int row)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -31,7 +32,11 @@ constexpr int XlsMutations = 100;
 // Generous for files of a few hundred bytes, even under the sanitizers: a reader that loops or
 // goes quadratic on a mutation passes it by far.
 constexpr qint64 MillisecondsPerFile = 10000;
-constexpr long PeakMegabytes = 2048;
+// What reading one mutation may add to the resident memory of the test program, and what the
+// .xls reader's own process may hold: tens of times what these files need, even under the address
+// sanitizer (whose freed blocks wait in a quarantine before reuse), and far below what a length
+// or count taken from a damaged file asks for.
+constexpr qint64 MegabytesPerFile = 256;
 // A mutation may repeat a row many times; the reader need not be followed past this.
 constexpr int RecordsRead = 100000;
 
@@ -74,10 +79,45 @@ private:
   QList<QByteArray> FTokens;
 };
 
-long PeakResidentMegabytes()
+// A line "Name:   1234 kB" of /proc/self/status, in kilobytes.
+qint64 StatusKilobytes(QByteArrayView name)
+{
+  QFile status(u"/proc/self/status"_s);
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(name))
+      return line.mid(name.size()).trimmed().split(' ').first().toLongLong();
+  return -1;
+}
+
+// The peak of the program's resident memory from its making on, above what was resident then:
+// the kernel's high-water mark starts again from the present size, so each read is measured
+// alone, whatever earlier reads and tests took. Resident memory, not address space, is what the
+// sanitizers' build can be held to too: their shadow memory is reserved up front, and only what
+// is used of it becomes resident.
+class TResidentGrowth {
+public:
+  TResidentGrowth()
+  {
+    QFile reset(u"/proc/self/clear_refs"_s);
+    FReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    FStart = StatusKilobytes("VmRSS:");
+  }
+  bool Measured() const { return FReset && FStart >= 0; }
+  qint64 Megabytes() const { return (StatusKilobytes("VmHWM:") - FStart) / 1024; }
+
+private:
+  bool FReset = false;
+  qint64 FStart = 0;
+};
+
+// The largest resident peak among the child processes waited for so far: the .xls reader runs
+// in one.
+qint64 ChildrenPeakMegabytes()
 {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(RUSAGE_CHILDREN, &usage);
   return usage.ru_maxrss / 1024;
 }
 
@@ -95,10 +135,13 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 }
 
 // Opens the file as the import does and reads it through; the outcome must be records or a
-// stated error, within the time bound.
+// stated error, within the bounds of time and memory.
 void ReadMutation(TImportType type, const QString& path, const Engine::TImportReadOptions& options, int mutation)
 {
   SCOPED_TRACE(mutation);
+  const qint64 childrenBefore = ChildrenPeakMegabytes();
+  const TResidentGrowth growth;
+  ASSERT_TRUE(growth.Measured()) << "the peak of resident memory cannot be measured here";
   QElapsedTimer clock;
   clock.start();
   QString error;
@@ -117,6 +160,27 @@ void ReadMutation(TImportType type, const QString& path, const Engine::TImportRe
     EXPECT_FALSE(error.isEmpty());
   }
   EXPECT_LT(clock.elapsed(), MillisecondsPerFile) << FileBytes(path).toBase64().toStdString();
+  EXPECT_LT(growth.Megabytes(), MegabytesPerFile) << FileBytes(path).toBase64().toStdString();
+  // A child's peak shows only where it tops every child before it.
+  const qint64 childrenAfter = ChildrenPeakMegabytes();
+  if (childrenAfter > childrenBefore) {
+    EXPECT_LT(childrenAfter, MegabytesPerFile) << FileBytes(path).toBase64().toStdString();
+  }
+}
+
+// The measure the memory bound rests on sees memory taken after its start, and not what was
+// taken and freed before it.
+TEST(EngineImportFuzzMemory, TheGrowthCountsWhatIsTakenAfterTheStartOnly)
+{
+  constexpr qsizetype Taken = 96 * 1024 * 1024;
+  std::vector<char> before(Taken, 'x');
+  before = {};
+  before.shrink_to_fit();
+  const TResidentGrowth growth;
+  ASSERT_TRUE(growth.Measured());
+  EXPECT_LT(growth.Megabytes(), 32);
+  const std::vector<char> after(Taken, 'y');
+  EXPECT_GE(growth.Megabytes(), Taken / (1024 * 1024) - 8) << after.back();
 }
 
 struct TFormat {
@@ -163,7 +227,6 @@ protected:
       WriteFile(path, mutator.Mutate(format.Bytes));
       ReadMutation(format.Type, path, format.Options, i);
     }
-    EXPECT_LT(PeakResidentMegabytes(), PeakMegabytes);
   }
 
   QTemporaryDir FFolder;
@@ -283,7 +346,6 @@ TEST_F(EngineImportFuzz, WorkbookReaderEndsInRecordsOrAnError)
     }
     ReadMutation(TImportType::Excel, path, {}, i);
   }
-  EXPECT_LT(PeakResidentMegabytes(), PeakMegabytes);
 }
 
 TEST_F(EngineImportFuzz, LegacyWorkbookReaderEndsInRecordsOrAnError)

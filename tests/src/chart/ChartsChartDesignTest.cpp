@@ -323,6 +323,10 @@ TEST_F(ChartDesigner, AnErrorOfTheDataSourceReachesTheErrorBarThroughTheWorkspac
     return form->ErrorBarPanel()->isVisible() && !form->NotificationBarError()->Buttons().isEmpty() && first.isNull();
   }));
   EXPECT_EQ(asked, 2);
+  // The end of the retried action, whenever it comes, leaves the bar of the error it led to.
+  FThreads->WaitThreadsTerminate();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->ErrorBarPanel()->isVisible());
 
   // With the database back, Retry draws the chart and the core library takes the bar away.
   ASSERT_TRUE(
