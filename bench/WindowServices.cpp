@@ -72,7 +72,8 @@ int RunBenchmarksWithWindowServices()
   return 0;
 }
 
-int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePath, long long& rows)
+int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePath, long long& rows,
+                                     const std::function<bool(const char* argument)>& takeOther)
 {
   QTemporaryDir home;
   if (!UseThrowawayHome(home))
@@ -82,7 +83,7 @@ int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePa
   QApplication application(argc, argv);
   RecordMainThread();
   TLargeSample sample;
-  workspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
+  workspacePath = StartLargeSampleBenchmarks(argc, argv, sample, takeOther);
   if (workspacePath.isEmpty())
     return 1;
   rows = sample.Rows;

@@ -3,6 +3,8 @@
 // services the window leans on.
 #pragma once
 
+#include <functional>
+
 class QString;
 class QTemporaryDir;
 
@@ -18,5 +20,7 @@ int RunBenchmarksWithWindowServices();
 // The whole run of a window benchmark: a throwaway home, an application (offscreen unless the
 // environment names a platform), the large sample and the benchmarks the arguments select with the
 // window's services. Hands the sample's workspace path to the benchmarks and its row count to the
-// caller's report. 1 when the home, the sample or the core library fails, else 0.
-int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePath, long long& rows);
+// caller's report; takeOther is offered each argument the sample does not take (true: it took it).
+// 1 when the home, the sample or the core library fails, else 0.
+int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePath, long long& rows,
+                                     const std::function<bool(const char* argument)>& takeOther = {});

@@ -7,13 +7,16 @@
 // the median of the rounds' ratios.
 //
 // While the window opens, a timer on the main thread ticks every millisecond; the number of
-// ticks and the longest gap between two of them show whether the window kept serving its events.
+// ticks and the longest gap between two of them show whether the window kept serving its events,
+// and the most processor time the main thread used between two ticks shows how much of that gap
+// was its own work rather than a busy machine's wait for a processor.
 //
-//   build/bin/deverir-bench-workspace-open [--folder=DIR] [--rows=N] [--benchmark_...]
+//   build/bin/deverir-bench-workspace-open [--folder=DIR] [--rows=N] [--charts=C] [--benchmark_...]
 //
 // DIR holds a copy of the sample workspace and its database Sales.sqlite; when the database is
 // missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
-// later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
+// later runs reuse it. The default folder is samples-<N> beside the build's samples folder. With
+// --charts the copy of the workspace holds C charts, the sample's repeated under new names.
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
 #include "WindowServices.h"
@@ -25,13 +28,20 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -44,11 +54,48 @@ constexpr qint64 OpenBoundNs = 300'000'000'000;
 QString WorkspacePath;
 TInterleavedRounds Rounds;
 double LongestGapSeconds = 0;
+// The most processor time the main thread spent between two ticks: the gap its own work made,
+// apart from the time a loaded machine kept it waiting for a processor.
+double LongestBusySeconds = 0;
 double MeanTicks = 0;
 qsizetype ListedObjects = 0;
+long long ChartCount = 0;
+
+qint64 MainThreadCpuNs()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The workspace file with its charts repeated, under new names, until it holds count of them.
+bool RepeatCharts(const QString& path, long long count)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  QJsonObject workspace = QJsonDocument::fromJson(file.readAll()).object();
+  file.close();
+  const QJsonArray sample = workspace.value(u"charts"_s).toArray();
+  if (sample.isEmpty())
+    return false;
+  QJsonArray charts = sample;
+  for (long long i = charts.size(); i < count; ++i) {
+    QJsonObject chart = sample.at(i % sample.size()).toObject();
+    chart.insert(u"name"_s, chart.value(u"name"_s).toString() + u" "_s + QString::number(i));
+    charts.append(chart);
+  }
+  workspace.insert(u"charts"_s, charts);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         file.write(QJsonDocument(workspace).toJson(QJsonDocument::Compact)) > 0;
+}
 
 void WindowBesideEngine(benchmark::State& state)
 {
+  if (ChartCount > 0 && !RepeatCharts(WorkspacePath, std::exchange(ChartCount, 0))) {
+    state.SkipWithError("could not write the workspace's charts");
+    return;
+  }
   TChartsWorkspaceDesignForm* window = OpenNewWorkspaceForm(true, QString(), false);
   if (!window) {
     state.SkipWithError("no workspace window");
@@ -61,12 +108,17 @@ void WindowBesideEngine(benchmark::State& state)
   QElapsedTimer clock;
   qint64 lastTick = 0;
   qint64 longestGap = 0;
+  qint64 lastBusy = 0;
+  qint64 longestBusy = 0;
   qint64 ticks = 0;
   bool hung = false;
   QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
     const qint64 now = clock.nsecsElapsed();
+    const qint64 busy = MainThreadCpuNs();
     longestGap = std::max(longestGap, now - lastTick);
+    longestBusy = std::max(longestBusy, busy - lastBusy);
     lastTick = now;
+    lastBusy = busy;
     ++ticks;
     hung = now > OpenBoundNs;
     if (!window->IsPreparingWorkspace() || hung)
@@ -76,6 +128,7 @@ void WindowBesideEngine(benchmark::State& state)
   const auto windowSide = [&] {
     ticks = 0;
     lastTick = 0;
+    lastBusy = MainThreadCpuNs();
     clock.start();
     ticker.start();
     // The main thread's own part of the open counts towards the first gap.
@@ -112,6 +165,7 @@ void WindowBesideEngine(benchmark::State& state)
   Rounds.Run(state, windowSide, engineSide);
   MeanTicks = Rounds.Rounds() > 0 ? double(totalTicks) / Rounds.Rounds() : 0;
   LongestGapSeconds = double(longestGap) / 1e9;
+  LongestBusySeconds = double(longestBusy) / 1e9;
   delete window;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -128,15 +182,21 @@ int main(int argc, char** argv)
 {
   // The window's settings, data folder and snapshots go to a throwaway home.
   long long rows = 0;
-  const int result = RunWindowBenchmarksOnLargeSample(argc, argv, WorkspacePath, rows);
+  const int result = RunWindowBenchmarksOnLargeSample(argc, argv, WorkspacePath, rows, [](const char* argument) {
+    if (std::strncmp(argument, "--charts=", 9) != 0)
+      return false;
+    ChartCount = std::atoll(argument + 9);
+    return true;
+  });
 
   if (Rounds.Rounds() > 0) {
     std::printf("workspace on %lld orders (%lld objects listed), medians of %d interleaved rounds: window until "
                 "listed %.2f ms, engine open and fetch %.2f ms, ratio %.3f\n",
                 rows, static_cast<long long>(ListedObjects), Rounds.Rounds(), Rounds.MedianMeasured() * 1000,
                 Rounds.MedianYardstick() * 1000, Rounds.MedianRatio());
-    std::printf("main thread during the window's open: %.1f timer ticks of 1 ms per open, longest gap %.2f ms\n",
-                MeanTicks, LongestGapSeconds * 1000);
+    std::printf("main thread during the window's open: %.1f timer ticks of 1 ms per open, longest gap %.2f ms, "
+                "longest busy between two ticks %.2f ms\n",
+                MeanTicks, LongestGapSeconds * 1000, LongestBusySeconds * 1000);
   }
   return result;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command with throwaway servers listening on loopback, so that the tests which check the
 # engine against real servers run instead of skipping: PostgreSQL (with SSL under a throwaway
-# certificate authority, and a user that logs in with a password), MariaDB, an SSH server that a
-# test user reaches by password and by key, unixODBC with the SQLite and PostgreSQL drivers, and a
-# Redis server watched by two sentinels, one of them demanding a password.
+# certificate authority, and a user that logs in with a password), MariaDB (with SSL under the same
+# authority), an SSH server that a test user reaches by password and by key, unixODBC with the
+# SQLite and PostgreSQL drivers, and a Redis server watched by two sentinels, one of them
+# demanding a password.
 # Everything lives in a temporary folder (the test user only for the run) and is stopped and
 # removed when the command ends. Needs root (it installs the servers and runs them as their own
 # system users).
@@ -188,8 +189,16 @@ start_mariadb() {
   mkdir -p "$WORK/my" "$WORK/myrun" "$WORK/mytmp"
   chown mysql "$WORK/my" "$WORK/myrun" "$WORK/mytmp"
   mariadb-install-db --user=mysql --datadir="$WORK/my" --auth-root-authentication-method=socket >/dev/null || return 1
+  # SSL with the run's certificate when there is one; clients that do not ask for it connect plainly.
+  local ssl=()
+  if [ -f "$WORK/tls/server.crt" ]; then
+    install -o mysql -m 600 "$WORK/tls/server.key" "$WORK/myrun/server.key"
+    install -o mysql -m 644 "$WORK/tls/server.crt" "$WORK/myrun/server.crt"
+    ssl=(--ssl-cert="$WORK/myrun/server.crt" --ssl-key="$WORK/myrun/server.key" --ssl-ca="$WORK/tls/ca.crt")
+  fi
   (mariadbd --user=mysql --datadir="$WORK/my" --bind-address=127.0.0.1 --port="$MY_PORT" \
-    --socket="$WORK/myrun/server.sock" --pid-file="$WORK/myrun/server.pid" --tmpdir="$WORK/mytmp" --skip-log-bin >"$WORK/myrun/server.log" 2>&1 &)
+    --socket="$WORK/myrun/server.sock" --pid-file="$WORK/myrun/server.pid" --tmpdir="$WORK/mytmp" --skip-log-bin \
+    "${ssl[@]}" >"$WORK/myrun/server.log" 2>&1 &)
   for _ in $(seq 1 300); do
     mariadb-admin --socket="$WORK/myrun/server.sock" -u root ping >/dev/null 2>&1 && break
     sleep 0.2
@@ -203,6 +212,9 @@ start_mariadb() {
   export DEVERIR_TEST_MYSQL="host=127.0.0.1 port=$MY_PORT user=deverir dbname=deverir_test password=deverir"
   # The same server through its socket file, as a connection with a socket file reaches it.
   export DEVERIR_TEST_MYSQL_SOCKET="$WORK/myrun/server.sock"
+  if [ ${#ssl[@]} -gt 0 ]; then
+    export DEVERIR_TEST_MYSQL_TLS="ca=$WORK/tls/ca.crt"
+  fi
 }
 
 # A Redis server and two sentinels watching it as the group "deverir"; the second sentinel

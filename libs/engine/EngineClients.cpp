@@ -56,11 +56,14 @@ bool ClientPresent(TClientKind kind)
     return QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"));
   case TClientKind::Sqlite:
     return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+  // These clients are looked for, not loaded: loading brings their own dependencies (SASL and its
+  // plug-ins, the Berkeley database) into a start that may never use them. The ODBC manager
+  // comes with Qt's driver when an ODBC connection first opens.
   case TClientKind::Odbc:
-    return QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) && ClientLibrary(kind).Load();
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) && ClientLibrary(kind).IsInstalled();
   case TClientKind::Mongo:
   case TClientKind::JavaScript:
-    return ClientLibrary(kind).Load();
+    return ClientLibrary(kind).IsInstalled();
   }
   return false;
 }

@@ -175,16 +175,26 @@ void PostTestMessage(TDeverirHandle context, const char* name, TDeverirHandle su
   NotificationPostToContext(context, name, subject, &record);
 }
 
-// New settings save their password (the box the dialog shows checked), and verification stays
-// on unless the user turns it off: the SSL options check the server's certificate and name.
+// The settings' sub-object held in the property number (-1: the kind has none); nil without one.
+TDeverirHandle SettingsSubObjectAt(TDeverirHandle settings, int8_t number)
+{
+  return number < 0 ? 0 : SettingsHeldValue<THandleRef>(settings, number).Handle;
+}
+
+// New settings save their password and the HTTP tunnel's (the boxes the dialog shows checked),
+// and verification stays on unless the user turns it off: the SSL options check the server's
+// certificate and name.
 void NewSettingsDefaults(TServerKind kind, TDeverirHandle settings)
 {
   if (const int32_t savePassword = SettingsProperty(kind, SettingsKey::SavePassword); savePassword >= 0)
     TObjectWriter(settings).Set(savePassword, true);
-  const int8_t number = Numbers::Structure.SSL[size_t(kind)];
-  if (const TDeverirHandle ssl = number < 0 ? 0 : SettingsHeldValue<THandleRef>(settings, number).Handle) {
+  if (const TDeverirHandle ssl = SettingsSubObjectAt(settings, Numbers::Structure.SSL[size_t(kind)])) {
     constexpr int32_t VerifyCAName = 7;
     TObjectWriter(ssl).Set(VerifyCAName, true);
+  }
+  if (const TDeverirHandle http = SettingsSubObjectAt(settings, Numbers::Structure.HTTPTunnel[size_t(kind)])) {
+    constexpr int32_t HttpSavePassword = 5;
+    TObjectWriter(http).Set(HttpSavePassword, true);
   }
 }
 

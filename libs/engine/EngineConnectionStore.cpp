@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -222,26 +223,46 @@ QString StoreReadError(const QString& path, const QString& cause)
          "changed now are not saved until it is mended or removed."_s.arg(QDir::toNativeSeparators(path), cause);
 }
 
-// The stored object with its secrets and those of its children enciphered again in the form the
-// encrypt callback writes now; a secret that cannot be read becomes empty.
-QJsonObject ReencipheredSecrets(QJsonObject json)
+// The stored object with edit applied to its properties and to those of every object below it.
+QJsonObject EditedStoredObjects(QJsonObject json,
+                                const std::function<void(int32_t type, QJsonObject& properties)>& edit)
 {
-  const int32_t type = json.value(u"type"_s).toInt();
   QJsonObject properties = json.value(u"properties"_s).toObject();
-  for (auto it = properties.begin(); it != properties.end(); ++it)
-    if (it.value().isString() && IsSecretProperty(type, it.key().toInt()))
-      it.value() = QString::fromUtf8(EncryptText(DecryptText(it.value().toString().toUtf8())));
+  edit(json.value(u"type"_s).toInt(), properties);
   json.insert(u"properties"_s, properties);
   QJsonObject children = json.value(u"objects"_s).toObject();
   for (auto it = children.begin(); it != children.end(); ++it) {
     QJsonArray items = it.value().toArray();
     for (auto item = items.begin(); item != items.end(); ++item)
-      *item = ReencipheredSecrets(item->toObject());
+      *item = EditedStoredObjects(item->toObject(), edit);
     it.value() = items;
   }
   if (!children.isEmpty())
     json.insert(u"objects"_s, children);
   return json;
+}
+
+// The stored object with its secrets and those of its children enciphered again in the form the
+// encrypt callback writes now; a secret that cannot be read becomes empty.
+QJsonObject ReencipheredSecrets(const QJsonObject& json)
+{
+  return EditedStoredObjects(json, [](int32_t type, QJsonObject& properties) {
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+      if (it.value().isString() && IsSecretProperty(type, it.key().toInt()))
+        it.value() = QString::fromUtf8(EncryptText(DecryptText(it.value().toString().toUtf8())));
+  });
+}
+
+// The stored object without the secrets whose own "save" flag is off: the objects in memory keep
+// them for this session, the connections' file never holds them.
+QJsonObject WithoutUnsavedSecrets(const QJsonObject& json)
+{
+  return EditedStoredObjects(json, [](int32_t type, QJsonObject& properties) {
+    for (const QString& key : properties.keys())
+      if (const int32_t flag = SecretSaveFlag(type, key.toInt());
+          flag >= 0 && !properties.value(QString::number(flag)).toBool())
+        properties.remove(key);
+  });
 }
 
 struct TStoredConnections {
@@ -299,7 +320,7 @@ void SaveConnections(TDeverirHandle project)
     groupsJson.append(StoredObjectToJson(group));
   QJsonArray connections;
   for (const TDeverirHandle server : std::get<TObjectList>(*children)) {
-    QJsonObject connection = StoredObjectToJson(server);
+    QJsonObject connection = WithoutUnsavedSecrets(StoredObjectToJson(server));
     // A connection's group is kept by its place in the list of groups.
     const std::optional<TPropertyValue> group = ReadObjectProperty(server, ServerProp::VirtualGroup);
     const auto found =

@@ -201,9 +201,12 @@ bool MySqlSslOptions(TServerKind kind, const TSslOptions& ssl, QStringList& opti
         },
         options, error))
     return false;
-  // The client asks for SSL even when no file is named.
+  // Qt's driver passes CLIENT_SSL on to nothing: only an SSL_ option makes it hand SSL settings to
+  // the client library, which then demands SSL of the server (and refuses one without it). An
+  // empty cipher list keeps the library's own ciphers, so a connection that names no file is
+  // encrypted all the same.
   if (options.isEmpty())
-    options.append(u"CLIENT_SSL"_s);
+    options.append(u"SSL_CIPHER="_s);
   return true;
 }
 

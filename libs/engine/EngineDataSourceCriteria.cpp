@@ -51,6 +51,15 @@ int32_t BuilderFieldType(int32_t chartFieldType)
 constexpr int32_t CriteriaProperties[] = {DataSourceProp::Filters, DataSourceProp::Sorts, DataSourceProp::Projections};
 constexpr int32_t ChartCriteriaProperties[] = {ChartProp::Filters, ChartProp::HavingFilters, ChartProp::Sorts};
 
+// Whether the list is one of the object's own criteria lists: asked of the object alone, so that
+// a question about every chart of a workspace does not walk every chart each time.
+template <size_t Count>
+bool HoldsCriteriaList(TDeverirHandle owner, TDeverirHandle list, const int32_t (&properties)[Count])
+{
+  return list && std::any_of(std::begin(properties), std::end(properties),
+                             [&](int32_t property) { return ReadHandle(owner, property) == list; });
+}
+
 // A projection list's include/exclude choice and "_id" switch, which its clipboard text leaves
 // out, as a first line before that text.
 QString ProjectionChoiceLine(TDeverirHandle list)
@@ -112,7 +121,7 @@ TDeverirHandle TChartsWorkspaceService::CriteriaOwner(TDeverirHandle list)
 bool TChartsWorkspaceService::HasCriteriaPendingChanges(TDeverirHandle source, TDeverirHandle list)
 {
   if (Holds(ChartsProp::Charts, source)) {
-    if (!list || CriteriaOwner(list) != source)
+    if (!HoldsCriteriaList(source, list, ChartCriteriaProperties))
       return false;
     const TAppliedChartCriteria applied = AppliedChartCriteria(source);
     const QString& text = list == ReadHandle(source, ChartProp::Filters)         ? applied.FiltersText
@@ -120,7 +129,7 @@ bool TChartsWorkspaceService::HasCriteriaPendingChanges(TDeverirHandle source, T
                                                                                  : applied.SortsText;
     return CriteriaText(list) != AppliedText(text, ObjectTypeOf(list));
   }
-  if (!Holds(ChartsProp::DataSources, source) || CriteriaOwner(list) != source)
+  if (!Holds(ChartsProp::DataSources, source) || !HoldsCriteriaList(source, list, CriteriaProperties))
     return false;
   const int32_t type = ObjectTypeOf(list);
   QString applied;

@@ -18,6 +18,11 @@ public:
   bool Load(const std::string& fileName);
   void Unload();
   bool IsLoaded();
+  // Whether the library can be loaded, told without loading it where possible (loading maps its
+  // dependencies and runs their initializers): loaded already, or its file lies in a folder the
+  // dynamic loader searches. A library the loader would find only through its cache is loaded
+  // to tell.
+  bool IsInstalled();
 
 private:
   std::mutex FLock;

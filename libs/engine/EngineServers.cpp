@@ -332,6 +332,25 @@ bool IsSecretProperty(int32_t type, int32_t property)
   return false;
 }
 
+int32_t SecretSaveFlag(int32_t type, int32_t property)
+{
+  struct TSavedSecret {
+    int32_t Type;
+    int32_t Secret;
+    int32_t SaveFlag;
+  };
+  static constexpr TSavedSecret Rows[] = {
+    {ServerType::SSHTunnel, 4, 5},   // password, SavePassword
+    {ServerType::SSHTunnel, 6, 7},   // passphrase, SavePassphrase
+    {ServerType::HTTPTunnel, 4, 5},  // password, SavePassword
+    {ServerType::HTTPTunnel, 15, 16} // proxy password, SaveProxyPassword
+  };
+  for (const TSavedSecret& row : Rows)
+    if (row.Type == type && row.Secret == property)
+      return row.SaveFlag;
+  return -1;
+}
+
 void RegisterServerTypes()
 {
   static std::once_flag once;

@@ -132,6 +132,9 @@ bool IsStoredType(int32_t type);
 // Whether the property of a stored object of the type holds a secret, written enciphered: the
 // passwords, passphrases and keys of settings, tunnels, SSL options and attached databases.
 bool IsSecretProperty(int32_t type, int32_t property);
+// The flag of the object that says whether the secret in the property is saved (a tunnel's
+// "save password" and "save passphrase"); -1 for a secret that no flag of its own governs.
+int32_t SecretSaveFlag(int32_t type, int32_t property);
 
 // Registers the project, server and settings types once; later calls do nothing.
 void RegisterServerTypes();

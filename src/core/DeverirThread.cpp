@@ -29,9 +29,28 @@ void TDeverirThread::Start(std::function<void()> afterBody)
     } catch (...) {
       // An exception that escapes a worker's body ends that worker and nothing else.
     }
-    afterBody();
-    FFinished = true;
+    bool abandoned = false;
+    {
+      const std::lock_guard guard(FEndLock);
+      abandoned = FAbandoned;
+      if (!abandoned)
+        afterBody();
+      FFinished = true;
+    }
+    // Nobody holds an abandoned worker any more: it goes with its body.
+    if (abandoned)
+      delete this;
   });
+}
+
+bool TDeverirThread::Abandon()
+{
+  const std::lock_guard guard(FEndLock);
+  if (FFinished)
+    return false;
+  FAbandoned = true;
+  FThread.detach();
+  return true;
 }
 
 void TDeverirThread::Join()

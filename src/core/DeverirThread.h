@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 class TDeverirThread {
@@ -43,11 +44,17 @@ private:
   // Starts the body; afterBody runs on the worker when the body has ended, before Finished.
   void Start(std::function<void()> afterBody);
   void Join();
+  // Lets a worker that has not ended run on alone: its after-body step is skipped and it frees
+  // itself when its body ends. False when it had already ended.
+  bool Abandon();
 
   std::thread FThread;
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
   std::atomic<uint32_t> FThreadID{0};
+  // Held while the body's end is handed on, so that an abandon comes wholly before or after it.
+  std::mutex FEndLock;
+  bool FAbandoned = false;
   uint32_t FNumber = 0;
   int FNiceness = 0;
 };

@@ -6,8 +6,10 @@
 #include "core/MessageBoxes.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QObject>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <exception>
@@ -25,6 +27,8 @@ struct TDeverirThreadCenter::TSyncRequest {
 };
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcThreadCenter, "deverir.threads", QtWarningMsg)
 
 // A closure that escapes with an exception on the main thread is reported, as the event loop
 // would report it, and stops nothing else.
@@ -129,6 +133,19 @@ void TDeverirThreadCenter::Synchronize(std::function<void()> threadProc)
 
 void TDeverirThreadCenter::WaitThreadsTerminate()
 {
+  WaitThreadsTerminateUntil(std::chrono::steady_clock::time_point::max());
+}
+
+bool TDeverirThreadCenter::WaitThreadsTerminate(std::chrono::milliseconds bound)
+{
+  if (WaitThreadsTerminateUntil(std::chrono::steady_clock::now() + bound))
+    return true;
+  AbandonUnfinishedThreads();
+  return false;
+}
+
+bool TDeverirThreadCenter::WaitThreadsTerminateUntil(std::chrono::steady_clock::time_point deadline)
+{
   // A closure served after the last worker ended may start another one: that one is waited for too.
   do {
     {
@@ -137,6 +154,8 @@ void TDeverirThreadCenter::WaitThreadsTerminate()
         thread->Terminate();
     }
     while (UnfinishedCount() > 0) {
+      if (std::chrono::steady_clock::now() >= deadline)
+        return false;
       std::unique_lock lock(FLock);
       const uint64_t seen = FWakeCount;
       lock.unlock();
@@ -144,12 +163,38 @@ void TDeverirThreadCenter::WaitThreadsTerminate()
       lock.lock();
       // Woken by a worker that ends or asks to synchronize; the bound only guards against a
       // wake-up lost between the count above and this wait.
-      FWakeUp.wait_for(lock, std::chrono::milliseconds(50), [&] { return FWakeCount != seen; });
+      const auto wakeBound = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+      FWakeUp.wait_until(lock, std::min(wakeBound, deadline), [&] { return FWakeCount != seen; });
     }
     ServeSynchronize();
     // A worker started by a closure served just now may already have ended, leaving what it
     // queued for a serve that has not come yet.
   } while (UnfinishedCount() > 0 || WorkerPostsPending());
+  return true;
+}
+
+// Workers are freed only here on the main thread, so the ones listed stay valid while each is let go.
+void TDeverirThreadCenter::AbandonUnfinishedThreads()
+{
+  std::vector<TDeverirThread*> running;
+  {
+    std::lock_guard guard(FLock);
+    for (const auto& [thread, owned] : FThreadList)
+      if (!thread->Finished())
+        running.push_back(thread);
+  }
+  for (TDeverirThread* thread : running) {
+    if (!thread->Abandon())
+      continue;
+    qCWarning(lcThreadCenter, "worker %u (thread %u) did not stop in time; the program ends without waiting for it",
+              thread->Number(), thread->ThreadID());
+    std::lock_guard guard(FLock);
+    const auto found = FThreadList.find(thread);
+    // The worker frees itself when its body ends.
+    found->second.release();
+    FThreadList.erase(found);
+    FTerminateHandled.erase(thread);
+  }
 }
 
 void TDeverirThreadCenter::ServeSynchronize()

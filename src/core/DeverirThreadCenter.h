@@ -10,6 +10,7 @@
 
 #include "core/DeverirThread.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ public:
   // Asks every worker to stop and waits until all have ended, running meanwhile what they
   // queue and synchronize, and the workers that this starts.
   void WaitThreadsTerminate();
+  // The same for at most bound: a worker still running then (blocked in a system call, say) is
+  // logged and let go, so that the program can end without it; false when one was.
+  bool WaitThreadsTerminate(std::chrono::milliseconds bound);
   // Runs, on the main thread, what workers have queued and synchronized so far; for waits on
   // the main thread that a worker's Synchronize could otherwise block.
   void ServeSynchronize();
@@ -47,6 +51,8 @@ public:
 private:
   struct TSyncRequest;
 
+  bool WaitThreadsTerminateUntil(std::chrono::steady_clock::time_point deadline);
+  void AbandonUnfinishedThreads();
   void OnThreadTerminate(TDeverirThread* sender);
   void Post(std::function<void()> call);
   void Wake();

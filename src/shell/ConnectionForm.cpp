@@ -638,6 +638,7 @@ QWidget* TConnectionForm::CreateHttpPage()
   ckPasswordAuth = AddCheck(form, u"ckPasswordAuth"_s, Translate(u"Use password authentication"_s));
   edAuthenUsername = AddEdit(form, u"edAuthenUsername"_s, ConnFormColon(u"User Name"_s));
   edAuthenPassword = AddPasswordEdit(form, u"edAuthenPassword"_s, ConnFormColon(u"Password"_s));
+  ckSaveAuthenPass = AddCheck(form, u"ckSaveAuthenPass"_s, Translate(u"Save password"_s));
   ckCertAuth = AddCheck(form, u"ckCertAuth"_s, Translate(u"Use certificate authentication"_s));
   edHTTPClientKey = AddFileEdit(form, u"edHTTPClientKey"_s, Translate(u"Client Key"_s));
   edHTTPClientCert = AddFileEdit(form, u"edHTTPClientCert"_s, Translate(u"Client Certificate"_s));

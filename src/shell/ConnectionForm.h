@@ -392,8 +392,8 @@ private:
             *edSshPrivateKey = nullptr, *edSshPassphrase = nullptr;
   QComboBox* cbSshAuthenMethod = nullptr;
   // HTTP.
-  QCheckBox *ckHTTP = nullptr, *ckEncodeBase64 = nullptr, *ckPasswordAuth = nullptr, *ckCertAuth = nullptr,
-            *ckHTTPProxy = nullptr;
+  QCheckBox *ckHTTP = nullptr, *ckEncodeBase64 = nullptr, *ckPasswordAuth = nullptr, *ckSaveAuthenPass = nullptr,
+            *ckCertAuth = nullptr, *ckHTTPProxy = nullptr;
   QLineEdit *edHttpURL = nullptr, *edAuthenUsername = nullptr, *edAuthenPassword = nullptr, *edHTTPClientKey = nullptr,
             *edHTTPClientCert = nullptr, *edProxyHost = nullptr, *edProxyPort = nullptr;
   // Redis sentinels.

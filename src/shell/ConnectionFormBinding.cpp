@@ -296,8 +296,9 @@ void TConnectionForm::LoadSubObjects()
     ckPasswordAuth->setChecked(http.readBool(TCMHTTPTunnel::pnUsePasswordAuth, -1));
     edAuthenUsername->setText(http.readString(TCMHTTPTunnel::pnUsername, -1));
     edAuthenPassword->clear();
-    ShowMask(edAuthenPassword, http.readBool(TCMHTTPTunnel::pnSavePassword, -1) &&
-                                 (!isNew || !http.readString(TCMHTTPTunnel::pnPassword, -1).isEmpty()));
+    const bool savePassword = http.readBool(TCMHTTPTunnel::pnSavePassword, -1);
+    ShowMask(edAuthenPassword, savePassword && (!isNew || !http.readString(TCMHTTPTunnel::pnPassword, -1).isEmpty()));
+    ckSaveAuthenPass->setChecked(savePassword);
     ckCertAuth->setChecked(http.readBool(TCMHTTPTunnel::pnUseCA, -1));
     edHTTPClientKey->setText(http.readString(TCMHTTPTunnel::pnClientKey, -1));
     edHTTPClientCert->setText(http.readString(TCMHTTPTunnel::pnClientCert, -1));
@@ -352,6 +353,7 @@ void TConnectionForm::SaveSubObjects()
     http.writeString(TCMHTTPTunnel::pnUsername, edAuthenUsername->text(), -1);
     if (!IsMasked(edAuthenPassword))
       http.SetPassword(edAuthenPassword->text());
+    http.writeBool(TCMHTTPTunnel::pnSavePassword, ckSaveAuthenPass->isChecked(), -1);
     http.writeBool(TCMHTTPTunnel::pnUseCA, ckCertAuth->isChecked(), -1);
     http.writeString(TCMHTTPTunnel::pnClientKey, edHTTPClientKey->text(), -1);
     http.writeString(TCMHTTPTunnel::pnClientCert, edHTTPClientCert->text(), -1);

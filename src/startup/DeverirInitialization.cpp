@@ -29,6 +29,7 @@
 #include "startup/UpdateRoutines.h"
 
 #include <fenv.h>
+#include <chrono>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,10 @@ std::unique_ptr<TCCDeverirFetchObjects>& FetchObjectsOwner()
 
 bool Initialized = false;
 bool ClientsChecked = false;
+
+// How long the end waits for the workers: one blocked in a system call (a read from a device that
+// never answers) must not keep the program from ending; what it still holds goes with the process.
+constexpr std::chrono::seconds ExitWorkerWait{5};
 
 bool Loaded(TLibraryLoadState state) { return state == lsLoaded; }
 
@@ -194,15 +199,18 @@ void FinalizeDeverir()
   UnloadResChartsLibrary();
   delete CONotificationCenter;
   CONotificationCenter = nullptr;
+  bool workersEnded = true;
   if (DeverirThreadCenter) {
-    DeverirThreadCenter->WaitThreadsTerminate();
+    workersEnded = DeverirThreadCenter->WaitThreadsTerminate(ExitWorkerWait);
     delete DeverirThreadCenter;
     DeverirThreadCenter = nullptr;
   }
   UnloadLibUpdater();
   delete CCDeverir;
   CCDeverir = nullptr;
-  if (Loaded(LibCCLoadState())) {
+  // A worker left running may still be inside the engine: its context and clients then stay
+  // until the process ends instead of going from under it.
+  if (Loaded(LibCCLoadState()) && workersEnded) {
     if (CCDeverirHandle != 0)
       LibCC::contextRelease(CCDeverirHandle);
     ReleaseDatabaseClients();

@@ -6,6 +6,7 @@
 #include "core/Localization.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
+#include "forms/WDialogs.h"
 #include "icons/StoredThemeIcons.h"
 #include "model/UsageStatistics.h"
 #include "platform/InstanceChannel.h"
@@ -121,7 +122,15 @@ int RunBackgroundCommand()
   return ExitSuccess;
 }
 
-int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
+// A second start whose command line the running instance did not take opens its own window;
+// the user learns why there are now two.
+void ShowHandOffFailure()
+{
+  WShowWarning(u"%1 is already running but did not answer, so this start opened a window of its own."_s.arg(
+    ApplicationTitle.toString()));
+}
+
+int RunUserInterface(bool foregroundJob, bool otherInstanceRunning, bool handOffFailed)
 {
   InitializeUpdater();
   ApplyUpdaterProxySettings();
@@ -139,7 +148,9 @@ int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
   // the update check and the desktop registrations, then the database clients, a missing one
   // ending the program after its box.
   bool clientsPresent = true;
-  QTimer::singleShot(0, mainForm.get(), [&clientsPresent, otherInstanceRunning] {
+  QTimer::singleShot(0, mainForm.get(), [&clientsPresent, otherInstanceRunning, handOffFailed] {
+    if (handOffFailed)
+      ShowHandOffFailure();
     KeepStoredThemeIcons();
     AfterFirstShowStartUp(otherInstanceRunning);
     clientsPresent = CheckDatabaseClients();
@@ -204,10 +215,13 @@ int RunMainBlock()
 
   const bool runningInstanceFound = FindRunningInstance(false);
   const TCommandFlags flags = ClassifyCommandLine(arguments);
-  const bool handedOff = OffersToRunningInstance(flags) && FindRunningInstance(true);
+  const bool offered = OffersToRunningInstance(flags);
+  const bool handedOff = offered && FindRunningInstance(true);
   const TStartOutcome outcome = DecideStartOutcome(arguments, flags, handedOff);
   if (outcome == TStartOutcome::HandOff)
     return ExitSuccess;
+  // An instance listened but did not take the command line after the sender's tries.
+  const bool handOffFailed = offered && runningInstanceFound;
 
   if (!CCDeverir->setupContext(flags.isBackground, !runningInstanceFound))
     return ExitFailure;
@@ -215,9 +229,9 @@ int RunMainBlock()
   case TStartOutcome::BackgroundJob:
     return RunBackgroundCommand();
   case TStartOutcome::UserInterface:
-    return RunUserInterface(false, runningInstanceFound);
+    return RunUserInterface(false, runningInstanceFound, handOffFailed);
   case TStartOutcome::UserInterfaceWithForegroundJob:
-    return RunUserInterface(true, runningInstanceFound);
+    return RunUserInterface(true, runningInstanceFound, handOffFailed);
   case TStartOutcome::EndAfterSetup:
     return CheckDatabaseClients() ? ExitSuccess : ExitFailure;
   case TStartOutcome::HandOff:

@@ -406,7 +406,7 @@ TEST(EngineConnFormSsl, DriverOptionsAndRefusals)
     {"mariadb checks the certificate against its CA", TServerKind::MariaDb, myVerified, "SSL_CA=/c/ca.crt", nullptr},
     {"mariadb has no CA to check against", TServerKind::MariaDb, {}, nullptr, "needs a CA Certificate file"},
     {"mariadb files", TServerKind::MariaDb, myFiles, "SSL_CA=/c/ca.crt;SSL_CIPHER=AES256-SHA", nullptr},
-    {"mysql without files still asks for SSL", TServerKind::MySql, verifyOff, "CLIENT_SSL", nullptr},
+    {"mysql without files still asks for SSL", TServerKind::MySql, verifyOff, "SSL_CIPHER=", nullptr},
     {"mysql takes no CRL", TServerKind::MySql, myCrl, nullptr, "\"CRL File\""},
     {"a value cannot split the options", TServerKind::MySql, mySemicolon, nullptr, "';'"},
     {"no SSL options for SQLite", TServerKind::Sqlite, {}, nullptr, "not available"},
@@ -420,6 +420,33 @@ TEST(EngineConnFormSsl, DriverOptionsAndRefusals)
     else
       EXPECT_TRUE(error.contains(QString::fromUtf8(c.Refusal))) << c.Name << ": " << error.toStdString();
   }
+}
+
+// SSL ticked without any file and without verification still encrypts the session: the options
+// that the engine gives Qt's driver make the client library ask the server for SSL.
+TEST(EngineConnFormSsl, MariaDbWithoutFilesEncryptsTheSession)
+{
+  Engine::TConnectionSettings server;
+  if (!TestServerSettings(Engine::TConnectionKind::MySql, server) ||
+      TestServerValues("DEVERIR_TEST_MYSQL_TLS").isEmpty())
+    GTEST_SKIP() << "no MariaDB server with SSL: run under scripts/with-test-servers.sh";
+  Engine::TSslOptions ssl;
+  ssl.VerifyCA = false;
+  QString options, error;
+  ASSERT_TRUE(Engine::SslConnectOptions(TServerKind::MariaDb, ssl, options, error)) << error.toStdString();
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"ssl-without-files"_s);
+    database.setHostName(server.Host);
+    database.setPort(server.Port);
+    database.setUserName(server.User);
+    database.setPassword(server.Password);
+    database.setConnectOptions(options);
+    ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
+    QSqlQuery query(database);
+    ASSERT_TRUE(query.exec(u"SHOW STATUS LIKE 'Ssl_cipher'"_s) && query.next());
+    EXPECT_FALSE(query.value(1).toString().isEmpty()) << "the session is not encrypted";
+  }
+  QSqlDatabase::removeDatabase(u"ssl-without-files"_s);
 }
 
 // What a conformance row needs of the test servers and how it fills the connection's settings.

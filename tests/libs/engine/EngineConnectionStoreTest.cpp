@@ -211,6 +211,7 @@ TEST_F(EngineConnectionStore, SecretsUnderTheOldBuiltInKeyAreRewrittenOnce)
 {
   const TDeverirHandle server = AddPostgreSql(Run(), u"Sales"_s);
   const TDeverirHandle tunnel = StoreHandleOf(StoreHandleOf(server, Engine::ServerProp::DefaultSettings), 36);
+  Engine::TObjectWriter(tunnel).Set(5, true); // the SSH password's save box
   {
     const TDeverirHandle writer = Engine::BeginAccess(tunnel, TAccessKind::ReadWrite);
     Engine::WriteEncryptedText(writer, 4, StoreSecret, -1); // the SSH password

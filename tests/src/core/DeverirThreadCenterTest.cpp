@@ -5,10 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -183,6 +185,48 @@ TEST_F(DeverirThreadCenterTest, DestroyReleasesAWaitingWorkerWithoutRunningItsCl
 
   EXPECT_TRUE(returned);
   EXPECT_FALSE(ran);
+}
+
+// A worker blocked where Terminated is never looked at (a read that no data ends) does not hold
+// the end: the bounded wait gives up on it, the center goes at once, and the worker, let go, ends
+// later without touching the center or its closures.
+TEST_F(DeverirThreadCenterTest, TheBoundedWaitLetsABlockedWorkerGo)
+{
+  std::binary_semaphore blocked{0};
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  bool handled = false;
+  bool endingServed = false;
+  TDeverirThreadCenter* center = Center.get();
+  // One worker that ends within the bound and hands a closure back: the bounded wait serves it.
+  center->StartThread([center, &endingServed] { center->Queue([&endingServed] { endingServed = true; }); });
+  auto* stuck = new TDeverirAnonymousThread([&blocked, ended] {
+    blocked.acquire();
+    *ended = true;
+  });
+  stuck->OnTerminate = [&handled](TDeverirThread*) { handled = true; };
+  center->StartThread(stuck);
+
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(center->WaitThreadsTerminate(std::chrono::milliseconds(200)));
+  EXPECT_GE(clock.elapsed(), 200);
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_TRUE(endingServed);
+  Center.reset();
+  EXPECT_LT(clock.elapsed(), 5000);
+
+  blocked.release();
+  ASSERT_TRUE(PollUntil([&] { return ended->load(); }, 10000));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(handled);
+}
+
+TEST_F(DeverirThreadCenterTest, TheBoundedWaitIsTrueWhenEveryWorkerEnded)
+{
+  std::atomic<bool> ran{false};
+  Center->StartThread([&ran] { ran = true; });
+  EXPECT_TRUE(Center->WaitThreadsTerminate(std::chrono::seconds(30)));
+  EXPECT_TRUE(ran);
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include "ccrecords.h"
 
 #include "EngineSavedQueries.h"
+#include "EngineConnectionStore.h"
+#include "EngineServers.h"
 #include "EngineSshTunnel.h"
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
@@ -45,6 +47,9 @@
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -370,6 +375,83 @@ TEST_F(ConnectionFormTest, AnUnsavedPasswordIsKeptForTheSessionOnly)
   }
   Engine::ForgetLocalProject(project);
   Engine::ContextRelease(context);
+}
+
+namespace {
+
+// The properties of the first object of the type at or below a stored object's JSON.
+QJsonObject StoredPropertiesOfType(const QJsonObject& object, int32_t type)
+{
+  if (object.value(u"type"_s).toInt() == type)
+    return object.value(u"properties"_s).toObject();
+  const QJsonObject children = object.value(u"objects"_s).toObject();
+  for (const QJsonValue& list : children)
+    for (const QJsonValue& child : list.toArray())
+      if (const QJsonObject found = StoredPropertiesOfType(child.toObject(), type); !found.isEmpty())
+        return found;
+  return {};
+}
+
+// The connection of the name in the connections' file.
+QJsonObject StoredConnectionNamed(const QString& name)
+{
+  QFile file(Engine::ConnectionStoreFile());
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  for (const QJsonValue& connection :
+       QJsonDocument::fromJson(file.readAll()).object().value(u"connections"_s).toArray())
+    if (connection[u"properties"_s][QString::number(Engine::ServerProp::Name)].toString() == name)
+      return connection.toObject();
+  return {};
+}
+
+} // namespace
+
+// A tunnel's password whose own "Save password" box is unticked serves this session but never
+// reaches the connections' file; ticked, it is saved as the connection's password is.
+TEST_F(ConnectionFormTest, TunnelPasswordsAreSavedOnlyWhenTheirOwnBoxIsTicked)
+{
+  struct TCase {
+    const char* Tunnel;
+    const char* Switch;
+    const char* Password;
+    const char* SaveBox;
+    bool SavedByDefault;
+    int32_t Type;
+  };
+  const TCase cases[] = {
+    {"SSH", "ckSSH", "edSshPassword", "ckSshSavePassword", false, Engine::ServerType::SSHTunnel},
+    {"HTTP", "ckHTTP", "edAuthenPassword", "ckSaveAuthenPass", true, Engine::ServerType::HTTPTunnel},
+  };
+  // The password of either tunnel.
+  const QString password = u"4"_s;
+  for (const TCase& c : cases)
+    for (const bool save : {false, true}) {
+      const QString name = QString::fromUtf8(c.Tunnel) + (save ? u" saved"_s : u" unsaved"_s);
+      OpenNew(ccPGSQL);
+      Edit(u"edConnectionName"_s)->setText(name);
+      Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+      Edit(u"edUserName"_s)->setText(u"user"_s);
+      Check(QString::fromUtf8(c.Switch))->click();
+      if (c.Type == Engine::ServerType::HTTPTunnel) {
+        Edit(u"edHttpURL"_s)->setText(u"https://example.com/tunnel.php"_s);
+        Check(u"ckPasswordAuth"_s)->click();
+      } else {
+        Edit(u"edSshHost"_s)->setText(u"127.0.0.1"_s);
+        Edit(u"edSshUsername"_s)->setText(u"user"_s);
+      }
+      Edit(QString::fromUtf8(c.Password))->setText(u"Tunnel-pw-9"_s);
+      QCheckBox* box = Check(QString::fromUtf8(c.SaveBox));
+      EXPECT_EQ(box->isChecked(), c.SavedByDefault) << c.Tunnel;
+      if (box->isChecked() != save)
+        box->click();
+      ASSERT_TRUE(Save()) << name.toStdString();
+
+      const QJsonObject session = StoredPropertiesOfType(Engine::ConnectionToJson(FForm->SavedServerHandle()), c.Type);
+      EXPECT_FALSE(session.value(password).toString().isEmpty()) << name.toStdString() << ": kept for the session";
+      const QJsonObject stored = StoredConnectionNamed(name);
+      ASSERT_FALSE(stored.isEmpty()) << name.toStdString();
+      EXPECT_EQ(StoredPropertiesOfType(stored, c.Type).contains(password), save) << name.toStdString();
+    }
 }
 
 TEST_F(ConnectionFormTest, EditingShowsTheMaskAndKeepsThePasswordUnlessTyped)

@@ -1,5 +1,7 @@
 #include "support/LibraryFolderFixture.h"
+#include "support/Waiting.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "core/OracleClientLocator.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
@@ -22,10 +24,14 @@
 #include "EngineClients.h"
 #include "EngineStatistics.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cctype>
+#include <memory>
+#include <semaphore>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +111,32 @@ TEST_F(DeverirInitializationTest, CompleteStartUpAndShutDown)
     LogLines.filter(u"released"_s),
     QStringList({u"released the MySQL client"_s, u"released the Oracle client"_s, u"released the SQLite client"_s,
                  u"released the MongoDB client"_s, u"released the ODBC client"_s}));
+}
+
+// A worker blocked where no stop request reaches it does not hold the program's end: the end
+// waits a few seconds, names the worker in the log and leaves the engine's context, which the
+// worker may still be inside, to the end of the process.
+TEST_F(DeverirInitializationTest, TheEndDoesNotWaitForeverForABlockedWorker)
+{
+  InitializeModules();
+  ASSERT_NE(DeverirThreadCenter, nullptr);
+  std::binary_semaphore blocked{0};
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  DeverirThreadCenter->StartThread([&blocked, ended] {
+    blocked.acquire();
+    *ended = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+
+  FinalizeModules();
+
+  EXPECT_LT(clock.elapsed(), 30000);
+  EXPECT_EQ(DeverirThreadCenter, nullptr);
+  EXPECT_EQ(LogLines.filter(u"did not stop in time"_s).size(), 1) << LogLines.join(u'\n').toStdString();
+  EXPECT_TRUE(LogLines.filter(u"released"_s).isEmpty());
+  blocked.release();
+  EXPECT_TRUE(PollUntil([&] { return ended->load(); }));
 }
 
 TEST_F(DeverirInitializationTest, UsageStatisticsLandInTheStatisticsFolder)

@@ -2,21 +2,37 @@
 // left out anything the program calls.
 #include "support/LibraryFolderFixture.h"
 
+#include "EngineConnections.h"
+
 #include "core/ApplicationTermination.h"
 #include "core/Localization.h"
 #include "core/StoredSecrets.h"
 #include "icons/StoredThemeIcons.h"
+#include "platform/InstanceChannel.h"
+#include "shell/VexmoreMainForm.h"
 #include "shell/ShellWorkspaceRequests.h"
+#include "startup/DeverirInitialization.h"
 #include "startup/MainBlock.h"
 #include "startup/ModuleInitialization.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +102,96 @@ TEST_F(MainBlockClientCheckTest, AMissingClientEndsTheProgramAfterTheFirstWindow
   EXPECT_EQ(Boxes, QStringList{u"Missing required library MySQL"_s});
   // The splash that start-up showed goes with the rest.
   EXPECT_LE(QApplication::topLevelWidgets().size(), windows);
+}
+
+// The database clients' libraries (and what they bring: SASL and its plug-ins, the Berkeley
+// database) that are mapped into this process now.
+QStringList MappedClientLibraries()
+{
+  static const char* const Clients[] = {"libmongoc-1.0.so", "libsasl2.so", "libdb-", "libduktape.so", "libodbc.so"};
+  QFile maps(u"/proc/self/maps"_s);
+  QStringList mapped;
+  if (!maps.open(QIODevice::ReadOnly))
+    return mapped;
+  for (const QByteArray& line : maps.readAll().split('\n'))
+    for (const char* client : Clients)
+      if (const QString file = QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1));
+          file.startsWith(QLatin1String(client)) && !mapped.contains(file))
+        mapped.append(file);
+  mapped.sort();
+  return mapped;
+}
+
+// Checking that the database clients are there loads none of them: the first window is up with
+// every client found and none mapped; an ODBC connection brings the ODBC manager when it opens.
+TEST_F(MainBlockClientCheckTest, TheFirstWindowMapsNoDatabaseClientUntilAConnectionOfItsKindOpens)
+{
+  const QStringList before = MappedClientLibraries();
+  InitializeModules();
+  QStringList atFirstWindow;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!AllClientsPresent)
+      return;
+    watch.stop();
+    atFirstWindow = MappedClientLibraries();
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+  });
+  watch.start();
+
+  EXPECT_EQ(RunMainBlock(), 0);
+
+  EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
+  EXPECT_TRUE(AllClientsPresent);
+  EXPECT_EQ(atFirstWindow, before);
+  Engine::TConnectionSettings odbc;
+  odbc.Kind = Engine::TConnectionKind::Odbc;
+  odbc.OdbcDataSource = u"NoSuchDataSource"_s;
+  Engine::TConnectionExecutor executor;
+  EXPECT_FALSE(executor.Open(odbc).isEmpty());
+  EXPECT_TRUE(MappedClientLibraries().filter(u"libodbc.so"_s).size() == 1)
+    << MappedClientLibraries().join(u' ').toStdString();
+}
+
+// An instance that listens on the hand-off channel but closes every connection unanswered (hung,
+// or ending): the second start opens its own window and says there why.
+TEST_F(MainBlockClientCheckTest, AStartWhoseHandOffIsNotAnsweredSaysSoInItsOwnWindow)
+{
+  const QString path = InstanceChannelPath(QString::fromLatin1(TVexmoreMainForm::staticMetaObject.className()));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  QFile::remove(path);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray encoded = QFile::encodeName(path);
+  std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(listener, 16), 0);
+  std::atomic<bool> stop{false};
+  std::thread unanswering([&] {
+    while (!stop) {
+      pollfd watched{listener, POLLIN, 0};
+      if (::poll(&watched, 1, 50) > 0)
+        ::close(::accept(listener, nullptr, nullptr));
+    }
+  });
+  const auto closeListener = qScopeGuard([&] {
+    stop = true;
+    unanswering.join();
+    ::close(listener);
+    QFile::remove(path);
+  });
+  UseVariant(u"cc-no-mysql"_s, u"libcc.so"_s);
+  InitializeModules();
+
+  EXPECT_EQ(RunMainBlock(), 1);
+
+  ASSERT_EQ(Boxes.size(), 2) << Boxes.join(u'\n').toStdString();
+  EXPECT_TRUE(Boxes[0].contains(u"already running but did not answer"_s)) << Boxes[0].toStdString();
+  EXPECT_EQ(Boxes[1], u"Missing required library MySQL"_s);
 }
 
 // The key ring is a round trip to the desktop's Secret Service: start-up leaves it to the first
