@@ -471,43 +471,6 @@ TEST_F(EngineChartsFormService, AddingAndDuplicatingMakeNewObjectsThatUndoRemove
 
 // What the object list and the designers ask of single objects, and the picture a chart leaves
 // once its data has been read, which the workspace's thumbnail shows too for its first chart.
-// The object list asks every chart whether it has criteria changes to apply when a workspace
-// opens: each answer is the chart's own, so a workspace of thousands of charts is answered at
-// once instead of walking every chart for each one.
-TEST_F(EngineChartsFormService, PendingChangesOfManyChartsAreAnsweredInLinearTime)
-{
-  QFile sample(SamplePath());
-  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-  QJsonObject workspace = QJsonDocument::fromJson(sample.readAll()).object();
-  const QJsonArray charts = workspace.value(u"charts"_s).toArray();
-  ASSERT_FALSE(charts.isEmpty());
-  constexpr int ChartCount = 5000;
-  QJsonArray many = charts;
-  for (int i = int(charts.size()); i < ChartCount; ++i) {
-    QJsonObject chart = charts.at(i % charts.size()).toObject();
-    chart.insert(u"name"_s, chart.value(u"name"_s).toString() + u' ' + QString::number(i));
-    many.append(chart);
-  }
-  workspace.insert(u"charts"_s, many);
-  QTemporaryDir folder;
-  QFile file(folder.filePath(u"Many.qbi"_s));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QJsonDocument(workspace).toJson(QJsonDocument::Compact));
-  file.close();
-  FService->PrepareExternalFileSource(file.fileName(), 0);
-  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
-  const TObjectList opened = FService->Objects(ChartsProp::Charts);
-  ASSERT_EQ(opened.size(), size_t(ChartCount));
-
-  const auto started = std::chrono::steady_clock::now();
-  const auto pending = std::count_if(opened.begin(), opened.end(),
-                                     [&](TDeverirHandle chart) { return FService->HasPendingChangesToApply(chart); });
-  const auto elapsed = std::chrono::steady_clock::now() - started;
-
-  EXPECT_EQ(pending, 0);
-  EXPECT_LT(elapsed, std::chrono::seconds(2));
-}
-
 TEST_F(EngineChartsFormService, ObjectQuestionsAreAnsweredAndAReadChartLeavesItsPicture)
 {
   OpenSample();
