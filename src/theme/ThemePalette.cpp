@@ -170,6 +170,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::DocumentBooleanValue, 0xF0C479, 0xFF0000},
   {TThemeColor::DocumentStringValue, 0x886AFF, 0x0000FF},
   {TThemeColor::DocumentNumberValue, 0x6AFFAA, 0x008000},
+  {TThemeColor::UpdateTitleText, RGB(0x8A, 0xB8, 0xE6), RGB(0x38, 0x6B, 0xA0)},
 };
 
 constexpr bool RowsFollowTheEnumeration()

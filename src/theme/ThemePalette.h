@@ -208,6 +208,9 @@ enum class TThemeColor {
   DocumentBooleanValue,  // true and false
   DocumentStringValue,   // text values
   DocumentNumberValue,   // integers and numbers
+
+  // The updater's window.
+  UpdateTitleText, // the caption over the updater's message
 };
 
 // The colour of the role in the theme; without a theme, in the current one.
