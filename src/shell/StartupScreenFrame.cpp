@@ -793,8 +793,12 @@ void TStartupScreenFrame::PrepareIntroInfo()
     if (info.action) {
       auto* button = new QPushButton(info.actionCaption, plIntro);
       button->setFont(labelFont);
-      button->setStyleSheet(u"QPushButton { background: #419BF9; color: white; border: none; padding: 2px 12px; }"
-                            "QPushButton:pressed { background: #3DA5DD; }"_s);
+      // A flat button on a face of its own: the face is its background, the pressed face the
+      // panel the style draws while it is held down.
+      button->setFlat(true);
+      BindThemeColor(button, QPalette::Window, TThemeColor::StartPageIntroButton);
+      BindThemeColor(button, QPalette::Button, TThemeColor::StartPageIntroButtonPressed);
+      BindThemeColor(button, QPalette::ButtonText, TThemeColor::StartPageIntroButtonText);
       button->adjustSize();
       button->move(x + (pictureSize.width() - button->width()) / 2, rowBottom + ScaleValue(this, 10));
       connect(button, &QPushButton::clicked, this, info.action);

@@ -155,6 +155,9 @@ enum class TThemeColor {
   StartPageEmptyText,        // the start page's "nothing here" texts
   StartPageIntroCaption,     // the caption over the start page's introduction
   StartPageIntroText,        // the introduction's item captions
+  StartPageIntroButton,        // the face of an introduction item's action button
+  StartPageIntroButtonPressed, // the same while the mouse holds it down
+  StartPageIntroButtonText,    // its caption
   ProgressBarFill,           // the filled part of a progress bar
   TreeGridLine,              // a tree's header separators
   TreeSelectionUnfocused,    // a tree's selection while the focus is elsewhere
