@@ -97,7 +97,6 @@ private:
     return pixmap;
   }
 
-private:
   QString FName;
   std::array<int, 3> FSourceSizes;
   bool FDark;

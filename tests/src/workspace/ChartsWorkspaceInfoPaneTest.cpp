@@ -74,10 +74,11 @@ QRect InkBounds(const QImage& image, const QRect& logicalBox, const QColor& back
 // At two device pixels per logical pixel each row's icon fills its 16-pixel box with 32 device
 // pixels, as at one device pixel it fills 16; a drawing shown at half its size would leave most of
 // the box empty. Checked in both themes on the pictures kept in test-output/mends.
-void ExpectIconsFillTheirBoxes(QTreeView* view, const QString& name)
+void ExpectIconsFillTheirBoxes(TBaseForm* window, QTreeView* view, const QString& name)
 {
   ASSERT_GT(view->model()->rowCount(), 0) << name.toStdString();
-  const std::vector<TMendShot> shots = ShootMend(view, name);
+  // The window takes each theme as a switch of theme gives it to the open windows.
+  const std::vector<TMendShot> shots = ShootMend(view, name, [window](bool) { window->ApplyTheme(); });
   for (const TMendShot& shot : shots) {
     if (shot.Ratio < 2)
       continue;
@@ -415,18 +416,20 @@ TEST_F(WorkspaceInfoPane, IconsOfTheObjectListAndTheDependencyTreesFillTheirBoxe
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
   window->ListView()->selectionModel()->clear();
-  ExpectIconsFillTheirBoxes(window->ListView(), u"object-list"_s);
+  ExpectIconsFillTheirBoxes(window, window->ListView(), u"object-list"_s);
 
   SelectRows(window, {u"Sales Overview"_s});
   TInfoPageControlFrame* pane = window->InfoPageControl();
   pane->TabOf(window->UsingInfoPane())->click();
-  ASSERT_TRUE(WaitUntil([window] { return !window->UsingTree()->isHidden() && window->UsingTree()->model()->rowCount() > 0; }));
-  ExpectIconsFillTheirBoxes(window->UsingTree(), u"using-tree"_s);
+  ASSERT_TRUE(WaitUntil(
+    [window] { return !window->UsingTree()->isHidden() && window->UsingTree()->model()->rowCount() > 0; }));
+  ExpectIconsFillTheirBoxes(window, window->UsingTree(), u"using-tree"_s);
 
   SelectRows(window, {u"Monthly Amount"_s});
   pane->TabOf(window->UsedByInfoPane())->click();
-  ASSERT_TRUE(WaitUntil([window] { return !window->UsedByTree()->isHidden() && window->UsedByTree()->model()->rowCount() > 0; }));
-  ExpectIconsFillTheirBoxes(window->UsedByTree(), u"used-by-tree"_s);
+  ASSERT_TRUE(WaitUntil(
+    [window] { return !window->UsedByTree()->isHidden() && window->UsedByTree()->model()->rowCount() > 0; }));
+  ExpectIconsFillTheirBoxes(window, window->UsedByTree(), u"used-by-tree"_s);
 }
 
 } // namespace
