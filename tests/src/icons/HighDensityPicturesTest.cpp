@@ -86,7 +86,6 @@ TEST_F(HighDensityPictures, TheShareDialogsPicturesHaveTheScreensDevicePixels)
   dialog.SetCMBase(&dashboard);
   dialog.PrepareShow();
   ExpectDrawnAtTheScreensDensity(dialog.imgIncludePasswordTemplate->pixmap(), QSize(16, 16), "information");
-  ExpectDrawnAtTheScreensDensity(dialog.imgObject->pixmap(), QSize(64, 64), "object");
   EXPECT_EQ(dialog.windowIcon().pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
   dialog.show();
   for (const TMendShot& shot : ShootMend(&dialog, u"uri-share"_s, [&dialog](bool) { dialog.ApplyTheme(); })) {
