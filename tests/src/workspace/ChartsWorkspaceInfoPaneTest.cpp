@@ -84,6 +84,9 @@ void ExpectIconsFillTheirBoxes(TBaseForm* window, QTreeView* view, const QString
       continue;
     for (int row = 0; row < view->model()->rowCount(); ++row) {
       const QModelIndex index = view->model()->index(row, 0);
+      // Rows scrolled out of the pane are not in the picture.
+      if (!view->viewport()->rect().contains(view->visualRect(index)))
+        continue;
       const QRect rowArea = view->visualRect(index).translated(view->viewport()->mapTo(view, QPoint()));
       const QColor background = DominantColor(shot.Image, DeviceArea(shot.Image, rowArea));
       const QRect ink = InkBounds(shot.Image, IconBox(view, index), background);
