@@ -254,6 +254,8 @@ QByteArray FileStamp(const QString& path)
          '\n';
 }
 
+int DevicePixels(int logicalSize, qreal ratio) { return qRound(logicalSize * ratio); }
+
 QImage TransparentImage(int width, int height)
 {
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -487,9 +489,9 @@ QImage SplashImage(const TImageRow& row, qreal scale, bool dark)
   }
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  const int emblem = qRound(128 * scale);
-  QImage icon = ThemeIcon(QString::fromLatin1(row.IconName), emblem, true);
+  QImage icon = ThemeIcon(QString::fromLatin1(row.IconName), 128, true, scale);
   if (icon.isNull()) {
+    const int emblem = DevicePixels(128, scale);
     icon = TransparentImage(emblem, emblem);
     DrawSquare(icon, true);
   }
@@ -538,15 +540,17 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
   return image;
 }
 
-// The row's icon at the size, or our glyph when the row names no icon or no theme has it.
-QImage RowImage(const TImageRow& row, QStringView name, int pixelSize, bool dark)
+// The row's icon for the logical size at the ratio, or our glyph when the row names no icon or no
+// theme has it.
+QImage RowImage(const TImageRow& row, QStringView name, int logicalSize, bool dark, qreal ratio)
 {
   if (*row.IconName) {
-    const QImage icon = ThemeIcon(QString::fromLatin1(row.IconName), pixelSize, dark);
+    const QImage icon = ThemeIcon(QString::fromLatin1(row.IconName), logicalSize, dark, ratio);
     if (!icon.isNull())
       return icon;
   }
-  return GlyphImage(row, name, pixelSize, pixelSize, dark);
+  const int pixels = DevicePixels(logicalSize, ratio);
+  return GlyphImage(row, name, pixels, pixels, dark);
 }
 
 } // namespace
@@ -580,18 +584,19 @@ const TImageRow* FindResourceRow(TImageModule module, QStringView baseName)
   return nullptr;
 }
 
-QString ThemeIconFile(const QString& iconName, int pixelSize, bool dark)
+QString ThemeIconFile(const QString& iconName, int logicalSize, bool dark)
 {
-  return Lookup().Find(iconName, pixelSize, dark);
+  return Lookup().Find(iconName, logicalSize, dark);
 }
 
 namespace {
 
-// The icon found in the themes and rendered, without the store.
-QImage RenderedThemeIcon(const QString& iconName, int pixelSize, bool dark)
+// The icon found in the themes for the logical size and rendered at its device pixels, without the
+// store.
+QImage RenderedThemeIcon(const QString& iconName, int logicalSize, bool dark, qreal ratio)
 {
-  const QString path = ThemeIconFile(iconName, pixelSize, dark);
-  return path.isEmpty() ? QImage() : RenderFileOnce(path, pixelSize);
+  const QString path = ThemeIconFile(iconName, logicalSize, dark);
+  return path.isEmpty() ? QImage() : RenderFileOnce(path, DevicePixels(logicalSize, ratio));
 }
 
 // What the installed icon themes hold as it stands now: where they are, and when each theme and
@@ -611,17 +616,18 @@ QByteArray IconThemesStamp()
 
 } // namespace
 
-QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark)
+QImage ThemeIcon(const QString& iconName, int logicalSize, bool dark, qreal ratio)
 {
-  if (iconName.isEmpty() || pixelSize <= 0)
+  if (iconName.isEmpty() || logicalSize <= 0 || DevicePixels(logicalSize, ratio) <= 0)
     return {};
   const std::shared_ptr<TRenderedImageStore> store = CurrentStore();
   if (!store)
-    return RenderedThemeIcon(iconName, pixelSize, dark);
-  const QString key = iconName + u'|' + QString::number(pixelSize) + (dark ? u"|dark"_s : u"|light"_s);
+    return RenderedThemeIcon(iconName, logicalSize, dark, ratio);
+  const QString key = iconName + u'|' + QString::number(logicalSize) + u'@' + QString::number(ratio) +
+                      (dark ? u"|dark"_s : u"|light"_s);
   if (std::optional<QImage> stored = store->Find(key))
     return *std::move(stored);
-  const QImage image = RenderedThemeIcon(iconName, pixelSize, dark);
+  const QImage image = RenderedThemeIcon(iconName, logicalSize, dark, ratio);
   store->Insert(key, image);
   return image;
 }
@@ -647,7 +653,7 @@ void StopRenderedImageStore()
   Store.reset();
 }
 
-QImage CollectionItemImage(QStringView itemName, int pixelSize, bool dark)
+QImage CollectionItemImage(QStringView itemName, int logicalSize, bool dark, qreal ratio)
 {
   QStringView name = itemName;
   if (LastWord(name) == u"DM") {
@@ -655,9 +661,9 @@ QImage CollectionItemImage(QStringView itemName, int pixelSize, bool dark)
     name.chop(3);
   }
   const TImageRow* row = FindCollectionRow(name);
-  if (!row || pixelSize <= 0)
+  if (!row || logicalSize <= 0 || DevicePixels(logicalSize, ratio) <= 0)
     return {};
-  QImage image = RowImage(*row, name, pixelSize, dark);
+  QImage image = RowImage(*row, name, logicalSize, dark, ratio);
   const QStringView last = LastWord(name);
   if (last == u"Off" || last == u"Grey")
     GreyOut(image);
@@ -683,15 +689,15 @@ TResourceName ParseResourceName(QStringView fullName)
   return name;
 }
 
-QImage ResourceImage(TImageModule module, QStringView fullName)
+QImage ResourceImage(TImageModule module, QStringView fullName, qreal ratio)
 {
   const TResourceName name = ParseResourceName(fullName);
   const TImageRow* row = FindResourceRow(module, name.Base);
   if (!row)
     return {};
   if (row->Glyph == Splash)
-    return SplashImage(*row, name.Scale, name.Dark);
-  return RowImage(*row, name.Base, qRound(row->Size * name.Scale), name.Dark);
+    return SplashImage(*row, name.Scale * ratio, name.Dark);
+  return RowImage(*row, name.Base, row->Size, name.Dark, name.Scale * ratio);
 }
 
 QByteArray ResourcePng(TImageModule module, QStringView fullName)

@@ -48,9 +48,12 @@ const TImageRow* FindCollectionRow(QStringView itemName);
 // The row of a resource of one module by its base name, ignoring letter case as resource names do.
 const TImageRow* FindResourceRow(TImageModule module, QStringView baseName);
 
-// The icon of the installed theme, pixelSize pixels square, in the dark or light variant of the
-// theme; null when no theme of the search has it.
-QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark);
+// The icon of the installed theme for a box logicalSize pixels square, in the dark or light variant
+// of the theme; null when no theme of the search has it. The theme's drawing for the logical size
+// is rendered at logicalSize x ratio device pixels: a theme's larger drawings pad the same glyph
+// with a wider margin, so looking one up by its device size would show the glyph small on a
+// denser screen.
+QImage ThemeIcon(const QString& iconName, int logicalSize, bool dark, qreal ratio = 1);
 // From now on ThemeIcon answers from the pictures kept in the file and adds what it renders to
 // them; the file counts only when it was written by the same program file with the same Qt and
 // the icon themes as they stand now.
@@ -60,11 +63,12 @@ void UseRenderedImageStore(const QString& filePath);
 bool SaveRenderedImageStore();
 // ThemeIcon no longer keeps what it renders.
 void StopRenderedImageStore();
-// The file the icon is drawn from, empty when no theme has it.
-QString ThemeIconFile(const QString& iconName, int pixelSize, bool dark);
+// The file the icon of that logical size is drawn from, empty when no theme has it.
+QString ThemeIconFile(const QString& iconName, int logicalSize, bool dark);
 
-// A collection item pixelSize pixels square; a final "_DM" in the name asks for the dark theme.
-QImage CollectionItemImage(QStringView itemName, int pixelSize, bool dark);
+// A collection item for a box logicalSize pixels square, rendered at logicalSize x ratio device
+// pixels; a final "_DM" in the name asks for the dark theme.
+QImage CollectionItemImage(QStringView itemName, int logicalSize, bool dark, qreal ratio = 1);
 
 // A resource's full name: the base name, then "_DARK" for the dark variant, then "_150" or "_200"
 // for 1.5 or 2 times the size at 96 pixels per inch.
@@ -75,9 +79,9 @@ struct TResourceName {
 };
 TResourceName ParseResourceName(QStringView fullName);
 
-// A resource by its full name, drawn at its size times the name's scale; null when the module has
-// no such base name.
-QImage ResourceImage(TImageModule module, QStringView fullName);
+// A resource by its full name, drawn from the drawing of its own size at that size times the name's
+// scale times ratio device pixels; null when the module has no such base name.
+QImage ResourceImage(TImageModule module, QStringView fullName, qreal ratio = 1);
 // The same as PNG data; empty when the module has no such resource.
 QByteArray ResourcePng(TImageModule module, QStringView fullName);
 

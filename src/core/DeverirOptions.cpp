@@ -299,10 +299,11 @@ const std::vector<TOptionRow>& OptionTable()
     Row(u"EditorCommentsColor"_s, &O::EditorCommentsColor, 0x00929292, Number<uint32_t>()),
     Row(u"EditorStringsColor"_s, &O::EditorStringsColor, 0x004417FF, Number<uint32_t>()),
     Row(u"EditorNumbersColor"_s, &O::EditorNumbersColor, 0x0053C800, Number<uint32_t>()),
+    // The dark theme's syntax colours stand out from its editor background by 4.5:1 or more.
     Row(u"EditorBackgroundColorDark"_s, &O::EditorBackgroundColorDark, 0x00282828, Number<uint32_t>()),
     Row(u"EditorCommonColorDark"_s, &O::EditorCommonColorDark, 0x00F0F0F0, Number<uint32_t>()),
     Row(u"EditorKeywordsColorDark"_s, &O::EditorKeywordsColorDark, 0x00F0C479, Number<uint32_t>()),
-    Row(u"EditorCommentsColorDark"_s, &O::EditorCommentsColorDark, 0x00686868, Number<uint32_t>()),
+    Row(u"EditorCommentsColorDark"_s, &O::EditorCommentsColorDark, 0x00999999, Number<uint32_t>()),
     Row(u"EditorStringsColorDark"_s, &O::EditorStringsColorDark, 0x00886AFF, Number<uint32_t>()),
     Row(u"EditorNumbersColorDark"_s, &O::EditorNumbersColorDark, 0x006AFFAA, Number<uint32_t>()),
     Row(u"DataProfilingBarColor"_s, &O::DataProfilingBarColor, 0x00C9A800, Number<uint32_t>()),

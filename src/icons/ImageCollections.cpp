@@ -31,9 +31,10 @@ static_assert(std::size(Names32x32) == ImageIndex32x32::Count);
 constexpr int Sizes16x16[3] = {16, 24, 32};
 constexpr int Sizes32x32[3] = {32, 48, 64};
 
-// One collection item as an icon: drawn from the icon theme at exactly the device pixels asked
-// for (sharp at any screen scale: QIcon asks the engine for its size times the ratio), each size
-// and mode drawn once and kept.
+// One collection item as an icon: the theme's drawing for the size the icon is shown at, rendered
+// at the device pixels of the surface it is shown on (QIcon asks the engine for its logical size
+// times the ratio and names the ratio), so it fills its box sharply at any screen scale; each size,
+// ratio and mode drawn once and kept.
 class TCollectionIconEngine final : public QIconEngine {
 public:
   TCollectionIconEngine(const QString& name, std::array<int, 3> sourceSizes, bool dark)
@@ -59,13 +60,33 @@ public:
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
   {
+    return Drawn(std::min(size.width(), size.height()), 1.0, mode);
+  }
+
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+  {
     const int side = std::min(size.width(), size.height());
-    if (side <= 0)
+    return scale > 0 ? Drawn(qRound(side / scale), scale, mode) : QPixmap();
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+  {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap drawn = Drawn(std::min(rect.width(), rect.height()), scale, mode);
+    drawn.setDevicePixelRatio(scale);
+    painter->drawPixmap(rect, drawn);
+  }
+
+private:
+  // The item for a box of logicalSide pixels at the ratio, logicalSide x ratio device pixels.
+  QPixmap Drawn(int logicalSide, qreal ratio, QIcon::Mode mode)
+  {
+    if (logicalSide <= 0 || qRound(logicalSide * ratio) <= 0)
       return {};
-    const quint64 key = quint64(side) << 8 | quint64(mode);
+    const quint64 key = quint64(logicalSide) << 32 | quint64(qRound(ratio * 100)) << 8 | quint64(mode);
     if (const auto it = FPixmaps.constFind(key); it != FPixmaps.cend())
       return *it;
-    QPixmap pixmap = QPixmap::fromImage(ThemeImages::CollectionItemImage(FName, side, FDark));
+    QPixmap pixmap = QPixmap::fromImage(ThemeImages::CollectionItemImage(FName, logicalSide, FDark, ratio));
     if (mode != QIcon::Normal && qApp)
       if (QStyle* style = QApplication::style()) {
         QStyleOption option;
@@ -76,19 +97,10 @@ public:
     return pixmap;
   }
 
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-  {
-    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    QPixmap scaled = pixmap(rect.size() * scale, mode, state);
-    scaled.setDevicePixelRatio(scale);
-    painter->drawPixmap(rect, scaled);
-  }
-
-private:
   QString FName;
   std::array<int, 3> FSourceSizes;
   bool FDark;
-  QHash<quint64, QPixmap> FPixmaps; // by device pixels and mode
+  QHash<quint64, QPixmap> FPixmaps; // by logical size, ratio in hundredths and mode
 };
 
 } // namespace
@@ -118,24 +130,25 @@ int TImageCollection::SourceSizeFor(int pixelSize) const
   return FSourceSizes.back();
 }
 
-QImage TImageCollection::SourceImage(int index, int sourceSize, bool dark) const
+QImage TImageCollection::SourceImage(int index, int sourceSize, bool dark, qreal ratio) const
 {
   if (index < 0 || index >= Count())
     return {};
-  return ThemeImages::CollectionItemImage(QString::fromLatin1(FNames[index]), sourceSize, dark);
+  return ThemeImages::CollectionItemImage(QString::fromLatin1(FNames[index]), sourceSize, dark, ratio);
 }
 
-QImage TImageCollection::Draw(int index, int pixelSize, bool dark) const
+QImage TImageCollection::Draw(int index, int pixelSize, bool dark, qreal ratio) const
 {
-  const QImage source = SourceImage(index, SourceSizeFor(pixelSize), dark);
-  if (source.isNull() || source.width() == pixelSize)
+  const QImage source = SourceImage(index, SourceSizeFor(pixelSize), dark, ratio);
+  const int devicePixels = qRound(pixelSize * ratio);
+  if (source.isNull() || source.width() == devicePixels)
     return source;
-  return source.scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return source.scaled(devicePixels, devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage TImageCollection::DrawForScreen(int index, int logicalSize, qreal devicePixelRatio, bool dark) const
 {
-  QImage image = Draw(index, qRound(logicalSize * devicePixelRatio), dark);
+  QImage image = Draw(index, logicalSize, dark, devicePixelRatio);
   image.setDevicePixelRatio(devicePixelRatio);
   return image;
 }

@@ -43,16 +43,19 @@ public:
   // The source size an image of pixelSize is drawn from: the smallest at or above it, else the
   // largest.
   int SourceSizeFor(int pixelSize) const;
-  // The source picture of one item at one of its three sizes; null for an index out of range.
-  QImage SourceImage(int index, int sourceSize, bool dark) const;
-  // The item drawn at pixelSize from the source that fits best, scaled when no source has that size.
-  QImage Draw(int index, int pixelSize, bool dark) const;
-  // The item for a list logicalSize pixels wide on a screen of that device-pixel ratio: drawn at
-  // logicalSize times the ratio device pixels, which the image's own ratio maps back.
+  // The source picture of one item at one of its three sizes, rendered at ratio device pixels per
+  // pixel; null for an index out of range.
+  QImage SourceImage(int index, int sourceSize, bool dark, qreal ratio = 1) const;
+  // The item for a box pixelSize pixels square from the source that fits best, scaled when no
+  // source has that size, in pixelSize x ratio device pixels.
+  QImage Draw(int index, int pixelSize, bool dark, qreal ratio = 1) const;
+  // The item for a list logicalSize pixels wide on a screen of that device-pixel ratio: the
+  // drawing for the logical size rendered at logicalSize times the ratio device pixels, which the
+  // image's own ratio maps back.
   QImage DrawForScreen(int index, int logicalSize, qreal devicePixelRatio, bool dark) const;
   // The item as an icon in the light or dark theme: it offers the three source sizes and draws
-  // any size at the device pixel ratio it is asked for, keeping what it drew. The same icon
-  // object for every call. Main thread only.
+  // any size from the theme's drawing for that size at the device pixel ratio it is asked for,
+  // keeping what it drew. The same icon object for every call. Main thread only.
   QIcon Icon(int index, bool dark) const;
 
 private:

@@ -74,15 +74,23 @@ QString Fill(const QString& format, const QString& first, const QString& second 
   return text;
 }
 
-QPixmap ProgramImage(const QString& name, bool dark)
+// The program's picture at its own size in logical pixels, drawn with the device pixels of the
+// screen the widget is on, so that it stays sharp on a dense screen.
+QPixmap ProgramImage(const QString& name, bool dark, const QWidget* shownOn)
 {
   if (name.isEmpty())
     return {};
-  QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, dark ? name + u"_DARK"_s : name);
+  const qreal ratio = shownOn ? shownOn->devicePixelRatioF() : 1.0;
+  QImage image =
+    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, dark ? name + u"_DARK"_s : name, ratio);
   if (image.isNull())
-    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
-  return QPixmap::fromImage(image);
+    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name, ratio);
+  QPixmap pixmap = QPixmap::fromImage(image);
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
 }
+
+QSize LogicalSize(const QPixmap& pixmap) { return pixmap.deviceIndependentSize().toSize(); }
 
 QIcon CollectionIcon(int index)
 {
@@ -133,12 +141,13 @@ public:
   int Padding = 8;
 
   // Each overlay picture is loaded once per theme.
-  const QPixmap& OverlayImage(const QString& name) const
+  const QPixmap& OverlayImage(const QString& name, const QWidget* shownOn) const
   {
-    const QString key = name + (IsDarkTheme() ? u"_DARK"_s : QString());
+    const QString key = name + (IsDarkTheme() ? u"_DARK"_s : QString()) + u'@' +
+                        QString::number(shownOn->devicePixelRatioF());
     auto found = FOverlays.find(key);
     if (found == FOverlays.end())
-      found = FOverlays.insert(key, ProgramImage(name, IsDarkTheme()));
+      found = FOverlays.insert(key, ProgramImage(name, IsDarkTheme(), shownOn));
     return *found;
   }
 
@@ -167,13 +176,14 @@ public:
     int x = Padding;
     const QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
     if (!image.isNull()) {
-      const QPoint at(option.rect.left() + Padding, option.rect.top() + (option.rect.height() - image.height()) / 2);
+      const QSize imageSize = LogicalSize(image);
+      const QPoint at(option.rect.left() + Padding, option.rect.top() + (option.rect.height() - imageSize.height()) / 2);
       painter->drawPixmap(at, image);
       // The cloud's state, drawn over its picture as it is now.
       auto* target = static_cast<TCMBase*>(index.data(Qt::UserRole).value<void*>());
       if (const QString overlay = TStartupScreenFrame::ViewTargetOverlay(target); !overlay.isEmpty())
-        painter->drawPixmap(at, OverlayImage(overlay));
-      x += image.width() + Padding;
+        painter->drawPixmap(at, OverlayImage(overlay, option.widget));
+      x += imageSize.width() + Padding;
     }
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const QRect textRect = option.rect.adjusted(x, 0, -Padding, 0);
@@ -760,10 +770,11 @@ void TStartupScreenFrame::PrepareIntroInfo()
   for (const TIntroInfo& info : FIntroInfoList) {
     auto* image = new QPushButton(plIntro);
     image->setFlat(true);
-    const QPixmap picture = ProgramImage(info.imgStr, IsDarkTheme());
+    const QPixmap picture = ProgramImage(info.imgStr, IsDarkTheme(), this);
+    const QSize pictureSize = LogicalSize(picture);
     image->setIcon(picture);
-    image->setIconSize(picture.size());
-    image->setGeometry(x, top, picture.width(), picture.height());
+    image->setIconSize(pictureSize);
+    image->setGeometry(x, top, pictureSize.width(), pictureSize.height());
     image->setProperty("imgStr", info.imgStr);
     if (info.imgAction) {
       image->setCursor(Qt::PointingHandCursor);
@@ -775,21 +786,25 @@ void TStartupScreenFrame::PrepareIntroInfo()
     label->setFont(labelFont);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
-    const int labelWidth = picture.width() + 2 * margin;
+    const int labelWidth = pictureSize.width() + 2 * margin;
     label->setGeometry(x - margin, image->geometry().bottom() + 1 + ScaleValue(this, 10), labelWidth,
                        label->heightForWidth(labelWidth));
     int rowBottom = label->geometry().bottom() + 1;
     if (info.action) {
       auto* button = new QPushButton(info.actionCaption, plIntro);
       button->setFont(labelFont);
-      button->setStyleSheet(u"QPushButton { background: #419BF9; color: white; border: none; padding: 2px 12px; }"
-                            "QPushButton:pressed { background: #3DA5DD; }"_s);
+      // A flat button on a face of its own: the face is its background, the pressed face the
+      // panel the style draws while it is held down.
+      button->setFlat(true);
+      BindThemeColor(button, QPalette::Window, TThemeColor::ActionButton);
+      BindThemeColor(button, QPalette::Button, TThemeColor::ActionButtonPressed);
+      BindThemeColor(button, QPalette::ButtonText, TThemeColor::StartPageIntroButtonText);
       button->adjustSize();
-      button->move(x + (picture.width() - button->width()) / 2, rowBottom + ScaleValue(this, 10));
+      button->move(x + (pictureSize.width() - button->width()) / 2, rowBottom + ScaleValue(this, 10));
       connect(button, &QPushButton::clicked, this, info.action);
       rowBottom = button->geometry().bottom() + 1;
     }
-    x += picture.width() + gap;
+    x += pictureSize.width() + gap;
     bottom = std::max(bottom, rowBottom);
   }
   plIntro->resize(std::max(FGetStartedLabel->width(), x), std::max(bottom, top));
@@ -800,13 +815,15 @@ void TStartupScreenFrame::PrepareIntroInfo()
 void TStartupScreenFrame::ApplyTheme()
 {
   const bool dark = IsDarkTheme();
-  const auto glyph = [dark](QToolButton* button, const QString& name) { button->setIcon(ProgramImage(name, dark)); };
+  const auto glyph = [dark](QToolButton* button, const QString& name) {
+    button->setIcon(ProgramImage(name, dark, button));
+  };
   glyph(btListView, u"GLYPH_DETAILVIEW"_s);
   glyph(btGridView, u"GLYPH_ICONVIEW"_s);
   glyph(btShowViewTarget, u"GLYPH_LEFTPANEL"_s);
   glyph(btShowInfoPane, u"GLYPH_RIGHTPANEL"_s);
-  imInformationGeneral->setIcon(ProgramImage(FCurrentTab == 0 ? u"INFO_GENERAL_SELECTED"_s : u"INFO_GENERAL"_s, dark));
-  imInformationProject->setIcon(ProgramImage(FCurrentTab == 1 ? u"INFO_PROJECT_SELECTED"_s : u"INFO_PROJECT"_s, dark));
+  glyph(imInformationGeneral, FCurrentTab == 0 ? u"INFO_GENERAL_SELECTED"_s : u"INFO_GENERAL"_s);
+  glyph(imInformationProject, FCurrentTab == 1 ? u"INFO_PROJECT_SELECTED"_s : u"INFO_PROJECT"_s);
   // Colours through palettes, not style sheets: a style sheet on the panels would restyle every
   // control on the page through the style-sheet engine, which makes the first dark start slower
   // than the light one.
@@ -819,7 +836,7 @@ void TStartupScreenFrame::ApplyTheme()
       SetTextColor(label, ThemeColor(TThemeColor::StartPageIntroText));
   for (QPushButton* image : plIntro->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
     if (image->property("imgStr").isValid())
-      image->setIcon(ProgramImage(image->property("imgStr").toString(), dark));
+      image->setIcon(ProgramImage(image->property("imgStr").toString(), dark, image));
   const QIcon searchIcon = CollectionIcon(dark ? ImageIndex16x16::TB_Search_DM : ImageIndex16x16::TB_Search);
   if (FSearchIcon)
     FSearchIcon->setIcon(searchIcon);
@@ -843,9 +860,9 @@ void TStartupScreenFrame::InitViewTargetItems()
   lbViewTarget->clear();
   lbPinViewTarget->clear();
   const bool dark = IsDarkTheme();
-  const auto makeItem = [dark](const QString& caption, const QString& image) {
+  const auto makeItem = [this, dark](const QString& caption, const QString& image) {
     auto* item = new QListWidgetItem(caption);
-    item->setData(Qt::DecorationRole, ProgramImage(image, dark));
+    item->setData(Qt::DecorationRole, ProgramImage(image, dark, lbViewTarget));
     if (caption.isEmpty())
       item->setFlags(Qt::NoItemFlags);
     return item;
@@ -1151,9 +1168,12 @@ void TStartupScreenFrame::RefreshObjectList()
                                ? (dynamic_cast<TCMVirtualGroup*>(base) ? Translate(u"No items found in current group"_s)
                                                                        : Translate(u"No items found"_s))
                                : (operation.isEmpty() ? FObjectEmptyCaption : operation));
-      imgObjectEmpty->setPixmap(
-        ProgramImage(FObjectEmptyImgStr, IsDarkTheme())
-          .scaled(ScaleValue(this, 90), ScaleValue(this, 90), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+      const qreal ratio = imgObjectEmpty->devicePixelRatioF();
+      QPixmap empty = ProgramImage(FObjectEmptyImgStr, IsDarkTheme(), imgObjectEmpty)
+                        .scaled(QSize(ScaleValue(this, 90), ScaleValue(this, 90)) * ratio, Qt::KeepAspectRatio,
+                                Qt::SmoothTransformation);
+      empty.setDevicePixelRatio(ratio);
+      imgObjectEmpty->setPixmap(empty);
     }
   } else {
     FCurrentObjectListView = lvCloudAllProjectsInfo;

@@ -49,8 +49,8 @@ TURIShareDialogForm::TURIShareDialogForm(QWidget* owner)
 {
   setWindowTitle(Translate(u"Share via Deverir URI"_s));
   setFixedSize(650, 370);
-  setWindowIcon(QIcon(QPixmap::fromImage(
-    ImageCollection16x16 ? ImageCollection16x16->Draw(ImageIndex16x16::OV_Share, 16, IsDarkTheme()) : QImage())));
+  if (ImageCollection16x16)
+    setWindowIcon(ImageCollection16x16->Icon(ImageIndex16x16::OV_Share, IsDarkTheme()));
   imgObject->setGeometry(16, 16, 64, 64);
   imgObject->setAlignment(Qt::AlignCenter);
   QFont nameFont = laObjectName->font();
@@ -60,6 +60,8 @@ TURIShareDialogForm::TURIShareDialogForm(QWidget* owner)
   laObjectName->move(88, imgObject->y() + 8);
   laObjectName->adjustSize();
   laObjectType->move(88, laObjectName->geometry().bottom() + 1 + 4);
+  BindThemeColor(laObjectName, QPalette::WindowText, TThemeColor::InfoTitleText);
+  BindThemeColor(laObjectType, QPalette::WindowText, TThemeColor::InfoDetailText);
   laDescription->move(16, 88);
   plURIMemo->setGeometry(16, 109, 618, 212);
   plURIMemo->setAutoFillBackground(true);
@@ -109,8 +111,13 @@ void TURIShareDialogForm::PrepareShow()
 {
   if (!FCMBase)
     return;
-  const QImage picture = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, FCMBase->GetImage64Str());
-  imgObject->setPixmap(QPixmap::fromImage(picture.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  // Pictures get the device pixels of the dialog's screen, so that they stay sharp on a dense one.
+  const qreal ratio = devicePixelRatioF();
+  QPixmap picture = QPixmap::fromImage(
+    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, FCMBase->GetImage64Str(), ratio)
+      .scaled(QSize(64, 64) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  picture.setDevicePixelRatio(ratio);
+  imgObject->setPixmap(picture);
   laObjectName->setText(FCMBase->FName_Cache);
   laObjectName->adjustSize();
   laObjectType->setText(FCMBase->GetObjectTypeString());
@@ -119,8 +126,8 @@ void TURIShareDialogForm::PrepareShow()
     Translate(u"You can copy this Deverir URI to share \"%s\":"_s).replace(u"%s"_s, FCMBase->FName_Cache));
   laDescription->adjustSize();
   if (ImageCollection16x16)
-    imgIncludePasswordTemplate->setPixmap(
-      QPixmap::fromImage(ImageCollection16x16->Draw(ImageIndex16x16::OV_Information, 16, IsDarkTheme())));
+    imgIncludePasswordTemplate->setPixmap(QPixmap::fromImage(
+      ImageCollection16x16->DrawForScreen(ImageIndex16x16::OV_Information, 16, ratio, IsDarkTheme())));
   BuildURI();
 }
 
@@ -137,8 +144,6 @@ void TURIShareDialogForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
   const bool dark = IsDarkTheme();
-  laObjectName->setStyleSheet(dark ? u"color: #B0B0B0"_s : u"color: #555555"_s);
-  laObjectType->setStyleSheet(dark ? u"color: #B0B0B0"_s : QString());
   QPalette palette = plURIMemo->palette();
   palette.setColor(QPalette::Window, dark ? QColor(0x70, 0x70, 0x70) : palette.color(QPalette::Mid));
   plURIMemo->setPalette(palette);

@@ -92,7 +92,7 @@ TUpdateDialogForm::TUpdateDialogForm(QWidget* owner)
   QFont titleFont = laTitle->font();
   titleFont.setPixelSize(17);
   laTitle->setFont(titleFont);
-  laTitle->setStyleSheet(u"color: #4D83B8"_s);
+  BindThemeColor(laTitle, QPalette::WindowText, TThemeColor::UpdateTitleText);
   laMessage->setGeometry(82, 59, 367, 78);
   laMessage->setWordWrap(true);
   laMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -118,9 +118,13 @@ TUpdateDialogForm::TUpdateDialogForm(QWidget* owner)
 
 void TUpdateDialogForm::PrepareShow()
 {
-  imgAppIcon->setPixmap(
-    QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, u"MAINICON"_s)
-                         .scaled(imgAppIcon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  // The picture gets the device pixels of the dialog's screen, so that it stays sharp on a dense one.
+  const qreal ratio = devicePixelRatioF();
+  QPixmap appIcon =
+    QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, u"MAINICON"_s, ratio)
+                         .scaled(imgAppIcon->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  appIcon.setDevicePixelRatio(ratio);
+  imgAppIcon->setPixmap(appIcon);
   const int warningSize = ScaleValue(this, 32);
   imgWarning->resize(warningSize, warningSize);
   imgWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(warningSize, warningSize));
@@ -132,11 +136,6 @@ void TUpdateDialogForm::PrepareShow()
     UpdateControls();
 }
 
-void TUpdateDialogForm::ApplyTheme()
-{
-  TBaseForm::ApplyTheme();
-  laTitle->setStyleSheet(u"color: #4D83B8"_s);
-}
 
 qint64 TUpdateDialogForm::NowSeconds() const
 {

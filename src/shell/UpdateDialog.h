@@ -41,7 +41,6 @@ public:
   explicit TUpdateDialogForm(QWidget* owner = nullptr);
 
   void PrepareShow();
-  void ApplyTheme() override;
 
   TUpdateStage Stage() const { return FStage; }
   bool AutoCheck() const { return FAutoCheck; }

@@ -131,6 +131,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::StartPageEmptyText, 0xB0B0B0, 0x707070},
   {TThemeColor::StartPageIntroCaption, 0xB0B0B0, 0x707070},
   {TThemeColor::StartPageIntroText, 0xD0D0D0, 0x191919},
+  {TThemeColor::StartPageIntroButtonText, 0xFFFFFF, 0xFFFFFF},
   {TThemeColor::ProgressBarFill, clDarkProgressFill, clHighlight},
   {TThemeColor::TreeGridLine, 0x404040, clBtnFace},
   {TThemeColor::TreeSelectionUnfocused, 0x606060, clBtnFace},
@@ -177,6 +178,7 @@ constexpr TThemeColorValues ThemeColors[] = {
 
   {TThemeColor::ActionButton, RGB(0x1F, 0x6F, 0xD1), RGB(0x1F, 0x6F, 0xD1)},
   {TThemeColor::ActionButtonPressed, RGB(0x1A, 0x5C, 0xB0), RGB(0x1A, 0x5C, 0xB0)},
+  {TThemeColor::UpdateTitleText, RGB(0x8A, 0xB8, 0xE6), RGB(0x38, 0x6B, 0xA0)},
 };
 
 constexpr bool RowsFollowTheEnumeration()

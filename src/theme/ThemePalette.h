@@ -155,6 +155,7 @@ enum class TThemeColor {
   StartPageEmptyText,        // the start page's "nothing here" texts
   StartPageIntroCaption,     // the caption over the start page's introduction
   StartPageIntroText,        // the introduction's item captions
+  StartPageIntroButtonText,  // the caption of an introduction item's action button
   ProgressBarFill,           // the filled part of a progress bar
   TreeGridLine,              // a tree's header separators
   TreeSelectionUnfocused,    // a tree's selection while the focus is elsewhere
@@ -213,6 +214,8 @@ enum class TThemeColor {
   // on them stand out by 4.5:1.
   ActionButton,        // the button's face
   ActionButtonPressed, // the face while the mouse holds it down
+  // The updater's window.
+  UpdateTitleText, // the caption over the updater's message
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

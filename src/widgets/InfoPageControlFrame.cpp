@@ -2,6 +2,7 @@
 
 #include "core/DeverirTheme.h"
 #include "core/Localization.h"
+#include "theme/ThemePalette.h"
 #include "widgets/InfoPage.h"
 
 #include "ThemeImages.h"
@@ -20,15 +21,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Title pictures come from the charts library, the program's own ones from the program.
-QPixmap ProgramImage(const QString& name)
+// Title pictures come from the charts library, the program's own ones from the program; each is
+// drawn at its own size in logical pixels with the device pixels of the widget's screen, so that
+// it stays sharp on a dense screen.
+QPixmap ProgramImage(const QString& name, const QWidget* shownOn)
 {
   if (name.isEmpty())
     return {};
-  QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name);
+  const qreal ratio = shownOn->devicePixelRatioF();
+  QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name, ratio);
   if (image.isNull())
-    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
-  return QPixmap::fromImage(image);
+    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name, ratio);
+  QPixmap pixmap = QPixmap::fromImage(image);
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
+}
+
+void SetBoldFont(QWidget* widget)
+{
+  QFont font = widget->font();
+  font.setBold(true);
+  widget->setFont(font);
 }
 
 constexpr int MessageLines = 4;
@@ -89,6 +102,21 @@ TInfoPageControlFrame::TInfoPageControlFrame(QWidget* parent)
 
   (new QVBoxLayout(FPageHost))->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FPageHost, 1);
+  BindColors();
+}
+
+// The pane and its texts take their colours from the theme's roles; the style gives them the
+// colours of each theme it switches to.
+void TInfoPageControlFrame::BindColors()
+{
+  BindThemeColor(this, QPalette::Window, TThemeColor::DesignerPane);
+  SetBoldFont(edTitle);
+  BindThemeColor(edTitle, QPalette::Base, TThemeColor::DesignerPane);
+  BindThemeColor(edTitle, QPalette::Text, TThemeColor::InfoTitleText);
+  BindThemeColor(laSubtitle, QPalette::WindowText, TThemeColor::InfoSubtitleText);
+  BindThemeColor(laShare, QPalette::Link, TThemeColor::HoverLink);
+  SetBoldFont(SectionHeaderLabel);
+  BindThemeColor(SectionHeaderLabel, QPalette::WindowText, TThemeColor::InfoTitleText);
 }
 
 TInfoPage* TInfoPageControlFrame::addPage(QWidget* control, const QString& tabHint,
@@ -160,7 +188,8 @@ void TInfoPageControlFrame::ReloadTabImages()
 {
   for (qsizetype i = 0; i < FPages.size(); ++i)
     FTabs[i]->setIcon(ProgramImage(FTabs[i]->isChecked() ? FPages[i]->SelectedTabImageResouceName
-                                                         : FPages[i]->DefaultTabImageResouceName));
+                                                         : FPages[i]->DefaultTabImageResouceName,
+                                   FTabs[i]));
 }
 
 void TInfoPageControlFrame::SetPageHidden(TInfoPage* page, bool hidden)
@@ -195,10 +224,9 @@ void TInfoPageControlFrame::setTitlePanelDetails(const QString& title, const QSt
                                                  const QString& titleResourceName, const QString& overlapResourceName,
                                                  const QString& msg, int)
 {
-  // The dark variant of the title picture draws in a light colour that stands out on the dark pane.
-  const bool darkPicture = IsDarkTheme() && !titleResourceName.isEmpty();
-  TitleImage->setPixmap(ProgramImage(darkPicture ? titleResourceName + u"_DARK"_s : titleResourceName));
-  TitleImageOverlap->setPixmap(ProgramImage(overlapResourceName));
+  FTitleResourceName = titleResourceName;
+  FOverlapResourceName = overlapResourceName;
+  ShowTitlePictures();
   FMessageMemo->setPlainText(msg);
   FMessageMemo->setVisible(!msg.isEmpty());
   const int lines = std::min(FMessageMemo->document()->lineCount(), MessageLines);
@@ -209,18 +237,18 @@ void TInfoPageControlFrame::setTitlePanelDetails(const QString& title, const QSt
   laSubtitle->setText(subtitle);
 }
 
-void TInfoPageControlFrame::applyTheme(bool dark)
+void TInfoPageControlFrame::ShowTitlePictures()
 {
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
-  setPalette(palette);
-  setAutoFillBackground(true);
-  edTitle->setStyleSheet(dark ? u"color: #B0B0B0; font-weight: bold; background: transparent;"_s
-                              : u"color: #555555; font-weight: bold; background: transparent;"_s);
-  laSubtitle->setStyleSheet(dark ? u"color: #787878;"_s : u"color: #AAAAAA;"_s);
-  laShare->setStyleSheet(u"color: #0092FF;"_s);
-  SectionHeaderLabel->setStyleSheet(dark ? u"color: #B0B0B0; font-weight: bold;"_s
-                                         : u"color: #404040; font-weight: bold;"_s);
+  // The dark variant of the title picture draws in a light colour that stands out on the dark pane.
+  const bool darkPicture = IsDarkTheme() && !FTitleResourceName.isEmpty();
+  TitleImage->setPixmap(ProgramImage(darkPicture ? FTitleResourceName + u"_DARK"_s : FTitleResourceName, TitleImage));
+  TitleImageOverlap->setPixmap(ProgramImage(FOverlapResourceName, TitleImageOverlap));
+}
+
+void TInfoPageControlFrame::applyTheme(bool)
+{
+  ShowTitlePictures();
+  ReloadTabImages();
 }
 
 TInfoPage* TInfoPageControlFrame::ActivePage() const

@@ -34,6 +34,8 @@ public:
   void SetPageHeaderHidden(TInfoPage* page, bool hidden);
   void setTitlePanelDetails(const QString& title, const QString& subtitle, const QString& titleResourceName,
                             const QString& overlapResourceName, const QString& msg, int msgImgIndex);
+  // Draws the pictures again for the theme now current and the widget's screen; the colours
+  // follow the theme by themselves.
   void applyTheme(bool dark);
 
   int getPageCount() const { return int(FPages.size()); }
@@ -55,8 +57,13 @@ public:
 
 private:
   void Activate(int index, bool raiseEvent);
+  void BindColors();
   void ReloadTabImages();
+  void ShowTitlePictures();
   void RefreshHeaders();
+
+  QString FTitleResourceName;
+  QString FOverlapResourceName;
 
   QList<TInfoPage*> FPages;
   QList<QToolButton*> FTabs;

@@ -82,6 +82,43 @@ TEST(ThemeImages, ThemesDrawTheSameIconInTheirOwnColours)
   EXPECT_TRUE(ThemeImages::ThemeIcon(u"no-such-icon-anywhere"_s, 16, false).isNull());
 }
 
+// The bounding box of the pixels an image paints.
+QRect PaintedBounds(const QImage& image)
+{
+  QRect painted;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0)
+        painted |= QRect(x, y, 1, 1);
+  return painted;
+}
+
+// A theme's larger drawings of an icon pad the same glyph with a wider margin (the 24-pixel chart
+// icon is the 16-pixel glyph in a 4-pixel frame): at twice the density an icon is the drawing for
+// its logical size, so its glyph covers twice as many device pixels as at one, not the smaller
+// glyph of the 32-pixel box's nearest drawing.
+TEST(ThemeImages, AtTwiceTheDensityTheGlyphOfTheLogicalSizeFillsTheBox)
+{
+  for (const bool dark : {false, true})
+    for (const QString& icon : {u"office-chart-bar"_s, u"office-chart-line"_s, u"edit-find"_s}) {
+      const QRect single = PaintedBounds(ThemeImages::ThemeIcon(icon, 16, dark));
+      const QImage twice = ThemeImages::ThemeIcon(icon, 16, dark, 2.0);
+      ASSERT_EQ(twice.size(), QSize(32, 32)) << icon.toStdString();
+      const QRect doubled = PaintedBounds(twice);
+      EXPECT_NEAR(doubled.width(), 2 * single.width(), 2) << icon.toStdString() << " dark " << dark;
+      EXPECT_NEAR(doubled.height(), 2 * single.height(), 2) << icon.toStdString() << " dark " << dark;
+    }
+  // Resources named for a density are drawn the same way.
+  for (const QString& resource : {u"GLYPH_DETAILVIEW"_s, u"INFO_GENERAL"_s}) {
+    const QRect single = PaintedBounds(ThemeImages::ResourceImage(TImageModule::Program, resource));
+    const QRect named = PaintedBounds(ThemeImages::ResourceImage(TImageModule::Program, resource + u"_200"_s));
+    EXPECT_NEAR(named.width(), 2 * single.width(), 2) << resource.toStdString();
+    EXPECT_EQ(ThemeImages::ResourceImage(TImageModule::Program, resource, 2.0),
+              ThemeImages::ResourceImage(TImageModule::Program, resource + u"_200"_s))
+      << resource.toStdString();
+  }
+}
+
 struct TRowCase {
   std::string Name;
   QString Item;

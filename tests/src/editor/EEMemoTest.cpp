@@ -10,6 +10,7 @@
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 
+#include <QAbstractScrollArea>
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -563,3 +564,58 @@ TEST_F(EEMemoTest, TheEditorShowsTheOptionColoursOfEachTheme)
 }
 
 } // namespace
+
+namespace {
+
+// The editor's own paint area (Scintilla's viewport) inside the host.
+QWidget* EditorViewport(QWidget* host)
+{
+  auto* area = host->findChild<QAbstractScrollArea*>();
+  return area ? area->viewport() : nullptr;
+}
+
+} // namespace
+
+// In the dark theme each kind of token drawn in the editor's default colours stands out from the
+// editor's background as text must: read from a picture of the editor, one kind per line.
+TEST_F(EEMemoTest, TheDarkThemesDefaultSyntaxColoursAreReadable)
+{
+  constexpr uint32_t SciPointXFromPosition = 2164;
+  constexpr uint32_t SciPointYFromPosition = 2165;
+  constexpr uint32_t SciPositionFromLine = 2167;
+  constexpr uint32_t SciGetLineEndPosition = 2136;
+  constexpr uint32_t SciTextHeight = 2279;
+  const TDeverirOptions saved = DeverirOptions;
+  const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
+  ReadStoredOptions();
+  const QStringList kinds = {u"keyword"_s, u"comment"_s, u"string"_s, u"number"_s, u"common"_s};
+  const QByteArray text = "SELECT\n-- a note\n'a text'\n42\ntotal";
+  FHost.show();
+  const std::vector<TMendShot> shots = ShootMend(
+    &FHost, u"script-editor"_s,
+    [this, &text](bool) {
+      ApplyEditorOptions(FMemo, ccPGSQL);
+      FMemo->SetLanguage(CodePGSQL);
+      FMemo->SetText(text);
+    },
+    false);
+  QWidget* viewport = EditorViewport(&FHost);
+  ASSERT_NE(viewport, nullptr);
+  const auto send = [this](uint32_t message, int64_t wParam, int64_t lParam) {
+    return int(LibEE::eeSendMessage(FMemo->EditorKey(), message, wParam, lParam));
+  };
+  for (const TMendShot& shot : shots) {
+    if (!shot.Dark)
+      continue;
+    for (int line = 0; line < kinds.size(); ++line) {
+      const int start = send(SciPositionFromLine, line, 0);
+      const int end = send(SciGetLineEndPosition, line, 0);
+      const int top = send(SciPointYFromPosition, 0, start);
+      const QPoint left = viewport->mapTo(&FHost, QPoint(send(SciPointXFromPosition, 0, start), top));
+      const QPoint right = viewport->mapTo(&FHost, QPoint(send(SciPointXFromPosition, 0, end), top));
+      const QRect area(left, QSize(right.x() - left.x(), send(SciTextHeight, line, 0)));
+      ASSERT_GT(area.width(), 4) << kinds[line].toStdString();
+      EXPECT_GE(AreaContrast(shot.Image, area), TextContrastMinimum) << kinds[line].toStdString();
+    }
+  }
+}

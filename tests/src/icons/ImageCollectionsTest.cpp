@@ -75,7 +75,7 @@ TEST_F(ImageCollectionsTest, ScreensOfHigherDensityGetMoreDevicePixels)
   const QImage image = ImageCollection16x16->DrawForScreen(ImageIndex16x16::TB_Parameters, 16, 1.5, false);
   EXPECT_EQ(image.size(), QSize(24, 24));
   EXPECT_EQ(image.deviceIndependentSize(), QSizeF(16, 16));
-  EXPECT_EQ(image, ImageCollection16x16->SourceImage(ImageIndex16x16::TB_Parameters, 24, false));
+  EXPECT_EQ(image, ImageCollection16x16->SourceImage(ImageIndex16x16::TB_Parameters, 16, false, 1.5));
 }
 
 TEST_F(ImageCollectionsTest, IconHoldsTheThreeSources)
@@ -85,8 +85,8 @@ TEST_F(ImageCollectionsTest, IconHoldsTheThreeSources)
   EXPECT_TRUE(ImageCollection16x16->Icon(-1, false).isNull());
 }
 
-// At 2× an icon is drawn at twice its size in device pixels from the theme, not enlarged from a
-// smaller picture; the dark icon is the dark picture.
+// At 2× an icon is the theme's drawing for its logical size rendered at twice that many device
+// pixels, not enlarged from a smaller picture; the dark icon is the dark picture.
 TEST_F(ImageCollectionsTest, IconsAreDrawnAtTheDevicePixelRatio)
 {
   const QString name = ImageCollection16x16->Name(ImageIndex16x16::TB_Parameters);
@@ -98,7 +98,7 @@ TEST_F(ImageCollectionsTest, IconsAreDrawnAtTheDevicePixelRatio)
       EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(side, side)) << side;
       EXPECT_EQ(
         pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-        ThemeImages::CollectionItemImage(name, 2 * side, dark).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        ThemeImages::CollectionItemImage(name, side, dark, 2.0).convertToFormat(QImage::Format_ARGB32_Premultiplied))
         << side << " dark " << dark;
     }
   }
@@ -110,7 +110,7 @@ TEST_F(ImageCollectionsTest, IconsAreDrawnAtTheDevicePixelRatio)
   ImageCollection16x16->Icon(ImageIndex16x16::TB_Parameters, false).paint(&painter, QRect(0, 0, 32, 32));
   painter.end();
   EXPECT_EQ(surface.copy(0, 0, 64, 64).convertToFormat(QImage::Format_ARGB32_Premultiplied),
-            ThemeImages::CollectionItemImage(name, 64, false).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            ThemeImages::CollectionItemImage(name, 32, false, 2.0).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 // An icon is made once per item and theme, and each size once per icon.

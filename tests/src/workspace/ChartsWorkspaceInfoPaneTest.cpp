@@ -5,6 +5,7 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "core/DeverirOptions.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "theme/ThemeStyle.h"
 
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -33,6 +36,65 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Where the view draws the icon of the row's first column, in the view's own coordinates.
+QRect IconBox(QTreeView* view, const QModelIndex& index)
+{
+  QStyleOptionViewItem option;
+  option.initFrom(view->viewport());
+  option.rect = view->visualRect(index);
+  option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+  const int small = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+  option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(small, small);
+  option.decorationPosition = QStyleOptionViewItem::Left;
+  option.decorationAlignment = Qt::AlignCenter;
+  option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  option.text = index.data().toString();
+  const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, view);
+  return box.translated(view->viewport()->mapTo(view, QPoint()));
+}
+
+// The device pixels of the box that the icon drawn in it covers: the bounding box of the pixels
+// that differ from the row's background.
+QRect InkBounds(const QImage& image, const QRect& logicalBox, const QColor& background)
+{
+  const QRect box = DeviceArea(image, logicalBox) & image.rect();
+  const QRgb paper = background.rgb();
+  QRect ink;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      if (std::max({std::abs(qRed(pixel) - qRed(paper)), std::abs(qGreen(pixel) - qGreen(paper)),
+                    std::abs(qBlue(pixel) - qBlue(paper))}) > 40)
+        ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+// At two device pixels per logical pixel each row's icon fills its 16-pixel box with 32 device
+// pixels, as at one device pixel it fills 16; a drawing shown at half its size would leave most of
+// the box empty. Checked in both themes on the pictures kept in test-output/mends.
+void ExpectIconsFillTheirBoxes(TBaseForm* window, QTreeView* view, const QString& name)
+{
+  ASSERT_GT(view->model()->rowCount(), 0) << name.toStdString();
+  // The window takes each theme as a switch of theme gives it to the open windows.
+  const std::vector<TMendShot> shots = ShootMend(view, name, [window](bool) { window->ApplyTheme(); });
+  for (const TMendShot& shot : shots) {
+    if (shot.Ratio < 2)
+      continue;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+      const QModelIndex index = view->model()->index(row, 0);
+      // Rows scrolled out of the pane are not in the picture.
+      if (!view->viewport()->rect().contains(view->visualRect(index)))
+        continue;
+      const QRect rowArea = view->visualRect(index).translated(view->viewport()->mapTo(view, QPoint()));
+      const QColor background = DominantColor(shot.Image, DeviceArea(shot.Image, rowArea));
+      const QRect ink = InkBounds(shot.Image, IconBox(view, index), background);
+      EXPECT_GT(std::max(ink.width(), ink.height()), 20)
+        << name.toStdString() << ", " << ShotName(shot) << ", " << index.data().toString().toStdString();
+    }
+  }
+}
 
 TEST(InfoPageControlFrame, PagesTabsAndHeaders)
 {
@@ -350,6 +412,27 @@ TEST_F(WorkspaceInfoPane, TheReloadBarShowsWhenTheWorkspaceFileChangedAndReloadR
   EXPECT_EQ(window->ObjectListModel()->rowCount(), before + 1);
   EXPECT_TRUE(window->isEnabled());
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(WorkspaceInfoPane, IconsOfTheObjectListAndTheDependencyTreesFillTheirBoxesAtTwiceTheDensity)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->ListView()->selectionModel()->clear();
+  ExpectIconsFillTheirBoxes(window, window->ListView(), u"object-list"_s);
+
+  SelectRows(window, {u"Sales Overview"_s});
+  TInfoPageControlFrame* pane = window->InfoPageControl();
+  pane->TabOf(window->UsingInfoPane())->click();
+  ASSERT_TRUE(WaitUntil(
+    [window] { return !window->UsingTree()->isHidden() && window->UsingTree()->model()->rowCount() > 0; }));
+  ExpectIconsFillTheirBoxes(window, window->UsingTree(), u"using-tree"_s);
+
+  SelectRows(window, {u"Monthly Amount"_s});
+  pane->TabOf(window->UsedByInfoPane())->click();
+  ASSERT_TRUE(WaitUntil(
+    [window] { return !window->UsedByTree()->isHidden() && window->UsedByTree()->model()->rowCount() > 0; }));
+  ExpectIconsFillTheirBoxes(window, window->UsedByTree(), u"used-by-tree"_s);
 }
 
 } // namespace
