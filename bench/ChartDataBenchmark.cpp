@@ -3,7 +3,8 @@
 // thread: amount by region, and the total of a calculated field grouped by a mapped field
 // (custom fields, computed in the database). The two sides run interleaved, round by round, each
 // timed by the CPU time of the whole process (the engine's executor thread included), so that
-// other work on a busy machine does not decide the ratio; prints the median of the rounds'
+// other work on a busy machine does not decide the ratio, with every thread pinned to one CPU, so
+// that the two sides' threads do not run on CPUs of different speeds; prints the median of the rounds'
 // ratios; the engine's overhead should stay under 10 %. The engine's statement for the custom
 // fields also runs through the direct connection, which tells the statement's cost apart from
 // the engine's way to the database. Also prints the peak
@@ -267,6 +268,7 @@ BENCHMARK(CustomFieldsStatementBesideDirect)
 
 int main(int argc, char** argv)
 {
+  PinProcessToOneCpu();
   QCoreApplication application(argc, argv);
   const TBenchDatabaseOptions options = TakeDatabaseOptions(argc, argv, 1000000);
   OdbcDriver = TakeTextOption(argc, argv, "--odbc-driver=", OdbcDriver);

@@ -280,12 +280,18 @@ void PostThroughTheTabBesideQSqlQuery(benchmark::State& state)
   }
   TDataEditFrame* frame = tab->Frame();
   int round = 0;
+  int tabRound = 0;
   {
     QSqlDatabase db;
     OpenDirect(db, u"bench-post"_s);
     const auto tabSide = [&] {
-      if (!ChangeRows(*frame, QString::number(100 + round % 2))) {
+      // A value no row holds yet, whatever the last round of either side left: every row changes.
+      if (!ChangeRows(*frame, QString::number(1000 + tabRound++))) {
         state.SkipWithError("a row did not take its change");
+        return -1.0;
+      }
+      if (frame->PendingRecordCount() != PostedRows) {
+        state.SkipWithError("the changed rows are not all pending");
         return -1.0;
       }
       bool ended = false;
@@ -312,7 +318,7 @@ void PostThroughTheTabBesideQSqlQuery(benchmark::State& state)
       QSqlQuery query(db);
       bool done = db.transaction() && query.prepare(u"UPDATE orders SET quantity = ? WHERE id = ?"_s);
       for (int row = 0; done && row < PostedRows; ++row) {
-        query.addBindValue(200 + round % 2);
+        query.addBindValue(-1 - round);
         query.addBindValue(row + 1);
         done = query.exec();
       }

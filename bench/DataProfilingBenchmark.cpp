@@ -2,7 +2,8 @@
 // connection's executor thread) beside the same statements run directly through a Qt SQLite
 // connection on the calling thread: a number, a text, a date and a second number column. The two
 // sides run interleaved, round by round, each timed by the CPU time of the whole process (the
-// executor thread included); prints the median of the rounds' ratios. Also prints the peak
+// executor thread included) with every thread pinned to one CPU, so that the two sides' threads
+// do not run on CPUs of different speeds; prints the median of the rounds' ratios. Also prints the peak
 // resident memory, which must not grow with the rows (run with --rows=100000 and with the default
 // 1000000 and compare): every figure is aggregated in the database.
 //
@@ -132,6 +133,7 @@ BENCHMARK(ProfilerBesideDirectStatements)
 
 int main(int argc, char** argv)
 {
+  PinProcessToOneCpu();
   QCoreApplication application(argc, argv);
   const TBenchDatabaseOptions options = TakeDatabaseOptions(argc, argv, 1000000);
   if (!StartBenchmarks(argc, argv))

@@ -1,6 +1,8 @@
 // The data source designer on a database of many orders, two ratios:
 //   - opening the designer tab of the sample's "Orders" data source in the workspace window until
-//     its first preview page is shown, beside the same page's LIMIT query through QSqlQuery;
+//     its preview grid has painted its first page, beside the floor a user would otherwise see: a
+//     new window with a plain QTableView over a QSqlQueryModel of the same page's LIMIT query,
+//     until the view has painted its rows;
 //   - retaking the data source's archive snapshot until the designer shows the archived page
 //     again, beside copying the same rows into a new SQLite file in one transaction through
 //     QSqlQuery.
@@ -16,7 +18,10 @@
 #include "LargeSample.h"
 #include "WindowServices.h"
 
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/DatasetGridModel.h"
 #include "datasource/ChartsDataSourceDesign.h"
+#include "grid/DeverirGrid.h"
 #include "engine/CCDeverir.h"
 #include "startup/DeverirInitialization.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
@@ -29,10 +34,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +81,28 @@ bool RunUntil(const std::function<bool()>& done)
   return !hung;
 }
 
+// Notes the first paint of a view's viewport while the view has its rows.
+class TFirstPaintWithRows : public QObject {
+public:
+  TFirstPaintWithRows(QAbstractItemView* view, std::function<bool()> hasRows) : FHasRows(std::move(hasRows))
+  {
+    view->viewport()->installEventFilter(this);
+  }
+  bool Painted() const { return FPainted; }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() == QEvent::Paint && !FPainted)
+      FPainted = FHasRows();
+    return false;
+  }
+
+private:
+  std::function<bool()> FHasRows;
+  bool FPainted = false;
+};
+
 // The sample open in a workspace window, and its data source.
 struct TOpenWindow {
   TChartsWorkspaceDesignForm* Window = OpenNewWorkspaceForm(true, QString(), false);
@@ -104,13 +135,18 @@ struct TOpenWindow {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  // Opens the designer's tab and waits for its first preview page; nil when none came.
+  // Opens the designer's tab and waits for its first preview page, painted by the preview's grid
+  // once it has read its rows; nil when none came.
   TChartsDataSourceDesignForm* OpenDesigner()
   {
     Window->OpenDataSourceObject(Source);
     auto* designer = Window->findChild<TChartsDataSourceDesignForm*>();
     if (!designer)
       return nullptr;
+    const TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+    const TFirstPaintWithRows painted(designer->DataEditFrame()->NGrid(), [grid] {
+      return grid->GridModel() && grid->GridModel()->rowCount() > 0 && grid->GridModel()->IsIdle();
+    });
     bool shown = false;
     QString error;
     const QMetaObject::Connection connection =
@@ -118,7 +154,7 @@ struct TOpenWindow {
         shown = true;
         error = message;
       });
-    const bool ended = RunUntil([&] { return shown; });
+    const bool ended = RunUntil([&] { return shown && (!error.isEmpty() || painted.Painted()); });
     QObject::disconnect(connection);
     return ended && error.isEmpty() ? designer : nullptr;
   }
@@ -147,7 +183,7 @@ private:
   QString FName;
 };
 
-void TabBesideLimitQuery(benchmark::State& state)
+void TabBesidePlainView(benchmark::State& state)
 {
   TOpenWindow open;
   if (!open.Error.isEmpty()) {
@@ -169,22 +205,28 @@ void TabBesideLimitQuery(benchmark::State& state)
     }
     return seconds;
   };
-  const auto limitQuery = [&] {
+  // A new window of the workspace window's size holding a plain table view over the page.
+  const QSize windowSize = open.Window->size();
+  const auto plainView = [&] {
     QElapsedTimer clock;
     clock.start();
-    QSqlQuery query(direct.Database());
-    query.setForwardOnly(true);
-    if (!query.exec(u"SELECT * FROM orders LIMIT %1"_s.arg(PreviewLimit))) {
-      state.SkipWithError("the LIMIT query failed");
+    QWidget window;
+    window.resize(windowSize);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new QTableView(&window);
+    layout->addWidget(view);
+    QSqlQueryModel model;
+    model.setQuery(u"SELECT * FROM orders LIMIT %1"_s.arg(PreviewLimit), direct.Database());
+    view->setModel(&model);
+    const TFirstPaintWithRows painted(view, [&model] { return model.rowCount() > 0; });
+    window.show();
+    if (!RunUntil([&] { return painted.Painted() || model.lastError().isValid(); }) || !painted.Painted()) {
+      state.SkipWithError("the plain view showed no rows");
       return -1.0;
     }
-    const int columns = query.record().count();
-    while (query.next())
-      for (int column = 0; column < columns; ++column)
-        benchmark::DoNotOptimize(query.value(column));
     return SecondsSince(clock);
   };
-  OpenRounds.Run(state, tab, limitQuery);
+  OpenRounds.Run(state, tab, plainView);
 }
 
 void SnapshotBesideCopy(benchmark::State& state)
@@ -250,8 +292,8 @@ void SnapshotBesideCopy(benchmark::State& state)
 }
 
 constexpr double MinSeconds = 6;
-BENCHMARK(TabBesideLimitQuery)
-  ->Name("DataSource/tab-until-first-preview-page-beside-limit-query")
+BENCHMARK(TabBesidePlainView)
+  ->Name("DataSource/tab-until-first-preview-page-beside-plain-table-view")
   ->Apply(InterleavedTiming)
   ->MinTime(MinSeconds);
 BENCHMARK(SnapshotBesideCopy)
@@ -269,7 +311,8 @@ int main(int argc, char** argv)
 
   if (OpenRounds.Rounds() > 0)
     std::printf("data source \"%s\" on %lld orders, medians of %d interleaved rounds: tab until its first preview "
-                "page of %d rows %.2f ms, the LIMIT query through QSqlQuery %.2f ms, ratio %.3f\n",
+                "page of %d rows is painted %.2f ms, a new window's QTableView over a QSqlQueryModel of the LIMIT "
+                "query until painted %.2f ms, ratio %.3f (goal at most 2)\n",
                 qPrintable(SourceName), rows, OpenRounds.Rounds(), PreviewLimit, OpenRounds.MedianMeasured() * 1000,
                 OpenRounds.MedianYardstick() * 1000, OpenRounds.MedianRatio());
   if (SnapshotRounds.Rounds() > 0)

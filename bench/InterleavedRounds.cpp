@@ -1,6 +1,11 @@
 #include "InterleavedRounds.h"
 
+#include <QDir>
+
+#include <sched.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -17,6 +22,22 @@ double Median(std::vector<double> values)
 
 } // namespace
 
+void PinProcessToOneCpu()
+{
+  const int cpu = sched_getcpu();
+  bool pinned = cpu >= 0;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  if (pinned)
+    CPU_SET(cpu, &one);
+  // Each thread has its own mask; threads started later take their starter's.
+  const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& thread : threads)
+    pinned = pinned && sched_setaffinity(thread.toInt(), sizeof(one), &one) == 0;
+  if (!pinned)
+    std::fprintf(stderr, "the threads could not be pinned to one CPU: the sides may run on CPUs of different speeds\n");
+}
+
 bool StartBenchmarks(int& argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
@@ -29,26 +50,33 @@ void RunBenchmarks()
   benchmark::Shutdown();
 }
 
-bool TInterleavedRounds::Round(benchmark::State& state, const TSide& measured, const TSide& yardstick)
+double TInterleavedRounds::Round(const TSide& measured, const TSide& yardstick)
 {
   const bool measuredFirst = FMeasured.size() % 2 == 0;
   double first = (measuredFirst ? measured : yardstick)();
   double second = first < 0 ? -1 : (measuredFirst ? yardstick : measured)();
   if (first < 0 || second < 0)
-    return false;
+    return -1;
   if (!measuredFirst)
     std::swap(first, second);
   FMeasured.push_back(first);
   FYardstick.push_back(second);
-  state.SetIterationTime(first + second);
-  return true;
+  return first + second;
 }
 
 void TInterleavedRounds::Run(benchmark::State& state, const TSide& measured, const TSide& yardstick)
 {
-  for (auto _ : state)
-    if (!Round(state, measured, yardstick))
+  bool failed = false;
+  for (auto _ : state) {
+    const double seconds = Round(measured, yardstick);
+    failed = seconds < 0;
+    if (failed)
       break;
+    state.SetIterationTime(seconds);
+  }
+  // The rounds beyond the benchmark's own iterations count only in the medians.
+  while (!failed && Rounds() < MinimumRounds)
+    failed = Round(measured, yardstick) < 0;
 }
 
 double TInterleavedRounds::MedianRatio() const

@@ -18,6 +18,12 @@
 // The seconds a started clock has run.
 inline double SecondsSince(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e9; }
 
+// Pins every thread of the process, and the threads it starts later, to the CPU the caller runs
+// on: for benchmarks whose sides run on different threads (an engine's executor beside the
+// calling thread), so that both sides run on the same CPU whatever speed each CPU of the machine
+// has. Says so on stderr when the system refused.
+void PinProcessToOneCpu();
+
 // Gives Google Benchmark its arguments; false after a message when one is unknown.
 bool StartBenchmarks(int& argc, char** argv);
 // Runs the benchmarks the arguments select, and ends.
@@ -35,8 +41,12 @@ public:
   // through the state).
   using TSide = std::function<double()>;
 
-  // The benchmark's loop: a round per iteration, until a side fails. A round's time is both
-  // sides' together.
+  // The fewest rounds whose medians are printed: a round longer than the benchmark's minimum
+  // time would otherwise be the only one.
+  static constexpr int MinimumRounds = 5;
+
+  // The benchmark's loop: a round per iteration, until a side fails; then more rounds until there
+  // are MinimumRounds. A round's time is both sides' together.
   void Run(benchmark::State& state, const TSide& measured, const TSide& yardstick);
 
   int Rounds() const { return static_cast<int>(FMeasured.size()); }
@@ -46,7 +56,8 @@ public:
   double MedianYardstick() const;
 
 private:
-  bool Round(benchmark::State& state, const TSide& measured, const TSide& yardstick);
+  // Both sides once: the round's seconds, or a negative number when a side failed.
+  double Round(const TSide& measured, const TSide& yardstick);
 
   std::vector<double> FMeasured;
   std::vector<double> FYardstick;

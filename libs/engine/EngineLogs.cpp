@@ -119,14 +119,24 @@ QByteArray TarHeader(const QString& name, qint64 size, qint64 modified)
 
 void WriteEngineLog(TDeverirHandle context, TEngineLog log, const QString& subject, const QString& text)
 {
+  WriteEngineLog(context, log, subject, QStringList{text});
+}
+
+void WriteEngineLog(TDeverirHandle context, TEngineLog log, const QString& subject, const QStringList& texts)
+{
+  if (texts.isEmpty())
+    return;
   const TDeverirHandle options = ContextOptions(context);
   const TEngineLogLimits limits = EngineLogLimits(options, log);
   const QString folder = EngineLogFolder(context);
   if (!limits.Enabled || folder.isEmpty())
     return;
-  const QByteArray entry = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QStringLiteral(" [") + subject +
-                            QStringLiteral("] ") + text + u'\n')
-                             .toUtf8();
+  const QString head = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QStringLiteral(" [") + subject +
+                       QStringLiteral("] ");
+  QString entries;
+  for (const QString& text : texts)
+    entries += head + text + u'\n';
+  const QByteArray entry = entries.toUtf8();
   const std::lock_guard guard(EngineLogLock());
   // The logs name connections and hold the statements the user ran: they are the user's alone.
   const QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -10,12 +10,15 @@
 #include "DeverirAbi.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Engine {
 
 enum class TEngineLog { History, Diagnostic };
 
-// Appends one entry; nothing when the log is off or the options name no folder.
+// Appends one entry per text, in one write; nothing when the log is off or the options name no
+// folder.
+void WriteEngineLog(TDeverirHandle context, TEngineLog log, const QString& subject, const QStringList& texts);
 void WriteEngineLog(TDeverirHandle context, TEngineLog log, const QString& subject, const QString& text);
 
 // The log files of the context's folder, current and rotated, oldest first.

@@ -4,8 +4,10 @@
 #include "EngineObjectTypes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -43,23 +45,34 @@ void RegisterStatementHistoryTypes()
   });
 }
 
-void AppendStatementHistory(TDeverirHandle history, const QString& sql, const QString& message, bool isError)
+void AppendStatementHistory(TDeverirHandle history, const QList<TStatementRun>& runs)
 {
+  if (runs.isEmpty())
+    return;
   const QString timestamp = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
   const TDeverirHandle accessor = history ? BeginAccess(history, TAccessKind::ReadWrite) : 0;
   if (!accessor)
     return;
-  // The oldest item goes first: a long session of scrolling reads many pages.
+  // The runs beyond the bound would go again at once: only the newest are added.
+  const qsizetype added = std::min(runs.size(), qsizetype(MaxStatementHistoryItems));
   if (const auto items = ReadProperty(accessor, StatementHistoryProp::Items, -1))
-    if (const auto* list = std::get_if<TObjectList>(&*items); list && list->size() >= MaxStatementHistoryItems)
-      RemoveObjectAt(0, accessor, StatementHistoryProp::Items, 0, false);
+    if (const auto* list = std::get_if<TObjectList>(&*items))
+      for (qsizetype over = qsizetype(list->size()) + added - qsizetype(MaxStatementHistoryItems); over > 0; --over)
+        RemoveObjectAt(0, accessor, StatementHistoryProp::Items, 0, false);
+  // The rows of one save run the same few statements.
+  QHash<QString, TStatementKind> kinds;
   using namespace StatementHistoryItemProp;
-  InsertNewObjectWith(accessor, StatementHistoryProp::Items, StatementHistoryItemObjectType, -1,
-                      {{Query, sql},
-                       {QueryType, int32_t(StatementKindOf(sql))},
-                       {Message, message},
-                       {IsError, isError},
-                       {Timestamp, timestamp}});
+  for (auto run = runs.cend() - added; run != runs.cend(); ++run) {
+    auto kind = kinds.find(run->Sql);
+    if (kind == kinds.end())
+      kind = kinds.insert(run->Sql, StatementKindOf(run->Sql));
+    InsertNewObjectWith(accessor, StatementHistoryProp::Items, StatementHistoryItemObjectType, -1,
+                        {{Query, run->Sql},
+                         {QueryType, int32_t(*kind)},
+                         {Message, run->Message},
+                         {IsError, run->IsError},
+                         {Timestamp, timestamp}});
+  }
   EndAccess(accessor);
 }
 

@@ -7,6 +7,7 @@
 
 #include "DeverirAbi.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -40,7 +41,16 @@ void RegisterStatementHistoryTypes();
 
 // Appends one item to the history list, dropping the oldest beyond MaxStatementHistoryItems;
 // nothing when the list is gone.
+// One statement run and what came of it: the rows read or written, or the database's message.
+struct TStatementRun {
+  QString Sql;
+  QString Message;
+  bool IsError = false;
+};
+
 inline constexpr size_t MaxStatementHistoryItems = 1000;
-void AppendStatementHistory(TDeverirHandle history, const QString& sql, const QString& message, bool isError);
+// Appends the runs in their order in one access: a save of many rows keeps only its newest runs
+// within the bound, the oldest items going first.
+void AppendStatementHistory(TDeverirHandle history, const QList<TStatementRun>& runs);
 
 } // namespace Engine

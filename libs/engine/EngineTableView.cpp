@@ -372,8 +372,13 @@ QString TTableView::RowsText(int64_t rows, const char* done)
 
 void TTableView::TellStatement(const QString& sql, const QString& message, bool isError) const
 {
-  if (FStatementObserver)
-    FStatementObserver(sql, message, isError);
+  TellStatements({{sql, message, isError}});
+}
+
+void TTableView::TellStatements(const QList<TStatementRun>& runs) const
+{
+  if (FStatementObserver && !runs.isEmpty())
+    FStatementObserver(runs);
 }
 
 QString TTableView::RunStoppable(std::unique_lock<std::mutex>& lock, TConnectionExecutor::TWork work)

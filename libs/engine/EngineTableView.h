@@ -30,6 +30,7 @@
 
 #include "EngineConnections.h"
 #include "EngineDatasets.h"
+#include "EngineStatementHistory.h"
 
 #include <QList>
 #include <QMap>
@@ -124,9 +125,10 @@ public:
   const TTableViewSource& Source() const { return FSource; }
 
   // Told of each statement the view runs for its rows (chunk reads, counts, the statements of a
-  // save) with what came of it: the rows read or written, or the database's message. Called on
-  // any thread, the executor's included; set before Open.
-  using TStatementObserver = std::function<void(const QString& sql, const QString& message, bool isError)>;
+  // save) with what came of it: the rows read or written, or the database's message. A save's
+  // statements are told together once it has ended. Called on any thread, the executor's
+  // included; set before Open.
+  using TStatementObserver = std::function<void(const QList<TStatementRun>& runs)>;
   void SetStatementObserver(TStatementObserver observer) { FStatementObserver = std::move(observer); }
 
   // Reads the columns, the key and the first chunk, then posts the count; waits for the first
@@ -271,6 +273,7 @@ private:
   std::optional<QVariantList> StatementRow(int64_t row, int32_t columns) const;
 
   void TellStatement(const QString& sql, const QString& message, bool isError) const;
+  void TellStatements(const QList<TStatementRun>& runs) const;
   // "1 row read", "25 rows written": what a statement did, for the history.
   static QString RowsText(int64_t rows, const char* done);
 

@@ -417,7 +417,10 @@ std::optional<TSaveFailure> TTableView::Save()
     }
   }
   auto failure = std::make_shared<TSaveFailure>();
-  const QString error = FExecutor->Run([this, statements, failure, kind = FKind](QSqlDatabase& database) -> QString {
+  // What each statement did, told once the save has ended: one history entry at a time would cost
+  // more than the statements themselves.
+  auto runs = std::make_shared<QList<TStatementRun>>();
+  const QString error = FExecutor->Run([statements, failure, runs, kind = FKind](QSqlDatabase& database) -> QString {
     if (!database.isOpen())
       return failure->Message = u"The connection is not open."_s;
     if (!database.transaction())
@@ -427,22 +430,23 @@ std::optional<TSaveFailure> TTableView::Save()
       int affected = 0;
       const QString message =
         RunBound(database, prepared, statement.Sql, statement.Values, statement.OneRow, kind, affected);
-      TellStatement(statement.Sql, message.isEmpty() ? RowsText(affected, "written") : message, !message.isEmpty());
+      runs->append({statement.Sql, message.isEmpty() ? RowsText(affected, "written") : message, !message.isEmpty()});
       if (!message.isEmpty()) {
         database.rollback();
-        TellStatement(u"ROLLBACK"_s, u"The statements before it were undone."_s, false);
+        runs->append({u"ROLLBACK"_s, u"The statements before it were undone."_s, false});
         failure->Row = statement.Row;
         return failure->Message = message;
       }
     }
     if (!database.commit()) {
       failure->Message = DatabaseMessage(database.lastError());
-      TellStatement(u"COMMIT"_s, failure->Message, true);
+      runs->append({u"COMMIT"_s, failure->Message, true});
       database.rollback();
       return failure->Message;
     }
     return {};
   });
+  TellStatements(*runs);
   if (!error.isEmpty()) {
     if (failure->Message.isEmpty())
       failure->Message = error;

@@ -278,11 +278,17 @@ TTableView::TStatementObserver TTableViewFormService::StatementRecorder(TDeverir
 {
   // Handles, not the service: a view may outlive its form, and a gone list takes nothing.
   return [history = History(), context = Context(), connection = ObjectNameOf(server)](
-           const QString& sql, const QString& message, bool isError) {
-    AppendStatementHistory(history, sql, message, isError);
-    WriteEngineLog(context, TEngineLog::History, connection, sql);
-    if (isError)
-      WriteEngineLog(context, TEngineLog::Diagnostic, connection, message);
+           const QList<TStatementRun>& runs) {
+    AppendStatementHistory(history, runs);
+    QStringList statements;
+    QStringList errors;
+    for (const TStatementRun& run : runs) {
+      statements.append(run.Sql);
+      if (run.IsError)
+        errors.append(run.Message);
+    }
+    WriteEngineLog(context, TEngineLog::History, connection, statements);
+    WriteEngineLog(context, TEngineLog::Diagnostic, connection, errors);
   };
 }
 

@@ -463,7 +463,7 @@ TEST(EngineStatementHistory, TheOldestItemsGoBeyondTheBound)
   Engine::RegisterStatementHistoryTypes();
   const TDeverirHandle list = Engine::CreateObject(Engine::TObjectType(Engine::StatementHistoryObjectType), 0);
   for (size_t i = 0; i < Engine::MaxStatementHistoryItems + 2; ++i)
-    Engine::AppendStatementHistory(list, u"SELECT %1"_s.arg(i), {}, false);
+    Engine::AppendStatementHistory(list, {{u"SELECT %1"_s.arg(i), {}, false}});
   const TDeverirHandle accessor = Engine::BeginAccess(list, Engine::TAccessKind::Read);
   const auto items = std::get<Engine::TObjectList>(*Engine::ReadProperty(accessor, Engine::StatementHistoryProp::Items, -1));
   const TDeverirHandle first = items.front();
@@ -472,6 +472,31 @@ TEST(EngineStatementHistory, TheOldestItemsGoBeyondTheBound)
   const TDeverirHandle item = Engine::BeginAccess(first, Engine::TAccessKind::Read);
   EXPECT_EQ(std::get<QString>(*Engine::ReadProperty(item, Engine::StatementHistoryItemProp::Query, -1)), u"SELECT 2"_s);
   Engine::EndAccess(item);
+  Engine::DestroyObject(list);
+}
+
+TEST(EngineStatementHistory, ALongBatchKeepsItsNewestRunsWithinTheBound)
+{
+  Engine::RegisterStatementHistoryTypes();
+  const TDeverirHandle list = Engine::CreateObject(Engine::TObjectType(Engine::StatementHistoryObjectType), 0);
+  Engine::AppendStatementHistory(list, {{u"SELECT 0"_s, {}, false}, {u"SELECT 1"_s, {}, false}});
+  QList<Engine::TStatementRun> batch;
+  for (size_t i = 0; i < Engine::MaxStatementHistoryItems + 5; ++i)
+    batch.append({u"UPDATE t SET a = %1"_s.arg(i), u"1 row written"_s, false});
+  Engine::AppendStatementHistory(list, batch);
+  const TDeverirHandle accessor = Engine::BeginAccess(list, Engine::TAccessKind::Read);
+  const auto items = std::get<Engine::TObjectList>(*Engine::ReadProperty(accessor, Engine::StatementHistoryProp::Items, -1));
+  Engine::EndAccess(accessor);
+  ASSERT_EQ(items.size(), Engine::MaxStatementHistoryItems);
+  const auto query = [](TDeverirHandle item) {
+    const TDeverirHandle access = Engine::BeginAccess(item, Engine::TAccessKind::Read);
+    const QString text = std::get<QString>(*Engine::ReadProperty(access, Engine::StatementHistoryItemProp::Query, -1));
+    const int32_t kind = std::get<int32_t>(*Engine::ReadProperty(access, Engine::StatementHistoryItemProp::QueryType, -1));
+    Engine::EndAccess(access);
+    return std::pair(text, kind);
+  };
+  EXPECT_EQ(query(items.front()), std::pair(u"UPDATE t SET a = 5"_s, int32_t(Engine::TStatementKind::Update)));
+  EXPECT_EQ(query(items.back()).first, u"UPDATE t SET a = %1"_s.arg(Engine::MaxStatementHistoryItems + 4));
   Engine::DestroyObject(list);
 }
 

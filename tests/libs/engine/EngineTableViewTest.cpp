@@ -213,10 +213,11 @@ TEST_F(EngineTableViewTest, EachStatementIsToldWithWhatItDid)
   std::mutex lock;
   QStringList told;
   auto view = View(QStringLiteral("orders"));
-  view->SetStatementObserver([&](const QString& sql, const QString& message, bool isError) {
+  view->SetStatementObserver([&](const QList<Engine::TStatementRun>& runs) {
     const std::lock_guard guard(lock);
-    told.append(sql.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" | ") + message +
-                (isError ? QStringLiteral(" | error") : QString()));
+    for (const Engine::TStatementRun& run : runs)
+      told.append(run.Sql.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" | ") + run.Message +
+                  (run.IsError ? QStringLiteral(" | error") : QString()));
   });
   ASSERT_EQ(view->Open(), QString());
   ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
@@ -258,6 +259,43 @@ TEST_F(EngineTableViewTest, AFailingRowIsNamedTheTableStaysUnchangedAndTheEditsS
   ASSERT_EQ(view->SetCell(2, 2, QStringLiteral("0")), QString());
   EXPECT_EQ(view->Save(), std::nullopt);
   EXPECT_EQ(Exec("SELECT id, qty FROM stock ORDER BY id"), (QList<QVariantList>{{1, 4}, {3, 0}}));
+}
+
+TEST_F(EngineTableViewTest, AFailingRowInALargeSaveUndoesTheWholeBatchKeepsEveryEditAndIsToldOnce)
+{
+  Exec("CREATE TABLE stock (id INTEGER PRIMARY KEY, qty INTEGER CHECK (qty >= 0))");
+  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+       "INSERT INTO stock SELECT i, 1 FROM n");
+  std::mutex lock;
+  QList<QList<Engine::TStatementRun>> told;
+  auto view = View(QStringLiteral("stock"), 200, 1);
+  view->SetStatementObserver([&](const QList<Engine::TStatementRun>& runs) {
+    const std::lock_guard guard(lock);
+    told.append(runs);
+  });
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  // Every row changed alike, the 121st refused by the database.
+  for (int64_t row = 0; row < 200; ++row)
+    ASSERT_EQ(view->SetCell(1, row, row == 120 ? QStringLiteral("-1") : QStringLiteral("2")), QString());
+  {
+    const std::lock_guard guard(lock);
+    told.clear();
+  }
+
+  const std::optional<Engine::TSaveFailure> failure = view->Save();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->Row, 120);
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM stock WHERE qty <> 1").value(0).value(0).toInt(), 0);
+  EXPECT_EQ(view->PendingCount(Engine::TRowStatus::Updated), 200);
+  EXPECT_EQ(Text(*view, 1, 120), QStringLiteral("-1"));
+  EXPECT_EQ(Text(*view, 1, 199), QStringLiteral("2"));
+  const std::lock_guard guard(lock);
+  // The statements up to the refused one and the rollback, told together.
+  ASSERT_EQ(told.size(), 1);
+  ASSERT_EQ(told.front().size(), 122);
+  EXPECT_TRUE(told.front().at(120).IsError);
+  EXPECT_EQ(told.front().last().Sql, QStringLiteral("ROLLBACK"));
 }
 
 TEST_F(EngineTableViewTest, ASaveOverALostConnectionFailsAndKeepsEveryEdit)
