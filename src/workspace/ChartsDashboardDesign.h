@@ -237,6 +237,9 @@ public:
   // objects (only a non-empty block of at most the library's size in the private format), image
   // files, a bitmap, text.
   void PasteFromClipboard(bool flag);
+  // Copies the selected objects of the current page: the library hands them back as
+  // "ChartsObjectCopied", which puts them on the clipboard.
+  void CopySelectedPageObjects();
   static bool IsPasteableImageFile(const QString& fileName);
   // The page view's right click: the library's menu for the page (context type 0).
   QMenu* PopupMenuObject = nullptr;

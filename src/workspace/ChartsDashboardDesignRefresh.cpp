@@ -307,6 +307,12 @@ void TChartsDashboardDesignForm::OnChartsObjectCopied(void*, const QString&, TDe
     Qt::QueuedConnection);
 }
 
+void TChartsDashboardDesignForm::CopySelectedPageObjects()
+{
+  if (const TDeverirHandle diagram = CurrentPage())
+    LibDV::dv_dashboardPageDiagramCopySelectedObjects(diagram);
+}
+
 bool TChartsDashboardDesignForm::IsPasteableImageFile(const QString& fileName)
 {
   const QString suffix = QFileInfo(fileName).suffix().toLower();
