@@ -1144,14 +1144,16 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
   if (event.kind == vfEventKeyPress && event.key == Qt::Key_Delete &&
       !page->Presentation && !page->EditingObject)
     return RemoveSelectedDVObjects(diagram) ? std::optional<int32_t>(0) : std::nullopt;
-  if (page->Drag && event.kind == vfEventMouseMove) {
-    if (event.buttons & vfButtonLeft)
-      DragOnDesignedPage(diagram, *page, area, at);
+  // A drag follows the pointer while the left button is held and ends when it is let go (also
+  // when the release went elsewhere and the pointer comes back without the button).
+  if (page->Drag && event.kind == vfEventMouseMove && (event.buttons & vfButtonLeft)) {
+    DragOnDesignedPage(diagram, *page, area, at);
     return 0;
   }
-  if (page->Drag && event.kind == vfEventMouseRelease) {
+  if (page->Drag && (event.kind == vfEventMouseRelease || event.kind == vfEventMouseMove)) {
     EndDragOnDesignedPage(diagram);
-    return 0;
+    if (event.kind == vfEventMouseRelease)
+      return 0;
   }
   if (event.kind != vfEventMousePress)
     return std::nullopt;
