@@ -13,6 +13,7 @@
 #include "datasource/DataSourceColumnsPane.h"
 #include "datasource/DataSourceProfiling.h"
 #include "core/FormWorkerMarks.h"
+#include "forms/DockableBaseForm.h"
 #include "forms/VTFilterFrame.h"
 #include "shell/AddDataSourceConnectionForm.h"
 #include "editor/EEMemo.h"
@@ -834,6 +835,33 @@ TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNe
   ASSERT_TRUE(WaitUntil([&] { return FWindow->Action(TWindowAction::acUndo)->isEnabled() && !IsCriticalThreadOpen(FWindow); }));
   FWindow->Action(TWindowAction::acUndo)->trigger();
   EXPECT_TRUE(WaitUntil(offered));
+}
+
+// The tab's View entries hold Focus Mode, with its key, only while the tab is in focus mode (F11
+// enters it); the entry leaves it again.
+TEST_F(DataSourceDesigner, FocusModeIsAViewEntryOnlyWhileTheTabIsInFocusMode)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const auto focusEntry = [designer]() -> QAction* {
+    for (QAction* entry : designer->ObtainViewActionClients())
+      if (entry->text() == u"Focus Mode"_s)
+        return entry;
+    return nullptr;
+  };
+  ASSERT_TRUE(focusEntry());
+  EXPECT_FALSE(focusEntry()->isVisible());
+  TDockableBaseForm* tab = designer->TabForm();
+  ASSERT_TRUE(tab);
+  QTest::keyClick(designer, Qt::Key_F11);
+  ASSERT_TRUE(WaitUntil([tab] { return tab->IsFocusMode(); }));
+  EXPECT_TRUE(focusEntry()->isVisible());
+  EXPECT_EQ(focusEntry()->shortcut(), QKeySequence(Qt::Key_F11));
+  focusEntry()->trigger();
+  ASSERT_TRUE(WaitUntil([tab] { return !tab->IsFocusMode(); }));
+  EXPECT_FALSE(focusEntry()->isVisible());
 }
 
 TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeepsOfferingTheHiddenOnes)
