@@ -108,7 +108,13 @@ TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
   designer->AddChartButton()->click();
   const QList<QListWidgetItem*> found = designer->ChartList()->findItems(u"Quantity by Quarter"_s, Qt::MatchExactly);
   ASSERT_EQ(found.size(), 1);
+  designer->ChartList()->scrollToItem(found.first());
+  ASSERT_TRUE(WaitUntil([&] { return designer->ChartList()->isVisible(); }));
   const QRect item = designer->ChartList()->visualItemRect(found.first());
+  ASSERT_TRUE(designer->ChartList()->viewport()->rect().contains(item.center()))
+    << item.x() << "," << item.y() << " " << designer->ChartList()->viewport()->width() << "x"
+    << designer->ChartList()->viewport()->height();
+  QTest::mouseClick(designer->ChartList()->viewport(), Qt::LeftButton, {}, item.center());
   QTest::mouseDClick(designer->ChartList()->viewport(), Qt::LeftButton, {}, item.center());
   ASSERT_TRUE(WaitUntil([&] { return Layout(page).size() == layouts.back().size() + 1; }));
   layouts.push_back(Layout(page));
@@ -119,7 +125,10 @@ TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
   ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
   QGuiApplication::clipboard()->clear();
   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(WaitUntil([] { return QGuiApplication::clipboard()->mimeData()->hasFormat(u"deverir_dashboard"_s); }));
+  ASSERT_TRUE(WaitUntil([] {
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    return copied && copied->hasFormat(u"deverir_dashboard"_s);
+  }));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Sales 2023 to 2025"_s);
   QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
   ASSERT_EQ(Layout(page).size(), layouts.back().size() + 1);
