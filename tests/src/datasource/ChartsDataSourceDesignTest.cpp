@@ -736,7 +736,7 @@ TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNe
     return DesignerOf(source);
   };
   const auto close = [&] {
-    FWindow->Action(TWindowAction::acCloseTab)->trigger();
+    FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
     return WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; });
   };
   TChartsDataSourceDesignForm* designer = open();
