@@ -5,12 +5,15 @@
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPageContainer.h"
 
 #include "EngineChartsFormService.h"
 #include "EngineDiagramPainter.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
 
+#include <QListWidget>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -89,6 +92,29 @@ protected:
     return ticked;
   }
 
+  // The view of the page list's thumbnail of a page.
+  static QWidget* ThumbnailView(TChartsDashboardDesignForm* designer, int row)
+  {
+    QListWidget* pages = designer->PageList();
+    QWidget* holder = pages->itemWidget(pages->item(row));
+    auto* container = holder ? holder->findChild<TPageContainer*>() : nullptr;
+    return container ? container->View() : nullptr;
+  }
+  // What the window shows where a widget is: the pixels last painted there, not a fresh drawing.
+  static QImage OnScreen(QWidget* widget)
+  {
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+      ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+  }
+  // Whether the thumbnail on screen is the page as it is drawn now.
+  static bool ThumbnailCurrent(QWidget* thumbnail)
+  {
+    return OnScreen(thumbnail) == thumbnail->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
   QTemporaryDir FFolder;
 };
 
@@ -146,8 +172,15 @@ TEST_F(DashboardControls, TickingValuesNarrowsTheChartsOfTheSameDataSourceOnTheD
       EXPECT_NEAR(drawn.at(region), amount, 0.005) << region.toStdString();
   };
 
+  // The page list's thumbnail shows the narrowed charts as well, once their rows came.
+  QWidget* thumbnail = ThumbnailView(designer, 0);
+  ASSERT_TRUE(thumbnail && thumbnail->isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return ThumbnailCurrent(thumbnail); }));
+  const QImage unfiltered = OnScreen(thumbnail);
   clickRegion(u"Europe"_s);
   expectBars({u"Europe"_s});
+  EXPECT_TRUE(WaitUntil([&] { return ThumbnailCurrent(thumbnail); })) << "the thumbnail shows the charts as they were";
+  EXPECT_NE(OnScreen(thumbnail), unfiltered);
   EXPECT_EQ(Ticked(shown(control)), QStringList{u"Europe"_s});
   clickRegion(u"Asia Pacific"_s);
   expectBars({u"Europe"_s, u"Asia Pacific"_s});
