@@ -110,7 +110,8 @@ public:
   void StartPresentation();
   void PresentFromFirstPage();
   // The entries the workspace window's View menu shows for this tab, brought up to date: the two
-  // panes, Refresh Data (while there is something to read again) and Present.
+  // panes, Refresh Data (while there is something to read again), Present, and Focus Mode (F11),
+  // kept hidden with its separator and checked while the tab is in focus mode.
   QList<QAction*> ObtainViewActionClients();
   void PresentFromCurrentPage();
 
