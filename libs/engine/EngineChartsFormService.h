@@ -368,6 +368,15 @@ public:
   // (subject the dashboard), after the change and after each undo and redo.
   void RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page, std::vector<TDVObject> before,
                                std::vector<TDVObject> after);
+  // The pages of a dashboard in their order, and the one shown.
+  struct TPageList {
+    std::vector<TDeverirHandle> Pages;
+    TDeverirHandle Shown = 0;
+  };
+  // Pages of a dashboard (dvDashboard, the library's of dashboard) added, copied or removed:
+  // recorded for undo, which puts back the pages and the page shown as they were, told as
+  // "ChartsDashboardObjectListChanged" as above.
+  void RecordPageListChange(TDeverirHandle dashboard, TDeverirHandle dvDashboard, TPageList before, TPageList after);
 
   // The property pane of a data source: made on the first ask (opening the data source's design
   // asks) and written into the data source's PropertiesScrollBox; nil for no data source.

@@ -174,15 +174,21 @@ void ReleaseDashboardWorkspace(TDeverirHandle formService)
     workspace = it->second;
     registry.ServiceWorkspaces.erase(it);
     registry.Workspaces.erase(workspace);
+    std::vector<TDeverirHandle> dashboards;
     for (auto at = registry.Dashboards.begin(); at != registry.Dashboards.end();)
       if (at->second.Workspace == workspace) {
-        pages.insert(pages.end(), at->second.Pages.begin(), at->second.Pages.end());
+        dashboards.push_back(at->first);
         registry.CoreDashboards.erase({formService, at->second.Core});
         at = registry.Dashboards.erase(at);
       } else
         ++at;
-    for (const TDeverirHandle page : pages)
-      registry.Pages.erase(page);
+    // Every page of those dashboards, the removed ones kept for undo included.
+    for (auto at = registry.Pages.begin(); at != registry.Pages.end();)
+      if (std::find(dashboards.begin(), dashboards.end(), at->second.Dashboard) != dashboards.end()) {
+        pages.push_back(at->first);
+        at = registry.Pages.erase(at);
+      } else
+        ++at;
   }
   FreePages(pages);
   VfContextFree(workspace);
@@ -403,7 +409,6 @@ TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t 
 
 bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages)
 {
-  std::vector<TDeverirHandle> removed;
   {
     const std::lock_guard lock(DashboardRegistry().Lock);
     const auto it = DashboardRegistry().Dashboards.find(dashboard);
@@ -413,18 +418,12 @@ bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& 
     const auto kept = std::count_if(own.begin(), own.end(), [&](TDeverirHandle page) {
       return std::find(pages.begin(), pages.end(), page) == pages.end();
     });
-    // A dashboard keeps at least one page; pages of other dashboards are not touched.
+    // A dashboard keeps at least one page; pages of other dashboards are not touched. A removed
+    // page stays with its objects for the edit history to bring back; the workspace frees it.
     if (kept == 0 || size_t(kept) == own.size())
       return false;
-    for (auto at = own.begin(); at != own.end();)
-      if (std::find(pages.begin(), pages.end(), *at) != pages.end()) {
-        removed.push_back(*at);
-        DashboardRegistry().Pages.erase(*at);
-        at = own.erase(at);
-      } else
-        ++at;
+    std::erase_if(own, [&](TDeverirHandle page) { return std::find(pages.begin(), pages.end(), page) != pages.end(); });
   }
-  FreePages(removed);
   WriteDashboardNotes(dashboard);
   return true;
 }
@@ -450,6 +449,21 @@ bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle
   }
   WriteDashboardNotes(dashboard);
   return any;
+}
+
+void SetDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages)
+{
+  UpdateDVDashboard(dashboard, [&pages](TDVDashboardState& made) { made.Pages = pages; });
+  WriteDashboardNotes(dashboard);
+}
+
+void RecordDVPagesEdit(TDeverirHandle dashboard, std::vector<TDeverirHandle> before, TDeverirHandle shownBefore,
+                       TDeverirHandle shownAfter)
+{
+  const auto state = DVDashboardState(dashboard);
+  const auto service = state ? FindChartsWorkspaceService(state->Service) : nullptr;
+  if (service && before != state->Pages)
+    service->RecordPageListChange(state->Core, dashboard, {std::move(before), shownBefore}, {state->Pages, shownAfter});
 }
 
 void DvMovePageDiagram(TDeverirHandle dashboard, int32_t from, int32_t to)

@@ -100,6 +100,12 @@ int32_t IndexOfPage(TDeverirHandle dashboard, TDeverirHandle page);
 TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t index);
 bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
 bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
+// The dashboard's pages become these, in this order (pages of the dashboard, removed ones too).
+void SetDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
+// After pages were added, copied or removed: one step of the workspace's history that brings back
+// the pages before (shownBefore the page shown then) and again those now (shownAfter shown).
+void RecordDVPagesEdit(TDeverirHandle dashboard, std::vector<TDeverirHandle> before, TDeverirHandle shownBefore,
+                       TDeverirHandle shownAfter);
 
 // The charts shown on any page of the dashboard, each once; and every page drawn again.
 std::vector<TDeverirHandle> DVDashboardCharts(TDeverirHandle dashboard);

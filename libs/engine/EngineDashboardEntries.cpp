@@ -426,17 +426,54 @@ uint8_t DvPasteImagesToDiagram(TDeverirHandle dashboard, TDeverirHandle page, co
   return AddImages(dashboard, page, paths, count) ? 1 : 0;
 }
 
+namespace {
+
+// The pages of a dashboard and the one its core dashboard shows, before a page edit.
+std::pair<std::vector<TDeverirHandle>, TDeverirHandle> PagesShown(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state)
+    return {};
+  return {state->Pages, TDeverirHandle(ReadPlain<int64_t>(state->Core, DashboardProp::CurrentDiagram).value_or(0))};
+}
+
+// The page at index of the dashboard now, the last one past the end.
+TDeverirHandle PageNear(TDeverirHandle dashboard, int32_t index)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state || state->Pages.empty())
+    return 0;
+  return state->Pages.at(size_t(std::clamp<int32_t>(index, 0, int32_t(state->Pages.size()) - 1)));
+}
+
+} // namespace
+
+// Adding, copying and removing pages are each a step of the workspace's edit history.
 TDeverirHandle DvAddNewDashboardPageDiagram(TDeverirHandle dashboard, TDeverirHandle page, int32_t index)
 {
-  return AddDVPage(dashboard, page, index);
+  auto [before, shown] = PagesShown(dashboard);
+  const TDeverirHandle added = AddDVPage(dashboard, page, index);
+  if (added)
+    RecordDVPagesEdit(dashboard, std::move(before), shown, added);
+  return added;
 }
 uint8_t DvRemoveDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
 {
-  return RemoveDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+  auto [before, shown] = PagesShown(dashboard);
+  const std::vector<TDeverirHandle> removed = PagesOf(pages);
+  const int32_t first = removed.empty() ? 0 : IndexOfPage(dashboard, removed.front());
+  if (!RemoveDVPages(dashboard, removed))
+    return 0;
+  RecordDVPagesEdit(dashboard, std::move(before), shown, PageNear(dashboard, first));
+  return 1;
 }
 uint8_t DvDuplicateDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
 {
-  return DuplicateDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+  auto [before, shown] = PagesShown(dashboard);
+  if (!DuplicateDVPages(dashboard, PagesOf(pages)))
+    return 0;
+  RecordDVPagesEdit(dashboard, std::move(before), shown, shown);
+  return 1;
 }
 
 void DvBringSelectedDashboardObjectsToFront(TDeverirHandle dashboard, TDeverirHandle page)

@@ -93,6 +93,13 @@ void TChartsDashboardDesignForm::OnChartsDashboardObjectListChanged(void*, const
   QueueWhileAlive([this] {
     if (ChartListVisible())
       RefreshChartList();
+    // Pages added or removed outside the page list (an undo or redo): the list follows, on the
+    // page the dashboard shows.
+    if (FPageListFrame->count() != LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle)) {
+      RebuildPageList();
+      SetCurrentPage(LibDV::dv_indexOfDiagram(
+        FDVDashboardHandle, CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle)));
+    }
   });
 }
 

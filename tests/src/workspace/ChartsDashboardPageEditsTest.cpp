@@ -152,4 +152,63 @@ TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
   EXPECT_FALSE(window->CanClose());
 }
 
+
+// New, Duplicate and Delete Page from the page list's menu are each a step of the history: Ctrl+Z
+// brings back the pages as they were, each with its objects at its place, on the page shown then.
+TEST_F(DashboardPageEdits, AddingDuplicatingAndDeletingPagesAreUndoneAndRedone)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1600, 1000);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  designer->ConfirmDeletePages = [](QWidget*, int) { return true; };
+  const TDeverirHandle dashboard = designer->DVDashboardHandle();
+  // Each page's objects in order, and the page the designer shows.
+  using TPages = std::pair<std::vector<TLayout>, int>;
+  const auto pages = [&] {
+    TPages now{{}, designer->CurrentPageIndex()};
+    for (int32_t index = 0; index < LibDV::dv_obtainPageDiagramsCount(dashboard); ++index)
+      now.first.push_back(Layout(LibDV::dv_obtainPageDiagramAtIndex(dashboard, index)));
+    return now;
+  };
+  const auto run = [&](int row, const QString& entry) {
+    for (QAction* action : designer->PageListMenu(row)->actions())
+      if (action->text() == entry)
+        return action->trigger();
+    ADD_FAILURE() << "no entry " << entry.toStdString();
+  };
+  ASSERT_GE(pages().first.size(), 2u);
+  designer->SetCurrentPage(1);
+  std::vector<TPages> states{pages()};
+  run(1, u"Duplicate Page"_s);
+  states.push_back(pages());
+  EXPECT_EQ(states.back().first.size(), states.front().first.size() + 1);
+  run(0, u"Delete Page"_s);
+  states.push_back(pages());
+  run(-1, u"New Page"_s);
+  states.push_back(pages());
+  EXPECT_EQ(states.back().first.size(), states.front().first.size() + 1);
+
+  QWidget* view = designer->VFView();
+  for (size_t step = states.size() - 1; step > 0; --step) {
+    ASSERT_TRUE(Settled(window, TWindowAction::acUndo)) << step;
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] {
+      return pages() == states[step - 1] && designer->PageList()->count() == int(states[step - 1].first.size());
+    })) << "undo of page edit " << step;
+  }
+  EXPECT_TRUE(WaitUntil([window] { return window->CanClose(); })) << "everything undone leaves no change";
+  for (size_t step = 1; step < states.size(); ++step) {
+    ASSERT_TRUE(Settled(window, TWindowAction::acRedo)) << step;
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return pages().first == states[step].first; })) << "redo of page edit " << step;
+  }
+}
+
 } // namespace
