@@ -93,6 +93,8 @@ struct TSceneMark {
   double Intensity = 0;
   // Line, Point: drawn against the second value axis (the right one) instead of the first.
   bool SecondAxis = false;
+  // Option: its box is ticked (a dashboard's filter control keeps the rows of its ticked values).
+  bool Ticked = false;
 };
 
 struct TSceneTick {

@@ -73,7 +73,7 @@ public:
   bool Redo();
   int32_t UndoCount() const { return int32_t(FPosition); }
   int32_t RedoCount() const { return int32_t(FEdits.size() - FPosition); }
-  // A change made that the history cannot take back (a dashboard page's new object): the
+  // A change made that the history cannot take back (a connection converted): the
   // workspace stays modified whatever is undone.
   void MarkChangedOutside() { FChangedOutside = true; }
   // Whether the workspace differs from what was opened: not after everything was taken back,

@@ -1681,6 +1681,7 @@ bool TChartsWorkspaceService::RefreshData(TDeverirHandle object)
       shown.push_back(chart);
       OpenChartDesign(chart);
     }
+  RefilterDashboard(object);
   return true;
 }
 

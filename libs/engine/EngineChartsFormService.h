@@ -78,6 +78,15 @@ struct TChartsUndoInfo {
 };
 static_assert(sizeof(TChartsUndoInfo) == 12 && offsetof(TChartsUndoInfo, Modified) == 8);
 
+// User information of "ChartsObjectCopied" (subject the dashboard whose page objects were copied):
+// the clipboard document of the objects and the plain text of their texts, both for the post only.
+struct TChartsObjectCopiedInfo {
+  int32_t Size = 0;
+  const char* Data = nullptr;
+  const char* Text = nullptr;
+};
+static_assert(sizeof(TChartsObjectCopiedInfo) == 24 && offsetof(TChartsObjectCopiedInfo, Data) == 8);
+
 // User information of "ChartsObjectRefreshingStatusChanged" (subject: the data source).
 struct TChartsRefreshingInfo {
   uint8_t IsRefreshing = 0;
@@ -210,6 +219,20 @@ public:
   // The scene the chart shows for data: its type and name as they are now, the data's columns
   // under the chart's field names, its colours the workspace's.
   TChartScene SceneOf(TDeverirHandle chart, TChartData data);
+  // Filter controls on a dashboard (EngineDashboardControls.cpp): ticking a value of a control
+  // chart on the dashboard (the value's category text) ticks it, or takes the tick off again.
+  // While a control has ticked values, the dashboard's other charts on the control's data source
+  // show only the rows whose value of the control's field is ticked, read anew for that dashboard
+  // alone; the chart's own data, its tab and other dashboards stay as they are. The value that
+  // stands for no value is ticked alone. False, changing nothing, when control is no control chart
+  // of this workspace, category none of its values, or its field grouped (a date part, ranges),
+  // whose groups name no values of the field.
+  bool ToggleControlValue(TDeverirHandle dashboard, TDeverirHandle control, const QString& category);
+  // The scene a chart shows on the dashboard: the one of its data for the dashboard's controls
+  // once that came, else its own; a control's ticked values show ticked.
+  TChartScene DashboardChartScene(TDeverirHandle dashboard, TDeverirHandle chart);
+  // Reads again the charts the dashboard's controls filter.
+  void RefilterDashboard(TDeverirHandle dashboard);
   // The view-library diagram that shows the chart: made on the first ask with the chart's scene as
   // it stands, kept for the life of the service, its scene replaced whenever the chart's data
   // arrives or its type changes. Nil for a handle that is no chart of this workspace.
@@ -345,6 +368,15 @@ public:
   // (subject the dashboard), after the change and after each undo and redo.
   void RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page, std::vector<TDVObject> before,
                                std::vector<TDVObject> after);
+  // The pages of a dashboard in their order, and the one shown.
+  struct TPageList {
+    std::vector<TDeverirHandle> Pages;
+    TDeverirHandle Shown = 0;
+  };
+  // Pages of a dashboard (dvDashboard, the library's of dashboard) added, copied or removed:
+  // recorded for undo, which puts back the pages and the page shown as they were, told as
+  // "ChartsDashboardObjectListChanged" as above.
+  void RecordPageListChange(TDeverirHandle dashboard, TDeverirHandle dvDashboard, TPageList before, TPageList after);
 
   // The property pane of a data source: made on the first ask (opening the data source's design
   // asks) and written into the data source's PropertiesScrollBox; nil for no data source.
@@ -990,6 +1022,13 @@ private:
   // The data source whose Filters, Sorts or Projections property names the list; nil for none.
   TDeverirHandle CriteriaOwner(TDeverirHandle list);
   std::map<TDeverirHandle, TChartData> FChartData;                  // chart to its data computed last
+  // A dashboard's filter controls: per dashboard and control chart, the ticked category texts
+  // with their values; the data of the charts they filter, per dashboard and chart, with the
+  // number of the filtering it answers (only the newest is kept).
+  std::map<TDeverirHandle, std::map<TDeverirHandle, std::map<QString, QVariant>>> FControlTicks;
+  std::map<std::pair<TDeverirHandle, TDeverirHandle>, TChartData> FFilteredChartData;
+  std::map<TDeverirHandle, int64_t> FFilterings;
+  std::optional<QList<TChartFilter>> ControlFilters(TDeverirHandle dashboard, TDeverirHandle source);
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;               // chart to the diagram that shows it
   std::map<TDeverirHandle, std::map<QString, QRgb>> FColourChoices; // chart to the colours its user chose

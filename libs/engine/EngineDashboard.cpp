@@ -174,15 +174,21 @@ void ReleaseDashboardWorkspace(TDeverirHandle formService)
     workspace = it->second;
     registry.ServiceWorkspaces.erase(it);
     registry.Workspaces.erase(workspace);
+    std::vector<TDeverirHandle> dashboards;
     for (auto at = registry.Dashboards.begin(); at != registry.Dashboards.end();)
       if (at->second.Workspace == workspace) {
-        pages.insert(pages.end(), at->second.Pages.begin(), at->second.Pages.end());
+        dashboards.push_back(at->first);
         registry.CoreDashboards.erase({formService, at->second.Core});
         at = registry.Dashboards.erase(at);
       } else
         ++at;
-    for (const TDeverirHandle page : pages)
-      registry.Pages.erase(page);
+    // Every page of those dashboards, the removed ones kept for undo included.
+    for (auto at = registry.Pages.begin(); at != registry.Pages.end();)
+      if (std::find(dashboards.begin(), dashboards.end(), at->second.Dashboard) != dashboards.end()) {
+        pages.push_back(at->first);
+        at = registry.Pages.erase(at);
+      } else
+        ++at;
   }
   FreePages(pages);
   VfContextFree(workspace);
@@ -403,7 +409,6 @@ TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t 
 
 bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages)
 {
-  std::vector<TDeverirHandle> removed;
   {
     const std::lock_guard lock(DashboardRegistry().Lock);
     const auto it = DashboardRegistry().Dashboards.find(dashboard);
@@ -413,18 +418,12 @@ bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& 
     const auto kept = std::count_if(own.begin(), own.end(), [&](TDeverirHandle page) {
       return std::find(pages.begin(), pages.end(), page) == pages.end();
     });
-    // A dashboard keeps at least one page; pages of other dashboards are not touched.
+    // A dashboard keeps at least one page; pages of other dashboards are not touched. A removed
+    // page stays with its objects for the edit history to bring back; the workspace frees it.
     if (kept == 0 || size_t(kept) == own.size())
       return false;
-    for (auto at = own.begin(); at != own.end();)
-      if (std::find(pages.begin(), pages.end(), *at) != pages.end()) {
-        removed.push_back(*at);
-        DashboardRegistry().Pages.erase(*at);
-        at = own.erase(at);
-      } else
-        ++at;
+    std::erase_if(own, [&](TDeverirHandle page) { return std::find(pages.begin(), pages.end(), page) != pages.end(); });
   }
-  FreePages(removed);
   WriteDashboardNotes(dashboard);
   return true;
 }
@@ -452,6 +451,21 @@ bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle
   return any;
 }
 
+void SetDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages)
+{
+  UpdateDVDashboard(dashboard, [&pages](TDVDashboardState& made) { made.Pages = pages; });
+  WriteDashboardNotes(dashboard);
+}
+
+void RecordDVPagesEdit(TDeverirHandle dashboard, std::vector<TDeverirHandle> before, TDeverirHandle shownBefore,
+                       TDeverirHandle shownAfter)
+{
+  const auto state = DVDashboardState(dashboard);
+  const auto service = state ? FindChartsWorkspaceService(state->Service) : nullptr;
+  if (service && before != state->Pages)
+    service->RecordPageListChange(state->Core, dashboard, {std::move(before), shownBefore}, {state->Pages, shownAfter});
+}
+
 void DvMovePageDiagram(TDeverirHandle dashboard, int32_t from, int32_t to)
 {
   const std::lock_guard lock(DashboardRegistry().Lock);
@@ -465,6 +479,25 @@ void DvMovePageDiagram(TDeverirHandle dashboard, int32_t from, int32_t to)
   const TDeverirHandle page = pages[size_t(from)];
   pages.erase(pages.begin() + from);
   pages.insert(pages.begin() + to, page);
+}
+
+std::vector<TDeverirHandle> DVDashboardCharts(TDeverirHandle dashboard)
+{
+  std::vector<TDeverirHandle> charts;
+  const auto state = DVDashboardState(dashboard);
+  for (const TDeverirHandle page : state ? state->Pages : std::vector<TDeverirHandle>())
+    for (const TDVObject& object : DVPageObjects(page))
+      if (object.Kind == TDashboardItemKind::Chart && object.Chart &&
+          std::find(charts.begin(), charts.end(), object.Chart) == charts.end())
+        charts.push_back(object.Chart);
+  return charts;
+}
+
+void RepaintDVDashboard(TDeverirHandle dashboard)
+{
+  if (const auto state = DVDashboardState(dashboard))
+    for (const TDeverirHandle page : state->Pages)
+      RepaintDiagram(page);
 }
 
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object)
@@ -482,7 +515,9 @@ void SelectDVObjects(TDeverirHandle page, const std::vector<TDeverirHandle>& obj
   });
 }
 
-void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange)
+namespace {
+
+void ArrangeObjects(TDeverirHandle page, TDVArrange arrange)
 {
   UpdateDVPage(page, [arrange](TDVPage& state) {
     auto& objects = state.Objects;
@@ -555,22 +590,55 @@ void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange)
   });
 }
 
+} // namespace
+
+void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange)
+{
+  std::vector<TDVObject> before = DVPageObjects(page);
+  ArrangeObjects(page, arrange);
+  RecordDVPageEdit(page, std::move(before));
+}
+
 bool RemoveSelectedDVObjects(TDeverirHandle page)
 {
-  std::vector<TDVObject> before;
+  std::vector<TDVObject> before = DVPageObjects(page);
   bool removed = false;
   UpdateDVPage(page, [&](TDVPage& state) {
-    before = state.Objects;
     removed = std::erase_if(state.Objects, [](const TDVObject& object) { return object.Selected; }) > 0;
   });
-  if (!removed)
-    return false;
-  // The workspace's edit history takes the deletion, so that Undo brings the objects back.
+  if (removed)
+    RecordDVPageEdit(page, std::move(before));
+  return removed;
+}
+
+std::vector<TDVObject> DVPageObjects(TDeverirHandle page)
+{
+  const auto shown = DVPageState(page);
+  return shown ? shown->Objects : std::vector<TDVObject>();
+}
+
+namespace {
+
+// The same objects in the same order with the same boxes, texts and looks: what was selected
+// does not count.
+bool SameObjects(const std::vector<TDVObject>& one, const std::vector<TDVObject>& other)
+{
+  const auto same = [](const TDVObject& a, const TDVObject& b) {
+    return a.Handle == b.Handle && a.Kind == b.Kind && a.Rect == b.Rect && a.Chart == b.Chart && a.Text == b.Text &&
+           a.ImagePath == b.ImagePath && a.TextLook == b.TextLook;
+  };
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(), same);
+}
+
+} // namespace
+
+void RecordDVPageEdit(TDeverirHandle page, std::vector<TDVObject> before)
+{
   const auto shown = DVPageState(page);
   const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
-  if (const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr)
+  const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
+  if (service && !SameObjects(before, shown->Objects))
     service->RecordPageObjectsChange(dashboard->Core, page, std::move(before), shown->Objects);
-  return true;
 }
 
 QByteArray DashboardObjectsToClipboard(const std::vector<TDVObject>& objects)
@@ -682,6 +750,20 @@ void DvDashboardEndPresentation(TDeverirHandle dashboard)
   UpdateDVDashboard(dashboard, [](TDVDashboardState& made) { made.PresentControl = 0; });
 }
 
+namespace {
+
+// The grip that resizes a selected object: a square of GripPixels view pixels inside its bottom
+// right corner, in page units at the view's scale.
+constexpr double GripPixels = 8;
+
+QRectF GripBox(const QRect& box, double scale)
+{
+  const double side = GripPixels / std::max(scale, 0.01);
+  return QRectF(QPointF(box.right() + 1 - side, box.bottom() + 1 - side), QSizeF(side, side));
+}
+
+} // namespace
+
 QTransform PageTransform(const QSize& size, const QRectF& area)
 {
   if (size.isEmpty() || area.isEmpty())
@@ -704,7 +786,8 @@ TDVHoveredMark DVMarkAt(TDeverirHandle diagram, const QRectF& area, const QPoint
       continue;
     if (object->Kind != TDashboardItemKind::Chart || !object->Chart)
       return {};
-    const int mark = DiagramPainter::MarkAt(service->ChartScene(object->Chart), QRectF(object->Rect), onPage);
+    const int mark =
+      DiagramPainter::MarkAt(service->DashboardChartScene(dashboard->Core, object->Chart), QRectF(object->Rect), onPage);
     return mark >= 0 ? TDVHoveredMark{object->Handle, mark} : TDVHoveredMark{};
   }
   return {};
@@ -720,6 +803,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
   const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  const double scale = PageTransform(page->Size, area).m11();
   // The page is drawn in its own units and the painter scales it, text included, so that a
   // zoomed-out page or a page thumbnail is the same picture, only smaller.
   painter.setTransform(PageTransform(page->Size, area), true);
@@ -730,7 +814,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
     switch (object.Kind) {
     case TDashboardItemKind::Chart:
       if (service && object.Chart)
-        DiagramPainter::PaintScene(painter, box, service->ChartScene(object.Chart), theme,
+        DiagramPainter::PaintScene(painter, box, service->DashboardChartScene(dashboard->Core, object.Chart), theme,
                                    object.Handle == hovered.Object ? hovered.Mark : -1);
       break;
     case TDashboardItemKind::Text:
@@ -746,6 +830,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
       painter.setPen(frame);
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+      painter.fillRect(GripBox(object.Rect, scale), theme.Foreground);
     }
   }
   painter.restore();
@@ -814,6 +899,91 @@ void SelectByClick(TDeverirHandle diagram, const std::optional<TDVObject>& hit, 
   });
 }
 
+// The selected object whose resize grip lies under a point of the view, topmost first; nil when none.
+TDeverirHandle GripAt(const TDVPage& page, const QRectF& area, const QPointF& at)
+{
+  const QTransform transform = PageTransform(page.Size, area);
+  const QPointF onPage = transform.inverted().map(at);
+  for (auto it = page.Objects.rbegin(); it != page.Objects.rend(); ++it)
+    if (it->Selected && GripBox(it->Rect, transform.m11()).contains(onPage))
+      return it->Handle;
+  return 0;
+}
+
+// The smallest box a resize leaves an object.
+constexpr QSize SmallestObject(20, 20);
+
+// A left press on a page being designed: a press on a selected object's grip starts its resize;
+// otherwise the object under the point is selected (kept selected with the others when it already
+// was, so that they move together) and a press on an object starts a move.
+void PressOnDesignedPage(TDeverirHandle diagram, const TDVPage& page, const QRectF& area, const TVFEvent& event)
+{
+  const QPointF at(event.x, event.y);
+  const QPointF onPage = PageTransform(page.Size, area).inverted().map(at);
+  const TDeverirHandle grip = GripAt(page, area, at);
+  const auto hit = ObjectAt(page, area, at);
+  const bool toggle = (event.modifiers & (vfModifierCtrl | vfModifierShift)) != 0;
+  if (!grip && !(hit && hit->Selected && !toggle))
+    SelectByClick(diagram, hit, toggle);
+  if (grip || (hit && !toggle))
+    ChangeDVPage(diagram, [&](TDVPage& made) { made.Drag = TDVDrag{onPage, grip, made.Objects}; });
+}
+
+// The drag's objects with the pointer at a point of the view: the selected ones moved by as much as
+// the pointer moved (each kept on the page), or the resized one's bottom right corner moved.
+void DragOnDesignedPage(TDeverirHandle diagram, const TDVPage& page, const QRectF& area, const QPointF& at)
+{
+  const TDVDrag& drag = *page.Drag;
+  const QPoint by = (PageTransform(page.Size, area).inverted().map(at) - drag.From).toPoint();
+  std::vector<TDVObject> objects = drag.Before;
+  for (TDVObject& object : objects) {
+    if (drag.Resized == object.Handle)
+      object.Rect.setSize((object.Rect.size() + QSize(by.x(), by.y())).expandedTo(SmallestObject));
+    else if (!drag.Resized && object.Selected) {
+      const QPoint last(std::max(0, page.Size.width() - object.Rect.width()),
+                        std::max(0, page.Size.height() - object.Rect.height()));
+      const QPoint moved = object.Rect.topLeft() + by;
+      object.Rect.moveTopLeft({std::clamp(moved.x(), 0, last.x()), std::clamp(moved.y(), 0, last.y())});
+    }
+  }
+  UpdateDVPage(diagram, [&objects](TDVPage& made) {
+    // The selection stays as it is now; only the boxes follow the pointer.
+    for (size_t index = 0; index < made.Objects.size() && index < objects.size(); ++index)
+      made.Objects[index].Rect = objects[index].Rect;
+  });
+}
+
+// The drag ends: what it changed is one step of the edit history.
+void EndDragOnDesignedPage(TDeverirHandle diagram)
+{
+  std::vector<TDVObject> before;
+  ChangeDVPage(diagram, [&before](TDVPage& made) {
+    before = std::move(made.Drag->Before);
+    made.Drag.reset();
+  });
+  RecordDVPageEdit(diagram, std::move(before));
+}
+
+// A left click on a value of a filter control ticks it or takes its tick off; false when the
+// click is on no such value.
+bool ToggleControlAt(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
+{
+  const TDVHoveredMark hovered = DVMarkAt(diagram, area, at);
+  const auto page = DVPageState(diagram);
+  const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
+  const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
+  if (!service || hovered.Mark < 0)
+    return false;
+  const auto object = std::find_if(page->Objects.begin(), page->Objects.end(),
+                                   [&hovered](const TDVObject& each) { return each.Handle == hovered.Object; });
+  if (object == page->Objects.end())
+    return false;
+  const TChartScene scene = service->DashboardChartScene(dashboard->Core, object->Chart);
+  if (hovered.Mark >= int(scene.Marks.size()) || scene.Marks.at(hovered.Mark).Kind != TSceneMarkKind::Option)
+    return false;
+  return service->ToggleControlValue(dashboard->Core, object->Chart, scene.Marks.at(hovered.Mark).Category);
+}
+
 // The box a new text object takes where the text mode's click lands.
 constexpr QSize NewTextSize(240, 40);
 
@@ -867,6 +1037,7 @@ void PlaceText(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
   object.Rect = QRect(onPage.toPoint(), NewTextSize);
   object.Text = LocalizeViewText(u"Text"_s);
   object.Handle = AddDVObject(diagram, object);
+  RecordDVPageEdit(diagram, page->Objects);
   UpdateDVPage(diagram, [](TDVPage& made) { made.Mode = dvDiagramModeSelect; });
   TVFControlPoint point;
   point.x = int32_t(at.x());
@@ -987,6 +1158,17 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
   if (event.kind == vfEventKeyPress && event.key == Qt::Key_Delete &&
       !page->Presentation && !page->EditingObject)
     return RemoveSelectedDVObjects(diagram) ? std::optional<int32_t>(0) : std::nullopt;
+  // A drag follows the pointer while the left button is held and ends when it is let go (also
+  // when the release went elsewhere and the pointer comes back without the button).
+  if (page->Drag && event.kind == vfEventMouseMove && (event.buttons & vfButtonLeft)) {
+    DragOnDesignedPage(diagram, *page, area, at);
+    return 0;
+  }
+  if (page->Drag && (event.kind == vfEventMouseRelease || event.kind == vfEventMouseMove)) {
+    EndDragOnDesignedPage(diagram);
+    if (event.kind == vfEventMouseRelease)
+      return 0;
+  }
   if (event.kind != vfEventMousePress)
     return std::nullopt;
   if (event.button == vfButtonLeft && page->Mode == dvDiagramModeText && !page->Presentation) {
@@ -994,6 +1176,8 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
     return 0;
   }
   if (event.button == vfButtonLeft) {
+    if (ToggleControlAt(diagram, area, at))
+      return 0;
     const auto hit = ObjectAt(*page, area, at);
     if (page->Presentation) {
       if (!hit || hit->Kind != TDashboardItemKind::Text || !IsLinkText(hit->Text))
@@ -1004,7 +1188,7 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
         SendDashboardWorkspaceMessage(dashboard->Workspace, 3, reinterpret_cast<uint64_t>(url.constData()), nullptr);
       return 0;
     }
-    SelectByClick(diagram, hit, (event.modifiers & (vfModifierCtrl | vfModifierShift)) != 0);
+    PressOnDesignedPage(diagram, *page, area, event);
     return 0;
   }
   if (event.button != vfButtonRight)
@@ -1023,6 +1207,7 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
 
 bool EndDVTextEdit(TDeverirHandle page, const QString& text)
 {
+  std::vector<TDVObject> before = DVPageObjects(page);
   bool changed = false;
   UpdateDVPage(page, [&](TDVPage& state) {
     for (TDVObject& object : state.Objects)
@@ -1032,8 +1217,10 @@ bool EndDVTextEdit(TDeverirHandle page, const QString& text)
       }
     state.EditingObject = 0;
   });
-  if (changed)
+  if (changed) {
+    RecordDVPageEdit(page, std::move(before));
     RepaintDiagram(page);
+  }
   return changed;
 }
 

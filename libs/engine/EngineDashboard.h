@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QTransform>
@@ -37,6 +38,14 @@ struct TDVObject {
   TDashboardTextLook TextLook;
 };
 
+// A drag on a page being designed: the selected objects moved, or one object resized by its grip,
+// from where the press landed (in page units); the objects as they were before it, for undo.
+struct TDVDrag {
+  QPointF From;
+  TDeverirHandle Resized = 0; // nil: the selected objects move
+  std::vector<TDVObject> Before;
+};
+
 struct TDVPage {
   TDeverirHandle Dashboard = 0;
   QString Note;
@@ -48,6 +57,7 @@ struct TDVPage {
   TDeverirHandle EditingObject = 0;
   QRect EditRect;                 // its box in the view that asked, when the edit began
   std::optional<QRgb> Background; // none: the theme's page colour
+  std::optional<TDVDrag> Drag;
 };
 
 struct TDVDashboardState {
@@ -90,6 +100,16 @@ int32_t IndexOfPage(TDeverirHandle dashboard, TDeverirHandle page);
 TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t index);
 bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
 bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
+// The dashboard's pages become these, in this order (pages of the dashboard, removed ones too).
+void SetDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
+// After pages were added, copied or removed: one step of the workspace's history that brings back
+// the pages before (shownBefore the page shown then) and again those now (shownAfter shown).
+void RecordDVPagesEdit(TDeverirHandle dashboard, std::vector<TDeverirHandle> before, TDeverirHandle shownBefore,
+                       TDeverirHandle shownAfter);
+
+// The charts shown on any page of the dashboard, each once; and every page drawn again.
+std::vector<TDeverirHandle> DVDashboardCharts(TDeverirHandle dashboard);
+void RepaintDVDashboard(TDeverirHandle dashboard);
 
 // Objects: added on a page (a new handle each), and their arrangement.
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object);
@@ -110,6 +130,11 @@ void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange);
 // Takes the selected objects off the page, as a step of the workspace's edit history; false when
 // none was selected.
 bool RemoveSelectedDVObjects(TDeverirHandle page);
+// The page's objects now, to hand to RecordDVPageEdit after an edit; empty for no page.
+std::vector<TDVObject> DVPageObjects(TDeverirHandle page);
+// Makes the change of the page's objects since before one step of its workspace's edit history
+// (undo puts before back); nothing when only the selection changed.
+void RecordDVPageEdit(TDeverirHandle page, std::vector<TDVObject> before);
 
 // The clipboard form of dashboard objects ("deverir_dashboard"): a versioned JSON document. Read
 // back only when it is such a document of at most MaxDashboardClipboardSize bytes; nothing else.
@@ -151,7 +176,9 @@ size_t PresentationCopies();
 
 // A view's mouse or key event on a dashboard page (area: where the view shows the diagram). Delete
 // takes the selected objects off a page being designed (RemoveSelectedDVObjects). The left
-// button selects the object under it (Ctrl or Shift adds or removes it); in a presentation it
+// button selects the object under it (Ctrl or Shift adds or removes it); dragging then moves the
+// selected objects, and dragging the grip at a selected object's bottom right corner resizes
+// it, each drag one step of the edit history. In a presentation the left button
 // opens a text object that is a link, through the workspace callback (message 3). The right
 // button offers the page's menu (vfMessageNotifyRightClickMenu, context type 0, or 32 in a
 // presentation, with the menu as the client context). Nothing for other diagrams and events.

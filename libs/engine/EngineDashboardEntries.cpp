@@ -4,6 +4,7 @@
 #include "EngineChartsFormService.h"
 #include "EngineDashboard.h"
 #include "EngineDiagrams.h"
+#include "EngineNotifications.h"
 #include "EngineTexts.h"
 #include "EngineViews.h"
 #include "cc_engine.h"
@@ -93,7 +94,8 @@ QRect FreePlace(const QSize& page, const QPoint& wanted, const QSize& size, cons
 
 // Chart objects for the charts of the vector that belong to the dashboard's workspace, each in
 // free space of the page near the point dropped on (a point of the view that shows the page), or
-// near the next cascade place. The workspace is then modified, and the added charts read their data.
+// near the next cascade place. The addition is one step of the edit history, and the added charts
+// read their data.
 bool AddCharts(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle coreDashboard, TDeverirHandle charts,
                std::optional<QPoint> at)
 {
@@ -110,6 +112,7 @@ bool AddCharts(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle cor
     // The box is centred on the point dropped on.
     wanted = PagePointOfView(page, QPointF(*at)).value_or(QPointF(*at)).toPoint() -
              QPoint(AddedChartSize.width() / 2, AddedChartSize.height() / 2);
+  std::vector<TDVObject> before = shown->Objects;
   std::vector<TDeverirHandle> added;
   for (int64_t index = 0; index < PtrVectorCount(charts); ++index) {
     const TDeverirHandle chart = PtrVectorItem(charts, index);
@@ -127,7 +130,7 @@ bool AddCharts(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle cor
   }
   if (added.empty())
     return false;
-  service->MarkChangedOutsideHistory();
+  RecordDVPageEdit(page, std::move(before));
   for (const TDeverirHandle chart : added)
     service->RefreshData(chart);
   return true;
@@ -157,6 +160,7 @@ bool AddImages(TDeverirHandle dashboard, TDeverirHandle page, const char* const*
     added = AddDVObject(page, object) != 0 || added;
     origin += CascadeStep;
   }
+  RecordDVPageEdit(page, shown->Objects);
   return added;
 }
 
@@ -357,7 +361,9 @@ uint8_t DvPasteTextToDiagram(TDeverirHandle dashboard, TDeverirHandle page, cons
   object.Kind = TDashboardItemKind::Text;
   object.Text = pasted;
   object.Rect = QRect(CascadeOrigin(*shown), QSize(400, 60));
-  return AddDVObject(page, object) != 0 ? 1 : 0;
+  const bool added = AddDVObject(page, object) != 0;
+  RecordDVPageEdit(page, shown->Objects);
+  return added ? 1 : 0;
 }
 // Only a dashboard-objects document of a bounded size is taken, and a chart object only when its
 // chart belongs to the dashboard's workspace.
@@ -378,7 +384,28 @@ uint8_t DvPasteDashboardObjectsToDiagram(TDeverirHandle dashboard, TDeverirHandl
     object.Rect.translate(CascadeStep);
     added = AddDVObject(page, object) != 0 || added;
   }
+  RecordDVPageEdit(page, shown->Objects);
   return added ? 1 : 0;
+}
+// The selected objects of a page go to the dashboard's observers as "ChartsObjectCopied", which put
+// them on the clipboard; false when none is selected.
+uint8_t DvDashboardPageDiagramCopySelectedObjects(TDeverirHandle page)
+{
+  const auto shown = DVPageState(page);
+  const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
+  const auto service = shown ? ServiceOfDashboard(shown->Dashboard) : nullptr;
+  const std::vector<TDVObject> selected = Selected(page);
+  if (!dashboard || !service || selected.empty())
+    return 0;
+  const QByteArray data = DashboardObjectsToClipboard(selected);
+  QStringList texts;
+  for (const TDVObject& object : selected)
+    if (object.Kind == TDashboardItemKind::Text)
+      texts.append(object.Text);
+  const QByteArray text = texts.join(u'\n').toUtf8();
+  TChartsObjectCopiedInfo info{int32_t(data.size()), data.constData(), text.constData()};
+  NotificationPostToContext(service->Context(), "ChartsObjectCopied", dashboard->Core, &info);
+  return 1;
 }
 uint8_t DvObtainPasteImagePath(TDeverirHandle dashboard, TDeverirHandle page, const char* extension, char** path)
 {
@@ -399,17 +426,54 @@ uint8_t DvPasteImagesToDiagram(TDeverirHandle dashboard, TDeverirHandle page, co
   return AddImages(dashboard, page, paths, count) ? 1 : 0;
 }
 
+namespace {
+
+// The pages of a dashboard and the one its core dashboard shows, before a page edit.
+std::pair<std::vector<TDeverirHandle>, TDeverirHandle> PagesShown(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state)
+    return {};
+  return {state->Pages, TDeverirHandle(ReadPlain<int64_t>(state->Core, DashboardProp::CurrentDiagram).value_or(0))};
+}
+
+// The page at index of the dashboard now, the last one past the end.
+TDeverirHandle PageNear(TDeverirHandle dashboard, int32_t index)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state || state->Pages.empty())
+    return 0;
+  return state->Pages.at(size_t(std::clamp<int32_t>(index, 0, int32_t(state->Pages.size()) - 1)));
+}
+
+} // namespace
+
+// Adding, copying and removing pages are each a step of the workspace's edit history.
 TDeverirHandle DvAddNewDashboardPageDiagram(TDeverirHandle dashboard, TDeverirHandle page, int32_t index)
 {
-  return AddDVPage(dashboard, page, index);
+  auto [before, shown] = PagesShown(dashboard);
+  const TDeverirHandle added = AddDVPage(dashboard, page, index);
+  if (added)
+    RecordDVPagesEdit(dashboard, std::move(before), shown, added);
+  return added;
 }
 uint8_t DvRemoveDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
 {
-  return RemoveDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+  auto [before, shown] = PagesShown(dashboard);
+  const std::vector<TDeverirHandle> removed = PagesOf(pages);
+  const int32_t first = removed.empty() ? 0 : IndexOfPage(dashboard, removed.front());
+  if (!RemoveDVPages(dashboard, removed))
+    return 0;
+  RecordDVPagesEdit(dashboard, std::move(before), shown, PageNear(dashboard, first));
+  return 1;
 }
 uint8_t DvDuplicateDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
 {
-  return DuplicateDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+  auto [before, shown] = PagesShown(dashboard);
+  if (!DuplicateDVPages(dashboard, PagesOf(pages)))
+    return 0;
+  RecordDVPagesEdit(dashboard, std::move(before), shown, shown);
+  return 1;
 }
 
 void DvBringSelectedDashboardObjectsToFront(TDeverirHandle dashboard, TDeverirHandle page)

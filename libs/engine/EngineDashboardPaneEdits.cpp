@@ -237,4 +237,27 @@ void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, 
   PostAll(posts);
 }
 
+void TChartsWorkspaceService::RecordPageListChange(TDeverirHandle dashboard, TDeverirHandle dvDashboard,
+                                                  TPageList before, TPageList after)
+{
+  if (!Holds(ChartsProp::Dashboards, dashboard))
+    return;
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto step = [this, dashboard, dvDashboard](const TPageList& list) {
+      SetDVPages(dvDashboard, list.Pages);
+      const TDeverirHandle target = Resolve(dashboard);
+      WriteValue(target, DashboardProp::CurrentDiagram, int64_t(list.Shown));
+      FSink->push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
+      FSink->push_back({DashboardRedrawPost, target, {}, nullptr});
+    };
+    FHistory.Record({[step, before = std::move(before)] { step(before); },
+                     [step, after = std::move(after)] { step(after); }});
+    PostUndoInfo(posts);
+    posts.push_back({"ChartsDashboardObjectListChanged", dashboard, {}, nullptr});
+  }
+  PostAll(posts);
+}
+
 } // namespace Engine

@@ -778,7 +778,7 @@ void PaintDialRange(QPainter& painter, const TLayout& layout, const TSceneMark& 
   }
 }
 
-// A value of a filter control: its check box, ticked, and its text.
+// A value of a filter control: its check box, with a tick when the value is ticked, and its text.
 void PaintOption(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const QColor& colour,
                  const TTheme& theme, bool hovered)
 {
@@ -793,10 +793,12 @@ void PaintOption(QPainter& painter, const TLayout& layout, const TSceneMark& mar
   painter.setBrush(colour);
   painter.drawRoundedRect(check, 2, 2);
   painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(TextOn(colour), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.drawPolyline(QPolygonF{check.topLeft() + QPointF(side * 0.22, side * 0.52),
-                                 check.topLeft() + QPointF(side * 0.42, side * 0.72),
-                                 check.topLeft() + QPointF(side * 0.78, side * 0.3)});
+  if (mark.Ticked) {
+    painter.setPen(QPen(TextOn(colour), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF{check.topLeft() + QPointF(side * 0.22, side * 0.52),
+                                   check.topLeft() + QPointF(side * 0.42, side * 0.72),
+                                   check.topLeft() + QPointF(side * 0.78, side * 0.3)});
+  }
   const QRectF text = box.adjusted(CellPadding + side + 6, 0, -CellPadding, 0);
   painter.setFont(layout.Font);
   painter.setPen(theme.Foreground);

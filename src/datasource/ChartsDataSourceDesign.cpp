@@ -24,6 +24,7 @@
 #include "core/Localization.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
+#include "forms/DockableBaseForm.h"
 #include "forms/FormPlacement.h"
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
@@ -509,6 +510,7 @@ void TChartsDataSourceDesignForm::CreateControls()
   // shows the pending message with Apply and Discard.
   FInfoStatusPanel->SetShowStatus(false);
   FInfoStatusPanel->SetShowWarning(false);
+  FInfoStatusPanel->UpdatePendingApplyStatus({}, false, false);
   centreLayout->addWidget(FInfoStatusPanel);
   // The bars above the diagram and the preview, with a splitter between.
   auto* filterSplitter = new QSplitter(Qt::Vertical, centre);
@@ -2003,6 +2005,18 @@ void TChartsDataSourceDesignForm::RefreshDiagram()
   const auto& nodes = FDiagram->Nodes();
   if (std::none_of(nodes.begin(), nodes.end(), [this](const auto& node) { return node.Name == FSelectedNode; }))
     FSelectedNode = nodes.empty() ? QString() : nodes.front().Name;
+  EnableFilterSortProjection(!nodes.empty());
+}
+
+void TChartsDataSourceDesignForm::EnableFilterSortProjection(bool enable)
+{
+  for (QWidget* bar : {static_cast<QWidget*>(FFilterNestedListFrame), static_cast<QWidget*>(FSortNestedListFrame),
+                       static_cast<QWidget*>(FProjectionNestedListFrame)})
+    if (bar->isEnabled() != enable)
+      bar->setEnabled(enable);
+  FInfoStatusPanel->EnableFilter(enable);
+  FInfoStatusPanel->EnableSort(enable);
+  FInfoStatusPanel->EnableProjection(enable);
 }
 
 void TChartsDataSourceDesignForm::OpenPreview()
@@ -2893,13 +2907,23 @@ QList<QAction*> TChartsDataSourceDesignForm::ObtainViewActionClients()
     connect(properties, &QAction::toggled, FRightPane, &QWidget::setVisible);
     auto* refresh = new QAction(Translate(u"Refresh Data"_s), this);
     connect(refresh, &QAction::triggered, this, [this] { RefreshData(); });
+    // F11 is the tab's own key (the dockable form's): shown here, never a second shortcut.
+    auto* focus = new QAction(Translate(u"Focus Mode"_s), this);
+    focus->setShortcut(QKeySequence(Qt::Key_F11));
+    focus->setShortcutContext(Qt::WidgetShortcut);
+    connect(focus, &QAction::triggered, this, [this] {
+      if (TDockableBaseForm* tab = TabForm())
+        tab->FocusModeExecute();
+    });
     FViewActions = {properties,
                     separator(),
                     barToggle(Translate(u"Filter"_s), strip->ToggleFilterButton()),
                     barToggle(Translate(u"Sort"_s), strip->ToggleSortButton()),
                     barToggle(Translate(u"Projection"_s), strip->ToggleProjectionButton()),
                     separator(),
-                    refresh};
+                    refresh,
+                    separator(),
+                    focus};
   }
   FViewActions[0]->setChecked(!FRightPane->isHidden());
   const QToolButton* toggles[] = {strip->ToggleFilterButton(), strip->ToggleSortButton(),
@@ -2911,5 +2935,17 @@ QList<QAction*> TChartsDataSourceDesignForm::ObtainViewActionClients()
   // Refresh Data, while the strip offers it or has changes to apply.
   FViewActions[6]->setEnabled((!strip->RefreshPanel()->isHidden() && strip->RefreshButton()->isEnabled()) ||
                               !strip->ApplyButton()->isHidden());
+  // Focus Mode and its separator only while the tab is in focus mode.
+  const TDockableBaseForm* tab = TabForm();
+  for (QAction* entry : {FViewActions[7], FViewActions[8]})
+    entry->setVisible(tab && tab->IsFocusMode());
   return FViewActions;
+}
+
+TDockableBaseForm* TChartsDataSourceDesignForm::TabForm() const
+{
+  for (QWidget* holder = parentWidget(); holder; holder = holder->parentWidget())
+    if (auto* tab = qobject_cast<TDockableBaseForm*>(holder))
+      return tab;
+  return nullptr;
 }

@@ -52,6 +52,7 @@ class TControlFrame;
 class TDataEditFrame;
 class TDataSourceColumnsPane;
 class TDataSourceProfiling;
+class TDockableBaseForm;
 class TFilterNestedListFrame;
 class TNotificationBar;
 enum class TCustomFieldKind;
@@ -109,15 +110,20 @@ public:
   // reading the connection first where needed, and selects the row; where the walk cannot go on
   // it selects the last row it reached. A double click in the tree forgets a pending walk.
   void RevealInNavigationPane(const QString& node);
-  // Shows the join diagram as the core library has it now.
+  // Shows the join diagram as the core library has it now; the filter, sort and projection bars
+  // and their toggles are offered exactly while it has nodes whose rows they could narrow.
   void RefreshDiagram();
+  void EnableFilterSortProjection(bool enable);
   // Shows the preview page (the core library reads it on its own thread).
   void OpenPreview();
   // Reads the data again: live, the preview from the database; archived, a new snapshot first.
   void RefreshData();
   // The entries the workspace window's View menu shows for this tab, brought up to date: the
-  // properties pane, the filter, sort and projection bars, and Refresh Data.
+  // properties pane, the filter, sort and projection bars, Refresh Data, and Focus Mode while the
+  // tab is in focus mode (F11 enters it).
   QList<QAction*> ObtainViewActionClients();
+  // The dockable form of the tab that holds the designer; nil outside one.
+  TDockableBaseForm* TabForm() const;
   // Live and archive mode, set on a worker; the strip and the captions follow the core
   // library's mode.
   void SetLive();

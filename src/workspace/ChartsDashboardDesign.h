@@ -110,7 +110,8 @@ public:
   void StartPresentation();
   void PresentFromFirstPage();
   // The entries the workspace window's View menu shows for this tab, brought up to date: the two
-  // panes, Refresh Data (while there is something to read again) and Present.
+  // panes, Refresh Data (while there is something to read again), Present, and Focus Mode (F11),
+  // kept hidden with its separator and checked while the tab is in focus mode.
   QList<QAction*> ObtainViewActionClients();
   void PresentFromCurrentPage();
 
@@ -237,6 +238,9 @@ public:
   // objects (only a non-empty block of at most the library's size in the private format), image
   // files, a bitmap, text.
   void PasteFromClipboard(bool flag);
+  // Copies the selected objects of the current page: the library hands them back as
+  // "ChartsObjectCopied", which puts them on the clipboard.
+  void CopySelectedPageObjects();
   static bool IsPasteableImageFile(const QString& fileName);
   // The page view's right click: the library's menu for the page (context type 0).
   QMenu* PopupMenuObject = nullptr;

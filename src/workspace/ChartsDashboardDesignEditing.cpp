@@ -401,13 +401,28 @@ QList<QAction*> TChartsDashboardDesignForm::ObtainViewActionClients()
     auto* present = new QAction(Translate(u"Present"_s), this);
     present->setShortcut(QKeySequence(Qt::Key_F5));
     connect(present, &QAction::triggered, this, [this] { PresentFromFirstPage(); });
-    for (QAction* keyed : {refresh, present})
+    // F11 is the tab's own key (the dockable form's): the entry is kept hidden, the key does it.
+    auto* focusSeparator = new QAction(this);
+    focusSeparator->setSeparator(true);
+    auto* focus = new QAction(Translate(u"Focus Mode"_s), this);
+    focus->setShortcut(QKeySequence(Qt::Key_F11));
+    focus->setCheckable(true);
+    connect(focus, &QAction::triggered, this, [this] { FocusModeExecute(); });
+    for (QAction* keyed : {refresh, present, focus})
       keyed->setShortcutContext(Qt::WidgetShortcut);
+    for (QAction* hidden : {focusSeparator, focus})
+      hidden->setVisible(false);
     FViewActions = {paneEntry(Translate(u"Show Pages"_s), acShowLeftPanel),
-                    paneEntry(Translate(u"Show Properties"_s), acShowRightPanel), separator, refresh, present};
+                    paneEntry(Translate(u"Show Properties"_s), acShowRightPanel),
+                    separator,
+                    refresh,
+                    present,
+                    focusSeparator,
+                    focus};
   }
   FViewActions[0]->setChecked(acShowLeftPanel->isChecked());
   FViewActions[1]->setChecked(acShowRightPanel->isChecked());
   FViewActions[3]->setVisible(btRefresh && !btRefresh->isHidden());
+  FViewActions[6]->setChecked(IsFocusMode());
   return FViewActions;
 }

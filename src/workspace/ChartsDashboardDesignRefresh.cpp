@@ -93,6 +93,13 @@ void TChartsDashboardDesignForm::OnChartsDashboardObjectListChanged(void*, const
   QueueWhileAlive([this] {
     if (ChartListVisible())
       RefreshChartList();
+    // Pages added or removed outside the page list (an undo or redo): the list follows, on the
+    // page the dashboard shows.
+    if (FPageListFrame->count() != LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle)) {
+      RebuildPageList();
+      SetCurrentPage(LibDV::dv_indexOfDiagram(
+        FDVDashboardHandle, CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle)));
+    }
   });
 }
 
@@ -305,6 +312,12 @@ void TChartsDashboardDesignForm::OnChartsObjectCopied(void*, const QString&, TDe
       QGuiApplication::clipboard()->setMimeData(mime);
     },
     Qt::QueuedConnection);
+}
+
+void TChartsDashboardDesignForm::CopySelectedPageObjects()
+{
+  if (const TDeverirHandle diagram = CurrentPage())
+    LibDV::dv_dashboardPageDiagramCopySelectedObjects(diagram);
 }
 
 bool TChartsDashboardDesignForm::IsPasteableImageFile(const QString& fileName)

@@ -549,7 +549,8 @@ void TChartsWorkspaceDesignForm::CreateActions()
         window->Action(TWindowAction::acClose)->trigger();
     });
   FEditing = new TChartsWorkspaceEditing(
-    this, [this] { return FObjects->SelectedHandle(); }, [this] { return FObjects->SelectedObjects(); });
+    this, [this] { return FObjects->SelectedHandle(); }, [this] { return FObjects->SelectedObjects(); },
+    [this] { return FTabs ? FTabs->DashboardDesignOfTab(FTabs->ActiveTab()) : nullptr; });
   QAction* right = NewWindowAction(TWindowAction::acShowRightPanel, Translate(u"Show Properties"_s), {},
                                    [this] { acShowRightPanelExecute(); });
   right->setCheckable(true);

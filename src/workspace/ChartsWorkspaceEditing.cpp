@@ -7,6 +7,7 @@
 #include "engine/CCDeverir.h"
 #include "forms/LibccBaseForm.h"
 #include "model/CMChartsChart.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include <QAction>
@@ -14,8 +15,10 @@
 using namespace Qt::StringLiterals;
 
 TChartsWorkspaceEditing::TChartsWorkspaceEditing(TLibccBaseForm* window, std::function<TDeverirHandle()> selectedHandle,
-                                                 std::function<QList<TCMChartsObject*>()> selection)
-    : QObject(window), FWindow(window), FSelectedHandle(std::move(selectedHandle)), FSelection(std::move(selection))
+                                                 std::function<QList<TCMChartsObject*>()> selection,
+                                                 std::function<TChartsDashboardDesignForm*()> activeDashboard)
+    : QObject(window), FWindow(window), FSelectedHandle(std::move(selectedHandle)), FSelection(std::move(selection)),
+      FActiveDashboard(std::move(activeDashboard))
 {
   NewWindowAction(FWindow, TWindowAction::acUndo, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), this,
                   [this] { Undo(false); });
@@ -56,6 +59,10 @@ void TChartsWorkspaceEditing::Undo(bool redo)
 
 void TChartsWorkspaceEditing::CopyObjects()
 {
+  if (TChartsDashboardDesignForm* dashboard = FActiveDashboard()) {
+    dashboard->CopySelectedPageObjects();
+    return;
+  }
   QList<TDeverirHandle> handles;
   for (TCMChartsObject* object : FSelection())
     if (!dynamic_cast<TCMChartsUnknownObject*>(object))
@@ -66,6 +73,10 @@ void TChartsWorkspaceEditing::CopyObjects()
 
 void TChartsWorkspaceEditing::PasteObjects()
 {
+  if (TChartsDashboardDesignForm* dashboard = FActiveDashboard()) {
+    dashboard->PasteFromClipboard(false);
+    return;
+  }
   const TDeverirHandle service = FWindow->CSFormHandle();
   if (FCopiedObjects.isEmpty() || !service)
     return;
@@ -73,6 +84,8 @@ void TChartsWorkspaceEditing::PasteObjects()
   DeverirThreadCenter->StartThread(
     [service, handles] { CCDeverir->chartsWorkspaceFormDuplicateChartsObjects(service, handles); });
 }
+
+bool TChartsWorkspaceEditing::CanPaste() const { return !FCopiedObjects.isEmpty() || FActiveDashboard(); }
 
 void TChartsWorkspaceEditing::UndoInfoChanged(int32_t undoCount, int32_t redoCount, bool modified)
 {

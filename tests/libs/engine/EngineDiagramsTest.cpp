@@ -241,6 +241,41 @@ TEST_P(EngineDiagramMarksTest, EachMarkShowsItsColourAndTipWhereItIsDrawn)
   }
 }
 
+// A filter control's value shows its tick exactly while it is ticked: in both themes the ticked
+// value's picture differs from the unticked one inside its check box and nowhere else.
+TEST(EngineDiagramControl, ATickedValueShowsItsTickInItsBoxOnly)
+{
+  TChartScene scene = SceneOf(ChartsChartControl);
+  const auto option = std::find_if(scene.Marks.begin(), scene.Marks.end(),
+                                   [](const TSceneMark& mark) { return mark.Kind == TSceneMarkKind::Option; });
+  ASSERT_NE(option, scene.Marks.end());
+  const int index = int(option - scene.Marks.begin());
+  const QRectF area(0, 0, 640, 420);
+  const QRectF bounds = DiagramPainter::MarkBounds(scene, area, index);
+  const double side = std::round(QFontMetricsF(DiagramPainter::DefaultFont()).height() * 0.8);
+  const QRect box = QRectF(bounds.left(), bounds.top(), side + 12, bounds.height()).toAlignedRect();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const auto picture = [&](bool ticked) {
+      scene.Marks[index].Ticked = ticked;
+      QImage image(area.size().toSize(), QImage::Format_RGB32);
+      QPainter painter(&image);
+      DiagramPainter::PaintScene(painter, area, scene, ThemeOf(dark));
+      return image;
+    };
+    const QImage plain = picture(false);
+    const QImage ticked = picture(true);
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < plain.height(); ++y)
+      for (int x = 0; x < plain.width(); ++x)
+        if (plain.pixel(x, y) != ticked.pixel(x, y))
+          ++(box.contains(x, y) ? inside : outside);
+    EXPECT_GT(inside, 4) << "no tick in the box";
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 // The chart types whose marks fill places of their own with their colour.
 const TChartCase MarkCases[] = {
   {ChartsChartVerticalBar, "bar", true},

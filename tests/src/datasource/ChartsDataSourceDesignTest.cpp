@@ -12,6 +12,8 @@
 #include "datasource/CustomMappedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
 #include "datasource/DataSourceProfiling.h"
+#include "core/FormWorkerMarks.h"
+#include "forms/DockableBaseForm.h"
 #include "forms/VTFilterFrame.h"
 #include "shell/AddDataSourceConnectionForm.h"
 #include "editor/EEMemo.h"
@@ -67,6 +69,7 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
@@ -721,6 +724,146 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip->ApplyButton(), Qt::LeftButton); }));
   EXPECT_EQ(shownIds(), HandWrittenValues(u"SELECT id FROM orders ORDER BY id DESC LIMIT 1000"_s));
   EXPECT_TRUE(WaitUntil(nothingPending));
+}
+
+// The criteria live with the data source, not with its tab: an applied filter and an unapplied
+// change to it are both there again when the tab is closed and opened again, the strip telling
+// which; once the change is applied Refresh Data, Live and Archive come back and stay. The bars and
+// their toggles are offered only while the diagram has a node whose rows they could narrow.
+TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNeedANode)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const auto open = [&] {
+    FWindow->OpenDataSourceObject(source);
+    return DesignerOf(source);
+  };
+  const auto close = [&] {
+    FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+    return WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; });
+  };
+  TChartsDataSourceDesignForm* designer = open();
+  ASSERT_TRUE(designer);
+  const auto strip = [&] { return designer->InfoStatusPanel(); };
+  const auto filters = [&] { return designer->FilterFrame()->FilterList(); };
+  const auto nothingPending = [&] {
+    return strip()->RefreshButton()->isVisible() && !strip()->ApplyButton()->isVisible() &&
+           designer->ModeStatusPanel()->LiveButton()->isEnabled() &&
+           designer->ModeStatusPanel()->ArchiveButton()->isEnabled();
+  };
+  const auto pending = [&] {
+    return strip()->ApplyButton()->isVisible() && strip()->DiscardButton()->isVisible() &&
+           !strip()->RefreshButton()->isVisible() && !designer->ModeStatusPanel()->LiveButton()->isEnabled();
+  };
+  const int regionColumn = int(GridColumns(designer).indexOf(u"region"_s));
+  ASSERT_GE(regionColumn, 0);
+  const auto shownRegions = [&] {
+    const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+    QSet<QString> regions;
+    for (int row = 0; row < grid->rowCount(); ++row)
+      regions.insert(grid->index(row, regionColumn).data().toString());
+    return regions;
+  };
+  const auto waitForPreview = [&](const std::function<void()>& step) {
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    step();
+    return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
+  };
+  ASSERT_TRUE(WaitUntil(nothingPending));
+
+  // "region = Europe", made in the filter bar and applied.
+  strip()->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters()->FilterCriteriaList().isEmpty() && !filters()->FieldNameList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(0)->FieldNameLabel()); }, u"region"_s));
+  const auto equal = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
+                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
+  ASSERT_NE(equal, filters()->FilterCriteriaList().end());
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(0)->CriteriaLabel()); }, equal->Text));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(0)->Value1Label()));
+  QPointer<TFilterValuePopupEditForm> popup = filters()->ValuePopup();
+  ASSERT_TRUE(popup);
+  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
+  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  ASSERT_TRUE(WaitUntil(pending));
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip()->ApplyButton(), Qt::LeftButton); }));
+  ASSERT_TRUE(WaitUntil(nothingPending));
+  EXPECT_EQ(shownRegions(), QSet<QString>{u"Europe"_s});
+
+  // Closed and opened again: the condition is in the bar, applied, and the preview keeps to it.
+  ASSERT_TRUE(close());
+  designer = open();
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil(nothingPending));
+  ASSERT_EQ(filters()->RootNode()->ChildNodesCount(), 1);
+  EXPECT_EQ(filters()->FilterRow(0)->Value1Label()->text(), u"Europe"_s);
+  EXPECT_EQ(shownRegions(), QSet<QString>{u"Europe"_s});
+
+  // The condition deleted but not applied: pending, also in the tab opened again.
+  strip()->ToggleFilterButton()->click();
+  ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(0)));
+  ASSERT_TRUE(ChooseFromMenu(
+    [&] { OpenListMenu(filters(), filters()->FilterRow(0)->mapTo(filters(), QPoint(30, 5))); }, u"Delete"_s));
+  ASSERT_TRUE(WaitUntil(pending));
+  ASSERT_TRUE(close());
+  designer = open();
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil(pending)) << "the unapplied deletion is lost with the tab";
+  EXPECT_EQ(filters()->RootNode()->ChildNodesCount(), 0);
+  EXPECT_EQ(shownRegions(), QSet<QString>{u"Europe"_s}) << "the preview reads only what was applied";
+
+  // Applied, every region is back with Refresh Data, Live and Archive, and stays so.
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip()->ApplyButton(), Qt::LeftButton); }));
+  ASSERT_TRUE(WaitUntil(nothingPending));
+  EXPECT_GT(shownRegions().size(), 1);
+  ASSERT_TRUE(close());
+  designer = open();
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil(nothingPending));
+  EXPECT_EQ(filters()->RootNode()->ChildNodesCount(), 0);
+
+  // Without a node the bars have nothing to narrow: their toggles go, and come back with the undo.
+  const auto offered = [&] {
+    return strip()->ToggleFilterButton()->isEnabled() && strip()->ToggleSortButton()->isEnabled() &&
+           strip()->ToggleProjectionButton()->isEnabled() && designer->FilterFrame()->isEnabled();
+  };
+  EXPECT_TRUE(offered());
+  designer->RemoveAll();
+  ASSERT_TRUE(WaitUntil([&] { return designer->Diagram()->Nodes().empty(); }));
+  EXPECT_FALSE(strip()->ToggleFilterButton()->isEnabled());
+  EXPECT_FALSE(strip()->ToggleSortButton()->isEnabled());
+  EXPECT_FALSE(strip()->ToggleProjectionButton()->isEnabled());
+  EXPECT_FALSE(designer->FilterFrame()->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->Action(TWindowAction::acUndo)->isEnabled() && !IsCriticalThreadOpen(FWindow); }));
+  FWindow->Action(TWindowAction::acUndo)->trigger();
+  EXPECT_TRUE(WaitUntil(offered));
+}
+
+// The tab's View entries hold Focus Mode, with its key, only while the tab is in focus mode (F11
+// enters it); the entry leaves it again.
+TEST_F(DataSourceDesigner, FocusModeIsAViewEntryOnlyWhileTheTabIsInFocusMode)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const auto focusEntry = [designer]() -> QAction* {
+    for (QAction* entry : designer->ObtainViewActionClients())
+      if (entry->text() == u"Focus Mode"_s)
+        return entry;
+    return nullptr;
+  };
+  ASSERT_TRUE(focusEntry());
+  EXPECT_FALSE(focusEntry()->isVisible());
+  TDockableBaseForm* tab = designer->TabForm();
+  ASSERT_TRUE(tab);
+  QTest::keyClick(designer, Qt::Key_F11);
+  ASSERT_TRUE(WaitUntil([tab] { return tab->IsFocusMode(); }));
+  EXPECT_TRUE(focusEntry()->isVisible());
+  EXPECT_EQ(focusEntry()->shortcut(), QKeySequence(Qt::Key_F11));
+  focusEntry()->trigger();
+  ASSERT_TRUE(WaitUntil([tab] { return !tab->IsFocusMode(); }));
+  EXPECT_FALSE(focusEntry()->isVisible());
 }
 
 TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeepsOfferingTheHiddenOnes)

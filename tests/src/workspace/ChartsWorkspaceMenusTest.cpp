@@ -454,6 +454,15 @@ TEST_F(WorkspaceMenus, TheViewMenuOpensWithTheEntriesOfTheActiveTab)
   EXPECT_FALSE(pages->isVisibleTo(designer));
   showPages->trigger();
   EXPECT_TRUE(pages->isVisibleTo(designer));
+  // Focus Mode is among the tab's View entries with its key, kept hidden (F11 on the tab is what
+  // enters focus mode) and unchecked while the tab is in the window.
+  openView();
+  QAction* focus = MenuItem(*view, u"Focus Mode"_s);
+  closeView();
+  ASSERT_TRUE(focus);
+  EXPECT_FALSE(focus->isVisible());
+  EXPECT_EQ(focus->shortcut(), QKeySequence(Qt::Key_F11));
+  EXPECT_FALSE(focus->isChecked());
 
   window->OpenDataSourceObject(CCDeverir->chartsWorkspaceFormObtainDataSource(service, 0, false));
   QStringList entries = openView();

@@ -1,0 +1,198 @@
+// A filter control on a dashboard: ticking its values with the mouse narrows the dashboard's
+// charts on the control's data source to those values' rows, checked against SQL on the sample.
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "engine/LibDV.h"
+#include "engine/VFView.h"
+#include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPageContainer.h"
+
+#include "EngineChartsFormService.h"
+#include "EngineDiagramPainter.h"
+#include "src/workspace/DashboardViewPoints.h"
+#include "WorkspaceWindowFixture.h"
+
+#include <QListWidget>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject ChartItem(const QString& chart, const QRect& box)
+{
+  return {{u"kind"_s, u"chart"_s}, {u"x"_s, box.x()},          {u"y"_s, box.y()},
+          {u"width"_s, box.width()}, {u"height"_s, box.height()}, {u"chart"_s, chart}};
+}
+
+class DashboardControls : public TWorkspaceWindowFixture {
+protected:
+  // The sample with a control of the orders' regions on a dashboard of its own, beside a bar
+  // chart of the same data source and a donut of another one.
+  QString WriteWorkspace()
+  {
+    return WriteSampleCopy(
+      FFolder, u"Controls.qbi"_s,
+      [](QJsonObject& document) {
+        QJsonArray charts = document[u"charts"_s].toArray();
+        charts.append(QJsonObject{{u"name"_s, u"Region Filter"_s},
+                                  {u"type"_s, u"control"_s},
+                                  {u"dataSource"_s, u"Orders"_s},
+                                  {u"dimensions"_s, QJsonArray{QJsonObject{{u"shelf"_s, u"category"_s},
+                                                                           {u"field"_s, u"region"_s}}}}});
+        document[u"charts"_s] = charts;
+        QJsonArray dashboards = document[u"dashboards"_s].toArray();
+        const QJsonArray items{ChartItem(u"Region Filter"_s, {20, 20, 300, 500}),
+                               ChartItem(u"Amount by Region"_s, {340, 20, 600, 400}),
+                               ChartItem(u"Orders by Segment"_s, {340, 440, 600, 340})};
+        dashboards.append(QJsonObject{
+          {u"name"_s, u"Filtered"_s},
+          {u"pages"_s, QJsonArray{QJsonObject{{u"width"_s, 1280}, {u"height"_s, 800}, {u"items"_s, items}}}}});
+        document[u"dashboards"_s] = dashboards;
+      },
+      true);
+  }
+  // The sum of the orders' amounts per region, by hand-written SQL on the copy's database.
+  std::map<QString, double> AmountsByRegion()
+  {
+    std::map<QString, double> amounts;
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"controls-check"_s);
+      database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+      EXPECT_TRUE(database.open());
+      QSqlQuery query(u"SELECT region, SUM(amount) FROM orders GROUP BY region"_s, database);
+      while (query.next())
+        amounts[query.value(0).toString()] = query.value(1).toDouble();
+    }
+    QSqlDatabase::removeDatabase(u"controls-check"_s);
+    return amounts;
+  }
+  // The bars a chart shows on the dashboard: category to value.
+  static std::map<QString, double> Bars(const Engine::TChartScene& scene)
+  {
+    std::map<QString, double> bars;
+    for (const Engine::TSceneMark& mark : scene.Marks)
+      if (mark.Kind == Engine::TSceneMarkKind::Bar)
+        bars[mark.Category] = mark.Value.toDouble();
+    return bars;
+  }
+  static QStringList Ticked(const Engine::TChartScene& scene)
+  {
+    QStringList ticked;
+    for (const Engine::TSceneMark& mark : scene.Marks)
+      if (mark.Kind == Engine::TSceneMarkKind::Option && mark.Ticked)
+        ticked.append(mark.Category);
+    return ticked;
+  }
+
+  // The view of the page list's thumbnail of a page.
+  static QWidget* ThumbnailView(TChartsDashboardDesignForm* designer, int row)
+  {
+    QListWidget* pages = designer->PageList();
+    QWidget* holder = pages->itemWidget(pages->item(row));
+    auto* container = holder ? holder->findChild<TPageContainer*>() : nullptr;
+    return container ? container->View() : nullptr;
+  }
+  // What the window shows where a widget is: the pixels last painted there, not a fresh drawing.
+  static QImage OnScreen(QWidget* widget)
+  {
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+      ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+  }
+  // Whether the thumbnail on screen is the page as it is drawn now.
+  static bool ThumbnailCurrent(QWidget* thumbnail)
+  {
+    return OnScreen(thumbnail) == thumbnail->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  QTemporaryDir FFolder;
+};
+
+TEST_F(DashboardControls, TickingValuesNarrowsTheChartsOfTheSameDataSourceOnTheDashboard)
+{
+  LoadViewLibraries();
+  ASSERT_TRUE(FFolder.isValid());
+  const QString path = WriteWorkspace();
+  const std::map<QString, double> amounts = AmountsByRegion();
+  ASSERT_EQ(amounts.size(), 5u);
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  window->resize(1600, 1000);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const TDeverirHandle formService = window->CSFormHandle();
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(formService, 1);
+  window->OpenDashboardObject(dashboard);
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  const auto service = Engine::FindChartsWorkspaceService(formService);
+  ASSERT_TRUE(service);
+  std::map<QString, TDeverirHandle> charts;
+  for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+    charts[CCDeverir->chartsWorkspaceFormObtainChartName(formService, object.Chart)] = object.Chart;
+  const TDeverirHandle control = charts.at(u"Region Filter"_s);
+  const TDeverirHandle bars = charts.at(u"Amount by Region"_s);
+  const TDeverirHandle donut = charts.at(u"Orders by Segment"_s);
+  const auto shown = [&](TDeverirHandle chart) { return service->DashboardChartScene(dashboard, chart); };
+  ASSERT_TRUE(WaitUntil([&] { return Bars(shown(bars)).size() == 5 && !shown(donut).Marks.isEmpty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return shown(control).Marks.size() == 6; })) << "the field's name and five regions";
+  const int donutSlices = int(shown(donut).Marks.size());
+
+  // A click on a region's box of the control, as the mouse lands on it on the page.
+  const auto clickRegion = [&](const QString& region) {
+    const Engine::TChartScene scene = shown(control);
+    for (int index = 0; index < int(scene.Marks.size()); ++index)
+      if (scene.Marks.at(index).Category == region) {
+        const QRectF box = Engine::DiagramPainter::MarkBounds(scene, QRectF(20, 20, 300, 500), index);
+        QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, box.center()));
+        return;
+      }
+    ADD_FAILURE() << "no option " << region.toStdString();
+  };
+  const auto expectBars = [&](const QStringList& regions) {
+    std::map<QString, double> expected;
+    for (const QString& region : regions)
+      expected[region] = amounts.at(region);
+    EXPECT_TRUE(WaitUntil([&] { return Bars(shown(bars)).size() == expected.size(); })) << regions.join(u", "_s).toStdString();
+    const std::map<QString, double> drawn = Bars(shown(bars));
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (const auto& [region, amount] : expected)
+      EXPECT_NEAR(drawn.at(region), amount, 0.005) << region.toStdString();
+  };
+
+  // The page list's thumbnail shows the narrowed charts as well, once their rows came.
+  QWidget* thumbnail = ThumbnailView(designer, 0);
+  ASSERT_TRUE(thumbnail && thumbnail->isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return ThumbnailCurrent(thumbnail); }));
+  const QImage unfiltered = OnScreen(thumbnail);
+  clickRegion(u"Europe"_s);
+  expectBars({u"Europe"_s});
+  EXPECT_TRUE(WaitUntil([&] { return ThumbnailCurrent(thumbnail); })) << "the thumbnail shows the charts as they were";
+  EXPECT_NE(OnScreen(thumbnail), unfiltered);
+  EXPECT_EQ(Ticked(shown(control)), QStringList{u"Europe"_s});
+  clickRegion(u"Asia Pacific"_s);
+  expectBars({u"Europe"_s, u"Asia Pacific"_s});
+  // The chart itself, its tab and the donut of another data source keep every row.
+  EXPECT_EQ(Bars(service->ChartScene(bars)).size(), 5u);
+  EXPECT_EQ(int(shown(donut).Marks.size()), donutSlices);
+  // Taking the ticks off again shows every region.
+  clickRegion(u"Europe"_s);
+  expectBars({u"Asia Pacific"_s});
+  clickRegion(u"Asia Pacific"_s);
+  expectBars({u"Africa"_s, u"Asia Pacific"_s, u"Europe"_s, u"Latin America"_s, u"North America"_s});
+  EXPECT_TRUE(Ticked(shown(control)).isEmpty());
+}
+
+} // namespace
