@@ -27,7 +27,8 @@ namespace {
 constexpr int DocumentProbeRows = 20;
 
 // The find bar over the tree: a replace-all holds the dataset's posting back until the bar's
-// Apply (which then saves, as the grid's does) or Cancel (which takes the replacements back).
+// Apply (which then saves, as the grid's does) or Cancel (which takes the replacements back and
+// keeps the edits made before).
 class TTreeSearchHandler final : public TSearchBar2HandlerForMemoAndTreeView {
 public:
   TTreeSearchHandler(TSearchBar2Frame* bar, TDataEditFrame& frame)
@@ -55,16 +56,12 @@ public:
 
   void Cancel(bool ResetData) override
   {
+    // The base takes the replaced keys and values back in the tree (places edited since keep
+    // theirs); the tree then goes into the row as it stands: the replacements leave the row, the
+    // edits made before stay, and a column back at its value as read holds no edit.
     TSearchBar2HandlerForMemoAndTreeView::Cancel(ResetData);
-    TCCDataset* held = FHeld;
     Release();
-    // As the grid's bar does: the cached edits go; else the tree as it was goes into the row.
-    if (held && ResetData && held->Active() && !held->PostAllThreadActive()) {
-      held->CancelAll();
-      FFrame.RefreshTreeView();
-    } else {
-      FFrame.SaveTreeView();
-    }
+    FFrame.SaveTreeView();
     FFrame.ShowHidePostAllPanel();
   }
 

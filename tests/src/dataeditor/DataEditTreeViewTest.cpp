@@ -44,7 +44,8 @@ protected:
     Exec("CREATE TABLE docs (id INTEGER PRIMARY KEY, doc TEXT, note TEXT)");
     Exec("INSERT INTO docs VALUES (1, ?, 'one')",
          {uR"({"name":"Ann","n":5,"tags":["red","green"],"inner":{"ok":true,"x.y key":"dotted"}})"_s});
-    Exec("INSERT INTO docs VALUES (2, ?, 'two')", {uR"({"name":"Bob","inner":{"ok":false}})"_s});
+    // The second document is stored with spaces, as hand-written JSON often is.
+    Exec("INSERT INTO docs VALUES (2, ?, 'two')", {uR"({"name": "Bob", "inner": {"ok": false}})"_s});
     OpenTable(u"docs"_s);
     ShowFrame();
     FFrame->CreateViewControls = true;
@@ -494,6 +495,55 @@ TEST_F(DataEditTreeViewTest, TheFindBarSearchesTheTreeAndAReplaceAllWaitsForAppl
   // Leaving the tree gives the bar back to the grid.
   FFrame->SetViewMode(vmGrid);
   EXPECT_NE(bar->Handler(), FFrame->TreeSearchHandler());
+}
+
+// Cancelling a replace-all made through the bar takes back the replacements only: edits made
+// before, in the tree and in other rows, stay pending; a column written back as it was read (a
+// document whatever the spacing it was stored with) holds no edit.
+TEST_F(DataEditTreeViewTest, CancellingAReplaceAllKeepsTheEditsMadeBeforeIt)
+{
+  constexpr int Doc = 1;
+  constexpr int Note = 2;
+  ASSERT_EQ(Data()->SetCellText(Note, 0, u"uno"_s), QString());
+  FFrame->GoToRecord(2);
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"doc.name"_s)), tpValue);
+  Type(u"Bobby"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CellIsChanged(Doc, 1); }, GenerousMs));
+
+  // The bar, as a user drives it: Ctrl+F, the texts typed, Replace shown, Replace All.
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  Tree()->FocusNestedList();
+  QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(bar->isVisible());
+  bar->FindBox()->lineEdit()->clear();
+  QTest::keyClicks(bar->FindBox()->lineEdit(), u"o"_s);
+  QTest::mouseClick(bar->ReplaceCheck(), Qt::LeftButton);
+  ASSERT_TRUE(bar->ReplaceEdit()->isVisible());
+  QTest::keyClicks(bar->ReplaceEdit(), u"0"_s);
+  QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
+  EXPECT_EQ(bar->MessageLabel()->text(), u"Matched 5, Replaced 3"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CellIsChanged(Note, 1); }, GenerousMs));
+  EXPECT_EQ(Data()->StringData(Note, 1), u"tw0"_s);
+
+  bar->Handler()->Cancel(true);
+  EXPECT_FALSE(Data()->DisablePostAll());
+  EXPECT_EQ(NodeAt(u"doc.name"_s)->Value(), u"Bobby"_s);
+  EXPECT_EQ(NodeAt(u"doc.inner.ok"_s)->Key(), u"ok"_s);
+  EXPECT_EQ(Data()->StringData(Note, 1), u"two"_s);
+  EXPECT_FALSE(Data()->CellIsChanged(Note, 1));
+  EXPECT_TRUE(Data()->StringData(Doc, 1).contains(u"Bobby"_s)) << Data()->StringData(Doc, 1).toStdString();
+  EXPECT_EQ(Data()->StringData(Note, 0), u"uno"_s);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 2);
+
+  // The name typed back: the document is the one read, and nothing of the row is pending.
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"doc.name"_s)), tpValue);
+  Type(u"Bob"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Data()->CellIsChanged(Doc, 1); }, GenerousMs))
+    << Data()->StringData(Doc, 1).toStdString();
+  EXPECT_EQ(Data()->RecordStatus(1), drsUnchange);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 1);
 }
 
 TEST_F(DataEditTreeViewTest, TabWalksKeysAndValuesAndOpensAndDropsNewFields)
