@@ -12,6 +12,7 @@
 #include "engine/CCDeverir.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
+#include "theme/ThemedButton.h"
 #include "widgets/DocumentTree.h"
 #include "widgets/DocumentTreeFrame.h"
 #include "widgets/ExEditor.h"

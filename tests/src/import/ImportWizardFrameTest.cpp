@@ -1366,7 +1366,9 @@ TEST_F(ImportWizardFrame, TheDateOrderShownIsTheOneTheImportReadsWith)
     const auto own = std::dynamic_pointer_cast<Engine::TImportFormatPane>(
       Engine::ControlPaneOf(rootOf(Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox)));
     if (own) {
-      if (auto* box = qobject_cast<TControlComboBox*>(dialog.ControlFrame()->findControl(own->NodeOf(u"Date Order"_s))))
+      // The combo's choices come in after the dialog shows.
+      if (auto* box = qobject_cast<TControlComboBox*>(dialog.ControlFrame()->findControl(own->NodeOf(u"Date Order"_s)));
+          box && ServeMainThreadUntil([&] { return box->Combo()->currentIndex() >= 0; }))
         shownOrder = box->Combo()->currentText();
       if (auto* box = qobject_cast<TControlEdit*>(dialog.ControlFrame()->findControl(own->NodeOf(u"Date Delimiter"_s))))
         shownDelimiter = box->Edit()->text();
