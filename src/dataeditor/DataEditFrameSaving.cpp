@@ -22,6 +22,7 @@
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
 #include "widgets/DocumentTreeFrame.h"
+#include "widgets/SearchBar2.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -113,6 +114,12 @@ void TDataEditFrame::SaveDataset(bool closeAfterFinish, bool needAsk)
       CancelCachedEdits();
       FGrid->viewport()->update();
     }
+  }
+  // A replace-all waiting on the find bar is applied by its handler, which lets posting go and
+  // saves through here again.
+  if (TSearchBar2Handler* search = FSearchBar->Handler(); search && search->ReplaceAllMode()) {
+    search->Apply(closeAfterFinish);
+    return;
   }
   FCanPostAll = true;
   FGrid->CUSaveDataset(closeAfterFinish);

@@ -47,10 +47,10 @@ public:
 
   void Apply(bool Close) override
   {
-    const bool held = FHeld;
+    const bool pending = ReplaceAllMode();
     TSearchBar2HandlerForMemoAndTreeView::Apply(Close);
     Release();
-    if (held)
+    if (pending)
       FFrame.SaveDataset(Close, false);
   }
 
@@ -194,6 +194,7 @@ void TDataEditFrame::ShowTreeView()
   if (!FTreeSearchHandler) {
     auto handler = std::make_unique<TTreeSearchHandler>(FSearchBar, *this);
     handler->TreeViewFrame = FTreeViewFrame;
+    handler->OnCustomCloseFind = [this] { SearchBarOnCustomCloseFind(); };
     FTreeSearchHandler = std::move(handler);
   }
   FSearchBar->UpdateSearchBarHandler(nullptr);
