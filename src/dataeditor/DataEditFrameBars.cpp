@@ -743,6 +743,8 @@ void TDataEditFrame::CancelCachedEdits()
     search->Cancel(false);
   if (!HasDocumentFields()) {
     FDataset->CancelAll();
+    // A tree shown reads its row as it is now; the one it was built on held the dropped edits.
+    RefreshTreeView();
     return;
   }
   // A collection is read from its file again: its columns may differ, and the arrays opened

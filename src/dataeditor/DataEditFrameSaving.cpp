@@ -157,6 +157,8 @@ void TDataEditFrame::DatasetPostAll()
       FPostHaveError = FPostHaveError || row >= 0 || !message.isEmpty();
       dataset->AfterPostAll(!FPostHaveError);
       dataset->SetPostAllThreadActive(false);
+      // The tree reads the row as saved: the one it was built on is gone.
+      RefreshTreeView();
       // A dataset shown after its edits were made may not have seen them come; it sees them go.
       emit DatasetModifiedChanged();
       // The save has ended: no share of it is left to show. The failing row becomes current once

@@ -429,6 +429,8 @@ protected:
     EXPECT_FALSE(Data()->DisablePostAll());
     EditAndLeaveRow(row, text);
     EXPECT_TRUE(ProcessEventsUntil([&] { return Stored(row + 1) == text; }, GenerousMs)) << Stored(row + 1).toStdString();
+    // The save has ended once the grid takes input again.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !Data()->PostAllThreadActive() && Grid()->isEnabled(); }, GenerousMs));
   }
 
   bool FSavedAutoApply = true;

@@ -2,14 +2,19 @@
 // there, the record's columns and documents as lines, edits written into the row's cached edits
 // (counted by the pending bar, applied to the database, read back by its JSON functions), a
 // refused value kept and opened again, expanded paths carried to the next record, find and
-// replace (also through the find bar, with a replace-all taken back), the Tab walk, a new row
+// replace (also through the find bar, with a replace-all taken back, or ended by closing the bar
+// or by the pending bar's Discard), the Tab walk, a new row
 // shaped like the one before, the side pane showing and writing the selected value, the
 // date-time pop-out, the frame's own contract, the menus by line, and pictures in both themes.
 #include "DataEditFixture.h"
 
+#include "core/DeverirOptions.h"
 #include "dataeditor/CachedUpdatesBar.h"
+#include "dataeditor/KDBNavigator.h"
 #include "dataeditor/SideEditorPane.h"
 #include "engine/CCDeverir.h"
+#include "forms/WDialogForm.h"
+#include "support/ModalDialogs.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
 #include "theme/ThemedButton.h"
@@ -23,7 +28,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
@@ -496,6 +503,73 @@ TEST_F(DataEditTreeViewTest, TheFindBarSearchesTheTreeAndAReplaceAllWaitsForAppl
   // Leaving the tree gives the bar back to the grid.
   FFrame->SetViewMode(vmGrid);
   EXPECT_NE(bar->Handler(), FFrame->TreeSearchHandler());
+}
+
+// A replace-all in the tree ended as a user ends it: closing the bar asks (Cancel keeps the bar and
+// the replacements, Apply writes them and closes it); the pending bar's Discard drops every edit
+// and leaves nothing held, so a value typed next is saved when the user moves to another record.
+TEST_F(DataEditTreeViewTest, AReplaceAllEndsByClosingTheBarOrByThePendingBarsDiscard)
+{
+  constexpr int Note = 2;
+  const bool autoApply = std::exchange(DeverirOptions.AutoApplyChanges, true);
+  const auto restore = qScopeGuard([autoApply] { DeverirOptions.AutoApplyChanges = autoApply; });
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  const auto answerNextBox = [](QPushButton* TWDialogForm::*button) {
+    OnModalDialog<TWDialogForm>([button](TWDialogForm& box) { (box.*button)->click(); });
+  };
+  const auto replaceAll = [&](const QString& find, const QString& replacement) {
+    FFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+    Tree()->FocusNestedList();
+    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    bar->FindBox()->lineEdit()->clear();
+    QTest::keyClicks(bar->FindBox()->lineEdit(), find);
+    if (!bar->ReplaceEdit()->isVisible())
+      QTest::mouseClick(bar->ReplaceCheck(), Qt::LeftButton);
+    bar->ReplaceEdit()->clear();
+    QTest::keyClicks(bar->ReplaceEdit(), replacement);
+    QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(bar->Handler()->ReplaceAllMode());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CellIsChanged(Note, 0); }, GenerousMs));
+  };
+
+  replaceAll(u"o"_s, u"0"_s);
+  answerNextBox(&TWDialogForm::btCancel);
+  QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(bar->Handler()->ReplaceAllMode());
+  EXPECT_TRUE(Data()->DisablePostAll());
+  EXPECT_EQ(Saved("SELECT note FROM docs WHERE id = 1"), u"one"_s);
+
+  answerNextBox(&TWDialogForm::btYes);
+  QTest::keyClick(bar->ReplaceEdit(), Qt::Key_Escape);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !bar->isVisible() && !Data()->PostAllThreadActive(); }, GenerousMs));
+  EXPECT_EQ(Saved("SELECT note FROM docs WHERE id = 1"), u"0ne"_s);
+  EXPECT_EQ(Saved("SELECT json_extract(doc, '$.inner.\"0k\"') FROM docs WHERE id = 1"), u"1"_s);
+  EXPECT_FALSE(Data()->DisablePostAll());
+
+  // An edit of another record first, so the pending bar offers Discard.
+  ASSERT_EQ(Data()->SetCellText(Note, 1, u"dos"_s), QString());
+  replaceAll(u"0"_s, u"q"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FFrame->PostAllBar()->isVisible(); }, GenerousMs));
+  QTest::mouseClick(FFrame->PostAllBar()->DiscardButton(), Qt::LeftButton);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_FALSE(bar->Handler()->ReplaceAllMode());
+  EXPECT_FALSE(Data()->DisablePostAll());
+  EXPECT_EQ(Data()->StringData(Note, 1), u"two"_s);
+  ASSERT_NE(NodeAt(u"note"_s), nullptr);
+  EXPECT_EQ(NodeAt(u"note"_s)->Value(), u"0ne"_s);
+  EXPECT_NE(NodeAt(u"doc.inner.0k"_s), nullptr) << "the discarded key is back as saved";
+  // The discard reads the rows anew and leaves no record current: the user picks the first again.
+  FFrame->GoToRecord(1);
+
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"note"_s)), tpValue);
+  Type(u"uno"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CellIsChanged(Note, 0); }, GenerousMs));
+  FFrame->Navigator()->BtnClick(nbNext);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Saved("SELECT note FROM docs WHERE id = 1") == u"uno"_s; }, GenerousMs));
+  EXPECT_EQ(Saved("SELECT note FROM docs WHERE id = 2"), u"two"_s);
 }
 
 // Cancelling a replace-all made through the bar takes back the replacements only: edits made
