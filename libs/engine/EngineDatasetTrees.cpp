@@ -509,6 +509,19 @@ uint8_t SaveCollectionRowTree(const TDatasetNode& tree, TDeverirHandle hDataset,
   return 1;
 }
 
+// A document written back the same as the row read it, whatever the read text's spacing, goes
+// back as the text read: the cell then holds its value as read and no edit.
+QVariant AsReadWhenSameDocument(const TTableView& view, int32_t column, int32_t row, const QVariant& written)
+{
+  const std::optional<QVariant> read = view.ReadValue(column, row);
+  TJsonNode json;
+  if (!read || !CellJsonTree(*read, json))
+    return written;
+  const QString text =
+    written.typeId() == QMetaType::QByteArray ? QString::fromUtf8(written.toByteArray()) : written.toString();
+  return WriteJsonTree(json) == text ? *read : written;
+}
+
 // A container's text: a collection's as relaxed Extended JSON, any other as compact JSON.
 QString ContainerText(const TDatasetNode& node, TDeverirHandle handle)
 {
@@ -613,6 +626,9 @@ uint8_t SaveDatasetTreeToRow(TDeverirHandle context, TDeverirHandle hDataset, in
                                                          : change.second.toString());
     return held->isNull() == change.second.isNull() && *held == change.second;
   });
+  for (auto& [node, value] : changed)
+    if (dataset && node->IsContainer())
+      value = AsReadWhenSameDocument(*dataset->View(), node->Column, rowIndex, value);
   for (const auto& [node, value] : changed) {
     const QString error =
       dataset ? dataset->View()->SetCell(node->Column, rowIndex, value) : u"The rows of a preview are not edited."_s;

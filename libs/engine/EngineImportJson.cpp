@@ -3,6 +3,7 @@
 // order they first appear, gathered by a first pass through the file.
 #include "EngineImportOpeners.h"
 #include "EngineImportText.h"
+#include "EngineImportWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +21,13 @@ namespace Engine {
 
 namespace {
 
-using TJsonMembers = QList<std::pair<QString, QJsonValue>>;
+// A member of a record: its key, its value and, for a number, the number as the file writes it.
+struct TJsonMember {
+  QString Key;
+  QJsonValue Value;
+  QString NumberText;
+};
+using TJsonMembers = QList<TJsonMember>;
 
 // Thrown inside the parser only, caught at its edge.
 struct TJsonError {
@@ -72,6 +79,8 @@ private:
   qint64 FLine = 1;
   qint64 FColumn = 1;
   bool FFirstElement = true;
+  // The text of the number read last.
+  QString FNumberText;
 };
 
 bool TJsonPull::Open(const QString& path, QString& error)
@@ -184,6 +193,7 @@ QJsonValue TJsonPull::ParseNumber()
   const double number = text.toDouble(&ok);
   if (!ok)
     Fail(u"'%1' is not a number"_s.arg(text));
+  FNumberText = text;
   return number;
 }
 
@@ -311,7 +321,10 @@ bool TJsonPull::NextElement(TJsonMembers& members, bool& isObject)
     SkipSpace();
     QString key = ParseString();
     Expect(u':');
-    members.append({std::move(key), ParseValue(1)});
+    QJsonValue value = ParseValue(1);
+    // A number member is the last number read.
+    QString number = value.isDouble() ? FNumberText : QString();
+    members.append({std::move(key), std::move(value), std::move(number)});
     SkipSpace();
     const QChar next = Take();
     if (next == u'}')
@@ -321,17 +334,27 @@ bool TJsonPull::NextElement(TJsonMembers& members, bool& isObject)
   }
 }
 
-QVariant JsonFieldValue(const QJsonValue& value)
+// A number as the CSV reader's texts are judged: a whole number in 64 bits read from its text (a
+// double would round it past 2^53), a plain decimal as a double, and any number a number field
+// would not give back as written (an exponent, leading zeros, more digits than it holds) as its
+// text, so that the field stays text and nothing changes.
+QVariant JsonNumberValue(const QString& text, double number)
 {
+  if (IsExactInteger(text))
+    return text.toLongLong();
+  if (IsExactReal(text))
+    return number;
+  return text;
+}
+
+QVariant JsonFieldValue(const TJsonMember& member)
+{
+  const QJsonValue& value = member.Value;
   switch (value.type()) {
   case QJsonValue::Bool:
     return value.toBool();
-  case QJsonValue::Double: {
-    const double number = value.toDouble();
-    if (number == double(qint64(number)) && qAbs(number) < 9007199254740992.0)
-      return qint64(number);
-    return number;
-  }
+  case QJsonValue::Double:
+    return JsonNumberValue(member.NumberText, value.toDouble());
   case QJsonValue::String:
     return value.toString();
   case QJsonValue::Array:
@@ -371,10 +394,10 @@ bool TJsonReader::Open(const QString& path, const QString& recordPath, QString& 
     bool isObject = false;
     while (names.NextElement(members, isObject))
       for (const auto& member : members)
-        if (!seen.contains(member.first)) {
-          seen.insert(member.first);
-          FFieldIndex.insert(member.first, FFields.size());
-          FFields.append(member.first);
+        if (!seen.contains(member.Key)) {
+          seen.insert(member.Key);
+          FFieldIndex.insert(member.Key, FFields.size());
+          FFields.append(member.Key);
         }
     if (!FPull.Open(path, error))
       return false;
@@ -408,10 +431,10 @@ TImportTableReader::TNext TJsonReader::Next(TImportRecord& record)
     record.Problem = u"the element is not an object"_s;
     return Record;
   }
-  for (const auto& [key, value] : members) {
-    const auto index = FFieldIndex.constFind(key);
+  for (const TJsonMember& member : members) {
+    const auto index = FFieldIndex.constFind(member.Key);
     if (index != FFieldIndex.cend())
-      record.Values[*index] = JsonFieldValue(value);
+      record.Values[*index] = JsonFieldValue(member);
   }
   return Record;
 }

@@ -342,39 +342,6 @@ TConverted ConvertValue(const QVariant& value, TValueClass kind, int textLimit, 
   return {result, {}};
 }
 
-// A whole number whose text is the number's own spelling: leading zeros, a "+", spaces or more
-// digits than a 64-bit integer holds would be lost in an integer field.
-bool IsExactInteger(const QString& text)
-{
-  bool ok = false;
-  const qint64 number = text.toLongLong(&ok);
-  return ok && QString::number(number) == text;
-}
-
-// A plain decimal a double holds exactly as written: at most 15 significant digits (what a
-// double keeps), and the text reads back the same at its own count of decimals, which leaves out
-// leading zeros, "+", spaces, exponents and a point without digits on both sides.
-bool IsExactReal(const QString& text)
-{
-  qsizetype significant = 0;
-  bool leading = true;
-  for (const QChar c : text) {
-    if (!c.isDigit())
-      continue;
-    leading = leading && c == u'0';
-    significant += leading ? 0 : 1;
-  }
-  if (significant > 15)
-    return false;
-  bool ok = false;
-  const double number = text.toDouble(&ok);
-  if (!ok || !std::isfinite(number))
-    return false;
-  const qsizetype point = text.indexOf(u'.');
-  const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
-  return QString::number(number, 'f', decimals) == text;
-}
-
 // What the detection found in a field's values.
 struct TFieldEvidence {
   bool Integer = true;
@@ -887,6 +854,39 @@ TImportResult TTableImport::Run(const TConnectionSettings& target)
 } // namespace
 
 bool IsImportFieldTypeName(const QString& type) { return IsTypeName(type); }
+
+// A whole number whose text is the number's own spelling: leading zeros, a "+", spaces or more
+// digits than a 64-bit integer holds would be lost in an integer field.
+bool IsExactInteger(const QString& text)
+{
+  bool ok = false;
+  const qint64 number = text.toLongLong(&ok);
+  return ok && QString::number(number) == text;
+}
+
+// A plain decimal a double holds exactly as written: at most 15 significant digits (what a
+// double keeps), and the text reads back the same at its own count of decimals, which leaves out
+// leading zeros, "+", spaces, exponents and a point without digits on both sides.
+bool IsExactReal(const QString& text)
+{
+  qsizetype significant = 0;
+  bool leading = true;
+  for (const QChar c : text) {
+    if (!c.isDigit())
+      continue;
+    leading = leading && c == u'0';
+    significant += leading ? 0 : 1;
+  }
+  if (significant > 15)
+    return false;
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  if (!ok || !std::isfinite(number))
+    return false;
+  const qsizetype point = text.indexOf(u'.');
+  const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+  return QString::number(number, 'f', decimals) == text;
+}
 
 QList<TImportFieldMapping> DetectFieldMappings(TImportTableReader& reader, TConnectionKind kind, int sampleRows)
 {

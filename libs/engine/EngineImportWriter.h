@@ -110,6 +110,11 @@ struct TImportResult {
 // A type name as it may stand in a CREATE TABLE: words, then at most a length and a scale.
 bool IsImportFieldTypeName(const QString& type);
 
+// Whether a number field gives the text back as written: a whole number in 64 bits, or a plain
+// decimal a double holds exactly (no leading zeros, "+", spaces or exponent).
+bool IsExactInteger(const QString& text);
+bool IsExactReal(const QString& text);
+
 // Fields and types for a new table from the first sampleRows records: each field's values decide
 // between whole numbers, numbers, truth values, dates, times of day and texts (with the longest
 // text's length), in the kind's type names. A field whose texts a number field would not give back

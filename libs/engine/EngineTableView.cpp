@@ -797,6 +797,19 @@ std::optional<QVariant> TTableView::Value(int32_t column, int64_t row) const
   return ValueLocked(column, row);
 }
 
+std::optional<QVariant> TTableView::ReadValue(int32_t column, int64_t row) const
+{
+  const std::lock_guard lock(FLock);
+  if (column < 0 || column >= FColumns.size() || row < 0 || row >= FKnownRows ||
+      RowCutSizesLocked(row).contains(column))
+    return std::nullopt;
+  if (const auto edit = FEdits.find(row); edit != FEdits.end())
+    return edit->second.Original.value(column);
+  if (const QVariantList* cached = CachedRowLocked(row))
+    return cached->value(column);
+  return std::nullopt;
+}
+
 QMap<int32_t, int64_t> TTableView::RowCutSizesLocked(int64_t row) const
 {
   if (row < 0 || row >= FKnownRows)

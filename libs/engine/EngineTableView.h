@@ -171,6 +171,9 @@ public:
   std::optional<QVariant> Value(int32_t column, int64_t row) const;
   // The value whole: a binary value read bounded is read from the database (and waits).
   std::optional<QVariant> FullValue(int32_t column, int64_t row) const;
+  // The value the row was read with, whatever it holds now; nullopt for an added row, a row not
+  // loaded and a value read cut short (its whole is not held).
+  std::optional<QVariant> ReadValue(int32_t column, int64_t row) const;
   // The byte count of a cell's stored bytes (Value's raw bytes, a bounded read's full length);
   // -1 when the row is not loaded.
   int64_t RawSize(int32_t column, int64_t row) const;

@@ -213,9 +213,13 @@ void TChartsFieldChipMenu::Prepare(const TDeverirCollectionFrame& frame, TDeveri
 
   acRename->setEnabled(true);
   miSeparator2->setVisible(true);
-  miRange->setVisible(CCDeverir->chartsWorkspaceFormCheckMetricChartFieldSupportRange(service, chart, metric, position));
-  acAddRange->setVisible(!hasRange);
-  acEditRange->setVisible(hasRange);
+  // A range the field carries can always be removed, also where the field no longer takes one
+  // (a text field given a range before ranges were kept to numbers and dates).
+  const bool takesRange =
+    CCDeverir->chartsWorkspaceFormCheckMetricChartFieldSupportRange(service, chart, metric, position);
+  miRange->setVisible(takesRange || hasRange);
+  acAddRange->setVisible(takesRange && !hasRange);
+  acEditRange->setVisible(takesRange && hasRange);
   acRemoveRange->setVisible(hasRange);
 
   QList<int32_t> operations;

@@ -484,6 +484,9 @@ private:
   void SetupBottomBar();
   void SetupZoom();
   void SetupSearchBar();
+  // The find bar's close button and Escape: after a replace-all the pending changes are saved
+  // or discarded as the user answers, and the bar closes unless the question was cancelled.
+  void SearchBarOnCustomCloseFind();
   void SetupFormView();
   void SetupTreeView();
   void ShowTreeView();
@@ -594,6 +597,7 @@ private:
   // The name of the grid's current column; empty without one.
   QString CurrentColumnName() const;
   // Drops every cached edit of the rows shown; a collection's root then shows as its file holds it.
+  // A replace-all waiting on the find bar ends with them.
   void CancelCachedEdits();
   // A collection's row was saved from the tree: its document columns may have changed, so the
   // grid shows the rows anew when it shows again.

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -373,7 +374,29 @@ void TDataEditFrame::SetupSearchBar()
   FSearchGrid = std::make_unique<TItemViewSearchGrid>(FGrid);
   FSearchHandler = std::make_unique<TSearchBar2HandlerForDataEdit>(FSearchBar, *this);
   FSearchHandler->SetNGrid(FSearchGrid.get());
+  FSearchHandler->OnCustomCloseFind = [this] { SearchBarOnCustomCloseFind(); };
   FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
+}
+
+void TDataEditFrame::SearchBarOnCustomCloseFind()
+{
+  TSearchBar2Handler* search = FSearchBar->Handler();
+  if (!search)
+    return;
+  if (!search->ReplaceAllMode()) {
+    search->CloseFind(false);
+    return;
+  }
+  // The replaced values are still pending: the save asks whether to apply or discard them, and
+  // reports to a continuation waiting before it as well.
+  const TCUAfterDatasetDoneEvent waiting = std::exchange(FAfterDone, nullptr);
+  SetAfterDone([search, waiting](bool success, bool usedDataset) {
+    if (waiting)
+      waiting(success, usedDataset);
+    if (success)
+      search->CloseFind(false);
+  });
+  SaveDataset(false, true);
 }
 
 void TDataEditFrame::ShowFetchingOverlay(TFetchingOverlayType type, QWidget* cover)
@@ -714,8 +737,14 @@ void TDataEditFrame::CancelCachedEdits()
 {
   if (!FDataset)
     return;
+  // The replace-all ends before the edits go: its posting is let go, and nothing it remembered
+  // is written back over what is dropped.
+  if (TSearchBar2Handler* search = FSearchBar->Handler(); search && search->ReplaceAllMode())
+    search->Cancel(false);
   if (!HasDocumentFields()) {
     FDataset->CancelAll();
+    // A tree shown reads its row as it is now; the one it was built on held the dropped edits.
+    RefreshTreeView();
     return;
   }
   // A collection is read from its file again: its columns may differ, and the arrays opened

@@ -22,6 +22,7 @@
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
 #include "widgets/DocumentTreeFrame.h"
+#include "widgets/SearchBar2.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -114,6 +115,12 @@ void TDataEditFrame::SaveDataset(bool closeAfterFinish, bool needAsk)
       FGrid->viewport()->update();
     }
   }
+  // A replace-all waiting on the find bar is applied by its handler, which lets posting go and
+  // saves through here again.
+  if (TSearchBar2Handler* search = FSearchBar->Handler(); search && search->ReplaceAllMode()) {
+    search->Apply(closeAfterFinish);
+    return;
+  }
   FCanPostAll = true;
   FGrid->CUSaveDataset(closeAfterFinish);
 }
@@ -150,6 +157,8 @@ void TDataEditFrame::DatasetPostAll()
       FPostHaveError = FPostHaveError || row >= 0 || !message.isEmpty();
       dataset->AfterPostAll(!FPostHaveError);
       dataset->SetPostAllThreadActive(false);
+      // The tree reads the row as saved: the one it was built on is gone.
+      RefreshTreeView();
       // A dataset shown after its edits were made may not have seen them come; it sees them go.
       emit DatasetModifiedChanged();
       // The save has ended: no share of it is left to show. The failing row becomes current once

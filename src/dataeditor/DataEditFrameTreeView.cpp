@@ -27,7 +27,8 @@ namespace {
 constexpr int DocumentProbeRows = 20;
 
 // The find bar over the tree: a replace-all holds the dataset's posting back until the bar's
-// Apply (which then saves, as the grid's does) or Cancel (which takes the replacements back).
+// Apply (which then saves, as the grid's does) or Cancel (which takes the replacements back and
+// keeps the edits made before).
 class TTreeSearchHandler final : public TSearchBar2HandlerForMemoAndTreeView {
 public:
   TTreeSearchHandler(TSearchBar2Frame* bar, TDataEditFrame& frame)
@@ -46,25 +47,21 @@ public:
 
   void Apply(bool Close) override
   {
-    const bool held = FHeld;
+    const bool pending = ReplaceAllMode();
     TSearchBar2HandlerForMemoAndTreeView::Apply(Close);
     Release();
-    if (held)
+    if (pending)
       FFrame.SaveDataset(Close, false);
   }
 
   void Cancel(bool ResetData) override
   {
+    // The base takes the replaced keys and values back in the tree (places edited since keep
+    // theirs); the tree then goes into the row as it stands: the replacements leave the row, the
+    // edits made before stay, and a column back at its value as read holds no edit.
     TSearchBar2HandlerForMemoAndTreeView::Cancel(ResetData);
-    TCCDataset* held = FHeld;
     Release();
-    // As the grid's bar does: the cached edits go; else the tree as it was goes into the row.
-    if (held && ResetData && held->Active() && !held->PostAllThreadActive()) {
-      held->CancelAll();
-      FFrame.RefreshTreeView();
-    } else {
-      FFrame.SaveTreeView();
-    }
+    FFrame.SaveTreeView();
     FFrame.ShowHidePostAllPanel();
   }
 
@@ -197,6 +194,7 @@ void TDataEditFrame::ShowTreeView()
   if (!FTreeSearchHandler) {
     auto handler = std::make_unique<TTreeSearchHandler>(FSearchBar, *this);
     handler->TreeViewFrame = FTreeViewFrame;
+    handler->OnCustomCloseFind = [this] { SearchBarOnCustomCloseFind(); };
     FTreeSearchHandler = std::move(handler);
   }
   FSearchBar->UpdateSearchBarHandler(nullptr);

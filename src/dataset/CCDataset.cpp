@@ -334,8 +334,6 @@ QString TCCDataset::SetCellTextForMultiEdit(int32_t column, int64_t row, const Q
 {
   if (FCMHolder == 0 || column < 0 || column >= FieldCount())
     return {};
-  if (row >= 0 && row < FRecordCount)
-    MarkRow(row).Editing = true;
   QString value = text;
   if (IsFloatCell(column)) {
     // A number typed in the user's locale goes in as invariant text; a text that is no number
@@ -344,7 +342,10 @@ QString TCCDataset::SetCellTextForMultiEdit(int32_t column, int64_t row, const Q
     const double number = QLocale().toDouble(text, &ok);
     value = ok ? QString::number(number, 'g', QLocale::FloatingPointShortest) : text;
   }
-  return SetCellText(column, row, value);
+  const QString refused = SetCellText(column, row, value);
+  if (refused.isEmpty() && row >= 0 && row < FRecordCount)
+    MarkRow(row).Editing = true;
+  return refused;
 }
 
 int64_t TCCDataset::AppendRow()
@@ -411,7 +412,7 @@ void TCCDataset::ClearCell(int32_t column, int64_t row)
 
 TCCCellState TCCDataset::CellState(int32_t column, int64_t row) const
 {
-  TCCCellState state{column, row, CellIsChanged(column, row), false, {}};
+  TCCCellState state{column, row, CellIsChanged(column, row), false, {}, RecordInfo(row).Editing};
   if (!state.Changed)
     return state;
   state.Null = CellIsNull(column, row);
@@ -428,6 +429,10 @@ void TCCDataset::RestoreCell(const TCCCellState& state)
     SetCellNull(state.Column, state.Row);
   else
     SetRecordInfoData(state.Column, state.Row, state.Bytes.isNull() ? QByteArray("") : state.Bytes);
+  if (const auto mark = FMarks.find(state.Row); mark != FMarks.end() && !state.RowEditing) {
+    mark->second.Editing = false;
+    DropMarkIfEmpty(state.Row);
+  }
 }
 
 void TCCDataset::CancelAll()

@@ -33,16 +33,18 @@ class TCCBlobStream;
 class TCCDeverir;
 class TKestrField;
 
-// The marks of a row with unsaved changes.
-// A cell's pending edit: whether it has one, and its value then (null, or its stored bytes).
+// A cell's pending edit: whether it has one, and its value then (null, or its stored bytes); and
+// whether its row was marked as touched by a multi-cell edit.
 struct TCCCellState {
   int32_t Column = -1;
   int64_t Row = -1;
   bool Changed = false;
   bool Null = false;
   QByteArray Bytes;
+  bool RowEditing = false;
 };
 
+// The marks of a row with unsaved changes.
 struct TCCRecordInfo {
   int64_t RecordIndex = 0;
   bool Editing = false;  // touched by a multi-cell edit since the last post
@@ -141,7 +143,8 @@ public:
   // A collection's cell given a value read from the text as the value type (Default: the type
   // the cell holds); the refusal, or empty.
   QString SetCollectionCellText(int32_t column, int64_t row, TCMDatasetValueType valueType, const QString& text);
-  // A multi-cell edit: the text normalised for a float column, the row marked as editing.
+  // A multi-cell edit: the text normalised for a float column, the row marked as editing once the
+  // cell took the value.
   QString SetCellTextForMultiEdit(int32_t column, int64_t row, const QString& text);
   // Adds a row at the end (marked inserted); answers its row or -1.
   int64_t AppendRow();
@@ -149,8 +152,8 @@ public:
   void DeleteRow(int64_t row);
   void ClearCell(int32_t column, int64_t row);
   void CancelAll();
-  // A cell's pending edit as it stands now, and the cell put back to it: a write that must not
-  // stand is undone without losing the edit the cell held before.
+  // A cell's pending edit as it stands now, and the cell put back to it (with its row's editing
+  // mark): a write that must not stand is undone without losing the edit the cell held before.
   TCCCellState CellState(int32_t column, int64_t row) const;
   void RestoreCell(const TCCCellState& state);
 

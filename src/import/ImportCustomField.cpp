@@ -51,12 +51,17 @@ TImportCustomField::~TImportCustomField()
   DeleteWorkingFormatting();
 }
 
-// The working formatting starts as a copy of the field's own (the defaults when it has none).
+// The working formatting starts as the format the import reads the field with: a copy of the
+// field's own, else of its source's value format (the defaults while the source's is untouched).
 void TImportCustomField::prepareShow()
 {
   TDeverirHandle current = 0;
   if (FCMImportFieldMappingHandle)
     current = TOpened<TCMImportFieldMapping>(FCMImportFieldMappingHandle)->CustomFormatting();
+  if (!current && FCMImportTableMappingHandle)
+    if (const TDeverirHandle source =
+          TOpened<TCMImportTableMapping>(FCMImportTableMappingHandle)->SourceDataFormatting())
+      current = TOpened<TCMImportSourceDataFormatting>(source)->GetImportFieldDataFormatting();
   FCMImportFieldDataFormattingHandle = CCDeverir->importFormCreateDataFormatting(FImportFormHandle, current);
   if (!FCMImportFieldDataFormattingHandle)
     return;

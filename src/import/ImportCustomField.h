@@ -1,5 +1,6 @@
 // The import wizard's custom field format dialog: the value formatting of one field (its dates,
-// times, numbers and binary values as texts) edited in the core library's pane on a working copy.
+// times, numbers and binary values as texts) edited in the core library's pane on a working copy
+// of the format the import reads the field with (its own, else its source's).
 // OK gives the field a copy of the working formatting of its own (the working one goes with the
 // dialog, whatever the button), and the field's previous custom formatting goes; Cancel
 // and the close button leave the field as it was.

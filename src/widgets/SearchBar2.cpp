@@ -180,12 +180,7 @@ TSearchBar2Frame::TSearchBar2Frame(QWidget* parent) : QFrame(parent)
   connect(btFindPrev, &QToolButton::clicked, this, toHandler([](TSearchBar2Handler* h) { h->SearchPrevious(); }));
   connect(btReplace, &QPushButton::clicked, this, toHandler([](TSearchBar2Handler* h) { h->Replace(false); }));
   connect(btReplaceAll, &QPushButton::clicked, this, toHandler([](TSearchBar2Handler* h) { h->Replace(true); }));
-  connect(btClose, &QToolButton::clicked, this, toHandler([](TSearchBar2Handler* h) {
-            if (h->OnCustomCloseFind)
-              h->OnCustomCloseFind();
-            else
-              h->CloseFind(false);
-          }));
+  connect(btClose, &QToolButton::clicked, this, &TSearchBar2Frame::CloseRequested);
   connect(ckReplace, &QCheckBox::clicked, this, [this](bool checked) {
     if (!FSearchBar2)
       return;
@@ -510,7 +505,7 @@ bool TSearchBar2Frame::eventFilter(QObject* watched, QEvent* event)
       return true;
     }
     if (key->key() == Qt::Key_Escape && !cbFind->view()->isVisible()) {
-      FSearchBar2->CloseFind(false);
+      CloseRequested();
       return true;
     }
   }
@@ -524,6 +519,18 @@ void TSearchBar2Frame::edReplaceKeyDown(QKeyEvent* key)
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
     FSearchBar2->Replace(false);
   else if (key->key() == Qt::Key_Escape)
+    CloseRequested();
+}
+
+void TSearchBar2Frame::CloseRequested()
+{
+  if (!FSearchBar2)
+    return;
+  // Escape asks as the close button does: a handler with changes waiting (a replace-all) decides
+  // how the bar closes.
+  if (FSearchBar2->OnCustomCloseFind)
+    FSearchBar2->OnCustomCloseFind();
+  else
     FSearchBar2->CloseFind(false);
 }
 

@@ -123,6 +123,8 @@ private:
   void cbFindChange();
   void cbFindKeyDown(QKeyEvent* key);
   void edReplaceKeyDown(QKeyEvent* key);
+  // The close button and Escape: the handler's own close request when it has one, else CloseFind.
+  void CloseRequested();
 
   friend class TSearchBar2Handler;
 
@@ -175,7 +177,7 @@ public:
   // the target and its text goes to the recents.
   bool SetFocusToMainControl = true;
   QString PreviousSearchString;
-  // When set, the close button calls it instead of CloseFind.
+  // When set, the close button and Escape call it instead of CloseFind.
   std::function<void()> OnCustomCloseFind;
 
   virtual void DoSearch(bool IsSearchNext) {}

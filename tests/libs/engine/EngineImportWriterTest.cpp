@@ -331,6 +331,73 @@ TEST_F(EngineImportWriter, DetectedNumberFieldsKeepEveryTextAsWritten)
   }
 }
 
+// JSON numbers are judged as the CSV reader's texts: a column whose numbers are all whole and fit
+// 64 bits is an integer field holding them exactly (also past 2^53, where a double rounds), a
+// plain decimal makes it a real field, and a number a number field would not give back as the
+// file writes it keeps the column text, every value as written.
+TEST_F(EngineImportWriter, DetectedJsonNumberFieldsKeepEveryNumberAsWritten)
+{
+  const struct {
+    const char* Name;
+    QByteArray First;
+    QByteArray Second;
+    QString Type;
+    QStringList Stored;
+  } cases[] = {
+    {"whole", "3", "-7", u"INTEGER"_s, {u"3"_s, u"-7"_s}},
+    {"past_double", "9007199254740993", "1", u"INTEGER"_s, {u"9007199254740993"_s, u"1"_s}},
+    {"int64", "9223372036854775807", "-9223372036854775808", u"INTEGER"_s,
+     {u"9223372036854775807"_s, u"-9223372036854775808"_s}},
+    {"missing", "5", "null", u"INTEGER"_s, {u"5"_s, QString()}},
+    {"decimal", "1.5", "-0.25", u"REAL"_s, {u"1.5"_s, u"-0.25"_s}},
+    {"point_zero", "3.0", "4", u"REAL"_s, {u"3.0"_s, u"4.0"_s}},
+    {"over_int64", "9223372036854775808", "1", u"TEXT"_s, {u"9223372036854775808"_s, u"1"_s}},
+    {"exponent", "1e5", "2", u"TEXT"_s, {u"1e5"_s, u"2"_s}},
+    {"leading_zeros", "007", "1", u"TEXT"_s, {u"007"_s, u"1"_s}},
+    {"with_text", "3", "\"x\"", u"TEXT"_s, {u"3"_s, u"x"_s}},
+  };
+  QByteArray first = "{\"id\": 1";
+  QByteArray second = "{\"id\": 2";
+  for (const auto& column : cases) {
+    first += ", \"" + QByteArray(column.Name) + "\": " + column.First;
+    second += ", \"" + QByteArray(column.Name) + "\": " + column.Second;
+  }
+  const QString path = FFolder.filePath(u"numbers.json"_s);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[" + first + "},\n " + second + "}]\n");
+  }
+  const auto open = [&] {
+    QString error;
+    auto reader = Engine::OpenImportReader(Engine::TImportType::JSON, path, {}, error);
+    EXPECT_TRUE(reader) << error.toStdString();
+    return reader;
+  };
+  const TTarget target = Targets().front();
+  const QString table = Table(target, u"json numbers"_s);
+  Engine::TImportTableMapping mapping;
+  mapping.TargetTable = table;
+  auto detecting = open();
+  ASSERT_TRUE(detecting);
+  mapping.Fields = Engine::DetectFieldMappings(*detecting, target.Kind);
+  auto reading = open();
+  ASSERT_TRUE(reading);
+  const Engine::TImportResult result = Engine::RunTableImport(*reading, target.Settings, mapping, {}, FProgress, FFlow);
+  ASSERT_TRUE(result.Success) << result.Error.toStdString();
+  ASSERT_EQ(mapping.Fields.size(), qsizetype(std::size(cases)) + 1);
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+    const auto& column = cases[i];
+    SCOPED_TRACE(column.Name);
+    EXPECT_EQ(mapping.Fields.at(i + 1).FieldType, column.Type);
+    // SQLite writes a real with its point, so 4 stored as a real reads "4.0".
+    EXPECT_EQ(Direct(target, u"SELECT CAST(%1 AS TEXT) FROM %2 ORDER BY id"_s.arg(
+                               Engine::QuoteIdentifier(QString::fromLatin1(column.Name), target.Kind),
+                               Engine::QuoteIdentifier(table, target.Kind))),
+              column.Stored);
+  }
+}
+
 TEST_F(EngineImportWriter, PausedRunResumesToTheEndAndAStoppedOneLeavesNothingHalfDone)
 {
   QByteArray bytes = "id,v\n";

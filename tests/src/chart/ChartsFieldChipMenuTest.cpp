@@ -191,6 +191,32 @@ TEST_F(ChipMenu, ItsEntriesEditTheChartInTheEngine)
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
+// A text field that carries a range (from a workspace written before ranges were kept to numbers
+// and dates) is offered the range's removal only, and the entry takes the range away.
+TEST_F(ChipMenu, ARangeOnATextFieldCanStillBeRemoved)
+{
+  const auto workspace =
+    std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
+  const TDeverirHandle chart = FForm->ChartHandle();
+  const auto region = [&] { return std::get<Engine::TChart>(*workspace->Definition(chart)).Dimensions.at(0); };
+  ASSERT_EQ(region().Name, u"region"_s);
+  Engine::TChartFieldRange bins;
+  bins.BinSize = 10;
+  ASSERT_EQ(workspace->SetChartFieldRange(chart, 0, 0, bins), QString());
+  ASSERT_TRUE(region().Range.has_value());
+
+  Select(0, 0);
+  Prepare();
+  EXPECT_TRUE(FMenu->miRange->isVisible());
+  EXPECT_EQ(Shown(*FMenu->miRange->menu()), QStringList{u"Remove Range"_s});
+  FMenu->acRemoveRange->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && !region().Range.has_value(); }));
+  Select(0, 0);
+  Prepare();
+  EXPECT_FALSE(FMenu->miRange->isVisible());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
 TEST_F(ChipMenu, AFieldFromTheFieldListLandsWhereItWasDroppedAndUndoTakesItAway)
 {
   const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FForm->ChartHandle());

@@ -6,9 +6,16 @@
 // Replace: the pattern a find text makes with the bar's options, Replace All over the shown text
 // cells with its counts (hidden columns left alone), its edits held until Apply or Cancel, a
 // replace that matches nothing writing nothing, and a single Replace that honours Match Case.
+// Ending a replace-all as a user does: the bar's close button or Escape asks to apply or discard
+// (cancelling the question keeps the bar and the replacements), the pending-changes bar's Apply
+// and Discard; afterwards nothing is held back and a row left after an edit is saved at once.
 #include "dataeditor/DataEditFind.h"
 #include "dataeditor/DataEditMenus.h"
 #include "dataeditor/DataEditPaste.h"
+#include "core/DeverirOptions.h"
+#include "dataeditor/CachedUpdatesBar.h"
+#include "forms/WDialogForm.h"
+#include "theme/ThemedButton.h"
 #include "src/dataeditor/DataEditFixture.h"
 #include "widgets/DeverirComboBox.h"
 
@@ -19,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -365,6 +374,129 @@ TEST_F(DataEditFindTest, CancelTakesBackOnlyTheReplacementsAndACellEditedBackIsN
     EXPECT_EQ(Data()->ModifiedRecordCount(), edit.Pending) << edit.Row;
   }
   EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+}
+
+class DataEditFindEndTest : public DataEditFindTest {
+protected:
+  void SetUp() override
+  {
+    DataEditFindTest::SetUp();
+    FSavedAutoApply = std::exchange(DeverirOptions.AutoApplyChanges, true);
+  }
+  void TearDown() override
+  {
+    DeverirOptions.AutoApplyChanges = FSavedAutoApply;
+    DataEditFindTest::TearDown();
+  }
+
+  static void AnswerNextBox(QPushButton* TWDialogForm::*button)
+  {
+    OnModalDialog<TWDialogForm>([button](TWDialogForm& box) { (box.*button)->click(); });
+  }
+
+  void ClickReplaceAll(const QString& find, const QString& replacement)
+  {
+    Ask(find, replacement);
+    QTest::mouseClick(FFrame->SearchBar()->ReplaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(Handler().ReplaceAllMode());
+    ASSERT_TRUE(Data()->DisablePostAll());
+  }
+
+  QString Stored(int id)
+  {
+    const QStringList names = Exec("SELECT name FROM items WHERE id = ?", {id});
+    return names.isEmpty() ? u"<gone>"_s : names.front();
+  }
+
+  // Types into the name of the row with F2, Enter, then leaves the row with the down arrow.
+  void EditAndLeaveRow(int row, const QString& text)
+  {
+    Grid()->setFocus();
+    Grid()->setCurrentIndex(Grid()->model()->index(row, Name));
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClick(Grid(), Qt::Key_Down);
+  }
+
+  // Nothing waits on the bar, and a row left after an edit goes to the database at once.
+  void ExpectSavingOnLeavingARow(int row, const QString& text)
+  {
+    EXPECT_FALSE(Handler().ReplaceAllMode());
+    EXPECT_FALSE(Data()->DisablePostAll());
+    EditAndLeaveRow(row, text);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Stored(row + 1) == text; }, GenerousMs)) << Stored(row + 1).toStdString();
+    // The save has ended once the grid takes input again.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !Data()->PostAllThreadActive() && Grid()->isEnabled(); }, GenerousMs));
+  }
+
+  bool FSavedAutoApply = true;
+};
+
+TEST_F(DataEditFindEndTest, ClosingTheBarAsksAndItsAnswerEndsTheReplaceAll)
+{
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  ASSERT_EQ(Data()->SetCellText(Name, 3, u"kept"_s), QString());
+  ClickReplaceAll(u"item 2"_s, u"x"_s);
+
+  // Cancel (Escape in the find box): the bar stays, the replacements still pending and unsaved.
+  AnswerNextBox(&TWDialogForm::btCancel);
+  QTest::keyClick(bar->FindBox()->lineEdit(), Qt::Key_Escape);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(Handler().ReplaceAllMode());
+  EXPECT_TRUE(Data()->DisablePostAll());
+  EXPECT_EQ(Cell(1, Name), u"x"_s);
+  EXPECT_EQ(Stored(2), u"item 2"_s);
+
+  // Apply (the close button): the replacements and the edit before them are written, the bar closes.
+  AnswerNextBox(&TWDialogForm::btYes);
+  QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !bar->isVisible(); }, GenerousMs));
+  EXPECT_EQ(Stored(2), u"x"_s);
+  EXPECT_EQ(Stored(21), u"x1"_s);
+  EXPECT_EQ(Stored(4), u"kept"_s);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  ExpectSavingOnLeavingARow(5, u"typed"_s);
+
+  // Discard (Escape in the replace field): every pending change goes, the bar closes.
+  ASSERT_EQ(Data()->SetCellText(Name, 7, u"dropped"_s), QString());
+  ClickReplaceAll(u"item 3"_s, u"y"_s);
+  AnswerNextBox(&TWDialogForm::btNo);
+  QTest::keyClick(bar->ReplaceEdit(), Qt::Key_Escape);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !bar->isVisible(); }, GenerousMs));
+  EXPECT_EQ(Cell(2, Name), u"item 3"_s);
+  EXPECT_EQ(Cell(7, Name), u"item 8"_s);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Stored(3), u"item 3"_s);
+  ExpectSavingOnLeavingARow(12, u"later"_s);
+}
+
+TEST_F(DataEditFindEndTest, ThePendingBarsApplyAndDiscardEndTheReplaceAll)
+{
+  TCachedUpdatesBar* pending = FFrame->PostAllBar();
+  ClickReplaceAll(u"item 2"_s, u"x"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return pending->isVisible(); }, GenerousMs));
+  QTest::mouseClick(pending->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Data()->PostAllThreadActive() && Grid()->isEnabled(); }, GenerousMs));
+  EXPECT_EQ(Stored(2), u"x"_s);
+  EXPECT_EQ(Stored(21), u"x1"_s);
+  ExpectSavingOnLeavingARow(5, u"typed"_s);
+
+  // Discard drops the replacements and the edit made before them; none comes back.
+  ASSERT_EQ(Data()->SetCellText(Name, 7, u"dropped"_s), QString());
+  ClickReplaceAll(u"item 3"_s, u"y"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return pending->isVisible(); }, GenerousMs));
+  QTest::mouseClick(pending->DiscardButton(), Qt::LeftButton);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Cell(2, Name), u"item 3"_s);
+  EXPECT_EQ(Cell(7, Name), u"item 8"_s);
+  EXPECT_FALSE(pending->isVisible());
+  ExpectSavingOnLeavingARow(12, u"later"_s);
+  EXPECT_EQ(Stored(8), u"item 8"_s);
+  EXPECT_EQ(Stored(3), u"item 3"_s);
 }
 
 TEST_F(DataEditFindTest, ASingleReplaceHonoursMatchCase)

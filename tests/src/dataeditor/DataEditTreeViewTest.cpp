@@ -2,16 +2,22 @@
 // there, the record's columns and documents as lines, edits written into the row's cached edits
 // (counted by the pending bar, applied to the database, read back by its JSON functions), a
 // refused value kept and opened again, expanded paths carried to the next record, find and
-// replace (also through the find bar, with a replace-all taken back), the Tab walk, a new row
+// replace (also through the find bar, with a replace-all taken back, or ended by closing the bar
+// or by the pending bar's Discard), the Tab walk, a new row
 // shaped like the one before, the side pane showing and writing the selected value, the
 // date-time pop-out, the frame's own contract, the menus by line, and pictures in both themes.
 #include "DataEditFixture.h"
 
+#include "core/DeverirOptions.h"
 #include "dataeditor/CachedUpdatesBar.h"
+#include "dataeditor/KDBNavigator.h"
 #include "dataeditor/SideEditorPane.h"
 #include "engine/CCDeverir.h"
+#include "forms/WDialogForm.h"
+#include "support/ModalDialogs.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
+#include "theme/ThemedButton.h"
 #include "widgets/DocumentTree.h"
 #include "widgets/DocumentTreeFrame.h"
 #include "widgets/ExEditor.h"
@@ -22,7 +28,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
@@ -44,7 +52,8 @@ protected:
     Exec("CREATE TABLE docs (id INTEGER PRIMARY KEY, doc TEXT, note TEXT)");
     Exec("INSERT INTO docs VALUES (1, ?, 'one')",
          {uR"({"name":"Ann","n":5,"tags":["red","green"],"inner":{"ok":true,"x.y key":"dotted"}})"_s});
-    Exec("INSERT INTO docs VALUES (2, ?, 'two')", {uR"({"name":"Bob","inner":{"ok":false}})"_s});
+    // The second document is stored with spaces, as hand-written JSON often is.
+    Exec("INSERT INTO docs VALUES (2, ?, 'two')", {uR"({"name": "Bob", "inner": {"ok": false}})"_s});
     OpenTable(u"docs"_s);
     ShowFrame();
     FFrame->CreateViewControls = true;
@@ -494,6 +503,122 @@ TEST_F(DataEditTreeViewTest, TheFindBarSearchesTheTreeAndAReplaceAllWaitsForAppl
   // Leaving the tree gives the bar back to the grid.
   FFrame->SetViewMode(vmGrid);
   EXPECT_NE(bar->Handler(), FFrame->TreeSearchHandler());
+}
+
+// A replace-all in the tree ended as a user ends it: closing the bar asks (Cancel keeps the bar and
+// the replacements, Apply writes them and closes it); the pending bar's Discard drops every edit
+// and leaves nothing held, so a value typed next is saved when the user moves to another record.
+TEST_F(DataEditTreeViewTest, AReplaceAllEndsByClosingTheBarOrByThePendingBarsDiscard)
+{
+  constexpr int Note = 2;
+  const bool autoApply = std::exchange(DeverirOptions.AutoApplyChanges, true);
+  const auto restore = qScopeGuard([autoApply] { DeverirOptions.AutoApplyChanges = autoApply; });
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  const auto answerNextBox = [](QPushButton* TWDialogForm::*button) {
+    OnModalDialog<TWDialogForm>([button](TWDialogForm& box) { (box.*button)->click(); });
+  };
+  const auto replaceAll = [&](const QString& find, const QString& replacement) {
+    FFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+    Tree()->FocusNestedList();
+    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    bar->FindBox()->lineEdit()->clear();
+    QTest::keyClicks(bar->FindBox()->lineEdit(), find);
+    if (!bar->ReplaceEdit()->isVisible())
+      QTest::mouseClick(bar->ReplaceCheck(), Qt::LeftButton);
+    bar->ReplaceEdit()->clear();
+    QTest::keyClicks(bar->ReplaceEdit(), replacement);
+    QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(bar->Handler()->ReplaceAllMode());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CellIsChanged(Note, 0); }, GenerousMs));
+  };
+
+  replaceAll(u"o"_s, u"0"_s);
+  answerNextBox(&TWDialogForm::btCancel);
+  QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(bar->Handler()->ReplaceAllMode());
+  EXPECT_TRUE(Data()->DisablePostAll());
+  EXPECT_EQ(Saved("SELECT note FROM docs WHERE id = 1"), u"one"_s);
+
+  answerNextBox(&TWDialogForm::btYes);
+  QTest::keyClick(bar->ReplaceEdit(), Qt::Key_Escape);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !bar->isVisible() && !Data()->PostAllThreadActive(); }, GenerousMs));
+  EXPECT_EQ(Saved("SELECT note FROM docs WHERE id = 1"), u"0ne"_s);
+  EXPECT_EQ(Saved("SELECT json_extract(doc, '$.inner.\"0k\"') FROM docs WHERE id = 1"), u"1"_s);
+  EXPECT_FALSE(Data()->DisablePostAll());
+
+  // An edit of another record first, so the pending bar offers Discard.
+  ASSERT_EQ(Data()->SetCellText(Note, 1, u"dos"_s), QString());
+  replaceAll(u"0"_s, u"q"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FFrame->PostAllBar()->isVisible(); }, GenerousMs));
+  QTest::mouseClick(FFrame->PostAllBar()->DiscardButton(), Qt::LeftButton);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_FALSE(bar->Handler()->ReplaceAllMode());
+  EXPECT_FALSE(Data()->DisablePostAll());
+  EXPECT_EQ(Data()->StringData(Note, 1), u"two"_s);
+  ASSERT_NE(NodeAt(u"note"_s), nullptr);
+  EXPECT_EQ(NodeAt(u"note"_s)->Value(), u"0ne"_s);
+  EXPECT_NE(NodeAt(u"doc.inner.0k"_s), nullptr) << "the discarded key is back as saved";
+  // The discard reads the rows anew and leaves no record current: the user picks the first again.
+  FFrame->GoToRecord(1);
+
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"note"_s)), tpValue);
+  Type(u"uno"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CellIsChanged(Note, 0); }, GenerousMs));
+  FFrame->Navigator()->BtnClick(nbNext);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Saved("SELECT note FROM docs WHERE id = 1") == u"uno"_s; }, GenerousMs));
+  EXPECT_EQ(Saved("SELECT note FROM docs WHERE id = 2"), u"two"_s);
+}
+
+// Cancelling a replace-all made through the bar takes back the replacements only: edits made
+// before, in the tree and in other rows, stay pending; a column written back as it was read (a
+// document whatever the spacing it was stored with) holds no edit.
+TEST_F(DataEditTreeViewTest, CancellingAReplaceAllKeepsTheEditsMadeBeforeIt)
+{
+  constexpr int Doc = 1;
+  constexpr int Note = 2;
+  ASSERT_EQ(Data()->SetCellText(Note, 0, u"uno"_s), QString());
+  FFrame->GoToRecord(2);
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"doc.name"_s)), tpValue);
+  Type(u"Bobby"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CellIsChanged(Doc, 1); }, GenerousMs));
+
+  // The bar, as a user drives it: Ctrl+F, the texts typed, Replace shown, Replace All.
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  Tree()->FocusNestedList();
+  QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(bar->isVisible());
+  bar->FindBox()->lineEdit()->clear();
+  QTest::keyClicks(bar->FindBox()->lineEdit(), u"o"_s);
+  QTest::mouseClick(bar->ReplaceCheck(), Qt::LeftButton);
+  ASSERT_TRUE(bar->ReplaceEdit()->isVisible());
+  QTest::keyClicks(bar->ReplaceEdit(), u"0"_s);
+  QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
+  EXPECT_EQ(bar->MessageLabel()->text(), u"Matched 5, Replaced 3"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Data()->CellIsChanged(Note, 1); }, GenerousMs));
+  EXPECT_EQ(Data()->StringData(Note, 1), u"tw0"_s);
+
+  bar->Handler()->Cancel(true);
+  EXPECT_FALSE(Data()->DisablePostAll());
+  EXPECT_EQ(NodeAt(u"doc.name"_s)->Value(), u"Bobby"_s);
+  EXPECT_EQ(NodeAt(u"doc.inner.ok"_s)->Key(), u"ok"_s);
+  EXPECT_EQ(Data()->StringData(Note, 1), u"two"_s);
+  EXPECT_FALSE(Data()->CellIsChanged(Note, 1));
+  EXPECT_TRUE(Data()->StringData(Doc, 1).contains(u"Bobby"_s)) << Data()->StringData(Doc, 1).toStdString();
+  EXPECT_EQ(Data()->StringData(Note, 0), u"uno"_s);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 2);
+
+  // The name typed back: the document is the one read, and nothing of the row is pending.
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"doc.name"_s)), tpValue);
+  Type(u"Bob"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Data()->CellIsChanged(Doc, 1); }, GenerousMs))
+    << Data()->StringData(Doc, 1).toStdString();
+  EXPECT_EQ(Data()->RecordStatus(1), drsUnchange);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 1);
 }
 
 TEST_F(DataEditTreeViewTest, TabWalksKeysAndValuesAndOpensAndDropsNewFields)

@@ -223,6 +223,12 @@ TEST_F(DeverirGridTest, AMultiCellEditWritesEverySelectedCellAndBlobTextAsUtf8)
   EXPECT_TRUE(FDataset->CellIsChanged(1, 0));
   EXPECT_EQ(FDataset->StringData(1, 3), name);
   EXPECT_FALSE(FDataset->CellIsChanged(1, 3));
+  // The rows keep the marks they had: the one the refused edit touched first carries none.
+  EXPECT_TRUE(FDataset->RecordInfo(0).Editing);
+  EXPECT_FALSE(FDataset->RecordInfo(3).Editing);
+  EXPECT_FALSE(FDataset->MarkedRows().contains(3));
+  EXPECT_EQ(FDataset->RecordStatus(3), drsUnchange);
+  EXPECT_EQ(FGrid->RowMarkerColor(3), FGrid->RowMarkerColor(4));
 
   // Over a binary column the text goes in as UTF-8 bytes.
   Exec("CREATE TABLE files (id INTEGER PRIMARY KEY, content BLOB)");

@@ -1316,6 +1316,79 @@ TEST_F(ImportWizardFrame, TheSourcesFormatSetInThePanelReadsFieldsWithoutTheirOw
   EXPECT_EQ(TargetRows(u"SELECT amount, day, own FROM formats"_s), QStringList{u"1.5|2024-03-05|2.5"_s});
 }
 
+// A file of dates that read either way (03/04/2021): the detection leaves them text and the
+// source's rows show the order the import reads with (YMD). Once the source is read as MDY with
+// "/", a field's "Custom Field Format" opens on that same order, OK keeps it, and the import
+// writes the dates that order gives; a text field keeps the texts as written.
+TEST_F(ImportWizardFrame, TheDateOrderShownIsTheOneTheImportReadsWith)
+{
+  Prepare(WriteFile(u"dates.csv"_s, "day,raw\n03/04/2021,03/04/2021\n12/31/2021,12/31/2021\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 2);
+  EXPECT_EQ(fields->item(0, TImportWizardFrame::fcType)->text(), u"TEXT"_s);
+  EXPECT_EQ(fields->item(1, TImportWizardFrame::fcType)->text(), u"TEXT"_s);
+  const TDeverirHandle form = CCDeverir->obtainFormServiceCMFormRef(FForm);
+  const auto rootOf = [&](int32_t property) {
+    const auto root = Engine::ReadObjectProperty(form, property);
+    return root ? std::get<Engine::THandleRef>(*root).Handle : TDeverirHandle(0);
+  };
+  const TDeverirHandle loaded = rootOf(Engine::ImportFormProp::PropertyScrollBox);
+  fields->item(0, TImportWizardFrame::fcType)->setText(u"DATE"_s);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return rootOf(Engine::ImportFormProp::PropertyScrollBox) != loaded; }));
+
+  const auto pane = std::dynamic_pointer_cast<Engine::TImportFormatPane>(
+    Engine::ControlPaneOf(rootOf(Engine::ImportFormProp::PropertyScrollBox)));
+  ASSERT_TRUE(pane);
+  auto* order =
+    qobject_cast<TControlComboBox*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(u"Date Order"_s)));
+  ASSERT_NE(order, nullptr);
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return order->Combo()->currentText() == u"YMD"_s; }));
+  const int mdy = order->Combo()->findText(u"MDY"_s);
+  ASSERT_GE(mdy, 0);
+  order->Combo()->setCurrentIndex(mdy);
+  Q_EMIT order->Combo()->activated(mdy);
+  auto* delimiter =
+    qobject_cast<TControlEdit*>(FFrame->FFormatControlFrame->findControl(pane->NodeOf(u"Date Delimiter"_s)));
+  ASSERT_NE(delimiter, nullptr);
+  delimiter->Edit()->setFocus();
+  delimiter->Edit()->selectAll();
+  QTest::keyClicks(delimiter->Edit(), u"/"_s);
+  FFrame->FFormatControlFrame->postPendingChanges();
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    return Engine::ReadObjectProperty(pane->Formatting(), 0) == std::optional<Engine::TPropertyValue>(int32_t(0)) &&
+           Engine::ReadObjectProperty(pane->Formatting(), 1) == std::optional<Engine::TPropertyValue>(u"/"_s);
+  }));
+
+  QString shownOrder;
+  QString shownDelimiter;
+  OnModalDialog<TImportCustomField>([&](TImportCustomField& dialog) {
+    const auto own = std::dynamic_pointer_cast<Engine::TImportFormatPane>(
+      Engine::ControlPaneOf(rootOf(Engine::ImportFormProp::CustomFieldFormatPropertyScrollBox)));
+    if (own) {
+      // The combo's choices come in after the dialog shows.
+      if (auto* box = qobject_cast<TControlComboBox*>(dialog.ControlFrame()->findControl(own->NodeOf(u"Date Order"_s)));
+          box && ServeMainThreadUntil([&] { return box->Combo()->currentIndex() >= 0; }))
+        shownOrder = box->Combo()->currentText();
+      if (auto* box = qobject_cast<TControlEdit*>(dialog.ControlFrame()->findControl(own->NodeOf(u"Date Delimiter"_s))))
+        shownDelimiter = box->Edit()->text();
+    }
+    dialog.btOK->click();
+  });
+  fields->setCurrentCell(0, TImportWizardFrame::fcSource);
+  PrepareMenuAt(fields, fields->visualItemRect(fields->item(0, TImportWizardFrame::fcSource)));
+  ASSERT_TRUE(FFrame->miSettingCustomField->isVisible());
+  FFrame->miSettingCustomField->trigger();
+  EXPECT_EQ(shownOrder, u"MDY"_s);
+  EXPECT_EQ(shownDelimiter, u"/"_s);
+  ASSERT_NE(CustomFormattingOf(FieldOfRow(0)), 0u);
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT day, raw FROM dates ORDER BY day"_s),
+            (QStringList{u"2021-03-04|03/04/2021"_s, u"2021-12-31|12/31/2021"_s}));
+}
+
 // Nodes of the settings tree dragged onto others: a mapping onto another group of its file merges
 // into it, within its group it moves, below the rows it leaves its group; a group moves before or
 // after another; a mapping dropped on a group of another file changes nothing.
