@@ -1918,20 +1918,26 @@ std::optional<TChartsDefinition> TChartsWorkspaceService::Definition(TDeverirHan
 
 std::optional<QVariant> AllowedParameterValue(const TParameter& parameter, const QString& text)
 {
-  const bool numeric = parameter.DataType != TChartsFieldType::String;
-  bool isNumber = false;
-  const double number = text.trimmed().toDouble(&isNumber);
-  if (numeric && !isNumber)
+  const TChartsFieldType type = parameter.DataType;
+  QVariant value = text;
+  if (IsNumberType(type)) {
+    bool isNumber = false;
+    value = text.trimmed().toDouble(&isNumber);
+    if (!isNumber)
+      return std::nullopt;
+  }
+  if (!ParameterValueFault(value, type).isEmpty())
     return std::nullopt;
-  const QVariant value = numeric ? QVariant(number) : QVariant(text);
+  const bool ordered = type != TChartsFieldType::String;
+  const double key = ParameterOrderKey(value, type);
   if (parameter.AllowedValueType == TAllowedValueType::List &&
       std::none_of(parameter.AllowedValues.begin(), parameter.AllowedValues.end(), [&](const QVariant& allowed) {
-        return numeric ? allowed.toDouble() == number : allowed.toString() == text;
+        return ordered ? ParameterOrderKey(allowed, type) == key : allowed.toString() == text;
       }))
     return std::nullopt;
-  if (parameter.AllowedValueType == TAllowedValueType::Range && numeric &&
-      ((parameter.Minimum.isValid() && number < parameter.Minimum.toDouble()) ||
-       (parameter.Maximum.isValid() && number > parameter.Maximum.toDouble())))
+  if (parameter.AllowedValueType == TAllowedValueType::Range && ordered &&
+      ((parameter.Minimum.isValid() && key < ParameterOrderKey(parameter.Minimum, type)) ||
+       (parameter.Maximum.isValid() && key > ParameterOrderKey(parameter.Maximum, type))))
     return std::nullopt;
   return value;
 }

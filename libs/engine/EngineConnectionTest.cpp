@@ -171,10 +171,18 @@ bool PgSslOptions(const TSslOptions& ssl, QStringList& options, QString& error)
     options, error);
 }
 
+// The folder of the CA certificates the system trusts, or empty when it has none.
+QString SystemCertificateFolder()
+{
+  const QString folder = u"/etc/ssl/certs"_s;
+  return QFileInfo(folder).isDir() ? folder : QString();
+}
+
 // The MariaDB client library that Qt's driver uses checks the server's certificate chain when it
-// is given a CA file (SSL_CA), and checks nothing otherwise; the driver offers no way to make it
-// check more. A connection that is to verify the server therefore names its CA file, and one
-// that names none is refused with that reason instead of being made unchecked.
+// is given a CA file (SSL_CA) or a folder of CAs (SSL_CAPATH), and checks nothing otherwise; the
+// driver offers no way to make it check more. A connection that is to verify the server and
+// names no CA file is checked against the CAs the system trusts; without such a folder it is
+// refused with that reason instead of being made unchecked.
 bool MySqlSslOptions(TServerKind kind, const TSslOptions& ssl, QStringList& options, QString& error)
 {
   if (!ssl.Mode.isEmpty())
@@ -186,15 +194,17 @@ bool MySqlSslOptions(TServerKind kind, const TSslOptions& ssl, QStringList& opti
   if (ssl.ClientAuthentication && !ssl.ClientKeyPassword.isEmpty())
     return RefuseSslOption(kind, u"Client Key Password"_s, error);
   const QString ca = ssl.CA.isEmpty() ? ssl.RootCert : ssl.CA;
-  if (ssl.VerifyCA && ca.isEmpty()) {
-    error = u"\"Verify CA Certificate\" needs a CA Certificate file for %1 connections: name the file that "
-            u"signed the server's certificate, or clear the box to connect without checking it."_s.arg(
+  const QString trusted = ssl.VerifyCA && ca.isEmpty() ? SystemCertificateFolder() : QString();
+  if (ssl.VerifyCA && ca.isEmpty() && trusted.isEmpty()) {
+    error = u"\"Verify server certificate against CA\" needs a CA Certificate file for %1 connections: name "
+            u"the file that signed the server's certificate, or clear the box to connect without checking it."_s.arg(
               ServerKindDisplayName(kind));
     return false;
   }
   if (!AppendOptions(
         {
           {u"SSL_CA"_s, ca},
+          {u"SSL_CAPATH"_s, trusted},
           {u"SSL_CERT"_s, ssl.ClientAuthentication ? ssl.ClientCert : QString()},
           {u"SSL_KEY"_s, ssl.ClientAuthentication ? ssl.ClientKey : QString()},
           {u"SSL_CIPHER"_s, ssl.Cipher},

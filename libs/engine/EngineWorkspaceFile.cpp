@@ -472,10 +472,6 @@ QString ScalarText(const QJsonValue& value, const QString& place)
   return scalar.toString();
 }
 
-bool IsNumberType(TChartsFieldType type) { return type >= TChartsFieldType::Int && type <= TChartsFieldType::Float; }
-
-bool IsIntegerType(TChartsFieldType type) { return type >= TChartsFieldType::Int && type <= TChartsFieldType::UInt64; }
-
 bool IsDimensionAggregation(TChartsAggregateType type)
 {
   return type == TChartsAggregateType::None || type >= TChartsAggregateType::Year;
@@ -688,40 +684,12 @@ private:
 
   QVariant ParameterValue(const QJsonValue& value, const QString& place, TChartsFieldType type) const
   {
-    if (IsNumberType(type)) {
-      if (!value.isDouble())
-        Fail(place, u"expected a number"_s);
-      if (IsIntegerType(type) && std::floor(value.toDouble()) != value.toDouble())
-        Fail(place, u"expected an integer"_s);
-      if ((type == TChartsFieldType::UInt || type == TChartsFieldType::UInt64) && value.toDouble() < 0)
-        Fail(place, u"must not be negative"_s);
-      return value.toDouble();
-    }
-    if (!value.isString())
-      Fail(place, u"expected a string"_s);
-    const QString text = value.toString();
-    const bool valid = type == TChartsFieldType::Date       ? QDate::fromString(text, Qt::ISODate).isValid()
-                       : type == TChartsFieldType::Time     ? QTime::fromString(text, Qt::ISODate).isValid()
-                       : type == TChartsFieldType::DateTime ? QDateTime::fromString(text, Qt::ISODate).isValid()
-                                                            : true;
-    if (!valid)
-      Fail(place, u"not a valid "_s + NameOf(type, FieldTypeNames) + u" in ISO 8601 form: "_s + QuotedName(text));
-    return text;
-  }
-
-  // An order of parameter values: numbers by value, dates and times by the instant they name.
-  static double OrderKey(const QVariant& value, TChartsFieldType type)
-  {
-    switch (type) {
-    case TChartsFieldType::Date:
-      return static_cast<double>(QDate::fromString(value.toString(), Qt::ISODate).toJulianDay());
-    case TChartsFieldType::Time:
-      return QTime::fromString(value.toString(), Qt::ISODate).msecsSinceStartOfDay();
-    case TChartsFieldType::DateTime:
-      return static_cast<double>(QDateTime::fromString(value.toString(), Qt::ISODate).toMSecsSinceEpoch());
-    default:
-      return value.toDouble();
-    }
+    if (IsNumberType(type) ? !value.isDouble() : !value.isString())
+      Fail(place, IsNumberType(type) ? u"expected a number"_s : u"expected a string"_s);
+    const QVariant read = value.toVariant();
+    if (const QString fault = ParameterValueFault(read, type); !fault.isEmpty())
+      Fail(place, fault);
+    return IsNumberType(type) ? QVariant(value.toDouble()) : read;
   }
 
   TParameter ReadParameter(const TObject& item)
@@ -757,7 +725,7 @@ private:
         Fail(item.At("allowedValues"_L1), u"a range needs a number, date or time type"_s);
       parameter.Minimum = ParameterValue(item.Value("minimum"_L1, TNeed::Required), item.At("minimum"_L1), type);
       parameter.Maximum = ParameterValue(item.Value("maximum"_L1, TNeed::Required), item.At("maximum"_L1), type);
-      if (OrderKey(parameter.Minimum, type) > OrderKey(parameter.Maximum, type))
+      if (ParameterOrderKey(parameter.Minimum, type) > ParameterOrderKey(parameter.Maximum, type))
         Fail(item.At("maximum"_L1), u"must not be less than the minimum"_s);
     } else if (item.Has("minimum"_L1) || item.Has("maximum"_L1)) {
       Fail(item.At(item.Has("minimum"_L1) ? "minimum"_L1 : "maximum"_L1),
@@ -772,8 +740,8 @@ private:
           parameter.AllowedValues.end())
       Fail(valuePlace, u"not one of the values of the list"_s);
     if (parameter.AllowedValueType == TAllowedValueType::Range &&
-        (OrderKey(parameter.CurrentValue, type) < OrderKey(parameter.Minimum, type) ||
-         OrderKey(parameter.CurrentValue, type) > OrderKey(parameter.Maximum, type)))
+        (ParameterOrderKey(parameter.CurrentValue, type) < ParameterOrderKey(parameter.Minimum, type) ||
+         ParameterOrderKey(parameter.CurrentValue, type) > ParameterOrderKey(parameter.Maximum, type)))
       Fail(valuePlace, u"outside the range from the minimum to the maximum"_s);
     return parameter;
   }
@@ -1466,6 +1434,43 @@ QString TooLargeText()
 }
 
 } // namespace
+
+bool IsNumberType(TChartsFieldType type) { return type >= TChartsFieldType::Int && type <= TChartsFieldType::Float; }
+
+bool IsIntegerType(TChartsFieldType type) { return type >= TChartsFieldType::Int && type <= TChartsFieldType::UInt64; }
+
+QString ParameterValueFault(const QVariant& value, TChartsFieldType type)
+{
+  if (IsNumberType(type)) {
+    const double number = value.toDouble();
+    if (IsIntegerType(type) && std::floor(number) != number)
+      return u"expected an integer"_s;
+    if ((type == TChartsFieldType::UInt || type == TChartsFieldType::UInt64) && number < 0)
+      return u"must not be negative"_s;
+    return {};
+  }
+  const QString text = value.toString();
+  const bool valid = type == TChartsFieldType::Date       ? QDate::fromString(text, Qt::ISODate).isValid()
+                     : type == TChartsFieldType::Time     ? QTime::fromString(text, Qt::ISODate).isValid()
+                     : type == TChartsFieldType::DateTime ? QDateTime::fromString(text, Qt::ISODate).isValid()
+                                                          : true;
+  return valid ? QString()
+               : u"not a valid "_s + NameOf(type, FieldTypeNames) + u" in ISO 8601 form: "_s + QuotedName(text);
+}
+
+double ParameterOrderKey(const QVariant& value, TChartsFieldType type)
+{
+  switch (type) {
+  case TChartsFieldType::Date:
+    return static_cast<double>(QDate::fromString(value.toString(), Qt::ISODate).toJulianDay());
+  case TChartsFieldType::Time:
+    return QTime::fromString(value.toString(), Qt::ISODate).msecsSinceStartOfDay();
+  case TChartsFieldType::DateTime:
+    return static_cast<double>(QDateTime::fromString(value.toString(), Qt::ISODate).toMSecsSinceEpoch());
+  default:
+    return value.toDouble();
+  }
+}
 
 std::vector<TChartShelfRule> ChartShelfRules(TChartType type)
 {

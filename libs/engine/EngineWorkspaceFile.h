@@ -510,6 +510,15 @@ struct TParameter {
   QString Remarks;
 };
 
+bool IsNumberType(TChartsFieldType type);
+bool IsIntegerType(TChartsFieldType type);
+// Why a value (a double for numbers, a text otherwise) does not fit a parameter of the type, or
+// empty when it does: whole and not negative numbers where the type says so, dates and times in
+// ISO 8601 form.
+QString ParameterValueFault(const QVariant& value, TChartsFieldType type);
+// Parameter values in order: numbers by value, dates and times by the instant they name.
+double ParameterOrderKey(const QVariant& value, TChartsFieldType type);
+
 struct TWorkspaceDocument {
   QString FilePath; // absolute
   std::vector<TConnection> Connections;

@@ -293,13 +293,13 @@ const std::vector<TOptionRow>& OptionTable()
     // Colours
     Row(u"GridEditColor"_s, &O::GridEditColor, 0x0026A7FF, Number<uint32_t>()),
     Row(u"GridEditColorDark"_s, &O::GridEditColorDark, 0x00006AD2, Number<uint32_t>()),
+    // Each theme's syntax colours stand out from its editor background by 4.5:1 or more.
     Row(u"EditorBackgroundColor"_s, &O::EditorBackgroundColor, 0x00FFFFFF, Number<uint32_t>()),
     Row(u"EditorCommonColor"_s, &O::EditorCommonColor, 0x00424242, Number<uint32_t>()),
-    Row(u"EditorKeywordsColor"_s, &O::EditorKeywordsColor, 0x00F77B09, Number<uint32_t>()),
-    Row(u"EditorCommentsColor"_s, &O::EditorCommentsColor, 0x00929292, Number<uint32_t>()),
-    Row(u"EditorStringsColor"_s, &O::EditorStringsColor, 0x004417FF, Number<uint32_t>()),
-    Row(u"EditorNumbersColor"_s, &O::EditorNumbersColor, 0x0053C800, Number<uint32_t>()),
-    // The dark theme's syntax colours stand out from its editor background by 4.5:1 or more.
+    Row(u"EditorKeywordsColor"_s, &O::EditorKeywordsColor, 0x00E57208, Number<uint32_t>()),
+    Row(u"EditorCommentsColor"_s, &O::EditorCommentsColor, 0x00747474, Number<uint32_t>()),
+    Row(u"EditorStringsColor"_s, &O::EditorStringsColor, 0x003D14E5, Number<uint32_t>()),
+    Row(u"EditorNumbersColor"_s, &O::EditorNumbersColor, 0x00388700, Number<uint32_t>()),
     Row(u"EditorBackgroundColorDark"_s, &O::EditorBackgroundColorDark, 0x00282828, Number<uint32_t>()),
     Row(u"EditorCommonColorDark"_s, &O::EditorCommonColorDark, 0x00F0F0F0, Number<uint32_t>()),
     Row(u"EditorKeywordsColorDark"_s, &O::EditorKeywordsColorDark, 0x00F0C479, Number<uint32_t>()),

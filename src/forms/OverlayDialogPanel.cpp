@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr TColor ButtonNormal = RGB(0x41, 0x9B, 0xF9);
-constexpr TColor ButtonNormalDown = RGB(0x3D, 0x85, 0xDD);
-constexpr TColor ButtonError = RGB(0xFA, 0x3B, 0x32);
-constexpr TColor ButtonErrorDown = RGB(0xED, 0x1C, 0x24);
-
 void SetBackground(QWidget* widget, const QColor& color)
 {
   widget->setAutoFillBackground(true);
@@ -49,8 +44,8 @@ TOverlayDialogPanel::TOverlayDialogPanel(QWidget* owner) : TOverlayPanel(owner)
   FMsg = new TLabel(FPanel);
   FMsg->setTextFormat(Qt::PlainText);
   FButton = new TDeverirColorButton(FPanel);
-  FButton->SetBackgroundColor(ButtonNormal);
-  FButton->SetMouseDownColor(ButtonNormalDown);
+  FButton->SetBackgroundColor(ThemeColor(TThemeColor::ActionButton));
+  FButton->SetMouseDownColor(ThemeColor(TThemeColor::ActionButtonPressed));
   FButton->resize(ScaleValue(this, 75), ScaleValue(this, 25));
   connect(FButton, &TDeverirColorButton::Click, this, [this] {
     FCanClose = true;
@@ -83,8 +78,9 @@ void TOverlayDialogPanel::SetupControls(bool isError, const QString& title, cons
     dark ? ColorRefToQColor(RGB(0xF0, 0xF0, 0xF0)) : QApplication::palette().color(QPalette::WindowText);
   SetTextColor(FTitle, text);
   SetTextColor(FMsg, text);
-  FButton->SetBackgroundColor(isError ? ButtonError : ButtonNormal);
-  FButton->SetMouseDownColor(isError ? ButtonErrorDown : ButtonNormalDown);
+  FButton->SetBackgroundColor(ThemeColor(isError ? TThemeColor::ErrorActionButton : TThemeColor::ActionButton));
+  FButton->SetMouseDownColor(
+    ThemeColor(isError ? TThemeColor::ErrorActionButtonPressed : TThemeColor::ActionButtonPressed));
   if (FImgError->pixmap().isNull())
     FImgError->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(FImgError->size()));
   FImgError->setVisible(isError);

@@ -214,6 +214,8 @@ enum class TThemeColor {
   // on them stand out by 4.5:1.
   ActionButton,        // the button's face
   ActionButtonPressed, // the face while the mouse holds it down
+  ErrorActionButton,        // the face of the button of a failure's message
+  ErrorActionButtonPressed, // the same while the mouse holds it down
   // The updater's window.
   UpdateTitleText, // the caption over the updater's message
 };

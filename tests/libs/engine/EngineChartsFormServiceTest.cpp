@@ -1497,5 +1497,51 @@ TEST_F(EngineChartsFormService, AWorkingFieldsValuesAreTheDatabasesAndItsTextsSt
   EXPECT_TRUE(ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, typed));
 }
 
+// A value typed for a parameter takes the parameter's type: dates and times in ISO 8601 form,
+// whole numbers for integer types, and the list or range the parameter allows.
+TEST(ParameterValues, ATypedValueIsCheckedAgainstTheParametersType)
+{
+  const auto parameter = [](TChartsFieldType type, TAllowedValueType allowed = TAllowedValueType::Any,
+                            QVariantList values = {}, QVariant minimum = {}, QVariant maximum = {}) {
+    TParameter made;
+    made.DataType = type;
+    made.AllowedValueType = allowed;
+    made.AllowedValues = values;
+    made.Minimum = minimum;
+    made.Maximum = maximum;
+    return made;
+  };
+  const TParameter anyDate = parameter(TChartsFieldType::Date);
+  const TParameter dateRange = parameter(TChartsFieldType::Date, TAllowedValueType::Range, {}, u"2026-01-01"_s,
+                                         u"2026-12-31"_s);
+  const TParameter timeList =
+    parameter(TChartsFieldType::Time, TAllowedValueType::List, {u"08:00:00"_s, u"17:30:00"_s});
+  const TParameter count = parameter(TChartsFieldType::UInt);
+  const TParameter amount = parameter(TChartsFieldType::Double, TAllowedValueType::Range, {}, 10.0, 20.0);
+  const struct {
+    const TParameter& Parameter;
+    QString Text;
+    QVariant Expected; // invalid: refused
+  } cases[] = {
+    {anyDate, u"2026-01-01"_s, u"2026-01-01"_s},
+    {anyDate, u"2026-02-30"_s, {}},
+    {anyDate, u"01/02/2026"_s, {}},
+    {dateRange, u"2026-06-15"_s, u"2026-06-15"_s},
+    {dateRange, u"2027-01-01"_s, {}},
+    {timeList, u"17:30:00"_s, u"17:30:00"_s},
+    {timeList, u"17:31:00"_s, {}},
+    {count, u"3"_s, 3.0},
+    {count, u"3.5"_s, {}},
+    {count, u"-1"_s, {}},
+    {count, u"three"_s, {}},
+    {amount, u" 12.5 "_s, 12.5},
+    {amount, u"25"_s, {}},
+  };
+  for (const auto& each : cases) {
+    const std::optional<QVariant> taken = AllowedParameterValue(each.Parameter, each.Text);
+    EXPECT_EQ(taken.value_or(QVariant()), each.Expected) << each.Text.toStdString();
+  }
+}
+
 } // namespace
 } // namespace Engine

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -404,7 +405,8 @@ TEST(EngineConnFormSsl, DriverOptionsAndRefusals)
      "sslmode=verify-full;sslrootcert=/c/ca.crt;sslcert=/c/me.crt;sslkey=/c/me.key", nullptr},
     {"postgres takes no cipher", TServerKind::PostgreSql, pgCipher, nullptr, "\"Cipher\""},
     {"mariadb checks the certificate against its CA", TServerKind::MariaDb, myVerified, "SSL_CA=/c/ca.crt", nullptr},
-    {"mariadb has no CA to check against", TServerKind::MariaDb, {}, nullptr, "needs a CA Certificate file"},
+    {"mariadb with no CA file checks against the system's CAs", TServerKind::MariaDb, {},
+     QFileInfo(u"/etc/ssl/certs"_s).isDir() ? "SSL_CAPATH=/etc/ssl/certs" : nullptr, "needs a CA Certificate file"},
     {"mariadb files", TServerKind::MariaDb, myFiles, "SSL_CA=/c/ca.crt;SSL_CIPHER=AES256-SHA", nullptr},
     {"mysql without files still asks for SSL", TServerKind::MySql, verifyOff, "SSL_CIPHER=", nullptr},
     {"mysql takes no CRL", TServerKind::MySql, myCrl, nullptr, "\"CRL File\""},
@@ -447,6 +449,32 @@ TEST(EngineConnFormSsl, MariaDbWithoutFilesEncryptsTheSession)
     EXPECT_FALSE(query.value(1).toString().isEmpty()) << "the session is not encrypted";
   }
   QSqlDatabase::removeDatabase(u"ssl-without-files"_s);
+}
+
+// Verification ticked without a CA file checks the server against the CAs the system trusts: the
+// test server's certificate, signed by a CA of the test run only, is refused.
+TEST(EngineConnFormSsl, MariaDbVerifiedWithoutACaFileRefusesAServerTheSystemDoesNotTrust)
+{
+  Engine::TConnectionSettings server;
+  if (!TestServerSettings(Engine::TConnectionKind::MySql, server) ||
+      TestServerValues("DEVERIR_TEST_MYSQL_TLS").isEmpty())
+    GTEST_SKIP() << "no MariaDB server with SSL: run under scripts/with-test-servers.sh";
+  if (!QFileInfo(u"/etc/ssl/certs"_s).isDir())
+    GTEST_SKIP() << "the system has no folder of trusted CAs";
+  Engine::TSslOptions ssl;
+  ssl.VerifyCA = true;
+  QString options, error;
+  ASSERT_TRUE(Engine::SslConnectOptions(TServerKind::MariaDb, ssl, options, error)) << error.toStdString();
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"ssl-verified-by-system"_s);
+    database.setHostName(server.Host);
+    database.setPort(server.Port);
+    database.setUserName(server.User);
+    database.setPassword(server.Password);
+    database.setConnectOptions(options);
+    EXPECT_FALSE(database.open()) << "a server signed by an untrusted CA was accepted";
+  }
+  QSqlDatabase::removeDatabase(u"ssl-verified-by-system"_s);
 }
 
 // What a conformance row needs of the test servers and how it fills the connection's settings.
@@ -718,14 +746,16 @@ const TConformanceRow ConformanceRows[] = {
    },
    TTestConnectionStatus::HTTPError,
    "HTTP tunnels are not available"},
-  {"MariaDbSslRefusedUnchecked",
+  // Verification without a CA file is checked against the system's CAs, so the test goes on to
+  // the server, which is not there.
+  {"MariaDbSslVerifiedWithoutACaFileGoesOnToTheServer",
    TServerKind::MariaDb,
    {},
    [](const QTemporaryDir&) {
      return TFill{{{Engine::SettingsKey::Hostname, u"localhost"_s}, {ConnFormKey::UseSSL, true}}};
    },
    TTestConnectionStatus::DatabaseError,
-   "Verify CA Certificate"},
+   "connect"},
 };
 
 class EngineConnFormConformance : public EngineConnForms, public testing::WithParamInterface<TConformanceRow> {};

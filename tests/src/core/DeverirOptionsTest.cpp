@@ -35,7 +35,7 @@ TEST_F(DeverirOptionsTest, AnEmptyStoreGivesEveryDefaultAndStaysUntouched)
   EXPECT_EQ(DeverirOptions.UILanguage, 1);
   EXPECT_TRUE(DeverirOptions.ShowPresetSnippets);
   EXPECT_FALSE(DeverirOptions.ShowDiffConnTypeSnippets);
-  EXPECT_EQ(DeverirOptions.EditorKeywordsColor, 0x00F77B09u);
+  EXPECT_EQ(DeverirOptions.EditorKeywordsColor, 0x00E57208u);
   EXPECT_EQ(DeverirOptions.GridDisplayFlags, 0x20);
 }
 

@@ -576,9 +576,9 @@ QWidget* EditorViewport(QWidget* host)
 
 } // namespace
 
-// In the dark theme each kind of token drawn in the editor's default colours stands out from the
+// In both themes each kind of token drawn in the editor's default colours stands out from the
 // editor's background as text must: read from a picture of the editor, one kind per line.
-TEST_F(EEMemoTest, TheDarkThemesDefaultSyntaxColoursAreReadable)
+TEST_F(EEMemoTest, TheDefaultSyntaxColoursAreReadableInBothThemes)
 {
   constexpr uint32_t SciPointXFromPosition = 2164;
   constexpr uint32_t SciPointYFromPosition = 2165;
@@ -605,8 +605,7 @@ TEST_F(EEMemoTest, TheDarkThemesDefaultSyntaxColoursAreReadable)
     return int(LibEE::eeSendMessage(FMemo->EditorKey(), message, wParam, lParam));
   };
   for (const TMendShot& shot : shots) {
-    if (!shot.Dark)
-      continue;
+    SCOPED_TRACE(shot.Dark ? "dark" : "light");
     for (int line = 0; line < kinds.size(); ++line) {
       const int start = send(SciPositionFromLine, line, 0);
       const int end = send(SciGetLineEndPosition, line, 0);

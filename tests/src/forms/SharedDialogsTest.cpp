@@ -17,6 +17,7 @@
 #include "theme/ThemedControls.h"
 
 #include "src/platform/TemporaryRegistry.h"
+#include "support/ContrastShots.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/ModalDialogs.h"
@@ -245,7 +246,8 @@ TEST(OverlayDialogPanel, LaysOutTitleMessageIconAndButton)
   EXPECT_FALSE(panel.ImgError()->isHidden());
   EXPECT_EQ(panel.Title()->x(), S(15) + panel.ImgError()->width() + S(5));
   EXPECT_EQ(panel.Msg()->y(), panel.Title()->y() + panel.Title()->height() + S(5));
-  EXPECT_EQ(panel.Button()->BackgroundColor(), RGB(0xFA, 0x3B, 0x32));
+  EXPECT_EQ(panel.Button()->BackgroundColor(), ThemeColor(TThemeColor::ErrorActionButton));
+  EXPECT_GE(AreaContrast(panel.Button()->grab().toImage(), panel.Button()->rect()), TextContrastMinimum);
   EXPECT_EQ(panel.Button()->x() + panel.Button()->width(), inner->width() - S(20));
   EXPECT_EQ(panel.Button()->y() + panel.Button()->height(), inner->height() - S(20));
   EXPECT_EQ(inner->pos(), QPoint((panel.width() - inner->width()) / 2, (panel.height() - inner->height()) / 2));
@@ -263,7 +265,9 @@ TEST(OverlayDialogPanel, LaysOutTitleMessageIconAndButton)
   EXPECT_EQ(panel.Msg()->x(), S(20));
   const int lineHeight = panel.Msg()->fontMetrics().height();
   EXPECT_EQ(inner->height(), S(140) + (panel.Msg()->height() / lineHeight - 3) * lineHeight);
-  EXPECT_EQ(panel.Button()->BackgroundColor(), RGB(0x41, 0x9B, 0xF9));
+  EXPECT_EQ(panel.Button()->BackgroundColor(), ThemeColor(TThemeColor::ActionButton));
+  panel.SetupControls(false, QString(), u"Done."_s, u"OK"_s, nullptr);
+  EXPECT_GE(AreaContrast(panel.Button()->grab().toImage(), panel.Button()->rect()), TextContrastMinimum);
 
   host.resize(1000, 700);
   panel.PrepareShowOnParent();
