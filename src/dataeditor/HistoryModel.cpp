@@ -2,15 +2,28 @@
 
 #include "model/CMTableViewForm.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QSet>
+#include <QTime>
+
+#include <optional>
 
 namespace {
 
-// Timestamps are read in the core library's own form, never the user's locale.
-QDateTime HistoryTime(const QString& timestamp)
+// A timestamp in the core library's own form ("yyyy-MM-dd HH:mm:ss", never the user's locale) as
+// seconds on the wall clock it was written by; nothing for any other text. No time zone is looked
+// up: grouping a full history reads two timestamps a statement, and a local time would consult
+// the zone's rules each time.
+std::optional<qint64> HistorySeconds(const QString& timestamp)
 {
-  return QDateTime::fromString(timestamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  constexpr int DateLength = 10;
+  if (timestamp.size() != DateLength + 9 || timestamp.at(DateLength) != QLatin1Char(' '))
+    return std::nullopt;
+  const QDate date = QDate::fromString(timestamp.left(DateLength), Qt::ISODate);
+  const QTime time = QTime::fromString(timestamp.mid(DateLength + 1), QStringLiteral("HH:mm:ss"));
+  if (!date.isValid() || !time.isValid())
+    return std::nullopt;
+  return date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
 }
 
 QString PlainLineBreaks(QString text)
@@ -28,9 +41,9 @@ bool HistoryEntriesGroup(const THistoryEntry& previous, const THistoryEntry& cur
     return false;
   if (previous.IsError || current.IsError || previous.Timestamp.isEmpty() || current.Timestamp.isEmpty())
     return false;
-  const QDateTime before = HistoryTime(previous.Timestamp);
-  const QDateTime after = HistoryTime(current.Timestamp);
-  return before.isValid() && after.isValid() && qAbs(before.secsTo(after)) < GroupSeconds;
+  const std::optional<qint64> before = HistorySeconds(previous.Timestamp);
+  const std::optional<qint64> after = HistorySeconds(current.Timestamp);
+  return before && after && qAbs(*after - *before) < GroupSeconds;
 }
 
 THistoryCounts CountHistory(const QList<THistoryEntry>& entries)
