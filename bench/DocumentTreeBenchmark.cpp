@@ -1,8 +1,9 @@
 // A row holding one JSON document of about 100,000 nodes opened in the document tree (the
-// engine's tree of the row built, the list's nodes loaded, every container expanded and the lines
-// laid out) beside QJsonDocument::fromJson of the same text. The two sides run interleaved round
-// by round and the median of the rounds' ratios is printed, with the number of row widgets the
-// expanded list made against its number of lines (widgets only for the visible band).
+// engine's tree of the row built and the list showing its first lines) beside
+// QJsonDocument::fromJson of the same text. The two sides run interleaved round by round and the
+// median of the rounds' ratios is printed. Expanding every container afterwards is timed apart
+// and printed as its own median, with the number of row widgets the expanded list made against
+// its number of lines (widgets only for the visible band).
 //
 //   build/bin/deverir-bench-document-tree [--benchmark_...]
 #include "EngineDatasetItems.h"
@@ -23,7 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +37,7 @@ TDeverirHandle Dataset = 0;
 QByteArray Text;
 int Lines = 0;
 int RowWidgets = 0;
+std::vector<double> ExpandAllSeconds;
 
 // Items of seven nodes each: the item, four fields and two tags.
 QByteArray MakeDocument(int nodes)
@@ -43,6 +47,15 @@ QByteArray MakeDocument(int nodes)
     text += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(i) + ",\"name\":\"item " + QByteArray::number(i) +
             "\",\"tags\":[\"a\",\"b\"],\"ok\":true}";
   return text + "]}";
+}
+
+double Median(std::vector<double> values)
+{
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void BM_DocumentTree(benchmark::State& state)
@@ -57,15 +70,21 @@ void BM_DocumentTree(benchmark::State& state)
     list.DatasetTree = handle;
     list.DatasetRowIndex = 0;
     list.LoadListData();
-    list.ExpandDataNode(nullptr, true);
+    const bool shown = list.RowWidgetCount() > 0;
     const double seconds = SecondsSince(clock);
+    // Expanding everything, apart from the opening.
+    clock.restart();
+    list.ExpandDataNode(nullptr, true);
+    ExpandAllSeconds.push_back(SecondsSince(clock));
     Lines = int(list.RowInfos().size());
     RowWidgets = list.RowWidgetCount();
     list.CollapseDataNode(nullptr, true);
     list.DatasetTree = 0;
     list.LoadListData();
     CCDeverir->freeDatasetTree(handle);
-    return handle ? seconds : -1.0;
+    if (!shown)
+      state.SkipWithError("the tree showed no lines");
+    return handle && shown ? seconds : -1.0;
   };
   const auto json = [&] {
     QElapsedTimer clock;
@@ -118,10 +137,11 @@ int main(int argc, char** argv)
   Dataset = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(view, ccSQLITE));
   RunBenchmarks();
   if (Rounds.Rounds() > 0)
-    std::printf("a 100,000-node document opened and expanded in the tree, medians of %d interleaved rounds: tree "
-                "%.2f ms, QJsonDocument::fromJson %.2f ms, ratio %.2f; %d lines shown by %d row widgets\n",
+    std::printf("a 100,000-node document opened in the tree until its first lines show, medians of %d interleaved "
+                "rounds: tree %.2f ms, QJsonDocument::fromJson %.2f ms, ratio %.2f; then every container expanded "
+                "in %.2f ms, %d lines shown by %d row widgets\n",
                 Rounds.Rounds(), Rounds.MedianMeasured() * 1000, Rounds.MedianYardstick() * 1000,
-                Rounds.MedianRatio(), Lines, RowWidgets);
+                Rounds.MedianRatio(), Median(ExpandAllSeconds) * 1000, Lines, RowWidgets);
   Engine::TakeItem(Dataset);
   view.reset();
   executor.reset();

@@ -61,6 +61,9 @@ struct TDatasetNode final : TEngineItem {
   QString Key;
   TCMDatasetFieldType FieldType = DatasetFieldTypeDefault;
   QList<TDeverirHandle> Children;
+  // Where the node stood among its parent's children when last numbered: an element's key (its
+  // place) is read without a scan of its siblings while nothing was inserted or deleted before it.
+  mutable qsizetype Place = -1;
   // A relational column's value, or a document scalar's text; guarded by the tree lock.
   QVariant Value;
   bool Changed = false;
@@ -141,6 +144,7 @@ void AddJsonChildren(TDatasetNode& node, TDeverirHandle handle, std::vector<TJso
     child->Key = std::move(json.Key);
     if (!child->IsContainer())
       child->Value = std::move(json.Text);
+    child->Place = node.Children.size();
     const TDeverirHandle childHandle = AddItem(child);
     node.Children.append(childHandle);
     AddJsonChildren(*child, childHandle, json.Children);
@@ -158,6 +162,7 @@ void AddValueChild(TDatasetNode& parent, TDeverirHandle parentHandle, const std:
   child->Column = parent.Column;
   child->Nested = true;
   child->Key = QString::fromStdString(key);
+  child->Place = parent.Children.size();
   const TDeverirHandle handle = AddItem(child);
   parent.Children.append(handle);
   FillFromValue(*child, handle, value);
@@ -280,13 +285,24 @@ bool ParentIsArray(const TDatasetNode& node)
   return parent && parent->JsonKind == JsonKindArray;
 }
 
+// Numbers every child by its place, in one pass: reading all keys of an array stays linear
+// after an insert or a delete.
+void NumberPlaces(const TDatasetNode& parent)
+{
+  for (qsizetype i = 0; i < parent.Children.size(); ++i)
+    if (const auto child = Find<TDatasetNode>(parent.Children.at(i)))
+      child->Place = i;
+}
+
 QString KeyOf(const TDatasetNode& node, TDeverirHandle handle)
 {
   // Elements are named by their place, so a delete or an insert renumbers the ones after it.
-  if (ParentIsArray(node))
-    if (const auto parent = Find<TDatasetNode>(node.Parent))
-      return QString::number(parent->Children.indexOf(handle));
-  return node.Key;
+  const auto parent = node.Nested ? Find<TDatasetNode>(node.Parent) : nullptr;
+  if (!parent || parent->JsonKind != JsonKindArray)
+    return node.Key;
+  if (parent->Children.value(node.Place) != handle)
+    NumberPlaces(*parent);
+  return QString::number(parent->Children.value(node.Place) == handle ? node.Place : -1);
 }
 
 QString DisplayOf(const TDatasetNode& node)

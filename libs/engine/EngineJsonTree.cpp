@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <limits>
 
@@ -12,26 +11,35 @@ namespace Engine {
 
 namespace {
 
-// Reads text that QJsonDocument already accepted, so every token is well formed.
+// Reads and checks the text in one pass, as QJsonDocument accepts it: JSON white space only,
+// nesting up to 1024 deep, any character after a "\" standing for itself, nothing after the value.
 class TJsonReader {
 public:
   explicit TJsonReader(QStringView text) : FText(text) {}
 
-  void ReadValue(TJsonNode& node)
+  bool ReadDocument(TJsonNode& node)
   {
+    if (!ReadValue(node, 0))
+      return false;
     SkipSpace();
-    const QChar c = FText.at(FPos);
-    if (c == u'{')
-      ReadContainer(node, JsonKindObject, u'}');
-    else if (c == u'[')
-      ReadContainer(node, JsonKindArray, u']');
-    else if (c == u'"')
-      ReadStringInto(node);
-    else
-      ReadWord(node);
+    return FPos == FText.size();
   }
 
 private:
+  static constexpr int NestingLimit = 1024;
+
+  // The character at the place; a zero past the end.
+  QChar At() const { return FPos < FText.size() ? FText.at(FPos) : QChar(); }
+
+  // Steps over c when it is at the place.
+  bool Next(QChar c)
+  {
+    if (FPos >= FText.size() || FText.at(FPos) != c)
+      return false;
+    ++FPos;
+    return true;
+  }
+
   void SkipSpace()
   {
     while (FPos < FText.size() && (FText.at(FPos) == u' ' || FText.at(FPos) == u'\t' || FText.at(FPos) == u'\n' ||
@@ -39,46 +47,65 @@ private:
       ++FPos;
   }
 
-  void ReadContainer(TJsonNode& node, TJsonKind kind, QChar close)
+  bool ReadValue(TJsonNode& node, int depth)
   {
+    SkipSpace();
+    const QChar c = At();
+    if (c == u'{')
+      return ReadContainer(node, JsonKindObject, u'}', depth);
+    if (c == u'[')
+      return ReadContainer(node, JsonKindArray, u']', depth);
+    if (c == u'"') {
+      node.Kind = JsonKindString;
+      return ReadString(node.Text);
+    }
+    return ReadWord(node);
+  }
+
+  bool ReadContainer(TJsonNode& node, TJsonKind kind, QChar close, int depth)
+  {
+    if (depth >= NestingLimit)
+      return false;
     node.Kind = kind;
     ++FPos;
     SkipSpace();
-    if (FText.at(FPos) == close) {
-      ++FPos;
-      return;
-    }
+    if (Next(close))
+      return true;
     for (;;) {
       TJsonNode& child = node.Children.emplace_back();
       SkipSpace();
       if (kind == JsonKindObject) {
-        child.Key = ReadString();
+        if (At() != u'"' || !ReadString(child.Key))
+          return false;
         SkipSpace();
-        ++FPos; // the colon
+        if (!Next(u':'))
+          return false;
       }
-      ReadValue(child);
+      if (!ReadValue(child, depth + 1))
+        return false;
       SkipSpace();
-      if (FText.at(FPos++) == close)
-        return;
+      if (Next(close))
+        return true;
+      if (!Next(u','))
+        return false;
     }
   }
 
-  void ReadStringInto(TJsonNode& node)
+  bool ReadString(QString& result)
   {
-    node.Kind = JsonKindString;
-    node.Text = ReadString();
-  }
-
-  QString ReadString()
-  {
-    QString result;
     ++FPos;
-    while (FText.at(FPos) != u'"') {
-      const QChar c = FText.at(FPos++);
-      if (c != u'\\') {
-        result += c;
-        continue;
-      }
+    for (;;) {
+      // The run up to the next quote or escape goes in at once.
+      const qsizetype start = FPos;
+      while (FPos < FText.size() && FText.at(FPos) != u'"' && FText.at(FPos) != u'\\')
+        ++FPos;
+      result += FText.mid(start, FPos - start);
+      if (FPos >= FText.size())
+        return false;
+      if (FText.at(FPos++) == u'"')
+        return true;
+      if (FPos >= FText.size())
+        return false;
       const QChar escaped = FText.at(FPos++);
       switch (escaped.unicode()) {
       case 'b': result += u'\b'; break;
@@ -86,29 +113,64 @@ private:
       case 'n': result += u'\n'; break;
       case 'r': result += u'\r'; break;
       case 't': result += u'\t'; break;
-      case 'u':
-        result += QChar(FText.mid(FPos, 4).toUShort(nullptr, 16));
-        FPos += 4;
+      case 'u': {
+        char16_t code = 0;
+        for (int i = 0; i < 4; ++i, ++FPos) {
+          const int digit = HexDigit(At());
+          if (digit < 0)
+            return false;
+          code = char16_t(code * 16 + digit);
+        }
+        result += QChar(code);
         break;
+      }
       default: result += escaped; break;
       }
     }
-    ++FPos;
-    return result;
   }
 
-  void ReadWord(TJsonNode& node)
+  static int HexDigit(QChar c)
   {
-    const qsizetype start = FPos;
-    while (FPos < FText.size() && !QStringView(u",]} \t\r\n").contains(FText.at(FPos)))
+    const char16_t u = c.unicode();
+    return u >= u'0' && u <= u'9' ? u - u'0' : u >= u'a' && u <= u'f' ? u - u'a' + 10 : u >= u'A' && u <= u'F' ? u - u'A' + 10 : -1;
+  }
+
+  void SkipDigits()
+  {
+    while (FPos < FText.size() && FText.at(FPos) >= u'0' && FText.at(FPos) <= u'9')
       ++FPos;
-    node.Text = FText.mid(start, FPos - start).toString();
-    if (node.Text == u"null"_s)
-      node.Kind = JsonKindNull;
-    else if (node.Text == u"true"_s || node.Text == u"false"_s)
-      node.Kind = JsonKindBool;
-    else
-      node.Kind = JsonNumberKind(node.Text);
+  }
+
+  // A literal, or a number as QJsonDocument reads one: digits with an optional sign, fraction
+  // and exponent, that make a finite double.
+  bool ReadWord(TJsonNode& node)
+  {
+    for (const QStringView literal : {QStringView(u"true"), QStringView(u"false"), QStringView(u"null")})
+      if (FText.mid(FPos).startsWith(literal)) {
+        FPos += literal.size();
+        node.Kind = literal == u"null" ? JsonKindNull : JsonKindBool;
+        node.Text = literal.toString();
+        return true;
+      }
+    const qsizetype start = FPos;
+    Next(u'-');
+    if (!Next(u'0'))
+      SkipDigits();
+    if (Next(u'.'))
+      SkipDigits();
+    if (Next(u'e') || Next(u'E')) {
+      if (!Next(u'+'))
+        Next(u'-');
+      SkipDigits();
+    }
+    const QStringView token = FText.mid(start, FPos - start);
+    bool ok = false;
+    token.toDouble(&ok);
+    if (!ok)
+      return false;
+    node.Text = token.toString();
+    node.Kind = JsonNumberKind(token);
+    return true;
   }
 
   QStringView FText;
@@ -122,12 +184,9 @@ bool ReadJsonTree(const QString& text, TJsonNode& tree)
   const QStringView trimmed = QStringView(text).trimmed();
   if (trimmed.isEmpty() || (trimmed.front() != u'{' && trimmed.front() != u'['))
     return false;
-  QJsonParseError error;
-  QJsonDocument::fromJson(trimmed.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError)
-    return false;
   TJsonNode read;
-  TJsonReader(trimmed).ReadValue(read);
+  if (!TJsonReader(trimmed).ReadDocument(read))
+    return false;
   tree = std::move(read);
   return true;
 }

@@ -141,6 +141,7 @@ void TTreeViewVirtualNestedListDataNode::SetValueType(TCMDatasetValueType valueT
     FValue = CCDeverir->obtainDisplayValueFromDatasetNode(NodeHandle);
   }
   RemoveAllChildNodes();
+  ChildNodesLoaded = NodeHandle == 0;
 }
 
 void TTreeViewVirtualNestedListDataNode::SetGUIDValue(bool withHyphen, bool upperCase)
@@ -537,6 +538,7 @@ void TTreeViewVirtualNestedList::AddNodeLines(TTreeViewVirtualNestedListDataNode
     AppendLine(child, 0);
     if (!child->Expanded)
       continue;
+    LoadChildNodes(child);
     AddNodeLines(child);
     if (child->IsContainer() && !ReadOnly)
       AppendLine(child, 1);
@@ -554,16 +556,42 @@ void TTreeViewVirtualNestedList::UpdateAndCalDisplayRows()
 
 void TTreeViewVirtualNestedList::LoadChildNodes(TTreeViewVirtualNestedListDataNode* parent)
 {
+  // One level at a time, so that a large document opens with its top level only; the children
+  // of a node remembered as expanded are read with it.
+  if (parent->ChildNodesLoaded)
+    return;
+  parent->ChildNodesLoaded = true;
+  if (!parent->NodeHandle)
+    return;
+  const QString parentPath = parent->NodePath();
   const int count = CCDeverir->obtainChildNodesCountFromDatasetNode(parent->NodeHandle);
   for (int i = 0; i < count; ++i) {
     auto* child = static_cast<TTreeViewVirtualNestedListDataNode*>(
       parent->AddChildNode(std::make_unique<TTreeViewVirtualNestedListDataNode>()));
     child->NodeHandle = CCDeverir->obtainChildNodeFromDatasetNode(parent->NodeHandle, i);
     child->IsNewNode = false;
+    child->ChildNodesLoaded = false;
     child->LoadDataFromNodeHandle();
-    child->Expanded = child->IsContainer() && FExpandedPathSet.contains(child->NodePath());
-    LoadChildNodes(child);
+    if (!child->IsContainer())
+      continue;
+    const QString key = EscapedPathKey(child->Key());
+    child->Expanded = FExpandedPathSet.contains(parentPath.isEmpty() ? key : parentPath + u'.' + key);
+    if (child->Expanded)
+      LoadChildNodes(child);
   }
+}
+
+void TTreeViewVirtualNestedList::LoadWholeTree(TTreeViewVirtualNestedListDataNode* node)
+{
+  LoadChildNodes(node);
+  for (int i = 0; i < node->ChildNodesCount(); ++i)
+    LoadWholeTree(node->Child(i));
+}
+
+int TTreeViewVirtualNestedList::ChildCount(const TTreeViewVirtualNestedListDataNode* node) const
+{
+  return node->ChildNodesLoaded || !node->NodeHandle ? node->ChildNodesCount()
+                                                     : CCDeverir->obtainChildNodesCountFromDatasetNode(node->NodeHandle);
 }
 
 void TTreeViewVirtualNestedList::LoadListData()
@@ -574,14 +602,14 @@ void TTreeViewVirtualNestedList::LoadListData()
   auto root = std::make_unique<TTreeViewVirtualNestedListDataNode>();
   root->NodeHandle = DatasetTree;
   root->IsNewNode = false;
+  root->ChildNodesLoaded = false;
   root->LoadDataFromNodeHandle();
-  if (DatasetTree)
-    LoadChildNodes(root.get());
+  LoadChildNodes(root.get());
   // The old tree stays until the new one has taken what it needs of it.
   std::unique_ptr<TNestedListDataNode> oldRoot = SetRootNode(std::move(root));
   const bool copied = DatasetRowStatus == drsInsert && oldRoot && oldRoot->ChildNodesCount() > 0 &&
                       FLoadedRowIndex != DatasetRowIndex &&
-                      CopyStructureIntoNewRow(static_cast<const TTreeViewVirtualNestedListDataNode*>(oldRoot.get()));
+                      CopyStructureIntoNewRow(static_cast<TTreeViewVirtualNestedListDataNode*>(oldRoot.get()));
   oldRoot.reset();
   FFoundRowInfo = FFindStartRowInfo = FLastEditRowInfo = nullptr;
   FFoundPosition = tpNone;
@@ -598,18 +626,16 @@ void TTreeViewVirtualNestedList::LoadListData()
   }
 }
 
-bool TTreeViewVirtualNestedList::CopyStructureIntoNewRow(const TTreeViewVirtualNestedListDataNode* oldRoot)
+bool TTreeViewVirtualNestedList::CopyStructureIntoNewRow(TTreeViewVirtualNestedListDataNode* oldRoot)
 {
   // A new row's columns exist but hold nothing: each empty column that held a document or an
   // array in the row shown before gets its keys and types, without values.
   bool copied = false;
   for (int i = 0; i < Root()->ChildNodesCount(); ++i) {
     TTreeViewVirtualNestedListDataNode* column = Root()->Child(i);
-    const auto* before = i < oldRoot->ChildNodesCount() ? static_cast<const TTreeViewVirtualNestedListDataNode*>(
-                                                            oldRoot->GetChildNodeAtIndex(i))
-                                                        : nullptr;
+    TTreeViewVirtualNestedListDataNode* before = i < oldRoot->ChildNodesCount() ? oldRoot->Child(i) : nullptr;
     const bool empty = column->ValueType() == DatasetValueTypeNull || column->Value().isEmpty();
-    if (!before || before->Key() != column->Key() || !before->IsContainer() || before->ChildNodesCount() == 0 ||
+    if (!before || before->Key() != column->Key() || !before->IsContainer() || ChildCount(before) == 0 ||
         !empty || !column->NodeHandle)
       continue;
     column->SetValueType(before->ValueType());
@@ -624,11 +650,14 @@ bool TTreeViewVirtualNestedList::CopyStructureIntoNewRow(const TTreeViewVirtualN
   return copied;
 }
 
-void TTreeViewVirtualNestedList::CopyStructure(const TTreeViewVirtualNestedListDataNode* from,
+void TTreeViewVirtualNestedList::CopyStructure(TTreeViewVirtualNestedListDataNode* from,
                                                TTreeViewVirtualNestedListDataNode* to)
 {
+  // The row shown before is still alive here: what it had not read yet is read from it now.
+  LoadChildNodes(from);
+  LoadChildNodes(to);
   for (int i = 0; i < from->ChildNodesCount() && to->NodeHandle; ++i) {
-    const TTreeViewVirtualNestedListDataNode* source = from->Child(i);
+    TTreeViewVirtualNestedListDataNode* source = from->Child(i);
     auto* node = static_cast<TTreeViewVirtualNestedListDataNode*>(
       to->AddChildNode(std::make_unique<TTreeViewVirtualNestedListDataNode>()));
     node->NodeHandle = CCDeverir->addChildNodeToDatasetNode(to->NodeHandle);
@@ -655,6 +684,8 @@ bool TTreeViewVirtualNestedList::SaveListData()
     return true;
   }
   // Show the failing node: its ancestors open, its value in the editor.
+  if (errorNode != 0)
+    LoadWholeTree(Root());
   QList<TNestedListDataNode*> nodes;
   Root()->ObtainAllChildNodes(nodes);
   for (TNestedListDataNode* candidate : std::as_const(nodes)) {
@@ -683,6 +714,7 @@ void TTreeViewVirtualNestedList::NotifyChanged()
 
 void TTreeViewVirtualNestedList::MarkExpanded(TTreeViewVirtualNestedListDataNode* node)
 {
+  LoadChildNodes(node);
   node->Expanded = true;
   if (node->IsRootNode())
     return;
@@ -709,14 +741,18 @@ void TTreeViewVirtualNestedList::ExpandDataNode(TTreeViewVirtualNestedListDataNo
   FTabCreatedDataNode = nullptr;
   node = node ? node : Root();
   MarkExpanded(node);
-  if (expandAll) {
-    QList<TNestedListDataNode*> nodes;
-    node->ObtainAllChildNodes(nodes);
-    for (TNestedListDataNode* child : std::as_const(nodes))
-      if (static_cast<TTreeViewVirtualNestedListDataNode*>(child)->IsContainer())
-        MarkExpanded(static_cast<TTreeViewVirtualNestedListDataNode*>(child));
-  }
+  if (expandAll)
+    ExpandBelow(node);
   ReloadRows();
+}
+
+void TTreeViewVirtualNestedList::ExpandBelow(TTreeViewVirtualNestedListDataNode* node)
+{
+  for (int i = 0; i < node->ChildNodesCount(); ++i)
+    if (TTreeViewVirtualNestedListDataNode* child = node->Child(i); child->IsContainer()) {
+      MarkExpanded(child);
+      ExpandBelow(child);
+    }
 }
 
 void TTreeViewVirtualNestedList::CollapseDataNode(TTreeViewVirtualNestedListDataNode* node, bool collapseAll)
@@ -734,12 +770,14 @@ void TTreeViewVirtualNestedList::CollapseDataNode(TTreeViewVirtualNestedListData
   if (collapseAll) {
     QList<TNestedListDataNode*> nodes;
     node->ObtainAllChildNodes(nodes);
-    for (TNestedListDataNode* child : std::as_const(nodes)) {
+    for (TNestedListDataNode* child : std::as_const(nodes))
       child->Expanded = false;
-      const QString path = static_cast<TTreeViewVirtualNestedListDataNode*>(child)->NodePath();
-      if (FExpandedPathSet.remove(path))
-        FExpandedNodePaths.removeAll(path);
-    }
+    // Paths below the node, of nodes read or not read yet.
+    const QString below = node->NodePath() + u'.';
+    if (!node->IsRootNode())
+      FExpandedNodePaths.removeIf([this, &below](const QString& path) {
+        return path.startsWith(below) && FExpandedPathSet.remove(path);
+      });
   }
   ReloadRows();
 }
@@ -769,6 +807,7 @@ void TTreeViewVirtualNestedList::SelectDataRowByNodePath(const QString& nodePath
   TTreeViewVirtualNestedListDataNode* node = Root();
   TTreeViewVirtualNestedListDataNode* found = nullptr;
   for (const QString& key : SplitNodePath(nodePath)) {
+    LoadChildNodes(node);
     TTreeViewVirtualNestedListDataNode* next = nullptr;
     for (int i = 0; i < node->ChildNodesCount() && !next; ++i)
       if (node->Child(i)->Key() == key)
@@ -1097,6 +1136,8 @@ TTreeViewVirtualNestedListDataNode* TTreeViewVirtualNestedList::AddChildDataNode
   }
   if (!parent->NodeHandle || !parent->IsContainer() || parent->IsRootNode())
     return nullptr;
+  // The engine's children are read before the new one joins them, so that it is read once.
+  LoadChildNodes(parent);
   const TDeverirHandle handle = CCDeverir->insertChildNodeToDatasetNode(parent->NodeHandle, index);
   if (!handle)
     return nullptr;
@@ -1169,7 +1210,7 @@ void TTreeViewVirtualNestedList::ForgetRemovedPlaces()
 
 bool TTreeViewVirtualNestedList::ConfirmContainerLoss(const TTreeViewVirtualNestedListDataNode* node)
 {
-  if (!node->IsContainer() || node->ChildNodesCount() == 0)
+  if (!node->IsContainer() || ChildCount(node) == 0)
     return true;
   const QString message = node->ValueType() == DatasetValueTypeDocument
                             ? tr("Change from Document type to other type will remove all of its items, are you sure to change?")
@@ -1566,6 +1607,8 @@ bool TTreeViewVirtualNestedList::FindText(const QString& text, bool isSearchNext
   FFindWithValue = findValue;
   FMatchCase = matchCase;
   FHighlightFindText = highlightAll;
+  // Collapsed parts are searched too: what was not read yet is read first.
+  LoadWholeTree(Root());
   TTreeViewVirtualNestedListRowInfo* start = FFindStartRowInfo;
   TTreeViewRowPosition position = FFindStartPosition;
   if (!start || start->RowIndex < 0) {
@@ -1642,6 +1685,7 @@ void TTreeViewVirtualNestedList::ReplaceText(const QString& text, const QString&
     return;
   }
   FReplacedDataInfoDict.clear();
+  LoadWholeTree(Root());
   QHash<const TTreeViewVirtualNestedListDataNode*, int> met;
   TTreeViewRowPosition position = tpNone;
   TTreeViewVirtualNestedListDataNode* first =

@@ -29,6 +29,9 @@ class TTreeViewVirtualNestedListDataNode : public TVirtualNestedListDataNode {
 public:
   TDeverirHandle NodeHandle = 0;
   bool IsNewNode = true;
+  // The children are read from the engine's node the first time they are needed (the node opens,
+  // or a search, a path or a save's failing node goes below it); a new node has none to read.
+  bool ChildNodesLoaded = true;
   bool KeyModified = false;
   bool ValueModified = false;
 
@@ -38,7 +41,8 @@ public:
   // Each writes the field, then the engine's node when there is one.
   void SetKey(const QString& key);
   void SetValue(const QString& value);
-  // Drops the children; the value becomes the engine's display value of the new type.
+  // Drops the children (read again from the engine's node when needed); the value becomes the
+  // engine's display value of the new type.
   void SetValueType(TCMDatasetValueType valueType);
   // A new GUID through QUuid, in the form asked for.
   void SetGUIDValue(bool withHyphen = true, bool upperCase = false);
@@ -266,8 +270,12 @@ protected:
 private:
   void AddNodeLines(TTreeViewVirtualNestedListDataNode* node);
   void LoadChildNodes(TTreeViewVirtualNestedListDataNode* parent);
-  void CopyStructure(const TTreeViewVirtualNestedListDataNode* from, TTreeViewVirtualNestedListDataNode* to);
-  bool CopyStructureIntoNewRow(const TTreeViewVirtualNestedListDataNode* oldRoot);
+  void LoadWholeTree(TTreeViewVirtualNestedListDataNode* node);
+  // The children read, or else the engine's count of them.
+  int ChildCount(const TTreeViewVirtualNestedListDataNode* node) const;
+  void ExpandBelow(TTreeViewVirtualNestedListDataNode* node);
+  void CopyStructure(TTreeViewVirtualNestedListDataNode* from, TTreeViewVirtualNestedListDataNode* to);
+  bool CopyStructureIntoNewRow(TTreeViewVirtualNestedListDataNode* oldRoot);
   void ReloadFromHandles(TTreeViewVirtualNestedListDataNode* parent);
   void MarkExpanded(TTreeViewVirtualNestedListDataNode* node);
   void ShowNode(TTreeViewVirtualNestedListDataNode* node);

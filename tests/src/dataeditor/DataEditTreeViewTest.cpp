@@ -689,6 +689,77 @@ TEST_F(DataEditTreeViewTest, ANewRowTakesTheKeysAndTypesOfTheRowBefore)
             R"({"name":"","n":0,"tags":["",""],"inner":{"ok":false,"x.y key":""}})");
 }
 
+// A document opens with its top level only; its nodes are read when a line opens, a search, a
+// path, an added field or a save's failing node goes below, and edits made there are saved.
+TEST_F(DataEditTreeViewTest, CollapsedPartsAreReadWhenNeeded)
+{
+  TTreeViewVirtualNestedListDataNode* doc = Tree()->Line(1)->Node();
+  ASSERT_EQ(doc->Key(), u"doc"_s);
+  EXPECT_EQ(doc->ChildNodesCount(), 0) << "nothing below the top level is read at open";
+  // Find goes into the collapsed document and opens the way to the match.
+  ASSERT_TRUE(Tree()->FindText(u"dotted"_s, true, true, true, true, false, false));
+  EXPECT_EQ(Found(), u"doc.inner.x\\.y\\ key@value"_s);
+  EXPECT_TRUE(Tree()->CurrentFoundRowInfo()->Displaying);
+  Tree()->EndFind();
+  FFrame->GoToRecord(2);
+  Tree()->CollapseDataNode(nullptr, true);
+  FFrame->GoToRecord(1);
+  ASSERT_EQ(Lines().size(), 3);
+  // A field added to a document not read yet joins its fields once.
+  TTreeViewVirtualNestedListDataNode* inner = NodeAt(u"doc.inner"_s);
+  ASSERT_NE(inner, nullptr);
+  Tree()->AddChildDataNode(inner, -1);
+  Type(u"added"_s);
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"doc.inner.added"_s)), tpValue);
+  Type(u"fresh"_s);
+  EXPECT_EQ(inner->ChildNodesCount(), 3);
+  // An element reached by its path, edited in place.
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"doc.tags.1"_s)), tpValue);
+  Type(u"blue"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Tree()->NestedListChanged; }, GenerousMs));
+  Apply();
+  EXPECT_EQ(Saved("SELECT doc FROM docs WHERE id = 1").toStdString(),
+            R"({"name":"Ann","n":5,"tags":["red","blue"],"inner":{"ok":true,"x.y key":"dotted","added":"fresh"}})");
+}
+
+// A save refused at a node that was never shown opens the way to it and opens its value.
+TEST_F(DataEditTreeViewTest, ASaveRefusedBelowCollapsedPartsShowsTheFailingNode)
+{
+  TTreeViewVirtualNestedListFrame frame;
+  frame.resize(400, 300);
+  frame.show();
+  const TDeverirHandle tree = CCDeverir->constructDatasetTreeFromRow(Data()->CCHandle(), 0);
+  frame.PrepareShow(tree, 0, drsUnchange, false);
+  TTreeViewVirtualNestedList* list = frame.TreeViewList();
+  const auto child = [](TDeverirHandle parent, int index) { return CCDeverir->obtainChildNodeFromDatasetNode(parent, index); };
+  const TDeverirHandle name = child(child(child(tree, 1), 3), 1);
+  ASSERT_EQ(CCDeverir->obtainKeyFromDatasetNode(name), u"x.y key"_s);
+  frame.TreeViewOnSave = [name](int, TDeverirHandle& errorNode) {
+    errorNode = name;
+    return false;
+  };
+  list->BeginEdit(list->Line(2), tpValue);
+  QTest::keyClicks(list->Editor(), u"x"_s);
+  EXPECT_FALSE(frame.SaveTreeViewData());
+  ASSERT_NE(list->EditingRowInfo(), nullptr);
+  EXPECT_EQ(list->EditingRowInfo()->Node()->NodePath(), u"doc.inner.x\\.y\\ key"_s);
+  EXPECT_EQ(list->EditingPosition(), tpValue);
+  EXPECT_TRUE(list->EditingRowInfo()->Displaying);
+  frame.PrepareShow(0, -1, drsUnchange, false);
+  CCDeverir->freeDatasetTree(tree);
+}
+
+// The row before was never opened: the new row still takes its documents' keys and types.
+TEST_F(DataEditTreeViewTest, ANewRowTakesTheShapeOfACollapsedRowBefore)
+{
+  FFrame->Navigator()->BtnClick(nbAppend);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tree()->DatasetRowIndex == 2; }, GenerousMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Tree()->NestedListChanged; }, GenerousMs));
+  Apply();
+  EXPECT_EQ(Saved("SELECT doc FROM docs WHERE id = 3").toStdString(),
+            R"({"name":"","n":0,"tags":["",""],"inner":{"ok":false,"x.y key":""}})");
+}
+
 TEST_F(DataEditTreeViewTest, TheSidePaneShowsAndWritesTheSelectedValue)
 {
   Tree()->ExpandDataNode(nullptr, true);

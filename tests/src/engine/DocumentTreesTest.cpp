@@ -14,6 +14,9 @@
 #include "engine/CCConnType.h"
 #include "engine/CCDeverir.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +60,29 @@ TEST(JsonTreeReader, KeepsOrderRepeatsAndNumberTokens)
     if (read)
       EXPECT_EQ(Outline(tree), QString::fromUtf8(c.Outline)) << c.Json;
   }
+}
+
+// The reader checks the text itself: it accepts a container exactly when QJsonDocument does.
+TEST(JsonTreeReader, AcceptsWhatQJsonDocumentAccepts)
+{
+  const QByteArray deep = QByteArray(1024, '[') + QByteArray(1024, ']');
+  const QByteArray tooDeep = QByteArray(1025, '[') + QByteArray(1025, ']');
+  const QByteArray cases[] = {
+    "[1.]", "[.5]", "[-]", "[1e]", "[01]", "[-01]", "[+1]", "[1e999]", "[1E5, -0.0e+5]", "[\"\\x\"]",
+    "[\"a\tb\"]", "[\"\\u12G4\"]", "[\"\\u12\"]", "[\"\\u00e9\"]", "[1,]", "[,1]", "{\"a\" 1}",
+    "{\"a\":1 \"b\":2}", "{1:2}", "[tru]", "[nulll]", "[true false]", "[true,false,null]", "[\"a]", "[1]x",
+    " [1 ,2]\n ", "[1\f]", "{\"a\":{\"b\":[{}]}", "{\"a\":{\"b\":[{}]}}", deep, tooDeep,
+  };
+  for (const QByteArray& text : cases) {
+    QJsonParseError error;
+    QJsonDocument::fromJson(text, &error);
+    Engine::TJsonNode tree;
+    EXPECT_EQ(Engine::ReadJsonTree(QString::fromUtf8(text), tree), error.error == QJsonParseError::NoError)
+      << text.left(40).toStdString();
+  }
+  Engine::TJsonNode tree;
+  ASSERT_TRUE(Engine::ReadJsonTree(u"[\"\\x\\u0041\", 1., .5]"_s, tree));
+  EXPECT_EQ(Outline(tree), u":4(:2=xA :1=1. :1=.5)"_s);
 }
 
 TEST(JsonTreeReader, ChecksScalarsAgainstTheirKinds)
@@ -237,6 +263,33 @@ TEST_P(DocumentTreeKinds, ANullCellBecomesADocumentAndAKeyWrittenTwiceIsRefused)
                    {}, u"id = 2"_s),
             u"1"_s);
   EXPECT_EQ(Values(ForKind("json_extract(doc, '$.k')", "doc->>'k'", "JSON_VALUE(doc, '$.k')"), {}, u"id = 2"_s), u""_s);
+}
+
+// An element's key is its place, read again after inserts and deletes before it, in any order.
+TEST_P(DocumentTreeKinds, ElementKeysFollowInsertsAndDeletes)
+{
+  ASSERT_TRUE(FFacade.IsOpen());
+  Open();
+  if (IsSkipped() || HasFatalFailure())
+    return;
+  TCCDeverir& facade = *CCDeverir;
+  FTree = facade.constructDatasetTreeFromRow(FHandle, 0);
+  const TDeverirHandle tags = Child(Child(FTree, u"doc"_s), u"tags"_s);
+  ASSERT_NE(tags, 0u);
+  const auto keys = [&] {
+    QStringList read;
+    for (int i = facade.obtainChildNodesCountFromDatasetNode(tags) - 1; i >= 0; --i)
+      read.prepend(facade.obtainKeyFromDatasetNode(facade.obtainChildNodeFromDatasetNode(tags, i)) + u'=' +
+                   facade.obtainDisplayValueFromDatasetNode(facade.obtainChildNodeFromDatasetNode(tags, i)));
+    return read.join(u' ');
+  };
+  EXPECT_EQ(keys(), u"0=x 1=y 2=z"_s);
+  facade.setValueToDatasetNode(facade.insertChildNodeToDatasetNode(tags, 1), u"new"_s);
+  EXPECT_EQ(keys(), u"0=x 1=new 2=y 3=z"_s);
+  facade.deleteChildNodeAtDatasetNode(tags, facade.obtainChildNodeFromDatasetNode(tags, 0));
+  const TDeverirHandle last = facade.obtainChildNodeFromDatasetNode(tags, 2);
+  EXPECT_EQ(facade.obtainKeyFromDatasetNode(last), u"2"_s);
+  EXPECT_EQ(keys(), u"0=new 1=y 2=z"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DocumentTreeKinds, KindTableKinds(), KindTableKindName);
