@@ -418,6 +418,12 @@ TObjectList ChildrenOf(TDeverirHandle holder, int32_t property)
 std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle holder, int32_t property,
                                          const TFetchedList& fetched)
 {
+  return SyncChildren(context, holder, property, TFetchedList(fetched));
+}
+
+std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle holder, int32_t property,
+                                         TFetchedList&& fetched)
+{
   std::vector<TDeverirHandle> result;
   const TDeverirHandle accessor = BeginAccess(holder, TAccessKind::ReadWrite);
   if (!accessor)
@@ -428,8 +434,8 @@ std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle 
   for (const TDeverirHandle child : current)
     byName.emplace(std::pair(ObjectTypeOf(child), ObjectNameOf(child)), child);
   for (size_t position = 0; position < fetched.size(); ++position) {
-    const TFetchedObject& object = fetched[position];
-    TValueMap values = object.Values;
+    TFetchedObject& object = fetched[position];
+    TValueMap values = std::move(object.Values);
     values[DbProp::Name] = object.Name;
     TDeverirHandle child = 0;
     if (const auto kept = byName.find({object.Type, object.Name}); kept != byName.end()) {
@@ -445,7 +451,7 @@ std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle 
       WriteValues(writer, values);
       EndAccess(writer);
     } else {
-      child = InsertNewObjectWith(accessor, property, object.Type, int64_t(position), values);
+      child = InsertNewObjectWith(accessor, property, object.Type, int64_t(position), std::move(values));
       if (!child)
         continue;
       current.insert(current.begin() + int64_t(position), child);

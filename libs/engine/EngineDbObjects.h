@@ -309,6 +309,9 @@ using TFetchedList = std::vector<TFetchedObject>;
 // longer fetched leave the tree. The handles in the list's order.
 std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle holder, int32_t property,
                                          const TFetchedList& fetched);
+// The same taking the fetched objects' values over: a list the caller no longer reads.
+std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle holder, int32_t property,
+                                         TFetchedList&& fetched);
 // The objects of a list property.
 TObjectList ChildrenOf(TDeverirHandle holder, int32_t property);
 // One plain property written in a bracket of its own.

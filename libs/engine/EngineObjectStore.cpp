@@ -543,19 +543,38 @@ void InsertValue(TDeverirHandle accessor, int32_t property, const TPropertyValue
 
 namespace {
 
-// Puts several values into an object at once; the caller holds its value lock. A plain value
-// takes the place of one of its kind, an Integer or text list replaces a list of its kind;
-// anything else is left out, as a single write would refuse it.
+// Whether a value may be put into a property of the object: a plain value takes the place of one
+// of its kind, an Integer or text list replaces a list of its kind; anything else is left out, as
+// a single write would refuse it.
+bool Puttable(const TEngineObject& object, int32_t number, const TPropertyValue& value)
+{
+  const TPropertyDef* def = object.Def(number);
+  if (!def || def->Kind == Interface || def->Kind == VariantRef || def->Kind == Objects || !Storable(value))
+    return false;
+  const bool wholeList = (def->Kind == TextList && std::holds_alternative<TTextList>(value)) ||
+                         (def->Kind == IntList && std::holds_alternative<TIntList>(value));
+  return wholeList || (!IsList(def->Kind) && size_t(def->Kind) == value.index());
+}
+
+// Puts several values into an object at once; the caller holds its value lock.
 void PutValues(TEngineObject& object, const TValueMap& values)
 {
-  for (const auto& [number, value] : values) {
-    const TPropertyDef* def = object.Def(number);
-    if (!def || def->Kind == Interface || def->Kind == VariantRef || def->Kind == Objects || !Storable(value))
-      continue;
-    const bool wholeList = (def->Kind == TextList && std::holds_alternative<TTextList>(value)) ||
-                           (def->Kind == IntList && std::holds_alternative<TIntList>(value));
-    if (wholeList || (!IsList(def->Kind) && size_t(def->Kind) == value.index()))
+  for (const auto& [number, value] : values)
+    if (Puttable(object, number, value))
       object.FValues[number] = value;
+}
+
+// The same taking the values' own map entries over, so that a new object's values are not copied
+// once more (a fetched tree makes tens of thousands of them).
+void PutValues(TEngineObject& object, TValueMap&& values)
+{
+  while (!values.empty()) {
+    TValueMap::node_type entry = values.extract(values.begin());
+    if (!Puttable(object, entry.key(), entry.mapped()))
+      continue;
+    auto put = object.FValues.insert(std::move(entry));
+    if (!put.inserted)
+      put.position->second = std::move(put.node.mapped());
   }
 }
 
@@ -567,7 +586,7 @@ TDeverirHandle InsertNewObject(TDeverirHandle accessor, int32_t property, int32_
 }
 
 TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index,
-                                   const TValueMap& values, const TPropertyDefs* properties)
+                                   TValueMap values, const TPropertyDefs* properties)
 {
   const std::shared_ptr<TAccessor> writer = Writer(accessor);
   if (!writer)
@@ -586,7 +605,7 @@ TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, in
   if (!values.empty()) {
     const std::shared_ptr<TEngineObject> made = Find<TEngineObject>(child);
     const std::lock_guard lock(made->FValuesLock);
-    PutValues(*made, values);
+    PutValues(*made, std::move(values));
   }
   {
     const std::lock_guard lock(object.FValuesLock);

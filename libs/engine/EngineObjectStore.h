@@ -107,7 +107,7 @@ using TValueMap = std::map<int32_t, TPropertyValue>;
 // properties' kinds and whole Integer and text lists; others are left out.
 // properties, when given, replace the type's (CreateObjectWithProperties).
 TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index,
-                                   const TValueMap& values, const TPropertyDefs* properties = nullptr);
+                                   TValueMap values, const TPropertyDefs* properties = nullptr);
 // Writes such values at once through a read-write accessor.
 void WriteValues(TDeverirHandle accessor, const TValueMap& values);
 

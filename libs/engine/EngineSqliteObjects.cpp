@@ -206,10 +206,17 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
     return false;
   std::vector<TSchemaRow> objects;
   std::set<QString> views;
+  // The tables that have an index or a trigger, gathered once rather than searched per table.
+  std::set<QString> indexed, triggered;
   for (const TCatalogRow& row : rows) {
     objects.push_back({CellText(row[0]), CellText(row[1]), CellText(row[2]), CellText(row[4]), row[3].toInt()});
-    if (objects.back().Type == u"view"_s)
-      views.insert(objects.back().Name);
+    const TSchemaRow& object = objects.back();
+    if (object.Type == u"view"_s)
+      views.insert(object.Name);
+    else if (object.Type == u"index"_s)
+      indexed.insert(object.Table);
+    else if (object.Type == u"trigger"_s)
+      triggered.insert(object.Table);
   }
   static const QRegularExpression withoutRowID(u"\\bWITHOUT\\s+ROWID\\s*;?\\s*$"_s,
                                                QRegularExpression::CaseInsensitiveOption);
@@ -217,17 +224,13 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
   std::map<QString, TObjectList> indexesOf, triggersOf;
   for (const TSchemaRow& object : objects) {
     if (object.Type == u"table"_s) {
-      const auto onTable = [&](const QString& type) {
-        return std::any_of(objects.begin(), objects.end(),
-                           [&](const TSchemaRow& other) { return other.Type == type && other.Table == object.Name; });
-      };
       tables.push_back({object.Name,
                         DbType::TableSqlite,
                         {{Sq::TableIsSystem, object.Name.startsWith(u"sqlite_"_s)},
                          {Sq::TableRootPage, object.RootPage},
                          {Sq::TableSql, object.Sql},
-                         {Sq::TableHasIndexes, onTable(u"index"_s)},
-                         {Sq::TableHasTriggers, onTable(u"trigger"_s)},
+                         {Sq::TableHasIndexes, indexed.contains(object.Name)},
+                         {Sq::TableHasTriggers, triggered.contains(object.Name)},
                          {Sq::TableIsWithoutRowID, withoutRowID.match(object.Sql).hasMatch()}}});
     } else if (object.Type == u"view"_s)
       viewList.push_back({object.Name, DbType::ViewSqlite, {{Sq::ViewDefinition, object.Sql}}});
@@ -391,7 +394,7 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
         {CellText(first[1]), DbType::UniqueSqlite, {{Sq::KeyTable, CellText(first[0])}, {Sq::KeyFields, names}}});
     if (const auto index = schemaIndexes.find(CellText(first[1])); index != schemaIndexes.end()) {
       WriteObjectValue(index->second, Sq::KeyIsUnique, first[2].toInt() != 0);
-      SyncChildren(context, index->second, Sq::KeyFields, fields);
+      SyncChildren(context, index->second, Sq::KeyFields, std::move(fields));
     }
     i = next;
   }
@@ -414,11 +417,11 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
       primaryKey.push_back(
         {u"PRIMARY KEY"_s, DbType::PrimaryKeySqlite, {{Sq::KeyTable, name}, {Sq::KeyFields, columns}}});
     }
-    SyncChildren(context, table, Sq::TableFields, of.Fields);
-    SyncChildren(context, table, Sq::TableForeignKeys, of.ForeignKeys);
-    SyncChildren(context, table, Sq::TableUniques, of.Uniques);
-    SyncChildren(context, table, Sq::TableChecks, of.Checks);
-    const std::vector<TDeverirHandle> key = SyncChildren(context, table, Sq::TableOwned, primaryKey);
+    SyncChildren(context, table, Sq::TableFields, std::move(of.Fields));
+    SyncChildren(context, table, Sq::TableForeignKeys, std::move(of.ForeignKeys));
+    SyncChildren(context, table, Sq::TableUniques, std::move(of.Uniques));
+    SyncChildren(context, table, Sq::TableChecks, std::move(of.Checks));
+    const std::vector<TDeverirHandle> key = SyncChildren(context, table, Sq::TableOwned, std::move(primaryKey));
     WriteObjectValue(table, Sq::TablePrimaryKey, THandleRef{key.empty() ? 0 : key.front()});
     PostObjectListFetched(context, "TableObjectListFetched", table, DbType::TableFieldSqlite);
   }
