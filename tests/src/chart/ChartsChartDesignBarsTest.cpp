@@ -77,9 +77,13 @@ TEST_F(ChartBars, OneBarShowsAtATimeAndThePanelHidesWithIt)
     {"sort", &TChartsChartDesignForm::ShowSortPane, true, FForm->SortFrame()},
     {"sort closed", &TChartsChartDesignForm::ShowSortPane, false, nullptr},
   };
+  // Called through a local: with -fsanitize=vptr, GCC 12 evaluates a fixture member named in a call
+  // through a member pointer only on the branch for virtual members, so a non-virtual one was called
+  // on an unset address (an invalid vptr in the sanitizer build).
+  TChartsChartDesignForm* const form = FForm;
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.Name);
-    (FForm->*step.Show)(step.Shown);
+    (form->*step.Show)(step.Shown);
     EXPECT_EQ(FForm->FilterPanel()->isHidden(), !step.Expected);
     for (QWidget* bar : {static_cast<QWidget*>(FForm->DataFilterFrame()),
                          static_cast<QWidget*>(FForm->DisplayFilterFrame()), static_cast<QWidget*>(FForm->SortFrame())})
