@@ -17,6 +17,7 @@
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
 #include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsWorkspaceNotifications.h"
 #include "workspace/ChartsWorkspaceTabs.h"
 
 #include "../pipeline/PipelineTestSupport.h"
@@ -29,6 +30,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QMenu>
@@ -77,8 +79,37 @@ const char* const UpdaterEntries[] = {
 #undef DEVERIR_OWN_UNAVAILABLE_ENTRY
 
 // What an entry is seen to do: open a window (a dialog, a popup menu, a window of its own or
-// what the desktop opens), change its check state, or read its tab's data again.
-enum class TEffect { OpensWindow, TogglesCheck, RereadsData };
+// what the desktop opens), change its check state, read its tab's data again, or change what
+// the window holds or shows (ChangedAspects).
+enum class TEffect { OpensWindow, TogglesCheck, RereadsData, ChangesState };
+
+// What a plain entry may change, as the walk sees it before and after the entry.
+enum TAspect : unsigned {
+  aHistory = 1,     // the workspace's undo and redo counts
+  aObjects = 2,     // the workspace's objects, by name
+  aSelection = 4,   // what the window's lists have selected and current
+  aVisibility = 8,  // which widgets of the window show
+  aClipboard = 16,  // the clipboard's text and the objects copied within the window
+  aCaption = 32,    // the window's caption (its changes mark) and active tab
+  aWindow = 64,     // a window shows: a confirmation, a dialog, a page the desktop opens
+  aAny = 127,
+};
+
+// What plain entries (neither checkable nor asking for more in a window) promise, by their
+// captions, first match: the aspects of which at least one must change. An entry whose caption
+// is in no row must change any one of them.
+const struct {
+  const char* Caption; // a wildcard pattern
+  unsigned Aspects;
+} PlainEffects[] = {
+  {"Copy*", aClipboard},
+  {"Select*", aSelection},
+  {"Hide*", aVisibility},
+  {"Show*", aVisibility | aWindow},
+  {"Undo*", aHistory},
+  {"Redo*", aHistory},
+  {"*", aAny},
+};
 
 // The effects entries promise by their captions: an ellipsis says the entry asks for more before
 // it acts, in a window; "Refresh Data" reads the data again. Every checkable entry changes its
@@ -127,6 +158,8 @@ QString EffectText(TEffect effect)
     return u"left its check state as it was"_s;
   case TEffect::RereadsData:
     return u"read no data again"_s;
+  case TEffect::ChangesState:
+    return u"changed nothing it promises to change"_s;
   }
   return {};
 }
@@ -236,12 +269,72 @@ protected:
   }
 
   // What is seen before an entry runs, to tell afterwards what it did.
+  // The state of the window a plain entry may change, aspect by aspect.
+  struct TState {
+    int32_t Undo = 0;
+    int32_t Redo = 0;
+    QStringList Objects;
+    QList<QModelIndexList> Selections;
+    QList<QPersistentModelIndex> Currents;
+    QSet<QWidget*> Visible;
+    QString Clipboard;
+    QList<TDeverirHandle> Copied;
+    QString Caption;
+    int ActiveTab = -1;
+
+    // The aspects in which other differs from this state.
+    unsigned Differences(const TState& other) const
+    {
+      unsigned changed = 0;
+      if (Undo != other.Undo || Redo != other.Redo)
+        changed |= aHistory;
+      if (Objects != other.Objects)
+        changed |= aObjects;
+      if (Selections != other.Selections || Currents != other.Currents)
+        changed |= aSelection;
+      if (Visible != other.Visible)
+        changed |= aVisibility;
+      if (Clipboard != other.Clipboard || Copied != other.Copied)
+        changed |= aClipboard;
+      if (Caption != other.Caption || ActiveTab != other.ActiveTab)
+        changed |= aCaption;
+      return changed;
+    }
+  };
+
+  TState State() const
+  {
+    TState state;
+    if (!FWindow)
+      return state;
+    state.Undo = FUndoCount;
+    state.Redo = FRedoCount;
+    const QAbstractItemModel* objects = FWindow->ObjectListModel();
+    for (int row = 0; row < objects->rowCount(); ++row)
+      state.Objects << objects->index(row, 0).data().toString();
+    for (QAbstractItemView* view : FWindow->findChildren<QAbstractItemView*>())
+      if (view->isVisible() && view->selectionModel()) {
+        state.Selections << view->selectionModel()->selectedIndexes();
+        state.Currents << view->currentIndex();
+      }
+    for (QWidget* widget : FWindow->findChildren<QWidget*>())
+      if (widget->isVisible())
+        state.Visible.insert(widget);
+    state.Clipboard = QGuiApplication::clipboard()->text();
+    state.Copied = FWindow->CopiedObjects();
+    state.Caption = FWindow->windowTitle();
+    state.ActiveTab = FWindow->DesignTabs()->ActiveTab();
+    return state;
+  }
+
   struct TWatch {
     std::vector<TEffect> Promised;
     bool Checked = false;
     QSet<QWidget*> Forms;
     int Windows = 0;
     int Reads = 0;
+    unsigned Aspects = 0;
+    TState Before;
   };
 
   TWatch Watch(const QString& caption, bool checkable, bool checked, bool exclusive) const
@@ -253,7 +346,23 @@ protected:
                                        [&](const auto& other) { return WildcardMatches(other.Caption, caption); });
     if (checkable && !(exclusive && checked) && !otherwise)
       watch.Promised.push_back(TEffect::TogglesCheck);
+    if (!checkable && !otherwise && watch.Promised.empty()) {
+      watch.Promised.push_back(TEffect::ChangesState);
+      watch.Aspects = std::find_if(std::begin(PlainEffects), std::end(PlainEffects), [&](const auto& plain) {
+                        return WildcardMatches(plain.Caption, caption);
+                      })->Aspects;
+      watch.Before = State();
+    }
     return watch;
+  }
+
+  // Whether the entry changed one of the aspects it promises to change.
+  bool Changed(const TWatch& watch) const
+  {
+    unsigned changed = watch.Before.Differences(State());
+    if (WindowsSeen(watch.Forms) > watch.Windows)
+      changed |= aWindow;
+    return (changed & watch.Aspects) != 0;
   }
 
   // Notes each effect the entry promised and did not have; checkedNow reads the entry's check
@@ -276,6 +385,10 @@ protected:
       case TEffect::RereadsData:
         // The read runs on a worker: its announcement is waited for.
         seen = QTest::qWaitFor([&] { return FReads->Count > watch.Reads; }, 10000);
+        break;
+      case TEffect::ChangesState:
+        // What runs on a worker is given a moment to hand back.
+        seen = Changed(watch) || QTest::qWaitFor([&] { return Changed(watch); }, 200);
         break;
       }
       if (!seen)
@@ -525,6 +638,10 @@ protected:
         FReached << QString::fromStdString(entry) + u" from "_s + where;
   }
 
+  QPointer<TChartsWorkspaceDesignForm> FWindow;
+  // The workspace's history as its window is told of it.
+  int32_t FUndoCount = 0;
+  int32_t FRedoCount = 0;
   QTimer FCloser;
   TOpenedUrls FOpened;
   std::unique_ptr<TDataReads> FReads;
@@ -546,6 +663,12 @@ TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntr
 {
   Engine::ForgetUnavailableCalls();
   TChartsWorkspaceDesignForm* window = NewWindow();
+  FWindow = window;
+  QObject::connect(window->Notifications(), &TChartsWorkspaceNotifications::UndoInfoChanged, window,
+                   [this](int32_t undoCount, int32_t redoCount, bool) {
+                     FUndoCount = undoCount;
+                     FRedoCount = redoCount;
+                   });
   // What ends the program, closes the workspace or hides the tab being walked.
   for (const TWindowAction id : {TWindowAction::acClose, TWindowAction::acCloseWorkspace,
                                  TWindowAction::acCloseActiveTab, TWindowAction::acCloseAllTabs,
