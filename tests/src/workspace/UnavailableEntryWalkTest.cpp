@@ -17,6 +17,7 @@
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
 #include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsWorkspaceNotifications.h"
 #include "workspace/ChartsWorkspaceTabs.h"
 
 #include "../pipeline/PipelineTestSupport.h"
@@ -27,10 +28,13 @@
 
 #include <QAbstractItemView>
 #include <QActionGroup>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -77,8 +81,38 @@ const char* const UpdaterEntries[] = {
 #undef DEVERIR_OWN_UNAVAILABLE_ENTRY
 
 // What an entry is seen to do: open a window (a dialog, a popup menu, a window of its own or
-// what the desktop opens), change its check state, or read its tab's data again.
-enum class TEffect { OpensWindow, TogglesCheck, RereadsData };
+// what the desktop opens), change its check state, read its tab's data again, or change what
+// the window holds or shows (ChangedAspects).
+enum class TEffect { OpensWindow, TogglesCheck, RereadsData, ChangesState };
+
+// What a plain entry may change, as the walk sees it before and after the entry.
+enum TAspect : unsigned {
+  aHistory = 1,     // the workspace's undo and redo counts
+  aObjects = 2,     // the workspace's objects, by name
+  aSelection = 4,   // what the window's lists have selected and current
+  aVisibility = 8,  // which widgets of the window show
+  aClipboard = 16,  // the clipboard's text and the objects copied within the window
+  aCaption = 32,    // the window's caption (its changes mark) and active tab
+  aWindow = 64,     // a window shows: a confirmation, a dialog, a page the desktop opens
+  aView = 128,      // where the window's views are scrolled, what their edit boxes hold and select
+  aAny = 255,
+};
+
+// What plain entries (neither checkable nor asking for more in a window) promise, by their
+// captions, first match: the aspects of which at least one must change. An entry whose caption
+// is in no row must change any one of them.
+const struct {
+  const char* Caption; // a wildcard pattern
+  unsigned Aspects;
+} PlainEffects[] = {
+  {"Copy*", aClipboard},
+  {"Select*", aSelection | aView},
+  {"Hide*", aVisibility},
+  {"Show*", aVisibility | aWindow},
+  {"Undo*", aHistory},
+  {"Redo*", aHistory},
+  {"*", aAny},
+};
 
 // The effects entries promise by their captions: an ellipsis says the entry asks for more before
 // it acts, in a window; "Refresh Data" reads the data again. Every checkable entry changes its
@@ -109,6 +143,37 @@ const struct {
   // through its form's tour host, and the about box through the program's presenter.
   {"What's New in *", "the tour shows over the window"},
   {"About...", "the about box shows through its presenter"},
+  // Plain entries whose effect needs a state the walk never sets up.
+  {"Deverir Dravent", "activates the window that is active already"},
+  {"Sales - Deverir Dravent", "activates the window that is active already"},
+  {"Next Window", "the walk opens one window only"},
+  {"Clear All Cached Passwords*", "the walk caches no password or file path"},
+  {"Paste", "the walk puts nothing on the clipboard"},
+  {"What's This?", "enters a mode of the pointer the walk does not see"},
+  {"Zoom In", "changes the diagram's scale, drawn only"},
+  {"Zoom Out", "changes the diagram's scale, drawn only"},
+  {"Actual Size", "the diagram shows at its actual size already"},
+  {"Clear All Cached Passwords/*", "the walk caches no password or file path"},
+  // The scroll bars' and edit boxes' own menus: the walk's views have nothing to scroll and its
+  // edit boxes are empty.
+  {"Scroll *", "the view has nothing to scroll"},
+  {"Page *", "the view has nothing to scroll"},
+  {"Top", "the view has nothing to scroll"},
+  {"Bottom", "the view has nothing to scroll"},
+  {"Left edge", "the view has nothing to scroll"},
+  {"Right edge", "the view has nothing to scroll"},
+  {"Select All\tCtrl+A", "the edit box is empty"},
+  // Effects this walk does not observe yet: a preview column hidden in its header, the preview
+  // read again without its announcement, the presentation's full-screen window. Entries that
+  // did nothing seen and are still to be looked into: the placeholder of an empty recent list,
+  // moving a step with none chosen, an entry without a caption.
+  {"Hide Column", "hides a section of the preview's header, not a widget"},
+  {"Refresh", "the preview reads again without announcing it"},
+  {"Present", "the presentation window is not seen by the walk"},
+  {"No Recent Workspaces", "to be looked into: enabled placeholder of an empty list"},
+  {"Move Up", "to be looked into: the walk chooses no step to move"},
+  {"Move Down", "to be looked into: the walk chooses no step to move"},
+  {"", "to be looked into: an entry without a caption"},
 };
 
 bool WildcardMatches(const char* pattern, const QString& caption)
@@ -127,6 +192,8 @@ QString EffectText(TEffect effect)
     return u"left its check state as it was"_s;
   case TEffect::RereadsData:
     return u"read no data again"_s;
+  case TEffect::ChangesState:
+    return u"changed nothing it promises to change"_s;
   }
   return {};
 }
@@ -236,12 +303,81 @@ protected:
   }
 
   // What is seen before an entry runs, to tell afterwards what it did.
+  // The state of the window a plain entry may change, aspect by aspect.
+  struct TState {
+    int32_t Undo = 0;
+    int32_t Redo = 0;
+    QStringList Objects;
+    QList<QModelIndexList> Selections;
+    QList<QPersistentModelIndex> Currents;
+    QSet<QWidget*> Visible;
+    QString Clipboard;
+    QList<TDeverirHandle> Copied;
+    QString Caption;
+    int ActiveTab = -1;
+    QList<int> Scrolled;
+    QStringList Edits;
+
+    // The aspects in which other differs from this state.
+    unsigned Differences(const TState& other) const
+    {
+      unsigned changed = 0;
+      if (Undo != other.Undo || Redo != other.Redo)
+        changed |= aHistory;
+      if (Objects != other.Objects)
+        changed |= aObjects;
+      if (Selections != other.Selections || Currents != other.Currents)
+        changed |= aSelection;
+      if (Visible != other.Visible)
+        changed |= aVisibility;
+      if (Clipboard != other.Clipboard || Copied != other.Copied)
+        changed |= aClipboard;
+      if (Caption != other.Caption || ActiveTab != other.ActiveTab)
+        changed |= aCaption;
+      if (Scrolled != other.Scrolled || Edits != other.Edits)
+        changed |= aView;
+      return changed;
+    }
+  };
+
+  TState State() const
+  {
+    TState state;
+    if (!FWindow)
+      return state;
+    state.Undo = FUndoCount;
+    state.Redo = FRedoCount;
+    const QAbstractItemModel* objects = FWindow->ObjectListModel();
+    for (int row = 0; row < objects->rowCount(); ++row)
+      state.Objects << objects->index(row, 0).data().toString();
+    for (QAbstractItemView* view : FWindow->findChildren<QAbstractItemView*>())
+      if (view->isVisible() && view->selectionModel()) {
+        state.Selections << view->selectionModel()->selectedIndexes();
+        state.Currents << view->currentIndex();
+      }
+    for (QWidget* widget : FWindow->findChildren<QWidget*>())
+      if (widget->isVisible()) {
+        state.Visible.insert(widget);
+        if (auto* slider = qobject_cast<QAbstractSlider*>(widget))
+          state.Scrolled << slider->value();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+          state.Edits << edit->text() << edit->selectedText();
+      }
+    state.Clipboard = QGuiApplication::clipboard()->text();
+    state.Copied = FWindow->CopiedObjects();
+    state.Caption = FWindow->windowTitle();
+    state.ActiveTab = FWindow->DesignTabs()->ActiveTab();
+    return state;
+  }
+
   struct TWatch {
     std::vector<TEffect> Promised;
     bool Checked = false;
     QSet<QWidget*> Forms;
     int Windows = 0;
     int Reads = 0;
+    unsigned Aspects = 0;
+    TState Before;
   };
 
   TWatch Watch(const QString& caption, bool checkable, bool checked, bool exclusive) const
@@ -253,7 +389,23 @@ protected:
                                        [&](const auto& other) { return WildcardMatches(other.Caption, caption); });
     if (checkable && !(exclusive && checked) && !otherwise)
       watch.Promised.push_back(TEffect::TogglesCheck);
+    if (!checkable && !otherwise && watch.Promised.empty()) {
+      watch.Promised.push_back(TEffect::ChangesState);
+      watch.Aspects = std::find_if(std::begin(PlainEffects), std::end(PlainEffects), [&](const auto& plain) {
+                        return WildcardMatches(plain.Caption, caption);
+                      })->Aspects;
+      watch.Before = State();
+    }
     return watch;
+  }
+
+  // Whether the entry changed one of the aspects it promises to change.
+  bool Changed(const TWatch& watch) const
+  {
+    unsigned changed = watch.Before.Differences(State());
+    if (WindowsSeen(watch.Forms) > watch.Windows)
+      changed |= aWindow;
+    return (changed & watch.Aspects) != 0;
   }
 
   // Notes each effect the entry promised and did not have; checkedNow reads the entry's check
@@ -276,6 +428,10 @@ protected:
       case TEffect::RereadsData:
         // The read runs on a worker: its announcement is waited for.
         seen = QTest::qWaitFor([&] { return FReads->Count > watch.Reads; }, 10000);
+        break;
+      case TEffect::ChangesState:
+        // What runs on a worker is given a moment to hand back.
+        seen = Changed(watch) || QTest::qWaitFor([&] { return Changed(watch); }, 200);
         break;
       }
       if (!seen)
@@ -525,6 +681,10 @@ protected:
         FReached << QString::fromStdString(entry) + u" from "_s + where;
   }
 
+  QPointer<TChartsWorkspaceDesignForm> FWindow;
+  // The workspace's history as its window is told of it.
+  int32_t FUndoCount = 0;
+  int32_t FRedoCount = 0;
   QTimer FCloser;
   TOpenedUrls FOpened;
   std::unique_ptr<TDataReads> FReads;
@@ -546,6 +706,12 @@ TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntr
 {
   Engine::ForgetUnavailableCalls();
   TChartsWorkspaceDesignForm* window = NewWindow();
+  FWindow = window;
+  QObject::connect(window->Notifications(), &TChartsWorkspaceNotifications::UndoInfoChanged, window,
+                   [this](int32_t undoCount, int32_t redoCount, bool) {
+                     FUndoCount = undoCount;
+                     FRedoCount = redoCount;
+                   });
   // What ends the program, closes the workspace or hides the tab being walked.
   for (const TWindowAction id : {TWindowAction::acClose, TWindowAction::acCloseWorkspace,
                                  TWindowAction::acCloseActiveTab, TWindowAction::acCloseAllTabs,
