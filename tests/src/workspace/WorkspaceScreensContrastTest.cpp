@@ -119,7 +119,11 @@ TEST_F(WorkspaceScreens, ADashboardPageStandsOutInBothThemes)
   const auto places = [designer, view, page] {
     QList<TContrastPlace> found = LabelPlaces(designer, designer);
     const QPoint offset = view->mapTo(designer, QPoint(0, 0));
-    for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects) {
+    // Held, as a loop over a member of the temporary state would read it after its end.
+    const auto state = Engine::DVPageState(page);
+    if (!state)
+      return found;
+    for (const Engine::TDVObject& object : state->Objects) {
       const QRect inView(ViewPoint(view, page, object.Rect.topLeft()), ViewPoint(view, page, object.Rect.bottomRight()));
       if (object.Kind == Engine::TDashboardItemKind::Text)
         found.append({"heading \"" + object.Text.toStdString() + '"', inView.translated(offset)});
