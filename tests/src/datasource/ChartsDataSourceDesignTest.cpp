@@ -2289,8 +2289,10 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
   TDataEditFrame* frame = designer->DataEditFrame();
   const auto shown = [frame] {
     QList<TQDPDiagramControl*> diagrams;
-    for (TQDPDiagramControl* control : frame->NGrid()->findChildren<TQDPDiagramControl*>())
-      if (control->isVisibleTo(frame) && control->VFView()) {
+    // The control has no meta-object of its own, so findChildren cannot tell it apart.
+    for (QWidget* child : frame->NGrid()->findChildren<QWidget*>())
+      if (auto* control = dynamic_cast<TQDPDiagramControl*>(child);
+          control && control->isVisibleTo(frame) && control->VFView()) {
         const auto scene = SceneOf(control->VFView());
         if (scene && scene->Drawable && !scene->Marks.isEmpty())
           diagrams.append(control);
