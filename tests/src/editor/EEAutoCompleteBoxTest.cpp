@@ -5,6 +5,7 @@
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/LibEE.h"
+#include "support/ContrastShots.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ImageChecks.h"
 
@@ -243,6 +244,34 @@ TEST_F(EEAutoCompleteBoxTest, TheListIsDrawnInTheColoursOfItsTheme)
     Press(Qt::Key_Escape);
   }
   EXPECT_NE(pictures[0], pictures[1]);
+}
+
+// The popup as the user sees it in each theme, at one and two device pixels per logical pixel:
+// the chosen row's name on its fill and the other rows' names on the list stand out as text must.
+TEST_F(EEAutoCompleteBoxTest, ThePopupsRowsStandOutInBothThemes)
+{
+  TEEAutoCompleteBox* box = FMemo->AutoCompleteBox();
+  QWidget* popup = FMemo->AutoCompleteBoxPopup();
+  const auto places = [box, popup] {
+    QList<TContrastPlace> found;
+    for (int row = 0; row < box->model()->rowCount(); ++row) {
+      const QRect item = box->visualRect(box->model()->index(row, 0));
+      // The names start right of the column of entry pictures and the gaps around it.
+      const QRect name = item.adjusted(16 + 5 * std::max(0, (item.height() - 16) / 2), 0, 0, 0);
+      found.append({"row \"" + box->model()->index(row, 0).data().toString().toStdString() + '"',
+                    QRect(box->viewport()->mapTo(popup, name.topLeft()), name.size())});
+    }
+    return found;
+  };
+  ExpectContrastInShots(popup, u"completion-popup"_s, places, [this](bool dark) {
+    if (FMemo->IsAutoCompleteWindowShowing())
+      Press(Qt::Key_Escape);
+    FMemo->SetDarkTheme(dark);
+    FMemo->SetText("");
+    Type("snip");
+    ASSERT_TRUE(FMemo->IsAutoCompleteWindowShowing());
+  });
+  EXPECT_TRUE(FMemo->IsAutoCompleteWindowShowing());
 }
 
 } // namespace

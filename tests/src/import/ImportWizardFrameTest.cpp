@@ -23,6 +23,7 @@
 #include "EngineObjectStore.h"
 #include "EngineImportReaders.h"
 
+#include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
@@ -418,7 +419,16 @@ TEST_F(ImportWizardFrame, AFileThatCannotBeReadIsNamedInTheError)
 {
   QStringList shown;
   QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
-  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  // The box as the user sees it in both themes at one and two device pixels per logical pixel:
+  // its message and its button's caption stand out as text must.
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+    ExpectContrastInShots(&box, u"unreadable-import-file"_s, [&box] {
+      return LabelPlaces(&box, &box) +
+             QList<TContrastPlace>{
+               {"button", QRect(box.btOK->mapTo(&box, QPoint(0, 0)), box.btOK->size()).adjusted(3, 3, -3, -3)}};
+    });
+    box.btOK->click();
+  });
   Prepare(WriteFile(u"bad.json"_s, "[{\"a\": 1}, {\"a\": "), ImportTypeJSON);
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown.first().contains(u"bad.json"_s)) << shown.first().toStdString();

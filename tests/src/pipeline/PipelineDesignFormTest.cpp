@@ -10,6 +10,7 @@
 #include "dataeditor/DataEditFrame.h"
 #include "core/MessageBoxes.h"
 #include "dataset/CCDataset.h"
+#include "grid/DeverirGrid.h"
 #include "engine/CCDeverir.h"
 #include "engine/VFView.h"
 #include "forms/WDialogForm.h"
@@ -27,6 +28,7 @@
 #include "workspace/ChartsDesignTabForm.h"
 #include "../chart/ChartTabFixture.h"
 #include "PipelineTestSupport.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
@@ -1116,6 +1118,33 @@ TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
     }
     EXPECT_TRUE(QFileInfo::exists(folder + u'/' + QString::fromLatin1(view.Name) + u"-dark.png"_s));
   }
+}
+
+// The output's preview with its typed values (the amount a number, the date a date) in both
+// themes at one and two device pixels per logical pixel: every value of the first row shown and
+// the pane's labels stand out as text must.
+TEST_F(PipelineDesigner, TheOutputsTypedValuesStandOutInBothThemes)
+{
+  FForm->show();
+  ASSERT_TRUE(Preview());
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  TPipelinePreviewPane* pane = Frame()->ResultPreview();
+  ASSERT_EQ(pane->Shown(), TPipelinePreviewPane::psDataset);
+  TDeverirGrid* grid = pane->Grid()->NGrid();
+  const auto places = [pane, grid] {
+    QList<TContrastPlace> found = LabelPlaces(pane, pane);
+    const QAbstractItemModel* model = grid->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+      const QModelIndex cell = model->index(0, column);
+      const QRect area = grid->visualRect(cell).adjusted(1, 1, -1, -1);
+      if (cell.data().toString().trimmed().isEmpty() || !grid->viewport()->rect().contains(area))
+        continue;
+      found.append({"value \"" + cell.data().toString().toStdString() + '"',
+                    QRect(grid->viewport()->mapTo(pane, area.topLeft()), area.size())});
+    }
+    return found;
+  };
+  ExpectContrastInShots(pane, u"pipeline-output-values"_s, places);
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 
 #include "../chart/ChartTabFixture.h"
 #include "src/workspace/DashboardViewPoints.h"
-#include "support/ContrastShots.h"
+#include "support/ChartContrastPlaces.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -73,49 +73,6 @@ protected:
     QTest::keyClick(list->viewport(), Qt::Key_Return);
   }
 
-  static std::shared_ptr<const Engine::TChartScene> SceneOf(TVFView* view)
-  {
-    const auto control = Engine::ViewControlState(view->VFControlHandle());
-    if (!control)
-      return nullptr;
-    const auto diagram = Engine::ViewDiagramState(control->Diagram);
-    return diagram ? diagram->Scene : nullptr;
-  }
-
-  // The chart's texts and its first mark as the view draws them, in host's coordinates: axis
-  // titles and tick labels, legend entries, and the first mark against the plot beside it.
-  static QList<TContrastPlace> ChartPlaces(TVFView* view, QWidget* host)
-  {
-    const auto scene = SceneOf(view);
-    if (!scene || !scene->Drawable)
-      return {};
-    const QRectF area(view->rect());
-    const auto placement = Engine::DiagramPainter::Placement(*scene, area);
-    const QPoint offset = view->mapTo(host, QPoint(0, 0));
-    QList<TContrastPlace> places;
-    const auto add = [&](const std::string& name, const QRectF& inView, double minimum) {
-      if (!inView.isEmpty())
-        places.append({name, inView.toAlignedRect().translated(offset), minimum});
-    };
-    add("horizontal axis title \"" + scene->XAxis.Title.toStdString() + '"', placement.XTitle, TextContrastMinimum);
-    add("vertical axis title \"" + scene->YAxis.Title.toStdString() + '"', placement.YTitle, TextContrastMinimum);
-    for (const auto* texts : {&placement.XLabels, &placement.YLabels, &placement.Legend})
-      for (const auto& text : *texts)
-        add("label \"" + text.Text.toStdString() + '"', text.Outline.boundingRect(), TextContrastMinimum);
-    // The shortest mark against the plot above it.
-    int shortest = -1;
-    for (int index = 0; index < scene->Marks.size(); ++index)
-      if (shortest < 0 || Engine::DiagramPainter::MarkBounds(*scene, area, index).height() <
-                            Engine::DiagramPainter::MarkBounds(*scene, area, shortest).height())
-        shortest = index;
-    const QRectF mark = Engine::DiagramPainter::MarkBounds(*scene, area, shortest);
-    const QRectF above(mark.left(), placement.Plot.top(), mark.width(), mark.top() - placement.Plot.top());
-    if (!mark.isEmpty() && above.height() > 2)
-      places.append({"shortest mark", mark.toAlignedRect().translated(offset), MarkContrastMinimum,
-                     above.toAlignedRect().translated(offset)});
-    return places;
-  }
-
   // The menu that popped up last, once it shows.
   static QMenu* ShownPopup()
   {
@@ -162,7 +119,11 @@ TEST_F(WorkspaceScreens, ADashboardPageStandsOutInBothThemes)
   const auto places = [designer, view, page] {
     QList<TContrastPlace> found = LabelPlaces(designer, designer);
     const QPoint offset = view->mapTo(designer, QPoint(0, 0));
-    for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects) {
+    // Held, as a loop over a member of the temporary state would read it after its end.
+    const auto state = Engine::DVPageState(page);
+    if (!state)
+      return found;
+    for (const Engine::TDVObject& object : state->Objects) {
       const QRect inView(ViewPoint(view, page, object.Rect.topLeft()), ViewPoint(view, page, object.Rect.bottomRight()));
       if (object.Kind == Engine::TDashboardItemKind::Text)
         found.append({"heading \"" + object.Text.toStdString() + '"', inView.translated(offset)});
