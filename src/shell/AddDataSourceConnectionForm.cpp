@@ -726,11 +726,12 @@ void TChartsAddDataSourceConnectionForm::FinishWithResult(bool succeeded, TDever
   accept();
 }
 
-void TChartsAddDataSourceConnectionForm::FinishImportServer()
+// The workspace takes the imported server: into the data source the form was opened for, else
+// into a new data source of the typed name. Taken reports that the workspace now holds it.
+void TChartsAddDataSourceConnectionForm::AddImportedServer(TDeverirHandle server, std::function<void()> taken)
 {
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
-  const TDeverirHandle server = FImportServerHandle;
   const QString name = edDataSourceName->text();
   auto added = std::make_shared<TDeverirHandle>(source);
   RunWorker(
@@ -740,11 +741,16 @@ void TChartsAddDataSourceConnectionForm::FinishImportServer()
       TDeverirHandle diagram = 0;
       return CCDeverir->chartsWorkspaceFormAddDataSourceWithImportServer(service, name, server, *added, diagram);
     },
-    [this, added](bool succeeded) {
+    [this, added, taken = std::move(taken)](bool succeeded) {
       if (succeeded)
-        FImportServerHandle = 0; // the workspace holds it now
+        taken();
       FinishWithResult(succeeded, *added);
     });
+}
+
+void TChartsAddDataSourceConnectionForm::FinishImportServer()
+{
+  AddImportedServer(FImportServerHandle, [this] { FImportServerHandle = 0; });
 }
 
 void TChartsAddDataSourceConnectionForm::ImportFromDeverir()
@@ -927,22 +933,10 @@ void TChartsAddDataSourceConnectionForm::StartFileImport()
 
 void TChartsAddDataSourceConnectionForm::FinishFileImport()
 {
-  const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  const TDeverirHandle server = FImportFileServer;
-  const QString name = edDataSourceName->text();
-  auto added = std::make_shared<TDeverirHandle>(0);
-  RunWorker(
-    [service, server, name, added] {
-      TDeverirHandle diagram = 0;
-      return CCDeverir->chartsWorkspaceFormAddDataSourceWithImportServer(service, name, server, *added, diagram);
-    },
-    [this, added](bool succeeded) {
-      if (succeeded) {
-        FImportFileServer = 0; // the workspace holds it and its file now
-        FImportFilePath.clear();
-      }
-      FinishWithResult(succeeded, *added);
-    });
+  AddImportedServer(FImportFileServer, [this] {
+    FImportFileServer = 0; // the workspace holds it and its file now
+    FImportFilePath.clear();
+  });
 }
 
 // Drops the wizard, its form service and, unless a data source took them, its connection and the

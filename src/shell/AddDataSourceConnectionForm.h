@@ -121,6 +121,7 @@ private:
   void ClearObjectInformation();
   void CloseConnectionForm();
   void FinishImportServer();
+  void AddImportedServer(TDeverirHandle server, std::function<void()> taken);
   void ConnectionFormCancelled();
   // Lets the user pick a saved connection of the kind whose settings the dialog then shows.
   void ImportFromDeverir();

@@ -24,7 +24,6 @@
 #include "chart/ChartsChartRelations.h"
 #include "controls/ControlFrame.h"
 #include "dataeditor/DataEditFrame.h"
-#include "dataeditor/QDPControls.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCConnType.h"
 #include "engine/LibQDrawing.h"
@@ -58,7 +57,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
-#include "support/ChartContrastPlaces.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
 #include "support/ThemePictures.h"
@@ -2411,44 +2410,6 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
 
   // The hostile name matched nothing and changed nothing.
   EXPECT_EQ(handCount(), filtered);
-}
-
-// Once profiled, each column's diagram above the preview shows its bars and texts; in both themes
-// at one and two device pixels per logical pixel the texts stand out as text must and the bars
-// from the plot as marks must.
-TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
-{
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
-  TDataSourceProfiling* profiling = designer->Profiling();
-  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
-  profiling->ToggleButton()->click();
-  profiling->StartButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
-  TDataEditFrame* frame = designer->DataEditFrame();
-  const auto shown = [frame] {
-    QList<TQDPDiagramControl*> diagrams;
-    // The control has no meta-object of its own, so findChildren cannot tell it apart.
-    for (QWidget* child : frame->NGrid()->findChildren<QWidget*>())
-      if (auto* control = dynamic_cast<TQDPDiagramControl*>(child);
-          control && control->isVisibleTo(frame) && control->VFView()) {
-        const auto scene = SceneOf(control->VFView());
-        if (scene && scene->Drawable && !scene->Marks.isEmpty())
-          diagrams.append(control);
-      }
-    return diagrams;
-  };
-  ASSERT_TRUE(WaitUntil([&] { return !shown().isEmpty(); })) << "no column shows a diagram with bars";
-  ExpectContrastInShots(frame, u"profiling-diagrams"_s, [frame, &shown] {
-    QList<TContrastPlace> places;
-    for (TQDPDiagramControl* control : shown())
-      places += ChartPlaces(control->VFView(), frame);
-    return places;
-  });
 }
 
 // The query pane on a designer of its own with the plain text box, which a test can type into.

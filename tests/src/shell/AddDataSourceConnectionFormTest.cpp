@@ -292,67 +292,82 @@ TEST_F(AddDataSourceConnectionFormTest, WrongChoicesKeepTheFirstPage)
     EXPECT_NE(form.vtServerTypes->topLevelItem(row)->text(0), u"Dameng"_s);
 }
 
-TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomesADataSource)
+// A CSV file imported into the data folder becomes a new data source of the typed name, or joins
+// the data source the form was opened for.
+TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomesOrJoinsADataSource)
 {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString savedDataFolder = std::exchange(DataFolders.DataFolder, folder.filePath(u"data"_s));
   TCONotificationCenter center(FFacade.Handle());
   CONotificationCenter = &center;
-  const QString csv = folder.filePath(u"visits.csv"_s);
-  {
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
+  const QString savedDataFolder = DataFolders.DataFolder;
+  for (const bool intoExisting : {false, true}) {
+    SCOPED_TRACE(intoExisting ? "into the data source it was opened for" : "into a new data source");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DataFolders.DataFolder = folder.filePath(u"data"_s);
+    const QString csv = folder.filePath(u"visits.csv"_s);
+    {
+      QFile file(csv);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
+    }
+    FBoxes.clear();
+    const int32_t before = DataSourceCount();
+    const TDeverirHandle existing =
+      intoExisting ? CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false) : 0;
+    const QString existingName = CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, existing);
+    TChartsAddDataSourceConnectionForm& form = Open(existing);
+    if (!intoExisting)
+      form.edDataSourceName->setText(u"Visits"_s);
+    form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+    form.vtImportFile->setCurrentRow(ImportTypeCSV);
+    QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
+    OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+      auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+      ASSERT_NE(name, nullptr);
+      name->setText(csv);
+      ASSERT_EQ(dialog.selectedFiles(), QStringList{csv});
+      static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+    form.Next();
+    TImportWizardFrame* wizard = nullptr;
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      wizard = form.findChild<TImportWizardFrame*>();
+      return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
+    })) << FBoxes.join(u'\n').toStdString() << (wizard ? wizard->vtSourceFile->topLevelItemCount() : -1)
+        << (form.IsBusy() ? " busy" : " idle");
+    EXPECT_EQ(form.plMain->currentWidget(), wizard);
+    EXPECT_FALSE(form.btNext->isVisibleTo(&form));
+
+    bool finished = false;
+    QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
+    wizard->btLast->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+    ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isMode);
+    std::optional<bool> outcome;
+    QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
+    wizard->btOK->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(*outcome);
+    wizard->btOK->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return added.count() == 1; })) << FBoxes.join(u'\n').toStdString();
+
+    EXPECT_EQ(FBoxes, QStringList());
+    const TDeverirHandle source = added.at(0).at(0).value<TDeverirHandle>();
+    EXPECT_EQ(DataSourceCount(), intoExisting ? before : before + 1);
+    if (intoExisting)
+      EXPECT_EQ(source, existing);
+    EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source),
+              intoExisting ? existingName : u"Visits"_s);
+    const QStringList files = QDir(DataFolders.DataFolder + u"/Imported Files"_s).entryList({u"*.sqlite"_s});
+    ASSERT_EQ(files.size(), 1);
+    Engine::TConnectionSettings target =
+      Engine::SqliteConnection(DataFolders.DataFolder + u"/Imported Files/"_s + files.first());
+    target.Database = DataFolders.DataFolder + u"/Imported Files/"_s + files.first();
+    EXPECT_EQ(DirectRows(u"imported-file-read"_s, target, u"SELECT day, visits FROM visits ORDER BY day"_s),
+              (QStringList{u"2024-01-01|12"_s, u"2024-01-02|30"_s}));
+    QSqlDatabase::removeDatabase(u"imported-file-read"_s);
+    FForm.reset();
   }
-  const int32_t before = DataSourceCount();
-  TChartsAddDataSourceConnectionForm& form = Open();
-  form.edDataSourceName->setText(u"Visits"_s);
-  form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
-  form.vtImportFile->setCurrentRow(ImportTypeCSV);
-  QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
-  OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
-    auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
-    ASSERT_NE(name, nullptr);
-    name->setText(csv);
-    ASSERT_EQ(dialog.selectedFiles(), QStringList{csv});
-    static_cast<QDialog&>(dialog).done(QDialog::Accepted);
-  });
-  form.Next();
-  TImportWizardFrame* wizard = nullptr;
-  ASSERT_TRUE(ServeMainThreadUntil([&] {
-    wizard = form.findChild<TImportWizardFrame*>();
-    return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
-  })) << FBoxes.join(u'\n').toStdString() << (wizard ? wizard->vtSourceFile->topLevelItemCount() : -1)
-      << (form.IsBusy() ? " busy" : " idle");
-  EXPECT_EQ(form.plMain->currentWidget(), wizard);
-  EXPECT_FALSE(form.btNext->isVisibleTo(&form));
-
-  bool finished = false;
-  QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
-  wizard->btLast->click();
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
-  ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isMode);
-  std::optional<bool> outcome;
-  QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
-  wizard->btOK->click();
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
-  ASSERT_TRUE(*outcome);
-  wizard->btOK->click();
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return added.count() == 1; }));
-
-  EXPECT_EQ(DataSourceCount(), before + 1);
-  const TDeverirHandle source = added.at(0).at(0).value<TDeverirHandle>();
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source), u"Visits"_s);
-  const QStringList files = QDir(DataFolders.DataFolder + u"/Imported Files"_s).entryList({u"*.sqlite"_s});
-  ASSERT_EQ(files.size(), 1);
-  Engine::TConnectionSettings target =
-    Engine::SqliteConnection(DataFolders.DataFolder + u"/Imported Files/"_s + files.first());
-  target.Database = DataFolders.DataFolder + u"/Imported Files/"_s + files.first();
-  EXPECT_EQ(DirectRows(u"imported-file-read"_s, target, u"SELECT day, visits FROM visits ORDER BY day"_s),
-            (QStringList{u"2024-01-01|12"_s, u"2024-01-02|30"_s}));
-  QSqlDatabase::removeDatabase(u"imported-file-read"_s);
-  FForm.reset();
   CONotificationCenter = nullptr;
   DataFolders.DataFolder = savedDataFolder;
 }
