@@ -424,57 +424,44 @@ TEST(EngineConnFormSsl, DriverOptionsAndRefusals)
   }
 }
 
-// SSL ticked without any file and without verification still encrypts the session: the options
-// that the engine gives Qt's driver make the client library ask the server for SSL.
-TEST(EngineConnFormSsl, MariaDbWithoutFilesEncryptsTheSession)
+// SSL ticked without any file still encrypts the session: the options that the engine gives Qt's
+// driver make the client library ask the server for SSL. With verification ticked the server is
+// checked against the CAs the system trusts, so the test server, whose certificate a CA of the
+// test run signed, is refused.
+TEST(EngineConnFormSsl, MariaDbWithoutFilesEncryptsAndVerifiesAgainstTheSystemsCAs)
 {
   Engine::TConnectionSettings server;
   if (!TestServerSettings(Engine::TConnectionKind::MySql, server) ||
       TestServerValues("DEVERIR_TEST_MYSQL_TLS").isEmpty())
     GTEST_SKIP() << "no MariaDB server with SSL: run under scripts/with-test-servers.sh";
-  Engine::TSslOptions ssl;
-  ssl.VerifyCA = false;
-  QString options, error;
-  ASSERT_TRUE(Engine::SslConnectOptions(TServerKind::MariaDb, ssl, options, error)) << error.toStdString();
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"ssl-without-files"_s);
-    database.setHostName(server.Host);
-    database.setPort(server.Port);
-    database.setUserName(server.User);
-    database.setPassword(server.Password);
-    database.setConnectOptions(options);
-    ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
-    QSqlQuery query(database);
-    ASSERT_TRUE(query.exec(u"SHOW STATUS LIKE 'Ssl_cipher'"_s) && query.next());
-    EXPECT_FALSE(query.value(1).toString().isEmpty()) << "the session is not encrypted";
+  const bool systemHasCAs = QFileInfo(u"/etc/ssl/certs"_s).isDir();
+  for (const bool verify : {false, true}) {
+    SCOPED_TRACE(verify ? "verified" : "not verified");
+    if (verify && !systemHasCAs)
+      continue; // without a folder of trusted CAs the options are refused, as the table above shows
+    Engine::TSslOptions ssl;
+    ssl.VerifyCA = verify;
+    QString options, error;
+    ASSERT_TRUE(Engine::SslConnectOptions(TServerKind::MariaDb, ssl, options, error)) << error.toStdString();
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"ssl-without-files"_s);
+      database.setHostName(server.Host);
+      database.setPort(server.Port);
+      database.setUserName(server.User);
+      database.setPassword(server.Password);
+      database.setConnectOptions(options);
+      const bool opened = database.open();
+      if (verify) {
+        EXPECT_FALSE(opened) << "a server signed by a CA the system does not trust was accepted";
+      } else {
+        ASSERT_TRUE(opened) << database.lastError().text().toStdString();
+        QSqlQuery query(database);
+        ASSERT_TRUE(query.exec(u"SHOW STATUS LIKE 'Ssl_cipher'"_s) && query.next());
+        EXPECT_FALSE(query.value(1).toString().isEmpty()) << "the session is not encrypted";
+      }
+    }
+    QSqlDatabase::removeDatabase(u"ssl-without-files"_s);
   }
-  QSqlDatabase::removeDatabase(u"ssl-without-files"_s);
-}
-
-// Verification ticked without a CA file checks the server against the CAs the system trusts: the
-// test server's certificate, signed by a CA of the test run only, is refused.
-TEST(EngineConnFormSsl, MariaDbVerifiedWithoutACaFileRefusesAServerTheSystemDoesNotTrust)
-{
-  Engine::TConnectionSettings server;
-  if (!TestServerSettings(Engine::TConnectionKind::MySql, server) ||
-      TestServerValues("DEVERIR_TEST_MYSQL_TLS").isEmpty())
-    GTEST_SKIP() << "no MariaDB server with SSL: run under scripts/with-test-servers.sh";
-  if (!QFileInfo(u"/etc/ssl/certs"_s).isDir())
-    GTEST_SKIP() << "the system has no folder of trusted CAs";
-  Engine::TSslOptions ssl;
-  ssl.VerifyCA = true;
-  QString options, error;
-  ASSERT_TRUE(Engine::SslConnectOptions(TServerKind::MariaDb, ssl, options, error)) << error.toStdString();
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QMYSQL"_s, u"ssl-verified-by-system"_s);
-    database.setHostName(server.Host);
-    database.setPort(server.Port);
-    database.setUserName(server.User);
-    database.setPassword(server.Password);
-    database.setConnectOptions(options);
-    EXPECT_FALSE(database.open()) << "a server signed by an untrusted CA was accepted";
-  }
-  QSqlDatabase::removeDatabase(u"ssl-verified-by-system"_s);
 }
 
 // What a conformance row needs of the test servers and how it fills the connection's settings.
