@@ -16,6 +16,7 @@ PACKAGES=(
   libquazip1-qt6-dev libfreexl-dev libshp-dev python3-xlwt
   libcurl4 libsqlite3-0 sqlite3 libmongoc-1.0-0 libduktape207 libodbc2 unixodbc
   fonts-dejavu-core fontconfig
+  xvfb
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "startup/MainBlock.h"
 #include "core/MainThread.h"
 #include "core/StoredSecrets.h"
+#include "platform/SessionBus.h"
 #include "startup/LargePageHeap.h"
 #include "startup/ModuleInitialization.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
 {
   PrepareLargePageHeap();
   RecordMainThread();
+  // Without a session bus, the libraries that ask for one would each start dbus-launch.
+  MarkAbsentSessionBus();
   QApplication application(argc, argv);
   QApplication::setApplicationName(ApplicationTitle.toString());
   // The key ring is asked for the key of the saved passwords when a secret is first used, so
