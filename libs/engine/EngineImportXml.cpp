@@ -15,9 +15,12 @@ namespace Engine {
 
 namespace {
 
-// What is wrong in words a reader of the file follows; the parser's own words after them.
+// What is wrong in words a reader of the file follows; the parser's own words after them. A bound
+// the stream raised (nesting, entities) is in such words already.
 QString XmlProblem(const QXmlStreamReader& xml)
 {
+  if (xml.error() == QXmlStreamReader::CustomError)
+    return xml.errorString();
   if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
     return u"the file ends before all its elements are closed: it may have been cut short"_s;
   static const std::pair<const char16_t*, const char16_t*> known[] = {

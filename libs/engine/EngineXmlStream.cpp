@@ -136,7 +136,7 @@ QXmlStreamReader::TokenType TXmlStream::Next()
     if (token == QXmlStreamReader::DTD) {
       LearnEntities();
     } else if (token == QXmlStreamReader::StartElement && ++FDepth > XmlNestingLimit) {
-      FXml.raiseError(u"the elements nest more than %1 levels deep"_s.arg(XmlNestingLimit));
+      FXml.raiseError(u"the file nests elements deeper than %1 levels"_s.arg(XmlNestingLimit));
     } else if (token == QXmlStreamReader::EndElement) {
       --FDepth;
     }

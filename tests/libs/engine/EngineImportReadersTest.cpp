@@ -450,6 +450,23 @@ TEST_F(EngineImportReaders, CraftedFilesEndTheReadWithTheirReason)
   }
 }
 
+// A file nesting elements past the reader's bound of 256 levels is refused in words a user
+// follows, at the line of the element one level too deep, whether the records or the record tags
+// are read; never as XML that is not well-formed.
+TEST_F(EngineImportReaders, XmlNestedPastTheBoundSaysSoAtItsLine)
+{
+  // One element per line: <list> on line 1, <r> on line 2, the 257th level on line 257.
+  const QString path = Write(u"nested.xml"_s, "<list>\n<r>\n" + Repeated("<a>\n", 300) + Repeated("</a>", 300) +
+                                                "\n</r>\n</list>\n");
+  const QString expected = u"nested.xml: line 257, column 3: the file nests elements deeper than 256 levels"_s;
+  Engine::TImportReadOptions options;
+  options.XmlRecordTag = u"r"_s;
+  EXPECT_EQ(OpenError(TImportType::XML, path, options), expected);
+  QString error;
+  EXPECT_EQ(Engine::PossibleXmlRecordTags(path, error), QStringList());
+  EXPECT_EQ(error, expected);
+}
+
 TEST_F(EngineImportReaders, XmlNestingAndEntitiesWithinTheBoundsRead)
 {
   const QString path = Write(
