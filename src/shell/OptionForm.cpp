@@ -112,7 +112,7 @@ TOptionForm::TOptionForm(QWidget* owner) : TBaseForm(owner), FEdits(CurrentOptio
     rbWindowsTheme->setAutoExclusive(true);
   }
   LoadFileLocations(FEdits.Folders);
-  LoadConnectivity(FEdits.Options, PasswordPlaceholder);
+  LoadConnectivity(FEdits.Options);
   LoadLogging(FEdits.Options);
   vtCategory->setCurrentItem(FPageNodes.at(TOptionPage::General));
 }
@@ -486,7 +486,7 @@ void TOptionForm::reject()
     TBaseForm::reject();
 }
 
-void TOptionForm::LoadConnectivity(const TDeverirOptions& options, const QString& password)
+void TOptionForm::LoadConnectivity(const TDeverirOptions& options)
 {
   ckVerifyCA->setChecked(options.DeverirVerifyCA);
   ckDeverirProxy->setChecked(options.DeverirUseProxy);
@@ -494,7 +494,9 @@ void TOptionForm::LoadConnectivity(const TDeverirOptions& options, const QString
   edProxyHost->setText(options.DeverirProxyHost);
   edProxyPort->setText(options.DeverirProxyPort == 0 ? QString() : QString::number(options.DeverirProxyPort));
   edProxyUsername->setText(options.DeverirProxyUsername);
-  edProxyPassword->setText(password);
+  // The stored password is never shown: Restore Defaults keeps it too, so the field stands for
+  // what is stored, whatever options are loaded.
+  edProxyPassword->setText(FEdits.Options.DeverirProxyPassword.isEmpty() ? QString() : PasswordPlaceholder);
   ProxyClicked();
 }
 
@@ -649,7 +651,7 @@ void TOptionForm::RestorePageDefaults(TOptionPage page)
     LoadFileLocations(FolderOptionDefaults);
     break;
   case TOptionPage::Connectivity:
-    LoadConnectivity(defaults, PasswordPlaceholder);
+    LoadConnectivity(defaults);
     break;
   case TOptionPage::Advanced:
     ckUseMultipleDeverirInstances->setChecked(!defaults.OneDeverirInstance);

@@ -51,7 +51,8 @@ public:
   // The page of that code, shown in the tree or not.
   QWidget* PageWidget(TOptionPage page) const { return FPageWidgets.at(page); }
 
-  // The placeholder the password field shows for the stored password.
+  // The placeholder the password field shows for the stored password; with none stored the
+  // field is empty.
   static inline const QString PasswordPlaceholder = QStringLiteral("********");
 
   QTreeWidget* vtCategory;
@@ -97,7 +98,8 @@ private:
 
   void LoadGeneralPage(const TDeverirOptions& options, TDeverirTheme theme);
   void LoadFileLocations(const TFolderOptions& folders);
-  void LoadConnectivity(const TDeverirOptions& options, const QString& password);
+  // The proxy's settings of the options, the password field showing whether one is stored.
+  void LoadConnectivity(const TDeverirOptions& options);
   void LoadLogging(const TDeverirOptions& options);
   void LoadLogControls(const TLogControls& controls, bool enabled, bool countEnabled, int32_t count, bool sizeEnabled,
                        int32_t size);

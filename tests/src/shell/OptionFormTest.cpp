@@ -236,6 +236,31 @@ TEST_F(OptionFormTest, TheUntouchedPasswordPlaceholderKeepsTheStoredPassword)
   }
 }
 
+// With no proxy password stored (a fresh home, or an empty value) the field is empty, not the
+// placeholder of a stored one, after Restore Defaults too; OK then stores no password.
+TEST_F(OptionFormTest, WithNoStoredPasswordThePasswordFieldIsEmpty)
+{
+  for (const bool storedEmpty : {false, true}) {
+    SCOPED_TRACE(storedEmpty ? "an empty value stored" : "a fresh home");
+    if (storedEmpty)
+      Store(ProductKey, u"DeverirProxyPassword"_s, QString());
+    else
+      ASSERT_EQ(StoredText(ProductKey, u"DeverirProxyPassword"_s), std::nullopt);
+    const std::unique_ptr<TOptionForm> form = Open();
+    form->show();
+    form->SetNode(TOptionPage::Connectivity);
+    Control<QCheckBox>(*form, u"ckDeverirProxy"_s)->setChecked(true);
+    QLineEdit* password = Control<QLineEdit>(*form, u"edProxyPassword"_s);
+    EXPECT_TRUE(password->isVisible());
+    EXPECT_EQ(password->text(), QString());
+    form->btDefault->click();
+    EXPECT_EQ(password->text(), QString());
+    ASSERT_TRUE(PressOK(*form));
+    EXPECT_EQ(StoredText(ProductKey, u"DeverirProxyPassword"_s).value_or(QString()), QString());
+    EXPECT_EQ(DeverirOptions.DeverirProxyPassword, QString());
+  }
+}
+
 // OK hands the proxy to the core library: SOCKS5 as 1, the password in plain form.
 TEST_F(OptionFormTest, OKPushesTheProxyIntoTheCoreLibrary)
 {
