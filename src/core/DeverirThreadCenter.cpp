@@ -154,12 +154,13 @@ bool TDeverirThreadCenter::WaitThreadsTerminateUntil(std::chrono::steady_clock::
         thread->Terminate();
     }
     while (UnfinishedCount() > 0) {
-      if (std::chrono::steady_clock::now() >= deadline)
-        return false;
       std::unique_lock lock(FLock);
       const uint64_t seen = FWakeCount;
       lock.unlock();
       ServeSynchronize();
+      // What workers asked for before the bound ran out is served before the wait gives up.
+      if (std::chrono::steady_clock::now() >= deadline)
+        return false;
       lock.lock();
       // Woken by a worker that ends or asks to synchronize; the bound only guards against a
       // wake-up lost between the count above and this wait.

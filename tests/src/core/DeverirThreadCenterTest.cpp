@@ -11,10 +11,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <semaphore>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -187,22 +191,57 @@ TEST_F(DeverirThreadCenterTest, DestroyReleasesAWaitingWorkerWithoutRunningItsCl
   EXPECT_FALSE(ran);
 }
 
+// A worker that says when it is freed.
+class TFreedSignallingThread final : public TDeverirThread {
+public:
+  TFreedSignallingThread(std::function<void()> body, std::shared_ptr<std::atomic<bool>> freed)
+    : FBody(std::move(body)), FFreed(std::move(freed))
+  {
+  }
+  ~TFreedSignallingThread() override { *FFreed = true; }
+
+protected:
+  void Execute() override { FBody(); }
+
+private:
+  std::function<void()> FBody;
+  std::shared_ptr<std::atomic<bool>> FFreed;
+};
+
 // A worker blocked where Terminated is never looked at (a read that no data ends) does not hold
-// the end: the bounded wait gives up on it, the center goes at once, and the worker, let go, ends
-// later without touching the center or its closures.
+// the end: the bounded wait gives up on it once its bound has passed, the center goes at once,
+// and the worker, let go, ends later without touching the center or its closures. The worker
+// stays blocked until the test lets it go, so the wait and the center's end are seen to return
+// without it; should either wait for it, a guard lets it go after a generous bound and the test
+// fails instead of hanging.
 TEST_F(DeverirThreadCenterTest, TheBoundedWaitLetsABlockedWorkerGo)
 {
   std::binary_semaphore blocked{0};
+  std::jthread releaser([&blocked](std::stop_token stop) {
+    std::mutex lock;
+    std::condition_variable_any stopped;
+    std::unique_lock held(lock);
+    stopped.wait_for(held, stop, GenerousBound, [] { return false; });
+    blocked.release();
+  });
   auto ended = std::make_shared<std::atomic<bool>>(false);
+  auto freed = std::make_shared<std::atomic<bool>>(false);
   bool handled = false;
   bool endingServed = false;
   TDeverirThreadCenter* center = Center.get();
-  // One worker that ends within the bound and hands a closure back: the bounded wait serves it.
-  center->StartThread([center, &endingServed] { center->Queue([&endingServed] { endingServed = true; }); });
-  auto* stuck = new TDeverirAnonymousThread([&blocked, ended] {
-    blocked.acquire();
-    *ended = true;
+  // One worker that hands a closure back before the wait starts: the bounded wait serves it.
+  std::binary_semaphore queued{0};
+  center->StartThread([center, &endingServed, &queued] {
+    center->Queue([&endingServed] { endingServed = true; });
+    queued.release();
   });
+  queued.acquire();
+  auto* stuck = new TFreedSignallingThread(
+    [&blocked, ended] {
+      blocked.acquire();
+      *ended = true;
+    },
+    freed);
   stuck->OnTerminate = [&handled](TDeverirThread*) { handled = true; };
   center->StartThread(stuck);
 
@@ -210,13 +249,13 @@ TEST_F(DeverirThreadCenterTest, TheBoundedWaitLetsABlockedWorkerGo)
   clock.start();
   EXPECT_FALSE(center->WaitThreadsTerminate(std::chrono::milliseconds(200)));
   EXPECT_GE(clock.elapsed(), 200);
-  EXPECT_LT(clock.elapsed(), 5000);
   EXPECT_TRUE(endingServed);
   Center.reset();
-  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_FALSE(ended->load()) << "the wait or the center's end waited for the blocked worker";
 
-  blocked.release();
-  ASSERT_TRUE(PollUntil([&] { return ended->load(); }, 10000));
+  releaser.request_stop();
+  ASSERT_TRUE(PollUntil([&] { return freed->load(); }, GenerousMs));
+  EXPECT_TRUE(ended->load());
   QCoreApplication::sendPostedEvents();
   EXPECT_FALSE(handled);
 }
