@@ -303,6 +303,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     connect(FGrid->GridModel(), &QAbstractItemModel::rowsInserted, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->GridModel(), &QAbstractItemModel::rowsRemoved, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->GridModel(), &QAbstractItemModel::modelReset, FNavigator, &TKDBNavigator::EnableBtnsAll);
+    connect(FGrid->GridModel(), &TDatasetGridModel::RowCountCompleted, this, &TDataEditFrame::UpdateLaterPageButtons);
     RestoreColProps(FGrid, ObtainCurrentColProps(), true, true);
     RestoreColProps(FNavigationGrid, &FColPropsFormView, true, false);
     SetClColumns();

@@ -500,6 +500,10 @@ private:
   void SyncRecord(int row);
   QToolButton* MakeBarButton(QWidget* parent, const QString& image, const QString& hint);
   void PageClick(TKNavigateBtn move);
+  // Writes the page number into its box and offers First and Previous only where a page lies before.
+  void ShowPagingPage(int page);
+  // Offers Next and Last unless the rows shown are known to be the last page's.
+  void UpdateLaterPageButtons();
   void BoxEntered(QLineEdit* box, bool rows);
   void LimitClicked();
   void PlaceGridZoomPanel();

@@ -175,10 +175,8 @@ void TDataEditFrame::UpdatePageRecordViewControls()
       FLimit = int(OnGetPagingLimit(this));
       FNoOfRows->setText(QString::number(FLimit));
     }
-    if (OnGetPagingPage) {
-      FPage = int(OnGetPagingPage(this));
-      FNoOfPages->setText(QString::number(FPage));
-    }
+    if (OnGetPagingPage)
+      ShowPagingPage(int(OnGetPagingPage(this)));
     // A host without the limit check box still pages: the page buttons follow its answer.
     if (OnGetPagingUseLimit) {
       FUseLimit = OnGetPagingUseLimit(this);
@@ -194,11 +192,35 @@ void TDataEditFrame::UpdatePageRecordViewControls()
     model->SetFirstRowNumber(FPageControlsDrawn && FUseLimit && FPage > 1 && FLimit > 0
                                ? int64_t(FPage - 1) * FLimit + 1
                                : 1);
+  UpdateLaterPageButtons();
   FRecordControls->setVisible(CreateRecordControls && (FViewMode == vmForm || FViewMode == vmTree));
   FZoomIconPanel->setVisible(ShowZoomButton && (FViewMode == vmGrid || FViewMode == vmForm));
   FGridViewButton->setVisible(CreateViewControls);
   FFormViewButton->setVisible(CreateViewControls);
   FTreeViewButton->setVisible(CreateViewControls && (FViewMode == vmTree || CarriesDocuments()));
+}
+
+void TDataEditFrame::UpdateLaterPageButtons()
+{
+  if (!FPageControlsDrawn)
+    return;
+  // A page whose count is complete and short of a page's worth is the last one: Next and Last
+  // would do nothing there. While the count runs, a later page may still come.
+  const TDatasetGridModel* model = FGrid->GridModel();
+  const bool last = FLimit > 0 && model && model->HoldsEveryRow() && model->rowCount() < FLimit;
+  FPageButtons[PageButtonIndex(nbNext)]->setEnabled(!last);
+  FPageButtons[PageButtonIndex(nbLast)]->setEnabled(!last);
+}
+
+void TDataEditFrame::ShowPagingPage(int page)
+{
+  FPage = page;
+  FNoOfPages->setText(QString::number(page));
+  // The first page has none before it, so First and Previous would do nothing there. A page the
+  // host does not tell (below 1) leaves them on.
+  const bool earlier = page < 1 || page > 1;
+  FPageButtons[PageButtonIndex(nbFirst)]->setEnabled(earlier);
+  FPageButtons[PageButtonIndex(nbPrior)]->setEnabled(earlier);
 }
 
 void TDataEditFrame::PageClick(TKNavigateBtn move)
@@ -210,10 +232,8 @@ void TDataEditFrame::PageClick(TKNavigateBtn move)
                                                              : OnLastPageClickDone;
     if (done)
       done(success, usedDataset);
-    if (OnGetPagingPage && FNoOfPages) {
-      FPage = int(OnGetPagingPage(this));
-      FNoOfPages->setText(QString::number(FPage));
-    }
+    if (OnGetPagingPage && FNoOfPages)
+      ShowPagingPage(int(OnGetPagingPage(this)));
   });
   SaveDataset(false, true);
 }
@@ -235,6 +255,8 @@ void TDataEditFrame::BoxEntered(QLineEdit* box, bool rows)
   if (value == stored)
     return;
   stored = value;
+  if (!rows)
+    ShowPagingPage(value);
   SetAfterDone([this, rows](bool success, bool usedDataset) {
     const TCUAfterDatasetDoneEvent& done = rows ? OnNoOfRowsEnterDone : OnNoOfPagesEnterDone;
     if (done)

@@ -28,8 +28,10 @@ TDatasetGridModel::TDatasetGridModel(TCCDataset& dataset, QObject* parent)
     // at the next tick instead of being missed for good.
     const bool complete = FDataset.RowCountState() == DatasetRowCountComplete;
     FDataset.SyncRowCount();
-    if (complete)
+    if (complete) {
       FCountTimer.stop();
+      emit RowCountCompleted();
+    }
   });
   connect(&FDataset, &TCCDataset::RowsInserted, this, &TDatasetGridModel::RowsInserted);
   connect(&FDataset, &TCCDataset::RowsRemoved, this, &TDatasetGridModel::RowsRemoved);
@@ -63,6 +65,11 @@ void TDatasetGridModel::Reset()
 }
 
 int TDatasetGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows; }
+
+bool TDatasetGridModel::HoldsEveryRow() const
+{
+  return FDataset.RowCountState() == DatasetRowCountComplete && FRows == ClampedRows(FDataset.RecordCount());
+}
 
 int TDatasetGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FColumns; }
 

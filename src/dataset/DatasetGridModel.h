@@ -56,6 +56,8 @@ public:
   bool IsIdle() const { return FPending.isEmpty() && FRequested.isEmpty(); }
   // Whether a block is being read on a worker.
   bool IsReading() const { return !FPending.isEmpty(); }
+  // Whether the rows counted are all the dataset holds: its count is complete and taken in.
+  bool HoldsEveryRow() const;
   // Reads the blocks of rows first .. last that are not read yet (on a worker).
   void RequestRows(int first, int last) const;
   // The type text of a field, as the header's second line shows it.
@@ -65,6 +67,8 @@ signals:
   void EditRefused(const QModelIndex& index, const QString& message, const QString& typedText);
   // A block of rows could not be read.
   void ReadFailed(int firstRow);
+  // The dataset's count became complete; the rows it added, if any, are inserted already.
+  void RowCountCompleted();
 
 private:
   void PostRequests();

@@ -379,6 +379,17 @@ TEST_F(DataEditFrameTest, ThePageAndRowsBoxesTakeDigitsOnlyAndMakeOneOfAnythingE
   EXPECT_EQ(pages->text(), u"1"_s);
   EXPECT_EQ(FFrame->Page(), 1);
   EXPECT_EQ(pagesDone, 1);
+  // On the first page there is nothing before it to go to; from the second on there is.
+  EXPECT_FALSE(FFrame->PageButton(nbFirst)->isEnabled());
+  EXPECT_FALSE(FFrame->PageButton(nbPrior)->isEnabled());
+  pages->clear();
+  QTest::keyClicks(pages, u"3"_s);
+  QTest::keyClick(pages, Qt::Key_Return);
+  EXPECT_TRUE(FFrame->PageButton(nbFirst)->isEnabled());
+  EXPECT_TRUE(FFrame->PageButton(nbPrior)->isEnabled());
+  pages->clear();
+  QTest::keyClicks(pages, u"1"_s);
+  QTest::keyClick(pages, Qt::Key_Return);
 
   // Without the limit the page controls go.
   FFrame->NoOfRowsCheck()->click();
@@ -387,6 +398,25 @@ TEST_F(DataEditFrameTest, ThePageAndRowsBoxesTakeDigitsOnlyAndMakeOneOfAnythingE
   EXPECT_FALSE(pages->isVisible());
   FFrame->NoOfRowsCheck()->click();
   EXPECT_TRUE(FFrame->PageButton(nbNext)->isVisible());
+}
+
+// A page holding all the rows there are, fewer than a page's worth, is the last: Next and Last
+// are offered only while a page may follow.
+TEST_F(DataEditFrameTest, NextAndLastPageAreOfferedOnlyWhileAPageMayFollow)
+{
+  SetOption(DeverirOptions.LimitRecord, true);
+  FFrame->CreatePageControls = true;
+  FFrame->DrawPageRecordViewControls();
+  int64_t limit = 1000;
+  FFrame->OnGetPagingLimit = [&limit](TDataEditFrame*) { return limit; };
+  FFrame->OnGetPagingUseLimit = [](TDataEditFrame*) { return true; };
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Grid()->GridModel()->HoldsEveryRow(); }, GenerousMs));
+  for (const auto& [pageSize, later] : {std::pair{1000, false}, {40, true}, {41, false}, {16, true}}) {
+    limit = pageSize;
+    FFrame->UpdatePageRecordViewControls();
+    EXPECT_EQ(FFrame->PageButton(nbNext)->isEnabled(), later) << pageSize;
+    EXPECT_EQ(FFrame->PageButton(nbLast)->isEnabled(), later) << pageSize;
+  }
 }
 
 TEST_F(DataEditFrameTest, TheZoomBarStepsWithinItsStepsAndShowsThePercentage)

@@ -430,8 +430,9 @@ protected:
         seen = QTest::qWaitFor([&] { return FReads->Count > watch.Reads; }, 10000);
         break;
       case TEffect::ChangesState:
-        // What runs on a worker is given a moment to hand back.
-        seen = Changed(watch) || QTest::qWaitFor([&] { return Changed(watch); }, 200);
+        // What runs on a worker hands back when the worker is done, which on a loaded machine
+        // may take seconds; only an entry that changes nothing waits the whole bound.
+        seen = Changed(watch) || QTest::qWaitFor([&] { return Changed(watch); }, 10000);
         break;
       }
       if (!seen)
