@@ -180,8 +180,9 @@ void TChartsWorkspaceMenus::FillOpenRecentMenu()
     QAction* entry = FOpenRecentMenu->addAction(QString::number(i + 1) + u". "_s + recents->at(i)->FName_Cache);
     connect(entry, &QAction::triggered, this, [this, path] { FParts.Opening.OpenRecent(path); });
   }
+  // The placeholder of an empty list says so; nobody can pick it.
   if (recents->isEmpty())
-    FOpenRecentMenu->addAction(Translate(u"No Recent Workspaces"_s));
+    FOpenRecentMenu->addAction(Translate(u"No Recent Workspaces"_s))->setEnabled(false);
   FOpenRecentMenu->addSeparator();
   QAction* clear = FindWindowAction(FWindow, TWindowAction::acClearAllRecents);
   clear->setEnabled(!recents->isEmpty());
