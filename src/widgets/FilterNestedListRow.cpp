@@ -209,14 +209,14 @@ void TFilterNestedListRow::PlaceLabels(int& x)
   FAddBracketImage->setVisible(FParts.BracketIcon);
   if (onRow) {
     for (TLabel* icon : {FAddImage, FAddBracketImage})
-      if (icon->isVisible()) {
+      if (!icon->isHidden()) {
         icon->move(x, (height - icon->height()) / 2);
         x += icon->width() + gap;
       }
   } else {
     // Condition rows keep their add icons at the right, before the delete icon.
     for (TLabel* icon : {FAddBracketImage, FAddImage})
-      if (icon->isVisible()) {
+      if (!icon->isHidden()) {
         rightPanelEnd -= icon->width() + gap;
         icon->move(rightPanelEnd, (height - icon->height()) / 2);
       }
@@ -238,7 +238,7 @@ void TFilterNestedListRow::ShortenLabels()
     return;
   const int minimum = FValue1Label->fontMetrics().horizontalAdvance(u"a..."_s);
   for (TLabel* label : {FValue2Label, FValue1Label, FFieldNameLabel}) {
-    if (overflow <= 0 || !label->isVisible() || label->width() <= minimum)
+    if (overflow <= 0 || label->isHidden() || label->width() <= minimum)
       continue;
     const int cut = std::min(overflow, label->width() - minimum);
     label->resize(label->width() - cut, label->height());
@@ -252,7 +252,7 @@ void TFilterNestedListRow::ShortenLabels()
   for (TLabel* label : {FFieldNameLabel, FTagGroupLabel, FNegateLabel, FOpenBracketLabel, FCloseBracketLabel,
                         FFilterCriteriaLabel, FValue1Label, FValueSeparatorLabel, FValue2Label, FFilterValueTypeLabel,
                         FDynamicDateTimeLabel, FFilterOperatorLabel, FWarningImage})
-    if (label->isVisible())
+    if (!label->isHidden())
       labels.append(label);
   std::sort(labels.begin(), labels.end(), [](const TLabel* a, const TLabel* b) { return a->x() < b->x(); });
   for (int i = 1; i < labels.size(); ++i)
