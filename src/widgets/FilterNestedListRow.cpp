@@ -238,7 +238,7 @@ void TFilterNestedListRow::ShortenLabels()
     return;
   const int minimum = FValue1Label->fontMetrics().horizontalAdvance(u"a..."_s);
   for (TLabel* label : {FValue2Label, FValue1Label, FFieldNameLabel}) {
-    if (overflow <= 0 || label->isHidden() || label->width() <= minimum)
+    if (overflow <= 0 || !label->isVisible() || label->width() <= minimum)
       continue;
     const int cut = std::min(overflow, label->width() - minimum);
     label->resize(label->width() - cut, label->height());
@@ -252,7 +252,7 @@ void TFilterNestedListRow::ShortenLabels()
   for (TLabel* label : {FFieldNameLabel, FTagGroupLabel, FNegateLabel, FOpenBracketLabel, FCloseBracketLabel,
                         FFilterCriteriaLabel, FValue1Label, FValueSeparatorLabel, FValue2Label, FFilterValueTypeLabel,
                         FDynamicDateTimeLabel, FFilterOperatorLabel, FWarningImage})
-    if (!label->isHidden())
+    if (label->isVisible())
       labels.append(label);
   std::sort(labels.begin(), labels.end(), [](const TLabel* a, const TLabel* b) { return a->x() < b->x(); });
   for (int i = 1; i < labels.size(); ++i)
