@@ -55,5 +55,4 @@ void TChartsParameterPane::ShowEmptyState(bool empty)
   FTree->setVisible(!empty);
   if (FEmptyPanel)
     FEmptyPanel->setVisible(empty);
-  emit Refreshed(empty);
 }

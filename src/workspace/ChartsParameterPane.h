@@ -31,10 +31,6 @@ public:
   // Nil until the list was first found empty.
   TChartsParameterEmptyPanel* EmptyPanel() const { return FEmptyPanel; }
 
-signals:
-  // A read of the list ended; empty: the workspace has no parameter.
-  void Refreshed(bool empty);
-
 private:
   void ShowEmptyState(bool empty);
 
