@@ -44,11 +44,20 @@ TChartsDataSourceQueryForm::TChartsDataSourceQueryForm(QWidget* parent, TChartsD
   FQueryPath->setObjectName(u"laQueryPath"_s);
   FQueryPath->setContentsMargins(12, 8, 12, 8);
   layout->addWidget(FQueryPath);
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
   auto* memo = new QWidget(this);
   memo->setObjectName(u"plMemo"_s);
   FEditor = host.CreateQueryTextEditor(memo);
   FEditor->OnTextModified = [this] { UpdateEditingState(true); };
-  layout->addWidget(memo, 1);
+  body->addWidget(memo, 1);
+  // The workspace's parameters beside the editor, where the window has them to give.
+  if (QWidget* parameters = host.CreateParameterPane(this, *FEditor)) {
+    parameters->setFixedWidth(200);
+    body->addWidget(parameters);
+  }
+  layout->addLayout(body, 1);
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(8, 8, 8, 8);
   bottom->addStretch(1);

@@ -4,6 +4,7 @@
 #include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
+#include "widgets/NestedList.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 TBuilderFrame::TBuilderFrame(QWidget* parent) : QFrame(parent) {}
 
-QWidget* TBuilderFrame::MakeBottomBar()
+QWidget* TBuilderFrame::MakeBottomBar(TNestedList* list)
 {
   FPanelBottom = new QWidget(this);
   FPanelBottom->setObjectName(u"PanelBottom"_s);
@@ -46,8 +47,20 @@ QWidget* TBuilderFrame::MakeBottomBar()
   bottom->addStretch(1);
   connect(btMoveUp, &QToolButton::clicked, this, [this] { MoveUp(); });
   connect(btMoveDown, &QToolButton::clicked, this, [this] { MoveDown(); });
+  FollowMovable(list, btMoveUp, btMoveDown);
   connect(btApply, &QToolButton::clicked, this, [this] { Apply(true); });
   return FPanelBottom;
+}
+
+void TBuilderFrame::FollowMovable(TNestedList* list, QToolButton* moveUp, QToolButton* moveDown)
+{
+  const auto update = [list, moveUp, moveDown] {
+    moveUp->setEnabled(list->CanMoveSelectedNodes(true));
+    moveDown->setEnabled(list->CanMoveSelectedNodes(false));
+  };
+  connect(list, &TNestedList::SelectionChange, moveUp, update);
+  connect(list, &TNestedList::NestedListChanged, moveUp, update);
+  update();
 }
 
 void TBuilderFrame::SetHasApply(bool value)

@@ -8,6 +8,7 @@
 #include <QFrame>
 
 class QToolButton;
+class TNestedList;
 
 class TBuilderFrame : public QFrame {
   Q_OBJECT
@@ -44,8 +45,11 @@ protected:
   // The charts designers' look: the coloured Apply button.
   virtual bool ColouredApply() const = 0;
   void UpdateApplyButton();
-  // The bottom bar, for the subclass's layout.
-  QWidget* MakeBottomBar();
+  // The bottom bar, for the subclass's layout; its move buttons are enabled while the list's
+  // selection can move.
+  QWidget* MakeBottomBar(TNestedList* list);
+  // The move buttons are enabled while the list's selection can move that way.
+  void FollowMovable(TNestedList* list, QToolButton* moveUp, QToolButton* moveDown);
 
 private:
   QWidget* FPanelBottom = nullptr;

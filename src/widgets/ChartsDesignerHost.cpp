@@ -22,6 +22,8 @@ std::unique_ptr<TQueryTextEditor> TChartsDesignerHost::CreateQueryTextEditor(QWi
   return CreatePlainQueryTextEditor(parent);
 }
 
+QWidget* TChartsDesignerHost::CreateParameterPane(QWidget*, TQueryTextEditor&) { return nullptr; }
+
 bool TChartsDesignerHost::AddDataSourceConnections(QWidget*, TDeverirHandle, TDeverirHandle, const QList<TDeverirHandle>&)
 {
   return false;

@@ -97,6 +97,9 @@ public:
   // The box for a query's SQL in parent: a plain text box unless the window has the script
   // editor to give.
   virtual std::unique_ptr<TQueryTextEditor> CreateQueryTextEditor(QWidget* parent);
+  // The workspace's parameters in parent, to be shown beside the query editor: double-clicked or
+  // dragged, a parameter goes into the editor. Nil when the window has no parameters to show.
+  virtual QWidget* CreateParameterPane(QWidget* parent, TQueryTextEditor& editor);
   // The modal dialog through which a data source gains connections (the core library adds them);
   // the servers it already has are shown checked. False when the window has no such dialog.
   virtual bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,

@@ -245,7 +245,7 @@ protected:
   void AddRowsForNode(TNestedListDataNode* dataNode) override;
   void AddPlaceholderRows() override;
   int ObtainTopPadding() override;
-  bool CanPlaceNode(TNestedListDataNode* node) override;
+  bool CanPlaceNode(const TNestedListDataNode* node) const override;
   void InsertNodeBefore(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target) override;
   void InsertNodeAfter(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target) override;
   void FillRowMenu(QMenu* menu, TNestedListRow* row) override

@@ -294,7 +294,7 @@ void TFilterNestedList::MoveDownNodes()
   LayoutDisplayRows();
 }
 
-bool TFilterNestedList::CanPlaceNode(TNestedListDataNode* node)
+bool TFilterNestedList::CanPlaceNode(const TNestedListDataNode* node) const
 {
   return ModeAllowsGroups() || node->CurrentLevel() == 1;
 }

@@ -95,13 +95,14 @@ TFilterNestedListFrame::TFilterNestedListFrame(QWidget* parent) : TBuilderFrame(
   FEEPanel->hide();
   layout->addWidget(FEEPanel, 1);
 
-  layout->addWidget(MakeBottomBar());
+  layout->addWidget(MakeBottomBar(FFilterNestedList));
 
   connect(FFilterNestedList, &TNestedList::NestedListChanged, this, &TFilterNestedListFrame::ListChanged);
   connect(FFilterNestedList, &TFilterNestedList::ProfileActionRequested, this,
           &TFilterNestedListFrame::ProfileActionRequested);
   connect(btTopMoveUp, &QToolButton::clicked, FFilterNestedList, &TFilterNestedList::MoveUpNodes);
   connect(btTopMoveDown, &QToolButton::clicked, FFilterNestedList, &TFilterNestedList::MoveDownNodes);
+  FollowMovable(FFilterNestedList, btTopMoveUp, btTopMoveDown);
   connect(FCollapseButton, &QToolButton::clicked, this, [this] {
     emit CollapseClicked();
     ToggleCollapseExpand();

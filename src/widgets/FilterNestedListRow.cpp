@@ -209,14 +209,14 @@ void TFilterNestedListRow::PlaceLabels(int& x)
   FAddBracketImage->setVisible(FParts.BracketIcon);
   if (onRow) {
     for (TLabel* icon : {FAddImage, FAddBracketImage})
-      if (icon->isVisible()) {
+      if (!icon->isHidden()) {
         icon->move(x, (height - icon->height()) / 2);
         x += icon->width() + gap;
       }
   } else {
     // Condition rows keep their add icons at the right, before the delete icon.
     for (TLabel* icon : {FAddBracketImage, FAddImage})
-      if (icon->isVisible()) {
+      if (!icon->isHidden()) {
         rightPanelEnd -= icon->width() + gap;
         icon->move(rightPanelEnd, (height - icon->height()) / 2);
       }

@@ -236,6 +236,7 @@ void TNestedList::ClearSelection()
   FSelectedRowIndexes.clear();
   FAnchorRowIndex = -1;
   FMouseDownRowIndex = -1;
+  emit SelectionChange();
 }
 
 TNestedListRow* TNestedList::AppendRow(TNestedListRow* row, TNestedListDataNode* dataNode, int rowTypeValue)
@@ -537,10 +538,10 @@ void TNestedList::InsertNodeAfter(std::unique_ptr<TNestedListDataNode> node, TNe
   target->ParentNode()->InsertChildNodeAtIndex(std::move(node), target->NodeIndex() + 1);
 }
 
-void TNestedList::MoveSelectedNodes(bool moveUp)
+QList<TNestedListDataNode*> TNestedList::MovingNodes() const
 {
   if (FSelectedRowIndexes.isEmpty())
-    return;
+    return {};
   // The selected nodes in tree order, each once.
   QList<TNestedListDataNode*> treeOrder;
   FRootNode->ObtainAllChildNodes(treeOrder);
@@ -549,13 +550,41 @@ void TNestedList::MoveSelectedNodes(bool moveUp)
     if (std::any_of(FSelectedRowIndexes.begin(), FSelectedRowIndexes.end(),
                     [&](int index) { return FDisplayRows[index]->DataNode == node; }))
       nodes.append(node);
-  if (nodes.isEmpty() || !std::all_of(nodes.begin(), nodes.end(), [this](auto* node) { return CanPlaceNode(node); }))
-    return;
+  if (!std::all_of(nodes.begin(), nodes.end(), [this](auto* node) { return CanPlaceNode(node); }))
+    return {};
   // A node moves with a selected ancestor.
   nodes.removeIf([&nodes](const TNestedListDataNode* node) {
     return std::any_of(nodes.begin(), nodes.end(),
                        [node](const TNestedListDataNode* other) { return node->IsUnderNode(other); });
   });
+  return nodes;
+}
+
+namespace {
+
+// Whether the node has a place to go among the moving nodes: past a sibling that stays, or out of
+// its group.
+bool NodeCanMove(const TNestedListDataNode* node, const QList<TNestedListDataNode*>& moving, bool moveUp)
+{
+  const TNestedListDataNode* parent = node->ParentNode();
+  const TNestedListDataNode* sibling = parent->GetChildNodeAtIndex(node->NodeIndex() + (moveUp ? -1 : 1));
+  return sibling ? !moving.contains(sibling) : !parent->IsRootNode();
+}
+
+} // namespace
+
+bool TNestedList::CanMoveSelectedNodes(bool moveUp) const
+{
+  const QList<TNestedListDataNode*> nodes = MovingNodes();
+  return std::any_of(nodes.begin(), nodes.end(),
+                     [&](const TNestedListDataNode* node) { return NodeCanMove(node, nodes, moveUp); });
+}
+
+void TNestedList::MoveSelectedNodes(bool moveUp)
+{
+  QList<TNestedListDataNode*> nodes = MovingNodes();
+  if (nodes.isEmpty())
+    return;
   const STNestedListSelection selection = SaveSelection();
   const auto moving = [&nodes](const TNestedListDataNode* node) { return node && nodes.contains(node); };
 

@@ -210,6 +210,8 @@ public:
   // The hosting frame forwards its key presses here; answers whether the list used the key.
   virtual bool HandleKeyDown(QKeyEvent* event);
   virtual void MoveSelectedNodes(bool moveUp);
+  // Whether MoveSelectedNodes would move anything.
+  bool CanMoveSelectedNodes(bool moveUp) const;
   virtual void DeleteSelectedRows(bool deleteChildNodes);
   // Takes the colours of the style's theme and gives them to every row; the list calls it
   // itself when the program switches themes.
@@ -235,7 +237,7 @@ protected:
   virtual void FillRowMenu(QMenu*, TNestedListRow*) {}
   void contextMenuEvent(QContextMenuEvent* event) override;
   virtual bool GetIsEmpty() const { return FRootNode->ChildNodesCount() == 0; }
-  virtual bool CanPlaceNode(TNestedListDataNode*) { return true; }
+  virtual bool CanPlaceNode(const TNestedListDataNode*) const { return true; }
   virtual void InsertNodeBefore(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target);
   virtual void InsertNodeAfter(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target);
   virtual void NodeDeleting(TNestedListDataNode*, TNestedListDataNode*, bool) {}
@@ -254,6 +256,9 @@ protected:
 private:
   void LayoutContent();
   void ScrollRowIntoView(const TNestedListRow* row);
+  // The selected nodes that move, in tree order, without those under a selected ancestor; none
+  // when one of them may not be placed elsewhere.
+  QList<TNestedListDataNode*> MovingNodes() const;
   void TakeThemeColors();
   void ApplyColors();
 

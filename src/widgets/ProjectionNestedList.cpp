@@ -118,7 +118,7 @@ void TProjectionNestedListRow::UpdateUIControls()
   };
   place(FFieldNameLabel, item, node->FieldName.isEmpty() ? u"<?>"_s : node->FieldName);
   FWarningImage->setVisible(item && node->HasWarning && node->Enable);
-  if (FWarningImage->isVisible()) {
+  if (!FWarningImage->isHidden()) {
     FWarningImage->setToolTip(node->WarningMessage);
     FWarningImage->move(x, ScaleValue(this, 3));
     x += FWarningImage->width() + gap;

@@ -40,7 +40,7 @@ TProjectionNestedListFrame::TProjectionNestedListFrame(QWidget* parent) : TBuild
   FProjectionNestedList->ParentFrame = this;
   layout->addWidget(FPanelTop);
   layout->addWidget(FProjectionNestedList, 1);
-  layout->addWidget(MakeBottomBar());
+  layout->addWidget(MakeBottomBar(FProjectionNestedList));
   connect(FProjectionNestedList, &TNestedList::NestedListChanged, this,
           &TProjectionNestedListFrame::ProjectionNestedListChanged);
   // A click, not a programmatic change, is the user's edit.

@@ -79,6 +79,7 @@ TSortNestedListRow::TSortNestedListRow(TSortNestedList* list, TSortRowType rowTy
   FEmptyHintsLabel = new TNestedListHighDPILabel(this);
   FEmptyHintsLabel->setText(tr("Click \"+\" to add sort criteria"));
   FAddImage = MakeNestedListRowIcon(this, u"BTN_FILTER_ADD"_s);
+  FAddImage->setToolTip(tr("Add"));
   FDeleteImage = MakeNestedListRowIcon(this, u"BTN_FILTER_DELETE"_s);
   FDeleteImage->setCursor(Qt::PointingHandCursor);
   for (QWidget* part : std::initializer_list<QWidget*>{FEnableCheckBox, FFieldNameLabel, FSortTypeLabel, FEmptyHintsLabel,
@@ -121,7 +122,7 @@ void TSortNestedListRow::UpdateUIControls()
   place(FFieldNameLabel, item, node->FieldName.isEmpty() ? u"<?>"_s : node->FieldName);
   place(FSortTypeLabel, item, node->SortTypeString.isEmpty() ? u"<?>"_s : node->SortTypeString);
   FWarningImage->setVisible(item && node->HasWarning && node->Enable);
-  if (FWarningImage->isVisible()) {
+  if (!FWarningImage->isHidden()) {
     FWarningImage->setToolTip(node->WarningMessage);
     FWarningImage->move(x, ScaleValue(this, 3));
     x += FWarningImage->width() + gap;

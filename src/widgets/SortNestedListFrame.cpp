@@ -15,7 +15,7 @@ TSortNestedListFrame::TSortNestedListFrame(QWidget* parent) : TBuilderFrame(pare
   FSortNestedList = new TSortNestedList(this);
   FSortNestedList->ParentFrame = this;
   layout->addWidget(FSortNestedList, 1);
-  layout->addWidget(MakeBottomBar());
+  layout->addWidget(MakeBottomBar(FSortNestedList));
   connect(FSortNestedList, &TNestedList::NestedListChanged, this, [this] {
     SetPendingChanges(true);
     emit SortFrameChanged();

@@ -2,7 +2,9 @@
 
 #include "editor/ScriptQueryTextEditor.h"
 #include "shell/ConnectionDialogs.h"
+#include "workspace/ChartsParameterPane.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/ChartsWorkspaceNotifications.h"
 
 #include <QTimer>
 
@@ -36,6 +38,18 @@ void TChartsWorkspaceDesignerHost::CloseObjectDesigner(TDeverirHandle object)
 std::unique_ptr<TQueryTextEditor> TChartsWorkspaceDesignerHost::CreateQueryTextEditor(QWidget* parent)
 {
   return CreateScriptQueryTextEditor(parent);
+}
+
+QWidget* TChartsWorkspaceDesignerHost::CreateParameterPane(QWidget* parent, TQueryTextEditor& editor)
+{
+  auto* pane = new TChartsParameterPane(parent, &FWindow, FWindow.CSFormHandle(), editor);
+  // Parameters come and go with the workspace's edits, their undo and redo, and a new listing.
+  TChartsWorkspaceNotifications* notifications = FWindow.Notifications();
+  QObject::connect(notifications, &TChartsWorkspaceNotifications::UndoInfoChanged, pane,
+                   &TChartsParameterPane::Refresh);
+  QObject::connect(notifications, &TChartsWorkspaceNotifications::ObjectListFetched, pane,
+                   &TChartsParameterPane::Refresh);
+  return pane;
 }
 
 bool TChartsWorkspaceDesignerHost::AddDataSourceConnections(QWidget* owner, TDeverirHandle /*service: the window's own*/,

@@ -20,6 +20,9 @@ public:
   void CloseObjectDesigner(TDeverirHandle object) override;
   // The script editor, with the colours and completion of SQL.
   std::unique_ptr<TQueryTextEditor> CreateQueryTextEditor(QWidget* parent) override;
+  // The parameter list, read again whenever the workspace changes, with its "New Parameter" button
+  // while the workspace has none.
+  QWidget* CreateParameterPane(QWidget* parent, TQueryTextEditor& editor) override;
   // The window's add-data-source wizard, and the connection dialog saving a copy.
   bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,
                                 const QList<TDeverirHandle>& checkedServers) override;

@@ -180,8 +180,9 @@ void TChartsWorkspaceMenus::FillOpenRecentMenu()
     QAction* entry = FOpenRecentMenu->addAction(QString::number(i + 1) + u". "_s + recents->at(i)->FName_Cache);
     connect(entry, &QAction::triggered, this, [this, path] { FParts.Opening.OpenRecent(path); });
   }
+  // The placeholder of an empty list says so; nobody can pick it.
   if (recents->isEmpty())
-    FOpenRecentMenu->addAction(Translate(u"No Recent Workspaces"_s));
+    FOpenRecentMenu->addAction(Translate(u"No Recent Workspaces"_s))->setEnabled(false);
   FOpenRecentMenu->addSeparator();
   QAction* clear = FindWindowAction(FWindow, TWindowAction::acClearAllRecents);
   clear->setEnabled(!recents->isEmpty());
@@ -351,16 +352,27 @@ void TChartsWorkspaceMenus::ClearAllPasswords()
   const TDeverirHandle service = FWindow->CSFormHandle();
   const uint32_t formID = FWindow->FormID();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  DeverirThreadCenter->StartThread([service, formID] {
+  DeverirThreadCenter->StartThread([this, service, formID] {
     CCDeverir->chartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(service);
-    DeverirThreadCenter->Synchronize([formID] {
+    DeverirThreadCenter->Synchronize([this, formID] {
       QApplication::restoreOverrideCursor();
-      if (IsFormIDAlive(formID))
-        WShowMessage(Translate(u"The cached passwords and file connection paths of this workspace were cleared. "
-                               "The next read of the data asks for them again."_s),
-                     StockIconInformation);
+      if (!IsFormIDAlive(formID))
+        return;
+      RereadSourceTrees();
+      WShowMessage(Translate(u"The cached passwords and file connection paths of this workspace were cleared. "
+                             "The next read of the data asks for them again."_s),
+                   StockIconInformation);
     });
   });
+}
+
+// Clearing passwords closes the connections that used them, and a closed connection's row in a
+// source tree loses its tables: the trees read their connections again, asking for what was
+// forgotten, since only the passwords and file paths were to go.
+void TChartsWorkspaceMenus::RereadSourceTrees()
+{
+  for (TChartsDataSourceDesignForm* designer : FParts.Tabs.DataSourceDesigns())
+    designer->RefreshSourceTree();
 }
 
 void TChartsWorkspaceMenus::ClearPasswords()
@@ -377,15 +389,17 @@ void TChartsWorkspaceMenus::ClearPasswords()
   const QString name = object->FName_Cache;
   const uint32_t formID = FWindow->FormID();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  DeverirThreadCenter->StartThread([service, handle, name, formID] {
+  DeverirThreadCenter->StartThread([this, service, handle, name, formID] {
     CCDeverir->chartsWorkspaceFormResetServerPasswords(service, handle);
-    DeverirThreadCenter->Synchronize([name, formID] {
+    DeverirThreadCenter->Synchronize([this, name, formID] {
       QApplication::restoreOverrideCursor();
-      if (IsFormIDAlive(formID))
-        WShowMessage(Translate(u"The cached passwords of the connections \"%1\" reads were cleared. "
-                               "The next read of its data asks for them again."_s)
-                       .arg(name),
-                     StockIconInformation);
+      if (!IsFormIDAlive(formID))
+        return;
+      RereadSourceTrees();
+      WShowMessage(Translate(u"The cached passwords of the connections \"%1\" reads were cleared. "
+                             "The next read of its data asks for them again."_s)
+                     .arg(name),
+                   StockIconInformation);
     });
   });
 }

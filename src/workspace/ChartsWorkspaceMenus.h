@@ -65,6 +65,7 @@ private:
   void FillStartPageSortMenu(QMenu* sort, TStartupScreenFrame& page);
   void OpenURI();
   void ClearAllPasswords();
+  void RereadSourceTrees();
   void ClearPasswords();
 
   TWindowBaseForm* FWindow;

@@ -301,6 +301,15 @@ TChartsDataSourceDesignForm* TChartsWorkspaceTabs::DataSourceDesignOf(TDeverirHa
   return nullptr;
 }
 
+QList<TChartsDataSourceDesignForm*> TChartsWorkspaceTabs::DataSourceDesigns() const
+{
+  QList<TChartsDataSourceDesignForm*> designers;
+  for (int index = 1; index < FStrip->Count(); ++index)
+    if (TChartsDataSourceDesignForm* designer = DataSourceDesignOfTab(index))
+      designers.append(designer);
+  return designers;
+}
+
 void TChartsWorkspaceTabs::ApplyTheme(bool dark)
 {
   FStrip->ApplyTheme(dark);

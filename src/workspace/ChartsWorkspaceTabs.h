@@ -63,6 +63,8 @@ public:
   TChartsDataSourceDesignForm* DataSourceDesignOfTab(int index) const;
   // The first data source designer of the data source among the tabs; nil for none.
   TChartsDataSourceDesignForm* DataSourceDesignOf(TDeverirHandle source) const;
+  // Every data source designer among the tabs.
+  QList<TChartsDataSourceDesignForm*> DataSourceDesigns() const;
   void ApplyTheme(bool dark);
 
   // The record of the open tabs under key, and opening the recorded active one among objects;

@@ -51,6 +51,9 @@
 #include "widgets/SortNestedListFrame.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsParameter.h"
+#include "workspace/ChartsParameterPane.h"
+#include "workspace/ChartsParameterTree.h"
 
 #include "../chart/ChartTabFixture.h"
 #include "support/ConnectionDialogDriver.h"
@@ -63,6 +66,7 @@
 #include "support/ThemePictures.h"
 
 #include <QAction>
+#include <QJsonObject>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -1843,6 +1847,119 @@ TEST_F(DataSourceDesigner, TheWindowShowsItsDataSourceTabTheCoreLibrarysConnecti
   designer->RefreshData();
   ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
   EXPECT_TRUE(WaitUntil([designer] { return !designer->IsConnectionLoading(ConnectionRow(designer, 0)); }));
+}
+
+// Every row of the source tree, depth-first, indented by its level.
+QStringList TreeRows(const QAbstractItemModel* model, const QModelIndex& parent = {}, const QString& indent = {})
+{
+  QStringList rows;
+  for (int row = 0; row < model->rowCount(parent); ++row) {
+    const QModelIndex index = model->index(row, 0, parent);
+    rows << indent + index.data().toString();
+    rows << TreeRows(model, index, indent + u"  "_s);
+  }
+  return rows;
+}
+
+// "Clear All Cached Passwords/File Connection Paths for This Workspace" forgets what was typed or
+// re-pointed, never the connections: once confirmed, the source tree keeps its connection rows and
+// reads their tables again, and the tab opened anew shows them too.
+TEST_F(DataSourceDesigner, ClearingTheCachedPasswordsKeepsTheSourceTreesConnectionsAndReadsThemAgain)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
+  const QStringList before = TreeRows(designer->SourceModel());
+  ASSERT_GT(before.size(), 2) << before.join(u'\n').toStdString();
+  const TDeverirHandle server = TDeverirHandle(ConnectionRow(designer, 0).data(Qt::UserRole + 5).toULongLong());
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormCheckIsSourceServerInUse(Service(), source, server))
+    << "the tree's listing keeps the connection open";
+
+  FWindow->ActionMainMenuBarEnterMenuLoop();
+  QAction* clear = FWindow->Action(TWindowAction::acClearAllPasswords);
+  ASSERT_TRUE(clear->isEnabled());
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+    EXPECT_TRUE(box.laMessage->text().contains(u"clear all cached passwords/file connection paths"_s));
+    box.btOK->click();
+  });
+  FBoxes.clear();
+  clear->trigger();
+  // The clearing is over once it says so; what it closed has been told to the tree by then.
+  ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"were cleared"_s)) << FBoxes.first().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return TreeRows(designer->SourceModel()) == before; }))
+    << TreeRows(designer->SourceModel()).join(u'\n').toStdString();
+
+  // Hidden and opened again, the tab reads the same rows.
+  FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+  FWindow->OpenDataSourceObject(source);
+  designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  EXPECT_TRUE(WaitUntil([&] { return TreeRows(designer->SourceModel()) == before; }))
+    << TreeRows(designer->SourceModel()).join(u'\n').toStdString();
+}
+
+// The query pane shows the workspace's parameters beside its editor. A workspace without any shows
+// the list's empty state instead, and its "New Parameter" button, clicked, asks for the parameter
+// in the parameter dialog; once it is added the list shows its row, which a double-click puts into
+// the query as its identifier.
+TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsListShows)
+{
+  // The sample without parameters, its charts without the filters that read them.
+  OpenWorkspace(WriteSampleCopy(
+    FFolder, u"Bare.qbi"_s,
+    [](QJsonObject& document) {
+      document[u"parameters"_s] = QJsonArray();
+      QJsonArray charts = document[u"charts"_s].toArray();
+      for (QJsonValueRef chart : charts) {
+        QJsonObject read = chart.toObject();
+        read.remove(u"filters"_s);
+        chart = read;
+      }
+      document[u"charts"_s] = charts;
+    },
+    false));
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
+  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+    ->trigger();
+  TChartsDataSourceQueryForm* query = designer->QueryForm();
+  ASSERT_TRUE(query);
+  auto* parameters = query->findChild<TChartsParameterPane*>();
+  ASSERT_TRUE(parameters);
+  ASSERT_TRUE(WaitUntil([parameters] { return parameters->EmptyPanel() && parameters->EmptyPanel()->isVisible(); }));
+  EXPECT_FALSE(parameters->ParameterTree()->isVisible());
+  QPushButton* button = parameters->EmptyPanel()->FNewParameterButton;
+  ASSERT_TRUE(button->isVisible());
+  // The whole button within the pane, beside the editor.
+  const QRect shown(button->mapTo(query, QPoint(0, 0)), button->size());
+  EXPECT_TRUE(QRect(parameters->mapTo(query, QPoint(0, 0)), parameters->size()).contains(shown));
+  EXPECT_GE(shown.left(), query->Editor()->Widget()->mapTo(query, QPoint(query->Editor()->Widget()->width(), 0)).x());
+
+  OnModalDialog<TChartsParameterForm>([](TChartsParameterForm& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), u"New Parameter"_s);
+    ASSERT_TRUE(WaitUntil([&dialog] { return dialog.btOK->isEnabled(); }));
+    dialog.btOK->click();
+    EXPECT_TRUE(WaitUntil([&dialog] { return !dialog.isVisible(); }));
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTreeView* tree = parameters->ParameterTree()->VTree;
+  ASSERT_TRUE(WaitUntil([&] { return tree->isVisible() && tree->model()->rowCount() == 1; }));
+  EXPECT_EQ(tree->model()->index(0, 0).data().toString(), u"Parameter 1"_s);
+  EXPECT_FALSE(parameters->EmptyPanel()->isVisible());
+
+  const QString identifier = ParameterNodeOf(tree->model()->index(0, 0))->DragValue;
+  ASSERT_FALSE(identifier.isEmpty());
+  emit tree->doubleClicked(tree->model()->index(0, 0));
+  EXPECT_TRUE(query->Editor()->Text().contains(identifier)) << query->Editor()->Text().toStdString();
 }
 
 TEST_F(DataSourceDesigner, AMongoDbConnectionListsItsCollectionsByNameBesideItsNewEntries)

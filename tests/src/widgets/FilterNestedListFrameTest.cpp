@@ -5,11 +5,15 @@
 #include "theme/ThemePalette.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
+#include "widgets/ProjectionNestedListFrame.h"
+#include "widgets/SortNestedListFrame.h"
 
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -240,6 +244,72 @@ TEST_F(FilterNestedListFrameTest, ThePicturesShowTheRowsInTheColoursOfEachTheme)
   FFrame->SetFiltersScript(u"\"city\" = 'Lyon' OR NOT (\"score\" > 2)"_s);
   const auto text = ShootInBothThemes(FFrame.get(), u"filtersort"_s, u"filter-text-mode"_s);
   EXPECT_NE(text[0].pixelColor(text[0].rect().center()), text[1].pixelColor(text[1].rect().center()));
+}
+
+// An empty builder shows its add icon and, after it, the hint to click it: the icon leaves the
+// hint's text whole, in the filter, sort and projection builders alike, and on screen the icon's
+// pixels stand left of the first pixel of the hint's text.
+TEST_F(FilterNestedListFrameTest, TheEmptyBuildersAddIconLeavesTheHintReadable)
+{
+  TSortNestedListFrame sort;
+  TProjectionNestedListFrame projection;
+  Show(u""_s);
+  const struct {
+    const char* Name;
+    QWidget* Frame;
+    TNestedList* List;
+  } builders[] = {
+    {"filter", FFrame.get(), FFrame->FilterList()},
+    {"sort", &sort, sort.SortList()},
+    {"projection", &projection, projection.ProjectionList()},
+  };
+  for (const auto& builder : builders) {
+    SCOPED_TRACE(builder.Name);
+    builder.Frame->resize(640, 200);
+    builder.List->DrawFromDataNode(nullptr);
+    builder.Frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(builder.Frame));
+    ASSERT_FALSE(builder.List->DisplayRows().isEmpty());
+    QWidget* row = builder.List->DisplayRows().first();
+    const QLabel* hint = nullptr;
+    const QLabel* add = nullptr;
+    for (const QLabel* label : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+      if (label->isHidden())
+        continue;
+      if (label->text().startsWith(u"Click \"+\""_s))
+        hint = label;
+      else if (label->toolTip() == u"Add"_s)
+        add = label;
+    }
+    ASSERT_TRUE(hint && add);
+    const QRect text = QStyle::visualRect(hint->layoutDirection(), hint->contentsRect(),
+                                          hint->fontMetrics().boundingRect(hint->contentsRect(), int(hint->alignment()),
+                                                                           hint->text()))
+                         .translated(hint->pos());
+    EXPECT_FALSE(add->geometry().intersects(text))
+      << "icon " << add->geometry().x() << "+" << add->geometry().width() << ", text " << text.x() << "+" << text.width();
+    EXPECT_LE(text.right(), row->width()) << "the hint's end is cut off";
+    // On screen: the column of the text's first ink lies right of the icon's last ink.
+    const QImage picture = row->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QColor background = picture.pixelColor(QPoint(1, 1));
+    const auto inkColumns = [&](const QRect& area) {
+      QList<int> columns;
+      for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+          if (picture.pixelColor(QPoint(x, y) * ratio) != background) {
+            columns << x;
+            break;
+          }
+      return columns;
+    };
+    const QList<int> icon = inkColumns(add->geometry());
+    const QList<int> letters = inkColumns(text);
+    ASSERT_FALSE(icon.isEmpty());
+    ASSERT_FALSE(letters.isEmpty());
+    EXPECT_LT(icon.last(), letters.first());
+    builder.Frame->hide();
+  }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -334,6 +335,44 @@ TEST_F(SortNestedListTest, TheFrameAppliesAndShowsItsRowsInBothThemes)
     EXPECT_EQ(field[dark], ThemeQColor(TThemeColor::FilterKeywordText, dark ? themeDark : themeWindows));
   }
   EXPECT_NE(pictures[0].pixelColor(2, 2), pictures[1].pixelColor(2, 2));
+}
+
+// The move buttons under the list stand enabled only while the selection has somewhere to go:
+// nothing selected, the first row up, the last row down or all rows together move nothing. The
+// buttons follow a row clicked as a user picks it, and the row they moved.
+TEST_F(SortNestedListTest, TheMoveButtonsAreEnabledOnlyWhileTheSelectionCanMove)
+{
+  TSortNestedListFrame frame;
+  frame.resize(420, 200);
+  frame.SetSortMode(smCharts);
+  WriteSortItems(FSorts, {{u"A"_s, cstAscending, true, {}}, {u"B"_s, cstAscending, true, {}}});
+  frame.SetFieldList({u"A"_s, u"B"_s, u"C"_s}, true);
+  frame.PrepareShow(FSorts);
+  frame.show();
+  const auto button = [&frame](const QString& hint) {
+    for (QToolButton* found : frame.PanelBottom()->findChildren<QToolButton*>())
+      if (found->toolTip() == hint)
+        return found;
+    return static_cast<QToolButton*>(nullptr);
+  };
+  QToolButton* up = button(u"Move Up"_s);
+  QToolButton* down = button(u"Move Down"_s);
+  ASSERT_TRUE(up && down);
+  TSortNestedList* list = frame.SortList();
+  const auto enabled = [&] { return std::pair{up->isEnabled(), down->isEnabled()}; };
+  EXPECT_EQ(enabled(), std::pair(false, true)) << "the first row, chosen on loading, can only go down";
+  list->ClearSelection();
+  EXPECT_EQ(enabled(), std::pair(false, false)) << "nothing selected";
+
+  QTest::mouseClick(list->DisplayRows()[1], Qt::LeftButton);
+  EXPECT_EQ(enabled(), std::pair(true, false)) << "the last row can only go up";
+  up->click();
+  EXPECT_EQ(Describe(list->SortItems()), u"B A"_s);
+  EXPECT_EQ(enabled(), std::pair(false, true)) << "the moved row is the first now";
+  down->click();
+  EXPECT_EQ(Describe(list->SortItems()), u"A B"_s);
+  list->SelectAllRows();
+  EXPECT_EQ(enabled(), std::pair(false, false)) << "all rows together have nowhere to go";
 }
 
 } // namespace

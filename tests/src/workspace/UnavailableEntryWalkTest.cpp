@@ -164,16 +164,9 @@ const struct {
   {"Right edge", "the view has nothing to scroll"},
   {"Select All\tCtrl+A", "the edit box is empty"},
   // Effects this walk does not observe yet: a preview column hidden in its header, the preview
-  // read again without its announcement, the presentation's full-screen window. Entries that
-  // did nothing seen and are still to be looked into: the placeholder of an empty recent list,
-  // moving a step with none chosen, an entry without a caption.
+  // read again without its announcement.
   {"Hide Column", "hides a section of the preview's header, not a widget"},
   {"Refresh", "the preview reads again without announcing it"},
-  {"Present", "the presentation window is not seen by the walk"},
-  {"No Recent Workspaces", "to be looked into: enabled placeholder of an empty list"},
-  {"Move Up", "to be looked into: the walk chooses no step to move"},
-  {"Move Down", "to be looked into: the walk chooses no step to move"},
-  {"", "to be looked into: an entry without a caption"},
 };
 
 bool WildcardMatches(const char* pattern, const QString& caption)
@@ -289,7 +282,8 @@ protected:
   }
 
   // Lets the entry's work and what it queued run, then closes the windows it opened besides the
-  // workspace windows (a presentation, a dialog that is not modal).
+  // workspace windows (a presentation, a dialog that is not modal). A window that goes when it is
+  // closed is gone before the next entry, as the program's own loop would have deleted it.
   void Settle(const QSet<QWidget*>& before)
   {
     for (int round = 0; round < 5; ++round)
@@ -300,6 +294,7 @@ protected:
         ++FWindowsOpened;
         widget->close();
       }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // What is seen before an entry runs, to tell afterwards what it did.
@@ -630,7 +625,7 @@ protected:
     if (!page)
       page = window;
     for (const QPointer<QToolButton>& button : Buttons(page)) {
-      if (!button || !button->isVisible() || !button->isEnabled())
+      if (!button || !button->isVisible() || !button->isEnabled() || IsClearButtonOfEmptyEdit(button))
         continue;
       const QString caption = !button->text().isEmpty()         ? button->text()
                               : !button->objectName().isEmpty() ? button->objectName()
@@ -663,6 +658,15 @@ protected:
     for (const QPointer<QWidget>& view : views)
       if (view && view->isVisible())
         WalkContextMenu(view, where + u": "_s + view->parentWidget()->objectName());
+  }
+
+  // An edit box's own clear button (not one of the box's actions) shows only while the box holds
+  // text; with the box emptied it may still be fading out.
+  static bool IsClearButtonOfEmptyEdit(const QToolButton* button)
+  {
+    const auto* edit = qobject_cast<const QLineEdit*>(button->parentWidget());
+    return edit && edit->isClearButtonEnabled() && edit->text().isEmpty() && button->defaultAction() &&
+           !edit->actions().contains(button->defaultAction());
   }
 
   static QList<QPointer<QToolButton>> Buttons(QWidget* page)

@@ -1,0 +1,58 @@
+#include "workspace/ChartsParameterPane.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "forms/VTFilterFrame.h"
+#include "widgets/QueryTextEditor.h"
+#include "workspace/ChartsParameterTree.h"
+
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TChartsParameterPane::TChartsParameterPane(QWidget* parent, TBaseForm* form, TDeverirHandle service,
+                                           TQueryTextEditor& editor)
+    : QFrame(parent), FForm(form), FService(service), FTree(new TVTFilterFrame(this)), FFormID(RegisterNewFormID())
+{
+  setObjectName(u"plParameters"_s);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FTree->setObjectName(u"vtParameters"_s);
+  layout->addWidget(FTree);
+  SetupParameterTreeFilterFrame(FTree);
+  // Drags and the text filter; the double-click goes to this pane's editor.
+  AttachParameterTreeEvents(FTree, nullptr);
+  connect(FTree->VTree, &QTreeView::doubleClicked, this, [&editor](const QModelIndex& index) {
+    if (const std::optional<TChartsParameterVTItemNodeObject> node = ParameterNodeOf(index))
+      editor.InsertAtCaret(node->DragValue);
+  });
+  Refresh();
+}
+
+TChartsParameterPane::~TChartsParameterPane()
+{
+  RemoveFormID(FFormID);
+  DetachParameterTreeEvents(FTree);
+}
+
+void TChartsParameterPane::Refresh()
+{
+  if (!DeverirThreadCenter)
+    return;
+  const TDeverirHandle service = FService;
+  QTreeView* tree = FTree->VTree;
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, service, tree, formID] {
+    SetupTreeForParameterInThread(service, tree, formID, true, false, [this](bool empty) { ShowEmptyState(empty); });
+  });
+}
+
+void TChartsParameterPane::ShowEmptyState(bool empty)
+{
+  if (empty && !FEmptyPanel)
+    FEmptyPanel = CreateParameterEmptyPanel(FForm, this, FService);
+  FTree->setVisible(!empty);
+  if (FEmptyPanel)
+    FEmptyPanel->setVisible(empty);
+}
