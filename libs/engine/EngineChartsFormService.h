@@ -363,11 +363,17 @@ public:
   bool SetPageLook(TDeverirHandle dashboard, const TDashboardPaneState& state) override;
   bool SetIntervalRefresh(TDeverirHandle dashboard, const TIntervalRefresh& refresh) override;
   bool SetItemLook(TDeverirHandle dashboard, TDeverirHandle page, const TDVObject& item) override;
-  // The objects of a page changed on the page itself (the selected ones deleted): recorded for
-  // undo, which puts back the objects as they were, and told as "ChartsDashboardObjectListChanged"
-  // (subject the dashboard), after the change and after each undo and redo.
-  void RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page, std::vector<TDVObject> before,
-                               std::vector<TDVObject> after);
+  // The objects of one page of a dashboard before and after an edit.
+  struct TPageObjects {
+    TDeverirHandle Page = 0;
+    std::vector<TDVObject> Before;
+    std::vector<TDVObject> After;
+  };
+  // The objects of pages changed on the pages themselves (the selected ones deleted, a chart taken
+  // off the dashboard): recorded as one step for undo, which puts back the objects of every page
+  // as they were, and told as "ChartsDashboardObjectListChanged" (subject the dashboard), after the
+  // change and after each undo and redo.
+  void RecordPageObjectsChange(TDeverirHandle dashboard, std::vector<TPageObjects> changes);
   // The pages of a dashboard in their order, and the one shown.
   struct TPageList {
     std::vector<TDeverirHandle> Pages;

@@ -322,6 +322,18 @@ uint8_t DvAddChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, T
 {
   return AddCharts(dashboard, page, coreDashboard, charts, std::nullopt) ? 1 : 0;
 }
+// Every object that shows one of the charts leaves the dashboard's pages, as one step of the edit
+// history; charts of another workspace are not looked for.
+uint8_t DvRemoveChartFromDashboard(TDeverirHandle dashboard, TDeverirHandle coreDashboard, TDeverirHandle charts)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state || state->Core != coreDashboard)
+    return 0;
+  std::vector<TDeverirHandle> removed;
+  for (int64_t index = 0; index < PtrVectorCount(charts); ++index)
+    removed.push_back(PtrVectorItem(charts, index));
+  return RemoveDVCharts(dashboard, removed) ? 1 : 0;
+}
 int64_t DvGetNumberOfDashboardObjectForDiagram(TDeverirHandle page)
 {
   const auto state = DVPageState(page);

@@ -5,6 +5,7 @@
 #include "EngineDiagrams.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Engine {
 namespace {
@@ -213,10 +214,9 @@ bool TChartsWorkspaceService::SetItemLook(TDeverirHandle dashboard, TDeverirHand
     });
 }
 
-void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page,
-                                                     std::vector<TDVObject> before, std::vector<TDVObject> after)
+void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, std::vector<TPageObjects> changes)
 {
-  if (!Holds(ChartsProp::Dashboards, dashboard))
+  if (!Holds(ChartsProp::Dashboards, dashboard) || changes.empty())
     return;
   TPosts posts;
   {
@@ -225,12 +225,13 @@ void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, 
       to.push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
       to.push_back({DashboardRedrawPost, target, {}, nullptr});
     };
-    const auto step = [this, dashboard, page, told](const std::vector<TDVObject>& objects) {
-      ChangeDVPage(page, [&objects](TDVPage& shown) { shown.Objects = objects; });
+    const auto pages = std::make_shared<const std::vector<TPageObjects>>(std::move(changes));
+    const auto step = [this, dashboard, pages, told](bool undo) {
+      for (const TPageObjects& change : *pages)
+        ChangeDVPage(change.Page, [&](TDVPage& shown) { shown.Objects = undo ? change.Before : change.After; });
       told(Resolve(dashboard), *FSink);
     };
-    FHistory.Record({[step, before = std::move(before)] { step(before); },
-                     [step, after = std::move(after)] { step(after); }});
+    FHistory.Record({[step] { step(true); }, [step] { step(false); }});
     PostUndoInfo(posts);
     told(dashboard, posts);
   }
