@@ -500,6 +500,12 @@ void RepaintDVDashboard(TDeverirHandle dashboard)
       RepaintDiagram(page);
 }
 
+QRect KeptOnPage(const QRect& box, const QSize& size)
+{
+  const QPoint last(std::max(0, size.width() - box.width()), std::max(0, size.height() - box.height()));
+  return box.translated(QPoint(std::clamp(box.x(), 0, last.x()), std::clamp(box.y(), 0, last.y())) - box.topLeft());
+}
+
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object)
 {
   object.Handle = NextDashboardHandle++;
@@ -974,12 +980,8 @@ void DragOnDesignedPage(TDeverirHandle diagram, const TDVPage& page, const QRect
   for (TDVObject& object : objects) {
     if (drag.Resized == object.Handle)
       object.Rect.setSize((object.Rect.size() + QSize(by.x(), by.y())).expandedTo(SmallestObject));
-    else if (!drag.Resized && object.Selected) {
-      const QPoint last(std::max(0, page.Size.width() - object.Rect.width()),
-                        std::max(0, page.Size.height() - object.Rect.height()));
-      const QPoint moved = object.Rect.topLeft() + by;
-      object.Rect.moveTopLeft({std::clamp(moved.x(), 0, last.x()), std::clamp(moved.y(), 0, last.y())});
-    }
+    else if (!drag.Resized && object.Selected)
+      object.Rect = KeptOnPage(object.Rect.translated(by), page.Size);
   }
   UpdateDVPage(diagram, [&objects](TDVPage& made) {
     // The selection stays as it is now; only the boxes follow the pointer.

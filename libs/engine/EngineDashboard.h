@@ -111,6 +111,10 @@ void RecordDVPagesEdit(TDeverirHandle dashboard, std::vector<TDeverirHandle> bef
 std::vector<TDeverirHandle> DVDashboardCharts(TDeverirHandle dashboard);
 void RepaintDVDashboard(TDeverirHandle dashboard);
 
+// A box moved as little as needed to lie on a page of size (its top left corner on the page when
+// it is larger than the page).
+QRect KeptOnPage(const QRect& box, const QSize& size);
+
 // Objects: added on a page (a new handle each), and their arrangement.
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object);
 void SelectDVObjects(TDeverirHandle page, const std::vector<TDeverirHandle>& objects);

@@ -71,6 +71,17 @@ void WritePageNote(TDeverirHandle dashboard, TDeverirHandle page, const QString&
     writer.Add(DashboardProp::DiagramNotes, each);
 }
 
+// The charts that objects show, each as often as it is shown, in order of their handles.
+std::vector<TDeverirHandle> ChartsShown(const std::vector<TDVObject>& objects)
+{
+  std::vector<TDeverirHandle> charts;
+  for (const TDVObject& object : objects)
+    if (object.Kind == TDashboardItemKind::Chart && object.Chart)
+      charts.push_back(object.Chart);
+  std::sort(charts.begin(), charts.end());
+  return charts;
+}
+
 } // namespace
 
 std::shared_ptr<TDashboardPropertiesPane> TChartsWorkspaceService::DashboardPane(TDeverirHandle dashboard)
@@ -221,9 +232,15 @@ void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, 
   TPosts posts;
   {
     const std::lock_guard lock(FChartsLock);
-    const auto told = [](TDeverirHandle target, TPosts& to) {
+    // Charts that come or go may be controls, or charts a control filters.
+    const bool charts = std::any_of(changes.begin(), changes.end(), [](const TPageObjects& change) {
+      return ChartsShown(change.Before) != ChartsShown(change.After);
+    });
+    const auto told = [charts](TDeverirHandle target, TPosts& to) {
       to.push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
       to.push_back({DashboardRedrawPost, target, {}, nullptr});
+      if (charts)
+        to.push_back({DashboardRefilterPost, target, {}, nullptr});
     };
     const auto pages = std::make_shared<const std::vector<TPageObjects>>(std::move(changes));
     const auto step = [this, dashboard, pages, told](bool undo) {

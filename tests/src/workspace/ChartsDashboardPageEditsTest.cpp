@@ -41,14 +41,14 @@ protected:
   static TLayout Layout(TDeverirHandle page)
   {
     TLayout layout;
-    for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
       layout.emplace_back(int(object.Kind), object.Rect, object.Text);
     return layout;
   }
   // The box of the object that shows chart on the page.
   static QRect BoxOfChart(TDeverirHandle page, TDeverirHandle chart)
   {
-    for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
       if (object.Chart == chart)
         return object.Rect;
     return {};
@@ -92,7 +92,7 @@ protected:
   // The chart of the page's chart item that shows name; nil when none does.
   static TDeverirHandle ChartOnPage(TChartsWorkspaceDesignForm* window, TDeverirHandle page, const QString& name)
   {
-    for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
       if (object.Chart && CCDeverir->chartsWorkspaceFormObtainChartName(window->CSFormHandle(), object.Chart) == name)
         return object.Chart;
     return 0;
@@ -130,7 +130,7 @@ protected:
   {
     const auto service = Engine::FindChartsWorkspaceService(formService);
     return service && WaitUntil([&] {
-             for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+             for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
                if (object.Chart && service->DashboardChartScene(dashboard, object.Chart).Marks.isEmpty())
                  return false;
              return true;
@@ -371,7 +371,7 @@ TEST_F(DashboardPageEdits, TickingAChartInTheChartListPutsItOnThePageAndUntickin
   };
   const auto charts = [](TDeverirHandle page) {
     std::vector<TDeverirHandle> shown;
-    for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
       shown.push_back(object.Chart);
     return shown;
   };
@@ -453,6 +453,65 @@ TEST_F(DashboardPageEdits, PageThumbnailsNeverShowTheSelection)
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_TRUE(WaitUntil([&] { return designer->PageList()->count() == pages && view->isEnabled(); }));
   EXPECT_EQ(thumbnail(0), plain) << "after the duplicate was undone";
+}
+
+// Ctrl+V puts copied items a step below and right of where they were copied, a step further for
+// each paste repeated on the page, always on the page, and selects them: Delete then takes the
+// pasted copies off, not what they were copied from. Another page takes them the same way.
+TEST_F(DashboardPageEdits, PastedItemsAreSelectedLandApartFromEarlierCopiesAndStayOnThePage)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = OpenSampleDashboard(window);
+  ASSERT_TRUE(designer);
+  TVFView* view = designer->VFView();
+  const TDeverirHandle dashboard = designer->DVDashboardHandle();
+  const TDeverirHandle first = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 0);
+  const TDeverirHandle second = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 1);
+  const auto selected = [](TDeverirHandle page) {
+    TLayout chosen;
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+      if (object.Selected)
+        chosen.emplace_back(int(object.Kind), object.Rect, object.Text);
+    return chosen;
+  };
+  // The title and the logo at the right edge of the page, copied.
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, first, {500, 35}));
+  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, first, {1200, 30}));
+  const TLayout copied = selected(first);
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([] {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(u"deverir_dashboard"_s);
+  }));
+  // The copies moved by, the logo kept on the page at its right edge.
+  const auto at = [](int by) {
+    return TLayout{{int(Engine::TDashboardItemKind::Text), QRect(20 + by, 10 + by, 1100, 50), u"Sales 2023 to 2025"_s},
+                   {int(Engine::TDashboardItemKind::Image), QRect(1184, 10 + by, 96, 48), QString()}};
+  };
+  ASSERT_EQ(copied, (TLayout{{int(Engine::TDashboardItemKind::Text), QRect(20, 10, 1100, 50), u"Sales 2023 to 2025"_s},
+                             {int(Engine::TDashboardItemKind::Image), QRect(1164, 10, 96, 48), QString()}}));
+  const TLayout opened = Layout(first);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(selected(first), at(24));
+  const TLayout once = Layout(first);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(selected(first), at(48)) << "a second paste covers the first";
+  EXPECT_EQ(Layout(first).size(), opened.size() + 4);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(Layout(first), once) << "Delete takes off the last pasted copies";
+
+  // On the second page, reached by its thumbnail.
+  QListWidget* pages = designer->PageList();
+  QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(1)).center());
+  ASSERT_TRUE(WaitUntil([&] { return designer->CurrentPageIndex() == 1; }));
+  const TLayout other = Layout(second);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(selected(second), at(24));
+  ASSERT_TRUE(Settled(window, TWindowAction::acUndo));
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(WaitUntil([&] { return Layout(second) == other; }));
+  EXPECT_EQ(Layout(first), once);
 }
 
 } // namespace
