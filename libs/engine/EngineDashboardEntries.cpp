@@ -146,13 +146,13 @@ std::vector<TDVObject> PastedPlaces(std::vector<TDVObject> objects, const TDVPag
       return object.Rect == KeptOnPage(pasted.Rect.translated(by), page.Size);
     });
   };
+  const auto anyCovers = [&](const QPoint& by) {
+    return std::any_of(objects.begin(), objects.end(), [&](const TDVObject& pasted) { return covers(pasted, by); });
+  };
   // A bounded number of steps: a page crowded with copies takes the last one.
   constexpr int MostSteps = 50;
   QPoint by = CascadeStep;
-  for (int step = 1; step < MostSteps && std::any_of(objects.begin(), objects.end(), [&](const TDVObject& object) {
-                       return covers(object, by);
-                     });
-       ++step)
+  for (int step = 1; step < MostSteps && anyCovers(by); ++step)
     by += CascadeStep;
   for (TDVObject& object : objects)
     object.Rect = KeptOnPage(object.Rect.translated(by), page.Size);
@@ -346,7 +346,7 @@ uint8_t DvAddChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, T
   return AddCharts(dashboard, page, coreDashboard, charts, std::nullopt) ? 1 : 0;
 }
 // Every object that shows one of the charts leaves the dashboard's pages, as one step of the edit
-// history; charts of another workspace are not looked for.
+// history.
 uint8_t DvRemoveChartFromDashboard(TDeverirHandle dashboard, TDeverirHandle coreDashboard, TDeverirHandle charts)
 {
   const auto state = DVDashboardState(dashboard);
