@@ -33,6 +33,9 @@ enum TDVDiagramModeValue : int32_t { dvDiagramModeSelect = 0, dvDiagramModeText 
 
 // The view use case of a presentation.
 inline constexpr int32_t DVPresentationUseCase = 32;
+// The view use case of a page thumbnail: the page as it shows, without the frames and grips of its
+// selected objects.
+inline constexpr int32_t DVPagePreviewUseCase = 3;
 
 // The workspace callback's messages: 0 edit a text object (param1: address of a
 // TDVEditObjectPropertyInfo), 1 end of that editing, 2 end of a diagram mode (param1: the mode,

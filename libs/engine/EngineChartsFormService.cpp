@@ -656,6 +656,10 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
       RedrawDashboard(post.Subject);
       continue;
     }
+    if (post.Name == DashboardRefilterPost) {
+      RefilterDashboard(post.Subject);
+      continue;
+    }
     if (post.Name == DataSourceRereadPost) {
       RereadDataSource(post.Subject);
       continue;

@@ -231,7 +231,8 @@ public:
   // The scene a chart shows on the dashboard: the one of its data for the dashboard's controls
   // once that came, else its own; a control's ticked values show ticked.
   TChartScene DashboardChartScene(TDeverirHandle dashboard, TDeverirHandle chart);
-  // Reads again the charts the dashboard's controls filter.
+  // Reads again the charts the dashboard's controls filter. Only the controls on the dashboard's
+  // pages filter: one taken off keeps its ticks, which filter again once it is back.
   void RefilterDashboard(TDeverirHandle dashboard);
   // The view-library diagram that shows the chart: made on the first ask with the chart's scene as
   // it stands, kept for the life of the service, its scene replaced whenever the chart's data
@@ -363,11 +364,17 @@ public:
   bool SetPageLook(TDeverirHandle dashboard, const TDashboardPaneState& state) override;
   bool SetIntervalRefresh(TDeverirHandle dashboard, const TIntervalRefresh& refresh) override;
   bool SetItemLook(TDeverirHandle dashboard, TDeverirHandle page, const TDVObject& item) override;
-  // The objects of a page changed on the page itself (the selected ones deleted): recorded for
-  // undo, which puts back the objects as they were, and told as "ChartsDashboardObjectListChanged"
-  // (subject the dashboard), after the change and after each undo and redo.
-  void RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page, std::vector<TDVObject> before,
-                               std::vector<TDVObject> after);
+  // The objects of one page of a dashboard before and after an edit.
+  struct TPageObjects {
+    TDeverirHandle Page = 0;
+    std::vector<TDVObject> Before;
+    std::vector<TDVObject> After;
+  };
+  // The objects of pages changed on the pages themselves (the selected ones deleted, a chart taken
+  // off the dashboard): recorded as one step for undo, which puts back the objects of every page
+  // as they were, and told as "ChartsDashboardObjectListChanged" (subject the dashboard), after the
+  // change and after each undo and redo.
+  void RecordPageObjectsChange(TDeverirHandle dashboard, std::vector<TPageObjects> changes);
   // The pages of a dashboard in their order, and the one shown.
   struct TPageList {
     std::vector<TDeverirHandle> Pages;
@@ -702,6 +709,9 @@ private:
   using TPosts = std::vector<TPost>;
   // The post that redraws a dashboard (its subject) and refreshes its pane; nothing is posted.
   static constexpr const char* DashboardRedrawPost = "+DashboardRedraw";
+  // The post that reads again the charts a dashboard's (its subject) controls filter, after
+  // charts came onto its pages or left them; nothing is posted.
+  static constexpr const char* DashboardRefilterPost = "+DashboardRefilter";
   // The posts that refresh a data source's pane (their subject) and, for a new sampling, read
   // again the data of its charts and its preview; nothing is posted.
   static constexpr const char* DataSourceSettingPost = "+DataSourceSetting";

@@ -500,6 +500,12 @@ void RepaintDVDashboard(TDeverirHandle dashboard)
       RepaintDiagram(page);
 }
 
+QRect KeptOnPage(const QRect& box, const QSize& size)
+{
+  const QPoint last(std::max(0, size.width() - box.width()), std::max(0, size.height() - box.height()));
+  return box.translated(QPoint(std::clamp(box.x(), 0, last.x()), std::clamp(box.y(), 0, last.y())) - box.topLeft());
+}
+
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object)
 {
   object.Handle = NextDashboardHandle++;
@@ -638,7 +644,30 @@ void RecordDVPageEdit(TDeverirHandle page, std::vector<TDVObject> before)
   const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
   const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
   if (service && !SameObjects(before, shown->Objects))
-    service->RecordPageObjectsChange(dashboard->Core, page, std::move(before), shown->Objects);
+    service->RecordPageObjectsChange(dashboard->Core, {{page, std::move(before), shown->Objects}});
+}
+
+bool RemoveDVCharts(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& charts)
+{
+  const auto state = DVDashboardState(dashboard);
+  const auto service = state ? FindChartsWorkspaceService(state->Service) : nullptr;
+  if (!service)
+    return false;
+  const auto shows = [&charts](const TDVObject& object) {
+    return object.Kind == TDashboardItemKind::Chart && std::find(charts.begin(), charts.end(), object.Chart) != charts.end();
+  };
+  std::vector<TChartsWorkspaceService::TPageObjects> changes;
+  for (const TDeverirHandle page : state->Pages) {
+    std::vector<TDVObject> before = DVPageObjects(page);
+    if (std::none_of(before.begin(), before.end(), shows))
+      continue;
+    ChangeDVPage(page, [&shows](TDVPage& made) { std::erase_if(made.Objects, shows); });
+    changes.push_back({page, std::move(before), DVPageObjects(page)});
+  }
+  if (changes.empty())
+    return false;
+  service->RecordPageObjectsChange(state->Core, std::move(changes));
+  return true;
 }
 
 QByteArray DashboardObjectsToClipboard(const std::vector<TDVObject>& objects)
@@ -762,6 +791,13 @@ QRectF GripBox(const QRect& box, double scale)
   return QRectF(QPointF(box.right() + 1 - side, box.bottom() + 1 - side), QSizeF(side, side));
 }
 
+// Whether the drag under way on the page carries the object: the one it resizes, else every
+// selected one.
+bool IsDragged(const TDVPage& page, const TDVObject& object)
+{
+  return page.Drag && (page.Drag->Resized ? object.Handle == page.Drag->Resized : object.Selected);
+}
+
 } // namespace
 
 QTransform PageTransform(const QSize& size, const QRectF& area)
@@ -809,7 +845,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
   painter.setTransform(PageTransform(page->Size, area), true);
   painter.fillRect(QRectF(QPointF(0, 0), QSizeF(page->Size)),
                    page->Background ? QColor::fromRgb(*page->Background) : theme.Background);
-  for (const TDVObject& object : page->Objects) {
+  const auto paint = [&](const TDVObject& object) {
     const QRectF box(object.Rect);
     switch (object.Kind) {
     case TDashboardItemKind::Chart:
@@ -832,7 +868,12 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
       painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
       painter.fillRect(GripBox(object.Rect, scale), theme.Foreground);
     }
-  }
+  };
+  // What a drag carries is drawn above the rest, where the user is placing it.
+  for (const bool dragged : {false, true})
+    for (const TDVObject& object : page->Objects)
+      if (IsDragged(*page, object) == dragged)
+        paint(object);
   painter.restore();
   return true;
 }
@@ -939,12 +980,8 @@ void DragOnDesignedPage(TDeverirHandle diagram, const TDVPage& page, const QRect
   for (TDVObject& object : objects) {
     if (drag.Resized == object.Handle)
       object.Rect.setSize((object.Rect.size() + QSize(by.x(), by.y())).expandedTo(SmallestObject));
-    else if (!drag.Resized && object.Selected) {
-      const QPoint last(std::max(0, page.Size.width() - object.Rect.width()),
-                        std::max(0, page.Size.height() - object.Rect.height()));
-      const QPoint moved = object.Rect.topLeft() + by;
-      object.Rect.moveTopLeft({std::clamp(moved.x(), 0, last.x()), std::clamp(moved.y(), 0, last.y())});
-    }
+    else if (!drag.Resized && object.Selected)
+      object.Rect = KeptOnPage(object.Rect.translated(by), page.Size);
   }
   UpdateDVPage(diagram, [&objects](TDVPage& made) {
     // The selection stays as it is now; only the boxes follow the pointer.
@@ -953,11 +990,27 @@ void DragOnDesignedPage(TDeverirHandle diagram, const TDVPage& page, const QRect
   });
 }
 
-// The drag ends: what it changed is one step of the edit history.
+// Whether an object the drag carries lies under one it does not carry.
+bool DraggedLiesUnderOthers(const TDVPage& page)
+{
+  const auto& objects = page.Objects;
+  for (auto lower = objects.begin(); lower != objects.end(); ++lower)
+    if (IsDragged(page, *lower) && std::any_of(std::next(lower), objects.end(), [&](const TDVObject& upper) {
+          return !IsDragged(page, upper) && upper.Rect.intersects(lower->Rect);
+        }))
+      return true;
+  return false;
+}
+
+// The drag ends: what it changed is one step of the edit history. Dropped onto other objects, what
+// it carried stays above them, as it was drawn while dragged.
 void EndDragOnDesignedPage(TDeverirHandle diagram)
 {
   std::vector<TDVObject> before;
   ChangeDVPage(diagram, [&before](TDVPage& made) {
+    if (!SameObjects(made.Drag->Before, made.Objects) && DraggedLiesUnderOthers(made))
+      std::stable_partition(made.Objects.begin(), made.Objects.end(),
+                            [&made](const TDVObject& object) { return !IsDragged(made, object); });
     before = std::move(made.Drag->Before);
     made.Drag.reset();
   });

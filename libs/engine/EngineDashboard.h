@@ -111,6 +111,10 @@ void RecordDVPagesEdit(TDeverirHandle dashboard, std::vector<TDeverirHandle> bef
 std::vector<TDeverirHandle> DVDashboardCharts(TDeverirHandle dashboard);
 void RepaintDVDashboard(TDeverirHandle dashboard);
 
+// A box moved as little as needed to lie on a page of size (its top left corner on the page when
+// it is larger than the page).
+QRect KeptOnPage(const QRect& box, const QSize& size);
+
 // Objects: added on a page (a new handle each), and their arrangement.
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object);
 void SelectDVObjects(TDeverirHandle page, const std::vector<TDeverirHandle>& objects);
@@ -135,6 +139,9 @@ std::vector<TDVObject> DVPageObjects(TDeverirHandle page);
 // Makes the change of the page's objects since before one step of its workspace's edit history
 // (undo puts before back); nothing when only the selection changed.
 void RecordDVPageEdit(TDeverirHandle page, std::vector<TDVObject> before);
+// Takes every object that shows one of the charts off the dashboard's pages, as one step of the
+// edit history; false when no page showed them.
+bool RemoveDVCharts(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& charts);
 
 // The clipboard form of dashboard objects ("deverir_dashboard"): a versioned JSON document. Read
 // back only when it is such a document of at most MaxDashboardClipboardSize bytes; nothing else.

@@ -79,9 +79,11 @@ std::optional<QList<TChartFilter>> TChartsWorkspaceService::ControlFilters(TDeve
     if (const auto it = FControlTicks.find(dashboard); it != FControlTicks.end())
       controls = it->second;
   }
+  const std::vector<TDeverirHandle> shown = DVDashboardCharts(DVDashboardOfCore(dashboard));
   QList<TChartFilter> filters;
   for (const auto& [control, ticks] : controls) {
-    if (ticks.empty() || ReadHandle(control, ChartProp::DataSource) != source)
+    if (ticks.empty() || ReadHandle(control, ChartProp::DataSource) != source ||
+        std::find(shown.begin(), shown.end(), control) == shown.end())
       continue;
     if (const std::optional<QString> field = PlainField(ChartDataRequest(control).Query))
       filters.append(FilterOfTicks(*field, ticks));

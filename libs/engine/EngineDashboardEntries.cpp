@@ -136,6 +136,29 @@ bool AddCharts(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle cor
   return true;
 }
 
+// Where pasted objects land on a page: a step below and right of where they were copied, and a
+// step further for as long as one of them would lie exactly on an object of the page (a paste
+// repeated on one page), each kept on the page.
+std::vector<TDVObject> PastedPlaces(std::vector<TDVObject> objects, const TDVPage& page)
+{
+  const auto covers = [&page](const TDVObject& pasted, const QPoint& by) {
+    return std::any_of(page.Objects.begin(), page.Objects.end(), [&](const TDVObject& object) {
+      return object.Rect == KeptOnPage(pasted.Rect.translated(by), page.Size);
+    });
+  };
+  const auto anyCovers = [&](const QPoint& by) {
+    return std::any_of(objects.begin(), objects.end(), [&](const TDVObject& pasted) { return covers(pasted, by); });
+  };
+  // A bounded number of steps: a page crowded with copies takes the last one.
+  constexpr int MostSteps = 50;
+  QPoint by = CascadeStep;
+  for (int step = 1; step < MostSteps && anyCovers(by); ++step)
+    by += CascadeStep;
+  for (TDVObject& object : objects)
+    object.Rect = KeptOnPage(object.Rect.translated(by), page.Size);
+  return objects;
+}
+
 bool IsImageFile(const QString& path)
 {
   const QFileInfo info(path);
@@ -322,6 +345,18 @@ uint8_t DvAddChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, T
 {
   return AddCharts(dashboard, page, coreDashboard, charts, std::nullopt) ? 1 : 0;
 }
+// Every object that shows one of the charts leaves the dashboard's pages, as one step of the edit
+// history.
+uint8_t DvRemoveChartFromDashboard(TDeverirHandle dashboard, TDeverirHandle coreDashboard, TDeverirHandle charts)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state || state->Core != coreDashboard)
+    return 0;
+  std::vector<TDeverirHandle> removed;
+  for (int64_t index = 0; index < PtrVectorCount(charts); ++index)
+    removed.push_back(PtrVectorItem(charts, index));
+  return RemoveDVCharts(dashboard, removed) ? 1 : 0;
+}
 int64_t DvGetNumberOfDashboardObjectForDiagram(TDeverirHandle page)
 {
   const auto state = DVPageState(page);
@@ -361,7 +396,9 @@ uint8_t DvPasteTextToDiagram(TDeverirHandle dashboard, TDeverirHandle page, cons
   object.Kind = TDashboardItemKind::Text;
   object.Text = pasted;
   object.Rect = QRect(CascadeOrigin(*shown), QSize(400, 60));
-  const bool added = AddDVObject(page, object) != 0;
+  const TDeverirHandle added = AddDVObject(page, object);
+  if (added)
+    SelectDVObjects(page, {added});
   RecordDVPageEdit(page, shown->Objects);
   return added ? 1 : 0;
 }
@@ -375,17 +412,20 @@ uint8_t DvPasteDashboardObjectsToDiagram(TDeverirHandle dashboard, TDeverirHandl
   const auto objects = shown && service ? DashboardObjectsFromClipboard(data, size) : std::nullopt;
   if (!objects)
     return 0;
-  bool added = false;
-  for (TDVObject object : *objects) {
-    if (object.Kind == TDashboardItemKind::Chart && !service->Holds(ChartsProp::Charts, object.Chart))
-      continue;
-    if (object.Kind == TDashboardItemKind::Image && !IsImageFile(object.ImagePath))
-      continue;
-    object.Rect.translate(CascadeStep);
-    added = AddDVObject(page, object) != 0 || added;
-  }
+  std::vector<TDVObject> taken;
+  for (const TDVObject& object : *objects)
+    if ((object.Kind != TDashboardItemKind::Chart || service->Holds(ChartsProp::Charts, object.Chart)) &&
+        (object.Kind != TDashboardItemKind::Image || IsImageFile(object.ImagePath)))
+      taken.push_back(object);
+  std::vector<TDeverirHandle> added;
+  for (TDVObject& object : PastedPlaces(std::move(taken), *shown))
+    if (const TDeverirHandle handle = AddDVObject(page, std::move(object)))
+      added.push_back(handle);
+  // What was pasted is what the next command (a move, Delete) acts on.
+  if (!added.empty())
+    SelectDVObjects(page, added);
   RecordDVPageEdit(page, shown->Objects);
-  return added ? 1 : 0;
+  return added.empty() ? 0 : 1;
 }
 // The selected objects of a page go to the dashboard's observers as "ChartsObjectCopied", which put
 // them on the clipboard; false when none is selected.

@@ -5,6 +5,7 @@
 #include "EngineDiagrams.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Engine {
 namespace {
@@ -68,6 +69,17 @@ void WritePageNote(TDeverirHandle dashboard, TDeverirHandle page, const QString&
   writer.ClearTexts(DashboardProp::DiagramNotes);
   for (const QString& each : notes)
     writer.Add(DashboardProp::DiagramNotes, each);
+}
+
+// The charts that objects show, each as often as it is shown, in order of their handles.
+std::vector<TDeverirHandle> ChartsShown(const std::vector<TDVObject>& objects)
+{
+  std::vector<TDeverirHandle> charts;
+  for (const TDVObject& object : objects)
+    if (object.Kind == TDashboardItemKind::Chart && object.Chart)
+      charts.push_back(object.Chart);
+  std::sort(charts.begin(), charts.end());
+  return charts;
 }
 
 } // namespace
@@ -213,24 +225,30 @@ bool TChartsWorkspaceService::SetItemLook(TDeverirHandle dashboard, TDeverirHand
     });
 }
 
-void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page,
-                                                     std::vector<TDVObject> before, std::vector<TDVObject> after)
+void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, std::vector<TPageObjects> changes)
 {
-  if (!Holds(ChartsProp::Dashboards, dashboard))
+  if (!Holds(ChartsProp::Dashboards, dashboard) || changes.empty())
     return;
   TPosts posts;
   {
     const std::lock_guard lock(FChartsLock);
-    const auto told = [](TDeverirHandle target, TPosts& to) {
+    // Charts that come or go may be controls, or charts a control filters.
+    const bool charts = std::any_of(changes.begin(), changes.end(), [](const TPageObjects& change) {
+      return ChartsShown(change.Before) != ChartsShown(change.After);
+    });
+    const auto told = [charts](TDeverirHandle target, TPosts& to) {
       to.push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
       to.push_back({DashboardRedrawPost, target, {}, nullptr});
+      if (charts)
+        to.push_back({DashboardRefilterPost, target, {}, nullptr});
     };
-    const auto step = [this, dashboard, page, told](const std::vector<TDVObject>& objects) {
-      ChangeDVPage(page, [&objects](TDVPage& shown) { shown.Objects = objects; });
+    const auto pages = std::make_shared<const std::vector<TPageObjects>>(std::move(changes));
+    const auto step = [this, dashboard, pages, told](bool undo) {
+      for (const TPageObjects& change : *pages)
+        ChangeDVPage(change.Page, [&](TDVPage& shown) { shown.Objects = undo ? change.Before : change.After; });
       told(Resolve(dashboard), *FSink);
     };
-    FHistory.Record({[step, before = std::move(before)] { step(before); },
-                     [step, after = std::move(after)] { step(after); }});
+    FHistory.Record({[step] { step(true); }, [step] { step(false); }});
     PostUndoInfo(posts);
     told(dashboard, posts);
   }

@@ -201,8 +201,8 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
   painter->fillRect(QRect(event.left, event.top, event.width, event.height), theme.Background);
   // A dashboard page is drawn by the dashboard library's painter, a pipeline diagram by the
   // pipeline's, any other diagram as a chart.
-  if (PaintDashboardPage(state.Diagram, *painter, DiagramArea(control, state), theme, true,
-                         {state.HoveredObject, state.HoveredMark}) ||
+  if (PaintDashboardPage(state.Diagram, *painter, DiagramArea(control, state), theme,
+                         !state.UseCases.contains(DVPagePreviewUseCase), {state.HoveredObject, state.HoveredMark}) ||
       PaintPipelineDiagram(state.Diagram, *painter, DiagramArea(control, state), theme))
     return 0;
   if (const auto scene = ShownScene(state)) {

@@ -227,6 +227,7 @@ void TChartsDashboardDesignForm::CreateControls()
   separator->setSeparator(true);
   FChartListFrame->addActions({addToDashboard, separator, editChart});
   connect(FChartListFrame, &QListWidget::itemDoubleClicked, this, [this] { AddSelectedChartsToDashboard(); });
+  connect(FChartListFrame, &QListWidget::itemChanged, this, &TChartsDashboardDesignForm::ChartTickChanged);
   chartList->addWidget(FChartListFrame);
   plChartList->hide();
   client->addWidget(plChartList);

@@ -32,6 +32,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
@@ -150,7 +151,8 @@ public:
   QPlainTextEdit* TextEditor() const { return FMemo; }
 
   // The chart list above the page: the workspace's charts with a tick on those the dashboard
-  // shows; the selected ones are added to the current page.
+  // shows; the selected ones are added to the current page. Ticking a chart adds it to the current
+  // page, taking its tick off takes it off every page of the dashboard.
   void ShowChartList();
   void HideChartList();
   bool ChartListVisible() const;
@@ -264,6 +266,7 @@ private:
   void PreparePropertyPanel();
   void SetupCaptions();
   QAction* ArrangeAction(const QString& caption, void (*entry)(TDeverirHandle, TDeverirHandle));
+  void ChartTickChanged(QListWidgetItem* item);
   void RebuildPageList();
   void UpdatePreviews();
   QSize PageItemSize() const;

@@ -321,13 +321,35 @@ void TChartsDashboardDesignForm::RefreshChartList()
       chart.fetchProperties();
       name = chart.GetName();
     }
-    auto* item = new QListWidgetItem(name, FChartListFrame);
+    // Made whole before it joins the list, so that only the user's ticks announce a change.
+    auto* item = new QListWidgetItem(name);
     item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(entry.cmChartPtr));
     // The tick: the chart is on the dashboard already.
     item->setCheckState(entry.used ? Qt::Checked : Qt::Unchecked);
-    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     item->setToolTip(name);
+    FChartListFrame->addItem(item);
   }
+}
+
+void TChartsDashboardDesignForm::ChartTickChanged(QListWidgetItem* item)
+{
+  const TDeverirHandle vector = LibCC::ptrVectorCreate();
+  LibCC::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+  const bool changed =
+    item->checkState() == Qt::Checked
+      ? LibDV::dv_addChartIntoDashboard(
+          FDVDashboardHandle, CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle),
+          FDashboardHandle, vector) != 0
+      : LibDV::dv_removeChartFromDashboard(FDVDashboardHandle, FDashboardHandle, vector) != 0;
+  LibCC::ptrVectorFree(vector);
+  // The ticks show again what the dashboard holds, once the list is done with the click; the
+  // list is not rebuilt under it.
+  QueueWhileAlive([this] {
+    if (ChartListVisible())
+      RefreshChartList();
+  });
+  if (changed)
+    emit ControlChange(this);
 }
 
 void TChartsDashboardDesignForm::AddSelectedChartsToDashboard()

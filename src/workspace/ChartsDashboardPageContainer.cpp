@@ -8,7 +8,7 @@
 namespace {
 
 // The view's use cases of a page thumbnail.
-constexpr int32_t ThumbnailUseCases[] = {3, 33};
+constexpr int32_t ThumbnailUseCases[] = {DVPagePreviewUseCase, 33};
 
 } // namespace
 

@@ -2,10 +2,12 @@
 // charts on the control's data source to those values' rows, checked against SQL on the sample.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "core/FormWorkerMarks.h"
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPageContainer.h"
+#include "workspace/WorkspaceWindowActions.h"
 
 #include "EngineChartsFormService.h"
 #include "EngineDiagramPainter.h"
@@ -14,9 +16,11 @@
 
 #include <QListWidget>
 #include <QScreen>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -140,7 +144,7 @@ TEST_F(DashboardControls, TickingValuesNarrowsTheChartsOfTheSameDataSourceOnTheD
   const auto service = Engine::FindChartsWorkspaceService(formService);
   ASSERT_TRUE(service);
   std::map<QString, TDeverirHandle> charts;
-  for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+  for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
     charts[CCDeverir->chartsWorkspaceFormObtainChartName(formService, object.Chart)] = object.Chart;
   const TDeverirHandle control = charts.at(u"Region Filter"_s);
   const TDeverirHandle bars = charts.at(u"Amount by Region"_s);
@@ -193,6 +197,80 @@ TEST_F(DashboardControls, TickingValuesNarrowsTheChartsOfTheSameDataSourceOnTheD
   clickRegion(u"Asia Pacific"_s);
   expectBars({u"Africa"_s, u"Asia Pacific"_s, u"Europe"_s, u"Latin America"_s, u"North America"_s});
   EXPECT_TRUE(Ticked(shown(control)).isEmpty());
+}
+
+// A control taken off the dashboard no longer filters its charts, though it keeps its ticks: Ctrl+Z
+// brings it back ticked, and its charts filtered again. A chart put on the dashboard while a
+// value is ticked shows only that value's rows.
+TEST_F(DashboardControls, OnlyAControlOnTheDashboardFiltersItsCharts)
+{
+  LoadViewLibraries();
+  ASSERT_TRUE(FFolder.isValid());
+  const QString path = WriteWorkspace();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  window->resize(1600, 1000);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const TDeverirHandle formService = window->CSFormHandle();
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(formService, 1);
+  window->OpenDashboardObject(dashboard);
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  const auto service = Engine::FindChartsWorkspaceService(formService);
+  ASSERT_TRUE(service);
+  std::map<QString, TDeverirHandle> charts;
+  for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+    charts[CCDeverir->chartsWorkspaceFormObtainChartName(formService, object.Chart)] = object.Chart;
+  const TDeverirHandle control = charts.at(u"Region Filter"_s);
+  const TDeverirHandle bars = charts.at(u"Amount by Region"_s);
+  const auto shown = [&](TDeverirHandle chart) { return service->DashboardChartScene(dashboard, chart); };
+  const auto regions = [&](TDeverirHandle chart) { return Bars(shown(chart)).size(); };
+  ASSERT_TRUE(WaitUntil([&] { return regions(bars) == 5 && shown(control).Marks.size() == 6; }));
+  const Engine::TChartScene options = shown(control);
+  for (int index = 0; index < int(options.Marks.size()); ++index)
+    if (options.Marks.at(index).Category == u"Europe"_s)
+      QTest::mouseClick(view, Qt::LeftButton, {},
+                        ViewPoint(view, page, Engine::DiagramPainter::MarkBounds(options, QRectF(20, 20, 300, 500), index).center()));
+  ASSERT_TRUE(WaitUntil([&] { return regions(bars) == 1; }));
+
+  // Selected by its blank lower part and deleted.
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {170, 510}));
+  ASSERT_EQ(LibDV::dv_getRepresentedObjectFromSelectedDashboardObjectAtIndexFromDiagram(page, 0), control);
+  QTest::keyClick(view, Qt::Key_Delete);
+  ASSERT_EQ(Engine::DVPageState(page)->Objects.size(), 2u);
+  EXPECT_TRUE(WaitUntil([&] { return regions(bars) == 5; })) << "the deleted control still filters";
+
+  ASSERT_TRUE(WaitUntil([window] {
+    return window->Action(TWindowAction::acUndo)->isEnabled() && !IsCriticalThreadOpen(window);
+  }));
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return Engine::DVPageState(page)->Objects.size() == 3 && view->isEnabled(); }));
+  EXPECT_TRUE(WaitUntil([&] { return regions(bars) == 1; })) << "the control came back without its filter";
+  EXPECT_EQ(Ticked(shown(control)), QStringList{u"Europe"_s});
+
+  // A chart of the control's data source added from the chart list shows Europe only.
+  designer->AddChartButton()->click();
+  QListWidget* list = designer->ChartList();
+  const QList<QListWidgetItem*> found = list->findItems(u"Amount by Region and Category"_s, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  const TDeverirHandle stacked = TDeverirHandle(found.first()->data(Qt::UserRole).toULongLong());
+  list->scrollToItem(found.first());
+  const QRect item = list->visualItemRect(found.first());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
+  ASSERT_TRUE(WaitUntil([&] { return Engine::DVPageState(page)->Objects.size() == 4; }));
+  const auto categories = [&] {
+    QSet<QString> seen;
+    for (const Engine::TSceneMark& mark : shown(stacked).Marks)
+      if (mark.Kind == Engine::TSceneMarkKind::Bar)
+        seen.insert(mark.Category);
+    return seen;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return categories() == QSet<QString>{u"Europe"_s}; }))
+    << QStringList(categories().values()).join(u", "_s).toStdString();
 }
 
 } // namespace

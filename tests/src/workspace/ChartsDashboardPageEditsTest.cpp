@@ -6,8 +6,10 @@
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/WorkspaceWindowActions.h"
 
+#include "EngineChartsFormService.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
 
@@ -16,11 +18,15 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,14 +41,14 @@ protected:
   static TLayout Layout(TDeverirHandle page)
   {
     TLayout layout;
-    for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
       layout.emplace_back(int(object.Kind), object.Rect, object.Text);
     return layout;
   }
   // The box of the object that shows chart on the page.
   static QRect BoxOfChart(TDeverirHandle page, TDeverirHandle chart)
   {
-    for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
       if (object.Chart == chart)
         return object.Rect;
     return {};
@@ -68,6 +74,67 @@ protected:
   static bool Settled(TChartsWorkspaceDesignForm* window, TWindowAction action)
   {
     return WaitUntil([window, action] { return window->Action(action)->isEnabled() && !IsCriticalThreadOpen(window); });
+  }
+  // The sample's first dashboard in its designer, in a window large enough to show it whole.
+  TChartsDashboardDesignForm* OpenSampleDashboard(TChartsWorkspaceDesignForm*& window)
+  {
+    LoadViewLibraries();
+    window = NewWindow();
+    OpenAndWait(window, SamplePath());
+    window->resize(1600, 1000);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+      return nullptr;
+    window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
+    return window->findChild<TChartsDashboardDesignForm*>();
+  }
+  // The chart of the page's chart item that shows name; nil when none does.
+  static TDeverirHandle ChartOnPage(TChartsWorkspaceDesignForm* window, TDeverirHandle page, const QString& name)
+  {
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+      if (object.Chart && CCDeverir->chartsWorkspaceFormObtainChartName(window->CSFormHandle(), object.Chart) == name)
+        return object.Chart;
+    return 0;
+  }
+  // The box of a page's area in the view's pixels.
+  static QRect ViewBox(TVFView* view, TDeverirHandle page, const QRect& box)
+  {
+    const auto state = Engine::DVPageState(page);
+    return Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size())))
+      .mapRect(QRectF(box))
+      .toAlignedRect();
+  }
+  static QImage Shown(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  static int Distance(QRgb a, QRgb b)
+  {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+  }
+  // How much of what a picture showed inside region, apart from its background, another picture
+  // of the same view still shows there: about 1 where it lies on top, near 0 where it is covered.
+  static double StillShown(const QImage& then, const QImage& now, const QRect& region, QRgb background)
+  {
+    int marks = 0, same = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+      for (int x = region.left(); x <= region.right(); ++x) {
+        if (Distance(then.pixel(x, y), background) < 60)
+          continue;
+        ++marks;
+        same += Distance(then.pixel(x, y), now.pixel(x, y)) < 24 ? 1 : 0;
+      }
+    EXPECT_GT(marks, 50) << "the region shows hardly anything";
+    return marks ? double(same) / marks : 1;
+  }
+  // Waits until every chart of the page shows its data.
+  static bool ChartsDrawn(TDeverirHandle formService, TDeverirHandle dashboard, TDeverirHandle page)
+  {
+    const auto service = Engine::FindChartsWorkspaceService(formService);
+    return service && WaitUntil([&] {
+             for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+               if (object.Chart && service->DashboardChartScene(dashboard, object.Chart).Marks.isEmpty())
+                 return false;
+             return true;
+           });
   }
 };
 
@@ -209,6 +276,242 @@ TEST_F(DashboardPageEdits, AddingDuplicatingAndDeletingPagesAreUndoneAndRedone)
     QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_TRUE(WaitUntil([&] { return pages().first == states[step].first; })) << "redo of page edit " << step;
   }
+}
+
+// A dragged chart is drawn above the charts it passes over while it is dragged, and stays above
+// the one it is dropped on (one step of the history with its move); a drag into free space keeps
+// the page's order. Read from the view's pixels over the neighbour the chart covers.
+TEST_F(DashboardPageEdits, ADraggedItemIsDrawnAboveItsNeighbours)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = OpenSampleDashboard(window);
+  ASSERT_TRUE(designer);
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  const TDeverirHandle dashboard = designer->DashboardHandle();
+  ASSERT_TRUE(ChartsDrawn(window->CSFormHandle(), dashboard, page));
+  const TDeverirHandle bars = ChartOnPage(window, page, u"Amount by Region"_s);
+  const TDeverirHandle line = ChartOnPage(window, page, u"Monthly Amount"_s);
+  const QRect neighbour = BoxOfChart(page, line);
+  ASSERT_EQ(BoxOfChart(page, bars), QRect(20, 70, 600, 340)) << "the sample's first chart moved";
+  ASSERT_EQ(neighbour, QRect(640, 70, 620, 340));
+  const TLayout opened = Layout(page);
+  const QImage before = Shown(view);
+  const QRgb background = before.pixel(ViewPoint(view, page, {630, 65}));
+  const auto chartOnTop = [&](TDeverirHandle chart) { return Engine::DVPageState(page)->Objects.back().Chart == chart; };
+
+  struct TCase {
+    const char* What;
+    QPointF From, To;
+  };
+  const TCase cases[] = {{"a move onto the neighbour", {300, 200}, {600, 230}},
+                         {"a resize over the neighbour", {618, 408}, {818, 428}}};
+  for (const TCase& drag : cases) {
+    SCOPED_TRACE(drag.What);
+    // A click selects the chart, so that its grip is there to drag.
+    QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+    QTest::mousePress(view, Qt::LeftButton, {}, ViewPoint(view, page, drag.From));
+    QTest::mouseMove(view, ViewPoint(view, page, (drag.From + drag.To) / 2));
+    QTest::mouseMove(view, ViewPoint(view, page, drag.To));
+    const QRect overlap = ViewBox(view, page, BoxOfChart(page, bars).intersected(neighbour)).adjusted(3, 3, -3, -3);
+    ASSERT_FALSE(overlap.isEmpty());
+    EXPECT_LT(StillShown(before, Shown(view), overlap, background), 0.3) << "the neighbour is drawn over the dragged chart";
+    QTest::mouseRelease(view, Qt::LeftButton, {}, ViewPoint(view, page, drag.To));
+    EXPECT_TRUE(chartOnTop(bars));
+    EXPECT_LT(StillShown(before, Shown(view), overlap, background), 0.3) << "the dropped chart went under the neighbour";
+    // Ctrl+Z puts back its box and its place in the page's order.
+    ASSERT_TRUE(Settled(window, TWindowAction::acUndo));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return Layout(page) == opened && view->isEnabled(); }));
+    EXPECT_GT(StillShown(before, Shown(view), overlap, background), 0.95);
+  }
+
+  // Into free space: the page's order stays as it was.
+  const TDeverirHandle kpi = ChartOnPage(window, page, u"Revenue in Region"_s);
+  ASSERT_EQ(BoxOfChart(page, kpi), QRect(440, 430, 300, 160));
+  Drag(view, page, {590, 500}, {590, 560});
+  EXPECT_EQ(BoxOfChart(page, kpi), QRect(440, 430, 300, 160).translated(PageDelta(view, page, {590, 500}, {590, 560})));
+  EXPECT_FALSE(chartOnTop(kpi));
+}
+
+// The ticks of the chart list: ticking a chart the dashboard lacks puts it on the page shown,
+// taking the tick off a chart takes it off the dashboard's pages; each a step of the history that
+// Ctrl+Z takes back and Ctrl+Y makes again, the ticks following.
+TEST_F(DashboardPageEdits, TickingAChartInTheChartListPutsItOnThePageAndUntickingTakesItOff)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = OpenSampleDashboard(window);
+  ASSERT_TRUE(designer);
+  const TDeverirHandle dashboard = designer->DVDashboardHandle();
+  const TDeverirHandle first = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 0);
+  const TDeverirHandle second = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 1);
+  designer->AddChartButton()->click();
+  QListWidget* list = designer->ChartList();
+  ASSERT_TRUE(WaitUntil([list] { return list->isVisible() && list->count() > 0; }));
+  const auto item = [list](const QString& name) {
+    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+    return found.size() == 1 ? found.first() : nullptr;
+  };
+  const auto ticked = [&](const QString& name) { return item(name) && item(name)->checkState() == Qt::Checked; };
+  const auto chartOf = [&](const QString& name) { return TDeverirHandle(item(name)->data(Qt::UserRole).toULongLong()); };
+  // A click on the check box of the chart's entry, where the list draws it.
+  const auto clickTick = [&](const QString& name) {
+    QListWidgetItem* entry = item(name);
+    ASSERT_TRUE(entry);
+    list->scrollToItem(entry);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(entry);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = entry->text();
+    option.checkState = entry->checkState();
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    ASSERT_TRUE(list->viewport()->rect().contains(box.center()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+  };
+  const auto charts = [](TDeverirHandle page) {
+    std::vector<TDeverirHandle> shown;
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+      shown.push_back(object.Chart);
+    return shown;
+  };
+  using TState = std::tuple<TLayout, TLayout, bool, bool>;
+  const auto state = [&] {
+    return TState{Layout(first), Layout(second), ticked(u"Quantity by Quarter"_s), ticked(u"Orders by Segment"_s)};
+  };
+  ASSERT_FALSE(ticked(u"Quantity by Quarter"_s));
+  ASSERT_TRUE(ticked(u"Orders by Segment"_s)) << "the chart of the second page";
+  std::vector<TState> states{state()};
+
+  // Ticked: the chart comes onto the page shown, the first.
+  const TDeverirHandle quarters = chartOf(u"Quantity by Quarter"_s);
+  clickTick(u"Quantity by Quarter"_s);
+  ASSERT_TRUE(WaitUntil([&] { return charts(first).size() == std::get<0>(states.back()).size() + 1; }));
+  EXPECT_EQ(charts(first).back(), quarters);
+  EXPECT_TRUE(WaitUntil([&] { return ticked(u"Quantity by Quarter"_s); }));
+  states.push_back(state());
+
+  // Unticked: the chart of the second page leaves it, though the first page is shown.
+  const TDeverirHandle segments = chartOf(u"Orders by Segment"_s);
+  clickTick(u"Orders by Segment"_s);
+  ASSERT_TRUE(WaitUntil([&] { return !ticked(u"Orders by Segment"_s); }));
+  const std::vector<TDeverirHandle> left = charts(second);
+  EXPECT_EQ(std::count(left.begin(), left.end(), segments), 0);
+  EXPECT_EQ(left.size(), std::get<1>(states.back()).size() - 1);
+  EXPECT_EQ(Layout(first), std::get<0>(states.back()));
+  states.push_back(state());
+
+  QWidget* view = designer->VFView();
+  for (size_t step = states.size() - 1; step > 0; --step) {
+    ASSERT_TRUE(Settled(window, TWindowAction::acUndo)) << step;
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return state() == states[step - 1]; })) << "undo of tick " << step;
+  }
+  for (size_t step = 1; step < states.size(); ++step) {
+    ASSERT_TRUE(Settled(window, TWindowAction::acRedo)) << step;
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return state() == states[step]; })) << "redo of tick " << step;
+  }
+}
+
+// A page's thumbnail shows the page without its selection: with an item selected, after the page
+// was duplicated and after the duplicate was undone.
+TEST_F(DashboardPageEdits, PageThumbnailsNeverShowTheSelection)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = OpenSampleDashboard(window);
+  ASSERT_TRUE(designer);
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  ASSERT_TRUE(ChartsDrawn(window->CSFormHandle(), designer->DashboardHandle(), page));
+  const auto thumbnail = [designer](int row) {
+    const QList<TPageContainer*> containers = designer->PageContainers();
+    return row < containers.size() && containers[row]->View() ? Shown(containers[row]->View()) : QImage();
+  };
+  const int pages = designer->PageList()->count();
+  // Nothing selected: a click on the page between its items.
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {630, 65}));
+  ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 0);
+  const QImage plain = thumbnail(0);
+  ASSERT_FALSE(plain.isNull());
+
+  // The title and a chart selected.
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
+  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, page, {300, 200}));
+  ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 2);
+  EXPECT_EQ(thumbnail(0), plain);
+
+  designer->SetCurrentPage(0);
+  for (QAction* action : designer->PageListMenu(0)->actions())
+    if (action->text() == u"Duplicate Page"_s)
+      action->trigger();
+  ASSERT_EQ(designer->PageList()->count(), pages + 1);
+  EXPECT_EQ(thumbnail(0), plain);
+  EXPECT_EQ(thumbnail(1), plain) << "the copy shows the selection it was copied with";
+
+  ASSERT_TRUE(Settled(window, TWindowAction::acUndo));
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return designer->PageList()->count() == pages && view->isEnabled(); }));
+  EXPECT_EQ(thumbnail(0), plain) << "after the duplicate was undone";
+}
+
+// Ctrl+V puts copied items a step below and right of where they were copied, a step further for
+// each paste repeated on the page, always on the page, and selects them: Delete then takes the
+// pasted copies off, not what they were copied from. Another page takes them the same way.
+TEST_F(DashboardPageEdits, PastedItemsAreSelectedLandApartFromEarlierCopiesAndStayOnThePage)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = OpenSampleDashboard(window);
+  ASSERT_TRUE(designer);
+  TVFView* view = designer->VFView();
+  const TDeverirHandle dashboard = designer->DVDashboardHandle();
+  const TDeverirHandle first = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 0);
+  const TDeverirHandle second = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 1);
+  const auto selected = [](TDeverirHandle page) {
+    TLayout chosen;
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+      if (object.Selected)
+        chosen.emplace_back(int(object.Kind), object.Rect, object.Text);
+    return chosen;
+  };
+  // The title and the logo at the right edge of the page, copied.
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, first, {500, 35}));
+  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, first, {1200, 30}));
+  const TLayout copied = selected(first);
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([] {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(u"deverir_dashboard"_s);
+  }));
+  // The copies moved by, the logo kept on the page at its right edge.
+  const auto at = [](int by) {
+    return TLayout{{int(Engine::TDashboardItemKind::Text), QRect(20 + by, 10 + by, 1100, 50), u"Sales 2023 to 2025"_s},
+                   {int(Engine::TDashboardItemKind::Image), QRect(1184, 10 + by, 96, 48), QString()}};
+  };
+  ASSERT_EQ(copied, (TLayout{{int(Engine::TDashboardItemKind::Text), QRect(20, 10, 1100, 50), u"Sales 2023 to 2025"_s},
+                             {int(Engine::TDashboardItemKind::Image), QRect(1164, 10, 96, 48), QString()}}));
+  const TLayout opened = Layout(first);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(selected(first), at(24));
+  const TLayout once = Layout(first);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(selected(first), at(48)) << "a second paste covers the first";
+  EXPECT_EQ(Layout(first).size(), opened.size() + 4);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(Layout(first), once) << "Delete takes off the last pasted copies";
+
+  // On the second page, reached by its thumbnail.
+  QListWidget* pages = designer->PageList();
+  QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(1)).center());
+  ASSERT_TRUE(WaitUntil([&] { return designer->CurrentPageIndex() == 1; }));
+  const TLayout other = Layout(second);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(selected(second), at(24));
+  ASSERT_TRUE(Settled(window, TWindowAction::acUndo));
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(WaitUntil([&] { return Layout(second) == other; }));
+  EXPECT_EQ(Layout(first), once);
 }
 
 } // namespace
