@@ -7,8 +7,8 @@
 #   bash scripts/test.sh --sanitize-engine
 #                                     the same for the libraries alone and the tests that need
 #                                     nothing of the program (the engine's and the import readers',
-#                                     the fuzz test among them) in build-sanitize-engine/; this
-#                                     configuration does not build yet (its tests miss libraries)
+#                                     the fuzz test among them) in build-sanitize-engine/: the
+#                                     sanitizers' run that fits CI's time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
