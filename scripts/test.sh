@@ -7,8 +7,8 @@
 #   bash scripts/test.sh --sanitize-engine
 #                                     the same for the libraries alone and the tests that need
 #                                     nothing of the program (the engine's and the import readers',
-#                                     the fuzz test among them) in build-sanitize-engine/; this
-#                                     configuration does not build yet (its tests miss libraries)
+#                                     the fuzz test among them) in build-sanitize-engine/: the
+#                                     sanitizers' run that fits CI's time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
@@ -24,8 +24,9 @@ case "${1:-}" in
   ;;
 esac
 if [ ${#options[@]} -gt 0 ]; then
-  # Leaks inside system libraries that the program cannot free are named in the suppression file.
-  export ASAN_OPTIONS=detect_leaks=1
+  # Leaks inside system libraries that the program cannot free, and faults of system libraries
+  # that the program cannot mend, are named in the suppression files.
+  export ASAN_OPTIONS="detect_leaks=1:suppressions=$PWD/scripts/sanitizers/asan.supp"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi

@@ -596,6 +596,15 @@ bool ResetResidentPeak()
   return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// Whether the resident peak shows the memory the program holds: the address sanitizer keeps freed
+// blocks resident in its quarantine (256 MB by default) before it reuses them, so under it the
+// peak counts every row read and freed on the way, not the rows held at once.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool ResidentPeakShowsWhatIsHeld = false;
+#else
+constexpr bool ResidentPeakShowsWhatIsHeld = true;
+#endif
+
 // The process's resident peak in megabytes; negative where the system does not tell it.
 double ResidentPeakMegabytes()
 {
@@ -617,7 +626,9 @@ TEST_F(EngineChartsArchiveTest, ASnapshotHoldsFewRowsInMemoryWhateverTheSizeOfTh
     GTEST_SKIP() << "the resident peak cannot be set back here";
   const double before = ResidentPeakMegabytes();
   ASSERT_EQ(Engine::WriteArchiveSnapshot(Executor, ArchivedTable(u"big"_s, u"Big"_s), archive, 1), QString());
-  EXPECT_LT(ResidentPeakMegabytes() - before, 40);
+  if (ResidentPeakShowsWhatIsHeld) {
+    EXPECT_LT(ResidentPeakMegabytes() - before, 40);
+  }
   Exec("ATTACH DATABASE ? AS archived", {archive});
   EXPECT_EQ(Exec("SELECT COUNT(*), SUM(length(data)) FROM archived.Big"),
             (QList<QVariantList>{{800, 80000000}}));

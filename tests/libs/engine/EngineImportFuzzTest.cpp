@@ -161,9 +161,12 @@ void ReadMutation(TImportType type, const QString& path, const Engine::TImportRe
   }
   EXPECT_LT(clock.elapsed(), MillisecondsPerFile) << FileBytes(path).toBase64().toStdString();
   EXPECT_LT(growth.Megabytes(), MegabytesPerFile) << FileBytes(path).toBase64().toStdString();
-  // A child's peak shows only where it tops every child before it.
+  // A child's peak shows only where it tops every child before it, and only where it tops the
+  // test program's own peak: the reader is spawned sharing the test program's memory until it
+  // starts, and the kernel counts that memory's high-water mark as the child's (under the address
+  // sanitizer, several hundred megabytes of shadow and quarantine).
   const qint64 childrenAfter = ChildrenPeakMegabytes();
-  if (childrenAfter > childrenBefore) {
+  if (childrenAfter > childrenBefore && childrenAfter > StatusKilobytes("VmHWM:") / 1024) {
     EXPECT_LT(childrenAfter, MegabytesPerFile) << FileBytes(path).toBase64().toStdString();
   }
 }
