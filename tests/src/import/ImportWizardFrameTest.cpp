@@ -54,6 +54,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextDocument>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -480,6 +483,55 @@ TEST_F(ImportWizardFrame, StepsArePicturedInBothThemes)
   shoot(u"wizard-mode"_s);
   ASSERT_TRUE(Run());
   shoot(u"wizard-run"_s);
+}
+
+// In a window 1600 pixels wide the settings step shows each of its labels and the choice of each
+// of its combo boxes whole, or shortened with an ellipsis and the whole text as its tooltip, never
+// cut; in both themes at one and two device pixels per logical pixel they read as text must.
+TEST_F(ImportWizardFrame, TheSettingsStepShowsItsLabelsAndChoicesWholeInAWideWindow)
+{
+  FHost->resize(1600, 900);
+  Prepare(WriteFile(u"formats.csv"_s, "amount,day\n\"1,5\",05/03/2024\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QWidget* page = FFrame->tsDataMapping;
+  ASSERT_TRUE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
+  // What of a text the user sees: the text and the room it is drawn in.
+  const auto cut = [](const QWidget* widget, const QString& text, int room) {
+    const QString tip = widget->toolTip();
+    const int width = widget->fontMetrics().horizontalAdvance(text);
+    return width > room && !(text.endsWith(u'\u2026') && tip.startsWith(text.chopped(1)));
+  };
+  const auto cutTexts = [&] {
+    QStringList found;
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(page) || label->text().trimmed().isEmpty() || label->wordWrap() ||
+          Qt::mightBeRichText(label->text()))
+        continue;
+      const QRect inPage(label->mapTo(page, QPoint(0, 0)), label->size());
+      if (cut(label, label->text(), label->contentsRect().width()) || inPage.right() > page->width())
+        found << u"label \""_s + label->text() + u'"';
+    }
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+      if (!box->isVisibleTo(page) || box->currentText().isEmpty())
+        continue;
+      QStyleOptionComboBox option;
+      option.initFrom(box);
+      const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+      if (cut(box, box->currentText(), field.width() - 2))
+        found << u"choice \""_s + box->currentText() + u'"';
+    }
+    return found;
+  };
+  EXPECT_EQ(cutTexts(), QStringList());
+  ExpectContrastInShots(FHost.get(), u"import-settings-wide"_s, [&] {
+    QList<TContrastPlace> places = LabelPlaces(page, FHost.get());
+    for (QComboBox* box : page->findChildren<QComboBox*>())
+      if (box->isVisibleTo(page) && !box->currentText().isEmpty())
+        places.append({"choice \"" + box->currentText().toStdString() + '"',
+                       QRect(box->mapTo(FHost.get(), QPoint(0, 0)), box->size()).adjusted(3, 3, -3, -3)});
+    return places;
+  });
+  EXPECT_EQ(cutTexts(), QStringList()) << "after a switch of theme";
 }
 
 // An ODBC source opens the sheet and table picker: tables are ticked there, a query under a name
