@@ -34,7 +34,8 @@ inline QList<TContrastPlace> ChartPlaces(TVFView* view, QWidget* host)
     if (!inView.isEmpty())
       places.append({name, inView.toAlignedRect().translated(offset), minimum});
   };
-  add("title \"" + placement.Title.Text.toStdString() + '"', placement.Title.Outline.boundingRect(), TextContrastMinimum);
+  add("title \"" + placement.Title.Text.toStdString() + '"', placement.Title.Outline.boundingRect(),
+      TextContrastMinimum);
   add("horizontal axis title \"" + scene->XAxis.Title.toStdString() + '"', placement.XTitle, TextContrastMinimum);
   add("vertical axis title \"" + scene->YAxis.Title.toStdString() + '"', placement.YTitle, TextContrastMinimum);
   for (const auto* texts : {&placement.XLabels, &placement.YLabels, &placement.Legend})

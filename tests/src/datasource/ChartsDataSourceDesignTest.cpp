@@ -23,6 +23,7 @@
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartRelations.h"
 #include "controls/ControlFrame.h"
+#include "core/DeverirOptions.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/QDPControls.h"
 #include "dataset/CCDataset.h"
@@ -70,6 +71,7 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QFileInfo>
 #include <QHash>
@@ -2421,6 +2423,16 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
 {
   LoadLibQDrawing();
   const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  // The bars in the colours the program starts with.
+  const TDeverirOptions saved = DeverirOptions;
+  const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
+  ReadStoredOptions();
+  const TDeverirOptions started = std::exchange(DeverirOptions, saved);
+  DeverirOptions.DataProfilingBarColor = started.DataProfilingBarColor;
+  DeverirOptions.DataProfilingSpotlightColor = started.DataProfilingSpotlightColor;
+  // Tall enough for the preview to show the diagrams above its rows with the statistics below.
+  FWindow->resize(1400, 1400);
+  FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
   FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
@@ -2433,9 +2445,15 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
   TDataEditFrame* frame = designer->DataEditFrame();
   if (!profiling->ShowStatistic())
     profiling->StatisticButton()->click();
+  // A diagram the panes around it show whole, with bars.
   const auto drawn = [frame](TQDPDiagramControl* control) {
-    const auto scene = control && control->isVisibleTo(frame) && control->VFView() ? SceneOf(control->VFView()) : nullptr;
-    return scene && scene->Drawable && !scene->Marks.isEmpty();
+    const auto scene =
+      control && control->isVisibleTo(frame) && control->VFView() ? SceneOf(control->VFView()) : nullptr;
+    if (!scene || !scene->Drawable || scene->Marks.isEmpty())
+      return false;
+    // Its bars reach down to its bottom edge: shown whole but for a pixel or two of a border.
+    const QRect seen = control->VFView()->visibleRegion().boundingRect();
+    return seen.width() >= control->VFView()->width() - 2 && seen.height() >= control->VFView()->height() - 2;
   };
   const auto shown = [frame, &drawn] {
     QList<TQDPDiagramControl*> diagrams;

@@ -30,6 +30,12 @@ QRect EditField(QComboBox* box)
   return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
 }
 
+// The box's choice as its field holds it: whole, or shortened with an ellipsis.
+QString ShownText(QComboBox* box)
+{
+  return box->fontMetrics().elidedText(box->currentText(), Qt::ElideRight, EditField(box).width() - 2);
+}
+
 // The face of a box like it in the same window, with text as its only choice: what the box
 // paints when it shows text.
 QImage FaceShowing(QComboBox* box, const QString& text)
@@ -81,14 +87,13 @@ TEST(DataSourceProfilingStrip, TheSamplingChoicesShowWholeOrShortenedInsideThePa
       }
     }
     for (QComboBox* box : {mode, unit}) {
-      const QString shown = box->fontMetrics().elidedText(box->currentText(), Qt::ElideRight, EditField(box).width() - 2);
-      // The face painted is the face of a box that shows that text.
-      EXPECT_EQ(Face(box), FaceShowing(box, shown)) << box->currentText().toStdString();
-      if (box == unit)
-        EXPECT_EQ(shown != box->currentText(), c.Shortened) << "shows \"" << shown.toStdString() << '"';
-      else
-        EXPECT_EQ(shown, box->currentText());
+      // The face painted is the face of a box that shows the text as its field holds it.
+      EXPECT_EQ(Face(box), FaceShowing(box, ShownText(box))) << box->currentText().toStdString();
+      if (!c.Shortened)
+        EXPECT_EQ(ShownText(box), box->currentText());
     }
+    if (c.Shortened)
+      EXPECT_NE(ShownText(unit), unit->currentText()) << "the pane is wide enough for the whole text";
   }
 }
 

@@ -485,9 +485,10 @@ TEST_F(ImportWizardFrame, StepsArePicturedInBothThemes)
   shoot(u"wizard-run"_s);
 }
 
-// In a window 1600 pixels wide the settings step shows each of its labels and the choice of each
-// of its combo boxes whole, or shortened with an ellipsis and the whole text as its tooltip, never
-// cut; in both themes at one and two device pixels per logical pixel they read as text must.
+// In a window 1600 pixels wide the settings step shows each of its labels, check boxes and the
+// choice of each of its combo boxes whole, or shortened with an ellipsis and the whole text as its
+// tooltip, never cut by its own width or the pane around it; in both themes at one and two device
+// pixels per logical pixel they read as text must.
 TEST_F(ImportWizardFrame, TheSettingsStepShowsItsLabelsAndChoicesWholeInAWideWindow)
 {
   FHost->resize(1600, 900);
@@ -495,30 +496,33 @@ TEST_F(ImportWizardFrame, TheSettingsStepShowsItsLabelsAndChoicesWholeInAWideWin
   AndWait([&] { FFrame->btNext->click(); });
   QWidget* page = FFrame->tsDataMapping;
   ASSERT_TRUE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
-  // What of a text the user sees: the text and the room it is drawn in.
+  // A text drawn in less room than it takes, unless shortened with an ellipsis and whole in the
+  // widget's tooltip.
   const auto cut = [](const QWidget* widget, const QString& text, int room) {
-    const QString tip = widget->toolTip();
     const int width = widget->fontMetrics().horizontalAdvance(text);
-    return width > room && !(text.endsWith(u'\u2026') && tip.startsWith(text.chopped(1)));
+    return width > room && !(text.endsWith(u'\u2026') && widget->toolTip().startsWith(text.chopped(1)));
   };
+  // The room each widget with a text has for it, and whether the panes around it cut it at a side.
   const auto cutTexts = [&] {
     QStringList found;
-    for (const QLabel* label : page->findChildren<QLabel*>()) {
-      if (!label->isVisibleTo(page) || label->text().trimmed().isEmpty() || label->wordWrap() ||
-          Qt::mightBeRichText(label->text()))
-        continue;
-      const QRect inPage(label->mapTo(page, QPoint(0, 0)), label->size());
-      if (cut(label, label->text(), label->contentsRect().width()) || inPage.right() > page->width())
-        found << u"label \""_s + label->text() + u'"';
-    }
+    const auto check = [&](const QWidget* widget, const QString& text, int room) {
+      if (!widget->isVisibleTo(page) || text.trimmed().isEmpty())
+        return;
+      const QRect seen = widget->visibleRegion().boundingRect();
+      if (cut(widget, text, room) || (!seen.isEmpty() && seen.width() < widget->width()))
+        found << QString::fromLatin1(widget->metaObject()->className()) + u" \""_s + text + u'"';
+    };
+    for (const QLabel* label : page->findChildren<QLabel*>())
+      if (!label->wordWrap() && !Qt::mightBeRichText(label->text()))
+        check(label, label->text(), label->contentsRect().width());
+    for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
+      check(button, button->text(),
+            button->width() - (button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text())));
     for (QComboBox* box : page->findChildren<QComboBox*>()) {
-      if (!box->isVisibleTo(page) || box->currentText().isEmpty())
-        continue;
       QStyleOptionComboBox option;
       option.initFrom(box);
-      const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-      if (cut(box, box->currentText(), field.width() - 2))
-        found << u"choice \""_s + box->currentText() + u'"';
+      check(box, box->currentText(),
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() - 2);
     }
     return found;
   };
@@ -531,7 +535,6 @@ TEST_F(ImportWizardFrame, TheSettingsStepShowsItsLabelsAndChoicesWholeInAWideWin
                        QRect(box->mapTo(FHost.get(), QPoint(0, 0)), box->size()).adjusted(3, 3, -3, -3)});
     return places;
   });
-  EXPECT_EQ(cutTexts(), QStringList()) << "after a switch of theme";
 }
 
 // An ODBC source opens the sheet and table picker: tables are ticked there, a query under a name

@@ -1158,7 +1158,9 @@ TEST_F(PipelineDesigner, ThePreviewsAndTheMatchBuilderStandOutInBothThemes)
     {"pipeline-match-input", 0, [&] { return preview(Frame()->InputPreview()); }},
     {"pipeline-match-output", 0, [&] { return preview(Frame()->OutputPreview()); }},
     {"pipeline-match-builder", 0,
-     [&] { return std::pair<QWidget*, TDeverirGrid*>{Frame()->FilterFrame(), nullptr}; }},
+     [&] {
+       return std::pair<QWidget*, TDeverirGrid*>{Frame()->FilterFrame(), nullptr};
+     }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Shot);

@@ -81,12 +81,16 @@ void ExpectIconsFillTheirBoxes(TBaseForm* window, QTreeView* view, const QString
   // The window takes each theme as a switch of theme gives it to the open windows.
   const std::vector<TMendShot> shots = ShootMend(view, name, [window](bool) { window->ApplyTheme(); });
   for (const TMendShot& shot : shots) {
+    // A picture at less than the screen's density is none the screen shows.
+    if (shot.Ratio < view->devicePixelRatioF())
+      continue;
     for (int row = 0; row < view->model()->rowCount(); ++row) {
       const QModelIndex index = view->model()->index(row, 0);
       // Rows scrolled out of the pane are not in the picture.
       if (!view->viewport()->rect().contains(view->visualRect(index)))
         continue;
-      const std::string where = name.toStdString() + ", " + ShotName(shot) + ", " + index.data().toString().toStdString();
+      const std::string where =
+        name.toStdString() + ", " + ShotName(shot) + ", " + index.data().toString().toStdString();
       const QRect rowArea = view->visualRect(index).translated(view->viewport()->mapTo(view, QPoint()));
       const QColor background = DominantColor(shot.Image, DeviceArea(shot.Image, rowArea));
       EXPECT_GE(InkContrast(shot.Image, DeviceArea(shot.Image, IconBox(view, index)), background), MarkContrastMinimum)
