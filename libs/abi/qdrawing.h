@@ -7,7 +7,7 @@
 // message (0: obtain defaults), the request kind and a record the caller owns (qdrawing.tbl).
 typedef void (*TQDPContextCallback)(void* user, int32_t message, uint64_t wParam, int64_t lParam);
 
-// The colour record of a defaults request (kinds 0 and 2).
+// The colour record of a defaults request (kinds 0 and 2: text; 4: bars; 5: the spotlighted bar).
 struct TQDPColorRecord {
   int32_t Red;
   int32_t Green;

@@ -159,6 +159,9 @@ double WidestLabel(const QList<TSceneTick>& ticks, const QFontMetricsF& metrics)
 struct TLayout {
   QRectF Area;
   QRectF Title;
+  // The title as it fits its room (whole, or cut short with an ellipsis) and the box it takes.
+  QString TitleText;
+  QRectF TitleBox;
   QRectF Legend;
   QRectF Plot;
   QFont Font;
@@ -189,8 +192,15 @@ struct TLayout {
     LineHeight = metrics.height();
     QRectF rest = area.adjusted(Margin, Margin, -Margin, -Margin);
     if (!scene.Title.isEmpty()) {
-      const double height = QFontMetricsF(TitleFont).height() + 4;
+      const QFontMetricsF titleMetrics(TitleFont);
+      const double height = titleMetrics.height() + 4;
       Title = QRectF(rest.left(), rest.top(), rest.width(), height);
+      TitleText = titleMetrics.elidedText(scene.Title, Qt::ElideRight, Title.width());
+      const double width = std::min(titleMetrics.horizontalAdvance(TitleText), Title.width());
+      const double left = scene.TitleAlignment == 0   ? Title.left()
+                          : scene.TitleAlignment == 2 ? Title.right() - width
+                                                      : Title.center().x() - width / 2;
+      TitleBox = QRectF(left, Title.top(), width, Title.height());
       rest.setTop(rest.top() + height);
     }
     if (!scene.Legend.isEmpty())
@@ -994,8 +1004,15 @@ QColor SeriesColour(int32_t index, bool dark)
 TChartPlacement Placement(const TChartScene& scene, const QRectF& area)
 {
   const TLayout layout(scene, area);
-  return {layout.Plot,   Placed(layout.XLabels),       Placed(layout.YLabels),      layout.XTitle,
-          layout.YTitle, Placed(layout.LegendTexts), Placed(layout.SecondYLabels), layout.SecondYTitle};
+  return {layout.Plot,
+          Placed(layout.XLabels),
+          Placed(layout.YLabels),
+          layout.XTitle,
+          layout.YTitle,
+          Placed(layout.LegendTexts),
+          Placed(layout.SecondYLabels),
+          layout.SecondYTitle,
+          {layout.TitleText, QPolygonF(layout.TitleBox)}};
 }
 
 QColor SceneColour(const TChartScene& scene, int32_t index, bool dark)
@@ -1020,7 +1037,7 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
     const Qt::Alignment side = scene.TitleAlignment == 0   ? Qt::AlignLeft
                                : scene.TitleAlignment == 2 ? Qt::AlignRight
                                                            : Qt::AlignHCenter;
-    painter.drawText(layout.Title, side | Qt::AlignVCenter, scene.Title);
+    painter.drawText(layout.Title, side | Qt::AlignVCenter, layout.TitleText);
   }
   if (!scene.Drawable) {
     painter.setFont(layout.Font);

@@ -57,6 +57,9 @@ struct TChartPlacement {
   QList<TPlacedText> Legend;
   QList<TPlacedText> SecondYLabels;
   QRectF SecondYTitle;
+  // The chart's title and the box it takes, cut short with an ellipsis where its room is
+  // narrower than it.
+  TPlacedText Title;
 };
 
 TChartPlacement Placement(const Engine::TChartScene& scene, const QRectF& area);

@@ -31,11 +31,17 @@ struct TViewCallback {
 };
 
 // The message of a defaults request (qdrawing.tbl), and the kinds the drawing side asks: the
-// texts' colour, the texts' font, and the larger font of titles.
+// texts' colour, the texts' font, the larger font of titles, and the colours of the bars and of
+// the spotlighted bar.
 constexpr int32_t QDPMessageObtainDefaults = 0;
 constexpr uint64_t QDPDefaultsTextColour = 0;
 constexpr uint64_t QDPDefaultsTextFont = 1;
 constexpr uint64_t QDPDefaultsTitleFont = 3;
+constexpr uint64_t QDPDefaultsBarColour = 4;
+constexpr uint64_t QDPDefaultsSpotlightColour = 5;
+// The colour indexes of a profiling diagram's bars and of its spotlighted bar.
+constexpr int32_t QDPBarColourIndex = 0;
+constexpr int32_t QDPSpotlightColourIndex = 1;
 
 // Where a context asks its program for drawing defaults (the profiling contexts' callback).
 struct TContextDefaultsCallback {
@@ -141,6 +147,9 @@ void RepaintContext(TDeverirHandle context);
 bool SetDiagramScene(TDeverirHandle diagram, const TChartScene& scene);
 // The diagram's display list as JSON (SceneToJson); empty when it has no scene.
 QByteArray DiagramSceneJson(TDeverirHandle diagram);
+// The scene a control draws and hit-tests: its diagram's, in the fonts its context's program
+// answers; none without a diagram or scene.
+std::shared_ptr<const TChartScene> ControlShownScene(TDeverirHandle control);
 
 // The font the library draws its texts with (vf_setDefaultFont); empty family: the platform's.
 void SetViewDefaultFont(const QString& family, int32_t pointSize);

@@ -38,8 +38,6 @@ TColourSlots& ColourSlots()
 // The bar colour before the program sets one (the option's default), and the spotlight's.
 constexpr QRgb DefaultBarColour = qRgb(0x00, 0xA8, 0xC9);
 constexpr QRgb DefaultSpotlightColour = qRgb(0xE0, 0x93, 0xE4);
-// The colour index a spotlighted bar is drawn in (the others keep index 0).
-constexpr int32_t SpotlightColourIndex = 1;
 
 // A bar of a column's diagram, named by what it shows (a text, a number range, a year and
 // month): an object of the drawing library's list of that diagram.
@@ -136,8 +134,8 @@ void PaintSpotlight(TDeverirHandle diagram, const QString& value)
   TChartScene scene = *state->Scene;
   for (TSceneMark& mark : scene.Marks)
     if (mark.Kind == TSceneMarkKind::Bar)
-      mark.ColourIndex = !value.isNull() && mark.Category == value ? SpotlightColourIndex : 0;
-  scene.CustomColours.insert(SpotlightColourIndex, ProfilingColour(0, DefaultSpotlightColour));
+      mark.ColourIndex = !value.isNull() && mark.Category == value ? QDPSpotlightColourIndex : QDPBarColourIndex;
+  scene.CustomColours.insert(QDPSpotlightColourIndex, ProfilingColour(0, DefaultSpotlightColour));
   SetDiagramScene(diagram, scene);
 }
 
@@ -351,7 +349,7 @@ void TProfilingObject::DrawColumn(int32_t column)
                                                           locale.toString(qlonglong(profile->Nulls)));
     scene = BuildChartScene(ChartsChartVerticalBar, title, data);
     FitIntoColumnHeader(scene, FCompact);
-    scene.CustomColours.insert(0, ProfilingColour(1, DefaultBarColour));
+    scene.CustomColours.insert(QDPBarColourIndex, ProfilingColour(1, DefaultBarColour));
   }
   SetDiagramScene(QualityDiagram(column), scene);
   // Redrawn, the diagram's values are new objects: a spotlight on an old one has gone.

@@ -139,7 +139,8 @@ TContextDefaultsCallback DefaultsOf(TDeverirHandle context)
 }
 
 // The diagram's scene as the control draws and hit-tests it: in the fonts its context's program
-// answers (its texts, and two points larger for its title), else as it stands.
+// answers (its texts, and two points larger for its title) and with its bars in the colours the
+// program answers at that moment, so that they follow the program's theme; else as it stands.
 std::shared_ptr<const TChartScene> ShownScene(const TViewControlState& state)
 {
   if (state.Diagram == 0)
@@ -153,6 +154,10 @@ std::shared_ptr<const TChartScene> ShownScene(const TViewControlState& state)
   auto styled = std::make_shared<TChartScene>(*diagram->Scene);
   styled->TextFont = AskedFont(defaults, QDPDefaultsTextFont);
   styled->TitleFont = AskedFont(defaults, QDPDefaultsTitleFont);
+  for (const auto& [index, kind] : {std::pair{QDPBarColourIndex, QDPDefaultsBarColour},
+                                    std::pair{QDPSpotlightColourIndex, QDPDefaultsSpotlightColour}})
+    if (const auto colour = AskedColour(defaults, kind))
+      styled->CustomColours.insert(index, colour->rgb());
   return styled;
 }
 
@@ -433,6 +438,12 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
 }
 
 } // namespace
+
+std::shared_ptr<const TChartScene> ControlShownScene(TDeverirHandle control)
+{
+  const auto state = ViewControlState(control);
+  return state ? ShownScene(*state) : nullptr;
+}
 
 TVFRequestCallback ViewRequestCallback() { return RequestCallback; }
 

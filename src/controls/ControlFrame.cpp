@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -513,9 +514,10 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     return;
   }
   if (auto* check = qobject_cast<TControlCheckBox*>(control)) {
-    QAbstractButton* button = check->Button();
-    const int width = Scaled(19) + button->fontMetrics().horizontalAdvance(button->text());
-    const int height = button->sizeHint().height();
+    // As wide as the style draws the box with its whole caption beside it.
+    const QSize size = check->Button()->sizeHint();
+    const int width = size.width();
+    const int height = size.height();
     const int x = left + std::max(indent, Scaled(2));
     check->Place(QRect(), QRect(x, top + Scaled(4), width, height));
     newLeft = x + width;

@@ -1,5 +1,6 @@
 #include "core/DeverirOptions.h"
 
+#include "core/ColorRoutines.h"
 #include "core/StoredSecrets.h"
 
 #include "core/DeverirFolders.h"
@@ -14,6 +15,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// System colour indexes (ColorRoutines.cpp) of the palette's link and text colours.
+constexpr TColor SystemLinkColor = 26;
+constexpr TColor SystemTextColor = 8;
 
 // How an option of type T is stored under its value name. Read changes the value only when a
 // stored value of the right type gives one; Write stores it; WriteOrRemove stores it, or takes
@@ -306,8 +311,11 @@ const std::vector<TOptionRow>& OptionTable()
     Row(u"EditorCommentsColorDark"_s, &O::EditorCommentsColorDark, 0x00999999, Number<uint32_t>()),
     Row(u"EditorStringsColorDark"_s, &O::EditorStringsColorDark, 0x00886AFF, Number<uint32_t>()),
     Row(u"EditorNumbersColorDark"_s, &O::EditorNumbersColorDark, 0x006AFFAA, Number<uint32_t>()),
-    Row(u"DataProfilingBarColor"_s, &O::DataProfilingBarColor, 0x00C9A800, Number<uint32_t>()),
-    Row(u"DataProfilingSpotlightColor"_s, &O::DataProfilingSpotlightColor, 0x00E493E0, Number<uint32_t>()),
+    // The profiling diagrams' bars by default in roles of the palette, which stand out from the
+    // grid in either theme: the bars in the link colour, the spotlighted bar in the text colour.
+    Row(u"DataProfilingBarColor"_s, &O::DataProfilingBarColor, clSystemColor | SystemLinkColor, Number<uint32_t>()),
+    Row(u"DataProfilingSpotlightColor"_s, &O::DataProfilingSpotlightColor, clSystemColor | SystemTextColor,
+        Number<uint32_t>()),
     Row(u"DataProfilingDataQualityBarColor"_s, &O::DataProfilingDataQualityBarColor, 0x00FFD366, Number<uint32_t>()),
     // Object tree, panes and snippets
     Row(u"ShowTableTree"_s, &O::ShowTableTree, true, Flag()),

@@ -91,8 +91,7 @@ void TDataEditFrame::SetupDataProfilingControls(TDeverirHandle dataProfiling)
   FTimerControl = new TVFView(this, FContext.get());
   FTimerControl->hide();
   CCDeverir->setQDPContextTimerControl(dataProfiling, FTimerControl->VFControlHandle());
-  SetDefaultColour(1, DeverirOptions.DataProfilingBarColor);
-  SetDefaultColour(0, DeverirOptions.DataProfilingSpotlightColor);
+  // The bars' colours are asked for at each paint (TQDPContext), so that they follow the theme.
   SetDefaultColour(3, DeverirOptions.DataProfilingDataQualityBarColor);
   if (!FDataProfilingHint) {
     FDataProfilingHint = new TDeverirBalloonHint(this);

@@ -1,19 +1,46 @@
 #include "engine/QDPContext.h"
 
+#include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
-#include "core/DeverirTheme.h"
 #include "engine/LibQDrawing.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace {
 
 std::mutex LiveQDPContextsLock;
 std::set<const void*> LiveQDPContexts;
+
+void FillColour(TQDPColorRecord& record, const QColor& colour)
+{
+  record.Red = colour.red();
+  record.Green = colour.green();
+  record.Blue = colour.blue();
+  record.Alpha = 1.0;
+}
+
+// The colour a request of that kind asks for, none for a font or an unknown kind: the palette's
+// text for the texts, the options' colours for the bars. Asked at each paint, so a colour that
+// stands for a role of the palette follows the theme shown.
+std::optional<QColor> RequestedColour(uint64_t kind)
+{
+  switch (kind) {
+  case 0:
+  case 2:
+    return QGuiApplication::palette().color(QPalette::Text);
+  case 4:
+    return ColorRefToQColor(TColor(DeverirOptions.DataProfilingBarColor));
+  case 5:
+    return ColorRefToQColor(TColor(DeverirOptions.DataProfilingSpotlightColor));
+  default:
+    return std::nullopt;
+  }
+}
 
 void FillFont(TQDPFontRecord& record, int32_t size)
 {
@@ -49,17 +76,11 @@ void TQDPContext::HandleQDPCallback(int32_t message, uint64_t wParam, int64_t lP
 {
   if (message != qdpMessageObtainDefaults || lParam == 0)
     return;
-  switch (wParam) {
-  case 0:
-  case 2: {
-    auto& colour = *reinterpret_cast<TQDPColorRecord*>(lParam);
-    const QColor text = IsDarkTheme() ? QColor(240, 240, 240) : QGuiApplication::palette().color(QPalette::WindowText);
-    colour.Red = text.red();
-    colour.Green = text.green();
-    colour.Blue = text.blue();
-    colour.Alpha = 1.0;
-    break;
+  if (const auto colour = RequestedColour(wParam)) {
+    FillColour(*reinterpret_cast<TQDPColorRecord*>(lParam), *colour);
+    return;
   }
+  switch (wParam) {
   case 1:
     FillFont(*reinterpret_cast<TQDPFontRecord*>(lParam), FFontSize);
     break;

@@ -17,8 +17,9 @@ public:
   int32_t FontSize() const { return FFontSize; }
   void SetFontSize(int32_t size) { FFontSize = size; }
 
-  // Answers a defaults request into the record at lParam: kinds 0 and 2 the text colour, 1 the
-  // grid font at FontSize, 3 the same two points larger; anything else is left alone.
+  // Answers a defaults request into the record at lParam: kinds 0 and 2 the palette's text, 1 the
+  // grid font at FontSize, 3 the same two points larger, 4 and 5 the bar and spotlight colours of
+  // the options; anything else is left alone.
   void HandleQDPCallback(int32_t message, uint64_t wParam, int64_t lParam);
 
   // Given to the drawing side: hands the message to the context that user is, when it is a live one.

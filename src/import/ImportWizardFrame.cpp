@@ -47,6 +47,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -337,8 +338,13 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     connect(spin, &QSpinBox::editingFinished, this, &TImportWizardFrame::FormattingChanged);
   connect(cbEncoding, &QComboBox::activated, this, &TImportWizardFrame::FormattingChanged);
   FFormatControlFrame = new TControlFrame(page);
-  // Room for a few of its rows; the rest scroll.
+  // Room for a few of its rows, the rest scroll; as wide as its rows, which the file's preview
+  // beside it makes room for.
   FFormatControlFrame->setMinimumHeight(FFormatControlFrame->Scaled(150));
+  FFormatControlFrame->OnScrollSizeChange = [this](QSize size) {
+    const int scrollBar = FFormatControlFrame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    FFormatControlFrame->setMinimumWidth(size.width() + scrollBar + FFormatControlFrame->Scaled(8));
+  };
   FFormatControlFrame->hide();
   meFilePreview = new QPlainTextEdit(page);
   meFilePreview->setReadOnly(true);

@@ -1,5 +1,5 @@
 // The places of a chart a view draws whose contrast the mends check: its texts and its shortest
-// mark, found from the engine's scene and the painter's placement of it.
+// mark, found from the engine's scene as the view draws it and the painter's placement of it.
 #pragma once
 
 #include "engine/VFView.h"
@@ -13,18 +13,14 @@
 #include <memory>
 #include <string>
 
-// The scene the view's control shows, or none.
+// The scene the view's control shows, in the fonts it draws it with, or none.
 inline std::shared_ptr<const Engine::TChartScene> SceneOf(TVFView* view)
 {
-  const auto control = Engine::ViewControlState(view->VFControlHandle());
-  if (!control)
-    return nullptr;
-  const auto diagram = Engine::ViewDiagramState(control->Diagram);
-  return diagram ? diagram->Scene : nullptr;
+  return Engine::ControlShownScene(view->VFControlHandle());
 }
 
-// The chart's texts and its first mark as the view draws them, in host's coordinates: axis
-// titles and tick labels, legend entries, and the first mark against the plot beside it.
+// The chart's texts and its first mark as the view draws them, in host's coordinates: its title,
+// axis titles and tick labels, legend entries, and the first mark against the plot beside it.
 inline QList<TContrastPlace> ChartPlaces(TVFView* view, QWidget* host)
 {
   const auto scene = SceneOf(view);
@@ -38,6 +34,8 @@ inline QList<TContrastPlace> ChartPlaces(TVFView* view, QWidget* host)
     if (!inView.isEmpty())
       places.append({name, inView.toAlignedRect().translated(offset), minimum});
   };
+  add("title \"" + placement.Title.Text.toStdString() + '"', placement.Title.Outline.boundingRect(),
+      TextContrastMinimum);
   add("horizontal axis title \"" + scene->XAxis.Title.toStdString() + '"', placement.XTitle, TextContrastMinimum);
   add("vertical axis title \"" + scene->YAxis.Title.toStdString() + '"', placement.YTitle, TextContrastMinimum);
   for (const auto* texts : {&placement.XLabels, &placement.YLabels, &placement.Legend})

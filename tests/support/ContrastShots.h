@@ -90,19 +90,18 @@ struct TMendShot {
 // <name>-light@2x.png, <name>-dark.png and <name>-dark@2x.png in test-output/mends; prepare runs
 // after each switch of theme, before the pictures of that theme are taken. The light theme is put
 // back at the end. A widget that draws only on the screen (the script editor) is shot at the
-// screen's ratio only.
+// screen's ratio only, named after it: its 2x pictures come from a run at QT_SCALE_FACTOR=2.
 inline std::vector<TMendShot> ShootMend(QWidget* widget, const QString& name,
                                         const std::function<void(bool dark)>& prepare = {}, bool twoTimes = true)
 {
   const QString folder = TestOutputFolder(QStringLiteral("mends"));
+  const std::vector<qreal> ratios = twoTimes ? std::vector<qreal>{1.0, 2.0} : std::vector{widget->devicePixelRatioF()};
   std::vector<TMendShot> shots;
   DrawInBothThemes([&](bool dark) {
     if (prepare)
       prepare(dark);
     QCoreApplication::processEvents();
-    for (const qreal ratio : {1.0, 2.0}) {
-      if (ratio > 1 && !twoTimes)
-        continue;
+    for (const qreal ratio : ratios) {
       const QImage image = GrabAtRatio(widget, ratio);
       image.save(folder + u'/' + name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) +
                  (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));

@@ -761,7 +761,7 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
     Run(u"INSERT INTO fruit VALUES (%1, %2, %3)"_s.arg(i + 1)
           .arg(names.at(i).isNull() ? u"NULL"_s : u'\'' + names.at(i) + u'\'', weights.at(i)));
   FindObject(u"fruit"_s);
-  // The colours the options give by default, bars and spotlight apart.
+  // Colours the user chose, bars and spotlight apart.
   const uint32_t savedBar = std::exchange(DeverirOptions.DataProfilingBarColor, 0x00C9A800);
   const uint32_t savedSpotlight = std::exchange(DeverirOptions.DataProfilingSpotlightColor, 0x00E493E0);
   const auto restore = qScopeGuard([&] {
@@ -807,8 +807,9 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
   ASSERT_TRUE(ProcessEventsUntil([&] { return !objects(nameDiagram->DiagramHandle(), false).isEmpty(); }, GenerousMs));
   EXPECT_EQ(objects(nameDiagram->DiagramHandle(), false), (QStringList{u"apple"_s, u"fig"_s, u"pear"_s}));
 
+  // The scene as the view draws it: in the fonts and bar colours the program answers.
   const auto scene = [](const TQDPDiagramControl* control) {
-    return Engine::ViewDiagramState(control->DiagramHandle())->Scene;
+    return Engine::ControlShownScene(control->VFView()->VFControlHandle());
   };
   // Where a value's bar stands in the view (without a value: the first bar); none when missing.
   const auto place = [&](const TQDPDiagramControl* control, const QString& value) {

@@ -1,7 +1,7 @@
 // The profiling diagrams' binding: a right-click menu built from its items' indents (a deeper
 // item below the last shallower one, a shallower one back to its level), a click reaching the
 // item, an empty menu context building nothing; and the context's answers to the drawing side's
-// defaults requests (text colour by theme, the grid font at its size and two points larger,
+// defaults requests (the palette's text colour in each theme, the grid font at its size and two points larger,
 // other requests and unknown contexts left alone).
 #include "core/DeverirOptions.h"
 #include "dataeditor/QDPControls.h"
@@ -10,6 +10,7 @@
 #include "engine/QDPContext.h"
 #include "engine/VFView.h"
 #include "qdrawing.h"
+#include "theme/ThemeStyle.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +90,7 @@ protected:
     UnloadLibQDrawing();
     UnloadLibVF();
     DeverirOptions.DeverirTheme = FTheme;
+    FTheme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
   }
 
   TDeverirHandle FHandle = 0;
@@ -95,23 +98,23 @@ protected:
   const TDeverirTheme FTheme = DeverirOptions.DeverirTheme;
 };
 
-TEST_F(QDPContextTest, TextColourFollowsTheTheme)
+TEST_F(QDPContextTest, TextColourIsThePalettesTextInEachTheme)
 {
-  const QColor light = QGuiApplication::palette().color(QPalette::WindowText);
-  const struct {
-    TDeverirTheme Theme;
-    uint64_t Kind;
-    QColor Expected;
-  } cases[] = {{themeDark, 0, QColor(240, 240, 240)}, {themeDark, 2, QColor(240, 240, 240)},
-               {themeWindows, 0, light}, {themeWindows, 2, light}};
-  for (const auto& c : cases) {
-    DeverirOptions.DeverirTheme = c.Theme;
-    TQDPColorRecord record{-1, -1, -1, 0, 0};
-    TQDPContext::QDPContextCallback(FContext.get(), TQDPContext::qdpMessageObtainDefaults, c.Kind,
-                                    int64_t(reinterpret_cast<intptr_t>(&record)));
-    EXPECT_EQ(QColor(record.Red, record.Green, record.Blue), c.Expected) << int(c.Theme) << " " << c.Kind;
-    EXPECT_EQ(record.Alpha, 1.0);
+  std::map<TDeverirTheme, QColor> answered;
+  for (const TDeverirTheme theme : {themeDark, themeWindows}) {
+    DeverirOptions.DeverirTheme = theme;
+    theme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    const QColor text = QGuiApplication::palette().color(QPalette::Text);
+    for (const uint64_t kind : {0, 2}) {
+      TQDPColorRecord record{-1, -1, -1, 0, 0};
+      TQDPContext::QDPContextCallback(FContext.get(), TQDPContext::qdpMessageObtainDefaults, kind,
+                                      int64_t(reinterpret_cast<intptr_t>(&record)));
+      EXPECT_EQ(QColor(record.Red, record.Green, record.Blue), text) << int(theme) << " " << kind;
+      EXPECT_EQ(record.Alpha, 1.0);
+      answered[theme] = QColor(record.Red, record.Green, record.Blue);
+    }
   }
+  EXPECT_NE(answered[themeDark], answered[themeWindows]);
 }
 
 TEST_F(QDPContextTest, FontRequestsAnswerTheGridFontAndOtherRequestsNothing)

@@ -23,7 +23,9 @@
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartRelations.h"
 #include "controls/ControlFrame.h"
+#include "core/DeverirOptions.h"
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/QDPControls.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCConnType.h"
 #include "engine/LibQDrawing.h"
@@ -60,7 +62,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
-#include "support/ContrastShots.h"
+#include "support/ChartContrastPlaces.h"
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
 #include "support/ThemePictures.h"
@@ -73,6 +75,7 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QFileInfo>
 #include <QHash>
@@ -2527,6 +2530,76 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
 
   // The hostile name matched nothing and changed nothing.
   EXPECT_EQ(handCount(), filtered);
+}
+
+// Once profiled, each column's diagram above the preview and the statistics beside it show their
+// bars and texts; in both themes at one and two device pixels per logical pixel the texts stand
+// out as text must and the bars from the plot as marks must, and each title shows whole or cut
+// short with an ellipsis inside its diagram, never clipped at the diagram's edges.
+TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  // The bars in the colours the program starts with.
+  const TDeverirOptions saved = DeverirOptions;
+  const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
+  ReadStoredOptions();
+  const TDeverirOptions started = std::exchange(DeverirOptions, saved);
+  DeverirOptions.DataProfilingBarColor = started.DataProfilingBarColor;
+  DeverirOptions.DataProfilingSpotlightColor = started.DataProfilingSpotlightColor;
+  // Tall enough for the preview to show the diagrams above its rows with the statistics below.
+  FWindow->resize(1400, 1400);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataSourceProfiling* profiling = designer->Profiling();
+  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+  profiling->ToggleButton()->click();
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  TDataEditFrame* frame = designer->DataEditFrame();
+  if (!profiling->ShowStatistic())
+    profiling->StatisticButton()->click();
+  // A diagram the panes around it show whole, with bars.
+  const auto drawn = [frame](TQDPDiagramControl* control) {
+    const auto scene =
+      control && control->isVisibleTo(frame) && control->VFView() ? SceneOf(control->VFView()) : nullptr;
+    if (!scene || !scene->Drawable || scene->Marks.isEmpty())
+      return false;
+    // Its bars reach down to its bottom edge: shown whole but for a pixel or two of a border.
+    const QRect seen = control->VFView()->visibleRegion().boundingRect();
+    return seen.width() >= control->VFView()->width() - 2 && seen.height() >= control->VFView()->height() - 2;
+  };
+  const auto shown = [frame, &drawn] {
+    QList<TQDPDiagramControl*> diagrams;
+    // The control has no meta-object of its own, so findChildren cannot tell it apart.
+    for (QWidget* child : frame->NGrid()->findChildren<QWidget*>())
+      if (auto* control = dynamic_cast<TQDPDiagramControl*>(child); control && drawn(control))
+        diagrams.append(control);
+    return diagrams;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return !shown().isEmpty(); })) << "no column shows a diagram with bars";
+  ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); })) << "the statistics show no figures";
+  const auto diagrams = [&] { return shown() << frame->DataStatControl(); };
+
+  ExpectContrastInShots(frame, u"profiling-diagrams"_s, [frame, &diagrams] {
+    QList<TContrastPlace> places;
+    for (TQDPDiagramControl* control : diagrams())
+      places += ChartPlaces(control->VFView(), frame);
+    return places;
+  });
+  for (TQDPDiagramControl* control : diagrams()) {
+    const auto scene = SceneOf(control->VFView());
+    const Engine::DiagramPainter::TPlacedText title =
+      Engine::DiagramPainter::Placement(*scene, QRectF(control->VFView()->rect())).Title;
+    const std::string name = scene->Title.toStdString();
+    EXPECT_TRUE(title.Text == scene->Title ||
+                (title.Text.endsWith(u'\u2026') && scene->Title.startsWith(title.Text.chopped(1))))
+      << name << " shows as " << title.Text.toStdString();
+    EXPECT_TRUE(QRectF(control->VFView()->rect()).contains(title.Outline.boundingRect())) << name;
+  }
 }
 
 // The query pane on a designer of its own with the plain text box, which a test can type into.

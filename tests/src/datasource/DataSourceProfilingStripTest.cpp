@@ -1,5 +1,6 @@
-// The data profiling strip in a narrow pane: its sampling choices stay inside the pane and show
-// their texts shortened with an ellipsis, in both themes, instead of running past its edge.
+// The data profiling strip in a narrow pane and in a wide one: its sampling choices stay inside
+// the pane, showing their texts whole where there is room and shortened with an ellipsis where
+// there is not, readable in both themes, instead of running past its edge or being cut.
 #include "datasource/DataSourceProfiling.h"
 
 #include "engine/CMChartsTypes.h"
@@ -21,6 +22,20 @@ namespace {
 // The box's face as painted.
 QImage Face(QComboBox* box) { return GrabAtRatio(box, 1.0); }
 
+// Where the box shows its choice's text.
+QRect EditField(QComboBox* box)
+{
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+}
+
+// The box's choice as its field holds it: whole, or shortened with an ellipsis.
+QString ShownText(QComboBox* box)
+{
+  return box->fontMetrics().elidedText(box->currentText(), Qt::ElideRight, EditField(box).width() - 2);
+}
+
 // The face of a box like it in the same window, with text as its only choice: what the box
 // paints when it shows text.
 QImage FaceShowing(QComboBox* box, const QString& text)
@@ -34,41 +49,52 @@ QImage FaceShowing(QComboBox* box, const QString& text)
   return Face(&same);
 }
 
-TEST(DataSourceProfilingStrip, TheSamplingChoicesShortenInsideANarrowPane)
+// In a narrow pane the longer choice shows shortened with an ellipsis; in a pane as wide as a
+// 1600-pixel window both show whole. Either way both stay inside the pane and read as text must.
+TEST(DataSourceProfilingStrip, TheSamplingChoicesShowWholeOrShortenedInsideThePane)
 {
   const TFacadeContext context;
   ASSERT_TRUE(context.IsOpen());
-  QWidget pane;
-  auto* layout = new QVBoxLayout(&pane);
-  layout->setContentsMargins(0, 0, 0, 0);
-  TDataSourceProfiling profiling(&pane, nullptr, 0, 0, 0);
-  layout->addWidget(profiling.SettingStrip());
-  layout->addStretch(1);
-  QComboBox* mode = profiling.SampleModeBox();
-  QComboBox* unit = profiling.SampleUnitBox();
-  mode->setCurrentIndex(mode->findData(int(DatasetSamplingModeRandom)));
-  unit->setCurrentIndex(unit->findData(int(DatasetSamplingUnitPercent)));
-  profiling.ToggleButton()->click();
-  pane.resize(330, 60);
-  pane.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-  ASSERT_TRUE(profiling.SettingStrip()->isVisible());
+  const struct {
+    const char* Shot;
+    int Width;
+    bool Shortened;
+  } cases[] = {{"profiling-strip-narrow", 330, true}, {"profiling-strip-wide", 1600, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shot);
+    QWidget pane;
+    auto* layout = new QVBoxLayout(&pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TDataSourceProfiling profiling(&pane, nullptr, 0, 0, 0);
+    layout->addWidget(profiling.SettingStrip());
+    layout->addStretch(1);
+    QComboBox* mode = profiling.SampleModeBox();
+    QComboBox* unit = profiling.SampleUnitBox();
+    mode->setCurrentIndex(mode->findData(int(DatasetSamplingModeRandom)));
+    unit->setCurrentIndex(unit->findData(int(DatasetSamplingUnitPercent)));
+    profiling.ToggleButton()->click();
+    pane.resize(c.Width, 60);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(profiling.SettingStrip()->isVisible());
 
-  for (const TMendShot& shot : ShootMend(&pane, u"profiling-strip-narrow"_s)) {
-    SCOPED_TRACE(ShotName(shot));
-    for (QComboBox* box : {mode, unit}) {
-      const QRect inPane(box->mapTo(&pane, QPoint(0, 0)), box->size());
-      EXPECT_LE(inPane.right(), pane.width() - 1) << box->currentText().toStdString() << " runs past the pane";
-      EXPECT_GE(AreaContrast(shot.Image, inPane), TextContrastMinimum) << box->currentText().toStdString();
+    for (const TMendShot& shot : ShootMend(&pane, QString::fromLatin1(c.Shot))) {
+      SCOPED_TRACE(ShotName(shot));
+      for (QComboBox* box : {mode, unit}) {
+        const QRect inPane(box->mapTo(&pane, QPoint(0, 0)), box->size());
+        EXPECT_LE(inPane.right(), pane.width() - 1) << box->currentText().toStdString() << " runs past the pane";
+        EXPECT_GE(AreaContrast(shot.Image, inPane), TextContrastMinimum) << box->currentText().toStdString();
+      }
     }
+    for (QComboBox* box : {mode, unit}) {
+      // The face painted is the face of a box that shows the text as its field holds it.
+      EXPECT_EQ(Face(box), FaceShowing(box, ShownText(box))) << box->currentText().toStdString();
+      if (!c.Shortened)
+        EXPECT_EQ(ShownText(box), box->currentText());
+    }
+    if (c.Shortened)
+      EXPECT_NE(ShownText(unit), unit->currentText()) << "the pane is wide enough for the whole text";
   }
-  // The longer choice no longer fits: it shows shortened, as the face with the ellipsis shows.
-  QStyleOptionComboBox option;
-  option.initFrom(unit);
-  const QRect field = unit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, unit);
-  const QString shortened = unit->fontMetrics().elidedText(unit->currentText(), Qt::ElideRight, field.width() - 2);
-  ASSERT_NE(shortened, unit->currentText()) << "the pane is wide enough for the whole text";
-  EXPECT_EQ(Face(unit), FaceShowing(unit, shortened));
 }
 
 } // namespace

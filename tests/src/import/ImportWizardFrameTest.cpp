@@ -54,6 +54,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextDocument>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -480,6 +483,58 @@ TEST_F(ImportWizardFrame, StepsArePicturedInBothThemes)
   shoot(u"wizard-mode"_s);
   ASSERT_TRUE(Run());
   shoot(u"wizard-run"_s);
+}
+
+// In a window 1600 pixels wide the settings step shows each of its labels, check boxes and the
+// choice of each of its combo boxes whole, or shortened with an ellipsis and the whole text as its
+// tooltip, never cut by its own width or the pane around it; in both themes at one and two device
+// pixels per logical pixel they read as text must.
+TEST_F(ImportWizardFrame, TheSettingsStepShowsItsLabelsAndChoicesWholeInAWideWindow)
+{
+  FHost->resize(1600, 900);
+  Prepare(WriteFile(u"formats.csv"_s, "amount,day\n\"1,5\",05/03/2024\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QWidget* page = FFrame->tsDataMapping;
+  ASSERT_TRUE(FFrame->FFormatControlFrame->isVisibleTo(FFrame));
+  // A text drawn in less room than it takes, unless shortened with an ellipsis and whole in the
+  // widget's tooltip.
+  const auto cut = [](const QWidget* widget, const QString& text, int room) {
+    const int width = widget->fontMetrics().horizontalAdvance(text);
+    return width > room && !(text.endsWith(u'\u2026') && widget->toolTip().startsWith(text.chopped(1)));
+  };
+  // The room each widget with a text has for it, and whether the panes around it cut it at a side.
+  const auto cutTexts = [&] {
+    QStringList found;
+    const auto check = [&](const QWidget* widget, const QString& text, int room) {
+      if (!widget->isVisibleTo(page) || text.trimmed().isEmpty())
+        return;
+      const QRect seen = widget->visibleRegion().boundingRect();
+      if (cut(widget, text, room) || (!seen.isEmpty() && seen.width() < widget->width()))
+        found << QString::fromLatin1(widget->metaObject()->className()) + u" \""_s + text + u'"';
+    };
+    for (const QLabel* label : page->findChildren<QLabel*>())
+      if (!label->wordWrap() && !Qt::mightBeRichText(label->text()))
+        check(label, label->text(), label->contentsRect().width());
+    for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
+      check(button, button->text(),
+            button->width() - (button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text())));
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+      QStyleOptionComboBox option;
+      option.initFrom(box);
+      check(box, box->currentText(),
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() - 2);
+    }
+    return found;
+  };
+  EXPECT_EQ(cutTexts(), QStringList());
+  ExpectContrastInShots(FHost.get(), u"import-settings-wide"_s, [&] {
+    QList<TContrastPlace> places = LabelPlaces(page, FHost.get());
+    for (QComboBox* box : page->findChildren<QComboBox*>())
+      if (box->isVisibleTo(page) && !box->currentText().isEmpty())
+        places.append({"choice \"" + box->currentText().toStdString() + '"',
+                       QRect(box->mapTo(FHost.get(), QPoint(0, 0)), box->size()).adjusted(3, 3, -3, -3)});
+    return places;
+  });
 }
 
 // An ODBC source opens the sheet and table picker: tables are ticked there, a query under a name

@@ -66,10 +66,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -1120,21 +1122,19 @@ TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
   }
 }
 
-// The output's preview with its typed values (the amount a number, the date a date) in both
-// themes at one and two device pixels per logical pixel: every value of the first row shown and
-// the pane's labels stand out as text must.
-TEST_F(PipelineDesigner, TheOutputsTypedValuesStandOutInBothThemes)
+// In both themes at one and two device pixels per logical pixel: the output's preview with its
+// typed values (the amount a number, the date a date), the $match stage's previews of what goes in
+// and what comes out, and its filter builder. Every value of a preview's first row, every text of
+// the builder's rows and the panes' labels stand out as text must.
+TEST_F(PipelineDesigner, ThePreviewsAndTheMatchBuilderStandOutInBothThemes)
 {
   FForm->show();
   ASSERT_TRUE(Preview());
-  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
-  TPipelinePreviewPane* pane = Frame()->ResultPreview();
-  ASSERT_EQ(pane->Shown(), TPipelinePreviewPane::psDataset);
-  TDeverirGrid* grid = pane->Grid()->NGrid();
-  const auto places = [pane, grid] {
+  // The texts of the pane's labels, and of a preview grid's first row.
+  const auto places = [](QWidget* pane, TDeverirGrid* grid) {
     QList<TContrastPlace> found = LabelPlaces(pane, pane);
-    const QAbstractItemModel* model = grid->model();
-    for (int column = 0; column < model->columnCount(); ++column) {
+    const QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    for (int column = 0; model && column < model->columnCount(); ++column) {
       const QModelIndex cell = model->index(0, column);
       const QRect area = grid->visualRect(cell).adjusted(1, 1, -1, -1);
       if (cell.data().toString().trimmed().isEmpty() || !grid->viewport()->rect().contains(area))
@@ -1144,7 +1144,35 @@ TEST_F(PipelineDesigner, TheOutputsTypedValuesStandOutInBothThemes)
     }
     return found;
   };
-  ExpectContrastInShots(pane, u"pipeline-output-values"_s, places);
+  const auto preview = [](TPipelinePreviewPane* pane) {
+    EXPECT_EQ(pane->Shown(), TPipelinePreviewPane::psDataset);
+    return std::pair<QWidget*, TDeverirGrid*>{pane, pane->Grid()->NGrid()};
+  };
+  const struct {
+    const char* Shot;
+    int Selection;
+    std::function<std::pair<QWidget*, TDeverirGrid*>()> Pane;
+  } cases[] = {
+    {"pipeline-output-values", TAggregationPipelineDesignFrame::SelectionOutput,
+     [&] { return preview(Frame()->ResultPreview()); }},
+    {"pipeline-match-input", 0, [&] { return preview(Frame()->InputPreview()); }},
+    {"pipeline-match-output", 0, [&] { return preview(Frame()->OutputPreview()); }},
+    {"pipeline-match-builder", 0,
+     [&] {
+       return std::pair<QWidget*, TDeverirGrid*>{Frame()->FilterFrame(), nullptr};
+     }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shot);
+    Frame()->Select(c.Selection);
+    if (c.Selection == 0)
+      ASSERT_TRUE(WaitUntil([this] { return !Frame()->FilterFrame()->IsEmpty(); })) << "the builder has no rows";
+    const std::pair<QWidget*, TDeverirGrid*> shown = c.Pane();
+    QWidget* pane = shown.first;
+    TDeverirGrid* grid = shown.second;
+    ASSERT_TRUE(pane->isVisible());
+    ExpectContrastInShots(pane, QString::fromLatin1(c.Shot), [&places, pane, grid] { return places(pane, grid); });
+  }
 }
 
 } // namespace

@@ -73,25 +73,32 @@ QRect InkBounds(const QImage& image, const QRect& logicalBox, const QColor& back
 
 // At two device pixels per logical pixel each row's icon fills its 16-pixel box with 32 device
 // pixels, as at one device pixel it fills 16; a drawing shown at half its size would leave most of
-// the box empty. Checked in both themes on the pictures kept in test-output/mends.
+// the box empty. In both themes at either density each icon stands out from its row as a mark
+// must. Checked on the pictures kept in test-output/mends.
 void ExpectIconsFillTheirBoxes(TBaseForm* window, QTreeView* view, const QString& name)
 {
   ASSERT_GT(view->model()->rowCount(), 0) << name.toStdString();
   // The window takes each theme as a switch of theme gives it to the open windows.
   const std::vector<TMendShot> shots = ShootMend(view, name, [window](bool) { window->ApplyTheme(); });
   for (const TMendShot& shot : shots) {
-    if (shot.Ratio < 2)
+    // A picture at less than the screen's density is none the screen shows.
+    if (shot.Ratio < view->devicePixelRatioF())
       continue;
     for (int row = 0; row < view->model()->rowCount(); ++row) {
       const QModelIndex index = view->model()->index(row, 0);
       // Rows scrolled out of the pane are not in the picture.
       if (!view->viewport()->rect().contains(view->visualRect(index)))
         continue;
+      const std::string where =
+        name.toStdString() + ", " + ShotName(shot) + ", " + index.data().toString().toStdString();
       const QRect rowArea = view->visualRect(index).translated(view->viewport()->mapTo(view, QPoint()));
       const QColor background = DominantColor(shot.Image, DeviceArea(shot.Image, rowArea));
+      EXPECT_GE(InkContrast(shot.Image, DeviceArea(shot.Image, IconBox(view, index)), background), MarkContrastMinimum)
+        << where;
+      if (shot.Ratio < 2)
+        continue;
       const QRect ink = InkBounds(shot.Image, IconBox(view, index), background);
-      EXPECT_GT(std::max(ink.width(), ink.height()), 20)
-        << name.toStdString() << ", " << ShotName(shot) << ", " << index.data().toString().toStdString();
+      EXPECT_GT(std::max(ink.width(), ink.height()), 20) << where;
     }
   }
 }

@@ -1,6 +1,6 @@
 // The workspace window's screens as a user reaches them on the sample, shot in both themes at one
 // and two device pixels per logical pixel into test-output/mends: a chart tab with its axis
-// titles, a dashboard page, the start page with a recent workspace selected, the File and View
+// titles, a dashboard page with its page thumbnails, the start page with a recent workspace selected, the File and View
 // menus and a tab's menu. Every text found from the widgets' and the chart's geometry stands out
 // from its background by 4.5:1, every mark by 3:1.
 #include "chart/ChartsChartDesign.h"
@@ -11,6 +11,7 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPageContainer.h"
 
 #include "EngineChartScene.h"
 #include "EngineDashboard.h"
@@ -103,8 +104,8 @@ TEST_F(WorkspaceScreens, AChartTabsTextsAndMarksStandOutInBothThemes)
   });
 }
 
-// The first page of "Sales Overview": its heading, every chart on it, the page list and the
-// chart list beside it.
+// The first page of "Sales Overview": its heading, every chart on it, the page list's thumbnails
+// with their numbers and the chart list beside it.
 TEST_F(WorkspaceScreens, ADashboardPageStandsOutInBothThemes)
 {
   OpenFromList(u"Sales Overview"_s);
@@ -130,6 +131,21 @@ TEST_F(WorkspaceScreens, ADashboardPageStandsOutInBothThemes)
       else if (object.Kind == Engine::TDashboardItemKind::Chart)
         found.append({"chart at " + std::to_string(object.Rect.x()) + "," + std::to_string(object.Rect.y()),
                       inView.translated(offset), MarkContrastMinimum});
+    }
+    // Each page's thumbnail draws its page, and its number below it reads as text.
+    QListWidget* pages = designer->PageList();
+    for (int row = 0; row < pages->count(); ++row) {
+      const QRect item = pages->visualItemRect(pages->item(row));
+      if (!pages->viewport()->rect().contains(item))
+        continue;
+      const QWidget* thumbnail = designer->PageContainers().value(row);
+      if (thumbnail && thumbnail->isVisible())
+        found.append({"page thumbnail " + std::to_string(row + 1),
+                      QRect(thumbnail->mapTo(designer, QPoint(0, 0)), thumbnail->size()), MarkContrastMinimum});
+      const int numberHeight = pages->fontMetrics().height() + 4;
+      const QRect number(item.left(), item.bottom() - numberHeight, item.width(), numberHeight);
+      found.append({"page number " + std::to_string(row + 1),
+                    QRect(pages->viewport()->mapTo(designer, number.topLeft()), number.size())});
     }
     QListWidget* charts = designer->ChartList();
     for (int row = 0; row < charts->count(); ++row) {
