@@ -923,6 +923,7 @@ bool TChartsWorkspaceService::CloseObjectDesigns(TDeverirHandle object)
       for (const TDeverirHandle each : Objects(list))
         objects.push_back(each);
   }
+  CancelPreviewCounts(object);
   TPosts posts;
   for (const TDeverirHandle each : objects)
     PostObject(posts, "ChartsObjectClosed", each);
@@ -1210,8 +1211,9 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
   TConnectionPool::TLease lease = AcquireSourceConnection(source, request.Connection, error);
   if (!lease)
     return -1;
+  CancelPreviewCounts(source);
   int64_t rows = -1;
-  error = lease.Executor().Run([&, kind = lease.Executor().Kind()](QSqlDatabase& database) {
+  TExecutorJob job = lease.Executor().Post([&, kind = lease.Executor().Kind()](QSqlDatabase& database) {
     QString sql;
     QVariantList bindings;
     QStringList sourceColumns;
@@ -1230,7 +1232,37 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
     rows = query.value(0).toLongLong();
     return QString();
   });
-  return error.isEmpty() ? rows : -1;
+  std::multimap<TDeverirHandle, TExecutorJob>::iterator running;
+  {
+    const std::lock_guard lock(FPreviewCountsLock);
+    running = FPreviewCounts.emplace(source, job);
+  }
+  job.Wait();
+  {
+    const std::lock_guard lock(FPreviewCountsLock);
+    FPreviewCounts.erase(running);
+  }
+  return job.Error().isEmpty() ? rows : -1;
+}
+
+void TChartsWorkspaceService::CancelPreviewCounts(TDeverirHandle source)
+{
+  // Cancelled outside the lock: a cancel on a server database sends its request over the network.
+  std::vector<TExecutorJob> jobs;
+  {
+    const std::lock_guard lock(FPreviewCountsLock);
+    for (const auto& [counted, job] : FPreviewCounts)
+      if (!source || counted == source)
+        jobs.push_back(job);
+  }
+  for (TExecutorJob& job : jobs)
+    job.Cancel();
+}
+
+int TChartsWorkspaceService::PreviewCountsRunning(TDeverirHandle source)
+{
+  const std::lock_guard lock(FPreviewCountsLock);
+  return int(FPreviewCounts.count(source));
 }
 
 // The dataset is held before it is announced, so that an edit made as the announcement arrives

@@ -322,6 +322,30 @@ TEST_F(SideEditorPaneTest, TabsAndHiding)
   EXPECT_EQ(hidden.count(), 2);
 }
 
+// The hex, image and web editors are made the first time their tab is picked, and show the
+// current cell at once.
+TEST_F(SideEditorPaneTest, TheHeavierEditorsAreMadeWhenTheirTabIsFirstPicked)
+{
+  Show(aetText, 2, 0);
+  EXPECT_EQ(FPane->HexEditor(), nullptr);
+  EXPECT_EQ(FPane->ImageEditor(), nullptr);
+  EXPECT_EQ(FPane->WebPreview(), nullptr);
+  TUnderlineTabControl* tabs = FPane->TabControl();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetImage).center());
+  ASSERT_NE(FPane->ImageEditor(), nullptr);
+  EXPECT_TRUE(FPane->ImageEditor()->isVisible());
+  EXPECT_EQ(FPane->ImageEditor()->PictureSize(), QSize(20, 20));
+  EXPECT_EQ(FPane->HexEditor(), nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetHex).center());
+  ASSERT_NE(FPane->HexEditor(), nullptr);
+  EXPECT_EQ(FPane->HexEditor()->Bytes(), StoredBlob(1));
+  // Picked again, the image editor is the one made before.
+  TImageSideEditor* image = FPane->ImageEditor();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetImage).center());
+  EXPECT_EQ(FPane->ImageEditor(), image);
+  EXPECT_TRUE(image->isVisible());
+}
+
 TEST_F(SideEditorPaneTest, ExpandAndCollapse)
 {
   Show(aetText, 1, 0);
