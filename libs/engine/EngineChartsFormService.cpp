@@ -20,6 +20,7 @@
 #include "cc_engine.h"
 #include "EngineTexts.h"
 
+#include <optional>
 #include <bson/bson.h>
 
 #include <QDateTime>
@@ -923,6 +924,13 @@ bool TChartsWorkspaceService::CloseObjectDesigns(TDeverirHandle object)
       for (const TDeverirHandle each : Objects(list))
         objects.push_back(each);
   }
+  {
+    const std::lock_guard lock(FPreviewCountsLock);
+    if (object)
+      FDesignedSources.erase(object);
+    else
+      FDesignedSources.clear();
+  }
   CancelPreviewCounts(object);
   TPosts posts;
   for (const TDeverirHandle each : objects)
@@ -1079,6 +1087,12 @@ TChartsWorkspaceService::TPreviewState TChartsWorkspaceService::PreviewState(TDe
 
 bool TChartsWorkspaceService::OpenDataSourceDesign(TDeverirHandle source)
 {
+  if (!Holds(ChartsProp::DataSources, source))
+    return false;
+  {
+    const std::lock_guard lock(FPreviewCountsLock);
+    FDesignedSources.insert(source);
+  }
   DataSourcePane(source);
   const TPreviewState state = PreviewState(source);
   return UpdatePreview(source, state.Page, state.UseLimit, state.Limit);
@@ -1232,17 +1246,21 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
     rows = query.value(0).toLongLong();
     return QString();
   });
-  std::multimap<TDeverirHandle, TExecutorJob>::iterator running;
+  // Registered only while the design is open: a design closed meanwhile has nobody to show it.
+  std::optional<std::multimap<TDeverirHandle, TExecutorJob>::iterator> running;
   {
     const std::lock_guard lock(FPreviewCountsLock);
-    running = FPreviewCounts.emplace(source, job);
+    if (FDesignedSources.count(source))
+      running = FPreviewCounts.emplace(source, job);
   }
+  if (!running)
+    job.Cancel();
   job.Wait();
-  {
+  if (running) {
     const std::lock_guard lock(FPreviewCountsLock);
-    FPreviewCounts.erase(running);
+    FPreviewCounts.erase(*running);
   }
-  return job.Error().isEmpty() ? rows : -1;
+  return running && job.Error().isEmpty() ? rows : -1;
 }
 
 void TChartsWorkspaceService::CancelPreviewCounts(TDeverirHandle source)

@@ -423,8 +423,10 @@ public:
   // How many rows the preview pages through (the source's rows the applied criteria keep),
   // counted in the database on the caller's thread, which waits; -1 when they cannot be counted
   // (RefreshErrorMsg is left alone: the preview says why it cannot read) or the count was
-  // cancelled. A new count of the source cancels the ones still running, whose answers nobody
-  // reads any more, and so does closing the source's design (CloseObjectDesigns).
+  // cancelled. Only a source whose design is open (OpenDataSourceDesign, until
+  // CloseObjectDesigns) is counted: closing the design cancels its counts still running, even one
+  // asked for just before, and a new count of the source cancels the earlier ones, whose answers
+  // nobody reads any more.
   int64_t CountPreviewRows(TDeverirHandle source);
   // Stops the source's counts still running (nil: every source's); they answer -1.
   void CancelPreviewCounts(TDeverirHandle source);
@@ -995,9 +997,11 @@ private:
                    QString& error);
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
-  // The preview counts running, by data source; guarded by FPreviewCountsLock.
+  // The preview counts running, by data source, and the data sources whose design is open;
+  // guarded by FPreviewCountsLock.
   std::mutex FPreviewCountsLock;
   std::multimap<TDeverirHandle, TExecutorJob> FPreviewCounts;
+  std::set<TDeverirHandle> FDesignedSources;
   std::map<TDeverirHandle, TDeverirHandle> FSourceProfilings;       // data source to its profiling
   // Data source to its filters, sorts and projection as applied last: the lists' texts (empty:
   // nothing applied yet; a projection's with its include/exclude choice) and what the preview

@@ -621,8 +621,8 @@ TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)
 }
 
 // A count of the preview's rows that nobody waits for any more stops: overtaken by a newer count
-// of the same source, or when the source's design closes. A query without end never finishes
-// counting by itself.
+// of the same source, or when the source's design closes; with the design closed nothing is
+// counted. A query without end never finishes counting by itself.
 TEST_F(EngineChartsFormService, APreviewCountStopsWhenOvertakenOrWhenTheDesignCloses)
 {
   OpenSample();
@@ -640,6 +640,7 @@ TEST_F(EngineChartsFormService, APreviewCountStopsWhenOvertakenOrWhenTheDesignCl
                                      return QString();
                                    }),
             QString());
+  ASSERT_TRUE(FService->OpenDataSourceDesign(source));
   const auto startCount = [&](std::atomic<int64_t>& rows, std::atomic<bool>& done) {
     return std::thread([&, source] {
       rows = FService->CountPreviewRows(source);
@@ -664,6 +665,7 @@ TEST_F(EngineChartsFormService, APreviewCountStopsWhenOvertakenOrWhenTheDesignCl
   second.join();
   EXPECT_EQ(secondRows, -1);
   EXPECT_EQ(FService->PreviewCountsRunning(source), 0);
+  EXPECT_EQ(FService->CountPreviewRows(source), -1);
 }
 
 TEST_F(EngineChartsFormService, APreviewThatCannotReadShowsNoDatasetAndSaysWhy)

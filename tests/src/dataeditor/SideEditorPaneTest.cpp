@@ -396,13 +396,15 @@ TEST_F(SideEditorPaneTest, PicturesOfTheJsonAndWebTabsShowTheValueInBothThemes)
   const struct {
     TAssistantEditorType Kind;
     int Row;
-    QWidget* Editor;
-  } cases[] = {{aetJson, 1, FPane->JsonEditor()}, {aetWeb, 0, FPane->WebPreview()}};
+  } cases[] = {{aetJson, 1}, {aetWeb, 0}};
   for (const auto& c : cases) {
     Show(c.Kind, 1, c.Row);
+    // The kind's editor, made once it showed.
+    const QWidget* shown = FPane->Page(c.Kind);
+    ASSERT_NE(shown, nullptr);
     const QString name = SideEditorTabText(c.Kind).toLower();
     const std::array<QImage, 2> pictures = ShootInBothThemes(FPane, u"data-editor-side"_s, name);
-    const QRect editor(c.Editor->mapTo(FPane, QPoint(0, 0)), c.Editor->size());
+    const QRect editor(shown->mapTo(FPane, QPoint(0, 0)), shown->size());
     std::array<QColor, 2> backgrounds;
     for (const bool dark : {false, true}) {
       const QImage& picture = pictures[dark];
