@@ -158,9 +158,13 @@ struct TOpenWindow {
     QObject::disconnect(connection);
     return ended && error.isEmpty() ? designer : nullptr;
   }
+  // Hides the designer's tab as the user does (its Hide entry): the core library ends the design,
+  // which stops the preview's count, and the window closes the tab once told.
   void CloseDesigner()
   {
-    Window->DesignTabs()->CloseTabOfObject(Source);
+    TChartsWorkspaceTabs* tabs = Window->DesignTabs();
+    tabs->CloseForm(tabs->FindTabIndexOfObject(Source));
+    RunUntil([tabs, this] { return tabs->FindTabIndexOfObject(Source) < 0; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 };

@@ -20,6 +20,7 @@
 #include "cc_engine.h"
 #include "EngineTexts.h"
 
+#include <optional>
 #include <bson/bson.h>
 
 #include <QDateTime>
@@ -927,6 +928,14 @@ bool TChartsWorkspaceService::CloseObjectDesigns(TDeverirHandle object)
       for (const TDeverirHandle each : Objects(list))
         objects.push_back(each);
   }
+  {
+    const std::lock_guard lock(FPreviewCountsLock);
+    if (object)
+      FDesignedSources.erase(object);
+    else
+      FDesignedSources.clear();
+  }
+  CancelPreviewCounts(object);
   TPosts posts;
   for (const TDeverirHandle each : objects)
     PostObject(posts, "ChartsObjectClosed", each);
@@ -1082,6 +1091,12 @@ TChartsWorkspaceService::TPreviewState TChartsWorkspaceService::PreviewState(TDe
 
 bool TChartsWorkspaceService::OpenDataSourceDesign(TDeverirHandle source)
 {
+  if (!Holds(ChartsProp::DataSources, source))
+    return false;
+  {
+    const std::lock_guard lock(FPreviewCountsLock);
+    FDesignedSources.insert(source);
+  }
   DataSourcePane(source);
   const TPreviewState state = PreviewState(source);
   return UpdatePreview(source, state.Page, state.UseLimit, state.Limit);
@@ -1214,8 +1229,9 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
   TConnectionPool::TLease lease = AcquireSourceConnection(source, request.Connection, error);
   if (!lease)
     return -1;
+  CancelPreviewCounts(source);
   int64_t rows = -1;
-  error = lease.Executor().Run([&, kind = lease.Executor().Kind()](QSqlDatabase& database) {
+  TExecutorJob job = lease.Executor().Post([&, kind = lease.Executor().Kind()](QSqlDatabase& database) {
     QString sql;
     QVariantList bindings;
     QStringList sourceColumns;
@@ -1234,7 +1250,41 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
     rows = query.value(0).toLongLong();
     return QString();
   });
-  return error.isEmpty() ? rows : -1;
+  // Registered only while the design is open: a design closed meanwhile has nobody to show it.
+  std::optional<std::multimap<TDeverirHandle, TExecutorJob>::iterator> running;
+  {
+    const std::lock_guard lock(FPreviewCountsLock);
+    if (FDesignedSources.count(source))
+      running = FPreviewCounts.emplace(source, job);
+  }
+  if (!running)
+    job.Cancel();
+  job.Wait();
+  if (running) {
+    const std::lock_guard lock(FPreviewCountsLock);
+    FPreviewCounts.erase(*running);
+  }
+  return running && job.Error().isEmpty() ? rows : -1;
+}
+
+void TChartsWorkspaceService::CancelPreviewCounts(TDeverirHandle source)
+{
+  // Cancelled outside the lock: a cancel on a server database sends its request over the network.
+  std::vector<TExecutorJob> jobs;
+  {
+    const std::lock_guard lock(FPreviewCountsLock);
+    for (const auto& [counted, job] : FPreviewCounts)
+      if (!source || counted == source)
+        jobs.push_back(job);
+  }
+  for (TExecutorJob& job : jobs)
+    job.Cancel();
+}
+
+int TChartsWorkspaceService::PreviewCountsRunning(TDeverirHandle source)
+{
+  const std::lock_guard lock(FPreviewCountsLock);
+  return int(FPreviewCounts.count(source));
 }
 
 // The dataset is held before it is announced, so that an edit made as the announcement arrives

@@ -429,8 +429,16 @@ public:
   TDeverirHandle PreviewDataset(TDeverirHandle source);
   // How many rows the preview pages through (the source's rows the applied criteria keep),
   // counted in the database on the caller's thread, which waits; -1 when they cannot be counted
-  // (RefreshErrorMsg is left alone: the preview says why it cannot read).
+  // (RefreshErrorMsg is left alone: the preview says why it cannot read) or the count was
+  // cancelled. Only a source whose design is open (OpenDataSourceDesign, until
+  // CloseObjectDesigns) is counted: closing the design cancels its counts still running, even one
+  // asked for just before, and a new count of the source cancels the earlier ones, whose answers
+  // nobody reads any more.
   int64_t CountPreviewRows(TDeverirHandle source);
+  // Stops the source's counts still running (nil: every source's); they answer -1.
+  void CancelPreviewCounts(TDeverirHandle source);
+  // How many counts of the source run now.
+  int PreviewCountsRunning(TDeverirHandle source);
 
   // Data profiling of a data source: the rows its preview reads from (sampling, the nodes' own
   // filters and the applied criteria, every value bound), with the preview's columns, profiled
@@ -552,7 +560,8 @@ public:
 
   // Ends the design of a top object of the workspace, or with nil of every one: the engine keeps
   // no designs open, so its observers hear "ChartsObjectClosed" for each at once and take their
-  // views of it away. False for a handle that is no top object of the workspace.
+  // views of it away; a data source's preview counts still running stop. False for a handle that
+  // is no top object of the workspace.
   bool CloseObjectDesigns(TDeverirHandle object);
 
   // Marks the workspace modified by a change its edit history does not hold, and tells the
@@ -998,6 +1007,11 @@ private:
                    QString& error);
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
+  // The preview counts running, by data source, and the data sources whose design is open;
+  // guarded by FPreviewCountsLock.
+  std::mutex FPreviewCountsLock;
+  std::multimap<TDeverirHandle, TExecutorJob> FPreviewCounts;
+  std::set<TDeverirHandle> FDesignedSources;
   std::map<TDeverirHandle, TDeverirHandle> FSourceProfilings;       // data source to its profiling
   // Data source to its filters, sorts and projection as applied last: the lists' texts (empty:
   // nothing applied yet; a projection's with its include/exclude choice) and what the preview

@@ -214,6 +214,7 @@ void TDataEditFrame::SetIsFormView(bool formView)
     if (reg.OpenKeyReadOnly(ProductKey))
       navigation = reg.ReadDword(QStringLiteral("TableViewNavigationGrid")).value_or(1) != 0;
     FNavigationGrid->parentWidget()->setVisible(navigation);
+    BindFormView();
     FViews->setCurrentWidget(FFormPage);
     // The form has a row for each column the grid shows.
     FFormView->Rebuild();
@@ -282,12 +283,8 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     FDataset->Close();
   FDataset = std::move(dataset);
   FGrid->SetDataset(FDataset.get());
-  FNavigationGrid->SetDataset(FDataset.get());
-  FFormView->SetDataset(FDataset.get());
   if (FDataset) {
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { SyncRecord(current.row()); });
-    connect(FNavigationGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { SyncRecord(current.row()); });
     connect(FGrid->GridModel(), &QAbstractItemModel::dataChanged, this, [this] {
       if (FViewMode == vmForm && !FFormView->hasFocus() && !FFormView->isAncestorOf(focusWidget()))
@@ -305,7 +302,8 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     connect(FGrid->GridModel(), &QAbstractItemModel::modelReset, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->GridModel(), &TDatasetGridModel::RowCountCompleted, this, &TDataEditFrame::UpdateLaterPageButtons);
     RestoreColProps(FGrid, ObtainCurrentColProps(), true, true);
-    RestoreColProps(FNavigationGrid, &FColPropsFormView, true, false);
+    if (FViewMode == vmForm)
+      BindFormView();
     SetClColumns();
     SetGridButton();
     if (FGrid->GridModel()->rowCount() > 0)
@@ -316,6 +314,20 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   FNavigator->EnableBtnsAll();
   UpdatePageRecordViewControls();
   emit DatasetModifiedChanged();
+}
+
+void TDataEditFrame::BindFormView()
+{
+  if (!FDataset || FNavigationGrid->Dataset() == FDataset.get())
+    return;
+  FNavigationGrid->SetDataset(FDataset.get());
+  FFormView->SetDataset(FDataset.get());
+  connect(FNavigationGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { SyncRecord(current.row()); });
+  RestoreColProps(FNavigationGrid, &FColPropsFormView, true, false);
+  const int row = CurrentRow();
+  if (row >= 0 && row < FNavigationGrid->model()->rowCount())
+    FNavigationGrid->setCurrentIndex(FNavigationGrid->model()->index(row, 0));
 }
 
 void TDataEditFrame::RowLeft(const QModelIndex& current, const QModelIndex& previous)

@@ -121,6 +121,8 @@ public:
   void SetViewMode(TViewMode mode);
   bool IsFormView() const { return FViewMode == vmForm; }
   void SetIsFormView(bool formView);
+  // The form and its navigation grid take the dataset the first time the form view shows with
+  // it; till then they show nothing.
   TDeverirGrid* NavigationGrid() const { return FNavigationGrid; }
   TDataEditFormView* FormView() const { return FFormView; }
   // The view buttons of the bottom bar, built when CreateViewControls is set.
@@ -498,6 +500,9 @@ private:
   void SetupSidePane(QBoxLayout* layout);
   void SidePaneDatasetShown();
   void SyncRecord(int row);
+  // Gives the form and its navigation grid the dataset, with the navigation grid's layout, when
+  // they do not have it yet.
+  void BindFormView();
   QToolButton* MakeBarButton(QWidget* parent, const QString& image, const QString& hint);
   void PageClick(TKNavigateBtn move);
   // Writes the page number into its box and offers First and Previous only where a page lies before.

@@ -113,26 +113,40 @@ void TSideEditorPane::BuildPages()
   FPages = new QStackedWidget(this);
   FText = MakeTextEditor(u"meEditor"_s);
   FJson = MakeTextEditor(u"JsonEditor"_s);
-  FHex = new THexView(FPages);
-  FHex->setObjectName(u"hexEditor"_s);
-  FImage = new TImageSideEditor(FPages);
-  FWeb = new TWebPreview(FPages);
-  connect(FHex, &THexView::Changed, this, &TSideEditorPane::HexEdited);
-  connect(FImage, &TImageSideEditor::LoadRequested, this, &TSideEditorPane::LoadFile);
-  connect(FImage, &TImageSideEditor::SaveRequested, this, &TSideEditorPane::SaveFile);
-  connect(FImage, &TImageSideEditor::ClearRequested, this, &TSideEditorPane::ClearCell);
   FPageOf[aetColumnStat] = new QWidget(FPages);
   FPageOf[aetColumnStat]->setObjectName(u"PanelColumnStat"_s);
   FPageOf[aetText] = FText;
   FPageOf[aetJson] = FJson;
-  FPageOf[aetHex] = FHex;
-  FPageOf[aetImage] = FImage;
-  FPageOf[aetWeb] = FWeb;
   FPageOf[aetHistory] = new QWidget(FPages);
   FPageOf[aetHistory]->setObjectName(u"PanelHistory"_s);
   for (QWidget* page : FPageOf)
     if (page)
       FPages->addWidget(page);
+}
+
+QWidget* TSideEditorPane::ShownPage(TAssistantEditorType kind)
+{
+  if (FPageOf[kind])
+    return FPageOf[kind];
+  // The hex, image and web editors are made the first time their kind shows: most panes never
+  // show them, and the image editor's buttons load their pictures.
+  if (kind == aetHex) {
+    FHex = new THexView(FPages);
+    FHex->setObjectName(u"hexEditor"_s);
+    connect(FHex, &THexView::Changed, this, &TSideEditorPane::HexEdited);
+    FPageOf[kind] = FHex;
+  } else if (kind == aetImage) {
+    FImage = new TImageSideEditor(FPages);
+    connect(FImage, &TImageSideEditor::LoadRequested, this, &TSideEditorPane::LoadFile);
+    connect(FImage, &TImageSideEditor::SaveRequested, this, &TSideEditorPane::SaveFile);
+    connect(FImage, &TImageSideEditor::ClearRequested, this, &TSideEditorPane::ClearCell);
+    FPageOf[kind] = FImage;
+  } else if (kind == aetWeb) {
+    FWeb = new TWebPreview(FPages);
+    FPageOf[kind] = FWeb;
+  }
+  FPages->addWidget(FPageOf[kind]);
+  return FPageOf[kind];
 }
 
 QWidget* TSideEditorPane::Page(TAssistantEditorType kind) const
@@ -277,7 +291,7 @@ void TSideEditorPane::SetShowActiveEditor(TAssistantEditorType kind)
     FShown = aetNone;
     setVisible(false);
   } else {
-    FPages->setCurrentWidget(FPageOf[kind]);
+    FPages->setCurrentWidget(ShownPage(kind));
     FShown = kind;
     setVisible(true);
     // The editors are sized before they load: a picture's mode depends on the room it has.

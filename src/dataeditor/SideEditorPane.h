@@ -71,6 +71,7 @@ public:
   void ToggleExpandCollapse();
 
   // The page of a kind: the column statistics and history pages are for their owners to fill.
+  // The hex, image and web editors are nil until their kind first shows.
   QWidget* Page(TAssistantEditorType kind) const;
   TUnderlineTabControl* TabControl() const { return FTabs; }
   QWidget* Head() const { return FHead; }
@@ -78,6 +79,7 @@ public:
   QToolButton* ExpandCollapseButton() const { return FExpandButton; }
   QPlainTextEdit* TextEditor() const { return FText; }
   QPlainTextEdit* JsonEditor() const { return FJson; }
+  // Nil until the kind first shows.
   THexView* HexEditor() const { return FHex; }
   TImageSideEditor* ImageEditor() const { return FImage; }
   TWebPreview* WebPreview() const { return FWeb; }
@@ -114,6 +116,8 @@ private:
   enum TLoaded { ldText, ldJson, ldHex, ldImage, ldWeb, ldCount };
   void BuildHead();
   void BuildPages();
+  // The kind's page, made when it is one of the editors made on first show.
+  QWidget* ShownPage(TAssistantEditorType kind);
   QPlainTextEdit* MakeTextEditor(const QString& name);
   bool HasCell() const;
   bool CellReadOnly() const;

@@ -979,6 +979,7 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FDataEditFrame->OnPreviousPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewPreviousPage);
   FDataEditFrame->OnNextPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewNextPage);
   FDataEditFrame->DrawPageRecordViewControls();
+  FDataEditFrame->NGrid()->viewport()->installEventFilter(this);
   layout->addWidget(FColumnsSplitter, 1);
   CreateColumnsControls(bottom);
   CreateLoadingPanel(bottom);
@@ -2188,6 +2189,19 @@ void TChartsDataSourceDesignForm::CountTotalRecords()
   });
 }
 
+void TChartsDataSourceDesignForm::CountTotalRecordsOncePainted()
+{
+  if (!FDataEditFrame->NGrid()->viewport()->isVisible()) {
+    FCountAfterPaint = false;
+    CountTotalRecords();
+    return;
+  }
+  // An answer of a count started before is dropped.
+  ++FTotalCount;
+  FTotalRows = TotalCounting;
+  FCountAfterPaint = true;
+}
+
 QList<QWidget*> TChartsDataSourceDesignForm::DesignControls() const
 {
   return {FSourceTree, FAddConnectionButton, FFilterPanel, FDiagram, FDataEditFrame, FInfoStatusPanel, FModeStatusPanel};
@@ -2216,6 +2230,10 @@ bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
   // The loading cover keeps covering the preview area as it is resized.
   if (FLoadingPanel && watched == FLoadingPanel->parentWidget() && event->type() == QEvent::Resize)
     FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
+  if (FCountAfterPaint && event->type() == QEvent::Paint && watched == FDataEditFrame->NGrid()->viewport()) {
+    FCountAfterPaint = false;
+    QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::CountTotalRecords);
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -2849,8 +2867,9 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   // A preview over other columns may make the bars' criteria valid or invalid.
   UpdateCriteriaStatus(AllCriteria);
   if (handle) {
-    CountTotalRecords();
+    CountTotalRecordsOncePainted();
   } else {
+    FCountAfterPaint = false;
     ++FTotalCount;
     FTotalRows = 0;
   }

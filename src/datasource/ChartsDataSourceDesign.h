@@ -327,6 +327,10 @@ private:
   // "Total Records" with every row the preview pages through, as far as it is counted.
   void ShowTotalRecords();
   void CountTotalRecords();
+  // The status line says "counting..." at once; the count starts once the preview grid has
+  // painted the page (at once while the grid is not shown), so that on a processor the window
+  // shares the count does not hold the page up.
+  void CountTotalRecordsOncePainted();
   void DisableControls();
   void EnableControls();
   // The controls a refresh disables.
@@ -555,6 +559,8 @@ private:
   static constexpr int64_t TotalUnknown = -1;
   int64_t FTotalRows = TotalUnknown;
   uint64_t FTotalCount = 0;
+  // A count waits for the preview grid's next paint.
+  bool FCountAfterPaint = false;
   // The control that had the focus when a refresh disabled the design controls.
   QPointer<QWidget> FLastActiveControl;
 };

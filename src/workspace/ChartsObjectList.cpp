@@ -247,6 +247,25 @@ void TChartsObjectListModel::SetContent(const QList<TChartsObjectRow>& rows,
   endResetModel();
 }
 
+void TChartsObjectListModel::SetRows(const QList<TChartsObjectRow>& rows)
+{
+  FResolvedImages.clear();
+  MoveRowsTo(rows);
+}
+
+int TChartsObjectListModel::ImageIndexOf(const TChartsObjectRow& row) const
+{
+  if (row.ImageIndex != TChartsObjectRow::ImageUnresolved)
+    return row.ImageIndex;
+  if (!FImageIndexOf)
+    return -1;
+  const TDeverirHandle key = row.Object->CCHandle();
+  auto resolved = FResolvedImages.constFind(key);
+  if (resolved == FResolvedImages.cend())
+    resolved = FResolvedImages.insert(key, FImageIndexOf(row.Object));
+  return *resolved;
+}
+
 TDeverirHandle TChartsObjectListModel::RowKey(const TChartsObjectRow& row) const { return row.Object->CCHandle(); }
 
 void TChartsObjectListModel::SetDarkImages(bool dark)
@@ -279,13 +298,15 @@ QVariant TChartsObjectListModel::data(const QModelIndex& index, int role) const
   case Qt::ToolTipRole:
     return ChartsObjectColumnText(row.Object, column);
   case Qt::DecorationRole:
-    if (column == lcName && row.ImageIndex >= 0 && ImageCollection16x16)
-      return ImageCollection16x16->Icon(row.ImageIndex, FDark);
+    if (column != lcName)
+      return {};
+    if (const int image = ImageIndexOf(row); image >= 0 && ImageCollection16x16)
+      return ImageCollection16x16->Icon(image, FDark);
     return {};
   case HandleRole:
     return QVariant::fromValue(quint64(row.Object->CCHandle()));
   case ImageIndexRole:
-    return row.ImageIndex;
+    return ImageIndexOf(row);
   case InfoTipRole:
     return ChartsObjectInfoTip(row.Object);
   default:

@@ -12,10 +12,12 @@
 
 #include "DeverirAbi.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TCMChartsObject;
 
@@ -83,8 +85,10 @@ QString ChartsObjectInfoTip(TCMChartsObject* object);
 int CompareChartsObjects(TCMChartsObject* a, TCMChartsObject* b, TChartsListViewColumn column, TSortOrder order);
 
 struct TChartsObjectRow {
+  // The image index a row has until the model's ImageIndexOf is asked for it.
+  static constexpr int ImageUnresolved = -2;
   TCMChartsObject* Object = nullptr;
-  int ImageIndex = -1;
+  int ImageIndex = ImageUnresolved;
 };
 
 class TChartsObjectListModel : public TRelayedRowsModel<TChartsObjectRow, TDeverirHandle> {
@@ -107,8 +111,12 @@ public:
   // whose object (by handle) is no longer listed is removed, a newly listed object inserted, a
   // kept object's row takes its new wrapper and image, and the rows then take the new order.
   // The previous wrappers may go once this returns.
-  void SetRows(const QList<TChartsObjectRow>& rows) { MoveRowsTo(rows); }
+  void SetRows(const QList<TChartsObjectRow>& rows);
   void SetDarkImages(bool dark);
+  // Gives a row's image index when its row leaves it unresolved: asked the first time the row's
+  // image is read (a view draws only the rows it shows), then kept until the rows are set again.
+  // Without it an unresolved row has no image.
+  void SetImageIndexOf(std::function<int(TCMChartsObject*)> imageIndexOf) { FImageIndexOf = std::move(imageIndexOf); }
 
   TChartsListViewColumn ColumnAt(int section) const;
   int SectionOf(TChartsListViewColumn column) const { return int(FColumns.indexOf(column)); }
@@ -122,7 +130,12 @@ protected:
   TDeverirHandle RowKey(const TChartsObjectRow& row) const override;
 
 private:
+  int ImageIndexOf(const TChartsObjectRow& row) const;
+
   QList<TChartsListViewColumn> FColumns;
   QList<QString> FCaptions;
   bool FDark = false;
+  std::function<int(TCMChartsObject*)> FImageIndexOf;
+  // The image indexes resolved since the rows were set, by the object's handle.
+  mutable QHash<TDeverirHandle, int> FResolvedImages;
 };

@@ -163,6 +163,7 @@ void TChartsWorkspaceObjectList::CreateHeader(QWidget* header)
 void TChartsWorkspaceObjectList::CreateViews(QWidget* container)
 {
   FListModel = new TChartsObjectListModel(this);
+  FListModel->SetImageIndexOf([this](TCMChartsObject* object) { return ObtainChartsObjectImageIndex(object, FService()); });
   lvMain = new QTreeView(container);
   lvMain->setObjectName(u"lvMain"_s);
   lvMain->setModel(FListModel);
@@ -346,10 +347,10 @@ void TChartsWorkspaceObjectList::Sort()
   std::stable_sort(FObjectList.begin(), FObjectList.end(), [column, order](TCMChartsObject* a, TCMChartsObject* b) {
     return CompareChartsObjects(a, b, column, order) < 0;
   });
+  // The rows' images are asked of the core library as the views draw them.
   QList<TChartsObjectRow> rows;
-  const TDeverirHandle service = FService();
   for (TCMChartsObject* object : std::as_const(FObjectList))
-    rows.append({object, ObtainChartsObjectImageIndex(object, service)});
+    rows.append({object});
   FListModel->SetRows(rows);
   const int section = FListModel->SectionOf(FColumnSort);
   lvMain->header()->setSortIndicatorShown(section >= 0 && FColumnSortOrder != sortOrderNone);

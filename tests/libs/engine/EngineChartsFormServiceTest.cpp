@@ -620,6 +620,54 @@ TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)
   EXPECT_EQ(refreshed.size(), FService->Objects(ChartsProp::DataSources).size());
 }
 
+// A count of the preview's rows that nobody waits for any more stops: overtaken by a newer count
+// of the same source, or when the source's design closes; with the design closed nothing is
+// counted. A query without end never finishes counting by itself.
+TEST_F(EngineChartsFormService, APreviewCountStopsWhenOvertakenOrWhenTheDesignCloses)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
+  ASSERT_EQ(FService->EditJoinTree(source,
+                                   [](TDataSource& edited) {
+                                     TDataSourceNode endless;
+                                     endless.Name = u"endless"_s;
+                                     endless.Type = TJoinTreeNodeType::Query;
+                                     endless.Sql =
+                                       u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n"_s;
+                                     edited.Nodes = {endless};
+                                     edited.Joins.clear();
+                                     edited.CustomFields.clear();
+                                     return QString();
+                                   }),
+            QString());
+  ASSERT_TRUE(FService->OpenDataSourceDesign(source));
+  const auto startCount = [&](std::atomic<int64_t>& rows, std::atomic<bool>& done) {
+    return std::thread([&, source] {
+      rows = FService->CountPreviewRows(source);
+      done = true;
+    });
+  };
+  std::atomic<int64_t> firstRows{0};
+  std::atomic<int64_t> secondRows{0};
+  std::atomic<bool> firstDone{false};
+  std::atomic<bool> secondDone{false};
+  std::thread first = startCount(firstRows, firstDone);
+  ASSERT_TRUE(PollUntil([&] { return FService->PreviewCountsRunning(source) == 1; }));
+  std::thread second = startCount(secondRows, secondDone);
+  EXPECT_TRUE(PollUntil([&] { return firstDone.load(); }));
+  first.join();
+  EXPECT_EQ(firstRows, -1);
+  ASSERT_TRUE(PollUntil([&] { return FService->PreviewCountsRunning(source) == 1; }));
+  EXPECT_FALSE(secondDone);
+
+  EXPECT_TRUE(FService->CloseObjectDesigns(source));
+  EXPECT_TRUE(PollUntil([&] { return secondDone.load(); }));
+  second.join();
+  EXPECT_EQ(secondRows, -1);
+  EXPECT_EQ(FService->PreviewCountsRunning(source), 0);
+  EXPECT_EQ(FService->CountPreviewRows(source), -1);
+}
+
 TEST_F(EngineChartsFormService, APreviewThatCannotReadShowsNoDatasetAndSaysWhy)
 {
   QTemporaryDir folder;

@@ -513,6 +513,32 @@ TEST_F(DataEditFrameTest, TheFormViewShowsTheCurrentRecordAndCarriesTheZoomBothW
   EXPECT_EQ(Grid()->currentIndex().row(), 4);
 }
 
+// The form and its navigation grid take the rows only once the form view first shows, then on
+// the record the grid has.
+TEST_F(DataEditFrameTest, TheFormTakesTheRowsWhenFirstShownOnTheGridsRecord)
+{
+  EXPECT_EQ(FFrame->NavigationGrid()->model(), nullptr);
+  EXPECT_EQ(FFrame->FormView()->Editor(0), nullptr);
+  Grid()->setCurrentIndex(Grid()->model()->index(2, 1));
+  FFrame->SetIsFormView(true);
+  ASSERT_NE(FFrame->NavigationGrid()->model(), nullptr);
+  EXPECT_EQ(FFrame->NavigationGrid()->currentIndex().row(), 2);
+  EXPECT_EQ(FFrame->FormView()->Record(), 2);
+  EXPECT_EQ(FFrame->FormView()->EditorText(1), u"item 3"_s);
+  const int hidden = FFrame->NavigationGrid()->model()->columnCount() - 1;
+  FFrame->ShowHideFormViewGridColumn(Data()->FieldInfos().at(hidden).FieldName, false);
+  ASSERT_TRUE(FFrame->NavigationGrid()->isColumnHidden(hidden));
+
+  // Back in the grid and on another record, the form shows that record again, and the
+  // navigation grid keeps its layout.
+  FFrame->SetIsFormView(false);
+  Grid()->setCurrentIndex(Grid()->model()->index(3, 1));
+  FFrame->SetIsFormView(true);
+  EXPECT_EQ(FFrame->FormView()->Record(), 3);
+  EXPECT_EQ(FFrame->NavigationGrid()->currentIndex().row(), 3);
+  EXPECT_TRUE(FFrame->NavigationGrid()->isColumnHidden(hidden));
+}
+
 TEST_F(DataEditFrameTest, TheStoredNavigationGridChoiceAppliesAsTheFormOpens)
 {
   TDeverirRegistry reg;

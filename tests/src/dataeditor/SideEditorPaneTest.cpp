@@ -322,6 +322,30 @@ TEST_F(SideEditorPaneTest, TabsAndHiding)
   EXPECT_EQ(hidden.count(), 2);
 }
 
+// The hex, image and web editors are made the first time their tab is picked, and show the
+// current cell at once.
+TEST_F(SideEditorPaneTest, TheHeavierEditorsAreMadeWhenTheirTabIsFirstPicked)
+{
+  Show(aetText, 2, 0);
+  EXPECT_EQ(FPane->HexEditor(), nullptr);
+  EXPECT_EQ(FPane->ImageEditor(), nullptr);
+  EXPECT_EQ(FPane->WebPreview(), nullptr);
+  TUnderlineTabControl* tabs = FPane->TabControl();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetImage).center());
+  ASSERT_NE(FPane->ImageEditor(), nullptr);
+  EXPECT_TRUE(FPane->ImageEditor()->isVisible());
+  EXPECT_EQ(FPane->ImageEditor()->PictureSize(), QSize(20, 20));
+  EXPECT_EQ(FPane->HexEditor(), nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetHex).center());
+  ASSERT_NE(FPane->HexEditor(), nullptr);
+  EXPECT_EQ(FPane->HexEditor()->Bytes(), StoredBlob(1));
+  // Picked again, the image editor is the one made before.
+  TImageSideEditor* image = FPane->ImageEditor();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetImage).center());
+  EXPECT_EQ(FPane->ImageEditor(), image);
+  EXPECT_TRUE(image->isVisible());
+}
+
 TEST_F(SideEditorPaneTest, ExpandAndCollapse)
 {
   Show(aetText, 1, 0);
@@ -372,13 +396,15 @@ TEST_F(SideEditorPaneTest, PicturesOfTheJsonAndWebTabsShowTheValueInBothThemes)
   const struct {
     TAssistantEditorType Kind;
     int Row;
-    QWidget* Editor;
-  } cases[] = {{aetJson, 1, FPane->JsonEditor()}, {aetWeb, 0, FPane->WebPreview()}};
+  } cases[] = {{aetJson, 1}, {aetWeb, 0}};
   for (const auto& c : cases) {
     Show(c.Kind, 1, c.Row);
+    // The kind's editor, made once it showed.
+    const QWidget* shown = FPane->Page(c.Kind);
+    ASSERT_NE(shown, nullptr);
     const QString name = SideEditorTabText(c.Kind).toLower();
     const std::array<QImage, 2> pictures = ShootInBothThemes(FPane, u"data-editor-side"_s, name);
-    const QRect editor(c.Editor->mapTo(FPane, QPoint(0, 0)), c.Editor->size());
+    const QRect editor(shown->mapTo(FPane, QPoint(0, 0)), shown->size());
     std::array<QColor, 2> backgrounds;
     for (const bool dark : {false, true}) {
       const QImage& picture = pictures[dark];

@@ -848,6 +848,39 @@ TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNe
 
 // The tab's View entries hold Focus Mode, with its key, only while the tab is in focus mode (F11
 // enters it); the entry leaves it again.
+// Hiding the tab as the user does ends the design in the core library, which stops the count of
+// the preview's rows still running: here a query without end, whose count never ends by itself.
+TEST_F(DataSourceDesigner, HidingTheTabStopsTheCountOfThePreviewsRows)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const auto service = Engine::FindChartsWorkspaceService(Service());
+  ASSERT_TRUE(service);
+  ASSERT_EQ(service->EditJoinTree(source,
+                                  [](Engine::TDataSource& edited) {
+                                    Engine::TDataSourceNode endless;
+                                    endless.Name = u"endless"_s;
+                                    endless.Type = Engine::TJoinTreeNodeType::Query;
+                                    endless.Sql =
+                                      u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n"_s;
+                                    edited.Nodes = {endless};
+                                    edited.Joins.clear();
+                                    edited.CustomFields.clear();
+                                    return QString();
+                                  }),
+            QString());
+  FWindow->OpenDataSourceObject(source);
+  ASSERT_TRUE(WaitUntil([&] { return service->PreviewCountsRunning(source) == 1; }));
+  const int tab = FWindow->FindTabIndexOfObject(source);
+  auto* designer = qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(tab))
+                     ->findChild<TChartsDataSourceDesignForm*>();
+  ASSERT_TRUE(designer);
+  EXPECT_TRUE(designer->TotalRecordsLabel()->text().endsWith(u"counting..."_s));
+  FWindow->CloseForm(tab);
+  EXPECT_TRUE(WaitUntil([&] {
+    return FWindow->FindTabIndexOfObject(source) < 0 && service->PreviewCountsRunning(source) == 0;
+  }));
+}
+
 TEST_F(DataSourceDesigner, FocusModeIsAViewEntryOnlyWhileTheTabIsInFocusMode)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);

@@ -7,6 +7,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,45 @@ TEST(ChartsObjectList, ModelPassesTheTesterThroughFillsAndReorders)
   EXPECT_EQ(model.index(0, 0).data().toString(), u"Board"_s);
   model.SetContent({}, columns, items);
   EXPECT_EQ(model.rowCount(), 0);
+}
+
+// Rows set without their images ask for each image the first time it is read, once, and ask
+// again after the rows were set anew; a view draws only the rows it shows.
+TEST(ChartsObjectList, ImagesAreAskedForWhenARowsImageIsFirstReadAndAgainForNewRows)
+{
+  TObjects o;
+  TChartsObjectListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const QList<TChartsLvMainColumnItem> items = BuildLvMainColumnItems();
+  QList<TChartsObjectRow> rows;
+  for (int i = 0; i < 2000; ++i)
+    rows.append({o.Chart(u"Chart %1"_s.arg(i), 4)});
+  QList<TCMChartsObject*> asked;
+  model.SetImageIndexOf([&asked](TCMChartsObject* object) {
+    asked.append(object);
+    return 78;
+  });
+  model.SetContent({}, ColumnsForMask(items, 0x36), items);
+  model.SetRows(rows);
+  asked.clear(); // what the tester read
+  EXPECT_EQ(model.index(5, 0).data(TChartsObjectListModel::ImageIndexRole).toInt(), 78);
+  model.index(5, 0).data(Qt::DecorationRole);
+  EXPECT_EQ(asked, (QList<TCMChartsObject*>{rows[5].Object}));
+
+  QTreeView view;
+  view.setUniformRowHeights(true);
+  view.resize(400, 300);
+  view.setModel(&model);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QCoreApplication::processEvents();
+  EXPECT_GT(asked.size(), 1);
+  EXPECT_LT(asked.size(), 100) << "only the rows shown";
+
+  asked.clear();
+  model.SetRows(rows);
+  EXPECT_EQ(model.index(5, 0).data(TChartsObjectListModel::ImageIndexRole).toInt(), 78);
+  EXPECT_TRUE(asked.contains(rows[5].Object)) << "set anew, a row's image is asked again";
 }
 
 // A list built anew relays what changed against the rows shown: gone objects are removed, new
