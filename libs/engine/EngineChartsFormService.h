@@ -363,9 +363,10 @@ public:
   bool SetPageLook(TDeverirHandle dashboard, const TDashboardPaneState& state) override;
   bool SetIntervalRefresh(TDeverirHandle dashboard, const TIntervalRefresh& refresh) override;
   bool SetItemLook(TDeverirHandle dashboard, TDeverirHandle page, const TDVObject& item) override;
-  // The objects of a page changed on the page itself (the selected ones deleted): recorded for
-  // undo, which puts back the objects as they were, and told as "ChartsDashboardObjectListChanged"
-  // (subject the dashboard), after the change and after each undo and redo.
+  // The objects of a page changed on the page itself (added, pasted, moved, resized, edited or
+  // deleted): recorded for undo, which puts back the objects as they were, and told as
+  // "ChartsDashboardObjectListChanged" (subject the dashboard), after the change and after each
+  // undo and redo.
   void RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page, std::vector<TDVObject> before,
                                std::vector<TDVObject> after);
   // The pages of a dashboard in their order, and the one shown.
@@ -816,6 +817,11 @@ private:
   bool EditDashboardSetting(TDeverirHandle dashboard, const T& value, const std::function<std::optional<T>()>& read,
                             const std::function<void(const T&)>& apply);
   void PostDashboardSetting(TDeverirHandle dashboard, TPosts& posts);
+  // A change of a dashboard's pages or their objects, already made, as one step of the history:
+  // undo runs undo and redo redo, each then telling "ChartsDashboardObjectListChanged" and
+  // redrawing the dashboard; the change itself is told now, and redrawn when redrawNow.
+  void RecordDashboardObjectsStep(TDeverirHandle dashboard, std::function<void()> undo, std::function<void()> redo,
+                                  bool redrawNow);
   // Redraws the dashboard's pages and shows its settings in its pane.
   void RedrawDashboard(TDeverirHandle dashboard);
   // An edit of one setting of a data source, as for a dashboard's; readsData when the setting

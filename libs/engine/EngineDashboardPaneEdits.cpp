@@ -213,51 +213,52 @@ bool TChartsWorkspaceService::SetItemLook(TDeverirHandle dashboard, TDeverirHand
     });
 }
 
-void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page,
-                                                     std::vector<TDVObject> before, std::vector<TDVObject> after)
+void TChartsWorkspaceService::RecordDashboardObjectsStep(TDeverirHandle dashboard, std::function<void()> undo,
+                                                         std::function<void()> redo, bool redrawNow)
 {
   if (!Holds(ChartsProp::Dashboards, dashboard))
     return;
   TPosts posts;
   {
     const std::lock_guard lock(FChartsLock);
-    const auto told = [](TDeverirHandle target, TPosts& to) {
-      to.push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
-      to.push_back({DashboardRedrawPost, target, {}, nullptr});
+    const auto step = [this, dashboard](std::function<void()> apply) {
+      return [this, dashboard, apply = std::move(apply)] {
+        apply();
+        const TDeverirHandle target = Resolve(dashboard);
+        FSink->push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
+        FSink->push_back({DashboardRedrawPost, target, {}, nullptr});
+      };
     };
-    const auto step = [this, dashboard, page, told](const std::vector<TDVObject>& objects) {
-      ChangeDVPage(page, [&objects](TDVPage& shown) { shown.Objects = objects; });
-      told(Resolve(dashboard), *FSink);
-    };
-    FHistory.Record({[step, before = std::move(before)] { step(before); },
-                     [step, after = std::move(after)] { step(after); }});
+    FHistory.Record({step(std::move(undo)), step(std::move(redo))});
     PostUndoInfo(posts);
-    told(dashboard, posts);
+    posts.push_back({"ChartsDashboardObjectListChanged", dashboard, {}, nullptr});
+    if (redrawNow)
+      posts.push_back({DashboardRedrawPost, dashboard, {}, nullptr});
   }
   PostAll(posts);
+}
+
+void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, TDeverirHandle page,
+                                                      std::vector<TDVObject> before, std::vector<TDVObject> after)
+{
+  const auto put = [page](std::vector<TDVObject> objects) {
+    return [page, objects = std::move(objects)] {
+      ChangeDVPage(page, [&objects](TDVPage& shown) { shown.Objects = objects; });
+    };
+  };
+  RecordDashboardObjectsStep(dashboard, put(std::move(before)), put(std::move(after)), true);
 }
 
 void TChartsWorkspaceService::RecordPageListChange(TDeverirHandle dashboard, TDeverirHandle dvDashboard,
                                                   TPageList before, TPageList after)
 {
-  if (!Holds(ChartsProp::Dashboards, dashboard))
-    return;
-  TPosts posts;
-  {
-    const std::lock_guard lock(FChartsLock);
-    const auto step = [this, dashboard, dvDashboard](const TPageList& list) {
+  const auto put = [this, dashboard, dvDashboard](TPageList list) {
+    return [this, dashboard, dvDashboard, list = std::move(list)] {
       SetDVPages(dvDashboard, list.Pages);
-      const TDeverirHandle target = Resolve(dashboard);
-      WriteValue(target, DashboardProp::CurrentDiagram, int64_t(list.Shown));
-      FSink->push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
-      FSink->push_back({DashboardRedrawPost, target, {}, nullptr});
+      WriteValue(Resolve(dashboard), DashboardProp::CurrentDiagram, int64_t(list.Shown));
     };
-    FHistory.Record({[step, before = std::move(before)] { step(before); },
-                     [step, after = std::move(after)] { step(after); }});
-    PostUndoInfo(posts);
-    posts.push_back({"ChartsDashboardObjectListChanged", dashboard, {}, nullptr});
-  }
-  PostAll(posts);
+  };
+  RecordDashboardObjectsStep(dashboard, put(std::move(before)), put(std::move(after)), false);
 }
 
 } // namespace Engine
