@@ -933,6 +933,8 @@ private:
   // The chart's snapshot picture, drawn from the data last read (EngineSnapshots.h).
   void WriteSnapshot(TDeverirHandle chart);
   TChartData ReadChartData(const TChartDataRequest& request);
+  // The same for a worker of the service: a read that throws gives data with its error.
+  TChartData ReadChartDataOnWorker(const TChartDataRequest& request);
   void AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error, int64_t rows);
   // Reads the chart's data again when it has data that its request no longer asks for (a new
   // type that leaves dimensions out).
