@@ -1169,14 +1169,8 @@ std::optional<int32_t> LeftPressOnPage(TDeverirHandle diagram, const TDVPage& pa
 void OfferPageMenu(TDeverirHandle control, TDeverirHandle diagram, const TDVPage& page, const TVFEvent& event)
 {
   const TDeverirHandle menu = BuildDVPageMenu(control, diagram);
-  TVFDiagramRightClickParam param{};
-  param.clientContextType = page.Presentation ? DVPresentationUseCase : 0;
-  param.clientContext = reinterpret_cast<void*>(static_cast<uintptr_t>(menu));
-  param.sourceTriggerEvent = const_cast<TVFEvent*>(&event);
-  param.popupPoint = TVFControlPoint{};
-  param.popupPoint.x = event.x;
-  param.popupPoint.y = event.y;
-  SendControlMessage(control, vfMessageNotifyRightClickMenu, reinterpret_cast<uint64_t>(&param), 0);
+  SendRightClickMenu(control, event, page.Presentation ? DVPresentationUseCase : 0,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(menu)));
 }
 
 } // namespace
