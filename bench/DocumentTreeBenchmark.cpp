@@ -24,7 +24,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -47,15 +46,6 @@ QByteArray MakeDocument(int nodes)
     text += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(i) + ",\"name\":\"item " + QByteArray::number(i) +
             "\",\"tags\":[\"a\",\"b\"],\"ok\":true}";
   return text + "]}";
-}
-
-double Median(std::vector<double> values)
-{
-  if (values.empty())
-    return 0;
-  std::sort(values.begin(), values.end());
-  const size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void BM_DocumentTree(benchmark::State& state)

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
 double Median(std::vector<double> values)
 {
   if (values.empty())
@@ -19,8 +17,6 @@ double Median(std::vector<double> values)
     return *middle;
   return (*middle + *std::max_element(values.begin(), middle)) / 2;
 }
-
-} // namespace
 
 void PinProcessToOneCpu()
 {

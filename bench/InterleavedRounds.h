@@ -17,6 +17,8 @@
 
 // The seconds a started clock has run.
 inline double SecondsSince(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e9; }
+// The middle value, or the mean of the two middle ones; 0 for none.
+double Median(std::vector<double> values);
 
 // Pins every thread of the process, and the threads it starts later, to the CPU the caller runs
 // on: for benchmarks whose sides run on different threads (an engine's executor beside the

@@ -24,10 +24,8 @@ namespace Engine {
 
 namespace {
 
-bool IsNumberFieldType(TChartsFieldType type)
-{
-  return (type >= TChartsFieldType::Int && type <= TChartsFieldType::Float) || type == TChartsFieldType::Interval;
-}
+// The number types and intervals: a chart takes them as measures and sums them.
+bool IsNumberFieldType(TChartsFieldType type) { return IsNumberType(type) || type == TChartsFieldType::Interval; }
 
 bool GroupsByDatePart(TChartsAggregateType type)
 {

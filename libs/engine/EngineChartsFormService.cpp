@@ -1338,12 +1338,7 @@ void TChartsWorkspaceService::StartChartRead(TDeverirHandle chart, const TChartD
 {
   const TDeverirHandle context = Context();
   StartWorker([this, chart, request, context] {
-    TChartData data;
-    try {
-      data = ReadChartData(request);
-    } catch (...) {
-      data.Error = LocaliseText(u"The chart's data could not be read."_s);
-    }
+    TChartData data = ReadChartDataOnWorker(request);
     const QString error = data.Error;
     const auto rows = int64_t(data.Rows.size());
     // The read is over before anyone hears of it: an ask from then on reads anew.
@@ -1366,6 +1361,17 @@ void TChartsWorkspaceService::StartChartRead(TDeverirHandle chart, const TChartD
     if (next)
       StartChartRead(chart, *next);
   });
+}
+
+TChartData TChartsWorkspaceService::ReadChartDataOnWorker(const TChartDataRequest& request)
+{
+  try {
+    return ReadChartData(request);
+  } catch (...) {
+    TChartData failed;
+    failed.Error = LocaliseText(u"The chart's data could not be read."_s);
+    return failed;
+  }
 }
 
 TChartData TChartsWorkspaceService::ReadChartData(const TChartDataRequest& request)

@@ -835,6 +835,12 @@ private:
   bool EditDashboardSetting(TDeverirHandle dashboard, const T& value, const std::function<std::optional<T>()>& read,
                             const std::function<void(const T&)>& apply);
   void PostDashboardSetting(TDeverirHandle dashboard, TPosts& posts);
+  // A change of a dashboard's pages or their objects, already made, as one step of the history:
+  // undo runs undo and redo redo, each then telling "ChartsDashboardObjectListChanged" and
+  // redrawing the dashboard; the change itself is told now, and redrawn when redrawNow. With
+  // refilter, charts came or went: the dashboard's controls filter its charts again each time.
+  void RecordDashboardObjectsStep(TDeverirHandle dashboard, std::function<void()> undo, std::function<void()> redo,
+                                  bool redrawNow, bool refilter);
   // Redraws the dashboard's pages and shows its settings in its pane.
   void RedrawDashboard(TDeverirHandle dashboard);
   // An edit of one setting of a data source, as for a dashboard's; readsData when the setting
@@ -946,6 +952,8 @@ private:
   // The chart's snapshot picture, drawn from the data last read (EngineSnapshots.h).
   void WriteSnapshot(TDeverirHandle chart);
   TChartData ReadChartData(const TChartDataRequest& request);
+  // The same for a worker of the service: a read that throws gives data with its error.
+  TChartData ReadChartDataOnWorker(const TChartDataRequest& request);
   void AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error, int64_t rows);
   // Reads the chart's data again when it has data that its request no longer asks for (a new
   // type that leaves dimensions out).

@@ -55,8 +55,8 @@ void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandl
     SetResult(result, QString());
     return;
   }
-  const QString file = ReadPlain<QString>(service->DirtyObject(), WorkspaceProp::Path).value_or(QString());
-  SetResult(result, ChartSnapshotPath(file, ReadPlain<QString>(hChartsObject, ChartProp::Name).value_or(QString())));
+  const QString file = ReadText(service->DirtyObject(), WorkspaceProp::Path);
+  SetResult(result, ChartSnapshotPath(file, ReadText(hChartsObject, ChartProp::Name)));
 }
 
 // An object that cannot be computed is in error; a data source with criteria still to apply is

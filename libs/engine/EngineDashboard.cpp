@@ -1193,6 +1193,41 @@ std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item)
   return it == DashboardRegistry().MenuItems.end() ? std::nullopt : std::optional<TDVMenuEntry>(it->second);
 }
 
+namespace {
+
+// A left press: it ticks a filter control's value; else, in a presentation, it opens a text
+// object that is a link through the workspace callback (message 3); else it presses on the page
+// being designed. Nothing when a presentation's press finds no link.
+std::optional<int32_t> LeftPressOnPage(TDeverirHandle diagram, const TDVPage& page, const QRectF& area,
+                                       const TVFEvent& event)
+{
+  const QPointF at(event.x, event.y);
+  if (ToggleControlAt(diagram, area, at))
+    return 0;
+  if (!page.Presentation) {
+    PressOnDesignedPage(diagram, page, area, event);
+    return 0;
+  }
+  const auto hit = ObjectAt(page, area, at);
+  if (!hit || hit->Kind != TDashboardItemKind::Text || !IsLinkText(hit->Text))
+    return std::nullopt;
+  const QByteArray url = hit->Text.trimmed().toUtf8();
+  if (const auto dashboard = DVDashboardState(page.Dashboard))
+    SendDashboardWorkspaceMessage(dashboard->Workspace, 3, reinterpret_cast<uint64_t>(url.constData()), nullptr);
+  return 0;
+}
+
+// The right button: the page's menu (context type 0, or 32 in a presentation) handed to the
+// view's program.
+void OfferPageMenu(TDeverirHandle control, TDeverirHandle diagram, const TDVPage& page, const TVFEvent& event)
+{
+  const TDeverirHandle menu = BuildDVPageMenu(control, diagram);
+  SendRightClickMenu(control, event, page.Presentation ? DVPresentationUseCase : 0,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(menu)));
+}
+
+} // namespace
+
 std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverirHandle diagram, const TVFEvent& event,
                                                 const QRectF& area)
 {
@@ -1228,33 +1263,11 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
     PlaceText(diagram, area, at);
     return 0;
   }
-  if (event.button == vfButtonLeft) {
-    if (ToggleControlAt(diagram, area, at))
-      return 0;
-    const auto hit = ObjectAt(*page, area, at);
-    if (page->Presentation) {
-      if (!hit || hit->Kind != TDashboardItemKind::Text || !IsLinkText(hit->Text))
-        return std::nullopt;
-      const QByteArray url = hit->Text.trimmed().toUtf8();
-      const auto dashboard = DVDashboardState(page->Dashboard);
-      if (dashboard)
-        SendDashboardWorkspaceMessage(dashboard->Workspace, 3, reinterpret_cast<uint64_t>(url.constData()), nullptr);
-      return 0;
-    }
-    PressOnDesignedPage(diagram, *page, area, event);
-    return 0;
-  }
+  if (event.button == vfButtonLeft)
+    return LeftPressOnPage(diagram, *page, area, event);
   if (event.button != vfButtonRight)
     return std::nullopt;
-  const TDeverirHandle menu = BuildDVPageMenu(control, diagram);
-  TVFDiagramRightClickParam param{};
-  param.clientContextType = page->Presentation ? DVPresentationUseCase : 0;
-  param.clientContext = reinterpret_cast<void*>(static_cast<uintptr_t>(menu));
-  param.sourceTriggerEvent = const_cast<TVFEvent*>(&event);
-  param.popupPoint = TVFControlPoint{};
-  param.popupPoint.x = event.x;
-  param.popupPoint.y = event.y;
-  SendControlMessage(control, vfMessageNotifyRightClickMenu, reinterpret_cast<uint64_t>(&param), 0);
+  OfferPageMenu(control, diagram, *page, event);
   return 0;
 }
 

@@ -111,12 +111,7 @@ void TChartsWorkspaceService::RefilterDashboard(TDeverirHandle dashboard)
     }
     request.Query.Filters.append(*filters);
     StartWorker([this, dashboard, chart, request, filtering, shown] {
-      TChartData data;
-      try {
-        data = ReadChartData(request);
-      } catch (...) {
-        data.Error = LocaliseText(u"The chart's data could not be read."_s);
-      }
+      TChartData data = ReadChartDataOnWorker(request);
       {
         const std::lock_guard lock(FChartsLock);
         if (FFilterings[dashboard] != filtering)

@@ -225,57 +225,63 @@ bool TChartsWorkspaceService::SetItemLook(TDeverirHandle dashboard, TDeverirHand
     });
 }
 
-void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, std::vector<TPageObjects> changes)
-{
-  if (!Holds(ChartsProp::Dashboards, dashboard) || changes.empty())
-    return;
-  TPosts posts;
-  {
-    const std::lock_guard lock(FChartsLock);
-    // Charts that come or go may be controls, or charts a control filters.
-    const bool charts = std::any_of(changes.begin(), changes.end(), [](const TPageObjects& change) {
-      return ChartsShown(change.Before) != ChartsShown(change.After);
-    });
-    const auto told = [charts](TDeverirHandle target, TPosts& to) {
-      to.push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
-      to.push_back({DashboardRedrawPost, target, {}, nullptr});
-      if (charts)
-        to.push_back({DashboardRefilterPost, target, {}, nullptr});
-    };
-    const auto pages = std::make_shared<const std::vector<TPageObjects>>(std::move(changes));
-    const auto step = [this, dashboard, pages, told](bool undo) {
-      for (const TPageObjects& change : *pages)
-        ChangeDVPage(change.Page, [&](TDVPage& shown) { shown.Objects = undo ? change.Before : change.After; });
-      told(Resolve(dashboard), *FSink);
-    };
-    FHistory.Record({[step] { step(true); }, [step] { step(false); }});
-    PostUndoInfo(posts);
-    told(dashboard, posts);
-  }
-  PostAll(posts);
-}
-
-void TChartsWorkspaceService::RecordPageListChange(TDeverirHandle dashboard, TDeverirHandle dvDashboard,
-                                                  TPageList before, TPageList after)
+void TChartsWorkspaceService::RecordDashboardObjectsStep(TDeverirHandle dashboard, std::function<void()> undo,
+                                                         std::function<void()> redo, bool redrawNow, bool refilter)
 {
   if (!Holds(ChartsProp::Dashboards, dashboard))
     return;
   TPosts posts;
   {
     const std::lock_guard lock(FChartsLock);
-    const auto step = [this, dashboard, dvDashboard](const TPageList& list) {
-      SetDVPages(dvDashboard, list.Pages);
-      const TDeverirHandle target = Resolve(dashboard);
-      WriteValue(target, DashboardProp::CurrentDiagram, int64_t(list.Shown));
-      FSink->push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
-      FSink->push_back({DashboardRedrawPost, target, {}, nullptr});
+    const auto step = [this, dashboard, refilter](std::function<void()> apply) {
+      return [this, dashboard, refilter, apply = std::move(apply)] {
+        apply();
+        const TDeverirHandle target = Resolve(dashboard);
+        FSink->push_back({"ChartsDashboardObjectListChanged", target, {}, nullptr});
+        FSink->push_back({DashboardRedrawPost, target, {}, nullptr});
+        if (refilter)
+          FSink->push_back({DashboardRefilterPost, target, {}, nullptr});
+      };
     };
-    FHistory.Record({[step, before = std::move(before)] { step(before); },
-                     [step, after = std::move(after)] { step(after); }});
+    FHistory.Record({step(std::move(undo)), step(std::move(redo))});
     PostUndoInfo(posts);
     posts.push_back({"ChartsDashboardObjectListChanged", dashboard, {}, nullptr});
+    if (redrawNow)
+      posts.push_back({DashboardRedrawPost, dashboard, {}, nullptr});
+    if (refilter)
+      posts.push_back({DashboardRefilterPost, dashboard, {}, nullptr});
   }
   PostAll(posts);
+}
+
+void TChartsWorkspaceService::RecordPageObjectsChange(TDeverirHandle dashboard, std::vector<TPageObjects> changes)
+{
+  if (changes.empty())
+    return;
+  // Charts that come or go may be controls, or charts a control filters.
+  const bool charts = std::any_of(changes.begin(), changes.end(), [](const TPageObjects& change) {
+    return ChartsShown(change.Before) != ChartsShown(change.After);
+  });
+  const auto pages = std::make_shared<const std::vector<TPageObjects>>(std::move(changes));
+  const auto put = [pages](bool before) {
+    return [pages, before] {
+      for (const TPageObjects& change : *pages)
+        ChangeDVPage(change.Page, [&](TDVPage& shown) { shown.Objects = before ? change.Before : change.After; });
+    };
+  };
+  RecordDashboardObjectsStep(dashboard, put(true), put(false), true, charts);
+}
+
+void TChartsWorkspaceService::RecordPageListChange(TDeverirHandle dashboard, TDeverirHandle dvDashboard,
+                                                  TPageList before, TPageList after)
+{
+  const auto put = [this, dashboard, dvDashboard](TPageList list) {
+    return [this, dashboard, dvDashboard, list = std::move(list)] {
+      SetDVPages(dvDashboard, list.Pages);
+      WriteValue(Resolve(dashboard), DashboardProp::CurrentDiagram, int64_t(list.Shown));
+    };
+  };
+  RecordDashboardObjectsStep(dashboard, put(std::move(before)), put(std::move(after)), false, false);
 }
 
 } // namespace Engine

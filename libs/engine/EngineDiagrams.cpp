@@ -335,6 +335,18 @@ bool IsViewUpdating(TDeverirHandle context, TDeverirHandle diagram)
   return state && (diagram == 0 ? state->Updating > 0 : IsUpdatingLocked(*state, diagram));
 }
 
+void SendRightClickMenu(TDeverirHandle control, const TVFEvent& event, int32_t contextType, void* clientContext)
+{
+  TVFDiagramRightClickParam param{};
+  param.clientContextType = contextType;
+  param.clientContext = clientContext;
+  param.sourceTriggerEvent = const_cast<TVFEvent*>(&event);
+  param.popupPoint = TVFControlPoint{};
+  param.popupPoint.x = event.x;
+  param.popupPoint.y = event.y;
+  SendControlMessage(control, vfMessageNotifyRightClickMenu, reinterpret_cast<uint64_t>(&param), 0);
+}
+
 bool SendControlMessage(TDeverirHandle control, TVFMessage message, uint64_t wParam, int64_t lParam)
 {
   const auto state = ViewControlState(control);

@@ -132,6 +132,9 @@ QString LocalizeViewText(const QString& text);
 // False when the handle has no callback.
 bool SendControlMessage(TDeverirHandle control, TVFMessage message, uint64_t wParam, int64_t lParam);
 bool SendContextMessage(TDeverirHandle context, TVFMessage message, uint64_t wParam, int64_t lParam);
+// Offers the program a right-click menu at the event's point (vfMessageNotifyRightClickMenu): the
+// client context and its type, as the kind of diagram defines them.
+void SendRightClickMenu(TDeverirHandle control, const TVFEvent& event, int32_t contextType, void* clientContext);
 // The controls that show the diagram now.
 std::vector<TDeverirHandle> ControlsShowingDiagram(TDeverirHandle diagram);
 // Asks every control that shows diagram to repaint (vfMessageNotifyRepaint), unless its context

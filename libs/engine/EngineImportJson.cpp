@@ -4,6 +4,7 @@
 #include "EngineImportOpeners.h"
 #include "EngineImportText.h"
 #include "EngineImportWriter.h"
+#include "EngineJsonTree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,19 +34,6 @@ using TJsonMembers = QList<TJsonMember>;
 struct TJsonError {
   QString Text;
 };
-
-// The value of a hexadecimal digit; -1 for any other character.
-int HexDigit(QChar c)
-{
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9')
-    return u - u'0';
-  if (u >= u'a' && u <= u'f')
-    return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F')
-    return u - u'A' + 10;
-  return -1;
-}
 
 class TJsonPull {
 public:
@@ -170,7 +158,7 @@ QString TJsonPull::ParseString()
     case u'u': {
       char16_t code = 0;
       for (int i = 0; i < 4; ++i) {
-        const int digit = HexDigit(Take());
+        const int digit = JsonHexDigit(Take());
         if (digit < 0)
           Fail(u"a \\u in a text needs four hexadecimal digits after it"_s);
         code = char16_t(code << 4 | digit);

@@ -116,7 +116,7 @@ private:
       case 'u': {
         char16_t code = 0;
         for (int i = 0; i < 4; ++i, ++FPos) {
-          const int digit = HexDigit(At());
+          const int digit = JsonHexDigit(At());
           if (digit < 0)
             return false;
           code = char16_t(code * 16 + digit);
@@ -127,12 +127,6 @@ private:
       default: result += escaped; break;
       }
     }
-  }
-
-  static int HexDigit(QChar c)
-  {
-    const char16_t u = c.unicode();
-    return u >= u'0' && u <= u'9' ? u - u'0' : u >= u'a' && u <= u'f' ? u - u'a' + 10 : u >= u'A' && u <= u'F' ? u - u'A' + 10 : -1;
   }
 
   void SkipDigits()
@@ -178,6 +172,18 @@ private:
 };
 
 } // namespace
+
+int JsonHexDigit(QChar c)
+{
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9')
+    return u - u'0';
+  if (u >= u'a' && u <= u'f')
+    return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F')
+    return u - u'A' + 10;
+  return -1;
+}
 
 bool ReadJsonTree(const QString& text, TJsonNode& tree)
 {

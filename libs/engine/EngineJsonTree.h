@@ -43,5 +43,7 @@ QString JsonScalarError(TJsonKind kind, const QString& text);
 QString JsonScalarText(TJsonKind kind, const QString& text);
 // A string quoted and escaped as JSON writes it.
 QString JsonQuoted(const QString& text);
+// The value of a hexadecimal digit (of a "\u" escape); -1 for any other character.
+int JsonHexDigit(QChar c);
 
 } // namespace Engine

@@ -39,12 +39,6 @@ struct TDdlTarget {
   QString Table;
 };
 
-// A text property of the object; empty when it has none.
-QString DdlTextOf(TDeverirHandle object, int32_t property)
-{
-  return ReadPlain<QString>(object, property).value_or(QString());
-}
-
 std::optional<TDdlKind> SqliteKind(int32_t type)
 {
   switch (type) {
@@ -107,19 +101,19 @@ std::optional<TDdlTarget> TargetOf(TDeverirHandle object)
   switch (*server) {
   case TServerKind::Sqlite:
     kind = SqliteKind(type);
-    table = DdlTextOf(object, type == DbType::TriggerSqlite ? SqliteProp::TriggerObjectName : SqliteProp::KeyTable);
+    table = ReadText(object, type == DbType::TriggerSqlite ? SqliteProp::TriggerObjectName : SqliteProp::KeyTable);
     break;
   case TServerKind::PostgreSql:
     kind = PostgreSqlKind(type);
-    table = DdlTextOf(object, type == DbType::TriggerPostgreSql ? PgProp::TriggerTableName : SqliteProp::KeyTable);
+    table = ReadText(object, type == DbType::TriggerPostgreSql ? PgProp::TriggerTableName : SqliteProp::KeyTable);
     break;
   case TServerKind::MySql:
     kind = MySqlKind(type, DbType::MySqlTypes);
-    table = DdlTextOf(object, SqliteProp::KeyTable);
+    table = ReadText(object, SqliteProp::KeyTable);
     break;
   case TServerKind::MariaDb:
     kind = MySqlKind(type, DbType::MariaDbTypes);
-    table = DdlTextOf(object, SqliteProp::KeyTable);
+    table = ReadText(object, SqliteProp::KeyTable);
     break;
   default:
     break;

@@ -53,7 +53,7 @@ QString HolderFile(TDeverirHandle context, TDeverirHandle holder)
     return ServerFile(holder);
   // An SQLite database: the attached one's own file, the main one's the connection's.
   if (type == DbType::SchemaSqlite) {
-    const QString file = ReadPlain<QString>(holder, SqliteProp::SchemaFile).value_or(QString());
+    const QString file = ReadText(holder, SqliteProp::SchemaFile);
     return file.isEmpty() ? ServerFile(ServerOf(holder)) : file;
   }
   return {};
@@ -74,7 +74,7 @@ void ObtainRegKey(TDeverirHandle context, TDeverirHandle hCMBase, char** key)
   QStringList names;
   if (ContextObject(context))
     for (TDeverirHandle object = hCMBase; object && object != ContextObject(context); object = ParentOf(object)) {
-      const QString name = ReadPlain<QString>(object, 0).value_or(QString());
+      const QString name = ReadText(object, 0);
       if (!name.isEmpty())
         names.prepend(name);
       if (ObjectTypeOf(object) == ServerType::Project)
@@ -86,7 +86,7 @@ void ObtainRegKey(TDeverirHandle context, TDeverirHandle hCMBase, char** key)
 void ObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMBase, int32_t snapshotType, char** path)
 {
   const bool isWorkspace = ContextObject(context) && ObjectTypeOf(hCMBase) == ChartsType::Workspace;
-  const QString file = isWorkspace ? ReadPlain<QString>(hCMBase, WorkspaceProp::Path).value_or(QString()) : QString();
+  const QString file = isWorkspace ? ReadText(hCMBase, WorkspaceProp::Path) : QString();
   SetAnswer(path, WorkspaceSnapshotPath(file, snapshotType));
 }
 

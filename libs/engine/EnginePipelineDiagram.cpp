@@ -324,14 +324,8 @@ void RightClick(TDeverirHandle control, const TPipelineDiagramLayout& layout, co
 {
   const THit hit = HitAt(layout, at);
   const bool onNode = hit.Kind != THitKind::None && hit.Kind != THitKind::Plus;
-  TVFDiagramRightClickParam param{};
-  param.clientContextType = onNode ? 1 : 0;
-  param.clientContext = reinterpret_cast<void*>(uintptr_t(uint32_t(onNode ? hit.Index : Code::None)));
-  param.sourceTriggerEvent = const_cast<TVFEvent*>(&event);
-  param.popupPoint = TVFControlPoint{};
-  param.popupPoint.x = event.x;
-  param.popupPoint.y = event.y;
-  SendControlMessage(control, vfMessageNotifyRightClickMenu, reinterpret_cast<uint64_t>(&param), 0);
+  SendRightClickMenu(control, event, onNode ? 1 : 0,
+                     reinterpret_cast<void*>(uintptr_t(uint32_t(onNode ? hit.Index : Code::None))));
 }
 
 } // namespace

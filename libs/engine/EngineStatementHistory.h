@@ -39,8 +39,6 @@ TStatementKind StatementKindOf(const QString& sql);
 // Registers the two types once; the form registers them before it makes its own object.
 void RegisterStatementHistoryTypes();
 
-// Appends one item to the history list, dropping the oldest beyond MaxStatementHistoryItems;
-// nothing when the list is gone.
 // One statement run and what came of it: the rows read or written, or the database's message.
 struct TStatementRun {
   QString Sql;
@@ -49,8 +47,9 @@ struct TStatementRun {
 };
 
 inline constexpr size_t MaxStatementHistoryItems = 1000;
-// Appends the runs in their order in one access: a save of many rows keeps only its newest runs
-// within the bound, the oldest items going first.
+// Appends an item per run to the history list, in their order and in one access, dropping the
+// oldest beyond MaxStatementHistoryItems (a save of many rows keeps only its newest runs);
+// nothing when the list is gone.
 void AppendStatementHistory(TDeverirHandle history, const QList<TStatementRun>& runs);
 
 } // namespace Engine

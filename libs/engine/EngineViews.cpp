@@ -288,11 +288,9 @@ int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPoi
 // The right button asks the program for its menu; the press is consumed when it shows one.
 int32_t RightClick(TDeverirHandle control, const TViewControlState& state, TVFEvent& event)
 {
-  TVFDiagramRightClickParam param{};
   // A profiling diagram has a menu of its own, kept by its profiling object.
   const TDeverirHandle profilingMenu = ProfilingDiagramMenu(state.Diagram);
   const bool overMark = !profilingMenu && state.HoveredMark >= 0;
-  param.clientContextType = overMark ? 1 : 0;
   // Over a mark of a chart: the menu of its colours, kept by the control until the next click.
   TDeverirHandle menu = 0;
   if (const auto scene = overMark ? ShownScene(state) : nullptr)
@@ -302,13 +300,8 @@ int32_t RightClick(TDeverirHandle control, const TViewControlState& state, TVFEv
     FreeRightClickMenu(previous);
   else
     FreeRightClickMenu(std::exchange(menu, 0));
-  param.clientContext = reinterpret_cast<void*>(profilingMenu ? profilingMenu : menu);
-  param.sourceTriggerEvent = &event;
-  param.popupPoint = TVFControlPoint{};
-  param.popupPoint.x = event.x;
-  param.popupPoint.y = event.y;
   UpdateViewControl(control, [](TViewControlState& changed) { changed.HasContextMenu = false; });
-  SendControlMessage(control, vfMessageNotifyRightClickMenu, reinterpret_cast<uint64_t>(&param), 0);
+  SendRightClickMenu(control, event, overMark ? 1 : 0, reinterpret_cast<void*>(profilingMenu ? profilingMenu : menu));
   const auto after = ViewControlState(control);
   return after && after->HasContextMenu ? 0 : 1;
 }

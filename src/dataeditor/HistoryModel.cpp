@@ -3,27 +3,23 @@
 #include "model/CMTableViewForm.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSet>
 #include <QTime>
-
-#include <optional>
 
 namespace {
 
 // A timestamp in the core library's own form ("yyyy-MM-dd HH:mm:ss", never the user's locale) as
-// seconds on the wall clock it was written by; nothing for any other text. No time zone is looked
-// up: grouping a full history reads two timestamps a statement, and a local time would consult
-// the zone's rules each time.
-std::optional<qint64> HistorySeconds(const QString& timestamp)
+// a time in UTC, which stands for the wall clock it was written by; invalid for any other text.
+// No time zone's rules are consulted: grouping a full history reads two timestamps a statement.
+QDateTime HistoryTime(const QString& timestamp)
 {
   constexpr int DateLength = 10;
   if (timestamp.size() != DateLength + 9 || timestamp.at(DateLength) != QLatin1Char(' '))
-    return std::nullopt;
+    return {};
   const QDate date = QDate::fromString(timestamp.left(DateLength), Qt::ISODate);
   const QTime time = QTime::fromString(timestamp.mid(DateLength + 1), QStringLiteral("HH:mm:ss"));
-  if (!date.isValid() || !time.isValid())
-    return std::nullopt;
-  return date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
+  return time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
 QString PlainLineBreaks(QString text)
@@ -41,9 +37,9 @@ bool HistoryEntriesGroup(const THistoryEntry& previous, const THistoryEntry& cur
     return false;
   if (previous.IsError || current.IsError || previous.Timestamp.isEmpty() || current.Timestamp.isEmpty())
     return false;
-  const std::optional<qint64> before = HistorySeconds(previous.Timestamp);
-  const std::optional<qint64> after = HistorySeconds(current.Timestamp);
-  return before && after && qAbs(*after - *before) < GroupSeconds;
+  const QDateTime before = HistoryTime(previous.Timestamp);
+  const QDateTime after = HistoryTime(current.Timestamp);
+  return before.isValid() && after.isValid() && qAbs(before.secsTo(after)) < GroupSeconds;
 }
 
 THistoryCounts CountHistory(const QList<THistoryEntry>& entries)

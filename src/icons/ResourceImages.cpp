@@ -91,3 +91,15 @@ QPixmap ProgramPicture(const QString& name)
 {
   return QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name));
 }
+
+QPixmap PixmapAtRatio(const QImage& image, qreal ratio)
+{
+  QPixmap pixmap = QPixmap::fromImage(image);
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
+}
+
+QPixmap PixmapFittedAtRatio(const QImage& image, const QSize& box, qreal ratio)
+{
+  return PixmapAtRatio(image.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation), ratio);
+}

@@ -25,6 +25,12 @@ std::optional<TFoundResource> FindImageResource(const QString& baseName, double 
 
 // The program's own picture of that name, as the theme draws it; null when there is none.
 QPixmap ProgramPicture(const QString& name);
+// A picture drawn at ratio device pixels per logical pixel as a pixmap that shows at its logical
+// size, sharp on a screen of that ratio.
+QPixmap PixmapAtRatio(const QImage& image, qreal ratio);
+// The picture scaled into a box of logical pixels, its aspect kept, with the box's device pixels
+// at the ratio.
+QPixmap PixmapFittedAtRatio(const QImage& image, const QSize& box, qreal ratio);
 
 // The image control shows the picture resized to its own width and height.
 void AssignPngToImageScaled(TImage* image, const QImage& png);

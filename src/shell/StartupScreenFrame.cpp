@@ -9,6 +9,7 @@
 #include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
+#include "icons/ResourceImages.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "model/CMFile.h"
@@ -85,9 +86,7 @@ QPixmap ProgramImage(const QString& name, bool dark, const QWidget* shownOn)
     ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, dark ? name + u"_DARK"_s : name, ratio);
   if (image.isNull())
     image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name, ratio);
-  QPixmap pixmap = QPixmap::fromImage(image);
-  pixmap.setDevicePixelRatio(ratio);
-  return pixmap;
+  return PixmapAtRatio(image, ratio);
 }
 
 QSize LogicalSize(const QPixmap& pixmap) { return pixmap.deviceIndependentSize().toSize(); }

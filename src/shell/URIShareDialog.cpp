@@ -4,6 +4,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibStat.h"
 #include "icons/ImageCollections.h"
+#include "icons/ResourceImages.h"
 #include "model/CMBase.h"
 #include "model/UsageStatistics.h"
 #include "theme/BalloonHint.h"
@@ -113,11 +114,9 @@ void TURIShareDialogForm::PrepareShow()
     return;
   // Pictures get the device pixels of the dialog's screen, so that they stay sharp on a dense one.
   const qreal ratio = devicePixelRatioF();
-  QPixmap picture = QPixmap::fromImage(
-    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, FCMBase->GetImage64Str(), ratio)
-      .scaled(QSize(64, 64) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  picture.setDevicePixelRatio(ratio);
-  imgObject->setPixmap(picture);
+  imgObject->setPixmap(
+    PixmapFittedAtRatio(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, FCMBase->GetImage64Str(), ratio),
+                        QSize(64, 64), ratio));
   laObjectName->setText(FCMBase->FName_Cache);
   laObjectName->adjustSize();
   laObjectType->setText(FCMBase->GetObjectTypeString());

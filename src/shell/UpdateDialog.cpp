@@ -5,6 +5,7 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/LibUpdater.h"
+#include "icons/ResourceImages.h"
 #include "model/UsageStatistics.h"
 #include "platform/DeverirRegistry.h"
 #include "core/DeverirOptions.h"
@@ -120,11 +121,8 @@ void TUpdateDialogForm::PrepareShow()
 {
   // The picture gets the device pixels of the dialog's screen, so that it stays sharp on a dense one.
   const qreal ratio = devicePixelRatioF();
-  QPixmap appIcon =
-    QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, u"MAINICON"_s, ratio)
-                         .scaled(imgAppIcon->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  appIcon.setDevicePixelRatio(ratio);
-  imgAppIcon->setPixmap(appIcon);
+  imgAppIcon->setPixmap(PixmapFittedAtRatio(
+    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, u"MAINICON"_s, ratio), imgAppIcon->size(), ratio));
   const int warningSize = ScaleValue(this, 32);
   imgWarning->resize(warningSize, warningSize);
   imgWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(warningSize, warningSize));
@@ -135,7 +133,6 @@ void TUpdateDialogForm::PrepareShow()
   else
     UpdateControls();
 }
-
 
 qint64 TUpdateDialogForm::NowSeconds() const
 {

@@ -2,6 +2,7 @@
 
 #include "core/DeverirTheme.h"
 #include "core/Localization.h"
+#include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
 #include "widgets/InfoPage.h"
 
@@ -32,9 +33,7 @@ QPixmap ProgramImage(const QString& name, const QWidget* shownOn)
   QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name, ratio);
   if (image.isNull())
     image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name, ratio);
-  QPixmap pixmap = QPixmap::fromImage(image);
-  pixmap.setDevicePixelRatio(ratio);
-  return pixmap;
+  return PixmapAtRatio(image, ratio);
 }
 
 void SetBoldFont(QWidget* widget)

@@ -711,16 +711,10 @@ void TChartsDashboardDesignForm::ApplyTheme()
   TDockableBaseForm::ApplyTheme();
   if (!plLeft)
     return;
-  const bool dark = IsDarkTheme();
-  for (QWidget* panel : {plLeft, plClient, plRight, plChartList, plChartProperties}) {
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
-  }
-  QPalette palette = laHeaderName->palette();
-  palette.setColor(QPalette::WindowText, dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x55, 0x55, 0x55));
-  laHeaderName->setPalette(palette);
+  // The panes and the header take the theme's roles, which the style keeps up with each switch.
+  for (QWidget* panel : {plLeft, plClient, plRight, plChartList, plChartProperties})
+    BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
+  BindThemeColor(laHeaderName, QPalette::WindowText, TThemeColor::InfoTitleText);
   FGeneralInfoFrame->ApplyTheme();
 }
 

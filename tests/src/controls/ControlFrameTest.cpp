@@ -28,6 +28,7 @@
 #include "EngineDiagrams.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/ImageCollectionsInUse.h"
 
 #include <QDir>
 #include <QFile>
@@ -918,13 +919,7 @@ TEST(ControlImages, ScaleSuffixesAndWhereEachTypesPictureComesFrom)
   for (const auto& [scale, suffix] : suffixes)
     EXPECT_EQ(AddScaleSuffix(u"GLYPH"_s, scale), u"GLYPH"_s + suffix) << scale;
 
-  const bool owned = !ImageCollection16x16Module;
-  if (owned)
-    InitializeImageCollections();
-  const auto finalize = qScopeGuard([owned] {
-    if (owned)
-      FinalizeImageCollections();
-  });
+  const TImageCollectionsInUse images;
   const TImageCollection& collection = ImageCollection16x16Module->ImageCollection16x16;
   // Types whose picture comes from elsewhere, or that have none, have no place in the collection.
   for (const int32_t kind : {0, 1, 29, 34, 38, 57, 58, 76, 92, 98, 101, -1})

@@ -110,6 +110,26 @@ protected:
     FFrame->SaveDataset(false, false);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !Data()->CachedUpdateContentChanged(); }, GenerousMs));
   }
+
+  // Ctrl+F on the tree of the active frame, as a user opens the find bar there.
+  void OpenFindBarOnTree()
+  {
+    FFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+    Tree()->FocusNestedList();
+    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(FFrame->SearchBar()->isVisible());
+  }
+
+  // A frame of its own, shown, with the first row's tree; the tree is the caller's to free.
+  TDeverirHandle ShowFirstRowIn(TTreeViewVirtualNestedListFrame& frame)
+  {
+    frame.resize(400, 300);
+    frame.show();
+    const TDeverirHandle tree = CCDeverir->constructDatasetTreeFromRow(Data()->CCHandle(), 0);
+    frame.PrepareShow(tree, 0, drsUnchange, false);
+    return tree;
+  }
 };
 
 TEST_F(DataEditTreeViewTest, ShowsTheRecordAndRemembersExpandedPathsAcrossRecords)
@@ -467,11 +487,7 @@ TEST_F(DataEditTreeViewTest, TheFindBarSearchesTheTreeAndAReplaceAllWaitsForAppl
   TSearchBar2Frame* bar = FFrame->SearchBar();
   ASSERT_NE(FFrame->TreeSearchHandler(), nullptr);
   EXPECT_EQ(bar->Handler(), FFrame->TreeSearchHandler());
-  FFrame->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
-  Tree()->FocusNestedList();
-  QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
-  ASSERT_TRUE(bar->isVisible());
+  ASSERT_NO_FATAL_FAILURE(OpenFindBarOnTree());
   bar->FindBox()->setEditText(u"dotted"_s);
   FFrame->TreeSearchHandler()->SearchNext();
   EXPECT_EQ(Found(), u"doc.inner.x\\.y\\ key@value"_s);
@@ -518,11 +534,7 @@ TEST_F(DataEditTreeViewTest, AReplaceAllEndsByClosingTheBarOrByThePendingBarsDis
     OnModalDialog<TWDialogForm>([button](TWDialogForm& box) { (box.*button)->click(); });
   };
   const auto replaceAll = [&](const QString& find, const QString& replacement) {
-    FFrame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
-    Tree()->FocusNestedList();
-    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(bar->isVisible());
+    ASSERT_NO_FATAL_FAILURE(OpenFindBarOnTree());
     bar->FindBox()->lineEdit()->clear();
     QTest::keyClicks(bar->FindBox()->lineEdit(), find);
     if (!bar->ReplaceEdit()->isVisible())
@@ -587,11 +599,7 @@ TEST_F(DataEditTreeViewTest, CancellingAReplaceAllKeepsTheEditsMadeBeforeIt)
 
   // The bar, as a user drives it: Ctrl+F, the texts typed, Replace shown, Replace All.
   TSearchBar2Frame* bar = FFrame->SearchBar();
-  FFrame->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
-  Tree()->FocusNestedList();
-  QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
-  ASSERT_TRUE(bar->isVisible());
+  ASSERT_NO_FATAL_FAILURE(OpenFindBarOnTree());
   bar->FindBox()->lineEdit()->clear();
   QTest::keyClicks(bar->FindBox()->lineEdit(), u"o"_s);
   QTest::mouseClick(bar->ReplaceCheck(), Qt::LeftButton);
@@ -726,10 +734,7 @@ TEST_F(DataEditTreeViewTest, CollapsedPartsAreReadWhenNeeded)
 TEST_F(DataEditTreeViewTest, ASaveRefusedBelowCollapsedPartsShowsTheFailingNode)
 {
   TTreeViewVirtualNestedListFrame frame;
-  frame.resize(400, 300);
-  frame.show();
-  const TDeverirHandle tree = CCDeverir->constructDatasetTreeFromRow(Data()->CCHandle(), 0);
-  frame.PrepareShow(tree, 0, drsUnchange, false);
+  const TDeverirHandle tree = ShowFirstRowIn(frame);
   TTreeViewVirtualNestedList* list = frame.TreeViewList();
   const auto child = [](TDeverirHandle parent, int index) { return CCDeverir->obtainChildNodeFromDatasetNode(parent, index); };
   const TDeverirHandle name = child(child(child(tree, 1), 3), 1);
@@ -814,10 +819,7 @@ TEST_F(DataEditTreeViewTest, ALongValueOffersShowInTextView)
 TEST_F(DataEditTreeViewTest, TheFrameSavesOnlyThroughItsHandlerAndPassesItsEventsOn)
 {
   TTreeViewVirtualNestedListFrame frame;
-  frame.resize(400, 300);
-  frame.show();
-  const TDeverirHandle tree = CCDeverir->constructDatasetTreeFromRow(Data()->CCHandle(), 0);
-  frame.PrepareShow(tree, 0, drsUnchange, false);
+  const TDeverirHandle tree = ShowFirstRowIn(frame);
   TTreeViewVirtualNestedList* list = frame.TreeViewList();
   QSignalSpy selection(&frame, &TTreeViewVirtualNestedListFrame::TreeViewOnSelectionChange);
   QSignalSpy editing(&frame, &TTreeViewVirtualNestedListFrame::TreeViewOnValueEditing);

@@ -124,6 +124,17 @@ protected:
     FHandle = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(FView, ccSQLITE));
   }
 
+  // The table opened and the row's tree built; the caller returns when the kind is skipped or
+  // the opening failed.
+  void OpenTree(int64_t row)
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    Open();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    FTree = CCDeverir->constructDatasetTreeFromRow(FHandle, row);
+  }
+
   void TearDown() override
   {
     if (FTree)
@@ -158,12 +169,10 @@ protected:
 
 TEST_P(DocumentTreeKinds, EditsADocumentAndTheDatabaseReadsItBack)
 {
-  ASSERT_TRUE(FFacade.IsOpen());
-  Open();
+  OpenTree(0);
   if (IsSkipped() || HasFatalFailure())
     return;
   TCCDeverir& facade = *CCDeverir;
-  FTree = facade.constructDatasetTreeFromRow(FHandle, 0);
   ASSERT_NE(FTree, 0u);
   const TDeverirHandle doc = Child(FTree, u"doc"_s);
   ASSERT_NE(doc, 0u);
@@ -231,12 +240,10 @@ TEST_P(DocumentTreeKinds, EditsADocumentAndTheDatabaseReadsItBack)
 
 TEST_P(DocumentTreeKinds, ANullCellBecomesADocumentAndAKeyWrittenTwiceIsRefused)
 {
-  ASSERT_TRUE(FFacade.IsOpen());
-  Open();
+  OpenTree(1);
   if (IsSkipped() || HasFatalFailure())
     return;
   TCCDeverir& facade = *CCDeverir;
-  FTree = facade.constructDatasetTreeFromRow(FHandle, 1);
   const TDeverirHandle doc = Child(FTree, u"doc"_s);
   ASSERT_EQ(facade.obtainValueTypeFromDatasetNode(doc), DatasetValueTypeNull);
   // Columns keep their names and the row takes no new columns.
@@ -268,12 +275,10 @@ TEST_P(DocumentTreeKinds, ANullCellBecomesADocumentAndAKeyWrittenTwiceIsRefused)
 // An element's key is its place, read again after inserts and deletes before it, in any order.
 TEST_P(DocumentTreeKinds, ElementKeysFollowInsertsAndDeletes)
 {
-  ASSERT_TRUE(FFacade.IsOpen());
-  Open();
+  OpenTree(0);
   if (IsSkipped() || HasFatalFailure())
     return;
   TCCDeverir& facade = *CCDeverir;
-  FTree = facade.constructDatasetTreeFromRow(FHandle, 0);
   const TDeverirHandle tags = Child(Child(FTree, u"doc"_s), u"tags"_s);
   ASSERT_NE(tags, 0u);
   const auto keys = [&] {

@@ -9,6 +9,7 @@
 #include "shell/URIShareDialog.h"
 #include "shell/UpdateDialog.h"
 #include "support/ContrastShots.h"
+#include "support/ImageCollectionsInUse.h"
 #include "widgets/InfoPage.h"
 #include "widgets/InfoPageControlFrame.h"
 
@@ -17,12 +18,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -34,18 +35,11 @@ protected:
   {
     if (qApp->devicePixelRatio() < 2)
       GTEST_SKIP() << "needs a screen of two device pixels per logical pixel (QT_SCALE_FACTOR=2)";
-    if (!ImageCollection16x16) {
-      InitializeImageCollections();
-      FOwnImages = true;
-    }
+    FImages.emplace();
   }
-  void TearDown() override
-  {
-    if (FOwnImages)
-      FinalizeImageCollections();
-  }
+  void TearDown() override { FImages.reset(); }
 
-  bool FOwnImages = false;
+  std::optional<TImageCollectionsInUse> FImages;
 };
 
 // A picture as shown: its logical size and its device pixels at the screen's ratio.

@@ -14,6 +14,7 @@
 
 #include "src/model/AIAssistantFixture.h"
 #include "support/FacadeContext.h"
+#include "support/ImageCollectionsInUse.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/ContrastShots.h"
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
@@ -344,13 +344,7 @@ TEST_F(ConnectivityDiagnosisTest, TheFailedRowsStandOutInBothThemes)
       HandOut(TConnectivityProbe::PublicUrls.front(), urls);
     });
   // The status images come from the program's image lists, as at start.
-  const bool ownImages = !ImageCollection16x16;
-  if (ownImages)
-    InitializeImageCollections();
-  const auto images = qScopeGuard([ownImages] {
-    if (ownImages)
-      FinalizeImageCollections();
-  });
+  const TImageCollectionsInUse images;
   const std::unique_ptr<TOptionForm> form = Open();
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

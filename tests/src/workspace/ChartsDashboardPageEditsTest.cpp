@@ -140,16 +140,9 @@ protected:
 
 TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  window->resize(1600, 1000);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
-  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
-  ASSERT_TRUE(designer);
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
   TVFView* view = designer->VFView();
   const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
@@ -224,16 +217,9 @@ TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
 // brings back the pages as they were, each with its objects at its place, on the page shown then.
 TEST_F(DashboardPageEdits, AddingDuplicatingAndDeletingPagesAreUndoneAndRedone)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  window->resize(1600, 1000);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
-  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
-  ASSERT_TRUE(designer);
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
   designer->ConfirmDeletePages = [](QWidget*, int) { return true; };
   const TDeverirHandle dashboard = designer->DVDashboardHandle();
   // Each page's objects in order, and the page the designer shows.

@@ -477,16 +477,9 @@ TEST_F(WorkspaceMenus, TheViewMenuOpensWithTheEntriesOfTheActiveTab)
 // the chart list's tick follows both.
 TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  window->resize(1600, 1000);
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
-  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
-  ASSERT_TRUE(designer);
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
   designer->AddChartButton()->click();
   const auto tick = [designer] {
     const QList<QListWidgetItem*> found = designer->ChartList()->findItems(u"Amount by Region"_s, Qt::MatchExactly);

@@ -20,6 +20,7 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "startup/EngineCallbacks.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsWorkspaceParts.h"
 #include "workspace/WhatsNew.h"
 
@@ -36,6 +37,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 class TWorkspaceWindowFixture : public FormsFixture {
@@ -157,6 +159,22 @@ protected:
   {
     OpenAndWaitUntilPrepared(window, path);
     ASSERT_FALSE(window->IsStartPageShown());
+  }
+
+  // The view libraries loaded and the sample open in a new window of 1600 x 1000 that is the
+  // active one, its first dashboard's designer in a tab.
+  void OpenSampleDashboard(TChartsWorkspaceDesignForm*& window, TChartsDashboardDesignForm*& designer)
+  {
+    LoadViewLibraries();
+    window = NewWindow();
+    OpenAndWait(window, SamplePath());
+    window->resize(1600, 1000);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
+    designer = window->findChild<TChartsDashboardDesignForm*>();
+    ASSERT_TRUE(designer);
   }
 
   // The row of the object list that shows the name; -1 when none does.
