@@ -75,20 +75,6 @@ protected:
   {
     return WaitUntil([window, action] { return window->Action(action)->isEnabled() && !IsCriticalThreadOpen(window); });
   }
-  // The sample's first dashboard in its designer, in a window large enough to show it whole.
-  TChartsDashboardDesignForm* OpenSampleDashboard(TChartsWorkspaceDesignForm*& window)
-  {
-    LoadViewLibraries();
-    window = NewWindow();
-    OpenAndWait(window, SamplePath());
-    window->resize(1600, 1000);
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
-      return nullptr;
-    window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
-    return window->findChild<TChartsDashboardDesignForm*>();
-  }
   // The chart of the page's chart item that shows name; nil when none does.
   static TDeverirHandle ChartOnPage(TChartsWorkspaceDesignForm* window, TDeverirHandle page, const QString& name)
   {
@@ -270,8 +256,8 @@ TEST_F(DashboardPageEdits, AddingDuplicatingAndDeletingPagesAreUndoneAndRedone)
 TEST_F(DashboardPageEdits, ADraggedItemIsDrawnAboveItsNeighbours)
 {
   TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = OpenSampleDashboard(window);
-  ASSERT_TRUE(designer);
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
   TVFView* view = designer->VFView();
   const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
   const TDeverirHandle dashboard = designer->DashboardHandle();
@@ -326,8 +312,8 @@ TEST_F(DashboardPageEdits, ADraggedItemIsDrawnAboveItsNeighbours)
 TEST_F(DashboardPageEdits, TickingAChartInTheChartListPutsItOnThePageAndUntickingTakesItOff)
 {
   TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = OpenSampleDashboard(window);
-  ASSERT_TRUE(designer);
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
   const TDeverirHandle dashboard = designer->DVDashboardHandle();
   const TDeverirHandle first = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 0);
   const TDeverirHandle second = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 1);
@@ -405,8 +391,8 @@ TEST_F(DashboardPageEdits, TickingAChartInTheChartListPutsItOnThePageAndUntickin
 TEST_F(DashboardPageEdits, PageThumbnailsNeverShowTheSelection)
 {
   TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = OpenSampleDashboard(window);
-  ASSERT_TRUE(designer);
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
   TVFView* view = designer->VFView();
   const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
   ASSERT_TRUE(ChartsDrawn(window->CSFormHandle(), designer->DashboardHandle(), page));
@@ -447,8 +433,8 @@ TEST_F(DashboardPageEdits, PageThumbnailsNeverShowTheSelection)
 TEST_F(DashboardPageEdits, PastedItemsAreSelectedLandApartFromEarlierCopiesAndStayOnThePage)
 {
   TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = OpenSampleDashboard(window);
-  ASSERT_TRUE(designer);
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
   TVFView* view = designer->VFView();
   const TDeverirHandle dashboard = designer->DVDashboardHandle();
   const TDeverirHandle first = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 0);
