@@ -1024,6 +1024,22 @@ uint8_t ChartsWorkspaceFormDataSourcePreviewFirstPage(TDeverirHandle context, TD
                    return true;
                  });
 }
+// The page that holds the last row. The rows are counted in the database on the caller's thread
+// first: the program asks on a worker.
+uint8_t ChartsWorkspaceFormDataSourcePreviewLastPage(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                     TDeverirHandle hChartsDataSource)
+{
+  return Preview(context, hCMFormService, hChartsDataSource,
+                 [&](TChartsWorkspaceService& service, TChartsWorkspaceService::TPreviewState& state) {
+                   if (!state.UseLimit || state.Limit < 1)
+                     return false;
+                   const int64_t rows = service.CountPreviewRows(hChartsDataSource, false);
+                   if (rows < 0)
+                     return false;
+                   state.Page = std::max<int64_t>(1, (rows + state.Limit - 1) / state.Limit);
+                   return true;
+                 });
+}
 uint8_t ChartsWorkspaceFormDataSourcePreviewNextPage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hChartsDataSource)
 {

@@ -1213,7 +1213,7 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
   return true;
 }
 
-int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
+int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source, bool total)
 {
   if (!Holds(ChartsProp::DataSources, source))
     return -1;
@@ -1229,7 +1229,8 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
   TConnectionPool::TLease lease = AcquireSourceConnection(source, request.Connection, error);
   if (!lease)
     return -1;
-  CancelPreviewCounts(source);
+  if (total)
+    CancelPreviewCounts(source, true);
   int64_t rows = -1;
   TExecutorJob job = lease.Executor().Post([&, kind = lease.Executor().Kind()](QSqlDatabase& database) {
     QString sql;
@@ -1251,11 +1252,11 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
     return QString();
   });
   // Registered only while the design is open: a design closed meanwhile has nobody to show it.
-  std::optional<std::multimap<TDeverirHandle, TExecutorJob>::iterator> running;
+  std::optional<std::multimap<TDeverirHandle, TPreviewCount>::iterator> running;
   {
     const std::lock_guard lock(FPreviewCountsLock);
     if (FDesignedSources.count(source))
-      running = FPreviewCounts.emplace(source, job);
+      running = FPreviewCounts.emplace(source, TPreviewCount{job, total});
   }
   if (!running)
     job.Cancel();
@@ -1267,15 +1268,15 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source)
   return running && job.Error().isEmpty() ? rows : -1;
 }
 
-void TChartsWorkspaceService::CancelPreviewCounts(TDeverirHandle source)
+void TChartsWorkspaceService::CancelPreviewCounts(TDeverirHandle source, bool totalsOnly)
 {
   // Cancelled outside the lock: a cancel on a server database sends its request over the network.
   std::vector<TExecutorJob> jobs;
   {
     const std::lock_guard lock(FPreviewCountsLock);
-    for (const auto& [counted, job] : FPreviewCounts)
-      if (!source || counted == source)
-        jobs.push_back(job);
+    for (const auto& [counted, count] : FPreviewCounts)
+      if ((!source || counted == source) && (count.Total || !totalsOnly))
+        jobs.push_back(count.Job);
   }
   for (TExecutorJob& job : jobs)
     job.Cancel();

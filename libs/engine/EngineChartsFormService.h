@@ -432,11 +432,13 @@ public:
   // (RefreshErrorMsg is left alone: the preview says why it cannot read) or the count was
   // cancelled. Only a source whose design is open (OpenDataSourceDesign, until
   // CloseObjectDesigns) is counted: closing the design cancels its counts still running, even one
-  // asked for just before, and a new count of the source cancels the earlier ones, whose answers
-  // nobody reads any more.
-  int64_t CountPreviewRows(TDeverirHandle source);
-  // Stops the source's counts still running (nil: every source's); they answer -1.
-  void CancelPreviewCounts(TDeverirHandle source);
+  // asked for just before, and a new total count of the source cancels the earlier ones, whose
+  // answers nobody reads any more. A count for the last page (total false) neither cancels nor is
+  // cancelled by the totals: the page is moved by its answer.
+  int64_t CountPreviewRows(TDeverirHandle source, bool total = true);
+  // Stops the source's counts still running (nil: every source's), or only its total counts;
+  // they answer -1.
+  void CancelPreviewCounts(TDeverirHandle source, bool totalsOnly = false);
   // How many counts of the source run now.
   int PreviewCountsRunning(TDeverirHandle source);
 
@@ -1018,7 +1020,11 @@ private:
   // The preview counts running, by data source, and the data sources whose design is open;
   // guarded by FPreviewCountsLock.
   std::mutex FPreviewCountsLock;
-  std::multimap<TDeverirHandle, TExecutorJob> FPreviewCounts;
+  struct TPreviewCount {
+    TExecutorJob Job;
+    bool Total = true;
+  };
+  std::multimap<TDeverirHandle, TPreviewCount> FPreviewCounts;
   std::set<TDeverirHandle> FDesignedSources;
   std::map<TDeverirHandle, TDeverirHandle> FSourceProfilings;       // data source to its profiling
   // Data source to its filters, sorts and projection as applied last: the lists' texts (empty:

@@ -978,6 +978,10 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FDataEditFrame->OnFirstPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewFirstPage);
   FDataEditFrame->OnPreviousPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewPreviousPage);
   FDataEditFrame->OnNextPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewNextPage);
+  FDataEditFrame->OnLastPageClickDone = [this](bool success, bool) {
+    if (success)
+      ShowLastPreviewPage();
+  };
   FDataEditFrame->DrawPageRecordViewControls();
   FDataEditFrame->NGrid()->viewport()->installEventFilter(this);
   layout->addWidget(FColumnsSplitter, 1);
@@ -2186,6 +2190,13 @@ void TChartsDataSourceDesignForm::CountTotalRecords()
         ShowTotalRecords();
       emit TotalRecordsCounted();
     });
+  });
+}
+
+void TChartsDataSourceDesignForm::ShowLastPreviewPage()
+{
+  DeverirThreadCenter->StartThread([service = FWorkspaceDesignFormHandle, source = FDataSourceHandle] {
+    CCDeverir->chartsWorkspaceFormDataSourcePreviewLastPage(service, source);
   });
 }
 

@@ -327,6 +327,9 @@ private:
   // "Total Records" with every row the preview pages through, as far as it is counted.
   void ShowTotalRecords();
   void CountTotalRecords();
+  // "Last Page": the rows are counted on a worker, which then moves the preview to the page that
+  // holds the last one; the page arrives as every page does.
+  void ShowLastPreviewPage();
   // The status line says "counting..." at once; the count starts once the preview grid has
   // painted the page (at once while the grid is not shown), so that on a processor the window
   // shares the count does not hold the page up.

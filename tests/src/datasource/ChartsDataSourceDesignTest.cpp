@@ -716,6 +716,17 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   EXPECT_EQ(grid->headerData(grid->rowCount() - 1, Qt::Vertical).toString(), QString::number(expected.size()));
   EXPECT_TRUE(WaitUntil([&] { return TotalCounted(designer); }));
   EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(expected.size()));
+  // From the first page, Last Page goes to the page that holds the last row; there Next and Last
+  // are off, and First and Previous on.
+  TDataEditFrame* frame = designer->DataEditFrame();
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(frame->PageButton(nbFirst), Qt::LeftButton); }));
+  EXPECT_EQ(shownIds(), expected.mid(0, 1000));
+  EXPECT_FALSE(frame->PageButton(nbPrior)->isEnabled());
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(frame->PageButton(nbLast), Qt::LeftButton); }));
+  EXPECT_EQ(shownIds(), expected.mid(1000));
+  EXPECT_EQ(frame->NoOfPagesEdit()->text(), u"2"_s);
+  EXPECT_TRUE(frame->PageButton(nbPrior)->isEnabled());
+  EXPECT_TRUE(WaitUntil([&] { return !next->isEnabled() && !frame->PageButton(nbLast)->isEnabled(); }));
   ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip->RefreshButton(), Qt::LeftButton); }));
   const int page = designer->DataEditFrame()->NoOfPagesEdit()->text().toInt();
   ASSERT_GE(page, 1);
