@@ -12,30 +12,15 @@ namespace {
 
 // A timestamp in the core library's own form ("yyyy-MM-dd HH:mm:ss", never the user's locale) as
 // seconds on the wall clock it was written by; nothing for any other text. No time zone is looked
-// up, and the digits are read in place: grouping a full history reads two timestamps a statement,
-// and a local time or a parse by format would cost more than the rest of the grouping.
+// up: grouping a full history reads two timestamps a statement, and a local time would consult
+// the zone's rules each time.
 std::optional<qint64> HistorySeconds(const QString& timestamp)
 {
-  static constexpr QStringView Form = u"0000-00-00 00:00:00";
-  if (timestamp.size() != Form.size())
+  constexpr int DateLength = 10;
+  if (timestamp.size() != DateLength + 9 || timestamp.at(DateLength) != QLatin1Char(' '))
     return std::nullopt;
-  // The fields in their order: year, month, day, hours, minutes, seconds.
-  int fields[6] = {};
-  int field = 0;
-  for (qsizetype i = 0; i < Form.size(); ++i) {
-    const QChar c = timestamp.at(i);
-    if (Form.at(i) != u'0') {
-      if (c != Form.at(i))
-        return std::nullopt;
-      ++field;
-    } else if (c >= u'0' && c <= u'9') {
-      fields[field] = fields[field] * 10 + (c.unicode() - u'0');
-    } else {
-      return std::nullopt;
-    }
-  }
-  const QDate date(fields[0], fields[1], fields[2]);
-  const QTime time(fields[3], fields[4], fields[5]);
+  const QDate date = QDate::fromString(timestamp.left(DateLength), Qt::ISODate);
+  const QTime time = QTime::fromString(timestamp.mid(DateLength + 1), QStringLiteral("HH:mm:ss"));
   if (!date.isValid() || !time.isValid())
     return std::nullopt;
   return date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
