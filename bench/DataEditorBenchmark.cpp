@@ -6,7 +6,10 @@
 //    LIMIT/OFFSET, every value read). Interleaved rounds; the median ratio is printed.
 // 2. 10,000 changed rows applied through the tab (one transaction of bound UPDATE statements on a
 //    worker), beside the same 10,000 bound statements in one transaction through QSqlQuery; the
-//    changes themselves are made before the clock starts. Interleaved rounds, median ratio.
+//    changes themselves are made before the clock starts, and the main thread waits for the save
+//    in its event loop, as the program's does, instead of polling (a polling thread would take
+//    the processor from the save's threads when the process is pinned to one CPU). Interleaved
+//    rounds, median ratio.
 // 3. The peak resident memory after paging through a table of a tenth of the rows and through the
 //    whole table: it must stay flat, since the tab holds a page and the view's bounded cache.
 //
@@ -35,6 +38,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -42,6 +46,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -294,17 +299,20 @@ void PostThroughTheTabBesideQSqlQuery(benchmark::State& state)
         state.SkipWithError("the changed rows are not all pending");
         return -1.0;
       }
+      QEventLoop loop;
       bool ended = false;
       bool saved = false;
       frame->SetAfterDone([&](bool success, bool) {
         ended = true;
         saved = success;
+        loop.quit();
       });
+      QTimer::singleShot(WaitMs, &loop, &QEventLoop::quit);
       QElapsedTimer clock;
       clock.start();
       frame->Navigator()->BtnClick(nbPost);
-      while (!ended && clock.elapsed() < WaitMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (!ended)
+        loop.exec();
       const double seconds = SecondsSince(clock);
       if (!saved) {
         state.SkipWithError("the tab's save failed");

@@ -313,8 +313,7 @@ QString TTableView::Open()
   FOpen = false;
   FColumns.clear();
   FKey.clear();
-  FEdits.clear();
-  FAdded.clear();
+  DropEditsLocked();
   FReadOnlyReason.clear();
   FBlobColumns.clear();
   FTableColumnNames.clear();

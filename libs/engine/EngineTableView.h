@@ -32,6 +32,7 @@
 #include "EngineDatasets.h"
 #include "EngineStatementHistory.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -226,7 +227,9 @@ public:
   QList<int64_t> ChangedRows() const;
 
   // Writes the edits in one transaction; nullopt on success (the edits are gone and the rows
-  // read anew), else the failure, with every edit kept.
+  // read anew), else the failure, with every edit kept. A save that only changed values the
+  // rows are neither ordered nor filtered by leaves the rows in their places: only the chunks
+  // holding a saved row are read again, and the count stands.
   std::optional<TSaveFailure> Save();
 
   // The statements that would make a row as the view shows it: INSERT of every column, UPDATE of
@@ -246,6 +249,16 @@ private:
   };
   // Whether a value written into a read row's cell is the one the row was read with.
   static bool IsOriginalValue(const TRowEdit& edit, int32_t column, const QVariant& value);
+  // A row edit's changed cells, kept beside the count of changed cells per column.
+  void SetChangedLocked(TRowEdit& edit, int32_t column, const QVariant& value);
+  void DropChangedLocked(TRowEdit& edit, int32_t column);
+  void DropEditsLocked();
+  // Whether no changed column orders or filters the rows: a save that adds and deletes no row
+  // then leaves every row at its number.
+  bool ChangesKeepRowsLocked() const;
+  // After such a save: the edits go, the chunks holding a saved row are dropped (the first read
+  // again at once) and the rest stands.
+  QString RereadSavedRowsLocked(std::unique_lock<std::mutex>& lock);
 
   // Statement parts, built under the lock from the view's state.
   struct TSelect {
@@ -320,6 +333,8 @@ private:
 
   std::map<int64_t, TRowEdit> FEdits;
   QList<TRowEdit> FAdded;
+  // The number of changed cells per column, over the edited and the added rows.
+  QHash<int32_t, int64_t> FChangedCells;
 };
 
 // A value as an SQL literal of the kind: NULL, a number, a Boolean, a quoted text (quotes

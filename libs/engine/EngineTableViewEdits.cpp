@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +100,57 @@ QString KeyCondition(const QList<int32_t>& key, const QList<TDatasetColumn>& col
   return parts.join(u" AND "_s);
 }
 
+// The texts of a save's statements by the columns they write: rows changed in the same columns
+// run the same text, made once.
+class TSaveTexts {
+public:
+  TSaveTexts(const QString& table, const QList<int32_t>& key, const QList<TDatasetColumn>& columns,
+             TConnectionKind kind)
+      : FTable(table), FWhere(u" WHERE "_s + KeyCondition(key, columns, kind)), FColumns(columns), FKind(kind)
+  {}
+
+  QString Delete() const { return u"DELETE FROM "_s + FTable + FWhere; }
+
+  const QString& Update(const QList<int32_t>& changed)
+  {
+    QString& sql = FUpdates[changed];
+    if (sql.isEmpty()) {
+      QStringList sets;
+      for (const int32_t column : changed)
+        sets.append(Name(column) + u" = ?"_s);
+      sql = u"UPDATE "_s + FTable + u" SET "_s + sets.join(u", "_s) + FWhere;
+    }
+    return sql;
+  }
+
+  const QString& Insert(const QList<int32_t>& given)
+  {
+    QString& sql = FInserts[given];
+    if (sql.isEmpty()) {
+      QStringList names;
+      for (const int32_t column : given)
+        names.append(Name(column));
+      sql = u"INSERT INTO "_s + FTable;
+      if (names.isEmpty())
+        sql += FKind == TConnectionKind::MySql ? u" () VALUES ()"_s : u" DEFAULT VALUES"_s;
+      else
+        sql += u" ("_s + names.join(u", "_s) + u") VALUES ("_s + QStringList(names.size(), u"?"_s).join(u", "_s) +
+               u")"_s;
+    }
+    return sql;
+  }
+
+private:
+  QString Name(int32_t column) const { return QuoteIdentifier(FColumns.at(column).Name, FKind); }
+
+  const QString FTable;
+  const QString FWhere;
+  const QList<TDatasetColumn>& FColumns;
+  const TConnectionKind FKind;
+  std::map<QList<int32_t>, QString> FUpdates;
+  std::map<QList<int32_t>, QString> FInserts;
+};
+
 // Binds a cell's value for a save: an edit's text as it stands (the database converts it to the
 // column's type), bytes as bytes, null as null.
 QVariant BoundValue(const QVariant& value)
@@ -106,7 +158,7 @@ QVariant BoundValue(const QVariant& value)
   if (value.isNull())
     return {};
   // The drivers bind a null QString as NULL: an empty text stays an empty text.
-  if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+  if (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull())
     return QString(u""_s);
   return value;
 }
@@ -225,7 +277,7 @@ QString TTableView::SetCell(int32_t column, int64_t row, const QVariant& value)
   if (!error.isEmpty())
     return error;
   if (row >= FKnownRows) {
-    FAdded[row - FKnownRows].Changed.insert(column, value);
+    SetChangedLocked(FAdded[row - FKnownRows], column, value);
     return {};
   }
   auto edit = FEdits.find(row);
@@ -239,13 +291,35 @@ QString TTableView::SetCell(int32_t column, int64_t row, const QVariant& value)
     return u"The row is marked for deletion."_s;
   if (IsOriginalValue(edit->second, column, value)) {
     // A cell given back its value as read is no longer an edit.
-    edit->second.Changed.remove(column);
+    DropChangedLocked(edit->second, column);
     if (edit->second.Changed.isEmpty())
       FEdits.erase(edit);
     return {};
   }
-  edit->second.Changed.insert(column, value);
+  SetChangedLocked(edit->second, column, value);
   return {};
+}
+
+void TTableView::SetChangedLocked(TRowEdit& edit, int32_t column, const QVariant& value)
+{
+  if (!edit.Changed.contains(column))
+    ++FChangedCells[column];
+  edit.Changed.insert(column, value);
+}
+
+void TTableView::DropChangedLocked(TRowEdit& edit, int32_t column)
+{
+  if (edit.Changed.remove(column) == 0)
+    return;
+  if (const auto count = FChangedCells.find(column); count != FChangedCells.end() && --count.value() <= 0)
+    FChangedCells.erase(count);
+}
+
+void TTableView::DropEditsLocked()
+{
+  FEdits.clear();
+  FAdded.clear();
+  FChangedCells.clear();
 }
 
 QString TTableView::AddRow()
@@ -263,6 +337,9 @@ QString TTableView::DeleteRow(int64_t row)
   if (!FReadOnlyReason.isEmpty())
     return FReadOnlyReason;
   if (row >= FKnownRows && row < FKnownRows + FAdded.size()) {
+    TRowEdit& added = FAdded[row - FKnownRows];
+    for (const int32_t column : added.Changed.keys())
+      DropChangedLocked(added, column);
     FAdded.removeAt(row - FKnownRows);
     return {};
   }
@@ -284,13 +361,13 @@ void TTableView::CancelCell(int32_t column, int64_t row)
   const std::lock_guard lock(FLock);
   if (row >= FKnownRows) {
     if (row - FKnownRows < FAdded.size())
-      FAdded[row - FKnownRows].Changed.remove(column);
+      DropChangedLocked(FAdded[row - FKnownRows], column);
     return;
   }
   const auto edit = FEdits.find(row);
   if (edit == FEdits.end())
     return;
-  edit->second.Changed.remove(column);
+  DropChangedLocked(edit->second, column);
   if (edit->second.Changed.isEmpty() && !edit->second.Deleted)
     FEdits.erase(edit);
 }
@@ -298,8 +375,7 @@ void TTableView::CancelCell(int32_t column, int64_t row)
 void TTableView::CancelAll()
 {
   const std::lock_guard lock(FLock);
-  FEdits.clear();
-  FAdded.clear();
+  DropEditsLocked();
 }
 
 TRowStatus TTableView::RowStatus(int64_t row) const
@@ -324,11 +400,10 @@ bool TTableView::CellIsChanged(int32_t column, int64_t row) const
 
 bool TTableView::ColumnIsChanged(int32_t column) const
 {
+  // Asked for each column whenever the grid's header is painted: answered without a walk over
+  // the edits.
   const std::lock_guard lock(FLock);
-  for (const auto& [row, edit] : FEdits)
-    if (edit.Changed.contains(column))
-      return true;
-  return std::any_of(FAdded.begin(), FAdded.end(), [column](const TRowEdit& e) { return e.Changed.contains(column); });
+  return FChangedCells.contains(column);
 }
 
 bool TTableView::IsChanged() const
@@ -364,6 +439,44 @@ QList<int64_t> TTableView::ChangedRows() const
   return rows;
 }
 
+bool TTableView::ChangesKeepRowsLocked() const
+{
+  QStringList placing;
+  for (const int32_t column : FKey)
+    placing.append(FColumns.at(column).Name);
+  if (FSortOrder != TColumnSortType::Default)
+    placing.append(FSortColumn);
+  for (const TTableViewFilter& filter : FFilters)
+    placing.append(filter.Column);
+  for (auto count = FChangedCells.cbegin(); count != FChangedCells.cend(); ++count)
+    if (count.key() >= FColumns.size() || placing.contains(FColumns.at(count.key()).Name))
+      return false;
+  return true;
+}
+
+QString TTableView::RereadSavedRowsLocked(std::unique_lock<std::mutex>& lock)
+{
+  std::set<int64_t> chunks;
+  for (const auto& [row, edit] : FEdits)
+    chunks.insert(row / FOptions.ChunkRows);
+  DropEditsLocked();
+  for (const int64_t chunk : chunks) {
+    FChunks.erase(chunk);
+    FChunkUse.remove(chunk);
+  }
+  // Rows read before the save was written are dropped when they come, and so is a count still
+  // running: it is posted anew once the first rows are in (nothing is posted when the total is).
+  ++FGeneration;
+  TExecutorJob oldCount = FCountJob;
+  lock.unlock();
+  oldCount.Cancel();
+  QString error = chunks.contains(0) ? ReadChunk(0) : QString();
+  lock.lock();
+  if (error.isEmpty())
+    PostCountLocked();
+  return error;
+}
+
 std::optional<TSaveFailure> TTableView::Save()
 {
   struct TStatement {
@@ -373,47 +486,31 @@ std::optional<TSaveFailure> TTableView::Save()
     bool OneRow;
   };
   QList<TStatement> statements;
+  bool keepsRows = false;
   {
     const std::lock_guard lock(FLock);
     if (FEdits.empty() && FAdded.isEmpty())
       return std::nullopt;
     if (!FReadOnlyReason.isEmpty())
       return TSaveFailure{-1, FReadOnlyReason};
-    const QString table = QualifiedTable();
-    const QString where = KeyCondition(FKey, FColumns, FKind);
+    TSaveTexts texts(QualifiedTable(), FKey, FColumns, FKind);
+    const QString deleteSql = texts.Delete();
+    statements.reserve(qsizetype(FEdits.size()) + FAdded.size());
+    keepsRows = FAdded.isEmpty() && ChangesKeepRowsLocked();
     for (const auto& [row, edit] : FEdits) {
-      QVariantList keyValues;
-      for (const int32_t column : FKey)
-        keyValues.append(edit.Original.value(column));
-      if (edit.Deleted) {
-        statements.append({row, u"DELETE FROM "_s + table + u" WHERE "_s + where, keyValues, true});
-        continue;
-      }
-      QStringList sets;
+      keepsRows = keepsRows && !edit.Deleted;
       QVariantList values;
-      for (auto cell = edit.Changed.cbegin(); cell != edit.Changed.cend(); ++cell) {
-        sets.append(QuoteIdentifier(FColumns.at(cell.key()).Name, FKind) + u" = ?"_s);
-        values.append(cell.value());
-      }
-      statements.append(
-        {row, u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where, values + keyValues, true});
+      values.reserve((edit.Deleted ? 0 : edit.Changed.size()) + FKey.size());
+      if (!edit.Deleted)
+        for (const QVariant& value : edit.Changed)
+          values.append(value);
+      for (const int32_t column : FKey)
+        values.append(edit.Original.value(column));
+      statements.append({row, edit.Deleted ? deleteSql : texts.Update(edit.Changed.keys()), std::move(values), true});
     }
     for (qsizetype i = 0; i < FAdded.size(); ++i) {
       const TRowEdit& added = FAdded.at(i);
-      QStringList names;
-      QStringList marks;
-      QVariantList values;
-      for (auto cell = added.Changed.cbegin(); cell != added.Changed.cend(); ++cell) {
-        names.append(QuoteIdentifier(FColumns.at(cell.key()).Name, FKind));
-        marks.append(u"?"_s);
-        values.append(cell.value());
-      }
-      QString sql = u"INSERT INTO "_s + table;
-      if (names.isEmpty())
-        sql += FKind == TConnectionKind::MySql ? u" () VALUES ()"_s : u" DEFAULT VALUES"_s;
-      else
-        sql += u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u")"_s;
-      statements.append({FKnownRows + i, sql, values, false});
+      statements.append({FKnownRows + i, texts.Insert(added.Changed.keys()), added.Changed.values(), false});
     }
   }
   auto failure = std::make_shared<TSaveFailure>();
@@ -426,17 +523,24 @@ std::optional<TSaveFailure> TTableView::Save()
     if (!database.transaction())
       return failure->Message = DatabaseMessage(database.lastError());
     TPreparedStatements prepared;
+    runs->reserve(statements.size() + 2);
+    // Nearly every statement writes one row: its text is made once.
+    int written = -1;
+    QString writtenText;
     for (const TStatement& statement : statements) {
       int affected = 0;
       const QString message =
         RunBound(database, prepared, statement.Sql, statement.Values, statement.OneRow, kind, affected);
-      runs->append({statement.Sql, message.isEmpty() ? RowsText(affected, "written") : message, !message.isEmpty()});
       if (!message.isEmpty()) {
+        runs->append({statement.Sql, message, true});
         database.rollback();
         runs->append({u"ROLLBACK"_s, u"The statements before it were undone."_s, false});
         failure->Row = statement.Row;
         return failure->Message = message;
       }
+      if (affected != written)
+        writtenText = RowsText(written = affected, "written");
+      runs->append({statement.Sql, writtenText, false});
     }
     if (!database.commit()) {
       failure->Message = DatabaseMessage(database.lastError());
@@ -453,9 +557,13 @@ std::optional<TSaveFailure> TTableView::Save()
     return *failure;
   }
   std::unique_lock lock(FLock);
-  FEdits.clear();
-  FAdded.clear();
-  const QString reread = RestartLocked(lock);
+  QString reread;
+  if (keepsRows) {
+    reread = RereadSavedRowsLocked(lock);
+  } else {
+    DropEditsLocked();
+    reread = RestartLocked(lock);
+  }
   if (!reread.isEmpty())
     return TSaveFailure{-1, u"The changes were saved, but the rows could not be read again: "_s + reread};
   return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -233,6 +234,126 @@ TEST_F(EngineTableViewTest, EachStatementIsToldWithWhatItDid)
   const qsizetype lastUpdate = told.lastIndexOf(QStringLiteral("UPDATE \"orders\" | 1 row written"));
   EXPECT_EQ(told.mid(lastUpdate + 1).filter(QStringLiteral(" | 10 rows read")).size(), 1)
     << told.join(u'\n').toStdString();
+}
+
+TEST_F(EngineTableViewTest, ASaveOfValuesNoRowIsPlacedByRereadsOnlyTheSavedChunksAndKeepsTheCount)
+{
+  std::mutex lock;
+  QStringList told;
+  auto view = View(QStringLiteral("orders"), 10, 7);
+  view->SetStatementObserver([&](const QList<Engine::TStatementRun>& runs) {
+    const std::lock_guard guard(lock);
+    for (const Engine::TStatementRun& run : runs)
+      told.append(run.Sql.section(QLatin1Char(' '), 0, 1));
+  });
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  ASSERT_EQ(view->LoadRows(0, 40), QString());
+  // A number typed with a leading zero, which the table stores as the number, and a text in the
+  // third chunk.
+  ASSERT_EQ(view->SetCell(4, 3, QStringLiteral("07")), QString());
+  ASSERT_EQ(view->SetCell(1, 25, QStringLiteral("Nord")), QString());
+  EXPECT_EQ(Text(*view, 4, 3), QStringLiteral("07"));
+  const uint64_t generation = view->Generation();
+  {
+    const std::lock_guard guard(lock);
+    told.clear();
+  }
+
+  EXPECT_EQ(view->Save(), std::nullopt);
+  EXPECT_EQ(Exec("SELECT quantity, region FROM orders WHERE id IN (4, 26) ORDER BY id"),
+            (QList<QVariantList>{{7, QStringLiteral("West")}, {5, QStringLiteral("Nord")}}));
+  EXPECT_FALSE(view->IsChanged());
+  EXPECT_FALSE(view->ColumnIsChanged(4));
+  // Replies asked for before the save are dropped.
+  EXPECT_GT(view->Generation(), generation);
+  // The rows stay at their numbers and their count stands.
+  EXPECT_EQ(view->CountState(), Engine::TRowCountState::Complete);
+  EXPECT_EQ(view->RowCount(), 61);
+  // The first chunk is read again at once and shows what the table holds, not the text typed;
+  // the other saved chunk is read when asked for; the chunks without a saved row stay.
+  EXPECT_EQ(Text(*view, 4, 3), QStringLiteral("7"));
+  EXPECT_TRUE(view->IsRowLoaded(15));
+  EXPECT_TRUE(view->IsRowLoaded(35));
+  EXPECT_FALSE(view->IsRowLoaded(25));
+  ASSERT_EQ(view->LoadRows(25, 1), QString());
+  EXPECT_EQ(Text(*view, 1, 25), QStringLiteral("Nord"));
+  const std::lock_guard guard(lock);
+  EXPECT_EQ(told.count(QStringLiteral("UPDATE \"orders\"")), 2) << told.join(u'\n').toStdString();
+  EXPECT_EQ(told.count(QStringLiteral("SELECT COUNT(*)")), 0) << told.join(u'\n').toStdString();
+}
+
+TEST_F(EngineTableViewTest, ASaveOfAColumnTheRowsAreKeyedSortedOrFilteredByReadsTheRowsAnew)
+{
+  struct TCase {
+    const char* Name;
+    std::function<QString(Engine::TTableView&)> Place;
+    int32_t Column;
+    QString Value;
+    QString FirstId;
+    int64_t Rows;
+  } cases[] = {
+    // Quantity 1 is held by the rows 1, 8, ..., 57 and the last one.
+    {"filtered",
+     [](Engine::TTableView& view) {
+       return view.SetFilters({{QStringLiteral("quantity"), Engine::TFilterOperator::Equal, 1}});
+     },
+     4, QStringLiteral("2"), QStringLiteral("8"), 9},
+    {"sorted",
+     [](Engine::TTableView& view) { return view.SortBy(QStringLiteral("quantity"), Engine::TColumnSortType::Ascending); },
+     4, QStringLiteral("9"), QStringLiteral("8"), 61},
+    {"keyed", [](Engine::TTableView&) { return QString(); }, 0, QStringLiteral("100"), QStringLiteral("2"), 61},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec("UPDATE orders SET id = 1, quantity = 1 WHERE id = 100 OR id = 1");
+    auto view = View(QStringLiteral("orders"));
+    ASSERT_EQ(view->Open(), QString());
+    ASSERT_EQ(c.Place(*view), QString());
+    ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+    ASSERT_EQ(Text(*view, 0, 0), QStringLiteral("1"));
+    ASSERT_EQ(view->SetCell(c.Column, 0, c.Value), QString());
+    EXPECT_EQ(view->Save(), std::nullopt);
+    ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+    EXPECT_EQ(view->RowCount(), c.Rows);
+    EXPECT_EQ(Text(*view, 0, 0), c.FirstId);
+  }
+}
+
+TEST_F(EngineTableViewTest, AColumnIsChangedWhileAnyOfItsCellsHoldsAnEdit)
+{
+  auto view = View(QStringLiteral("orders"));
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  struct TStep {
+    const char* Name;
+    std::function<void()> Edit;
+    bool Changed;
+  } steps[] = {
+    {"a cell", [&] { EXPECT_EQ(view->SetCell(1, 0, QStringLiteral("Nord")), QString()); }, true},
+    {"a cell of another row", [&] { EXPECT_EQ(view->SetCell(1, 1, QStringLiteral("Sud")), QString()); }, true},
+    {"the first given back its value", [&] { EXPECT_EQ(view->SetCell(1, 0, QStringLiteral("North")), QString()); },
+     true},
+    {"the second cancelled", [&] { view->CancelCell(1, 1); }, false},
+    {"a cell of an added row",
+     [&] {
+       EXPECT_EQ(view->AddRow(), QString());
+       EXPECT_EQ(view->SetCell(1, 61, QStringLiteral("West")), QString());
+     },
+     true},
+    {"the added row deleted", [&] { EXPECT_EQ(view->DeleteRow(61), QString()); }, false},
+    {"a row changed, then deleted", [&] {
+       EXPECT_EQ(view->SetCell(1, 2, QStringLiteral("Ost")), QString());
+       EXPECT_EQ(view->DeleteRow(2), QString());
+     },
+     true},
+    {"all cancelled", [&] { view->CancelAll(); }, false},
+  };
+  for (const TStep& step : steps) {
+    step.Edit();
+    EXPECT_EQ(view->ColumnIsChanged(1), step.Changed) << step.Name;
+    EXPECT_FALSE(view->ColumnIsChanged(2)) << step.Name;
+  }
 }
 
 TEST_F(EngineTableViewTest, AFailingRowIsNamedTheTableStaysUnchangedAndTheEditsStay)

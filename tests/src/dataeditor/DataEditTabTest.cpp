@@ -370,6 +370,28 @@ TEST_P(DataEditTabKindsTest, AStatementFailingInTheMiddleLeavesTheTableAndTheEdi
   EXPECT_FALSE(Data()->CachedUpdateContentChanged());
 }
 
+TEST_P(DataEditTabKindsTest, AfterApplyTheGridShowsWhatTheTableHoldsInTheSameRows)
+{
+  OpenTab();
+  ASSERT_EQ(Grid()->model()->rowCount(), 25);
+  const auto shown = [&](int row, int column) { return Grid()->model()->index(row, column).data().toString(); };
+  // A number typed with a leading zero, which the table stores as the number.
+  TypeIntoCell(3, 2, u"07"_s);
+  TypeIntoCell(20, 1, u"renamed"_s);
+  EXPECT_EQ(shown(3, 2), u"07"_s);
+  EXPECT_TRUE(Data()->ColumnIsChanged(2));
+  Apply();
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Run(u"SELECT customer, qty FROM orders WHERE id IN (4, 21) ORDER BY id"_s),
+            (QStringList{u"customer 4|7"_s, u"renamed|21"_s}));
+  // The rows stay; each shows the table's value once it is read again.
+  EXPECT_EQ(Grid()->model()->rowCount(), 25);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return shown(3, 2) == u"7"_s; }, GenerousMs)) << shown(3, 2).toStdString();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return shown(20, 1) == u"renamed"_s; }, GenerousMs));
+  EXPECT_EQ(shown(4, 2), u"5"_s);
+  EXPECT_FALSE(Data()->ColumnIsChanged(2));
+}
+
 TEST_P(DataEditTabKindsTest, EnumAndSetColumnsOfferTheirAllowedValues)
 {
   QStringList moods;
