@@ -1110,17 +1110,21 @@ TDatasetPage ReadPipelinePage(const TSourceRequest& request, int64_t firstRow, i
 {
   TDatasetPage page;
   Docs::TPipelineOptions options;
-  options.OutputLimit = firstRow + pageSize;
+  // One document past the page tells whether a next page has any.
+  const int64_t pageEnd = firstRow + pageSize;
+  options.OutputLimit = pageEnd < std::numeric_limits<int64_t>::max() ? pageEnd + 1 : pageEnd;
   Docs::TPipelineResult result =
     RunPipelineSource(request.Source, request.Connection.DatabasePath, Docs::TValue::Array({}), options);
   page.Error = result.Error;
   if (!page.Error.isEmpty())
     return page;
+  const int64_t found = int64_t(result.Documents.size());
   std::vector<Docs::TDocument> rows;
-  for (auto at = result.Documents.begin() + std::min<int64_t>(firstRow, int64_t(result.Documents.size()));
-       at != result.Documents.end(); ++at)
+  for (auto at = result.Documents.begin() + std::min(firstRow, found),
+            end = result.Documents.begin() + std::min(pageEnd, found);
+       at != end; ++at)
     rows.push_back(request.Source.Joins.isEmpty() ? std::move(*at) : FlattenJoinedDocument(*at));
-  page.Dataset = DocumentsDataset(rows);
+  page.Dataset = DocumentsDataset(rows, firstRow, found > pageEnd);
   return page;
 }
 

@@ -200,7 +200,7 @@ int32_t PipelineStageType(const QString& op)
   return it == kinds.end() ? PO::Stage : it->second;
 }
 
-TDataset DocumentsDataset(const std::vector<TDocument>& documents)
+TDataset DocumentsDataset(const std::vector<TDocument>& documents, int64_t firstRow, bool more)
 {
   std::map<std::string, int> places;
   QList<TDatasetColumn> columns;
@@ -246,7 +246,7 @@ TDataset DocumentsDataset(const std::vector<TDocument>& documents)
         types[size_t(column)].isValid() ? DatasetFieldTypeOf(types[size_t(column)]) : DatasetFieldTypeString;
     }
   }
-  return TDataset(std::move(columns), std::move(rows), 0, false);
+  return TDataset(std::move(columns), std::move(rows), firstRow, more);
 }
 
 TPipelineFormService::TPipelineFormService()

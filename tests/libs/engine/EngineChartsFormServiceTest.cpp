@@ -575,6 +575,29 @@ TEST_F(EngineChartsFormService, AChartsStatementLandsInTheHistoryLog)
   EXPECT_FALSE(QFile::exists(logs.path() + u"/diagnostic.log"_s));
 }
 
+// A pipeline's preview pages through its output like a table's: each page says where it starts and
+// whether documents follow it, so that Next Page goes on and stops at the last page.
+TEST_F(EngineChartsFormService, APipelinesPreviewPageSaysWhetherAnotherFollows)
+{
+  OpenSample();
+  const TDeverirHandle lines = Named(ChartsProp::DataSources, u"Sales Lines"_s);
+  ASSERT_TRUE(FService->OpenDataSourceDesign(lines));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  const int64_t rows = FService->CountPreviewRows(lines);
+  ASSERT_GT(rows, 20);
+  const int64_t lastPage = (rows + 9) / 10;
+  for (const auto& [page, more] : {std::pair<int64_t, bool>{1, true}, {lastPage - 1, true}, {lastPage, false}}) {
+    Clear();
+    ASSERT_TRUE(FService->UpdatePreview(lines, page, true, 10));
+    ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+    const auto shown = Find<TPreviewDatasetItem>(FService->PreviewDataset(lines));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->Dataset.FirstRow(), (page - 1) * 10) << page;
+    EXPECT_EQ(shown->Dataset.RowCount(), more ? 10 : rows - (lastPage - 1) * 10) << page;
+    EXPECT_EQ(shown->Dataset.HasMoreRows(), more) << page;
+  }
+}
+
 TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)
 {
   OpenSample();
