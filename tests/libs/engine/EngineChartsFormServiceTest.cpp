@@ -15,6 +15,7 @@
 #include "EngineRecents.h"
 #include "cc_engine.h"
 
+#include "support/EndlessDataSource.h"
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
 #include "support/TestServers.h"
@@ -650,19 +651,7 @@ TEST_F(EngineChartsFormService, APreviewCountStopsWhenOvertakenOrWhenTheDesignCl
 {
   OpenSample();
   const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
-  ASSERT_EQ(FService->EditJoinTree(source,
-                                   [](TDataSource& edited) {
-                                     TDataSourceNode endless;
-                                     endless.Name = u"endless"_s;
-                                     endless.Type = TJoinTreeNodeType::Query;
-                                     endless.Sql =
-                                       u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n"_s;
-                                     edited.Nodes = {endless};
-                                     edited.Joins.clear();
-                                     edited.CustomFields.clear();
-                                     return QString();
-                                   }),
-            QString());
+  ASSERT_EQ(MakeDataSourceEndless(*FService, source), QString());
   ASSERT_TRUE(FService->OpenDataSourceDesign(source));
   const auto startCount = [&](std::atomic<int64_t>& rows, std::atomic<bool>& done) {
     return std::thread([&, source] {

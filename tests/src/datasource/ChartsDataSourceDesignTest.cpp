@@ -58,6 +58,7 @@
 #include "workspace/ChartsParameterTree.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/EndlessDataSource.h"
 #include "support/ConnectionDialogDriver.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
@@ -866,19 +867,7 @@ TEST_F(DataSourceDesigner, HidingTheTabStopsTheCountOfThePreviewsRows)
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   const auto service = Engine::FindChartsWorkspaceService(Service());
   ASSERT_TRUE(service);
-  ASSERT_EQ(service->EditJoinTree(source,
-                                  [](Engine::TDataSource& edited) {
-                                    Engine::TDataSourceNode endless;
-                                    endless.Name = u"endless"_s;
-                                    endless.Type = Engine::TJoinTreeNodeType::Query;
-                                    endless.Sql =
-                                      u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n"_s;
-                                    edited.Nodes = {endless};
-                                    edited.Joins.clear();
-                                    edited.CustomFields.clear();
-                                    return QString();
-                                  }),
-            QString());
+  ASSERT_EQ(MakeDataSourceEndless(*service, source), QString());
   FWindow->OpenDataSourceObject(source);
   ASSERT_TRUE(WaitUntil([&] { return service->PreviewCountsRunning(source) == 1; }));
   const int tab = FWindow->FindTabIndexOfObject(source);
