@@ -250,7 +250,9 @@ TEST_F(EngineControls, EachSettingReachesTheScene)
     SCOPED_TRACE(test.Caption.toStdString());
     Edit(test.Caption, test.Values);
     EXPECT_EQ(FService->ChartPane(FChart)->Message(), QString());
-    EXPECT_TRUE(test.Shows(Scene())) << ChartSceneJson(FHandle, FChart).toStdString();
+    // A setting that reads the chart's data again shows once the data is back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test.Shows(Scene()); }, 10000))
+      << ChartSceneJson(FHandle, FChart).toStdString();
   }
 }
 
