@@ -87,6 +87,23 @@ QList<QRgb> MakePalette(bool dark)
   return palette;
 }
 
+// The relative luminance of a colour, as contrast ratios are computed from it.
+double Luminance(const QColor& colour)
+{
+  const auto linear = [](float channel) {
+    return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// Black or white text on a fill, whichever stands out more from it; one of them always reaches
+// 4.5:1.
+QColor TextOn(const QColor& fill)
+{
+  const double luminance = Luminance(fill);
+  return (luminance + 0.05) / 0.05 >= 1.05 / (luminance + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QColor Mix(const QColor& a, const QColor& b, double share)
 {
   return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - share) + b.redF() * share),
@@ -655,8 +672,7 @@ void PaintSliceLabel(QPainter& painter, const TLayout& layout, const TSceneMark&
   const QPointF at = layout.Plot.center() + QPointF(std::cos(middle) * radius, -std::sin(middle) * radius);
   const QFontMetricsF metrics(layout.Font);
   const double width = metrics.horizontalAdvance(mark.Text) + 4;
-  // Dark text on a light slice, light text on a dark one.
-  painter.setPen(qGray(IndexColour(mark.ColourIndex, theme).rgb()) > 150 ? QColor(Qt::black) : QColor(Qt::white));
+  painter.setPen(TextOn(IndexColour(mark.ColourIndex, theme)));
   painter.drawText(QRectF(at.x() - width / 2, at.y() - metrics.height() / 2, width, metrics.height()), Qt::AlignCenter,
                    mark.Text);
 }
@@ -717,12 +733,10 @@ void PaintTile(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
   if (metrics.horizontalAdvance(mark.Text) + 4 > box.width() || metrics.height() > box.height())
     return;
   painter.setFont(layout.Font);
-  painter.setPen(fill.lightnessF() > 0.55 ? QColor(Qt::black) : QColor(Qt::white));
+  painter.setPen(TextOn(fill));
   painter.drawText(box, Qt::AlignCenter, mark.Text);
 }
 
-// Dark text on a light fill, light text on a dark one.
-QColor TextOn(const QColor& fill) { return fill.lightnessF() > 0.55 ? QColor(Qt::black) : QColor(Qt::white); }
 
 // A rectangle of a tree map in its colour, with its name and value where they fit.
 void PaintBlock(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const QColor& fill,

@@ -4,6 +4,7 @@
 // menus and a tab's menu. Every text found from the widgets' and the chart's geometry stands out
 // from its background by 4.5:1, every mark by 3:1.
 #include "chart/ChartsChartDesign.h"
+#include "chart/CollectionPanel.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
@@ -102,6 +103,38 @@ TEST_F(WorkspaceScreens, AChartTabsTextsAndMarksStandOutInBothThemes)
   ExpectContrastInShots(chart, u"chart-tab"_s, [chart] {
     return LabelPlaces(chart, chart) + ChartPlaces(chart->VFView(), chart);
   });
+}
+
+// "Amount by Region" drawn as chart types a user picks in the chart's type strip that came last
+// to the program: bars with a line, mirrored bars, a value with its trend, a dial and a filter
+// control. Their texts and marks stand out like the bars'.
+TEST_F(WorkspaceScreens, EveryChartTypeOfTheTypeStripStandsOutInBothThemes)
+{
+  OpenFromList(u"Amount by Region"_s);
+  TChartsChartDesignForm* chart = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    chart = FWindow->findChild<TChartsChartDesignForm*>();
+    return chart && chart->IsOpened();
+  }));
+  for (const int type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine, Engine::ChartsChartTornado,
+                         Engine::ChartsChartTrend, Engine::ChartsChartGauge, Engine::ChartsChartControl}) {
+    SCOPED_TRACE(type);
+    TCollectionPanel* strip = chart->ChartTypePanel();
+    int index = -1;
+    for (int i = 0; i < strip->Count(); ++i)
+      if (strip->Value(i) == type)
+        index = i;
+    ASSERT_NE(index, -1);
+    strip->Item(index)->click();
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto scene = SceneOf(chart->VFView());
+      return chart->ControlsEnabled() && chart->CurrentChartType() == type && scene && scene->ChartType == type &&
+             scene->Drawable && !scene->Marks.isEmpty();
+    }));
+    ExpectContrastInShots(chart, u"chart-type-%1"_s.arg(type), [chart] {
+      return LabelPlaces(chart, chart) + ChartPlaces(chart->VFView(), chart);
+    });
+  }
 }
 
 // The first page of "Sales Overview": its heading, every chart on it, the page list's thumbnails
