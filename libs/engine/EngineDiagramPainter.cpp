@@ -55,20 +55,57 @@ constexpr int PaletteSize = Engine::ChartColourCount;
 
 double Distance(QRgb a, QRgb b) { return std::hypot(qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)); }
 
+QColor Mix(const QColor& a, const QColor& b, double share)
+{
+  return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - share) + b.redF() * share),
+                          static_cast<float>(a.greenF() * (1 - share) + b.greenF() * share),
+                          static_cast<float>(a.blueF() * (1 - share) + b.blueF() * share));
+}
+
+// The relative luminance of a colour, as contrast ratios are computed from it.
+double Luminance(const QColor& colour)
+{
+  const auto linear = [](float channel) {
+    return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+  const double first = Luminance(a);
+  const double second = Luminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The colour, darkened on a light background or lightened on a dark one in small steps, until a
+// mark of it stands out from the plot by 3:1 (the theme's plot is white or #282828; a little
+// margin covers backgrounds near them).
+QRgb MarkReadable(QRgb colour, bool dark)
+{
+  const QColor background(dark ? QRgb(0x303030) : QRgb(0xF4F4F4));
+  const QColor toward(dark ? Qt::white : Qt::black);
+  QColor readable = QColor::fromRgb(colour);
+  for (int step = 1; step <= 20 && ContrastRatio(readable, background) < 3.0; ++step)
+    readable = Mix(QColor::fromRgb(colour), toward, step / 20.0);
+  return readable.rgb() & 0xFFFFFF;
+}
+
 // The own colours first, then, one at a time, the candidate farthest from every colour taken:
-// hues all round at lightnesses that read on the theme's background.
+// hues all round at lightnesses that read on the theme's background, each made to stand out
+// from the plot first.
 QList<QRgb> MakePalette(bool dark)
 {
   QList<QRgb> palette;
   for (const QRgb colour : dark ? DarkSeries : LightSeries)
-    palette.append(colour);
+    palette.append(MarkReadable(colour, dark));
   QList<QRgb> candidates;
   const float lightLightnesses[] = {0.3f, 0.42f, 0.54f, 0.66f};
   const float darkLightnesses[] = {0.55f, 0.65f, 0.75f, 0.85f};
   for (int hue = 0; hue < 36; ++hue) {
     for (const float lightness : dark ? darkLightnesses : lightLightnesses) {
       for (const float saturation : {0.45f, 0.75f})
-        candidates.append(QColor::fromHslF(hue / 36.0f, saturation, lightness).rgb() & 0xFFFFFF);
+        candidates.append(MarkReadable(QColor::fromHslF(hue / 36.0f, saturation, lightness).rgb() & 0xFFFFFF, dark));
     }
   }
   // Each candidate's distance from the nearest colour taken.
@@ -87,15 +124,6 @@ QList<QRgb> MakePalette(bool dark)
   return palette;
 }
 
-// The relative luminance of a colour, as contrast ratios are computed from it.
-double Luminance(const QColor& colour)
-{
-  const auto linear = [](float channel) {
-    return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
 // Black or white text on a fill, whichever stands out more from it; one of them always reaches
 // 4.5:1.
 QColor TextOn(const QColor& fill)
@@ -104,12 +132,6 @@ QColor TextOn(const QColor& fill)
   return (luminance + 0.05) / 0.05 >= 1.05 / (luminance + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-QColor Mix(const QColor& a, const QColor& b, double share)
-{
-  return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - share) + b.redF() * share),
-                          static_cast<float>(a.greenF() * (1 - share) + b.greenF() * share),
-                          static_cast<float>(a.blueF() * (1 - share) + b.blueF() * share));
-}
 
 bool HasPlotAxes(const TChartScene& scene) { return scene.XAxis.Visible || scene.YAxis.Visible; }
 

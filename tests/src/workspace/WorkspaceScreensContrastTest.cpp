@@ -106,8 +106,8 @@ TEST_F(WorkspaceScreens, AChartTabsTextsAndMarksStandOutInBothThemes)
 }
 
 // "Amount by Region" drawn as chart types a user picks in the chart's type strip that came last
-// to the program: bars with a line, mirrored bars, a value with its trend, a dial and a filter
-// control. Their texts and marks stand out like the bars'.
+// to the program: bars with a line, running totals, mirrored bars, a value with its trend, a dial
+// and a filter control. Their texts and marks stand out like the bars'.
 TEST_F(WorkspaceScreens, EveryChartTypeOfTheTypeStripStandsOutInBothThemes)
 {
   OpenFromList(u"Amount by Region"_s);
@@ -116,8 +116,9 @@ TEST_F(WorkspaceScreens, EveryChartTypeOfTheTypeStripStandsOutInBothThemes)
     chart = FWindow->findChild<TChartsChartDesignForm*>();
     return chart && chart->IsOpened();
   }));
-  for (const int type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine, Engine::ChartsChartTornado,
-                         Engine::ChartsChartTrend, Engine::ChartsChartGauge, Engine::ChartsChartControl}) {
+  for (const int type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine,
+                         Engine::ChartsChartWaterfall, Engine::ChartsChartTornado, Engine::ChartsChartTrend,
+                         Engine::ChartsChartGauge, Engine::ChartsChartControl}) {
     SCOPED_TRACE(type);
     TCollectionPanel* strip = chart->ChartTypePanel();
     int index = -1;
