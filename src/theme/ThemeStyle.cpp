@@ -1160,3 +1160,16 @@ void ApplyStyle(TDeverirTheme theme, bool notifyForms)
 void ApplyDarkStyle(bool notifyForms) { ApplyStyle(themeDark, notifyForms); }
 
 void ApplyLightStyle(bool notifyForms) { ApplyStyle(themeWindows, notifyForms); }
+
+QPixmap TDeverirStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const
+{
+  if (mode != QIcon::Disabled || FTheme != themeDark)
+    return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+  QPixmap faded(pixmap.size());
+  faded.setDevicePixelRatio(pixmap.devicePixelRatio());
+  faded.fill(Qt::transparent);
+  QPainter painter(&faded);
+  painter.setOpacity(0.35);
+  painter.drawPixmap(QPoint(0, 0), pixmap);
+  return faded;
+}

@@ -50,6 +50,9 @@ public:
   // load every image format plug-in on the way to the first window.
   QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                      const QWidget* widget = nullptr) const override;
+  // In the dark theme a disabled icon is the enabled one faded: the base style's grey ramp leaves
+  // a light icon on a dark background as bright as an enabled one.
+  QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override;
 
 private:
   QColor Color(TThemeColor role) const;

@@ -102,4 +102,31 @@ TEST_F(DarkReadability, DisabledMenuEntryIsReadable)
             QApplication::palette().color(QPalette::Disabled, QPalette::Text));
 }
 
+// A disabled tool button's light icon is drawn visibly fainter than the enabled one in the dark
+// theme, so a user tells at once which page buttons do something.
+TEST_F(DarkReadability, ADisabledToolButtonsIconIsFainterThanAnEnabledOnes)
+{
+  SwitchTo(themeDark);
+  QPixmap light(16, 16);
+  light.fill(QColor(0xE0, 0xE0, 0xE0));
+  QWidget form;
+  form.resize(80, 40);
+  const auto shot = [&](bool enabled) {
+    auto* button = new QToolButton(&form);
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(light));
+    button->setGeometry(enabled ? 4 : 40, 4, 30, 30);
+    button->setEnabled(enabled);
+    return button;
+  };
+  QToolButton* enabled = shot(true);
+  QToolButton* disabled = shot(false);
+  const QImage image = Grab(form);
+  const auto middle = [&](QToolButton* button) { return Pixel(image, button->geometry().center().x(), button->geometry().center().y()); };
+  const QColor face = Pixel(image, 2, 2);
+  EXPECT_GE(InkContrast(image, enabled->geometry(), face), Readable);
+  EXPECT_LT(middle(disabled).lightness(), (middle(enabled).lightness() + face.lightness()) / 2 + 10)
+    << middle(disabled).name().toStdString() << " against " << middle(enabled).name().toStdString();
+}
+
 } // namespace
