@@ -128,10 +128,8 @@ QList<QRgb> MakePalette(bool dark)
 // 4.5:1.
 QColor TextOn(const QColor& fill)
 {
-  const double luminance = Luminance(fill);
-  return (luminance + 0.05) / 0.05 >= 1.05 / (luminance + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+  return ContrastRatio(fill, Qt::black) >= ContrastRatio(fill, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
 }
-
 
 bool HasPlotAxes(const TChartScene& scene) { return scene.XAxis.Visible || scene.YAxis.Visible; }
 
@@ -758,7 +756,6 @@ void PaintTile(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
   painter.setPen(TextOn(fill));
   painter.drawText(box, Qt::AlignCenter, mark.Text);
 }
-
 
 // A rectangle of a tree map in its colour, with its name and value where they fit.
 void PaintBlock(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const QColor& fill,

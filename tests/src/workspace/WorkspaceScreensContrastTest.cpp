@@ -26,6 +26,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -115,6 +116,14 @@ TEST_F(WorkspaceScreens, EveryChartTypeOfTheTypeStripStandsOutInBothThemes)
   ASSERT_TRUE(WaitUntil([&] {
     chart = FWindow->findChild<TChartsChartDesignForm*>();
     return chart && chart->IsOpened();
+  }));
+  // The information pane reads what the chart uses and what uses it on a worker; until then it
+  // shows a passing placeholder.
+  ASSERT_TRUE(WaitUntil([&] {
+    const QList<QLabel*> labels = chart->findChildren<QLabel*>();
+    return std::none_of(labels.begin(), labels.end(), [](const QLabel* label) {
+      return label->isVisible() && label->text().startsWith(u"No Us"_s);
+    });
   }));
   for (const int type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine,
                          Engine::ChartsChartWaterfall, Engine::ChartsChartTornado, Engine::ChartsChartTrend,
