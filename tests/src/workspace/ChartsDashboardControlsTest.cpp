@@ -64,6 +64,38 @@ protected:
       true);
   }
   // The sum of the orders' amounts per region, by hand-written SQL on the copy's database.
+  // The workspace at path in a new window of 1600 x 1000, its dashboard with the control in its
+  // designer, and the charts on its first page by name.
+  struct TOpenedDashboard {
+    TChartsWorkspaceDesignForm* Window = nullptr;
+    TDeverirHandle FormService = 0;
+    TDeverirHandle Dashboard = 0;
+    TChartsDashboardDesignForm* Designer = nullptr;
+    TVFView* View = nullptr;
+    TDeverirHandle Page = 0;
+    std::shared_ptr<Engine::TChartsWorkspaceService> Service;
+    std::map<QString, TDeverirHandle> Charts;
+  };
+  void OpenDashboard(const QString& path, TOpenedDashboard& opened)
+  {
+    opened.Window = NewWindow();
+    OpenAndWait(opened.Window, path);
+    opened.Window->resize(1600, 1000);
+    opened.Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.Window));
+    opened.FormService = opened.Window->CSFormHandle();
+    opened.Dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(opened.FormService, 1);
+    opened.Window->OpenDashboardObject(opened.Dashboard);
+    opened.Designer = opened.Window->findChild<TChartsDashboardDesignForm*>();
+    ASSERT_TRUE(opened.Designer);
+    opened.View = opened.Designer->VFView();
+    opened.Page = LibDV::dv_obtainPageDiagramAtIndex(opened.Designer->DVDashboardHandle(), 0);
+    opened.Service = Engine::FindChartsWorkspaceService(opened.FormService);
+    ASSERT_TRUE(opened.Service);
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(opened.Page))
+      opened.Charts[CCDeverir->chartsWorkspaceFormObtainChartName(opened.FormService, object.Chart)] = object.Chart;
+  }
+
   std::map<QString, double> AmountsByRegion()
   {
     std::map<QString, double> amounts;
@@ -129,23 +161,9 @@ TEST_F(DashboardControls, TickingValuesNarrowsTheChartsOfTheSameDataSourceOnTheD
   const QString path = WriteWorkspace();
   const std::map<QString, double> amounts = AmountsByRegion();
   ASSERT_EQ(amounts.size(), 5u);
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, path);
-  window->resize(1600, 1000);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  const TDeverirHandle formService = window->CSFormHandle();
-  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(formService, 1);
-  window->OpenDashboardObject(dashboard);
-  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
-  ASSERT_TRUE(designer);
-  TVFView* view = designer->VFView();
-  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
-  const auto service = Engine::FindChartsWorkspaceService(formService);
-  ASSERT_TRUE(service);
-  std::map<QString, TDeverirHandle> charts;
-  for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
-    charts[CCDeverir->chartsWorkspaceFormObtainChartName(formService, object.Chart)] = object.Chart;
+  TOpenedDashboard opened;
+  ASSERT_NO_FATAL_FAILURE(OpenDashboard(path, opened));
+  auto& [window, formService, dashboard, designer, view, page, service, charts] = opened;
   const TDeverirHandle control = charts.at(u"Region Filter"_s);
   const TDeverirHandle bars = charts.at(u"Amount by Region"_s);
   const TDeverirHandle donut = charts.at(u"Orders by Segment"_s);
@@ -207,23 +225,9 @@ TEST_F(DashboardControls, OnlyAControlOnTheDashboardFiltersItsCharts)
   LoadViewLibraries();
   ASSERT_TRUE(FFolder.isValid());
   const QString path = WriteWorkspace();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, path);
-  window->resize(1600, 1000);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  const TDeverirHandle formService = window->CSFormHandle();
-  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(formService, 1);
-  window->OpenDashboardObject(dashboard);
-  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
-  ASSERT_TRUE(designer);
-  TVFView* view = designer->VFView();
-  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
-  const auto service = Engine::FindChartsWorkspaceService(formService);
-  ASSERT_TRUE(service);
-  std::map<QString, TDeverirHandle> charts;
-  for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
-    charts[CCDeverir->chartsWorkspaceFormObtainChartName(formService, object.Chart)] = object.Chart;
+  TOpenedDashboard opened;
+  ASSERT_NO_FATAL_FAILURE(OpenDashboard(path, opened));
+  auto& [window, formService, dashboard, designer, view, page, service, charts] = opened;
   const TDeverirHandle control = charts.at(u"Region Filter"_s);
   const TDeverirHandle bars = charts.at(u"Amount by Region"_s);
   const auto shown = [&](TDeverirHandle chart) { return service->DashboardChartScene(dashboard, chart); };
