@@ -121,18 +121,35 @@ inline std::string ShotName(const TMendShot& shot)
 // A place of a shot widget whose drawing must stand out from its background by at least Minimum:
 // a text (TextContrastMinimum) or an icon or mark (MarkContrastMinimum), in the widget's logical
 // pixels. The background is the colour most pixels of the place have, or of Background when the
-// drawing fills the place (a bar against the plot beside it).
+// drawing fills the place (a bar against the plot beside it). A place with an OtherBackground is
+// the line between two fills (the border of two tree map blocks side by side): its ink must stand
+// out from both.
 struct TContrastPlace {
   TContrastPlace(std::string name, const QRect& area, double minimum = TextContrastMinimum,
-                 std::optional<QRect> background = std::nullopt)
-    : Name(std::move(name)), Area(area), Minimum(minimum), Background(background)
+                 std::optional<QRect> background = std::nullopt, std::optional<QRect> otherBackground = std::nullopt)
+    : Name(std::move(name)), Area(area), Minimum(minimum), Background(background), OtherBackground(otherBackground)
   {
   }
   std::string Name;
   QRect Area;
   double Minimum = TextContrastMinimum;
   std::optional<QRect> Background;
+  std::optional<QRect> OtherBackground;
 };
+
+// The highest contrast a pixel of the area has against both colours at once: a line drawn
+// between two fills, which tells them apart only where it stands out from each.
+inline double SeparatorContrast(const QImage& image, const QRect& area, const QColor& one, const QColor& other)
+{
+  double best = 1;
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      best = std::max(best, std::min(ContrastRatio(pixel, one), ContrastRatio(pixel, other)));
+    }
+  return best;
+}
 
 // The contrast of the place in the picture.
 inline double PlaceContrast(const QImage& image, const TContrastPlace& place)
@@ -140,6 +157,9 @@ inline double PlaceContrast(const QImage& image, const TContrastPlace& place)
   if (!place.Background)
     return AreaContrast(image, place.Area);
   const QColor background = DominantColor(image, DeviceArea(image, *place.Background));
+  if (place.OtherBackground)
+    return SeparatorContrast(image, DeviceArea(image, place.Area), background,
+                             DominantColor(image, DeviceArea(image, *place.OtherBackground)));
   return InkContrast(image, DeviceArea(image, place.Area), background);
 }
 

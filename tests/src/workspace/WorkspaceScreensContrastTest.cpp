@@ -107,8 +107,9 @@ TEST_F(WorkspaceScreens, AChartTabsTextsAndMarksStandOutInBothThemes)
 }
 
 // "Amount by Region" drawn as chart types a user picks in the chart's type strip that came last
-// to the program: bars with a line, running totals, mirrored bars, a value with its trend, a dial
-// and a filter control. Their texts and marks stand out like the bars'.
+// to the program: bars with a line, running totals, mirrored bars, a value with its trend, a dial,
+// a filter control and a tree map. Their texts and marks stand out like the bars'; a tree map's
+// blocks carry their names readably and a border that parts each from its neighbour.
 TEST_F(WorkspaceScreens, EveryChartTypeOfTheTypeStripStandsOutInBothThemes)
 {
   OpenFromList(u"Amount by Region"_s);
@@ -127,7 +128,7 @@ TEST_F(WorkspaceScreens, EveryChartTypeOfTheTypeStripStandsOutInBothThemes)
   }));
   for (const int type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine,
                          Engine::ChartsChartWaterfall, Engine::ChartsChartTornado, Engine::ChartsChartTrend,
-                         Engine::ChartsChartGauge, Engine::ChartsChartControl}) {
+                         Engine::ChartsChartGauge, Engine::ChartsChartControl, Engine::ChartsChartTreeMap}) {
     SCOPED_TRACE(type);
     TCollectionPanel* strip = chart->ChartTypePanel();
     int index = -1;
