@@ -120,7 +120,7 @@ void TEditor::AddSuggestions(const TCompletionSuggestionList* list)
 void TEditor::StartParentMembers()
 {
   if (FSession.Open)
-    FSession.Suggestions.clear();
+    FSession.Members.clear();
 }
 
 void TEditor::AddParentMembers(const QByteArray& owner)
@@ -130,14 +130,15 @@ void TEditor::AddParentMembers(const QByteArray& owner)
   for (const auto& [listID, keywords] : FDynamicLists)
     for (const TKeyword& keyword : keywords)
       if (keyword.ParentInfo == owner)
-        FSession.Suggestions.push_back(keyword);
+        FSession.Members.push_back(keyword);
 }
 
 std::vector<const TKeyword*> TEditor::CompletionCandidates() const
 {
   std::vector<const TKeyword*> candidates;
-  for (const TKeyword& keyword : FSession.Suggestions)
-    candidates.push_back(&keyword);
+  for (const auto* offered : {&FSession.Members, &FSession.Suggestions})
+    for (const TKeyword& keyword : *offered)
+      candidates.push_back(&keyword);
   for (const auto& [listID, keywords] : FDynamicLists)
     if (listID >= FirstDynamicList && !FHiddenLists.contains(listID))
       for (const TKeyword& keyword : keywords)
@@ -168,7 +169,7 @@ void TEditor::CharAdded(int character)
 
 void TEditor::StartCompletion(const QByteArray& trigger, int64_t wordStart)
 {
-  FSession = {true, wordStart, {}, 0};
+  FSession = {.Open = true, .WordStart = wordStart};
   TEEAutoCompleteSessionData data{trigger.constData(), 0, 0};
   const QPointer<TEditor> self(this);
   Deliver(0, &data);

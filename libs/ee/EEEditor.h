@@ -179,8 +179,8 @@ public:
   QByteArray CompletionTyped() const;
   TDeverirHandle CompletionList() const { return FSession.EntryList; }
   void AddSuggestions(const TCompletionSuggestionList* list);
-  // Offers the entries of the dynamic lists that belong to the owner, after StartParentMembers
-  // has dropped the open session's suggestions.
+  // Offers the entries of the dynamic lists that belong to the owner ahead of the other
+  // candidates; StartParentMembers drops the members offered before in the open session.
   void StartParentMembers();
   void AddParentMembers(const QByteArray& owner);
   // Inserts the row the program's box has chosen; nothing when none is chosen.
@@ -237,6 +237,9 @@ private:
     bool Open = false;
     int64_t WordStart = 0;
     std::vector<TKeyword> Suggestions;
+    // The members of the owner the program named: beside the parser's suggestions, not in their
+    // place, so the language's keywords stay offered with them.
+    std::vector<TKeyword> Members;
     TDeverirHandle EntryList = 0;
     QByteArray Typed;
   };

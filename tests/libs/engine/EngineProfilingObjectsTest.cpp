@@ -2,15 +2,18 @@
 // column has ended (bars equal to a count by hand, the bar colour the drawing side was given),
 // the statistics diagram lists the figures of the column asked for (the first for an index out
 // of range), and a stop before the columns ran leaves every diagram saying so.
+#include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
 #include "EngineProfilingObjects.h"
 #include "qdrawing_engine.h"
 
 #include "support/TestServers.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -137,6 +140,131 @@ TEST_F(EngineProfilingObjectsTest, AStopBeforeTheColumnsRanLeavesEveryDiagramSto
     EXPECT_EQ(Scene(object->QualityDiagram(column))[u"message"_s].toString(), u"Stopped."_s) << column;
   }
   EXPECT_EQ(Scene(object->StatisticsDiagram())[u"message"_s].toString(), u"Stopped."_s);
+}
+
+// A view control of a given size on a diagram, as the data editor's grid header places one: it
+// draws into an image and takes clicks.
+class TProfilingView {
+public:
+  TProfilingView(TDeverirHandle context, TDeverirHandle diagram, const QSize& size)
+    : FControl(Engine::CreateViewControl(Engine::TViewControlKind::View)), FSize(size)
+  {
+    Engine::UpdateViewControl(FControl, [this](Engine::TViewControlState& state) { state.Callback = {this, &Answer}; });
+    Engine::VfContextAddControl(context, FControl);
+    Engine::VfContextSetActiveDiagram(context, FControl, diagram);
+  }
+  ~TProfilingView() { Engine::FreeViewControl(FControl); }
+
+  QImage Paint() const
+  {
+    QImage image(FSize, QImage::Format_RGB32);
+    QPainter painter(&image);
+    TVFEvent event{};
+    event.width = FSize.width();
+    event.height = FSize.height();
+    event.painter = &painter;
+    event.background = 0xFFFFFF;
+    event.foreground = 0x000000;
+    Send(vfEventPaint, event);
+    return image;
+  }
+
+  void Click(const QPoint& at) const
+  {
+    for (const int32_t kind : {vfEventMousePress, vfEventMouseRelease}) {
+      TVFEvent event{};
+      event.x = at.x();
+      event.y = at.y();
+      event.button = vfButtonLeft;
+      Send(kind, event);
+    }
+  }
+
+  std::shared_ptr<const Engine::TChartScene> Scene() const { return Engine::ControlShownScene(FControl); }
+
+private:
+  static void Answer(void* user, int32_t message, uint64_t wParam, int64_t)
+  {
+    if (message != vfMessageGetControlSize)
+      return;
+    auto& size = *reinterpret_cast<TVFControlSize*>(wParam);
+    size.width = static_cast<TProfilingView*>(user)->FSize.width();
+    size.height = static_cast<TProfilingView*>(user)->FSize.height();
+  }
+  void Send(int32_t kind, TVFEvent& event) const
+  {
+    event.kind = kind;
+    Engine::VfControlHandleMessage(FControl, 0, kind, reinterpret_cast<uint64_t>(&event), 0);
+  }
+
+  TDeverirHandle FControl;
+  QSize FSize;
+};
+
+// Where the pixels of a colour lie.
+QRect BoundsOf(const QImage& image, QRgb colour)
+{
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) | 0xFF000000u) == (colour | 0xFF000000u))
+        bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
+// The names of a column diagram's spotlighted bars.
+QStringList SpotlightedBars(TDeverirHandle diagram)
+{
+  QStringList names;
+  for (int64_t i = 0; i < Engine::QdrawObtainObjectListCount(diagram); ++i) {
+    const TDeverirHandle bar = Engine::QdrawObtainObjectListObject(diagram, i);
+    if (!Engine::QdrawObjectObtainSpotlighted(bar))
+      continue;
+    char* name = Engine::QdrawObjectObtainName(bar);
+    names.append(QString::fromUtf8(name));
+    Engine::QdrawFreeString(name);
+  }
+  return names;
+}
+
+// The zoom of the grid the diagrams sit in: at twice the zoom a control draws its diagram as one
+// of half its size would, twice as large, and a click lands on the bar drawn under it.
+TEST_F(EngineProfilingObjectsTest, TheContextsZoomScalesTheDiagramsDrawingAndWhereClicksLand)
+{
+  const auto object = MakeObject();
+  object->Start(0);
+  ASSERT_TRUE(object->Wait(GenerousMs));
+  const TDeverirHandle context = object->DrawingContext();
+  const TDeverirHandle diagram = object->QualityDiagram(1);
+  const TProfilingView small(context, diagram, QSize(160, 100));
+  const TProfilingView large(context, diagram, QSize(320, 200));
+  const auto scene = small.Scene();
+  ASSERT_TRUE(scene && scene->Drawable);
+  const auto tea = std::find_if(scene->Marks.begin(), scene->Marks.end(), [](const Engine::TSceneMark& mark) {
+    return mark.Kind == Engine::TSceneMarkKind::Bar && mark.Category == u"tea"_s;
+  });
+  ASSERT_NE(tea, scene->Marks.end());
+  const QRgb bar = Engine::DiagramPainter::SceneColour(*scene, tea->ColourIndex, false).rgb();
+  const QRectF teaBox = Engine::DiagramPainter::MarkBounds(*scene, QRectF(0, 0, 160, 100), int(tea - scene->Marks.begin()));
+
+  Engine::QDPSetContextZoomRatio(context, 1.0);
+  const QRect atOne = BoundsOf(small.Paint(), bar);
+  ASSERT_FALSE(atOne.isEmpty());
+
+  Engine::QDPSetContextZoomRatio(context, 2.0);
+  const QRect atTwo = BoundsOf(large.Paint(), bar);
+  const QRect expected(atOne.topLeft() * 2, atOne.size() * 2);
+  for (const auto& [drawn, wanted] : {std::pair{atTwo.left(), expected.left()}, std::pair{atTwo.top(), expected.top()},
+                                      std::pair{atTwo.right(), expected.right()},
+                                      std::pair{atTwo.bottom(), expected.bottom()}})
+    EXPECT_NEAR(drawn, wanted, 2) << "bars at zoom 1 " << atOne.x() << "," << atOne.y() << " " << atOne.width() << "x"
+                                  << atOne.height();
+  // A ratio that is no zoom leaves the last one.
+  Engine::QDPSetContextZoomRatio(context, 0);
+  EXPECT_EQ(BoundsOf(large.Paint(), bar), atTwo);
+
+  large.Click((teaBox.center() * 2).toPoint());
+  EXPECT_EQ(SpotlightedBars(diagram), QStringList{u"tea"_s});
 }
 
 // Figures read as a person writes them: as few digits as give the value back, never in exponent

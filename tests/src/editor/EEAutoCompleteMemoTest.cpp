@@ -18,6 +18,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,51 @@ TEST_F(EEAutoCompleteMemo, TextsAboveTheSizeLimitAreNotParsed)
   FMemo->InsertText(text.size(), " ");
   ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
   EXPECT_EQ(FMemo->ParserThread()->GetParserResult(9, false), nullptr) << "one byte more";
+}
+
+// Without a parser, the object the editor names is what a session offers first: its members come
+// before the other names, with that object as their owner; the language's keywords stay offered
+// beside them.
+TEST_F(EEAutoCompleteMemo, TheNamedParentsMembersComeFirstBesideTheKeywords)
+{
+  std::optional<bool> fetched;
+  FMemo->FetchIdentifiers_Async_FormID(
+    FServer, [&](bool done) { fetched = done; }, RegisterNewFormID());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return fetched.has_value(); }));
+  FMemo->SetLanguageWithConnType(ccSQLITE);
+  QList<TEEAutoCompleteKeyword> fields;
+  for (const auto& [name, owner] : {std::pair{"cu_a", "other"}, std::pair{"cu_b", "sales"}, std::pair{"cu_c", "stores"}})
+    fields.append({cwtField, name, name, {}, owner, {}, {}, {}});
+  FMemo->AddAutoCompleteKeywords(EESnippetList, fields);
+  FHost.resize(500, 300);
+  FHost.show();
+  FMemo->EditorWidget()->setFocus();
+  const auto firstRow = [this](const char* typed) {
+    FMemo->SetText("");
+    for (const QChar character : QString::fromUtf8(typed))
+      QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+    TEEAutoCompleteEntry entry{};
+    const bool shown = FMemo->IsAutoCompleteWindowShowing() && FMemo->AutoCompleteBox()->GetSelectedEntry(entry);
+    const auto row = shown ? std::pair{QByteArray(entry.displayString), QByteArray(entry.parentInfo)} : std::pair{QByteArray(), QByteArray()};
+    QTest::keyClick(FMemo->EditorWidget(), Qt::Key_Escape);
+    return row;
+  };
+  const struct {
+    QByteArray Parent;
+    const char* Typed;
+    QByteArray First;
+    QByteArray Owner;
+  } cases[] = {
+    {"", "cu_", "cu_a", "other"},
+    {"main.sales", "cu_", "cu_b", "sales"},
+    {"main.stores", "cu_", "cu_c", "stores"},
+    {"main.sales", "sel", "SELECT", ""},
+    {"main", "ord", "orders", "main"},
+  };
+  for (const auto& c : cases) {
+    FMemo->SetAutoCompleteParentInfo(c.Parent);
+    EXPECT_EQ(firstRow(c.Typed), std::pair(c.First, c.Owner)) << c.Parent.toStdString() << " " << c.Typed;
+  }
 }
 
 TEST_F(EEAutoCompleteMemo, TheSetUpFromOptionsReachesAParserThreadStartedAfterIt)

@@ -51,7 +51,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QListWidget>
@@ -84,6 +88,15 @@ std::vector<Engine::TDVObject> ObjectsOfKind(TDeverirHandle page, TDashboardItem
     if (object.Kind == kind)
       objects.push_back(object);
   return objects;
+}
+
+// The pages of the sample's first dashboard as its file writes them.
+QJsonArray SamplePages()
+{
+  QFile file(SamplePath());
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return QJsonDocument::fromJson(file.readAll())[u"dashboards"_s][0][u"pages"_s].toArray();
 }
 
 class ChartsDashboardDesigner : public testing::Test {
@@ -579,6 +592,109 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
   LibDV::dv_dashboardPageDiagramEndEditUpdateText(page, "Stray");
   EXPECT_EQ(ObjectsOfKind(page, TDashboardItemKind::Text).back().Text, u"Notes"_s);
   EXPECT_FALSE(Engine::DVTextEditRect(page));
+}
+
+// The view library answers a page's rectangle as the file gives the page, and the thumbnails take
+// its shape; nothing but a page answers one.
+TEST_F(ChartsDashboardDesigner, APagesRectangleIsTheFilesAndTheThumbnailsTakeItsShape)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const QJsonArray pages = SamplePages();
+  ASSERT_EQ(pages.size(), PageCount());
+  for (int index = 0; index < PageCount(); ++index) {
+    const TDeverirHandle accessor = LibVF::vf_getPropertyAccessor(Page(index));
+    ASSERT_NE(accessor, 0u) << index;
+    int32_t x = -1, y = -1, width = -1, height = -1;
+    ASSERT_TRUE(LibVF::vf_propertyAccessorObtainVFRect(accessor, "m_rect", &x, &y, &width, &height)) << index;
+    EXPECT_EQ(QRect(x, y, width, height), QRect(0, 0, pages[index][u"width"_s].toInt(), pages[index][u"height"_s].toInt()))
+      << index;
+  }
+  const QSize thumbnail = designer.PageContainers().front()->size();
+  EXPECT_NEAR(thumbnail.height(), thumbnail.width() * 800 / 1280, 1);
+
+  EXPECT_EQ(LibVF::vf_getPropertyAccessor(designer.DVDashboardHandle()), 0u) << "a dashboard is no diagram";
+  EXPECT_EQ(LibVF::vf_getPropertyAccessor(0), 0u);
+  for (const char* name : {"m_size", "", static_cast<const char*>(nullptr)}) {
+    int32_t width = -1;
+    EXPECT_FALSE(LibVF::vf_propertyAccessorObtainVFRect(LibVF::vf_getPropertyAccessor(Page(0)), name, nullptr, nullptr,
+                                                        &width, nullptr))
+      << (name ? name : "no name");
+    EXPECT_EQ(width, -1);
+  }
+}
+
+// While a text object is edited in place the library answers the box the view draws the object
+// in, as the file places it on the page, whatever the text grows to; the answer ends with the edit.
+TEST_F(ChartsDashboardDesigner, TheEditedTextsBoxIsWhereTheViewDrawsTheFilesObject)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  QJsonObject heading;
+  for (const QJsonValue item : SamplePages()[0][u"items"_s].toArray())
+    if (heading.isEmpty() && item[u"kind"_s].toString() == u"text"_s)
+      heading = item.toObject();
+  ASSERT_FALSE(heading.isEmpty());
+  const QRect onPage(heading[u"x"_s].toInt(), heading[u"y"_s].toInt(), heading[u"width"_s].toInt(),
+                     heading[u"height"_s].toInt());
+  // The view's pixels the object covers, its far edges included.
+  const QRect drawn(ViewPoint(view, page, onPage.topLeft()),
+                    ViewPoint(view, page, onPage.topLeft() + QPoint(onPage.width(), onPage.height())) - QPoint(1, 1));
+  const auto answer = [page](const char* text) -> std::optional<QRect> {
+    TVFControlRect rect{};
+    if (!LibDV::dv_dashboardPageDiagramEditObtainControlRect(page, text, &rect))
+      return std::nullopt;
+    return QRect(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+  };
+  EXPECT_FALSE(answer("Sales")) << "no edit runs";
+
+  QTest::mouseDClick(view, Qt::LeftButton, {}, drawn.center());
+  ASSERT_TRUE(designer.TextEditor()->isVisible());
+  for (const char* text : {"Sales 2023 to 2025", "", "Sales\nby\nregion\nand\nmonth"}) {
+    const std::optional<QRect> box = answer(text);
+    ASSERT_TRUE(box) << text;
+    for (const auto& [edge, wanted] : {std::pair{box->left(), drawn.left()}, std::pair{box->top(), drawn.top()},
+                                       std::pair{box->right(), drawn.right()},
+                                       std::pair{box->bottom(), drawn.bottom()}})
+      EXPECT_NEAR(edge, wanted, 1) << text;
+  }
+  QTest::keyClick(designer.TextEditor(), Qt::Key_Escape);
+  EXPECT_FALSE(answer("Sales"));
+  EXPECT_FALSE(LibDV::dv_dashboardPageDiagramEditObtainControlRect(page, "Sales", nullptr));
+}
+
+// Hiding the page list ends the thumbnails' previews: their views show no page any more, while the
+// page view keeps the page it showed and the designer its current page; shown again, each
+// thumbnail previews its page.
+TEST_F(ChartsDashboardDesigner, EndingThePreviewsLeavesThePageViewAsItWas)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  designer.SetCurrentPage(1);
+  const TDeverirHandle context = CCDeverir->chartsWorkspaceObtainDVContext(FService);
+  const TDeverirHandle pageView = designer.VFView()->VFControlHandle();
+  ASSERT_EQ(LibVF::vf_contextGetActiveDiagram(context, pageView), Page(1));
+  const auto thumbnailsShow = [&](bool pages) {
+    const QList<TPageContainer*> containers = designer.PageContainers();
+    for (int index = 0; index < containers.size(); ++index) {
+      ASSERT_TRUE(containers[index]->View()) << index;
+      EXPECT_EQ(LibVF::vf_contextGetActiveDiagram(context, containers[index]->View()->VFControlHandle()),
+                pages ? Page(index) : 0u)
+        << index;
+    }
+  };
+  thumbnailsShow(true);
+
+  designer.SetShowLeftPanel(false);
+  thumbnailsShow(false);
+  EXPECT_EQ(LibVF::vf_contextGetActiveDiagram(context, pageView), Page(1));
+  EXPECT_EQ(designer.CurrentPageIndex(), 1);
+  // Without a dashboard there is no preview to end.
+  LibDV::dv_dashboardEndPreview(0, pageView);
+  EXPECT_EQ(LibVF::vf_contextGetActiveDiagram(context, pageView), Page(1));
+
+  designer.SetShowLeftPanel(true);
+  thumbnailsShow(true);
+  EXPECT_EQ(LibVF::vf_contextGetActiveDiagram(context, pageView), Page(1));
 }
 
 TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
