@@ -245,7 +245,8 @@ TEST_F(EngineProfilingObjectsTest, TheContextsZoomScalesTheDiagramsDrawingAndWhe
   });
   ASSERT_NE(tea, scene->Marks.end());
   const QRgb bar = Engine::DiagramPainter::SceneColour(*scene, tea->ColourIndex, false).rgb();
-  const QRectF teaBox = Engine::DiagramPainter::MarkBounds(*scene, QRectF(0, 0, 160, 100), int(tea - scene->Marks.begin()));
+  const QRectF teaBox =
+    Engine::DiagramPainter::MarkBounds(*scene, QRectF(0, 0, 160, 100), int(tea - scene->Marks.begin()));
 
   Engine::QDPSetContextZoomRatio(context, 1.0);
   const QRect atOne = BoundsOf(small.Paint(), bar);
@@ -254,9 +255,9 @@ TEST_F(EngineProfilingObjectsTest, TheContextsZoomScalesTheDiagramsDrawingAndWhe
   Engine::QDPSetContextZoomRatio(context, 2.0);
   const QRect atTwo = BoundsOf(large.Paint(), bar);
   const QRect expected(atOne.topLeft() * 2, atOne.size() * 2);
-  for (const auto& [drawn, wanted] : {std::pair{atTwo.left(), expected.left()}, std::pair{atTwo.top(), expected.top()},
-                                      std::pair{atTwo.right(), expected.right()},
-                                      std::pair{atTwo.bottom(), expected.bottom()}})
+  for (const auto& [drawn, wanted] :
+       {std::pair{atTwo.left(), expected.left()}, std::pair{atTwo.top(), expected.top()},
+        std::pair{atTwo.right(), expected.right()}, std::pair{atTwo.bottom(), expected.bottom()}})
     EXPECT_NEAR(drawn, wanted, 2) << "bars at zoom 1 " << atOne.x() << "," << atOne.y() << " " << atOne.width() << "x"
                                   << atOne.height();
   // A ratio that is no zoom leaves the last one.

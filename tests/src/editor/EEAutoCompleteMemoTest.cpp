@@ -186,7 +186,8 @@ TEST_F(EEAutoCompleteMemo, TheNamedParentsMembersComeFirstBesideTheKeywords)
   ASSERT_TRUE(ServeMainThreadUntil([&] { return fetched.has_value(); }));
   FMemo->SetLanguageWithConnType(ccSQLITE);
   QList<TEEAutoCompleteKeyword> fields;
-  for (const auto& [name, owner] : {std::pair{"cu_a", "other"}, std::pair{"cu_b", "sales"}, std::pair{"cu_c", "stores"}})
+  for (const auto& [name, owner] :
+       {std::pair{"cu_a", "other"}, std::pair{"cu_b", "sales"}, std::pair{"cu_c", "stores"}})
     fields.append({cwtField, name, name, {}, owner, {}, {}, {}});
   FMemo->AddAutoCompleteKeywords(EESnippetList, fields);
   FHost.resize(500, 300);
@@ -198,7 +199,8 @@ TEST_F(EEAutoCompleteMemo, TheNamedParentsMembersComeFirstBesideTheKeywords)
       QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
     TEEAutoCompleteEntry entry{};
     const bool shown = FMemo->IsAutoCompleteWindowShowing() && FMemo->AutoCompleteBox()->GetSelectedEntry(entry);
-    const auto row = shown ? std::pair{QByteArray(entry.displayString), QByteArray(entry.parentInfo)} : std::pair{QByteArray(), QByteArray()};
+    const auto row = shown ? std::pair{QByteArray(entry.displayString), QByteArray(entry.parentInfo)}
+                           : std::pair{QByteArray(), QByteArray()};
     QTest::keyClick(FMemo->EditorWidget(), Qt::Key_Escape);
     return row;
   };

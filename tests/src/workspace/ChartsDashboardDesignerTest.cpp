@@ -606,7 +606,8 @@ TEST_F(ChartsDashboardDesigner, APagesRectangleIsTheFilesAndTheThumbnailsTakeIts
     ASSERT_NE(accessor, 0u) << index;
     int32_t x = -1, y = -1, width = -1, height = -1;
     ASSERT_TRUE(LibVF::vf_propertyAccessorObtainVFRect(accessor, "m_rect", &x, &y, &width, &height)) << index;
-    EXPECT_EQ(QRect(x, y, width, height), QRect(0, 0, pages[index][u"width"_s].toInt(), pages[index][u"height"_s].toInt()))
+    EXPECT_EQ(QRect(x, y, width, height),
+              QRect(0, 0, pages[index][u"width"_s].toInt(), pages[index][u"height"_s].toInt()))
       << index;
   }
   const QSize thumbnail = designer.PageContainers().front()->size();
@@ -653,9 +654,9 @@ TEST_F(ChartsDashboardDesigner, TheEditedTextsBoxIsWhereTheViewDrawsTheFilesObje
   for (const char* text : {"Sales 2023 to 2025", "", "Sales\nby\nregion\nand\nmonth"}) {
     const std::optional<QRect> box = answer(text);
     ASSERT_TRUE(box) << text;
-    for (const auto& [edge, wanted] : {std::pair{box->left(), drawn.left()}, std::pair{box->top(), drawn.top()},
-                                       std::pair{box->right(), drawn.right()},
-                                       std::pair{box->bottom(), drawn.bottom()}})
+    for (const auto& [edge, wanted] :
+         {std::pair{box->left(), drawn.left()}, std::pair{box->top(), drawn.top()},
+          std::pair{box->right(), drawn.right()}, std::pair{box->bottom(), drawn.bottom()}})
       EXPECT_NEAR(edge, wanted, 1) << text;
   }
   QTest::keyClick(designer.TextEditor(), Qt::Key_Escape);
