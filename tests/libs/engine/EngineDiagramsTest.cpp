@@ -5,6 +5,7 @@
 #include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
 #include "qdrawing_engine.h"
+#include "support/ChartContrastPlaces.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -331,6 +332,35 @@ TEST(EngineDiagramPainterTest, AGaugesTrackShowsTheRestOfItsRangeAndItsEndsAreNa
     EXPECT_TRUE(text);
   }
   EXPECT_EQ(scene.XAxis.Ticks.size(), 2);
+}
+
+// The blocks of a tree map's group share its colour: only the border between two blocks side by
+// side parts them, by 3:1 against both fills, and each block's name and value reach 4.5:1 on its
+// fill, in both themes at one and two device pixels per logical pixel.
+TEST(EngineDiagramPainterTest, ATreeMapsBlocksArePartedByTheirBorderAndNamedReadably)
+{
+  const TChartScene scene = SceneOf(ChartsChartTreeMap);
+  const QRectF area(0, 0, 640, 420);
+  const QList<TContrastPlace> places = TreeMapPlaces(scene, area, QPoint(0, 0));
+  // Each quarter's two regions share its colour and split its box between them.
+  ASSERT_EQ(scene.Marks.size(), 6);
+  const auto count = [&places](const char* kind) {
+    return std::count_if(places.begin(), places.end(),
+                         [kind](const TContrastPlace& place) { return place.Name.starts_with(kind); });
+  };
+  ASSERT_EQ(count("label"), 6) << "every block has room for its name";
+  ASSERT_GE(count("border"), 2 * 3);
+  for (const bool dark : {false, true})
+    for (const qreal ratio : {1.0, 2.0}) {
+      SCOPED_TRACE(std::string(dark ? "dark " : "light ") + (ratio > 1 ? "2x" : "1x"));
+      QImage image((area.size() * ratio).toSize(), QImage::Format_RGB32);
+      image.setDevicePixelRatio(ratio);
+      QPainter painter(&image);
+      DiagramPainter::PaintScene(painter, area, scene, ThemeOf(dark));
+      painter.end();
+      for (const TContrastPlace& place : places)
+        EXPECT_GE(PlaceContrast(image, place), place.Minimum) << place.Name;
+    }
 }
 
 TEST(EngineDiagramPainterTest, AnUndrawableSceneShowsItsMessageAndNoMarks)
