@@ -611,7 +611,7 @@ TEST_F(ChartsDashboardDesigner, APagesRectangleIsTheFilesAndTheThumbnailsTakeIts
       << index;
   }
   const QSize thumbnail = designer.PageContainers().front()->size();
-  EXPECT_NEAR(thumbnail.height(), thumbnail.width() * 800 / 1280, 1);
+  EXPECT_NEAR(thumbnail.height(), thumbnail.width() * pages[0][u"height"_s].toInt() / pages[0][u"width"_s].toInt(), 1);
 
   EXPECT_EQ(LibVF::vf_getPropertyAccessor(designer.DVDashboardHandle()), 0u) << "a dashboard is no diagram";
   EXPECT_EQ(LibVF::vf_getPropertyAccessor(0), 0u);
