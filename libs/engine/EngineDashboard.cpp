@@ -4,6 +4,7 @@
 
 #include "EngineChartsFormService.h"
 #include "EngineDiagrams.h"
+#include "EngineNotifications.h"
 #include "EngineViews.h"
 
 #include <QImage>
@@ -1100,6 +1101,17 @@ void PlaceText(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
     StartTextEdit(diagram, object, area);
 }
 
+// The menu's Paste: the program holds the clipboard, so the dashboard's observers are told
+// ("ChartsObjectPasted", its value true: from a menu) and paste onto the page they show.
+void AnnouncePasteFromMenu(TDeverirHandle page)
+{
+  const auto shown = DVPageState(page);
+  const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
+  if (const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr)
+    NotificationPostToContext(service->Context(), "ChartsObjectPasted", dashboard->Core,
+                              reinterpret_cast<void*>(uintptr_t(1)));
+}
+
 void FreeMenu(TDashboardRegistry& registry, TDeverirHandle menu)
 {
   const auto it = registry.Menus.find(menu);
@@ -1139,6 +1151,7 @@ TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page)
     const bool any = std::any_of(state->Objects.begin(), state->Objects.end(),
                                  [](const TDVObject& object) { return object.Selected; });
     auto arrange = [page](TDVArrange how) { return [page, how] { ArrangeSelectedDVObjects(page, how); }; };
+    add(LocalizeViewText(u"Paste"_s), 0, true, [page] { AnnouncePasteFromMenu(page); });
     add(LocalizeViewText(u"Delete Selected"_s), 0, any, [page] { RemoveSelectedDVObjects(page); });
     add(LocalizeViewText(u"Bring to Front"_s), 0, any, arrange(TDVArrange::Front));
     add(LocalizeViewText(u"Send to Back"_s), 0, any, arrange(TDVArrange::Back));
@@ -1218,9 +1231,17 @@ std::optional<int32_t> LeftPressOnPage(TDeverirHandle diagram, const TDVPage& pa
 }
 
 // The right button: the page's menu (context type 0, or 32 in a presentation) handed to the
-// view's program.
-void OfferPageMenu(TDeverirHandle control, TDeverirHandle diagram, const TDVPage& page, const TVFEvent& event)
+// view's program. On a page being designed the menu acts on what the click landed on: an item
+// outside the selection becomes the only one selected, an item of the selection keeps it whole,
+// and free space leaves nothing selected.
+void OfferPageMenu(TDeverirHandle control, TDeverirHandle diagram, const TDVPage& page, const TVFEvent& event,
+                   const QRectF& area)
 {
+  if (!page.Presentation) {
+    const auto hit = ObjectAt(page, area, QPointF(event.x, event.y));
+    if (!hit || !hit->Selected)
+      SelectByClick(diagram, hit, false);
+  }
   const TDeverirHandle menu = BuildDVPageMenu(control, diagram);
   SendRightClickMenu(control, event, page.Presentation ? DVPresentationUseCase : 0,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(menu)));
@@ -1267,7 +1288,7 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
     return LeftPressOnPage(diagram, *page, area, event);
   if (event.button != vfButtonRight)
     return std::nullopt;
-  OfferPageMenu(control, diagram, *page, event);
+  OfferPageMenu(control, diagram, *page, event, area);
   return 0;
 }
 

@@ -188,7 +188,8 @@ size_t PresentationCopies();
 // it, each drag one step of the edit history. In a presentation the left button
 // opens a text object that is a link, through the workspace callback (message 3). The right
 // button offers the page's menu (vfMessageNotifyRightClickMenu, context type 0, or 32 in a
-// presentation, with the menu as the client context). Nothing for other diagrams and events.
+// presentation, with the menu as the client context), on a page being designed after selecting
+// the object under it unless it already was selected. Nothing for other diagrams and events.
 std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverirHandle diagram, const TVFEvent& event,
                                                 const QRectF& area);
 
@@ -213,7 +214,8 @@ struct TDVMenuEntry {
   std::function<void()> Action;
 };
 std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item);
-// The menu a right click on the page offers.
+// The menu a right click on the page offers; on a page being designed its Paste posts
+// "ChartsObjectPasted" (subject the core dashboard, the value true) for the program to paste.
 TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page);
 
 // The program-wide theme the library was told (dv_setThemeStyle).

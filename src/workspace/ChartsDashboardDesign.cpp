@@ -38,6 +38,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -47,6 +48,7 @@ using namespace Qt::StringLiterals;
 DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsChartDataFetched),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectCopied),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPasted),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectNameChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectAdded),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectDeleted),
@@ -71,6 +73,20 @@ bool AskDeletePages(QWidget* parent, int count)
                                  ? Translate(u"Delete the selected page?"_s)
                                  : Translate(u"Delete the %1 selected pages?"_s).arg(count)) == QMessageBox::Yes;
 }
+
+// The page list's items: the selected thumbnail already marks the page shown, so the keyboard
+// focus draws no frame over it, which would dim its number below 4.5:1 on the selection.
+class TPageItemDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+  {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;
+  }
+};
 
 QToolButton* ToolButton(QWidget* parent, const QString& name, bool checkable)
 {
@@ -132,6 +148,8 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
     FObserverID = CONotificationCenter->addObserver(this, this, u"OnChartsChartDataFetched"_s,
                                                     u"ChartsChartDataFetched"_s, 0, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsObjectCopied"_s, u"ChartsObjectCopied"_s, FDashboardHandle,
+                                      nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsObjectPasted"_s, u"ChartsObjectPasted"_s, FDashboardHandle,
                                       nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDashboardObjectListChanged"_s,
                                       u"ChartsDashboardObjectListChanged"_s, FDashboardHandle, nullptr);
@@ -198,6 +216,7 @@ void TChartsDashboardDesignForm::CreateControls()
   FPageListFrame->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FPageListFrame->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   FPageListFrame->setSpacing(4);
+  FPageListFrame->setItemDelegate(new TPageItemDelegate(FPageListFrame));
   left->addWidget(FPageListFrame, 1);
   body->addWidget(plLeft);
 

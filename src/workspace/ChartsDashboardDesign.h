@@ -235,6 +235,10 @@ public:
   // Copied objects of this dashboard go on the clipboard in the private format beside plain text.
   void OnChartsObjectCopied(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                             void* uiUserInfo);
+  // A paste the library was asked for (its page menu's Paste; the value true when it came from a
+  // menu) pastes the clipboard onto the page shown.
+  void OnChartsObjectPasted(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                            void* uiUserInfo);
 
   // Pastes what the clipboard holds onto the current page, the first that applies: dashboard
   // objects (only a non-empty block of at most the library's size in the private format), image

@@ -314,6 +314,15 @@ void TChartsDashboardDesignForm::OnChartsObjectCopied(void*, const QString&, TDe
     Qt::QueuedConnection);
 }
 
+void TChartsDashboardDesignForm::OnChartsObjectPasted(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                      void*)
+{
+  if (subject != FDashboardHandle)
+    return;
+  const bool fromMenu = ccUserInfo != nullptr;
+  QueueWhileAlive([this, fromMenu] { PasteFromClipboard(fromMenu); });
+}
+
 void TChartsDashboardDesignForm::CopySelectedPageObjects()
 {
   if (const TDeverirHandle diagram = CurrentPage())

@@ -682,6 +682,11 @@ void TChartsWorkspaceDesignForm::OpenDataSourceObject(TDeverirHandle handle)
 
 void TChartsWorkspaceDesignForm::ActiveTabChanged(int active)
 {
+  // Ctrl+V pastes onto a dashboard's page whatever the menus showed on the list's tab.
+  FEditing->UpdatePasteAction();
+  // This status bar tells of the list; a designer's tab shows its own status bar instead.
+  if (TntStatusBar1)
+    TntStatusBar1->setVisible(active == 0);
   if (active > 0) {
     plRight->hide();
     return;

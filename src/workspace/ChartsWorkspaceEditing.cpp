@@ -69,6 +69,7 @@ void TChartsWorkspaceEditing::CopyObjects()
       handles.append(object->CCHandle());
   if (!handles.isEmpty())
     FCopiedObjects = handles;
+  UpdatePasteAction();
 }
 
 void TChartsWorkspaceEditing::PasteObjects()
@@ -86,6 +87,11 @@ void TChartsWorkspaceEditing::PasteObjects()
 }
 
 bool TChartsWorkspaceEditing::CanPaste() const { return !FCopiedObjects.isEmpty() || FActiveDashboard(); }
+
+void TChartsWorkspaceEditing::UpdatePasteAction() const
+{
+  FindWindowAction(FWindow, TWindowAction::acPaste)->setEnabled(CanPaste());
+}
 
 void TChartsWorkspaceEditing::UndoInfoChanged(int32_t undoCount, int32_t redoCount, bool modified)
 {

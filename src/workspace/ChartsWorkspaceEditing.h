@@ -40,6 +40,9 @@ public:
   const QList<TDeverirHandle>& CopiedObjects() const { return FCopiedObjects; }
   // Whether Paste has something to do now.
   bool CanPaste() const;
+  // Paste, its key included, is on while it has something to do: the window calls this when its
+  // active tab changes or a menu opens, and a copy calls it.
+  void UpdatePasteAction() const;
 
   // The core library's history: its counts and whether the workspace holds changes.
   void UndoInfoChanged(int32_t undoCount, int32_t redoCount, bool modified);

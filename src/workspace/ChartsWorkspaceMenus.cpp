@@ -154,7 +154,7 @@ void TChartsWorkspaceMenus::EnterMenuLoop()
   const bool workspace = !FParts.IsStartPageShown();
   for (TWindowAction id : {TWindowAction::acCloseWorkspace, TWindowAction::acClearAllPasswords})
     FindWindowAction(FWindow, id)->setEnabled(workspace);
-  FindWindowAction(FWindow, TWindowAction::acPaste)->setEnabled(FParts.Editing.CanPaste());
+  FParts.Editing.UpdatePasteAction();
   FillOpenRecentMenu();
   FillViewMenu(workspace);
   FParts.Help.EnterMenuLoop();

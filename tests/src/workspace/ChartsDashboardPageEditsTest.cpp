@@ -7,22 +7,30 @@
 #include "engine/VFView.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPageContainer.h"
+#include "theme/ProgramTabStrip.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include "EngineChartsFormService.h"
+#include "EngineDiagramPainter.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
+#include "support/MenuItems.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +118,32 @@ protected:
       }
     EXPECT_GT(marks, 50) << "the region shows hardly anything";
     return marks ? double(same) / marks : 1;
+  }
+  // Shows the window's tab at index with a click on it, as the user does.
+  static bool ShowTab(TChartsWorkspaceDesignForm* window, int index)
+  {
+    TDeverirRkSmartTabs* tabs = window->Tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->Model().GetTabRect(index).center());
+    return tabs->ActiveTab() == index;
+  }
+  // The boxes of the page's selected objects, back to front.
+  static std::vector<QRect> SelectedBoxes(TDeverirHandle page)
+  {
+    std::vector<QRect> boxes;
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+      if (object.Selected)
+        boxes.push_back(object.Rect);
+    return boxes;
+  }
+  // The smallest box around the pixels of region that stand out from the background.
+  static QRect InkBox(const QImage& image, const QRect& region, QRgb background)
+  {
+    QRect ink;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+      for (int x = region.left(); x <= region.right(); ++x)
+        if (Distance(image.pixel(x, y), background) > 120)
+          ink |= QRect(x, y, 1, 1);
+    return ink;
   }
   // Waits until every chart of the page shows its data.
   static bool ChartsDrawn(TDeverirHandle formService, TDeverirHandle dashboard, TDeverirHandle page)
@@ -484,6 +518,197 @@ TEST_F(DashboardPageEdits, PastedItemsAreSelectedLandApartFromEarlierCopiesAndSt
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(WaitUntil([&] { return Layout(second) == other; }));
   EXPECT_EQ(Layout(first), once);
+}
+
+// Ctrl+C and Ctrl+V on an item of the page work whatever the window's menus showed before: a menu
+// opened on the list's tab, where nothing was copied, leaves the keys working on the dashboard's.
+TEST_F(DashboardPageEdits, CopyAndPasteKeysWorkAfterAMenuWasOpenedOnTheListsTab)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  ASSERT_TRUE(ShowTab(window, 0));
+  QMenuBar* bar = window->MainMenuBar();
+  auto* file = window->findChild<QMenu*>(u"FileMenu"_s);
+  ASSERT_TRUE(file);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+  ASSERT_TRUE(WaitUntil([file] { return file->isVisible(); }));
+  QTest::keyClick(file, Qt::Key_Escape);
+  ASSERT_TRUE(WaitUntil([file] { return !file->isVisible(); }));
+  // The window is the active one again, as the window system makes it once the menu is gone.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(ShowTab(window, 1));
+
+  const TLayout opened = Layout(page);
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([] {
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    return copied && copied->hasFormat(u"deverir_dashboard"_s);
+  }));
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Layout(page).size(), opened.size() + 1);
+  EXPECT_EQ(SelectedBoxes(page), std::vector<QRect>{QRect(44, 94, 600, 340)}) << "the pasted copy of the chart";
+}
+
+// A right click selects what it lands on before the page's menu opens: an item outside the
+// selection becomes the only one selected, an item of the selection keeps the selection whole,
+// free space leaves nothing selected. The menu's commands act on that selection, and its Paste
+// pastes the clipboard onto the page.
+TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpens)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  QMenu* menu = designer->PopupMenuObject;
+  const auto rightClick = [&](const QPointF& at) {
+    QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, at));
+    QTest::mouseRelease(view, Qt::RightButton, {}, ViewPoint(view, page, at));
+    const bool shown = WaitUntil([menu] { return menu->isVisible(); });
+    menu->close();
+    return shown;
+  };
+  const QRect title(20, 10, 1100, 50), bars(20, 70, 600, 340), line(640, 70, 620, 340);
+
+  struct TCase {
+    const char* What;
+    std::vector<QPointF> Clicked; // left clicks before, Ctrl held from the second on
+    QPointF RightClicked;
+    std::vector<QRect> Selected;
+  };
+  const TCase cases[] = {
+    {"an item outside the selection", {{500, 35}}, {300, 200}, {bars}},
+    {"an item of the selection", {{300, 200}, {900, 200}}, {300, 200}, {bars, line}},
+    {"free space", {{300, 200}}, {630, 420}, {}},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.What);
+    for (size_t index = 0; index < item.Clicked.size(); ++index)
+      QTest::mouseClick(view, Qt::LeftButton, index ? Qt::ControlModifier : Qt::KeyboardModifiers(),
+                        ViewPoint(view, page, item.Clicked[index]));
+    ASSERT_TRUE(rightClick(item.RightClicked));
+    EXPECT_THAT(SelectedBoxes(page), testing::UnorderedElementsAreArray(item.Selected));
+    QAction* remove = MenuItem(*menu, u"Delete Selected"_s);
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->isEnabled(), !item.Selected.empty());
+  }
+
+  // The title, right-clicked with the bar chart selected: Delete Selected takes off the title only.
+  const TLayout opened = Layout(page);
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  ASSERT_TRUE(rightClick({500, 35}));
+  MenuItem(*menu, u"Delete Selected"_s)->trigger();
+  TLayout left = opened;
+  std::erase_if(left, [&title](const auto& object) { return std::get<1>(object) == title; });
+  EXPECT_EQ(Layout(page), left);
+
+  // Paste puts what the clipboard holds on the page: copied with Ctrl+C, pasted from the menu.
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([] {
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    return copied && copied->hasFormat(u"deverir_dashboard"_s);
+  }));
+  ASSERT_TRUE(rightClick({630, 420}));
+  QAction* paste = MenuItem(*menu, u"Paste"_s);
+  ASSERT_TRUE(paste && paste->isEnabled());
+  paste->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return Layout(page).size() == left.size() + 1; }));
+  EXPECT_EQ(SelectedBoxes(page), std::vector<QRect>{bars.translated(24, 24)});
+}
+
+// Below a dashboard's page stands the dashboard's own status bar, not the list's count of its
+// selected rows: no such count shows there while the page's items are selected, deleted and
+// brought back; it shows again on the list's tab.
+TEST_F(DashboardPageEdits, BelowAPageNoCountOfTheListsSelectionShows)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  // The list's row of the dashboard selected, as when the dashboard is opened from the list.
+  SelectRows(window, {u"Sales Overview"_s});
+  const auto statusTexts = [window] {
+    QStringList texts;
+    for (const QStatusBar* bar : window->findChildren<QStatusBar*>())
+      if (bar->isVisible())
+        for (const QLabel* label : bar->findChildren<QLabel*>())
+          if (label->isVisible() && !label->text().trimmed().isEmpty())
+            texts << label->text().trimmed();
+    return texts;
+  };
+  // What the status bars show below the page: the page's place, and no count of list rows.
+  const auto belowThePage = [&](const char* when) {
+    const QStringList texts = statusTexts();
+    EXPECT_TRUE(texts.contains(u"Page 1 of 2"_s)) << when << ": " << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(u"1 item selected"_s)) << when;
+  };
+  const TLayout opened = Layout(page);
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  belowThePage("an item selected");
+  QTest::keyClick(view, Qt::Key_Delete);
+  ASSERT_EQ(Layout(page).size(), opened.size() - 1);
+  belowThePage("after Delete");
+  ASSERT_TRUE(Settled(window, TWindowAction::acUndo));
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return Layout(page) == opened && view->isEnabled(); }));
+  belowThePage("after the undo");
+
+  ASSERT_TRUE(ShowTab(window, 0));
+  EXPECT_TRUE(statusTexts().contains(u"1 item selected"_s));
+  EXPECT_FALSE(statusTexts().contains(u"Page 1 of 2"_s));
+  ASSERT_TRUE(ShowTab(window, 1));
+  belowThePage("back on the dashboard's tab");
+}
+
+// The page is drawn with the screen's device pixels: at twice the density (the CTest test
+// HighDensityPictures runs this case with Qt's scale factor 2) the view's picture has two device
+// pixels per logical pixel, and the title's text and the grip of the selected title lie where the
+// library puts them in a picture of one device pixel per logical pixel, as many times as far.
+TEST_F(DashboardPageEdits, ThePageIsDrawnWithTheScreensDevicePixels)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  ASSERT_TRUE(ChartsDrawn(window->CSFormHandle(), designer->DashboardHandle(), page));
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
+  ASSERT_EQ(SelectedBoxes(page), std::vector<QRect>{QRect(20, 10, 1100, 50)});
+
+  const qreal ratio = view->devicePixelRatioF();
+  EXPECT_EQ(ratio, qApp->devicePixelRatio());
+  const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), view->size() * ratio);
+  const QRgb background = view->palette().color(QPalette::Base).rgb();
+  QImage plain(view->size(), QImage::Format_RGB32);
+  plain.fill(background);
+  {
+    QPainter painter(&plain);
+    Engine::DiagramPainter::TTheme theme;
+    theme.Background = view->palette().color(QPalette::Base);
+    theme.Foreground = view->palette().color(QPalette::Text);
+    ASSERT_TRUE(Engine::PaintDashboardPage(page, painter, QRectF(QPointF(0, 0), QSizeF(view->size())), theme));
+  }
+  const QRect title = ViewBox(view, page, QRect(20, 10, 1100, 50));
+  const QRect grip = QRect(title.bottomRight() - QPoint(12, 12), QSize(14, 14));
+  const QTransform toDevice = QTransform::fromScale(ratio, ratio);
+  for (const auto& [what, region] : {std::pair{"title", title.adjusted(2, 2, -40, -2)}, std::pair{"grip", grip}}) {
+    const QRect logical = InkBox(plain, region, background);
+    const QRect device = InkBox(shown, toDevice.mapRect(region), background);
+    ASSERT_FALSE(logical.isEmpty()) << what;
+    const QRect expected = toDevice.mapRect(logical);
+    EXPECT_LE((device.topLeft() - expected.topLeft()).manhattanLength(), 4 * ratio) << what;
+    EXPECT_LE((device.bottomRight() - expected.bottomRight()).manhattanLength(), 4 * ratio) << what;
+  }
 }
 
 } // namespace

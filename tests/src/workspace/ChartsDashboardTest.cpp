@@ -365,8 +365,9 @@ TEST_F(ChartsDashboard, ClicksSelectObjectsAndTheRightClickOffersTheLibrarysMenu
   QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QTest::mouseRelease(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QCoreApplication::processEvents();
-  EXPECT_EQ(MenuCaptions(designer.PopupMenuObject), (QStringList{u"Delete Selected"_s, u"Bring to Front"_s,
-                                                                 u"Send to Back"_s, u"Alignment"_s, u"Distribute"_s}));
+  EXPECT_EQ(MenuCaptions(designer.PopupMenuObject),
+            (QStringList{u"Paste"_s, u"Delete Selected"_s, u"Bring to Front"_s, u"Send to Back"_s, u"Alignment"_s,
+                         u"Distribute"_s}));
   QAction* alignment = ActionNamed(designer.PopupMenuObject, u"Alignment"_s);
   ASSERT_TRUE(alignment && alignment->menu());
   EXPECT_EQ(alignment->menu()->actions().size(), 6);
