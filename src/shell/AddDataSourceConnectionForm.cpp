@@ -933,6 +933,15 @@ void TChartsAddDataSourceConnectionForm::StartFileImport()
 
 void TChartsAddDataSourceConnectionForm::FinishFileImport()
 {
+  // The connection is named after the file it was imported from; its database file's own name is
+  // made up to be unique.
+  if (const QString name = FImportFrame ? FImportFrame->FirstSourceName() : QString();
+      !name.isEmpty() && FImportFileServer) {
+    TCMServer_SQLITE wrapper;
+    wrapper.setCCHandle(FImportFileServer);
+    const TCMReadWriteAccess access(wrapper);
+    wrapper.SetName(name);
+  }
   AddImportedServer(FImportFileServer, [this] {
     FImportFileServer = 0; // the workspace holds it and its file now
     FImportFilePath.clear();
