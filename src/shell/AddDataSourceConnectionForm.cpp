@@ -56,6 +56,13 @@ constexpr int AddConnectionImageIndex = 128;
 
 QString Colon(const QString& text) { return Translate(text) + u":"_s; }
 
+// A connection as the lists name it, from the caches its last fetch filled: its display name, or
+// its name when it has none of its own.
+QString ShownName(const TCMServer& server)
+{
+  return server.FDisplayName_Cache.isEmpty() ? server.FName_Cache : server.FDisplayName_Cache;
+}
+
 QIcon SharedIcon(int index)
 {
   if (!ImageCollection16x16 || index < 0 || index >= ImageCollection16x16->Count())
@@ -416,11 +423,11 @@ void TChartsAddDataSourceConnectionForm::FillUsedServersTree()
   }
   std::ranges::sort(servers, [](TCMServer* first, TCMServer* second) {
     const int order = CompareConnectionTreeObjects(first, second);
-    return order != 0 ? order < 0 : QString::compare(first->DisplayName(), second->DisplayName()) < 0;
+    return order != 0 ? order < 0 : QString::compare(ShownName(*first), ShownName(*second)) < 0;
   });
   for (TCMServer* server : servers) {
     auto* item = new QTreeWidgetItem(vtUsedServers);
-    item->setText(0, server->DisplayName());
+    item->setText(0, ShownName(*server));
     item->setIcon(0, SharedIcon(server->ImageIndexOpened()));
     item->setData(0, ServerHandleRole, QVariant::fromValue(server->FCCHandle));
     const bool old = FOldCheckedServersList.contains(server->FCCHandle);

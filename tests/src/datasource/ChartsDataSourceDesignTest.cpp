@@ -918,6 +918,14 @@ TEST_F(DataSourceDesigner, NextAndLastAreOffOnThePreviewsLastPageWhetherItIsFull
     TDataEditFrame* frame = designer->DataEditFrame();
     QToolButton* next = frame->PageButton(nbNext);
     ASSERT_TRUE(next && next->isVisible());
+    const auto waitForPreview = [&](QToolButton* button) {
+      QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+      QTest::mouseClick(button, Qt::LeftButton);
+      return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
+    };
+    // The preview keeps the page it showed last; the visit starts on the first.
+    if (frame->NoOfPagesEdit()->text() != u"1"_s)
+      ASSERT_TRUE(waitForPreview(frame->PageButton(nbFirst)));
     QStringList pages;
     for (int clicks = 0; clicks <= test.Pages.size(); ++clicks) {
       // The buttons settle once the page's count is complete and told.
@@ -929,9 +937,7 @@ TEST_F(DataSourceDesigner, NextAndLastAreOffOnThePreviewsLastPageWhetherItIsFull
       EXPECT_EQ(frame->PageButton(nbLast)->isEnabled(), next->isEnabled()) << pages.last().toStdString();
       if (!next->isEnabled())
         break;
-      QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-      QTest::mouseClick(next, Qt::LeftButton);
-      ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+      ASSERT_TRUE(waitForPreview(next));
     }
     EXPECT_EQ(pages, test.Pages);
     EXPECT_EQ(frame->NGrid()->model()->rowCount(), test.Rows - (test.Pages.size() - 1) * 1000);
