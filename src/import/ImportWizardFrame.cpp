@@ -143,7 +143,6 @@ TDeverirHandle InsertSource(TDeverirHandle service, const QString& path, bool od
   return source;
 }
 
-// Sources whose tables are picked one by one: a workbook's sheets, an ODBC source's tables.
 // A source as the wizard names it: a file by its name; an ODBC source by its connection string,
 // whose password is masked.
 QString ShownSourceName(TOpened<TCMImportSource>& source)
@@ -152,6 +151,7 @@ QString ShownSourceName(TOpened<TCMImportSource>& source)
                                                  : QFileInfo(source->GetSourceFile()).fileName();
 }
 
+// Sources whose tables are picked one by one: a workbook's sheets, an ODBC source's tables.
 bool IsMultiTableType(TCMImportType type)
 {
   return type == ImportTypeExcel || type == ImportTypeODBC || type == ImportTypeMSAccessDatabase;
