@@ -111,6 +111,8 @@ public:
   TDatasetColumn Column(int32_t column) const override;
   std::optional<QVariant> Value(int32_t column, int32_t row) const override;
   TDataset Snapshot(const QList<int32_t>& rows) const override;
+  // The page was read with one row past it, which tells.
+  bool RowsFollow() const override { return Dataset.HasMoreRows(); }
 
 private:
   static QStringList ColumnNames(const TDataset& dataset);

@@ -25,6 +25,9 @@ public:
   virtual TDataset Snapshot(const QList<int32_t>& rows) const = 0;
   // The table view behind an editable dataset; nil for a read-only value.
   virtual TTableView* View() const { return nullptr; }
+  // Whether rows of the result follow this dataset's rows on a later page; true while that is
+  // not known.
+  virtual bool RowsFollow() const { return true; }
   // The byte count of a cell's stored bytes (-1 when the cell does not exist), and up to count of
   // them from offset on: a table view reads a long binary value's bytes on demand.
   virtual int64_t RawSize(int32_t column, int32_t row) const;
@@ -50,6 +53,7 @@ public:
   }
   TDataset Snapshot(const QList<int32_t>& rows) const override;
   TTableView* View() const override { return FView.get(); }
+  bool RowsFollow() const override { return FView->RowsFollowPage(); }
   int64_t RawSize(int32_t column, int32_t row) const override { return FView->RawSize(column, row); }
   QString ReadRaw(int32_t column, int32_t row, int64_t offset, int64_t count, QByteArray& bytes) const override
   {

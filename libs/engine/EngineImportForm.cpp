@@ -862,6 +862,7 @@ TDeverirHandle TImportFormService::NewSource(TDeverirHandle after, const QString
                                              TImportType type)
 {
   TDeverirHandle source = 0;
+  const QString preview = FilePreview(location, type);
   {
     const TObjectList sources = Children(FImport, Prop::ImportSources);
     const auto at = std::find(sources.begin(), sources.end(), after);
@@ -871,14 +872,18 @@ TDeverirHandle TImportFormService::NewSource(TDeverirHandle after, const QString
                                  {{SourceProp::SourceFile, shown},
                                   {SourceProp::SourceFileLocation, location},
                                   {SourceProp::FileType, int32_t(type)},
-                                  {SourceProp::FilePreview, FilePreview(location, type)}});
+                                  {SourceProp::FilePreview, preview}});
     InsertValue(accessor, Prop::SourceFiles, shown, index);
     EndAccess(accessor);
   }
+  TValueMap formattingValues{{FormatProp::FieldNameRow, uint32_t(1)}, {FormatProp::TextQualifier, u"\""_s}};
+  // A delimited file starts with the delimiter its first lines use, so that the formatting shows
+  // the delimiter the file is read with.
+  if (type == TImportType::Text || type == TImportType::CSV)
+    formattingValues[FormatProp::FieldDelimiterSymbol] = QString(QChar(GuessFieldDelimiter(preview)));
   TObjectWriter writer(source);
-  const TDeverirHandle formatting =
-    InsertNewObjectWith(writer.Accessor(), SourceProp::Formatting, ImportObjectType::SourceFormatting, -1,
-                        {{FormatProp::FieldNameRow, uint32_t(1)}, {FormatProp::TextQualifier, u"\""_s}});
+  const TDeverirHandle formatting = InsertNewObjectWith(writer.Accessor(), SourceProp::Formatting,
+                                                        ImportObjectType::SourceFormatting, -1, formattingValues);
   TObjectWriter formattingWriter(formatting);
   formattingWriter.Set(
     FormatProp::FieldDataFormatting,

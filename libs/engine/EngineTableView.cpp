@@ -995,6 +995,12 @@ int64_t TTableView::Page() const
   return FPage;
 }
 
+bool TTableView::RowsFollowPage() const
+{
+  const std::lock_guard lock(FLock);
+  return FUsePages && (FTotalRows < 0 || FTotalRows > (FPage + 1) * FPageRows);
+}
+
 namespace {
 const QString PendingEditsText = u"Save or cancel the changes first: the rows would move under them."_s;
 }

@@ -188,6 +188,9 @@ public:
   int32_t PageRows() const;
   QString SetPage(int64_t page);
   int64_t Page() const;
+  // Whether rows of the source follow the page shown: false once the source's total is known
+  // (counted, or its end read) to end within the page, and for a view without pages.
+  bool RowsFollowPage() const;
 
   // Sort by one column (Default removes it) and filter by conditions that all hold. Refused
   // while edits are pending (rows would change their numbers under them) and for a column the

@@ -290,6 +290,14 @@ int32_t ObtainDatasetRowCountState(TDeverirHandle context, TDeverirHandle hDatas
   return item ? int32_t(item->View()->CountState()) : (Find<TDatasetItem>(hDataset) ? 2 : 0);
 }
 
+uint8_t ObtainDatasetRowsFollow(TDeverirHandle context, TDeverirHandle hDataset)
+{
+  if (ContextObject(context) == 0)
+    return 1;
+  const auto item = Find<TDatasetItem>(hDataset);
+  return !item || item->RowsFollow() ? 1 : 0;
+}
+
 int64_t ObtainDatasetGeneration(TDeverirHandle context, TDeverirHandle hDataset)
 {
   const auto item = ViewDataset(context, hDataset);

@@ -204,10 +204,13 @@ void TDataEditFrame::UpdateLaterPageButtons()
 {
   if (!FPageControlsDrawn)
     return;
-  // A page whose count is complete and short of a page's worth is the last one: Next and Last
-  // would do nothing there. While the count runs, a later page may still come.
+  // A page whose count is complete and that is short of a page's worth, or exactly a page's worth
+  // with its rows known to end the result, is the last one: Next and Last would do nothing there.
+  // While the count runs, or nobody knows what follows a full page, a later page may still come.
   const TDatasetGridModel* model = FGrid->GridModel();
-  const bool last = FLimit > 0 && model && model->HoldsEveryRow() && model->rowCount() < FLimit;
+  const int rows = model ? model->rowCount() : 0;
+  const bool last = FLimit > 0 && model && model->HoldsEveryRow() &&
+                    (rows < FLimit || (rows == FLimit && !model->Dataset().RowsFollow()));
   FPageButtons[PageButtonIndex(nbNext)]->setEnabled(!last);
   FPageButtons[PageButtonIndex(nbLast)]->setEnabled(!last);
 }

@@ -228,6 +228,8 @@ bool TCCDataset::LoadRows(int64_t first, int64_t count) const
 
 int64_t TCCDataset::Generation() const { return FCCHandle != 0 ? FDeverir.obtainDatasetGeneration(FCCHandle) : 0; }
 
+bool TCCDataset::RowsFollow() const { return FCCHandle != 0 && FDeverir.obtainDatasetRowsFollow(FCCHandle); }
+
 int32_t TCCDataset::RowCountState() const
 {
   return FCCHandle != 0 ? FDeverir.obtainDatasetRowCountState(FCCHandle) : 0;

@@ -132,6 +132,8 @@ public:
   int64_t Generation() const;
   // TCCRowCountState: unknown, partial or complete.
   int32_t RowCountState() const;
+  // Whether rows of the result follow these rows on a later page; true while that is not known.
+  bool RowsFollow() const;
   // Takes in rows the core library knows now; emits RowsInserted for the new ones (before the
   // added rows, which stay last).
   void SyncRowCount();

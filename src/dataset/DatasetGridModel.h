@@ -58,6 +58,9 @@ public:
   bool IsReading() const { return !FPending.isEmpty(); }
   // Whether the rows counted are all the dataset holds: its count is complete and taken in.
   bool HoldsEveryRow() const;
+  // Whether the model still follows the dataset's count; it stops once it has told that the count
+  // is complete (RowCountCompleted).
+  bool FollowsCount() const { return FCountTimer.isActive(); }
   // Reads the blocks of rows first .. last that are not read yet (on a worker).
   void RequestRows(int first, int last) const;
   // The type text of a field, as the header's second line shows it.

@@ -1449,10 +1449,12 @@ public:
   // The rows of a table view's dataset arrive in chunks: loadRowsInDataset reads those not read
   // yet and waits (call it on a worker); a cell not read does not exist (obtainDataIsExist).
   // The generation changes whenever rows change under their numbers. The count state is
-  // TCCRowCountState. The last refused edit and the last failed save are kept for the program
-  // to name; the save's row is -1 when no row failed.
+  // TCCRowCountState. Rows follow a dataset's rows unless they are known to end the result (a
+  // page with no row after it). The last refused edit and the last failed save are kept for the
+  // program to name; the save's row is -1 when no row failed.
   bool loadRowsInDataset(TDeverirHandle hDataset, int64_t firstRow, int64_t rowCount);
   int32_t obtainDatasetRowCountState(TDeverirHandle hDataset);
+  bool obtainDatasetRowsFollow(TDeverirHandle hDataset);
   int64_t obtainDatasetGeneration(TDeverirHandle hDataset);
   QString obtainDatasetReadOnlyReason(TDeverirHandle hDataset);
   int32_t obtainDatasetPostError(TDeverirHandle hDataset, QString& message);

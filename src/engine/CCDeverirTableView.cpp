@@ -15,6 +15,11 @@ int32_t TCCDeverir::obtainDatasetRowCountState(TDeverirHandle hDataset)
   return LibCC::obtainDatasetRowCountState(FCCHandle, hDataset);
 }
 
+bool TCCDeverir::obtainDatasetRowsFollow(TDeverirHandle hDataset)
+{
+  return LibCC::obtainDatasetRowsFollow(FCCHandle, hDataset) != 0;
+}
+
 int64_t TCCDeverir::obtainDatasetGeneration(TDeverirHandle hDataset)
 {
   return LibCC::obtainDatasetGeneration(FCCHandle, hDataset);

@@ -143,6 +143,14 @@ TDeverirHandle InsertSource(TDeverirHandle service, const QString& path, bool od
   return source;
 }
 
+// A source as the wizard names it: a file by its name; an ODBC source by its connection string,
+// whose password is masked.
+QString ShownSourceName(TOpened<TCMImportSource>& source)
+{
+  return source->GetFileType() == ImportTypeODBC ? source->GetSourceFile()
+                                                 : QFileInfo(source->GetSourceFile()).fileName();
+}
+
 // Sources whose tables are picked one by one: a workbook's sheets, an ODBC source's tables.
 bool IsMultiTableType(TCMImportType type)
 {
@@ -996,6 +1004,14 @@ QList<TDeverirHandle> TImportWizardFrame::TableMappings(bool selectedOnly)
   return mappings;
 }
 
+QString TImportWizardFrame::FirstSourceName()
+{
+  if (!FBound || FCMImport.ImportSourcesCount() == 0)
+    return QString();
+  TOpened<TCMImportSource> source(FCMImport.readObject(TCMImport::ImportImportSources, 0));
+  return ShownSourceName(source);
+}
+
 void TImportWizardFrame::LoadSourceStep()
 {
   const QSignalBlocker block(vtSourceFile);
@@ -1006,10 +1022,7 @@ void TImportWizardFrame::LoadSourceStep()
   for (uint32_t i = 0; i < sourceCount; ++i) {
     const TDeverirHandle handle = FCMImport.readObject(TCMImport::ImportImportSources, int32_t(i));
     TOpened<TCMImportSource> source(handle);
-    // A file by its name; an ODBC source by its connection string, whose password is masked.
-    const QString shown = source->GetFileType() == ImportTypeODBC ? source->GetSourceFile()
-                                                                  : QFileInfo(source->GetSourceFile()).fileName();
-    auto* item = new QTreeWidgetItem(vtSourceFile, {shown});
+    auto* item = new QTreeWidgetItem(vtSourceFile, {ShownSourceName(source)});
     item->setData(0, HandleRole, QVariant::fromValue(handle));
     item->setData(0, MultiTableRole, IsMultiTableType(source->GetFileType()));
     item->setToolTip(0, source->GetSourceFileLocation());
@@ -1439,9 +1452,8 @@ void TImportWizardFrame::RebuildDataMappingTree()
     const bool multiTable = IsMultiTableType(source->GetFileType());
     const QString path = source->GetSourceFileLocation();
     if (!top || sourceHandle != topSource) {
-      const QString name = source->GetFileType() == ImportTypeODBC ? source->GetSourceFile()
-                                                                   : QFileInfo(source->GetSourceFile()).fileName();
-      top = node(nullptr, vtObjects, name, multiTable ? dntUnknown : dntSource, sourceHandle, handle, path, multiTable);
+      top = node(nullptr, vtObjects, ShownSourceName(source), multiTable ? dntUnknown : dntSource, sourceHandle,
+                 handle, path, multiTable);
       topSource = sourceHandle;
       group = top;
       groupID = -1;

@@ -64,6 +64,9 @@ public:
   void PrepareShow_EmbbedMode(TDeverirHandle formService, TCMImportType importType, const QString& path,
                               bool isNewForm);
   void UpdateImportType(TCMImportType importType, const QString& path);
+  // The import's first source as the source list names it (a file by its name, an ODBC source by
+  // its connection string with the password masked); empty without one.
+  QString FirstSourceName();
   // True when no run and no frame work is under way.
   bool CheckCanClose() const { return !FThreadActive && FCanClose; }
 

@@ -56,6 +56,13 @@ constexpr int AddConnectionImageIndex = 128;
 
 QString Colon(const QString& text) { return Translate(text) + u":"_s; }
 
+// A connection as the lists name it, from the caches its last fetch filled: its display name, or
+// its name when it has none of its own.
+QString ShownName(const TCMServer& server)
+{
+  return server.FDisplayName_Cache.isEmpty() ? server.FName_Cache : server.FDisplayName_Cache;
+}
+
 QIcon SharedIcon(int index)
 {
   if (!ImageCollection16x16 || index < 0 || index >= ImageCollection16x16->Count())
@@ -416,11 +423,11 @@ void TChartsAddDataSourceConnectionForm::FillUsedServersTree()
   }
   std::ranges::sort(servers, [](TCMServer* first, TCMServer* second) {
     const int order = CompareConnectionTreeObjects(first, second);
-    return order != 0 ? order < 0 : QString::compare(first->DisplayName(), second->DisplayName()) < 0;
+    return order != 0 ? order < 0 : QString::compare(ShownName(*first), ShownName(*second)) < 0;
   });
   for (TCMServer* server : servers) {
     auto* item = new QTreeWidgetItem(vtUsedServers);
-    item->setText(0, server->DisplayName());
+    item->setText(0, ShownName(*server));
     item->setIcon(0, SharedIcon(server->ImageIndexOpened()));
     item->setData(0, ServerHandleRole, QVariant::fromValue(server->FCCHandle));
     const bool old = FOldCheckedServersList.contains(server->FCCHandle);
@@ -933,6 +940,15 @@ void TChartsAddDataSourceConnectionForm::StartFileImport()
 
 void TChartsAddDataSourceConnectionForm::FinishFileImport()
 {
+  // The connection is named after the file it was imported from; its database file's own name is
+  // made up to be unique.
+  if (const QString name = FImportFrame ? FImportFrame->FirstSourceName() : QString();
+      !name.isEmpty() && FImportFileServer) {
+    TCMServer_SQLITE wrapper;
+    wrapper.setCCHandle(FImportFileServer);
+    const TCMReadWriteAccess access(wrapper);
+    wrapper.SetName(name);
+  }
   AddImportedServer(FImportFileServer, [this] {
     FImportFileServer = 0; // the workspace holds it and its file now
     FImportFilePath.clear();

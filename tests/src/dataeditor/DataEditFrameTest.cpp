@@ -400,8 +400,9 @@ TEST_F(DataEditFrameTest, ThePageAndRowsBoxesTakeDigitsOnlyAndMakeOneOfAnythingE
   EXPECT_TRUE(FFrame->PageButton(nbNext)->isVisible());
 }
 
-// A page holding all the rows there are, fewer than a page's worth, is the last: Next and Last
-// are offered only while a page may follow.
+// A page holding all the rows there are, fewer than a page's worth or exactly a page's worth of a
+// dataset that knows nothing follows it, is the last: Next and Last are offered only while a page
+// may follow.
 TEST_F(DataEditFrameTest, NextAndLastPageAreOfferedOnlyWhileAPageMayFollow)
 {
   SetOption(DeverirOptions.LimitRecord, true);
@@ -411,7 +412,7 @@ TEST_F(DataEditFrameTest, NextAndLastPageAreOfferedOnlyWhileAPageMayFollow)
   FFrame->OnGetPagingLimit = [&limit](TDataEditFrame*) { return limit; };
   FFrame->OnGetPagingUseLimit = [](TDataEditFrame*) { return true; };
   ASSERT_TRUE(ProcessEventsUntil([&] { return Grid()->GridModel()->HoldsEveryRow(); }, GenerousMs));
-  for (const auto& [pageSize, later] : {std::pair{1000, false}, {40, true}, {41, false}, {16, true}}) {
+  for (const auto& [pageSize, later] : {std::pair{1000, false}, {40, false}, {41, false}, {16, true}}) {
     limit = pageSize;
     FFrame->UpdatePageRecordViewControls();
     EXPECT_EQ(FFrame->PageButton(nbNext)->isEnabled(), later) << pageSize;

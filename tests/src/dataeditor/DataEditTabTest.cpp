@@ -622,6 +622,54 @@ TEST_F(DataEditTabSqliteTest, PagesMoveThroughTheTable)
   EXPECT_EQ(Grid()->model()->rowCount(), 5);
 }
 
+// Clicking Next as a user while it is offered visits every page that holds rows and no other: on
+// the last page Next and Last are off, also when that page is full and nothing follows it.
+TEST_F(DataEditTabSqliteTest, NextAndLastAreOffOnTheLastPageWhetherItIsFullOrNot)
+{
+  struct TCase {
+    int Rows;
+    QStringList Pages;
+  };
+  const TCase cases[] = {{0, {u"1"_s}},
+                         {5, {u"1"_s}},
+                         {10, {u"1"_s}},
+                         {20, {u"1"_s, u"2"_s}},
+                         {21, {u"1"_s, u"2"_s, u"3"_s}}};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Rows);
+    const QString table = u"rows_%1"_s.arg(test.Rows);
+    Run(u"CREATE TABLE %1 (id INTEGER PRIMARY KEY)"_s.arg(table));
+    Run(u"INSERT INTO %1 (id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+        "SELECT i FROM n WHERE i <= %2"_s.arg(table)
+          .arg(test.Rows));
+    FindObject(table);
+    OpenTab();
+    Frame()->PageSettingClick();
+    QLineEdit* box = Frame()->NoOfRowsEdit();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, u"10"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    WaitFetched();
+    QToolButton* next = Frame()->PageButton(nbNext);
+    QStringList pages;
+    for (int clicks = 0; clicks <= test.Pages.size(); ++clicks) {
+      // The buttons settle once the page's count is complete and told.
+      ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Grid()->GridModel()->HoldsEveryRow() && !Grid()->GridModel()->FollowsCount(); }, GenerousMs));
+      pages << Frame()->NoOfPagesEdit()->text();
+      EXPECT_EQ(Frame()->PageButton(nbLast)->isEnabled(), next->isEnabled()) << pages.last().toStdString();
+      if (!next->isEnabled())
+        break;
+      QTest::mouseClick(next, Qt::LeftButton);
+      WaitFetched();
+    }
+    EXPECT_EQ(pages, test.Pages);
+    EXPECT_EQ(Grid()->model()->rowCount(), test.Rows - (test.Pages.size() - 1) * 10);
+    FTab.reset();
+  }
+}
+
 TEST_F(DataEditTabSqliteTest, ColumnWidthsAreKeptAcrossReopeningWhateverTheColumnsAreCalled)
 {
   Run(u"CREATE TABLE odd (id INTEGER PRIMARY KEY, \"a\\b\" TEXT, \"c/d\" TEXT, \"50%\" TEXT)"_s);

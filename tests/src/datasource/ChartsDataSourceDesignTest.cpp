@@ -881,6 +881,71 @@ TEST_F(DataSourceDesigner, HidingTheTabStopsTheCountOfThePreviewsRows)
   }));
 }
 
+// Clicking Next as a user while it is offered visits every page of the preview that holds rows
+// and no other: on the last page Next and Last are off, also when that page is full and nothing
+// follows it.
+TEST_F(DataSourceDesigner, NextAndLastAreOffOnThePreviewsLastPageWhetherItIsFullOrNot)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const auto service = Engine::FindChartsWorkspaceService(Service());
+  ASSERT_TRUE(service);
+  struct TCase {
+    int Rows;
+    QStringList Pages;
+  };
+  const TCase cases[] = {{0, {u"1"_s}},
+                         {5, {u"1"_s}},
+                         {1000, {u"1"_s}},
+                         {2000, {u"1"_s, u"2"_s}},
+                         {2001, {u"1"_s, u"2"_s, u"3"_s}}};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Rows);
+    const QString error = service->EditJoinTree(source, [&](Engine::TDataSource& edited) {
+      Engine::TDataSourceNode rows;
+      rows.Name = u"numbers"_s;
+      rows.Type = Engine::TJoinTreeNodeType::Query;
+      rows.Sql = u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                 "SELECT i FROM n WHERE i <= %1"_s.arg(test.Rows);
+      edited.Nodes = {rows};
+      edited.Joins.clear();
+      edited.CustomFields.clear();
+      return QString();
+    });
+    ASSERT_EQ(error, QString());
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    TDataEditFrame* frame = designer->DataEditFrame();
+    QToolButton* next = frame->PageButton(nbNext);
+    ASSERT_TRUE(next && next->isVisible());
+    const auto waitForPreview = [&](QToolButton* button) {
+      QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+      QTest::mouseClick(button, Qt::LeftButton);
+      return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
+    };
+    // The preview keeps the page it showed last; the visit starts on the first.
+    if (frame->NoOfPagesEdit()->text() != u"1"_s)
+      ASSERT_TRUE(waitForPreview(frame->PageButton(nbFirst)));
+    QStringList pages;
+    for (int clicks = 0; clicks <= test.Pages.size(); ++clicks) {
+      // The buttons settle once the page's count is complete and told.
+      ASSERT_TRUE(WaitUntil([&] {
+        const TDatasetGridModel* model = frame->NGrid()->GridModel();
+        return model && model->HoldsEveryRow() && !model->FollowsCount() && !designer->IsRefreshing();
+      }));
+      pages << frame->NoOfPagesEdit()->text();
+      EXPECT_EQ(frame->PageButton(nbLast)->isEnabled(), next->isEnabled()) << pages.last().toStdString();
+      if (!next->isEnabled())
+        break;
+      ASSERT_TRUE(waitForPreview(next));
+    }
+    EXPECT_EQ(pages, test.Pages);
+    EXPECT_EQ(frame->NGrid()->model()->rowCount(), test.Rows - (test.Pages.size() - 1) * 1000);
+    FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; }));
+  }
+}
+
 TEST_F(DataSourceDesigner, FocusModeIsAViewEntryOnlyWhileTheTabIsInFocusMode)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);

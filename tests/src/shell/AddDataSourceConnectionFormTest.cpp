@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -366,10 +367,83 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
     EXPECT_EQ(DirectRows(u"imported-file-read"_s, target, u"SELECT day, visits FROM visits ORDER BY day"_s),
               (QStringList{u"2024-01-01|12"_s, u"2024-01-02|30"_s}));
     QSqlDatabase::removeDatabase(u"imported-file-read"_s);
+    // The connection is named after the file, numbered when the workspace has one of that name,
+    // in the workspace and in the wizard's list of the connections its data sources use.
+    const QString connection = intoExisting ? u"visits.csv (2)"_s : u"visits.csv"_s;
+    const int32_t servers = int32_t(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FService, source));
+    ASSERT_GT(servers, 0);
+    EXPECT_EQ(SourceServerName(source, servers - 1), connection);
+    FForm.reset();
+    TChartsAddDataSourceConnectionForm& again = Open();
+    again.SelectCategory(TChartsAddDataSourceConnectionForm::ctUsedServers);
+    QStringList listed;
+    for (int row = 0; row < again.vtUsedServers->topLevelItemCount(); ++row)
+      listed << again.vtUsedServers->topLevelItem(row)->text(0);
+    EXPECT_TRUE(listed.contains(connection)) << listed.join(u", "_s).toStdString();
     FForm.reset();
   }
   CONotificationCenter = nullptr;
   DataFolders.DataFolder = savedDataFolder;
+}
+
+// The settings step of a CSV file's import shows the field delimiter the file is read with: the
+// one its lines use, a comma when they use none.
+TEST_F(AddDataSourceConnectionFormTest, TheFieldDelimiterBoxShowsTheDelimiterTheFileIsReadWith)
+{
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  const QString savedDataFolder = DataFolders.DataFolder;
+  const auto restore = qScopeGuard([&] {
+    FForm.reset();
+    CONotificationCenter = nullptr;
+    DataFolders.DataFolder = savedDataFolder;
+  });
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  DataFolders.DataFolder = folder.filePath(u"data"_s);
+  struct TCase {
+    const char* Name;
+    QByteArray Content;
+    QString Delimiter;
+    int Fields;
+  };
+  const TCase cases[] = {{"comma", "day,visits\n2024-01-01,12\n2024-01-02,30\n", u","_s, 2},
+                         {"semicolon", "day;visits\n2024-01-01;12\n2024-01-02;30\n", u";"_s, 2},
+                         {"tab", "day\tvisits\n2024-01-01\t12\n2024-01-02\t30\n", u"\t"_s, 2},
+                         {"one column", "day\n2024-01-01\n2024-01-02\n", u","_s, 1}};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    const QString csv = folder.filePath(QString::fromLatin1(test.Name) + u".csv"_s);
+    {
+      QFile file(csv);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(test.Content);
+    }
+    TChartsAddDataSourceConnectionForm& form = Open();
+    form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+    form.vtImportFile->setCurrentRow(ImportTypeCSV);
+    OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+      auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+      ASSERT_NE(name, nullptr);
+      name->setText(csv);
+      static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+    form.Next();
+    TImportWizardFrame* wizard = nullptr;
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      wizard = form.findChild<TImportWizardFrame*>();
+      return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
+    })) << FBoxes.join(u'\n').toStdString();
+    wizard->btNext->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose();
+    })) << FBoxes.join(u'\n').toStdString();
+    EXPECT_TRUE(wizard->edFieldDelimiter->isVisibleTo(wizard));
+    EXPECT_EQ(wizard->edFieldDelimiter->text(), test.Delimiter);
+    EXPECT_EQ(wizard->grFieldMapping->rowCount(), test.Fields);
+    EXPECT_EQ(FBoxes, QStringList());
+    FForm.reset();
+  }
 }
 
 TEST_F(AddDataSourceConnectionFormTest, AnotherKindAfterTheConnectionPageDropsTheFirstDialogAndItsConnection)
