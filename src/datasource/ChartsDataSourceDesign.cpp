@@ -291,8 +291,6 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
       FDataSourceHandle(dataSource), FFormID(RegisterNewFormID())
 {
   setObjectName(u"ChartsDataSourceDesignForm"_s);
-  CreateControls();
-  BuildTitleCaption();
   {
     TCMChartsDataSource source;
     source.setCCHandle(FDataSourceHandle);
@@ -319,12 +317,16 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
     CONotificationCenter->addObserver(this, this, u"OnChartsSQLCriteriaChanged"_s, u"ChartsSQLCriteriaChanged"_s, 0,
                                       nullptr);
   }
+  // The preview's first page is read on a worker while the controls are made: the notifications
+  // it posts are queued to this thread and handled once the form stands.
+  OpenPreview();
+  CreateControls();
+  BuildTitleCaption();
   RefreshDiagram();
   RefreshSourceTree();
   UpdateLiveStatusDisplay();
   PrepareBars();
   FetchFilterCriteria();
-  OpenPreview();
   // Opening the design makes the data source's property pane in the core library.
   FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
   CreateUsedByPane();
