@@ -2122,9 +2122,13 @@ void TChartsDataSourceDesignForm::OnChartsObjectRefreshingStatusChanged(void*, c
   if (previewInfo != FPreviewInfo)
     return;
   const bool refreshing = *static_cast<const uint8_t*>(ccUserInfo) != 0;
+  FLastNoticeRefreshing = refreshing;
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID, refreshing] {
-    if (IsFormIDAlive(formID))
+    // The first page's start, when its end was told meanwhile, is passed over: the page was
+    // read while the tab was built and follows at once, so the design is neither covered nor
+    // disabled for it before its first paint.
+    if (IsFormIDAlive(formID) && (!refreshing || FLastNoticeRefreshing || FPreviewShownOnce))
       SetRefreshing(refreshing);
   });
 }
@@ -2888,6 +2892,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   }
   ShowTotalRecords();
   UpdateDataRefreshStatus();
+  FPreviewShownOnce = true;
   emit PreviewShown(handle ? QString() : error);
 }
 
