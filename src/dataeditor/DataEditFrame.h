@@ -309,8 +309,9 @@ public:
   TSideEditorPane* SidePane() const { return FSidePane; }
   // The side pane's "History" page: the statements the data view ran. Its tab shows only when
   // the host asks (ShowHistory). The host hands over the core library's history list after each
-  // read; a save ends with the list read again.
-  THistoryPane* HistoryPane() const { return FHistoryPane; }
+  // read; a save ends with the list read again. The pane is made when first asked for or when
+  // its tab is first offered; until then the frame keeps the list it was handed.
+  THistoryPane* HistoryPane();
   void SetHistory(TDeverirHandle historyItems);
   void ShowHistory(bool shown);
   // The cached-updates bar: it counts the pending records after every change (Apply/Discard, or
@@ -581,6 +582,8 @@ private:
   TFetchingOverlay* FOverlay = nullptr;
   TSideEditorPane* FSidePane = nullptr;
   THistoryPane* FHistoryPane = nullptr;
+  // The history list handed over before the pane was made.
+  TDeverirHandle FHistoryItems = 0;
   TCachedUpdatesBar* FPostAllBar = nullptr;
   QTimer FPostAllRecount;
   TDeverirHandle FCSDataProfiling = 0;

@@ -171,7 +171,7 @@ void TDataEditFrame::DatasetPostAll()
           OnActionUpdateStatusBar(dataset, message, true);
       }
       FGrid->DatasetPostAllDoneHandler(!FPostHaveError);
-      SetHistory(FHistoryPane->HistoryItems());
+      SetHistory(FHistoryItems);
       RemovePosterObservers();
       FNavigator->EnableBtnsAll();
     });

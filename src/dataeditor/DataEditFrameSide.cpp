@@ -27,14 +27,10 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
   FSidePane = new TSideEditorPane(splitter);
   splitter->addWidget(FSidePane);
   splitter->setStretchFactor(0, 1);
-  auto* historyLayout = new QVBoxLayout(FSidePane->Page(aetHistory));
-  historyLayout->setContentsMargins(0, 0, 0, 0);
-  FHistoryPane = new THistoryPane(FSidePane->Page(aetHistory));
-  historyLayout->addWidget(FHistoryPane);
   // The history grows while the rows are read: choosing its tab shows what has come since.
   connect(FSidePane, &TSideEditorPane::AssistantEditorChanged, this, [this](int kind) {
     if (kind == aetHistory)
-      FHistoryPane->SetHistory(FHistoryPane->HistoryItems());
+      HistoryPane()->SetHistory(FHistoryItems);
     if (kind == aetColumnStat)
       ShowDataStatForCurrentColumn();
   });
@@ -63,12 +59,33 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
   connect(&FPostAllRecount, &QTimer::timeout, this, &TDataEditFrame::ShowHidePostAllPanel);
 }
 
-void TDataEditFrame::SetHistory(TDeverirHandle historyItems) { FHistoryPane->SetHistory(historyItems); }
+THistoryPane* TDataEditFrame::HistoryPane()
+{
+  if (FHistoryPane)
+    return FHistoryPane;
+  // Most frames never offer their history: its pane is made on first use, in its page.
+  QWidget* page = FSidePane->Page(aetHistory);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FHistoryPane = new THistoryPane(page);
+  layout->addWidget(FHistoryPane);
+  FHistoryPane->SetHistory(FHistoryItems);
+  return FHistoryPane;
+}
+
+void TDataEditFrame::SetHistory(TDeverirHandle historyItems)
+{
+  if (historyItems)
+    FHistoryItems = historyItems;
+  if (FHistoryPane)
+    FHistoryPane->SetHistory(historyItems);
+}
 
 void TDataEditFrame::ShowHistory(bool shown)
 {
   FSidePane->SetTabShown(aetHistory, shown);
-  FHistoryPane->ResizeColumns();
+  if (shown)
+    HistoryPane()->ResizeColumns();
 }
 
 void TDataEditFrame::SidePaneDatasetShown()

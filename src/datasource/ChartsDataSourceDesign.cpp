@@ -291,8 +291,6 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
       FDataSourceHandle(dataSource), FFormID(RegisterNewFormID())
 {
   setObjectName(u"ChartsDataSourceDesignForm"_s);
-  CreateControls();
-  BuildTitleCaption();
   {
     TCMChartsDataSource source;
     source.setCCHandle(FDataSourceHandle);
@@ -319,12 +317,16 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
     CONotificationCenter->addObserver(this, this, u"OnChartsSQLCriteriaChanged"_s, u"ChartsSQLCriteriaChanged"_s, 0,
                                       nullptr);
   }
+  // The preview's first page is read on a worker while the controls are made: the notifications
+  // it posts are queued to this thread and handled once the form stands.
+  OpenPreview();
+  CreateControls();
+  BuildTitleCaption();
   RefreshDiagram();
   RefreshSourceTree();
   UpdateLiveStatusDisplay();
   PrepareBars();
   FetchFilterCriteria();
-  OpenPreview();
   // Opening the design makes the data source's property pane in the core library.
   FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
   CreateUsedByPane();
@@ -2120,9 +2122,13 @@ void TChartsDataSourceDesignForm::OnChartsObjectRefreshingStatusChanged(void*, c
   if (previewInfo != FPreviewInfo)
     return;
   const bool refreshing = *static_cast<const uint8_t*>(ccUserInfo) != 0;
+  FLastNoticeRefreshing = refreshing;
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID, refreshing] {
-    if (IsFormIDAlive(formID))
+    // The first page's start, when its end was told meanwhile, is passed over: the page was
+    // read while the tab was built and follows at once, so the design is neither covered nor
+    // disabled for it before its first paint.
+    if (IsFormIDAlive(formID) && (!refreshing || FLastNoticeRefreshing || FPreviewShownOnce))
       SetRefreshing(refreshing);
   });
 }
@@ -2886,6 +2892,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   }
   ShowTotalRecords();
   UpdateDataRefreshStatus();
+  FPreviewShownOnce = true;
   emit PreviewShown(handle ? QString() : error);
 }
 

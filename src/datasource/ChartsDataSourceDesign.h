@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <array>
 #include <functional>
@@ -552,6 +553,10 @@ private:
   // The preview-information object whose refreshing this tab shows.
   TDeverirHandle FPreviewInfo = 0;
   bool FRefreshing = false;
+  // The state of the last refreshing notice, set on the thread that posts it.
+  std::atomic<bool> FLastNoticeRefreshing = false;
+  // A preview page was shown since the tab opened.
+  bool FPreviewShownOnce = false;
   QWidget* FLoadingPanel = nullptr;
   TChartsLoadingAnimation* FLoadingPanelAnimation = nullptr;
   // Runs while the preview is read: the status line's row count.
