@@ -126,7 +126,9 @@ std::optional<QFont> AskedFont(const TContextDefaultsCallback& defaults, uint64_
   if (!record.Name || !*record.Name || record.Size <= 0)
     return std::nullopt;
   font.setFamily(QString::fromUtf8(record.Name));
-  font.setPointSize(record.Size);
+  // The drawing side measures fonts as the program measures a text's height: in pixels at 96
+  // dots per inch (a 9-point font answers 12), not in points.
+  font.setPointSizeF(record.Size * 72.0 / 96.0);
   font.setBold(record.Bold != 0);
   font.setItalic(record.Italic != 0);
   return font;

@@ -79,6 +79,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -2632,6 +2633,107 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
                 (title.Text.endsWith(u'\u2026') && scene->Title.startsWith(title.Text.chopped(1))))
       << name << " shows as " << title.Text.toStdString();
     EXPECT_TRUE(QRectF(control->VFView()->rect()).contains(title.Outline.boundingRect())) << name;
+  }
+}
+
+// In a window of an everyday size, profiling opens the preview high enough for the whole title
+// row with each column's diagram and for every line of the statistics; the diagrams are clipped
+// to the titles, so no bar is painted over the scroll bars or past the grid at one or two device
+// pixels per logical pixel, also for a column cut by the grid's right edge; and the diagrams'
+// texts are in the grid's font size, their titles at most two pixels larger.
+TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  // The bars in a colour nothing else of the preview has.
+  const TColor saved = DeverirOptions.DataProfilingBarColor;
+  const auto restore = qScopeGuard([saved] { DeverirOptions.DataProfilingBarColor = saved; });
+  const QColor barColour(255, 0, 255);
+  DeverirOptions.DataProfilingBarColor = RGB(barColour.red(), barColour.green(), barColour.blue());
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataSourceProfiling* profiling = designer->Profiling();
+  TDataEditFrame* frame = designer->DataEditFrame();
+  TDeverirGrid* grid = frame->NGrid();
+  // The diagrams draw in the grid font the options name, as the program starts with it.
+  const QFont savedFont = DeverirOptions.GridFont;
+  const auto restoreFont = qScopeGuard([savedFont] { DeverirOptions.GridFont = savedFont; });
+  DeverirOptions.GridFont = grid->font();
+  DeverirOptions.GridFont.setFamily(QFontInfo(grid->font()).family());
+  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+  profiling->ToggleButton()->click();
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  QHeaderView* header = grid->horizontalHeader();
+  const auto diagrams = [grid] {
+    QList<TQDPDiagramControl*> shown;
+    for (QWidget* child : grid->findChildren<QWidget*>())
+      if (auto* control = dynamic_cast<TQDPDiagramControl*>(child); control && control->isVisibleTo(grid))
+        shown.append(control);
+    return shown;
+  };
+  const auto drawn = [](TQDPDiagramControl* control) {
+    const auto scene = control && control->VFView() ? SceneOf(control->VFView()) : nullptr;
+    return scene && scene->Drawable && !scene->Marks.isEmpty();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return !diagrams().isEmpty() && drawn(diagrams().first()); }));
+  ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
+
+  // Each diagram shows whole under its caption, and the statistics show every line.
+  for (TQDPDiagramControl* control : diagrams()) {
+    const QRect seen = control->VFView()->visibleRegion().boundingRect();
+    if (control->geometry().right() < header->viewport()->width())
+      EXPECT_EQ(seen.height(), control->height()) << "the diagram row is cut to " << seen.height() << " pixels";
+  }
+  TVFView* statistics = frame->DataStatControl()->VFView();
+  const auto figures = SceneOf(statistics);
+  ASSERT_TRUE(figures);
+  EXPECT_EQ(statistics->visibleRegion().boundingRect().height(), statistics->height());
+  for (int mark = 0; mark < figures->Marks.size(); ++mark)
+    EXPECT_FALSE(Engine::DiagramPainter::MarkBounds(*figures, QRectF(statistics->rect()), mark).isEmpty())
+      << "the statistics' line " << figures->Marks.at(mark).Row << " has no room";
+
+  // The texts as large as the grid's, the titles a little larger.
+  const double gridPoints = grid->font().pointSizeF();
+  for (const auto& scene : {SceneOf(diagrams().first()->VFView()), figures}) {
+    ASSERT_TRUE(scene->TextFont && scene->TitleFont);
+    EXPECT_NEAR(scene->TextFont->pointSizeF(), gridPoints, 1.0) << "grid " << gridPoints;
+    EXPECT_LE(scene->TitleFont->pointSizeF(), gridPoints + 2.5) << "grid " << gridPoints;
+  }
+
+  // A column cut by the right edge of the titles.
+  const int right = header->viewport()->width();
+  const auto straddles = [&] {
+    for (int column = 0; column < header->count(); ++column) {
+      const int left = header->sectionViewportPosition(column);
+      if (left < right - 20 && left + header->sectionSize(column) > right + 20)
+        return true;
+    }
+    return false;
+  };
+  if (!straddles())
+    header->resizeSection(0, header->sectionSize(0) + header->sectionSize(0) / 2);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(straddles());
+
+  // No bar pixel outside the titles' visible area, at either density.
+  const QRect titles(header->viewport()->mapTo(frame, QPoint(0, 0)), header->viewport()->size());
+  for (const qreal ratio : {1.0, 2.0}) {
+    const QImage image = GrabAtRatio(frame, ratio);
+    image.save(TestOutputFolder(u"mends"_s) + (ratio > 1 ? u"/profiling-open@2x.png"_s : u"/profiling-open.png"_s));
+    const QRect inside = DeviceArea(image, titles);
+    int bars = 0;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (QColor(image.pixel(x, y)) == barColour)
+          ++(inside.contains(x, y) ? bars : outside);
+    EXPECT_GT(bars, 0) << "no bars at " << ratio << "x";
+    EXPECT_EQ(outside, 0) << "bar pixels outside the titles at " << ratio << "x";
   }
 }
 
