@@ -17,6 +17,8 @@
 #include "datasource/DataSourceProfiling.h"
 #include "datasource/SourceTreeSections.h"
 
+#include "controls/ControlFrame.h"
+#include "controls/ControlWidgets.h"
 #include "controls/PropertyPaneFrames.h"
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
@@ -71,6 +73,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
@@ -327,12 +330,30 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   OpenPreview();
   // Opening the design makes the data source's property pane in the core library.
   FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
+  KeepPropertiesWhole();
   CreateUsedByPane();
   // The relation tree of the data source comes back as a notification.
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
   DeverirThreadCenter->StartThread(
     [service, source] { CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, source, false); });
+}
+
+// The properties' boxes show whole rather than run past the window's edge: the splitter gives the
+// right pane the width they are laid out in, beside a vertical scroll bar, and takes it from the
+// centre.
+void TChartsDataSourceDesignForm::KeepPropertiesWhole()
+{
+  if (!FPropertiesFrame)
+    return;
+  const auto fit = [this](QSize laidOut) {
+    const QMargins margins = FRightPane->layout() ? FRightPane->layout()->contentsMargins() : QMargins();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    FRightPane->setMinimumWidth(std::min(laidOut.width() + scrollBar + margins.left() + margins.right(), MaxPaneSize));
+  };
+  FPropertiesFrame->OnScrollSizeChange = fit;
+  if (const auto* box = FPropertiesFrame->findChild<TControlScrollBox*>())
+    fit(box->ScrollSize());
 }
 
 void TChartsDataSourceDesignForm::CreateUsedByPane()

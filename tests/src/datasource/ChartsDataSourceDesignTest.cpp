@@ -2737,6 +2737,37 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
   }
 }
 
+// In a window of an everyday size the data source's properties beside the designer show their
+// boxes whole: each sampling choice lies inside the right pane and its field holds its text.
+TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesFitTheRightPane)
+{
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  QWidget* pane = designer->RightPane();
+  const auto boxes = [pane] {
+    QList<QComboBox*> shown;
+    for (QComboBox* box : pane->findChildren<QComboBox*>())
+      if (box->isVisibleTo(pane) && !box->currentText().isEmpty())
+        shown.append(box);
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return boxes().size() >= 2; })) << "no sampling boxes in the right pane";
+  QCoreApplication::processEvents();
+  for (QComboBox* box : boxes()) {
+    const std::string text = box->currentText().toStdString();
+    const QRect inPane(box->mapTo(pane, QPoint(0, 0)), box->size());
+    EXPECT_LE(inPane.right(), pane->width() - 1) << text << " runs past the pane";
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText())) << text << " is cut";
+  }
+}
+
 // The query pane on a designer of its own with the plain text box, which a test can type into.
 class DataSourceQueryPane : public DataSourceDesigner {
 protected:
