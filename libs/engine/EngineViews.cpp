@@ -264,7 +264,15 @@ bool HoverDashboardPage(TDeverirHandle control, const TViewControlState& state, 
   return true;
 }
 
-// Hovering a mark highlights it, shows its tip and the pointing hand.
+// The whole title of a scene whose title is cut short, while the point is on it; else empty.
+QString TitleHintAt(const TChartScene& scene, const QRectF& area, const QPointF& at)
+{
+  const DiagramPainter::TPlacedText title = DiagramPainter::Placement(scene, area).Title;
+  return title.Text != scene.Title && title.Outline.boundingRect().contains(at) ? scene.Title : QString();
+}
+
+// Hovering a mark highlights it, shows its tip and the pointing hand; hovering a title cut short
+// tells a profiling diagram's whole title as its hint.
 int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPointF& at, bool inside)
 {
   if (HoverDashboardPage(control, state, at, inside))
@@ -274,10 +282,14 @@ int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPoi
   const QRectF& area = shown.Area;
   const int hovered = scene && inside ? DiagramPainter::MarkAt(*scene, area, shown.ToScene(at)) : -1;
   const int32_t cursor = hovered >= 0 ? vfCursorHand : vfCursorDefault;
+  const QString titleHint = scene && inside ? TitleHintAt(*scene, area, shown.ToScene(at)) : QString();
   UpdateViewControl(control, [&](TViewControlState& changed) {
     changed.HoveredMark = hovered;
     changed.Cursor = cursor;
+    changed.TitleHint = titleHint;
   });
+  if (titleHint != state.TitleHint)
+    TellProfilingDiagramHint(state.Diagram, titleHint);
   if (hovered != state.HoveredMark && scene) {
     AnnounceDirty(control, shown.ToControl(
                              HoverBounds(*scene, area, state.HoveredMark).united(HoverBounds(*scene, area, hovered))));

@@ -41,6 +41,7 @@
 #include "grid/DeverirGridHeader.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/BalloonHint.h"
 #include "theme/ColorButton.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -2639,8 +2640,9 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
 // In a window of an everyday size, profiling opens the preview high enough for the whole title
 // row with each column's diagram and for every line of the statistics; the diagrams are clipped
 // to the titles, so no bar is painted over the scroll bars or past the grid at one or two device
-// pixels per logical pixel, also for a column cut by the grid's right edge; and the diagrams'
-// texts are in the grid's font size, their titles at most two pixels larger.
+// pixels per logical pixel, also for a column cut by the grid's right edge; the diagrams' texts
+// are in the grid's font size, their titles a little larger, and a title cut short with an
+// ellipsis tells its whole text in the hint while the mouse is on it.
 TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
 {
   LoadLibQDrawing();
@@ -2696,6 +2698,24 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
   for (int mark = 0; mark < figures->Marks.size(); ++mark)
     EXPECT_FALSE(Engine::DiagramPainter::MarkBounds(*figures, QRectF(statistics->rect()), mark).isEmpty())
       << "the statistics' line " << figures->Marks.at(mark).Row << " has no room";
+
+  // A title cut short tells its whole text while the mouse is on it.
+  TQDPDiagramControl* cut = nullptr;
+  for (TQDPDiagramControl* control : diagrams()) {
+    const auto scene = SceneOf(control->VFView());
+    if (Engine::DiagramPainter::Placement(*scene, QRectF(control->VFView()->rect())).Title.Text != scene->Title)
+      cut = control;
+  }
+  ASSERT_TRUE(cut) << "no diagram's title is cut short";
+  const auto cutScene = SceneOf(cut->VFView());
+  const QRectF cutTitle =
+    Engine::DiagramPainter::Placement(*cutScene, QRectF(cut->VFView()->rect())).Title.Outline.boundingRect();
+  const QPointF onTitle = cutTitle.center();
+  QMouseEvent move(QEvent::MouseMove, onTitle, cut->VFView()->mapToGlobal(onTitle), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(cut->VFView(), &move);
+  ASSERT_TRUE(WaitUntil([&] { return frame->DataProfilingHint() && frame->DataProfilingHint()->Window(); }));
+  EXPECT_EQ(frame->DataProfilingHint()->Description, cutScene->Title);
 
   // The texts as large as the grid's, the titles a little larger.
   const double gridPoints = grid->font().pointSizeF();
