@@ -18,7 +18,6 @@
 #include "datasource/SourceTreeSections.h"
 
 #include "controls/ControlFrame.h"
-#include "controls/ControlWidgets.h"
 #include "controls/PropertyPaneFrames.h"
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
@@ -59,6 +58,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
@@ -339,21 +339,26 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
     [service, source] { CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, source, false); });
 }
 
-// The properties' boxes show whole rather than run past the window's edge: the splitter gives the
-// right pane the width they are laid out in, beside a vertical scroll bar, and takes it from the
-// centre.
+// The properties' choice boxes show whole rather than run past the window's edge: the splitter
+// gives the right pane room for the widest reaching box beside a vertical scroll bar, and takes
+// it from the centre. The boxes keep their width whatever the pane's, unlike the texts that
+// stretch with it, so the room asked for never grows with the pane.
 void TChartsDataSourceDesignForm::KeepPropertiesWhole()
 {
   if (!FPropertiesFrame)
     return;
-  const auto fit = [this](QSize laidOut) {
+  const auto fit = [this](QSize) {
+    int right = 0;
+    for (const QComboBox* box : FPropertiesFrame->findChildren<QComboBox*>())
+      if (box->isVisibleTo(FPropertiesFrame))
+        right = std::max(right, box->mapTo(FPropertiesFrame, QPoint(box->width(), 0)).x());
     const QMargins margins = FRightPane->layout() ? FRightPane->layout()->contentsMargins() : QMargins();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    FRightPane->setMinimumWidth(std::min(laidOut.width() + scrollBar + margins.left() + margins.right(), MaxPaneSize));
+    FRightPane->setMinimumWidth(
+      std::min(right + ScaleValue(this, 8) + scrollBar + margins.left() + margins.right(), MaxPaneSize));
   };
   FPropertiesFrame->OnScrollSizeChange = fit;
-  if (const auto* box = FPropertiesFrame->findChild<TControlScrollBox*>())
-    fit(box->ScrollSize());
+  fit({});
 }
 
 void TChartsDataSourceDesignForm::CreateUsedByPane()

@@ -3026,23 +3026,28 @@ TEST_F(DataSourceDesigner, ScreenshotsInBothThemesShowTheDiagramInTheThemesColou
   ASSERT_TRUE(designer);
   designer->window()->resize(1200, 800);
   TJoinDiagramView* diagram = designer->Diagram();
-  const QRectF box = diagram->Nodes()[0].Box;
-  const QPoint node = diagram->mapTo(designer, QPointF(box.left() + 4, box.center().y()).toPoint());
-  const QPoint background = diagram->mapTo(designer, QPoint(diagram->width() - 5, diagram->height() - 5));
   const QString folder = TestOutputFolder(u"data-source-designer"_s);
+  // The places are read as each picture shows the panes.
+  QPoint node;
+  QPoint background;
+  std::array<std::pair<QPoint, QPoint>, 2> places;
   const std::array<QImage, 2> pictures = DrawInBothThemes([&](bool dark) {
     QImage picture = designer->grab().toImage();
     picture.save(folder + (dark ? u"/dark.png"_s : u"/light.png"_s));
+    const QRectF box = diagram->Nodes()[0].Box;
+    places[dark] = {diagram->mapTo(designer, QPointF(box.left() + 4, box.center().y()).toPoint()),
+                    diagram->mapTo(designer, QPoint(diagram->width() - 5, diagram->height() - 5))};
     return picture;
   });
   for (const bool dark : {false, true}) {
     const QImage& picture = pictures[dark];
     const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    std::tie(node, background) = places[dark];
     EXPECT_TRUE(HasPaintedPixel(picture));
     EXPECT_EQ(picture.pixelColor(background), ThemeQColor(TThemeColor::Window, theme)) << dark;
     EXPECT_EQ(picture.pixelColor(node).rgb(), ThemeQColor(TThemeColor::Panel, theme).rgb()) << dark;
   }
-  EXPECT_NE(pictures[0].pixelColor(background), pictures[1].pixelColor(background));
+  EXPECT_NE(pictures[0].pixelColor(places[0].second), pictures[1].pixelColor(places[1].second));
   EXPECT_TRUE(QFileInfo::exists(folder + u"/light.png"_s));
   EXPECT_TRUE(QFileInfo::exists(folder + u"/dark.png"_s));
 }
