@@ -84,6 +84,8 @@ struct TViewControlState {
   // On a dashboard page: the chart object whose mark HoveredMark is (nil: none).
   TDeverirHandle HoveredObject = 0;
   int32_t Cursor = vfCursorDefault;
+  // The whole title told while the mouse is on a title cut short (empty: none).
+  QString TitleHint;
   // The menu context of the last right click (EngineChartsRightClick.h), owned: it lives until
   // the next right click or the control's end, as the program reads it after the click.
   TDeverirHandle MenuContext = 0;

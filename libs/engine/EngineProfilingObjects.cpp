@@ -432,6 +432,21 @@ void TProfilingObject::WritePasteboard(const QStringList& lines)
   NotificationPostToContext(FContext, "DataProfilingWritePasteboard", FSubject, text.data());
 }
 
+bool TellProfilingDiagramHint(TDeverirHandle diagram, const QString& hint)
+{
+  TDeverirHandle context = 0;
+  {
+    const std::lock_guard lock(BarRegistry().Lock);
+    const auto found = BarRegistry().Owners.find(diagram);
+    if (found == BarRegistry().Owners.end())
+      return false;
+    context = found->second->Context();
+  }
+  QByteArray text = hint.toUtf8();
+  NotificationPostToContext(context, "DataProfilingDiagramHintChanged", diagram, text.data());
+  return true;
+}
+
 TDeverirHandle ProfilingDiagramMenu(TDeverirHandle diagram)
 {
   TProfilingObject* owner = nullptr;

@@ -96,6 +96,11 @@ bool SpotlightProfilingValue(TDeverirHandle diagram, const QString* value);
 // The statistics of a column as the statistics diagram lists them: a name and a text per line.
 QList<std::pair<QString, QString>> ProfileFigures(const TColumnProfile& profile);
 
+// Tells the program the hint of a profiling object's diagram under the mouse
+// ("DataProfilingDiagramHintChanged", subject: the diagram, user information: the text in UTF-8,
+// empty for none). False for any other diagram.
+bool TellProfilingDiagramHint(TDeverirHandle diagram, const QString& hint);
+
 // The menu of a profiling object's diagram (TProfilingObject::MenuOf); nil for any other diagram.
 TDeverirHandle ProfilingDiagramMenu(TDeverirHandle diagram);
 

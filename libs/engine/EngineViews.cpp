@@ -126,7 +126,9 @@ std::optional<QFont> AskedFont(const TContextDefaultsCallback& defaults, uint64_
   if (!record.Name || !*record.Name || record.Size <= 0)
     return std::nullopt;
   font.setFamily(QString::fromUtf8(record.Name));
-  font.setPointSize(record.Size);
+  // The drawing side measures fonts as the program measures a text's height: in pixels at 96
+  // dots per inch (a 9-point font answers 12), not in points.
+  font.setPointSizeF(record.Size * 72.0 / 96.0);
   font.setBold(record.Bold != 0);
   font.setItalic(record.Italic != 0);
   return font;
@@ -262,7 +264,15 @@ bool HoverDashboardPage(TDeverirHandle control, const TViewControlState& state, 
   return true;
 }
 
-// Hovering a mark highlights it, shows its tip and the pointing hand.
+// The whole title of a scene whose title is cut short, while the point is on it; else empty.
+QString TitleHintAt(const TChartScene& scene, const QRectF& area, const QPointF& at)
+{
+  const DiagramPainter::TPlacedText title = DiagramPainter::Placement(scene, area).Title;
+  return title.Text != scene.Title && title.Outline.boundingRect().contains(at) ? scene.Title : QString();
+}
+
+// Hovering a mark highlights it, shows its tip and the pointing hand; hovering a title cut short
+// tells a profiling diagram's whole title as its hint.
 int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPointF& at, bool inside)
 {
   if (HoverDashboardPage(control, state, at, inside))
@@ -272,10 +282,14 @@ int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPoi
   const QRectF& area = shown.Area;
   const int hovered = scene && inside ? DiagramPainter::MarkAt(*scene, area, shown.ToScene(at)) : -1;
   const int32_t cursor = hovered >= 0 ? vfCursorHand : vfCursorDefault;
+  const QString titleHint = scene && inside ? TitleHintAt(*scene, area, shown.ToScene(at)) : QString();
   UpdateViewControl(control, [&](TViewControlState& changed) {
     changed.HoveredMark = hovered;
     changed.Cursor = cursor;
+    changed.TitleHint = titleHint;
   });
+  if (titleHint != state.TitleHint)
+    TellProfilingDiagramHint(state.Diagram, titleHint);
   if (hovered != state.HoveredMark && scene) {
     AnnounceDirty(control, shown.ToControl(
                              HoverBounds(*scene, area, state.HoveredMark).united(HoverBounds(*scene, area, hovered))));

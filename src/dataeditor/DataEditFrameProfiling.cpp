@@ -72,6 +72,16 @@ QList<TDeverirHandle> SpotlightedObjects(TDeverirHandle diagram)
   return objects;
 }
 
+// The height at which the statistics show whole: the column's name over a table of a head line
+// and at most seven figures, each line with room around it, inside the diagram's margins.
+int StatisticsHeight(const QFont& font, double zoom)
+{
+  constexpr int Lines = 1 + 8;
+  constexpr int LinePadding = 8;
+  constexpr int Margins = 2 * 8;
+  return int(std::ceil((Lines * (QFontMetrics(font).height() + LinePadding) + Margins) * zoom));
+}
+
 void SetDefaultColour(int32_t slot, TColor option)
 {
   const QColor colour = ColorRefToQColor(option);
@@ -178,6 +188,7 @@ void TDataEditFrame::UpdateDataProfilingDiagrams()
     }
     page->layout()->addWidget(FDataStatControl);
     FDataStatControl->SetupControl(FContext.get(), CCDeverir->obtainDataStatisticsDiagram(FCSDataProfiling));
+    FDataStatControl->setMinimumHeight(StatisticsHeight(FGrid->font(), GridZoomRatio()));
     FDataStatControl->OnCustomRightClickMenu = [this](int32_t actionType, TDeverirHandle item) {
       return StatisticsMenuAction(actionType, item);
     };

@@ -17,6 +17,7 @@
 #include "datasource/DataSourceProfiling.h"
 #include "datasource/SourceTreeSections.h"
 
+#include "controls/ControlFrame.h"
 #include "controls/PropertyPaneFrames.h"
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
@@ -57,6 +58,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
@@ -71,6 +73,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
@@ -329,12 +332,35 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   FetchFilterCriteria();
   // Opening the design makes the data source's property pane in the core library.
   FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
+  KeepPropertiesWhole();
   CreateUsedByPane();
   // The relation tree of the data source comes back as a notification.
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
   DeverirThreadCenter->StartThread(
     [service, source] { CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, source, false); });
+}
+
+// The properties' choice boxes show whole rather than run past the window's edge: the splitter
+// gives the right pane room for the widest reaching box beside a vertical scroll bar, and takes
+// it from the centre. The boxes keep their width whatever the pane's, unlike the texts that
+// stretch with it, so the room asked for never grows with the pane.
+void TChartsDataSourceDesignForm::KeepPropertiesWhole()
+{
+  if (!FPropertiesFrame)
+    return;
+  const auto fit = [this](QSize) {
+    int right = 0;
+    for (const QComboBox* box : FPropertiesFrame->findChildren<QComboBox*>())
+      if (box->isVisibleTo(FPropertiesFrame))
+        right = std::max(right, box->mapTo(FPropertiesFrame, QPoint(box->width(), 0)).x());
+    const QMargins margins = FRightPane->layout() ? FRightPane->layout()->contentsMargins() : QMargins();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    FRightPane->setMinimumWidth(
+      std::min(right + ScaleValue(this, 8) + scrollBar + margins.left() + margins.right(), MaxPaneSize));
+  };
+  FPropertiesFrame->OnScrollSizeChange = fit;
+  fit({});
 }
 
 void TChartsDataSourceDesignForm::CreateUsedByPane()

@@ -320,6 +320,8 @@ private:
   void CreateControls();
   void CreateLoadingPanel(QWidget* parent);
   void CreateUsedByPane();
+  // Keeps the right pane at least as wide as its properties are laid out.
+  void KeepPropertiesWhole();
   void RefreshUsedByPane(const TChartsObjectRelationNode& root);
   void DesignUsedByRow(const QModelIndex& index);
   void SetRefreshing(bool refreshing);

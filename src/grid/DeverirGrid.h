@@ -91,8 +91,12 @@ public:
   void SetHeaderBoldTitle(bool bold);
   // Shows, hides and places the host's controls in the title band: a control shows while the band
   // does and its column is shown on screen or frozen. The grid keeps them in place as it scrolls
-  // and its columns change.
+  // and its columns change. A control lives in the viewport of the title row showing its column,
+  // which clips it to the titles: it never draws over the scroll bars or past the grid.
   void UpdateHeaderCustomControls();
+  // While the title band hosts controls, the grid is at least as high as its whole title row,
+  // two rows and its horizontal scroll bar, so that the controls are never cut.
+  QSize minimumSizeHint() const override;
   // The menus of a right click on a title and on a row's indicator; nil for none. The grid does
   // not own them. PopupFreezedCol is the frozen column whose title was clicked last, else -1.
   void SetHeaderPopupMenu(QMenu* menu) { FHeaderPopupMenu = menu; }

@@ -7,7 +7,9 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -76,12 +78,23 @@ void TDeverirGrid::UpdateHeaderCustomControls()
     const int size = header->sectionSize(column);
     const bool onScreen = frozen || (left + size > frozenWidth && left < viewport()->width());
     const bool show = !band.isEmpty() && !isColumnHidden(column) && onScreen;
-    if (show && control->parentWidget()) {
-      const QPoint topLeft = header->viewport()->mapTo(control->parentWidget(), QPoint(left, band.top()));
-      control->setGeometry(topLeft.x(), topLeft.y(), size, band.height());
-    }
+    if (control->parentWidget() != header->viewport())
+      control->setParent(header->viewport());
+    if (show)
+      control->setGeometry(left, band.top(), size, band.height());
     control->setVisible(show);
   }
+}
+
+QSize TDeverirGrid::minimumSizeHint() const
+{
+  QSize size = QTableView::minimumSizeHint();
+  if (!FHeader->HeaderInfos().testFlag(TGridHeaderInfo::CustomControl))
+    return size;
+  const int rows = 2 * verticalHeader()->defaultSectionSize();
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  size.setHeight(std::max(size.height(), horizontalHeader()->sizeHint().height() + rows + scrollBar + 2 * frameWidth()));
+  return size;
 }
 
 void TDeverirGrid::ChangeTitleRows(const std::function<void(TDeverirGridHeader&)>& change)
@@ -90,6 +103,7 @@ void TDeverirGrid::ChangeTitleRows(const std::function<void(TDeverirGridHeader&)
   change(*FHeader);
   if (auto* frozen = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader()))
     change(*frozen);
+  updateGeometry();
   updateGeometries();
   LayoutFrozenView();
   UpdateHeaderCustomControls();

@@ -1074,11 +1074,12 @@ TEST_F(DataEditTabSqliteTest, PicturesOfTheProfilingHeaderAndTheColumnStatistics
   // Over its own column, in the title band under the column's title.
   const QHeaderView* header = Grid()->horizontalHeader();
   const QPoint column = header->viewport()->mapTo(Grid(), QPoint(header->sectionViewportPosition(2), 0));
-  EXPECT_EQ(qty->parentWidget(), Grid());
-  EXPECT_EQ(qty->x(), column.x());
+  const QRect placed(qty->mapTo(Grid(), QPoint()), qty->size());
+  EXPECT_EQ(qty->parentWidget(), header->viewport());
+  EXPECT_EQ(placed.x(), column.x());
   EXPECT_EQ(qty->width(), header->sectionSize(2));
-  EXPECT_GT(qty->y(), column.y());
-  EXPECT_LT(qty->geometry().bottom(), header->viewport()->mapTo(Grid(), QPoint(0, header->height())).y());
+  EXPECT_GT(placed.y(), column.y());
+  EXPECT_LT(placed.bottom(), header->viewport()->mapTo(Grid(), QPoint(0, header->height())).y());
 
   const struct {
     QWidget* Shot;

@@ -41,6 +41,7 @@
 #include "grid/DeverirGridHeader.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/BalloonHint.h"
 #include "theme/ColorButton.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -79,6 +80,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -2700,6 +2702,157 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
   }
 }
 
+// In a window of an everyday size, profiling opens the preview high enough for the whole title
+// row with each column's diagram and for every line of the statistics; the diagrams are clipped
+// to the titles, so no bar is painted over the scroll bars or past the grid at one or two device
+// pixels per logical pixel, also for a column cut by the grid's right edge; the diagrams' texts
+// are in the grid's font size, their titles a little larger, and a title cut short with an
+// ellipsis tells its whole text in the hint while the mouse is on it.
+TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  // The bars in a colour nothing else of the preview has.
+  const TColor saved = DeverirOptions.DataProfilingBarColor;
+  const auto restore = qScopeGuard([saved] { DeverirOptions.DataProfilingBarColor = saved; });
+  const QColor barColour(255, 0, 255);
+  DeverirOptions.DataProfilingBarColor = RGB(barColour.red(), barColour.green(), barColour.blue());
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataSourceProfiling* profiling = designer->Profiling();
+  TDataEditFrame* frame = designer->DataEditFrame();
+  TDeverirGrid* grid = frame->NGrid();
+  // The diagrams draw in the grid font the options name, as the program starts with it.
+  const QFont savedFont = DeverirOptions.GridFont;
+  const auto restoreFont = qScopeGuard([savedFont] { DeverirOptions.GridFont = savedFont; });
+  DeverirOptions.GridFont = grid->font();
+  DeverirOptions.GridFont.setFamily(QFontInfo(grid->font()).family());
+  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+  profiling->ToggleButton()->click();
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  QHeaderView* header = grid->horizontalHeader();
+  const auto diagrams = [grid] {
+    QList<TQDPDiagramControl*> shown;
+    for (QWidget* child : grid->findChildren<QWidget*>())
+      if (auto* control = dynamic_cast<TQDPDiagramControl*>(child); control && control->isVisibleTo(grid))
+        shown.append(control);
+    return shown;
+  };
+  const auto drawn = [](TQDPDiagramControl* control) {
+    const auto scene = control && control->VFView() ? SceneOf(control->VFView()) : nullptr;
+    return scene && scene->Drawable && !scene->Marks.isEmpty();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return !diagrams().isEmpty() && drawn(diagrams().first()); }));
+  ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
+
+  // Each diagram shows whole under its caption, and the statistics show every line.
+  for (TQDPDiagramControl* control : diagrams()) {
+    const QRect seen = control->VFView()->visibleRegion().boundingRect();
+    if (control->geometry().right() < header->viewport()->width())
+      EXPECT_EQ(seen.height(), control->height()) << "the diagram row is cut to " << seen.height() << " pixels";
+  }
+  TVFView* statistics = frame->DataStatControl()->VFView();
+  const auto figures = SceneOf(statistics);
+  ASSERT_TRUE(figures);
+  EXPECT_EQ(statistics->visibleRegion().boundingRect().height(), statistics->height());
+  for (int mark = 0; mark < figures->Marks.size(); ++mark)
+    EXPECT_FALSE(Engine::DiagramPainter::MarkBounds(*figures, QRectF(statistics->rect()), mark).isEmpty())
+      << "the statistics' line " << figures->Marks.at(mark).Row << " has no room";
+
+  // A title cut short tells its whole text while the mouse is on it.
+  TQDPDiagramControl* cut = nullptr;
+  for (TQDPDiagramControl* control : diagrams()) {
+    const auto scene = SceneOf(control->VFView());
+    if (Engine::DiagramPainter::Placement(*scene, QRectF(control->VFView()->rect())).Title.Text != scene->Title)
+      cut = control;
+  }
+  ASSERT_TRUE(cut) << "no diagram's title is cut short";
+  const auto cutScene = SceneOf(cut->VFView());
+  const QRectF cutTitle =
+    Engine::DiagramPainter::Placement(*cutScene, QRectF(cut->VFView()->rect())).Title.Outline.boundingRect();
+  const QPointF onTitle = cutTitle.center();
+  QMouseEvent move(QEvent::MouseMove, onTitle, cut->VFView()->mapToGlobal(onTitle), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(cut->VFView(), &move);
+  ASSERT_TRUE(WaitUntil([&] { return frame->DataProfilingHint() && frame->DataProfilingHint()->Window(); }));
+  EXPECT_EQ(frame->DataProfilingHint()->Description, cutScene->Title);
+
+  // The texts as large as the grid's, the titles a little larger.
+  const double gridPoints = grid->font().pointSizeF();
+  for (const auto& scene : {SceneOf(diagrams().first()->VFView()), figures}) {
+    ASSERT_TRUE(scene->TextFont && scene->TitleFont);
+    EXPECT_NEAR(scene->TextFont->pointSizeF(), gridPoints, 1.0) << "grid " << gridPoints;
+    EXPECT_LE(scene->TitleFont->pointSizeF(), gridPoints + 2.5) << "grid " << gridPoints;
+  }
+
+  // A column cut by the right edge of the titles.
+  const int right = header->viewport()->width();
+  const auto straddles = [&] {
+    for (int column = 0; column < header->count(); ++column) {
+      const int left = header->sectionViewportPosition(column);
+      if (left < right - 20 && left + header->sectionSize(column) > right + 20)
+        return true;
+    }
+    return false;
+  };
+  if (!straddles())
+    header->resizeSection(0, header->sectionSize(0) + header->sectionSize(0) / 2);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(straddles());
+
+  // No bar pixel outside the titles' visible area, at either density.
+  const QRect titles(header->viewport()->mapTo(frame, QPoint(0, 0)), header->viewport()->size());
+  for (const qreal ratio : {1.0, 2.0}) {
+    const QImage image = GrabAtRatio(frame, ratio);
+    image.save(TestOutputFolder(u"mends"_s) + (ratio > 1 ? u"/profiling-open@2x.png"_s : u"/profiling-open.png"_s));
+    const QRect inside = DeviceArea(image, titles);
+    int bars = 0;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (QColor(image.pixel(x, y)) == barColour)
+          ++(inside.contains(x, y) ? bars : outside);
+    EXPECT_GT(bars, 0) << "no bars at " << ratio << "x";
+    EXPECT_EQ(outside, 0) << "bar pixels outside the titles at " << ratio << "x";
+  }
+}
+
+// In a window of an everyday size the data source's properties beside the designer show their
+// boxes whole: each sampling choice lies inside the right pane and its field holds its text.
+TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesFitTheRightPane)
+{
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  QWidget* pane = designer->RightPane();
+  const auto boxes = [pane] {
+    QList<QComboBox*> shown;
+    for (QComboBox* box : pane->findChildren<QComboBox*>())
+      if (box->isVisibleTo(pane) && !box->currentText().isEmpty())
+        shown.append(box);
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return boxes().size() >= 2; })) << "no sampling boxes in the right pane";
+  QCoreApplication::processEvents();
+  for (QComboBox* box : boxes()) {
+    const std::string text = box->currentText().toStdString();
+    const QRect inPane(box->mapTo(pane, QPoint(0, 0)), box->size());
+    EXPECT_LE(inPane.right(), pane->width() - 1) << text << " runs past the pane";
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText())) << text << " is cut";
+  }
+}
+
 // The query pane on a designer of its own with the plain text box, which a test can type into.
 class DataSourceQueryPane : public DataSourceDesigner {
 protected:
@@ -2938,23 +3091,28 @@ TEST_F(DataSourceDesigner, ScreenshotsInBothThemesShowTheDiagramInTheThemesColou
   ASSERT_TRUE(designer);
   designer->window()->resize(1200, 800);
   TJoinDiagramView* diagram = designer->Diagram();
-  const QRectF box = diagram->Nodes()[0].Box;
-  const QPoint node = diagram->mapTo(designer, QPointF(box.left() + 4, box.center().y()).toPoint());
-  const QPoint background = diagram->mapTo(designer, QPoint(diagram->width() - 5, diagram->height() - 5));
   const QString folder = TestOutputFolder(u"data-source-designer"_s);
+  // The places are read as each picture shows the panes.
+  QPoint node;
+  QPoint background;
+  std::array<std::pair<QPoint, QPoint>, 2> places;
   const std::array<QImage, 2> pictures = DrawInBothThemes([&](bool dark) {
     QImage picture = designer->grab().toImage();
     picture.save(folder + (dark ? u"/dark.png"_s : u"/light.png"_s));
+    const QRectF box = diagram->Nodes()[0].Box;
+    places[dark] = {diagram->mapTo(designer, QPointF(box.left() + 4, box.center().y()).toPoint()),
+                    diagram->mapTo(designer, QPoint(diagram->width() - 5, diagram->height() - 5))};
     return picture;
   });
   for (const bool dark : {false, true}) {
     const QImage& picture = pictures[dark];
     const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    std::tie(node, background) = places[dark];
     EXPECT_TRUE(HasPaintedPixel(picture));
     EXPECT_EQ(picture.pixelColor(background), ThemeQColor(TThemeColor::Window, theme)) << dark;
     EXPECT_EQ(picture.pixelColor(node).rgb(), ThemeQColor(TThemeColor::Panel, theme).rgb()) << dark;
   }
-  EXPECT_NE(pictures[0].pixelColor(background), pictures[1].pixelColor(background));
+  EXPECT_NE(pictures[0].pixelColor(places[0].second), pictures[1].pixelColor(places[1].second));
   EXPECT_TRUE(QFileInfo::exists(folder + u"/light.png"_s));
   EXPECT_TRUE(QFileInfo::exists(folder + u"/dark.png"_s));
 }

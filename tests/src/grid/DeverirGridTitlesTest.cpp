@@ -99,7 +99,11 @@ TEST_F(DeverirGridTitlesTest, HostedControlsFollowTheirColumnsInTheBand)
     EXPECT_TRUE(control.isVisible()) << column;
     const QPoint expected =
       header->viewport()->mapTo(&parent, QPoint(header->sectionViewportPosition(column), band.top()));
-    EXPECT_EQ(control.geometry(), QRect(expected, QSize(FGrid->columnWidth(column), band.height()))) << column;
+    // In the titles' viewport, which clips it to the titles.
+    EXPECT_EQ(control.parentWidget(), header->viewport()) << column;
+    EXPECT_EQ(QRect(control.mapTo(&parent, QPoint()), control.size()),
+              QRect(expected, QSize(FGrid->columnWidth(column), band.height())))
+      << column;
   }
   // Scrolled out of sight a control hides; a frozen column's stays where the column is.
   FGrid->setColumnWidth(2, 900);
@@ -108,7 +112,9 @@ TEST_F(DeverirGridTitlesTest, HostedControlsFollowTheirColumnsInTheBand)
   FGrid->horizontalScrollBar()->setValue(FGrid->horizontalScrollBar()->maximum());
   ASSERT_LT(FGrid->Header()->sectionViewportPosition(1) + FGrid->columnWidth(1), FGrid->columnWidth(0));
   EXPECT_TRUE(controls.at(0)->isVisible());
-  EXPECT_EQ(controls.at(0)->x(), FGrid->FrozenView()->horizontalHeader()->viewport()->mapTo(&parent, QPoint()).x());
+  EXPECT_EQ(controls.at(0)->parentWidget(), FGrid->FrozenView()->horizontalHeader()->viewport());
+  EXPECT_EQ(controls.at(0)->mapTo(&parent, QPoint()).x(),
+            FGrid->FrozenView()->horizontalHeader()->viewport()->mapTo(&parent, QPoint()).x());
   EXPECT_FALSE(controls.at(1)->isVisible());
   FGrid->setColumnHidden(2, true);
   FGrid->UpdateHeaderCustomControls();
