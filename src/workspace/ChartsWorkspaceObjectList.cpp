@@ -2,6 +2,7 @@
 #include "workspace/ChartsWorkspaceParts.h"
 
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/LibccBaseForm.h"
@@ -69,6 +70,24 @@ QString UpperAsciiLetters(QString text)
     if (c >= u'a' && c <= u'z')
       c = QChar(c.unicode() - u'a' + u'A');
   return text;
+}
+
+void SortObjects(QList<TCMChartsObject*>& objects, TChartsListViewColumn column, TSortOrder order)
+{
+  std::stable_sort(objects.begin(), objects.end(), [column, order](TCMChartsObject* a, TCMChartsObject* b) {
+    return CompareChartsObjects(a, b, column, order) < 0;
+  });
+}
+
+// The objects a worker listed, freed with the last copy unless the main thread takes them.
+using TListedObjects = std::shared_ptr<QList<TCMChartsObject*>>;
+
+TListedObjects OwnListed(QList<TCMChartsObject*> objects)
+{
+  return TListedObjects(new QList<TCMChartsObject*>(std::move(objects)), [](QList<TCMChartsObject*>* listed) {
+    qDeleteAll(*listed);
+    delete listed;
+  });
 }
 
 } // namespace
@@ -228,6 +247,7 @@ void TChartsWorkspaceObjectList::FreeObjects()
 
 void TChartsWorkspaceObjectList::Clear()
 {
+  ++FClears;
   FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, FilterMask()), FLvMainColumnItems);
   FreeObjects();
   FColumnSort = lcNone;
@@ -294,37 +314,90 @@ void TChartsWorkspaceObjectList::RebuildColumns()
         lvMain->header()->resizeSection(section, FWindow->GetScaledValue(item.FWidth_100));
 }
 
+struct TChartsWorkspaceObjectList::TListing {
+  TDeverirHandle Service = 0;
+  bool Charts = false;
+  bool Dashboards = false;
+  // Upper-cased as UpperAsciiLetters does; empty lists every object.
+  QString Search;
+  TChartsListViewColumn Column = lcNone;
+  TSortOrder Order = sortOrderNone;
+
+  // The objects of the kinds asked whose names hold the search, with their states and properties
+  // read, in the list's order; on any thread.
+  QList<TCMChartsObject*> Read() const;
+};
+
+QList<TCMChartsObject*> TChartsWorkspaceObjectList::TListing::Read() const
+{
+  QList<TCMChartsObject*> objects;
+  const auto append = [this, &objects](TCMChartsObject* object, TDeverirHandle handle) {
+    object->setCCHandle(handle);
+    object->FCompatibleState_Cache = CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(Service, handle);
+    object->FIncompatibleError_Cache =
+      CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(Service, handle);
+    {
+      TCMReadAccess access(*object);
+      object->fetchProperties();
+    }
+    objects.append(object);
+  };
+  if (Service && Charts)
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(Service); ++i)
+      append(new TCMChartsChart, CCDeverir->chartsWorkspaceFormObtainChart(Service, i));
+  if (Service && Dashboards)
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(Service); ++i)
+      append(new TCMChartsDashboard, CCDeverir->chartsWorkspaceFormObtainDashboard(Service, i));
+  if (!Search.isEmpty())
+    for (qsizetype i = objects.size() - 1; i >= 0; --i)
+      if (!UpperAsciiLetters(objects[i]->FName_Cache).contains(Search))
+        delete objects.takeAt(i);
+  SortObjects(objects, Column, Order);
+  return objects;
+}
+
+TChartsWorkspaceObjectList::TListing TChartsWorkspaceObjectList::CurrentListing() const
+{
+  const bool all = FWorkspaceShowAllButton->isChecked();
+  const auto [column, order] = EffectiveSort();
+  return {FService(),
+          all || FWorkspaceShowChartButton->isChecked(),
+          all || FWorkspaceShowDashboardButton->isChecked(),
+          UpperAsciiLetters(beSearch->text()),
+          column,
+          order};
+}
+
 void TChartsWorkspaceObjectList::Refresh()
 {
+  ++FListings;
+  ShowListed(CurrentListing().Read());
+}
+
+void TChartsWorkspaceObjectList::RefreshOnWorker(std::function<void()> listed)
+{
+  const TListing listing = CurrentListing();
+  const quint64 number = ++FListings;
+  const quint64 clears = FClears;
+  const uint32_t formID = FWindow->FormID();
+  DeverirThreadCenter->StartThread([this, formID, listing, number, clears, listed = std::move(listed)] {
+    const TListedObjects objects = OwnListed(listing.Read());
+    DeverirThreadCenter->Queue([this, formID, number, clears, listed, objects] {
+      if (!IsFormIDAlive(formID) || clears != FClears)
+        return;
+      if (number == FListings)
+        ShowListed(std::exchange(*objects, {}));
+      if (listed)
+        listed();
+    });
+  });
+}
+
+void TChartsWorkspaceObjectList::ShowListed(QList<TCMChartsObject*> objects)
+{
   // The model's rows hold the previous wrappers until it has moved to the new ones.
-  const QList<TCMChartsObject*> previous = std::exchange(FObjectList, {});
-  const TDeverirHandle service = FService();
-  if (service) {
-    const bool all = FWorkspaceShowAllButton->isChecked();
-    const auto append = [this, service](TCMChartsObject* object, TDeverirHandle handle) {
-      object->setCCHandle(handle);
-      object->FCompatibleState_Cache = CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(service, handle);
-      object->FIncompatibleError_Cache =
-        CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(service, handle);
-      {
-        TCMReadAccess access(*object);
-        object->fetchProperties();
-      }
-      FObjectList.append(object);
-    };
-    if (all || FWorkspaceShowChartButton->isChecked())
-      for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(service); ++i)
-        append(new TCMChartsChart, CCDeverir->chartsWorkspaceFormObtainChart(service, i));
-    if (all || FWorkspaceShowDashboardButton->isChecked())
-      for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(service); ++i)
-        append(new TCMChartsDashboard, CCDeverir->chartsWorkspaceFormObtainDashboard(service, i));
-  }
-  const QString search = UpperAsciiLetters(beSearch->text());
-  if (!search.isEmpty())
-    for (qsizetype i = FObjectList.size() - 1; i >= 0; --i)
-      if (!UpperAsciiLetters(FObjectList[i]->FName_Cache).contains(search))
-        delete FObjectList.takeAt(i);
-  Sort();
+  const QList<TCMChartsObject*> previous = std::exchange(FObjectList, std::move(objects));
+  ShowRows();
   qDeleteAll(previous);
   if (!FObjectList.isEmpty())
     plGuideline->hide();
@@ -333,20 +406,26 @@ void TChartsWorkspaceObjectList::Refresh()
   emit SelectionChanged();
 }
 
-void TChartsWorkspaceObjectList::Sort()
+std::pair<TChartsListViewColumn, TSortOrder> TChartsWorkspaceObjectList::EffectiveSort() const
 {
-  const TDeverirHandle selected = SelectedHandle();
-  TChartsListViewColumn column = FColumnSort;
-  TSortOrder order = FColumnSortOrder;
+  const TChartsListViewColumn column = FColumnSort;
   const auto item = std::find_if(FLvMainColumnItems.cbegin(), FLvMainColumnItems.cend(),
                                  [column](const TChartsLvMainColumnItem& i) { return i.FLvMainColumn == column; });
-  if (item == FLvMainColumnItems.cend() || !item->FShow) {
-    column = lcNone;
-    order = sortOrderNone;
-  }
-  std::stable_sort(FObjectList.begin(), FObjectList.end(), [column, order](TCMChartsObject* a, TCMChartsObject* b) {
-    return CompareChartsObjects(a, b, column, order) < 0;
-  });
+  if (item == FLvMainColumnItems.cend() || !item->FShow)
+    return {lcNone, sortOrderNone};
+  return {FColumnSort, FColumnSortOrder};
+}
+
+void TChartsWorkspaceObjectList::Sort()
+{
+  const auto [column, order] = EffectiveSort();
+  SortObjects(FObjectList, column, order);
+  ShowRows();
+}
+
+void TChartsWorkspaceObjectList::ShowRows()
+{
+  const TDeverirHandle selected = SelectedHandle();
   // The rows' images are asked of the core library as the views draw them.
   QList<TChartsObjectRow> rows;
   for (TCMChartsObject* object : std::as_const(FObjectList))
