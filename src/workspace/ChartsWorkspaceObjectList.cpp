@@ -79,16 +79,32 @@ void SortObjects(QList<TCMChartsObject*>& objects, TChartsListViewColumn column,
   });
 }
 
-// The objects a worker listed, freed with the last copy unless the main thread takes them.
-using TListedObjects = std::shared_ptr<QList<TCMChartsObject*>>;
+// The rows at the top of the list that a first screen of either view shows at most (a detail row
+// is 20 pixels high, an icon cell 96).
+constexpr qsizetype FirstScreenRows = 100;
 
-TListedObjects OwnListed(QList<TCMChartsObject*> objects)
+QList<TChartsObjectRow> RowsOf(const QList<TCMChartsObject*>& objects)
 {
-  return TListedObjects(new QList<TCMChartsObject*>(std::move(objects)), [](QList<TCMChartsObject*>* listed) {
-    qDeleteAll(*listed);
-    delete listed;
-  });
+  QList<TChartsObjectRow> rows;
+  rows.reserve(objects.size());
+  for (TCMChartsObject* object : objects)
+    rows.append({object});
+  return rows;
 }
+
+// The rows a worker listed; their wrappers go with the last copy unless the main thread took them.
+struct TListedRows {
+  QList<TChartsObjectRow> Rows;
+
+  explicit TListedRows(QList<TChartsObjectRow> rows) : Rows(std::move(rows)) {}
+  TListedRows(const TListedRows&) = delete;
+  TListedRows& operator=(const TListedRows&) = delete;
+  ~TListedRows()
+  {
+    for (const TChartsObjectRow& row : std::as_const(Rows))
+      delete row.Object;
+  }
+};
 
 } // namespace
 
@@ -322,13 +338,16 @@ struct TChartsWorkspaceObjectList::TListing {
   QString Search;
   TChartsListViewColumn Column = lcNone;
   TSortOrder Order = sortOrderNone;
+  // The rows at the top whose images are read with them; the others' are read as the views reach
+  // them.
+  qsizetype ImagedRows = 0;
 
-  // The objects of the kinds asked whose names hold the search, with their states and properties
-  // read, in the list's order; on any thread.
-  QList<TCMChartsObject*> Read() const;
+  // The rows of the objects of the kinds asked whose names hold the search, with their states and
+  // properties read, in the list's order; on any thread.
+  QList<TChartsObjectRow> Read() const;
 };
 
-QList<TCMChartsObject*> TChartsWorkspaceObjectList::TListing::Read() const
+QList<TChartsObjectRow> TChartsWorkspaceObjectList::TListing::Read() const
 {
   QList<TCMChartsObject*> objects;
   const auto append = [this, &objects](TCMChartsObject* object, TDeverirHandle handle) {
@@ -353,7 +372,10 @@ QList<TCMChartsObject*> TChartsWorkspaceObjectList::TListing::Read() const
       if (!UpperAsciiLetters(objects[i]->FName_Cache).contains(Search))
         delete objects.takeAt(i);
   SortObjects(objects, Column, Order);
-  return objects;
+  QList<TChartsObjectRow> rows = RowsOf(objects);
+  for (qsizetype row = 0; row < std::min(rows.size(), ImagedRows); ++row)
+    rows[row].ImageIndex = ObtainChartsObjectImageIndex(rows[row].Object, Service);
+  return rows;
 }
 
 TChartsWorkspaceObjectList::TListing TChartsWorkspaceObjectList::CurrentListing() const
@@ -376,28 +398,33 @@ void TChartsWorkspaceObjectList::Refresh()
 
 void TChartsWorkspaceObjectList::RefreshOnWorker(std::function<void()> listed)
 {
-  const TListing listing = CurrentListing();
+  TListing listing = CurrentListing();
+  // Drawing the first screen then asks nothing of the core library on the main thread.
+  listing.ImagedRows = FirstScreenRows;
   const quint64 number = ++FListings;
   const quint64 clears = FClears;
   const uint32_t formID = FWindow->FormID();
   DeverirThreadCenter->StartThread([this, formID, listing, number, clears, listed = std::move(listed)] {
-    const TListedObjects objects = OwnListed(listing.Read());
-    DeverirThreadCenter->Queue([this, formID, number, clears, listed, objects] {
+    const auto rows = std::make_shared<TListedRows>(listing.Read());
+    DeverirThreadCenter->Queue([this, formID, number, clears, listed, rows] {
       if (!IsFormIDAlive(formID) || clears != FClears)
         return;
       if (number == FListings)
-        ShowListed(std::exchange(*objects, {}));
+        ShowListed(std::exchange(rows->Rows, {}));
       if (listed)
         listed();
     });
   });
 }
 
-void TChartsWorkspaceObjectList::ShowListed(QList<TCMChartsObject*> objects)
+void TChartsWorkspaceObjectList::ShowListed(const QList<TChartsObjectRow>& rows)
 {
   // The model's rows hold the previous wrappers until it has moved to the new ones.
-  const QList<TCMChartsObject*> previous = std::exchange(FObjectList, std::move(objects));
-  ShowRows();
+  QList<TCMChartsObject*> previous;
+  previous.swap(FObjectList);
+  for (const TChartsObjectRow& row : rows)
+    FObjectList.append(row.Object);
+  ShowRows(rows);
   qDeleteAll(previous);
   if (!FObjectList.isEmpty())
     plGuideline->hide();
@@ -420,16 +447,13 @@ void TChartsWorkspaceObjectList::Sort()
 {
   const auto [column, order] = EffectiveSort();
   SortObjects(FObjectList, column, order);
-  ShowRows();
+  // The rows' images are asked of the core library as the views draw them.
+  ShowRows(RowsOf(FObjectList));
 }
 
-void TChartsWorkspaceObjectList::ShowRows()
+void TChartsWorkspaceObjectList::ShowRows(const QList<TChartsObjectRow>& rows)
 {
   const TDeverirHandle selected = SelectedHandle();
-  // The rows' images are asked of the core library as the views draw them.
-  QList<TChartsObjectRow> rows;
-  for (TCMChartsObject* object : std::as_const(FObjectList))
-    rows.append({object});
   FListModel->SetRows(rows);
   const int section = FListModel->SectionOf(FColumnSort);
   lvMain->header()->setSortIndicatorShown(section >= 0 && FColumnSortOrder != sortOrderNone);

@@ -119,10 +119,10 @@ private:
   TListing CurrentListing() const;
   // The sort column and order in force: none while the column is not shown.
   std::pair<TChartsListViewColumn, TSortOrder> EffectiveSort() const;
-  // Shows the listed objects in place of the previous ones, which go.
-  void ShowListed(QList<TCMChartsObject*> objects);
-  // Moves the views to the list's objects in their order, keeping the selection.
-  void ShowRows();
+  // Shows the listed rows' objects in place of the previous ones, which go.
+  void ShowListed(const QList<TChartsObjectRow>& rows);
+  // Moves the views to the rows of the list's objects, in the list's order, keeping the selection.
+  void ShowRows(const QList<TChartsObjectRow>& rows);
 
   TLibccBaseForm* FWindow;
   std::function<TDeverirHandle()> FService;
