@@ -3,23 +3,41 @@
 #include "model/CMTableViewForm.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QSet>
-#include <QTime>
+#include <QStringView>
+
+#include <optional>
 
 namespace {
 
+// The number of the two ASCII digits at the place; -1 when either character is no digit.
+int TwoDigits(QStringView text, qsizetype at)
+{
+  const char16_t tens = text.at(at).unicode();
+  const char16_t ones = text.at(at + 1).unicode();
+  if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
+    return -1;
+  return (tens - u'0') * 10 + (ones - u'0');
+}
+
 // A timestamp in the core library's own form ("yyyy-MM-dd HH:mm:ss", never the user's locale) as
-// a time in UTC, which stands for the wall clock it was written by; invalid for any other text.
-// No time zone's rules are consulted: grouping a full history reads two timestamps a statement.
-QDateTime HistoryTime(const QString& timestamp)
+// seconds of the wall clock it was written by, counted from a fixed day; none for any other text.
+// No time zone's rules are consulted and the time of day is read digit by digit: grouping a full
+// history reads two timestamps a statement, after every save.
+std::optional<qint64> HistorySeconds(QStringView timestamp)
 {
   constexpr int DateLength = 10;
-  if (timestamp.size() != DateLength + 9 || timestamp.at(DateLength) != QLatin1Char(' '))
-    return {};
+  if (timestamp.size() != DateLength + 9 || timestamp.at(DateLength) != u' ' || timestamp.at(DateLength + 3) != u':' ||
+      timestamp.at(DateLength + 6) != u':')
+    return std::nullopt;
   const QDate date = QDate::fromString(timestamp.left(DateLength), Qt::ISODate);
-  const QTime time = QTime::fromString(timestamp.mid(DateLength + 1), QStringLiteral("HH:mm:ss"));
-  return time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+  const int hours = TwoDigits(timestamp, DateLength + 1);
+  const int minutes = TwoDigits(timestamp, DateLength + 4);
+  const int seconds = TwoDigits(timestamp, DateLength + 7);
+  if (!date.isValid() || hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+    return std::nullopt;
+  constexpr qint64 SecondsPerDay = 24 * 60 * 60;
+  return date.toJulianDay() * SecondsPerDay + hours * 60 * 60 + minutes * 60 + seconds;
 }
 
 QString PlainLineBreaks(QString text)
@@ -37,9 +55,9 @@ bool HistoryEntriesGroup(const THistoryEntry& previous, const THistoryEntry& cur
     return false;
   if (previous.IsError || current.IsError || previous.Timestamp.isEmpty() || current.Timestamp.isEmpty())
     return false;
-  const QDateTime before = HistoryTime(previous.Timestamp);
-  const QDateTime after = HistoryTime(current.Timestamp);
-  return before.isValid() && after.isValid() && qAbs(before.secsTo(after)) < GroupSeconds;
+  const std::optional<qint64> before = HistorySeconds(previous.Timestamp);
+  const std::optional<qint64> after = HistorySeconds(current.Timestamp);
+  return before && after && qAbs(*after - *before) < GroupSeconds;
 }
 
 THistoryCounts CountHistory(const QList<THistoryEntry>& entries)

@@ -297,10 +297,14 @@ void TChartsWorkspaceDesignForm::ConnectOpening()
           });
 }
 
-void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovered)
+void TChartsWorkspaceDesignForm::ListFetchedWorkspace(std::function<void()> listed)
 {
   FObjects->LoadSortSettings();
-  RefreshObjectList();
+  FObjects->RefreshOnWorker(std::move(listed));
+}
+
+void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovered)
+{
   HideLoadingPanel();
   ShowWorkspacePanel();
   UpdateCompatibleStateBar();

@@ -207,6 +207,7 @@ private:
   void ReleaseFormService() override;
   TCMChartsWorkspace* OpenWorkspace() const override;
   void SetCaptionStatus(const QString& status) override;
+  void ListFetchedWorkspace(std::function<void()> listed) override;
   void ConnectOpening();
   // The workspace shows after it was read.
   void WorkspaceOpened(bool restoreTabs, bool recovered);

@@ -2,6 +2,7 @@
 #include "workspace/ChartsWorkspaceParts.h"
 
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/LibccBaseForm.h"
@@ -70,6 +71,40 @@ QString UpperAsciiLetters(QString text)
       c = QChar(c.unicode() - u'a' + u'A');
   return text;
 }
+
+void SortObjects(QList<TCMChartsObject*>& objects, TChartsListViewColumn column, TSortOrder order)
+{
+  std::stable_sort(objects.begin(), objects.end(), [column, order](TCMChartsObject* a, TCMChartsObject* b) {
+    return CompareChartsObjects(a, b, column, order) < 0;
+  });
+}
+
+// The rows at the top of the list that a first screen of either view shows at most (a detail row
+// is 20 pixels high, an icon cell 96).
+constexpr qsizetype FirstScreenRows = 100;
+
+QList<TChartsObjectRow> RowsOf(const QList<TCMChartsObject*>& objects)
+{
+  QList<TChartsObjectRow> rows;
+  rows.reserve(objects.size());
+  for (TCMChartsObject* object : objects)
+    rows.append({object});
+  return rows;
+}
+
+// The rows a worker listed; their wrappers go with the last copy unless the main thread took them.
+struct TListedRows {
+  QList<TChartsObjectRow> Rows;
+
+  explicit TListedRows(QList<TChartsObjectRow> rows) : Rows(std::move(rows)) {}
+  TListedRows(const TListedRows&) = delete;
+  TListedRows& operator=(const TListedRows&) = delete;
+  ~TListedRows()
+  {
+    for (const TChartsObjectRow& row : std::as_const(Rows))
+      delete row.Object;
+  }
+};
 
 } // namespace
 
@@ -228,6 +263,7 @@ void TChartsWorkspaceObjectList::FreeObjects()
 
 void TChartsWorkspaceObjectList::Clear()
 {
+  ++FClears;
   FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, FilterMask()), FLvMainColumnItems);
   FreeObjects();
   FColumnSort = lcNone;
@@ -294,37 +330,101 @@ void TChartsWorkspaceObjectList::RebuildColumns()
         lvMain->header()->resizeSection(section, FWindow->GetScaledValue(item.FWidth_100));
 }
 
+struct TChartsWorkspaceObjectList::TListing {
+  TDeverirHandle Service = 0;
+  bool Charts = false;
+  bool Dashboards = false;
+  // Upper-cased as UpperAsciiLetters does; empty lists every object.
+  QString Search;
+  TChartsListViewColumn Column = lcNone;
+  TSortOrder Order = sortOrderNone;
+  // The rows at the top whose images are read with them; the others' are read as the views reach
+  // them.
+  qsizetype ImagedRows = 0;
+
+  // The rows of the objects of the kinds asked whose names hold the search, with their states and
+  // properties read, in the list's order; on any thread.
+  QList<TChartsObjectRow> Read() const;
+};
+
+QList<TChartsObjectRow> TChartsWorkspaceObjectList::TListing::Read() const
+{
+  QList<TCMChartsObject*> objects;
+  const auto append = [this, &objects](TCMChartsObject* object, TDeverirHandle handle) {
+    object->setCCHandle(handle);
+    object->FCompatibleState_Cache = CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(Service, handle);
+    object->FIncompatibleError_Cache =
+      CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(Service, handle);
+    {
+      TCMReadAccess access(*object);
+      object->fetchProperties();
+    }
+    objects.append(object);
+  };
+  if (Service && Charts)
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(Service); ++i)
+      append(new TCMChartsChart, CCDeverir->chartsWorkspaceFormObtainChart(Service, i));
+  if (Service && Dashboards)
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(Service); ++i)
+      append(new TCMChartsDashboard, CCDeverir->chartsWorkspaceFormObtainDashboard(Service, i));
+  if (!Search.isEmpty())
+    for (qsizetype i = objects.size() - 1; i >= 0; --i)
+      if (!UpperAsciiLetters(objects[i]->FName_Cache).contains(Search))
+        delete objects.takeAt(i);
+  SortObjects(objects, Column, Order);
+  QList<TChartsObjectRow> rows = RowsOf(objects);
+  for (qsizetype row = 0; row < std::min(rows.size(), ImagedRows); ++row)
+    rows[row].ImageIndex = ObtainChartsObjectImageIndex(rows[row].Object, Service);
+  return rows;
+}
+
+TChartsWorkspaceObjectList::TListing TChartsWorkspaceObjectList::CurrentListing() const
+{
+  const bool all = FWorkspaceShowAllButton->isChecked();
+  const auto [column, order] = EffectiveSort();
+  return {FService(),
+          all || FWorkspaceShowChartButton->isChecked(),
+          all || FWorkspaceShowDashboardButton->isChecked(),
+          UpperAsciiLetters(beSearch->text()),
+          column,
+          order};
+}
+
 void TChartsWorkspaceObjectList::Refresh()
 {
+  ++FListings;
+  ShowListed(CurrentListing().Read());
+}
+
+void TChartsWorkspaceObjectList::RefreshOnWorker(std::function<void()> listed)
+{
+  TListing listing = CurrentListing();
+  // Drawing the first screen then asks nothing of the core library on the main thread.
+  listing.ImagedRows = FirstScreenRows;
+  const quint64 number = ++FListings;
+  const quint64 clears = FClears;
+  const uint32_t formID = FWindow->FormID();
+  DeverirThreadCenter->StartThread([this, formID, listing, number, clears, listed = std::move(listed)] {
+    const auto rows = std::make_shared<TListedRows>(listing.Read());
+    DeverirThreadCenter->Queue([this, formID, number, clears, listed, rows] {
+      if (!IsFormIDAlive(formID) || clears != FClears)
+        return;
+      if (number == FListings)
+        ShowListed(std::exchange(rows->Rows, {}));
+      if (listed)
+        listed();
+    });
+  });
+}
+
+void TChartsWorkspaceObjectList::ShowListed(const QList<TChartsObjectRow>& rows)
+{
   // The model's rows hold the previous wrappers until it has moved to the new ones.
-  const QList<TCMChartsObject*> previous = std::exchange(FObjectList, {});
-  const TDeverirHandle service = FService();
-  if (service) {
-    const bool all = FWorkspaceShowAllButton->isChecked();
-    const auto append = [this, service](TCMChartsObject* object, TDeverirHandle handle) {
-      object->setCCHandle(handle);
-      object->FCompatibleState_Cache = CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(service, handle);
-      object->FIncompatibleError_Cache =
-        CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(service, handle);
-      {
-        TCMReadAccess access(*object);
-        object->fetchProperties();
-      }
-      FObjectList.append(object);
-    };
-    if (all || FWorkspaceShowChartButton->isChecked())
-      for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(service); ++i)
-        append(new TCMChartsChart, CCDeverir->chartsWorkspaceFormObtainChart(service, i));
-    if (all || FWorkspaceShowDashboardButton->isChecked())
-      for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(service); ++i)
-        append(new TCMChartsDashboard, CCDeverir->chartsWorkspaceFormObtainDashboard(service, i));
-  }
-  const QString search = UpperAsciiLetters(beSearch->text());
-  if (!search.isEmpty())
-    for (qsizetype i = FObjectList.size() - 1; i >= 0; --i)
-      if (!UpperAsciiLetters(FObjectList[i]->FName_Cache).contains(search))
-        delete FObjectList.takeAt(i);
-  Sort();
+  QList<TCMChartsObject*> previous;
+  previous.swap(FObjectList);
+  for (const TChartsObjectRow& row : rows)
+    FObjectList.append(row.Object);
+  ShowRows(rows);
   qDeleteAll(previous);
   if (!FObjectList.isEmpty())
     plGuideline->hide();
@@ -333,24 +433,27 @@ void TChartsWorkspaceObjectList::Refresh()
   emit SelectionChanged();
 }
 
-void TChartsWorkspaceObjectList::Sort()
+std::pair<TChartsListViewColumn, TSortOrder> TChartsWorkspaceObjectList::EffectiveSort() const
 {
-  const TDeverirHandle selected = SelectedHandle();
-  TChartsListViewColumn column = FColumnSort;
-  TSortOrder order = FColumnSortOrder;
+  const TChartsListViewColumn column = FColumnSort;
   const auto item = std::find_if(FLvMainColumnItems.cbegin(), FLvMainColumnItems.cend(),
                                  [column](const TChartsLvMainColumnItem& i) { return i.FLvMainColumn == column; });
-  if (item == FLvMainColumnItems.cend() || !item->FShow) {
-    column = lcNone;
-    order = sortOrderNone;
-  }
-  std::stable_sort(FObjectList.begin(), FObjectList.end(), [column, order](TCMChartsObject* a, TCMChartsObject* b) {
-    return CompareChartsObjects(a, b, column, order) < 0;
-  });
+  if (item == FLvMainColumnItems.cend() || !item->FShow)
+    return {lcNone, sortOrderNone};
+  return {FColumnSort, FColumnSortOrder};
+}
+
+void TChartsWorkspaceObjectList::Sort()
+{
+  const auto [column, order] = EffectiveSort();
+  SortObjects(FObjectList, column, order);
   // The rows' images are asked of the core library as the views draw them.
-  QList<TChartsObjectRow> rows;
-  for (TCMChartsObject* object : std::as_const(FObjectList))
-    rows.append({object});
+  ShowRows(RowsOf(FObjectList));
+}
+
+void TChartsWorkspaceObjectList::ShowRows(const QList<TChartsObjectRow>& rows)
+{
+  const TDeverirHandle selected = SelectedHandle();
   FListModel->SetRows(rows);
   const int section = FListModel->SectionOf(FColumnSort);
   lvMain->header()->setSortIndicatorShown(section >= 0 && FColumnSortOrder != sortOrderNone);

@@ -5,7 +5,8 @@
 // through the form service the window hands it and reports what the user does with signals: the
 // window opens the designers and fills the information pane.
 //
-// Main thread only.
+// Main thread only; RefreshOnWorker's worker reads the core library into wrappers of its own and
+// touches nothing of the controller.
 #pragma once
 
 #include "workspace/ChartsObjectList.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 class QAbstractItemView;
 class QLabel;
@@ -48,6 +50,11 @@ public:
   // Lists the workspace's objects anew: kind filter, search, sort; the selection stays where its
   // object is still listed.
   void Refresh();
+  // The same with the objects read and ordered on a worker, for a workspace just read, whose
+  // thousands of objects would otherwise hold the main thread: listed runs on the main thread
+  // once the list shows them. A Refresh meanwhile lists them in its place (the worker's objects
+  // are dropped, listed still runs); after a Clear nothing is shown and listed does not run.
+  void RefreshOnWorker(std::function<void()> listed);
   // Sorts the listed objects again (after a name or content change).
   void Sort();
   // A click on a column header: ascending, descending, then unsorted.
@@ -107,6 +114,15 @@ private:
   void SaveSortSettings() const;
   void UpdateStatusText();
   void FreeObjects();
+  // What a listing reads and how it orders it, as the header and the sort stand now.
+  struct TListing;
+  TListing CurrentListing() const;
+  // The sort column and order in force: none while the column is not shown.
+  std::pair<TChartsListViewColumn, TSortOrder> EffectiveSort() const;
+  // Shows the listed rows' objects in place of the previous ones, which go.
+  void ShowListed(const QList<TChartsObjectRow>& rows);
+  // Moves the views to the rows of the list's objects, in the list's order, keeping the selection.
+  void ShowRows(const QList<TChartsObjectRow>& rows);
 
   TLibccBaseForm* FWindow;
   std::function<TDeverirHandle()> FService;
@@ -127,4 +143,8 @@ private:
   QList<TCMChartsObject*> FObjectList;
   TChartsListViewColumn FColumnSort = lcNone;
   TSortOrder FColumnSortOrder = sortOrderNone;
+  // Counts the listings and the clears: a worker's listing is shown only while it is the last
+  // one, and reported only while the list has not been cleared since it began.
+  quint64 FListings = 0;
+  quint64 FClears = 0;
 };

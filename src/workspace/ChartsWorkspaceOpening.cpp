@@ -153,14 +153,15 @@ void TChartsWorkspaceOpening::PrepareShow(TDeverirHandle objectHandle, const QSt
           FetchFailed(closeFormIfFetchError);
       });
     } else {
+      // The window stays marked until its objects are listed: it is not closed meanwhile.
       DeverirThreadCenter->Synchronize([=, this] {
-        if (IsFormIDAlive(formID))
-          PreparationFetched();
-        endCritical();
-      });
-      DeverirThreadCenter->Queue([this, formID] {
-        if (IsFormIDAlive(formID))
+        if (!IsFormIDAlive(formID))
+          return;
+        PreparationFetched();
+        FHost.ListFetchedWorkspace([this, endCritical] {
+          endCritical();
           PreparationFinished();
+        });
       });
     }
   });

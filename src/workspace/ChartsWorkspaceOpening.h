@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QCloseEvent;
@@ -40,6 +41,9 @@ public:
   virtual void SetCaptionStatus(const QString& status) = 0;
   // No workspace shows: the start page or the loading panel is in its place.
   virtual bool IsStartPageShown() const = 0;
+  // Lists the objects of the workspace just read; listed runs on the main thread once the list
+  // shows them.
+  virtual void ListFetchedWorkspace(std::function<void()> listed) = 0;
 
 protected:
   ~TChartsWorkspaceOpeningHost() = default;

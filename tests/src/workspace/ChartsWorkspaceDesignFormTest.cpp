@@ -225,6 +225,27 @@ TEST_F(WorkspaceWindow, FilterSearchAndSortChangeOnlyTheView)
   EXPECT_EQ(model->index(all - 1, 0).data().toString(), u"Sales Overview"_s);
 }
 
+// A listing on a worker that a filter click overtakes: the click's rows stay, and the worker still
+// tells that the list is done, so an open waiting on it ends.
+TEST_F(WorkspaceWindow, AFilterClickWhileTheWorkerListsKeepsItsRows)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  QAbstractItemModelTester tester(window->ObjectListModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  OpenAndWait(window, SamplePath());
+  TChartsObjectListModel* model = window->ObjectListModel();
+  ASSERT_GT(model->rowCount(), 1);
+
+  int listed = 0;
+  window->Objects()->RefreshOnWorker([&listed] { ++listed; });
+  window->findChild<QToolButton*>(u"FWorkspaceShowDashboardButton"_s)->click();
+  ASSERT_EQ(model->rowCount(), 1);
+  ASSERT_TRUE(WaitUntil([&listed] { return listed > 0; }));
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->index(0, 0).data().toString(), u"Sales Overview"_s);
+  EXPECT_EQ(window->ObjectList().size(), 1);
+}
+
 TEST_F(WorkspaceWindow, TheSortChosenLastComesBackAtTheNextOpening)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();
