@@ -128,8 +128,9 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ScrollBarArrow, 0x808080, 0x606060},
   {TThemeColor::ScrollBarArrowDisabled, 0x505050, 0xBFBFBF},
 
-  {TThemeColor::StartPageEmptyText, 0xB0B0B0, 0x707070},
-  {TThemeColor::StartPageIntroCaption, 0xB0B0B0, 0x707070},
+  // Light: a grey a little darker than #707070, which reads only 4.3:1 on white.
+  {TThemeColor::StartPageEmptyText, 0xB0B0B0, 0x6B6B6B},
+  {TThemeColor::StartPageIntroCaption, 0xB0B0B0, 0x6B6B6B},
   {TThemeColor::StartPageIntroText, 0xD0D0D0, 0x191919},
   {TThemeColor::StartPageIntroButtonText, 0xFFFFFF, 0xFFFFFF},
   {TThemeColor::ProgressBarFill, clDarkProgressFill, clHighlight},
