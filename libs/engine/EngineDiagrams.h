@@ -84,6 +84,9 @@ struct TViewControlState {
   // On a dashboard page: the chart object whose mark HoveredMark is (nil: none).
   TDeverirHandle HoveredObject = 0;
   int32_t Cursor = vfCursorDefault;
+  // The theme of the last paint: a menu offers the colours the marks were drawn in (only paints
+  // carry the theme).
+  bool PaintedDark = false;
   // The menu context of the last right click (EngineChartsRightClick.h), owned: it lives until
   // the next right click or the control's end, as the program reads it after the click.
   TDeverirHandle MenuContext = 0;
