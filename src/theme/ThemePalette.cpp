@@ -70,6 +70,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::Border, clDarkBorder, clBtnShadow},
   {TThemeColor::BorderDisabled, clDarkPressed, clBtnShadow},
   {TThemeColor::BorderFocused, clDarkFocus, clHighlight},
+  {TThemeColor::CheckBorder, RGB(0x95, 0x95, 0x95), RGB(0x76, 0x76, 0x76)},
   {TThemeColor::ComboBorderHot, clDarkComboHotBorder, clHighlight},
   {TThemeColor::Line, clDarkPressed, clBtnShadow},
   {TThemeColor::ButtonFace, clDarkButtonFace, clBtnFace},
