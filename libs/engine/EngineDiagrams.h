@@ -86,6 +86,9 @@ struct TViewControlState {
   int32_t Cursor = vfCursorDefault;
   // The whole title told while the mouse is on a title cut short (empty: none).
   QString TitleHint;
+  // The theme of the last paint: a menu offers the colours the marks were drawn in (only paints
+  // carry the theme).
+  bool PaintedDark = false;
   // The menu context of the last right click (EngineChartsRightClick.h), owned: it lives until
   // the next right click or the control's end, as the program reads it after the click.
   TDeverirHandle MenuContext = 0;

@@ -205,6 +205,8 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
   DiagramPainter::TTheme theme = EventTheme(event);
   if (const auto text = AskedColour(DefaultsOf(state.Context), QDPDefaultsTextColour))
     theme.Foreground = *text;
+  if (state.PaintedDark != theme.Dark)
+    UpdateViewControl(control, [dark = theme.Dark](TViewControlState& changed) { changed.PaintedDark = dark; });
   painter->fillRect(QRect(event.left, event.top, event.width, event.height), theme.Background);
   // A dashboard page is drawn by the dashboard library's painter, a pipeline diagram by the
   // pipeline's, any other diagram as a chart.
@@ -308,7 +310,7 @@ int32_t RightClick(TDeverirHandle control, const TViewControlState& state, TVFEv
   // Over a mark of a chart: the menu of its colours, kept by the control until the next click.
   TDeverirHandle menu = 0;
   if (const auto scene = overMark ? ShownScene(state) : nullptr)
-    menu = BuildChartColourMenu(state.Diagram, *scene, state.HoveredMark, event.dark != 0);
+    menu = BuildChartColourMenu(state.Diagram, *scene, state.HoveredMark, state.PaintedDark);
   TDeverirHandle previous = menu;
   if (UpdateViewControl(control, [&](TViewControlState& changed) { std::swap(previous, changed.MenuContext); }))
     FreeRightClickMenu(previous);

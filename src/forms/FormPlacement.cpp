@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QSize>
 #include <QWidget>
 
 #include <algorithm>
@@ -57,6 +58,17 @@ QRect NormalBounds(const QWidget* form)
 float GeometryScale(const QScreen* screen)
 {
   return ScreenScale(screen) / (screen ? float(screen->devicePixelRatio()) : 1.0f);
+}
+
+// What the window manager adds around the window, where the platform knows it already; else the
+// parent window's frame tells, as the window manager frames its dialogs alike (not a frameless
+// one).
+QSize FrameExtent(const QWidget* window, const QWidget* parent)
+{
+  const QSize own = window->frameGeometry().size() - window->size();
+  if (!own.isNull() || !parent || (window->windowFlags() & Qt::FramelessWindowHint))
+    return own;
+  return parent->frameGeometry().size() - parent->size();
 }
 
 std::optional<int> ReadInt(const TDeverirRegistry& reg, const QString& name)
@@ -178,4 +190,24 @@ bool RestoreFormPosition(const QString& key, QWidget* form, bool restoreSize)
 {
   bool ignored = false;
   return LoadFormPosition(key, form, restoreSize, ignored);
+}
+
+void FitWindowToScreen(QWidget* window)
+{
+  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  const QScreen* screen = parent ? parent->screen() : window->screen();
+  if (!screen)
+    return;
+  if (!window->testAttribute(Qt::WA_Resized))
+    window->adjustSize();
+  const QRect work = screen->availableGeometry();
+  const QSize frame = FrameExtent(window, parent);
+  const QSize room = (work.size() - frame).expandedTo(QSize(1, 1));
+  window->setMinimumSize(window->minimumSize().boundedTo(room));
+  window->resize(window->size().boundedTo(room));
+  QRect placed(QPoint(), window->size() + frame);
+  placed.moveCenter(parent ? parent->frameGeometry().center() : work.center());
+  placed.moveLeft(std::max(work.left(), std::min(placed.left(), work.left() + work.width() - placed.width())));
+  placed.moveTop(std::max(work.top(), std::min(placed.top(), work.top() + work.height() - placed.height())));
+  window->move(placed.topLeft());
 }

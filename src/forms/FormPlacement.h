@@ -23,6 +23,12 @@ bool LoadFormPosition(const QString& key, QWidget* form, bool restoreSize, bool&
 // LoadFormPosition that never maximises.
 bool RestoreFormPosition(const QString& key, QWidget* form, bool restoreSize);
 
+// Fits a dialog about to show into the available area of its screen (its parent's, when it has
+// a parent): its size and minimum size are capped to that area less the frame the window manager
+// adds, and it is centred on its parent's window, or on the screen without one, inside the area.
+// Content that cannot shrink that far belongs in a scroll area.
+void FitWindowToScreen(QWidget* window);
+
 // The scale of a screen; the device-pixel ratio unless replaced (tests place windows on
 // screens of other scales than the one they run on).
 using TScreenScaleFunc = float (*)(const QScreen* screen);

@@ -11,6 +11,7 @@
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
+#include "forms/FormPlacement.h"
 #include "icons/ImageCollections.h"
 #include "import/ImportWizardFrame.h"
 #include "model/CMServer.h"
@@ -32,6 +33,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QTimer>
@@ -115,7 +118,13 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   layout->addWidget(plTop);
 
   plMain = new QStackedWidget(this);
-  layout->addWidget(plMain, 1);
+  // The pages scroll on a screen too small for them, keeping the buttons on it.
+  auto* mainScroll = new QScrollArea(this);
+  mainScroll->setObjectName(u"sbMain"_s);
+  mainScroll->setFrameShape(QFrame::NoFrame);
+  mainScroll->setWidgetResizable(true);
+  mainScroll->setWidget(plMain);
+  layout->addWidget(mainScroll, 1);
 
   // The first page: categories on the left, the list of the chosen one on the right.
   plClient = new QWidget(plMain);
@@ -806,6 +815,13 @@ void TChartsAddDataSourceConnectionForm::CloseConnectionForm()
     CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, FImportServerHandle);
     FImportServerHandle = 0;
   }
+}
+
+void TChartsAddDataSourceConnectionForm::showEvent(QShowEvent* event)
+{
+  if (!event->spontaneous())
+    FitWindowToScreen(this);
+  TBaseForm::showEvent(event);
 }
 
 void TChartsAddDataSourceConnectionForm::closeEvent(QCloseEvent* event)

@@ -99,6 +99,8 @@ signals:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  // Opens within the available area of its screen, centred on its owner.
+  void showEvent(QShowEvent* event) override;
 
 private:
   struct TInfoRow;

@@ -7,6 +7,7 @@
 #include "core/StoredSecrets.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
+#include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/ConnectivityDiagnosis.h"
@@ -31,6 +32,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -142,8 +145,14 @@ void TOptionForm::SetupFrame()
   pageFoot->addWidget(laChangesAfterRestart);
   pageFoot->addStretch();
   pageFoot->addWidget(btDefault);
+  // A page taller than a small screen leaves scrolls instead of pushing the buttons off it.
+  auto* pageScroll = new QScrollArea;
+  pageScroll->setObjectName(QStringLiteral("sbPages"));
+  pageScroll->setFrameShape(QFrame::NoFrame);
+  pageScroll->setWidgetResizable(true);
+  pageScroll->setWidget(FPages);
   auto* right = new QVBoxLayout;
-  right->addWidget(FPages, 1);
+  right->addWidget(pageScroll, 1);
   right->addLayout(pageFoot);
   auto* body = new QHBoxLayout;
   body->addWidget(vtCategory);
@@ -763,6 +772,13 @@ bool TOptionForm::eventFilter(QObject* watched, QEvent* event)
       return true;
     }
   return TBaseForm::eventFilter(watched, event);
+}
+
+void TOptionForm::showEvent(QShowEvent* event)
+{
+  if (!event->spontaneous())
+    FitWindowToScreen(this);
+  TBaseForm::showEvent(event);
 }
 
 void ShowOptionForm(QWidget* owner)

@@ -332,6 +332,12 @@ TStartupScreenFrame::TStartupScreenFrame(QWidget* owner) : QFrame(owner)
   FListViewColumnSortInfoDict.insert(lvCloudAllProjectsInfo, {});
   FLastLeftPanelWidth = plLeft->width();
   FLastRightPanelWidth = plRight->width();
+  // The page keeps colours and pictures of its own: a switch of theme while it shows (the
+  // welcome window offers one) repaints them.
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, [this] {
+    if (FPrepared)
+      ApplyTheme();
+  });
 }
 
 TStartupScreenFrame::~TStartupScreenFrame() = default;

@@ -70,6 +70,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::Border, clDarkBorder, clBtnShadow},
   {TThemeColor::BorderDisabled, clDarkPressed, clBtnShadow},
   {TThemeColor::BorderFocused, clDarkFocus, clHighlight},
+  {TThemeColor::CheckBorder, RGB(0x95, 0x95, 0x95), RGB(0x76, 0x76, 0x76)},
   {TThemeColor::ComboBorderHot, clDarkComboHotBorder, clHighlight},
   {TThemeColor::Line, clDarkPressed, clBtnShadow},
   {TThemeColor::ButtonFace, clDarkButtonFace, clBtnFace},
@@ -128,8 +129,9 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ScrollBarArrow, 0x808080, 0x606060},
   {TThemeColor::ScrollBarArrowDisabled, 0x505050, 0xBFBFBF},
 
-  {TThemeColor::StartPageEmptyText, 0xB0B0B0, 0x707070},
-  {TThemeColor::StartPageIntroCaption, 0xB0B0B0, 0x707070},
+  // Light: a grey a little darker than #707070, which reads only 4.3:1 on white.
+  {TThemeColor::StartPageEmptyText, 0xB0B0B0, 0x6B6B6B},
+  {TThemeColor::StartPageIntroCaption, 0xB0B0B0, 0x6B6B6B},
   {TThemeColor::StartPageIntroText, 0xD0D0D0, 0x191919},
   {TThemeColor::StartPageIntroButtonText, 0xFFFFFF, 0xFFFFFF},
   {TThemeColor::ProgressBarFill, clDarkProgressFill, clHighlight},

@@ -92,6 +92,7 @@ enum class TThemeColor {
   Border,                      // frames of edits, buttons and combo boxes
   BorderDisabled,              // their frames while disabled
   BorderFocused,               // their frames while focused; a held-down speed button
+  CheckBorder,                 // the box of a check box and the ring of a radio button: 3:1 on forms and panels
   ComboBorderHot,              // the frame of a list-style combo box under the mouse
   Line,                        // inner lines, separators, group and tab borders
   ButtonFace,                  // push and speed button faces

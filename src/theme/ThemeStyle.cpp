@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -72,6 +74,12 @@ bool IsComboListBar(const QWidget* widget)
 bool IsCaptionedCheck(const QWidget* widget)
 {
   return qobject_cast<const TCheckBox*>(widget) || qobject_cast<const TRadioButton*>(widget);
+}
+
+// A check box or radio button of a form, themed or not.
+bool IsCheckButton(const QWidget* widget)
+{
+  return qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget);
 }
 
 Qt::CheckState CheckStateOf(const QStyleOption* option)
@@ -300,15 +308,11 @@ bool DrawGridFixedCell(const QStyleOption* option, QPainter* painter, const QWid
   return true;
 }
 
-// The box border of a light check glyph: the base style's is too faint on a list's colour.
-constexpr TColor LightCheckBorder = 0x767676;
-
 // The check-box glyph of the theme; the dark one is DrawDarkCheckGlyph.
 void DrawCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio,
                     TDeverirTheme theme)
 {
-  const QColor border = enabled && theme != themeDark ? ColorRefToQColor(LightCheckBorder)
-                                                      : ThemeQColor(enabled ? TThemeColor::Border : TThemeColor::BorderDisabled, theme);
+  const QColor border = ThemeQColor(enabled ? TThemeColor::CheckBorder : TThemeColor::BorderDisabled, theme);
   const QColor mark = ThemeQColor(enabled ? TThemeColor::Text : TThemeColor::BorderDisabled, theme);
   const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
   painter->save();
@@ -506,13 +510,20 @@ int TDeverirStyle::styleHint(StyleHint hint, const QStyleOption* option, const Q
 void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {
-  // The check boxes of lists and trees in either theme: the base style's box is too faint on a
-  // list's colour.
+  // The check boxes of lists and trees, and those and the radio buttons of forms, in either
+  // theme: the base style's box and ring are too faint on a list's, a form's or a panel's colour.
   if (element == PE_IndicatorItemViewItemCheck && qobject_cast<const QAbstractItemView*>(widget)) {
     const int side = ScaleValue(widget, 16);
     const QRect& r = option->rect;
     const QRect glyph(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
     DrawCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled, false, FTheme);
+    return;
+  }
+  if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && IsCheckButton(widget)) {
+    const int side = ScaleValue(widget, 16);
+    const QRect glyph(option->rect.left(), option->rect.top() + (option->rect.height() - side) / 2, side, side);
+    DrawCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled,
+                   element == PE_IndicatorRadioButton, FTheme);
     return;
   }
   if (FTheme == themeDark && DrawDarkPrimitive(element, option, painter, widget))
@@ -538,16 +549,6 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
   case PE_PanelItemViewItem:
     return qobject_cast<const QTreeView*>(widget) && (option->state & State_Selected) &&
            DrawDarkTreeSelection(option, painter, widget);
-  case PE_IndicatorCheckBox:
-  case PE_IndicatorRadioButton: {
-    if (!IsCaptionedCheck(widget))
-      return false;
-    const int side = ScaleValue(widget, 16);
-    const QRect glyph(option->rect.left(), option->rect.top() + (option->rect.height() - side) / 2, side, side);
-    DrawDarkCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled,
-                       element == PE_IndicatorRadioButton);
-    return true;
-  }
   case PE_PanelMenu:
     painter->fillRect(option->rect, Color(TThemeColor::Form));
     return true;

@@ -2,7 +2,8 @@
 // application between the light and the dark theme.
 //
 // This is the one place where the theme reaches the controls. Light: Fusion as it stands, with
-// its standard palette but a darker selection and disabled text (ThemePalette.cpp). Dark: the
+// its standard palette but a darker selection and disabled text (ThemePalette.cpp), and the
+// program's check and radio glyphs, whose box and ring stand out by 3:1 in both themes. Dark: the
 // dark palette (ThemePalette.h), and the themed controls (ThemedControls.h, ThemedButton.h)
 // drawn from the theme colours (TThemeColor): edit and combo-box frames, push buttons, check and
 // radio glyphs, group-box frames and captions, speed-button faces, scroll bars, progress bars,

@@ -99,7 +99,8 @@ void TChartsWorkspaceHelp::ShowWhatsNew(bool isSkipRegistryChecking, QWidget* wi
   if (WelcomeShowing || (!isSkipRegistryChecking && WelcomeScreenAlreadyShown()))
     return;
   WelcomeShowing = true;
-  TWhatsNew welcome;
+  // Owned by the window it greets, so that it opens centred on it.
+  TWhatsNew welcome(window);
   welcome.PrepareShow();
   welcome.SetThemeChangedCallback([window = QPointer<QWidget>(window)](TDeverirTheme theme) {
     if (theme == themeDark)

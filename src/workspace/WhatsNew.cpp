@@ -2,6 +2,7 @@
 
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
+#include "forms/FormPlacement.h"
 #include "icons/ImageControl.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/UsageDataTermsForm.h"
@@ -16,7 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
-#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -364,8 +366,15 @@ void TWhatsNew::FormCreate()
     buttons->addWidget(button);
   content->addLayout(buttons);
   plStepContent->hide();
-  stepLayout->addWidget(plStepContent);
-  layout->addWidget(plStep, 1);
+  // On a screen smaller than the window the pages scroll between the title and the texts and
+  // buttons of the step, which stay in view.
+  auto* stepScroll = new QScrollArea;
+  stepScroll->setObjectName(QStringLiteral("sbStep"));
+  stepScroll->setFrameShape(QFrame::NoFrame);
+  stepScroll->setWidgetResizable(true);
+  stepScroll->setWidget(plStep);
+  layout->addWidget(stepScroll, 1);
+  layout->addWidget(plStepContent);
 
   // Next and Back act on a release inside their label; the others on a click, which is the same.
   const auto onRelease = [this](TWelcomeButton* button, auto action) {
@@ -399,16 +408,13 @@ void TWhatsNew::PrepareShow()
   UpdateTitle();
   UpdateStepContent();
   UpdateStepButtons();
-  // A desktop smaller than the window keeps its right and bottom edges on it.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect desktop = screen->availableGeometry();
-    QPoint at = desktop.center() - QPoint(width() / 2, height() / 2);
-    if (desktop.width() < width())
-      at.setX(desktop.left() + desktop.width() - width());
-    if (desktop.height() < height())
-      at.setY(desktop.top() + desktop.height() - height());
-    move(at);
-  }
+}
+
+void TWhatsNew::showEvent(QShowEvent* event)
+{
+  if (!event->spontaneous())
+    FitWindowToScreen(this);
+  TBaseForm::showEvent(event);
 }
 
 void TWhatsNew::GoToNextStep()

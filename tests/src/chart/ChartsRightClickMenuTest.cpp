@@ -203,6 +203,44 @@ TEST_F(ChartRightClickColours, ThePickerOffersTheWorkspacesPalettesAndOneOfTheir
   EXPECT_TRUE(WaitUntil([&] { return QColor(view->grab().toImage().pixel(centre)) == chosen; }));
 }
 
+// The picker opens on the colour the bar is drawn in, in either theme (the dark theme draws the
+// chart's colour indexes in colours of its own).
+TEST_F(ChartRightClickColours, ThePickerStartsAtTheColourTheBarIsDrawnInInBothThemes)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto scene = SceneOf(diagram);
+    return scene && scene->Drawable && !scene->ColourNames.isEmpty();
+  }));
+  const auto restoreLight = qScopeGuard([] {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+  });
+  TVFView* view = form->VFView();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    // The bar as drawn while the pointer is off it (under the pointer it is drawn lighter).
+    QTest::mouseMove(view, QPoint(1, 1));
+    const QPoint centre =
+      Engine::DiagramPainter::MarkBounds(*SceneOf(diagram), QRectF(view->rect()), 0).center().toPoint();
+    const QColor drawn = view->grab().toImage().pixelColor(centre);
+    QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+    ASSERT_TRUE(menu);
+    QColor offered;
+    ChooseCheckedColour(menu, [&offered](TColorPickerForm* picker) {
+      offered = ColorRefToQColor(picker->ColorPicked());
+      EXPECT_EQ(ColorRefToQColor(picker->ColorPreview()->DisplayColor), offered) << "the preview shows it";
+      picker->reject();
+    });
+    EXPECT_EQ(offered.name(), drawn.name());
+  }
+}
+
 TEST_F(ChartRightClickColours, TheColourMenuInBothThemes)
 {
   OpenWorkspace(SamplePath());

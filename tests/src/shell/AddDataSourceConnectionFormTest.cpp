@@ -26,6 +26,7 @@
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
+#include "support/SmallScreen.h"
 #include "support/TestServers.h"
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
@@ -85,9 +86,10 @@ protected:
     UnregisterProjectObjectTypeRows();
   }
 
-  TChartsAddDataSourceConnectionForm& Open(TDeverirHandle dataSource = 0, const QList<TDeverirHandle>& checked = {})
+  TChartsAddDataSourceConnectionForm& Open(TDeverirHandle dataSource = 0, const QList<TDeverirHandle>& checked = {},
+                                           QWidget* owner = nullptr)
   {
-    FForm = std::make_unique<TChartsAddDataSourceConnectionForm>(*FFactory);
+    FForm = std::make_unique<TChartsAddDataSourceConnectionForm>(*FFactory, owner);
     FTester = std::make_unique<QAbstractItemModelTester>(FForm->LinkServersModel(),
                                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
     FForm->PrepareShow(FService, 0, dataSource, 0, checked, FConnections.Project());
@@ -530,6 +532,28 @@ TEST_F(AddDataSourceConnectionFormTest, TheWizardIsDrawnInBothThemes)
   const QPoint corner(pictures[0].width() - 10, pictures[0].height() / 2);
   EXPECT_LT(pictures[1].pixelColor(corner).lightness(), 110);
   EXPECT_GT(pictures[0].pixelColor(corner).lightness(), 150);
+}
+
+// On a screen of 800 x 500 logical pixels the wizard opens inside it, centred on its owner, on
+// its first page and on the connection dialog it embeds (which keeps its own size and scrolls).
+TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  TConnectionDialogEditorFactory dialogs;
+  FFactory = &dialogs;
+  TSmallScreenOwner owner;
+  // The wizard goes before its owner, and its dialog's workers before the factory.
+  const auto closeFirst = qScopeGuard([this] {
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+  });
+  TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
+  ExpectFitsTheSmallScreen(&form, "first page");
+  NextOnKind(ccSQLITE);
+  form.rbNewServer->click();
+  ASSERT_NE(ReadyConnectionDialog(form.plImportServer), nullptr);
+  ExpectFitsTheSmallScreen(&form, "connection dialog");
 }
 
 } // namespace

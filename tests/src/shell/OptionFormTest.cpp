@@ -18,6 +18,7 @@
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/QtPrinters.h"
+#include "support/SmallScreen.h"
 #include "support/Waiting.h"
 
 #include <QCheckBox>
@@ -651,6 +652,18 @@ TEST_F(OptionFormTest, OKAnnouncesTheChangeFromAWorkerInOrder)
   center.removeAllObserver(&observer);
   CONotificationCenter = nullptr;
   DeverirThreadCenter = nullptr;
+}
+
+// On a screen of 800 x 500 logical pixels the dialog opens inside it, centred on its owner, its
+// pages scrolling above OK and Cancel.
+TEST_F(OptionFormTest, OpensWithinASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  LoadOptions();
+  TSmallScreenOwner owner;
+  TOptionForm form(&owner);
+  ExpectFitsTheSmallScreen(&form, "options");
 }
 
 } // namespace

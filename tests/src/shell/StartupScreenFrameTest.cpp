@@ -16,6 +16,7 @@
 #include "theme/ThemeStyle.h"
 
 #include "src/shell/ShellFixture.h"
+#include "support/ContrastShots.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -546,6 +548,33 @@ TEST(StartupObjectListModel, ANewListRelaysRemovalsInsertionsAndMovesWithoutARes
   model.SetObjects(listed);
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_EQ(resets.size(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A new user's start page shows the introduction: its captions and the captions of its action
+// buttons stand out from the page by 4.5:1 in both themes, at both densities, also after the
+// theme switched while the page showed.
+TEST_F(StartupScreen, TheIntroductionsCaptionsStandOutInBothThemes)
+{
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  ASSERT_TRUE(page->IsIntroShown());
+  const auto places = [&page] {
+    QList<TContrastPlace> found = LabelPlaces(page.get(), page.get());
+    for (const QPushButton* button : page->findChildren<QPushButton*>())
+      if (button->isVisibleTo(page.get()) && !button->text().isEmpty())
+        found.append({"button \"" + button->text().toStdString() + '"',
+                      QRect(button->mapTo(page.get(), QPoint(0, 0)), button->size()).adjusted(2, 2, -2, -2)});
+    return found;
+  };
+  // Made in the light theme, the page follows each switch of theme by itself (the welcome
+  // window switches while the page shows).
+  ExpectContrastInShots(page.get(), u"start-page-intro"_s, places);
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST_F(ThemeScreenshot, DarkFormShowsTheDarkPalette)
   EXPECT_EQ(Pixel(image, 12, 52), ColorRefToQColor(clDarkWindow));     // edit inside
   EXPECT_EQ(Pixel(image, 10, 93), ColorRefToQColor(clDarkBorder));     // button frame
   EXPECT_EQ(Pixel(image, 14, 84), ColorRefToQColor(clDarkButtonFace)); // button face
-  EXPECT_EQ(Pixel(image, 10, 130), ColorRefToQColor(clDarkBorder));    // check glyph border
+  EXPECT_EQ(Pixel(image, 10, 130), ThemeQColor(TThemeColor::CheckBorder, themeDark)); // check glyph border
   EXPECT_EQ(Pixel(image, 12, 124), ColorRefToQColor(clDarkWindow));    // check glyph inside
   EXPECT_EQ(Pixel(image, 170, 52), ColorRefToQColor(clDarkBorder));    // combo border
   EXPECT_EQ(Pixel(image, 175, 43), ColorRefToQColor(clDarkWindow));    // combo inside

@@ -146,9 +146,10 @@ TEST_F(ThemedViews, DarkCheckListBoxDrawsTheDarkGlyph)
   form.show();
   const QImage image = Grab(*list->viewport());
   const QRect rect = list->visualItemRect(item);
-  // The glyph's frame is the first border-coloured pixel from the left on the row's middle line.
+  // The glyph's frame is the first pixel in the check border's colour from the left on the row's
+  // middle line.
   int x = rect.left();
-  while (x < rect.right() && Pixel(image, x, rect.center().y()) != ColorRefToQColor(clDarkBorder))
+  while (x < rect.right() && Pixel(image, x, rect.center().y()) != ThemeQColor(TThemeColor::CheckBorder, themeDark))
     ++x;
   ASSERT_LT(x, rect.right());
   EXPECT_EQ(Pixel(image, x + 2, rect.center().y() - 5), ColorRefToQColor(clDarkWindow));

@@ -10,6 +10,7 @@
 
 #include "src/platform/TemporaryRegistry.h"
 #include "support/ModalDialogs.h"
+#include "support/SmallScreen.h"
 #include "support/ThemePictures.h"
 
 #include <QApplication>
@@ -263,6 +264,23 @@ TEST_F(WhatsNewTest, EveryPageIsDrawnInBothThemes)
       EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() - 4),
                 dark ? QColor(0x28, 0x28, 0x28) : QColor(Qt::white));
     }
+  }
+}
+
+// On a screen of 800 x 500 logical pixels the window opens inside it, centred on the window it
+// greets, or on the screen without one, and its Next button shows.
+TEST_F(WhatsNewTest, OpensWithinASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  TSmallScreenOwner owner;
+  for (QWidget* parent : {static_cast<QWidget*>(&owner), static_cast<QWidget*>(nullptr)}) {
+    TWhatsNew form(parent);
+    form.PrepareShow();
+    ExpectFitsTheSmallScreen(&form, parent ? "welcome over its window" : "welcome alone");
+    const auto* next = form.findChild<QWidget*>(u"plNextButtonContainer"_s);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(form.rect().contains(QRect(next->mapTo(&form, QPoint(0, 0)), next->size())));
   }
 }
 
