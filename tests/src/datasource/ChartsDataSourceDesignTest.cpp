@@ -29,8 +29,11 @@
 #include "dataset/CCDataset.h"
 #include "engine/CCConnType.h"
 #include "engine/LibQDrawing.h"
+#include "icons/ImageCollections.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsDataStructure.h"
+#include "model/CMImport.h"
+#include "model/ConnectionKinds.h"
 #include "EngineChartsFormService.h"
 #include "EngineFormServices.h"
 #include "EngineObjectStore.h"
@@ -76,6 +79,7 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSet>
 #include <QFileInfo>
@@ -3626,6 +3630,51 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
     return found;
   };
   ExpectContrastInShots(designer, u"data-source-designer"_s, places);
+}
+
+// A connection made by importing a file shows the icon of the file's kind in either theme; the
+// sample's SQLite connection beside it keeps the SQLite icon.
+TEST_F(DataSourceConnectionCommands, AConnectionImportedFromAFileShowsTheIconOfTheFilesKind)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+  TDeverirHandle server = 0;
+  CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccSQLITE, 0, server);
+  ASSERT_NE(server, 0u);
+  const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
+  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
+    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile),
+         folder.filePath(u"visits.sqlite"_s));
+  {
+    Engine::TObjectWriter writer(server);
+    writer.Set(Engine::ServerProp::Name, u"visits.csv"_s);
+    writer.Set(Engine::ServerProp::ImportFileType, QString::number(ImportTypeCSV));
+  }
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
+  QModelIndex imported;
+  for (int row = 0; Row(row).isValid(); ++row)
+    if (Row(row).data().toString() == u"visits.csv"_s)
+      imported = Row(row);
+  ASSERT_TRUE(imported.isValid());
+  const auto iconOf = [this](const QModelIndex& row) {
+    return DrawInBothThemes([&](bool) {
+      return row.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+    });
+  };
+  const auto importedIcons = iconOf(imported);
+  const auto sampleIcons = iconOf(RowOf(FSample));
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const auto picture = [dark](int image) {
+      return ImageCollection16x16->Icon(image, dark).pixmap(16, 16).toImage();
+    };
+    ASSERT_FALSE(importedIcons[dark].isNull());
+    EXPECT_EQ(importedIcons[dark], picture(GetFileTypeImageIndex(ImportTypeCSV)));
+    EXPECT_EQ(sampleIcons[dark], picture(GetServerImageIndex(ccSQLITE, 0, true)));
+    EXPECT_NE(importedIcons[dark], sampleIcons[dark]);
+  }
 }
 
 } // namespace

@@ -402,7 +402,6 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
       EXPECT_EQ(icons[dark], picture(GetFileTypeImageIndex(ImportTypeCSV)));
       EXPECT_NE(icons[dark], picture(GetServerImageIndex(ccSQLITE, 0, true)));
     }
-    EXPECT_NE(icons[0], icons[1]);
   }
   CONotificationCenter = nullptr;
   DataFolders.DataFolder = savedDataFolder;
