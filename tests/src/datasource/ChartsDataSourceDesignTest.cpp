@@ -24,6 +24,7 @@
 #include "chart/ChartsChartRelations.h"
 #include "controls/ControlFrame.h"
 #include "core/DeverirOptions.h"
+#include "core/DeverirTheme.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/QDPControls.h"
 #include "dataset/CCDataset.h"
@@ -189,6 +190,18 @@ protected:
 
   // The source tree's row of a connection of the data source: every one of them is kept in the
   // workspace, so they stand below the "Workspace" section, the tree's only top row.
+  // Whether a SQLite connection's row shows its own icon, read or not, rather than the turning
+  // picture of a read.
+  static bool ShowsItsIcon(const QModelIndex& connection)
+  {
+    const QImage shown = connection.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+    for (const bool opened : {false, true})
+      if (shown ==
+          ImageCollection16x16->Icon(GetServerImageIndex(ccSQLITE, 0, opened), IsDarkTheme()).pixmap(16, 16).toImage())
+        return true;
+    return false;
+  }
+
   static QModelIndex ConnectionRow(const TChartsDataSourceDesignForm* designer, int row)
   {
     const QStandardItemModel* model = designer->SourceModel();
@@ -1415,7 +1428,7 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   const QModelIndex connection = ConnectionRow(&designer, 0);
   EXPECT_TRUE(designer.SourceTree()->isExpanded(connection));
   EXPECT_FALSE(designer.IsConnectionLoading(connection));
-  EXPECT_TRUE(connection.data(Qt::DecorationRole).isNull());
+  EXPECT_TRUE(ShowsItsIcon(connection));
   EXPECT_FALSE(SourceRow(&designer, u"Loading..."_s).isValid());
   const QPersistentModelIndex customers = SourceRow(&designer, u"customers"_s);
   ASSERT_TRUE(customers.isValid());
@@ -1442,7 +1455,7 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   EXPECT_EQ(filled.first().first().toString(), QString());
   EXPECT_TRUE(customers.isValid());
   EXPECT_FALSE(designer.IsConnectionLoading(connection));
-  EXPECT_TRUE(connection.data(Qt::DecorationRole).isNull());
+  EXPECT_TRUE(ShowsItsIcon(connection));
 
   // A table new in the database joins the rows on the next read; made current and then gone, the
   // row before it becomes current.
@@ -1844,7 +1857,7 @@ TEST_F(DataSourceConnectionCommands, TheConnectionsStateTurnsItsRowAndAConnected
     if (step.Read)
       ASSERT_TRUE(WaitUntil([&] { return SourceRow(FDesigner.get(), u"customers"_s).isValid(); }));
     EXPECT_EQ(FDesigner->IsConnectionLoading(sample), step.Turning);
-    EXPECT_EQ(sample.data(Qt::DecorationRole).isNull(), !step.Turning);
+    EXPECT_EQ(ShowsItsIcon(sample), !step.Turning);
     EXPECT_EQ(SourceRow(FDesigner.get(), u"customers"_s).isValid(), step.Read);
   }
   EXPECT_TRUE(FDesigner->SourceTree()->isExpanded(sample));
