@@ -140,6 +140,9 @@ std::optional<TConnection> WorkspaceConnectionOf(TDeverirHandle server, std::opt
   connection.Host = settings.Host;
   connection.Port = settings.Port;
   connection.User = settings.User;
+  const std::optional<TPropertyValue> fileType = ReadObjectProperty(server, ServerProp::ImportFileType);
+  if (const QString* text = fileType ? std::get_if<QString>(&*fileType) : nullptr)
+    connection.ImportFileType = *text;
   password.reset();
   if (!settings.Password.isEmpty() || SavesPassword(server, *kind))
     password = settings.Password;
@@ -582,7 +585,12 @@ TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)
   const TDeverirHandle server = CreateObject(TObjectType(ServerTypeOf(kind)), 0);
   if (!server)
     return 0;
-  TObjectWriter(server).Set(ServerProp::Name, connection->Name);
+  {
+    TObjectWriter writer(server);
+    writer.Set(ServerProp::Name, connection->Name);
+    if (!connection->ImportFileType.isEmpty())
+      writer.Set(ServerProp::ImportFileType, connection->ImportFileType);
+  }
   {
     TObjectWriter writer(ActiveSettingsOf(server));
     if (kind == TServerKind::Sqlite) {

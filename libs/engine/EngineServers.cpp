@@ -112,6 +112,7 @@ TPropertyDefs ServerProperties(TServerKind kind)
     {ServerProp::ConnType, {Int32}},
     {ServerProp::Owned, {Objects, {}, AcceptsAnyType}},
     {ServerProp::DataFolder, {Text}},
+    {ServerProp::ImportFileType, {Text}},
     {ServerChildrenProperty(kind), {Objects, {}, IsServerChildType}},
   };
   switch (kind) {

@@ -67,6 +67,9 @@ inline constexpr int32_t ConnType = 1000;
 inline constexpr int32_t Owned = 1001;
 // The name of the connection's data folder, which keeps its saved queries; made once.
 inline constexpr int32_t DataFolder = 1002;
+// For a connection made by importing a file: the file's kind (a TImportType number, as text);
+// empty for any other connection.
+inline constexpr int32_t ImportFileType = 1003;
 } // namespace ServerProp
 
 // A saved query: the .sql file of that name in its connection's data folder.

@@ -216,6 +216,7 @@ struct TConnection {
   QString Driver;         // ODBC: else a driver unixODBC lists
   QString Folder;         // MongoDB: the folder of the collection files, as written
   QString FolderPath;     // MongoDB: that folder, absolute; empty for a server
+  QString ImportFileType; // SQLite made by importing a file: the file's kind; empty otherwise
 };
 
 // TCMChartsDataStructureFieldActionType: how an array field of a pipeline node enters its rows.

@@ -41,6 +41,7 @@
 #include "model/CMBaseCreation.h"
 #include "model/CMProject.h"
 #include "model/CMServer.h"
+#include "model/CMShownName.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "platform/DeverirRegistry.h"
@@ -135,6 +136,10 @@ constexpr int SourceSectionRole = Qt::UserRole + 9;
 constexpr int SourceCloudRole = Qt::UserRole + 10;
 // On a connection's row: its tables and views were read.
 constexpr int SourceFetchedRole = Qt::UserRole + 11;
+// On a connection's row: its icons (image numbers in the shared 16-pixel collection) once its
+// tables and views were read and before.
+constexpr int SourceOpenedImageRole = Qt::UserRole + 12;
+constexpr int SourceClosedImageRole = Qt::UserRole + 13;
 
 // The turning picture of a row being read: twenty frames, one every 40 ms.
 constexpr int LoadingAnimationInterval = 40;
@@ -192,6 +197,20 @@ public:
   using QStandardItem::QStandardItem;
   QStandardItem* clone() const override { return new TSourceItem(*this); }
   bool operator<(const QStandardItem& other) const override { return Key(*this) < Key(other); }
+  // A connection's row without a picture of its own (the turning one while it is read) shows its
+  // icon, read or not, in the theme of the moment.
+  QVariant data(int role) const override
+  {
+    QVariant value = QStandardItem::data(role);
+    if (role != Qt::DecorationRole || value.isValid() || !ImageCollection16x16 ||
+        TSourceRowKind(QStandardItem::data(SourceKindRole).toInt()) != TSourceRowKind::Server)
+      return value;
+    const QVariant image =
+      QStandardItem::data(QStandardItem::data(SourceFetchedRole).toBool() ? SourceOpenedImageRole : SourceClosedImageRole);
+    if (!image.isValid() || image.toInt() < 0 || image.toInt() >= ImageCollection16x16->Count())
+      return value;
+    return ImageCollection16x16->Icon(image.toInt(), IsDarkTheme());
+  }
 
 private:
   static std::tuple<int, int, QString> Key(const QStandardItem& item)
@@ -249,7 +268,8 @@ void MergeRows(QStandardItem* parent, std::vector<QStandardItem*> fresh)
         TSourceSection(child->data(SourceSectionRole).toInt()) != TSourceSection::Dangling)
       child->setText(item->text());
     for (const int role : {int(Qt::ToolTipRole), SourceSchemaRole, SourceNameRole, SourceObjectRole, SourceFileRole,
-                           SourceConnTypeRole, SourcePasswordChangeableRole, SourceCloudRole})
+                           SourceConnTypeRole, SourcePasswordChangeableRole, SourceCloudRole, SourceOpenedImageRole,
+                           SourceClosedImageRole})
       child->setData(item->data(role), role);
     if (kind == TSourceRowKind::Server)
       continue;
@@ -1098,10 +1118,10 @@ TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirH
     const int ownership = int(CCDeverir->chartsWorkspaceFormObtainSourceServerOwnership(service, source, handle));
     const TCMReadAccess access(*server);
     server->fetchProperties();
-    const QString shown = server->DisplayName();
-    servers.push_back({shown.isEmpty() ? server->Name() : shown,
+    servers.push_back({ShownName(*server),
                        server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString(), handle,
-                       int(server->GetConnType()), passwordChangeable, ownership});
+                       int(server->GetConnType()), passwordChangeable, ownership, server->ImageIndexOpened(),
+                       server->ImageIndexClosed()});
   }
   return servers;
 }
@@ -1165,6 +1185,8 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
     item->setData(QVariant::fromValue<qulonglong>(server.Handle), SourceServerRole);
     item->setData(server.ConnType, SourceConnTypeRole);
     item->setData(server.PasswordChangeable, SourcePasswordChangeableRole);
+    item->setData(server.OpenedImage, SourceOpenedImageRole);
+    item->setData(server.ClosedImage, SourceClosedImageRole);
     item->setToolTip(server.File);
     sections[std::size_t(SectionOfOwnership(server.Ownership))]->appendRow(item);
   }

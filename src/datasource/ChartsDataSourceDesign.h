@@ -390,6 +390,9 @@ private:
     bool PasswordChangeable = false;
     // Where the connection lives, as the core library says (TSourceSection).
     int Ownership = 0;
+    // The connection's icons in the shared 16-pixel collection, read and not read.
+    int OpenedImage = -1;
+    int ClosedImage = -1;
   };
   static std::vector<TSourceServer> ReadSourceServers(TDeverirHandle service, TDeverirHandle source);
   // The project the workspace belongs to, the owner of a project another user shares, and the

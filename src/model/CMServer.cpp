@@ -2,6 +2,7 @@
 
 #include "model/CMDbObjects.h"
 #include "model/CMServerSettings.h"
+#include "model/CMShownName.h"
 #include "model/ConnectionKinds.h"
 
 #include "core/DeverirTheme.h"
@@ -171,6 +172,7 @@ constexpr int32_t CloudCreatedUnixTimestamp = 20, CloudModifiedUnixTimestamp = 2
 constexpr int32_t CreateTime = 29, ModifyTime = 30, AccessTime = 31;
 constexpr int32_t LabelColor = 35;
 constexpr int32_t Model = 37;
+constexpr int32_t ImportFileType = 1003;
 } // namespace Sv
 
 // The numbers MySQL, MariaDB, PostgreSQL and SQLite connections share.
@@ -274,9 +276,30 @@ void TCMServer::removeServerSettingProfile(TDeverirHandle AObject)
   removeObject(FServerSettingProfilePropertyIndex, AObject, true);
 }
 
-int32_t TCMServer::ImageIndexOpened() { return GetServerImageIndex(GetConnType(), FServiceProvider_Cache, true); }
+int32_t TCMServer::ImageIndexOpened()
+{
+  const int32_t file = GetFileTypeImageIndex(FImportFileType_Cache);
+  return file >= 0 ? file : GetServerImageIndex(GetConnType(), FServiceProvider_Cache, true);
+}
 
-int32_t TCMServer::ImageIndexClosed() { return GetServerImageIndex(GetConnType(), FServiceProvider_Cache, false); }
+int32_t TCMServer::ImageIndexClosed()
+{
+  const int32_t file = GetFileTypeImageIndex(FImportFileType_Cache);
+  return file >= 0 ? file : GetServerImageIndex(GetConnType(), FServiceProvider_Cache, false);
+}
+
+void TCMServer::SetImportFileType(int32_t type)
+{
+  writeString(Sv::ImportFileType, QString::number(type), -1);
+  FImportFileType_Cache = type;
+}
+
+void TCMServer::fetchImportFileType()
+{
+  bool known = false;
+  const int32_t type = readString(Sv::ImportFileType, -1).toInt(&known);
+  FImportFileType_Cache = known ? type : -1;
+}
 
 void TCMServer::fetchLabelColor()
 {
@@ -362,6 +385,7 @@ void TCMServer::fetchServerProperties()
   fetchLabelColor();
   FVirtualGroupHandle_Cache = readObject(Sv::VirtualGroup, -1);
   fetchServiceProvider();
+  fetchImportFileType();
   fetchServerSettingsCache();
   fetchModelHandle();
   FEdition_Cache = GetMappedIntProperty(svkEdition);
@@ -455,11 +479,7 @@ int32_t TCMServer::compareWith(TCMBase* AObject, TLvMainColumn)
     return 0;
   const int32_t rank = ServerSortRank(GetConnType(), FServiceProvider_Cache) -
                        ServerSortRank(other->GetConnType(), other->FServiceProvider_Cache);
-  // A connection without a display name of its own shows its name.
-  const auto shown = [](const TCMServer& server) {
-    return server.FDisplayName_Cache.isEmpty() ? server.FName_Cache : server.FDisplayName_Cache;
-  };
-  return rank != 0 ? rank : CompareTextNatural(shown(*this), shown(*other));
+  return rank != 0 ? rank : CompareTextNatural(ShownName(*this), ShownName(*other));
 }
 
 TCMServer_MYSQL::TCMServer_MYSQL()

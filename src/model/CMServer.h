@@ -55,6 +55,7 @@ public:
   QString FCloudObjectUUID_Cache;
   TCMCloudSyncStatus FCloudProfileSyncStatus_Cache = CloudSyncStatusReady;
   int32_t FServiceProvider_Cache = 0;
+  int32_t FImportFileType_Cache = -1;
   int32_t FEdition_Cache = 0;
   int32_t FDatabaseMode_Cache = 0;
   QString FServerVersionStr_Cache;
@@ -127,13 +128,19 @@ public:
   TDeverirHandle getGroupAtIndex(int64_t index) { return readObject(FGroupPropertyIndex, index); }
   TDeverirHandle getPrivilegeCollection() { return readObject(FPrivilegeCollectionPropertyIndex, -1); }
 
-  // The icons of the connection's kind and provider.
+  // The icons of the connection's kind and provider; a connection made by importing a file has
+  // the icon of the file's kind, open or closed.
   int32_t ImageIndexOpened();
   int32_t ImageIndexClosed();
+  // The kind of file the connection was imported from (a TCMImportType); -1 for any other.
+  int32_t ImportFileType() const { return FImportFileType_Cache; }
+  // The caller holds read-write access.
+  void SetImportFileType(int32_t type);
 
   // The parts of a kind's fetch; the caller holds read access.
   void fetchLabelColor();
   void fetchServiceProvider();
+  void fetchImportFileType();
   void fetchServerSettingsCache();
   static QString MemberListText(TCMServerSettings& settings);
   TDeverirHandle fetchModelHandle();

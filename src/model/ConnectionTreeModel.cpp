@@ -2,6 +2,7 @@
 
 #include "model/CMProject.h"
 #include "model/CMServer.h"
+#include "model/CMShownName.h"
 #include "model/CMVirtualGroup.h"
 
 #include "core/TextRoutines.h"
@@ -238,7 +239,7 @@ QVariant TConnectionTreeModel::data(const QModelIndex& index, int role) const
     return {};
   switch (role) {
   case Qt::DisplayRole:
-    return object->FDisplayName_Cache.isEmpty() ? object->FName_Cache : object->FDisplayName_Cache;
+    return ShownName(*object);
   case Qt::EditRole:
     return object->FName_Cache;
   case HandleRole:

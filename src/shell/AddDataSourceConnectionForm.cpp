@@ -16,6 +16,7 @@
 #include "import/ImportWizardFrame.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
+#include "model/CMShownName.h"
 #include "model/ConnectionKinds.h"
 #include "model/ConnectionTreeModel.h"
 #include "theme/NotificationBar.h"
@@ -58,13 +59,6 @@ constexpr int NewDataSourceImageIndex = 146;
 constexpr int AddConnectionImageIndex = 128;
 
 QString Colon(const QString& text) { return Translate(text) + u":"_s; }
-
-// A connection as the lists name it, from the caches its last fetch filled: its display name, or
-// its name when it has none of its own.
-QString ShownName(const TCMServer& server)
-{
-  return server.FDisplayName_Cache.isEmpty() ? server.FName_Cache : server.FDisplayName_Cache;
-}
 
 QIcon SharedIcon(int index)
 {
@@ -923,7 +917,7 @@ void TChartsAddDataSourceConnectionForm::StartFileImport()
   auto server = std::make_shared<TDeverirHandle>(0);
   auto form = std::make_shared<TDeverirHandle>(0);
   RunWorker(
-    [service, target, server, form] {
+    [service, target, type, server, form] {
       CCDeverir->chartsWorkspaceFormPrepareImportServer(service, ccSQLITE, 0, *server);
       if (!*server)
         return false;
@@ -931,6 +925,8 @@ void TChartsAddDataSourceConnectionForm::StartFileImport()
       wrapper.setCCHandle(*server);
       {
         const TCMReadWriteAccess access(wrapper);
+        // The lists show the connection with the icon of the file it holds.
+        wrapper.SetImportFileType(type);
         TCMServerSettings_SQLITE settings;
         settings.setCCHandle(wrapper.getServerSettings());
         const TCMReadWriteAccess settingsAccess(settings);

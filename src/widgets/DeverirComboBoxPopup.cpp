@@ -8,6 +8,7 @@
 #include "model/CMCloud.h"
 #include "model/CMProject.h"
 #include "model/CMServer.h"
+#include "model/CMShownName.h"
 #include "theme/ThemePalette.h"
 #include "widgets/DeverirComboBox.h"
 
@@ -37,10 +38,7 @@ constexpr int ComboPopupShowGraceMs = 300;
 constexpr int ComboPopupMaxMeasuredNodes = 1000;
 const QString ComboPopupStarButton = QStringLiteral("star");
 
-QString ComboNodeName(const TCMBase* object)
-{
-  return object->FDisplayName_Cache.isEmpty() ? object->FName_Cache : object->FDisplayName_Cache;
-}
+QString ComboNodeName(const TCMBase* object) { return ShownName(*object); }
 
 // The trailing grey text of a project shared by others or of a connection whose default profile
 // is not active.

@@ -24,13 +24,17 @@
 #include "chart/ChartsChartRelations.h"
 #include "controls/ControlFrame.h"
 #include "core/DeverirOptions.h"
+#include "core/DeverirTheme.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/QDPControls.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCConnType.h"
 #include "engine/LibQDrawing.h"
+#include "icons/ImageCollections.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsDataStructure.h"
+#include "model/CMImport.h"
+#include "model/ConnectionKinds.h"
 #include "EngineChartsFormService.h"
 #include "EngineFormServices.h"
 #include "EngineObjectStore.h"
@@ -77,6 +81,7 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSet>
 #include <QFileInfo>
@@ -187,6 +192,18 @@ protected:
 
   // The source tree's row of a connection of the data source: every one of them is kept in the
   // workspace, so they stand below the "Workspace" section, the tree's only top row.
+  // Whether a SQLite connection's row shows its own icon, read or not, rather than the turning
+  // picture of a read.
+  static bool ShowsItsIcon(const QModelIndex& connection)
+  {
+    const QImage shown = connection.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+    for (const bool opened : {false, true})
+      if (shown ==
+          ImageCollection16x16->Icon(GetServerImageIndex(ccSQLITE, 0, opened), IsDarkTheme()).pixmap(16, 16).toImage())
+        return true;
+    return false;
+  }
+
   static QModelIndex ConnectionRow(const TChartsDataSourceDesignForm* designer, int row)
   {
     const QStandardItemModel* model = designer->SourceModel();
@@ -1413,7 +1430,7 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   const QModelIndex connection = ConnectionRow(&designer, 0);
   EXPECT_TRUE(designer.SourceTree()->isExpanded(connection));
   EXPECT_FALSE(designer.IsConnectionLoading(connection));
-  EXPECT_TRUE(connection.data(Qt::DecorationRole).isNull());
+  EXPECT_TRUE(ShowsItsIcon(connection));
   EXPECT_FALSE(SourceRow(&designer, u"Loading..."_s).isValid());
   const QPersistentModelIndex customers = SourceRow(&designer, u"customers"_s);
   ASSERT_TRUE(customers.isValid());
@@ -1440,7 +1457,7 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   EXPECT_EQ(filled.first().first().toString(), QString());
   EXPECT_TRUE(customers.isValid());
   EXPECT_FALSE(designer.IsConnectionLoading(connection));
-  EXPECT_TRUE(connection.data(Qt::DecorationRole).isNull());
+  EXPECT_TRUE(ShowsItsIcon(connection));
 
   // A table new in the database joins the rows on the next read; made current and then gone, the
   // row before it becomes current.
@@ -1842,7 +1859,7 @@ TEST_F(DataSourceConnectionCommands, TheConnectionsStateTurnsItsRowAndAConnected
     if (step.Read)
       ASSERT_TRUE(WaitUntil([&] { return SourceRow(FDesigner.get(), u"customers"_s).isValid(); }));
     EXPECT_EQ(FDesigner->IsConnectionLoading(sample), step.Turning);
-    EXPECT_EQ(sample.data(Qt::DecorationRole).isNull(), !step.Turning);
+    EXPECT_EQ(ShowsItsIcon(sample), !step.Turning);
     EXPECT_EQ(SourceRow(FDesigner.get(), u"customers"_s).isValid(), step.Read);
   }
   EXPECT_TRUE(FDesigner->SourceTree()->isExpanded(sample));
@@ -3784,6 +3801,51 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
     return found;
   };
   ExpectContrastInShots(designer, u"data-source-designer"_s, places);
+}
+
+// A connection made by importing a file shows the icon of the file's kind in either theme; the
+// sample's SQLite connection beside it keeps the SQLite icon.
+TEST_F(DataSourceConnectionCommands, AConnectionImportedFromAFileShowsTheIconOfTheFilesKind)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+  TDeverirHandle server = 0;
+  CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccSQLITE, 0, server);
+  ASSERT_NE(server, 0u);
+  const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
+  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
+    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile),
+         folder.filePath(u"visits.sqlite"_s));
+  {
+    Engine::TObjectWriter writer(server);
+    writer.Set(Engine::ServerProp::Name, u"visits.csv"_s);
+    writer.Set(Engine::ServerProp::ImportFileType, QString::number(ImportTypeCSV));
+  }
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
+  QModelIndex imported;
+  for (int row = 0; Row(row).isValid(); ++row)
+    if (Row(row).data().toString() == u"visits.csv"_s)
+      imported = Row(row);
+  ASSERT_TRUE(imported.isValid());
+  const auto iconOf = [this](const QModelIndex& row) {
+    return DrawInBothThemes([&](bool) {
+      return row.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+    });
+  };
+  const auto importedIcons = iconOf(imported);
+  const auto sampleIcons = iconOf(RowOf(FSample));
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const auto picture = [dark](int image) {
+      return ImageCollection16x16->Icon(image, dark).pixmap(16, 16).toImage();
+    };
+    ASSERT_FALSE(importedIcons[dark].isNull());
+    EXPECT_EQ(importedIcons[dark], picture(GetFileTypeImageIndex(ImportTypeCSV)));
+    EXPECT_EQ(sampleIcons[dark], picture(GetServerImageIndex(ccSQLITE, 0, true)));
+    EXPECT_NE(importedIcons[dark], sampleIcons[dark]);
+  }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "engine/CCDeverir.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
+#include "model/ConnectionKinds.h"
 #include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportWizardFrame.h"
 #include "model/CONotificationCenter.h"
@@ -23,6 +24,7 @@
 #include "support/ConnectionDialogDriver.h"
 #include "support/FacadeContext.h"
 #include "support/FakeConnectionEditor.h"
+#include "support/ImageCollectionsInUse.h"
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
@@ -296,9 +298,10 @@ TEST_F(AddDataSourceConnectionFormTest, WrongChoicesKeepTheFirstPage)
 }
 
 // A CSV file imported into the data folder becomes a new data source of the typed name, or joins
-// the data source the form was opened for.
+// the data source the form was opened for; its connection is listed with the CSV file's icon.
 TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomesOrJoinsADataSource)
 {
+  const TImageCollectionsInUse images;
   TCONotificationCenter center(FFacade.Handle());
   CONotificationCenter = &center;
   const QString savedDataFolder = DataFolders.DataFolder;
@@ -383,6 +386,24 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
       listed << again.vtUsedServers->topLevelItem(row)->text(0);
     EXPECT_TRUE(listed.contains(connection)) << listed.join(u", "_s).toStdString();
     FForm.reset();
+    // In either theme the row shows the icon of a CSV file, not the one of a SQLite connection.
+    const auto icons = DrawInBothThemes([&](bool) {
+      TChartsAddDataSourceConnectionForm& shown = Open();
+      shown.SelectCategory(TChartsAddDataSourceConnectionForm::ctUsedServers);
+      const QList<QTreeWidgetItem*> rows = shown.vtUsedServers->findItems(connection, Qt::MatchExactly);
+      const QImage icon = rows.size() == 1 ? rows.first()->icon(0).pixmap(16, 16).toImage() : QImage();
+      FForm.reset();
+      return icon;
+    });
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(dark ? "dark" : "light");
+      const auto picture = [dark](int image) {
+        return ImageCollection16x16->Icon(image, dark).pixmap(16, 16).toImage();
+      };
+      ASSERT_FALSE(icons[dark].isNull());
+      EXPECT_EQ(icons[dark], picture(GetFileTypeImageIndex(ImportTypeCSV)));
+      EXPECT_NE(icons[dark], picture(GetServerImageIndex(ccSQLITE, 0, true)));
+    }
   }
   CONotificationCenter = nullptr;
   DataFolders.DataFolder = savedDataFolder;
