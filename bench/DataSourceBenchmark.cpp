@@ -1,8 +1,11 @@
 // The data source designer on a database of many orders, two ratios:
 //   - opening the designer tab of the sample's "Orders" data source in the workspace window until
 //     its preview grid has painted its first page, beside the floor a user would otherwise see: a
-//     new window with a plain QTableView over a QSqlQueryModel of the same page's LIMIT query,
-//     until the view has painted its rows;
+//     new window with a plain QTableView over a QSqlQueryModel of the same page, until the view
+//     has painted its rows. The floor runs the very statement the engine reads the page with (the
+//     data source's custom fields, joins and sampling included, built by the engine's own statement
+//     builder before the rounds, limited to the page's rows from the first); before the rounds, the
+//     tab's grid and the floor's model must show as many columns and rows, or the benchmark stops;
 //   - retaking the data source's archive snapshot until the designer shows the archived page
 //     again, beside copying the same rows into a new SQLite file in one transaction through
 //     QSqlQuery.
@@ -14,6 +17,12 @@
 // missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
 #include "CopyRows.h"
+#include "EngineChartsFormService.h"
+#include "EngineConnections.h"
+#include "EngineCustomFields.h"
+#include "EngineDatasets.h"
+#include "EngineFormServices.h"
+#include "EngineJoinTree.h"
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
 #include "WindowServices.h"
@@ -47,6 +56,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -187,6 +200,82 @@ private:
   QString FName;
 };
 
+// The statement the engine reads a data source's first preview page of limit rows with, and its
+// values: the engine's own builder of the rows the preview pages through (custom fields, joins,
+// sampling), over the data source's definition with the workspace's parameters as the engine
+// reads them, on the SQLite database the data source reads; the page takes the first limit of
+// those rows (the engine reads one more, which tells whether more follow, and shows limit).
+struct TPreviewPage {
+  QString Sql;
+  QVariantList Bindings;
+  QString Error;
+};
+
+TPreviewPage PreviewPageStatement(TDeverirHandle service, TDeverirHandle source, int limit, QSqlDatabase database)
+{
+  TPreviewPage page;
+  const auto workspace =
+    std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(service));
+  const std::optional<Engine::TDataSource> definition =
+    workspace ? workspace->DataSourceDefinition(source) : std::nullopt;
+  if (!definition) {
+    page.Error = u"the window's workspace has no such data source"_s;
+    return page;
+  }
+  Engine::TChartSource rows = Engine::ChartSourceOf(*definition);
+  std::vector<Engine::TParameter> parameters;
+  for (const TDeverirHandle object : workspace->Objects(Engine::ChartsProp::Parameters))
+    if (const std::optional<Engine::TChartsDefinition> held = workspace->Definition(object))
+      if (const auto* parameter = std::get_if<Engine::TParameter>(&*held))
+        parameters.push_back(*parameter);
+  rows.Parameters = Engine::ExpressionParametersOf(parameters);
+  QStringList sourceColumns;
+  page.Error = Engine::CriteriaRowsStatement(database, rows, Engine::TConnectionKind::Sqlite, {}, page.Sql,
+                                             page.Bindings, sourceColumns);
+  page.Sql += u" LIMIT ? OFFSET ?"_s;
+  page.Bindings << QVariant::fromValue<qlonglong>(limit) << QVariant::fromValue<qlonglong>(0);
+  return page;
+}
+
+// Runs the page's statement on the database into the model.
+void SetPageQuery(QSqlQueryModel& model, const TPreviewPage& page, const QSqlDatabase& database)
+{
+  QSqlQuery query(database);
+  if (query.prepare(page.Sql)) {
+    for (const QVariant& value : page.Bindings)
+      query.addBindValue(value);
+    query.exec();
+  }
+  model.setQuery(std::move(query));
+}
+
+// Why the floor would not show the tab's page: the tab's first page and the floor's whole model
+// must have as many columns and rows. Empty when they do.
+QString PageMismatch(TOpenWindow& open, const TPreviewPage& page, const QSqlDatabase& database)
+{
+  TChartsDataSourceDesignForm* designer = open.OpenDesigner();
+  if (!designer) {
+    open.CloseDesigner();
+    return u"the designer showed no preview"_s;
+  }
+  const TDatasetGridModel* tab = designer->DataEditFrame()->NGrid()->GridModel();
+  const int tabColumns = tab->columnCount();
+  const int tabRows = tab->rowCount();
+  open.CloseDesigner();
+  QSqlQueryModel floor;
+  SetPageQuery(floor, page, database);
+  if (floor.lastError().isValid())
+    return u"the floor's statement failed: "_s + floor.lastError().text();
+  while (floor.canFetchMore())
+    floor.fetchMore();
+  if (floor.columnCount() == tabColumns && floor.rowCount() == tabRows)
+    return {};
+  return u"the floor shows %1 columns and %2 rows, the tab %3 columns and %4 rows"_s.arg(floor.columnCount())
+    .arg(floor.rowCount())
+    .arg(tabColumns)
+    .arg(tabRows);
+}
+
 void TabBesidePlainView(benchmark::State& state)
 {
   TOpenWindow open;
@@ -197,6 +286,14 @@ void TabBesidePlainView(benchmark::State& state)
   PreviewLimit =
     int(CCDeverir->chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(open.Window->CSFormHandle(), open.Source));
   const TDirectDatabase direct(DatabasePath(), u"bench-preview"_s);
+  const TPreviewPage page =
+    PreviewPageStatement(open.Window->CSFormHandle(), open.Source, PreviewLimit, direct.Database());
+  const QString mismatch =
+    page.Error.isEmpty() ? PageMismatch(open, page, direct.Database()) : u"no preview statement: "_s + page.Error;
+  if (!mismatch.isEmpty()) {
+    state.SkipWithError(mismatch.toStdString().c_str());
+    return;
+  }
   const auto tab = [&] {
     QElapsedTimer clock;
     clock.start();
@@ -209,7 +306,8 @@ void TabBesidePlainView(benchmark::State& state)
     }
     return seconds;
   };
-  // A new window of the workspace window's size holding a plain table view over the page.
+  // A new window of the workspace window's size holding a plain table view over the page, read by
+  // the engine's statement.
   const QSize windowSize = open.Window->size();
   const auto plainView = [&] {
     QElapsedTimer clock;
@@ -220,7 +318,7 @@ void TabBesidePlainView(benchmark::State& state)
     auto* view = new QTableView(&window);
     layout->addWidget(view);
     QSqlQueryModel model;
-    model.setQuery(u"SELECT * FROM orders LIMIT %1"_s.arg(PreviewLimit), direct.Database());
+    SetPageQuery(model, page, direct.Database());
     view->setModel(&model);
     const TFirstPaintWithRows painted(view, [&model] { return model.rowCount() > 0; });
     window.show();
@@ -315,8 +413,9 @@ int main(int argc, char** argv)
 
   if (OpenRounds.Rounds() > 0)
     std::printf("data source \"%s\" on %lld orders, medians of %d interleaved rounds: tab until its first preview "
-                "page of %d rows is painted %.2f ms, a new window's QTableView over a QSqlQueryModel of the LIMIT "
-                "query until painted %.2f ms, ratio %.3f (goal at most 2)\n",
+                "page of %d rows is painted %.2f ms, a new window's QTableView over a QSqlQueryModel running the "
+                "engine's statement of the same page (custom fields included) until painted %.2f ms, ratio %.3f "
+                "(goal at most 2)\n",
                 qPrintable(SourceName), rows, OpenRounds.Rounds(), PreviewLimit, OpenRounds.MedianMeasured() * 1000,
                 OpenRounds.MedianYardstick() * 1000, OpenRounds.MedianRatio());
   if (SnapshotRounds.Rounds() > 0)
