@@ -365,6 +365,14 @@ void TVFView::ForwardPaint(QEvent* event)
                      palette().color(QPalette::Window));
 }
 
+void TVFView::SetScrollBarsShown(bool shown)
+{
+  FScrollBarsShown = shown;
+  FHorizontalBar->hide();
+  FVerticalBar->hide();
+  UpdateScrollBars();
+}
+
 QSize TVFView::ViewportSize() const
 {
   return QSize(width() - (FVerticalBar->isVisibleTo(this) ? FVerticalBar->width() : 0),
@@ -385,7 +393,7 @@ void TVFView::ForwardViewportSize()
 // over the view's right and bottom edges, their positions where the library scrolled it to.
 void TVFView::UpdateScrollBars()
 {
-  if (FUpdatingScrollBars || FDestroying || FVFControlHandle == 0 || !parentWidget())
+  if (!FScrollBarsShown || FUpdatingScrollBars || FDestroying || FVFControlHandle == 0 || !parentWidget())
     return;
   FUpdatingScrollBars = true;
   // Showing or hiding a bar changes the room the diagram has, which may change its size (a page

@@ -49,8 +49,9 @@ public:
 
   // The opaque token the view answers for its window handle.
   uint64_t WindowToken() const { return FWindowToken; }
-  // The part of the view the library draws into: the view without the scroll bars it shows while
-  // the diagram is larger than that part.
+  // With scroll bars, the view shows them while the diagram is larger than the part of the view
+  // the library draws into (the view without the bars); without, it is scrolled by wheel and drag.
+  void SetScrollBarsShown(bool shown);
   QSize ViewportSize() const;
 
 protected:
@@ -86,6 +87,7 @@ private:
   QScrollBar* FHorizontalBar = nullptr;
   QScrollBar* FVerticalBar = nullptr;
   bool FUpdatingScrollBars = false;
+  bool FScrollBarsShown = false;
   uint64_t FWindowToken = 0;
   bool FAllowFocus = true;
   bool FDestroying = false;

@@ -272,6 +272,8 @@ void TChartsDashboardDesignForm::CreateControls()
   SetStatusBar(TntStatusBar1);
 
   FVFView = new TVFView(plDiagram, FDVWorkspace);
+  // A page larger than the view (zoomed in, or at its own size) is scrolled by its bars as well.
+  FVFView->SetScrollBarsShown(true);
   NewColumnLayout(plDiagram)->addWidget(FVFView);
   for (const int32_t useCase : PageViewUseCases)
     FVFView->ActivateUseCase(useCase);
