@@ -308,6 +308,7 @@ void DvDashboardPageDiagramEndEditUpdateText(TDeverirHandle page, const char* te
 void DvEnableAutoPageFit(TDeverirHandle dashboard, uint8_t on, TDeverirHandle page)
 {
   UpdateDVDashboard(dashboard, [on](TDVDashboardState& state) { state.FitPage = on != 0; });
+  FitDashboardPageViews(dashboard);
   if (page)
     RepaintDiagram(page);
 }

@@ -297,6 +297,7 @@ void VfContextSetActiveDiagram(TDeverirHandle context, TDeverirHandle control, T
   }
   if (!changed)
     return;
+  FitPageView(control);
   SendContextMessage(context, vfMessageNotifyActiveDiagramChanged, control, 0);
   SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
 }

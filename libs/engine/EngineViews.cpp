@@ -54,12 +54,31 @@ QSizeF ControlSizeF(TDeverirHandle control)
   return QSizeF(size.width, size.height);
 }
 
-// The diagram fills the control at zoom 1 and grows or shrinks with the zoom from its top left;
-// zoomed in, the scroll offset says which part of it the control shows.
+// The size of the dashboard page the control shows for design, in the page's units; nothing for
+// a page preview, the presentation's control and any other diagram, which fill the control.
+std::optional<QSizeF> DesignedPageSize(TDeverirHandle control, const TViewControlState& state)
+{
+  if (state.UseCases.contains(DVPagePreviewUseCase) || state.UseCases.contains(DVPresentationUseCase))
+    return std::nullopt;
+  const auto page = DVPageState(state.Diagram);
+  const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
+  if (!dashboard || dashboard->PresentControl == control || page->Size.isEmpty())
+    return std::nullopt;
+  return QSizeF(page->Size);
+}
+
+// What the control lays out at zoom 1: a page being designed at its own size (one page unit a
+// logical pixel), any other diagram filling the control.
+QSizeF UnzoomedSize(TDeverirHandle control, const TViewControlState& state)
+{
+  return DesignedPageSize(control, state).value_or(ControlSizeF(control));
+}
+
+// The diagram grows or shrinks with the zoom from its top left; where it is larger than the
+// control, the scroll offset says which part of it the control shows.
 QRectF DiagramArea(TDeverirHandle control, const TViewControlState& state)
 {
-  const QSizeF size = ControlSizeF(control);
-  return QRectF(-state.Scroll, size * state.ZoomRatio);
+  return QRectF(-state.Scroll, UnzoomedSize(control, state) * state.ZoomRatio);
 }
 
 // A chart's scene as the control draws it: the area in the scene's units and the factor they
@@ -79,9 +98,9 @@ TSceneArea SceneArea(TDeverirHandle control, const TViewControlState& state)
   return {QRectF(area.topLeft() / zoom, area.size() / zoom), zoom};
 }
 
-QPointF ClampScroll(const QPointF& scroll, const QSizeF& size, double zoom)
+QPointF ClampScroll(const QPointF& scroll, const QSizeF& content, const QSizeF& shown)
 {
-  const QSizeF room = size * zoom - size;
+  const QSizeF room = content - shown;
   return QPointF(std::clamp(scroll.x(), 0.0, std::max(0.0, room.width())),
                  std::clamp(scroll.y(), 0.0, std::max(0.0, room.height())));
 }
@@ -89,10 +108,14 @@ QPointF ClampScroll(const QPointF& scroll, const QSizeF& size, double zoom)
 // Shows another part of a zoomed diagram; false when nothing moved.
 bool ScrollTo(TDeverirHandle control, const QPointF& scroll)
 {
+  const auto before = ViewControlState(control);
+  if (!before)
+    return false;
   const QSizeF size = ControlSizeF(control);
+  const QSizeF unzoomed = UnzoomedSize(control, *before);
   bool moved = false;
   UpdateViewControl(control, [&](TViewControlState& state) {
-    const QPointF clamped = ClampScroll(scroll, size, state.ZoomRatio);
+    const QPointF clamped = ClampScroll(scroll, unzoomed * state.ZoomRatio, size);
     moved = clamped != state.Scroll;
     state.Scroll = clamped;
   });
@@ -176,20 +199,54 @@ void SetZoom(TDeverirHandle control, double ratio)
   if (!std::isfinite(ratio))
     return;
   ratio = std::clamp(ratio, MinimumZoom, MaximumZoom);
+  const auto before = ViewControlState(control);
+  if (!before)
+    return;
   const QSizeF size = ControlSizeF(control);
+  const QSizeF unzoomed = UnzoomedSize(control, *before);
   bool changed = false;
   UpdateViewControl(control, [&](TViewControlState& state) {
     if (state.Kind != TViewControlKind::View || state.ZoomRatio == ratio)
       return;
     changed = true;
-    state.Scroll = ClampScroll(state.Scroll * (ratio / state.ZoomRatio), size, ratio);
+    state.Scroll = ClampScroll(state.Scroll * (ratio / state.ZoomRatio), unzoomed * ratio, size);
     state.ZoomRatio = ratio;
   });
   if (!changed)
     return;
-  SendControlMessage(control, vfMessageNotifyResetScroller, 0, 0);
+  // The program hears of the new zoom before the view's scroll bars are set up again for it: a
+  // zoom by hand ends the page's fit before the view's room changes.
   SendControlMessage(control, vfMessageNotifyScaleChanged, 0, 0);
+  SendControlMessage(control, vfMessageNotifyResetScroller, 0, 0);
   SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
+}
+
+// A page being designed whose dashboard keeps it fitted takes the zoom at which the whole page
+// shows in the control; the dashboard reports itself fitting meanwhile, so that the program can
+// tell this zoom from one the user chose.
+void FitDesignedPage(TDeverirHandle control)
+{
+  const auto state = ViewControlState(control);
+  const auto page = state ? DVPageState(state->Diagram) : std::nullopt;
+  const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
+  const auto size = state ? DesignedPageSize(control, *state) : std::nullopt;
+  const QSizeF shown = ControlSizeF(control);
+  if (!dashboard || !dashboard->FitPage || !size || shown.isEmpty())
+    return;
+  // A fit inside a fit (the view's room changing as the zoom shows or hides its scroll bars) leaves
+  // the outer one fitting.
+  const bool outer = dashboard->AutoFitting;
+  UpdateDVDashboard(page->Dashboard, [](TDVDashboardState& made) { made.AutoFitting = true; });
+  SetZoom(control, std::min(shown.width() / size->width(), shown.height() / size->height()));
+  UpdateDVDashboard(page->Dashboard, [outer](TDVDashboardState& made) { made.AutoFitting = outer; });
+}
+
+// A resized control keeps its page fitted, or shows as much of its diagram as it can.
+void Resized(TDeverirHandle control)
+{
+  FitDesignedPage(control);
+  if (const auto state = ViewControlState(control))
+    ScrollTo(control, state->Scroll);
 }
 
 DiagramPainter::TTheme EventTheme(const TVFEvent& event)
@@ -422,6 +479,9 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
   switch (kind) {
   case vfEventPaint:
     return Paint(control, *state, event);
+  case vfEventResize:
+    Resized(control);
+    return 1;
   case vfEventMouseMove:
     Pan(control, *state, event);
     return Hover(control, *state, QPointF(event.x, event.y), true);
@@ -447,6 +507,24 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
 }
 
 } // namespace
+
+QRectF ControlDiagramArea(TDeverirHandle control)
+{
+  const auto state = ViewControlState(control);
+  return state ? DiagramArea(control, *state) : QRectF();
+}
+
+void FitPageView(TDeverirHandle control) { FitDesignedPage(control); }
+
+void FitDashboardPageViews(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state)
+    return;
+  for (const TDeverirHandle page : state->Pages)
+    for (const TDeverirHandle control : ControlsShowingDiagram(page))
+      FitDesignedPage(control);
+}
 
 std::shared_ptr<const TChartScene> ControlShownScene(TDeverirHandle control)
 {
@@ -666,12 +744,12 @@ void VfControlGetDiagramRectInControlSpace(TDeverirHandle control, TVFControlRec
 {
   if (!rect || !ViewControlState(control))
     return;
+  const QRect area = ControlDiagramArea(control).toRect();
   *rect = TVFControlRect{};
-  const QPointF scroll = ScrollOf(control);
-  rect->origin.x = Rounded(-scroll.x());
-  rect->origin.y = Rounded(-scroll.y());
-  rect->size = ControlSize(control);
-  ScaleSize(&rect->size, ZoomOf(control));
+  rect->origin.x = area.x();
+  rect->origin.y = area.y();
+  rect->size.width = area.width();
+  rect->size.height = area.height();
 }
 
 void VfControlSetScalingFactor(TDeverirHandle control, double factor)

@@ -12,9 +12,12 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -84,6 +87,13 @@ TVFView::TVFView(QWidget* owner, TVFContext* context)
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  FHorizontalBar = new QScrollBar(Qt::Horizontal, this);
+  FVerticalBar = new QScrollBar(Qt::Vertical, this);
+  for (QScrollBar* bar : {FHorizontalBar, FVerticalBar}) {
+    bar->hide();
+    bar->setCursor(Qt::ArrowCursor);
+    connect(bar, &QScrollBar::valueChanged, this, [this] { ScrollBarMoved(); });
+  }
   if (owner) {
     owner->installEventFilter(this);
     setGeometry(owner->contentsRect());
@@ -163,8 +173,9 @@ void TVFView::HandleCallback(int32_t message, uint64_t wParam, int64_t lParam)
     auto* size = reinterpret_cast<TVFControlSize*>(wParam);
     if (!size)
       return;
-    size->width = parentWidget() ? width() : 0;
-    size->height = parentWidget() ? height() : 0;
+    const QSize shown = parentWidget() ? ViewportSize() : QSize(0, 0);
+    size->width = shown.width();
+    size->height = shown.height();
     break;
   }
   case vfMessageNotifyDirtyRect: {
@@ -177,6 +188,10 @@ void TVFView::HandleCallback(int32_t message, uint64_t wParam, int64_t lParam)
   }
   case vfMessageNotifyRepaint:
     update();
+    UpdateScrollBars();
+    break;
+  case vfMessageNotifyResetScroller:
+    UpdateScrollBars();
     break;
   case vfMessageGetWin32Handle:
     if (parentWidget() && wParam)
@@ -312,7 +327,10 @@ bool TVFView::event(QEvent* event)
     ForwardPaint(event);
     return true;
   }
-  if (!ForwardEvent(event))
+  const bool passOn = ForwardEvent(event);
+  if (type == QEvent::Resize)
+    UpdateScrollBars();
+  if (!passOn)
     return true;
   // The view wants Tab and the arrow keys: left to it, they move no focus.
   if (type == QEvent::KeyPress) {
@@ -341,6 +359,91 @@ void TVFView::ForwardPaint(QEvent* event)
                                      0) != 0) {
     painter.fillRect(dirty, palette().color(QPalette::Base));
   }
+  // The corner between the two scroll bars belongs to neither the diagram nor a bar.
+  if (FHorizontalBar->isVisible() && FVerticalBar->isVisible())
+    painter.fillRect(QRect(FVerticalBar->x(), FHorizontalBar->y(), FVerticalBar->width(), FHorizontalBar->height()),
+                     palette().color(QPalette::Window));
+}
+
+void TVFView::SetScrollBarsShown(bool shown)
+{
+  FScrollBarsShown = shown;
+  FHorizontalBar->hide();
+  FVerticalBar->hide();
+  UpdateScrollBars();
+}
+
+QSize TVFView::ViewportSize() const
+{
+  return QSize(width() - (FVerticalBar->isVisibleTo(this) ? FVerticalBar->width() : 0),
+               height() - (FHorizontalBar->isVisibleTo(this) ? FHorizontalBar->height() : 0));
+}
+
+// The library hears of the part it draws into as of a resize: it fits and scrolls to it.
+void TVFView::ForwardViewportSize()
+{
+  TVFEvent record{};
+  record.kind = vfEventResize;
+  record.width = ViewportSize().width();
+  record.height = ViewportSize().height();
+  LibVF::vf_controlHandleMessage(FVFControlHandle, FWindowToken, record.kind, reinterpret_cast<uint64_t>(&record), 0);
+}
+
+// A diagram larger than the view (zoomed in, or a page larger than the view) shows scroll bars
+// over the view's right and bottom edges, their positions where the library scrolled it to.
+void TVFView::UpdateScrollBars()
+{
+  if (!FScrollBarsShown || FUpdatingScrollBars || FDestroying || FVFControlHandle == 0 || !parentWidget())
+    return;
+  FUpdatingScrollBars = true;
+  // Showing or hiding a bar changes the room the diagram has, which may change its size (a page
+  // kept fitted): once more with the new room.
+  for (int pass = 0; pass < 2; ++pass) {
+    TVFControlRect area{};
+    LibVF::vf_controlGetDiagramRectInControlSpace(FVFControlHandle, &area);
+    const QSize before = ViewportSize();
+    PlaceScrollBars(QSize(area.size.width, area.size.height));
+    FHorizontalBar->setValue(-area.origin.x);
+    FVerticalBar->setValue(-area.origin.y);
+    if (ViewportSize() == before)
+      break;
+    ForwardViewportSize();
+  }
+  FUpdatingScrollBars = false;
+}
+
+void TVFView::PlaceScrollBars(const QSize& content)
+{
+  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  bool horizontal = content.width() > width();
+  bool vertical = content.height() > height();
+  vertical = vertical || (horizontal && content.height() > height() - extent);
+  horizontal = horizontal || (vertical && content.width() > width() - extent);
+  const QSize room(width() - (vertical ? extent : 0), height() - (horizontal ? extent : 0));
+  FHorizontalBar->setGeometry(0, height() - extent, room.width(), extent);
+  FVerticalBar->setGeometry(width() - extent, 0, extent, room.height());
+  FHorizontalBar->setRange(0, std::max(0, content.width() - room.width()));
+  FVerticalBar->setRange(0, std::max(0, content.height() - room.height()));
+  FHorizontalBar->setPageStep(std::max(1, room.width()));
+  FVerticalBar->setPageStep(std::max(1, room.height()));
+  FHorizontalBar->setVisible(horizontal);
+  FVerticalBar->setVisible(vertical);
+}
+
+// A bar moved by the user scrolls the diagram: the library is asked to show the part of the
+// diagram (in its own space, the zoom taken out) that lies at the bars' positions.
+void TVFView::ScrollBarMoved()
+{
+  if (FUpdatingScrollBars || FVFControlHandle == 0)
+    return;
+  const double zoom = std::max(GetZoomRatio(), 0.01);
+  const QSize room = ViewportSize();
+  TVFControlRect wanted{};
+  wanted.origin.x = int32_t(std::lround(FHorizontalBar->value() / zoom));
+  wanted.origin.y = int32_t(std::lround(FVerticalBar->value() / zoom));
+  wanted.size.width = int32_t(std::floor(room.width() / zoom));
+  wanted.size.height = int32_t(std::floor(room.height() / zoom));
+  LibVF::vf_controlScrollToVisible(FVFControlHandle, &wanted);
 }
 
 // False when the library consumed the event.

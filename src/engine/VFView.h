@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QScrollBar;
+
 #include <functional>
 #include <optional>
 
@@ -47,6 +49,10 @@ public:
 
   // The opaque token the view answers for its window handle.
   uint64_t WindowToken() const { return FWindowToken; }
+  // With scroll bars, the view shows them while the diagram is larger than the part of the view
+  // the library draws into (the view without the bars); without, it is scrolled by wheel and drag.
+  void SetScrollBarsShown(bool shown);
+  QSize ViewportSize() const;
 
 protected:
   TDeverirHandle CreateControlHandle() override;
@@ -67,6 +73,10 @@ private:
   };
 
   bool ForwardEvent(QEvent* event);
+  void ForwardViewportSize();
+  void UpdateScrollBars();
+  void PlaceScrollBars(const QSize& content);
+  void ScrollBarMoved();
   void ForwardPaint(QEvent* event);
   bool QueueWidgetNotification(int32_t message, uint64_t wParam, int64_t lParam);
   void QueueRightClick(const TVFDiagramRightClickParam& param);
@@ -74,6 +84,10 @@ private:
   void RunInput(const TInputRequest& request);
   void ReturnInputValues(void* inputReceiver, void* clientContext, const QStringList& list);
 
+  QScrollBar* FHorizontalBar = nullptr;
+  QScrollBar* FVerticalBar = nullptr;
+  bool FUpdatingScrollBars = false;
+  bool FScrollBarsShown = false;
   uint64_t FWindowToken = 0;
   bool FAllowFocus = true;
   bool FDestroying = false;

@@ -169,9 +169,10 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   }
   SetShowLeftPanel(ReadSettingBool(u"ShowLeftPanel"_s).value_or(true));
   SetShowRightPanel(ReadSettingBool(u"ShowRightPanel"_s).value_or(true));
-  // A zoom the user chose stays until the page is fitted again.
-  if (!ReadSettingBool(u"DashboardZoomFit"_s).value_or(true))
-    LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, 0);
+  // The page opens at the zoom the user chose last: fitted, or as the view left it.
+  const bool fit = ReadSettingBool(u"DashboardZoomFit"_s).value_or(false);
+  acZoomFit->setChecked(fit);
+  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, fit ? 1 : 0, 0);
   RebuildPageList();
   SetCurrentPage(0);
   FillAutoRefreshMenu();
@@ -271,6 +272,8 @@ void TChartsDashboardDesignForm::CreateControls()
   SetStatusBar(TntStatusBar1);
 
   FVFView = new TVFView(plDiagram, FDVWorkspace);
+  // A page larger than the view (zoomed in, or at its own size) is scrolled by its bars as well.
+  FVFView->SetScrollBarsShown(true);
   NewColumnLayout(plDiagram)->addWidget(FVFView);
   for (const int32_t useCase : PageViewUseCases)
     FVFView->ActivateUseCase(useCase);
@@ -399,7 +402,8 @@ void TChartsDashboardDesignForm::CreateStatusBar()
   btZoom->setMinimumWidth(68);
   PopupZoom = new QMenu(btZoom);
   btZoom->setMenu(PopupZoom);
-  connect(PopupZoom, &QMenu::aboutToShow, this, [this] { FillZoomMenu(); });
+  CreateZoomActions();
+  connect(PopupZoom, &QMenu::aboutToShow, this, [this] { ShowZoomMenu(); });
   TntStatusBar1->addPermanentWidget(btZoom);
 
   acShowLeftPanel = new QAction(this);

@@ -76,6 +76,7 @@ public:
   QString RefreshTimeText() const;
   QString RefreshButtonCaption() const;
   QString ZoomButtonCaption() const;
+  bool IsZoomFit() const { return acZoomFit->isChecked(); }
   TCMChartsIntervalRefreshType IntervalType() const { return FIntervalType; }
   int64_t CustomIntervalValue() const { return FCustomIntervalValue; }
   TCMChartsIntervalRefreshTimeUnit CustomIntervalUnitType() const { return FCustomIntervalUnitType; }
@@ -92,6 +93,9 @@ public:
   void SetShowLeftPanel(bool show);
   void SetShowRightPanel(bool show);
 
+  // Zoom: 1 (100 %) shows the page at its own size in logical pixels; Fit (checked) keeps the
+  // whole page in the view as the view changes. Choosing a step or 100 % turns Fit off, and so
+  // does a zoom by hand (wheel, keys); the choice is kept in the settings for the next designer.
   double ObtainZoomPercent() const;
   void SetZoomPercent(int ZoomPercent);
   void ZoomFit();
@@ -210,6 +214,9 @@ public:
   QAction* acDistributeHorizontally = nullptr;
   QAction* acDistributeVertically = nullptr;
   QAction* acDeleteObjects = nullptr;
+  QAction* acZoomFit = nullptr;
+  QAction* acZoomReset = nullptr;
+  QList<QAction*> FZoomStepActions; // data: the step's percentage
   QAction* acShowLeftPanel = nullptr;
   QAction* acShowRightPanel = nullptr;
   QList<QAction*> FViewActions; // made on the first ask
@@ -280,7 +287,9 @@ private:
   void ObjectChanged(const void* ccUserInfo);
   void QueueWhileAlive(std::function<void()> step);
   void NotificationBarErrorButtonClick(const QString& caption);
-  void FillZoomMenu();
+  void CreateZoomActions();
+  void ShowZoomMenu();
+  void SetZoomFit(bool on, TDeverirHandle diagram);
   void FillAutoRefreshMenu();
   void ZoomRatioChanged();
   void UpdateZoomCaption();

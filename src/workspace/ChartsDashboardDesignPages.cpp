@@ -238,27 +238,45 @@ const std::vector<int>& TChartsDashboardDesignForm::ZoomSteps()
   return steps;
 }
 
+// Fit on keeps the page fitted to the view (the library zooms it); off leaves the zoom as it is.
+void TChartsDashboardDesignForm::SetZoomFit(bool on, TDeverirHandle diagram)
+{
+  acZoomFit->setChecked(on);
+  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, on ? 1 : 0, diagram);
+  WriteSettingBool(u"DashboardZoomFit"_s, on);
+}
+
 void TChartsDashboardDesignForm::SetZoomPercent(int ZoomPercent)
 {
   const TDeverirHandle diagram =
     CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
   if (!diagram)
     return;
-  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, diagram);
-  WriteSettingBool(u"DashboardZoomFit"_s, false);
+  SetZoomFit(false, diagram);
   FVFView->Zoom(ZoomPercent);
 }
 
 void TChartsDashboardDesignForm::ZoomFit()
 {
-  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 1, CurrentPage());
-  WriteSettingBool(u"DashboardZoomFit"_s, true);
-  FIsSettingCurrentPage = true;
-  FVFView->ZoomReset();
-  FIsSettingCurrentPage = false;
+  const TDeverirHandle diagram =
+    CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  if (!diagram) {
+    // Nothing changes, the check the click toggled included.
+    acZoomFit->setChecked(LibDV::dv_getIsFitPage(FDVDashboardHandle) != 0);
+    return;
+  }
+  SetZoomFit(true, diagram);
 }
 
-void TChartsDashboardDesignForm::ZoomReset() { SetZoomPercent(100); }
+void TChartsDashboardDesignForm::ZoomReset()
+{
+  const TDeverirHandle diagram =
+    CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  if (!diagram)
+    return;
+  SetZoomFit(false, diagram);
+  FVFView->ZoomReset();
+}
 
 void TChartsDashboardDesignForm::ZoomStep(bool in)
 {
@@ -277,13 +295,13 @@ void TChartsDashboardDesignForm::ZoomStep(bool in)
 
 QString TChartsDashboardDesignForm::ZoomButtonCaption() const { return btZoom ? btZoom->text() : QString(); }
 
+// A zoom the library made to keep the page fitted, or one during a page switch, leaves Fit on;
+// any other zoom is the user's and turns it off.
 void TChartsDashboardDesignForm::ZoomRatioChanged()
 {
   if (LibDV::dv_getIsFitPage(FDVDashboardHandle) && !LibDV::dv_getIsAutoFitting(FDVDashboardHandle) &&
-      !FIsSettingCurrentPage) {
-    LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, 0);
-    WriteSettingBool(u"DashboardZoomFit"_s, false);
-  }
+      !FIsSettingCurrentPage)
+    SetZoomFit(false, 0);
   UpdateZoomCaption();
 }
 
@@ -292,20 +310,33 @@ void TChartsDashboardDesignForm::UpdateZoomCaption()
   btZoom->setText(QString::number(int(std::floor(ObtainZoomPercent() + 1e-9))) + u"%"_s);
 }
 
-void TChartsDashboardDesignForm::FillZoomMenu()
+// The zoom menu: Fit, then the steps; its checks are set by the handlers and on show, never by
+// a click itself.
+void TChartsDashboardDesignForm::CreateZoomActions()
 {
-  PopupZoom->clear();
-  const bool fit = LibDV::dv_getIsFitPage(FDVDashboardHandle) != 0;
-  QAction* fitAction = PopupZoom->addAction(Translate(u"Fit"_s), this, [this] { ZoomFit(); });
-  fitAction->setCheckable(true);
-  fitAction->setChecked(fit);
-  const int current = int(std::floor(ObtainZoomPercent() + 1e-9));
+  acZoomFit = PopupZoom->addAction(Translate(u"Fit"_s));
+  acZoomFit->setCheckable(true);
+  connect(acZoomFit, &QAction::triggered, this, [this] { ZoomFit(); });
   for (const int step : ZoomSteps()) {
-    QAction* action =
-      PopupZoom->addAction(QString::number(step) + u"%"_s, this, [this, step] { SetZoomPercent(step); });
+    QAction* action = PopupZoom->addAction(QString::number(step) + u"%"_s);
     action->setCheckable(true);
-    action->setChecked(!fit && step == current);
+    action->setData(step);
+    if (step == 100) {
+      acZoomReset = action;
+      connect(action, &QAction::triggered, this, [this] { ZoomReset(); });
+    } else {
+      connect(action, &QAction::triggered, this, [this, step] { SetZoomPercent(step); });
+    }
+    FZoomStepActions.append(action);
   }
+}
+
+// Checks the step of the current whole percentage, none while the page is fitted.
+void TChartsDashboardDesignForm::ShowZoomMenu()
+{
+  const int current = int(std::floor(ObtainZoomPercent() + 1e-9));
+  for (QAction* action : std::as_const(FZoomStepActions))
+    action->setChecked(!acZoomFit->isChecked() && action->data().toInt() == current);
 }
 
 // --- Presentation ----------------------------------------------------------------------------

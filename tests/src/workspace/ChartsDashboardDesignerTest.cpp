@@ -149,6 +149,8 @@ protected:
     };
     FWorkspace->OnEndEditDiagramObjectProperty = [this] { FDesigner->EndShowEditor(); };
     FWorkspace->OnDiagramModeEnd = [this](int32_t mode, void* point) { FDesigner->DiagramModeEnd(mode, point); };
+    // The cases read the page where the page fitted to the view lies.
+    StoreDashboardZoomFit(true);
     FDesigner->resize(1400, 860);
     FDesigner->show();
     QCoreApplication::processEvents();

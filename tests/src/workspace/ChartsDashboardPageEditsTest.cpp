@@ -74,8 +74,7 @@ protected:
   static QPoint PageDelta(TVFView* view, TDeverirHandle page, const QPointF& from, const QPointF& to)
   {
     const auto state = Engine::DVPageState(page);
-    const QTransform toPage =
-      Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size()))).inverted();
+    const QTransform toPage = PageToView(view, page).inverted();
     return (toPage.map(QPointF(ViewPoint(view, page, to))) - toPage.map(QPointF(ViewPoint(view, page, from)))).toPoint();
   }
   // Undo and Redo take the next key once the history answered and no undo runs.
@@ -94,10 +93,7 @@ protected:
   // The box of a page's area in the view's pixels.
   static QRect ViewBox(TVFView* view, TDeverirHandle page, const QRect& box)
   {
-    const auto state = Engine::DVPageState(page);
-    return Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size())))
-      .mapRect(QRectF(box))
-      .toAlignedRect();
+    return PageToView(view, page).mapRect(QRectF(box)).toAlignedRect();
   }
   static QImage Shown(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   static int Distance(QRgb a, QRgb b)
@@ -696,7 +692,7 @@ TEST_F(DashboardPageEdits, ThePageIsDrawnWithTheScreensDevicePixels)
     Engine::DiagramPainter::TTheme theme;
     theme.Background = view->palette().color(QPalette::Base);
     theme.Foreground = view->palette().color(QPalette::Text);
-    ASSERT_TRUE(Engine::PaintDashboardPage(page, painter, QRectF(QPointF(0, 0), QSizeF(view->size())), theme));
+    ASSERT_TRUE(Engine::PaintDashboardPage(page, painter, Engine::ControlDiagramArea(view->VFControlHandle()), theme));
   }
   const QRect title = ViewBox(view, page, QRect(20, 10, 1100, 50));
   const QRect grip = QRect(title.bottomRight() - QPoint(12, 12), QSize(14, 14));

@@ -18,6 +18,7 @@
 #include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
 #include "support/ImageChecks.h"
+#include "support/MenuItems.h"
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
@@ -49,6 +50,9 @@
 #include <QSignalSpy>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -143,9 +147,13 @@ protected:
     UnloadLibVF();
   }
 
-  // The designer on the sample dashboard, shown, with every chart's data arrived and drawn.
-  TChartsDashboardDesignForm& OpenDesigner()
+  // The designer on the sample dashboard, shown, with every chart's data arrived and drawn; its
+  // page fitted to the view, as the cases read the page where the fitted page lies, unless
+  // zoomFit says otherwise (none: the choice stored as it is).
+  TChartsDashboardDesignForm& OpenDesigner(std::optional<bool> zoomFit = true)
   {
+    if (zoomFit)
+      StoreDashboardZoomFit(*zoomFit);
     FDesigner = std::make_unique<TChartsDashboardDesignForm>(nullptr, FHost);
     FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
     FDesigner->resize(1280 + 160, 860);
@@ -204,8 +212,7 @@ TEST_F(ChartsDashboard, TheSampleDashboardOpensWithEveryObjectInPlaceAndEveryCha
     ASSERT_EQ(ShownPage(designer.VFView()), Page(index));
     const QImage image = designer.VFView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     image.save(OutputPath(u"designer-page-%1.png"_s.arg(index + 1)));
-    const QTransform transform =
-      Engine::PageTransform(page->Size, QRectF(QPointF(0, 0), QSizeF(designer.VFView()->size())));
+    const QTransform transform = PageToView(designer.VFView(), Page(index));
     const QRgb background = designer.VFView()->palette().color(QPalette::Base).rgb();
     for (const Engine::TDVObject& object : page->Objects) {
       if (object.Kind == TDashboardItemKind::Chart) {
@@ -235,7 +242,7 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   const QPointF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0).center();
   const QRectF tip = Engine::DiagramPainter::HoverTip(scene, box, 0).Outline.boundingRect();
   ASSERT_FALSE(tip.isEmpty());
-  const QTransform transform = Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size())));
+  const QTransform transform = PageToView(view, page);
   const QRect tipInView = transform.mapRect(tip).toAlignedRect();
 
   const auto grabbed = [view] {
@@ -411,11 +418,151 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
   EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(designer.DVDashboardHandle()), 1);
 }
 
-TEST_F(ChartsDashboard, ZoomStepsFitAndTheZoomCaption)
+// A colour of the page's own, to find its edges in a picture of the view.
+constexpr QRgb PageColour = qRgb(250, 10, 240);
+
+// The size of the page as the view draws it, in device pixels: its right and bottom edges in the
+// picture (the page's objects end short of both).
+QSize DrawnPageSize(TVFView* view)
 {
-  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int right = -1, bottom = -1;
+  for (int y = 0; y < shown.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    for (int x = 0; x < shown.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == (PageColour & 0xFFFFFF)) {
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+  }
+  return QSize(right + 1, bottom + 1);
+}
+
+// Which of the view's scroll bars show: horizontal, vertical.
+std::pair<bool, bool> ShownScrollBars(TVFView* view)
+{
+  std::pair<bool, bool> shown{false, false};
+  for (const QScrollBar* bar : view->findChildren<QScrollBar*>())
+    (bar->orientation() == Qt::Horizontal ? shown.first : shown.second) |= bar->isVisibleTo(view);
+  return shown;
+}
+
+// Each zoom command of the status bar's zoom menu, and a zoom by hand (Ctrl with the wheel): whether
+// Fit is checked, the stored choice, the percentage the button shows, the step the menu checks, the
+// scroll bars, and the page's size as drawn in device pixels (100 % is the page's own size in
+// logical pixels, twice as many device pixels at twice the density). Fit starts off; on, it
+// follows the view's size.
+TEST_F(ChartsDashboard, ZoomCommandsSetFitTheStoredChoiceTheCaptionAndThePagesDrawnSize)
+{
+  StoreDashboardZoomFit(std::nullopt);
+  TChartsDashboardDesignForm& designer = OpenDesigner(std::nullopt);
+  TVFView* view = designer.VFView();
+  Engine::UpdateDVPage(Page(0), [](Engine::TDVPage& made) { made.Background = PageColour; });
+  auto* button = designer.findChild<QToolButton*>(u"btZoom"_s);
+  ASSERT_TRUE(button);
+  QMenu* menu = button->menu();
+  const qreal ratio = view->devicePixelRatioF();
+  const QSizeF pageSize(1280, 800);
+  // The zoom of the whole page in the whole view (no scroll bars while the page fits).
+  const auto fitted = [&] { return std::min(view->width() / pageSize.width(), view->height() / pageSize.height()); };
+  const auto expectDrawn = [&](double zoom, const std::string& what) {
+    QCoreApplication::processEvents();
+    const QSizeF page = pageSize * zoom;
+    const QSize room = view->ViewportSize();
+    EXPECT_EQ(ShownScrollBars(view), std::make_pair(page.width() > room.width() + 0.5, page.height() > room.height() + 0.5))
+      << what;
+    const QSizeF expected = page.boundedTo(QSizeF(room)) * ratio;
+    const QSize drawn = DrawnPageSize(view);
+    EXPECT_NEAR(drawn.width(), expected.width(), ratio + 0.5) << what;
+    EXPECT_NEAR(drawn.height(), expected.height(), ratio + 0.5) << what;
+  };
+  const auto caption = [](double zoom) { return QString::number(int(std::floor(zoom * 100 + 1e-9))) + u"%"_s; };
+
+  EXPECT_FALSE(designer.IsZoomFit());
+  EXPECT_FALSE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
+  EXPECT_EQ(StoredDashboardZoomFit(), std::nullopt);
   EXPECT_EQ(designer.ZoomButtonCaption(), u"100%"_s);
-  EXPECT_TRUE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
+  ASSERT_GT(pageSize.width(), view->width()) << "the view shows the whole page at its own size";
+  expectDrawn(1, "start");
+
+  struct TZoomRow {
+    QString Command; // a caption of the menu, or "wheel" for Ctrl with the wheel over the page
+    bool Fit;
+    double Zoom; // ignored while fitted
+  };
+  const double handZoom = fitted() * 1.25;
+  const TZoomRow rows[] = {{u"Fit"_s, true, 0},    {u"50%"_s, false, 0.5},  {u"100%"_s, false, 1},
+                           {u"200%"_s, false, 2},  {u"Fit"_s, true, 0},     {u"wheel"_s, false, handZoom},
+                           {u"30%"_s, false, 0.3}, {u"400%"_s, false, 4},   {u"Fit"_s, true, 0},
+                           {u"100%"_s, false, 1},  {u"75%"_s, false, 0.75}, {u"150%"_s, false, 1.5}};
+  for (const TZoomRow& row : rows) {
+    const std::string what = row.Command.toStdString();
+    if (row.Command == u"wheel"_s) {
+      const QPointF at(view->width() / 2.0, view->height() / 2.0);
+      QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view, &wheel);
+    } else {
+      menu->popup(button->mapToGlobal(QPoint(0, 0)));
+      QAction* command = MenuItem(*menu, row.Command);
+      ASSERT_TRUE(command) << what;
+      command->trigger();
+      menu->close();
+    }
+    const double zoom = row.Fit ? fitted() : row.Zoom;
+    EXPECT_EQ(designer.IsZoomFit(), row.Fit) << what;
+    EXPECT_EQ(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()) != 0, row.Fit) << what;
+    EXPECT_EQ(StoredDashboardZoomFit(), std::optional<bool>(row.Fit)) << what;
+    EXPECT_NEAR(designer.ObtainZoomPercent(), zoom * 100, 1e-6) << what;
+    EXPECT_EQ(designer.ZoomButtonCaption(), caption(zoom)) << what;
+    // The menu checks Fit, or else the step of the zoom shown (none for a zoom between steps).
+    menu->popup(button->mapToGlobal(QPoint(0, 0)));
+    QStringList checked;
+    for (const QAction* action : menu->actions())
+      if (action->isChecked())
+        checked.append(action->text());
+    menu->close();
+    const QStringList expected = row.Fit ? QStringList{u"Fit"_s}
+                                 : row.Command == u"wheel"_s ? QStringList()
+                                                             : QStringList{row.Command};
+    EXPECT_EQ(checked, expected) << what;
+    expectDrawn(zoom, what);
+  }
+
+  // Fit on follows the view's size.
+  menu->popup(button->mapToGlobal(QPoint(0, 0)));
+  MenuItem(*menu, u"Fit"_s)->trigger();
+  menu->close();
+  const double before = fitted();
+  designer.resize(designer.width() - 300, designer.height() - 200);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return std::abs(fitted() - before) > 0.01; }));
+  EXPECT_NEAR(designer.ObtainZoomPercent(), fitted() * 100, 1e-6);
+  EXPECT_TRUE(designer.IsZoomFit());
+  EXPECT_EQ(StoredDashboardZoomFit(), std::optional<bool>(true));
+  EXPECT_EQ(designer.ZoomButtonCaption(), caption(fitted()));
+  expectDrawn(fitted(), "fitted after a resize");
+
+  // The next designer opens fitted, as the choice was stored; at 100 % a resize keeps the zoom.
+  FDesigner.reset();
+  TChartsDashboardDesignForm& again = OpenDesigner(std::nullopt);
+  view = again.VFView();
+  EXPECT_TRUE(again.IsZoomFit());
+  EXPECT_NEAR(again.ObtainZoomPercent(), fitted() * 100, 1e-6);
+  again.ZoomReset();
+  const QSize shown = view->size();
+  again.resize(again.width() + 100, again.height() + 50);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return view->size() != shown; }));
+  EXPECT_EQ(again.ZoomButtonCaption(), u"100%"_s);
+  EXPECT_FALSE(again.IsZoomFit());
+  EXPECT_EQ(StoredDashboardZoomFit(), std::optional<bool>(false));
+}
+
+// The zoom steps of the keys: one step in or out from the zoom shown, to the ends of the steps.
+TEST_F(ChartsDashboard, ZoomStepsAndTheZoomCaption)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner(false);
+  EXPECT_EQ(designer.ZoomButtonCaption(), u"100%"_s);
+  EXPECT_FALSE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
   const std::pair<bool, int> steps[] = {{true, 150},  {true, 200},  {true, 300},  {true, 400},  {true, 400},
                                         {false, 300}, {false, 200}, {false, 150}, {false, 100}, {false, 75},
                                         {false, 50},  {false, 30},  {false, 30}};
@@ -425,9 +572,6 @@ TEST_F(ChartsDashboard, ZoomStepsFitAndTheZoomCaption)
     EXPECT_EQ(designer.ZoomButtonCaption(), QString::number(percent) + u"%"_s);
   }
   EXPECT_FALSE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
-  designer.ZoomFit();
-  EXPECT_TRUE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
-  EXPECT_EQ(designer.ZoomButtonCaption(), u"100%"_s);
 }
 
 TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)

@@ -152,6 +152,7 @@ TEST_F(WorkspaceScreens, EveryChartTypeOfTheTypeStripStandsOutInBothThemes)
 // with their numbers and the chart list beside it.
 TEST_F(WorkspaceScreens, ADashboardPageStandsOutInBothThemes)
 {
+  StoreDashboardZoomFit(true);
   OpenFromList(u"Sales Overview"_s);
   TChartsDashboardDesignForm* designer = nullptr;
   ASSERT_TRUE(WaitUntil([&] {

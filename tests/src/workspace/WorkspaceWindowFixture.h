@@ -25,6 +25,7 @@
 #include "workspace/WhatsNew.h"
 
 #include "../forms/FormsFixture.h"
+#include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
 #include "src/platform/TemporaryRegistry.h"
 
@@ -162,9 +163,10 @@ protected:
   }
 
   // The view libraries loaded and the sample open in a new window of 1600 x 1000 that is the
-  // active one, its first dashboard's designer in a tab.
+  // active one, its first dashboard's designer in a tab, its page fitted to the view.
   void OpenSampleDashboard(TChartsWorkspaceDesignForm*& window, TChartsDashboardDesignForm*& designer)
   {
+    StoreDashboardZoomFit(true);
     LoadViewLibraries();
     window = NewWindow();
     OpenAndWait(window, SamplePath());
