@@ -112,6 +112,7 @@ TChartsDashboardDesignForm::TChartsDashboardDesignForm(QWidget* owner, TChartsDe
       "PNG - Portable Network Graphics (*.png);;"_s +
         Translate(u"All files (*)"_s));
   };
+  CreateViewSettingActions();
   // A theme switch while the tab is open: its panes take the new theme's colours.
   connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TChartsDashboardDesignForm::ApplyTheme);
 }
@@ -361,12 +362,6 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
                               ToggleAddTileLayerButton})
     strip->addWidget(button);
   strip->addStretch(1);
-  btViewSettings = ToolButton(parent, u"btViewSettings"_s, false);
-  btViewSettings->setPopupMode(QToolButton::InstantPopup);
-  PopupMenuViewSettings = new QMenu(btViewSettings);
-  btViewSettings->setMenu(PopupMenuViewSettings);
-  connect(PopupMenuViewSettings, &QMenu::aboutToShow, this, [this] { FillViewSettingsMenu(); });
-  strip->addWidget(btViewSettings);
   btRefresh = ToolButton(parent, u"RefreshButton"_s, false);
   btRefresh->setPopupMode(QToolButton::MenuButtonPopup);
   PopupMenuAutoRefresh = new QMenu(btRefresh);
@@ -381,7 +376,7 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
   FToolStripOverflow =
     new TToolStripOverflow(parent, strip,
                            {ToggleAddTileLayerButton, ToggleAddShapeButton, ToggleAddImageButton, ToggleAddLabelButton,
-                            btViewSettings, btPresent, btRefresh, ToggleAddChartButton});
+                            btPresent, btRefresh, ToggleAddChartButton});
 }
 
 void TChartsDashboardDesignForm::CreateStatusBar()
@@ -472,7 +467,6 @@ void TChartsDashboardDesignForm::SetupCaptions()
   ToggleAddShapeButton->setToolTip(Translate(u"Add Shape"_s));
   ToggleAddTileLayerButton->setText(Translate(u"Tile Layer"_s));
   ToggleAddTileLayerButton->setToolTip(Translate(u"Add Tile Layer"_s));
-  btViewSettings->setText(Translate(u"View"_s));
   btPresent->setText(Translate(u"Present"_s));
   btStatusBarPresent->setText(Translate(u"Present"_s));
   btStatusBarPresent->setToolTip(Translate(u"Present"_s));
@@ -824,14 +818,40 @@ const QStringList& TChartsDashboardDesignForm::ViewSettingNames()
 
 bool TChartsDashboardDesignForm::ViewSetting(const QString& name) const
 {
-  // The alignment aids are on until the user turns them off; the grid is off.
-  return ReadSettingBool(name).value_or(name != u"ShowGrid"_s && name != u"SnapToGrid"_s);
+  // The grid is shown and snapped to until the user turns it off; the alignment guides are off.
+  return ReadSettingBool(name).value_or(name == u"ShowGrid"_s || name == u"SnapToGrid"_s);
+}
+
+QAction* TChartsDashboardDesignForm::ViewSettingAction(const QString& name) const
+{
+  const qsizetype index = ViewSettingNames().indexOf(name);
+  return index < 0 ? nullptr : FViewSettingActions.value(index);
 }
 
 void TChartsDashboardDesignForm::SetViewSetting(const QString& name, bool on)
 {
   WriteSettingBool(name, on);
   ApplyViewSettings();
+}
+
+void TChartsDashboardDesignForm::CreateViewSettingActions()
+{
+  const QString captions[] = {Translate(u"Show Grid"_s),
+                              Translate(u"Snap to Grid"_s),
+                              Translate(u"Show Alignment Guide"_s),
+                              Translate(u"Show Guides at Object Center"_s),
+                              Translate(u"Show Guides at Object Edges"_s),
+                              Translate(u"Show Guides for Relative Sizing"_s),
+                              Translate(u"Show Guides for Relative Spacing"_s)};
+  for (qsizetype index = 0; index < ViewSettingNames().size(); ++index) {
+    const QString name = ViewSettingNames().at(index);
+    auto* action = new QAction(captions[index], this);
+    action->setCheckable(true);
+    // No menu offers these commands: the settings are kept and applied all the same.
+    action->setVisible(false);
+    connect(action, &QAction::triggered, this, [this, name](bool checked) { SetViewSetting(name, checked); });
+    FViewSettingActions.append(action);
+  }
 }
 
 void TChartsDashboardDesignForm::ApplyViewSettings()
@@ -842,24 +862,12 @@ void TChartsDashboardDesignForm::ApplyViewSettings()
                              LibDV::dv_workspaceSetShowAlignmentEdges,     LibDV::dv_workspaceSetShowAlignmentSize,
                              LibDV::dv_workspaceSetShowAlignmentDistribute};
   const TDeverirHandle workspace = FDVWorkspace ? FDVWorkspace->VFContextHandle() : 0;
-  if (!workspace)
-    return;
-  for (qsizetype index = 0; index < ViewSettingNames().size(); ++index)
-    setters[index](workspace, ViewSetting(ViewSettingNames().at(index)) ? 1 : 0);
-}
-
-void TChartsDashboardDesignForm::FillViewSettingsMenu()
-{
-  const QString captions[] = {
-    Translate(u"Show Grid"_s),         Translate(u"Snap to Grid"_s), Translate(u"Show Alignment Guide"_s),
-    Translate(u"Align Centers"_s),     Translate(u"Align Edges"_s),  Translate(u"Match Sizes"_s),
-    Translate(u"Equal Distribution"_s)};
-  PopupMenuViewSettings->clear();
   for (qsizetype index = 0; index < ViewSettingNames().size(); ++index) {
-    const QString name = ViewSettingNames().at(index);
-    QAction* action = PopupMenuViewSettings->addAction(captions[index]);
-    action->setCheckable(true);
-    action->setChecked(ViewSetting(name));
-    connect(action, &QAction::toggled, this, [this, name](bool checked) { SetViewSetting(name, checked); });
+    const QString& name = ViewSettingNames().at(index);
+    const bool on = ViewSetting(name);
+    FViewSettingActions[index]->setChecked(on);
+    // The grid and the snap keep the library's own start until the user has set them.
+    if (workspace && (index >= 2 || ReadSettingBool(name)))
+      setters[index](workspace, on ? 1 : 0);
   }
 }

@@ -180,6 +180,8 @@ public:
   // View settings of the designer, kept under the charts settings key.
   void SetViewSetting(const QString& name, bool on);
   bool ViewSetting(const QString& name) const;
+  // The hidden command of a setting, checked as the setting is.
+  QAction* ViewSettingAction(const QString& name) const;
   static const QStringList& ViewSettingNames();
 
   // The core library's request for the user's attention about this dashboard (the workspace
@@ -220,6 +222,7 @@ public:
   QAction* acShowLeftPanel = nullptr;
   QAction* acShowRightPanel = nullptr;
   QList<QAction*> FViewActions; // made on the first ask
+  QList<QAction*> FViewSettingActions; // in ViewSettingNames() order, never shown
 
   void OnChartsChartDataFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
                                 void* ccUserInfo, void* uiUserInfo);
@@ -294,7 +297,7 @@ private:
   void ZoomRatioChanged();
   void UpdateZoomCaption();
   void ApplyViewSettings();
-  void FillViewSettingsMenu();
+  void CreateViewSettingActions();
   static void WriteSettingBool(const QString& name, bool value);
   static std::optional<bool> ReadSettingBool(const QString& name);
   void LayoutEditor(int left, int top, int width, int height);
@@ -337,7 +340,6 @@ private:
   QToolButton* btRefresh = nullptr;
   QToolButton* btPresent = nullptr;
   TToolStripOverflow* FToolStripOverflow = nullptr;
-  QToolButton* btViewSettings = nullptr;
   QToolButton* ToggleAddChartButton = nullptr;
   QToolButton* ToggleAddLabelButton = nullptr;
   QToolButton* ToggleAddImageButton = nullptr;
@@ -345,7 +347,6 @@ private:
   QToolButton* ToggleAddTileLayerButton = nullptr;
   QMenu* PopupZoom = nullptr;
   QMenu* PopupMenuAutoRefresh = nullptr;
-  QMenu* PopupMenuViewSettings = nullptr;
   QMenu* PopupMenuPageList = nullptr;
   QPlainTextEdit* FMemo = nullptr;
   int FMemoLineHeight = 0;

@@ -791,6 +791,81 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
     }
 }
 
+TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridOnAndTheGuidesOffAndAreKeptBetweenDesigners)
+{
+  struct TCase {
+    QString Name;
+    QString Caption;
+    bool Start;
+    int Flag; // the library's workspace flag
+  };
+  const TCase cases[] = {{u"ShowGrid"_s, u"Show Grid"_s, true, 1},
+                         {u"SnapToGrid"_s, u"Snap to Grid"_s, true, 0},
+                         {u"ShowAlignmentGuide"_s, u"Show Alignment Guide"_s, false, 2},
+                         {u"ShowAlignmentCenter"_s, u"Show Guides at Object Center"_s, false, 4},
+                         {u"ShowAlignmentEdges"_s, u"Show Guides at Object Edges"_s, false, 3},
+                         {u"ShowAlignmentSize"_s, u"Show Guides for Relative Sizing"_s, false, 5},
+                         {u"ShowAlignmentDistribute"_s, u"Show Guides for Relative Spacing"_s, false, 6}};
+  const auto stored = [](const QString& name) {
+    TDeverirRegistry registry;
+    const auto value = registry.OpenKeyReadOnly(DashboardSettingsKey) ? registry.ReadDword(name) : std::nullopt;
+    return value ? std::optional<bool>(*value != 0) : std::nullopt;
+  };
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(DashboardSettingsKey, true));
+    for (const TCase& each : cases)
+      registry.DeleteValue(each.Name);
+  }
+  const TDeverirHandle workspace = FWorkspace->VFContextHandle();
+  TChartsDashboardDesignForm* designer = &OpenDesigner();
+  for (const TCase& each : cases) {
+    QAction* action = designer->ViewSettingAction(each.Name);
+    ASSERT_TRUE(action) << each.Name.toStdString();
+    EXPECT_EQ(action->text(), each.Caption);
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_FALSE(action->isVisible()) << each.Name.toStdString();
+    EXPECT_EQ(action->isChecked(), each.Start) << each.Name.toStdString();
+    EXPECT_EQ(designer->ViewSetting(each.Name), each.Start) << each.Name.toStdString();
+    // Nothing is written until the user changes a setting; the grid and the snap keep the
+    // library's own start, the guides are handed over off.
+    EXPECT_EQ(stored(each.Name), std::nullopt) << each.Name.toStdString();
+    EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, each.Flag),
+              each.Start ? std::nullopt : std::optional<bool>(false))
+      << each.Name.toStdString();
+  }
+
+  // Each toggle flips the check, stores the value and hands it to the library at once.
+  for (const TCase& each : cases) {
+    designer->ViewSettingAction(each.Name)->trigger();
+    EXPECT_EQ(designer->ViewSettingAction(each.Name)->isChecked(), !each.Start) << each.Name.toStdString();
+    EXPECT_EQ(stored(each.Name), !each.Start) << each.Name.toStdString();
+    EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, each.Flag), !each.Start) << each.Name.toStdString();
+  }
+
+  // A new designer starts from what was stored.
+  FDesigner.reset();
+  designer = &OpenDesigner();
+  for (const TCase& each : cases) {
+    EXPECT_EQ(designer->ViewSettingAction(each.Name)->isChecked(), !each.Start) << each.Name.toStdString();
+    EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, each.Flag), !each.Start) << each.Name.toStdString();
+  }
+
+  // Turning the guide off keeps the checks of the guide kinds.
+  designer->ViewSettingAction(u"ShowAlignmentGuide"_s)->trigger();
+  for (const TCase& each : cases) {
+    if (each.Flag > 2) {
+      EXPECT_TRUE(designer->ViewSettingAction(each.Name)->isChecked()) << each.Name.toStdString();
+    }
+  }
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(DashboardSettingsKey, true));
+    for (const TCase& each : cases)
+      registry.DeleteValue(each.Name);
+  }
+}
+
 TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPageAndF5PresentsFromTheFirstPage)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
