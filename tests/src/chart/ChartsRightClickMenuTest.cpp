@@ -62,6 +62,26 @@ protected:
     const auto state = Engine::ViewDiagramState(diagram);
     return state ? state->Scene : nullptr;
   }
+  // Opens the sample's first chart and waits until its bars are drawn with their colours named.
+  void OpenFirstChart(TChartsChartDesignForm*& form, TDeverirHandle& diagram)
+  {
+    OpenWorkspace(SamplePath());
+    form = OpenChart(Charts().first());
+    ASSERT_TRUE(form);
+    diagram = DiagramOf(form);
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto scene = SceneOf(diagram);
+      return scene && scene->Drawable && !scene->ColourNames.isEmpty();
+    }));
+  }
+  // Puts the light theme back when the guard it returns goes.
+  [[nodiscard]] static auto LightThemeOnExit()
+  {
+    return qScopeGuard([] {
+      DeverirOptions.DeverirTheme = themeWindows;
+      ApplyLightStyle(false);
+    });
+  }
   // Right-clicks the first bar and answers the colour picker with onPicker; the menu shown.
   QMenu* RightClickFirstMark(TChartsChartDesignForm* form, const std::shared_ptr<const Engine::TChartScene>& scene)
   {
@@ -149,14 +169,9 @@ TEST_F(ChartRightClickColours, ABarsColourPickedFromItsMenuRedrawsItUndoably)
 
 TEST_F(ChartRightClickColours, ThePickerOffersTheWorkspacesPalettesAndOneOfTheirColoursRecoloursTheBar)
 {
-  OpenWorkspace(SamplePath());
-  TChartsChartDesignForm* form = OpenChart(Charts().first());
-  ASSERT_TRUE(form);
-  const TDeverirHandle diagram = DiagramOf(form);
-  ASSERT_TRUE(WaitUntil([&] {
-    const auto scene = SceneOf(diagram);
-    return scene && scene->Drawable && !scene->ColourNames.isEmpty();
-  }));
+  TChartsChartDesignForm* form = nullptr;
+  TDeverirHandle diagram = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
   const int32_t colourIndex = SceneOf(diagram)->Marks.at(0).ColourIndex;
   QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
   ASSERT_TRUE(menu);
@@ -207,18 +222,10 @@ TEST_F(ChartRightClickColours, ThePickerOffersTheWorkspacesPalettesAndOneOfTheir
 // chart's colour indexes in colours of its own).
 TEST_F(ChartRightClickColours, ThePickerStartsAtTheColourTheBarIsDrawnInInBothThemes)
 {
-  OpenWorkspace(SamplePath());
-  TChartsChartDesignForm* form = OpenChart(Charts().first());
-  ASSERT_TRUE(form);
-  const TDeverirHandle diagram = DiagramOf(form);
-  ASSERT_TRUE(WaitUntil([&] {
-    const auto scene = SceneOf(diagram);
-    return scene && scene->Drawable && !scene->ColourNames.isEmpty();
-  }));
-  const auto restoreLight = qScopeGuard([] {
-    DeverirOptions.DeverirTheme = themeWindows;
-    ApplyLightStyle(false);
-  });
+  TChartsChartDesignForm* form = nullptr;
+  TDeverirHandle diagram = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
+  const auto restoreLight = LightThemeOnExit();
   TVFView* view = form->VFView();
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
@@ -243,18 +250,10 @@ TEST_F(ChartRightClickColours, ThePickerStartsAtTheColourTheBarIsDrawnInInBothTh
 
 TEST_F(ChartRightClickColours, TheColourMenuInBothThemes)
 {
-  OpenWorkspace(SamplePath());
-  TChartsChartDesignForm* form = OpenChart(Charts().first());
-  ASSERT_TRUE(form);
-  const TDeverirHandle diagram = DiagramOf(form);
-  ASSERT_TRUE(WaitUntil([&] {
-    const auto scene = SceneOf(diagram);
-    return scene && scene->Drawable && !scene->ColourNames.isEmpty();
-  }));
-  const auto restoreLight = qScopeGuard([] {
-    DeverirOptions.DeverirTheme = themeWindows;
-    ApplyLightStyle(false);
-  });
+  TChartsChartDesignForm* form = nullptr;
+  TDeverirHandle diagram = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
+  const auto restoreLight = LightThemeOnExit();
   const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/widgets"_s);
   QDir().mkpath(folder);
   QRgb backgrounds[2] = {};

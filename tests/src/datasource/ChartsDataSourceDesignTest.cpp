@@ -184,6 +184,25 @@ protected:
     return designer;
   }
 
+  // Shows the window at size with the designer of the sample's "Orders with Customers" open.
+  void OpenOrdersDesigner(const QSize& size, TChartsDataSourceDesignForm*& designer)
+  {
+    FWindow->resize(size);
+    FWindow->show();
+    const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+    FWindow->OpenDataSourceObject(source);
+    designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+  }
+  // Opens the profiling strip, starts a profiling with its settings and waits until it completes.
+  static void Profile(TDataSourceProfiling* profiling)
+  {
+    QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+    profiling->ToggleButton()->click();
+    profiling->StartButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  }
+
   static bool TotalCounted(const TChartsDataSourceDesignForm* designer)
   {
     const QString text = designer->TotalRecordsLabel()->text();
@@ -2665,17 +2684,10 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
   DeverirOptions.DataProfilingBarColor = started.DataProfilingBarColor;
   DeverirOptions.DataProfilingSpotlightColor = started.DataProfilingSpotlightColor;
   // Tall enough for the preview to show the diagrams above its rows with the statistics below.
-  FWindow->resize(1400, 1400);
-  FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1400, 1400}, designer));
   TDataSourceProfiling* profiling = designer->Profiling();
-  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
-  profiling->ToggleButton()->click();
-  profiling->StartButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
   TDataEditFrame* frame = designer->DataEditFrame();
   if (!profiling->ShowStatistic())
     profiling->StatisticButton()->click();
@@ -2734,12 +2746,8 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
   const auto restore = qScopeGuard([saved] { DeverirOptions.DataProfilingBarColor = saved; });
   const QColor barColour(255, 0, 255);
   DeverirOptions.DataProfilingBarColor = RGB(barColour.red(), barColour.green(), barColour.blue());
-  FWindow->resize(1280, 800);
-  FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
   TDataSourceProfiling* profiling = designer->Profiling();
   TDataEditFrame* frame = designer->DataEditFrame();
   TDeverirGrid* grid = frame->NGrid();
@@ -2748,10 +2756,7 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
   const auto restoreFont = qScopeGuard([savedFont] { DeverirOptions.GridFont = savedFont; });
   DeverirOptions.GridFont = grid->font();
   DeverirOptions.GridFont.setFamily(QFontInfo(grid->font()).family());
-  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
-  profiling->ToggleButton()->click();
-  profiling->StartButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
   QHeaderView* header = grid->horizontalHeader();
   const auto diagrams = [grid] {
     QList<TQDPDiagramControl*> shown;
@@ -2843,12 +2848,8 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
 // boxes whole: each sampling choice lies inside the right pane and its field holds its text.
 TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesFitTheRightPane)
 {
-  FWindow->resize(1280, 800);
-  FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
   QWidget* pane = designer->RightPane();
   const auto boxes = [pane] {
     QList<QComboBox*> shown;

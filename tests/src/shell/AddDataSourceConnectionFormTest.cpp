@@ -124,6 +124,18 @@ protected:
     return Engine::ObjectNameOf(server);
   }
 
+  // Goes on with Next from the Import File category to the import wizard, once the wizard lists
+  // its one file and is idle.
+  void NextToImportWizard(TChartsAddDataSourceConnectionForm& form, TImportWizardFrame*& wizard)
+  {
+    form.Next();
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      wizard = form.findChild<TImportWizardFrame*>();
+      return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
+    })) << FBoxes.join(u'\n').toStdString() << (wizard ? wizard->vtSourceFile->topLevelItemCount() : -1)
+        << (form.IsBusy() ? " busy" : " idle");
+  }
+
   TFacadeContext FFacade;
   SavedConnections FConnections;
   std::unique_ptr<TDeverirThreadCenter> FThreads = std::make_unique<TDeverirThreadCenter>();
@@ -334,13 +346,8 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
       ASSERT_EQ(dialog.selectedFiles(), QStringList{csv});
       static_cast<QDialog&>(dialog).done(QDialog::Accepted);
     });
-    form.Next();
     TImportWizardFrame* wizard = nullptr;
-    ASSERT_TRUE(ServeMainThreadUntil([&] {
-      wizard = form.findChild<TImportWizardFrame*>();
-      return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
-    })) << FBoxes.join(u'\n').toStdString() << (wizard ? wizard->vtSourceFile->topLevelItemCount() : -1)
-        << (form.IsBusy() ? " busy" : " idle");
+    ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
     EXPECT_EQ(form.plMain->currentWidget(), wizard);
     EXPECT_FALSE(form.btNext->isVisibleTo(&form));
 
@@ -451,12 +458,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheFieldDelimiterBoxShowsTheDelimiterThe
       name->setText(csv);
       static_cast<QDialog&>(dialog).done(QDialog::Accepted);
     });
-    form.Next();
     TImportWizardFrame* wizard = nullptr;
-    ASSERT_TRUE(ServeMainThreadUntil([&] {
-      wizard = form.findChild<TImportWizardFrame*>();
-      return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
-    })) << FBoxes.join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
     wizard->btNext->click();
     ASSERT_TRUE(ServeMainThreadUntil([&] {
       return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose();

@@ -152,15 +152,42 @@ protected:
              return true;
            });
   }
+  // Copies the page's selection with Ctrl+C and waits until the clipboard holds it.
+  static void CopyWithKeys(TVFView* view)
+  {
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([] {
+      const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+      return copied && copied->hasFormat(u"deverir_dashboard"_s);
+    }));
+  }
+  // The window with the sample dashboard open in its designer, the designer's view and the
+  // dashboard's first page.
+  struct TOpenedPage {
+    TChartsWorkspaceDesignForm* Window = nullptr;
+    TChartsDashboardDesignForm* Designer = nullptr;
+    TVFView* View = nullptr;
+    TDeverirHandle Page = 0;
+  };
+  enum class TCharts { AsOpened, Drawn };
+  // Opens the sample dashboard and takes its view and first page; with TCharts::Drawn it also
+  // waits until the page's charts show their data.
+  void OpenFirstPage(TOpenedPage& opened, TCharts charts)
+  {
+    ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(opened.Window, opened.Designer));
+    opened.View = opened.Designer->VFView();
+    opened.Page = LibDV::dv_obtainPageDiagramAtIndex(opened.Designer->DVDashboardHandle(), 0);
+    if (charts == TCharts::Drawn)
+      ASSERT_TRUE(ChartsDrawn(opened.Window->CSFormHandle(), opened.Designer->DashboardHandle(), opened.Page));
+  }
 };
 
 TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
 {
-  TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
-  TVFView* view = designer->VFView();
-  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
+  const auto [window, designer, view, page] = sample;
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
   ASSERT_EQ(BoxOfChart(page, chart), QRect(20, 70, 600, 340)) << "the sample's first chart moved";
   ASSERT_TRUE(window->CanClose());
@@ -199,12 +226,7 @@ TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
   // a little below and right of it.
   QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
   ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
-  QGuiApplication::clipboard()->clear();
-  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(WaitUntil([] {
-    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-    return copied && copied->hasFormat(u"deverir_dashboard"_s);
-  }));
+  ASSERT_NO_FATAL_FAILURE(CopyWithKeys(view));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Sales 2023 to 2025"_s);
   QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
   ASSERT_EQ(Layout(page).size(), layouts.back().size() + 1);
@@ -285,13 +307,9 @@ TEST_F(DashboardPageEdits, AddingDuplicatingAndDeletingPagesAreUndoneAndRedone)
 // the page's order. Read from the view's pixels over the neighbour the chart covers.
 TEST_F(DashboardPageEdits, ADraggedItemIsDrawnAboveItsNeighbours)
 {
-  TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
-  TVFView* view = designer->VFView();
-  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
-  const TDeverirHandle dashboard = designer->DashboardHandle();
-  ASSERT_TRUE(ChartsDrawn(window->CSFormHandle(), dashboard, page));
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::Drawn));
+  const auto [window, designer, view, page] = sample;
   const TDeverirHandle bars = ChartOnPage(window, page, u"Amount by Region"_s);
   const TDeverirHandle line = ChartOnPage(window, page, u"Monthly Amount"_s);
   const QRect neighbour = BoxOfChart(page, line);
@@ -420,12 +438,9 @@ TEST_F(DashboardPageEdits, TickingAChartInTheChartListPutsItOnThePageAndUntickin
 // was duplicated and after the duplicate was undone.
 TEST_F(DashboardPageEdits, PageThumbnailsNeverShowTheSelection)
 {
-  TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
-  TVFView* view = designer->VFView();
-  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
-  ASSERT_TRUE(ChartsDrawn(window->CSFormHandle(), designer->DashboardHandle(), page));
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::Drawn));
+  const auto [window, designer, view, page] = sample;
   const auto thumbnail = [designer](int row) {
     const QList<TPageContainer*> containers = designer->PageContainers();
     return row < containers.size() && containers[row]->View() ? Shown(containers[row]->View()) : QImage();
@@ -480,12 +495,7 @@ TEST_F(DashboardPageEdits, PastedItemsAreSelectedLandApartFromEarlierCopiesAndSt
   QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, first, {500, 35}));
   QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, first, {1200, 30}));
   const TLayout copied = selected(first);
-  QGuiApplication::clipboard()->clear();
-  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(WaitUntil([] {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(u"deverir_dashboard"_s);
-  }));
+  ASSERT_NO_FATAL_FAILURE(CopyWithKeys(view));
   // The copies moved by, the logo kept on the page at its right edge.
   const auto at = [](int by) {
     return TLayout{{int(Engine::TDashboardItemKind::Text), QRect(20 + by, 10 + by, 1100, 50), u"Sales 2023 to 2025"_s},
@@ -520,11 +530,9 @@ TEST_F(DashboardPageEdits, PastedItemsAreSelectedLandApartFromEarlierCopiesAndSt
 // opened on the list's tab, where nothing was copied, leaves the keys working on the dashboard's.
 TEST_F(DashboardPageEdits, CopyAndPasteKeysWorkAfterAMenuWasOpenedOnTheListsTab)
 {
-  TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
-  TVFView* view = designer->VFView();
-  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
+  const auto [window, designer, view, page] = sample;
   ASSERT_TRUE(ShowTab(window, 0));
   QMenuBar* bar = window->MainMenuBar();
   auto* file = window->findChild<QMenu*>(u"FileMenu"_s);
@@ -540,12 +548,7 @@ TEST_F(DashboardPageEdits, CopyAndPasteKeysWorkAfterAMenuWasOpenedOnTheListsTab)
 
   const TLayout opened = Layout(page);
   QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
-  QGuiApplication::clipboard()->clear();
-  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(WaitUntil([] {
-    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-    return copied && copied->hasFormat(u"deverir_dashboard"_s);
-  }));
+  ASSERT_NO_FATAL_FAILURE(CopyWithKeys(view));
   QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(Layout(page).size(), opened.size() + 1);
   EXPECT_EQ(SelectedBoxes(page), std::vector<QRect>{QRect(44, 94, 600, 340)}) << "the pasted copy of the chart";
@@ -557,11 +560,9 @@ TEST_F(DashboardPageEdits, CopyAndPasteKeysWorkAfterAMenuWasOpenedOnTheListsTab)
 // pastes the clipboard onto the page.
 TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpens)
 {
-  TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
-  TVFView* view = designer->VFView();
-  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
+  const auto [window, designer, view, page] = sample;
   QMenu* menu = designer->PopupMenuObject;
   const auto rightClick = [&](const QPointF& at) {
     QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, at));
@@ -606,12 +607,7 @@ TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpen
 
   // Paste puts what the clipboard holds on the page: copied with Ctrl+C, pasted from the menu.
   QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
-  QGuiApplication::clipboard()->clear();
-  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  ASSERT_TRUE(WaitUntil([] {
-    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-    return copied && copied->hasFormat(u"deverir_dashboard"_s);
-  }));
+  ASSERT_NO_FATAL_FAILURE(CopyWithKeys(view));
   ASSERT_TRUE(rightClick({630, 420}));
   QAction* paste = MenuItem(*menu, u"Paste"_s);
   ASSERT_TRUE(paste && paste->isEnabled());
@@ -625,11 +621,9 @@ TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpen
 // brought back; it shows again on the list's tab.
 TEST_F(DashboardPageEdits, BelowAPageNoCountOfTheListsSelectionShows)
 {
-  TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
-  TVFView* view = designer->VFView();
-  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
+  const auto [window, designer, view, page] = sample;
   // The list's row of the dashboard selected, as when the dashboard is opened from the list.
   SelectRows(window, {u"Sales Overview"_s});
   const auto statusTexts = [window] {
@@ -671,12 +665,9 @@ TEST_F(DashboardPageEdits, BelowAPageNoCountOfTheListsSelectionShows)
 // library puts them in a picture of one device pixel per logical pixel, as many times as far.
 TEST_F(DashboardPageEdits, ThePageIsDrawnWithTheScreensDevicePixels)
 {
-  TChartsWorkspaceDesignForm* window = nullptr;
-  TChartsDashboardDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
-  TVFView* view = designer->VFView();
-  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
-  ASSERT_TRUE(ChartsDrawn(window->CSFormHandle(), designer->DashboardHandle(), page));
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::Drawn));
+  const auto [window, designer, view, page] = sample;
   QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
   ASSERT_EQ(SelectedBoxes(page), std::vector<QRect>{QRect(20, 10, 1100, 50)});
 
