@@ -84,8 +84,17 @@ protected:
 TEST_F(EngineMySqlObjects, DatabasesTablesAndViewsMatchInformationSchema)
 {
   const TDeverirHandle database = Database();
-  EXPECT_EQ(NamesOf(ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer))),
-            Direct(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY SCHEMA_NAME"_s));
+  // Other test files share the server and may create or drop their own databases meanwhile: the
+  // engine's list holds every database present before and after it was read, and no other.
+  const QString schemata = u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY SCHEMA_NAME"_s;
+  const QStringList before = Direct(schemata);
+  const QStringList listed = NamesOf(ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer)));
+  const QStringList after = Direct(schemata);
+  for (const QString& name : before)
+    EXPECT_TRUE(!after.contains(name) || listed.contains(name)) << name.toStdString();
+  for (const QString& name : listed)
+    EXPECT_TRUE(before.contains(name) || after.contains(name)) << name.toStdString();
+  EXPECT_TRUE(listed.contains(DatabaseName)) << listed.join(u", "_s).toStdString();
   EXPECT_EQ(HeldValue<QString>(database, My::SchemaCharset), u"utf8mb4"_s);
   ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), database, 1)) << FShown.Text();
   const Engine::TMySqlNumbers& numbers = Engine::MariaDbNumbers;
