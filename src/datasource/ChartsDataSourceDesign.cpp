@@ -1030,6 +1030,17 @@ void TChartsDataSourceDesignForm::CreatePreview()
     if (success)
       ShowLastPreviewPage();
   };
+  // A typed page or page size re-reads the preview; a new page size starts again from page 1.
+  FDataEditFrame->OnNoOfPagesEnterDone = [this](bool success, bool) {
+    if (success)
+      CCDeverir->chartsWorkspaceFormDataSourcePreviewUpdatePage(FWorkspaceDesignFormHandle, FDataSourceHandle,
+                                                                FDataEditFrame->Page());
+  };
+  FDataEditFrame->OnNoOfRowsEnterDone = [this](bool success, bool) {
+    if (success)
+      CCDeverir->chartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(FWorkspaceDesignFormHandle, FDataSourceHandle,
+                                                                       FDataEditFrame->Limit());
+  };
   FDataEditFrame->DrawPageRecordViewControls();
   FDataEditFrame->NGrid()->viewport()->installEventFilter(this);
   layout->addWidget(FColumnsSplitter, 1);

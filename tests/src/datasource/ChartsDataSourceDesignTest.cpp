@@ -984,6 +984,66 @@ TEST_F(DataSourceDesigner, NextAndLastAreOffOnThePreviewsLastPageWhetherItIsFull
   }
 }
 
+// A page size typed into "records per page" and taken with Enter, or by leaving the box, re-reads
+// the preview from its first page with that many rows; the paging buttons and the box follow. A
+// typed page number moves the preview there.
+TEST_F(DataSourceDesigner, ATypedPageSizeOrPageReReadsThePreviewAndTheButtonsFollow)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const qsizetype total = HandWrittenValues(u"SELECT id FROM orders"_s).size();
+  ASSERT_EQ(total, 5000);
+  // Leaving the box needs the window to hold the keyboard focus.
+  FWindow->show();
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataEditFrame* frame = designer->DataEditFrame();
+  QLineEdit* rows = frame->NoOfRowsEdit();
+  QLineEdit* pages = frame->NoOfPagesEdit();
+  ASSERT_EQ(rows->text(), u"1000"_s);
+  frame->PageSettingClick();
+  ASSERT_TRUE(rows->isVisible());
+  struct TCase {
+    const char* Name;
+    QLineEdit* Box;
+    QString Typed;
+    Qt::Key Key;
+    int Rows;
+    QString Page;
+    bool Later;
+  };
+  const TCase cases[] = {
+    {"500 per page", rows, u"500"_s, Qt::Key_Return, 500, u"1"_s, true},
+    {"page 10 of 500", pages, u"10"_s, Qt::Key_Enter, 500, u"10"_s, false},
+    {"2500 per page, leaving the box", rows, u"2500"_s, Qt::Key_Tab, 2500, u"1"_s, true},
+    {"5000 per page", rows, u"5000"_s, Qt::Key_Return, 5000, u"1"_s, false},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    test.Box->setFocus();
+    test.Box->selectAll();
+    QTest::keyClicks(test.Box, test.Typed);
+    QTest::keyClick(test.Box, test.Key);
+    ASSERT_TRUE(WaitUntil([&] {
+      const TDatasetGridModel* model = frame->NGrid()->GridModel();
+      return shown.count() > 0 && !designer->IsRefreshing() && model && model->HoldsEveryRow() &&
+             !model->FollowsCount();
+    }));
+    EXPECT_EQ(frame->NGrid()->model()->rowCount(), test.Rows);
+    EXPECT_EQ(pages->text(), test.Page);
+    EXPECT_EQ(frame->PageButton(nbNext)->isEnabled(), test.Later);
+    EXPECT_EQ(frame->PageButton(nbLast)->isEnabled(), test.Later);
+    EXPECT_EQ(frame->PageButton(nbPrior)->isEnabled(), test.Page != u"1"_s);
+    // The box keeps the size taken, also once the focus has gone elsewhere.
+    frame->NGrid()->setFocus();
+    EXPECT_EQ(rows->text(), QString::number(frame->Limit()));
+    EXPECT_EQ(frame->Limit(), test.Box == rows ? test.Typed.toInt() : 500);
+  }
+}
+
 TEST_F(DataSourceDesigner, FocusModeIsAViewEntryOnlyWhileTheTabIsInFocusMode)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
