@@ -812,6 +812,11 @@ TEST_F(WorkspaceWindow, OpensWithinASmallScreenAtTwiceTheDensity)
     const QRect frame = window->frameGeometry();
     EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
                                       << frame.height();
+    // The placement under a maximised window is what restoring it shows, and what a window
+    // manager that declines to maximise it leaves.
+    const QRect normal = window->normalGeometry();
+    EXPECT_TRUE(work.contains(normal)) << "normal " << normal.x() << ',' << normal.y() << ' ' << normal.width()
+                                       << 'x' << normal.height();
     const QMenuBar* menus = window->MainMenuBar();
     ASSERT_TRUE(menus);
     EXPECT_TRUE(work.contains(QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size()))) << "menu bar in view";
