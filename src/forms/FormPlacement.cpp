@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QSize>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -62,13 +63,17 @@ float GeometryScale(const QScreen* screen)
 
 // What the window manager adds around the window, where the platform knows it already; else the
 // parent window's frame tells, as the window manager frames its dialogs alike (not a frameless
-// one).
+// one); a window without either, not yet shown, keeps room for a title bar and its borders.
 QSize FrameExtent(const QWidget* window, const QWidget* parent)
 {
   const QSize own = window->frameGeometry().size() - window->size();
-  if (!own.isNull() || !parent || (window->windowFlags() & Qt::FramelessWindowHint))
+  if (!own.isNull() || (window->windowFlags() & Qt::FramelessWindowHint))
     return own;
-  return parent->frameGeometry().size() - parent->size();
+  if (parent)
+    return parent->frameGeometry().size() - parent->size();
+  const QStyle* style = window->style();
+  const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+  return QSize(2 * border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) + 2 * border);
 }
 
 std::optional<int> ReadInt(const TDeverirRegistry& reg, const QString& name)

@@ -23,7 +23,7 @@ bool LoadFormPosition(const QString& key, QWidget* form, bool restoreSize, bool&
 // LoadFormPosition that never maximises.
 bool RestoreFormPosition(const QString& key, QWidget* form, bool restoreSize);
 
-// Fits a dialog about to show into the available area of its screen (its parent's, when it has
+// Fits a window about to show into the available area of its screen (its parent's, when it has
 // a parent): its size and minimum size are capped to that area less the frame the window manager
 // adds, and it is centred on its parent's window, or on the screen without one, inside the area.
 // Content that cannot shrink that far belongs in a scroll area.

@@ -40,6 +40,7 @@
 #include <QMetaMethod>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QProgressBar>
 #include <QSet>
 #include <QPushButton>
@@ -226,7 +227,12 @@ void TImportWizardFrame::SetupControls()
   MakeButtons();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(laInfo);
-  layout->addWidget(ImportPageControl, 1);
+  // The steps scroll in a window too small for them, keeping the button row whole in view.
+  auto* pages = new QScrollArea(this);
+  pages->setFrameShape(QFrame::NoFrame);
+  pages->setWidgetResizable(true);
+  pages->setWidget(ImportPageControl);
+  layout->addWidget(pages, 1);
   layout->addWidget(plButton);
 }
 

@@ -842,7 +842,6 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
     QWidget* reference = previousWindow ? previousWindow : QApplication::activeWindow();
     QScreen* screen = reference ? reference->screen() : QGuiApplication::primaryScreen();
     if (screen) {
-      const QRect area = screen->availableGeometry();
       const QSize monitor = screen->geometry().size();
       if (monitor.width() >= 1920 && monitor.height() >= 1080)
         resize(GetScaledValue(1600), GetScaledValue(900));
@@ -850,7 +849,10 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
         FMaximizeNeeded = true;
       else
         resize(GetScaledValue(1366), GetScaledValue(768));
-      move(area.center() - rect().center());
+      // Capped to the screen's available area and centred on it: the default size can exceed
+      // a small screen, and a refused maximise would leave the menu bar off it.
+      setScreen(screen);
+      FitWindowToScreen(this);
     }
   }
   if (previousWindow)

@@ -559,25 +559,79 @@ TEST_F(AddDataSourceConnectionFormTest, TheWizardIsDrawnInBothThemes)
 }
 
 // On a screen of 800 x 500 logical pixels the wizard opens inside it, centred on its owner, on
-// its first page and on the connection dialog it embeds (which keeps its own size and scrolls).
+// its first page, on the connection dialog it embeds (which keeps its own size and scrolls) and
+// on a CSV file's settings step.
 TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity)
 {
   if (!OnSmallScreen())
     GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
   TConnectionDialogEditorFactory dialogs;
   FFactory = &dialogs;
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  const QString savedDataFolder = DataFolders.DataFolder;
   TSmallScreenOwner owner;
   // The wizard goes before its owner, and its dialog's workers before the factory.
-  const auto closeFirst = qScopeGuard([this] {
+  const auto closeFirst = qScopeGuard([&] {
     FForm.reset();
     FThreads->WaitThreadsTerminate();
+    CONotificationCenter = nullptr;
+    DataFolders.DataFolder = savedDataFolder;
   });
+  {
+    TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
+    ExpectFitsTheSmallScreen(&form, "first page");
+    NextOnKind(ccSQLITE);
+    form.rbNewServer->click();
+    ASSERT_NE(ReadyConnectionDialog(form.plImportServer), nullptr);
+    ExpectFitsTheSmallScreen(&form, "connection dialog");
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+  }
+
+  // A CSV file's settings step scrolls its content while the wizard's button row shows whole,
+  // none of it clipped by the window or by anything around it.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  DataFolders.DataFolder = folder.filePath(u"data"_s);
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
+  }
   TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
-  ExpectFitsTheSmallScreen(&form, "first page");
-  NextOnKind(ccSQLITE);
-  form.rbNewServer->click();
-  ASSERT_NE(ReadyConnectionDialog(form.plImportServer), nullptr);
-  ExpectFitsTheSmallScreen(&form, "connection dialog");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+  form.vtImportFile->setCurrentRow(ImportTypeCSV);
+  OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+    ASSERT_NE(name, nullptr);
+    name->setText(csv);
+    static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+  });
+  form.Next();
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    wizard = form.findChild<TImportWizardFrame*>();
+    return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
+  })) << FBoxes.join(u'\n').toStdString();
+  wizard->btNext->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose();
+  })) << FBoxes.join(u'\n').toStdString();
+  QCoreApplication::sendPostedEvents();
+  ExpectFitsTheSmallScreen(&form, "CSV settings");
+  const QRect work = form.screen()->availableGeometry();
+  for (const QPushButton* button :
+       {wizard->btFirst, wizard->btPrev, wizard->btNext, wizard->btLast, wizard->btCancelClose}) {
+    if (!button->isVisibleTo(&form))
+      continue;
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "shown whole";
+    EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << "on the screen";
+  }
 }
 
 } // namespace

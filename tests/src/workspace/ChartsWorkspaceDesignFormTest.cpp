@@ -40,6 +40,7 @@
 #include "support/ConnectionDialogDriver.h"
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
+#include "support/SmallScreen.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -49,6 +50,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -773,6 +775,53 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     EXPECT_EQ(passwordBoxes, 0);
   }
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+// On a screen of 800 x 500 logical pixels a new window opens inside the available area with its
+// menu bar in view: with no stored position, and with one stored on a larger screen.
+TEST_F(WorkspaceWindow, OpensWithinASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  const QString key = ProductKey + u"\\Pos"_s;
+  const QStringList names{u"Maximize"_s,    u"Left"_s,         u"Top"_s,          u"Width"_s,         u"Height"_s,
+                          u"LeftMilliPt"_s, u"TopMilliPt"_s, u"WidthMilliPt"_s, u"HeightMilliPt"_s};
+  const auto forget = [&] {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(key, false))
+      for (const QString& name : names)
+        registry.DeleteValue(name);
+  };
+  const auto cleanUp = qScopeGuard(forget);
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "stored on a larger screen" : "nothing stored");
+    forget();
+    if (stored) {
+      TDeverirRegistry registry;
+      ASSERT_TRUE(registry.OpenKey(key, true));
+      const QList<QPair<QString, int>> values{
+          {u"Maximize"_s, 0}, {u"Left"_s, -160}, {u"Top"_s, -140}, {u"Width"_s, 1920}, {u"Height"_s, 1280}};
+      for (const auto& [name, value] : values)
+        registry.WriteDword(name, uint32_t(value));
+    }
+    QPointer<TChartsWorkspaceDesignForm> window = NewWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    QCoreApplication::processEvents();
+    const QRect work = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                      << frame.height();
+    // The placement under a maximised window is what restoring it shows, and what a window
+    // manager that declines to maximise it leaves.
+    const QRect normal = window->normalGeometry();
+    EXPECT_TRUE(work.contains(normal)) << "normal " << normal.x() << ',' << normal.y() << ' ' << normal.width()
+                                       << 'x' << normal.height();
+    const QMenuBar* menus = window->MainMenuBar();
+    ASSERT_TRUE(menus);
+    EXPECT_TRUE(work.contains(QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size()))) << "menu bar in view";
+    delete window.data();
+  }
 }
 
 TEST_F(WorkspaceNewDataSource, TheStartPageOffersNoWizard)
