@@ -616,7 +616,9 @@ TEST_F(WorkspaceWindow, TheObjectListsBarShowsOnlyWithTheWorkspace)
   OpenAndWait(window, SamplePath());
   EXPECT_EQ(listButtonsShown(), (QStringList{u"Detail"_s, u"Icon"_s, u"Show Properties"_s}));
   QTreeView* list = window->ListView();
-  list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+  const QRect row = list->visualRect(list->model()->index(0, 0));
+  ASSERT_FALSE(row.isEmpty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
   ASSERT_TRUE(WaitUntil([&] { return selectionTexts().join(u' ').contains(u"1 item selected"_s); }));
 
   window->Action(TWindowAction::acCloseWorkspace)->trigger();
