@@ -43,6 +43,14 @@ QRect Wrapped(const QFont& font, const QString& text, int maxWidth)
   return QFontMetrics(font).boundingRect(QRect(0, 0, maxWidth, 0), TextFlags, text);
 }
 
+// Lays the text out as wide as it was measured (Wrapped), not as wide as the window: a window the
+// window system made a pixel narrower than asked (scaled sizes round) must not break a line that
+// was measured to fit, leaving its last word below the box.
+void DrawWrapped(QPainter* painter, const QPoint& topLeft, int maxWidth, int height, const QString& text)
+{
+  painter->drawText(QRect(topLeft, QSize(maxWidth, height)), TextFlags | Qt::AlignLeft | Qt::AlignTop, text);
+}
+
 QFont Bold(QFont font)
 {
   font.setBold(true);
@@ -228,15 +236,13 @@ void TDeverirBalloonHint::PaintHint(QWidget* window, QPainter* painter) const
   if (!Title.isEmpty()) {
     painter->setFont(Bold(window->font()));
     const int bandHeight = Wrapped(painter->font(), Title, maxWidth).height() + 8;
-    painter->drawText(QRect(content.left() + 4, content.top() + 4, content.width() - 8, bandHeight - 8),
-                      TextFlags | Qt::AlignLeft | Qt::AlignTop, Title);
+    DrawWrapped(painter, QPoint(content.left() + 4, content.top() + 4), maxWidth, bandHeight - 8, Title);
   }
   if (!Description.isEmpty()) {
     painter->setFont(window->font());
     const int bandHeight = Wrapped(window->font(), Description, maxWidth).height() + 8;
-    painter->drawText(QRect(content.left() + 4, content.bottom() + 1 - bandHeight + 4, content.width() - 8,
-                            bandHeight - 8),
-                      TextFlags | Qt::AlignLeft | Qt::AlignTop, Description);
+    DrawWrapped(painter, QPoint(content.left() + 4, content.bottom() + 1 - bandHeight + 4), maxWidth, bandHeight - 8,
+                Description);
   }
 }
 
@@ -262,6 +268,7 @@ void TDeverirHint::PaintHint(QWidget* window, QPainter* painter) const
   const TStandardHintLayout layout = Layout(window);
   painter->setPen(window->palette().color(QPalette::ToolTipText));
   painter->setFont(window->font());
-  painter->drawText(layout.Title, TextFlags, Title);
-  painter->drawText(layout.Description, TextFlags, Description);
+  const int maxWidth = HintMaxTextWidth(Point());
+  DrawWrapped(painter, layout.Title.topLeft(), maxWidth, layout.Title.height(), Title);
+  DrawWrapped(painter, layout.Description.topLeft(), maxWidth, layout.Description.height(), Description);
 }

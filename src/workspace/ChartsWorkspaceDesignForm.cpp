@@ -287,6 +287,7 @@ void TChartsWorkspaceDesignForm::ConnectOpening()
   connect(FOpening, &TChartsWorkspaceOpening::WorkspaceCleared, this, &TChartsWorkspaceDesignForm::ClearWorkspace);
   connect(FOpening, &TChartsWorkspaceOpening::WorkspaceClosed, this, [this] {
     FStatusCap.clear();
+    laStatus->clear();
     ShowStartupPanel();
   });
   connect(FOpening, &TChartsWorkspaceOpening::OpenFileInNewWindowRequested, this, &OpenWorkspaceFileInNewForm);
@@ -688,9 +689,7 @@ void TChartsWorkspaceDesignForm::ActiveTabChanged(int active)
 {
   // Ctrl+V pastes onto a dashboard's page whatever the menus showed on the list's tab.
   FEditing->UpdatePasteAction();
-  // This status bar tells of the list; a designer's tab shows its own status bar instead.
-  if (TntStatusBar1)
-    TntStatusBar1->setVisible(active == 0);
+  UpdateListStatusBar();
   if (active > 0) {
     plRight->hide();
     return;
@@ -799,10 +798,19 @@ void TChartsWorkspaceDesignForm::UpdateWorkspaceActions()
   FEditing->UpdateActions(workspace);
 }
 
+// This status bar tells of the workspace's object list: the start page has its own, and a
+// designer's tab shows its own status bar instead.
+void TChartsWorkspaceDesignForm::UpdateListStatusBar()
+{
+  if (TntStatusBar1)
+    TntStatusBar1->setVisible(!plMain->isHidden() && Tabs()->ActiveTab() == 0);
+}
+
 void TChartsWorkspaceDesignForm::ShowStartupPanel()
 {
   plMain->hide();
   plStartup->show();
+  UpdateListStatusBar();
   BuildTitleCaption();
   RefreshCaption();
   UpdateWorkspaceActions();
@@ -812,6 +820,7 @@ void TChartsWorkspaceDesignForm::ShowWorkspacePanel()
 {
   plStartup->hide();
   plMain->show();
+  UpdateListStatusBar();
   BuildTitleCaption();
   RefreshCaption();
   UpdateWorkspaceActions();
@@ -821,6 +830,7 @@ void TChartsWorkspaceDesignForm::ShowLoadingPanel()
 {
   plStartup->hide();
   plMain->hide();
+  UpdateListStatusBar();
   plLoading->show();
   laLoading->findChild<TChartsLoadingAnimation*>()->Start();
 }

@@ -232,6 +232,7 @@ private:
   void DesignFormControlChange();
   // The list's tab shows the right pane and gives the list the focus; a design tab hides the pane.
   void ActiveTabChanged(int active);
+  void UpdateListStatusBar();
   // The what's-new feature tour, from its first card.
   void acWhatsNewExecute();
   void acShowRightPanelExecute();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -126,6 +127,30 @@ TEST_F(HintCycle, DrawsTheDarkBoxOverTheWholeWindow)
     lightInside = inside;
     EXPECT_GE(image.height(), QFontMetrics(window->font()).height() * 2 + 16 + ScaleValue(window, 10));
   }
+}
+
+// A window the window system leaves a pixel narrower than asked (scaled sizes round) still shows
+// the whole line: its last word is not broken off below the box.
+TEST_F(HintCycle, AWindowAPixelNarrowerStillShowsTheWholeLine)
+{
+  TDeverirBalloonHint balloon;
+  balloon.Description = u"5,000 distinct, 0 NULL"_s;
+  balloon.Delay = 0;
+  balloon.ShowHint({200, 200});
+  QPointer<QWidget> window = balloon.Window();
+  QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), 20000);
+  const int lineWidth = QFontMetrics(window->font()).horizontalAdvance(balloon.Description);
+  window->resize(window->width() - 1, window->height());
+  const QImage image = Grab(*window);
+  const int stem = ScaleValue(window, 10);
+  const QColor fill = Pixel(image, image.width() / 2, stem + 1);
+  int inkRight = -1;
+  for (int x = 0; x < image.width() - 1; ++x)
+    for (int y = stem + 3; y < image.height() - 2; ++y)
+      if (std::abs(qGray(Pixel(image, x, y).rgb()) - qGray(fill.rgb())) > 60)
+        inkRight = x;
+  // The line ends where its whole width ends, not a word earlier.
+  EXPECT_GE(inkRight, 4 + lineWidth - 4) << "ink ends at " << inkRight << " of " << image.width();
 }
 
 } // namespace

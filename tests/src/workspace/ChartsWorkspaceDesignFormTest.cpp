@@ -49,6 +49,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -586,6 +587,46 @@ TEST_F(WorkspaceWindow, CaptionTexts)
   window->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
   EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
+}
+
+// The bar under the object list, with its view and properties buttons and its selection count,
+// belongs to the workspace: the start page has its own bar, and a closed workspace leaves no count.
+TEST_F(WorkspaceWindow, TheObjectListsBarShowsOnlyWithTheWorkspace)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  window->resize(1200, 800);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const auto listButtonsShown = [window] {
+    QStringList shown;
+    auto* startPage = window->findChild<TStartupScreenFrame*>();
+    for (QToolButton* button : window->findChildren<QToolButton*>())
+      if (button->isVisible() && !startPage->isAncestorOf(button) &&
+          QStringList{u"Detail"_s, u"Icon"_s, u"Show Properties"_s}.contains(button->text()))
+        shown << button->text();
+    return shown;
+  };
+  const auto selectionTexts = [window] {
+    QStringList shown;
+    for (QLabel* label : window->findChildren<QLabel*>())
+      if (label->isVisible() && label->text().contains(u"selected"_s))
+        shown << label->text();
+    return shown;
+  };
+  EXPECT_EQ(listButtonsShown(), QStringList());
+
+  OpenAndWait(window, SamplePath());
+  EXPECT_EQ(listButtonsShown(), (QStringList{u"Detail"_s, u"Icon"_s, u"Show Properties"_s}));
+  QTreeView* list = window->ListView();
+  const QRect row = list->visualRect(list->model()->index(0, 0));
+  ASSERT_FALSE(row.isEmpty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  ASSERT_TRUE(WaitUntil([&] { return selectionTexts().join(u' ').contains(u"1 item selected"_s); }));
+
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+  EXPECT_EQ(listButtonsShown(), QStringList());
+  EXPECT_EQ(selectionTexts(), QStringList());
 }
 
 TEST_F(WorkspaceWindow, LinksOfAWorkspaceOpenOnlyForTheWeb)
