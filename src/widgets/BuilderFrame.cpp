@@ -3,6 +3,7 @@
 #include "core/ColorRoutines.h"
 #include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
 #include "widgets/NestedList.h"
 
@@ -23,7 +24,7 @@ QWidget* TBuilderFrame::MakeBottomBar(TNestedList* list)
   const auto button = [this](const QString& picture, const QString& hint) {
     auto* made = new QToolButton(FPanelBottom);
     made->setAutoRaise(true);
-    made->setIcon(QIcon(ProgramPicture(picture)));
+    BindThemePicture(made, picture);
     made->setToolTip(hint);
     return made;
   };

@@ -178,6 +178,21 @@ inline QList<TContrastPlace> LabelPlaces(const QWidget* root, const QWidget* hos
   return places;
 }
 
+// The pictures of the enabled labels below root that host shows (a builder row's "+"), where
+// host shows them: each stands out as a mark must.
+inline QList<TContrastPlace> PictureLabelPlaces(const QWidget* root, const QWidget* host)
+{
+  QList<TContrastPlace> places;
+  for (const QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(host) || !label->isEnabled() || label->pixmap().isNull())
+      continue;
+    const QRect area = QRect(label->mapTo(host, QPoint(0, 0)), label->size()) & host->rect();
+    if (!area.isEmpty())
+      places.append({"picture \"" + label->toolTip().toStdString() + '"', area, MarkContrastMinimum});
+  }
+  return places;
+}
+
 // The captions of a shown menu's visible entries, right of the column of icons and check marks;
 // a disabled entry owes only the contrast of a mark, as the theme promises for it.
 inline QList<TContrastPlace> MenuEntryPlaces(const QMenu* menu)

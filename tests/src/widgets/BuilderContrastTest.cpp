@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -98,6 +100,46 @@ TEST_F(BuilderContrastTest, TheBuildersFollowASwitchOfThemeInBothDirections)
   sorted.SelectRow(sorted.DisplayRows().first());
   for (const TMendShot& shot : ShootMend(&sort, u"sort-builder"_s))
     ExpectReadableRows(sorted, &sort, shot.Image, ShotName(shot));
+}
+
+// The rows' pictures follow the theme: the "+" that an empty filter's hint points at, the "+" and
+// bracket icons of a filter's last row and the sort's "+" stand out from their rows as marks
+// must, made in the light theme and switched to the dark one and back.
+TEST_F(BuilderContrastTest, TheRowsPlusAndBracketIconsStandOutInBothThemes)
+{
+  const auto plusShown = [](const QList<TContrastPlace>& places) {
+    return std::ranges::any_of(places, [](const TContrastPlace& place) { return place.Name == "picture \"Add\""; });
+  };
+  TFilterNestedListFrame empty;
+  empty.resize(640, 120);
+  empty.SetupControls();
+  empty.PrepareShow(FFilters);
+  empty.SetFieldNameList(Fields(), true);
+  empty.SetFilterCriteriaList(Criteria());
+  empty.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
+  ASSERT_TRUE(empty.IsEmpty());
+  ExpectContrastInShots(&empty, u"filter-builder-empty-plus"_s, [&] {
+    const QList<TContrastPlace> places = PictureLabelPlaces(&empty, &empty);
+    EXPECT_TRUE(plusShown(places)) << "the empty filter shows no \"+\"";
+    return places;
+  });
+
+  const auto filter = ShownFilter();
+  ExpectContrastInShots(filter.get(), u"filter-builder-icons"_s,
+                        [&] { return PictureLabelPlaces(filter.get(), filter.get()); });
+
+  TSortNestedListFrame sort;
+  sort.resize(400, 160);
+  sort.SetFieldList({u"city"_s, u"score"_s}, true);
+  sort.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sort));
+  sort.SortList()->AddSortItem({u"city"_s, cstAscending, true, {}}, true);
+  ExpectContrastInShots(&sort, u"sort-builder-icons"_s, [&] {
+    const QList<TContrastPlace> places = PictureLabelPlaces(&sort, &sort);
+    EXPECT_FALSE(places.isEmpty()) << "the sort shows no \"+\"";
+    return places;
+  });
 }
 
 TEST_F(BuilderContrastTest, TheValuePopupsCheckBoxesShowInBothThemes)
