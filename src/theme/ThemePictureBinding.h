@@ -11,7 +11,8 @@ class QWidget;
 
 // Binds the widget's picture (a label's pixmap, a button's icon) to the program picture of that
 // name: the widget shows the current theme's variant now, and the program's style gives it the
-// variant of each theme it switches to (polish).
+// variant of each theme it switches to (polish). An empty name unbinds the widget and takes its
+// picture away.
 void BindThemePicture(QWidget* widget, const QString& name);
 // The bound picture of the widget set to the theme's variant; nothing for a widget without one.
 void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme);

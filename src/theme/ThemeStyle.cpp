@@ -436,12 +436,23 @@ namespace {
 
 constexpr char BoundThemePictureProperty[] = "deverirThemePicture";
 
+void ShowPicture(QWidget* widget, const QPixmap& picture)
+{
+  if (auto* label = qobject_cast<QLabel*>(widget))
+    label->setPixmap(picture);
+  else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    button->setIcon(QIcon(picture));
+}
+
 } // namespace
 
 void BindThemePicture(QWidget* widget, const QString& name)
 {
   widget->setProperty(BoundThemePictureProperty, name);
-  ApplyBoundThemePicture(widget, AppTheme());
+  if (name.isEmpty())
+    ShowPicture(widget, {});
+  else
+    ApplyBoundThemePicture(widget, AppTheme());
 }
 
 void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
@@ -450,12 +461,7 @@ void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
   if (name.isEmpty())
     return;
   const QString variant = theme == themeDark ? name + QStringLiteral("_DARK") : name;
-  const QPixmap picture =
-    QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, variant));
-  if (auto* label = qobject_cast<QLabel*>(widget))
-    label->setPixmap(picture);
-  else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-    button->setIcon(QIcon(picture));
+  ShowPicture(widget, QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, variant)));
 }
 
 QColor TDeverirStyle::Color(TThemeColor role) const { return ThemeQColor(role, FTheme); }

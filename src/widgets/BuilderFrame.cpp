@@ -1,7 +1,6 @@
 #include "widgets/BuilderFrame.h"
 
 #include "core/ColorRoutines.h"
-#include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
@@ -95,7 +94,7 @@ void TBuilderFrame::UpdateApplyButton()
   btApply->setEnabled(FPendingChanges || FAlwaysApply);
   laCriteriaEdited->setVisible(FPendingChanges);
   const bool coloured = ColouredApply();
-  btApply->setIcon(coloured ? QIcon() : QIcon(ProgramPicture(u"TABLE_FILTER"_s)));
+  BindThemePicture(btApply, coloured ? QString() : u"TABLE_FILTER"_s);
   btApply->setToolButtonStyle(coloured ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
   QPalette colors = btApply->palette();
   colors.setColor(QPalette::Button, coloured ? ColorRefToQColor(0xF99B41) : palette().color(QPalette::Button));
