@@ -38,7 +38,7 @@ TStyleColors StyleColors(TNotificationBarStyle style)
   case nbsLoading:
     return {clDarkInfoBar, clLightInfoBar, TNotificationBar::iiLoadingFirst, 0x00FFC27E, 0x00F9791C};
   case nbsReady:
-    return {0x00486048, 0x00D8FAD7, TNotificationBar::iiReady, 0x0049D641, 0x003BB434};
+    return {0x00486048, 0x00D8FAD7, TNotificationBar::iiReady, 0x00B8F5B4, 0x001D6B17};
   case nbsWarning:
     return {clDarkWarningBar, clLightWarningBar, TNotificationBar::iiWarning, clDarkText, clWindowText};
   case nbsUnknown:

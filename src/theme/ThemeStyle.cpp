@@ -6,10 +6,14 @@
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 #include "theme/ThemedPageControl.h"
 
+#include "ThemeImages.h"
+
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -18,6 +22,7 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QIconEngine>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -343,6 +348,16 @@ void DrawCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, 
   painter->restore();
 }
 
+// Speed buttons and every tool button that toggles get the themed face: Fusion's dark checked
+// face is hard to tell from its unchecked one.
+bool IsToggleFace(const QWidget* widget)
+{
+  if (qobject_cast<const TSpeedButton*>(widget))
+    return true;
+  const auto button = qobject_cast<const QToolButton*>(widget);
+  return button && button->isCheckable();
+}
+
 } // namespace
 
 void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio)
@@ -417,6 +432,38 @@ QIcon TDeverirStyle::standardIcon(StandardPixmap standardIcon, const QStyleOptio
   }
 }
 
+namespace {
+
+constexpr char BoundThemePictureProperty[] = "deverirThemePicture";
+
+void ShowPicture(QWidget* widget, const QPixmap& picture)
+{
+  if (auto* label = qobject_cast<QLabel*>(widget))
+    label->setPixmap(picture);
+  else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    button->setIcon(QIcon(picture));
+}
+
+} // namespace
+
+void BindThemePicture(QWidget* widget, const QString& name)
+{
+  widget->setProperty(BoundThemePictureProperty, name);
+  if (name.isEmpty())
+    ShowPicture(widget, {});
+  else
+    ApplyBoundThemePicture(widget, AppTheme());
+}
+
+void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
+{
+  const QString name = widget->property(BoundThemePictureProperty).toString();
+  if (name.isEmpty())
+    return;
+  const QString variant = theme == themeDark ? name + QStringLiteral("_DARK") : name;
+  ShowPicture(widget, QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, variant)));
+}
+
 QColor TDeverirStyle::Color(TThemeColor role) const { return ThemeQColor(role, FTheme); }
 
 void TDeverirStyle::polish(QWidget* widget)
@@ -447,6 +494,7 @@ void TDeverirStyle::polish(QWidget* widget)
     static_cast<QHeaderView*>(widget)->viewport()->setAttribute(Qt::WA_Hover);
   }
   ApplyBoundThemeColors(widget, FTheme);
+  ApplyBoundThemePicture(widget, FTheme);
 }
 
 void TDeverirStyle::unpolish(QWidget* widget)
@@ -580,7 +628,7 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
     painter->restore();
     return true;
   case PE_PanelButtonTool:
-    return qobject_cast<const TSpeedButton*>(widget) && DrawDarkSpeedButton(option, painter, widget);
+    return IsToggleFace(widget) && DrawDarkSpeedButton(option, painter, widget);
   default:
     return false;
   }
@@ -594,7 +642,8 @@ bool TDeverirStyle::DrawDarkFrame(const QStyleOption* option, QPainter* painter,
   return true;
 }
 
-// A held-down speed button on a tool bar shows a muted face.
+// A held-down speed button on a tool bar shows a muted face; a checked tool button with a caption
+// one darker than a button's face, which its caption reads on.
 bool TDeverirStyle::DrawDarkSpeedButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
   const auto button = static_cast<const QToolButton*>(widget);
@@ -605,7 +654,9 @@ bool TDeverirStyle::DrawDarkSpeedButton(const QStyleOption* option, QPainter* pa
   const bool onToolBar = qobject_cast<const QToolBar*>(widget->parentWidget()) != nullptr;
   TThemeColor face = TThemeColor::ButtonFace;
   if (enabled && held)
-    face = onToolBar ? TThemeColor::ToolBarButtonHeld : TThemeColor::BorderFocused;
+    face = onToolBar                               ? TThemeColor::ToolBarButtonHeld
+           : qobject_cast<const TSpeedButton*>(widget) ? TThemeColor::BorderFocused
+                                                       : TThemeColor::Window;
   else if (enabled && pressed)
     face = TThemeColor::ButtonFacePressed;
   else if (enabled && hot)

@@ -1,8 +1,8 @@
 #include "widgets/BuilderFrame.h"
 
 #include "core/ColorRoutines.h"
-#include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
 #include "widgets/NestedList.h"
 
@@ -23,7 +23,7 @@ QWidget* TBuilderFrame::MakeBottomBar(TNestedList* list)
   const auto button = [this](const QString& picture, const QString& hint) {
     auto* made = new QToolButton(FPanelBottom);
     made->setAutoRaise(true);
-    made->setIcon(QIcon(ProgramPicture(picture)));
+    BindThemePicture(made, picture);
     made->setToolTip(hint);
     return made;
   };
@@ -94,7 +94,7 @@ void TBuilderFrame::UpdateApplyButton()
   btApply->setEnabled(FPendingChanges || FAlwaysApply);
   laCriteriaEdited->setVisible(FPendingChanges);
   const bool coloured = ColouredApply();
-  btApply->setIcon(coloured ? QIcon() : QIcon(ProgramPicture(u"TABLE_FILTER"_s)));
+  BindThemePicture(btApply, coloured ? QString() : u"TABLE_FILTER"_s);
   btApply->setToolButtonStyle(coloured ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
   QPalette colors = btApply->palette();
   colors.setColor(QPalette::Button, coloured ? ColorRefToQColor(0xF99B41) : palette().color(QPalette::Button));

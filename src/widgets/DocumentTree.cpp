@@ -9,8 +9,8 @@
 #include "core/SizeDateTexts.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
-#include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "widgets/ExEditor.h"
 
 #include <QApplication>
@@ -312,7 +312,7 @@ public:
     FAdd->setObjectName(u"AddButton"_s);
     FAdd->setAutoRaise(true);
     FAdd->setFocusPolicy(Qt::NoFocus);
-    FAdd->setIcon(QIcon(ProgramPicture(u"BTN_FILTER_ADD"_s)));
+    BindThemePicture(FAdd, u"BTN_FILTER_ADD"_s);
     FAdd->setToolTip(tr("Add Value"));
     QObject::connect(FAdd, &QToolButton::clicked, this,
                      [this] { FList->AddChildDataNode(Info()->Node() ? Info()->Node() : FList->Root(), -1); });

@@ -3,9 +3,9 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
-#include "icons/ResourceImages.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -26,7 +26,7 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& picture, const QStri
 {
   auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
-  button->setIcon(QIcon(ProgramPicture(picture)));
+  BindThemePicture(button, picture);
   button->setToolTip(hint);
   return button;
 }

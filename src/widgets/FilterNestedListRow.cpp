@@ -1,7 +1,7 @@
 #include "widgets/FilterNestedList.h"
 
-#include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "widgets/FilterBuilderHost.h"
 
 #include <QEnterEvent>
@@ -111,7 +111,7 @@ TLabel* TFilterNestedListRow::MakeLabel(bool clickable)
 TLabel* TFilterNestedListRow::MakeIcon(const QString& picture, const QString& hint)
 {
   auto* icon = new TLabel(this);
-  icon->setPixmap(ProgramPicture(picture));
+  BindThemePicture(icon, picture);
   icon->setToolTip(hint);
   icon->resize(icon->sizeHint());
   icon->hide();

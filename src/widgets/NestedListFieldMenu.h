@@ -7,7 +7,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
-#include "icons/ResourceImages.h"
+#include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
 #include "widgets/PopupEdit.h"
 
@@ -25,7 +25,7 @@ constexpr int NestedListRowGap = 5;
 inline TLabel* MakeNestedListRowIcon(QWidget* row, const QString& picture)
 {
   auto* icon = new TLabel(row);
-  icon->setPixmap(ProgramPicture(picture));
+  BindThemePicture(icon, picture);
   icon->resize(icon->sizeHint());
   icon->hide();
   return icon;

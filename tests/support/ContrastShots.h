@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QString>
 #include <QStyle>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -174,6 +175,48 @@ inline QList<TContrastPlace> LabelPlaces(const QWidget* root, const QWidget* hos
     const QRect area = QRect(label->mapTo(host, QPoint(0, 0)), label->size()) & host->rect();
     if (!area.isEmpty())
       places.append({"label \"" + label->text().toStdString() + '"', area});
+  }
+  return places;
+}
+
+// The pictures of the enabled labels below root that host shows (a builder row's "+"), where
+// host shows them: each stands out as a mark must.
+inline QList<TContrastPlace> PictureLabelPlaces(const QWidget* root, const QWidget* host)
+{
+  QList<TContrastPlace> places;
+  for (const QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(host) || !label->isEnabled() || label->pixmap().isNull())
+      continue;
+    const QRect area = QRect(label->mapTo(host, QPoint(0, 0)), label->size()) & host->rect();
+    if (!area.isEmpty())
+      places.append({"picture \"" + label->toolTip().toStdString() + '"', area, MarkContrastMinimum});
+  }
+  return places;
+}
+
+// Where a tool button shows its icon, inside its frame, in host's logical pixels: the whole face
+// when the button shows only its icon, the part before the caption when the caption is beside it.
+inline QRect ToolButtonIconArea(const QToolButton* button, const QWidget* host)
+{
+  const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) + 1;
+  QRect area = button->rect().adjusted(frame, frame, -frame, -frame);
+  if (button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+    area.setWidth(button->iconSize().width());
+  return QRect(button->mapTo(host, area.topLeft()), area.size()) & host->rect();
+}
+
+// The icons of the shown, enabled tool buttons among buttons, where host shows them: each stands
+// out from the button's face as a mark must.
+inline QList<TContrastPlace> ToolButtonIconPlaces(const QList<QToolButton*>& buttons, const QWidget* host)
+{
+  QList<TContrastPlace> places;
+  for (const QToolButton* button : buttons) {
+    if (!button->isVisibleTo(host) || !button->isEnabled() || button->icon().isNull())
+      continue;
+    const QString name = button->text().isEmpty() ? button->toolTip() : button->text();
+    const QRect area = ToolButtonIconArea(button, host);
+    if (!area.isEmpty())
+      places.append({"icon of \"" + name.toStdString() + '"', area, MarkContrastMinimum});
   }
   return places;
 }

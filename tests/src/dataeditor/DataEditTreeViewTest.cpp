@@ -14,6 +14,7 @@
 #include "dataeditor/SideEditorPane.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogForm.h"
+#include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
@@ -370,6 +371,18 @@ TEST_F(DataEditTreeViewTest, PicturesInBothThemes)
   const QPoint inside = Tree()->mapTo(FFrame.get(), QPoint(Tree()->width() - 20, Tree()->height() - 10));
   EXPECT_GT(RelativeLuminance(pictures[0].pixelColor(inside)), 0.5);
   EXPECT_LT(RelativeLuminance(pictures[1].pixelColor(inside)), 0.2);
+}
+
+// The "+" of each add line follows the theme: it stands out from its line in the light theme the
+// tree was made in, after a switch to the dark one and after the switch back.
+TEST_F(DataEditTreeViewTest, TheAddLinesPlusStandsOutInBothThemes)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  FFrame->resize(520, 360);
+  ExpectContrastInShots(
+    FFrame.get(), u"document-tree-add"_s,
+    [&] { return ToolButtonIconPlaces(Tree()->findChildren<QToolButton*>(u"AddButton"_s), FFrame.get()); },
+    [&](bool) { Tree()->ApplyTheme(); });
 }
 
 TEST_F(DataEditTreeViewTest, TheGridsCurrentColumnBecomesTheCurrentLine)

@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -94,6 +97,54 @@ TEST(DataSourceProfilingStrip, TheSamplingChoicesShowWholeOrShortenedInsideThePa
     }
     if (c.Shortened)
       EXPECT_NE(ShownText(unit), unit->currentText()) << "the pane is wide enough for the whole text";
+  }
+}
+
+// The Quality and Statistics toggles show whether they are on: a toggle's face when checked stands
+// apart from its face when not, and its caption reads on either. The light theme keeps the
+// platform style's own checked face, darker and sunken, which differs less in colour; the dark
+// theme's checked face must stand apart as clearly as a mark.
+TEST(DataSourceProfilingStrip, ACheckedToggleLooksUnlikeAnUncheckedOne)
+{
+  const TFacadeContext context;
+  ASSERT_TRUE(context.IsOpen());
+  QWidget pane;
+  auto* layout = new QVBoxLayout(&pane);
+  layout->setContentsMargins(0, 0, 0, 0);
+  TDataSourceProfiling profiling(&pane, nullptr, 0, 0, 0);
+  layout->addWidget(profiling.SettingStrip());
+  layout->addStretch(1);
+  profiling.ToggleButton()->click();
+  // The toggles' bar, as profiling shows it once started (the start needs a data source).
+  auto* toggles = pane.findChild<QWidget*>(u"PanelSubToolBar"_s);
+  ASSERT_NE(toggles, nullptr);
+  toggles->show();
+  pane.resize(900, 60);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  for (const char16_t* name : {u"btToggleQuality", u"btToggleStatistic"}) {
+    auto* toggle = pane.findChild<QToolButton*>(QString::fromUtf16(name));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->isVisible());
+    const QString shot = u"profiling-toggle-"_s + QString::fromUtf16(name);
+    std::array<std::vector<TMendShot>, 2> byState;
+    for (const bool checked : {false, true}) {
+      toggle->setChecked(checked);
+      byState[checked] = ShootMend(toggle, shot + (checked ? u"-on"_s : u"-off"_s));
+    }
+    for (size_t at = 0; at < byState[0].size(); ++at) {
+      const TMendShot& off = byState[0][at];
+      const TMendShot& on = byState[1][at];
+      SCOPED_TRACE(QString(shot).toStdString() + ", " + ShotName(on));
+      const QRect whole(QPoint(0, 0), toggle->size());
+      const QColor offFace = DominantColor(off.Image, DeviceArea(off.Image, whole));
+      const QColor onFace = DominantColor(on.Image, DeviceArea(on.Image, whole));
+      const double apart = ContrastRatio(onFace, offFace);
+      EXPECT_GE(apart, on.Dark ? 1.5 : 1.1) << "checked " << onFace.name().toStdString() << ", unchecked "
+                                            << offFace.name().toStdString();
+      for (const TMendShot* face : {&off, &on})
+        EXPECT_GE(AreaContrast(face->Image, whole), TextContrastMinimum);
+    }
   }
 }
 

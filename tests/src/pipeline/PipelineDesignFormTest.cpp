@@ -1132,7 +1132,7 @@ TEST_F(PipelineDesigner, ThePreviewsAndTheMatchBuilderStandOutInBothThemes)
   ASSERT_TRUE(Preview());
   // The texts of the pane's labels, and of a preview grid's first row.
   const auto places = [](QWidget* pane, TDeverirGrid* grid) {
-    QList<TContrastPlace> found = LabelPlaces(pane, pane);
+    QList<TContrastPlace> found = LabelPlaces(pane, pane) + PictureLabelPlaces(pane, pane);
     const QAbstractItemModel* model = grid ? grid->model() : nullptr;
     for (int column = 0; model && column < model->columnCount(); ++column) {
       const QModelIndex cell = model->index(0, column);

@@ -29,6 +29,7 @@
 #include "EngineServers.h"
 #include "EngineSshTunnel.h"
 #include "libs/engine/SavedConnections.h"
+#include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
@@ -664,6 +665,39 @@ TEST_F(ConnectionFormTest, TestConnectionShowsTheOutcomeInTheStripAndTheBar)
     EXPECT_EQ(FForm->StatusStrip()->ShownArrowNames(), QStringList{u"Diagram_Line_Direct"_s});
     EXPECT_FALSE(FForm->NotificationBar()->isVisible());
   }
+}
+
+// The title of a successful test's notice reads as text must on its green bar, in the theme the
+// test ran in, light or dark, at one and two device pixels per logical pixel.
+TEST_F(ConnectionFormTest, TheSuccessNoticeReadsInBothThemes)
+{
+  QTemporaryDir folder;
+  const QString file = folder.filePath(u"sales.db"_s);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"dialog-sqlite"_s);
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery(db).exec(u"create table t(a int)"_s);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"dialog-sqlite"_s);
+  OpenNew(ccSQLITE);
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  Edit(u"edDatabaseFileName"_s)->setText(file);
+  TNotificationBar* bar = FForm->NotificationBar();
+  ExpectContrastInShots(
+    FForm.get(), u"connection-test-success"_s,
+    [&] {
+      EXPECT_EQ(bar->Title(), u"Connection Successful"_s);
+      const QLabel* title = bar->TitleLabel();
+      return QList<TContrastPlace>{
+        {"the success title", QRect(title->mapTo(FForm.get(), QPoint(0, 0)), title->size())}};
+    },
+    [&](bool) {
+      EXPECT_EQ(Test(), TestConnectionStatusDatabaseSuccess);
+      ASSERT_TRUE(ServeMainThreadUntil([&] { return bar->Style() == nbsReady && bar->isVisible(); }));
+    });
 }
 
 TEST_F(ConnectionFormTest, ATestThatWaitsCannotCloseTheDialogAndIsCancelledFromTheBar)

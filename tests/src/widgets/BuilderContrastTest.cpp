@@ -6,6 +6,7 @@
 
 #include "core/DeverirOptions.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/BuilderFrame.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
 #include "widgets/SortNestedListFrame.h"
@@ -14,6 +15,10 @@
 
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -98,6 +103,77 @@ TEST_F(BuilderContrastTest, TheBuildersFollowASwitchOfThemeInBothDirections)
   sorted.SelectRow(sorted.DisplayRows().first());
   for (const TMendShot& shot : ShootMend(&sort, u"sort-builder"_s))
     ExpectReadableRows(sorted, &sort, shot.Image, ShotName(shot));
+}
+
+// The rows' pictures follow the theme: the "+" that an empty filter's hint points at, the "+" and
+// bracket icons of a filter's last row and the sort's "+" stand out from their rows as marks
+// must, made in the light theme and switched to the dark one and back.
+TEST_F(BuilderContrastTest, TheRowsPlusAndBracketIconsStandOutInBothThemes)
+{
+  const auto plusShown = [](const QList<TContrastPlace>& places) {
+    return std::ranges::any_of(places, [](const TContrastPlace& place) { return place.Name == "picture \"Add\""; });
+  };
+  TFilterNestedListFrame empty;
+  empty.resize(640, 120);
+  empty.SetupControls();
+  empty.PrepareShow(FFilters);
+  empty.SetFieldNameList(Fields(), true);
+  empty.SetFilterCriteriaList(Criteria());
+  empty.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
+  ASSERT_TRUE(empty.IsEmpty());
+  ExpectContrastInShots(&empty, u"filter-builder-empty-plus"_s, [&] {
+    const QList<TContrastPlace> places = PictureLabelPlaces(&empty, &empty);
+    EXPECT_TRUE(plusShown(places)) << "the empty filter shows no \"+\"";
+    return places;
+  });
+
+  const auto filter = ShownFilter();
+  ExpectContrastInShots(filter.get(), u"filter-builder-icons"_s,
+                        [&] { return PictureLabelPlaces(filter.get(), filter.get()); });
+
+  TSortNestedListFrame sort;
+  sort.resize(400, 160);
+  sort.SetFieldList({u"city"_s, u"score"_s}, true);
+  sort.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sort));
+  sort.SortList()->AddSortItem({u"city"_s, cstAscending, true, {}}, true);
+  ExpectContrastInShots(&sort, u"sort-builder-icons"_s, [&] {
+    const QList<TContrastPlace> places = PictureLabelPlaces(&sort, &sort);
+    EXPECT_FALSE(places.isEmpty()) << "the sort shows no \"+\"";
+    return places;
+  });
+}
+
+// The bottom bars' pictures follow the theme too: the move buttons and the Apply button's icon
+// stand out from their faces, made in the light theme and switched to the dark one and back.
+TEST_F(BuilderContrastTest, TheBottomBarsButtonIconsStandOutInBothThemes)
+{
+  const auto filter = ShownFilter();
+  TSortNestedListFrame sort;
+  sort.resize(400, 160);
+  sort.SetFieldList({u"city"_s, u"score"_s}, true);
+  sort.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sort));
+  TSortNestedList& sorted = *sort.SortList();
+  sorted.AddSortItem({u"city"_s, cstAscending, true, {}}, true);
+  sorted.AddSortItem({u"score"_s, cstDescending, true, {}}, false);
+  sorted.SelectRow(sorted.DisplayRows().last());
+  const std::pair<TBuilderFrame*, QString> builders[] = {{filter.get(), u"filter"_s}, {&sort, u"sort"_s}};
+  for (const auto& [builder, name] : builders) {
+    builder->SetHasApply(true);
+    builder->SetAlwaysApply(true);
+    ExpectContrastInShots(builder, name + u"-builder-bottom-bar"_s, [&] {
+      const QList<TContrastPlace> places =
+        ToolButtonIconPlaces(builder->PanelBottom()->findChildren<QToolButton*>(), builder);
+      QStringList shown;
+      for (const TContrastPlace& place : places)
+        shown << QString::fromStdString(place.Name);
+      for (const QString& icon : {u"icon of \"Move Up\""_s, u"icon of \"Apply\""_s})
+        EXPECT_TRUE(shown.contains(icon)) << name.toStdString() << " shows no " << icon.toStdString();
+      return places;
+    });
+  }
 }
 
 TEST_F(BuilderContrastTest, TheValuePopupsCheckBoxesShowInBothThemes)

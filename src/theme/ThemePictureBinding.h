@@ -1,0 +1,18 @@
+// Program pictures that follow the theme: a label's pixmap or a button's icon drawn from the
+// variant of the picture made for the theme on, light glyphs on the dark theme's backgrounds.
+// The program's style keeps them (ThemeStyle.cpp).
+#pragma once
+
+#include "core/DeverirTheme.h"
+
+#include <QString>
+
+class QWidget;
+
+// Binds the widget's picture (a label's pixmap, a button's icon) to the program picture of that
+// name: the widget shows the current theme's variant now, and the program's style gives it the
+// variant of each theme it switches to (polish). An empty name unbinds the widget and takes its
+// picture away.
+void BindThemePicture(QWidget* widget, const QString& name);
+// The bound picture of the widget set to the theme's variant; nothing for a widget without one.
+void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme);
