@@ -3169,7 +3169,8 @@ QStandardItem* ColumnItem(const TDataSourceColumnsPane* pane, const QString& tab
 }
 
 // Archiving a data source with custom fields: the designer still lists them, a chart on one of
-// them shows the values it showed live, and an open chart on the source shows its data as archived.
+// them shows the values it showed live, and an open chart on the source shows its data as archived
+// until the source is live again.
 TEST_F(DataSourceDesigner, ArchiveKeepsTheCustomFieldsAndChartsOnThemShowTheLiveValues)
 {
   const auto service = Engine::FindChartsWorkspaceService(Service());
@@ -3233,6 +3234,12 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheCustomFieldsAndChartsOnThemShowTheLive
     EXPECT_NEAR(archived.at(band), amount, 0.005) << band.toStdString();
   EXPECT_TRUE(WaitUntil([&] { return general->IsArchivedDataShown(); }));
   EXPECT_FALSE(byRegion->InfoStatusPanel()->OnRefresh);
+
+  // Back to live, the open chart offers Refresh Data again.
+  designer->ModeStatusPanel()->LiveButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !service->IsArchiveMode(source) && !general->IsArchivedDataShown(); }));
+  EXPECT_TRUE(general->IsRefreshButtonShown());
+  EXPECT_TRUE(byRegion->InfoStatusPanel()->OnRefresh);
 }
 
 TEST_F(DataSourceDesigner, TheColumnsPaneShowsAndHidesGridColumnsByFieldAndKeepsHiddenOnesAcrossReads)
