@@ -172,6 +172,9 @@ TChartSource ArchivedSource(const TChartSource& source)
   archived.Table = source.DataSource;
   archived.Sampling = source.Sampling;
   archived.DataSource = source.DataSource;
+  // The snapshot holds the source's own columns: its custom fields are computed over them.
+  archived.CustomFields = source.CustomFields;
+  archived.Parameters = source.Parameters;
   return archived;
 }
 

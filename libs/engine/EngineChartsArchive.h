@@ -30,8 +30,8 @@ QString ArchivePath(const QString& workspacePath);
 QString WriteArchiveSnapshot(TConnectionExecutor& live, const TChartSource& source, const QString& archivePath,
                              int64_t refreshTime);
 
-// The source as its archive table; a field "node.column" of a joined source is that column of
-// the table.
+// The source as its archive table, with its custom fields computed over the table's columns; a
+// field "node.column" of a joined source is that column of the table.
 TChartSource ArchivedSource(const TChartSource& source);
 
 // When the data source's snapshot was taken; nothing without one.

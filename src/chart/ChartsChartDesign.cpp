@@ -530,12 +530,7 @@ void TChartsChartDesignForm::SetupControls()
   FChartTypePanel->SetupControls();
   RefreshHeaderInfo();
   RefreshDependencyTrees();
-  // Refresh is offered unless the chart's data source is archived.
-  const bool refresh = !DataSourceIsArchived();
-  acRefreshData->setVisible(refresh);
-  FInfoStatusPanel->OnRefresh =
-    refresh ? TChartsInfoStatusPanel::TNotifyEvent([this](QObject*) { RefreshData(); }) : nullptr;
-  FInfoStatusPanel->UpdateUIControlsLayout();
+  UpdateRefreshOffer();
   // Hidden here: the left pane and every panel of the middle area but the chart's.
   plLeft->hide();
   // The header strip's Refresh Data and Present would repeat those of the status bar and the
@@ -553,6 +548,16 @@ void TChartsChartDesignForm::SetupControls()
   btTopPanel->hide();
   btStatusBarPresent->show();
   RefreshGeneralInfo();
+}
+
+void TChartsChartDesignForm::UpdateRefreshOffer()
+{
+  // Refresh is offered unless the chart's data source is archived.
+  const bool refresh = !DataSourceIsArchived();
+  acRefreshData->setVisible(refresh);
+  FInfoStatusPanel->OnRefresh =
+    refresh ? TChartsInfoStatusPanel::TNotifyEvent([this](QObject*) { RefreshData(); }) : nullptr;
+  FInfoStatusPanel->UpdateUIControlsLayout();
 }
 
 void TChartsChartDesignForm::BuildTitleCaption()

@@ -240,6 +240,8 @@ private:
   void acShowRightPanelExecute();
   void SetPaneWidths(int left, int right);
   bool DataSourceIsArchived();
+  // Offers Refresh Data, or shows the data as archived, by the mode of the chart's data source.
+  void UpdateRefreshOffer();
   void ShowBarBelowChart(QWidget* panel, bool show);
   void NotificationBarErrorButtonClick(const QString& caption);
   void VFViewRightClickMenu(const TVFDiagramRightClickParam& param);

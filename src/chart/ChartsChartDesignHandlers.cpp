@@ -46,7 +46,11 @@ void TChartsChartDesignForm::OnChartsDataSourceEndOperation(void*, const QString
 
 void TChartsChartDesignForm::OnChartsDataSourceModeChanged(void*, const QString&, TDeverirHandle, void*, void*)
 {
-  QueueWhileAlive([](TChartsChartDesignForm* form) { form->RebuildDataSourceList(); });
+  QueueWhileAlive([](TChartsChartDesignForm* form) {
+    form->RebuildDataSourceList();
+    form->UpdateRefreshOffer();
+    form->RefreshGeneralInfo();
+  });
 }
 
 void TChartsChartDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)

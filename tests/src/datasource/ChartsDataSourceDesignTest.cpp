@@ -50,6 +50,7 @@
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
@@ -3226,6 +3227,80 @@ QStandardItem* ColumnItem(const TDataSourceColumnsPane* pane, const QString& tab
     }
   }
   return nullptr;
+}
+
+// Archiving a data source with custom fields: the designer still lists them, a chart on one of
+// them shows the values it showed live, and an open chart on the source shows its data as archived
+// until the source is live again.
+TEST_F(DataSourceDesigner, ArchiveKeepsTheCustomFieldsAndChartsOnThemShowTheLiveValues)
+{
+  const auto service = Engine::FindChartsWorkspaceService(Service());
+  ASSERT_TRUE(service);
+  const auto chartNamed = [&](const QString& name) -> TDeverirHandle {
+    for (const TDeverirHandle chart : Charts())
+      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == name)
+        return chart;
+    return 0;
+  };
+  const auto bars = [&](TDeverirHandle chart) {
+    std::map<QString, double> shown;
+    for (const Engine::TSceneMark& mark : service->ChartScene(chart).Marks)
+      if (mark.Kind == Engine::TSceneMarkKind::Bar)
+        shown[mark.Category] = mark.Value.toDouble();
+    return shown;
+  };
+  // The chart's values read live, by its own statement on its own connection.
+  const TDeverirHandle netAmounts = chartNamed(u"Net Amount by Order Size"_s);
+  std::map<QString, double> live;
+  {
+    const Engine::TChartDataRequest request = service->ChartDataRequest(netAmounts);
+    ASSERT_TRUE(request.Error.isEmpty()) << request.Error.toStdString();
+    Engine::TConnectionExecutor executor;
+    ASSERT_EQ(executor.Open(request.Connection), QString());
+    const Engine::TChartData data = Engine::ComputeChartData(executor, request.Query);
+    ASSERT_TRUE(data.Error.isEmpty()) << data.Error.toStdString();
+    for (const QVariantList& row : data.Rows)
+      live[row.at(0).toString()] = row.at(1).toDouble();
+  }
+  ASSERT_EQ(live.size(), 3u);
+  TChartsChartDesignForm* byRegion = OpenChart(chartNamed(u"Amount by Region"_s));
+  ASSERT_TRUE(byRegion);
+  auto* general = byRegion->findChild<TOrvantaGeneralInfoFrame*>();
+  ASSERT_TRUE(general);
+  EXPECT_FALSE(general->IsArchivedDataShown());
+
+  // Archived as a user does, through the mode strip.
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  designer->ModeStatusPanel()->ArchiveButton()->click();
+  ASSERT_TRUE(WaitUntil([&] {
+    return !mode.isEmpty() && mode.last().first().toBool() && shown.count() > 0 && !designer->IsRefreshing();
+  }));
+  ASSERT_TRUE(service->IsArchiveMode(source));
+  for (const QString& field : {u"Order Size"_s, u"Size Band"_s, u"Net Amount"_s})
+    EXPECT_TRUE(WaitUntil([&] { return ColumnItem(designer->ColumnsPane(), u"Custom Fields"_s, field); }))
+      << field.toStdString();
+
+  // The chart on the custom fields, opened now, reads the archive and draws the live values.
+  ASSERT_TRUE(OpenChart(netAmounts));
+  ASSERT_TRUE(WaitUntil([&] { return service->ChartScene(netAmounts).Drawable; }))
+    << service->ChartScene(netAmounts).Message.toStdString();
+  const std::map<QString, double> archived = bars(netAmounts);
+  ASSERT_EQ(archived.size(), live.size());
+  for (const auto& [band, amount] : live)
+    EXPECT_NEAR(archived.at(band), amount, 0.005) << band.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return general->IsArchivedDataShown(); }));
+  EXPECT_FALSE(byRegion->InfoStatusPanel()->OnRefresh);
+
+  // Back to live, the open chart offers Refresh Data again.
+  designer->ModeStatusPanel()->LiveButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !service->IsArchiveMode(source) && !general->IsArchivedDataShown(); }));
+  EXPECT_TRUE(general->IsRefreshButtonShown());
+  EXPECT_TRUE(byRegion->InfoStatusPanel()->OnRefresh);
 }
 
 TEST_F(DataSourceDesigner, TheColumnsPaneShowsAndHidesGridColumnsByFieldAndKeepsHiddenOnesAcrossReads)
