@@ -175,13 +175,25 @@ TExpressionScope ColumnScope(const TChartSource& source, TConnectionKind kind, c
 {
   const Qt::CaseSensitivity sensitivity =
     kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  // The nodes whose names qualify the columns of a joined source.
+  QStringList nodes;
+  if (!source.Joins.isEmpty())
+    nodes << SourceRoot(source).Name;
+  for (const TChartJoin& join : source.Joins)
+    nodes << join.Right.Name;
+  const auto ofNode = [nodes, sensitivity](const QString& column, const QString& name) {
+    return std::any_of(nodes.cbegin(), nodes.cend(), [&](const QString& node) {
+      return column.startsWith(node + u'.') && column.mid(node.size() + 1).compare(name, sensitivity) == 0;
+    });
+  };
   TExpressionScope scope = SourceFieldScope(source, kind);
-  scope.OtherField = [&source, kind, columns, sensitivity](const QString& name) -> std::optional<TExpressionField> {
+  scope.OtherField = [&source, kind, columns, sensitivity,
+                      ofNode](const QString& name) -> std::optional<TExpressionField> {
     QStringList found;
     for (const QString& column : columns)
       if (column.compare(name, sensitivity) == 0)
         return TExpressionField{name, TExpressionType::Any, FieldReference(column, source, kind)};
-      else if (!source.Joins.isEmpty() && column.endsWith(u'.' + name, sensitivity))
+      else if (ofNode(column, name))
         found << column;
     if (found.size() != 1)
       return std::nullopt;

@@ -336,9 +336,6 @@ TEST_P(EngineCustomFieldsConformanceTest, APreviewPageShowsTheFieldsAsColumnsTha
   executor.Close();
 }
 
-// A changed-type field that cannot convert a row's value holds NULL there, and the cell says why;
-// a NULL or an empty source is no error, nor are the other kinds' NULLs. The preview's dataset
-// answers it by the field's identifier and the row.
 // Joined to another table, the fields still read the columns by the names they give them: a name
 // only one node has is that node's column; a name both have cannot be told apart, and that field
 // stays, empty, each cell naming why.
@@ -391,6 +388,9 @@ TEST_P(EngineCustomFieldsConformanceTest, AJoinedSourceKeepsItsFieldsOverTheColu
   }
 }
 
+// A changed-type field that cannot convert a row's value holds NULL there, and the cell says why;
+// a NULL or an empty source is no error, nor are the other kinds' NULLs. The preview's dataset
+// answers it by the field's identifier and the row.
 TEST_P(EngineCustomFieldsConformanceTest, ACellWhoseValueCannotBeConvertedSaysWhy)
 {
   Engine::TConnectionExecutor executor;
