@@ -337,13 +337,15 @@ TEST_P(EngineCustomFieldsConformanceTest, APreviewPageShowsTheFieldsAsColumnsTha
 }
 
 // Joined to another table, the fields still read the columns by the names they give them: a name
-// only one node has is that node's column; a name both have cannot be told apart, and that field
-// stays, empty, each cell naming why.
+// only one node has is that node's column (a column of another node whose own name ends in
+// ".qty" is not "qty"); a name both have cannot be told apart, and that field stays, empty, each
+// cell naming why.
 TEST_P(EngineCustomFieldsConformanceTest, AJoinedSourceKeepsItsFieldsOverTheColumnsOwnNames)
 {
   Direct(u"DROP TABLE IF EXISTS custom_towns"_s);
-  Direct(u"CREATE TABLE custom_towns (id INTEGER PRIMARY KEY, town VARCHAR(40), country VARCHAR(40))"_s);
-  Direct(u"INSERT INTO custom_towns VALUES (1, 'Paris', 'FR'), (2, 'Zurich', 'CH'), (3, 'Lyon', 'FR')"_s);
+  Direct(u"CREATE TABLE custom_towns (id INTEGER PRIMARY KEY, town VARCHAR(40), country VARCHAR(40), %1 INTEGER)"_s.arg(
+    Engine::QuoteIdentifier(u"box.qty"_s, Kind())));
+  Direct(u"INSERT INTO custom_towns VALUES (1, 'Paris', 'FR', 7), (2, 'Zurich', 'CH', 8), (3, 'Lyon', 'FR', 9)"_s);
   Engine::TConnectionExecutor executor;
   ASSERT_EQ(executor.Open(Settings()), QString());
   Engine::TChartSource source;
