@@ -2951,7 +2951,11 @@ TEST_F(DataSourceQueryPane, ANewQueryIsRefusedWithTheDatabasesMessageUntilItsSql
   EXPECT_TRUE(FDesigner->Diagram()->isVisible());
   EXPECT_EQ(NodeNames(FDesigner.get()), QStringList{u"Small orders"_s});
   EXPECT_EQ(FDesigner->Diagram()->Nodes()[0].Sql, sql);
-  EXPECT_EQ(GridColumns(FDesigner.get()), HandWrittenColumns(sql));
+  // The data source's custom fields stay after the query's columns, though the query lacks the
+  // columns they read: they are not lost, and their empty cells say why.
+  const QStringList custom{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s, u"Order Day"_s,
+                           u"Net Amount"_s};
+  EXPECT_EQ(GridColumns(FDesigner.get()), HandWrittenColumns(sql) + custom);
   EXPECT_EQ(FDesigner->DataEditFrame()->NGrid()->model()->rowCount(), FHandWrittenRows);
 }
 
@@ -2994,7 +2998,9 @@ TEST_F(DataSourceQueryPane, EditingAQueryNodeShowsItsSqlAndUnappliedChangesAreAs
                    FDesigner->QueryForm()->ApplyButton()->click();
                  }),
             QString());
-  EXPECT_EQ(GridColumns(FDesigner.get()), (QStringList{u"id"_s, u"customer_id"_s}));
+  // The custom fields, which read columns the query lacks, stay after its columns.
+  EXPECT_EQ(GridColumns(FDesigner.get()), (QStringList{u"id"_s, u"customer_id"_s, u"Order Size"_s, u"Size Band"_s,
+                                                       u"Region and Country"_s, u"Order Day"_s, u"Net Amount"_s}));
 }
 
 // The window's designer with the script editor's library loaded, as the program loads it.
