@@ -168,28 +168,64 @@ QString SourceColumns(QSqlDatabase& database, const TChartSource& source, TConne
   return {};
 }
 
+// The scope of the source's custom fields over the source's columns: a column by its name, or, in
+// a joined source, by its own name without its node's when exactly one node has a column of that
+// name (the orders' "amount" stays "amount" once customers are joined to the orders).
+TExpressionScope ColumnScope(const TChartSource& source, TConnectionKind kind, const QStringList& columns)
+{
+  const Qt::CaseSensitivity sensitivity =
+    kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  // The nodes whose names qualify the columns of a joined source.
+  QStringList nodes;
+  if (!source.Joins.isEmpty())
+    nodes << SourceRoot(source).Name;
+  for (const TChartJoin& join : source.Joins)
+    nodes << join.Right.Name;
+  const auto ofNode = [nodes, sensitivity](const QString& column, const QString& name) {
+    return std::any_of(nodes.cbegin(), nodes.cend(), [&](const QString& node) {
+      return column.startsWith(node + u'.') && column.mid(node.size() + 1).compare(name, sensitivity) == 0;
+    });
+  };
+  TExpressionScope scope = SourceFieldScope(source, kind);
+  scope.OtherField = [&source, kind, columns, sensitivity,
+                      ofNode](const QString& name) -> std::optional<TExpressionField> {
+    QStringList found;
+    for (const QString& column : columns)
+      if (column.compare(name, sensitivity) == 0)
+        return TExpressionField{name, TExpressionType::Any, FieldReference(column, source, kind)};
+      else if (ofNode(column, name))
+        found << column;
+    if (found.size() != 1)
+      return std::nullopt;
+    return TExpressionField{name, TExpressionType::Any, FieldReference(found.first(), source, kind)};
+  };
+  return scope;
+}
+
+// The source's custom fields compiled over the source's columns.
+QList<TCompiledCustomField> CompileOverColumns(const TChartSource& source, TConnectionKind kind,
+                                               const QStringList& columns)
+{
+  return CompileCustomFields(source.CustomFields, ColumnScope(source, kind, columns), kind);
+}
+
 // The source's custom fields as columns after the source's own, each computed over the source's
 // rows and named by the field. A field that does not compile, or reads a column the source lacks,
-// is left out: it cannot be computed, and the rest of the rows can still be shown. A column of
-// the same name gives way to the field, which shadows it wherever the field is named.
+// still stands as a column, empty: MarkUncomputedFields gives its cells the reason. A column of the
+// same name gives way to the field, which shadows it wherever the field is named.
 void AddCustomFieldItems(const TChartSource& source, TConnectionKind kind, QList<TSelectItem>& items)
 {
   if (source.CustomFields.empty())
     return;
-  const Qt::CaseSensitivity sensitivity =
-    kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
   QStringList columns;
   for (const TSelectItem& item : items)
     columns << item.Name;
-  const QList<TCompiledCustomField> compiled =
-    CompileCustomFields(source.CustomFields, SourceFieldScope(source, kind), kind);
-  for (const TCompiledCustomField& field : compiled) {
-    const bool readable = std::all_of(field.Reads.cbegin(), field.Reads.cend(), [&](const QString& read) {
-      return columns.contains(read, sensitivity);
-    });
-    if (!field.Error.isEmpty() || field.Sql.isEmpty() || !readable)
-      continue;
+  for (const TCompiledCustomField& field : CompileOverColumns(source, kind, columns)) {
     items.removeIf([&](const TSelectItem& item) { return !item.Computed && item.Name == field.Name; });
+    if (!field.Error.isEmpty() || field.Sql.isEmpty()) {
+      items.append({u"NULL"_s, field.Name, {}, true});
+      continue;
+    }
     // MariaDB sizes a text column by the placeholders it was prepared with, shorter than the texts
     // bound later, and its driver then cannot fetch the rows: a text gets a size of its own. Its
     // dates read from texts come as date-times: a date stays a date.
@@ -199,6 +235,27 @@ void AddCustomFieldItems(const TChartSource& source, TConnectionKind kind, QList
     else if (kind == TConnectionKind::MySql && field.Type == TExpressionType::Date)
       sql = u"CAST((%1) AS DATE)"_s.arg(field.Sql);
     items.append({sql, field.Name, field.Bindings, true});
+  }
+}
+
+// Every cell of a custom field that cannot be computed over the source's columns names why.
+void MarkUncomputedFields(const TChartSource& source, TConnectionKind kind, const QStringList& sourceColumns,
+                          TDataset& dataset)
+{
+  if (source.CustomFields.empty())
+    return;
+  QStringList columns = sourceColumns;
+  for (const TCustomField& field : source.CustomFields)
+    columns.removeAll(field.Name);
+  for (const TCompiledCustomField& field : CompileOverColumns(source, kind, columns)) {
+    if (field.Error.isEmpty() && !field.Sql.isEmpty())
+      continue;
+    const QString error = u"The custom field '%1' cannot be computed: %2."_s.arg(
+      field.Name, field.Error.isEmpty() ? u"it has no expression"_s : field.Error);
+    for (int32_t column = 0; column < dataset.ColumnCount(); ++column)
+      if (dataset.FieldName(column) == field.Name)
+        for (int32_t row = 0; row < dataset.RowCount(); ++row)
+          dataset.SetCellError(column, row, error);
   }
 }
 
@@ -446,8 +503,10 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
     page->Error = PageStatement(database, source, kind, criteria, sql, bindings, page->SourceColumns);
     if (page->Error.isEmpty())
       page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page, rowsRead);
-    if (page->Error.isEmpty())
+    if (page->Error.isEmpty()) {
       MarkConversionErrors(source.CustomFields, page->Dataset);
+      MarkUncomputedFields(source, kind, page->SourceColumns, page->Dataset);
+    }
     // Without criteria the page's columns are the source's.
     if (page->SourceColumns.isEmpty())
       for (int32_t column = 0; column < page->Dataset.ColumnCount(); ++column)

@@ -272,7 +272,8 @@ TEST_P(EngineCustomFieldsConformanceTest, APreviewPageShowsTheFieldsAsColumnsTha
   source.Table = u"custom_rows"_s;
   source.Name = u"custom_rows"_s;
   source.CustomFields = FixtureFields();
-  // A field over a column the table lacks cannot be computed: it is left out, the rest is shown.
+  // A field over a column the table lacks cannot be computed: it stays, empty, each cell naming
+  // why, and the rest is shown.
   source.CustomFields.push_back(Calculated(u"Nowhere"_s, u"[town] + 1"_s));
   Engine::TPageCriteria byId;
   byId.Sorts = {{u"id"_s, cstAscending}};
@@ -284,8 +285,15 @@ TEST_P(EngineCustomFieldsConformanceTest, APreviewPageShowsTheFieldsAsColumnsTha
   QStringList expected{u"id"_s, u"name"_s, u"city"_s, u"qty"_s, u"price"_s, u"label"_s, u"amount_text"_s};
   for (const TCustomCase& c : CustomCases)
     expected << QString::fromUtf8(c.Field);
+  expected << u"Nowhere"_s;
   EXPECT_EQ(names, expected);
   EXPECT_EQ(page.SourceColumns, expected);
+  const auto nowhere = int32_t(names.indexOf(u"Nowhere"_s));
+  EXPECT_EQ(PageColumnValues(page.Dataset, nowhere), CommonValues(QStringList(page.Dataset.RowCount(), u"NULL"_s)));
+  const QString error = page.Dataset.CellError(nowhere, 0);
+  EXPECT_TRUE(error.startsWith(u"The custom field 'Nowhere' cannot be computed: "_s) &&
+              error.endsWith(u"unknown field 'town'."_s))
+    << error.toStdString();
   // Each field's column holds the values its own SQL gives.
   for (const TCustomCase& c : CustomCases) {
     SCOPED_TRACE(c.Field);
@@ -326,6 +334,60 @@ TEST_P(EngineCustomFieldsConformanceTest, APreviewPageShowsTheFieldsAsColumnsTha
   EXPECT_EQ(countries.Values, (QStringList{u"CH"_s, u"FR"_s}));
   EXPECT_EQ(Direct(u"SELECT COUNT(*) FROM custom_rows"_s), QStringList{u"4"_s});
   executor.Close();
+}
+
+// Joined to another table, the fields still read the columns by the names they give them: a name
+// only one node has is that node's column (a column of another node whose own name ends in
+// ".qty" is not "qty"); a name both have cannot be told apart, and that field stays, empty, each
+// cell naming why.
+TEST_P(EngineCustomFieldsConformanceTest, AJoinedSourceKeepsItsFieldsOverTheColumnsOwnNames)
+{
+  Direct(u"DROP TABLE IF EXISTS custom_towns"_s);
+  Direct(u"CREATE TABLE custom_towns (id INTEGER PRIMARY KEY, town VARCHAR(40), country VARCHAR(40), %1 INTEGER)"_s.arg(
+    Engine::QuoteIdentifier(u"box.qty"_s, Kind())));
+  Direct(u"INSERT INTO custom_towns VALUES (1, 'Paris', 'FR', 7), (2, 'Zurich', 'CH', 8), (3, 'Lyon', 'FR', 9)"_s);
+  Engine::TConnectionExecutor executor;
+  ASSERT_EQ(executor.Open(Settings()), QString());
+  Engine::TChartSource source;
+  source.Table = u"custom_rows"_s;
+  source.Name = u"custom_rows"_s;
+  Engine::TChartJoin join;
+  join.Left = u"custom_rows"_s;
+  join.Right.Name = u"custom_towns"_s;
+  join.Right.Table = u"custom_towns"_s;
+  join.Conditions = {{u"id"_s, u"="_s, u"id"_s}};
+  source.Joins = {join};
+  source.CustomFields = {Calculated(u"Double"_s, u"[qty] * 2"_s),
+                         Concat(u"Place"_s, {{true, u"town"_s}, {false, u"/"_s}, {true, u"country"_s}}),
+                         Calculated(u"Named"_s, u"[custom_rows.qty] + 1"_s), Calculated(u"Which"_s, u"[id] + 1"_s)};
+  Engine::TPageCriteria byId;
+  byId.Sorts = {{u"custom_rows.id"_s, cstAscending}};
+  const Engine::TDatasetPage page = Engine::ReadDatasetPage(executor, source, 0, 10, byId);
+  executor.Close();
+  ASSERT_EQ(page.Error, QString());
+  QStringList names;
+  for (int32_t column = 0; column < page.Dataset.ColumnCount(); ++column)
+    names << page.Dataset.FieldName(column);
+  const struct {
+    const char* Field;
+    const char* Values;
+    bool Error;
+  } cases[] = {
+    {"Double", "6,0,NULL", false},
+    {"Place", "Paris/FR,Zurich/CH,Lyon/FR", false},
+    {"Named", "4,1,NULL", false},
+    {"Which", "NULL,NULL,NULL", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field);
+    const auto column = int32_t(names.indexOf(QString::fromUtf8(c.Field)));
+    ASSERT_GE(column, 0) << names.join(u", "_s).toStdString();
+    EXPECT_EQ(PageColumnValues(page.Dataset, column), CommonValues(QString::fromUtf8(c.Values).split(u',')));
+    const QString error = page.Dataset.CellError(column, 0);
+    EXPECT_EQ(error.isEmpty(), !c.Error) << error.toStdString();
+    if (c.Error)
+      EXPECT_TRUE(error.endsWith(u"unknown field 'id'."_s)) << error.toStdString();
+  }
 }
 
 // A changed-type field that cannot convert a row's value holds NULL there, and the cell says why;

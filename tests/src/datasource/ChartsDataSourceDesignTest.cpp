@@ -3013,7 +3013,11 @@ TEST_F(DataSourceQueryPane, ANewQueryIsRefusedWithTheDatabasesMessageUntilItsSql
   EXPECT_TRUE(FDesigner->Diagram()->isVisible());
   EXPECT_EQ(NodeNames(FDesigner.get()), QStringList{u"Small orders"_s});
   EXPECT_EQ(FDesigner->Diagram()->Nodes()[0].Sql, sql);
-  EXPECT_EQ(GridColumns(FDesigner.get()), HandWrittenColumns(sql));
+  // The data source's custom fields stay after the query's columns, though the query lacks the
+  // columns they read: they are not lost, and their empty cells say why.
+  const QStringList custom{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s, u"Order Day"_s,
+                           u"Net Amount"_s};
+  EXPECT_EQ(GridColumns(FDesigner.get()), HandWrittenColumns(sql) + custom);
   EXPECT_EQ(FDesigner->DataEditFrame()->NGrid()->model()->rowCount(), FHandWrittenRows);
 }
 
@@ -3056,7 +3060,9 @@ TEST_F(DataSourceQueryPane, EditingAQueryNodeShowsItsSqlAndUnappliedChangesAreAs
                    FDesigner->QueryForm()->ApplyButton()->click();
                  }),
             QString());
-  EXPECT_EQ(GridColumns(FDesigner.get()), (QStringList{u"id"_s, u"customer_id"_s}));
+  // The custom fields, which read columns the query lacks, stay after its columns.
+  EXPECT_EQ(GridColumns(FDesigner.get()), (QStringList{u"id"_s, u"customer_id"_s, u"Order Size"_s, u"Size Band"_s,
+                                                       u"Region and Country"_s, u"Order Day"_s, u"Net Amount"_s}));
 }
 
 // The window's designer with the script editor's library loaded, as the program loads it.
@@ -3602,6 +3608,54 @@ TEST_F(DataSourceDesigner, CustomFieldsAreColumnsOfThePreviewThatTheMenusEditAnd
   for (int row = 1; row < grid->rowCount(); ++row)
     EXPECT_GE(grid->index(row - 1, amount).data().toString().toDouble(),
               grid->index(row, amount).data().toString().toDouble());
+}
+
+// A join keeps the data source's custom fields: the joined orders' columns are still found by the
+// names the fields give them, in the column list, the preview and the values, until undone.
+TEST_F(DataSourceDesigner, AJoinKeepsTheCustomFieldsInTheColumnListAndThePreview)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const QStringList custom{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s, u"Order Day"_s,
+                           u"Net Amount"_s};
+  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Net Amount"_s); }));
+
+  ASSERT_EQ(Edit(designer,
+                 [&] {
+                   designer->AddSourceObject({}, u"customers"_s, u"orders"_s, 1, {{u"customer_id"_s, u"="_s, u"id"_s}});
+                 }),
+            QString());
+  ASSERT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s}));
+  const QStringList columns = GridColumns(designer);
+  EXPECT_TRUE(columns.contains(u"customers.segment"_s)) << columns.join(u", "_s).toStdString();
+  EXPECT_EQ(columns.mid(columns.size() - custom.size()), custom) << columns.join(u", "_s).toStdString();
+  TDataSourceColumnsPane* pane = designer->ColumnsPane();
+  for (const QString& field : custom)
+    EXPECT_TRUE(ColumnItem(pane, u"Custom Fields"_s, field)) << field.toStdString();
+
+  // The values are those of the fields' SQL over the joined rows, written by hand.
+  const QStringList expected =
+    HandWrittenValues(u"SELECT o.region || ' / ' || o.country || '|' || ROUND(o.amount * 0.9, 2) FROM orders o "
+                      "INNER JOIN customers c ON o.customer_id = c.id LIMIT 20"_s);
+  ASSERT_FALSE(expected.isEmpty());
+  const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+  const int regionAndCountry = int(columns.indexOf(u"Region and Country"_s));
+  const int net = int(columns.indexOf(u"Net Amount"_s));
+  for (int row = 0; row < int(expected.size()); ++row) {
+    const QStringList parts = expected[row].split(u'|');
+    EXPECT_EQ(grid->index(row, regionAndCountry).data().toString(), parts[0]) << row;
+    EXPECT_DOUBLE_EQ(grid->index(row, net).data().toString().toDouble(), parts[1].toDouble()) << row;
+  }
+
+  // Undone, the orders stand alone with their fields again.
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  FWindow->Action(TWindowAction::acUndo)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  ASSERT_TRUE(WaitUntil([&] { return NodeNames(designer).size() == 1; }));
+  for (const QString& field : custom)
+    EXPECT_TRUE(ColumnItem(pane, u"Custom Fields"_s, field)) << field.toStdString();
 }
 
 TEST_F(DataSourceDesigner, ChangeFilePathShowsTheLinkedFileAndClosesOnlyWhenTheNewOneIsTaken)
