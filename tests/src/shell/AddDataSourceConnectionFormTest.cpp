@@ -39,6 +39,8 @@
 #include "support/Waiting.h"
 
 #include <QAbstractItemModelTester>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -59,6 +61,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -683,7 +686,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsIts
     EXPECT_EQ(tables(connection), QStringList{u"people"_s});
 
     // Beside the sample's connection, through which the data source reads its nodes, the CSV's
-    // table cannot become one: Enter on it says why in the error bar and the diagram stays.
+    // table cannot become one: Enter on it, or a drop of it on the diagram, says why in the error
+    // bar and the diagram stays.
     if (!intoExisting)
       continue;
     const auto nodeNames = [&designer] {
@@ -694,15 +698,34 @@ TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsIts
     };
     ASSERT_TRUE(ServeMainThreadUntil([&] { return !nodeNames().isEmpty(); }));
     const QStringList nodes = nodeNames();
-    tree->setCurrentIndex(model->index(0, 0, connection));
-    QTest::keyClick(tree, Qt::Key_Return);
-    EXPECT_TRUE(designer.ErrorBar()->isVisibleTo(&designer));
-    EXPECT_EQ(designer.ErrorBar()->MessageLabel()->text(),
-              u"\"people\" lies in the connection \"%1\" and cannot be added: the data source reads all its tables "
-              "through its connection \"%2\", and tables of different connections cannot be joined."_s
-                .arg(name, SourceServerName(source, 0)));
-    EXPECT_EQ(nodeNames(), nodes);
-    EXPECT_EQ(FBoxes, QStringList());
+    const QModelIndex people = model->index(0, 0, connection);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Enter",
+       [&] {
+         tree->setCurrentIndex(people);
+         QTest::keyClick(tree, Qt::Key_Return);
+       }},
+      {"dropped on the diagram",
+       [&] {
+         const std::unique_ptr<QMimeData> data(model->mimeData({people}));
+         ASSERT_TRUE(data);
+         QDropEvent drop(designer.Diagram()->Nodes().front().Box.center(), Qt::CopyAction, data.get(),
+                         Qt::LeftButton, Qt::NoModifier);
+         static_cast<QObject*>(designer.Diagram())->event(&drop);
+       }},
+    };
+    for (const auto& [way, act] : ways) {
+      SCOPED_TRACE(way);
+      designer.ErrorBar()->hide();
+      act();
+      EXPECT_TRUE(designer.ErrorBar()->isVisibleTo(&designer));
+      EXPECT_EQ(designer.ErrorBar()->MessageLabel()->text(),
+                u"\"people\" lies in the connection \"%1\" and cannot be added: the data source reads all its "
+                "tables through its connection \"%2\", and tables of different connections cannot be joined."_s
+                  .arg(name, SourceServerName(source, 0)));
+      EXPECT_EQ(nodeNames(), nodes);
+      EXPECT_EQ(FBoxes, QStringList());
+    }
   }
 }
 
