@@ -464,8 +464,8 @@ int64_t ChartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle context
 }
 
 void ChartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                TDeverirHandle hChartsDataSource, TDeverirHandle hServer,
-                                                char** result, char** error)
+                                                TDeverirHandle hChartsDataSource, TDeverirHandle hServer, char** result,
+                                                char** error)
 {
   const auto service = FindChartsWorkspaceService(hCMFormService);
   std::vector<TChartsWorkspaceService::TSourceObject> objects;

@@ -632,11 +632,12 @@ TEST_F(EngineSourceServerCommands, EachConnectionListsItsOwnTablesAndOnlyTheOwnC
   // sample's own table is taken.
   TDeverirHandle setting = 0;
   ImportErrors.clear();
-  EXPECT_FALSE(
-    ChartsWorkspaceFormPrepareDataStructureSettingWithObject(FContext, FHandle, FOrders, ofCsv.front().Handle, &setting));
+  EXPECT_FALSE(ChartsWorkspaceFormPrepareDataStructureSettingWithObject(FContext, FHandle, FOrders,
+                                                                        ofCsv.front().Handle, &setting));
   EXPECT_EQ(setting, 0u);
   ASSERT_EQ(ImportErrors.size(), 1u);
-  EXPECT_TRUE(ImportErrors.front().startsWith(u"\"people\" lies in the connection \"people.csv\" and cannot be added"_s))
+  EXPECT_TRUE(
+    ImportErrors.front().startsWith(u"\"people\" lies in the connection \"people.csv\" and cannot be added"_s))
     << ImportErrors.front().toStdString();
   ImportErrors.clear();
   ASSERT_TRUE(

@@ -641,8 +641,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsIts
     wizard->btOK->click();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return added.count() == 1; })) << FBoxes.join(u'\n').toStdString();
     const TDeverirHandle source = added.at(0).at(0).value<TDeverirHandle>();
-    const QString name = SourceServerName(
-      source, int(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FService, source)) - 1);
+    const QString name =
+      SourceServerName(source, int(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FService, source)) - 1);
     FForm.reset();
 
     // The designer opens on the new data source, as the workspace window does after the wizard.
@@ -709,8 +709,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsIts
        [&] {
          const std::unique_ptr<QMimeData> data(model->mimeData({people}));
          ASSERT_TRUE(data);
-         QDropEvent drop(designer.Diagram()->Nodes().front().Box.center(), Qt::CopyAction, data.get(),
-                         Qt::LeftButton, Qt::NoModifier);
+         QDropEvent drop(designer.Diagram()->Nodes().front().Box.center(), Qt::CopyAction, data.get(), Qt::LeftButton,
+                         Qt::NoModifier);
          static_cast<QObject*>(designer.Diagram())->event(&drop);
        }},
     };
