@@ -385,12 +385,12 @@ void TChartsWorkspaceService::ReleaseKindItems()
   }
   for (const auto& [source, profiling] : profilings)
     TakeItem(profiling);
-  std::map<TDeverirHandle, std::vector<TDeverirHandle>> sourceObjects;
+  decltype(FSourceObjects) sourceObjects;
   {
     const std::lock_guard lock(FChartsLock);
     sourceObjects.swap(FSourceObjects);
   }
-  for (const auto& [source, objects] : sourceObjects)
+  for (const auto& [listing, objects] : sourceObjects)
     for (const TDeverirHandle object : objects)
       DestroyObject(object);
   std::map<TDeverirHandle, std::map<QString, TDeverirHandle>> sourceFields;

@@ -529,10 +529,12 @@ public:
   QStringList WorkingFieldSampleValues(TDeverirHandle working, const QString& field, int64_t limit, QString& error);
   size_t WorkingCustomFields();
 
-  // The tables and views of the data source's connection that a node can read: for each its
-  // schema (empty on SQLite), name and whether it is a view, by schema and name, and an object
-  // standing for it that PrepareDataStructureSettingWithObject takes (kept while it is listed,
-  // freed once a listing no longer has it). The database's message when they cannot be read.
+  // The tables and views of one of the data source's connections (server, one of its
+  // SourceServers; nil for its own connection, the one its nodes read): for each its schema
+  // (empty on SQLite), name and whether it is a view, by schema and name, and an object standing
+  // for it that PrepareDataStructureSettingWithObject takes (kept while it is listed, freed once a
+  // listing of that connection no longer has it; an object of another connection than the data
+  // source's own is refused there). The database's message when they cannot be read.
   struct TSourceObject {
     QString Schema;
     QString Name;
@@ -542,7 +544,7 @@ public:
     bool IsCollection = false;
   };
   // A MongoDB connection lists the collection files of its folder, by name.
-  QString DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects);
+  QString DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects, TDeverirHandle server = 0);
   // Whether the workspace connection of that name is a MongoDB one.
   bool IsMongoDbConnection(const QString& name);
 
@@ -711,8 +713,9 @@ private:
   TDeverirHandle ReadTableStructurePreview(TDeverirHandle setting, QString& error);
   TDeverirHandle ReadPipelineStructurePreview(TDeverirHandle setting, QString& error);
   QString UpdatePipelineNodeWithSetting(TDeverirHandle source, const QString& name, TDeverirHandle setting);
-  TDeverirHandle SourceObjectHandle(TDeverirHandle source, const TSourceObject& object);
-  std::map<TDeverirHandle, std::vector<TDeverirHandle>> FSourceObjects; // data source to its listing's objects
+  TDeverirHandle SourceObjectHandle(TDeverirHandle source, const QString& connection, const TSourceObject& object);
+  // A data source and one of its connections to that connection's listed objects.
+  std::map<std::pair<TDeverirHandle, QString>, std::vector<TDeverirHandle>> FSourceObjects;
   struct TPost {
     std::string Name; // empty: nothing is posted, the subject chart is only drawn again
     TDeverirHandle Subject = 0;

@@ -275,16 +275,26 @@ bool TChartsWorkspaceService::IsMongoDbConnection(const QString& name)
   });
 }
 
-QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects)
+QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects,
+                                                   TDeverirHandle server)
 {
   const std::optional<TDataSource> definition = DataSourceDefinition(source);
   if (!definition)
     return LocaliseText(u"The object is no data source of this workspace."_s);
+  QString connection = definition->Connection;
+  if (server) {
+    const TObjectList servers = SourceServers(source);
+    const std::optional<TConnection> held =
+      std::find(servers.begin(), servers.end(), server) == servers.end() ? std::nullopt : ConnectionOfServer(server);
+    if (!held)
+      return LocaliseText(u"The connection is no source of the data source."_s);
+    connection = held->Name;
+  }
   TConnectionSettings settings;
-  if (QString error = ConnectionSettings(definition->Connection, settings); !error.isEmpty())
+  if (QString error = ConnectionSettings(connection, settings); !error.isEmpty())
     return error;
-  if (IsMongoDbConnection(definition->Connection))
-    return MongoDbCollections(definition->Connection, objects);
+  if (IsMongoDbConnection(connection))
+    return MongoDbCollections(connection, objects);
   QString error;
   TConnectionPool::TLease lease = AcquireSourceConnection(source, settings, error);
   if (!lease)
@@ -298,17 +308,18 @@ QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::v
     lease.Drop();
     return error;
   }
-  // A table listed before keeps its object; those no longer listed go. One listing at a time.
+  // A table listed before keeps its object; those of the connection no longer listed go. One
+  // listing at a time.
   static std::mutex listing;
   const std::lock_guard listingLock(listing);
   std::vector<TDeverirHandle> listed;
   for (TSourceObject& object : read) {
-    object.Handle = SourceObjectHandle(source, object);
+    object.Handle = SourceObjectHandle(source, connection, object);
     listed.push_back(object.Handle);
   }
   {
     const std::lock_guard lock(FChartsLock);
-    listed.swap(FSourceObjects[source]);
+    listed.swap(FSourceObjects[{source, connection}]);
   }
   for (const TDeverirHandle old : listed)
     if (std::none_of(read.begin(), read.end(), [old](const TSourceObject& object) { return object.Handle == old; }))
@@ -453,12 +464,13 @@ int64_t ChartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle context
 }
 
 void ChartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                TDeverirHandle hChartsDataSource, char** result, char** error)
+                                                TDeverirHandle hChartsDataSource, TDeverirHandle hServer, char** result,
+                                                char** error)
 {
   const auto service = FindChartsWorkspaceService(hCMFormService);
   std::vector<TChartsWorkspaceService::TSourceObject> objects;
   const QString refusal = service && service->Context() == context
-                            ? service->DataSourceObjects(hChartsDataSource, objects)
+                            ? service->DataSourceObjects(hChartsDataSource, objects, hServer)
                             : LocaliseText(u"The workspace is not open."_s);
   QJsonArray list;
   for (const auto& object : objects)

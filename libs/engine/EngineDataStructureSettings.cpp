@@ -45,7 +45,8 @@ inline constexpr int32_t Setting = 1003, Field = 1004, ActionSetting = 1005, Sou
 
 // A table or view of a data source's connection, as the designer's source tree lists it.
 namespace SourceObjectProp {
-inline constexpr int32_t Source = 0, Schema = 1, Name = 2, IsView = 3;
+// Connection: the name of the workspace connection the table or view lies in.
+inline constexpr int32_t Source = 0, Schema = 1, Name = 2, IsView = 3, Connection = 4;
 } // namespace SourceObjectProp
 
 namespace StructureSettingProp {
@@ -83,7 +84,8 @@ void RegisterStructureTypes()
     RegisterObjectType(StructureType::SourceObject, {{SourceObjectProp::Source, {Handle}},
                                                      {SourceObjectProp::Schema, {Text}},
                                                      {SourceObjectProp::Name, {Text}},
-                                                     {SourceObjectProp::IsView, {Bool}}});
+                                                     {SourceObjectProp::IsView, {Bool}},
+                                                     {SourceObjectProp::Connection, {Text}}});
     {
       using namespace StructureFieldProp;
       RegisterObjectType(StructureType::Field,
@@ -318,6 +320,15 @@ TDeverirHandle CreateStructureSetting(TDeverirHandle source, TDeverirHandle hold
   return setting;
 }
 
+// Why a table or view of another connection than the data source's own is not added.
+QString OtherConnectionRefusal(const QString& object, const QString& connection, const QString& own)
+{
+  return LocaliseText(u"\"%1\" lies in the connection \"%2\" and cannot be added: the data source reads all its "
+                      "tables through its connection \"%3\", and tables of different connections cannot be "
+                      "joined."_s)
+    .arg(object, connection, own);
+}
+
 } // namespace
 
 QString TChartsWorkspaceService::StructureTable(TDeverirHandle setting, TConnectionSettings& connection,
@@ -365,6 +376,12 @@ TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSettingWithObject(TD
     error = LocaliseText(u"The object is no table or view of the data source's connection."_s);
     return 0;
   }
+  // Every node of the join tree is read through the data source's own connection: a table of
+  // another one would be looked for in the wrong database.
+  if (const QString connection = ReadText(object, SourceObjectProp::Connection); connection != definition->Connection) {
+    error = OtherConnectionRefusal(ReadText(object, SourceObjectProp::Name), connection, definition->Connection);
+    return 0;
+  }
   // The node the table would become: every column taken, no filter, a name no node has.
   TDataSourceNode node;
   node.Type = ReadPlain<bool>(object, SourceObjectProp::IsView).value_or(false) ? TJoinTreeNodeType::View
@@ -375,13 +392,14 @@ TDeverirHandle TChartsWorkspaceService::PrepareDataStructureSettingWithObject(TD
   return NewStructureSetting(source, object, node, definition->Connection, error);
 }
 
-TDeverirHandle TChartsWorkspaceService::SourceObjectHandle(TDeverirHandle source, const TSourceObject& object)
+TDeverirHandle TChartsWorkspaceService::SourceObjectHandle(TDeverirHandle source, const QString& connection,
+                                                          const TSourceObject& object)
 {
   RegisterStructureTypes();
   std::vector<TDeverirHandle> listed;
   {
     const std::lock_guard lock(FChartsLock);
-    if (const auto found = FSourceObjects.find(source); found != FSourceObjects.end())
+    if (const auto found = FSourceObjects.find({source, connection}); found != FSourceObjects.end())
       listed = found->second;
   }
   for (const TDeverirHandle each : listed)
@@ -393,7 +411,8 @@ TDeverirHandle TChartsWorkspaceService::SourceObjectHandle(TDeverirHandle source
   WriteValues(writer.Accessor(), {{SourceObjectProp::Source, THandleRef{source}},
                                   {SourceObjectProp::Schema, object.Schema},
                                   {SourceObjectProp::Name, object.Name},
-                                  {SourceObjectProp::IsView, object.IsView}});
+                                  {SourceObjectProp::IsView, object.IsView},
+                                  {SourceObjectProp::Connection, connection}});
   return handle;
 }
 

@@ -167,25 +167,35 @@ bool IsNewEntryRow(const QModelIndex& index)
   return SourceRowKind(index) == TSourceRowKind::Query || SourceRowKind(index) == TSourceRowKind::Pipeline;
 }
 
-TSourceObjectRef SourceObjectOfRow(const QModelIndex& index)
-{
-  return {index.data(SourceSchemaRole).toString(), index.data(SourceNameRole).toString(),
-          SourceRowKind(index) == TSourceRowKind::Query, index.data(SourceObjectRole).toULongLong(),
-          SourceRowKind(index) == TSourceRowKind::View, SourceRowKind(index) == TSourceRowKind::Collection};
-}
-
-// Whether the row is, or lies below, a MongoDB connection.
-bool IsMongoDBRow(QModelIndex index)
-{
-  while (index.isValid() && SourceRowKind(index) != TSourceRowKind::Server)
-    index = index.parent();
-  return index.isValid() && index.data(SourceConnTypeRole).toInt() == ccMONGODB;
-}
-
 TDeverirHandle ServerOfRow(const QModelIndex& index)
 {
   return SourceRowKind(index) == TSourceRowKind::Server ? TDeverirHandle(index.data(SourceServerRole).toULongLong())
                                                         : 0;
+}
+
+// The row of the connection the row is or lies below; invalid for a section's.
+QModelIndex ConnectionRowOf(QModelIndex index)
+{
+  while (index.isValid() && SourceRowKind(index) != TSourceRowKind::Server)
+    index = index.parent();
+  return index;
+}
+
+TSourceObjectRef SourceObjectOfRow(const QModelIndex& index)
+{
+  return {index.data(SourceSchemaRole).toString(),
+          index.data(SourceNameRole).toString(),
+          SourceRowKind(index) == TSourceRowKind::Query,
+          index.data(SourceObjectRole).toULongLong(),
+          SourceRowKind(index) == TSourceRowKind::View,
+          SourceRowKind(index) == TSourceRowKind::Collection,
+          ServerOfRow(ConnectionRowOf(index))};
+}
+
+// Whether the row is, or lies below, a MongoDB connection.
+bool IsMongoDBRow(const QModelIndex& index)
+{
+  return ConnectionRowOf(index).data(SourceConnTypeRole).toInt() == ccMONGODB;
 }
 
 // A row of the tree, ordered among its siblings as the tree shows them: sections as they stand
@@ -282,10 +292,17 @@ void MergeRows(QStandardItem* parent, std::vector<QStandardItem*> fresh)
     parent->appendRow(item);
 }
 
-// The tree's model: its tables and views are dragged as source objects onto the diagram.
+// The tree's model: its tables and views are dragged as source objects onto the diagram. A
+// connection's row not read yet can be opened, which reads its rows.
 class TSourceTreeModel final : public QStandardItemModel {
 public:
   using QStandardItemModel::QStandardItemModel;
+
+  bool hasChildren(const QModelIndex& parent = {}) const override
+  {
+    return QStandardItemModel::hasChildren(parent) ||
+           (SourceRowKind(parent) == TSourceRowKind::Server && !parent.data(SourceFetchedRole).toBool());
+  }
 
   QStringList mimeTypes() const override { return {QString::fromLatin1(SourceObjectMimeType)}; }
   QMimeData* mimeData(const QModelIndexList& indexes) const override
@@ -608,6 +625,8 @@ void TChartsDataSourceDesignForm::CreateControls()
   connect(FDiagram, &TJoinDiagramView::SourceObjectDropped, this,
           [this](const TSourceObjectRef& object, const TJoinDiagramHit& hit) {
             const QString left = hit.Kind == TJoinDiagramHit::TKind::None ? QString() : hit.Node;
+            if (RefusesOtherConnection(object))
+              return;
             if (object.IsQuery)
               OpenQueryEditor({}, HolderPath(MainConnectionRow()));
             else if (object.IsCollection)
@@ -1233,7 +1252,7 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
     emit SourceTreeFilled({});
     return;
   }
-  if (!FSourceModel->hasChildren(main))
+  if (FSourceModel->rowCount(main) == 0)
     FSourceModel->itemFromIndex(main)->appendRow(row(Translate(u"Loading..."_s), TSourceRowKind::Pending));
   FSourceTree->expand(main);
   FetchConnection(main);
@@ -1250,7 +1269,8 @@ void TChartsDataSourceDesignForm::MergeKeepingCurrent(QStandardItem* parent, std
     FSourceTree->setCurrentIndex(previous.isValid() ? previous : above);
 }
 
-std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(const QByteArray& json, int connType) const
+std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(const QByteArray& json, int connType,
+                                                                              bool own) const
 {
   const auto row = [](const QString& text, TSourceRowKind kind, const QString& schema) {
     auto* item = new TSourceItem(text);
@@ -1295,6 +1315,8 @@ std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(co
     if (connType == ccMONGODB)
       add(row(Translate(u"New Data Source Aggregation Pipeline"_s), TSourceRowKind::Pipeline, schema));
   };
+  if (!own)
+    return rows;
   if (schemas.empty())
     addEntries({}, [&rows](QStandardItem* item) { rows.push_back(item); });
   for (const auto& [schema, holder] : schemas)
@@ -1305,8 +1327,7 @@ std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(co
 void TChartsDataSourceDesignForm::FetchConnection(const QModelIndex& server)
 {
   const TDeverirHandle handle = ServerOfRow(server);
-  if (!handle || handle != FMainServer ||
-      std::find(FFetchingServers.begin(), FFetchingServers.end(), handle) != FFetchingServers.end())
+  if (!handle || std::find(FFetchingServers.begin(), FFetchingServers.end(), handle) != FFetchingServers.end())
     return;
   FFetchingServers.push_back(handle);
   StartNodeLoadingAnimation(handle);
@@ -1315,7 +1336,8 @@ void TChartsDataSourceDesignForm::FetchConnection(const QModelIndex& server)
   const TDeverirHandle source = FDataSourceHandle;
   DeverirThreadCenter->StartThread([this, formID, service, source, handle] {
     QString error;
-    const QByteArray json = CCDeverir->chartsWorkspaceFormObtainDataSourceObjects(service, source, error).toUtf8();
+    const QByteArray json =
+      CCDeverir->chartsWorkspaceFormObtainDataSourceObjects(service, source, handle, error).toUtf8();
     DeverirThreadCenter->Queue([this, formID, handle, json, error] {
       if (IsFormIDAlive(formID))
         ConnectionFetched(handle, json, error);
@@ -1335,7 +1357,8 @@ void TChartsDataSourceDesignForm::ConnectionFetched(TDeverirHandle server, const
       if (!item->data(SourceFetchedRole).toBool())
         FSourceTree->collapse(item->index());
     } else {
-      MergeKeepingCurrent(item, ConnectionObjectRows(json, item->data(SourceConnTypeRole).toInt()));
+      MergeKeepingCurrent(item,
+                          ConnectionObjectRows(json, item->data(SourceConnTypeRole).toInt(), server == FMainServer));
       item->setData(true, SourceFetchedRole);
       item->setToolTip(item->data(SourceFileRole).toString());
     }
@@ -1397,6 +1420,9 @@ void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
       OpenServerAsync(ServerOfRow(index));
     return;
   }
+  if ((IsSourceObjectRow(index) || SourceRowKind(index) == TSourceRowKind::Collection) &&
+      RefusesOtherConnection(SourceObjectOfRow(index)))
+    return;
   // A table waits while a query is being written; the new-query entry replaces that query.
   if (SourceRowKind(index) == TSourceRowKind::Query)
     OpenQueryEditor({}, HolderPath(index.parent()));
@@ -1476,6 +1502,17 @@ void TChartsDataSourceDesignForm::AddSourceObjectAsked(const TSourceObjectRef& o
   });
 }
 
+bool TChartsDataSourceDesignForm::RefusesOtherConnection(const TSourceObjectRef& object)
+{
+  if (!object.Server || object.Server == FMainServer)
+    return false;
+  ShowError(Translate(u"\"%1\" lies in the connection \"%2\" and cannot be added: the data source reads all its "
+                      "tables through its connection \"%3\", and tables of different connections cannot be "
+                      "joined."_s)
+              .arg(object.Name, ServerRow(object.Server).data().toString(), MainConnectionRow().data().toString()));
+  return true;
+}
+
 void TChartsDataSourceDesignForm::AddSourceObjectWithSetting(const TSourceObjectRef& object, const QString& left,
                                                              TDeverirHandle setting)
 {
@@ -1537,14 +1574,15 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
   if (kind == TSourceRowKind::Server)
     AddConnectionMenuEntries(index);
   separate();
-  // The data source's own connection lists its tables, so a query can start there.
-  if (kind == TSourceRowKind::Schema || (kind == TSourceRowKind::Server && index == MainConnectionRow()))
+  // A query runs on the data source's own connection: it starts there or on one of its schemas.
+  const bool queryHolder = (kind == TSourceRowKind::Schema || kind == TSourceRowKind::Server) &&
+                           ConnectionRowOf(index) == MainConnectionRow();
+  if (queryHolder)
     FSourceTreeMenu
       ->addAction(Translate(u"New Data Source Query"_s) + u"..."_s, this,
                   [this, path = HolderPath(index)] { OpenQueryEditor({}, path); })
       ->setObjectName(u"acNewQuery"_s);
-  if ((kind == TSourceRowKind::Schema || (kind == TSourceRowKind::Server && index == MainConnectionRow())) &&
-      IsMongoDBRow(index))
+  if (queryHolder && IsMongoDBRow(index))
     FSourceTreeMenu
       ->addAction(Translate(u"New Data Source Aggregation Pipeline"_s) + u"..."_s, this,
                   [this, path = HolderPath(index)] { OpenPipelineEditor({}, path); })
@@ -1752,13 +1790,7 @@ void TChartsDataSourceDesignForm::ExpandTreeNode(const QModelIndex& server)
   const TDeverirHandle handle = ServerOfRow(server);
   if (!handle || server.data(SourceFetchedRole).toBool())
     return;
-  if (handle != FMainServer) {
-    StopNodeLoadingAnimation(handle);
-    if (FRevealNodeInfo.ServerHandle == handle)
-      ContinueReveal(handle, false);
-    return;
-  }
-  if (!FSourceModel->hasChildren(server)) {
+  if (FSourceModel->rowCount(server) == 0) {
     auto* pending = new TSourceItem(Translate(u"Loading..."_s));
     pending->setData(int(TSourceRowKind::Pending), SourceKindRole);
     pending->setDragEnabled(false);

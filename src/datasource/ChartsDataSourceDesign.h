@@ -85,9 +85,9 @@ public:
   // so that kept rows keep their expansion, selection and tables; the first connection added is
   // selected. Its own connection, not read yet, then reads its tables and views with its row open.
   void RefreshSourceTree();
-  // Reads the tables and views of the data source's own connection on a worker (the core library
-  // lists no other connection's): an expanded row not read yet reads them, and "Refresh" on a row
-  // of a read connection reads them again. Meanwhile the row's picture turns, and a row not read
+  // Reads the tables and views of the connection's row through the core library on a worker: an
+  // expanded row not read yet reads them, and "Refresh" on a row of a read connection reads them
+  // again. Meanwhile the row's picture turns, and a row not read
   // yet shows "Loading..." below it. The rows read are merged into those there; a failed read
   // changes none of them, leaves an unread row unread and collapsed (its next expansion reads
   // again), gives the row the error as its hint and shows it in the error bar.
@@ -299,8 +299,8 @@ signals:
   void StructureSettingShown();
   // The data source's design changed (its join tree, or a bar's criteria).
   void DesignChanged();
-  // The source tree's rows are in: its data source's own connection was read (error says why
-  // not), or the data source has none.
+  // The source tree's rows are in: one of its connections was read (error says why not), or the
+  // data source's own connection needs no read.
   void SourceTreeFilled(const QString& error);
   // A connection command ended: its action's name and whether the core library did it.
   void ConnectionCommandFinished(const QString& command, bool succeeded);
@@ -404,7 +404,7 @@ private:
   };
   static TSourceOwner ReadSourceOwner(TDeverirHandle service);
   // The connections in sections by where they live; the tables and views of the data source's
-  // own connection below it.
+  // own connection below it (the others' once their rows are opened).
   void FillSourceTree(const std::vector<TSourceServer>& servers, const TSourceOwner& owner);
   // The connections' rows of the project, not-found and workspace sections, in that order (never
   // the cloud section's own row).
@@ -416,16 +416,17 @@ private:
   // Merges the fresh rows into the parent's; when the current row goes, its previous sibling, or
   // else its parent, becomes current.
   void MergeKeepingCurrent(QStandardItem* parent, std::vector<QStandardItem*> fresh);
-  // The rows of the connection's listing (schemas, tables and views, the new-query entries).
-  std::vector<QStandardItem*> ConnectionObjectRows(const QByteArray& json, int connType) const;
+  // The rows of the connection's listing (schemas, tables and views), and the new-query entries
+  // where queries run: below the data source's own connection (own), whose database every node
+  // reads.
+  std::vector<QStandardItem*> ConnectionObjectRows(const QByteArray& json, int connType, bool own) const;
   void StartNodeLoadingAnimation(TDeverirHandle server);
   void StopNodeLoadingAnimation(TDeverirHandle server);
   // A connection that started connecting before its row came turns once the row is there.
   void StartPendingServerAnimation(TDeverirHandle server);
   // Reads the rows of every connection waiting to be read once connected that has a row now.
   void ExpandServerNodesInTree();
-  // Reads the tables and views of a connection's row not read yet, with its row open; the
-  // tables of the data source's other connections are not listed (its nodes read from its own).
+  // Reads the tables and views of a connection's row not read yet, with its row open.
   void ExpandTreeNode(const QModelIndex& server);
   // The pending reveal walk goes on once the connection's rows are in (or ends when they cannot
   // be read).
@@ -445,6 +446,9 @@ private:
   // nothing), then the root of an empty diagram, else joined to the node given (the selected one
   // when none) once the join is set.
   void AddSourceObjectAsked(const TSourceObjectRef& object, const QString& left);
+  // Every node reads through the data source's own connection: an object of another one is
+  // refused in the error bar (true) rather than looked for in the wrong database.
+  bool RefusesOtherConnection(const TSourceObjectRef& object);
   // Adds a MongoDB collection as a node reading its documents: the root of an empty diagram, else
   // joined to the node given (the selected one when none) as a new pipeline is.
   void AddCollection(const QString& collection, const QString& left);
@@ -517,7 +521,7 @@ private:
   TChartsRelationTreeModel* FUsedByModel = nullptr;
   QMenu* FDiagramMenu = nullptr;
   QMenu* FSourceTreeMenu = nullptr;
-  // The data source's own connection, whose tables and views the tree lists.
+  // The data source's own connection, through which every node of its join tree reads.
   TDeverirHandle FMainServer = 0;
   // The connections whose rows turn, and the timer that turns their pictures.
   std::vector<TDeverirHandle> FLoadingAnimationNodes;

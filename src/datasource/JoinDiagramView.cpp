@@ -33,7 +33,8 @@ QMimeData* SourceObjectMimeData(const TSourceObjectRef& object)
                          {"query"_L1, object.IsQuery},
                          {"handle"_L1, QString::number(object.Handle)},
                          {"view"_L1, object.IsView},
-                         {"collection"_L1, object.IsCollection}};
+                         {"collection"_L1, object.IsCollection},
+                         {"server"_L1, QString::number(object.Server)}};
   data->setData(QString::fromLatin1(SourceObjectMimeType), QJsonDocument(json).toJson(QJsonDocument::Compact));
   return data;
 }
@@ -44,9 +45,13 @@ std::optional<TSourceObjectRef> ReadSourceObject(const QMimeData* data)
   if (!data || !data->hasFormat(format))
     return std::nullopt;
   const QJsonObject json = QJsonDocument::fromJson(data->data(format)).object();
-  TSourceObjectRef object{json.value("schema"_L1).toString(), json.value("name"_L1).toString(),
-                          json.value("query"_L1).toBool(), json.value("handle"_L1).toString().toULongLong(),
-                          json.value("view"_L1).toBool(), json.value("collection"_L1).toBool()};
+  TSourceObjectRef object{json.value("schema"_L1).toString(),
+                          json.value("name"_L1).toString(),
+                          json.value("query"_L1).toBool(),
+                          json.value("handle"_L1).toString().toULongLong(),
+                          json.value("view"_L1).toBool(),
+                          json.value("collection"_L1).toBool(),
+                          json.value("server"_L1).toString().toULongLong()};
   if (object.Name.isEmpty() && !object.IsQuery)
     return std::nullopt;
   return object;

@@ -44,6 +44,8 @@ struct TSourceObjectRef {
   TDeverirHandle Handle = 0;
   bool IsView = false;
   bool IsCollection = false;
+  // The connection the object lies in (nil when not known).
+  TDeverirHandle Server = 0;
 };
 // The drag's data for the object; ReadSourceObject reads it back (nothing for other data).
 QMimeData* SourceObjectMimeData(const TSourceObjectRef& object);

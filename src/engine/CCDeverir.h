@@ -1172,13 +1172,13 @@ public:
   bool chartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(TDeverirHandle hCMFormService);
 
   // A data source's join tree: its diagram as JSON, an edit of it in JSON (false and the reason
-  // when refused), and the tables and views of its connection as JSON (empty and the reason when
-  // they cannot be read).
+  // when refused), and the tables and views of one of its connections (server; nil for its own)
+  // as JSON (empty and the reason when they cannot be read).
   QString chartsWorkspaceFormObtainJoinDiagram(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
   bool chartsWorkspaceFormEditJoinTree(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
                                        const QString& edit, QString& error);
   QString chartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
-                                                     QString& error);
+                                                     TDeverirHandle server, QString& error);
 
   // The paged preview; the new dataset arrives as a notification. The last update time is in
   // seconds since 1970-01-01 UTC.

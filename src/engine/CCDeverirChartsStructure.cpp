@@ -513,11 +513,12 @@ bool TCCDeverir::chartsWorkspaceFormEditJoinTree(TDeverirHandle hCMFormService, 
 }
 
 QString TCCDeverir::chartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsDataSource, QString& error)
+                                                               TDeverirHandle hChartsDataSource, TDeverirHandle server,
+                                                               QString& error)
 {
   TCCTextResult text;
   TCCTextResult reason;
-  LibCC::chartsWorkspaceFormObtainDataSourceObjects(FCCHandle, hCMFormService, hChartsDataSource, text.Out(),
+  LibCC::chartsWorkspaceFormObtainDataSourceObjects(FCCHandle, hCMFormService, hChartsDataSource, server, text.Out(),
                                                     reason.Out());
   error = reason.Text();
   return text.Text();

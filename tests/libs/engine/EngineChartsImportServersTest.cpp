@@ -5,6 +5,7 @@
 #include "EngineConnectionStore.h"
 #include "EngineContext.h"
 #include "EngineDbObjects.h"
+#include "EngineImportSession.h"
 #include "EngineMongoDbObjects.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -560,6 +562,89 @@ TEST_F(EngineSourceServerCommands, AConnectionReadThroughIsOpenUntilClosed)
   ASSERT_EQ(FService->DataSourceObjects(FOrders, objects), QString());
   EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerInUse(FContext, FHandle, FOrders, FSample));
   EXPECT_FALSE(ChartsWorkspaceFormCloseServer(FContext, FHandle, 999999));
+}
+
+// Each connection of a data source lists its own tables: the sample's file its tables, a CSV file
+// imported into a database in a temporary folder its one table, and a listing of one connection
+// keeps the other's objects. Every node reads through the data source's own connection, so the
+// CSV's table is refused where a node would be made of it, with the reason.
+TEST_F(EngineSourceServerCommands, EachConnectionListsItsOwnTablesAndOnlyTheOwnConnectionsMakeNodes)
+{
+  FOrders = SourceNamed(u"Orders"_s);
+  ASSERT_NE(FOrders, 0u);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString csv = folder.filePath(u"people.csv"_s);
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("name,age\nann,31\nbob,42\n");
+  }
+  const TConnectionSettings target = SqliteConnection(folder.filePath(u"people.sqlite"_s));
+  QString error;
+  const std::unique_ptr<TImportTableReader> reader = OpenImportReader(TImportType::CSV, csv, {}, error);
+  ASSERT_TRUE(reader) << error.toStdString();
+  const TImportTableJob job{
+    TImportType::CSV, csv, {}, {u"people"_s, true, DetectFieldMappings(*reader, TConnectionKind::Sqlite)}};
+  TImportSession session(target, {});
+  std::atomic<bool> imported = false;
+  ASSERT_TRUE(session.Start({job}, {}, [&imported](bool success) { imported = success; }));
+  session.Wait();
+  ASSERT_TRUE(imported);
+
+  TDeverirHandle prepared = 0;
+  ChartsWorkspaceFormPrepareImportServer(FContext, FHandle, ConnTypeSqlite, 0, &prepared);
+  ASSERT_NE(prepared, 0u);
+  TObjectWriter(prepared).Set(ServerProp::Name, u"people.csv"_s);
+  WriteSettings(prepared, TServerKind::Sqlite, {{SettingsKey::DatabaseFile, target.DatabasePath}});
+  ASSERT_TRUE(ChartsWorkspaceFormAddImportServerToDataSource(FContext, FHandle, FOrders, prepared));
+  ASSERT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, FOrders), 2u);
+  const TDeverirHandle sample = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, FOrders, 0);
+  const TDeverirHandle people = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, FOrders, 1);
+  ASSERT_EQ(ObjectNameOf(people), u"people.csv"_s);
+
+  using TObjects = std::vector<TChartsWorkspaceService::TSourceObject>;
+  const auto names = [](const TObjects& objects) {
+    QStringList listed;
+    for (const auto& object : objects)
+      listed << object.Name;
+    return listed;
+  };
+  TObjects own, ofSample, ofCsv;
+  ASSERT_EQ(FService->DataSourceObjects(FOrders, own), QString());
+  ASSERT_EQ(FService->DataSourceObjects(FOrders, ofCsv, people), QString());
+  ASSERT_EQ(FService->DataSourceObjects(FOrders, ofSample, sample), QString());
+  EXPECT_EQ(names(ofCsv), QStringList{u"people"_s});
+  EXPECT_TRUE(names(own).contains(u"orders"_s)) << names(own).join(u", "_s).toStdString();
+  EXPECT_FALSE(names(own).contains(u"people"_s));
+  EXPECT_EQ(names(ofSample), names(own));
+  const auto orders =
+    std::find_if(own.begin(), own.end(), [](const auto& object) { return object.Name == u"orders"_s; });
+  ASSERT_NE(orders, own.end());
+  // Each table keeps its one object across the listings of either connection.
+  EXPECT_EQ(ofSample[std::size_t(orders - own.begin())].Handle, orders->Handle);
+  EXPECT_NE(ObjectTypeOf(orders->Handle), 0);
+  EXPECT_NE(ObjectTypeOf(ofCsv.front().Handle), 0);
+  TObjects none;
+  EXPECT_EQ(FService->DataSourceObjects(FOrders, none, 999999), u"The connection is no source of the data source."_s);
+
+  // The CSV's table would be looked for in the sample's file: refused, with the reason; the
+  // sample's own table is taken.
+  TDeverirHandle setting = 0;
+  ImportErrors.clear();
+  EXPECT_FALSE(ChartsWorkspaceFormPrepareDataStructureSettingWithObject(FContext, FHandle, FOrders,
+                                                                        ofCsv.front().Handle, &setting));
+  EXPECT_EQ(setting, 0u);
+  ASSERT_EQ(ImportErrors.size(), 1u);
+  EXPECT_TRUE(
+    ImportErrors.front().startsWith(u"\"people\" lies in the connection \"people.csv\" and cannot be added"_s))
+    << ImportErrors.front().toStdString();
+  ImportErrors.clear();
+  ASSERT_TRUE(
+    ChartsWorkspaceFormPrepareDataStructureSettingWithObject(FContext, FHandle, FOrders, orders->Handle, &setting));
+  EXPECT_NE(setting, 0u);
+  EXPECT_TRUE(ImportErrors.empty());
+  ChartsWorkspaceFormDismissDataStructureSetting(FContext, FHandle, FOrders, setting);
 }
 
 // What the window hears of the state of the data sources' connections, in order.

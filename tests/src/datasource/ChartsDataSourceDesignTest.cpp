@@ -1962,9 +1962,12 @@ TEST_F(DataSourceConnectionCommands, TheConnectionsStateTurnsItsRowAndAConnected
         row = ConnectionRow(&later, index);
     ASSERT_TRUE(row.isValid());
     EXPECT_EQ(later.IsConnectionLoading(row), !ended);
-    // The other connection's tables are not listed: its connecting ends the turning.
+    // Connected, the other connection's row is read as well (nothing listens there): it turns
+    // until the read fails, and stays unread.
     later.ServerEndConnecting(warehouse, true);
-    EXPECT_FALSE(later.IsConnectionLoading(row));
+    EXPECT_TRUE(later.IsConnectionLoading(row));
+    EXPECT_TRUE(WaitUntil([&] { return !later.IsConnectionLoading(row); }));
+    EXPECT_FALSE(row.data(Qt::UserRole + 11).toBool());
   }
 }
 

@@ -9,6 +9,10 @@
 #include "shell/ConnectionDialogs.h"
 #include "shell/ConnectionEditorHost.h"
 
+#include "datasource/ChartsDataSourceDesign.h"
+#include "datasource/JoinDiagramView.h"
+#include "theme/NotificationBar.h"
+
 #include "core/DeverirFolders.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
@@ -27,6 +31,7 @@
 #include "support/ImageCollectionsInUse.h"
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
 #include "support/SmallScreen.h"
 #include "support/TestServers.h"
@@ -34,11 +39,11 @@
 #include "support/Waiting.h"
 
 #include <QAbstractItemModelTester>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,9 +57,11 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -631,6 +638,151 @@ TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity
     SCOPED_TRACE(button->text().toStdString());
     EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "shown whole";
     EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << "on the screen";
+  }
+}
+
+// A CSV file imported into a new data source, or into one the wizard was opened for, makes a
+// connection that opens like any SQLite one: in the data source's designer, its row lists the
+// imported table below it, also when the user closes the row and opens it again with the Right key.
+TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsItsTableInTheDesigner)
+{
+  const TImageCollectionsInUse images;
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  const QString savedDataFolder = DataFolders.DataFolder;
+  const auto restore = qScopeGuard([&] {
+    CONotificationCenter = nullptr;
+    DataFolders.DataFolder = savedDataFolder;
+  });
+  for (const bool intoExisting : {false, true}) {
+    SCOPED_TRACE(intoExisting ? "into the data source it was opened for" : "into a new data source");
+    FBoxes.clear();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DataFolders.DataFolder = folder.filePath(u"data"_s);
+    const QString csv = folder.filePath(u"people.csv"_s);
+    {
+      QFile file(csv);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("name,age\nann,31\nbob,42\ncid,27\n");
+    }
+    const TDeverirHandle existing =
+      intoExisting ? CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false) : 0;
+    TChartsAddDataSourceConnectionForm& form = Open(existing);
+    if (!intoExisting)
+      form.edDataSourceName->setText(u"People"_s);
+    form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+    form.vtImportFile->setCurrentRow(ImportTypeCSV);
+    QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
+    OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+      auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+      ASSERT_NE(name, nullptr);
+      name->setText(csv);
+      static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+    form.Next();
+    TImportWizardFrame* wizard = nullptr;
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      wizard = form.findChild<TImportWizardFrame*>();
+      return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
+    })) << FBoxes.join(u'\n').toStdString();
+    bool finished = false;
+    QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
+    wizard->btLast->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+    std::optional<bool> outcome;
+    QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
+    wizard->btOK->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(*outcome);
+    wizard->btOK->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return added.count() == 1; })) << FBoxes.join(u'\n').toStdString();
+    const TDeverirHandle source = added.at(0).at(0).value<TDeverirHandle>();
+    const QString name =
+      SourceServerName(source, int(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FService, source)) - 1);
+    FForm.reset();
+
+    // The designer opens on the new data source, as the workspace window does after the wizard.
+    TRecordingDesignerHost host;
+    TChartsDataSourceDesignForm designer(nullptr, host, FService, source);
+    QStandardItemModel* model = designer.SourceModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QTreeView* tree = designer.SourceTree();
+    const auto connectionRow = [model, name] {
+      const QModelIndexList found =
+        model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+      return found.value(0);
+    };
+    // The rows below the connection whose kind (the tree's first role of its own) is a table.
+    const auto tables = [model](const QModelIndex& connection) {
+      QStringList names;
+      for (int row = 0; row < model->rowCount(connection); ++row)
+        if (model->index(row, 0, connection).data(Qt::UserRole + 1).toInt() == 3)
+          names << model->index(row, 0, connection).data().toString();
+      return names;
+    };
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return connectionRow().isValid(); })) << name.toStdString();
+    const QPersistentModelIndex connection = connectionRow();
+    // The user opens the row when the tree did not open it by itself.
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return tree->isEnabled(); }));
+    if (!tree->isExpanded(connection)) {
+      tree->setCurrentIndex(connection);
+      QTest::keyClick(tree, Qt::Key_Right);
+    }
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return tables(connection) == QStringList{u"people"_s}; }))
+      << "listed: " << tables(connection).join(u", "_s).toStdString() << " errors: " << FBoxes.join(u'\n').toStdString();
+    EXPECT_TRUE(tree->isExpanded(connection));
+    EXPECT_EQ(FBoxes, QStringList());
+
+    // Closed and opened again from the keyboard, the row still lists the table.
+    tree->setCurrentIndex(connection);
+    QTest::keyClick(tree, Qt::Key_Left);
+    ASSERT_FALSE(tree->isExpanded(connection));
+    QTest::keyClick(tree, Qt::Key_Right);
+    EXPECT_TRUE(tree->isExpanded(connection));
+    EXPECT_EQ(tables(connection), QStringList{u"people"_s});
+
+    // Beside the sample's connection, through which the data source reads its nodes, the CSV's
+    // table cannot become one: Enter on it, or a drop of it on the diagram, says why in the error
+    // bar and the diagram stays.
+    if (!intoExisting)
+      continue;
+    const auto nodeNames = [&designer] {
+      QStringList names;
+      for (const auto& node : designer.Diagram()->Nodes())
+        names << node.Name;
+      return names;
+    };
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return !nodeNames().isEmpty(); }));
+    const QStringList nodes = nodeNames();
+    const QModelIndex people = model->index(0, 0, connection);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Enter",
+       [&] {
+         tree->setCurrentIndex(people);
+         QTest::keyClick(tree, Qt::Key_Return);
+       }},
+      {"dropped on the diagram",
+       [&] {
+         const std::unique_ptr<QMimeData> data(model->mimeData({people}));
+         ASSERT_TRUE(data);
+         QDropEvent drop(designer.Diagram()->Nodes().front().Box.center(), Qt::CopyAction, data.get(), Qt::LeftButton,
+                         Qt::NoModifier);
+         static_cast<QObject*>(designer.Diagram())->event(&drop);
+       }},
+    };
+    for (const auto& [way, act] : ways) {
+      SCOPED_TRACE(way);
+      designer.ErrorBar()->hide();
+      act();
+      EXPECT_TRUE(designer.ErrorBar()->isVisibleTo(&designer));
+      EXPECT_EQ(designer.ErrorBar()->MessageLabel()->text(),
+                u"\"people\" lies in the connection \"%1\" and cannot be added: the data source reads all its "
+                "tables through its connection \"%2\", and tables of different connections cannot be joined."_s
+                  .arg(name, SourceServerName(source, 0)));
+      EXPECT_EQ(nodeNames(), nodes);
+      EXPECT_EQ(FBoxes, QStringList());
+    }
   }
 }
 
