@@ -34,7 +34,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ScriptFileFilter() { return Translate(u"JavaScript file (*.js)"_s) + u" (*.js);;"_s + Translate(u"All files (*.*)"_s) + u" (*)"_s; }
+// Each entry names its patterns once: the dialog shows the parenthesised list as it stands.
+QString ScriptFileFilter() { return Translate(u"JavaScript file"_s) + u" (*.js);;"_s + Translate(u"All files"_s) + u" (*)"_s; }
 
 // A script file's text: a byte-order mark (UTF-8 or UTF-16 in either order) decides the decoding
 // and is dropped; a file without one is read as UTF-8.

@@ -29,6 +29,7 @@
 #include "../chart/ChartTabFixture.h"
 #include "PipelineTestSupport.h"
 #include "support/ContrastShots.h"
+#include "support/FileDialogFilters.h"
 #include "support/ImageChecks.h"
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
@@ -673,6 +674,22 @@ TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABroken
   EXPECT_FALSE(FForm->ImportScriptFile(FFolder.filePath(u"missing.js"_s)));
   EXPECT_TRUE(FBoxes.value(0).contains(u"missing.js"_s)) << FBoxes.value(0).toStdString();
   EXPECT_EQ(Frame()->StageCount(), 6);
+}
+
+TEST_F(PipelineDesigner, TheScriptFileDialogsNameEachPatternOnce)
+{
+  QStringList exported;
+  FForm->Pages()->setCurrentWidget(FForm->ScriptPreview());
+  ReadNextFileDialogFilters(exported);
+  FForm->ExportQueryAction()->trigger();
+  ExpectEachPatternShownOnce(exported, "Export Query");
+  EXPECT_EQ(exported, (QStringList{u"JavaScript file (*.js)"_s, u"All files (*)"_s}));
+
+  QStringList imported;
+  FForm->Pages()->setCurrentWidget(Frame());
+  ReadNextFileDialogFilters(imported);
+  FForm->ImportQueryAction()->trigger();
+  EXPECT_EQ(imported, exported);
 }
 
 TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)
