@@ -2931,6 +2931,37 @@ TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesFitTheRightPane)
   }
 }
 
+// The sampling boxes and edits of the properties start at one left edge, after the widest of
+// their captions, whatever each caption's own width.
+TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesLineUp)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
+  QWidget* pane = designer->RightPane();
+  const auto inputs = [pane] {
+    QList<QWidget*> shown;
+    for (QComboBox* box : pane->findChildren<QComboBox*>())
+      if (box->isVisibleTo(pane))
+        shown.append(box);
+    for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
+      if (edit->isVisibleTo(pane))
+        shown.append(edit);
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return inputs().size() >= 4; })) << "no sampling rows in the right pane";
+  QCoreApplication::processEvents();
+  const QList<QWidget*> shown = inputs();
+  const int left = shown.first()->mapTo(pane, QPoint(0, 0)).x();
+  for (const QWidget* input : shown) {
+    EXPECT_EQ(input->mapTo(pane, QPoint(0, 0)).x(), left) << input->metaObject()->className();
+    // Each caption ends before the boxes start.
+    const QLabel* caption = input->parentWidget()->findChild<QLabel*>();
+    ASSERT_TRUE(caption);
+    const int captionEnd = caption->mapTo(pane, QPoint(0, 0)).x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    EXPECT_LT(captionEnd, left) << caption->text().toStdString();
+  }
+}
+
 // The query pane on a designer of its own with the plain text box, which a test can type into.
 class DataSourceQueryPane : public DataSourceDesigner {
 protected:
