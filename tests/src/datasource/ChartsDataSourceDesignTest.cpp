@@ -2931,6 +2931,19 @@ TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesFitTheRightPane)
   }
 }
 
+// On a first opening, with no width of the user's stored, the source tree widens until its rows,
+// the connection and its sources, show whole beside their pictures.
+TEST_F(DataSourceDesigner, TheSourceTreeFirstOpensWideEnoughForItsRows)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
+  QTreeView* tree = designer->SourceTree();
+  const auto needed = [tree] { return static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0); };
+  EXPECT_TRUE(WaitUntil([&] { return needed() <= tree->viewport()->width(); }))
+    << "the rows need " << needed() << " pixels of " << tree->viewport()->width();
+}
+
 // The sampling boxes and edits of the properties start at one left edge, after the widest of
 // their captions, whatever each caption's own width.
 TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesLineUp)
