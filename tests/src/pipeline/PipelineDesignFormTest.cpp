@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -1106,6 +1107,44 @@ TEST_F(PipelineDesigner, CtrlF1OpensTheMongoDbManual)
   QDesktopServices::unsetUrlHandler(u"https"_s);
   ASSERT_EQ(catcher.Opened.size(), 1);
   EXPECT_EQ(catcher.Opened.front(), QUrl(u"https://www.mongodb.com/docs/manual/"_s));
+}
+
+// The previews show their values and their status lines whole: each date of the first rows fits
+// its column, and a status line wider than its pane ends in an ellipsis with the whole line as its
+// tooltip rather than being cut.
+TEST_F(PipelineDesigner, ThePreviewsShowTheirDatesAndStatusLinesWhole)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  QCoreApplication::processEvents();
+  for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+    const TDeverirGrid* grid = pane->Grid()->NGrid();
+    const int date = int(Columns(pane).indexOf(u"date"_s));
+    ASSERT_GE(date, 0);
+    const QFontMetrics metrics(grid->font());
+    for (int row = 0; row < std::min(10, grid->model()->rowCount()); ++row) {
+      const QString text = grid->model()->index(row, date).data().toString();
+      EXPECT_GE(grid->columnWidth(date), metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+  }
+
+  FForm->resize(700, 600);
+  QCoreApplication::processEvents();
+  for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+    const auto* status = pane->findChild<QLabel*>(u"laPreviewStatus"_s);
+    ASSERT_TRUE(status);
+    const QString whole = pane->StatusText();
+    ASSERT_FALSE(whole.isEmpty());
+    const QRect shown = status->visibleRegion().boundingRect();
+    EXPECT_GE(shown.width(), status->fontMetrics().horizontalAdvance(status->text()))
+      << "\"" << status->text().toStdString() << "\" is cut at " << shown.width() << " pixels";
+    if (status->text() != whole) {
+      EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+      EXPECT_EQ(status->toolTip(), whole);
+    }
+  }
 }
 
 TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
