@@ -355,7 +355,8 @@ int TAggregationPipelineMONGODBForm::AskImport(int stageCount)
   const QString count = QString::number(stageCount);
   const int answer =
     WAskCustom(Translate(u"%d stage(s) found in script. Insert to or replace the pipeline?"_s).replace(u"%d"_s, count),
-               Translate(u"Insert %d stages"_s).replace(u"%d"_s, count), Translate(u"Replace"_s));
+               Translate(stageCount == 1 ? u"Insert %d stage"_s : u"Insert %d stages"_s).replace(u"%d"_s, count),
+               Translate(u"Replace"_s));
   return answer == mrYes ? 1 : answer == mrNo ? 0 : -1;
 }
 

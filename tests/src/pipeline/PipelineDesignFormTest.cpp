@@ -677,6 +677,24 @@ TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABroken
   EXPECT_EQ(Frame()->StageCount(), 6);
 }
 
+// The import's question names its insert button's count in the singular for one stage.
+TEST_F(PipelineDesigner, TheImportsInsertButtonCountsItsStages)
+{
+  const std::pair<const char*, const char16_t*> cases[] = {
+    {"db.getCollection(\"orders\").aggregate([{ $match: { status: \"shipped\" } }])", u"Insert 1 stage"},
+    {"db.getCollection(\"orders\").aggregate([{ $match: { status: \"shipped\" } }, { $limit: 5 }])",
+     u"Insert 2 stages"}};
+  for (const auto& [script, caption] : cases) {
+    QString shown;
+    OnModalDialog<TWDialogForm>([&shown](TWDialogForm& box) {
+      shown = box.btYes->text();
+      box.done(mrCancel);
+    });
+    FForm->ImportScriptFile(WriteScript(u"one.js"_s, script));
+    EXPECT_EQ(shown, QString::fromUtf16(caption));
+  }
+}
+
 TEST_F(PipelineDesigner, TheScriptFileDialogsNameEachPatternOnce)
 {
   QStringList exported;

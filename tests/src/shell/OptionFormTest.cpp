@@ -15,12 +15,14 @@
 
 #include "src/model/AIAssistantFixture.h"
 #include "support/EngineObjectProperties.h"
+#include "support/FileDialogFilters.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/QtPrinters.h"
 #include "support/SmallScreen.h"
 #include "support/Waiting.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -649,6 +652,21 @@ TEST_F(OptionFormTest, APageShowsAScrollBarOnlyWhenTallerThanItsRoomAndItsRowsSt
     ExpectScrollBarOnlyWhenNeeded(*form, "General after " + item->text(0).toStdString());
   }
   ExpectLoggingRowsAtTheLeft(*form);
+}
+
+// The logs' export dialog names its pattern once.
+TEST_F(OptionFormTest, TheLogExportDialogNamesItsPatternOnce)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  auto* button = Control<QToolButton>(*form, u"btOpenLogFolder"_s);
+  ASSERT_TRUE(button && button->menu());
+  QAction* exportLogs = button->menu()->actions().value(1);
+  ASSERT_TRUE(exportLogs);
+  EXPECT_EQ(exportLogs->text(), u"Export Logs..."_s);
+  QStringList filters;
+  ReadNextFileDialogFilters(filters);
+  exportLogs->trigger();
+  ExpectEachPatternShownOnce(filters, "Export Logs");
 }
 
 class TOptionsObserver : public TNotificationTarget {
