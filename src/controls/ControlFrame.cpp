@@ -58,6 +58,20 @@ void UnregisterControlFrame(uint64_t id)
 
 // The right and bottom edges of a rectangle, as the placement counts them.
 int RightOf(const QRect& rect) { return rect.x() + rect.width(); }
+
+// The widest caption standing left of its box among the inputs of the control's container: where
+// no fixed section column applies, the boxes of one container line up after it.
+int WidestLeftCaption(const QWidget* control)
+{
+  int widest = 0;
+  for (const auto* input : control->parentWidget()->findChildren<TControlInputWidget*>(Qt::FindDirectChildrenOnly)) {
+    const TLabel* caption = input->DescriptionLabel();
+    if (!input->isHidden() && input->DescriptionPosition() == ControlInputDescriptionPositionLeft &&
+        !caption->isHidden() && !caption->text().isEmpty() && !qobject_cast<const TControlColorPicker*>(input))
+      widest = std::max(widest, caption->sizeHint().width());
+  }
+  return widest;
+}
 int BottomOf(const QRect& rect) { return rect.y() + rect.height(); }
 
 // The container that lays a widget out: its nearest ancestor that is a panel or a scroll box.
@@ -595,7 +609,9 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     break;
   default: {
     d = QRect(QPoint(left + indent, top + Scaled(6)), label);
-    const int x = colour ? RightOf(d) : sectionColumn(RightOf(d));
+    int x = RightOf(d);
+    if (!colour)
+      x = ApplySectionWidth ? sectionColumn(x) : std::max(x, d.x() + WidestLeftCaption(control));
     c = QRect(QPoint(x + Scaled(IndentLevelWidth), top + Scaled(4)), content);
     newLeft = RightOf(c);
     newTop = std::max(BottomOf(d), BottomOf(c)) + Scaled(4);

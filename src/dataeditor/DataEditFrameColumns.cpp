@@ -72,7 +72,14 @@ int TDataEditFrame::DefaultMaxColWidth() const { return ScaleValue(this, Default
 int TDataEditFrame::DefaultColWidth(TDeverirGrid* grid, int column) const
 {
   const int content = grid->CalcColWidth(column);
-  return content > 0 ? std::min(content, DefaultMaxColWidth()) : DefaultMaxColWidth();
+  if (content <= 0)
+    return DefaultMaxColWidth();
+  // A date or time has a length of its own, never a long text's: it shows whole.
+  const TCCDataset* dataset = grid->Dataset();
+  if (dataset && column < dataset->FieldCount() &&
+      dataset->GetFieldTypeCategory(column) == FieldTypeCategoryDateTime)
+    return content;
+  return std::min(content, DefaultMaxColWidth());
 }
 
 bool TDataEditFrame::IsHiddenRowIdColumn(const QString& name) const

@@ -76,6 +76,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStandardItemModel>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -645,7 +646,14 @@ void TChartsDataSourceDesignForm::CreateControls()
   FDiagramMenu = new QMenu(this);
   FDiagramMenu->setObjectName(u"PopupMenuDiagram"_s);
   LoadPaneSizes();
+  connect(FSplitter, &QSplitter::splitterMoved, this, [this] { FSourceTreeWidthChosen = true; });
   connect(FSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
+  // The view lays new or unfolded rows out first; the width follows them.
+  const auto widen = [this] { QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::WidenSourceTreeToItsRows); };
+  connect(FSourceModel, &QAbstractItemModel::rowsInserted, this, widen);
+  connect(FSourceModel, &QAbstractItemModel::dataChanged, this, widen);
+  connect(FSourceTree, &QTreeView::expanded, this, widen);
+  FSplitter->installEventFilter(this);
   connect(FGridSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
 }
 
@@ -971,12 +979,29 @@ void TChartsDataSourceDesignForm::LoadPaneSizes()
   };
   QList<int> widths = FSplitter->sizes();
   QList<int> heights = FGridSplitter->sizes();
+  FSourceTreeWidthChosen = registry.ValueExists(u"DataSourceLeftPaneSize"_s);
   widths[0] = stored(u"DataSourceLeftPaneSize"_s, widths[0]);
   widths[2] = stored(u"DataSourceRightPaneSize"_s, widths[2]);
   heights[1] = stored(u"DataSourceBottomPaneSize"_s, heights[1]);
   registry.CloseKey();
   FSplitter->setSizes(widths);
   FGridSplitter->setSizes(heights);
+}
+
+void TChartsDataSourceDesignForm::WidenSourceTreeToItsRows()
+{
+  if (FSourceTreeWidthChosen || !FSplitter->isVisible())
+    return;
+  const int rows = static_cast<const QAbstractItemView*>(FSourceTree)->sizeHintForColumn(0);
+  const int scrollBar = FSourceTree->verticalScrollBar()->isVisible() ? FSourceTree->verticalScrollBar()->width() : 0;
+  const int wanted = std::min({rows + 2 * FSourceTree->frameWidth() + scrollBar + ScaleValue(this, 4),
+                               FSplitter->width() / 3, MaxPaneSize});
+  QList<int> widths = FSplitter->sizes();
+  if (widths.size() < 3 || widths[0] >= wanted)
+    return;
+  widths[1] -= wanted - widths[0];
+  widths[0] = wanted;
+  FSplitter->setSizes(widths);
 }
 
 void TChartsDataSourceDesignForm::CreateLoadingPanel(QWidget* parent)
@@ -2338,6 +2363,9 @@ bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
   // The loading cover keeps covering the preview area as it is resized.
   if (FLoadingPanel && watched == FLoadingPanel->parentWidget() && event->type() == QEvent::Resize)
     FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
+  // A wider designer leaves the source tree room for rows it had to cut while narrower.
+  if (watched == FSplitter && event->type() == QEvent::Resize && !FSourceTreeWidthChosen)
+    QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::WidenSourceTreeToItsRows);
   if (FCountAfterPaint && event->type() == QEvent::Paint && watched == FDataEditFrame->NGrid()->viewport()) {
     FCountAfterPaint = false;
     QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::CountTotalRecords);

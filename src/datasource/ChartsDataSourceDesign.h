@@ -195,6 +195,9 @@ public:
   // stored sizes are kept within what a pane can sensibly take.
   void SavePaneSizes();
   void LoadPaneSizes();
+  // Until the user sizes the source tree (or a stored width stands), it widens to show its rows
+  // whole, up to a third of the designer.
+  void WidenSourceTreeToItsRows();
   static constexpr int MinPaneSize = 60;
   static constexpr int MaxPaneSize = 2000;
 
@@ -566,6 +569,7 @@ private:
   std::atomic<bool> FLastNoticeRefreshing = false;
   // A preview page was shown since the tab opened.
   bool FPreviewShownOnce = false;
+  bool FSourceTreeWidthChosen = false;
   QWidget* FLoadingPanel = nullptr;
   TChartsLoadingAnimation* FLoadingPanelAnimation = nullptr;
   // Runs while the preview is read: the status line's row count.

@@ -579,7 +579,9 @@ TCustomFunctionPane::TCustomFunctionPane(QWidget* parent, std::shared_ptr<TCusto
   topLayout->setContentsMargins(ScaleValue(this, 10), ScaleValue(this, 8), ScaleValue(this, 10), ScaleValue(this, 8));
   FGroups = new QComboBox(top);
   FGroups->setObjectName(u"cbFunctionGroup"_s);
-  FGroups->setMinimumWidth(ScaleValue(this, 298));
+  // The box spans the pane, however narrow the user leaves it, rather than run past its edge.
+  FGroups->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  FGroups->setMinimumContentsLength(8);
   topLayout->addWidget(FGroups, 1);
   layout->addWidget(top);
   connect(FGroups, &QComboBox::currentTextChanged, this, &TCustomFunctionPane::ShowGroup);

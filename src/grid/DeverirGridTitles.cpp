@@ -181,7 +181,10 @@ int TDeverirGrid::CalcColWidth(int column) const
   if (FHeader->HeaderInfos().testFlag(TGridHeaderInfo::CustomControl) && TitleHost.ObtainCustomHeaderControlMinWidth)
     header = std::max(header, TitleHost.ObtainCustomHeaderControlMinWidth(column));
 
-  // No wider than the scrolling area beside the frozen columns, less a vertical scroll bar.
+  // No wider than the scrolling area beside the frozen columns, less a vertical scroll bar; a grid
+  // not shown yet has no width of its own to hold the column to.
+  if (!isVisible())
+    return std::max(data, header);
   const int frozen = FrozenWidth();
   const int area = width() - 2 * frameWidth() - verticalHeader()->width() - frozen -
                    style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);

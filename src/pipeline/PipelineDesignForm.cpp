@@ -34,7 +34,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ScriptFileFilter() { return Translate(u"JavaScript file (*.js)"_s) + u" (*.js);;"_s + Translate(u"All files (*.*)"_s) + u" (*)"_s; }
+// Each entry names its patterns once: the dialog shows the parenthesised list as it stands.
+QString ScriptFileFilter() { return Translate(u"JavaScript file"_s) + u" (*.js);;"_s + Translate(u"All files"_s) + u" (*)"_s; }
 
 // A script file's text: a byte-order mark (UTF-8 or UTF-16 in either order) decides the decoding
 // and is dropped; a file without one is read as UTF-8.
@@ -354,7 +355,8 @@ int TAggregationPipelineMONGODBForm::AskImport(int stageCount)
   const QString count = QString::number(stageCount);
   const int answer =
     WAskCustom(Translate(u"%d stage(s) found in script. Insert to or replace the pipeline?"_s).replace(u"%d"_s, count),
-               Translate(u"Insert %d stages"_s).replace(u"%d"_s, count), Translate(u"Replace"_s));
+               Translate(stageCount == 1 ? u"Insert %d stage"_s : u"Insert %d stages"_s).replace(u"%d"_s, count),
+               Translate(u"Replace"_s));
   return answer == mrYes ? 1 : answer == mrNo ? 0 : -1;
 }
 

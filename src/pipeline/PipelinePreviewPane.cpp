@@ -5,6 +5,7 @@
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "grid/DeverirGrid.h"
+#include "theme/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -50,7 +51,8 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FPages->addWidget(FMessage);
   FPages->addWidget(FGrid);
   layout->addWidget(FPages, 1);
-  FStatus = new QLabel(this);
+  // A narrow pane shortens the line with an ellipsis rather than cut it.
+  FStatus = new TElidedLabel(this);
   FStatus->setObjectName(u"laPreviewStatus"_s);
   layout->addWidget(FStatus);
   ShowNothing();
@@ -135,12 +137,12 @@ QString TPipelinePreviewPane::RecordText() const
   return FSampleNote.isEmpty() ? text : text + u" ("_s + FSampleNote + u')';
 }
 
-QString TPipelinePreviewPane::StatusText() const { return FStatus->text(); }
+QString TPipelinePreviewPane::StatusText() const { return FStatus->FullText(); }
 
 void TPipelinePreviewPane::UpdateStatus()
 {
   if (FOutdated)
-    FStatus->setText(Translate(u"Preview Outdated"_s));
+    FStatus->SetFullText(Translate(u"Preview Outdated"_s));
   else
-    FStatus->setText(FShown == psDataset ? RecordText() : QString());
+    FStatus->SetFullText(FShown == psDataset ? RecordText() : QString());
 }

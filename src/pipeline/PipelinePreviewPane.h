@@ -13,6 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class TDataEditFrame;
+class TElidedLabel;
 
 class TPipelinePreviewPane : public QWidget {
   Q_OBJECT
@@ -50,7 +51,7 @@ private:
   QLabel* FNoPreview = nullptr;
   QPlainTextEdit* FMessage = nullptr;
   TDataEditFrame* FGrid = nullptr;
-  QLabel* FStatus = nullptr;
+  TElidedLabel* FStatus = nullptr;
   TShown FShown = psNothing;
   bool FOutdated = false;
   QString FSampleNote;

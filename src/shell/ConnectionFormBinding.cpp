@@ -68,14 +68,13 @@ std::vector<TConnectionForm::TTimeoutBinding> TConnectionForm::TimeoutBindings()
   };
 }
 
-// The mask stands for a stored password: for a new connection only when there is one to keep,
-// for an edited or copied one whenever the password is saved.
+// The mask stands for a stored password, so it shows only when a saved password is there to
+// keep: a connection without one (a SQLite file, a server that asks) shows an empty box.
 void TConnectionForm::LoadControlsFromSettings()
 {
   FMaskedEdits.clear();
   if (!FCMServer || !FCMServer->FCCHandle || !FCMServerSettings->FCCHandle)
     return;
-  const bool isNew = FMode == cfNewConnection;
   {
     const TCMReadAccess access(*FCMServer);
     edConnectionName->setText(FCMServer->GetName());
@@ -100,7 +99,7 @@ void TConnectionForm::LoadControlsFromSettings()
   edUserName->setText(settings.GetString(skUsername));
   edPassword->clear();
   const bool savePassword = settings.GetBool(skSavePassword);
-  ShowMask(edPassword, savePassword && (!isNew || !settings.GetPassword().isEmpty()));
+  ShowMask(edPassword, savePassword && !settings.GetPassword().isEmpty());
   ckSavePassword->setChecked(savePassword);
   if (FConnType == ccODBC || FConnType == ccSNOWFLAKE || FConnType == ccDAMENG) {
     const QString source = settings.GetString(skDataSourceName);
@@ -132,7 +131,7 @@ void TConnectionForm::LoadControlsFromSettings()
   ckSQLiteEncrypted->setChecked(settings.GetBool(skIsEncrypted));
   const bool saveEncrypt = settings.GetBool(skSaveEncryptPassword);
   edEncryptedPassword->clear();
-  ShowMask(edEncryptedPassword, saveEncrypt && (!isNew || !settings.GetString(skEncryptPassword).isEmpty()));
+  ShowMask(edEncryptedPassword, saveEncrypt && !settings.GetString(skEncryptPassword).isEmpty());
   ckEncryptedSavePassword->setChecked(saveEncrypt);
   const uint32_t sessionLimit = settings.GetUInt(skSessionLimit);
   ckSessionLimit->setChecked(sessionLimit != 0);
@@ -249,7 +248,6 @@ void TConnectionForm::SaveControlsToSettings()
 // The sub-objects' secrets follow the same mask rule as the connection's password.
 void TConnectionForm::LoadSubObjects()
 {
-  const bool isNew = FMode == cfNewConnection;
   LoadSentinelSsl();
   if (FCMSSL->FCCHandle) {
     TCMSSL& ssl = *FCMSSL;
@@ -267,7 +265,7 @@ void TConnectionForm::LoadSubObjects()
     cbPGSSLMode->setCurrentIndex(mode >= 0 ? mode : cbPGSSLMode->count() - 1);
     edClientKeyPassword->clear();
     ShowMask(edClientKeyPassword, ssl.readBool(TCMSSL::pnSaveClientKeyPassword, -1) &&
-                                    (!isNew || !ssl.readString(TCMSSL::pnClientKeyPassword, -1).isEmpty()));
+                                    !ssl.readString(TCMSSL::pnClientKeyPassword, -1).isEmpty());
   }
   if (FCMSSHTunnel->FCCHandle) {
     TCMSSHTunnel& ssh = *FCMSSHTunnel;
@@ -283,8 +281,8 @@ void TConnectionForm::LoadSubObjects()
     const bool savePassphrase = ssh.readBool(TCMSSHTunnel::pnSavePassphrase, -1);
     edSshPassword->clear();
     edSshPassphrase->clear();
-    ShowMask(edSshPassword, savePassword && (!isNew || !ssh.readString(TCMSSHTunnel::pnPassword, -1).isEmpty()));
-    ShowMask(edSshPassphrase, savePassphrase && (!isNew || !ssh.readString(TCMSSHTunnel::pnPassphrase, -1).isEmpty()));
+    ShowMask(edSshPassword, savePassword && !ssh.readString(TCMSSHTunnel::pnPassword, -1).isEmpty());
+    ShowMask(edSshPassphrase, savePassphrase && !ssh.readString(TCMSSHTunnel::pnPassphrase, -1).isEmpty());
     ckSshSavePassword->setChecked(savePassword);
     ckSshSavePassphrase->setChecked(savePassphrase);
   }
@@ -297,7 +295,7 @@ void TConnectionForm::LoadSubObjects()
     edAuthenUsername->setText(http.readString(TCMHTTPTunnel::pnUsername, -1));
     edAuthenPassword->clear();
     const bool savePassword = http.readBool(TCMHTTPTunnel::pnSavePassword, -1);
-    ShowMask(edAuthenPassword, savePassword && (!isNew || !http.readString(TCMHTTPTunnel::pnPassword, -1).isEmpty()));
+    ShowMask(edAuthenPassword, savePassword && !http.readString(TCMHTTPTunnel::pnPassword, -1).isEmpty());
     ckSaveAuthenPass->setChecked(savePassword);
     ckCertAuth->setChecked(http.readBool(TCMHTTPTunnel::pnUseCA, -1));
     edHTTPClientKey->setText(http.readString(TCMHTTPTunnel::pnClientKey, -1));

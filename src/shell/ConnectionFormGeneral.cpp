@@ -582,8 +582,7 @@ void TConnectionForm::LoadServiceChoices()
   edSentinelUserName->setText(settings.GetString(skSentinelUsername));
   const bool saveSentinel = settings.GetBool(skSentinelSavePassword);
   edSentinelPassword->clear();
-  ShowMask(edSentinelPassword,
-           saveSentinel && (FMode != cfNewConnection || !settings.GetString(skSentinelPassword).isEmpty()));
+  ShowMask(edSentinelPassword, saveSentinel && !settings.GetString(skSentinelPassword).isEmpty());
   ckSentinelSavePassword->setChecked(saveSentinel);
   edSentinelMasterName->setText(settings.GetString(skSentinelMasterName));
 

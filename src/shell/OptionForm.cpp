@@ -78,9 +78,30 @@ void ReportOptionsRegistration(bool registered)
     WShowError(OptionText("The registration failed: the desktop's entries could not be written."));
 }
 
+// The stack of pages asks for the room of the page shown alone (a plain stack asks for that of its
+// tallest page, word-wrapped rows included), so the scroll area around it shows a scroll bar only
+// over a page taller than the room it has.
+class TShownPageStack : public QStackedWidget {
+public:
+  TShownPageStack()
+  {
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+  }
+  QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QSize(); }
+  QSize minimumSizeHint() const override
+  {
+    return currentWidget() ? currentWidget()->minimumSizeHint() : QSize();
+  }
+  int heightForWidth(int width) const override
+  {
+    return currentWidget() ? currentWidget()->heightForWidth(width) : -1;
+  }
+};
+
 } // namespace
 
-TOptionForm::TOptionForm(QWidget* owner) : TBaseForm(owner), FEdits(CurrentOptionEdits()), FPages(new QStackedWidget)
+TOptionForm::TOptionForm(QWidget* owner)
+  : TBaseForm(owner), FEdits(CurrentOptionEdits()), FPages(new TShownPageStack)
 {
   // Stored choices the dialog cannot show stay stored as they are; a theme is always chosen.
   FEdits.KeptStored = OptionsWithUnmatchedStoredValues();
@@ -527,8 +548,11 @@ TOptionForm::TLogControls TOptionForm::SetupLogControls(const QString& prefix, c
                                   OptionText("Maximum size of each log file:"));
   controls.Size = AddEditRow(page, QStringLiteral("ed%1LogMaxSizeForEachBatch").arg(prefix), QString(),
                              new QLabel(QStringLiteral("MB")));
-  for (QLineEdit* edit : {controls.Count, controls.Size})
+  // The narrow edits stand at the left of their rows, under their switches.
+  for (QLineEdit* edit : {controls.Count, controls.Size}) {
     edit->setMaximumWidth(GetScaledValue(80));
+    static_cast<QHBoxLayout*>(edit->parentWidget()->layout())->addStretch(1);
+  }
   for (QCheckBox* check : {controls.Enabled, controls.CountEnabled, controls.SizeEnabled})
     connect(check, &QCheckBox::toggled, this, [this, controls] { LogSwitchesChanged(controls); });
   return controls;

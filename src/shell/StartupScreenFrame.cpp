@@ -1541,10 +1541,10 @@ void TStartupScreenFrame::UpdateStatusBar()
                          : Fill(Translate(group ? u"%s items found in current group"_s : u"%s items found"_s),
                                 QString::number(rows));
     else if (cloud)
-      text = Fill(u"%s %s"_s, QString::number(rows), Translate(u"Projects"_s));
+      text = Fill(u"%s %s"_s, QString::number(rows), Translate(rows == 1 ? u"Project"_s : u"Projects"_s));
     else
       text = Fill(Translate(group ? u"%s %s in current group"_s : u"%s %s"_s), QString::number(FObjectCount),
-                  FObjectCaption);
+                  FObjectCount == 1 ? FObjectCaptionOne : FObjectCaption);
   }
   FStatusText->setText(text);
 }

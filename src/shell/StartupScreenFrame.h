@@ -100,7 +100,12 @@ public:
 
   // The host contract. Each stores its argument; a nil closure makes the page skip that step.
   void SetCMContext(TCMContext* context) { FCMContext = context; }
-  void SetObjectCaption(const QString& caption) { FObjectCaption = caption; }
+  // The name of the objects listed, for a count of one and for any other count.
+  void SetObjectCaption(const QString& one, const QString& many)
+  {
+    FObjectCaptionOne = one;
+    FObjectCaption = many;
+  }
   void SetDeleteObjectCaption(const QString& caption) { FDeleteObjectCaption = caption; }
   void SetupNewObjectCallback(const QString& caption, const QString& imageStr, std::function<void()> callback);
   void SetSupportNewObject(bool value) { FSupportNewObject = value; }
@@ -305,6 +310,7 @@ private:
 
   // Host contract.
   TCMContext* FCMContext = nullptr;
+  QString FObjectCaptionOne;
   QString FObjectCaption;
   QString FDesignObjectCaption;
   QString FDeleteObjectCaption;

@@ -51,7 +51,7 @@ QString ChooseWorkspaceFileWithDialog(QWidget* parent)
 void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* mainForm, const TStartupScreenHost& host)
 {
   frame->SetCMContext(mainForm->CMContext());
-  frame->SetObjectCaption(Translate(u"BI Workspaces"_s));
+  frame->SetObjectCaption(Translate(u"BI Workspace"_s), Translate(u"BI Workspaces"_s));
   frame->SetDeleteObjectCaption(Translate(u"Delete Workspace"_s));
   const auto choose = host.ChooseWorkspaceFile ? host.ChooseWorkspaceFile : ChooseWorkspaceFileWithDialog;
   QWidget* parent = host.ParentForm;

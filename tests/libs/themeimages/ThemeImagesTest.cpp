@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using ThemeImages::TImageGlyph;
@@ -70,6 +71,25 @@ TEST_P(ThemeImagesTest, EveryResourceHasAPictureAtEachDensity)
       EXPECT_TRUE(HasPaintedPixel(image)) << name.toStdString();
       EXPECT_FALSE(ThemeImages::ResourcePng(row.Module, name).isEmpty()) << name.toStdString();
     }
+  }
+}
+
+// A date field's picture reads as a calendar, not as an empty frame (an empty check box to the
+// eye): the middle of the picture, inside any frame, carries the calendar's days.
+TEST_P(ThemeImagesTest, TheDateFieldPicturesShowACalendarsDays)
+{
+  const bool dark = GetParam();
+  const std::pair<std::string, QImage> pictures[] = {
+    {"OV_DataType_DateTime", ThemeImages::CollectionItemImage(u"OV_DataType_DateTime", 16, dark)},
+    {"DATATYPE_DATETIME",
+     ThemeImages::ResourceImage(TImageModule::Program, dark ? u"DATATYPE_DATETIME_DARK" : u"DATATYPE_DATETIME")}};
+  for (const auto& [name, picture] : pictures) {
+    ASSERT_EQ(picture.size(), QSize(16, 16)) << name;
+    int inked = 0;
+    for (int y = 5; y < 11; ++y)
+      for (int x = 5; x < 11; ++x)
+        inked += qAlpha(picture.pixel(x, y)) > 96;
+    EXPECT_GE(inked, 6) << name << " dark " << dark << ": the middle is empty";
   }
 }
 

@@ -2935,6 +2935,50 @@ TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesFitTheRightPane)
   }
 }
 
+// On a first opening, with no width of the user's stored, the source tree widens until its rows,
+// the connection and its sources, show whole beside their pictures.
+TEST_F(DataSourceDesigner, TheSourceTreeFirstOpensWideEnoughForItsRows)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
+  QTreeView* tree = designer->SourceTree();
+  const auto needed = [tree] { return static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0); };
+  EXPECT_TRUE(WaitUntil([&] { return needed() <= tree->viewport()->width(); }))
+    << "the rows need " << needed() << " pixels of " << tree->viewport()->width();
+}
+
+// The sampling boxes and edits of the properties start at one left edge, after the widest of
+// their captions, whatever each caption's own width.
+TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesLineUp)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
+  QWidget* pane = designer->RightPane();
+  const auto inputs = [pane] {
+    QList<QWidget*> shown;
+    for (QComboBox* box : pane->findChildren<QComboBox*>())
+      if (box->isVisibleTo(pane))
+        shown.append(box);
+    for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
+      if (edit->isVisibleTo(pane))
+        shown.append(edit);
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return inputs().size() >= 4; })) << "no sampling rows in the right pane";
+  QCoreApplication::processEvents();
+  const QList<QWidget*> shown = inputs();
+  const int left = shown.first()->mapTo(pane, QPoint(0, 0)).x();
+  for (const QWidget* input : shown) {
+    EXPECT_EQ(input->mapTo(pane, QPoint(0, 0)).x(), left) << input->metaObject()->className();
+    // Each caption ends before the boxes start.
+    const QLabel* caption = input->parentWidget()->findChild<QLabel*>();
+    ASSERT_TRUE(caption);
+    const int captionEnd = caption->mapTo(pane, QPoint(0, 0)).x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    EXPECT_LT(captionEnd, left) << caption->text().toStdString();
+  }
+}
+
 // The query pane on a designer of its own with the plain text box, which a test can type into.
 class DataSourceQueryPane : public DataSourceDesigner {
 protected:

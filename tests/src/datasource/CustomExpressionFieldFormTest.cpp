@@ -45,6 +45,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QToolButton>
+#include <QStyleOptionComboBox>
+#include <QTest>
 #include <QTreeView>
 
 #include <algorithm>
@@ -751,6 +753,29 @@ TEST_F(CustomExpressionFieldForm, TheFunctionPaneGroupsStarsAndInsertsTheFunctio
   pane->UnstarAllAction()->trigger();
   EXPECT_EQ(FCalls->UnstarAlls.load(), 2);
   EXPECT_EQ(FCalls->Stars.load(), 4);
+}
+
+// The function groups' box shows whole in the side pane at the dialog's first size: no edge of it
+// is cut off, and each group's name fits its text field.
+TEST_F(CustomExpressionFieldForm, TheFunctionGroupBoxShowsWholeWithEachGroupsName)
+{
+  auto editor = Opened(TCustomFieldKind::Calculated);
+  editor->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+  QComboBox* groups = editor->FunctionPane()->GroupList();
+  ASSERT_GT(groups->count(), 1);
+  const QRect shown = groups->visibleRegion().boundingRect();
+  EXPECT_EQ(shown, groups->rect()) << "shown " << shown.width() << 'x' << shown.height() << " of "
+                                   << groups->width() << 'x' << groups->height();
+  const QFontMetrics metrics(groups->font());
+  for (int i = 0; i < groups->count(); ++i) {
+    QStyleOptionComboBox option;
+    option.initFrom(groups);
+    option.currentText = groups->itemText(i);
+    const QRect field = groups->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, groups);
+    EXPECT_GE(field.width(), metrics.horizontalAdvance(option.currentText)) << option.currentText.toStdString();
+    EXPECT_GE(field.height(), metrics.height()) << option.currentText.toStdString();
+  }
 }
 
 TEST_F(CustomExpressionFieldForm, PicturesInBothThemesShowTheStripAndTheErrorInTheThemesColours)

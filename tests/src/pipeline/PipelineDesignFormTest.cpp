@@ -29,6 +29,7 @@
 #include "../chart/ChartTabFixture.h"
 #include "PipelineTestSupport.h"
 #include "support/ContrastShots.h"
+#include "support/FileDialogFilters.h"
 #include "support/ImageChecks.h"
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
@@ -46,6 +47,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -675,6 +677,40 @@ TEST_F(PipelineDesigner, AnExportedScriptReadsBackInUtf8AndMarkedUtf16AndABroken
   EXPECT_EQ(Frame()->StageCount(), 6);
 }
 
+// The import's question names its insert button's count in the singular for one stage.
+TEST_F(PipelineDesigner, TheImportsInsertButtonCountsItsStages)
+{
+  const std::pair<const char*, const char16_t*> cases[] = {
+    {"db.getCollection(\"orders\").aggregate([{ $match: { status: \"shipped\" } }])", u"Insert 1 stage"},
+    {"db.getCollection(\"orders\").aggregate([{ $match: { status: \"shipped\" } }, { $limit: 5 }])",
+     u"Insert 2 stages"}};
+  for (const auto& [script, caption] : cases) {
+    QString shown;
+    OnModalDialog<TWDialogForm>([&shown](TWDialogForm& box) {
+      shown = box.btYes->text();
+      box.done(mrCancel);
+    });
+    FForm->ImportScriptFile(WriteScript(u"one.js"_s, script));
+    EXPECT_EQ(shown, QString::fromUtf16(caption));
+  }
+}
+
+TEST_F(PipelineDesigner, TheScriptFileDialogsNameEachPatternOnce)
+{
+  QStringList exported;
+  FForm->Pages()->setCurrentWidget(FForm->ScriptPreview());
+  ReadNextFileDialogFilters(exported);
+  FForm->ExportQueryAction()->trigger();
+  ExpectEachPatternShownOnce(exported, "Export Query");
+  EXPECT_EQ(exported, (QStringList{u"JavaScript file (*.js)"_s, u"All files (*)"_s}));
+
+  QStringList imported;
+  FForm->Pages()->setCurrentWidget(Frame());
+  ReadNextFileDialogFilters(imported);
+  FForm->ImportQueryAction()->trigger();
+  EXPECT_EQ(imported, exported);
+}
+
 TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)
 {
   Answer({}, mrOk);
@@ -1089,6 +1125,44 @@ TEST_F(PipelineDesigner, CtrlF1OpensTheMongoDbManual)
   QDesktopServices::unsetUrlHandler(u"https"_s);
   ASSERT_EQ(catcher.Opened.size(), 1);
   EXPECT_EQ(catcher.Opened.front(), QUrl(u"https://www.mongodb.com/docs/manual/"_s));
+}
+
+// The previews show their values and their status lines whole: each date of the first rows fits
+// its column, and a status line wider than its pane ends in an ellipsis with the whole line as its
+// tooltip rather than being cut.
+TEST_F(PipelineDesigner, ThePreviewsShowTheirDatesAndStatusLinesWhole)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  QCoreApplication::processEvents();
+  for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+    const TDeverirGrid* grid = pane->Grid()->NGrid();
+    const int date = int(Columns(pane).indexOf(u"date"_s));
+    ASSERT_GE(date, 0);
+    const QFontMetrics metrics(grid->font());
+    for (int row = 0; row < std::min(10, grid->model()->rowCount()); ++row) {
+      const QString text = grid->model()->index(row, date).data().toString();
+      EXPECT_GE(grid->columnWidth(date), metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+  }
+
+  FForm->resize(700, 600);
+  QCoreApplication::processEvents();
+  for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+    const auto* status = pane->findChild<QLabel*>(u"laPreviewStatus"_s);
+    ASSERT_TRUE(status);
+    const QString whole = pane->StatusText();
+    ASSERT_FALSE(whole.isEmpty());
+    const QRect shown = status->visibleRegion().boundingRect();
+    EXPECT_GE(shown.width(), status->fontMetrics().horizontalAdvance(status->text()))
+      << "\"" << status->text().toStdString() << "\" is cut at " << shown.width() << " pixels";
+    if (status->text() != whole) {
+      EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+      EXPECT_EQ(status->toolTip(), whole);
+    }
+  }
 }
 
 TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)

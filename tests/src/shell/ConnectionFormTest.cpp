@@ -498,6 +498,31 @@ TEST_F(ConnectionFormTest, EditingShowsTheMaskAndKeepsThePasswordUnlessTyped)
   EXPECT_TRUE(PasswordOf(server).isEmpty());
 }
 
+// The mask stands for a stored password: where none is stored, the box is empty in every mode.
+TEST_F(ConnectionFormTest, AConnectionWithoutAPasswordShowsAnEmptyPasswordBox)
+{
+  QTemporaryDir folder;
+  const QString database = folder.filePath(u"sample.db"_s);
+  QFile(database).open(QIODevice::WriteOnly);
+  struct TCase {
+    const char* Name;
+    Engine::TServerKind Kind;
+    SavedConnections::TSettings Settings;
+  };
+  const TCase cases[] = {{"SQLite", Engine::TServerKind::Sqlite, {.Database = database}},
+                         {"PostgreSQL", Engine::TServerKind::PostgreSql, {u"127.0.0.1"_s, 5432, u"user"_s, {}, u"shop"_s}}};
+  for (const TCase& each : cases) {
+    const TDeverirHandle server = AddSaved(each.Kind, QString::fromLatin1(each.Name), each.Settings);
+    for (const TConnectionDialogMode mode : {TConnectionDialogMode::Edit, TConnectionDialogMode::Duplicate}) {
+      OpenSaved(server, mode);
+      EXPECT_TRUE(Edit(u"edPassword"_s)->text().isEmpty()) << each.Name << " mode " << int(mode);
+    }
+    OpenSaved(server, TConnectionDialogMode::Edit);
+    ASSERT_TRUE(Save()) << each.Name;
+    EXPECT_TRUE(PasswordOf(server).isEmpty()) << each.Name;
+  }
+}
+
 TEST_F(ConnectionFormTest, ADuplicateIsSavedAsANewConnection)
 {
   const TDeverirHandle server =

@@ -15,12 +15,14 @@
 
 #include "src/model/AIAssistantFixture.h"
 #include "support/EngineObjectProperties.h"
+#include "support/FileDialogFilters.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/QtPrinters.h"
 #include "support/SmallScreen.h"
 #include "support/Waiting.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,11 +34,16 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
+#include <QToolButton>
+#include <QStackedWidget>
+#include <QScrollBar>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +70,39 @@ std::optional<uint32_t> StoredNumber(const QString& name)
 {
   TDeverirRegistry reg;
   return reg.OpenKeyReadOnly(ProductKey) ? reg.ReadDword(name) : std::nullopt;
+}
+
+// The page shown keeps a vertical scroll bar only while it is taller than the room it has.
+void ExpectScrollBarOnlyWhenNeeded(TOptionForm& form, const std::string& page)
+{
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  auto* scroll = form.findChild<QScrollArea*>(u"sbPages"_s);
+  ASSERT_NE(scroll, nullptr);
+  const QWidget* shown = static_cast<QStackedWidget*>(scroll->widget())->currentWidget();
+  const bool needed = shown->minimumSizeHint().height() > scroll->maximumViewportSize().height();
+  EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), needed)
+    << page << ": the page needs " << shown->minimumSizeHint().height() << " of "
+    << scroll->maximumViewportSize().height() << " pixels";
+}
+
+// The Logging page's rows start at the page's left edge, as on the other pages: an edit narrower
+// than its row stays at the left.
+void ExpectLoggingRowsAtTheLeft(TOptionForm& form)
+{
+  form.ShowPage(TOptionPage::Logging);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  auto* scroll = form.findChild<QScrollArea*>(u"sbPages"_s);
+  ASSERT_NE(scroll, nullptr);
+  QWidget* page = static_cast<QStackedWidget*>(scroll->widget())->currentWidget();
+  const int left = page->findChild<QCheckBox*>(u"ckEnableHistoryLogging"_s)->mapTo(page, QPoint()).x();
+  QList<QWidget*> rows;
+  for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+    rows << edit;
+  for (QToolButton* button : page->findChildren<QToolButton*>())
+    rows << button;
+  ASSERT_FALSE(rows.isEmpty());
+  for (const QWidget* row : rows)
+    EXPECT_EQ(row->mapTo(page, QPoint()).x(), left) << row->objectName().toStdString();
 }
 
 class OptionFormTest : public TAIAssistantFixture {
@@ -596,6 +636,39 @@ TEST_F(OptionFormTest, EveryPageIsDrawnInBothThemes)
     ApplyLightStyle(false);
 }
 
+// Going back to a short page after a tall one leaves no scroll bar with nothing to scroll, and
+// the Logging page's rows stand at the left like those of the other pages.
+TEST_F(OptionFormTest, APageShowsAScrollBarOnlyWhenTallerThanItsRoomAndItsRowsStartAtTheLeft)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  ExpectScrollBarOnlyWhenNeeded(*form, "General");
+  for (int i = 1; i < form->vtCategory->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = form->vtCategory->topLevelItem(i);
+    form->vtCategory->setCurrentItem(item);
+    ExpectScrollBarOnlyWhenNeeded(*form, item->text(0).toStdString());
+    form->vtCategory->setCurrentItem(form->vtCategory->topLevelItem(0));
+    ExpectScrollBarOnlyWhenNeeded(*form, "General after " + item->text(0).toStdString());
+  }
+  ExpectLoggingRowsAtTheLeft(*form);
+}
+
+// The logs' export dialog names its pattern once.
+TEST_F(OptionFormTest, TheLogExportDialogNamesItsPatternOnce)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  auto* button = Control<QToolButton>(*form, u"btOpenLogFolder"_s);
+  ASSERT_TRUE(button && button->menu());
+  QAction* exportLogs = button->menu()->actions().value(1);
+  ASSERT_TRUE(exportLogs);
+  EXPECT_EQ(exportLogs->text(), u"Export Logs..."_s);
+  QStringList filters;
+  ReadNextFileDialogFilters(filters);
+  exportLogs->trigger();
+  ExpectEachPatternShownOnce(filters, "Export Logs");
+}
+
 class TOptionsObserver : public TNotificationTarget {
   DEVERIR_NOTIFICATION_HANDLERS(TOptionsObserver)
 public:
@@ -664,6 +737,11 @@ TEST_F(OptionFormTest, OpensWithinASmallScreenAtTwiceTheDensity)
   TSmallScreenOwner owner;
   TOptionForm form(&owner);
   ExpectFitsTheSmallScreen(&form, "options");
+  for (int i = form.vtCategory->topLevelItemCount() - 1; i >= 0; --i) {
+    form.vtCategory->setCurrentItem(form.vtCategory->topLevelItem(i));
+    ExpectScrollBarOnlyWhenNeeded(form, form.vtCategory->topLevelItem(i)->text(0).toStdString());
+  }
+  ExpectLoggingRowsAtTheLeft(form);
 }
 
 } // namespace

@@ -98,6 +98,17 @@ TEST_F(StartupScreen, ListsTheRecentWorkspacesInTheStandInsOrderAndOpensOneOnAct
   EXPECT_EQ(requests.first().Workspace, page->ObjectList()->at(1)->CCHandle());
 }
 
+TEST_F(StartupScreen, TheCountOfWorkspacesReadsInTheSingularForOne)
+{
+  const std::pair<const char16_t*, const char16_t*> cases[] = {{u"Sales.qbi", u"1 BI Workspace"},
+                                                               {u"Stock.qbi", u"2 BI Workspaces"}};
+  for (const auto& [file, shown] : cases) {
+    OpenInOrder({WorkspaceFile(QString::fromUtf16(file))});
+    TVexmoreMainForm mainForm;
+    EXPECT_EQ(MakePage(mainForm)->StatusText(), QString::fromUtf16(shown));
+  }
+}
+
 TEST_F(StartupScreen, OpensAWorkspaceFileThatTheUserPicks)
 {
   TVexmoreMainForm mainForm;

@@ -20,6 +20,7 @@
 
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
+#include "support/FileDialogFilters.h"
 #include "support/MenuItems.h"
 
 #include <QApplication>
@@ -240,6 +241,31 @@ TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsA
   window->Tabs()->SetActiveTab(0);
   window->ActionMainMenuBarEnterMenuLoop();
   EXPECT_EQ(Entries(file), withoutPrint);
+}
+
+// Each Export To entry's save dialog names its file type's pattern once.
+TEST_F(WorkspaceMenus, TheExportDialogsNameEachPatternOnce)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  window->OpenChartObject(chart);
+  ASSERT_TRUE(WaitUntil([service, chart] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, chart); }));
+  SetPrintFileNameChooser({});
+  const std::pair<TWindowAction, const char16_t*> exports[] = {{TWindowAction::acPrintPDF, u"PDF files (*.pdf)"},
+                                                               {TWindowAction::acPrintJPG, u"JPG (*.jpg)"},
+                                                               {TWindowAction::acPrintPNG, u"PNG (*.png)"},
+                                                               {TWindowAction::acPrintSVG, u"SVG (*.svg)"}};
+  for (const auto& [action, shown] : exports) {
+    QStringList filters;
+    ReadNextFileDialogFilters(filters);
+    window->Action(action)->trigger();
+    ASSERT_TRUE(WaitUntil([&filters] { return !filters.isEmpty(); })) << QString::fromUtf16(shown).toStdString();
+    ExpectEachPatternShownOnce(filters, QString::fromUtf16(shown).toStdString());
+    EXPECT_EQ(filters, QStringList{QString::fromUtf16(shown)});
+  }
 }
 
 // A dashboard tab exports every page into one PDF, and the page it shows as a picture.

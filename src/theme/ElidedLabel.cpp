@@ -1,0 +1,36 @@
+#include "theme/ElidedLabel.h"
+
+#include <QResizeEvent>
+
+TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+void TElidedLabel::SetFullText(const QString& text)
+{
+  if (text == FFullText)
+    return;
+  FFullText = text;
+  Elide();
+  updateGeometry();
+}
+
+QSize TElidedLabel::sizeHint() const
+{
+  const QMargins margins = contentsMargins();
+  return {fontMetrics().horizontalAdvance(FFullText) + margins.left() + margins.right() + 2 * margin(),
+          QLabel::sizeHint().height()};
+}
+
+QSize TElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void TElidedLabel::resizeEvent(QResizeEvent* event)
+{
+  QLabel::resizeEvent(event);
+  Elide();
+}
+
+void TElidedLabel::Elide()
+{
+  const QString shown = fontMetrics().elidedText(FFullText, Qt::ElideRight, contentsRect().width() - 2 * margin());
+  setText(shown);
+  setToolTip(shown == FFullText ? QString() : FFullText);
+}

@@ -1,0 +1,26 @@
+// A one-line label that fits whatever width its layout leaves it: a text wider than the label
+// ends in an ellipsis, and the whole text is the label's tooltip.
+#pragma once
+
+#include <QLabel>
+
+class TElidedLabel : public QLabel {
+  Q_OBJECT
+public:
+  explicit TElidedLabel(QWidget* parent = nullptr);
+
+  void SetFullText(const QString& text);
+  const QString& FullText() const { return FFullText; }
+
+  // As wide as the whole text when there is room; as narrow as the layout needs otherwise.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void Elide();
+
+  QString FFullText;
+};
