@@ -17,6 +17,7 @@
 #include "support/FacadeContext.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
 #include "support/ThemePictures.h"
@@ -264,6 +265,14 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   QTest::mouseMove(view, ViewPoint(view, page, {630, 420})); // between objects
   EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(grabbed(), before);
+
+  // Back on the bar: the tip as the user sees it in both themes at one and two device pixels per
+  // logical pixel, its text standing out from the tip's ground.
+  QTest::mouseMove(view, ViewPoint(view, page, bar));
+  const std::string tipText = Engine::DiagramPainter::HoverTip(scene, box, 0).Text.toStdString();
+  ExpectContrastInShots(view, u"dashboard-hover-tip"_s, [&] {
+    return QList<TContrastPlace>{{"tip \"" + tipText + '"', tipInView.adjusted(2, 2, -2, -2)}};
+  });
 }
 
 TEST_F(ChartsDashboard, ScreenshotsInBothThemesAndInThePresenter)
