@@ -255,11 +255,13 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
   const QImage hovered = grabbed();
   hovered.save(OutputPath(u"designer-hover.png"_s));
+  // The tip's place in the pictures' device pixels.
+  const QRect tipPixels = DeviceArea(hovered, tipInView);
   int changed = 0;
-  for (int y = tipInView.top(); y <= tipInView.bottom(); ++y)
-    for (int x = tipInView.left(); x <= tipInView.right(); ++x)
+  for (int y = tipPixels.top(); y <= tipPixels.bottom(); ++y)
+    for (int x = tipPixels.left(); x <= tipPixels.right(); ++x)
       changed += before.rect().contains(x, y) && before.pixel(x, y) != hovered.pixel(x, y) ? 1 : 0;
-  EXPECT_GT(changed, tipInView.width() * tipInView.height() / 10) << "the tip at " << tipInView.x() << ","
+  EXPECT_GT(changed, tipPixels.width() * tipPixels.height() / 10) << "the tip at " << tipInView.x() << ","
                                                                    << tipInView.y();
 
   QTest::mouseMove(view, ViewPoint(view, page, {630, 420})); // between objects
