@@ -216,8 +216,11 @@ QString TChartsWorkspaceService::UpdateCustomField(TDeverirHandle source, TDever
       return {};
     });
   WriteError(working, error);
-  if (!error.isEmpty())
+  // The editor's OK waits only for a yes or no and stays open on a no: the reason is said here.
+  if (!error.isEmpty()) {
+    ReportError(error);
     return error;
+  }
   {
     const std::lock_guard lock(FChartsLock);
     FWorkingFields.erase(working);

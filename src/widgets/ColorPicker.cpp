@@ -143,7 +143,9 @@ void TColorPanel::paintEvent(QPaintEvent*)
   if (IsSelected) {
     painter.fillRect(rect(), mark);
   } else {
-    painter.fillRect(rect(), ColorRefToQColor(ParentColor(this)));
+    // The outer ring bounds the swatch on the form as a check box's frame does (a pale colour
+    // would fade into a light form); the inner ring stands off the colour.
+    painter.fillRect(rect(), ColorRefToQColor(ThemeColor(TThemeColor::CheckBorder)));
     painter.fillRect(rect().adjusted(1, 1, -1, -1), mark);
   }
   const QRect area = rect().adjusted(2, 2, -2, -2);

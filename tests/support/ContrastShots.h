@@ -17,6 +17,7 @@
 #include <QList>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRect>
 #include <QString>
 #include <QStyle>
@@ -237,9 +238,24 @@ inline QList<TContrastPlace> MenuEntryPlaces(const QMenu* menu)
   return places;
 }
 
+// The captions of the enabled push buttons below root that host shows, inside their frames.
+inline QList<TContrastPlace> ButtonPlaces(const QWidget* root, const QWidget* host)
+{
+  QList<TContrastPlace> places;
+  for (const QPushButton* button : root->findChildren<QPushButton*>()) {
+    if (!button->isVisibleTo(host) || !button->isEnabled() || button->text().isEmpty())
+      continue;
+    const QRect area = QRect(button->mapTo(host, QPoint(0, 0)), button->size()).adjusted(3, 3, -3, -3) & host->rect();
+    if (!area.isEmpty())
+      places.append({"button \"" + button->text().toStdString() + '"', area});
+  }
+  return places;
+}
+
 // Shoots the widget as ShootMend does and checks, on both pictures of each theme, every place
-// that places gives while that theme is on (asked after prepare).
-inline void ExpectContrastInShots(QWidget* widget, const QString& name,
+// that places gives while that theme is on (asked after prepare). The pictures are returned for
+// further checks.
+inline std::vector<TMendShot> ExpectContrastInShots(QWidget* widget, const QString& name,
                                   const std::function<QList<TContrastPlace>()>& places,
                                   const std::function<void(bool dark)>& prepare = {})
 {
@@ -256,4 +272,5 @@ inline void ExpectContrastInShots(QWidget* widget, const QString& name,
     for (const TContrastPlace& place : byTheme[shot.Dark])
       EXPECT_GE(PlaceContrast(shot.Image, place), place.Minimum) << where << ": " << place.Name;
   }
+  return shots;
 }

@@ -39,6 +39,7 @@
 #include "EngineChartsFormService.h"
 #include "EngineChartsUIResponses.h"
 #include "EngineConnections.h"
+#include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
 #include "EnginePipelineCharts.h"
 
@@ -58,6 +59,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QMenuBar>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -234,6 +236,72 @@ TEST_F(ChartDesigner, ChangingTheChartTypeThroughTheStripRedrawsTheChart)
       EXPECT_TRUE(form->ControlsEnabled());
     }
   }
+}
+
+// A tornado picked in the chart's type strip: with the pointer resting on a bar, the chart shows
+// the bar's tip over it, naming the bar's category and its value in the user's locale; the tip
+// goes when the pointer leaves the bar.
+TEST_F(ChartDesigner, HoveringATornadosBarShowsItsValueInTheTip)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  TCollectionPanel* strip = form->ChartTypePanel();
+  int index = -1;
+  for (int i = 0; i < strip->Count(); ++i)
+    if (strip->Value(i) == Engine::ChartsChartTornado)
+      index = i;
+  ASSERT_NE(index, -1);
+  strip->Item(index)->click();
+  const auto scene = [diagram] {
+    const auto state = Engine::ViewDiagramState(diagram);
+    return state && state->Scene ? state->Scene : nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return form->ControlsEnabled() && scene() && scene()->ChartType == Engine::ChartsChartTornado &&
+           scene()->Drawable && !scene()->Marks.isEmpty();
+  }));
+  const auto hovered = [form] {
+    const auto state = Engine::ViewControlState(form->VFView()->VFControlHandle());
+    return state ? state->HoveredMark : -2;
+  };
+  const auto drawn = scene();
+  const Engine::TSceneMark& bar = drawn->Marks.first();
+  ASSERT_EQ(bar.Kind, Engine::TSceneMarkKind::Bar);
+  TVFView* view = form->VFView();
+  const QRectF area(view->rect());
+  const QPoint onBar = Engine::DiagramPainter::MarkBounds(*drawn, area, 0).center().toPoint();
+  QTest::mouseMove(view, QPoint(1, 1));
+  ASSERT_TRUE(WaitUntil([&] { return hovered() == -1; }));
+  const QImage before = view->grab().toImage();
+
+  QTest::mouseMove(view, onBar);
+  ASSERT_TRUE(WaitUntil([&] { return hovered() == 0; }));
+  const Engine::DiagramPainter::TPlacedText tip = Engine::DiagramPainter::HoverTip(*drawn, area, 0);
+  const QStringList lines = tip.Text.split(u'\n');
+  ASSERT_EQ(lines.size(), 2) << tip.Text.toStdString();
+  EXPECT_EQ(lines.first(), bar.Category);
+  const QString shownValue = lines.last().section(u": "_s, -1);
+  bool isNumber = false;
+  const double read = QLocale().toDouble(shownValue, &isNumber);
+  ASSERT_TRUE(isNumber) << lines.last().toStdString();
+  EXPECT_NEAR(read, bar.Value.toDouble(), 0.01) << lines.last().toStdString();
+  // The tip is drawn where it is placed.
+  const QRect tipArea = tip.Outline.boundingRect().toAlignedRect() & view->rect();
+  ASSERT_FALSE(tipArea.isEmpty());
+  const auto changedInTip = [&] {
+    const QImage now = view->grab().toImage();
+    int changed = 0;
+    for (int y = tipArea.top(); y <= tipArea.bottom(); ++y)
+      for (int x = tipArea.left(); x <= tipArea.right(); ++x)
+        changed += now.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+    return changed;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return changedInTip() > tipArea.width() * tipArea.height() / 10; }));
+
+  QTest::mouseMove(view, QPoint(1, 1));
+  EXPECT_TRUE(WaitUntil([&] { return hovered() == -1 && changedInTip() == 0; }));
 }
 
 TEST_F(ChartDesigner, TheFacadeExportsTheChartAsValidPdfPngJpgAndSvg)

@@ -16,6 +16,7 @@
 #include "EngineDiagrams.h"
 
 #include "ChartTabFixture.h"
+#include "support/ContrastShots.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -282,6 +283,43 @@ TEST_F(ChartRightClickColours, TheColourMenuInBothThemes)
     menu->hide();
   }
   EXPECT_LT(qGray(backgrounds[1]), qGray(backgrounds[0])) << "the dark menu is darker";
+}
+
+// The bar's menu, its Change Color list opened by resting the pointer on the entry, and the
+// colour picker its checked colour opens, as the user sees them in both themes at one and two
+// device pixels per logical pixel: entries, labels and button captions stand out as text must,
+// each palette swatch from the picker's background as a mark.
+TEST_F(ChartRightClickColours, TheColourMenuItsListAndThePickerStandOutInBothThemes)
+{
+  TChartsChartDesignForm* form = nullptr;
+  TDeverirHandle diagram = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
+  QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+  ASSERT_TRUE(menu);
+  ExpectContrastInShots(menu, u"chart-colour-menu"_s, [menu] { return MenuEntryPlaces(menu); });
+  QAction* changeColour = menu->actions().first();
+  QMenu* colours = changeColour->menu();
+  ASSERT_TRUE(colours);
+  QTest::mouseMove(menu, menu->actionGeometry(changeColour).center());
+  ASSERT_TRUE(WaitUntil([colours] { return colours->isVisible(); }));
+  ExpectContrastInShots(colours, u"chart-colours"_s, [colours] { return MenuEntryPlaces(colours); });
+  colours->hide();
+  int swatches = 0;
+  ChooseCheckedColour(menu, [&swatches](TColorPickerForm* picker) {
+    ExpectContrastInShots(picker, u"chart-colour-picker"_s, [picker, &swatches] {
+      QList<TContrastPlace> places = LabelPlaces(picker, picker) + ButtonPlaces(picker, picker);
+      swatches = 0;
+      for (const QList<TColorPanel*>& row : picker->PaletteRows())
+        for (TColorPanel* swatch : row) {
+          places.append({"swatch " + std::to_string(++swatches),
+                         QRect(swatch->mapTo(picker, QPoint(0, 0)), swatch->size()), MarkContrastMinimum,
+                         picker->rect()});
+        }
+      return places;
+    }, [picker](bool) { picker->ApplyTheme(); });
+    picker->reject();
+  });
+  EXPECT_GE(swatches, 10) << "the palettes' swatches were checked";
 }
 
 } // namespace

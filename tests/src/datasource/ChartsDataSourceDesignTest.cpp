@@ -8,6 +8,7 @@
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
 #include "datasource/ChartsDataStructureSettingForm.h"
+#include "datasource/CustomExpressionFieldForm.h"
 #include "datasource/CustomFieldMenus.h"
 #include "datasource/CustomMappedFieldForm.h"
 #include "datasource/DataSourceColumnsPane.h"
@@ -2891,20 +2892,28 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
   QCoreApplication::processEvents();
   ASSERT_TRUE(straddles());
 
-  // No bar pixel outside the titles' visible area, at either density.
+  // No bar pixel outside the titles' visible area, at either density, in either theme; the texts
+  // and bars of the diagrams shown whole and of the statistics stand out from their background.
   const QRect titles(header->viewport()->mapTo(frame, QPoint(0, 0)), header->viewport()->size());
-  for (const qreal ratio : {1.0, 2.0}) {
-    const QImage image = GrabAtRatio(frame, ratio);
-    image.save(TestOutputFolder(u"mends"_s) + (ratio > 1 ? u"/profiling-open@2x.png"_s : u"/profiling-open.png"_s));
-    const QRect inside = DeviceArea(image, titles);
+  const auto places = [frame, &diagrams, statistics] {
+    QList<TContrastPlace> found = ChartPlaces(statistics, frame);
+    for (TQDPDiagramControl* control : diagrams()) {
+      const QRect seen = control->VFView()->visibleRegion().boundingRect();
+      if (seen.size() == control->VFView()->size())
+        found += ChartPlaces(control->VFView(), frame);
+    }
+    return found;
+  };
+  for (const TMendShot& shot : ExpectContrastInShots(frame, u"profiling-open"_s, places)) {
+    const QRect inside = DeviceArea(shot.Image, titles);
     int bars = 0;
     int outside = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (QColor(image.pixel(x, y)) == barColour)
+    for (int y = 0; y < shot.Image.height(); ++y)
+      for (int x = 0; x < shot.Image.width(); ++x)
+        if (QColor(shot.Image.pixel(x, y)) == barColour)
           ++(inside.contains(x, y) ? bars : outside);
-    EXPECT_GT(bars, 0) << "no bars at " << ratio << "x";
-    EXPECT_EQ(outside, 0) << "bar pixels outside the titles at " << ratio << "x";
+    EXPECT_GT(bars, 0) << "no bars, " << ShotName(shot);
+    EXPECT_EQ(outside, 0) << "bar pixels outside the titles, " << ShotName(shot);
   }
 }
 
@@ -4083,6 +4092,104 @@ TEST_F(DataSourceConnectionCommands, AConnectionImportedFromAFileShowsTheIconOfT
     EXPECT_EQ(sampleIcons[dark], picture(GetServerImageIndex(ccSQLITE, 0, true)));
     EXPECT_NE(importedIcons[dark], sampleIcons[dark]);
   }
+}
+
+// The source tree's menu on a connection, opened with the right button on its row, in both themes
+// at one and two device pixels per logical pixel: its entries stand out as text must.
+TEST_F(DataSourceDesigner, TheSourceTreesConnectionMenuStandsOutInBothThemes)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
+  QTreeView* tree = designer->SourceTree();
+  const QModelIndex connection = ConnectionRow(designer, 0);
+  ASSERT_TRUE(connection.isValid());
+  tree->scrollTo(connection);
+  OpenListMenu(tree, tree->viewport()->mapTo(tree, tree->visualRect(connection).center()));
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&menu] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible();
+  }));
+  ASSERT_TRUE(menu->findChild<QAction*>(u"acEditConnection"_s)) << "the connection's menu";
+  ExpectContrastInShots(menu, u"source-tree-connection-menu"_s, [menu] { return MenuEntryPlaces(menu); });
+  menu->close();
+}
+
+// "Net Amount" is read by the chart "Net Amount by Order Size". Remove, chosen from the menu a
+// right click on its column opens and confirmed, is refused with a box that names the chart; a
+// new name given in its editor is refused the same way, the editor staying open with the name
+// typed. The field keeps its name and stays a column of the preview.
+TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTheBoxNamesTheChart)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Net Amount"_s); }));
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  const auto openMenuOnField = [&] {
+    const int column = int(GridColumns(designer).indexOf(u"Net Amount"_s));
+    designer->DataEditFrame()->GoToColumn(column);
+    const QModelIndex cell = grid->model()->index(0, column);
+    static_cast<QAbstractItemView*>(grid)->scrollTo(cell);
+    OpenListMenu(grid, grid->viewport()->mapTo(grid, grid->visualRect(cell).center()));
+    QMenu* menu = nullptr;
+    WaitUntil([&menu] {
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return menu && menu->isVisible();
+    });
+    return menu;
+  };
+  // Runs the entry as a click on it does: the menu closes, then the entry runs.
+  const auto choose = [](QMenu* menu, QAction* entry) {
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
+    ASSERT_EQ(MenuItem(*menu, entry->text()), entry);
+    menu->close();
+    entry->trigger();
+  };
+  const QString refusedBy = u"the charts \"Net Amount by Order Size\" use it."_s;
+  const auto stillThere = [&] {
+    return CCDeverir->chartsWorkspaceFormObtainCustomField(Service(), source, u"Net Amount"_s) != 0 &&
+           GridColumns(designer).contains(u"Net Amount"_s);
+  };
+
+  TCustomFieldMenuItems* items = designer->GridCustomFieldItems();
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+    EXPECT_EQ(box.windowTitle(), u"Confirm Remove"_s);
+    box.btOK->click();
+  });
+  FBoxes.clear();
+  QMenu* menu = openMenuOnField();
+  ASSERT_NO_FATAL_FAILURE(choose(menu, items->RemoveAction(TCustomFieldKind::Calculated)));
+  ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty(); }));
+  EXPECT_EQ(FBoxes, QStringList{u"The custom field \"Net Amount\" cannot be removed: "_s + refusedBy});
+  EXPECT_TRUE(stillThere());
+
+  FBoxes.clear();
+  bool stayedOpen = false;
+  QString keptName;
+  OnModalDialog<TChartsDataSourceCustomCalculatedFieldForm>([&](TChartsDataSourceCustomCalculatedFieldForm& editor) {
+    ASSERT_TRUE(WaitUntil([&] { return editor.NameEdit()->text() == u"Net Amount"_s && editor.NameEdit()->isEnabled(); }));
+    editor.NameEdit()->setText(u"Amount After Discount"_s);
+    QPushButton* ok = editor.findChild<QPushButton*>(u"btOK"_s);
+    ASSERT_TRUE(ok);
+    QSignalSpy answered(&editor, &TCustomFieldEditorForm::CommitAnswered);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !answered.isEmpty(); }));
+    EXPECT_FALSE(answered.first().first().toBool());
+    stayedOpen = editor.isVisible();
+    keptName = editor.NameEdit()->text();
+    editor.reject();
+  });
+  menu = openMenuOnField();
+  ASSERT_NO_FATAL_FAILURE(choose(menu, items->EditAction(TCustomFieldKind::Calculated)));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(keptName, u"Amount After Discount"_s);
+  EXPECT_EQ(FBoxes, QStringList{u"The custom field \"Net Amount\" cannot be renamed: "_s + refusedBy});
+  EXPECT_TRUE(WaitUntil(stillThere));
 }
 
 } // namespace

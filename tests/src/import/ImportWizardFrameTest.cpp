@@ -1711,6 +1711,40 @@ TEST_F(ImportWizardFrame, AnExistingTableIsPickedAndTheRowsGoOntoItsFields)
             (QStringList{u"a1|5|red"_s, u"b2|7|blue"_s}));
 }
 
+// A second file dropped on the source list and both files aimed at the same existing table: the
+// append mode adds the rows of both files to the rows the table held.
+TEST_F(ImportWizardFrame, TwoFilesAimedAtOneExistingTableAppendTheRowsOfBoth)
+{
+  TargetRows(u"CREATE TABLE \"Stock\" (sku TEXT, qty INTEGER)"_s);
+  TargetRows(u"INSERT INTO \"Stock\" VALUES ('a1', 1)"_s);
+  Prepare(WriteFile(u"first.csv"_s, "sku,qty\nb2,2\nb3,3\n"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(WriteFile(u"second.csv"_s, "sku,qty\nc4,4\n"))});
+  QWidget* viewport = FFrame->vtSourceFile->viewport();
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  AndWait([&] { QApplication::sendEvent(viewport, &drop); });
+  ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 2);
+  for (const int source : {0, 1}) {
+    SCOPED_TRACE(source);
+    QTreeWidgetItem* mapping = MappingItem(source);
+    ASSERT_NE(mapping, nullptr);
+    mapping->setText(1, u"stock"_s);
+    EXPECT_EQ(mapping->text(1).toStdString(), "Stock");
+    EXPECT_EQ(mapping->text(2).toStdString(), "Existing Table");
+  }
+  for (int step = 0; step < 4 && FFrame->CurrentStep() != TImportWizardFrame::isMode; ++step)
+    AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode) << FLastError.toStdString();
+  ASSERT_NE(FFrame->FImportModeGroup->checkedButton(), nullptr);
+  EXPECT_TRUE(FFrame->FImportModeGroup->checkedButton()->text().startsWith(u"Append"_s))
+    << FFrame->FImportModeGroup->checkedButton()->text().toStdString();
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT sku, qty FROM \"Stock\" ORDER BY sku"_s),
+            (QStringList{u"a1|1"_s, u"b2|2"_s, u"b3|3"_s, u"c4|4"_s}));
+}
+
 TEST_F(ImportWizardFrame, NewTableAsksForTheNameAndCancelKeepsTheTarget)
 {
   TargetRows(u"CREATE TABLE \"Stock\" (sku TEXT)"_s);

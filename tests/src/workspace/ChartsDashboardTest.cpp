@@ -17,6 +17,7 @@
 #include "support/FacadeContext.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
 #include "support/ThemePictures.h"
@@ -254,16 +255,26 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
   const QImage hovered = grabbed();
   hovered.save(OutputPath(u"designer-hover.png"_s));
+  // The tip's place in the pictures' device pixels.
+  const QRect tipPixels = DeviceArea(hovered, tipInView);
   int changed = 0;
-  for (int y = tipInView.top(); y <= tipInView.bottom(); ++y)
-    for (int x = tipInView.left(); x <= tipInView.right(); ++x)
+  for (int y = tipPixels.top(); y <= tipPixels.bottom(); ++y)
+    for (int x = tipPixels.left(); x <= tipPixels.right(); ++x)
       changed += before.rect().contains(x, y) && before.pixel(x, y) != hovered.pixel(x, y) ? 1 : 0;
-  EXPECT_GT(changed, tipInView.width() * tipInView.height() / 10) << "the tip at " << tipInView.x() << ","
+  EXPECT_GT(changed, tipPixels.width() * tipPixels.height() / 10) << "the tip at " << tipInView.x() << ","
                                                                    << tipInView.y();
 
   QTest::mouseMove(view, ViewPoint(view, page, {630, 420})); // between objects
   EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(grabbed(), before);
+
+  // Back on the bar: the tip as the user sees it in both themes at one and two device pixels per
+  // logical pixel, its text standing out from the tip's ground.
+  QTest::mouseMove(view, ViewPoint(view, page, bar));
+  const std::string tipText = Engine::DiagramPainter::HoverTip(scene, box, 0).Text.toStdString();
+  ExpectContrastInShots(view, u"dashboard-hover-tip"_s, [&] {
+    return QList<TContrastPlace>{{"tip \"" + tipText + '"', tipInView.adjusted(2, 2, -2, -2)}};
+  });
 }
 
 TEST_F(ChartsDashboard, ScreenshotsInBothThemesAndInThePresenter)

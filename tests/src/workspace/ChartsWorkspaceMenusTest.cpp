@@ -18,10 +18,18 @@
 #include "workspace/ChartsWorkspaceHelp.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 
+#include "forms/AskPasswordDialogForm.h"
+#include "forms/AskPasswordPanel.h"
+#include "forms/WDialogForm.h"
+
+#include "EngineChartsFormService.h"
+
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
+#include "support/ContrastShots.h"
 #include "support/FileDialogFilters.h"
 #include "support/MenuItems.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -36,6 +44,7 @@
 #include <QMetaEnum>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSqlDatabase>
@@ -43,6 +52,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -79,6 +89,14 @@ protected:
       if (action->text() == caption)
         return action->menu();
     return nullptr;
+  }
+  // A message box's texts and button captions as text, its icon as a mark.
+  static QList<TContrastPlace> BoxPlaces(TWDialogForm& box)
+  {
+    QList<TContrastPlace> places = LabelPlaces(&box, &box) + ButtonPlaces(&box, &box);
+    if (box.Image1->isVisible())
+      places.append({"icon", QRect(box.Image1->mapTo(&box, QPoint(0, 0)), box.Image1->size()), MarkContrastMinimum});
+    return places;
   }
 };
 
@@ -183,12 +201,104 @@ TEST_F(WorkspaceMenus, HelpWithoutAPdfReaderSaysWhereTheManualIs)
   QAction* help = Menu(window, u"HelpMenu"_s)->actions().value(0);
   ASSERT_TRUE(help);
   EXPECT_EQ(help->text(), u"Deverir Dravent Help"_s);
+  // The box itself, as the program shows it, in both themes at one and two device pixels per
+  // logical pixel.
+  SetMessagePresenter({});
+  InstallMessageBoxes();
+  const auto noBox = qScopeGuard([] { SetMessageBox({}); });
+  QString told;
+  OnModalDialog<TWDialogForm>([&told](TWDialogForm& box) {
+    told = box.laMessage->text();
+    ExpectContrastInShots(&box, u"manual-not-opened"_s, [&box] { return BoxPlaces(box); });
+    box.btOK->click();
+  });
   help->trigger();
-  const bool told = WaitUntil([this] { return !FBoxes.isEmpty(); });
+  const bool shown = WaitUntil([&told] { return !told.isEmpty(); });
   qputenv("PATH", searchPath);
-  ASSERT_TRUE(told);
-  EXPECT_TRUE(FBoxes.first().contains(QDir::toNativeSeparators(ManualPath()))) << FBoxes.first().toStdString();
-  EXPECT_TRUE(FBoxes.first().startsWith(u"The manual could not be opened"_s)) << FBoxes.first().toStdString();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(told.contains(QDir::toNativeSeparators(ManualPath()))) << told.toStdString();
+  EXPECT_TRUE(told.startsWith(u"The manual could not be opened"_s)) << told.toStdString();
+}
+
+// The object list's "Clear All Passwords", chosen from the menu a right click on a chart opens,
+// asks first; cancelled, the passwords kept this session stay. Confirmed, the passwords of the
+// connections the chart reads are forgotten, so the next read asks again, and a box names the
+// chart. Both boxes stand out in both themes at one and two device pixels per logical pixel.
+TEST_F(WorkspaceMenus, TheListsClearAllPasswordsForgetsWhatTheChartReadsWithAndSaysSo)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1200, 800);
+  window->show();
+  const auto service = Engine::FindChartsWorkspaceService(window->CSFormHandle());
+  ASSERT_TRUE(service);
+  // The connection "Amount by Region" reads, with a password the user typed in its dialog.
+  Engine::TConnection connection;
+  connection.Name = u"Sales Database"_s;
+  // The password dialog, whenever it shows, is answered as the user does and counted.
+  int asked = 0;
+  QTimer passwordDialog;
+  passwordDialog.setInterval(20);
+  QObject::connect(&passwordDialog, &QTimer::timeout, [&asked] {
+    auto* dialog = qobject_cast<TAskPasswordDialogForm*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || dialog->AskPasswordPanelList().isEmpty())
+      return;
+    ++asked;
+    dialog->AskPasswordPanelList().first()->edPasswordValue->setText(u"typed"_s);
+    dialog->btOK->click();
+  });
+  passwordDialog.start();
+  const auto readPassword = [&] { return service->ConnectionPassword(connection); };
+  ASSERT_EQ(readPassword(), std::optional<QString>(u"typed"_s));
+  ASSERT_EQ(asked, 1);
+  asked = 0;
+  ASSERT_EQ(readPassword(), std::optional<QString>(u"typed"_s));
+  ASSERT_EQ(asked, 0) << "a kept password is given without its dialog";
+
+  // A click on the chart's row, then the right button on it.
+  const auto chooseClear = [window] {
+    QTreeView* list = window->ListView();
+    const int row = RowOf(window, u"Amount by Region"_s);
+    ASSERT_GE(row, 0);
+    const QPoint at = list->visualRect(window->ObjectListModel()->index(row, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    QMenu* menu = window->PopupMainMenu();
+    ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
+    QAction* clear = MenuItem(*menu, u"Clear All Passwords"_s);
+    ASSERT_TRUE(clear);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(clear).center());
+  };
+  SetMessagePresenter({});
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+    QString question;
+    QString result;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      question = box.laMessage->text();
+      if (!confirm) {
+        box.btCancel->click();
+        return;
+      }
+      ExpectContrastInShots(&box, u"clear-passwords-confirm"_s, [&box] { return BoxPlaces(box); });
+      box.btOK->click();
+      OnModalDialog<TWDialogForm>([&result](TWDialogForm& told) {
+        result = told.laMessage->text();
+        ExpectContrastInShots(&told, u"clear-passwords-result"_s, [&told] { return BoxPlaces(told); });
+        told.btOK->click();
+      });
+    });
+    chooseClear();
+    ASSERT_TRUE(WaitUntil([&] { return !question.isEmpty() && (!confirm || !result.isEmpty()); }));
+    EXPECT_EQ(question, u"Are you sure you want to clear all passwords?"_s);
+    if (confirm)
+      EXPECT_EQ(result, u"The cached passwords of the connections \"Amount by Region\" reads were cleared. "
+                        "The next read of its data asks for them again."_s);
+    asked = 0;
+    EXPECT_EQ(readPassword(), std::optional<QString>(u"typed"_s));
+    EXPECT_EQ(asked, confirm ? 1 : 0) << "the password is asked again only once cleared";
+  }
 }
 
 TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsActive)
