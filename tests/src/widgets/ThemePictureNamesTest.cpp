@@ -2,6 +2,7 @@
 // pictures of the tool strip, the general information page, the information pane's title and the
 // hover panels' links take the variant of the theme switched to while they show, standing out
 // from their background in both themes.
+#include "controls/ControlWidgets.h"
 #include "editor/EEHoverPanels.h"
 #include "model/CMCloud.h"
 #include "model/ConnectionKinds.h"
@@ -14,6 +15,7 @@
 
 #include "ThemeImages.h"
 #include "support/ContrastShots.h"
+#include "support/ImageCollectionsInUse.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -129,6 +131,17 @@ TEST(ThemePictureNames, EveryConnectionKindHasItsOpenedAndClosedPicture)
         << GetServerTypeName(provider.ConnType, provider.ServiceProvider).toStdString() << (opened ? " opened" : " closed")
         << ": \"" << name.toStdString() << '"';
     }
+}
+
+// The outlined connection and model glyphs of the chart controls come from the program's pictures.
+TEST(ThemePictureNames, EveryOutlinedControlGlyphIsDrawn)
+{
+  const TImageCollectionsInUse images;
+  constexpr int32_t FirstOutline = 76;
+  constexpr int32_t LastOutline = 92;
+  for (int32_t kind = FirstOutline; kind <= LastOutline; ++kind)
+    for (const double scale : {1.0, 2.0})
+      EXPECT_FALSE(CreateGlyphImage(kind, false, scale).isNull()) << kind << " at " << scale;
 }
 
 // A picture bound to a widget shows the variant of the theme switched to, without the widget
