@@ -4,6 +4,8 @@
 // from their background in both themes.
 #include "controls/ControlWidgets.h"
 #include "editor/EEHoverPanels.h"
+#include "model/CMChartsParameter.h"
+#include "model/CMChartsWorkspace.h"
 #include "model/CMCloud.h"
 #include "model/ConnectionKinds.h"
 #include "theme/ColorButton.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 using namespace Qt::StringLiterals;
@@ -204,6 +207,25 @@ TEST(ThemePictureNames, TheInformationPanesTitlePictureFollowsTheTheme)
     const QRect area(title->mapTo(&pane, QPoint(0, 0)), title->size());
     return QList<TContrastPlace>{{"title picture", area, MarkContrastMinimum}};
   });
+}
+
+// The title of a selection shows the picture of its first object's kind, wherever the picture
+// table keeps it.
+TEST(ThemePictureNames, TheInformationPanesTitleShowsThePictureOfEachObjectKind)
+{
+  TChartsObjectInfoFrame pane;
+  pane.SetShowTitlePanel(true);
+  pane.PrepareShow();
+  TCMChartsWorkspace workspace;
+  TCMChartsParameter parameter;
+  TCMPublicCloud publicCloud;
+  TCMPrivateCloud privateCloud;
+  for (TCMBase* object : std::initializer_list<TCMBase*>{&workspace, &parameter, &publicCloud, &privateCloud}) {
+    pane.SetMultipleObject({object});
+    const QList<QLabel*> labels = pane.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](const QLabel* label) { return !label->pixmap().isNull(); }))
+      << object->GetImage64Str().toStdString();
+  }
 }
 
 TEST(ThemePictureNames, AHoverLinksPictureFollowsTheTheme)
