@@ -83,10 +83,10 @@ TEST(ThemePictureNames, EveryPictureOfTheToolStripIsDrawnInEachToolState)
   strip.UpdateImage();
   ExpectStripPictures(strip, "no state");
   const std::pair<const char*, TChartsInfoToolBarStates> states[] = {
-    {"invalid", AllOf({tbsInvalidFilter, tbsInvalidDataFilter, tbsInvalidDisplayFilter, tbsInvalidSort,
-                       tbsInvalidProjection})},
-    {"applied", AllOf({tbsAppliedFilter, tbsAppliedDataFilter, tbsAppliedDisplayFilter, tbsAppliedSort,
-                       tbsAppliedProjection})},
+    {"invalid",
+     AllOf({tbsInvalidFilter, tbsInvalidDataFilter, tbsInvalidDisplayFilter, tbsInvalidSort, tbsInvalidProjection})},
+    {"applied",
+     AllOf({tbsAppliedFilter, tbsAppliedDataFilter, tbsAppliedDisplayFilter, tbsAppliedSort, tbsAppliedProjection})},
     {"edited",
      AllOf({tbsEditedFilter, tbsEditedDataFilter, tbsEditedDisplayFilter, tbsEditedSort, tbsEditedProjection})},
   };
@@ -111,10 +111,10 @@ TEST(ThemePictureNames, TheToolStripsPicturesFollowTheTheme)
   strip.resize(900, 30);
   strip.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
-  const QList<QToolButton*> tools = {strip.ToggleFilterButton(),   strip.ToggleSortButton(),
+  const QList<QToolButton*> tools = {strip.ToggleFilterButton(),     strip.ToggleSortButton(),
                                      strip.ToggleProjectionButton(), strip.ToggleObjectListButton(),
-                                     strip.ToggleAddChartButton(), strip.ToggleAddLabelButton(),
-                                     strip.RefreshButton(),        strip.PresentButton()};
+                                     strip.ToggleAddChartButton(),   strip.ToggleAddLabelButton(),
+                                     strip.RefreshButton(),          strip.PresentButton()};
   ExpectContrastInShots(&strip, u"tool-strip-pictures"_s, [&] {
     const QList<TContrastPlace> places = ToolButtonIconPlaces(tools, &strip);
     EXPECT_EQ(places.size(), tools.size());
@@ -131,8 +131,8 @@ TEST(ThemePictureNames, EveryConnectionKindHasItsOpenedAndClosedPicture)
     for (const bool opened : {false, true}) {
       const QString name = GetServerImage64Str(provider.ConnType, provider.ServiceProvider, opened);
       EXPECT_TRUE(!name.isEmpty() && HasPicture(name))
-        << GetServerTypeName(provider.ConnType, provider.ServiceProvider).toStdString() << (opened ? " opened" : " closed")
-        << ": \"" << name.toStdString() << '"';
+        << GetServerTypeName(provider.ConnType, provider.ServiceProvider).toStdString()
+        << (opened ? " opened" : " closed") << ": \"" << name.toStdString() << '"';
     }
 }
 
@@ -180,9 +180,8 @@ TEST(ThemePictureNames, TheGeneralPagesButtonsShowTheirPicturesReadablyInBothThe
   ExpectContrastInShots(&frame, u"general-page-pictures"_s, [&] {
     EXPECT_FALSE(refresh->icon().isNull());
     QList<TContrastPlace> places = ToolButtonIconPlaces({refresh}, &frame);
-    places.append({"present button's picture", PresentPictureArea(frame.PresentButton(), &frame),
-                   MarkContrastMinimum, QRect(frame.PresentButton()->mapTo(&frame, QPoint(0, 0)),
-                                              frame.PresentButton()->size())});
+    places.append({"present button's picture", PresentPictureArea(frame.PresentButton(), &frame), MarkContrastMinimum,
+                   QRect(frame.PresentButton()->mapTo(&frame, QPoint(0, 0)), frame.PresentButton()->size())});
     return places;
   });
 }
@@ -223,7 +222,8 @@ TEST(ThemePictureNames, TheInformationPanesTitleShowsThePictureOfEachObjectKind)
   for (TCMBase* object : std::initializer_list<TCMBase*>{&workspace, &parameter, &publicCloud, &privateCloud}) {
     pane.SetMultipleObject({object});
     const QList<QLabel*> labels = pane.findChildren<QLabel*>();
-    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](const QLabel* label) { return !label->pixmap().isNull(); }))
+    EXPECT_TRUE(
+      std::any_of(labels.cbegin(), labels.cend(), [](const QLabel* label) { return !label->pixmap().isNull(); }))
       << object->GetImage64Str().toStdString();
   }
 }
