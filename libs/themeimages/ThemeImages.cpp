@@ -697,7 +697,9 @@ QImage ResourceImage(TImageModule module, QStringView fullName, qreal ratio)
     return {};
   if (row->Glyph == Splash)
     return SplashImage(*row, name.Scale * ratio, name.Dark);
-  return RowImage(*row, name.Base, row->Size, name.Dark, name.Scale * ratio);
+  // A white picture lies over a strong colour in both themes: the dark theme's light glyph.
+  const bool dark = name.Dark || LastWord(name.Base).compare(u"WHITE", Qt::CaseInsensitive) == 0;
+  return RowImage(*row, name.Base, row->Size, dark, name.Scale * ratio);
 }
 
 QByteArray ResourcePng(TImageModule module, QStringView fullName)

@@ -80,7 +80,8 @@ struct TResourceName {
 TResourceName ParseResourceName(QStringView fullName);
 
 // A resource by its full name, drawn from the drawing of its own size at that size times the name's
-// scale times ratio device pixels; null when the module has no such base name.
+// scale times ratio device pixels; null when the module has no such base name. A base name ending
+// in "_WHITE" is drawn as the dark variant in both themes.
 QImage ResourceImage(TImageModule module, QStringView fullName, qreal ratio = 1);
 // The same as PNG data; empty when the module has no such resource.
 QByteArray ResourcePng(TImageModule module, QStringView fullName);

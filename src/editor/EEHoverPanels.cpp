@@ -7,8 +7,8 @@
 #include "editor/EditorSetup.h"
 #include "engine/LibCC.h"
 #include "icons/ImageCollections.h"
-#include "icons/ResourceImages.h"
 #include "model/AIAssistantOptions.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,6 +70,7 @@ void TImageLabel::SetImageFromList(int imageIndex, bool dark)
 {
   FImageIndex = imageIndex;
   FResourceName.clear();
+  BindThemePicture(FImage, QString());
   FImage->setPixmap(HoverListPixmap(imageIndex, dark));
   FImage->show();
   UpdateLayout();
@@ -79,8 +80,8 @@ void TImageLabel::SetImageFromResource(const QString& resourceName)
 {
   FImageIndex = -1;
   FResourceName = resourceName;
-  FImage->setPixmap(
-    ProgramPicture(resourceName).scaled(HoverImageSize, HoverImageSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  // The link pictures are drawn at the image's 16 pixels and follow the theme.
+  BindThemePicture(FImage, resourceName);
   FImage->show();
   UpdateLayout();
 }

@@ -9,10 +9,10 @@
 
 class QWidget;
 
-// Binds the widget's picture (a label's pixmap, a button's icon) to the program picture of that
-// name: the widget shows the current theme's variant now, and the program's style gives it the
-// variant of each theme it switches to (polish). An empty name unbinds the widget and takes its
-// picture away.
+// Binds the widget's picture (a label's pixmap, a button's icon) to the picture of that name, the
+// program's own or else the shared-forms or the charts library's: the widget shows the current
+// theme's variant now, and the program's style gives it the variant of each theme it switches to
+// (polish). An empty name unbinds the widget and takes its picture away.
 void BindThemePicture(QWidget* widget, const QString& name);
 // The bound picture of the widget set to the theme's variant; nothing for a widget without one.
 void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme);

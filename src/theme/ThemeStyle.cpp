@@ -461,7 +461,15 @@ void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
   if (name.isEmpty())
     return;
   const QString variant = theme == themeDark ? name + QStringLiteral("_DARK") : name;
-  ShowPicture(widget, QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, variant)));
+  // The program's own pictures first, then the two resource libraries', as the forms look them up.
+  QImage picture;
+  for (const auto module :
+       {ThemeImages::TImageModule::Program, ThemeImages::TImageModule::ResXL, ThemeImages::TImageModule::ResCharts}) {
+    picture = ThemeImages::ResourceImage(module, variant);
+    if (!picture.isNull())
+      break;
+  }
+  ShowPicture(widget, QPixmap::fromImage(picture));
 }
 
 QColor TDeverirStyle::Color(TThemeColor role) const { return ThemeQColor(role, FTheme); }

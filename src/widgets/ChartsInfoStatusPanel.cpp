@@ -3,8 +3,7 @@
 #include "core/Localization.h"
 #include "theme/ColorButton.h"
 #include "theme/ThemePalette.h"
-
-#include "ThemeImages.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,14 +19,6 @@ namespace {
 
 constexpr char GroupProperty[] = "ToolGroup";
 constexpr char ImageProperty[] = "ImageName";
-
-QIcon ResourceIcon(const QString& name)
-{
-  QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name);
-  if (image.isNull())
-    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
-  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
 
 // The image of each view tool by its state: invalid (with its hint), applied, edited, none.
 struct TToolStateImages {
@@ -189,10 +180,7 @@ void TChartsInfoStatusPanel::SetupControls()
 void TChartsInfoStatusPanel::SetImage(QWidget* control, const QString& name)
 {
   control->setProperty(ImageProperty, name);
-  if (auto* button = qobject_cast<QToolButton*>(control))
-    button->setIcon(ResourceIcon(name));
-  else if (auto* label = qobject_cast<QLabel*>(control))
-    label->setPixmap(ResourceIcon(name).pixmap(16, 16));
+  BindThemePicture(control, name);
 }
 
 QString TChartsInfoStatusPanel::ImageNameOf(const QWidget* control)

@@ -2,9 +2,9 @@
 
 #include "core/Localization.h"
 #include "icons/ImageCollections.h"
-#include "icons/ResourceImages.h"
 #include "model/CMBase.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 
 #include "ThemeImages.h"
 
@@ -192,12 +192,9 @@ void TChartsObjectInfoFrame::SetEmptyObject()
 
 void TChartsObjectInfoFrame::LoadTitleImages(const QString& image, const QString& overlay)
 {
-  TitleImage->clear();
-  TitleImageOverlap->clear();
-  if (!image.isEmpty())
-    TitleImage->setPixmap(ProgramPicture(image));
-  if (!overlay.isEmpty())
-    TitleImageOverlap->setPixmap(ProgramPicture(overlay));
+  // Each follows the theme; an empty name leaves its label without a picture.
+  BindThemePicture(TitleImage, image);
+  BindThemePicture(TitleImageOverlap, overlay);
 }
 
 void TChartsObjectInfoFrame::RefreshTitle()

@@ -5,6 +5,7 @@
 #include "icons/ResourceImages.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
 
 #include "ThemeImages.h"
@@ -111,7 +112,7 @@ void TOrvantaGeneralInfoFrame::PrepareShow()
   titleFont.setPixelSize(QFontInfo(titleFont).pixelSize() + 1);
   titleFont.setBold(true);
   laGeneralTitle->setFont(titleFont);
-  FGeneralRefreshDataButton->setIcon(ProgramPicture(u"REFRESH_GREY"_s));
+  BindThemePicture(FGeneralRefreshDataButton, u"REFRESH_GREY"_s);
   FInfoFrame->PrepareShow();
 
   plGeneralTop->setFixedHeight(ScaleValue(this, 46));

@@ -229,6 +229,19 @@ TEST(ThemeImages, ResourcesAreFoundPerModuleIgnoringLetterCase)
   EXPECT_TRUE(ThemeImages::ResourcePng(TImageModule::Program, u"NO_SUCH_RESOURCE").isEmpty());
 }
 
+// A white picture lies on a coloured face in both themes: the light theme gets the dark theme's
+// light glyph too, where a plain picture of the same icon keeps its dark one.
+TEST(ThemeImages, AWhitePictureIsTheLightGlyphInBothThemes)
+{
+  const auto image = [](const char16_t* name) {
+    return ThemeImages::ResourceImage(TImageModule::Program, name).convertToFormat(QImage::Format_ARGB32);
+  };
+  ASSERT_FALSE(image(u"CHARTS_EXECUTE_WHITE").isNull());
+  EXPECT_EQ(image(u"CHARTS_EXECUTE_WHITE"), image(u"CHARTS_EXECUTE_WHITE_DARK"));
+  EXPECT_EQ(image(u"CHARTS_EXECUTE_WHITE"), image(u"CHARTS_PRESENT_DARK"));
+  EXPECT_NE(image(u"CHARTS_PRESENT"), image(u"CHARTS_PRESENT_DARK"));
+}
+
 TEST(ThemeImages, StatusBadgesTakeTheColourOfTheStateTheirNameCarries)
 {
   struct TBadgeCase {
@@ -239,6 +252,9 @@ TEST(ThemeImages, StatusBadgesTakeTheColourOfTheStateTheirNameCarries)
   const TBadgeCase cases[] = {
     {TImageModule::ResCharts, u"ERROR_OVERLAY_64", QColor(0xe5, 0x39, 0x35)},
     {TImageModule::ResCharts, u"PENDING_64", QColor(0xfb, 0x8c, 0x00)},
+    {TImageModule::Program, u"READY_64", QColor(0x43, 0xa0, 0x47)},
+    {TImageModule::Program, u"CONFLICT_64", QColor(0xfd, 0xd8, 0x35)},
+    {TImageModule::Program, u"WARNING_OVERLAY_64", QColor(0xfd, 0xd8, 0x35)},
   };
   for (const TBadgeCase& badge : cases) {
     const QImage image = ThemeImages::ResourceImage(badge.Module, badge.Name);
