@@ -250,7 +250,7 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
     return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
   };
   const QImage before = grabbed();
-  QTest::mouseMove(view, ViewPoint(view, page, bar));
+  QTest::mouseMove(view->viewport(), ViewPoint(view, page, bar));
   EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
   const QImage hovered = grabbed();
   hovered.save(OutputPath(u"designer-hover.png"_s));
@@ -261,7 +261,7 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   EXPECT_GT(changed, tipInView.width() * tipInView.height() / 10) << "the tip at " << tipInView.x() << ","
                                                                    << tipInView.y();
 
-  QTest::mouseMove(view, ViewPoint(view, page, {630, 420})); // between objects
+  QTest::mouseMove(view->viewport(), ViewPoint(view, page, {630, 420})); // between objects
   EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(grabbed(), before);
 }
@@ -361,16 +361,16 @@ TEST_F(ChartsDashboard, ClicksSelectObjectsAndTheRightClickOffersTheLibrarysMenu
   const TDeverirHandle page = Page(0);
   auto selected = [&] { return LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page); };
 
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // Amount by Region
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // Amount by Region
   EXPECT_EQ(selected(), 1);
-  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, page, {900, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, page, {900, 200}));
   EXPECT_EQ(selected(), 2);
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {630, 420})); // between objects
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {630, 420})); // between objects
   EXPECT_EQ(selected(), 0);
 
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
-  QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
-  QTest::mouseRelease(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mousePress(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QCoreApplication::processEvents();
   EXPECT_EQ(MenuCaptions(designer.PopupMenuObject),
             (QStringList{u"Paste"_s, u"Delete Selected"_s, u"Bring to Front"_s, u"Send to Back"_s, u"Alignment"_s,
@@ -402,13 +402,13 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
   present->resize(1280, 800);
   QCoreApplication::processEvents();
   TVFView* view = present->VFView();
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {100, 620}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {100, 620}));
   EXPECT_EQ(opened, QStringList{u"https://example.com/sales"_s});
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // a chart: no link
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // a chart: no link
   EXPECT_EQ(opened.size(), 1);
   EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 0);
 
-  QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mousePress(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QCoreApplication::processEvents();
   EXPECT_EQ(MenuCaptions(present->PopupMenu1),
             (QStringList{u"Next Page"_s, u"Previous Page"_s, u"First Page"_s, u"Last Page"_s}));
@@ -501,7 +501,7 @@ TEST_F(ChartsDashboard, ZoomCommandsSetFitTheStoredChoiceTheCaptionAndThePagesDr
       const QPointF at(view->width() / 2.0, view->height() / 2.0);
       QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
                         Qt::NoScrollPhase, false);
-      QApplication::sendEvent(view, &wheel);
+      QApplication::sendEvent(view->viewport(), &wheel);
     } else {
       menu->popup(button->mapToGlobal(QPoint(0, 0)));
       QAction* command = MenuItem(*menu, row.Command);
@@ -555,6 +555,74 @@ TEST_F(ChartsDashboard, ZoomCommandsSetFitTheStoredChoiceTheCaptionAndThePagesDr
   EXPECT_EQ(again.ZoomButtonCaption(), u"100%"_s);
   EXPECT_FALSE(again.IsZoomFit());
   EXPECT_EQ(StoredDashboardZoomFit(), std::optional<bool>(false));
+}
+
+// The share of the pixels two pictures both show that match, the second taken after the scene
+// moved up and left by the shift (device pixels).
+double ShiftedMatch(const QImage& before, const QImage& after, const QPoint& shift)
+{
+  int64_t same = 0, all = 0;
+  for (int y = 0; y + shift.y() < std::min(before.height(), after.height()); ++y)
+    for (int x = 0; x + shift.x() < std::min(before.width(), after.width()); ++x) {
+      ++all;
+      same += after.pixel(x, y) == before.pixel(x + shift.x(), y + shift.y()) ? 1 : 0;
+    }
+  return all ? double(same) / double(all) : 0;
+}
+
+// At 200 % the page is larger than the view: the view's scroll bars show with the page's overhang
+// as their ranges, moving them moves the drawn page by as much, and a click after the scroll
+// selects the chart drawn under it.
+TEST_F(ChartsDashboard, AtTwiceItsSizeThePageScrollsByTheBarsAndClicksFollowIt)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner(false);
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  auto* button = designer.findChild<QToolButton*>(u"btZoom"_s);
+  ASSERT_TRUE(button);
+  button->menu()->popup(button->mapToGlobal(QPoint(0, 0)));
+  MenuItem(*button->menu(), u"200%"_s)->trigger();
+  button->menu()->close();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ShownScrollBars(view), std::make_pair(true, true));
+  QScrollBar* horizontal = view->horizontalScrollBar();
+  QScrollBar* vertical = view->verticalScrollBar();
+  const QSize room = view->viewport()->size();
+  EXPECT_EQ(view->ViewportSize(), room);
+  EXPECT_EQ(horizontal->maximum(), 1280 * 2 - room.width());
+  EXPECT_EQ(vertical->maximum(), 800 * 2 - room.height());
+  EXPECT_EQ(QPoint(horizontal->value(), vertical->value()), QPoint(0, 0));
+
+  // Dragging the bars' sliders: the page moves up and left by their values.
+  const QTransform unscrolled = PageToView(view, page);
+  const QImage before = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  horizontal->setValue(300);
+  vertical->setValue(200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QPoint(horizontal->value(), vertical->value()), QPoint(300, 200));
+  EXPECT_EQ((unscrolled.map(QPointF(0, 0)) - PageToView(view, page).map(QPointF(0, 0))).toPoint(), QPoint(300, 200));
+  const QImage after = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const qreal ratio = view->devicePixelRatioF();
+  EXPECT_GT(ShiftedMatch(before, after, (QPointF(300, 200) * ratio).toPoint()), 0.99);
+  EXPECT_LT(ShiftedMatch(before, after, QPoint(0, 0)), 0.9) << "the picture moved";
+
+  // Scrolled to the page's bottom right corner, a click selects the chart drawn there, one that
+  // lay outside the view before the scroll.
+  horizontal->setValue(horizontal->maximum());
+  vertical->setValue(vertical->maximum());
+  QCoreApplication::processEvents();
+  const auto objects = Engine::DVPageState(page)->Objects;
+  const QRect shown(QPoint(0, 0), room);
+  const auto target = std::find_if(objects.begin(), objects.end(), [&](const Engine::TDVObject& object) {
+    const QPointF centre = QRectF(object.Rect).center();
+    return object.Kind == TDashboardItemKind::Chart && !shown.contains(unscrolled.map(centre).toPoint()) &&
+           shown.contains(ViewPoint(view, page, centre));
+  });
+  ASSERT_NE(target, objects.end());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, QRectF(target->Rect).center()));
+  EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
+  for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+    EXPECT_EQ(object.Selected, object.Handle == target->Handle) << object.Rect.x() << "," << object.Rect.y();
 }
 
 // The zoom steps of the keys: one step in or out from the zoom shown, to the ends of the steps.
