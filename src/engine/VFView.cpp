@@ -380,6 +380,9 @@ void TVFView::ForwardPaint(QEvent* event)
   record.dark = IsDarkTheme() ? 1 : 0;
   record.background = palette().color(QPalette::Base).rgb() & 0xFFFFFF;
   record.foreground = palette().color(QPalette::Text).rgb() & 0xFFFFFF;
+  // Around a page, the palette's colour for a workspace behind documents.
+  record.surround = palette().color(QPalette::Dark).rgba();
+  record.gridLine = palette().color(QPalette::Mid).rgba();
   QPainter painter(viewport());
   record.painter = &painter;
   if (LibVF::vf_controlHandleMessage(FVFControlHandle, FWindowToken, vfEventPaint, reinterpret_cast<uint64_t>(&record),

@@ -625,6 +625,124 @@ TEST_F(ChartsDashboard, AtTwiceItsSizeThePageScrollsByTheBarsAndClicksFollowIt)
     EXPECT_EQ(object.Selected, object.Handle == target->Handle) << object.Rect.x() << "," << object.Rect.y();
 }
 
+// The pixels of the viewport's picture (device pixels) that lie under a logical one.
+bool AnyDevicePixelIs(const QImage& image, const QPoint& at, qreal ratio, QRgb colour)
+{
+  const int size = std::max(1, int(std::ceil(ratio)));
+  for (int dy = 0; dy < size; ++dy)
+    for (int dx = 0; dx < size; ++dx) {
+      const QPoint device(int(at.x() * ratio) + dx, int(at.y() * ratio) + dy);
+      if (image.rect().contains(device) && (image.pixel(device) & 0xFFFFFF) == (colour & 0xFFFFFF))
+        return true;
+    }
+  return false;
+}
+
+// The page being designed reads as a sheet on the view: around it the palette's dark colour (the
+// workspace behind documents), along its edges a line that stands out from that by 3:1 or more.
+// With the grid shown (the designer's Show Grid), lines in the palette's mid colour cross the
+// page's background every 10 page units at the zoom shown (every 20 where 10 would crowd), none
+// with it off; in both themes.
+TEST_F(ChartsDashboard, ThePageStandsOutFromTheViewAndShowsItsGridOnlyWhileItIsOn)
+{
+  // The grid setting is the user's stored choice: none before the case, none left after it.
+  const auto forgetGrid = [] {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(DashboardSettingsKey, true))
+      registry.DeleteValue(u"ShowGrid"_s);
+  };
+  forgetGrid();
+  TChartsDashboardDesignForm& designer = OpenDesigner(false);
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  auto* button = designer.findChild<QToolButton*>(u"btZoom"_s);
+  QAction* showGrid = designer.ViewSettingAction(u"ShowGrid"_s);
+  ASSERT_TRUE(button && showGrid);
+  const auto zoom = [&](const QString& caption) {
+    button->menu()->popup(button->mapToGlobal(QPoint(0, 0)));
+    MenuItem(*button->menu(), caption)->trigger();
+    button->menu()->close();
+    QCoreApplication::processEvents();
+  };
+  // The command toggles; toggled away first where it shows the state wanted, so that the choice
+  // is the user's (stored) rather than the library's start.
+  const auto setGrid = [&](bool on) {
+    if (showGrid->isChecked() == on)
+      showGrid->trigger();
+    showGrid->trigger();
+    QCoreApplication::processEvents();
+  };
+  const qreal ratio = view->devicePixelRatioF();
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    DeverirOptions.DeverirTheme = theme;
+    theme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QCoreApplication::processEvents();
+    const std::string name = theme == themeDark ? "dark" : "light";
+    const QPalette palette = view->palette();
+    const auto background = Engine::DVPageState(page)->Background;
+    const QColor paper = background ? QColor::fromRgb(*background) : palette.color(QPalette::Base);
+    const QColor surround = palette.color(QPalette::Dark);
+    const QRgb line = palette.color(QPalette::Mid).rgb();
+    ASSERT_NE(paper.rgb(), line) << name;
+
+    // The band above the page's objects (page units 0 to 10) shows the grid's upright lines, the
+    // margin left of them (0 to 20) its level ones.
+    struct TGridRow {
+      QString Zoom;
+      double Scale;
+      int Step; // page units between lines
+    };
+    const TGridRow rows[] = {{u"50%"_s, 0.5, 20}, {u"100%"_s, 1, 10}, {u"200%"_s, 2, 10}};
+    for (const TGridRow& row : rows) {
+      zoom(row.Zoom);
+      const int width = std::min(view->viewport()->width(), int(1280 * row.Scale));
+      const int band = int(5 * row.Scale);
+      for (const bool on : {true, false}) {
+        setGrid(on);
+        const std::string what = name + " " + row.Zoom.toStdString() + (on ? " on" : " off");
+        const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shown.save(OutputPath(u"grid-%1-%2-%3.png"_s.arg(QString::fromStdString(name), row.Zoom.chopped(1),
+                                                           on ? u"on"_s : u"off"_s)));
+        int lines = 0, expected = 0, clear = 0;
+        for (int x = row.Step; x < 1280 && int(x * row.Scale) < width - 1; x += row.Step) {
+          ++expected;
+          lines += AnyDevicePixelIs(shown, QPoint(int(std::floor(x * row.Scale)), band), ratio, line) ? 1 : 0;
+          const QPoint between(int(std::floor((x - row.Step / 2.0) * row.Scale)), band);
+          clear += AnyDevicePixelIs(shown, between, ratio, paper.rgb()) ? 1 : 0;
+        }
+        ASSERT_GT(expected, 10) << what;
+        EXPECT_EQ(lines, on ? expected : 0) << what;
+        EXPECT_EQ(clear, expected) << what << ": the page's background between the lines";
+        EXPECT_EQ(AnyDevicePixelIs(shown, QPoint(int(5 * row.Scale), int(std::floor(20 * row.Scale))), ratio, line), on)
+          << what;
+      }
+    }
+
+    // At 50 % the whole page shows, with the view around it right and below.
+    zoom(u"50%"_s);
+    const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QSize room = view->viewport()->size();
+    ASSERT_GT(room.width(), 640 + 40) << name;
+    ASSERT_GT(room.height(), 400 + 40) << name;
+    const auto pixel = [&](int x, int y) { return QColor(shown.pixel(QPoint(int(x * ratio), int(y * ratio)))); };
+    EXPECT_EQ(pixel(room.width() - 5, 200).rgb(), surround.rgb()) << name;
+    EXPECT_EQ(pixel(300, room.height() - 5).rgb(), surround.rgb()) << name;
+    EXPECT_NE(surround.rgb(), paper.rgb()) << name;
+    // The strongest pixel just past the page's right and bottom edges: the edge's line.
+    double right = 0, bottom = 0;
+    for (int d = 0; d < 4 * int(std::ceil(ratio)); ++d) {
+      right = std::max(right, ContrastRatio(QColor(shown.pixel(int(640 * ratio) - 1 + d, int(207 * ratio))), surround));
+      bottom = std::max(bottom, ContrastRatio(QColor(shown.pixel(int(300 * ratio), int(400 * ratio) - 1 + d)), surround));
+    }
+    EXPECT_GE(right, 3.0) << name << ": the page's right edge";
+    EXPECT_GE(bottom, 3.0) << name << ": the page's bottom edge";
+  }
+  DeverirOptions.DeverirTheme = saved;
+  saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+  forgetGrid();
+}
+
 // The zoom steps of the keys: one step in or out from the zoom shown, to the ends of the steps.
 TEST_F(ChartsDashboard, ZoomStepsAndTheZoomCaption)
 {
