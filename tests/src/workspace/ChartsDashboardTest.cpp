@@ -571,8 +571,8 @@ double ShiftedMatch(const QImage& before, const QImage& after, const QPoint& shi
 }
 
 // At 200 % the page is larger than the view: the view's scroll bars show with the page's overhang
-// as their ranges, moving them moves the drawn page by as much, and a click after the scroll
-// selects the chart drawn under it.
+// as their ranges, moving them moves the drawn page by as much, and after the scroll a click
+// selects the chart drawn under it and a drag moves it by the pointer's way at the zoom.
 TEST_F(ChartsDashboard, AtTwiceItsSizeThePageScrollsByTheBarsAndClicksFollowIt)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner(false);
@@ -623,6 +623,19 @@ TEST_F(ChartsDashboard, AtTwiceItsSizeThePageScrollsByTheBarsAndClicksFollowIt)
   EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
   for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
     EXPECT_EQ(object.Selected, object.Handle == target->Handle) << object.Rect.x() << "," << object.Rect.y();
+
+  // Dragging it there moves it by as many page units as the pointer moved at the zoom.
+  const QPoint from = ViewPoint(view, page, QRectF(target->Rect).center());
+  const QPoint to = from + QPoint(40, -20);
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(view->viewport(), from + QPoint(20, -10));
+  QTest::mouseMove(view->viewport(), to);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+  const auto moved = Engine::DVPageState(page)->Objects;
+  const auto dragged = std::find_if(moved.begin(), moved.end(),
+                                    [&](const Engine::TDVObject& object) { return object.Handle == target->Handle; });
+  ASSERT_NE(dragged, moved.end());
+  EXPECT_EQ(dragged->Rect, target->Rect.translated(20, -10));
 }
 
 // The pixels of the viewport's picture (device pixels) that lie under a logical one.
