@@ -177,6 +177,10 @@ typedef struct TVFEvent {
   // 0x00RRGGBB background and text of the view's palette.
   uint32_t background;
   uint32_t foreground;
+  // 0xAARRGGBB of the view's palette around a page being designed and of the page's grid lines;
+  // 0 where the view gives none.
+  uint32_t surround;
+  uint32_t gridLine;
 } TVFEvent;
 
 // The layouts the library reads.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -225,12 +226,38 @@ bool SendDashboardWorkspaceMessage(TDeverirHandle workspace, int32_t message, ui
   return true;
 }
 
+namespace {
+
+// The pages of the workspace's dashboards; the registry's lock is held.
+std::vector<TDeverirHandle> PagesOfWorkspaceLocked(TDeverirHandle workspace)
+{
+  std::vector<TDeverirHandle> pages;
+  for (const auto& [page, state] : DashboardRegistry().Pages)
+    if (const auto owner = DashboardRegistry().Dashboards.find(state.Dashboard);
+        owner != DashboardRegistry().Dashboards.end() && owner->second.Workspace == workspace)
+      pages.push_back(page);
+  return pages;
+}
+
+} // namespace
+
 void SetDashboardWorkspaceFlag(TDeverirHandle workspace, int flag, bool on)
 {
-  const std::lock_guard lock(DashboardRegistry().Lock);
-  const auto it = DashboardRegistry().Workspaces.find(workspace);
-  if (it != DashboardRegistry().Workspaces.end())
+  std::vector<TDeverirHandle> pages;
+  {
+    const std::lock_guard lock(DashboardRegistry().Lock);
+    const auto it = DashboardRegistry().Workspaces.find(workspace);
+    if (it == DashboardRegistry().Workspaces.end())
+      return;
+    const auto before = it->second.Flags.find(flag);
+    const bool changed = before == it->second.Flags.end() || before->second != on;
     it->second.Flags[flag] = on;
+    if (!changed)
+      return;
+    pages = PagesOfWorkspaceLocked(workspace);
+  }
+  for (const TDeverirHandle page : pages)
+    RepaintDiagram(page);
 }
 
 std::optional<bool> DashboardWorkspaceFlag(TDeverirHandle workspace, int flag)
@@ -258,10 +285,7 @@ void DvWorkspaceUpdateChartTheme(TDeverirHandle workspace, int32_t style)
     if (it == DashboardRegistry().Workspaces.end() || style < DVChartThemeStyleDefault || style > DVChartThemeStyleDark)
       return;
     it->second.ChartTheme = style;
-    for (const auto& [page, state] : DashboardRegistry().Pages)
-      if (const auto owner = DashboardRegistry().Dashboards.find(state.Dashboard);
-          owner != DashboardRegistry().Dashboards.end() && owner->second.Workspace == workspace)
-        pages.push_back(page);
+    pages = PagesOfWorkspaceLocked(workspace);
   }
   for (const TDeverirHandle page : pages)
     RepaintDiagram(page);
@@ -799,6 +823,40 @@ bool IsDragged(const TDVPage& page, const TDVObject& object)
   return page.Drag && (page.Drag->Resized ? object.Handle == page.Drag->Resized : object.Selected);
 }
 
+// The grid of a page being designed: a line every GridStep page units, or every second, fourth
+// and so on where the view shows the page too small for lines MinGridSpacing pixels apart; each
+// line one pixel wide on the view's pixels, whatever the zoom.
+constexpr int GridStep = 10;
+constexpr double MinGridSpacing = 8;
+
+void DrawPageGrid(QPainter& painter, const QSize& size, const QTransform& toView, const QColor& colour)
+{
+  const double scale = std::max(toView.m11(), 0.01);
+  int step = GridStep;
+  while (step * scale < MinGridSpacing)
+    step *= 2;
+  const QRectF page = toView.mapRect(QRectF(QPointF(0, 0), QSizeF(size)));
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setClipRect(page, Qt::IntersectClip);
+  painter.setPen(QPen(colour, 0));
+  for (int x = step; x < size.width(); x += step) {
+    const double at = std::floor(toView.map(QPointF(x, 0)).x()) + 0.5;
+    painter.drawLine(QPointF(at, page.top()), QPointF(at, page.bottom()));
+  }
+  for (int y = step; y < size.height(); y += step) {
+    const double at = std::floor(toView.map(QPointF(0, y)).y()) + 0.5;
+    painter.drawLine(QPointF(page.left(), at), QPointF(page.right(), at));
+  }
+  painter.restore();
+}
+
+// Whether the page's workspace shows the grid on pages being designed.
+bool ShowsGrid(const std::optional<TDVDashboardState>& dashboard)
+{
+  return dashboard && DashboardWorkspaceFlag(dashboard->Workspace, ShowGridLine).value_or(false);
+}
+
 } // namespace
 
 QTransform PageTransform(const QSize& size, const QRectF& area)
@@ -840,12 +898,16 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
   const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const double scale = PageTransform(page->Size, area).m11();
+  const QTransform toPage = PageTransform(page->Size, area);
+  const double scale = toPage.m11();
+  painter.fillRect(toPage.mapRect(QRectF(QPointF(0, 0), QSizeF(page->Size))),
+                   page->Background ? QColor::fromRgb(*page->Background) : theme.Background);
+  // The grid lies on the page's background, under its objects.
+  if (showSelection && !page->Presentation && theme.GridLine.isValid() && ShowsGrid(dashboard))
+    DrawPageGrid(painter, page->Size, toPage, theme.GridLine);
   // The page is drawn in its own units and the painter scales it, text included, so that a
   // zoomed-out page or a page thumbnail is the same picture, only smaller.
-  painter.setTransform(PageTransform(page->Size, area), true);
-  painter.fillRect(QRectF(QPointF(0, 0), QSizeF(page->Size)),
-                   page->Background ? QColor::fromRgb(*page->Background) : theme.Background);
+  painter.setTransform(toPage, true);
   const auto paint = [&](const TDVObject& object) {
     const QRectF box(object.Rect);
     switch (object.Kind) {

@@ -77,6 +77,17 @@ void ReleaseDashboardWorkspace(TDeverirHandle formService);
 bool IsDashboardWorkspace(TDeverirHandle workspace);
 // Calls the workspace's callback; false when it has none.
 bool SendDashboardWorkspaceMessage(TDeverirHandle workspace, int32_t message, uint64_t param1, void* param2);
+// The view settings of a workspace, each unset until the program sets it; the views of the
+// workspace's pages are drawn again when one changes.
+enum TDVWorkspaceFlag {
+  SnapToGrid,
+  ShowGridLine,
+  AlignmentGuide,
+  AlignmentEdges,
+  AlignmentCenter,
+  AlignmentSize,
+  AlignmentDistribute
+};
 void SetDashboardWorkspaceFlag(TDeverirHandle workspace, int flag, bool on);
 std::optional<bool> DashboardWorkspaceFlag(TDeverirHandle workspace, int flag);
 
@@ -157,8 +168,9 @@ bool BeginDVPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeve
 
 // Where a page of size lies in a view area: scaled to fit, anchored at the top left.
 QTransform PageTransform(const QSize& size, const QRectF& area);
-// Draws a page diagram into area, with the frames of selected objects while it is designed and
-// showSelection; false when diagram is no dashboard page.
+// Draws a page diagram into area, with the frames of selected objects and, when its workspace
+// shows the grid and the theme gives its colour, the grid while it is designed and showSelection;
+// false when diagram is no dashboard page.
 // The mark of a chart on a page under the pointer: the page object and the index of the mark
 // in its chart's scene.
 struct TDVHoveredMark {

@@ -26,16 +26,6 @@ namespace Engine {
 
 namespace {
 
-enum TWorkspaceFlag {
-  SnapToGrid,
-  ShowGridLine,
-  AlignmentGuide,
-  AlignmentEdges,
-  AlignmentCenter,
-  AlignmentSize,
-  AlignmentDistribute
-};
-
 // Where objects added without a position go, each a little below and right of the last.
 constexpr QPoint CascadeStep(24, 24);
 

@@ -24,6 +24,10 @@ struct TTheme {
   QColor Foreground = Qt::black;
   // The colours the user chose for colour indexes (a scene's own; set while it is painted).
   QHash<int32_t, QRgb> CustomColours;
+  // The view's colours around a page being designed and of the page's grid; invalid where none
+  // are given (printing, images): no grid is drawn and the background surrounds the page.
+  QColor Surround;
+  QColor GridLine;
 };
 
 // Paper and exported files are drawn light.

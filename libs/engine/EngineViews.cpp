@@ -249,9 +249,33 @@ void Resized(TDeverirHandle control)
     ScrollTo(control, state->Scroll);
 }
 
+// A colour of the view's palette the event gives (0xAARRGGBB), else an invalid one.
+QColor GivenColour(uint32_t rgba) { return rgba != 0 ? QColor::fromRgba(rgba) : QColor(); }
+
 DiagramPainter::TTheme EventTheme(const TVFEvent& event)
 {
-  return {event.dark != 0, QColor::fromRgb(event.background), QColor::fromRgb(event.foreground)};
+  DiagramPainter::TTheme theme{event.dark != 0, QColor::fromRgb(event.background), QColor::fromRgb(event.foreground)};
+  theme.Surround = GivenColour(event.surround);
+  theme.GridLine = GivenColour(event.gridLine);
+  return theme;
+}
+
+// A page being designed reads as a sheet on the view: the view around it in the surround colour,
+// and a line along its edges two thirds of the way from the surround to the text colour, which
+// stands out from the surround in either theme.
+void PaintPageEdge(QPainter& painter, const QRectF& page, const DiagramPainter::TTheme& theme)
+{
+  const QColor& around = theme.Surround;
+  const auto mixed = [](float text, float surround) { return (2 * text + surround) / 3; };
+  const QColor edge = QColor::fromRgbF(mixed(theme.Foreground.redF(), around.redF()),
+                                       mixed(theme.Foreground.greenF(), around.greenF()),
+                                       mixed(theme.Foreground.blueF(), around.blueF()));
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(edge, 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(page.toAlignedRect().adjusted(-1, -1, 0, 0));
+  painter.restore();
 }
 
 int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
@@ -264,12 +288,18 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
     theme.Foreground = *text;
   if (state.PaintedDark != theme.Dark)
     UpdateViewControl(control, [dark = theme.Dark](TViewControlState& changed) { changed.PaintedDark = dark; });
-  painter->fillRect(QRect(event.left, event.top, event.width, event.height), theme.Background);
+  const bool sheet = DesignedPageSize(control, state) && theme.Surround.isValid();
+  painter->fillRect(QRect(event.left, event.top, event.width, event.height),
+                    sheet ? theme.Surround : theme.Background);
   // A dashboard page is drawn by the dashboard library's painter, a pipeline diagram by the
   // pipeline's, any other diagram as a chart.
   if (PaintDashboardPage(state.Diagram, *painter, DiagramArea(control, state), theme,
-                         !state.UseCases.contains(DVPagePreviewUseCase), {state.HoveredObject, state.HoveredMark}) ||
-      PaintPipelineDiagram(state.Diagram, *painter, DiagramArea(control, state), theme))
+                         !state.UseCases.contains(DVPagePreviewUseCase), {state.HoveredObject, state.HoveredMark})) {
+    if (sheet)
+      PaintPageEdge(*painter, DiagramArea(control, state), theme);
+    return 0;
+  }
+  if (PaintPipelineDiagram(state.Diagram, *painter, DiagramArea(control, state), theme))
     return 0;
   if (const auto scene = ShownScene(state)) {
     const TSceneArea shown = SceneArea(control, state);

@@ -4,6 +4,7 @@
 #include "core/MainThread.h"
 #include "engine/LibVF.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -81,19 +81,20 @@ uint32_t VFKeyMask()
 }
 
 TVFView::TVFView(QWidget* owner, TVFContext* context)
-    : QWidget(owner), TVFControl(context), FWindowToken(NextWindowToken++)
+    : QAbstractScrollArea(owner), TVFControl(context), FWindowToken(NextWindowToken++)
 {
-  InitializeControl();
+  setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  FHorizontalBar = new QScrollBar(Qt::Horizontal, this);
-  FVerticalBar = new QScrollBar(Qt::Vertical, this);
-  for (QScrollBar* bar : {FHorizontalBar, FVerticalBar}) {
-    bar->hide();
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The library paints every pixel of the viewport.
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  // The bars keep the arrow whatever cursor the library gives the view.
+  for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
     bar->setCursor(Qt::ArrowCursor);
-    connect(bar, &QScrollBar::valueChanged, this, [this] { ScrollBarMoved(); });
-  }
+  InitializeControl();
   if (owner) {
     owner->installEventFilter(this);
     setGeometry(owner->contentsRect());
@@ -104,7 +105,7 @@ bool TVFView::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == parentWidget() && event->type() == QEvent::Resize)
     setGeometry(parentWidget()->contentsRect());
-  return QWidget::eventFilter(watched, event);
+  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 TVFView::~TVFView()
@@ -181,13 +182,13 @@ void TVFView::HandleCallback(int32_t message, uint64_t wParam, int64_t lParam)
   case vfMessageNotifyDirtyRect: {
     const auto* rect = reinterpret_cast<const TVFControlRect*>(wParam);
     if (rect)
-      update(rect->origin.x, rect->origin.y, rect->size.width, rect->size.height);
+      viewport()->update(rect->origin.x, rect->origin.y, rect->size.width, rect->size.height);
     else
-      update();
+      viewport()->update();
     break;
   }
   case vfMessageNotifyRepaint:
-    update();
+    viewport()->update();
     UpdateScrollBars();
     break;
   case vfMessageNotifyResetScroller:
@@ -316,21 +317,13 @@ void TVFView::ReturnInputValues(void* inputReceiver, void* clientContext, const 
   }
 }
 
+// The view's own events: its keys (it has the focus) go to the library.
 bool TVFView::event(QEvent* event)
 {
   const auto type = event->type();
-  if (type == QEvent::MouseButtonPress && FAllowFocus && IsFocusButton(static_cast<QMouseEvent*>(event)->button()))
-    setFocus(Qt::MouseFocusReason);
-  if (FDestroying || FVFControlHandle == 0)
-    return QWidget::event(event);
-  if (type == QEvent::Paint) {
-    ForwardPaint(event);
-    return true;
-  }
-  const bool passOn = ForwardEvent(event);
-  if (type == QEvent::Resize)
-    UpdateScrollBars();
-  if (!passOn)
+  if (FDestroying || FVFControlHandle == 0 || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
+    return QAbstractScrollArea::event(event);
+  if (!ForwardEvent(event))
     return true;
   // The view wants Tab and the arrow keys: left to it, they move no focus.
   if (type == QEvent::KeyPress) {
@@ -338,8 +331,42 @@ bool TVFView::event(QEvent* event)
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
       return true;
   }
-  return QWidget::event(event);
+  return QAbstractScrollArea::event(event);
 }
+
+// The viewport's events: painting, its size and the mouse go to the library. Mouse and wheel
+// events the library leaves go on as from any widget, to the view's parent.
+bool TVFView::viewportEvent(QEvent* event)
+{
+  const auto type = event->type();
+  if (type == QEvent::MouseButtonPress && FAllowFocus && IsFocusButton(static_cast<QMouseEvent*>(event)->button()))
+    setFocus(Qt::MouseFocusReason);
+  if (FDestroying || FVFControlHandle == 0)
+    return QAbstractScrollArea::viewportEvent(event);
+  switch (type) {
+  case QEvent::Paint:
+    ForwardPaint(event);
+    return true;
+  case QEvent::Resize:
+    // While the bars are set up, their own pass tells the library of the new room.
+    if (!FUpdatingScrollBars) {
+      ForwardEvent(event);
+      UpdateScrollBars();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::Wheel:
+  case QEvent::Leave:
+    return !ForwardEvent(event);
+  default:
+    return QAbstractScrollArea::viewportEvent(event);
+  }
+}
+
+void TVFView::keyPressEvent(QKeyEvent* event) { event->ignore(); }
 
 void TVFView::ForwardPaint(QEvent* event)
 {
@@ -353,30 +380,34 @@ void TVFView::ForwardPaint(QEvent* event)
   record.dark = IsDarkTheme() ? 1 : 0;
   record.background = palette().color(QPalette::Base).rgb() & 0xFFFFFF;
   record.foreground = palette().color(QPalette::Text).rgb() & 0xFFFFFF;
-  QPainter painter(this);
+  // Around a page, the palette's colour for a workspace behind documents.
+  record.surround = palette().color(QPalette::Dark).rgba();
+  record.gridLine = palette().color(QPalette::Mid).rgba();
+  QPainter painter(viewport());
   record.painter = &painter;
   if (LibVF::vf_controlHandleMessage(FVFControlHandle, FWindowToken, vfEventPaint, reinterpret_cast<uint64_t>(&record),
                                      0) != 0) {
     painter.fillRect(dirty, palette().color(QPalette::Base));
   }
-  // The corner between the two scroll bars belongs to neither the diagram nor a bar.
-  if (FHorizontalBar->isVisible() && FVerticalBar->isVisible())
-    painter.fillRect(QRect(FVerticalBar->x(), FHorizontalBar->y(), FVerticalBar->width(), FHorizontalBar->height()),
-                     palette().color(QPalette::Window));
 }
 
 void TVFView::SetScrollBarsShown(bool shown)
 {
   FScrollBarsShown = shown;
-  FHorizontalBar->hide();
-  FVerticalBar->hide();
+  const Qt::ScrollBarPolicy policy = shown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  setHorizontalScrollBarPolicy(policy);
+  setVerticalScrollBarPolicy(policy);
   UpdateScrollBars();
 }
 
+// The area less the bars it shows: the viewport's size once laid out, known also while the view
+// is hidden, where the area lays its viewport out only when it is shown.
 QSize TVFView::ViewportSize() const
 {
-  return QSize(width() - (FVerticalBar->isVisibleTo(this) ? FVerticalBar->width() : 0),
-               height() - (FHorizontalBar->isVisibleTo(this) ? FHorizontalBar->height() : 0));
+  const QScrollBar* horizontal = horizontalScrollBar();
+  const QScrollBar* vertical = verticalScrollBar();
+  return maximumViewportSize() - QSize(vertical->isVisibleTo(this) ? vertical->sizeHint().width() : 0,
+                                       horizontal->isVisibleTo(this) ? horizontal->sizeHint().height() : 0);
 }
 
 // The library hears of the part it draws into as of a resize: it fits and scrolls to it.
@@ -389,8 +420,8 @@ void TVFView::ForwardViewportSize()
   LibVF::vf_controlHandleMessage(FVFControlHandle, FWindowToken, record.kind, reinterpret_cast<uint64_t>(&record), 0);
 }
 
-// A diagram larger than the view (zoomed in, or a page larger than the view) shows scroll bars
-// over the view's right and bottom edges, their positions where the library scrolled it to.
+// A diagram larger than the viewport (zoomed in, or a page larger than the view) shows the
+// area's scroll bars, their positions where the library scrolled it to.
 void TVFView::UpdateScrollBars()
 {
   if (!FScrollBarsShown || FUpdatingScrollBars || FDestroying || FVFControlHandle == 0 || !parentWidget())
@@ -402,9 +433,9 @@ void TVFView::UpdateScrollBars()
     TVFControlRect area{};
     LibVF::vf_controlGetDiagramRectInControlSpace(FVFControlHandle, &area);
     const QSize before = ViewportSize();
-    PlaceScrollBars(QSize(area.size.width, area.size.height));
-    FHorizontalBar->setValue(-area.origin.x);
-    FVerticalBar->setValue(-area.origin.y);
+    SetScrollRanges(QSize(area.size.width, area.size.height));
+    horizontalScrollBar()->setValue(-area.origin.x);
+    verticalScrollBar()->setValue(-area.origin.y);
     if (ViewportSize() == before)
       break;
     ForwardViewportSize();
@@ -412,37 +443,42 @@ void TVFView::UpdateScrollBars()
   FUpdatingScrollBars = false;
 }
 
-void TVFView::PlaceScrollBars(const QSize& content)
+// The bars' ranges for a diagram of the content's size: a bar shows when the diagram is wider
+// (taller) than the room the other bar leaves.
+void TVFView::SetScrollRanges(const QSize& content)
 {
-  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-  bool horizontal = content.width() > width();
-  bool vertical = content.height() > height();
-  vertical = vertical || (horizontal && content.height() > height() - extent);
-  horizontal = horizontal || (vertical && content.width() > width() - extent);
-  const QSize room(width() - (vertical ? extent : 0), height() - (horizontal ? extent : 0));
-  FHorizontalBar->setGeometry(0, height() - extent, room.width(), extent);
-  FVerticalBar->setGeometry(width() - extent, 0, extent, room.height());
-  FHorizontalBar->setRange(0, std::max(0, content.width() - room.width()));
-  FVerticalBar->setRange(0, std::max(0, content.height() - room.height()));
-  FHorizontalBar->setPageStep(std::max(1, room.width()));
-  FVerticalBar->setPageStep(std::max(1, room.height()));
-  FHorizontalBar->setVisible(horizontal);
-  FVerticalBar->setVisible(vertical);
+  const QSize most = maximumViewportSize();
+  const int barWidth = verticalScrollBar()->sizeHint().width();
+  const int barHeight = horizontalScrollBar()->sizeHint().height();
+  bool horizontal = content.width() > most.width();
+  bool vertical = content.height() > most.height();
+  vertical = vertical || (horizontal && content.height() > most.height() - barHeight);
+  horizontal = horizontal || (vertical && content.width() > most.width() - barWidth);
+  const QSize room(most.width() - (vertical ? barWidth : 0), most.height() - (horizontal ? barHeight : 0));
+  horizontalScrollBar()->setRange(0, std::max(0, content.width() - room.width()));
+  verticalScrollBar()->setRange(0, std::max(0, content.height() - room.height()));
+  horizontalScrollBar()->setPageStep(std::max(1, room.width()));
+  verticalScrollBar()->setPageStep(std::max(1, room.height()));
+  // The area shows and hides its bars later, from its queue: laid out now, the viewport has its
+  // new size before the library is told of it.
+  QEvent layout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(this, &layout);
 }
 
 // A bar moved by the user scrolls the diagram: the library is asked to show the part of the
 // diagram (in its own space, the zoom taken out) that lies at the bars' positions.
-void TVFView::ScrollBarMoved()
+void TVFView::scrollContentsBy(int, int)
 {
-  if (FUpdatingScrollBars || FVFControlHandle == 0)
+  if (FUpdatingScrollBars || FDestroying || FVFControlHandle == 0)
     return;
   const double zoom = std::max(GetZoomRatio(), 0.01);
   const QSize room = ViewportSize();
   TVFControlRect wanted{};
-  wanted.origin.x = int32_t(std::lround(FHorizontalBar->value() / zoom));
-  wanted.origin.y = int32_t(std::lround(FVerticalBar->value() / zoom));
-  wanted.size.width = int32_t(std::floor(room.width() / zoom));
-  wanted.size.height = int32_t(std::floor(room.height() / zoom));
+  wanted.origin.x = int32_t(std::lround(horizontalScrollBar()->value() / zoom));
+  wanted.origin.y = int32_t(std::lround(verticalScrollBar()->value() / zoom));
+  // Rounded up, so that the rectangle's near edge decides where the library scrolls to.
+  wanted.size.width = int32_t(std::ceil(room.width() / zoom));
+  wanted.size.height = int32_t(std::ceil(room.height() / zoom));
   LibVF::vf_controlScrollToVisible(FVFControlHandle, &wanted);
 }
 

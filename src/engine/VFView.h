@@ -1,7 +1,9 @@
-// The visible view in which the view library draws its context's active diagram. The view is
-// the only widget: it hands the library each of its events as a record (vf.h) and its painter
-// when painting, answers the library's questions about size, window token, keys and cursor, and
-// turns the library's notifications into the owning form's events. Main thread only.
+// The visible view in which the view library draws its context's active diagram. The view is a
+// scroll area: the library draws into its viewport and keeps the scroll position itself, which the
+// area's scroll bars show and move. The view hands the library each event of the viewport (mouse,
+// wheel, size, paint with its painter) and its own keys as records (vf.h), answers the library's
+// questions about size, window token, keys and cursor, and turns the library's notifications into
+// the owning form's events. Main thread only.
 //
 // The right-click and input events reach the form later, from the main thread's queue, and
 // only while the view exists: a view destroyed before its queued handler ran drops it.
@@ -9,15 +11,13 @@
 
 #include "engine/VFControl.h"
 
+#include <QAbstractScrollArea>
 #include <QStringList>
-#include <QWidget>
-
-class QScrollBar;
 
 #include <functional>
 #include <optional>
 
-class TVFView : public QWidget, public TVFControl {
+class TVFView : public QAbstractScrollArea, public TVFControl {
 public:
   using TVFZoomRatioChanged = std::function<void(TVFView* view)>;
   // Returns the values to send back, or none to send nothing.
@@ -49,8 +49,8 @@ public:
 
   // The opaque token the view answers for its window handle.
   uint64_t WindowToken() const { return FWindowToken; }
-  // With scroll bars, the view shows them while the diagram is larger than the part of the view
-  // the library draws into (the view without the bars); without, it is scrolled by wheel and drag.
+  // With scroll bars, the view shows them while the diagram is larger than its viewport (the part
+  // the library draws into); without, it is scrolled by wheel and drag.
   void SetScrollBarsShown(bool shown);
   QSize ViewportSize() const;
 
@@ -58,6 +58,11 @@ protected:
   TDeverirHandle CreateControlHandle() override;
   void FreeControlHandle() override;
   bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  // Keys the library leaves go on to the parent as from any widget, not to the scroll bars.
+  void keyPressEvent(QKeyEvent* event) override;
+  // A scroll bar moved by the user scrolls the library's diagram.
+  void scrollContentsBy(int dx, int dy) override;
   // The view fills its parent's client area.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,8 +80,7 @@ private:
   bool ForwardEvent(QEvent* event);
   void ForwardViewportSize();
   void UpdateScrollBars();
-  void PlaceScrollBars(const QSize& content);
-  void ScrollBarMoved();
+  void SetScrollRanges(const QSize& content);
   void ForwardPaint(QEvent* event);
   bool QueueWidgetNotification(int32_t message, uint64_t wParam, int64_t lParam);
   void QueueRightClick(const TVFDiagramRightClickParam& param);
@@ -84,8 +88,6 @@ private:
   void RunInput(const TInputRequest& request);
   void ReturnInputValues(void* inputReceiver, void* clientContext, const QStringList& list);
 
-  QScrollBar* FHorizontalBar = nullptr;
-  QScrollBar* FVerticalBar = nullptr;
   bool FUpdatingScrollBars = false;
   bool FScrollBarsShown = false;
   uint64_t FWindowToken = 0;

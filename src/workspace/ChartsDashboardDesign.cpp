@@ -285,7 +285,8 @@ void TChartsDashboardDesignForm::CreateControls()
     return InputValue(window(), title, message, labels, defaults, focusIndex);
   };
   FVFView->setAcceptDrops(true);
-  FVFView->installEventFilter(this);
+  // Drags land on the viewport, the part of the view the page is drawn in.
+  FVFView->viewport()->installEventFilter(this);
   PopupMenuObject = new QMenu(this);
   FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
     if (param.clientContextType == 0 && param.clientContext)
@@ -568,7 +569,8 @@ bool TChartsDashboardDesignForm::eventFilter(QObject* watched, QEvent* event)
         break;
       }
     }
-  } else if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) && watched == FVFView) {
+  } else if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) && FVFView &&
+             watched == FVFView->viewport()) {
     // Only the designer's own chart list drops charts here.
     auto* drag = static_cast<QDropEvent*>(event);
     if (drag->source() == FChartListFrame) {
@@ -576,7 +578,7 @@ bool TChartsDashboardDesignForm::eventFilter(QObject* watched, QEvent* event)
       drag->accept();
       return true;
     }
-  } else if (event->type() == QEvent::Drop && watched == FVFView) {
+  } else if (event->type() == QEvent::Drop && FVFView && watched == FVFView->viewport()) {
     auto* drop = static_cast<QDropEvent*>(event);
     if (drop->source() == FChartListFrame && DropChartsOnDiagram(drop->position().toPoint())) {
       drop->setDropAction(Qt::CopyAction);

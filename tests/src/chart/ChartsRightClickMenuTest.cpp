@@ -89,10 +89,10 @@ protected:
     TVFView* view = form->VFView();
     const QPoint at = Engine::DiagramPainter::MarkBounds(*scene, QRectF(view->rect()), 0).center().toPoint();
     // Into the bar from outside it: a popup shown before took the hover away.
-    QTest::mouseMove(view, QPoint(1, 1));
-    QTest::mouseMove(view, at);
-    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, at);
-    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseMove(view->viewport(), QPoint(1, 1));
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
     QMenu* shown = nullptr;
     WaitUntil([&] {
       for (QMenu* menu : form->findChildren<QMenu*>())
@@ -233,7 +233,7 @@ TEST_F(ChartRightClickColours, ThePickerStartsAtTheColourTheBarIsDrawnInInBothTh
     DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
     dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
     // The bar as drawn while the pointer is off it (under the pointer it is drawn lighter).
-    QTest::mouseMove(view, QPoint(1, 1));
+    QTest::mouseMove(view->viewport(), QPoint(1, 1));
     const QPoint centre =
       Engine::DiagramPainter::MarkBounds(*SceneOf(diagram), QRectF(view->rect()), 0).center().toPoint();
     const QColor drawn = view->grab().toImage().pixelColor(centre);

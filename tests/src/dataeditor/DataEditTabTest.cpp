@@ -915,7 +915,7 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
   for (const TStep& step : steps) {
     const QPoint at = step.Bar == u"-"_s ? QPoint(1, 1) : place(step.Diagram, step.Bar);
     ASSERT_FALSE(at.isNull()) << step.Name;
-    QTest::mouseClick(step.Diagram->VFView(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(step.Diagram->VFView()->viewport(), Qt::LeftButton, {}, at);
     const bool on = !step.Spotlighted.isEmpty();
     EXPECT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn == on && SpotlightedRecords() == step.Records; }, GenerousMs))
       << step.Name << ": " << SpotlightedRecords().size();
@@ -933,7 +933,7 @@ TEST_F(DataEditTabSqliteTest, AClickOnABarOfAColumnsDiagramSpotlightsTheRecordsH
   }
 
   // Unbinding the profiling ends its spotlight.
-  QTest::mouseClick(nameDiagram->VFView(), Qt::LeftButton, {}, place(nameDiagram, u"fig"_s));
+  QTest::mouseClick(nameDiagram->VFView()->viewport(), Qt::LeftButton, {}, place(nameDiagram, u"fig"_s));
   ASSERT_TRUE(ProcessEventsUntil([&] { return Frame()->SpotlightOn; }, GenerousMs));
   Frame()->FinalizeDataProfilingControls();
   EXPECT_FALSE(Frame()->SpotlightOn);
@@ -1012,7 +1012,7 @@ TEST_F(DataEditTabSqliteTest, ColumnDiagramsDrawTheirBarsAndTheirMenusAct)
   // The statistics' menu: a copy of the figures, and the columns to go to.
   const auto menuOf = [&](TQDPDiagramControl* control) -> QMenu* {
     const QMenu* before = control->LastMenu();
-    QTest::mouseClick(control->VFView(), Qt::RightButton, {}, QPoint(4, 4));
+    QTest::mouseClick(control->VFView()->viewport(), Qt::RightButton, {}, QPoint(4, 4));
     return ProcessEventsUntil([&] { return control->LastMenu() && control->LastMenu() != before; }, GenerousMs)
              ? control->LastMenu()
              : nullptr;

@@ -2763,8 +2763,9 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
     if (!scene || !scene->Drawable || scene->Marks.isEmpty())
       return false;
     // Its bars reach down to its bottom edge: shown whole but for a pixel or two of a border.
-    const QRect seen = control->VFView()->visibleRegion().boundingRect();
-    return seen.width() >= control->VFView()->width() - 2 && seen.height() >= control->VFView()->height() - 2;
+    const QWidget* drawing = control->VFView()->viewport();
+    const QRect seen = drawing->visibleRegion().boundingRect();
+    return seen.width() >= drawing->width() - 2 && seen.height() >= drawing->height() - 2;
   };
   const auto shown = [frame, &drawn] {
     QList<TQDPDiagramControl*> diagrams;
@@ -2839,14 +2840,14 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
 
   // Each diagram shows whole under its caption, and the statistics show every line.
   for (TQDPDiagramControl* control : diagrams()) {
-    const QRect seen = control->VFView()->visibleRegion().boundingRect();
+    const QRect seen = control->VFView()->viewport()->visibleRegion().boundingRect();
     if (control->geometry().right() < header->viewport()->width())
       EXPECT_EQ(seen.height(), control->height()) << "the diagram row is cut to " << seen.height() << " pixels";
   }
   TVFView* statistics = frame->DataStatControl()->VFView();
   const auto figures = SceneOf(statistics);
   ASSERT_TRUE(figures);
-  EXPECT_EQ(statistics->visibleRegion().boundingRect().height(), statistics->height());
+  EXPECT_EQ(statistics->viewport()->visibleRegion().boundingRect().height(), statistics->height());
   for (int mark = 0; mark < figures->Marks.size(); ++mark)
     EXPECT_FALSE(Engine::DiagramPainter::MarkBounds(*figures, QRectF(statistics->rect()), mark).isEmpty())
       << "the statistics' line " << figures->Marks.at(mark).Row << " has no room";
@@ -2865,7 +2866,7 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
   const QPointF onTitle = cutTitle.center();
   QMouseEvent move(QEvent::MouseMove, onTitle, cut->VFView()->mapToGlobal(onTitle), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
-  QApplication::sendEvent(cut->VFView(), &move);
+  QApplication::sendEvent(cut->VFView()->viewport(), &move);
   ASSERT_TRUE(WaitUntil([&] { return frame->DataProfilingHint() && frame->DataProfilingHint()->Window(); }));
   EXPECT_EQ(frame->DataProfilingHint()->Description, cutScene->Title);
 

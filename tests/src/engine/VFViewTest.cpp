@@ -176,7 +176,9 @@ TEST_F(VFViewTest, EachEventCrossesAsOneRecordWithTheViewsToken)
     TMessageRecorder::Records.clear();
     TMessageRecorder::Windows.clear();
     const auto event = c.Make();
-    QCoreApplication::sendEvent(&view, event.get());
+    // The view takes the keys (it has the focus); its viewport the mouse, its size and leaving.
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    QCoreApplication::sendEvent(key ? static_cast<QWidget*>(&view) : view.viewport(), event.get());
     ASSERT_EQ(TMessageRecorder::Records.size(), 1u) << c.Name;
     EXPECT_EQ(TRecordFields::Of(TMessageRecorder::Records.front()), c.Expected) << c.Name;
     EXPECT_EQ(TMessageRecorder::Windows.front(), view.WindowToken()) << c.Name;
@@ -206,7 +208,7 @@ TEST_F(VFViewTest, AClickFocusesTheViewOnlyWhenAllowedAndReachesTheLibraryEither
     other->setFocus();
     view->SetAllowFocus(allow);
     TMessageRecorder::Records.clear();
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(view->hasFocus(), allow);
     EXPECT_EQ(TMessageRecorder::Count(vfEventMousePress), 1);
   }
@@ -576,16 +578,16 @@ TEST_F(VFViewChartTest, HoverRightClickAndDoubleClickReachTheForm)
   FContext->setActiveDiagram(FView, FDiagram.get());
   Engine::SetDiagramScene(FDiagram->VFDiagramHandle, FScene);
 
-  QTest::mouseMove(FView, BarCentre(0));
+  QTest::mouseMove(FView->viewport(), BarCentre(0));
   EXPECT_EQ(FView->cursor().shape(), Qt::PointingHandCursor);
-  QTest::mouseMove(FView, QPoint(2, 2));
+  QTest::mouseMove(FView->viewport(), QPoint(2, 2));
   EXPECT_EQ(FView->cursor().shape(), Qt::ArrowCursor);
 
   std::optional<TVFDiagramRightClickParam> menu;
   FView->OnRightClickMenu = [&menu](TVFControl*, const TVFDiagramRightClickParam& param) { menu = param; };
-  QTest::mouseMove(FView, BarCentre(2));
-  QTest::mousePress(FView, Qt::RightButton, Qt::NoModifier, BarCentre(2));
-  QTest::mouseRelease(FView, Qt::RightButton, Qt::NoModifier, BarCentre(2));
+  QTest::mouseMove(FView->viewport(), BarCentre(2));
+  QTest::mousePress(FView->viewport(), Qt::RightButton, Qt::NoModifier, BarCentre(2));
+  QTest::mouseRelease(FView->viewport(), Qt::RightButton, Qt::NoModifier, BarCentre(2));
   ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu.has_value(); }, 5000));
   EXPECT_EQ(menu->clientContextType, 1) << "over a mark";
   EXPECT_EQ(QPoint(menu->popupPoint.x, menu->popupPoint.y), BarCentre(2));
@@ -603,14 +605,14 @@ TEST_F(VFViewChartTest, HoverRightClickAndDoubleClickReachTheForm)
   };
   int zoomChanges = 0;
   FView->OnZoomRatioChanged = [&zoomChanges](TVFView*) { ++zoomChanges; };
-  QTest::mouseDClick(FView, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::mouseDClick(FView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   ASSERT_TRUE(QTest::qWaitFor([&zoomChanges] { return zoomChanges > 0; }, 5000));
   EXPECT_EQ(asked, (QStringList{u"Vergrößerung"_s, u"Zoom (%):"_s, u"100"_s}));
   EXPECT_DOUBLE_EQ(FView->GetZoomRatio(), 2.0);
 
   QWheelEvent wheel(QPointF(5, 5), FView->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::ControlModifier, Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(FView, &wheel);
+  QCoreApplication::sendEvent(FView->viewport(), &wheel);
   EXPECT_DOUBLE_EQ(FView->GetZoomRatio(), 2.0 / 1.25);
 }
 
@@ -627,7 +629,7 @@ TEST_F(VFViewChartTest, AZoomedDiagramScrollsByWheelAndDragWithinItsBounds)
 {
   FContext->setActiveDiagram(FView, FDiagram.get());
   Engine::SetDiagramScene(FDiagram->VFDiagramHandle, FScene);
-  const auto send = [this](QEvent&& event) { QCoreApplication::sendEvent(FView, &event); };
+  const auto send = [this](QEvent&& event) { QCoreApplication::sendEvent(FView->viewport(), &event); };
   const auto wheel = [](int delta, Qt::KeyboardModifiers modifiers) {
     return QWheelEvent(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                        Qt::NoScrollPhase, false);

@@ -192,8 +192,8 @@ protected:
   }
   void ClickDiagram(const QPointF& at, Qt::MouseButton button = Qt::LeftButton) const
   {
-    QTest::mouseMove(Frame()->DiagramView(), InView(at));
-    QTest::mouseClick(Frame()->DiagramView(), button, {}, InView(at));
+    QTest::mouseMove(Frame()->DiagramView()->viewport(), InView(at));
+    QTest::mouseClick(Frame()->DiagramView()->viewport(), button, {}, InView(at));
   }
   static int PixelsNear(const QImage& image, const QRect& area, const QColor& colour)
   {
@@ -405,7 +405,7 @@ TEST_F(PipelineDesigner, TheDiagramSelectsAddsMovesSwitchesAndDeletesStagesThrou
   EXPECT_TRUE(WaitUntil([&] { return changed.count() > 0; }));
 
   // Dragging the last stage in front of the first moves it there and selects it.
-  QWidget* view = Frame()->DiagramView();
+  QWidget* view = Frame()->DiagramView()->viewport();
   const QPoint from = InView(NodeCentre(3));
   const QPoint to = InView(QPointF(Layout().Nodes.at(1).Box.left() + 4, NodeCentre(3).y()));
   QTest::mousePress(view, Qt::LeftButton, {}, from);

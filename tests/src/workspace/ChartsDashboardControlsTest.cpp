@@ -178,7 +178,7 @@ TEST_F(DashboardControls, TickingValuesNarrowsTheChartsOfTheSameDataSourceOnTheD
     for (int index = 0; index < int(scene.Marks.size()); ++index)
       if (scene.Marks.at(index).Category == region) {
         const QRectF box = Engine::DiagramPainter::MarkBounds(scene, QRectF(20, 20, 300, 500), index);
-        QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, box.center()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, box.center()));
         return;
       }
     ADD_FAILURE() << "no option " << region.toStdString();
@@ -236,12 +236,12 @@ TEST_F(DashboardControls, OnlyAControlOnTheDashboardFiltersItsCharts)
   const Engine::TChartScene options = shown(control);
   for (int index = 0; index < int(options.Marks.size()); ++index)
     if (options.Marks.at(index).Category == u"Europe"_s)
-      QTest::mouseClick(view, Qt::LeftButton, {},
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                         ViewPoint(view, page, Engine::DiagramPainter::MarkBounds(options, QRectF(20, 20, 300, 500), index).center()));
   ASSERT_TRUE(WaitUntil([&] { return regions(bars) == 1; }));
 
   // Selected by its blank lower part and deleted.
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {170, 510}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {170, 510}));
   ASSERT_EQ(LibDV::dv_getRepresentedObjectFromSelectedDashboardObjectAtIndexFromDiagram(page, 0), control);
   QTest::keyClick(view, Qt::Key_Delete);
   ASSERT_EQ(Engine::DVPageState(page)->Objects.size(), 2u);

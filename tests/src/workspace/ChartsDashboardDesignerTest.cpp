@@ -547,7 +547,7 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
   const Engine::TDVObject title = texts.front();
   const QPoint inside = ViewPoint(view, page, QRectF(title.Rect).center());
 
-  QTest::mouseDClick(view, Qt::LeftButton, {}, inside);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, inside);
   QPlainTextEdit* editor = designer.TextEditor();
   ASSERT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->toPlainText(), title.Text);
@@ -564,7 +564,7 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
   EXPECT_EQ(Engine::DVPageState(page)->EditingObject, 0u);
 
   // Enter is a line break; Ctrl+Enter commits.
-  QTest::mouseDClick(view, Qt::LeftButton, {}, inside);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, inside);
   ASSERT_TRUE(editor->isVisible());
   QTest::keyClicks(editor, u"Quarterly"_s);
   QTest::keyClick(editor, Qt::Key_Return);
@@ -580,7 +580,7 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
   // tool is released when the library ends the mode.
   designer.AddLabelButton()->click();
   ASSERT_TRUE(designer.AddLabelButton()->isChecked());
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {100, 800 - 20}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {100, 800 - 20}));
   EXPECT_FALSE(designer.AddLabelButton()->isChecked());
   ASSERT_TRUE(editor->isVisible());
   editor->selectAll();
@@ -651,7 +651,7 @@ TEST_F(ChartsDashboardDesigner, TheEditedTextsBoxIsWhereTheViewDrawsTheFilesObje
   };
   EXPECT_FALSE(answer("Sales")) << "no edit runs";
 
-  QTest::mouseDClick(view, Qt::LeftButton, {}, drawn.center());
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, drawn.center());
   ASSERT_TRUE(designer.TextEditor()->isVisible());
   for (const char* text : {"Sales 2023 to 2025", "", "Sales\nby\nregion\nand\nmonth"}) {
     const std::optional<QRect> box = answer(text);

@@ -64,10 +64,10 @@ protected:
   // A drag with the left button from one point of the page to another, as the mouse makes it.
   static void Drag(TVFView* view, TDeverirHandle page, const QPointF& from, const QPointF& to)
   {
-    QTest::mousePress(view, Qt::LeftButton, {}, ViewPoint(view, page, from));
-    QTest::mouseMove(view, ViewPoint(view, page, (from + to) / 2));
-    QTest::mouseMove(view, ViewPoint(view, page, to));
-    QTest::mouseRelease(view, Qt::LeftButton, {}, ViewPoint(view, page, to));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, from));
+    QTest::mouseMove(view->viewport(), ViewPoint(view, page, (from + to) / 2));
+    QTest::mouseMove(view->viewport(), ViewPoint(view, page, to));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, to));
   }
   // How far a drag between two points of the page moves what it drags: the mouse lands on whole
   // pixels of the view, so the page's units it covers are those of the view's points.
@@ -224,7 +224,7 @@ TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
 
   // The title text, selected with a click, copied with Ctrl+C and pasted with Ctrl+V: a second one
   // a little below and right of it.
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
   ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
   ASSERT_NO_FATAL_FAILURE(CopyWithKeys(view));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Sales 2023 to 2025"_s);
@@ -286,7 +286,7 @@ TEST_F(DashboardPageEdits, AddingDuplicatingAndDeletingPagesAreUndoneAndRedone)
   states.push_back(pages());
   EXPECT_EQ(states.back().first.size(), states.front().first.size() + 1);
 
-  QWidget* view = designer->VFView();
+  TVFView* view = designer->VFView();
   for (size_t step = states.size() - 1; step > 0; --step) {
     ASSERT_TRUE(Settled(window, TWindowAction::acUndo)) << step;
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
@@ -329,14 +329,14 @@ TEST_F(DashboardPageEdits, ADraggedItemIsDrawnAboveItsNeighbours)
   for (const TCase& drag : cases) {
     SCOPED_TRACE(drag.What);
     // A click selects the chart, so that its grip is there to drag.
-    QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
-    QTest::mousePress(view, Qt::LeftButton, {}, ViewPoint(view, page, drag.From));
-    QTest::mouseMove(view, ViewPoint(view, page, (drag.From + drag.To) / 2));
-    QTest::mouseMove(view, ViewPoint(view, page, drag.To));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, drag.From));
+    QTest::mouseMove(view->viewport(), ViewPoint(view, page, (drag.From + drag.To) / 2));
+    QTest::mouseMove(view->viewport(), ViewPoint(view, page, drag.To));
     const QRect overlap = ViewBox(view, page, BoxOfChart(page, bars).intersected(neighbour)).adjusted(3, 3, -3, -3);
     ASSERT_FALSE(overlap.isEmpty());
     EXPECT_LT(StillShown(before, Shown(view), overlap, background), 0.3) << "the neighbour is drawn over the dragged chart";
-    QTest::mouseRelease(view, Qt::LeftButton, {}, ViewPoint(view, page, drag.To));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, drag.To));
     EXPECT_TRUE(chartOnTop(bars));
     EXPECT_LT(StillShown(before, Shown(view), overlap, background), 0.3) << "the dropped chart went under the neighbour";
     // Ctrl+Z puts back its box and its place in the page's order.
@@ -421,7 +421,7 @@ TEST_F(DashboardPageEdits, TickingAChartInTheChartListPutsItOnThePageAndUntickin
   EXPECT_EQ(Layout(first), std::get<0>(states.back()));
   states.push_back(state());
 
-  QWidget* view = designer->VFView();
+  TVFView* view = designer->VFView();
   for (size_t step = states.size() - 1; step > 0; --step) {
     ASSERT_TRUE(Settled(window, TWindowAction::acUndo)) << step;
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
@@ -447,14 +447,14 @@ TEST_F(DashboardPageEdits, PageThumbnailsNeverShowTheSelection)
   };
   const int pages = designer->PageList()->count();
   // Nothing selected: a click on the page between its items.
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {630, 65}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {630, 65}));
   ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 0);
   const QImage plain = thumbnail(0);
   ASSERT_FALSE(plain.isNull());
 
   // The title and a chart selected.
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
-  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, page, {300, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, page, {300, 200}));
   ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 2);
   EXPECT_EQ(thumbnail(0), plain);
 
@@ -492,8 +492,8 @@ TEST_F(DashboardPageEdits, PastedItemsAreSelectedLandApartFromEarlierCopiesAndSt
     return chosen;
   };
   // The title and the logo at the right edge of the page, copied.
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, first, {500, 35}));
-  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, first, {1200, 30}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, first, {500, 35}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, first, {1200, 30}));
   const TLayout copied = selected(first);
   ASSERT_NO_FATAL_FAILURE(CopyWithKeys(view));
   // The copies moved by, the logo kept on the page at its right edge.
@@ -547,7 +547,7 @@ TEST_F(DashboardPageEdits, CopyAndPasteKeysWorkAfterAMenuWasOpenedOnTheListsTab)
   ASSERT_TRUE(ShowTab(window, 1));
 
   const TLayout opened = Layout(page);
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
   ASSERT_NO_FATAL_FAILURE(CopyWithKeys(view));
   QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(Layout(page).size(), opened.size() + 1);
@@ -565,8 +565,8 @@ TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpen
   const auto [window, designer, view, page] = sample;
   QMenu* menu = designer->PopupMenuObject;
   const auto rightClick = [&](const QPointF& at) {
-    QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, at));
-    QTest::mouseRelease(view, Qt::RightButton, {}, ViewPoint(view, page, at));
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, at));
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, at));
     const bool shown = WaitUntil([menu] { return menu->isVisible(); });
     menu->close();
     return shown;
@@ -587,7 +587,7 @@ TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpen
   for (const TCase& item : cases) {
     SCOPED_TRACE(item.What);
     for (size_t index = 0; index < item.Clicked.size(); ++index)
-      QTest::mouseClick(view, Qt::LeftButton, index ? Qt::ControlModifier : Qt::KeyboardModifiers(),
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, index ? Qt::ControlModifier : Qt::KeyboardModifiers(),
                         ViewPoint(view, page, item.Clicked[index]));
     ASSERT_TRUE(rightClick(item.RightClicked));
     EXPECT_THAT(SelectedBoxes(page), testing::UnorderedElementsAreArray(item.Selected));
@@ -598,7 +598,7 @@ TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpen
 
   // The title, right-clicked with the bar chart selected: Delete Selected takes off the title only.
   const TLayout opened = Layout(page);
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
   ASSERT_TRUE(rightClick({500, 35}));
   MenuItem(*menu, u"Delete Selected"_s)->trigger();
   TLayout left = opened;
@@ -606,7 +606,7 @@ TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpen
   EXPECT_EQ(Layout(page), left);
 
   // Paste puts what the clipboard holds on the page: copied with Ctrl+C, pasted from the menu.
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
   ASSERT_NO_FATAL_FAILURE(CopyWithKeys(view));
   ASSERT_TRUE(rightClick({630, 420}));
   QAction* paste = MenuItem(*menu, u"Paste"_s);
@@ -642,7 +642,7 @@ TEST_F(DashboardPageEdits, BelowAPageNoCountOfTheListsSelectionShows)
     EXPECT_FALSE(texts.contains(u"1 item selected"_s)) << when;
   };
   const TLayout opened = Layout(page);
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
   belowThePage("an item selected");
   QTest::keyClick(view, Qt::Key_Delete);
   ASSERT_EQ(Layout(page).size(), opened.size() - 1);
@@ -668,7 +668,7 @@ TEST_F(DashboardPageEdits, ThePageIsDrawnWithTheScreensDevicePixels)
   TOpenedPage sample;
   ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::Drawn));
   const auto [window, designer, view, page] = sample;
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {500, 35}));
   ASSERT_EQ(SelectedBoxes(page), std::vector<QRect>{QRect(20, 10, 1100, 50)});
 
   const qreal ratio = view->devicePixelRatioF();

@@ -251,7 +251,7 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
     return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
   };
   const QImage before = grabbed();
-  QTest::mouseMove(view, ViewPoint(view, page, bar));
+  QTest::mouseMove(view->viewport(), ViewPoint(view, page, bar));
   EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
   const QImage hovered = grabbed();
   hovered.save(OutputPath(u"designer-hover.png"_s));
@@ -264,7 +264,7 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   EXPECT_GT(changed, tipPixels.width() * tipPixels.height() / 10) << "the tip at " << tipInView.x() << ","
                                                                    << tipInView.y();
 
-  QTest::mouseMove(view, ViewPoint(view, page, {630, 420})); // between objects
+  QTest::mouseMove(view->viewport(), ViewPoint(view, page, {630, 420})); // between objects
   EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(grabbed(), before);
 
@@ -372,16 +372,16 @@ TEST_F(ChartsDashboard, ClicksSelectObjectsAndTheRightClickOffersTheLibrarysMenu
   const TDeverirHandle page = Page(0);
   auto selected = [&] { return LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page); };
 
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // Amount by Region
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // Amount by Region
   EXPECT_EQ(selected(), 1);
-  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, page, {900, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, page, {900, 200}));
   EXPECT_EQ(selected(), 2);
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {630, 420})); // between objects
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {630, 420})); // between objects
   EXPECT_EQ(selected(), 0);
 
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
-  QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
-  QTest::mouseRelease(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mousePress(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QCoreApplication::processEvents();
   EXPECT_EQ(MenuCaptions(designer.PopupMenuObject),
             (QStringList{u"Paste"_s, u"Delete Selected"_s, u"Bring to Front"_s, u"Send to Back"_s, u"Alignment"_s,
@@ -413,13 +413,13 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
   present->resize(1280, 800);
   QCoreApplication::processEvents();
   TVFView* view = present->VFView();
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {100, 620}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {100, 620}));
   EXPECT_EQ(opened, QStringList{u"https://example.com/sales"_s});
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // a chart: no link
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // a chart: no link
   EXPECT_EQ(opened.size(), 1);
   EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 0);
 
-  QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mousePress(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QCoreApplication::processEvents();
   EXPECT_EQ(MenuCaptions(present->PopupMenu1),
             (QStringList{u"Next Page"_s, u"Previous Page"_s, u"First Page"_s, u"Last Page"_s}));
@@ -512,7 +512,7 @@ TEST_F(ChartsDashboard, ZoomCommandsSetFitTheStoredChoiceTheCaptionAndThePagesDr
       const QPointF at(view->width() / 2.0, view->height() / 2.0);
       QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
                         Qt::NoScrollPhase, false);
-      QApplication::sendEvent(view, &wheel);
+      QApplication::sendEvent(view->viewport(), &wheel);
     } else {
       menu->popup(button->mapToGlobal(QPoint(0, 0)));
       QAction* command = MenuItem(*menu, row.Command);
@@ -566,6 +566,205 @@ TEST_F(ChartsDashboard, ZoomCommandsSetFitTheStoredChoiceTheCaptionAndThePagesDr
   EXPECT_EQ(again.ZoomButtonCaption(), u"100%"_s);
   EXPECT_FALSE(again.IsZoomFit());
   EXPECT_EQ(StoredDashboardZoomFit(), std::optional<bool>(false));
+}
+
+// The share of the pixels two pictures both show that match, the second taken after the scene
+// moved up and left by the shift (device pixels).
+double ShiftedMatch(const QImage& before, const QImage& after, const QPoint& shift)
+{
+  int64_t same = 0, all = 0;
+  for (int y = 0; y + shift.y() < std::min(before.height(), after.height()); ++y)
+    for (int x = 0; x + shift.x() < std::min(before.width(), after.width()); ++x) {
+      ++all;
+      same += after.pixel(x, y) == before.pixel(x + shift.x(), y + shift.y()) ? 1 : 0;
+    }
+  return all ? double(same) / double(all) : 0;
+}
+
+// At 200 % the page is larger than the view: the view's scroll bars show with the page's overhang
+// as their ranges, moving them moves the drawn page by as much, and after the scroll a click
+// selects the chart drawn under it and a drag moves it by the pointer's way at the zoom.
+TEST_F(ChartsDashboard, AtTwiceItsSizeThePageScrollsByTheBarsAndClicksFollowIt)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner(false);
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  auto* button = designer.findChild<QToolButton*>(u"btZoom"_s);
+  ASSERT_TRUE(button);
+  button->menu()->popup(button->mapToGlobal(QPoint(0, 0)));
+  MenuItem(*button->menu(), u"200%"_s)->trigger();
+  button->menu()->close();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ShownScrollBars(view), std::make_pair(true, true));
+  QScrollBar* horizontal = view->horizontalScrollBar();
+  QScrollBar* vertical = view->verticalScrollBar();
+  const QSize room = view->viewport()->size();
+  EXPECT_EQ(view->ViewportSize(), room);
+  EXPECT_EQ(horizontal->maximum(), 1280 * 2 - room.width());
+  EXPECT_EQ(vertical->maximum(), 800 * 2 - room.height());
+  EXPECT_EQ(QPoint(horizontal->value(), vertical->value()), QPoint(0, 0));
+
+  // Dragging the bars' sliders: the page moves up and left by their values.
+  const QTransform unscrolled = PageToView(view, page);
+  const QImage before = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  horizontal->setValue(300);
+  vertical->setValue(200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QPoint(horizontal->value(), vertical->value()), QPoint(300, 200));
+  EXPECT_EQ((unscrolled.map(QPointF(0, 0)) - PageToView(view, page).map(QPointF(0, 0))).toPoint(), QPoint(300, 200));
+  const QImage after = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const qreal ratio = view->devicePixelRatioF();
+  EXPECT_GT(ShiftedMatch(before, after, (QPointF(300, 200) * ratio).toPoint()), 0.99);
+  EXPECT_LT(ShiftedMatch(before, after, QPoint(0, 0)), 0.9) << "the picture moved";
+
+  // Scrolled to the page's bottom right corner, a click selects the chart drawn there, one that
+  // lay outside the view before the scroll.
+  horizontal->setValue(horizontal->maximum());
+  vertical->setValue(vertical->maximum());
+  QCoreApplication::processEvents();
+  const auto objects = Engine::DVPageState(page)->Objects;
+  const QRect shown(QPoint(0, 0), room);
+  const auto target = std::find_if(objects.begin(), objects.end(), [&](const Engine::TDVObject& object) {
+    const QPointF centre = QRectF(object.Rect).center();
+    return object.Kind == TDashboardItemKind::Chart && !shown.contains(unscrolled.map(centre).toPoint()) &&
+           shown.contains(ViewPoint(view, page, centre));
+  });
+  ASSERT_NE(target, objects.end());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, QRectF(target->Rect).center()));
+  EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
+  for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+    EXPECT_EQ(object.Selected, object.Handle == target->Handle) << object.Rect.x() << "," << object.Rect.y();
+
+  // Dragging it there moves it by as many page units as the pointer moved at the zoom.
+  const QPoint from = ViewPoint(view, page, QRectF(target->Rect).center());
+  const QPoint to = from + QPoint(40, -20);
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(view->viewport(), from + QPoint(20, -10));
+  QTest::mouseMove(view->viewport(), to);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+  const auto moved = Engine::DVPageState(page)->Objects;
+  const auto dragged = std::find_if(moved.begin(), moved.end(),
+                                    [&](const Engine::TDVObject& object) { return object.Handle == target->Handle; });
+  ASSERT_NE(dragged, moved.end());
+  EXPECT_EQ(dragged->Rect, target->Rect.translated(20, -10));
+}
+
+// The pixels of the viewport's picture (device pixels) that lie under a logical one.
+bool AnyDevicePixelIs(const QImage& image, const QPoint& at, qreal ratio, QRgb colour)
+{
+  const int size = std::max(1, int(std::ceil(ratio)));
+  for (int dy = 0; dy < size; ++dy)
+    for (int dx = 0; dx < size; ++dx) {
+      const QPoint device(int(at.x() * ratio) + dx, int(at.y() * ratio) + dy);
+      if (image.rect().contains(device) && (image.pixel(device) & 0xFFFFFF) == (colour & 0xFFFFFF))
+        return true;
+    }
+  return false;
+}
+
+// The page being designed reads as a sheet on the view: around it the palette's dark colour (the
+// workspace behind documents), along its edges a line that stands out from that by 3:1 or more.
+// With the grid shown (the designer's Show Grid), lines in the palette's mid colour cross the
+// page's background every 10 page units at the zoom shown (every 20 where 10 would crowd), none
+// with it off; in both themes.
+TEST_F(ChartsDashboard, ThePageStandsOutFromTheViewAndShowsItsGridOnlyWhileItIsOn)
+{
+  // The grid setting is the user's stored choice: none before the case, none left after it.
+  const auto forgetGrid = [] {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(DashboardSettingsKey, true))
+      registry.DeleteValue(u"ShowGrid"_s);
+  };
+  forgetGrid();
+  TChartsDashboardDesignForm& designer = OpenDesigner(false);
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  auto* button = designer.findChild<QToolButton*>(u"btZoom"_s);
+  QAction* showGrid = designer.ViewSettingAction(u"ShowGrid"_s);
+  ASSERT_TRUE(button && showGrid);
+  const auto zoom = [&](const QString& caption) {
+    button->menu()->popup(button->mapToGlobal(QPoint(0, 0)));
+    MenuItem(*button->menu(), caption)->trigger();
+    button->menu()->close();
+    QCoreApplication::processEvents();
+  };
+  // The command toggles; toggled away first where it shows the state wanted, so that the choice
+  // is the user's (stored) rather than the library's start.
+  const auto setGrid = [&](bool on) {
+    if (showGrid->isChecked() == on)
+      showGrid->trigger();
+    showGrid->trigger();
+    QCoreApplication::processEvents();
+  };
+  const qreal ratio = view->devicePixelRatioF();
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    DeverirOptions.DeverirTheme = theme;
+    theme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QCoreApplication::processEvents();
+    const std::string name = theme == themeDark ? "dark" : "light";
+    const QPalette palette = view->palette();
+    const auto background = Engine::DVPageState(page)->Background;
+    const QColor paper = background ? QColor::fromRgb(*background) : palette.color(QPalette::Base);
+    const QColor surround = palette.color(QPalette::Dark);
+    const QRgb line = palette.color(QPalette::Mid).rgb();
+    ASSERT_NE(paper.rgb(), line) << name;
+
+    // The band above the page's objects (page units 0 to 10) shows the grid's upright lines, the
+    // margin left of them (0 to 20) its level ones.
+    struct TGridRow {
+      QString Zoom;
+      double Scale;
+      int Step; // page units between lines
+    };
+    const TGridRow rows[] = {{u"50%"_s, 0.5, 20}, {u"100%"_s, 1, 10}, {u"200%"_s, 2, 10}};
+    for (const TGridRow& row : rows) {
+      zoom(row.Zoom);
+      const int width = std::min(view->viewport()->width(), int(1280 * row.Scale));
+      const int band = int(5 * row.Scale);
+      for (const bool on : {true, false}) {
+        setGrid(on);
+        const std::string what = name + " " + row.Zoom.toStdString() + (on ? " on" : " off");
+        const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shown.save(OutputPath(u"grid-%1-%2-%3.png"_s.arg(QString::fromStdString(name), row.Zoom.chopped(1),
+                                                           on ? u"on"_s : u"off"_s)));
+        int lines = 0, expected = 0, clear = 0;
+        for (int x = row.Step; x < 1280 && int(x * row.Scale) < width - 1; x += row.Step) {
+          ++expected;
+          lines += AnyDevicePixelIs(shown, QPoint(int(std::floor(x * row.Scale)), band), ratio, line) ? 1 : 0;
+          const QPoint between(int(std::floor((x - row.Step / 2.0) * row.Scale)), band);
+          clear += AnyDevicePixelIs(shown, between, ratio, paper.rgb()) ? 1 : 0;
+        }
+        ASSERT_GT(expected, 10) << what;
+        EXPECT_EQ(lines, on ? expected : 0) << what;
+        EXPECT_EQ(clear, expected) << what << ": the page's background between the lines";
+        EXPECT_EQ(AnyDevicePixelIs(shown, QPoint(int(5 * row.Scale), int(std::floor(20 * row.Scale))), ratio, line), on)
+          << what;
+      }
+    }
+
+    // At 50 % the whole page shows, with the view around it right and below.
+    zoom(u"50%"_s);
+    const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QSize room = view->viewport()->size();
+    ASSERT_GT(room.width(), 640 + 40) << name;
+    ASSERT_GT(room.height(), 400 + 40) << name;
+    const auto pixel = [&](int x, int y) { return QColor(shown.pixel(QPoint(int(x * ratio), int(y * ratio)))); };
+    EXPECT_EQ(pixel(room.width() - 5, 200).rgb(), surround.rgb()) << name;
+    EXPECT_EQ(pixel(300, room.height() - 5).rgb(), surround.rgb()) << name;
+    EXPECT_NE(surround.rgb(), paper.rgb()) << name;
+    // The strongest pixel just past the page's right and bottom edges: the edge's line.
+    double right = 0, bottom = 0;
+    for (int d = 0; d < 4 * int(std::ceil(ratio)); ++d) {
+      right = std::max(right, ContrastRatio(QColor(shown.pixel(int(640 * ratio) - 1 + d, int(207 * ratio))), surround));
+      bottom = std::max(bottom, ContrastRatio(QColor(shown.pixel(int(300 * ratio), int(400 * ratio) - 1 + d)), surround));
+    }
+    EXPECT_GE(right, 3.0) << name << ": the page's right edge";
+    EXPECT_GE(bottom, 3.0) << name << ": the page's bottom edge";
+  }
+  DeverirOptions.DeverirTheme = saved;
+  saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+  forgetGrid();
 }
 
 // The zoom steps of the keys: one step in or out from the zoom shown, to the ends of the steps.

@@ -626,7 +626,7 @@ TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
   TVFView* view = designer->VFView();
   const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
   const size_t before = Engine::DVPageState(page)->Objects.size();
-  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
   ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_EQ(Engine::DVPageState(page)->Objects.size(), before - 1);
