@@ -55,6 +55,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   FViews = new QStackedWidget(this);
   FViews->setObjectName(QStringLiteral("PanelMainClient"));
   auto* gridPanel = new QWidget(FViews);
+  FGridPanel = gridPanel;
   gridPanel->setObjectName(QStringLiteral("PanelGrid"));
   auto* gridLayout = new QVBoxLayout(gridPanel);
   gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -70,14 +71,11 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   SetupColumnList();
   gridSplitter->addWidget(FColumnList);
   gridSplitter->setStretchFactor(0, 1);
-  SetupBreadCrumbBar(gridLayout);
   gridLayout->addWidget(gridSplitter);
   FViews->addWidget(gridPanel);
   SetupSidePane(layout);
   SetupFormView();
   SetupTreeView();
-  SetupSearchBar();
-  layout->addWidget(FSearchBar);
   SetupBottomBar();
   layout->addWidget(FBottom);
   SetupZoom();
@@ -111,7 +109,8 @@ TDataEditFrame::~TDataEditFrame()
     CONotificationCenter->removeAllObserver(this);
   FNavigator->SetDataLink(nullptr);
   FSidePane->SetDataset(nullptr);
-  FSearchBar->UpdateSearchBarHandler(nullptr);
+  if (FSearchBar)
+    FSearchBar->UpdateSearchBarHandler(nullptr);
   FFormView->ForgetDataset();
   FNavigationGrid->SetDataset(nullptr);
   FGrid->SetDataset(nullptr);

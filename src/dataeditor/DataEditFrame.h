@@ -84,8 +84,10 @@ public:
 
   TDeverirGrid* NGrid() const { return FGrid; }
   TKDBNavigator* Navigator() const { return FNavigator; }
-  TSearchBar2Frame* SearchBar() const { return FSearchBar; }
-  TSearchBar2HandlerForMemoAndGrid* SearchBar2Handler() const { return FSearchHandler.get(); }
+  // The find bar under the views and its handler of the grid, made when first asked for: most
+  // frames never show it.
+  TSearchBar2Frame* SearchBar();
+  TSearchBar2HandlerForMemoAndGrid* SearchBar2Handler();
   bool CanClose() const { return FCanClose; }
 
   // The bottom bar's groups, set before DrawPageRecordViewControls.
@@ -434,7 +436,8 @@ public:
   // Shows the dataset stacked on the one shown and rebuilds the breadcrumbs.
   void PushStackedDataset(TDeverirHandle handle);
   void UpdateDatasetBreadCrumbs();
-  QWidget* BreadCrumbView() const { return FBreadCrumbView; }
+  // The bar is made when first shown or asked for: only rows with documents stack datasets.
+  QWidget* BreadCrumbView();
   // The crumbs, root first; each carries its dataset's handle in the property "handle".
   QList<QToolButton*> BreadCrumbButtons() const;
   QToolButton* BreadCrumbScrollButton(bool right) const { return right ? FBreadCrumbRight : FBreadCrumbLeft; }
@@ -595,7 +598,7 @@ private:
   TDeverirBalloonHint* FDataProfilingHint = nullptr;
   QList<bool> FSpotlightOnRowList;
   // The breadcrumb bar: the scroll buttons, the scrolled row of crumbs and its layout.
-  void SetupBreadCrumbBar(QBoxLayout* layout);
+  void SetupBreadCrumbBar();
   // Whether the rows shown are a collection's, whose cells hold documents and arrays.
   bool HasDocumentFields() const;
   // Runs the change on each cell of a collection's grid selection (the current cell without
@@ -621,6 +624,8 @@ private:
   void UpdateBreadCrumbScrollButtons();
   // Shows the dataset of the handle in place of the one shown, at a record and column.
   void ShowStackedDataset(TDeverirHandle handle, int row, const QString& columnName);
+  // The grid's page of the views, which holds the breadcrumb bar above the grid once made.
+  QWidget* FGridPanel = nullptr;
   QWidget* FBreadCrumbView = nullptr;
   QToolButton* FBreadCrumbLeft = nullptr;
   QToolButton* FBreadCrumbRight = nullptr;

@@ -392,10 +392,27 @@ void TDataEditFrame::PlaceGridZoomPanel()
   FZoomPanel->move(std::max(left, margin), std::max(top, margin));
 }
 
+TSearchBar2Frame* TDataEditFrame::SearchBar()
+{
+  if (!FSearchBar)
+    SetupSearchBar();
+  return FSearchBar;
+}
+
+TSearchBar2HandlerForMemoAndGrid* TDataEditFrame::SearchBar2Handler()
+{
+  if (!FSearchBar)
+    SetupSearchBar();
+  return FSearchHandler.get();
+}
+
 void TDataEditFrame::SetupSearchBar()
 {
   FSearchBar = new TSearchBar2Frame(this);
   FSearchBar->hide();
+  // Between the views and the bottom bar.
+  auto* layout = static_cast<QBoxLayout*>(this->layout());
+  layout->insertWidget(layout->indexOf(FBottom), FSearchBar);
   FSearchGrid = std::make_unique<TItemViewSearchGrid>(FGrid);
   FSearchHandler = std::make_unique<TSearchBar2HandlerForDataEdit>(FSearchBar, *this);
   FSearchHandler->SetNGrid(FSearchGrid.get());
@@ -472,7 +489,14 @@ void ConnectTableViewPaging(TDataEditFrame* frame, const TDeverirHandle& form, c
 
 // The breadcrumb bar above the grid: "<" and ">" scroll a row of crumbs, one per stacked dataset,
 // with an arrow between two. Held down, a scroll button repeats after 250 ms every 50 ms.
-void TDataEditFrame::SetupBreadCrumbBar(QBoxLayout* layout)
+QWidget* TDataEditFrame::BreadCrumbView()
+{
+  if (!FBreadCrumbView)
+    SetupBreadCrumbBar();
+  return FBreadCrumbView;
+}
+
+void TDataEditFrame::SetupBreadCrumbBar()
 {
   FBreadCrumbView = new QWidget(this);
   FBreadCrumbView->setObjectName(QStringLiteral("PanelBreadCrumbView"));
@@ -514,12 +538,14 @@ void TDataEditFrame::SetupBreadCrumbBar(QBoxLayout* layout)
   bar->addWidget(FBreadCrumbScroll, 1);
   FBreadCrumbRight = scrollButton(QStringLiteral(">"), QStringLiteral("btBreadCrumbRight"), 1);
   FBreadCrumbScroll->installEventFilter(this);
-  layout->addWidget(FBreadCrumbView);
+  static_cast<QBoxLayout*>(FGridPanel->layout())->insertWidget(0, FBreadCrumbView);
 }
 
 QList<QToolButton*> TDataEditFrame::BreadCrumbButtons() const
 {
   QList<QToolButton*> crumbs;
+  if (!FBreadCrumbRow)
+    return crumbs;
   for (QToolButton* button : FBreadCrumbRow->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
     crumbs.append(button);
   return crumbs;
@@ -535,8 +561,8 @@ void TDataEditFrame::UpdateDatasetBreadCrumbs()
   const int count = CCDeverir->obtainStackedDatasetsCount(shown);
   // Once shown, the bar stays, with the root's crumb at least.
   if (count > 1)
-    FBreadCrumbView->show();
-  if (FBreadCrumbView->isHidden())
+    BreadCrumbView()->show();
+  if (!FBreadCrumbView || FBreadCrumbView->isHidden())
     return;
   QLayout* row = FBreadCrumbRow->layout();
   // A crumb may be the one whose click brought us here: it goes once its click has ended.
@@ -764,7 +790,7 @@ void TDataEditFrame::CancelCachedEdits()
     return;
   // The replace-all ends before the edits go: its posting is let go, and nothing it remembered
   // is written back over what is dropped.
-  if (TSearchBar2Handler* search = FSearchBar->Handler(); search && search->ReplaceAllMode())
+  if (TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr; search && search->ReplaceAllMode())
     search->Cancel(false);
   if (!HasDocumentFields()) {
     FDataset->CancelAll();

@@ -117,7 +117,7 @@ void TDataEditFrame::SaveDataset(bool closeAfterFinish, bool needAsk)
   }
   // A replace-all waiting on the find bar is applied by its handler, which lets posting go and
   // saves through here again.
-  if (TSearchBar2Handler* search = FSearchBar->Handler(); search && search->ReplaceAllMode()) {
+  if (TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr; search && search->ReplaceAllMode()) {
     search->Apply(closeAfterFinish);
     return;
   }

@@ -192,7 +192,7 @@ void TDataEditFrame::ShowTreeView()
   if (TTreeViewVirtualNestedListDataNode* root = TreeView()->Root(); column >= 0 && column < root->ChildNodesCount())
     FTreeViewFrame->SelectDataRowByNodePath(root->Child(column)->NodePath());
   if (!FTreeSearchHandler) {
-    auto handler = std::make_unique<TTreeSearchHandler>(FSearchBar, *this);
+    auto handler = std::make_unique<TTreeSearchHandler>(SearchBar(), *this);
     handler->TreeViewFrame = FTreeViewFrame;
     handler->OnCustomCloseFind = [this] { SearchBarOnCustomCloseFind(); };
     FTreeSearchHandler = std::move(handler);

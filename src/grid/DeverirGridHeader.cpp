@@ -390,6 +390,28 @@ TDeverirGridIndicator::TDeverirGridIndicator(QWidget* parent) : QHeaderView(Qt::
   setHighlightSections(true);
 }
 
+TDeverirGridIndicator::TLabelsKey TDeverirGridIndicator::LabelsKey() const
+{
+  TLabelsKey key{model(), count(), hiddenSectionCount(), defaultSectionSize()};
+  if (key.Model && key.Count > 0) {
+    key.First = key.Model->headerData(0, orientation());
+    key.Last = key.Model->headerData(key.Count - 1, orientation());
+  }
+  key.Font = font().key();
+  key.Style = style();
+  return key;
+}
+
+QSize TDeverirGridIndicator::sizeHint() const
+{
+  TLabelsKey key = LabelsKey();
+  if (!(key == FMeasuredKey)) {
+    FMeasuredHint = QHeaderView::sizeHint();
+    FMeasuredKey = std::move(key);
+  }
+  return FMeasuredHint;
+}
+
 void TDeverirGridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
   // The header leaves a clip behind; the last pixel column is the grid's line.

@@ -7,7 +7,8 @@
 // edited shows a bar along the bottom of its title; captions may be drawn bold.
 //
 // TDeverirGridIndicator is the indicator column left of the rows: it shows the same bar along the
-// right edge of a row that is current, selected or edited.
+// right edge of a row that is current, selected or edited. Its width is measured once per set of
+// row labels (see sizeHint).
 //
 // TGridGlyphs is the grid's cache of the pictures its titles and cells draw, each made once per
 // theme and density.
@@ -141,6 +142,29 @@ public:
   // The colour of a row's marker strip; an invalid colour draws none. Unassigned: no strips.
   std::function<QColor(int row)> MarkerColorOf;
 
+  // The header measures up to 200 row labels whenever its hint is dropped (a new model, a reset, a
+  // font, style or palette arriving with the grid's parent), which a first page meets several
+  // times before its first paint. The labels are the rows' numbers (or a mark for a new row), so
+  // the same rows, first and last label, font and style give the same hint: it is measured anew
+  // only when one of them changed.
+  QSize sizeHint() const override;
+
 protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+  struct TLabelsKey {
+    const QAbstractItemModel* Model = nullptr;
+    int Count = -1;
+    int Hidden = 0;
+    int SectionSize = 0;
+    QVariant First;
+    QVariant Last;
+    QString Font;
+    const QStyle* Style = nullptr;
+    bool operator==(const TLabelsKey&) const = default;
+  };
+  TLabelsKey LabelsKey() const;
+  mutable TLabelsKey FMeasuredKey;
+  mutable QSize FMeasuredHint;
 };

@@ -164,6 +164,9 @@ void TChartsWorkspaceTabs::DockDesignForm(TChartsDesignTabForm* form)
   form->setWindowFlags(Qt::Widget);
   form->setParent(plDockHost);
   static_cast<QGridLayout*>(plDockHost->layout())->addWidget(form, 0, 0);
+  // Laid out once, at the size the dock gives it, rather than first at its own size and again when
+  // the dock's layout places it.
+  form->setGeometry(plDockHost->layout()->contentsRect());
   form->show();
   FStrip->AddObject(form->windowTitle(), form, TSmartTabsModel::NoColor);
   FStrip->SetActiveTab(FStrip->Count() - 1);

@@ -302,6 +302,28 @@ protected:
   }
 };
 
+// The find bar is made when first asked for: a frame that never finds has none, and the one made
+// shows between the grid and the bottom bar and finds in the grid's cells.
+TEST_F(DataEditFindTest, TheFindBarIsMadeWhenFirstAskedForBelowTheGridAndFinds)
+{
+  EXPECT_EQ(FFrame->findChild<TSearchBar2Frame*>(), nullptr);
+  Grid()->setCurrentIndex(Grid()->model()->index(0, Id));
+  Handler().ShowFind();
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  ASSERT_EQ(FFrame->findChildren<TSearchBar2Frame*>(), QList<TSearchBar2Frame*>{bar});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return bar->isVisible() && bar->height() > 0; }, GenerousMs));
+  const QWidget* bottom = FFrame->findChild<QWidget*>(u"PanelBottom2"_s);
+  ASSERT_TRUE(bottom);
+  const QRect shown(bar->mapTo(FFrame.get(), QPoint(0, 0)), bar->size());
+  EXPECT_GE(shown.top(), Grid()->mapTo(FFrame.get(), QPoint(0, Grid()->height())).y());
+  EXPECT_LE(shown.bottom(), bottom->mapTo(FFrame.get(), QPoint(0, 0)).y());
+
+  bar->FindBox()->setEditText(u"item 12"_s);
+  Handler().SearchNext();
+  EXPECT_EQ(Grid()->currentIndex().row(), 11);
+  EXPECT_EQ(Grid()->currentIndex().column(), int(Name));
+}
+
 TEST_F(DataEditFindTest, ReplaceAllChangesTheShownTextCellsAndWaitsForApply)
 {
   Grid()->setColumnHidden(Amount, true);

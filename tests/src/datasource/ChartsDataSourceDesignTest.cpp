@@ -58,6 +58,8 @@
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
+#include "widgets/SearchBar2.h"
+#include "widgets/SearchBar2Handlers.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsParameter.h"
@@ -434,6 +436,46 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
     tables << connection->child(i)->text();
   for (const QString& table : {u"customers"_s, u"orders"_s, u"products"_s, u"countries"_s})
     EXPECT_TRUE(tables.contains(table)) << table.toStdString();
+}
+
+// The preview's find bar and breadcrumb bar are made only once asked for, so the tab opens without
+// them; the find bar made later finds in the page, below the grid and above the page controls.
+TEST_F(DataSourceDesigner, ThePreviewsFindBarIsMadeOnFirstUseAndFindsInThePage)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  OpenOrdersDesigner(QSize(1200, 800), designer);
+  ASSERT_FALSE(HasFatalFailure());
+  TDataEditFrame* frame = designer->DataEditFrame();
+  EXPECT_EQ(frame->findChild<TSearchBar2Frame*>(), nullptr);
+  EXPECT_EQ(frame->findChild<QWidget*>(u"PanelBreadCrumbView"_s), nullptr);
+
+  // A value that no cell before it holds, row by row: the first match of a search from the top.
+  const QAbstractItemModel* rows = frame->NGrid()->model();
+  const auto heldBefore = [rows](const QModelIndex& cell) {
+    const QString text = cell.data().toString();
+    for (int r = 0; r <= cell.row(); ++r)
+      for (int c = 0; c < (r < cell.row() ? rows->columnCount() : cell.column()); ++c)
+        if (rows->data(rows->index(r, c)).toString().contains(text, Qt::CaseInsensitive))
+          return true;
+    return false;
+  };
+  QModelIndex target;
+  for (int row = 4; row < 40 && !target.isValid(); ++row)
+    for (int column = 0; column < rows->columnCount() && !target.isValid(); ++column)
+      if (const QModelIndex cell = rows->index(row, column); cell.data().toString().size() > 3 && !heldBefore(cell))
+        target = cell;
+  ASSERT_TRUE(target.isValid());
+  const QString wanted = target.data().toString();
+  frame->NGrid()->setCurrentIndex(rows->index(0, 0));
+  frame->SearchBar2Handler()->ShowFind();
+  TSearchBar2Frame* bar = frame->SearchBar();
+  ASSERT_TRUE(WaitUntil([bar] { return bar->isVisible() && bar->height() > 0; }));
+  const int barTop = bar->mapTo(frame, QPoint(0, 0)).y();
+  EXPECT_GE(barTop, frame->NGrid()->mapTo(frame, QPoint(0, frame->NGrid()->height())).y());
+  EXPECT_LE(barTop + bar->height(), frame->PageControls()->mapTo(frame, QPoint(0, 0)).y());
+  bar->FindBox()->setEditText(wanted);
+  frame->SearchBar2Handler()->SearchNext();
+  EXPECT_EQ(frame->NGrid()->currentIndex(), target) << wanted.toStdString();
 }
 
 TEST_F(DataSourceDesigner, TheChartDesignersButtonOpensTheDesignerOfItsDataSource)

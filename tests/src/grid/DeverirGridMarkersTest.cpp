@@ -5,6 +5,7 @@
 #include "grid/DeverirInplaceEdit.h"
 
 #include "core/DeverirOptions.h"
+#include "dataset/DatasetGridModel.h"
 #include "dataset/KestrField.h"
 #include "support/DeverirGridFixture.h"
 #include "support/ImageChecks.h"
@@ -59,6 +60,28 @@ protected:
                             indicator->sectionViewportPosition(row) + indicator->sectionSize(row) / 2);
   }
 };
+
+// The indicator is as wide as its row numbers need, measured again when they change: a page further
+// on widens it to its longer numbers and the first page narrows it back.
+TEST_F(DeverirGridMarkersTest, TheIndicatorsWidthFollowsTheRowNumbersOfThePage)
+{
+  QHeaderView* indicator = FGrid->verticalHeader();
+  const int rows = FGrid->model()->rowCount();
+  ASSERT_GT(rows, 0);
+  const auto needed = [&](qint64 first) {
+    return indicator->fontMetrics().horizontalAdvance(QString::number(first + rows - 1));
+  };
+  const int firstPage = indicator->sizeHint().width();
+  EXPECT_GE(firstPage, needed(1));
+  for (const qint64 first : {qint64(1'000'000'001), qint64(1)}) {
+    FGrid->GridModel()->SetFirstRowNumber(first);
+    EXPECT_GE(indicator->sizeHint().width(), needed(first)) << first;
+    EXPECT_TRUE(ProcessEventsUntil([&] { return indicator->width() == indicator->sizeHint().width(); }, GenerousMs))
+      << first;
+  }
+  EXPECT_EQ(indicator->sizeHint().width(), firstPage);
+  EXPECT_GT(needed(1'000'000'001), needed(1));
+}
 
 TEST_F(DeverirGridMarkersTest, BarsMarkTheCurrentSelectedAndEditedColumnsAndRows)
 {
