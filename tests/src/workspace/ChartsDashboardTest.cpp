@@ -621,7 +621,7 @@ TEST_F(ChartsDashboard, AtTwiceItsSizeThePageScrollsByTheBarsAndClicksFollowIt)
   ASSERT_NE(target, objects.end());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, QRectF(target->Rect).center()));
   EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
-  for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+  for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
     EXPECT_EQ(object.Selected, object.Handle == target->Handle) << object.Rect.x() << "," << object.Rect.y();
 
   // Dragging it there moves it by as many page units as the pointer moved at the zoom.
