@@ -1033,18 +1033,50 @@ void PressOnDesignedPage(TDeverirHandle diagram, const TDVPage& page, const QRec
     ChangeDVPage(diagram, [&](TDVPage& made) { made.Drag = TDVDrag{onPage, grip, made.Objects}; });
 }
 
+// Whether the page's workspace snaps what is dragged on its pages to the grid.
+bool SnapsToGrid(const TDVPage& page)
+{
+  const auto dashboard = DVDashboardState(page.Dashboard);
+  return dashboard && DashboardWorkspaceFlag(dashboard->Workspace, SnapToGrid).value_or(false);
+}
+
+// The grid line nearest to a page coordinate.
+int OnGrid(int value)
+{
+  return int(std::lround(value / double(GridStep))) * GridStep;
+}
+
+// A box moved by a drag: with snap on, its top left corner goes to the nearest grid point.
+QRect MovedBox(const QRect& box, const QPoint& by, bool snap)
+{
+  const QRect moved = box.translated(by);
+  return snap ? QRect(QPoint(OnGrid(moved.x()), OnGrid(moved.y())), moved.size()) : moved;
+}
+
+// A box resized by a drag of its bottom right corner: with snap on, the corner goes to the nearest
+// grid point; never smaller than SmallestObject.
+QRect ResizedBox(const QRect& box, const QPoint& by, bool snap)
+{
+  QPoint corner = box.topLeft() + QPoint(box.width(), box.height()) + by;
+  if (snap)
+    corner = QPoint(OnGrid(corner.x()), OnGrid(corner.y()));
+  return QRect(box.topLeft(), QSize(corner.x() - box.x(), corner.y() - box.y()).expandedTo(SmallestObject));
+}
+
 // The drag's objects with the pointer at a point of the view: the selected ones moved by as much as
-// the pointer moved (each kept on the page), or the resized one's bottom right corner moved.
+// the pointer moved (each kept on the page), or the resized one's bottom right corner moved; each
+// landing on the grid while the workspace snaps to it.
 void DragOnDesignedPage(TDeverirHandle diagram, const TDVPage& page, const QRectF& area, const QPointF& at)
 {
   const TDVDrag& drag = *page.Drag;
   const QPoint by = (PageTransform(page.Size, area).inverted().map(at) - drag.From).toPoint();
+  const bool snap = SnapsToGrid(page);
   std::vector<TDVObject> objects = drag.Before;
   for (TDVObject& object : objects) {
     if (drag.Resized == object.Handle)
-      object.Rect.setSize((object.Rect.size() + QSize(by.x(), by.y())).expandedTo(SmallestObject));
+      object.Rect = ResizedBox(object.Rect, by, snap);
     else if (!drag.Resized && object.Selected)
-      object.Rect = KeptOnPage(object.Rect.translated(by), page.Size);
+      object.Rect = KeptOnPage(MovedBox(object.Rect, by, snap), page.Size);
   }
   UpdateDVPage(diagram, [&objects](TDVPage& made) {
     // The selection stays as it is now; only the boxes follow the pointer.

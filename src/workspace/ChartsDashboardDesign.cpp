@@ -868,8 +868,8 @@ void TChartsDashboardDesignForm::ApplyViewSettings()
     const QString& name = ViewSettingNames().at(index);
     const bool on = ViewSetting(name);
     FViewSettingActions[index]->setChecked(on);
-    // The grid and the snap keep the library's own start until the user has set them.
-    if (workspace && (index >= 2 || ReadSettingBool(name)))
+    // Every setting reaches the library, so that what the view does follows the check marks.
+    if (workspace)
       setters[index](workspace, on ? 1 : 0);
   }
 }

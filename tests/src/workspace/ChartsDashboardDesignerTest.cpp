@@ -827,12 +827,10 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridOnAndTheGuidesOffAnd
     EXPECT_FALSE(action->isVisible()) << each.Name.toStdString();
     EXPECT_EQ(action->isChecked(), each.Start) << each.Name.toStdString();
     EXPECT_EQ(designer->ViewSetting(each.Name), each.Start) << each.Name.toStdString();
-    // Nothing is written until the user changes a setting; the grid and the snap keep the
-    // library's own start, the guides are handed over off.
+    // Nothing is written until the user changes a setting; every start is handed to the library
+    // all the same, so that the view draws and snaps as the check marks say from the first paint.
     EXPECT_EQ(stored(each.Name), std::nullopt) << each.Name.toStdString();
-    EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, each.Flag),
-              each.Start ? std::nullopt : std::optional<bool>(false))
-      << each.Name.toStdString();
+    EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, each.Flag), each.Start) << each.Name.toStdString();
   }
 
   // Each toggle flips the check, stores the value and hands it to the library at once.

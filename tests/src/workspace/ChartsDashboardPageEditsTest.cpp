@@ -21,9 +21,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -178,8 +181,20 @@ protected:
     ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(opened.Window, opened.Designer));
     opened.View = opened.Designer->VFView();
     opened.Page = LibDV::dv_obtainPageDiagramAtIndex(opened.Designer->DVDashboardHandle(), 0);
-    if (charts == TCharts::Drawn)
+    if (charts == TCharts::Drawn) {
       ASSERT_TRUE(ChartsDrawn(opened.Window->CSFormHandle(), opened.Designer->DashboardHandle(), opened.Page));
+    }
+    // The cases move charts by the pointer's way: the snap to the grid, on from the start, is
+    // taken off as the user does (the snap has its own case).
+    ASSERT_NO_FATAL_FAILURE(SetSnapToGrid(opened.Designer, false));
+  }
+  static void SetSnapToGrid(TChartsDashboardDesignForm* designer, bool on)
+  {
+    QAction* snap = designer->ViewSettingAction(u"SnapToGrid"_s);
+    ASSERT_TRUE(snap);
+    if (snap->isChecked() != on)
+      snap->trigger();
+    ASSERT_EQ(snap->isChecked(), on);
   }
 };
 
@@ -250,6 +265,67 @@ TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
   EXPECT_FALSE(window->CanClose());
 }
 
+
+// With Snap to Grid on, a chart moved or resized with the mouse lands its top left corner, or the
+// bottom right corner it was resized by, on the nearest line of the page's grid (every 10 page
+// units); with it off it lands where the pointer let it go. At 100 % and 200 %, the point dragged
+// scrolled into view first.
+TEST_F(DashboardPageEdits, SnapToGridLandsMovedAndResizedChartsOnTheGrid)
+{
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
+  const auto [window, designer, view, page] = sample;
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
+  auto* zoomButton = designer->findChild<QToolButton*>(u"btZoom"_s);
+  ASSERT_TRUE(zoomButton && BoxOfChart(page, chart).isValid());
+  const auto zoom = [&](const QString& caption) {
+    zoomButton->menu()->popup(zoomButton->mapToGlobal(QPoint(0, 0)));
+    MenuItem(*zoomButton->menu(), caption)->trigger();
+    zoomButton->menu()->close();
+    QCoreApplication::processEvents();
+  };
+  // Scrolls the view so that a point of the page lies in the middle of the viewport.
+  const auto reveal = [&](const QPointF& onPage) {
+    const QPoint off = ViewPoint(view, page, onPage) - view->viewport()->rect().center();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + off.x());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + off.y());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->viewport()->rect().adjusted(40, 40, -40, -40).contains(ViewPoint(view, page, onPage)));
+  };
+  const auto nearestLine = [](const QPoint& point) {
+    return QPoint(int(std::lround(point.x() / 10.0)) * 10, int(std::lround(point.y() / 10.0)) * 10);
+  };
+
+  struct TCase {
+    const char* Zoom;
+    bool Snap;
+    bool Resize;
+  };
+  const TCase cases[] = {{"100%", true, false}, {"100%", true, true},  {"100%", false, false}, {"100%", false, true},
+                         {"200%", true, false}, {"200%", true, true},  {"200%", false, false}, {"200%", false, true}};
+  // Neither move nor resize of 33 by 17 page units ends on the grid unless snapped.
+  const QPointF way(33, 17);
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(std::string(each.Zoom) + (each.Snap ? " snap on" : " snap off") +
+                 (each.Resize ? " resize" : " move"));
+    zoom(QString::fromLatin1(each.Zoom));
+    ASSERT_NO_FATAL_FAILURE(SetSnapToGrid(designer, each.Snap));
+    const QRect box = BoxOfChart(page, chart);
+    const QPointF from = each.Resize ? QPointF(box.bottomRight()) - QPointF(1, 1) : QPointF(box.topLeft()) + QPointF(30, 30);
+    ASSERT_NO_FATAL_FAILURE(reveal(from));
+    // A click selects the chart, so that its grip is there to drag.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, from - QPointF(10, 10)));
+    ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
+    Drag(view, page, from, from + way);
+    const QPoint by = PageDelta(view, page, from, from + way);
+    ASSERT_EQ(by, way.toPoint()) << "the pointer covers whole page units at this zoom";
+    const QPoint corner = box.topLeft() + QPoint(box.width(), box.height()) + by;
+    const QPoint size = (each.Snap ? nearestLine(corner) : corner) - box.topLeft();
+    const QRect expected = each.Resize ? QRect(box.topLeft(), QSize(size.x(), size.y()))
+                                       : QRect(each.Snap ? nearestLine(box.topLeft() + by) : box.topLeft() + by, box.size());
+    EXPECT_EQ(BoxOfChart(page, chart), expected);
+  }
+}
 
 // New, Duplicate and Delete Page from the page list's menu are each a step of the history: Ctrl+Z
 // brings back the pages as they were, each with its objects at its place, on the page shown then.

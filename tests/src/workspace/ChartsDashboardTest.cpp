@@ -632,7 +632,7 @@ TEST_F(ChartsDashboard, AtTwiceItsSizeThePageScrollsByTheBarsAndClicksFollowIt)
   ASSERT_NE(target, objects.end());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, QRectF(target->Rect).center()));
   EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
-  for (const Engine::TDVObject& object : Engine::DVPageState(page)->Objects)
+  for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
     EXPECT_EQ(object.Selected, object.Handle == target->Handle) << object.Rect.x() << "," << object.Rect.y();
 
   // Dragging it there moves it by as many page units as the pointer moved at the zoom.
@@ -697,6 +697,16 @@ TEST_F(ChartsDashboard, ThePageStandsOutFromTheViewAndShowsItsGridOnlyWhileItIsO
     QCoreApplication::processEvents();
   };
   const qreal ratio = view->devicePixelRatioF();
+  // Before any choice the command starts checked, and the grid shows from the first paint: a line
+  // 20 page units in (a line at every zoom) crosses the band above the page's objects.
+  ASSERT_TRUE(showGrid->isChecked());
+  {
+    const QImage first = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPointF at = PageToView(view, page).map(QPointF(20, 5));
+    EXPECT_TRUE(AnyDevicePixelIs(first, QPoint(int(std::floor(at.x())), int(at.y())), ratio,
+                                 view->palette().color(QPalette::Mid).rgb()))
+      << "no grid line before the user's choice";
+  }
   const TDeverirTheme saved = DeverirOptions.DeverirTheme;
   for (const TDeverirTheme theme : {themeWindows, themeDark}) {
     DeverirOptions.DeverirTheme = theme;
