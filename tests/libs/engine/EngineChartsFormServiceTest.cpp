@@ -1323,7 +1323,7 @@ TEST_F(EngineChartsFormService, ArchiveModeReadsTheSnapshotUntilItIsTakenAgainAn
 
 // A custom field of a joined source that names a column by its own name ("[amount]" for
 // "orders.amount") draws the groups of the SQL a person writes over the join, live and from the
-// archive, whose one table keeps the joined columns' names.
+// archive, whose one table keeps the joined columns' names; the field list types it as that column.
 TEST_F(EngineChartsFormService, AJoinedSourcesFieldOverAPlainNameDrawsTheSameValuesLiveAndArchived)
 {
   QTemporaryDir folder;
@@ -1379,6 +1379,13 @@ TEST_F(EngineChartsFormService, AJoinedSourcesFieldOverAPlainNameDrawsTheSameVal
              return slice.first == value.first && std::abs(slice.second - value.second) < 1e-6;
            });
   };
+  // The data source's field list gives the field the type of the column it reads.
+  TObjectList fields;
+  ASSERT_EQ(FService->DataSourceFields(source, 0, fields), QString());
+  const auto net = std::find_if(fields.begin(), fields.end(),
+                                [](TDeverirHandle field) { return ReadText(field, ChartFieldProp::Name) == u"Net"_s; });
+  ASSERT_NE(net, fields.end());
+  EXPECT_EQ(ReadPlain<int32_t>(*net, ChartFieldProp::FieldType), int32_t(TChartsFieldType::Double));
   Clear();
   ASSERT_TRUE(FService->OpenChartDesign(chart));
   EXPECT_TRUE(near(drawn(1), expected));
