@@ -1226,7 +1226,49 @@ TExpressionScope SourceFieldScope(const TChartSource& source, TConnectionKind ki
   return scope;
 }
 
-TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind)
+QStringList SourceColumnsNamed(const TChartSource& source, TConnectionKind kind, const QStringList& columns,
+                               const QString& name)
+{
+  const Qt::CaseSensitivity sensitivity = kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  for (const QString& column : columns)
+    if (column.compare(name, sensitivity) == 0)
+      return {column};
+  const QStringList nodes = source.Joins.isEmpty() ? source.ArchivedNodes : SourceNodeNames(source);
+  QStringList found;
+  for (const QString& node : nodes)
+    for (const QString& column : columns)
+      if (column.startsWith(node + u'.') && QStringView(column).mid(node.size() + 1).compare(name, sensitivity) == 0)
+        found << column;
+  return found;
+}
+
+TExpressionScope SourceColumnScope(const TChartSource& source, TConnectionKind kind, const QStringList& columns,
+                                   TUnmatchedName unmatched)
+{
+  TExpressionScope scope = SourceFieldScope(source, kind);
+  scope.OtherField = [&source, kind, columns, unmatched](const QString& name) -> std::optional<TExpressionField> {
+    const QStringList found = SourceColumnsNamed(source, kind, columns, name);
+    if (found.size() == 1)
+      return TExpressionField{found.first(), TExpressionType::Any, FieldReference(found.first(), source, kind)};
+    if (found.isEmpty() && unmatched == TUnmatchedName::AsWritten)
+      return TExpressionField{name, TExpressionType::Any, FieldReference(name, source, kind)};
+    return std::nullopt;
+  };
+  scope.NoFieldReason = [&source, kind, columns](const QString& name) {
+    const QStringList found = SourceColumnsNamed(source, kind, columns, name);
+    if (found.size() < 2)
+      return QString();
+    QStringList written;
+    for (const QString& column : found)
+      written << FieldIdentifierText(column);
+    return u"the field '%1' is ambiguous: name one of %2"_s.arg(name, written.join(u", "_s));
+  };
+  return scope;
+}
+
+namespace {
+
+TChartStatement StatementOver(const TChartQuery& query, TConnectionKind kind, const TExpressionScope& scope)
 {
   TStatementWriter writer{kind, query.Source, {}, {}, {}};
   if (query.Dimensions.isEmpty() && query.Measures.isEmpty())
@@ -1237,7 +1279,7 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   const QString samplingError = SamplingError(query.Source.Sampling);
   if (!samplingError.isEmpty())
     writer.Fail(samplingError);
-  writer.CustomFields = CompileCustomFields(query.Source.CustomFields, SourceFieldScope(query.Source, kind), kind);
+  writer.CustomFields = CompileCustomFields(query.Source.CustomFields, scope, kind);
   QStringList sourceFields;
   bool custom = false;
   for (const QString& field : RequestFields(query)) {
@@ -1294,6 +1336,18 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   return {sql, writer.Bindings, {}, bands, sourceFields};
 }
 
+} // namespace
+
+TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind)
+{
+  return StatementOver(query, kind, SourceFieldScope(query.Source, kind));
+}
+
+TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind, const QStringList& columns)
+{
+  return StatementOver(query, kind, SourceColumnScope(query.Source, kind, columns, TUnmatchedName::AsWritten));
+}
+
 namespace {
 
 QString FieldName(const QString& field, TCMChartsAggregateType aggregate)
@@ -1301,21 +1355,39 @@ QString FieldName(const QString& field, TCMChartsAggregateType aggregate)
   return field.isEmpty() && aggregate == ChartsAggregateTypeCount ? u"Count"_s : field;
 }
 
-// Every field of the request and every column of its joins among the columns the database gives
-// the source's nodes: a name SQL would otherwise take for something else (SQLite a string) is
-// refused here by name. PostgreSQL compares quoted names exactly, the others regardless of case.
-QString CheckFields(QSqlDatabase& database, const TChartQuery& query, const QStringList& fields, TConnectionKind kind)
+// The columns the database gives each node of the source, by the node's name.
+using TNodeColumns = std::map<QString, QStringList>;
+
+QString ReadSourceColumns(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
+                          TNodeColumns& columns)
 {
-  const TChartSource& source = query.Source;
-  std::map<QString, QStringList> columns;
   QList<TChartNode> nodes{SourceRoot(source)};
   for (const TChartJoin& join : source.Joins)
     nodes.append(join.Right);
-  for (const TChartNode& node : nodes) {
-    const QString error = ReadNodeColumns(database, node, kind, columns[node.Name]);
-    if (!error.isEmpty())
+  for (const TChartNode& node : nodes)
+    if (const QString error = ReadNodeColumns(database, node, kind, columns[node.Name]); !error.isEmpty())
       return error;
-  }
+  return {};
+}
+
+// The source's columns named as its rows name them: "node.column" with joins.
+QStringList ColumnNames(const TChartSource& source, const TNodeColumns& columns)
+{
+  QStringList names;
+  for (const QString& node : SourceNodeNames(source))
+    if (const auto read = columns.find(node); read != columns.end())
+      for (const QString& column : read->second)
+        names << (source.Joins.isEmpty() ? column : node + u'.' + column);
+  return names;
+}
+
+// Every field of the request and every column of its joins among the columns the database gives
+// the source's nodes: a name SQL would otherwise take for something else (SQLite a string) is
+// refused here by name. PostgreSQL compares quoted names exactly, the others regardless of case.
+QString CheckFields(const TNodeColumns& columns, const TChartQuery& query, const QStringList& fields,
+                    TConnectionKind kind)
+{
+  const TChartSource& source = query.Source;
   const Qt::CaseSensitivity sensitivity = kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
   // Qt's SQLite driver gives column names without their double quotes; SQLite itself still
   // refuses a quoted name that is no column.
@@ -1391,6 +1463,19 @@ QString RunStatement(QSqlDatabase& database, const TChartStatement& statement, T
   return {};
 }
 
+// The request's statement over the source's columns, its fields checked against them, then run.
+QString RunOverColumns(QSqlDatabase& database, const TChartQuery& query, TConnectionKind kind,
+                       const TNodeColumns& columns, TChartData& data)
+{
+  const TChartStatement statement = BuildChartStatement(query, kind, ColumnNames(query.Source, columns));
+  data.Statement = statement.Sql;
+  if (!statement.Error.isEmpty())
+    return statement.Error;
+  if (QString error = CheckFields(columns, query, statement.SourceFields, kind); !error.isEmpty())
+    return error;
+  return RunStatement(database, statement, data);
+}
+
 } // namespace
 
 TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuery& query,
@@ -1403,14 +1488,15 @@ TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuer
   for (const TChartMeasure& measure : query.Measures)
     data->MeasureNames.append(FieldName(measure.Field, measure.Aggregate));
   const TConnectionKind kind = executor.Kind();
-  const TChartStatement statement = BuildChartStatement(query, kind);
-  data->Statement = statement.Sql;
-  return executor.Post([statement, query, kind, data](QSqlDatabase& database) {
-    if (!statement.Error.isEmpty())
-      return data->Error = statement.Error;
-    data->Error = CheckFields(database, query, statement.SourceFields, kind);
+  // What is wrong with the request itself is said before the database is asked anything.
+  const QString requestError = BuildChartStatement(query, kind).Error;
+  return executor.Post([requestError, query, kind, data](QSqlDatabase& database) {
+    if (!requestError.isEmpty())
+      return data->Error = requestError;
+    TNodeColumns columns;
+    data->Error = ReadSourceColumns(database, query.Source, kind, columns);
     if (data->Error.isEmpty())
-      data->Error = RunStatement(database, statement, *data);
+      data->Error = RunOverColumns(database, query, kind, columns, *data);
     if (!data->Error.isEmpty())
       data->Rows.clear();
     return data->Error;

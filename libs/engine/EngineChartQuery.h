@@ -127,6 +127,9 @@ struct TChartSource {
   QList<TExpressionParameter> Parameters{};
   // Pipeline: the data source's stages as an Extended JSON array; Table names the collection.
   QByteArray Stages{};
+  // The archive of a joined source: the names of the joined nodes, which still qualify its
+  // table's columns ("orders.amount").
+  QStringList ArchivedNodes{};
 };
 
 // A field on the dimensions shelf: the chart groups by it.
@@ -245,6 +248,10 @@ struct TChartStatement {
 };
 
 TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind);
+// The same over the source's columns as the database names them ("node.column" with joins): the
+// custom fields read the columns SourceColumnsNamed finds for their names, and a name that is no
+// column stays as written, for the check of the columns to refuse it by name.
+TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind, const QStringList& columns);
 
 // The aggregated rows: the dimensions' values first, in request order, then the measures'.
 struct TChartData {
@@ -260,8 +267,9 @@ struct TChartData {
   QString Statement = {};
 };
 
-// Checks the request's fields against the columns of the source's nodes, then runs its
-// statement on the executor and waits (without limit; cancel through ComputeChartDataJob to
+// Reads the columns of the source's nodes, builds the statement over them (custom fields naming
+// columns as SourceColumnScope finds them), checks the request's fields against them, then runs
+// the statement on the executor and waits (without limit; cancel through ComputeChartDataJob to
 // bound it). An unknown field fails with "no column 'x' in data source 'y'".
 TChartData ComputeChartData(TConnectionExecutor& executor, const TChartQuery& query);
 // The same, posted: the data is filled once the job has finished without error.
@@ -303,8 +311,24 @@ struct TSelectItem {
 // items' values and the sampling's numbers go to bindings in text order.
 QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, const QList<TSelectItem>& items,
                             QVariantList& bindings);
-// The fields of a source as its custom fields read them (source must outlive the scope).
+// The fields of a source as its custom fields read them, any name as written (source must outlive
+// the scope).
 TExpressionScope SourceFieldScope(const TChartSource& source, TConnectionKind kind);
+// The columns a custom field may mean by a name, among the source's columns as the database names
+// them: the column of that name; else, where the columns are "node.column" (a joined source, or
+// its archive), every column whose own name after its node's is the name ("amount" finds
+// "orders.amount", not "boxes.crate.amount" of the node "boxes"). One column is the field's; more
+// cannot be told apart. PostgreSQL compares names exactly, the others regardless of case.
+QStringList SourceColumnsNamed(const TChartSource& source, TConnectionKind kind, const QStringList& columns,
+                               const QString& name);
+// What a custom field's name that finds no column reads: nothing, the field failing as unknown,
+// or the name as written, for the check of the columns to refuse it by name.
+enum class TUnmatchedName { Unknown, AsWritten };
+// The fields of a source as its custom fields read them over its columns: a name is the one column
+// SourceColumnsNamed finds; a name several columns share is refused naming them (source must
+// outlive the scope).
+TExpressionScope SourceColumnScope(const TChartSource& source, TConnectionKind kind, const QStringList& columns,
+                                   TUnmatchedName unmatched);
 // Whether the sampling keeps only some of the rows.
 bool IsSampled(const TChartSampling& sampling);
 // The columns of a node as the database names them, read from a statement that returns no rows;

@@ -172,8 +172,11 @@ TChartSource ArchivedSource(const TChartSource& source)
   archived.Table = source.DataSource;
   archived.Sampling = source.Sampling;
   archived.DataSource = source.DataSource;
-  // The snapshot holds the source's own columns: its custom fields are computed over them.
+  // The snapshot holds the source's own columns: its custom fields are computed over them, a
+  // joined source's still finding "orders.amount" by "amount".
   archived.CustomFields = source.CustomFields;
+  if (!source.Joins.isEmpty())
+    archived.ArchivedNodes = SourceNodeNames(source);
   archived.Parameters = source.Parameters;
   return archived;
 }

@@ -389,11 +389,21 @@ QString TChartsWorkspaceService::DataSourceFields(TDeverirHandle source, int32_t
   const std::optional<TDataSource> definition = DataSourceDefinition(source);
   std::vector<TListedSourceField> read;
   TExpressionScope scope;
+  QStringList columns;
   for (const TDatasetColumn& column : page.Dataset.Columns()) {
     const TChartsFieldType type = FieldTypeOfColumn(column.Type);
     read.push_back(ListedColumn(column.Name, type, definition));
     scope.Fields.append({column.Name, ExpressionTypeOf(type), QuoteIdentifier(column.Name, request.Connection.Kind)});
+    columns << column.Name;
   }
+  // A custom field takes the type of the column it names as the charts find it ("amount" for
+  // "orders.amount" in a joined source).
+  scope.OtherField = [&](const QString& name) -> std::optional<TExpressionField> {
+    const QStringList found = SourceColumnsNamed(request.Source, request.Connection.Kind, columns, name);
+    if (found.size() != 1)
+      return std::nullopt;
+    return scope.Fields.at(columns.indexOf(found.first()));
+  };
   std::optional<QString> edited;
   {
     const std::lock_guard lock(FChartsLock);

@@ -192,10 +192,13 @@ private:
       field = *found;
     else if (FSource.OtherField)
       field = FSource.OtherField(name);
-    if (!field)
-      error = u"unknown field '%1'"_s.arg(name);
-    else
-      Read(name);
+    if (!field) {
+      error = NoFieldError(FSource, name);
+      return field;
+    }
+    // Read by the source's own name for it ("orders.amount" for "amount"), which the check of
+    // the columns looks for.
+    Read(field->Name);
     return field;
   }
 
@@ -610,6 +613,7 @@ private:
   {
     TExpressionScope scope;
     scope.Parameters = FSource.Parameters;
+    scope.NoFieldReason = FSource.NoFieldReason;
     QString dependencyError;
     scope.OtherField = [&](const QString& name) -> std::optional<TExpressionField> {
       QString error;

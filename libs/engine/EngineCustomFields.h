@@ -41,7 +41,8 @@ struct TCompiledCustomField {
   // Custom-sorted fields: what the field is ordered by; empty for the others.
   QString OrderSql{};
   QVariantList OrderBindings{};
-  // The fields of the source it reads, directly or through other custom fields.
+  // The fields of the source it reads, directly or through other custom fields, as the source's
+  // scope names them (a joined source's "orders.amount" for "[amount]").
   QStringList Reads{};
   // The other custom fields it uses, directly or through others.
   QStringList Uses{};

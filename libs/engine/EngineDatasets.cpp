@@ -168,45 +168,12 @@ QString SourceColumns(QSqlDatabase& database, const TChartSource& source, TConne
   return {};
 }
 
-// The scope of the source's custom fields over the source's columns: a column by its name, or, in
-// a joined source, by its own name without its node's when exactly one node has a column of that
-// name (the orders' "amount" stays "amount" once customers are joined to the orders).
-TExpressionScope ColumnScope(const TChartSource& source, TConnectionKind kind, const QStringList& columns)
-{
-  const Qt::CaseSensitivity sensitivity =
-    kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  // The nodes whose names qualify the columns of a joined source.
-  QStringList nodes;
-  if (!source.Joins.isEmpty())
-    nodes << SourceRoot(source).Name;
-  for (const TChartJoin& join : source.Joins)
-    nodes << join.Right.Name;
-  const auto ofNode = [nodes, sensitivity](const QString& column, const QString& name) {
-    return std::any_of(nodes.cbegin(), nodes.cend(), [&](const QString& node) {
-      return column.startsWith(node + u'.') && column.mid(node.size() + 1).compare(name, sensitivity) == 0;
-    });
-  };
-  TExpressionScope scope = SourceFieldScope(source, kind);
-  scope.OtherField = [&source, kind, columns, sensitivity,
-                      ofNode](const QString& name) -> std::optional<TExpressionField> {
-    QStringList found;
-    for (const QString& column : columns)
-      if (column.compare(name, sensitivity) == 0)
-        return TExpressionField{name, TExpressionType::Any, FieldReference(column, source, kind)};
-      else if (ofNode(column, name))
-        found << column;
-    if (found.size() != 1)
-      return std::nullopt;
-    return TExpressionField{name, TExpressionType::Any, FieldReference(found.first(), source, kind)};
-  };
-  return scope;
-}
-
 // The source's custom fields compiled over the source's columns.
 QList<TCompiledCustomField> CompileOverColumns(const TChartSource& source, TConnectionKind kind,
                                                const QStringList& columns)
 {
-  return CompileCustomFields(source.CustomFields, ColumnScope(source, kind, columns), kind);
+  return CompileCustomFields(source.CustomFields,
+                             SourceColumnScope(source, kind, columns, TUnmatchedName::Unknown), kind);
 }
 
 // The source's custom fields as columns after the source's own, each computed over the source's

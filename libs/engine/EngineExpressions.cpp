@@ -542,7 +542,7 @@ private:
     else if (FScope.OtherField)
       field = FScope.OtherField(token.Text);
     if (!field)
-      return Fail(token, u"unknown field '%1'"_s.arg(token.Text));
+      return Fail(token, NoFieldError(FScope, token.Text));
     TExprNodePtr node = Make(TExprNode::TKind::Field, field->Type, {}, token.Offset, token.Text);
     if (!node)
       return nullptr;
@@ -816,6 +816,12 @@ QString ExpressionTypeText(TExpressionType type)
 QString FieldIdentifierText(const QString& name) { return u'[' + QString(name).replace(u"]"_s, u"]]"_s) + u']'; }
 
 QString ParameterIdentifierText(const QString& name) { return u'{' + QString(name).replace(u"}"_s, u"}}"_s) + u'}'; }
+
+QString NoFieldError(const TExpressionScope& scope, const QString& name)
+{
+  const QString reason = scope.NoFieldReason ? scope.NoFieldReason(name) : QString();
+  return reason.isEmpty() ? u"unknown field '%1'"_s.arg(name) : reason;
+}
 
 const std::vector<TExpressionFunction>& ExpressionFunctions()
 {

@@ -52,7 +52,13 @@ struct TExpressionScope {
   QList<TExpressionParameter> Parameters{};
   // Asked for a name that is none of Fields: the field of that name, or nullopt for none.
   std::function<std::optional<TExpressionField>(const QString& name)> OtherField{};
+  // Asked for a name that neither Fields nor OtherField gives: why, where more is known than that
+  // the name is unknown (a name several columns share); empty for an unknown name.
+  std::function<QString(const QString& name)> NoFieldReason{};
 };
+
+// The error for a name of no field in the scope: its reason, else "unknown field 'name'".
+QString NoFieldError(const TExpressionScope& scope, const QString& name);
 
 // The identifier of a field and of a parameter as an expression writes it: "[name]" and
 // "{name}", the closing bracket doubled inside.

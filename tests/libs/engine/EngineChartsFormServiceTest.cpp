@@ -1321,6 +1321,83 @@ TEST_F(EngineChartsFormService, ArchiveModeReadsTheSnapshotUntilItIsTakenAgainAn
   QFile::remove(FService->ArchiveFile());
 }
 
+// A custom field of a joined source that names a column by its own name ("[amount]" for
+// "orders.amount") draws the groups of the SQL a person writes over the join, live and from the
+// archive, whose one table keeps the joined columns' names; the field list types it as that column.
+TEST_F(EngineChartsFormService, AJoinedSourcesFieldOverAPlainNameDrawsTheSameValuesLiveAndArchived)
+{
+  QTemporaryDir folder;
+  FService->PrepareExternalFileSource(
+    SampleCopy(folder,
+               [](QJsonObject& document) {
+                 QJsonArray sources = document[u"dataSources"_s].toArray();
+                 for (qsizetype i = 0; i < sources.size(); ++i) {
+                   QJsonObject source = sources[i].toObject();
+                   if (source[u"name"_s].toString() != u"Orders with Customers"_s)
+                     continue;
+                   source[u"customFields"_s] = QJsonArray{QJsonObject{
+                     {u"name"_s, u"Net"_s}, {u"kind"_s, u"calculated"_s}, {u"body"_s, u"ROUND([amount] * 0.9, 2)"_s}}};
+                   sources[i] = source;
+                 }
+                 document[u"dataSources"_s] = sources;
+                 EditChart(document, u"Orders by Segment"_s, [](QJsonObject& chart) {
+                   FirstOf(u"measures"_s, u"field"_s, u"Net"_s)(chart);
+                   FirstOf(u"measures"_s, u"aggregation"_s, u"sum"_s)(chart);
+                 });
+               }),
+    0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders with Customers"_s);
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Orders by Segment"_s);
+  std::map<QString, double> expected;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"joined-field-check"_s);
+    database.setDatabaseName(QFileInfo(SamplePath()).absoluteDir().filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(database);
+    ASSERT_TRUE(query.exec(u"SELECT c.segment, SUM(ROUND(o.amount * 0.9, 2)) FROM orders o "
+                           "JOIN customers c ON o.customer_id = c.id GROUP BY c.segment"_s));
+    while (query.next())
+      expected[query.value(0).toString()] = query.value(1).toDouble();
+  }
+  QSqlDatabase::removeDatabase(u"joined-field-check"_s);
+  ASSERT_GT(expected.size(), 1u);
+  // The donut's slices after the chart's next read, by segment.
+  const auto drawn = [&](size_t reads) {
+    std::map<QString, double> slices;
+    EXPECT_TRUE(WaitFor("ChartsChartDataFetched", reads));
+    const std::optional<TDelivered> response = Last("ChartsUIResponseRequired");
+    EXPECT_EQ(response ? response->Message : QString(), QString());
+    for (const TSceneMark& mark : FService->ChartScene(chart).Marks)
+      if (mark.Kind == TSceneMarkKind::Slice)
+        slices[mark.Category] = mark.Value.toDouble();
+    return slices;
+  };
+  const auto near = [](const std::map<QString, double>& slices, const std::map<QString, double>& values) {
+    return slices.size() == values.size() &&
+           std::equal(slices.begin(), slices.end(), values.begin(), [](const auto& slice, const auto& value) {
+             return slice.first == value.first && std::abs(slice.second - value.second) < 1e-6;
+           });
+  };
+  // The data source's field list gives the field the type of the column it reads.
+  TObjectList fields;
+  ASSERT_EQ(FService->DataSourceFields(source, 0, fields), QString());
+  const auto net = std::find_if(fields.begin(), fields.end(),
+                                [](TDeverirHandle field) { return ReadText(field, ChartFieldProp::Name) == u"Net"_s; });
+  ASSERT_NE(net, fields.end());
+  EXPECT_EQ(ReadPlain<int32_t>(*net, ChartFieldProp::FieldType), int32_t(TChartsFieldType::Double));
+  Clear();
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  EXPECT_TRUE(near(drawn(1), expected));
+  // The snapshot read again by the chart once it is taken.
+  ASSERT_TRUE(FService->UpdateDataSourceMode(source, true));
+  EXPECT_TRUE(near(drawn(2), expected));
+  EXPECT_TRUE(FService->IsArchiveMode(source));
+  EXPECT_TRUE(ArchiveRefreshTime(FService->ArchiveFile(), u"Orders with Customers"_s));
+  FService->Close();
+  QFile::remove(FService->ArchiveFile());
+}
+
 } // namespace
 } // namespace Engine
 

@@ -212,6 +212,30 @@ protected:
                      field(u"label"_s, TExpressionType::Text), field(u"amount_text"_s, TExpressionType::Text)};
   }
 
+  // A second table joined to the rows by id; one of its columns is named "box.qty".
+  void MakeTowns()
+  {
+    Direct(u"DROP TABLE IF EXISTS custom_towns"_s);
+    Direct(u"CREATE TABLE custom_towns (id INTEGER PRIMARY KEY, town VARCHAR(40), country VARCHAR(40), %1 INTEGER)"_s.arg(
+      Engine::QuoteIdentifier(u"box.qty"_s, Kind())));
+    Direct(u"INSERT INTO custom_towns VALUES (1, 'Paris', 'FR', 7), (2, 'Zurich', 'CH', 8), (3, 'Lyon', 'FR', 9)"_s);
+  }
+
+  // The rows joined to the towns: columns named "custom_rows.qty", "custom_towns.town", ….
+  static Engine::TChartSource JoinedToTowns()
+  {
+    Engine::TChartSource source;
+    source.Table = u"custom_rows"_s;
+    source.Name = u"custom_rows"_s;
+    Engine::TChartJoin join;
+    join.Left = u"custom_rows"_s;
+    join.Right.Name = u"custom_towns"_s;
+    join.Right.Table = u"custom_towns"_s;
+    join.Conditions = {{u"id"_s, u"="_s, u"id"_s}};
+    source.Joins = {join};
+    return source;
+  }
+
   Engine::TExpressionScope FScope;
 };
 
@@ -339,24 +363,13 @@ TEST_P(EngineCustomFieldsConformanceTest, APreviewPageShowsTheFieldsAsColumnsTha
 // Joined to another table, the fields still read the columns by the names they give them: a name
 // only one node has is that node's column (a column of another node whose own name ends in
 // ".qty" is not "qty"); a name both have cannot be told apart, and that field stays, empty, each
-// cell naming why.
+// cell naming the columns it may be.
 TEST_P(EngineCustomFieldsConformanceTest, AJoinedSourceKeepsItsFieldsOverTheColumnsOwnNames)
 {
-  Direct(u"DROP TABLE IF EXISTS custom_towns"_s);
-  Direct(u"CREATE TABLE custom_towns (id INTEGER PRIMARY KEY, town VARCHAR(40), country VARCHAR(40), %1 INTEGER)"_s.arg(
-    Engine::QuoteIdentifier(u"box.qty"_s, Kind())));
-  Direct(u"INSERT INTO custom_towns VALUES (1, 'Paris', 'FR', 7), (2, 'Zurich', 'CH', 8), (3, 'Lyon', 'FR', 9)"_s);
+  MakeTowns();
   Engine::TConnectionExecutor executor;
   ASSERT_EQ(executor.Open(Settings()), QString());
-  Engine::TChartSource source;
-  source.Table = u"custom_rows"_s;
-  source.Name = u"custom_rows"_s;
-  Engine::TChartJoin join;
-  join.Left = u"custom_rows"_s;
-  join.Right.Name = u"custom_towns"_s;
-  join.Right.Table = u"custom_towns"_s;
-  join.Conditions = {{u"id"_s, u"="_s, u"id"_s}};
-  source.Joins = {join};
+  Engine::TChartSource source = JoinedToTowns();
   source.CustomFields = {Calculated(u"Double"_s, u"[qty] * 2"_s),
                          Concat(u"Place"_s, {{true, u"town"_s}, {false, u"/"_s}, {true, u"country"_s}}),
                          Calculated(u"Named"_s, u"[custom_rows.qty] + 1"_s), Calculated(u"Which"_s, u"[id] + 1"_s)};
@@ -386,8 +399,85 @@ TEST_P(EngineCustomFieldsConformanceTest, AJoinedSourceKeepsItsFieldsOverTheColu
     const QString error = page.Dataset.CellError(column, 0);
     EXPECT_EQ(error.isEmpty(), !c.Error) << error.toStdString();
     if (c.Error)
-      EXPECT_TRUE(error.endsWith(u"unknown field 'id'."_s)) << error.toStdString();
+      EXPECT_TRUE(error.endsWith(u"the field 'id' is ambiguous: name one of [custom_rows.id], [custom_towns.id]."_s))
+        << error.toStdString();
   }
+}
+
+// A row of chart data or of a statement in the common form, its values joined by "|".
+QStringList CommonRows(const QList<QVariantList>& rows)
+{
+  QStringList common;
+  for (const QVariantList& row : rows) {
+    QStringList values;
+    for (const QVariant& value : row)
+      values << (value.isNull() ? u"NULL"_s : value.toString());
+    common << CommonValues(values).split(u',').join(u'|');
+  }
+  return common;
+}
+
+// Rows as Direct gives them, NULL as empty (the rows compared hold no empty text).
+QStringList CommonRows(const QStringList& rows)
+{
+  QList<QVariantList> split;
+  for (const QString& row : rows) {
+    QVariantList values;
+    for (const QString& value : row.split(u'|'))
+      values << (value.isEmpty() ? QVariant() : QVariant(value));
+    split << values;
+  }
+  return CommonRows(split);
+}
+
+// A chart on a joined source reads its custom fields' plain column names as the preview does: its
+// groups are those of the SQL a person writes over the join. A name both nodes have is refused,
+// naming the field and the columns it may be; a name no node has is refused as a column.
+TEST_P(EngineCustomFieldsConformanceTest, AChartOnAJoinedSourceReadsTheFieldsPlainColumnNames)
+{
+  MakeTowns();
+  Engine::TConnectionExecutor executor;
+  ASSERT_EQ(executor.Open(Settings()), QString());
+  Engine::TChartQuery query;
+  query.Source = JoinedToTowns();
+  query.Source.DataSource = u"Rows and towns"_s;
+  query.Source.CustomFields = {
+    Calculated(u"Town"_s, u"UPPER([town])"_s), Calculated(u"Double"_s, u"[qty] * 2"_s),
+    Mapped(u"Size"_s, u"qty"_s, {Rule(TMappingMethod::Range, {u"1"_s, u"5"_s}, u"Small"_s)}, u"Large"_s),
+    Calculated(u"Which"_s, u"[id] + 1"_s), Mapped(u"Which size"_s, u"id"_s, {Rule(TMappingMethod::Single, {u"1"_s}, u"one"_s)}),
+    Calculated(u"Nowhere"_s, u"[qtx] * 2"_s)};
+  query.Dimensions = {{u"Town"_s}};
+  query.Measures = {{u"Double"_s, ChartsAggregateTypeSum},
+                    {u"Size"_s, ChartsAggregateTypeCountDistinct},
+                    {u"custom_rows.price"_s, ChartsAggregateTypeMax}};
+  const Engine::TChartData data = Engine::ComputeChartData(executor, query);
+  ASSERT_EQ(data.Error, QString());
+  const QStringList handwritten =
+    Direct(u"SELECT UPPER(t.town), SUM(r.qty * 2), "
+           "COUNT(DISTINCT CASE WHEN r.qty >= 1 AND r.qty < 5 THEN 'Small' ELSE 'Large' END), MAX(r.price) "
+           "FROM custom_rows r JOIN custom_towns t ON r.id = t.id GROUP BY UPPER(t.town) ORDER BY UPPER(t.town)"_s);
+  ASSERT_EQ(handwritten.size(), 3);
+  EXPECT_EQ(CommonRows(data.Rows), CommonRows(handwritten)) << data.Statement.toStdString();
+
+  const struct {
+    const char* Field;
+    const char* Error;
+  } refused[] = {
+    {"Which", "The custom field 'Which' cannot be computed: 1:1: the field 'id' is ambiguous: name one of "
+              "[custom_rows.id], [custom_towns.id]"},
+    {"Which size", "The custom field 'Which size' cannot be computed: the field 'id' is ambiguous: name one of "
+                   "[custom_rows.id], [custom_towns.id]"},
+    {"Nowhere", "no column 'qtx' in data source 'Rows and towns'"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Field);
+    Engine::TChartQuery refusedQuery = query;
+    refusedQuery.Measures = {{QString::fromUtf8(c.Field), ChartsAggregateTypeCount}};
+    const Engine::TChartData refusedData = Engine::ComputeChartData(executor, refusedQuery);
+    EXPECT_EQ(refusedData.Error, QString::fromUtf8(c.Error));
+    EXPECT_TRUE(refusedData.Rows.isEmpty());
+  }
+  executor.Close();
 }
 
 // A changed-type field that cannot convert a row's value holds NULL there, and the cell says why;
