@@ -8,6 +8,8 @@
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirFetchObjects.h"
+#include "core/Localization.h"
+#include "forms/WDialogs.h"
 #include "forms/WindowBaseForm.h"
 #include "model/CMBase.h"
 #include "model/CMChartsWorkspace.h"
@@ -32,6 +34,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -320,12 +323,27 @@ std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getServerList(TCMBase* key, c
   return project ? FilterObjectList(&project->ChildList(), filter, -1) : nullptr;
 }
 
+namespace {
+
+// Runs the fetch on a worker; a fetch the core library refuses would leave the start page's list
+// empty without a word, so the user is told, on the main thread, what could not be read.
+void FetchOrSay(std::function<bool()> fetch, const QString& failure)
+{
+  DeverirThreadCenter->StartThread([fetch = std::move(fetch), failure] {
+    if (!fetch())
+      DeverirThreadCenter->Queue([failure] { WShowError(failure); });
+  });
+}
+
+} // namespace
+
 void TVexmoreMainForm::fetchProject(TCMCloud* cloud)
 {
   if (!cloud || !CCDeverirFetchObjects)
     return;
   const TDeverirHandle handle = cloud->CCHandle();
-  DeverirThreadCenter->StartThread([handle] { CCDeverirFetchObjects->fetchCloudChildren(handle); });
+  FetchOrSay([handle] { return CCDeverirFetchObjects->fetchCloudChildren(handle); },
+             Translate(u"The projects of \"%1\" could not be read."_s).arg(cloud->FDisplayName_Cache));
 }
 
 void TVexmoreMainForm::fetchWorkspace(TCMProject* project)
@@ -333,7 +351,8 @@ void TVexmoreMainForm::fetchWorkspace(TCMProject* project)
   if (!project || !CCDeverirFetchObjects)
     return;
   const TDeverirHandle handle = project->CCHandle();
-  DeverirThreadCenter->StartThread([handle] { CCDeverirFetchObjects->fetchChartWorkspaces(handle); });
+  FetchOrSay([handle] { return CCDeverirFetchObjects->fetchChartWorkspaces(handle); },
+             Translate(u"The workspaces of \"%1\" could not be read."_s).arg(project->FDisplayName_Cache));
 }
 
 std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getVirtualGroupAndWorkspaceList(TCMBase* key,

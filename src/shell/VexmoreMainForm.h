@@ -110,7 +110,7 @@ public:
   const QPixmap* getSnapshot(TCMBase* base, int32_t width, int32_t height);
 
   // Start fetching a cloud's projects, a project's workspaces, on a worker; the results come as
-  // notifications.
+  // notifications, and a fetch the core library refuses is named in an error box.
   void fetchProject(TCMCloud* cloud);
   void fetchWorkspace(TCMProject* project);
 

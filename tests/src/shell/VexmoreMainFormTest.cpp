@@ -4,6 +4,10 @@
 #include "shell/VexmoreMainForm.h"
 
 #include "core/DeverirThreadCenter.h"
+#include "core/MessageBoxes.h"
+#include "engine/CCDeverirFetchObjects.h"
+#include "model/CMCloud.h"
+#include "model/CMProject.h"
 #include "platform/DeverirRegistry.h"
 #include "platform/InstanceChannel.h"
 
@@ -114,6 +118,35 @@ TEST(FirstShowTasks, TurnAutomaticUpdateChecksOnUnlessTheUserDecided)
   ASSERT_TRUE(store.WriteDword(u"AutoCheckUpdate"_s, 0));
   DefaultAutoCheckUpdate();
   EXPECT_EQ(store.ReadDword(u"AutoCheckUpdate"_s), 0u);
+}
+
+// A cloud account's projects or a project's workspaces that the core library does not fetch (this
+// build serves no cloud account) are named in an error box, not left as an empty list.
+TEST_F(VexmoreMainFormTest, AFetchTheCoreLibraryRefusesIsNamedInAnErrorBox)
+{
+  TCCDeverirFetchObjects fetches;
+  fetches.FCCHandle = FContext.Handle();
+  TCCDeverirFetchObjects* const saved = std::exchange(CCDeverirFetchObjects, &fetches);
+  QStringList boxes;
+  SetMessagePresenter([&boxes](const QString& message, int) { boxes << message; });
+  {
+    TVexmoreMainForm form;
+    TCMPublicCloud cloud;
+    cloud.FDisplayName_Cache = u"Team"_s;
+    TCMProject project;
+    project.FDisplayName_Cache = u"Sales Project"_s;
+    form.fetchProject(&cloud);
+    form.fetchWorkspace(&project);
+    FCenter.WaitThreadsTerminate();
+    const QDeadlineTimer deadline(10000);
+    while (boxes.size() < 2 && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  SetMessagePresenter({});
+  CCDeverirFetchObjects = saved;
+  boxes.sort();
+  EXPECT_EQ(boxes, (QStringList{u"The projects of \"Team\" could not be read."_s,
+                                u"The workspaces of \"Sales Project\" could not be read."_s}));
 }
 
 } // namespace

@@ -609,8 +609,8 @@ TEST_F(WorkspaceMenus, TheViewMenuOpensWithTheEntriesOfTheActiveTab)
                                   u"Refresh Data"_s}));
 }
 
-// On a dashboard page the Delete key takes the selected chart off the page and Ctrl+Z puts it back;
-// the chart list's tick follows both.
+// On a dashboard page the Delete key, or the page menu's "Delete Selected", takes the selected chart
+// off the page and Ctrl+Z puts it back; the chart list's tick follows each.
 TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
 {
   TChartsWorkspaceDesignForm* window = nullptr;
@@ -637,6 +637,19 @@ TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(WaitUntil([page, before] { return Engine::DVPageState(page)->Objects.size() == before; }));
   EXPECT_TRUE(WaitUntil([&tick] { return tick() == Qt::Checked; }));
+
+  // The same chart taken off through the menu the right button opens over it.
+  const QPoint chart = ViewPoint(view, page, {300, 200});
+  QTest::mousePress(view, Qt::RightButton, {}, chart);
+  QTest::mouseRelease(view, Qt::RightButton, {}, chart);
+  QMenu* menu = designer->PopupMenuObject;
+  ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
+  QAction* remove = MenuItem(*menu, u"Delete Selected"_s);
+  ASSERT_TRUE(remove && remove->isEnabled());
+  remove->trigger();
+  menu->close();
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.size(), before - 1);
+  EXPECT_TRUE(WaitUntil([&tick] { return tick() == Qt::Unchecked; })) << "the tick stays after Delete Selected";
 }
 
 // Every page's thumbnail follows its charts' data, not only the page shown: the second page's

@@ -1,12 +1,19 @@
 // A walk over every entry a user reaches in the sample workspace: the start page, a chart, a
-// dashboard, a data source designer and the pipeline data source's designer, each with every
-// visible entry of the menu bar, of the tab's tool bars and of the context menus of its views,
-// triggered as a user would (a dialog an entry opens is cancelled, the entries that end the
-// program or close the window are left out). The walk fails when an entry reached a library
-// entry that has no behaviour in this port, unless that entry is one this port cannot have, and
-// when an entry does not do what a user sees it promise (ExpectedEffects).
+// dashboard, a data source designer, the pipeline data source's designer and the pipeline
+// designer it opens for its pipeline node, each with every visible entry of the menu bar, of the
+// tab's tool bars and of the context menus of its widgets, right-clicked on each item their own
+// geometry gives (a list's rows, a header's sections, a diagram's nodes and joins, a page's items,
+// a chart's marks) and on their empty space; and last the tab strip's menu over its tabs. The
+// entries are triggered as a user would (a dialog an entry opens is cancelled, the entries that
+// end the program or close the window are left out until the tab strip's). The walk fails when an
+// entry reached a library entry that has no behaviour in this port, unless that entry is one this
+// port cannot have, and when an entry does not do what a user sees it promise (ExpectedEffects).
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "datasource/ChartsDataSourceDesign.h"
+#include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/JoinDiagramView.h"
+#include "pipeline/PipelineSourceEditor.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibEE.h"
@@ -22,8 +29,14 @@
 
 #include "../pipeline/PipelineTestSupport.h"
 #include "WorkspaceWindowFixture.h"
+#include "src/workspace/DashboardViewPoints.h"
 #include "support/OpenedUrls.h"
 
+#include "EngineChartScene.h"
+#include "EngineDashboard.h"
+#include "EngineDiagramPainter.h"
+#include "EngineDiagrams.h"
+#include "EnginePipelineDiagram.h"
 #include "EngineUnavailableCalls.h"
 
 #include <QAbstractItemView>
@@ -34,15 +47,22 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
+#include <QWhatsThis>
 
 #include <gtest/gtest.h>
 
@@ -64,10 +84,13 @@ namespace {
 #define DEVERIR_OWN_ENTRY DEVERIR_ENTRY
 #define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params) "cc:" #name,
 #define DEVERIR_OWN_UNAVAILABLE_ENTRY DEVERIR_UNAVAILABLE_ENTRY
-// The cloud accounts and their projects are not built yet.
+// The cloud accounts and their projects are not built yet: their own tables, and the fetches of a
+// signed-in account's projects and of a cloud project's workspaces.
 const char* const CloudEntries[] = {
 #include "cc/cloud.tbl"
 #include "cc/shellcloud.tbl"
+  "cc:fetchCloudChildren",
+  "cc:fetchChartWorkspaces",
 };
 #undef DEVERIR_UNAVAILABLE_ENTRY
 // The updater: there is no update server to ask.
@@ -90,11 +113,12 @@ enum TAspect : unsigned {
   aHistory = 1,     // the workspace's undo and redo counts
   aObjects = 2,     // the workspace's objects, by name
   aSelection = 4,   // what the window's lists have selected and current
-  aVisibility = 8,  // which widgets of the window show
+  aVisibility = 8,  // which widgets, tabs and list columns of the window show
   aClipboard = 16,  // the clipboard's text and the objects copied within the window
   aCaption = 32,    // the window's caption (its changes mark) and active tab
   aWindow = 64,     // a window shows: a confirmation, a dialog, a page the desktop opens
-  aView = 128,      // where the window's views are scrolled, what their edit boxes hold and select
+  aView = 128,      // where the window's views are scrolled and zoomed, what their edit boxes hold and
+                    // select, the pointer's mode
   aAny = 255,
 };
 
@@ -114,59 +138,84 @@ const struct {
   {"*", aAny},
 };
 
-// The effects entries promise by their captions: an ellipsis says the entry asks for more before
-// it acts, in a window; "Refresh Data" reads the data again. Every checkable entry changes its
-// check state besides (Trigger), whatever its caption.
+// The effects entries promise by their captions, first match: an ellipsis says the entry asks
+// for more before it acts, in a window; "Refresh Data" and "Refresh" read the data again. Every
+// checkable entry changes its check state besides (Trigger), whatever its caption.
 const struct {
   const char* Caption; // a wildcard pattern
   TEffect Effect;
 } ExpectedEffects[] = {
+  // It opens the sample in the window, not a window of its own.
+  {"Sample Workspace...", TEffect::ChangesState},
   {"*...", TEffect::OpensWindow},
   {"Refresh Data", TEffect::RereadsData},
+  {"Refresh", TEffect::RereadsData},
 };
 
-// Entries whose effect is another than their caption or check mark promises, and why.
+// When an entry has nothing to change in the state the walk has brought the window to.
+enum class TWhen {
+  Always,
+  ShowsSample,     // the window shows the sample already
+  CheckedAlready,  // the entry is checked: a choice among several that is chosen already
+  NothingToPaste,  // the clipboard holds no text and the window no copied objects
+  AtActualSize,    // every diagram shows at its actual size
+  NothingToScroll, // the scroll bar the menu is for has nothing to scroll
+  EmptyEditBox,    // the edit box the menu is for holds no text
+  OneSelected,     // the page the menu is for has fewer than two items selected
+  TwoSelected,     // the page the menu is for has fewer than three items selected
+  AtBack,          // the page's selected items are its backmost already
+  AtFront,         // the page's selected items are its frontmost already
+};
+
+// Entries that have no effect to see while the window is in the state When names, and why; in
+// any other state they are held to what they promise.
 const struct {
   const char* Caption; // a wildcard pattern
+  TWhen When;
   const char* Why;
 } EffectsSeenOtherwise[] = {
-  // It opens the sample in the window that shows it already.
-  {"Sample Workspace...", "opens the sample workspace in this window"},
-  // Checked entries of a choice among several (views, object kinds, workspaces): choosing the
-  // chosen one keeps it.
-  {"Detail", "the list's view already chosen"},
-  {"All", "the object kinds already chosen"},
-  {"Sales Overview", "the workspace already shown"},
-  {"Workspace", "the workspace already shown"},
-  {"Vertical Bar Chart", "the chart's type already chosen"},
-  // Not seen by this walk after their first showing: the feature tour shows over the window
-  // through its form's tour host, and the about box through the program's presenter.
-  {"What's New in *", "the tour shows over the window"},
-  {"About...", "the about box shows through its presenter"},
-  // Plain entries whose effect needs a state the walk never sets up.
-  {"Deverir Dravent", "activates the window that is active already"},
-  {"Sales - Deverir Dravent", "activates the window that is active already"},
-  {"Next Window", "the walk opens one window only"},
-  {"Clear All Cached Passwords*", "the walk caches no password or file path"},
-  {"Paste", "the walk puts nothing on the clipboard"},
-  {"What's This?", "enters a mode of the pointer the walk does not see"},
-  {"Zoom In", "changes the diagram's scale, drawn only"},
-  {"Zoom Out", "changes the diagram's scale, drawn only"},
-  {"Actual Size", "the diagram shows at its actual size already"},
-  {"Clear All Cached Passwords/*", "the walk caches no password or file path"},
-  // The scroll bars' and edit boxes' own menus: the walk's views have nothing to scroll and its
-  // edit boxes are empty.
-  {"Scroll *", "the view has nothing to scroll"},
-  {"Page *", "the view has nothing to scroll"},
-  {"Top", "the view has nothing to scroll"},
-  {"Bottom", "the view has nothing to scroll"},
-  {"Left edge", "the view has nothing to scroll"},
-  {"Right edge", "the view has nothing to scroll"},
-  {"Select All\tCtrl+A", "the edit box is empty"},
-  // Effects this walk does not observe yet: a preview column hidden in its header, the preview
-  // read again without its announcement.
-  {"Hide Column", "hides a section of the preview's header, not a widget"},
-  {"Refresh", "the preview reads again without announcing it"},
+  {"Sample Workspace...", TWhen::ShowsSample, "opens the sample in the window that shows it"},
+  // Not seen by this walk: the feature tour shows over the window through its form's tour host,
+  // the about box through the program's presenter, and the confirmation of clearing the cached
+  // passwords is answered before the walk sees it.
+  {"What's New in *", TWhen::Always, "the tour shows over the window"},
+  {"About...", TWhen::Always, "the about box shows through its presenter"},
+  {"Clear All Cached Passwords*", TWhen::Always, "its confirmation is not seen by the walk"},
+  {"Clear All Cached Passwords/*", TWhen::Always, "its confirmation is not seen by the walk"},
+  {"What's This?", TWhen::Always, "the pointer's What's This mode is not seen by the walk"},
+  // Found by this walk changing nothing it could see, not mended yet.
+  {"Add to Data Source", TWhen::Always, "a source tree table's entry: no change seen (reported)"},
+  {"Preview All", TWhen::Always, "the pipeline designer's preview: no change seen (reported)"},
+  {"Stop", TWhen::Always, "the pipeline designer's Stop menu entry: no change seen (reported)"},
+  {"Align Center", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
+  {"Align Right", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
+  {"Align Top", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
+  {"Align Middle", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
+  {"Align Bottom", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
+  {"Distribute Vertically", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
+  // Checked entries of a choice among several (views, object kinds, workspaces, tabs, chart
+  // types) that the program does not group: choosing the chosen one keeps it.
+  {"*", TWhen::CheckedAlready, "chooses what is chosen already"},
+  // The Window menu's entries for the walk's window and the program's own: activating the window
+  // that is active.
+  {"Deverir Dravent", TWhen::Always, "activates the window that is active already"},
+  {"Sales - Deverir Dravent", TWhen::Always, "activates the window that is active already"},
+  {"Next Window", TWhen::Always, "activating another window is not seen in a headless run"},
+  {"Paste", TWhen::NothingToPaste, "there is nothing to paste"},
+  {"Actual Size", TWhen::AtActualSize, "the diagram shows at its actual size already"},
+  // The scroll bars' and edit boxes' own menus.
+  {"Scroll *", TWhen::NothingToScroll, "the view has nothing to scroll"},
+  {"Page *", TWhen::NothingToScroll, "the view has nothing to scroll"},
+  {"Top", TWhen::NothingToScroll, "the view has nothing to scroll"},
+  {"Bottom", TWhen::NothingToScroll, "the view has nothing to scroll"},
+  {"Left edge", TWhen::NothingToScroll, "the view has nothing to scroll"},
+  {"Right edge", TWhen::NothingToScroll, "the view has nothing to scroll"},
+  {"Select All\tCtrl+A", TWhen::EmptyEditBox, "the edit box is empty"},
+  // A dashboard page's arrangements of the items a right click selected.
+  {"Align *", TWhen::OneSelected, "one item aligns with itself"},
+  {"Distribute *", TWhen::TwoSelected, "two items have no space between others to share"},
+  {"Send to Back", TWhen::AtBack, "the items are at the back already"},
+  {"Bring to Front", TWhen::AtFront, "the items are at the front already"},
 };
 
 bool WildcardMatches(const char* pattern, const QString& caption)
@@ -191,16 +240,12 @@ QString EffectText(TEffect effect)
   return {};
 }
 
-std::vector<TEffect> EffectsPromised(const QString& caption)
+std::optional<TEffect> EffectPromised(const QString& caption)
 {
-  std::vector<TEffect> effects;
-  for (const auto& other : EffectsSeenOtherwise)
-    if (WildcardMatches(other.Caption, caption))
-      return effects;
   for (const auto& expected : ExpectedEffects)
     if (WildcardMatches(expected.Caption, caption))
-      effects.push_back(expected.Effect);
-  return effects;
+      return expected.Effect;
+  return std::nullopt;
 }
 
 // Counts the data reads the tabs announce: a chart's data fetched, a data source's preview shown.
@@ -286,15 +331,27 @@ protected:
   // closed is gone before the next entry, as the program's own loop would have deleted it.
   void Settle(const QSet<QWidget*>& before)
   {
+    NotePointerMode();
     for (int round = 0; round < 5; ++round)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    NotePointerMode();
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->isVisible() && !before.contains(widget) && !qobject_cast<TChartsWorkspaceDesignForm*>(widget) &&
           !qobject_cast<QMenu*>(widget)) {
         ++FWindowsOpened;
         widget->close();
       }
+    CloseSourceEditors();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // A mode of the pointer an entry entered is counted and left, as a click would leave it.
+  void NotePointerMode()
+  {
+    if (!QWhatsThis::inWhatsThisMode())
+      return;
+    ++FPointerModes;
+    QWhatsThis::leaveWhatsThisMode();
   }
 
   // What is seen before an entry runs, to tell afterwards what it did.
@@ -312,6 +369,10 @@ protected:
     int ActiveTab = -1;
     QList<int> Scrolled;
     QStringList Edits;
+    QStringList Tabs;
+    QList<QList<int>> HiddenColumns;
+    QList<double> Zooms;
+    int PointerModes = 0;
 
     // The aspects in which other differs from this state.
     unsigned Differences(const TState& other) const
@@ -323,13 +384,14 @@ protected:
         changed |= aObjects;
       if (Selections != other.Selections || Currents != other.Currents)
         changed |= aSelection;
-      if (Visible != other.Visible)
+      if (Visible != other.Visible || Tabs != other.Tabs || HiddenColumns != other.HiddenColumns)
         changed |= aVisibility;
       if (Clipboard != other.Clipboard || Copied != other.Copied)
         changed |= aClipboard;
       if (Caption != other.Caption || ActiveTab != other.ActiveTab)
         changed |= aCaption;
-      if (Scrolled != other.Scrolled || Edits != other.Edits)
+      if (Scrolled != other.Scrolled || Edits != other.Edits || Zooms != other.Zooms ||
+          PointerModes != other.PointerModes)
         changed |= aView;
       return changed;
     }
@@ -357,7 +419,22 @@ protected:
           state.Scrolled << slider->value();
         else if (auto* edit = qobject_cast<QLineEdit*>(widget))
           state.Edits << edit->text() << edit->selectedText();
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
+          state.Edits << text->toPlainText() << text->textCursor().selectedText();
+        else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+          state.Edits << rich->toPlainText() << rich->textCursor().selectedText();
+        else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
+          QList<int> hidden;
+          for (int section = 0; section < header->count(); ++section)
+            if (header->isSectionHidden(section))
+              hidden << section;
+          state.HiddenColumns << hidden;
+        } else if (auto* diagram = dynamic_cast<TVFView*>(widget))
+          state.Zooms << diagram->GetZoomRatio();
       }
+    for (int tab = 0; tab < FWindow->Tabs()->Count(); ++tab)
+      state.Tabs << FWindow->Tabs()->GetTabName(tab);
+    state.PointerModes = FPointerModes;
     state.Clipboard = QGuiApplication::clipboard()->text();
     state.Copied = FWindow->CopiedObjects();
     state.Caption = FWindow->windowTitle();
@@ -373,25 +450,129 @@ protected:
     int Reads = 0;
     unsigned Aspects = 0;
     TState Before;
+    // The lists of the window filled again since the entry ran, and the connections that count
+    // them (an entry that reads again).
+    std::shared_ptr<int> Refills;
+    QList<QMetaObject::Connection> Counting;
   };
 
-  TWatch Watch(const QString& caption, bool checkable, bool checked, bool exclusive) const
+  // target: the widget whose context menu holds the entry; nil for the menu bar's and tool bars'.
+  TWatch Watch(const QString& caption, bool checkable, bool checked, bool exclusive, QWidget* target = nullptr) const
   {
     const QSet<QWidget*> forms = FormsShown();
-    TWatch watch{EffectsPromised(caption), checked, forms, WindowsSeen(forms), FReads->Count};
+    TWatch watch{{}, checked, forms, WindowsSeen(forms), FReads->Count};
+    watch.Before.Undo = FUndoCount;
+    if (SeenOtherwise(caption, checked, target))
+      return watch;
+    const std::optional<TEffect> promised = EffectPromised(caption);
+    if (promised)
+      watch.Promised.push_back(*promised);
     // An entry of an exclusive group that is checked already stays so.
-    const bool otherwise = std::any_of(std::begin(EffectsSeenOtherwise), std::end(EffectsSeenOtherwise),
-                                       [&](const auto& other) { return WildcardMatches(other.Caption, caption); });
-    if (checkable && !(exclusive && checked) && !otherwise)
+    if (checkable && !(exclusive && checked))
       watch.Promised.push_back(TEffect::TogglesCheck);
-    if (!checkable && !otherwise && watch.Promised.empty()) {
-      watch.Promised.push_back(TEffect::ChangesState);
+    if (promised == TEffect::RereadsData)
+      CountRefills(watch);
+    if (promised == TEffect::ChangesState || (!checkable && !promised)) {
+      if (!promised)
+        watch.Promised.push_back(TEffect::ChangesState);
       watch.Aspects = std::find_if(std::begin(PlainEffects), std::end(PlainEffects), [&](const auto& plain) {
                         return WildcardMatches(plain.Caption, caption);
                       })->Aspects;
       watch.Before = State();
     }
     return watch;
+  }
+
+  bool SeenOtherwise(const QString& caption, bool checked, QWidget* target) const
+  {
+    return std::any_of(std::begin(EffectsSeenOtherwise), std::end(EffectsSeenOtherwise), [&](const auto& other) {
+      return WildcardMatches(other.Caption, caption) && Holds(other.When, checked, target);
+    });
+  }
+
+  bool Holds(TWhen when, bool checked, QWidget* target) const
+  {
+    switch (when) {
+    case TWhen::Always:
+      return true;
+    case TWhen::ShowsSample:
+      // The sample is the one workspace the walk opens.
+      return FWindow && !FWindow->IsStartPageShown();
+    case TWhen::CheckedAlready:
+      return checked;
+    case TWhen::NothingToPaste:
+      return QGuiApplication::clipboard()->text().isEmpty() && (!FWindow || FWindow->CopiedObjects().isEmpty());
+    case TWhen::AtActualSize:
+      return FWindow && std::ranges::all_of(FWindow->findChildren<QWidget*>(), [](QWidget* widget) {
+               const auto* diagram = dynamic_cast<TVFView*>(widget);
+               return !diagram || !diagram->isVisible() || qFuzzyCompare(diagram->GetZoomRatio(), 1.0);
+             });
+    case TWhen::NothingToScroll: {
+      const auto* slider = qobject_cast<QAbstractSlider*>(target);
+      return slider && slider->minimum() == slider->maximum();
+    }
+    case TWhen::OneSelected:
+    case TWhen::TwoSelected:
+    case TWhen::AtBack:
+    case TWhen::AtFront:
+      return HoldsOnPage(when, target);
+    case TWhen::EmptyEditBox:
+      for (QWidget* box = target; box; box = box->parentWidget()) {
+        if (const auto* edit = qobject_cast<QLineEdit*>(box))
+          return edit->text().isEmpty();
+        if (const auto* text = qobject_cast<QPlainTextEdit*>(box))
+          return text->toPlainText().isEmpty();
+        if (const auto* rich = qobject_cast<QTextEdit*>(box))
+          return rich->toPlainText().isEmpty();
+      }
+      return false;
+    }
+    return false;
+  }
+
+  // The arrangement conditions on the dashboard page the view shows.
+  static bool HoldsOnPage(TWhen when, QWidget* target)
+  {
+    auto* view = dynamic_cast<TVFView*>(target);
+    const auto control = view ? Engine::ViewControlState(view->VFControlHandle()) : std::nullopt;
+    const auto page = control ? Engine::DVPageState(control->Diagram) : std::nullopt;
+    if (!page)
+      return false;
+    const std::vector<Engine::TDVObject>& objects = page->Objects;
+    const auto selected = std::count_if(objects.begin(), objects.end(), [](const auto& object) { return object.Selected; });
+    const auto selectedFirst = [](auto begin, auto end) {
+      return std::is_partitioned(begin, end, [](const auto& object) { return object.Selected; });
+    };
+    switch (when) {
+    case TWhen::OneSelected:
+      return selected < 2;
+    case TWhen::TwoSelected:
+      return selected < 3;
+    case TWhen::AtBack:
+      return selectedFirst(objects.begin(), objects.end());
+    case TWhen::AtFront:
+      return selectedFirst(objects.rbegin(), objects.rend());
+    default:
+      return false;
+    }
+  }
+
+  // Counts the lists of the window that are filled again (reset, rows inserted or removed, laid
+  // out anew): a read that is not announced shows there.
+  void CountRefills(TWatch& watch) const
+  {
+    watch.Refills = std::make_shared<int>(0);
+    QSet<QAbstractItemModel*> models;
+    for (QAbstractItemView* view : FWindow->findChildren<QAbstractItemView*>())
+      if (view->model())
+        models.insert(view->model());
+    for (QAbstractItemModel* model : models) {
+      const auto count = [refills = watch.Refills] { ++*refills; };
+      watch.Counting << QObject::connect(model, &QAbstractItemModel::modelReset, count)
+                     << QObject::connect(model, &QAbstractItemModel::rowsInserted, count)
+                     << QObject::connect(model, &QAbstractItemModel::rowsRemoved, count)
+                     << QObject::connect(model, &QAbstractItemModel::layoutChanged, count);
+    }
   }
 
   // Whether the entry changed one of the aspects it promises to change.
@@ -421,8 +602,9 @@ protected:
         break;
       }
       case TEffect::RereadsData:
-        // The read runs on a worker: its announcement is waited for.
-        seen = QTest::qWaitFor([&] { return FReads->Count > watch.Reads; }, 10000);
+        // The read runs on a worker: its announcement, or the lists it fills, are waited for.
+        seen = QTest::qWaitFor(
+          [&] { return FReads->Count > watch.Reads || (watch.Refills && *watch.Refills > 0); }, 10000);
         break;
       case TEffect::ChangesState:
         // What runs on a worker hands back when the worker is done, which on a loaded machine
@@ -433,6 +615,8 @@ protected:
       if (!seen)
         FMissedEffects << place + u": "_s + EffectText(effect);
     }
+    for (const QMetaObject::Connection& counting : watch.Counting)
+      QObject::disconnect(counting);
   }
 
   // The windows that show; a window shown again after it was hidden counts as new.
@@ -445,15 +629,35 @@ protected:
     return shown;
   }
 
-  // The forms that show over a window's own (a feature tour, a designer's tab).
+  // The forms that show over a window's own (a feature tour, a designer's tab, a data source
+  // designer's query or pipeline editor).
   static QSet<QWidget*> FormsShown()
   {
     QSet<QWidget*> shown;
     for (QWidget* window : TopLevels())
-      for (TBaseForm* form : window->findChildren<TBaseForm*>())
-        if (form->isVisible())
+      for (QWidget* form : window->findChildren<QWidget*>())
+        if (form->isVisible() && (qobject_cast<TBaseForm*>(form) || qobject_cast<TChartsDataSourceQueryForm*>(form) ||
+                                  qobject_cast<TChartsDataSourceAggregationPipelineMONGODBForm*>(form)))
           shown.insert(form);
     return shown;
+  }
+
+  // The query and pipeline editors an entry opened in a data source designer go back as their
+  // Cancel button takes them, unless the walk is in the pipeline designer itself.
+  void CloseSourceEditors()
+  {
+    if (!FWindow || FInPipelineDesigner)
+      return;
+    for (TChartsDataSourceDesignForm* designer : FWindow->findChildren<TChartsDataSourceDesignForm*>()) {
+      if (TChartsDataSourceQueryForm* query = designer->QueryForm(); query && query->isVisible()) {
+        ++FWindowsOpened;
+        query->CancelButton()->click();
+      }
+      if (auto* pipeline = designer->PipelineEditor(); pipeline && pipeline->isVisible()) {
+        ++FWindowsOpened;
+        pipeline->CancelButton()->click();
+      }
+    }
   }
 
   // The windows, message boxes and forms over a window that showed, and the files and pages the
@@ -530,16 +734,156 @@ protected:
     QTimer::singleShot(0, [poll] { (*poll)(); });
   }
 
-  static void RightClick(QWidget* target)
+  // A right click at the point. The view library's views take the button itself, after the mouse
+  // came onto the point (their menus act on what lies under it); lists, diagrams and the tab strip
+  // are pressed first (a list selects the row under the button) and then, unless a menu opened
+  // already, asked for their menu as the window system asks; any other widget is asked only.
+  void RightClick(QWidget* target, const QPoint& at)
   {
-    const QPoint at = target->rect().center();
     if (dynamic_cast<TVFView*>(target)) {
+      QTest::mouseMove(target, QPoint(1, 1));
+      QTest::mouseMove(target, at);
       QTest::mousePress(target, Qt::RightButton, {}, at);
       QTest::mouseRelease(target, Qt::RightButton, {}, at);
-    } else {
-      QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
-      QApplication::sendEvent(target, &event);
+      return;
     }
+    const QPointer<QWidget> guard(target);
+    if (qobject_cast<QAbstractItemView*>(target->parentWidget()) || qobject_cast<TJoinDiagramView*>(target) ||
+        qobject_cast<TDeverirRkSmartTabs*>(target)) {
+      QTest::mousePress(target, Qt::RightButton, {}, at);
+      QTest::mouseRelease(target, Qt::RightButton, {}, at);
+    }
+    if (!guard || !guard->isVisible() || QApplication::activePopupWidget() || !FAwaitingPopup)
+      return;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+  }
+
+  // Where a user right-clicks the widget: on each item its own geometry gives and on its free
+  // space; a widget without items at its centre.
+  static QList<QPoint> MenuPoints(QWidget* target)
+  {
+    const QRect area = target->rect();
+    QList<QRectF> items;
+    if (auto* header = qobject_cast<QHeaderView*>(target->parentWidget()); header && header->viewport() == target)
+      items = SectionRects(header);
+    else if (auto* view = qobject_cast<QAbstractItemView*>(target->parentWidget()); view && view->viewport() == target)
+      items = RowRects(view);
+    else if (auto* diagram = qobject_cast<TJoinDiagramView*>(target)) {
+      for (const TJoinDiagramView::TNode& node : diagram->Nodes())
+        items << node.Box;
+      for (const TJoinDiagramView::TJoin& join : diagram->Joins())
+        items << join.LabelBox;
+    } else if (auto* view = dynamic_cast<TVFView*>(target))
+      items = DiagramItemRects(view);
+    else if (auto* strip = qobject_cast<TDeverirRkSmartTabs*>(target)) {
+      for (int tab = 0; tab < strip->Count(); ++tab)
+        items << QRectF(strip->GetTabRect(tab));
+    } else
+      return {area.center()};
+    QList<QPoint> points;
+    for (const QRectF& item : items)
+      if (const QRect shown = item.toAlignedRect() & area; !shown.isEmpty())
+        points << shown.center();
+    if (const std::optional<QPoint> free = FreePoint(area, items))
+      points << *free;
+    return points;
+  }
+
+  static QList<QRectF> SectionRects(const QHeaderView* header)
+  {
+    QList<QRectF> sections;
+    const QRect area = header->viewport()->rect();
+    for (int section = 0; section < header->count(); ++section)
+      if (!header->isSectionHidden(section)) {
+        const int at = header->sectionViewportPosition(section);
+        const int size = header->sectionSize(section);
+        sections << (header->orientation() == Qt::Horizontal ? QRectF(at, 0, size, area.height())
+                                                              : QRectF(0, at, area.width(), size));
+      }
+    return sections;
+  }
+
+  // The rows a list shows (a tree's expanded ones among them) and, in a table, each cell of its
+  // first row shown: a column may have a menu of its own.
+  static QList<QRectF> RowRects(const QAbstractItemView* view)
+  {
+    QList<QRectF> rows;
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+      return rows;
+    const QRect shown = view->viewport()->rect();
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    const std::function<void(const QModelIndex&)> add = [&](const QModelIndex& parent) {
+      for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (const QRect rect = view->visualRect(index); rect.intersects(shown))
+          rows << rect;
+        if (tree && tree->isExpanded(index))
+          add(index);
+      }
+    };
+    add(view->rootIndex());
+    if (qobject_cast<const QTableView*>(view))
+      if (const QModelIndex first = view->indexAt(shown.topLeft() + QPoint(1, 1)); first.isValid())
+        for (int column = 1; column < model->columnCount(first.parent()); ++column)
+          if (const QRect rect = view->visualRect(first.siblingAtColumn(column)); rect.intersects(shown))
+            rows << rect;
+    return rows;
+  }
+
+  // What a view of the view library shows, in the view's pixels: a pipeline's nodes and "+"
+  // buttons, a dashboard page's items, a chart's marks.
+  static QList<QRectF> DiagramItemRects(TVFView* view)
+  {
+    QList<QRectF> items;
+    const auto control = Engine::ViewControlState(view->VFControlHandle());
+    if (!control || !control->Diagram)
+      return items;
+    const TDeverirHandle diagram = control->Diagram;
+    const QRectF area(view->rect());
+    if (const auto form = Engine::PipelineDiagramForm(diagram)) {
+      const Engine::TPipelineDiagramLayout layout = Engine::PipelineDiagramLayout(*form);
+      const QTransform toView = Engine::PipelineDiagramTransform(layout, area);
+      for (const Engine::TPipelineDiagramNode& node : layout.Nodes)
+        items << toView.mapRect(node.Box);
+      for (const QRectF& plus : layout.Plus)
+        items << toView.mapRect(plus);
+    } else if (const auto page = Engine::DVPageState(diagram)) {
+      const QTransform toView = PageToView(view, diagram);
+      for (const Engine::TDVObject& object : page->Objects)
+        items << toView.mapRect(QRectF(object.Rect));
+    } else if (const auto state = Engine::ViewDiagramState(diagram); state && state->Scene) {
+      for (int mark = 0; mark < int(state->Scene->Marks.size()); ++mark)
+        items << Engine::DiagramPainter::MarkBounds(*state->Scene, area, mark);
+    }
+    return items;
+  }
+
+  // A point of the area, a little inside its edges, that lies on none of the items.
+  static std::optional<QPoint> FreePoint(const QRect& area, const QList<QRectF>& items)
+  {
+    const QRect inside = area.adjusted(4, 4, -4, -4);
+    if (!inside.isValid())
+      return std::nullopt;
+    const QPoint centre = inside.center();
+    for (const QPoint at : {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight(),
+                            QPoint(centre.x(), inside.top()), QPoint(centre.x(), inside.bottom()),
+                            QPoint(inside.left(), centre.y()), QPoint(inside.right(), centre.y()), centre})
+      if (std::none_of(items.begin(), items.end(), [at](const QRectF& item) { return item.contains(at); }))
+        return at;
+    return std::nullopt;
+  }
+
+  // Chooses the entry as a user does, with a click on it: a menu that acts on the entry its run
+  // returns (a scroll bar's) sees only an entry chosen so.
+  static void Choose(QMenu& menu, QAction* action)
+  {
+    const QRect place = menu.actionGeometry(action);
+    if (menu.isVisible() && place.isValid())
+      QTest::mouseClick(&menu, Qt::LeftButton, {}, place.center());
+    else
+      action->trigger();
   }
 
   // Lets the timers of OnPopup run until it is done; one that is not done by then is dropped.
@@ -553,7 +897,7 @@ protected:
 
   // The check state of the entry with the caption in the view's context menu; nothing when the
   // menu or the entry does not show.
-  std::optional<bool> CheckedInContextMenu(const QPointer<QWidget>& target, const QString& caption)
+  std::optional<bool> CheckedInContextMenu(const QPointer<QWidget>& target, const QPoint& at, const QString& caption)
   {
     std::optional<bool> checked;
     OnPopup([&checked, caption](QMenu& menu) {
@@ -562,14 +906,17 @@ protected:
           checked = action->isChecked();
     });
     if (target)
-      RightClick(target);
+      RightClick(target, at);
     WaitForPopupAct();
     return checked;
   }
 
-  // A view's context menu: opened by a right click, its entries read, then each chosen from a
-  // menu opened anew, as the menu may go with the click that closes it.
-  void WalkContextMenu(const QPointer<QWidget>& target, const QString& where)
+  // A widget's context menu at a point: opened by a right click, its entries read, then each
+  // chosen from a menu opened anew, as the menu may go with the click that closes it. A menu the
+  // same kind of widget showed with the same entries in this tab is walked once. prepare runs
+  // before the menu is first opened and before each entry.
+  void WalkContextMenu(const QPointer<QWidget>& target, const QPoint& at, const QString& where,
+                       const std::function<void()>& prepare = {})
   {
     struct TEntry {
       QString Caption;
@@ -578,44 +925,74 @@ protected:
       bool Exclusive = false;
     };
     QList<TEntry> entries;
-    OnPopup([&entries](QMenu& menu) {
+    if (prepare)
+      prepare();
+    if (!target || !target->isVisible())
+      return;
+    OnPopup([this, &entries](QMenu& menu) {
       for (QAction* action : menu.actions())
-        if (!action->isSeparator() && action->isVisible() && action->isEnabled())
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled() && !FSkipped.contains(action))
           entries << TEntry{action->text(), action->isCheckable(), action->isChecked(),
                             action->actionGroup() && action->actionGroup()->isExclusive()};
     });
-    if (target)
-      RightClick(target);
+    const QString kind = QString::fromUtf8(target->metaObject()->className());
+    RightClick(target, at);
     WaitForPopupAct();
+    QStringList captions{kind};
+    for (const TEntry& entry : entries)
+      captions << entry.Caption;
+    if (entries.isEmpty() || FMenusWalked.contains(captions.join(u'\n')))
+      return;
+    FMenusWalked.insert(captions.join(u'\n'));
     for (const TEntry& entry : entries) {
+      if (prepare)
+        prepare();
       const QString& caption = entry.Caption;
       const QSet<QWidget*> before = TopLevels();
       const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
-      const QString place = where + u" (context) > "_s + caption;
-      const TWatch watch = Watch(caption, entry.Checkable, entry.Checked, entry.Exclusive);
+      const QString place = where + u" (context at "_s + QString::number(at.x()) + u","_s + QString::number(at.y()) +
+                            u") > "_s + caption;
+      const TWatch watch = Watch(caption, entry.Checkable, entry.Checked, entry.Exclusive, target);
       OnPopup([this, caption, place](QMenu& menu) {
         for (QAction* action : menu.actions())
           if (action->text() == caption && !FSkipped.contains(action)) {
             if (action->menu())
               WalkMenu(action->menu(), place);
             else
-              action->trigger();
+              Choose(menu, action);
+            NotePointerMode();
             return;
           }
       });
       if (target)
-        RightClick(target);
+        RightClick(target, at);
       WaitForPopupAct();
       Settle(before);
       Note(place, noted);
-      Verify(place, watch, [this, target, caption] { return CheckedInContextMenu(target, caption); });
+      Verify(place, watch, [this, target, at, caption] { return CheckedInContextMenu(target, at, caption); });
+      UndoSince(watch.Before.Undo);
+    }
+  }
+
+  // Takes back, with the window's Undo, what entries recorded in the workspace's history since it
+  // held that many steps: each entry of an item's menu finds the item as the menu was opened on.
+  void UndoSince(int32_t undoCount)
+  {
+    QAction* undo = FWindow ? FWindow->Action(TWindowAction::acUndo) : nullptr;
+    while (undo && FUndoCount > undoCount && undo->isEnabled()) {
+      const int32_t before = FUndoCount;
+      undo->trigger();
+      if (!QTest::qWaitFor([this, before] { return FUndoCount < before; }, 10000))
+        break;
+      Settle(TopLevels());
     }
   }
 
   // Everything the active tab offers: the menu bar as it stands for the tab, the tool buttons of
-  // the tab's page and the context menus of its views.
+  // the tab's page and the context menus of its widgets.
   void WalkTab(TChartsWorkspaceDesignForm* window, const QString& where)
   {
+    FMenusWalked.clear();
     window->ActionMainMenuBarEnterMenuLoop();
     for (QAction* action : window->MainMenuBar()->actions())
       if (action->menu() && action->isVisible())
@@ -650,14 +1027,31 @@ protected:
         });
       }
     }
-    QList<QPointer<QWidget>> views;
-    for (QAbstractItemView* view : page->findChildren<QAbstractItemView*>())
-      views << view->viewport();
-    for (TVFView* view : page->findChildren<TVFView*>())
-      views << view;
-    for (const QPointer<QWidget>& view : views)
-      if (view && view->isVisible())
-        WalkContextMenu(view, where + u": "_s + view->parentWidget()->objectName());
+    // Every widget of the page that shows, a list's viewport standing for its list, at each item
+    // and on its free space.
+    QList<QPointer<QWidget>> targets;
+    // The tab strip's menu is walked last, with the tabs it hides open.
+    for (QWidget* widget : page->findChildren<QWidget*>())
+      if (!widget->isWindow() && !qobject_cast<TDeverirRkSmartTabs*>(widget))
+        targets << widget;
+    for (const QPointer<QWidget>& target : targets) {
+      if (!target || !target->isVisible())
+        continue;
+      const QString name = where + u": "_s + Named(target);
+      for (const QPoint& at : MenuPoints(target))
+        if (target && target->isVisible())
+          WalkContextMenu(target, at, name);
+    }
+  }
+
+  // The widget's name, else its list's or its parent's, else its class's.
+  static QString Named(const QWidget* widget)
+  {
+    for (const QWidget* named = widget; named; named = named->parentWidget())
+      if (!named->objectName().isEmpty() && !named->objectName().startsWith(u"qt_"_s))
+        return named->objectName() +
+               (named == widget ? QString() : u" / "_s + QString::fromUtf8(widget->metaObject()->className()));
+    return QString::fromUtf8(widget->metaObject()->className());
   }
 
   // An edit box's own clear button (not one of the box's actions) shows only while the box holds
@@ -703,6 +1097,11 @@ protected:
   bool FOwnParser = false;
   bool FOwnEditor = false;
   QSet<QAction*> FSkipped;
+  // The menus walked in the current tab, as the kind of widget and the entries they showed.
+  QSet<QString> FMenusWalked;
+  // The times an entry left the pointer in a mode of its own (What's This?).
+  int FPointerModes = 0;
+  bool FInPipelineDesigner = false;
   QStringList FReached;
   std::set<std::string> FAttributed;
 };
@@ -737,10 +1136,42 @@ TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntr
   ASSERT_NE(pipeline, 0u);
   window->OpenDataSourceObject(pipeline);
   WalkTab(window, u"pipeline data source"_s);
+  // The pipeline designer, opened as a user opens it: a double click on the pipeline's node.
+  QObject* tab = window->DesignTabs()->ActiveDesignTab();
+  auto* source = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(source);
+  auto* diagram = source->findChild<TJoinDiagramView*>();
+  ASSERT_TRUE(diagram);
+  const auto node = std::find_if(diagram->Nodes().begin(), diagram->Nodes().end(),
+                                 [](const TJoinDiagramView::TNode& each) { return each.IsPipeline; });
+  ASSERT_NE(node, diagram->Nodes().end());
+  if (!source->PipelineEditor())
+    QTest::mouseDClick(diagram, Qt::LeftButton, {}, node->Box.center().toPoint());
+  FInPipelineDesigner = true;
+  ASSERT_TRUE(QTest::qWaitFor([source] { return source->PipelineEditor() && source->PipelineEditor()->isVisible(); }));
+  WalkTab(window, u"pipeline designer"_s);
+  FInPipelineDesigner = false;
   // The object list last: its entries may remove the objects the other tabs show.
   window->Tabs()->SetActiveTab(0);
   SelectRows(window, {u"Monthly Amount"_s});
   WalkTab(window, u"object list"_s);
+  // The tab strip's menu over a design tab and over the workspace's own tab, with the entries that
+  // hide tabs; the tabs they hid are opened again before each entry.
+  for (const TWindowAction id : {TWindowAction::acCloseTab, TWindowAction::acCloseOtherTabs,
+                                 TWindowAction::acCloseRightTabs, TWindowAction::acCloseAllTabs})
+    FSkipped.remove(window->Action(id));
+  const auto openTabs = [window, service] {
+    window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0));
+    window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
+    window->OpenDataSourceObject(CCDeverir->chartsWorkspaceFormObtainDataSource(service, 0, false));
+  };
+  FMenusWalked.clear();
+  TDeverirRkSmartTabs* strip = window->Tabs();
+  for (const int tab : {1, 0}) {
+    openTabs();
+    ASSERT_GE(strip->Count(), 4);
+    WalkContextMenu(strip, strip->GetTabRect(tab).center(), u"tab strip over "_s + strip->GetTabName(tab), openTabs);
+  }
   // What work the entries left running reached after the last of them.
   Settle(TopLevels());
   Note(u"work still running after the walk"_s, {});

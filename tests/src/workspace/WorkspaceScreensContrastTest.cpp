@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -227,7 +229,8 @@ TEST_F(WorkspaceScreens, TheStartPagesSelectedRecentWorkspaceStandsOutInBothThem
   }));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(sales).center());
   ASSERT_TRUE(list->selectionModel()->isSelected(sales));
-  const auto places = [startPage, list, sales] {
+  // Where the name is drawn in the list's viewport.
+  const auto nameArea = [list, sales] {
     QRect name = list->visualRect(sales);
     const auto* cards = qobject_cast<QListView*>(list);
     if (cards && cards->viewMode() == QListView::IconMode)
@@ -235,14 +238,38 @@ TEST_F(WorkspaceScreens, TheStartPagesSelectedRecentWorkspaceStandsOutInBothThem
       name.setTop(name.bottom() - 2 * list->fontMetrics().height() - 4);
     else
       name.setLeft(name.left() + list->iconSize().width() + 6);
+    return name;
+  };
+  const auto places = [startPage, list, nameArea] {
+    const QRect name = nameArea();
     QList<TContrastPlace> found = LabelPlaces(startPage, startPage);
     found.append({"selected name", QRect(list->viewport()->mapTo(startPage, name.topLeft()), name.size())});
     return found;
   };
   ExpectContrastInShots(startPage, u"start-page"_s, places);
-  // The name is not cut to a letter or two.
-  const QRect name = list->visualRect(sales);
-  EXPECT_GE(name.width(), list->fontMetrics().horizontalAdvance(u"Sales"_s));
+
+  // The name is drawn whole, not cut to a letter or two: in each theme, the columns of its place
+  // that hold pixels of the text (standing out 3:1 from the selection) are at least half as many as
+  // the whole name is wide in the list's font.
+  const std::array<QImage, 2> pictures = DrawInBothThemes([list](bool) {
+    QCoreApplication::processEvents();
+    return list->viewport()->grab().toImage();
+  });
+  const int nameWidth = list->fontMetrics().horizontalAdvance(u"Sales"_s);
+  for (const bool dark : {false, true}) {
+    const QImage& picture = pictures[dark];
+    const QRect area = DeviceArea(picture, nameArea()) & picture.rect();
+    const QColor selection = DominantColor(picture, area);
+    int textColumns = 0;
+    for (int x = area.left(); x <= area.right(); ++x)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        if (ContrastRatio(picture.pixelColor(x, y), selection) >= MarkContrastMinimum) {
+          ++textColumns;
+          break;
+        }
+    EXPECT_GE(textColumns, nameWidth * picture.devicePixelRatio() / 2)
+      << (dark ? "dark" : "light") << " theme: the selected name shows " << textColumns << " columns of text";
+  }
 }
 
 // The File and View menus opened from the menu bar while a chart tab is active.
