@@ -452,10 +452,13 @@ TEST_P(EngineCustomFieldsConformanceTest, AChartOnAJoinedSourceReadsTheFieldsPla
                     {u"custom_rows.price"_s, ChartsAggregateTypeMax}};
   const Engine::TChartData data = Engine::ComputeChartData(executor, query);
   ASSERT_EQ(data.Error, QString());
+  // The drivers of the servers read a NULL sum as 0: the statement marks it as text.
+  const QString text = Kind() == Engine::TConnectionKind::PostgreSql ? u"VARCHAR"_s : u"CHAR(40)"_s;
   const QStringList handwritten =
-    Direct(u"SELECT UPPER(t.town), SUM(r.qty * 2), "
+    Direct(u"SELECT UPPER(t.town), COALESCE(CAST(SUM(r.qty * 2) AS %1), 'NULL'), "
            "COUNT(DISTINCT CASE WHEN r.qty >= 1 AND r.qty < 5 THEN 'Small' ELSE 'Large' END), MAX(r.price) "
-           "FROM custom_rows r JOIN custom_towns t ON r.id = t.id GROUP BY UPPER(t.town) ORDER BY UPPER(t.town)"_s);
+           "FROM custom_rows r JOIN custom_towns t ON r.id = t.id GROUP BY UPPER(t.town) ORDER BY UPPER(t.town)"_s
+             .arg(text));
   ASSERT_EQ(handwritten.size(), 3);
   EXPECT_EQ(CommonRows(data.Rows), CommonRows(handwritten)) << data.Statement.toStdString();
 

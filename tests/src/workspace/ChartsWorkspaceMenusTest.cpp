@@ -640,8 +640,8 @@ TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
 
   // The same chart taken off through the menu the right button opens over it.
   const QPoint chart = ViewPoint(view, page, {300, 200});
-  QTest::mousePress(view, Qt::RightButton, {}, chart);
-  QTest::mouseRelease(view, Qt::RightButton, {}, chart);
+  QTest::mousePress(view->viewport(), Qt::RightButton, {}, chart);
+  QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, chart);
   QMenu* menu = designer->PopupMenuObject;
   ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
   QAction* remove = MenuItem(*menu, u"Delete Selected"_s);
