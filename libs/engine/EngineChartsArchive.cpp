@@ -2,6 +2,9 @@
 
 #include "EngineDataFiles.h"
 #include "EngineDatasets.h"
+#include "EngineCallbacks.h"
+#include "EnginePipelineForm.h"
+#include "EnginePipelineJoins.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -51,15 +55,42 @@ private:
   const QString FName;
 };
 
-// Copies the rows of the read, as they come, into the data source's table of the archive.
-QString WriteArchiveTable(QSqlDatabase& database, const TChartSource& source, QSqlQuery& read, int64_t refreshTime)
+// The rows to archive: their columns' names, and the next row while there is one; why the rows
+// stopped early, if they did.
+struct TArchiveRows {
+  QStringList Columns;
+  std::function<bool(QVariantList&)> Next;
+  std::function<QString()> Error;
+};
+
+// The rows of a forward-only read, as they come.
+TArchiveRows ReadRows(QSqlQuery& read)
+{
+  TArchiveRows rows;
+  const QSqlRecord record = read.record();
+  for (int column = 0; column < record.count(); ++column)
+    rows.Columns << record.fieldName(column);
+  rows.Next = [&read, count = record.count()](QVariantList& row) {
+    if (!read.next())
+      return false;
+    row.clear();
+    for (int column = 0; column < count; ++column)
+      row << read.value(column);
+    return true;
+  };
+  rows.Error = [&read] { return read.lastError().isValid() ? DatabaseMessage(read.lastError()) : QString(); };
+  return rows;
+}
+
+// Copies the rows, as they come, into the data source's table of the archive.
+QString WriteArchiveTable(QSqlDatabase& database, const TChartSource& source, const TArchiveRows& rows,
+                          int64_t refreshTime)
 {
   const QString table = QuoteIdentifier(source.DataSource, TConnectionKind::Sqlite);
-  const QSqlRecord record = read.record();
   QStringList columns;
   QStringList marks;
-  for (int column = 0; column < record.count(); ++column) {
-    columns << QuoteIdentifier(record.fieldName(column), TConnectionKind::Sqlite);
+  for (const QString& column : rows.Columns) {
+    columns << QuoteIdentifier(column, TConnectionKind::Sqlite);
     marks << u"?"_s;
   }
   if (!database.transaction())
@@ -71,17 +102,14 @@ QString WriteArchiveTable(QSqlDatabase& database, const TChartSource& source, QS
       u"CREATE TABLE IF NOT EXISTS %1 (data_source TEXT PRIMARY KEY, refreshed_at INTEGER)"_s.arg(ArchiveTimesTable)) &&
     run(u"DROP TABLE IF EXISTS "_s + table) && run(u"CREATE TABLE %1 (%2)"_s.arg(table, columns.join(u", "_s))) &&
     query.prepare(u"INSERT INTO %1 VALUES (%2)"_s.arg(table, marks.join(u", "_s)));
-  while (done && read.next()) {
-    for (int column = 0; column < record.count(); ++column)
-      query.bindValue(column, read.value(column));
+  QVariantList row;
+  while (done && rows.Next(row)) {
+    for (qsizetype column = 0; column < row.size(); ++column)
+      query.bindValue(int(column), row.at(column));
     done = query.exec();
   }
-  QString error;
-  if (!done)
-    error = DatabaseMessage(query.lastError());
-  else if (read.lastError().isValid())
-    error = DatabaseMessage(read.lastError());
-  else if (!query.prepare(u"INSERT OR REPLACE INTO %1 VALUES (?, ?)"_s.arg(ArchiveTimesTable)))
+  QString error = done ? rows.Error() : DatabaseMessage(query.lastError());
+  if (error.isEmpty() && !query.prepare(u"INSERT OR REPLACE INTO %1 VALUES (?, ?)"_s.arg(ArchiveTimesTable)))
     error = DatabaseMessage(query.lastError());
   if (error.isEmpty()) {
     query.addBindValue(source.DataSource);
@@ -97,9 +125,10 @@ QString WriteArchiveTable(QSqlDatabase& database, const TChartSource& source, QS
   return database.commit() ? QString() : DatabaseMessage(database.lastError());
 }
 
-// Writes the rows of the read into a copy of the archive and puts the copy in the archive's place
+// Writes the rows into a copy of the archive and puts the copy in the archive's place
 // once it is complete.
-QString ReplaceArchive(const TChartSource& source, QSqlQuery& read, const QString& archivePath, int64_t refreshTime)
+QString ReplaceArchive(const TChartSource& source, const TArchiveRows& rows, const QString& archivePath,
+                       int64_t refreshTime)
 {
   if (!QDir().mkpath(QFileInfo(archivePath).absolutePath()))
     return u"The folder of the archive %1 cannot be made."_s.arg(QDir::toNativeSeparators(archivePath));
@@ -111,7 +140,7 @@ QString ReplaceArchive(const TChartSource& source, QSqlQuery& read, const QStrin
   {
     const TArchiveConnection connection(copy);
     QSqlDatabase database = connection.Database();
-    error = database.isOpen() ? WriteArchiveTable(database, source, read, refreshTime)
+    error = database.isOpen() ? WriteArchiveTable(database, source, rows, refreshTime)
                               : DatabaseMessage(database.lastError());
   }
   if (error.isEmpty() && !QFile::remove(archivePath) && QFile::exists(archivePath))
@@ -161,8 +190,44 @@ QString WriteArchiveSnapshot(TConnectionExecutor& live, const TChartSource& sour
       read.addBindValue(value);
     if (!read.exec())
       return DatabaseMessage(read.lastError());
-    return ReplaceArchive(source, read, archivePath, refreshTime);
+    return ReplaceArchive(source, ReadRows(read), archivePath, refreshTime);
   });
+}
+
+QString WritePipelineArchiveSnapshot(const TChartSource& source, const QString& folder, const QString& archivePath,
+                                     int64_t refreshTime)
+{
+  TChartSource everything = source;
+  everything.Sampling = {};
+  everything.CustomFields.clear();
+  Docs::TPipelineResult result = RunPipelineSource(everything, folder, Docs::TValue::Array({}), {});
+  if (!result.Error.isEmpty())
+    return result.Error;
+  if (result.Documents.empty())
+    return LocaliseText(u"The data source \"%1\" gives no rows to archive."_s).arg(source.DataSource);
+  // The rows as the preview shows them: a joined document's fields as "node.field" columns, and a
+  // field whose documents disagree on the type as text.
+  if (!source.Joins.isEmpty())
+    for (Docs::TDocument& document : result.Documents)
+      document = FlattenJoinedDocument(document);
+  const TDataset dataset = DocumentsDataset(result.Documents);
+  result.Documents.clear();
+  TArchiveRows rows;
+  for (const TDatasetColumn& column : dataset.Columns())
+    rows.Columns << column.Name;
+  rows.Next = [&dataset, at = int32_t(0)](QVariantList& row) mutable {
+    if (at == dataset.RowCount())
+      return false;
+    row.clear();
+    for (int32_t column = 0; column < dataset.ColumnCount(); ++column) {
+      const QVariant* cell = dataset.Cell(column, at);
+      row << (cell ? *cell : QVariant());
+    }
+    ++at;
+    return true;
+  };
+  rows.Error = [] { return QString(); };
+  return ReplaceArchive(source, rows, archivePath, refreshTime);
 }
 
 TChartSource ArchivedSource(const TChartSource& source)

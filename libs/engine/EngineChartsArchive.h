@@ -30,6 +30,13 @@ QString ArchivePath(const QString& workspacePath);
 QString WriteArchiveSnapshot(TConnectionExecutor& live, const TChartSource& source, const QString& archivePath,
                              int64_t refreshTime);
 
+// Runs the pipeline source over its folder of collection files, its sampling left out, and writes
+// its output rows as the preview shows them as the data source's table of the archive, with the
+// refresh time. The reason when it could not (the source gives no rows, among others); the archive
+// is then as it was.
+QString WritePipelineArchiveSnapshot(const TChartSource& source, const QString& folder, const QString& archivePath,
+                                     int64_t refreshTime);
+
 // The source as its archive table, with its custom fields computed over the table's columns; a
 // field "node.column" of a joined source is that column of the table.
 TChartSource ArchivedSource(const TChartSource& source);

@@ -399,7 +399,14 @@ void TChartsWorkspaceService::RefreshArchive(TDeverirHandle source)
   const QString archive = ArchiveFile();
   StartWorker([this, source, live, archive] {
     QString error = live.Error;
-    if (error.isEmpty()) {
+    if (error.isEmpty() && live.Source.Kind == TChartNodeKind::Pipeline) {
+      // A pipeline's rows come from its collection files, no database.
+      const std::lock_guard writing(FArchiveLock);
+      error = WritePipelineArchiveSnapshot(live.Source, live.Connection.DatabasePath, archive,
+                                           QDateTime::currentSecsSinceEpoch());
+      if (error.isEmpty())
+        FConnectionPool.Forget(SqliteConnection(archive));
+    } else if (error.isEmpty()) {
       TConnectionPool::TLease lease = AcquireSourceConnection(source, live.Connection, error);
       if (lease) {
         const std::lock_guard writing(FArchiveLock);

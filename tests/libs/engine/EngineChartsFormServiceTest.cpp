@@ -1398,6 +1398,59 @@ TEST_F(EngineChartsFormService, AJoinedSourcesFieldOverAPlainNameDrawsTheSameVal
   QFile::remove(FService->ArchiveFile());
 }
 
+// A pipeline data source archives its output rows, read from its collection files with no
+// database: its preview shows them and its chart draws the values it drew live.
+TEST_F(EngineChartsFormService, APipelineSourceArchivesItsRowsAndItsChartDrawsTheLiveValues)
+{
+  QTemporaryDir folder;
+  FService->PrepareExternalFileSource(SampleCopy(folder,
+                                                 [](QJsonObject& document) {
+                                                   QJsonArray connections = document[u"connections"_s].toArray();
+                                                   QJsonObject documents = connections[1].toObject();
+                                                   documents[u"folder"_s] =
+                                                     QFileInfo(SamplePath()).absoluteDir().filePath(u"documents"_s);
+                                                   connections[1] = documents;
+                                                   document[u"connections"_s] = connections;
+                                                 }),
+                                      0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Sales Lines"_s);
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Shipped Amount by Category"_s);
+  // The bars after the chart's next read, by category.
+  const auto drawn = [&](size_t reads) {
+    std::map<QString, double> bars;
+    EXPECT_TRUE(WaitFor("ChartsChartDataFetched", reads));
+    const std::optional<TDelivered> response = Last("ChartsUIResponseRequired");
+    EXPECT_EQ(response ? response->Message : QString(), QString());
+    for (const TSceneMark& mark : FService->ChartScene(chart).Marks)
+      if (mark.Kind == TSceneMarkKind::Bar)
+        bars[mark.Category] = mark.Value.toDouble();
+    return bars;
+  };
+  Clear();
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  const std::map<QString, double> live = drawn(1);
+  ASSERT_GT(live.size(), 1u);
+  const int64_t rows = FService->CountPreviewRows(source);
+  ASSERT_GT(rows, 0);
+
+  ASSERT_TRUE(FService->UpdateDataSourceMode(source, true));
+  const std::map<QString, double> archived = drawn(2);
+  EXPECT_EQ(ReadText(source, DataSourceProp::RefreshErrorMsg), QString());
+  ASSERT_EQ(archived.size(), live.size());
+  for (const auto& [category, amount] : live)
+    EXPECT_NEAR(archived.at(category), amount, 1e-6) << category.toStdString();
+  EXPECT_TRUE(ArchiveRefreshTime(FService->ArchiveFile(), u"Sales Lines"_s));
+  // The preview's rows are the archived ones, all of them.
+  Clear();
+  ASSERT_TRUE(FService->OpenDataSourceDesign(source));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  EXPECT_EQ(ReadText(source, DataSourceProp::RefreshErrorMsg), QString());
+  EXPECT_EQ(FService->CountPreviewRows(source), rows);
+  FService->Close();
+  QFile::remove(FService->ArchiveFile());
+}
+
 } // namespace
 } // namespace Engine
 

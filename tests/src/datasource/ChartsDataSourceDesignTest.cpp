@@ -174,6 +174,23 @@ protected:
     return 0;
   }
 
+  TDeverirHandle ChartNamed(const QString& name) const
+  {
+    for (const TDeverirHandle chart : Charts())
+      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == name)
+        return chart;
+    return 0;
+  }
+  // The chart's bars as drawn, by category.
+  std::map<QString, double> Bars(TDeverirHandle chart) const
+  {
+    std::map<QString, double> shown;
+    for (const Engine::TSceneMark& mark : Engine::FindChartsWorkspaceService(Service())->ChartScene(chart).Marks)
+      if (mark.Kind == Engine::TSceneMarkKind::Bar)
+        shown[mark.Category] = mark.Value.toDouble();
+    return shown;
+  }
+
   // The designer in the window's tab of the data source, once its first preview has come, the
   // reading is over and its rows are counted.
   TChartsDataSourceDesignForm* DesignerOf(TDeverirHandle source)
@@ -3341,21 +3358,8 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheCustomFieldsAndChartsOnThemShowTheLive
 {
   const auto service = Engine::FindChartsWorkspaceService(Service());
   ASSERT_TRUE(service);
-  const auto chartNamed = [&](const QString& name) -> TDeverirHandle {
-    for (const TDeverirHandle chart : Charts())
-      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == name)
-        return chart;
-    return 0;
-  };
-  const auto bars = [&](TDeverirHandle chart) {
-    std::map<QString, double> shown;
-    for (const Engine::TSceneMark& mark : service->ChartScene(chart).Marks)
-      if (mark.Kind == Engine::TSceneMarkKind::Bar)
-        shown[mark.Category] = mark.Value.toDouble();
-    return shown;
-  };
   // The chart's values read live, by its own statement on its own connection.
-  const TDeverirHandle netAmounts = chartNamed(u"Net Amount by Order Size"_s);
+  const TDeverirHandle netAmounts = ChartNamed(u"Net Amount by Order Size"_s);
   std::map<QString, double> live;
   {
     const Engine::TChartDataRequest request = service->ChartDataRequest(netAmounts);
@@ -3368,7 +3372,7 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheCustomFieldsAndChartsOnThemShowTheLive
       live[row.at(0).toString()] = row.at(1).toDouble();
   }
   ASSERT_EQ(live.size(), 3u);
-  TChartsChartDesignForm* byRegion = OpenChart(chartNamed(u"Amount by Region"_s));
+  TChartsChartDesignForm* byRegion = OpenChart(ChartNamed(u"Amount by Region"_s));
   ASSERT_TRUE(byRegion);
   auto* general = byRegion->findChild<TOrvantaGeneralInfoFrame*>();
   ASSERT_TRUE(general);
@@ -3394,7 +3398,7 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheCustomFieldsAndChartsOnThemShowTheLive
   ASSERT_TRUE(OpenChart(netAmounts));
   ASSERT_TRUE(WaitUntil([&] { return service->ChartScene(netAmounts).Drawable; }))
     << service->ChartScene(netAmounts).Message.toStdString();
-  const std::map<QString, double> archived = bars(netAmounts);
+  const std::map<QString, double> archived = Bars(netAmounts);
   ASSERT_EQ(archived.size(), live.size());
   for (const auto& [band, amount] : live)
     EXPECT_NEAR(archived.at(band), amount, 0.005) << band.toStdString();
@@ -3406,6 +3410,70 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheCustomFieldsAndChartsOnThemShowTheLive
   ASSERT_TRUE(WaitUntil([&] { return !service->IsArchiveMode(source) && !general->IsArchivedDataShown(); }));
   EXPECT_TRUE(general->IsRefreshButtonShown());
   EXPECT_TRUE(byRegion->InfoStatusPanel()->OnRefresh);
+}
+
+// Archiving the pipeline data source over the order documents, as a user does through the mode
+// strip: its rows go into the archive with no error, the preview keeps them and the open chart on
+// the source redraws the values it drew live.
+TEST_F(DataSourceDesigner, ArchivingAPipelineSourceKeepsItsRowsAndItsChartsValues)
+{
+  ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
+  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
+                          FFolder.filePath(u"documents/orders.json"_s)));
+  const auto service = Engine::FindChartsWorkspaceService(Service());
+  ASSERT_TRUE(service);
+  const TDeverirHandle chart = ChartNamed(u"Shipped Amount by Category"_s);
+  TChartsChartDesignForm* shipped = OpenChart(chart);
+  ASSERT_TRUE(shipped);
+  ASSERT_TRUE(WaitUntil([&] { return service->ChartScene(chart).Drawable; }))
+    << service->ChartScene(chart).Message.toStdString();
+  const std::map<QString, double> live = Bars(chart);
+  ASSERT_GT(live.size(), 1u);
+  auto* general = shipped->findChild<TOrvantaGeneralInfoFrame*>();
+  ASSERT_TRUE(general);
+
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  // No rows when the preview has no dataset (the grid then has no model).
+  const auto rows = [designer] {
+    const QAbstractItemModel* model = designer->DataEditFrame()->NGrid()->model();
+    return model ? model->rowCount() : 0;
+  };
+  const int before = rows();
+  ASSERT_GT(before, 0);
+  QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  designer->ModeStatusPanel()->ArchiveButton()->click();
+  ASSERT_TRUE(WaitUntil([&] {
+    return !mode.isEmpty() && mode.last().first().toBool() && shown.count() > 0 && !designer->IsRefreshing();
+  }));
+  ASSERT_TRUE(service->IsArchiveMode(source));
+  EXPECT_FALSE(designer->ErrorBar()->isVisibleTo(designer)) << designer->ErrorBar()->MessageLabel()->text().toStdString();
+  EXPECT_EQ(rows(), before);
+  EXPECT_TRUE(designer->DataRefreshTimeLabel()->text().startsWith(u"Data Refresh Time: 2"_s))
+    << designer->DataRefreshTimeLabel()->text().toStdString();
+
+  EXPECT_TRUE(WaitUntil([&] { return general->IsArchivedDataShown(); }));
+  // The chart's next read, by its own statement, reads the archived rows.
+  const Engine::TChartDataRequest request = service->ChartDataRequest(chart);
+  ASSERT_TRUE(request.Error.isEmpty()) << request.Error.toStdString();
+  Engine::TConnectionExecutor executor;
+  ASSERT_EQ(executor.Open(request.Connection), QString());
+  const Engine::TChartData data = Engine::ComputeChartData(executor, request.Query);
+  ASSERT_TRUE(data.Error.isEmpty()) << data.Error.toStdString();
+  ASSERT_EQ(data.Rows.size(), qsizetype(live.size()));
+  for (const QVariantList& row : data.Rows)
+    EXPECT_NEAR(row.at(1).toDouble(), live.at(row.at(0).toString()), 1e-6) << row.at(0).toString().toStdString();
+  const auto sameBars = [&] {
+    const std::map<QString, double> archived = Bars(chart);
+    return service->ChartScene(chart).Drawable && archived.size() == live.size() &&
+           std::equal(archived.begin(), archived.end(), live.begin(), [](const auto& drawn, const auto& wanted) {
+             return drawn.first == wanted.first && std::abs(drawn.second - wanted.second) < 1e-6;
+           });
+  };
+  EXPECT_TRUE(WaitUntil(sameBars)) << service->ChartScene(chart).Message.toStdString();
 }
 
 TEST_F(DataSourceDesigner, TheColumnsPaneShowsAndHidesGridColumnsByFieldAndKeepsHiddenOnesAcrossReads)
