@@ -95,7 +95,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   FUpdateSelectedCellsTimer.setInterval(100);
   connect(&FUpdateSelectedCellsTimer, &QTimer::timeout, this, &TDataEditFrame::FlushPendingCellEdit);
   connect(FGrid->CellDelegate(), &TDeverirGridDelegate::EditorTextEdited, this, &TDataEditFrame::ArmCellEditRelay);
-  connect(FGrid->CellDelegate(), &QAbstractItemDelegate::closeEditor, this, &TDataEditFrame::FlushPendingCellEdit);
+  connect(FGrid->CellDelegate(), &QAbstractItemDelegate::closeEditor, this, &TDataEditFrame::CellEditorClosed);
   auto* goTo =
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(goTo, &QShortcut::activated, this, qOverload<>(&TDataEditFrame::GoToRecord));

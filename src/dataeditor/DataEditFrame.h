@@ -19,6 +19,7 @@
 #include "engine/CMChartsTypes.h"
 #include "model/NotificationHandlers.h"
 
+#include <QAbstractItemDelegate>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+struct TCCCellState;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
@@ -354,7 +356,7 @@ public:
   // A text typed into a cell while several cells are selected goes into all of them 100 ms after
   // the last key, when the editor is left or before a save, whichever comes first; the cells are
   // those selected when the text was typed.
-  void FlushPendingCellEdit();
+  bool FlushPendingCellEdit();
   bool CellEditPending() const { return !FPendingCells.isEmpty(); }
 
   // Switches the frame's controls off while background work runs, and on again.
@@ -522,6 +524,9 @@ private:
   void WalkSelectedCells(const std::function<void(int column, int row)>& write);
   bool GridKeyPressed(QKeyEvent* event);
   void ArmCellEditRelay();
+  // The editor's close ends its multi-cell edit: its text goes into every cell, or Escape gives
+  // them all back what they held before it; a value one cell refuses leaves them all as they were.
+  void CellEditorClosed(QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
 
   bool IsHiddenRowIdColumn(const QString& name) const;
   bool IsRowIdColumn(const QString& name) const;
@@ -644,6 +649,10 @@ private:
   QTimer FUpdateSelectedCellsTimer;
   QList<QPersistentModelIndex> FPendingCells;
   QString FPendingText;
+  // The other cells of the open editor's multi-cell edit, and what they and the editor's cell held
+  // before it.
+  QList<QPersistentModelIndex> FCellEditCells;
+  QList<TCCCellState> FCellEditBefore;
 };
 
 // Binds the frame's paging bar to a table view form service: the shown page, and the page moves,

@@ -43,6 +43,18 @@
 #include <memory>
 #include <utility>
 
+namespace {
+
+// The text an in-place editor holds.
+QString EditorText(const QWidget* editor)
+{
+  const auto* line = qobject_cast<const QLineEdit*>(editor);
+  const auto* combo = qobject_cast<const QComboBox*>(editor);
+  return line ? line->text() : combo ? combo->currentText() : QString();
+}
+
+} // namespace
+
 int TDataEditFrame::PendingRecordCount() const { return FDataset ? int(FDataset->ModifiedRecordCount()) : 0; }
 
 void TDataEditFrame::RunAfterDone(bool success, bool usedDataset)
@@ -67,23 +79,49 @@ void TDataEditFrame::ArmCellEditRelay()
     for (const QModelIndex& index : FGrid->selectionModel()->selectedIndexes())
       if (index != editing)
         FPendingCells.append(index);
+    // The cells and what they held before the editor opened, taken once for its whole edit.
+    if (FCellEditCells.isEmpty() && !FPendingCells.isEmpty()) {
+      FCellEditCells = FPendingCells;
+      FCellEditBefore = FGrid->CellStates(QList<QPersistentModelIndex>(FPendingCells) << editing);
+    }
   }
   // The text as typed: a refresh of the editor before the relay runs does not change it.
-  const auto* line = qobject_cast<const QLineEdit*>(FGrid->CellEditor());
-  const auto* combo = qobject_cast<const QComboBox*>(FGrid->CellEditor());
-  FPendingText = line ? line->text() : combo ? combo->currentText() : QString();
+  FPendingText = EditorText(FGrid->CellEditor());
   if (!FPendingCells.isEmpty())
     FUpdateSelectedCellsTimer.start();
 }
 
-void TDataEditFrame::FlushPendingCellEdit()
+bool TDataEditFrame::FlushPendingCellEdit()
 {
   if (FPendingCells.isEmpty())
-    return;
+    return true;
   FUpdateSelectedCellsTimer.stop();
   const QStringList refusals = FGrid->SetCellsText(std::exchange(FPendingCells, {}), FPendingText);
   if (!refusals.isEmpty() && OnActionUpdateStatusBar)
     OnActionUpdateStatusBar(FDataset.get(), refusals.join(u'\n'), true);
+  FNavigator->EnableBtnsAll();
+  return refusals.isEmpty();
+}
+
+void TDataEditFrame::CellEditorClosed(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+  const QList<QPersistentModelIndex> cells = std::exchange(FCellEditCells, {});
+  const QList<TCCCellState> before = std::exchange(FCellEditBefore, {});
+  FUpdateSelectedCellsTimer.stop();
+  FPendingCells.clear();
+  if (cells.isEmpty())
+    return;
+  // The final text goes into all the cells once more: a relay refused while typing wrote none.
+  if (hint != QAbstractItemDelegate::RevertModelCache) {
+    const QStringList refusals = FGrid->SetCellsText(cells, EditorText(editor));
+    if (refusals.isEmpty()) {
+      FNavigator->EnableBtnsAll();
+      return;
+    }
+    if (OnActionUpdateStatusBar)
+      OnActionUpdateStatusBar(FDataset.get(), refusals.join(u'\n'), true);
+  }
+  FGrid->RestoreCells(before);
   FNavigator->EnableBtnsAll();
 }
 

@@ -448,6 +448,11 @@ void TDeverirGrid::keyPressEvent(QKeyEvent* event)
   if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && state() != EditingState &&
       ToggleBooleanCell(currentIndex()))
     return;
+  // Escape outside the editor takes back the edits of the cells in hand that are not saved yet;
+  // with none, it goes on to the window as before.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && state() != EditingState &&
+      ClearSelectedCellChanges())
+    return;
   QTableView::keyPressEvent(event);
 }
 
@@ -642,14 +647,56 @@ QStringList TDeverirGrid::SetCellsText(const QList<QPersistentModelIndex>& cells
     written.append(before);
   }
   if (!refusal.isEmpty())
-    for (auto cell = written.crbegin(); cell != written.crend(); ++cell)
-      FDataset->RestoreCell(*cell);
-  for (const TCCCellState& cell : written) {
+    RestoreCells(written);
+  else
+    for (const TCCCellState& cell : written) {
+      const QModelIndex index = FModel->index(int(cell.Row), cell.Column);
+      emit FModel->dataChanged(index, index);
+    }
+  FDataset->SetDisablePostAll(false);
+  return refusal.isEmpty() ? QStringList() : QStringList{refusal};
+}
+
+QList<TCCCellState> TDeverirGrid::CellStates(const QList<QPersistentModelIndex>& cells) const
+{
+  QList<TCCCellState> states;
+  if (FDataset && FModel)
+    for (const QPersistentModelIndex& index : cells)
+      if (index.isValid() && index.model() == FModel.get())
+        states.append(FDataset->CellState(index.column(), index.row()));
+  return states;
+}
+
+void TDeverirGrid::RestoreCells(const QList<TCCCellState>& cells)
+{
+  if (!FDataset || !FModel || cells.isEmpty())
+    return;
+  // Saving waits while the cells are given back, so that none is saved half restored.
+  FDataset->SetDisablePostAll(true);
+  for (auto cell = cells.crbegin(); cell != cells.crend(); ++cell)
+    FDataset->RestoreCell(*cell);
+  for (const TCCCellState& cell : cells) {
     const QModelIndex index = FModel->index(int(cell.Row), cell.Column);
     emit FModel->dataChanged(index, index);
   }
   FDataset->SetDisablePostAll(false);
-  return refusal.isEmpty() ? QStringList() : QStringList{refusal};
+}
+
+bool TDeverirGrid::ClearSelectedCellChanges()
+{
+  if (!FDataset || !FModel || !FDataset->Active() || FDataset->ReadOnly() || !selectionModel())
+    return false;
+  QModelIndexList cells = selectionModel()->selectedIndexes();
+  if (cells.isEmpty() && currentIndex().isValid())
+    cells.append(currentIndex());
+  bool cleared = false;
+  for (const QModelIndex& index : cells)
+    if (FDataset->CellIsChanged(index.column(), index.row())) {
+      FDataset->ClearCell(index.column(), index.row());
+      emit FModel->dataChanged(index, index);
+      cleared = true;
+    }
+  return cleared;
 }
 
 void TDeverirGrid::EditRefused(const QModelIndex& index, const QString& message, const QString& typedText)

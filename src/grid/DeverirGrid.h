@@ -215,6 +215,13 @@ public:
   QStringList SetSelectedCellsText(const QString& text);
   // The same for the cells given (those still in the grid).
   QStringList SetCellsText(const QList<QPersistentModelIndex>& cells, const QString& text);
+  // The cells' states as they are now, to give them back with RestoreCells.
+  QList<TCCCellState> CellStates(const QList<QPersistentModelIndex>& cells) const;
+  // Gives the cells back the states taken (the last taken first) and repaints them.
+  void RestoreCells(const QList<TCCCellState>& cells);
+  // Drops the cached change of every selected cell (the current one without a selection); false
+  // when none had one.
+  bool ClearSelectedCellChanges();
   // The delegate that draws the cells and opens their editors.
   TDeverirGridDelegate* CellDelegate() const { return FDelegate; }
 

@@ -633,6 +633,76 @@ TEST_F(DataEditFrameTest, TextTypedWithSeveralCellsSelectedGoesIntoTheCellsSelec
   EXPECT_EQ(Stored(8), u"xy"_s);
 }
 
+TEST_F(DataEditFrameTest, EscapeCancelsAMultiCellEditWholeAndEnterOrARefusalTakesItWhole)
+{
+  SetOption(DeverirOptions.AutoApplyChanges, false);
+  QString status;
+  FFrame->OnActionUpdateStatusBar = [&](TCCDataset*, const QString& message, bool) { status = message; };
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  const auto shown = [&](int row, int column) { return Grid()->model()->index(row, column).data().toString(); };
+  const QString name1 = shown(1, 1), name2 = shown(2, 1), name3 = shown(3, 1), number1 = shown(1, 2),
+                number2 = shown(2, 2), number3 = shown(3, 2);
+  // A click on the range's last cell, Shift+arrows up to its first (the text cell of row 1), then
+  // the text typed into that cell's editor.
+  const auto typeOver = [&](int right, const QString& text) {
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                      Grid()->visualRect(Grid()->model()->index(3, right)).center());
+    for (int step = 0; step < 2; ++step)
+      QTest::keyClick(Grid(), Qt::Key_Up, Qt::ShiftModifier);
+    for (int step = 1; step < right; ++step)
+      QTest::keyClick(Grid(), Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(Grid()->currentIndex(), Grid()->model()->index(1, 1));
+    QTest::keyClick(Grid(), text.front().toLatin1());
+    ASSERT_NE(Grid()->CellEditor(), nullptr);
+    QTest::keyClicks(Grid()->CellEditor(), text.mid(1));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(Grid()->CellEditor())->text(), text);
+  };
+  const auto expectUntouched = [&](const char* when) {
+    EXPECT_FALSE(Grid()->IsEditing()) << when;
+    EXPECT_FALSE(FFrame->CellEditPending()) << when;
+    EXPECT_EQ(FFrame->PendingRecordCount(), 0) << when;
+    EXPECT_EQ(QStringList({shown(1, 1), shown(2, 1), shown(3, 1), shown(1, 2), shown(2, 2), shown(3, 2)}),
+              QStringList({name1, name2, name3, number1, number2, number3}))
+      << when;
+  };
+
+  // Escape before the typed text went to the other cells, and after it went there.
+  for (const bool relayed : {false, true}) {
+    typeOver(1, u"abc"_s);
+    if (relayed) {
+      ASSERT_TRUE(ProcessEventsUntil([&] { return !FFrame->CellEditPending(); }, GenerousMs));
+      EXPECT_EQ(shown(3, 1), u"abc"_s);
+    }
+    QTest::keyClick(Grid()->CellEditor(), Qt::Key_Escape);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->IsEditing(); }, GenerousMs));
+    QCoreApplication::processEvents();
+    expectUntouched(relayed ? "Escape after the relay" : "Escape before the relay");
+  }
+
+  // Enter writes the text into every cell of the range, where it waits to be saved.
+  typeOver(1, u"abc"_s);
+  QTest::keyClick(Grid()->CellEditor(), Qt::Key_Return);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->IsEditing(); }, GenerousMs));
+  EXPECT_EQ(QStringList({shown(1, 1), shown(2, 1), shown(3, 1)}), QStringList({u"abc"_s, u"abc"_s, u"abc"_s}));
+  EXPECT_FALSE(FFrame->CellEditPending());
+  EXPECT_EQ(FFrame->PendingRecordCount(), 3);
+  EXPECT_EQ(Stored(2), u"item 2"_s);
+  // Escape outside the editor then takes back the unsaved edits of the cells in hand.
+  Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(1, 1), Grid()->model()->index(3, 1)),
+                                   QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(Grid(), Qt::Key_Escape);
+  expectUntouched("Escape on the edited cells");
+
+  // A text the number column refuses: no cell of the range takes it, the typed cell included.
+  typeOver(2, u"plenty"_s);
+  QTest::keyClick(Grid()->CellEditor(), Qt::Key_Return);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->IsEditing(); }, GenerousMs));
+  QCoreApplication::processEvents();
+  expectUntouched("a refused text");
+  EXPECT_TRUE(status.contains(u"Nothing was changed."_s)) << status.toStdString();
+}
+
 TEST_F(DataEditFrameTest, F2OpensTheCellEditorAndThenHandsTheEditOverToTheTextSideEditor)
 {
   SetOption(DeverirOptions.AutoApplyChanges, false);
