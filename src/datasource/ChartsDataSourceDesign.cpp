@@ -46,6 +46,7 @@
 #include "model/DeverirRoutinesLibCC.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ColorButton.h"
+#include "theme/ElidedLabel.h"
 #include "theme/NotificationBar.h"
 #include "widgets/ChartsLoadingAnimation.h"
 #include "widgets/ChartsDesignerHost.h"
@@ -1107,15 +1108,20 @@ void TChartsDataSourceDesignForm::CreatePreview()
   toggleColumns->setObjectName(u"btToggleColumn"_s);
   toggleColumns->setDefaultAction(FToggleColumns);
   status->addWidget(toggleColumns);
-  FTotalRecords = new QLabel(bottom);
-  FTotalRecords->setObjectName(u"laTotalRecords"_s);
-  FDataRefreshTime = new QLabel(bottom);
-  FDataRefreshTime->setObjectName(u"laDataRefreshTime"_s);
   status->addStretch(1);
-  status->addWidget(FTotalRecords);
-  status->addSpacing(16);
-  status->addWidget(FDataRefreshTime);
   layout->addLayout(status);
+  // The counts sit on a line of their own below the buttons, so that on a narrow pane the buttons
+  // keep their whole captions and a count too long for the line ends in an ellipsis.
+  FTotalRecords = new TElidedLabel(bottom);
+  FTotalRecords->setObjectName(u"laTotalRecords"_s);
+  FDataRefreshTime = new TElidedLabel(bottom);
+  FDataRefreshTime->setObjectName(u"laDataRefreshTime"_s);
+  auto* counts = new QHBoxLayout;
+  counts->setContentsMargins(4, 0, 4, 2);
+  counts->addWidget(FTotalRecords, 0);
+  counts->addSpacing(16);
+  counts->addWidget(FDataRefreshTime, 1);
+  layout->addLayout(counts);
 }
 
 void TChartsDataSourceDesignForm::CreateColumnsControls(QWidget* bottom)
@@ -2203,7 +2209,7 @@ void TChartsDataSourceDesignForm::UpdateDataRefreshStatus()
 {
   const int64_t time =
     CCDeverir->chartsWorkspaceFormObtainDataSourceLastUpdateTime(FWorkspaceDesignFormHandle, FDataSourceHandle);
-  FDataRefreshTime->setText(
+  FDataRefreshTime->SetFullText(
     Translate(u"Data Refresh Time"_s) + u": "_s +
     (time > 0 ? QDateTime::fromSecsSinceEpoch(time).toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : u"--"_s));
 }
@@ -2281,8 +2287,8 @@ void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
   const TCMReadAccess access(source);
-  FTotalRecords->setText(Translate(u"%1 records fetched"_s).arg(source.DatasetFetchedRowsInOperation()) + u"  "_s);
-  FDataRefreshTime->clear();
+  FTotalRecords->SetFullText(Translate(u"%1 records fetched"_s).arg(source.DatasetFetchedRowsInOperation()) + u"  "_s);
+  FDataRefreshTime->SetFullText({});
 }
 
 void TChartsDataSourceDesignForm::ShowTotalRecords()
@@ -2290,7 +2296,7 @@ void TChartsDataSourceDesignForm::ShowTotalRecords()
   const QString total = FTotalRows >= 0               ? QString::number(FTotalRows)
                         : FTotalRows == TotalCounting ? Translate(u"counting..."_s)
                                                       : u"--"_s;
-  FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + total);
+  FTotalRecords->SetFullText(Translate(u"Total Records"_s) + u": "_s + total);
 }
 
 void TChartsDataSourceDesignForm::CountTotalRecords()

@@ -45,6 +45,7 @@ class TChartsDataSourceAggregationPipelineMONGODBForm;
 class TChartsDataSourceQueryForm;
 class TChartsDataStructureSettingForm;
 class TChartsDesignerHost;
+class TElidedLabel;
 struct TChartsObjectRelationNode;
 class TChartsRelationTreeModel;
 class TChartsInfoStatusPanel;
@@ -249,8 +250,8 @@ public:
   TDataSourceProfiling* Profiling() const { return FProfiling; }
   // The grid header's menu: "Hide Column" and the columns pane's toggle.
   QMenu* GridHeaderMenu() const { return FGridHeaderMenu; }
-  QLabel* TotalRecordsLabel() const { return FTotalRecords; }
-  QLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
+  TElidedLabel* TotalRecordsLabel() const { return FTotalRecords; }
+  TElidedLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
   // The tool strip above the diagram: the bars' toggles and states, the pending message with Apply
   // and Discard, and Refresh Data while nothing is pending.
   TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
@@ -510,8 +511,8 @@ private:
   std::unique_ptr<TCustomFieldMenuItems> FColumnsCustomFields;
   // The field the columns list's menu opened on (empty: a group or no node).
   QString FColumnsMenuFieldUUID;
-  QLabel* FTotalRecords = nullptr;
-  QLabel* FDataRefreshTime = nullptr;
+  TElidedLabel* FTotalRecords = nullptr;
+  TElidedLabel* FDataRefreshTime = nullptr;
   QList<QAction*> FViewActions; // made on the first ask
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   TChartsInfoStatusPanel* FModeStatusPanel = nullptr;

@@ -48,6 +48,7 @@
 #include "platform/DeverirRegistry.h"
 #include "theme/BalloonHint.h"
 #include "theme/ColorButton.h"
+#include "theme/ElidedLabel.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "widgets/ChartsInfoStatusPanel.h"
@@ -226,7 +227,7 @@ protected:
 
   static bool TotalCounted(const TChartsDataSourceDesignForm* designer)
   {
-    const QString text = designer->TotalRecordsLabel()->text();
+    const QString text = designer->TotalRecordsLabel()->FullText();
     return text.startsWith(u"Total Records: "_s) && !text.endsWith(u"counting..."_s);
   }
 
@@ -423,7 +424,7 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
   EXPECT_EQ(GridColumns(designer), expected);
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
   // The status line counts every row of the pages, not only the page's.
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(),
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(),
             u"Total Records: "_s +
               HandWrittenValues(u"SELECT COUNT(*) FROM orders o INNER JOIN customers c ON o.customer_id = c.id"_s).value(0));
   EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
@@ -760,7 +761,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   };
   ASSERT_TRUE(WaitUntil(nothingPending));
   const QStringList before = shownIds();
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(),
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(),
             u"Total Records: "_s + HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s).value(0));
 
   // The condition "region = Europe", made with the mouse and the keyboard.
@@ -815,7 +816,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   EXPECT_EQ(grid->headerData(0, Qt::Vertical).toString(), u"1001"_s);
   EXPECT_EQ(grid->headerData(grid->rowCount() - 1, Qt::Vertical).toString(), QString::number(expected.size()));
   EXPECT_TRUE(WaitUntil([&] { return TotalCounted(designer); }));
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(expected.size()));
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), u"Total Records: %1"_s.arg(expected.size()));
   // From the first page, Last Page goes to the page that holds the last row; there Next and Last
   // are off, and First and Previous on.
   TDataEditFrame* frame = designer->DataEditFrame();
@@ -973,7 +974,7 @@ TEST_F(DataSourceDesigner, HidingTheTabStopsTheCountOfThePreviewsRows)
   auto* designer = qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(tab))
                      ->findChild<TChartsDataSourceDesignForm*>();
   ASSERT_TRUE(designer);
-  EXPECT_TRUE(designer->TotalRecordsLabel()->text().endsWith(u"counting..."_s));
+  EXPECT_TRUE(designer->TotalRecordsLabel()->FullText().endsWith(u"counting..."_s));
   FWindow->CloseForm(tab);
   EXPECT_TRUE(WaitUntil([&] {
     return FWindow->FindTabIndexOfObject(source) < 0 && service->PreviewCountsRunning(source) == 0;
@@ -1333,7 +1334,7 @@ TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingI
   for (const QString& field : {u"_id"_s, u"date"_s, u"status"_s, u"customer"_s, u"lines"_s})
     EXPECT_TRUE(columns.contains(field)) << field.toStdString();
   EXPECT_TRUE(WaitUntil([&] { return TotalCounted(designer); }));
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(documents));
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), u"Total Records: %1"_s.arg(documents));
   // The node leads back to its collection's row, which the tree's menu adds as a double click does.
   designer->SourceTree()->setCurrentIndex(ConnectionRow(designer, 0));
   designer->RevealInNavigationPane(u"orders"_s);
@@ -1378,7 +1379,7 @@ TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingI
   EXPECT_TRUE(joined.contains(u"orders.status"_s) && joined.contains(u"orders 2.status"_s))
     << joined.join(u", "_s).toStdString();
   EXPECT_TRUE(WaitUntil([&] { return TotalCounted(designer); }));
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(documents));
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), u"Total Records: %1"_s.arg(documents));
 
   // The window's undo takes the node back.
   QSignalSpy changed(designer, &TChartsDataSourceDesignForm::DesignChanged);
@@ -1623,7 +1624,7 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
 
   // The database file gone (the connection closed, so that a read connects anew): a read again
   // changes no row and says why, in the row's hint and the error bar.
-  ASSERT_TRUE(WaitUntil([&] { return !designer.TotalRecordsLabel()->text().isEmpty() && !designer.IsRefreshing(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !designer.TotalRecordsLabel()->FullText().isEmpty() && !designer.IsRefreshing(); }));
   CCDeverir->chartsWorkspaceFormCloseServer(Service(), TDeverirHandle(connection.data(Qt::UserRole + 5).toULongLong()));
   const QString file = FFolder.filePath(u"Sales.sqlite"_s);
   const QString moved = FFolder.filePath(u"Moved.sqlite"_s);
@@ -1646,7 +1647,7 @@ TEST_F(DataSourceDesigner, TheConnectionsTablesAreReadWhenItsRowIsExpandedAndAFa
   ASSERT_TRUE(WaitUntil([&] {
     const QModelIndex row = ConnectionRow(&later, 0);
     return row.isValid() && row.data(Qt::ToolTipRole).toString() == error && !later.IsConnectionLoading(row) &&
-           !later.TotalRecordsLabel()->text().isEmpty() && !later.IsRefreshing();
+           !later.TotalRecordsLabel()->FullText().isEmpty() && !later.IsRefreshing();
   }));
   const QModelIndex unread = ConnectionRow(&later, 0);
   EXPECT_FALSE(later.SourceTree()->isExpanded(unread));
@@ -1925,7 +1926,7 @@ TEST_F(DataSourceConnectionCommands, EditedSettingsOfAConnectionAreTakenOnceSave
   }));
   EXPECT_EQ(QFileInfo(shownFile).canonicalFilePath(), QFileInfo(FFolder.filePath(u"Sales.sqlite"_s)).canonicalFilePath());
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !FDesigner->IsRefreshing() && TotalCounted(FDesigner.get()); }));
-  EXPECT_EQ(FDesigner->TotalRecordsLabel()->text(), u"Total Records: 25"_s);
+  EXPECT_EQ(FDesigner->TotalRecordsLabel()->FullText(), u"Total Records: 25"_s);
   EXPECT_EQ(Row(0).data().toString(), name);
   Engine::TConnectionSettings settings;
   QString error;
@@ -2392,7 +2393,7 @@ TEST_F(DataSourceDesigner, WhileRowsAreReadTheCoverTurnsItsPictureAndTheStatusLi
   FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
   ASSERT_TRUE(designer);
-  const QString total = designer->TotalRecordsLabel()->text();
+  const QString total = designer->TotalRecordsLabel()->FullText();
   ASSERT_TRUE(total.startsWith(u"Total Records: "_s));
   auto* picture = designer->LoadingPanel()->findChild<QLabel*>(u"imgLoading"_s);
   auto* text = designer->LoadingPanel()->findChild<QLabel*>(u"laLoading"_s);
@@ -2422,19 +2423,19 @@ TEST_F(DataSourceDesigner, WhileRowsAreReadTheCoverTurnsItsPictureAndTheStatusLi
   ASSERT_TRUE(WaitUntil([&] { return designer->IsRefreshing(); }));
   EXPECT_EQ(text->text(), u"Loading"_s);
   EXPECT_FALSE(picture->pixmap().isNull());
-  EXPECT_TRUE(designer->DataRefreshTimeLabel()->text().isEmpty());
+  EXPECT_TRUE(designer->DataRefreshTimeLabel()->FullText().isEmpty());
   for (const uint64_t rows : {256u, 1234u}) {
     read(rows);
     EXPECT_TRUE(WaitUntil(
-      [&] { return designer->TotalRecordsLabel()->text() == u"%1 records fetched  "_s.arg(rows); }));
+      [&] { return designer->TotalRecordsLabel()->FullText() == u"%1 records fetched  "_s.arg(rows); }));
   }
   for (const QString& step : {u"."_s, u".."_s, u"..."_s})
     EXPECT_TRUE(WaitUntil([&] { return dots->text() == step; })) << step.toStdString();
   // The end: the preview's total and its refresh time again.
   notify(false);
   ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing(); }));
-  EXPECT_EQ(designer->TotalRecordsLabel()->text(), total);
-  EXPECT_TRUE(designer->DataRefreshTimeLabel()->text().startsWith(u"Data Refresh Time: "_s));
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), total);
+  EXPECT_TRUE(designer->DataRefreshTimeLabel()->FullText().startsWith(u"Data Refresh Time: "_s));
   EXPECT_TRUE(designer->LoadingPanel()->isHidden());
 }
 
@@ -3061,7 +3062,7 @@ protected:
     FDesigner->show();
     ASSERT_TRUE(WaitUntil([this] { return SourceRow(FDesigner.get(), u"customers"_s).isValid(); }));
     ASSERT_TRUE(
-      WaitUntil([this] { return !FDesigner->TotalRecordsLabel()->text().isEmpty() && !FDesigner->IsRefreshing(); }));
+      WaitUntil([this] { return !FDesigner->TotalRecordsLabel()->FullText().isEmpty() && !FDesigner->IsRefreshing(); }));
   }
   void TearDown() override
   {
@@ -3224,8 +3225,8 @@ TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeav
   ASSERT_TRUE(WaitUntil([&] { return !mode.isEmpty() && mode.last().first().toBool(); }));
   EXPECT_TRUE(designer->ModeStatusPanel()->ArchiveButton()->isChecked());
   EXPECT_EQ(designer->InfoStatusPanel()->RefreshButton()->text(), u"Refresh Archived Data"_s);
-  EXPECT_TRUE(designer->DataRefreshTimeLabel()->text().startsWith(u"Data Refresh Time: 2"_s))
-    << designer->DataRefreshTimeLabel()->text().toStdString();
+  EXPECT_TRUE(designer->DataRefreshTimeLabel()->FullText().startsWith(u"Data Refresh Time: 2"_s))
+    << designer->DataRefreshTimeLabel()->FullText().toStdString();
   EXPECT_EQ(rows(), before);
 
   // The database loses rows: the archive keeps them until it is refreshed.
@@ -4304,3 +4305,75 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
 }
 
 } // namespace
+
+// In a window the size of a small screen at twice the density the row below the preview shows its
+// buttons whole, side by side inside the pane, and each count either whole or ending in an
+// ellipsis with the whole text as its tooltip, never cut at either end.
+TEST_F(DataSourceDesigner, TheRowBelowThePreviewShowsItsItemsWholeInASmallWindow)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  QCoreApplication::processEvents();
+  QWidget* bottom = designer->TotalRecordsLabel()->parentWidget();
+  QList<QWidget*> items;
+  for (const QString& name : {u"btDropDownNewCustomField"_s, u"btToggleColumn"_s})
+    items.append(designer->findChild<QToolButton*>(name));
+  items.append(designer->Profiling()->ToggleButton());
+  items.append(designer->TotalRecordsLabel());
+  items.append(designer->DataRefreshTimeLabel());
+  for (QWidget* item : items) {
+    ASSERT_TRUE(item);
+    const std::string name = item->objectName().toStdString();
+    const QRect inBottom(item->mapTo(bottom, QPoint(0, 0)), item->size());
+    EXPECT_GE(inBottom.left(), 0) << name << " starts left of its pane";
+    EXPECT_LE(inBottom.right(), bottom->width() - 1) << name << " runs past its pane";
+    for (QWidget* other : items)
+      if (other != item)
+        EXPECT_FALSE(QRect(other->mapTo(bottom, QPoint(0, 0)), other->size()).intersects(inBottom))
+          << name << " overlaps " << other->objectName().toStdString();
+    if (auto* label = qobject_cast<TElidedLabel*>(item)) {
+      const bool whole = label->text() == label->FullText();
+      EXPECT_TRUE(whole || (label->text().endsWith(QChar(0x2026)) && label->toolTip() == label->FullText()))
+        << name << " shows " << label->text().toStdString();
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << name;
+    } else {
+      EXPECT_GE(item->width(), item->sizeHint().width()) << name << " is narrower than its caption";
+    }
+  }
+}
+
+// In a window the size of a small screen at twice the density the strip above the preview shows
+// its tools, and Apply and Discard once a condition is pending, whole and side by side: with the
+// filter bar open and with the sort bar open.
+TEST_F(DataSourceDesigner, TheStripAboveThePreviewShowsItsButtonsWholeInASmallWindow)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  strip->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->DiscardButton()->isVisible(); }))
+    << "the strip offers no Apply";
+  const auto expectWhole = [strip](const char* bar) {
+    QCoreApplication::processEvents();
+    const QList<QWidget*> buttons{strip->ToggleFilterButton(), strip->ToggleSortButton(),
+                                  strip->ToggleProjectionButton(), strip->ApplyButton(), strip->DiscardButton()};
+    for (int index = 0; index < buttons.size(); ++index) {
+      QWidget* button = buttons[index];
+      ASSERT_TRUE(button->isVisible()) << index << " with the " << bar;
+      const QRect inStrip(button->mapTo(strip, QPoint(0, 0)), button->size());
+      EXPECT_GE(button->width(), button->sizeHint().width()) << index << " is cut with the " << bar;
+      EXPECT_TRUE(strip->rect().contains(inStrip)) << index << " runs out of the strip with the " << bar;
+      for (int other = index + 1; other < buttons.size(); ++other)
+        EXPECT_FALSE(QRect(buttons[other]->mapTo(strip, QPoint(0, 0)), buttons[other]->size()).intersects(inStrip))
+          << index << " overlaps " << other << " with the " << bar;
+    }
+  };
+  expectWhole("filter bar");
+  strip->ToggleSortButton()->click();
+  expectWhole("sort bar");
+}
