@@ -7,6 +7,7 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
+#include "forms/FormPlacement.h"
 #include "forms/InputBox.h"
 #include "grid/DeverirGrid.h"
 #include "icons/ImageCollections.h"
@@ -545,6 +546,8 @@ void TChartsDataStructureSettingForm::GoToFieldColumn(QTreeWidgetItem* item)
 
 void TChartsDataStructureSettingForm::showEvent(QShowEvent* event)
 {
+  if (!event->spontaneous())
+    FitWindowToScreen(this);
   TWindowBaseForm::showEvent(event);
   FPrepareShowEvent->SetEvent();
   if (FFrame->NGrid()->focusPolicy() != Qt::NoFocus)

@@ -7,6 +7,7 @@
 #include "datasource/CustomFieldEditorForm.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
+#include "forms/FormPlacement.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMObject.h"
 #include "model/CMServer.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -250,6 +252,13 @@ TCustomFieldEditorForm::TCustomFieldEditorForm(QWidget* owner, std::shared_ptr<T
 
 // The session goes before the controls: it queues the discard of a working field still held.
 TCustomFieldEditorForm::~TCustomFieldEditorForm() { FSession.reset(); }
+
+void TCustomFieldEditorForm::showEvent(QShowEvent* event)
+{
+  if (!event->spontaneous())
+    FitWindowToScreen(this);
+  TBaseForm::showEvent(event);
+}
 
 void TCustomFieldEditorForm::AddButtonBar(QVBoxLayout* layout, const QString& separatorName, int height)
 {

@@ -216,3 +216,21 @@ void FitWindowToScreen(QWidget* window)
   placed.moveTop(std::max(work.top(), std::min(placed.top(), work.top() + work.height() - placed.height())));
   window->move(placed.topLeft());
 }
+
+void MoveWindowWithinScreen(QWidget* window, QPoint topLeft)
+{
+  const QScreen* screen = window->screen();
+  if (!screen) {
+    window->move(topLeft);
+    return;
+  }
+  const QRect work = screen->availableGeometry();
+  const QSize frame = FrameExtent(window, nullptr);
+  const QPoint at(std::max(topLeft.x(), work.left()), std::max(topLeft.y(), work.top()));
+  const QSize room = QSize(work.left() + work.width() - at.x(), work.top() + work.height() - at.y()) - frame;
+  window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+  QRect placed(at, window->size() + frame);
+  placed.moveLeft(std::max(work.left(), std::min(placed.left(), work.left() + work.width() - placed.width())));
+  placed.moveTop(std::max(work.top(), std::min(placed.top(), work.top() + work.height() - placed.height())));
+  window->move(placed.topLeft());
+}

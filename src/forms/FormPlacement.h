@@ -9,6 +9,7 @@
 // Main thread only. The routines never throw: a failure answers false and leaves the form.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 class QScreen;
@@ -28,6 +29,11 @@ bool RestoreFormPosition(const QString& key, QWidget* form, bool restoreSize);
 // adds, and it is centred on its parent's window, or on the screen without one, inside the area.
 // Content that cannot shrink that far belongs in a scroll area.
 void FitWindowToScreen(QWidget* window);
+
+// Moves a window's frame to topLeft, shrinking the window (not below its minimum size) where it
+// would run past the available area of its screen and then moving it back inside that area.
+// A new window cascaded from another stays on the screen that way.
+void MoveWindowWithinScreen(QWidget* window, QPoint topLeft);
 
 // The scale of a screen; the device-pixel ratio unless replaced (tests place windows on
 // screens of other scales than the one they run on).

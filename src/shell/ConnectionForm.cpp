@@ -13,6 +13,7 @@
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "forms/FormPlacement.h"
 #include "forms/InputBox.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
@@ -32,6 +33,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1349,6 +1351,14 @@ void TConnectionForm::PlaceNotificationBar()
   FNotificationBar->move(0, bottom->geometry().top() - FNotificationBar->height());
   FNotificationBar->show();
   FNotificationBar->raise();
+}
+
+// A dialog of its own fits its screen; embedded in the wizard it takes the wizard's page.
+void TConnectionForm::showEvent(QShowEvent* event)
+{
+  if (!event->spontaneous() && isWindow())
+    FitWindowToScreen(this);
+  TWindowBaseForm::showEvent(event);
 }
 
 void TConnectionForm::resizeEvent(QResizeEvent* event)

@@ -866,7 +866,7 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
     }
   }
   if (previousWindow)
-    move(previousWindow->pos() + QPoint(GetScaledValue(20), GetScaledValue(20)));
+    MoveWindowWithinScreen(this, previousWindow->pos() + QPoint(GetScaledValue(20), GetScaledValue(20)));
 }
 
 // --- Window events ---------------------------------------------------------------------------

@@ -17,12 +17,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -243,26 +245,53 @@ QWidget* TWhatsNew::CreateThemePage()
                              QRadioButton*& radio) {
     container = new QFrame;
     container->setObjectName(QStringLiteral("pl%1ThemeContainer").arg(name));
-    container->setFixedSize(GetScaledValue(390), GetScaledValue(305));
     container->setAutoFillBackground(true);
     image = new TImage(container);
     image->setObjectName(QStringLiteral("img%1Theme").arg(name));
-    image->setGeometry(GetScaledValue(20), GetScaledValue(20), GetScaledValue(350), GetScaledValue(230));
     image->installEventFilter(this);
     radio = new QRadioButton(caption, container);
     radio->setObjectName(QStringLiteral("rb%1Theme").arg(name));
     radio->installEventFilter(this);
-    const int width = radio->fontMetrics().horizontalAdvance(caption) + GetScaledValue(20) + GetScaledValue(16);
-    radio->setGeometry((container->width() - width) / 2, GetScaledValue(265), width, GetScaledValue(26));
     row->addWidget(container);
   };
   addChoice(QStringLiteral("Windows"), WelcomeText("Windows"), plWindowsThemeContainer, imgWindowsTheme,
             rbWindowsTheme);
   addChoice(QStringLiteral("Dark"), WelcomeText("Dark"), plDarkThemeContainer, imgDarkTheme, rbDarkTheme);
+  ScaleThemeChoices(1.0);
   rbWindowsTheme->setChecked(true);
   connect(rbWindowsTheme, &QRadioButton::clicked, this, [this] { SelectTheme(themeWindows); });
   connect(rbDarkTheme, &QRadioButton::clicked, this, [this] { SelectTheme(themeDark); });
   return page;
+}
+
+// The pictures and their frames shrink by the scale; the captions keep their size below them.
+void TWhatsNew::ScaleThemeChoices(double scale)
+{
+  const auto scaled = [&](int value) { return int(GetScaledValue(value) * scale); };
+  const std::tuple<QFrame*, TImage*, QRadioButton*> choices[] = {
+    {plWindowsThemeContainer, imgWindowsTheme, rbWindowsTheme}, {plDarkThemeContainer, imgDarkTheme, rbDarkTheme}};
+  for (const auto& [container, image, radio] : choices) {
+    const int radioHeight = GetScaledValue(26);
+    container->setFixedSize(scaled(390), scaled(279) + radioHeight);
+    image->setGeometry(scaled(20), scaled(20), scaled(350), scaled(230));
+    const int width = radio->fontMetrics().horizontalAdvance(radio->text()) + GetScaledValue(20) + GetScaledValue(16);
+    radio->setGeometry((container->width() - width) / 2, scaled(265), width, radioHeight);
+  }
+}
+
+// The theme choices take the room the step area has, down to a scale at which their pictures
+// still read; below that the step area scrolls.
+void TWhatsNew::FitThemeChoices(QSize room)
+{
+  const QMargins margins = plDarkTheme->layout()->contentsMargins();
+  const double across = room.width() - margins.left() - margins.right() - plDarkTheme->layout()->spacing();
+  const double down = room.height() - margins.top() - margins.bottom() - GetScaledValue(26);
+  const double scale = std::min(across / (2 * GetScaledValue(390)), down / GetScaledValue(279));
+  ScaleThemeChoices(std::clamp(scale, 0.4, 1.0));
+  if (FCurrentStep == wsDarkTheme) {
+    ShowPicture(imgWindowsTheme, QStringLiteral("windows"), IsDarkTheme());
+    ShowPicture(imgDarkTheme, QStringLiteral("dark"), IsDarkTheme());
+  }
 }
 
 QWidget* TWhatsNew::CreatePicturePage(const QString& name, TImage*& image)
@@ -368,12 +397,13 @@ void TWhatsNew::FormCreate()
   plStepContent->hide();
   // On a screen smaller than the window the pages scroll between the title and the texts and
   // buttons of the step, which stay in view.
-  auto* stepScroll = new QScrollArea;
-  stepScroll->setObjectName(QStringLiteral("sbStep"));
-  stepScroll->setFrameShape(QFrame::NoFrame);
-  stepScroll->setWidgetResizable(true);
-  stepScroll->setWidget(plStep);
-  layout->addWidget(stepScroll, 1);
+  sbStep = new QScrollArea;
+  sbStep->setObjectName(QStringLiteral("sbStep"));
+  sbStep->setFrameShape(QFrame::NoFrame);
+  sbStep->setWidgetResizable(true);
+  sbStep->setWidget(plStep);
+  sbStep->installEventFilter(this);
+  layout->addWidget(sbStep, 1);
   layout->addWidget(plStepContent);
 
   // Next and Back act on a release inside their label; the others on a click, which is the same.
@@ -610,7 +640,9 @@ void TWhatsNew::closeEvent(QCloseEvent* event)
 
 bool TWhatsNew::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+  if (watched == sbStep && event->type() == QEvent::Resize)
+    FitThemeChoices(static_cast<QResizeEvent*>(event)->size());
+  else if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == imgWindowsTheme)
       SelectTheme(themeWindows);
     else if (watched == imgDarkTheme)

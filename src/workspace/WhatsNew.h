@@ -16,6 +16,7 @@
 
 class QFrame;
 class QRadioButton;
+class QScrollArea;
 class QTimer;
 class TCMContext;
 class TImage;
@@ -100,6 +101,7 @@ public:
   TWelcomeButton* plCloseButtonContainer;
   TWelcomeButton* plManageCloudButtonContainer;
   QTimer* tmUsageData;
+  QScrollArea* sbStep = nullptr;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -111,6 +113,8 @@ protected:
 private:
   void FormCreate();
   QWidget* CreateThemePage();
+  void ScaleThemeChoices(double scale);
+  void FitThemeChoices(QSize room);
   QWidget* CreatePicturePage(const QString& name, TImage*& image);
   TWelcomeButton* NewButton(const QString& name, const QString& text, bool blue, QWidget* parent);
   void GoToNextStep();

@@ -18,6 +18,7 @@
 #include "../chart/ChartTabFixture.h"
 #include "support/ImageChecks.h"
 #include "support/ShippedOrders.h"
+#include "support/SmallScreen.h"
 #include "support/ThemePictures.h"
 
 #include <QAction>
@@ -264,6 +265,17 @@ TEST_F(PipelineStructureSettingForm, AnArrayActionSetInTheDialogIsKeptByTheNodeA
   Shown();
   EXPECT_EQ(CheckedAction(u"lines"_s), TChartsDataStructureSettingForm::meUnwindArray);
   EXPECT_EQ(PreviewRows(), 7);
+}
+
+// On a screen of 800 x 500 logical pixels the dialog, of 1080 x 720 otherwise, opens inside it
+// with its OK and Cancel in view.
+TEST_F(DataStructureSettingForm, OpensWithinASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  TChartsDataStructureSettingForm* form = Shown();
+  ASSERT_TRUE(form->OKButton()->isEnabled());
+  ExpectFitsTheSmallScreen(form, "table dialog");
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
+#include "support/SmallScreen.h"
 #include "support/ThemePictures.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/Waiting.h"
@@ -2095,4 +2096,29 @@ TEST_F(ConnectionMemoPanelTest, TheParametersAndInitialQueriesAreEditedInFullInT
   ASSERT_TRUE(Save());
   OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
   EXPECT_EQ(Child<QPlainTextEdit>(u"edInitialQueries"_s)->toPlainText(), u"SET work_mem TO '64MB';"_s);
+}
+
+// On a screen of 800 x 500 logical pixels the dialog, of 900 x 700 otherwise, opens inside it
+// with Test Connection, OK and Cancel in view, over its owner and on its own.
+TEST_F(ConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  const TDeverirHandle server =
+    AddSaved(Engine::TServerKind::PostgreSql, u"Shop"_s, {u"127.0.0.1"_s, 5432, u"user"_s, u"pw"_s, u"shop"_s});
+  TSmallScreenOwner owner;
+  for (QWidget* parent : {static_cast<QWidget*>(&owner), static_cast<QWidget*>(nullptr)}) {
+    FForm.reset(CreateConnectionDialog(parent, ConnectionDialogRequestOf(server, TConnectionDialogMode::Edit), false));
+    ASSERT_NE(FForm, nullptr);
+    ASSERT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
+    QStringList enabled;
+    for (const QPushButton* button : FForm->findChildren<QPushButton*>())
+      if (button->isEnabled())
+        enabled << button->text().remove(u'&');
+    for (const QString& text : {u"Test Connection"_s, u"OK"_s, u"Cancel"_s})
+      EXPECT_TRUE(enabled.contains(text)) << text.toStdString();
+    ExpectFitsTheSmallScreen(FForm.get(), parent ? "over its window" : "alone");
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+  }
 }

@@ -863,6 +863,24 @@ TEST_F(WorkspaceWindow, OpensWithinASmallScreenAtTwiceTheDensity)
     EXPECT_TRUE(work.contains(QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size()))) << "menu bar in view";
     delete window.data();
   }
+
+  // A second window, as the sample workspace opens one, steps away from the first without
+  // running past the screen's edges.
+  forget();
+  const QPointer<TChartsWorkspaceDesignForm> first = NewWindow();
+  const QPointer<TChartsWorkspaceDesignForm> second = NewWindow();
+  const auto closeBoth = qScopeGuard([&] {
+    delete second.data();
+    delete first.data();
+  });
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(second.data()));
+  QCoreApplication::processEvents();
+  const QRect work = second->screen()->availableGeometry();
+  for (const QRect& placed : {second->frameGeometry(), second->normalGeometry()})
+    EXPECT_TRUE(work.contains(placed)) << "second window " << placed.x() << ',' << placed.y() << ' ' << placed.width()
+                                       << 'x' << placed.height();
+  EXPECT_NE(second->normalGeometry().topLeft(), first->normalGeometry().topLeft()) << "cascaded";
 }
 
 TEST_F(WorkspaceNewDataSource, TheStartPageOffersNoWizard)

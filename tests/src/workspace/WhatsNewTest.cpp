@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -281,6 +283,17 @@ TEST_F(WhatsNewTest, OpensWithinASmallScreenAtTwiceTheDensity)
     const auto* next = form.findChild<QWidget*>(u"plNextButtonContainer"_s);
     ASSERT_TRUE(next);
     EXPECT_TRUE(form.rect().contains(QRect(next->mapTo(&form, QPoint(0, 0)), next->size())));
+    // The theme pictures shrink so that both choices show whole without scrolling.
+    const auto* step = form.findChild<QScrollArea*>(u"sbStep"_s);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(step->horizontalScrollBar()->maximum(), 0);
+    for (const char* name : {"rbWindowsTheme", "rbDarkTheme", "imgWindowsTheme", "imgDarkTheme"}) {
+      const auto* shown = form.findChild<QWidget*>(QString::fromLatin1(name));
+      ASSERT_TRUE(shown) << name;
+      const QRect inView(shown->mapTo(step->viewport(), QPoint(0, 0)), shown->size());
+      EXPECT_TRUE(step->viewport()->rect().contains(inView)) << name;
+    }
   }
 }
 
