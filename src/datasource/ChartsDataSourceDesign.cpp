@@ -1386,14 +1386,16 @@ void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
       OpenServerAsync(ServerOfRow(index));
     return;
   }
-  // A table waits while a query is being written; the new-query entry replaces that query.
+  // A table or collection waits while a query or pipeline is being written (the diagram it would
+  // join is not on the page); the new-query entry replaces that query.
+  const bool editorOpen = FQueryForm || FPipelineEditor;
   if (SourceRowKind(index) == TSourceRowKind::Query)
     OpenQueryEditor({}, HolderPath(index.parent()));
   else if (SourceRowKind(index) == TSourceRowKind::Pipeline)
     OpenPipelineEditor({}, HolderPath(index.parent()));
-  else if (IsSourceObjectRow(index) && !FQueryForm)
+  else if (IsSourceObjectRow(index) && !editorOpen)
     AddSourceObjectAsked(SourceObjectOfRow(index), {});
-  else if (SourceRowKind(index) == TSourceRowKind::Collection && !FQueryForm)
+  else if (SourceRowKind(index) == TSourceRowKind::Collection && !editorOpen)
     AddCollection(index.data(SourceNameRole).toString(), {});
 }
 

@@ -43,6 +43,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QTest>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +62,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
@@ -876,6 +878,53 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
   EXPECT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
   CCDeverir->chartsWorkspaceFormEndUndoSession(Service());
   EXPECT_TRUE(tree().empty());
+}
+
+TEST_F(PipelineDesigner, DoubleClickingACollectionWhileThePipelineEditorIsShownAddsNothingAndAsksNothing)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  tab->resize(1400, 900);
+  tab->show();
+  QTreeView* tree = designer->SourceTree();
+  const QStandardItemModel* model = designer->SourceModel();
+  const auto collection = [model] {
+    return model->match(model->index(0, 0), Qt::DisplayRole, u"orders"_s, 1, Qt::MatchExactly | Qt::MatchRecursive)
+      .value(0);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return collection().isValid(); })) << designer->ErrorBar()->Message().toStdString();
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+  ASSERT_TRUE(editor);
+  const size_t nodes = Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes.size();
+
+  // Any dialog the double-click brings up is cancelled, as the user did.
+  QStringList asked;
+  QTimer canceller;
+  QObject::connect(&canceller, &QTimer::timeout, [&asked] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      asked << dialog->windowTitle();
+      dialog->reject();
+    }
+  });
+  canceller.start(20);
+  tree->scrollTo(collection());
+  const QPoint at = tree->visualRect(collection()).center();
+  QSignalSpy activated(tree, &QTreeView::activated);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  canceller.stop();
+  ASSERT_EQ(activated.count(), 1);
+
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+  EXPECT_EQ(designer->PipelineEditor(), editor);
+  EXPECT_TRUE(editor->Designer()->isVisibleTo(designer)) << "the pipeline designer stays on the page";
+  EXPECT_TRUE(editor->Designer()->Frame()->isVisibleTo(designer));
+  EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes.size(), nodes);
 }
 
 TEST_F(PipelineDesigner, APipelineAddedToATreeWithNodesIsJoinedToTheSelectedNodeAndItsFieldsJoinTheRows)
