@@ -567,6 +567,9 @@ void TChartsDataSourceDesignForm::CreateControls()
   filterSplitter->addWidget(CreateFilterSortBars(filterSplitter));
   centreLayout->addWidget(filterSplitter, 1);
   FCentre = new QStackedWidget(filterSplitter);
+  // Its views (diagram and grid, query editor, pipeline editor) ask for different least widths;
+  // each takes the centre's width as it is rather than the side panes' width.
+  FCentre->setSizePolicy(QSizePolicy::Ignored, FCentre->sizePolicy().verticalPolicy());
   filterSplitter->addWidget(FCentre);
   filterSplitter->setStretchFactor(1, 1);
   filterSplitter->setSizes({160, 400});

@@ -56,6 +56,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStringEncoder>
@@ -925,6 +926,36 @@ TEST_F(PipelineDesigner, DoubleClickingACollectionWhileThePipelineEditorIsShownA
   EXPECT_TRUE(editor->Designer()->isVisibleTo(designer)) << "the pipeline designer stays on the page";
   EXPECT_TRUE(editor->Designer()->Frame()->isVisibleTo(designer));
   EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes.size(), nodes);
+}
+
+TEST_F(PipelineDesigner, TheDesignersSidePanesKeepTheirWidthsWhileThePipelineEditorComesAndGoes)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  tab->resize(1400, 900);
+  tab->show();
+  auto* panes = designer->findChild<QSplitter*>(u"spLeft"_s);
+  ASSERT_TRUE(panes);
+  ASSERT_TRUE(WaitUntil([designer] {
+    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
+    return dataset && dataset->FieldCount() > 0;
+  }));
+  const QList<int> before = panes->sizes();
+  ASSERT_GT(before.value(0), 0);
+
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  QApplication::processEvents();
+  const QList<int> editing = panes->sizes();
+  EXPECT_EQ(editing.value(0), before.value(0)) << "the connections pane";
+  EXPECT_EQ(editing.value(2), before.value(2)) << "the properties pane";
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(designer->PipelineEditor());
+  designer->PipelineEditor()->CancelButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(panes->sizes(), before);
 }
 
 TEST_F(PipelineDesigner, APipelineAddedToATreeWithNodesIsJoinedToTheSelectedNodeAndItsFieldsJoinTheRows)
