@@ -299,6 +299,14 @@ TEST_F(PipelineDesigner, TheSampleSourceShowsItsStagesAndItsPreviewsFollowTheDoc
   EXPECT_EQ(Rows(Frame()->SourcePreview()), orders);
 }
 
+TEST_F(PipelineDesigner, PreviewAllWithNoNodeSelectedShowsThePipelinesOutput)
+{
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionNone);
+  ASSERT_TRUE(Preview());
+  EXPECT_EQ(Frame()->CurrentSelection(), TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_GT(Rows(Frame()->ResultPreview()), 0);
+}
+
 TEST_F(PipelineDesigner, EditingAStageChangesItsPreviewAndAStageThatDoesNotReadIsNamed)
 {
   ASSERT_TRUE(Preview());
