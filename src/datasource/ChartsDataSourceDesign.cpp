@@ -586,6 +586,9 @@ void TChartsDataSourceDesignForm::CreateControls()
   filterSplitter->addWidget(CreateFilterSortBars(filterSplitter));
   centreLayout->addWidget(filterSplitter, 1);
   FCentre = new QStackedWidget(filterSplitter);
+  // Its views (diagram and grid, query editor, pipeline editor) ask for different least widths;
+  // each takes the centre's width as it is rather than the side panes' width.
+  FCentre->setSizePolicy(QSizePolicy::Ignored, FCentre->sizePolicy().verticalPolicy());
   filterSplitter->addWidget(FCentre);
   filterSplitter->setStretchFactor(1, 1);
   filterSplitter->setSizes({160, 400});
@@ -1454,14 +1457,16 @@ void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
   if ((IsSourceObjectRow(index) || SourceRowKind(index) == TSourceRowKind::Collection) &&
       RefusesOtherConnection(SourceObjectOfRow(index)))
     return;
-  // A table waits while a query is being written; the new-query entry replaces that query.
+  // A table or collection waits while a query or pipeline is being written (the diagram it would
+  // join is not on the page); the new-query entry replaces that query.
+  const bool editorOpen = FQueryForm || FPipelineEditor;
   if (SourceRowKind(index) == TSourceRowKind::Query)
     OpenQueryEditor({}, HolderPath(index.parent()));
   else if (SourceRowKind(index) == TSourceRowKind::Pipeline)
     OpenPipelineEditor({}, HolderPath(index.parent()));
-  else if (IsSourceObjectRow(index) && !FQueryForm)
+  else if (IsSourceObjectRow(index) && !editorOpen)
     AddSourceObjectAsked(SourceObjectOfRow(index), {});
-  else if (SourceRowKind(index) == TSourceRowKind::Collection && !FQueryForm)
+  else if (SourceRowKind(index) == TSourceRowKind::Collection && !editorOpen)
     AddCollection(index.data(SourceNameRole).toString(), {});
 }
 

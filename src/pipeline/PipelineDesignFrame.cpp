@@ -1197,6 +1197,9 @@ void TAggregationPipelineDesignFrame::RunPreview(int upToStage, std::function<vo
 {
   if (FIsProcessing || !FCSFormHandle || !ConfirmPreviewOptions())
     return;
+  // The whole pipeline's preview with no node selected shows what the pipeline puts out.
+  if (upToStage == SelectionOutput && FCurrentSelectedStage == SelectionNone)
+    Select(SelectionOutput);
   for (TPipelinePreviewPane* pane : {FSourcePreview, FInputPreview, FOutputPreview, FResultPreview})
     pane->Detach();
   FIsProcessing = true;

@@ -44,6 +44,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QTest>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,12 +58,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
@@ -296,6 +299,14 @@ TEST_F(PipelineDesigner, TheSampleSourceShowsItsStagesAndItsPreviewsFollowTheDoc
   EXPECT_TRUE(number) << result->StringData(amount, 0).toStdString();
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
   EXPECT_EQ(Rows(Frame()->SourcePreview()), orders);
+}
+
+TEST_F(PipelineDesigner, PreviewAllWithNoNodeSelectedShowsThePipelinesOutput)
+{
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionNone);
+  ASSERT_TRUE(Preview());
+  EXPECT_EQ(Frame()->CurrentSelection(), TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_GT(Rows(Frame()->ResultPreview()), 0);
 }
 
 TEST_F(PipelineDesigner, EditingAStageChangesItsPreviewAndAStageThatDoesNotReadIsNamed)
@@ -912,6 +923,83 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
   EXPECT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
   CCDeverir->chartsWorkspaceFormEndUndoSession(Service());
   EXPECT_TRUE(tree().empty());
+}
+
+TEST_F(PipelineDesigner, DoubleClickingACollectionWhileThePipelineEditorIsShownAddsNothingAndAsksNothing)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  tab->resize(1400, 900);
+  tab->show();
+  QTreeView* tree = designer->SourceTree();
+  const QStandardItemModel* model = designer->SourceModel();
+  const auto collection = [model] {
+    return model->match(model->index(0, 0), Qt::DisplayRole, u"orders"_s, 1, Qt::MatchExactly | Qt::MatchRecursive)
+      .value(0);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return collection().isValid(); })) << designer->ErrorBar()->Message().toStdString();
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+  ASSERT_TRUE(editor);
+  const size_t nodes = Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes.size();
+
+  // Any dialog the double-click brings up is cancelled, as the user did.
+  QStringList asked;
+  QTimer canceller;
+  QObject::connect(&canceller, &QTimer::timeout, [&asked] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      asked << dialog->windowTitle();
+      dialog->reject();
+    }
+  });
+  canceller.start(20);
+  tree->scrollTo(collection());
+  const QPoint at = tree->visualRect(collection()).center();
+  QSignalSpy activated(tree, &QTreeView::activated);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  canceller.stop();
+  ASSERT_EQ(activated.count(), 1);
+
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+  EXPECT_EQ(designer->PipelineEditor(), editor);
+  EXPECT_TRUE(editor->Designer()->isVisibleTo(designer)) << "the pipeline designer stays on the page";
+  EXPECT_TRUE(editor->Designer()->Frame()->isVisibleTo(designer));
+  EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes.size(), nodes);
+}
+
+TEST_F(PipelineDesigner, TheDesignersSidePanesKeepTheirWidthsWhileThePipelineEditorComesAndGoes)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  tab->resize(1400, 900);
+  tab->show();
+  auto* panes = designer->findChild<QSplitter*>(u"spLeft"_s);
+  ASSERT_TRUE(panes);
+  ASSERT_TRUE(WaitUntil([designer] {
+    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
+    return dataset && dataset->FieldCount() > 0;
+  }));
+  const QList<int> before = panes->sizes();
+  ASSERT_GT(before.value(0), 0);
+
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  QApplication::processEvents();
+  const QList<int> editing = panes->sizes();
+  EXPECT_EQ(editing.value(0), before.value(0)) << "the connections pane";
+  EXPECT_EQ(editing.value(2), before.value(2)) << "the properties pane";
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(designer->PipelineEditor());
+  designer->PipelineEditor()->CancelButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(panes->sizes(), before);
 }
 
 TEST_F(PipelineDesigner, APipelineAddedToATreeWithNodesIsJoinedToTheSelectedNodeAndItsFieldsJoinTheRows)
