@@ -3,16 +3,15 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
+#include "core/UtilityRoutines.h"
 #include "platform/LibraryFolder.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QUrl>
 
 namespace {
 
@@ -100,10 +99,7 @@ void ShowHelp(const QString& keyword)
 {
   const QString manual = ManualPath();
   const int page = ManualPageOfKeyword(keyword, QDir(LibraryFolder()).filePath(QStringLiteral("dravent-pages.json")));
-  const auto openByDesktop = [manual] {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
-      ShowErrorBox(ManualNotOpenedMessage(manual));
-  };
+  const auto openByDesktop = [manual] { OpenLocalPathOrTell(manual, ManualNotOpenedMessage(manual)); };
   const auto lookUp = [manual, page, openByDesktop] {
     const TManualLaunch launch = ManualLaunchFor(DefaultPdfReader(), manual, page);
     if (launch.Program.isEmpty() || !QProcess::startDetached(launch.Program, launch.Arguments))

@@ -1,5 +1,7 @@
 #include "core/UtilityRoutines.h"
 
+#include "core/MessageBoxes.h"
+
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
@@ -12,6 +14,12 @@ void ShellOpen(const QString& file, const QString& parameters, const QString& di
     QDesktopServices::openUrl(QUrl::fromUserInput(file, directory, QUrl::AssumeLocalFile));
   else
     QProcess::startDetached(file, QProcess::splitCommand(parameters), directory);
+}
+
+void OpenLocalPathOrTell(const QString& path, const QString& failure)
+{
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    ShowErrorBox(failure);
 }
 
 // "/" separates folders here as "\" does on Windows, so a dot in a folder name is no extension.

@@ -13,6 +13,11 @@ inline constexpr int WindowsVersionNumber = 100;
 // is not looked at.
 void ShellOpen(const QString& file, const QString& parameters, const QString& directory);
 
+// Opens a local file or folder with the desktop's default application; when the desktop has no
+// program for it, an error box shows failure, which names the path where the user can find it.
+// Main thread.
+void OpenLocalPathOrTell(const QString& path, const QString& failure);
+
 // Splits off the extension at the last "." after any "/", "\" or ":", the "." included; no such
 // "." gives the whole name as base and an empty extension.
 void SplitFileExtension(const QString& name, QString& base, QString& extension);

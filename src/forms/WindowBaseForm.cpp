@@ -7,6 +7,7 @@
 #include "theme/ProgramTabStrip.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 
@@ -62,6 +63,11 @@ bool TWindowBaseForm::event(QEvent* event)
 {
   if (event->type() == QEvent::WindowActivate && isWindow())
     WindowForms().LastActivated = this;
+  // A modal dialog opened from the window has closed. A window system that hands the activation
+  // to no window then (none without a window manager does) would leave the window's shortcuts,
+  // Ctrl+Z among them, dead until a click: the window takes it back, with its focus widget.
+  if (event->type() == QEvent::WindowUnblocked && isWindow() && isVisible() && !QApplication::activeWindow())
+    activateWindow();
   return TLibccBaseForm::event(event);
 }
 

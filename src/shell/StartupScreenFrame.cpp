@@ -5,6 +5,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
+#include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
@@ -29,7 +30,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -51,7 +51,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,6 +59,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A desktop without a file manager opens nothing: the box names the folder so the user can go there.
+void OpenFolderOrTell(const QString& folder)
+{
+  OpenLocalPathOrTell(folder, Translate(u"The folder %1 could not be opened: no program to show folders was found. "
+                                        u"Open it with a file manager."_s)
+                                .arg(QDir::toNativeSeparators(folder)));
+}
 
 const QString StartupKey = u"Software\\Ambervale\\DeverirOrvanta\\Startup"_s;
 constexpr int SeparatorHeight = 25;
@@ -1842,10 +1849,10 @@ void TStartupScreenFrame::openContainingFolderMenuExecute()
       WShowError(Translate(u"Containing folder does not exist"_s));
       return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    OpenFolderOrTell(info.absolutePath());
   } else if (auto* project = dynamic_cast<TCMProject*>(target); project && !project->FPath_Cache.isEmpty()) {
     QDir().mkpath(project->FPath_Cache);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(project->FPath_Cache));
+    OpenFolderOrTell(project->FPath_Cache);
   }
 }
 

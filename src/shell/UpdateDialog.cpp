@@ -87,7 +87,6 @@ TUpdateDialogForm::TUpdateDialogForm(QWidget* owner)
       btClose(MakeButton(this, Translate(u"Close"_s), 346)), tmProgress(new QTimer(this))
 {
   setWindowTitle(Translate(u"Deverir Updater"_s));
-  setWindowFlag(Qt::WindowStaysOnTopHint);
   setFixedSize(474, 221);
   laTitle->move(82, 32);
   QFont titleFont = laTitle->font();
@@ -316,8 +315,12 @@ void ShowUpdateDialog(bool autoCheck, TCloseApplicationCallback closeAppCallback
   TheDialog->SetAutoCheck(autoCheck);
   TheDialog->SetCloseAppCallback(std::move(closeAppCallback));
   TheDialog->PrepareShow();
-  if (!autoCheck)
+  // Asked for by the user: it comes up in front and takes the keys, so Escape closes it.
+  if (!autoCheck) {
     TheDialog->show();
+    TheDialog->raise();
+    TheDialog->activateWindow();
+  }
 }
 
 void FreeUpdateDialog() { delete std::exchange(TheDialog, nullptr); }

@@ -31,6 +31,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -100,17 +101,28 @@ QToolButton* ToolButton(QWidget* parent, const QString& name, bool checkable)
 
 } // namespace
 
+// A page takes every file that an image reader of this installation reads, so "All Images" lists each of
+// their suffixes; the common formats follow one by one.
+QString DashboardImageFileFilter()
+{
+  QStringList suffixes;
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    suffixes << u"*."_s + QString::fromLatin1(format).toLower();
+  suffixes.removeDuplicates();
+  suffixes.sort();
+  return u"All Images ("_s + suffixes.join(u' ') +
+         u");;BMP - Windows Bitmap (*.bmp);;JPG/JPEG - JPG Files (*.jpg *.jpeg);;"
+         "PNG - Portable Network Graphics (*.png);;SVG - Scalable Vector Graphics (*.svg);;"_s +
+         Translate(u"All files (*)"_s);
+}
+
 TChartsDashboardDesignForm::TChartsDashboardDesignForm(QWidget* owner, TChartsDesignerHost& host)
     : TDockableBaseForm(owner), FHost(&host)
 {
   setObjectName(u"ChartsDashboardDesignForm"_s);
   ConfirmDeletePages = AskDeletePages;
   AskImageFiles = [](QWidget* parent) {
-    return QFileDialog::getOpenFileNames(
-      parent, QString(), QString(),
-      u"All Images (*.bmp *.jpg *.jpeg *.png);;BMP - Windows Bitmap (*.bmp);;JPG/JPEG - JPG Files (*.jpg *.jpeg);;"
-      "PNG - Portable Network Graphics (*.png);;"_s +
-        Translate(u"All files (*)"_s));
+    return QFileDialog::getOpenFileNames(parent, QString(), QString(), DashboardImageFileFilter());
   };
   CreateViewSettingActions();
   // A theme switch while the tab is open: its panes take the new theme's colours.

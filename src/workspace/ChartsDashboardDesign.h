@@ -47,6 +47,9 @@ class TToolStripOverflow;
 class TSelectItemForm;
 class TVFView;
 
+// The image file dialog's filter: every format a page's image takes, then the common ones alone.
+QString DashboardImageFileFilter();
+
 class TChartsDashboardDesignForm : public TDockableBaseForm, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsDashboardDesignForm)

@@ -396,7 +396,7 @@ void TChartsWorkspaceMenus::ClearPasswords()
       if (!IsFormIDAlive(formID))
         return;
       RereadSourceTrees();
-      WShowMessage(Translate(u"The cached passwords of the connections \"%1\" reads were cleared. "
+      WShowMessage(Translate(u"The cached passwords of the connections that \"%1\" reads were cleared. "
                              "The next read of its data asks for them again."_s)
                      .arg(name),
                    StockIconInformation);

@@ -6,6 +6,7 @@
 
 #include "core/CustomDropSource.h"
 #include "core/DeverirOptions.h"
+#include "core/MessageBoxes.h"
 #include "model/CMBase.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
@@ -24,6 +25,8 @@
 #include <QGuiApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QFileInfo>
+#include <QDir>
 
 #include <algorithm>
 #include <QDeadlineTimer>
@@ -148,6 +151,25 @@ TEST_F(StartupScreen, FiltersBySearchTextAndOffersTheRecentCommands)
                                                                      {u"Open Containing Folder..."_s, false},
                                                                      {u"-"_s, true},
                                                                      {u"Clear All Recents"_s, true}}));
+}
+
+// On a desktop with no file manager, "Open Containing Folder" says so in a box naming the folder.
+TEST_F(StartupScreen, OpenContainingFolderWithoutAFileManagerNamesTheFolder)
+{
+  const QString budget = WorkspaceFile(u"Budget.qbi"_s);
+  OpenInOrder({budget});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  QStringList boxes;
+  SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
+  page->SelectRow(0);
+  const bool ran = page->RunPopupMenuItem(u"Open Containing Folder..."_s);
+  SetMessagePresenter({});
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().contains(QDir::toNativeSeparators(QFileInfo(budget).absolutePath())))
+    << boxes.first().toStdString();
+  EXPECT_TRUE(boxes.first().contains(u"could not be opened"_s)) << boxes.first().toStdString();
 }
 
 TEST_F(StartupScreen, ClearingTheRecentsEmptiesTheListWhenTheStandInReportsIt)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,21 @@ TEST_F(UpdateDialog, AManualCheckReportsThatTheServerCannotBeReached)
   TDeverirRegistry registry;
   EXPECT_FALSE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\Update"_s, false) &&
                registry.ValueExists(u"LastCheckTime"_s));
+}
+
+// The error the manual check shows closes with Escape, and it does not stay above the program's
+// other windows.
+TEST_F(UpdateDialog, TheCheckErrorClosesWithEscapeAndDoesNotStayOnTop)
+{
+  TUpdateDialogForm dialog;
+  ASSERT_EQ(Check(dialog, false, QDateTime::currentDateTime()), usError);
+  EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+  QTest::keyClick(keys, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(UpdateDialog, AnAutomaticCheckWaitsTwentyThreeHoursAndStaysHidden)

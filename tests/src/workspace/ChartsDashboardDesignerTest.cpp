@@ -64,6 +64,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QImageReader>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -460,6 +461,20 @@ TEST_F(ChartsDashboardDesigner, TheShapePickerAndTheToolsSetTheModeAndPressOneTo
   EXPECT_EQ(designer.LastMode(), 0);
   EXPECT_EQ(ObjectsOfKind(designer.CurrentPage(), TDashboardItemKind::Image).size(),
             QFileInfo::exists(image) ? images + 1 : images);
+}
+
+// The image file dialog lists every format a page takes under "All Images", SVG among them.
+TEST(ChartsDashboardImageFilter, AllImagesListsEveryFormatAPageTakes)
+{
+  const QString filter = DashboardImageFileFilter();
+  const QString all = filter.section(u";;"_s, 0, 0);
+  ASSERT_TRUE(all.startsWith(u"All Images ("_s)) << filter.toStdString();
+  const QStringList listed = all.mid(12).chopped(1).split(u' ');
+  for (const char* suffix : {"*.bmp", "*.jpg", "*.jpeg", "*.png", "*.gif", "*.svg"})
+    EXPECT_TRUE(listed.contains(QLatin1String(suffix))) << suffix << " in " << all.toStdString();
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    EXPECT_TRUE(listed.contains(u"*."_s + QString::fromLatin1(format).toLower())) << format.constData();
+  EXPECT_TRUE(filter.contains(u";;SVG - Scalable Vector Graphics (*.svg);;"_s)) << filter.toStdString();
 }
 
 // The shape picker shows each shape's picture, not letters, drawn for the item's size at the

@@ -17,8 +17,11 @@
 #include "support/MenuItems.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -29,7 +32,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -775,3 +780,38 @@ TEST_F(DashboardPageEdits, ThePageIsDrawnWithTheScreensDevicePixels)
 }
 
 } // namespace
+
+// Ctrl+Z takes back what a dialog opened from the tab did as soon as the dialog is gone: the keys
+// reach the window's Undo without a click on the tab first.
+TEST_F(DashboardPageEdits, CtrlZUndoesRightAfterADialogOfTheTabCloses)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  const size_t before = Engine::DVPageState(page)->Objects.size();
+  QTemporaryDir folder;
+  const QString image = folder.filePath(u"logo.png"_s);
+  QImage logo(40, 30, QImage::Format_RGB32);
+  logo.fill(Qt::darkCyan);
+  ASSERT_TRUE(logo.save(image));
+  // The file chooser stands in as a modal dialog of the tab that the user closes with a choice.
+  designer->AskImageFiles = [&image](QWidget* parent) {
+    QDialog chooser(parent);
+    QTimer::singleShot(0, &chooser, [&chooser] {
+      QTRY_VERIFY(QApplication::activeWindow() == &chooser);
+      chooser.accept();
+    });
+    chooser.exec();
+    return QStringList{image};
+  };
+  designer->AddImageButton()->click();
+  ASSERT_EQ(Engine::DVPageState(page)->Objects.size(), before + 1);
+  ASSERT_TRUE(Settled(window, TWindowAction::acUndo));
+  // The keys go where the window system sends them: to the widget that has the focus.
+  ASSERT_TRUE(WaitUntil([window] { return QApplication::activeWindow() == window && QApplication::focusWidget(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(WaitUntil([page, before] { return Engine::DVPageState(page)->Objects.size() == before; }));
+}

@@ -778,6 +778,23 @@ TEST_F(WorkspaceMenus, TheListMenuAndPasteFollowTheSelection)
   ASSERT_TRUE(WaitUntil([window, before] { return window->ObjectListModel()->rowCount() == before + 4; }));
 }
 
+// "Clear All Passwords" on a chart of the list says, once confirmed, whose connections it cleared.
+TEST_F(WorkspaceMenus, ClearAllPasswordsOfAChartSaysWhichConnectionsWereCleared)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  SelectRows(window, {u"Monthly Amount"_s});
+  window->PopupMainPopup();
+  QAction* clear = MenuItem(*window->PopupMainMenu(), u"Clear All Passwords"_s);
+  ASSERT_TRUE(clear);
+  FBoxes.clear();
+  OnModalDialog<QDialog>([](QDialog& confirm) { confirm.accept(); });
+  clear->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  EXPECT_EQ(FBoxes.first(), u"The cached passwords of the connections that \"Monthly Amount\" reads were cleared. "
+                            u"The next read of its data asks for them again."_s);
+}
+
 // A right click on the detail view and on the icon view opens the list's menu for the selection.
 TEST_F(WorkspaceMenus, ARightClickOnEitherViewOpensTheListMenu)
 {
