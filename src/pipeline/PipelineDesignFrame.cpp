@@ -3,6 +3,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
+#include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibVF.h"
@@ -1063,15 +1064,19 @@ void TAggregationPipelineDesignFrame::ShowBuilderExecute()
     return;
   const TDeverirHandle handle = StageHandle(index);
   QString reason;
+  bool unreadable = false;
   {
     TCMAggregationPipelineStage_MONGODB stage;
     stage.setCCHandle(handle);
     const TCMReadAccess access(stage);
     reason = BuilderRefusal(stage, LibCC::getObjectType(handle));
+    unreadable = !stage.GetParseMQLErrMsg().isEmpty();
   }
   if (!reason.isEmpty()) {
     FEditorButton->setChecked(true);
-    WShowError(reason);
+    // A text that does not read is an error; a sound one the builder has no rows for only
+    // stays as text.
+    WShowMessage(reason, unreadable ? StockIconError : StockIconInformation);
     return;
   }
   FBuilderButton->setChecked(true);

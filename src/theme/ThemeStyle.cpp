@@ -350,6 +350,14 @@ void DrawCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, 
 
 // Speed buttons and every tool button that toggles get the themed face: Fusion's dark checked
 // face is hard to tell from its unchecked one.
+// An enabled, checked auto-raise tool button of a strip or panel rather than of a tool bar.
+bool IsHeldLooseToggle(const QStyleOption* option, const QWidget* widget)
+{
+  const auto button = qobject_cast<const QToolButton*>(widget);
+  return button && button->isCheckable() && button->isChecked() && button->autoRaise() &&
+         (option->state & QStyle::State_Enabled) && !qobject_cast<const QToolBar*>(widget->parentWidget());
+}
+
 bool IsToggleFace(const QWidget* widget)
 {
   if (qobject_cast<const TSpeedButton*>(widget))
@@ -582,9 +590,23 @@ void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
                    element == PE_IndicatorRadioButton, FTheme);
     return;
   }
-  if (FTheme == themeDark && DrawDarkPrimitive(element, option, painter, widget))
-    return;
-  QProxyStyle::drawPrimitive(element, option, painter, widget);
+  if (FTheme != themeDark || !DrawDarkPrimitive(element, option, painter, widget))
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  if (element == PE_PanelButtonTool && IsHeldLooseToggle(option, widget))
+    FrameHeldToggle(option, painter);
+}
+
+// A held toggle outside a tool bar (the chart-type strip's current type) is framed in the
+// colour a check box's border has, which stands out from a window or a panel as a mark must in
+// either theme; the face alone would hardly differ from what is behind it.
+void TDeverirStyle::FrameHeldToggle(const QStyleOption* option, QPainter* painter) const
+{
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(Color(TThemeColor::CheckBorder));
+  painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+  painter->restore();
 }
 
 bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -96,8 +96,14 @@ void TBuilderFrame::UpdateApplyButton()
   const bool coloured = ColouredApply();
   BindThemePicture(btApply, coloured ? QString() : u"TABLE_FILTER"_s);
   btApply->setToolButtonStyle(coloured ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-  QPalette colors = btApply->palette();
-  colors.setColor(QPalette::Button, coloured ? ColorRefToQColor(0xF99B41) : palette().color(QPalette::Button));
+  // The coloured button is light blue in both themes, so its caption is a dark navy in both (no
+  // colour of a theme's palette, which a switch of theme would swap for the other theme's); the
+  // plain one follows the theme.
+  QPalette colors;
+  if (coloured) {
+    colors.setColor(QPalette::Button, ColorRefToQColor(0xF99B41));
+    colors.setColor(QPalette::ButtonText, QColor(0x10, 0x20, 0x40));
+  }
   btApply->setPalette(colors);
   btApply->setAutoFillBackground(coloured);
 }

@@ -365,7 +365,9 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
   connect(ToggleAddChartButton, &QToolButton::clicked, this, [this] { ToggleAddChart(); });
   ToggleAddLabelButton = ToolButton(parent, u"ToggleAddLabelButton"_s, true);
   connect(ToggleAddLabelButton, &QToolButton::clicked, this, [this](bool down) { ToggleAddLabel(down); });
-  ToggleAddImageButton = ToolButton(parent, u"ToggleAddImageButton"_s, true);
+  // Adding an image is a command that asks for the pictures at once; the other tools stay down
+  // while their insertion runs.
+  ToggleAddImageButton = ToolButton(parent, u"ToggleAddImageButton"_s, false);
   connect(ToggleAddImageButton, &QToolButton::clicked, this, [this] { AddImage(); });
   ToggleAddShapeButton = ToolButton(parent, u"ToggleAddShapeButton"_s, true);
   connect(ToggleAddShapeButton, &QToolButton::clicked, this, [this] { ShowShapePicker(); });

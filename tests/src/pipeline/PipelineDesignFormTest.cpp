@@ -1140,14 +1140,27 @@ TEST_F(PipelineDesigner, StagesAreEditedWithTheirBuildersOrAsTextAndBothStayInSt
   Frame()->Select(0);
   EXPECT_TRUE(Frame()->EditorButton()->isChecked());
   EXPECT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
+  // That is information (a sound text stays as text); a text that does not read is an error.
   QStringList shown;
-  SetMessagePresenter([&shown](const QString& message, int) { shown << message; });
+  QList<int> icons;
+  SetMessagePresenter([&](const QString& message, int icon) {
+    shown << message;
+    icons << icon;
+  });
   Frame()->BuilderButton()->click();
-  SetMessagePresenter({});
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown.front().contains(u"$expr"_s)) << shown.front().toStdString();
+  EXPECT_EQ(icons.front(), StockIconInformation);
   EXPECT_TRUE(Frame()->EditorButton()->isChecked());
   EXPECT_EQ(StageMQL(*Frame(), 0), expression);
+  StageText()->setPlainText(u"{ region: "_s);
+  Frame()->BuilderButton()->click();
+  SetMessagePresenter({});
+  ASSERT_EQ(icons.size(), 2);
+  EXPECT_EQ(icons.back(), StockIconError) << shown.back().toStdString();
+  EXPECT_TRUE(Frame()->EditorButton()->isChecked());
+  StageText()->setPlainText(expression);
+  ASSERT_EQ(StageMQL(*Frame(), 0), expression);
 
   // $limit and $skip take a value box under the builder button; other stages only text.
   Frame()->AddStage(u"$limit"_s, u"5"_s);

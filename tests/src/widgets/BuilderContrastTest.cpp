@@ -198,3 +198,26 @@ TEST_F(BuilderContrastTest, TheValuePopupsCheckBoxesShowInBothThemes)
 }
 
 } // namespace
+
+namespace {
+
+// The charts' builders (the table dialog of a data source among them) show the coloured Apply
+// button: its caption reads on its face in both themes.
+TEST_F(BuilderContrastTest, TheColouredApplyButtonsCaptionReadsInBothThemes)
+{
+  const auto filter = ShownFilter();
+  filter->SetFilterMode(fmChartsDataFilter);
+  filter->SetHasApply(true);
+  filter->SetAlwaysApply(true);
+  QToolButton* apply = nullptr;
+  for (QToolButton* button : filter->PanelBottom()->findChildren<QToolButton*>())
+    if (button->text() == u"Apply"_s)
+      apply = button;
+  ASSERT_NE(apply, nullptr);
+  ExpectContrastInShots(filter.get(), u"coloured-apply"_s, [&] {
+    return QList<TContrastPlace>{{"caption \"Apply\"", QRect(apply->mapTo(filter.get(), QPoint(3, 3)),
+                                                             apply->size() - QSize(6, 6))}};
+  });
+}
+
+} // namespace

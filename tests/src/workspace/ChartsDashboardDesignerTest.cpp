@@ -546,8 +546,26 @@ TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflo
       if (entry->text() == designer.AddLabelButton()->text())
         label = entry;
     ASSERT_TRUE(label);
+    // The image command is an entry of its own; the tools that stay down while they insert show
+    // whether they are down, as the strip does.
+    int tools = 0;
+    for (QAction* entry : overflow->menu()->actions()) {
+      if (entry->text() == designer.AddImageButton()->text()) {
+        EXPECT_FALSE(entry->isCheckable()) << "Image";
+        ++tools;
+      }
+      if (entry->text() == designer.AddShapeButton()->text()) {
+        EXPECT_TRUE(entry->isCheckable()) << "Shape";
+        ++tools;
+      }
+    }
+    EXPECT_EQ(tools, 2) << "the overflow menu lacks Image or Shape";
     label->trigger();
     EXPECT_EQ(designer.LastMode(), 32);
+    emit overflow->menu()->aboutToShow();
+    for (QAction* entry : overflow->menu()->actions())
+      if (entry->text() == designer.AddLabelButton()->text())
+        EXPECT_TRUE(entry->isChecked()) << "Text, while it inserts";
     FDesigner.reset();
   }
 }
