@@ -586,9 +586,6 @@ void TChartsDataSourceDesignForm::CreateControls()
   filterSplitter->addWidget(CreateFilterSortBars(filterSplitter));
   centreLayout->addWidget(filterSplitter, 1);
   FCentre = new QStackedWidget(filterSplitter);
-  // Its views (diagram and grid, query editor, pipeline editor) ask for different least widths;
-  // each takes the centre's width as it is rather than the side panes' width.
-  FCentre->setSizePolicy(QSizePolicy::Ignored, FCentre->sizePolicy().verticalPolicy());
   filterSplitter->addWidget(FCentre);
   filterSplitter->setStretchFactor(1, 1);
   filterSplitter->setSizes({160, 400});
@@ -2691,6 +2688,15 @@ void TChartsDataSourceDesignForm::StructureSettingClosed(TDeverirHandle node, TD
   });
 }
 
+// The query and pipeline editors ask for more width than the diagram and grid: shown in the centre
+// they take its width as it is, so that the side panes keep the user's widths as views change.
+static void AddEditorToCentre(QStackedWidget* centre, QWidget* editor)
+{
+  editor->setSizePolicy(QSizePolicy::Ignored, editor->sizePolicy().verticalPolicy());
+  centre->addWidget(editor);
+  centre->setCurrentWidget(editor);
+}
+
 bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QString& holderPath)
 {
   if (FQueryForm && !FQueryForm->DiscardChanges())
@@ -2705,8 +2711,7 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   FQueryForm = new TChartsDataSourceQueryForm(FCentre, FHost);
   connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQuery);
   connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
-  FCentre->addWidget(FQueryForm);
-  FCentre->setCurrentWidget(FQueryForm);
+  AddEditorToCentre(FCentre, FQueryForm);
   FQueryForm->PrepareShow(holderPath, node, sql, names);
   return true;
 }
@@ -2742,8 +2747,7 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
   });
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed, this,
           &TChartsDataSourceDesignForm::ClosePipelineEditor);
-  FCentre->addWidget(editor);
-  FCentre->setCurrentWidget(editor);
+  AddEditorToCentre(FCentre, editor);
   return true;
 }
 

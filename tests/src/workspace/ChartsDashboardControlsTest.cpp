@@ -258,8 +258,12 @@ TEST_F(DashboardControls, OnlyAControlOnTheDashboardFiltersItsCharts)
   // A chart of the control's data source added from the chart list shows Europe only.
   designer->AddChartButton()->click();
   QListWidget* list = designer->ChartList();
-  const QList<QListWidgetItem*> found = list->findItems(u"Amount by Region and Category"_s, Qt::MatchExactly);
-  ASSERT_EQ(found.size(), 1);
+  // The list is filled once the workspace's charts are read, which may come after the click.
+  QList<QListWidgetItem*> found;
+  ASSERT_TRUE(WaitUntil([&] {
+    found = list->findItems(u"Amount by Region and Category"_s, Qt::MatchExactly);
+    return found.size() == 1;
+  }));
   const TDeverirHandle stacked = TDeverirHandle(found.first()->data(Qt::UserRole).toULongLong());
   list->scrollToItem(found.first());
   const QRect item = list->visualItemRect(found.first());

@@ -293,7 +293,7 @@ TEST_F(WorkspaceMenus, TheListsClearAllPasswordsForgetsWhatTheChartReadsWithAndS
     ASSERT_TRUE(WaitUntil([&] { return !question.isEmpty() && (!confirm || !result.isEmpty()); }));
     EXPECT_EQ(question, u"Are you sure you want to clear all passwords?"_s);
     if (confirm)
-      EXPECT_EQ(result, u"The cached passwords of the connections \"Amount by Region\" reads were cleared. "
+      EXPECT_EQ(result, u"The cached passwords of the connections that \"Amount by Region\" reads were cleared. "
                         "The next read of its data asks for them again."_s);
     asked = 0;
     EXPECT_EQ(readPassword(), std::optional<QString>(u"typed"_s));
