@@ -7,7 +7,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QToolButton>
@@ -73,17 +72,9 @@ QToolButton* TChartsInfoStatusPanel::NewTool(QWidget* parent, const QString& cap
 
 void TChartsInfoStatusPanel::SetupControls()
 {
-  auto* lines = new QVBoxLayout(this);
-  lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(0);
-  FLayout = new QHBoxLayout;
+  FLayout = new QHBoxLayout(this);
   FLayout->setContentsMargins(0, 0, 0, 0);
   FLayout->setSpacing(0);
-  lines->addLayout(FLayout);
-  FWrapLine = new QHBoxLayout;
-  FWrapLine->setContentsMargins(8, 0, 8, 0);
-  FWrapLine->addStretch(1);
-  lines->addLayout(FWrapLine);
   FLeftPaddingPanel = NewPanel(this);
   FLeftPaddingPanel->setFixedWidth(8);
   FWarningPanel = NewPanel(this);
@@ -247,24 +238,6 @@ void TChartsInfoStatusPanel::UpdateUIControlsLayout()
   FPresentPanel->setVisible(bool(OnPresent));
   FFocusModePanel->setVisible(bool(OnFocusMode));
   FRefreshPanel->setVisible(OnRefresh && !FPending);
-  PlacePendingPanel();
-}
-
-void TChartsInfoStatusPanel::PlacePendingPanel()
-{
-  const bool below = FWrapLine->indexOf(FPendingPanel) >= 0;
-  const int pendingWidth = FPendingPanel->isVisibleTo(this) ? FPendingPanel->sizeHint().width() : 0;
-  const int lineWidth = FLayout->sizeHint().width() + (below ? pendingWidth : 0);
-  const bool wrap = pendingWidth > 0 && lineWidth > width();
-  if (wrap == below)
-    return;
-  if (wrap) {
-    FLayout->removeWidget(FPendingPanel);
-    FWrapLine->insertWidget(0, FPendingPanel);
-  } else {
-    FWrapLine->removeWidget(FPendingPanel);
-    FLayout->insertWidget(FLayout->indexOf(FSeparatorPanel) + 1, FPendingPanel);
-  }
 }
 
 void TChartsInfoStatusPanel::UpdatePendingApplyStatus(const QString& PendingMessage, bool HasPendingChangesToApply,
@@ -285,7 +258,6 @@ void TChartsInfoStatusPanel::UpdatePendingApplyStatus(const QString& PendingMess
   FRefreshPanel->setVisible(OnRefresh && !pending);
   FLiveButton->setEnabled(!pending);
   FArchiveButton->setEnabled(!pending);
-  PlacePendingPanel();
   setUpdatesEnabled(true);
   update();
 }
@@ -469,15 +441,6 @@ void TChartsInfoStatusPanel::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
   UpdateUIControlsLayout();
-}
-
-bool TChartsInfoStatusPanel::event(QEvent* event)
-{
-  const bool handled = QWidget::event(event);
-  // A caption that changed its button's width may make the one line too wide, or wide enough.
-  if (event->type() == QEvent::LayoutRequest && FSetUp)
-    PlacePendingPanel();
-  return handled;
 }
 
 void TChartsInfoStatusPanel::changeEvent(QEvent* event)

@@ -1,4 +1,4 @@
-// The strip that heads the data source, chart and dashboard designer tabs: toggles that
+// The one-line strip that heads the data source, chart and dashboard designer tabs: toggles that
 // open the designer's side panels, the dashboard's add tools, the pending-changes group (Apply,
 // Discard and an icon whose hint carries the pending message), the refresh button, the
 // Live/Archive switch, a warning, and the Present and focus-mode buttons at the right end. It
@@ -126,7 +126,6 @@ public:
   TNotifyEvent OnToggleAddChart, OnToggleAddLabel, OnToggleAddImage, OnToggleAddShape, OnToggleAddTileLayer;
 
 protected:
-  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -140,13 +139,9 @@ private:
   void ToggleTool(QToolButton* button);
   void ShowTool(QToolButton* button, bool show);
   void EnableTool(QToolButton* button, bool enable);
-  // On a strip narrower than its one line, the pending group (Apply, Discard) takes a line of its
-  // own below the tools, so that neither is drawn over the other; back on the line once it fits.
-  void PlacePendingPanel();
 
   bool FSetUp = false;
   QHBoxLayout* FLayout = nullptr;
-  QHBoxLayout* FWrapLine = nullptr;
   QWidget* FLeftPaddingPanel = nullptr;
   QWidget* FRightPaddingPanel = nullptr;
   QWidget* FToolBarPanel = nullptr;

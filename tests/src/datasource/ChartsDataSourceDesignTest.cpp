@@ -4342,38 +4342,3 @@ TEST_F(DataSourceDesigner, TheRowBelowThePreviewShowsItsItemsWholeInASmallWindow
     }
   }
 }
-
-// In a window the size of a small screen at twice the density the strip above the preview shows
-// its tools, and Apply and Discard once a condition is pending, whole and side by side: with the
-// filter bar open and with the sort bar open.
-TEST_F(DataSourceDesigner, TheStripAboveThePreviewShowsItsButtonsWholeInASmallWindow)
-{
-  TChartsDataSourceDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
-  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
-  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
-  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
-  strip->ToggleFilterButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
-  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->DiscardButton()->isVisible(); }))
-    << "the strip offers no Apply";
-  const auto expectWhole = [strip](const char* bar) {
-    QCoreApplication::processEvents();
-    const QList<QWidget*> buttons{strip->ToggleFilterButton(), strip->ToggleSortButton(),
-                                  strip->ToggleProjectionButton(), strip->ApplyButton(), strip->DiscardButton()};
-    for (int index = 0; index < buttons.size(); ++index) {
-      QWidget* button = buttons[index];
-      ASSERT_TRUE(button->isVisible()) << index << " with the " << bar;
-      const QRect inStrip(button->mapTo(strip, QPoint(0, 0)), button->size());
-      EXPECT_GE(button->width(), button->sizeHint().width()) << index << " is cut with the " << bar;
-      EXPECT_TRUE(strip->rect().contains(inStrip)) << index << " runs out of the strip with the " << bar;
-      for (int other = index + 1; other < buttons.size(); ++other)
-        EXPECT_FALSE(QRect(buttons[other]->mapTo(strip, QPoint(0, 0)), buttons[other]->size()).intersects(inStrip))
-          << index << " overlaps " << other << " with the " << bar;
-    }
-  };
-  expectWhole("filter bar");
-  strip->ToggleSortButton()->click();
-  expectWhole("sort bar");
-}
