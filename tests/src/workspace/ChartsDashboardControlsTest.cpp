@@ -263,7 +263,12 @@ TEST_F(DashboardControls, OnlyAControlOnTheDashboardFiltersItsCharts)
   ASSERT_TRUE(WaitUntil([&] {
     found = list->findItems(u"Amount by Region and Category"_s, Qt::MatchExactly);
     return found.size() == 1;
-  }));
+  })) << "listed: " << [list] {
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row)
+      names << list->item(row)->text();
+    return names.join(u", "_s).toStdString();
+  }() << (list->isVisible() ? " (shown)" : " (hidden)");
   const TDeverirHandle stacked = TDeverirHandle(found.first()->data(Qt::UserRole).toULongLong());
   list->scrollToItem(found.first());
   const QRect item = list->visualItemRect(found.first());
