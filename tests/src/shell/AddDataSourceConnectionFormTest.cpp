@@ -133,6 +133,20 @@ protected:
 
   // Goes on with Next from the Import File category to the import wizard, once the wizard lists
   // its one file and is idle.
+  // Import File, CSV, and the file dialog answered with csv.
+  static void ChooseCsvFile(TChartsAddDataSourceConnectionForm& form, const QString& csv)
+  {
+    form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+    form.vtImportFile->setCurrentRow(ImportTypeCSV);
+    OnModalDialog<QFileDialog>([&csv](QFileDialog& dialog) {
+      auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+      ASSERT_NE(name, nullptr);
+      name->setText(csv);
+      ASSERT_EQ(dialog.selectedFiles(), QStringList{csv});
+      static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+  }
+
   void NextToImportWizard(TChartsAddDataSourceConnectionForm& form, TImportWizardFrame*& wizard)
   {
     form.Next();
@@ -343,16 +357,8 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
     TChartsAddDataSourceConnectionForm& form = Open(existing);
     if (!intoExisting)
       form.edDataSourceName->setText(u"Visits"_s);
-    form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
-    form.vtImportFile->setCurrentRow(ImportTypeCSV);
     QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
-    OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
-      auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
-      ASSERT_NE(name, nullptr);
-      name->setText(csv);
-      ASSERT_EQ(dialog.selectedFiles(), QStringList{csv});
-      static_cast<QDialog&>(dialog).done(QDialog::Accepted);
-    });
+    ChooseCsvFile(form, csv);
     TImportWizardFrame* wizard = nullptr;
     ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
     EXPECT_EQ(form.plMain->currentWidget(), wizard);
@@ -457,14 +463,7 @@ TEST_F(AddDataSourceConnectionFormTest, TheFieldDelimiterBoxShowsTheDelimiterThe
       file.write(test.Content);
     }
     TChartsAddDataSourceConnectionForm& form = Open();
-    form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
-    form.vtImportFile->setCurrentRow(ImportTypeCSV);
-    OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
-      auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
-      ASSERT_NE(name, nullptr);
-      name->setText(csv);
-      static_cast<QDialog&>(dialog).done(QDialog::Accepted);
-    });
+    ChooseCsvFile(form, csv);
     TImportWizardFrame* wizard = nullptr;
     ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
     wizard->btNext->click();
@@ -610,20 +609,9 @@ TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity
   TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
-  form.vtImportFile->setCurrentRow(ImportTypeCSV);
-  OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
-    auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
-    ASSERT_NE(name, nullptr);
-    name->setText(csv);
-    static_cast<QDialog&>(dialog).done(QDialog::Accepted);
-  });
-  form.Next();
+  ChooseCsvFile(form, csv);
   TImportWizardFrame* wizard = nullptr;
-  ASSERT_TRUE(ServeMainThreadUntil([&] {
-    wizard = form.findChild<TImportWizardFrame*>();
-    return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
-  })) << FBoxes.join(u'\n').toStdString();
+  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
   wizard->btNext->click();
   ASSERT_TRUE(ServeMainThreadUntil([&] {
     return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose();
@@ -671,21 +659,10 @@ TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsIts
     TChartsAddDataSourceConnectionForm& form = Open(existing);
     if (!intoExisting)
       form.edDataSourceName->setText(u"People"_s);
-    form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
-    form.vtImportFile->setCurrentRow(ImportTypeCSV);
     QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
-    OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
-      auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
-      ASSERT_NE(name, nullptr);
-      name->setText(csv);
-      static_cast<QDialog&>(dialog).done(QDialog::Accepted);
-    });
-    form.Next();
+    ChooseCsvFile(form, csv);
     TImportWizardFrame* wizard = nullptr;
-    ASSERT_TRUE(ServeMainThreadUntil([&] {
-      wizard = form.findChild<TImportWizardFrame*>();
-      return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
-    })) << FBoxes.join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
     bool finished = false;
     QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
     wizard->btLast->click();
