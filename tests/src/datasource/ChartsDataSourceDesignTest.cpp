@@ -207,6 +207,19 @@ protected:
   }
 
   // Shows the window at size with the designer of the sample's "Orders with Customers" open.
+  // The sample's "Orders" in its designer, once the preview shows its custom fields.
+  void OpenOrdersShowingItsCustomFields(TChartsDataSourceDesignForm*& designer)
+  {
+    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+    FWindow->OpenDataSourceObject(source);
+    designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(WaitUntil([designer] { return GridColumns(designer).contains(u"Net Amount"_s); }));
+  }
+  // The custom fields of the sample's "Orders", in their order.
+  inline static const QStringList OrdersCustomFields{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s,
+                                                     u"Order Day"_s, u"Net Amount"_s};
+
   void OpenOrdersDesigner(const QSize& size, TChartsDataSourceDesignForm*& designer)
   {
     FWindow->resize(size);
@@ -3703,13 +3716,9 @@ TEST_F(DataSourceDesigner, TheMenusEditAndRemoveTheCustomFieldUnderThem)
 
 TEST_F(DataSourceDesigner, CustomFieldsAreColumnsOfThePreviewThatTheMenusEditAndTheBarsFilterAndSort)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
-  const QStringList custom{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s, u"Order Day"_s,
-                           u"Net Amount"_s};
-  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Net Amount"_s); }));
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersShowingItsCustomFields(designer));
+  const QStringList& custom = OrdersCustomFields;
   // After the table's columns, in the data source's order, listed under "Custom Fields".
   const QStringList columns = GridColumns(designer);
   EXPECT_EQ(columns.mid(columns.size() - custom.size()), custom);
@@ -3782,13 +3791,9 @@ TEST_F(DataSourceDesigner, CustomFieldsAreColumnsOfThePreviewThatTheMenusEditAnd
 // names the fields give them, in the column list, the preview and the values, until undone.
 TEST_F(DataSourceDesigner, AJoinKeepsTheCustomFieldsInTheColumnListAndThePreview)
 {
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
-  const QStringList custom{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s, u"Order Day"_s,
-                           u"Net Amount"_s};
-  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Net Amount"_s); }));
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersShowingItsCustomFields(designer));
+  const QStringList& custom = OrdersCustomFields;
 
   ASSERT_EQ(Edit(designer,
                  [&] {
