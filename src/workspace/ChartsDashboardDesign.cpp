@@ -36,6 +36,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QPen>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -86,6 +88,20 @@ protected:
   {
     QStyledItemDelegate::initStyleOption(option, index);
     option->state &= ~QStyle::State_HasFocus;
+  }
+
+  // The selected page's thumbnail covers most of the selection's fill, which in the dark theme
+  // hardly stands out from the list: a line in the theme's focus colour along the item marks it.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!(option.state & QStyle::State_Selected))
+      return;
+    painter->save();
+    painter->setPen(QPen(ThemeQColor(TThemeColor::BorderFocused), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+    painter->restore();
   }
 };
 

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,9 @@ namespace {
 
 // The width of a thumbnail in the page list; its height follows the page's shape.
 constexpr int ThumbnailWidth = 140;
+// How far the item's selection fill shows around a thumbnail: the frame that marks the selected
+// page, which the opaque thumbnail would otherwise cover.
+constexpr int SelectionFrame = 4;
 
 // A new core-library pointer vector of pages, or nil when none is given.
 TDeverirHandle PageVector(const std::vector<TDeverirHandle>& pages)
@@ -74,16 +78,20 @@ void TChartsDashboardDesignForm::RebuildPageList()
   FIsSettingCurrentPage = true;
   FPageListFrame->clear();
   const QSize size = PageItemSize();
+  const int caption = FPageListFrame->fontMetrics().height() + 8;
   const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
   for (int32_t index = 0; index < count; ++index) {
     auto* item = new QListWidgetItem(QString::number(index + 1) + u" "_s, FPageListFrame);
-    item->setSizeHint(size + QSize(0, FPageListFrame->fontMetrics().height() + 8));
+    item->setSizeHint(size + QSize(2 * SelectionFrame, SelectionFrame + caption));
     item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     // The item draws the page number below the thumbnail; clicks go to the item.
     auto* holder = new QWidget;
     holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* frame = new QVBoxLayout(holder);
+    frame->setContentsMargins(SelectionFrame, SelectionFrame, SelectionFrame, caption);
     auto* container = new TPageContainer(holder);
     container->setFixedSize(size);
+    frame->addWidget(container, 0, Qt::AlignHCenter | Qt::AlignTop);
     FPageListFrame->setItemWidget(item, holder);
   }
   FIsSettingCurrentPage = false;

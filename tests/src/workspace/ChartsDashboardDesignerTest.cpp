@@ -27,6 +27,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
+#include "support/ContrastShots.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
 #include "support/ThemePictures.h"
@@ -568,6 +569,27 @@ TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflo
         EXPECT_TRUE(entry->isChecked()) << "Text, while it inserts";
     FDesigner.reset();
   }
+}
+
+// The selection's fill shows as a frame around the thumbnail of the page the user clicks, which
+// covers the rest of it: the frame stands out from the list as a mark must, in both themes.
+TEST_F(ChartsDashboardDesigner, TheSelectedPageIsFramedInBothThemes)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  QListWidget* pages = designer.PageList();
+  ASSERT_GE(pages->count(), 2);
+  QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(1)).center());
+  ASSERT_EQ(designer.CurrentPageIndex(), 1);
+  ExpectContrastInShots(pages, u"dashboard-page-list"_s, [pages] {
+    const QRect item = pages->visualItemRect(pages->item(1)).translated(pages->viewport()->pos());
+    // The list beside the items, left of them.
+    const QRect list(pages->viewport()->pos(), QSize(pages->spacing() - 1, pages->viewport()->height()));
+    return QList<TContrastPlace>{
+      {"top of the selected page's frame", QRect(item.left() + item.width() / 4, item.top(), item.width() / 2, 4),
+       MarkContrastMinimum, list},
+      {"left of the selected page's frame", QRect(item.left(), item.top() + item.height() / 4, 4, item.height() / 2),
+       MarkContrastMinimum, list}};
+  });
 }
 
 TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCancelled)
