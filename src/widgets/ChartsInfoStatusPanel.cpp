@@ -8,9 +8,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,30 @@ constexpr std::array<TToolStateImages, 5> StateImages = {{
   {tbsInvalidProjection, tbsAppliedProjection, tbsEditedProjection, "PROJECTION_ERROR", "Projection has errors",
    "PROJECTION_APPLIED", "PROJECTION_EDITED", "PROJECTION"},
 }};
+
+// The width a widget takes with its shown children at their preferred widths, read from the
+// children themselves: a row's cached hint may not know yet that a child was just shown or hidden.
+int PreferredWidth(const QWidget* widget)
+{
+  const auto* row = qobject_cast<const QHBoxLayout*>(widget->layout());
+  if (!row || widget->minimumWidth() == widget->maximumWidth())
+    return std::max(widget->minimumWidth(), row ? 0 : widget->sizeHint().width());
+  const QMargins margins = row->contentsMargins();
+  int width = margins.left() + margins.right();
+  int shown = 0;
+  for (int index = 0; index < row->count(); ++index) {
+    QLayoutItem* item = row->itemAt(index);
+    if (const QWidget* child = item->widget()) {
+      if (child->isHidden())
+        continue;
+      width += PreferredWidth(child);
+    } else {
+      width += item->sizeHint().width();
+    }
+    ++shown;
+  }
+  return width + std::max(0, shown - 1) * std::max(0, row->spacing());
+}
 
 } // namespace
 
@@ -104,6 +130,16 @@ void TChartsInfoStatusPanel::SetupControls()
   FToggleAddImageButton = NewTool(FToolBarPanel, Translate(u"Add Image"_s), QString(), 0, false);
   FToggleAddShapeButton = NewTool(FToolBarPanel, Translate(u"Add Shape"_s), QString(), 3, true);
 
+  FOverflowButton = new QToolButton(this);
+  FOverflowButton->setObjectName(u"OverflowButton"_s);
+  FOverflowButton->setAutoRaise(true);
+  FOverflowButton->setText(u"\u00BB"_s);
+  FOverflowButton->setPopupMode(QToolButton::InstantPopup);
+  FOverflowMenu = new QMenu(FOverflowButton);
+  FOverflowButton->setMenu(FOverflowMenu);
+  FOverflowButton->hide();
+  connect(FOverflowMenu, &QMenu::aboutToShow, this, [this] { FillOverflowMenu(); });
+
   FSeparatorPanel = new QFrame(this);
   static_cast<QFrame*>(FSeparatorPanel)->setFrameShape(QFrame::VLine);
   FSeparatorPanel->setContentsMargins(5, 4, 7, 4);
@@ -160,8 +196,8 @@ void TChartsInfoStatusPanel::SetupControls()
   FRightPaddingPanel = NewPanel(this);
   FRightPaddingPanel->setFixedWidth(8);
 
-  for (QWidget* panel :
-       {FLeftPaddingPanel, FWarningPanel, FToolBarPanel, FSeparatorPanel, FPendingPanel, FRefreshPanel})
+  for (QWidget* panel : {FLeftPaddingPanel, FWarningPanel, FToolBarPanel, static_cast<QWidget*>(FOverflowButton),
+                         FSeparatorPanel, FPendingPanel, FRefreshPanel})
     FLayout->addWidget(panel);
   FLayout->addStretch(1);
   for (QWidget* panel : {FStatusPanel, FPresentPanel, FFocusModePanel, FRightPaddingPanel})
@@ -238,6 +274,69 @@ void TChartsInfoStatusPanel::UpdateUIControlsLayout()
   FPresentPanel->setVisible(bool(OnPresent));
   FFocusModePanel->setVisible(bool(OnFocusMode));
   FRefreshPanel->setVisible(OnRefresh && !FPending);
+  FitTools();
+}
+
+QList<QToolButton*> TChartsInfoStatusPanel::AssignedTools() const
+{
+  QList<QToolButton*> tools;
+  for (QToolButton* button :
+       {FToggleFilterButton, FToggleDataFilterButton, FToggleDisplayFilterButton, FToggleSortButton,
+        FToggleProjectionButton, FDropDownNewCustomFieldButton, FToggleObjectListButton, FToggleAddChartButton,
+        FToggleAddTileLayerButton, FToggleAddLabelButton, FToggleAddImageButton, FToggleAddShapeButton})
+    if (*EventOf(button))
+      tools.append(button);
+  return tools;
+}
+
+QList<QToolButton*> TChartsInfoStatusPanel::OverflowedTools() const
+{
+  QList<QToolButton*> tools = AssignedTools();
+  tools.removeIf([](const QToolButton* tool) { return !tool->isHidden(); });
+  return tools;
+}
+
+void TChartsInfoStatusPanel::FitTools()
+{
+  const QList<QToolButton*> tools = AssignedTools();
+  for (QToolButton* tool : tools)
+    tool->show();
+  FOverflowButton->hide();
+  if (!tools.isEmpty() && PreferredWidth(this) > width()) {
+    FOverflowButton->show();
+    for (auto tool = tools.rbegin(); tool != tools.rend() && PreferredWidth(this) > width(); ++tool)
+      (*tool)->hide();
+  }
+  // The rows take the tools left on the line now, not at their next pass: until then they would
+  // still make room for the tools that left and squeeze Apply and Discard.
+  FToolBarPanel->layout()->activate();
+  FLayout->activate();
+}
+
+void TChartsInfoStatusPanel::FillOverflowMenu()
+{
+  FOverflowMenu->clear();
+  for (QToolButton* tool : OverflowedTools()) {
+    const QString caption = tool->text().isEmpty() ? tool->toolTip() : tool->text();
+    QAction* entry = FOverflowMenu->addAction(tool->icon(), caption);
+    entry->setEnabled(tool->isEnabled());
+    entry->setCheckable(tool->isCheckable());
+    entry->setChecked(tool->isChecked());
+    connect(entry, &QAction::triggered, tool, [tool] { tool->click(); });
+  }
+}
+
+QSize TChartsInfoStatusPanel::minimumSizeHint() const
+{
+  const QSize line = QWidget::minimumSizeHint();
+  if (!FSetUp || AssignedTools().isEmpty())
+    return line;
+  int tools = 0;
+  for (const QToolButton* tool : AssignedTools())
+    if (!tool->isHidden())
+      tools += tool->sizeHint().width();
+  const int overflow = tools > 0 && FOverflowButton->isHidden() ? FOverflowButton->sizeHint().width() : 0;
+  return QSize(PreferredWidth(this) - tools + overflow, line.height());
 }
 
 void TChartsInfoStatusPanel::UpdatePendingApplyStatus(const QString& PendingMessage, bool HasPendingChangesToApply,
@@ -258,6 +357,7 @@ void TChartsInfoStatusPanel::UpdatePendingApplyStatus(const QString& PendingMess
   FRefreshPanel->setVisible(OnRefresh && !pending);
   FLiveButton->setEnabled(!pending);
   FArchiveButton->setEnabled(!pending);
+  FitTools();
   setUpdatesEnabled(true);
   update();
 }
@@ -346,9 +446,9 @@ void TChartsInfoStatusPanel::SetShowWarning(bool show)
     FWarningPanel->setVisible(show);
 }
 
-TChartsInfoStatusPanel::TNotifyEvent* TChartsInfoStatusPanel::EventOf(QToolButton* button)
+const TChartsInfoStatusPanel::TNotifyEvent* TChartsInfoStatusPanel::EventOf(const QToolButton* button) const
 {
-  const std::pair<QToolButton*, TNotifyEvent*> events[] = {
+  const std::pair<const QToolButton*, const TNotifyEvent*> events[] = {
     {FToggleFilterButton, &OnToggleFilter},
     {FToggleDataFilterButton, &OnToggleDataFilter},
     {FToggleDisplayFilterButton, &OnToggleDisplayFilter},
@@ -380,7 +480,7 @@ void TChartsInfoStatusPanel::ButtonClick(QToolButton* button)
     for (QToolButton* other : FToolBarPanel->findChildren<QToolButton*>())
       if (other != button && other->property(GroupProperty).toInt() == group)
         other->setChecked(false);
-  TNotifyEvent* event = EventOf(button);
+  const TNotifyEvent* event = EventOf(button);
   if (!event || !*event)
     return;
   const bool stripIsSender = button == FRefreshButton || button == FPresentButton || button == FFocusModeButton;
@@ -396,7 +496,7 @@ void TChartsInfoStatusPanel::LiveArchiveClick(QRadioButton* button)
 
 void TChartsInfoStatusPanel::ToggleTool(QToolButton* button)
 {
-  TNotifyEvent* event = EventOf(button);
+  const TNotifyEvent* event = EventOf(button);
   if (!event || !*event)
     return;
   button->setChecked(!button->isChecked());
@@ -405,14 +505,14 @@ void TChartsInfoStatusPanel::ToggleTool(QToolButton* button)
 
 void TChartsInfoStatusPanel::ShowTool(QToolButton* button, bool show)
 {
-  TNotifyEvent* event = EventOf(button);
+  const TNotifyEvent* event = EventOf(button);
   if (event && *event && button->isChecked() != show)
     ToggleTool(button);
 }
 
 void TChartsInfoStatusPanel::EnableTool(QToolButton* button, bool enable)
 {
-  TNotifyEvent* event = EventOf(button);
+  const TNotifyEvent* event = EventOf(button);
   if (event && *event)
     button->setEnabled(enable);
 }

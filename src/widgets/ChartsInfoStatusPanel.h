@@ -3,7 +3,9 @@
 // Discard and an icon whose hint carries the pending message), the refresh button, the
 // Live/Archive switch, a warning, and the Present and focus-mode buttons at the right end. It
 // never calls the core library: it raises events to its host and shows what the host tells it. A
-// tool is shown only while its event is assigned.
+// tool is shown only while its event is assigned. On a strip narrower than its line the tools
+// leave the line from its right end and an overflow button after them offers them in its menu, so
+// that the strip never asks for more width than its other groups and that button need.
 //
 // Main thread only.
 #pragma once
@@ -15,6 +17,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QRadioButton;
 class QToolButton;
 class TDeverirColorButton;
@@ -117,6 +120,9 @@ public:
   QWidget* StatusPanel() const { return FStatusPanel; }
   QWidget* WarningPanel() const { return FWarningPanel; }
   QWidget* ButtonSeparator() const { return FButtonSeparator; }
+  QToolButton* OverflowButton() const { return FOverflowButton; }
+  // The tools the overflow menu offers instead of the line, in the line's order.
+  QList<QToolButton*> OverflowedTools() const;
   // The resource name of the image a button shows now.
   static QString ImageNameOf(const QWidget* control);
 
@@ -124,6 +130,9 @@ public:
   TNotifyEvent OnToggleFilter, OnToggleDataFilter, OnToggleDisplayFilter, OnToggleSort, OnToggleProjection;
   TNotifyEvent OnDropDownNewCustomField, OnToggleObjectList;
   TNotifyEvent OnToggleAddChart, OnToggleAddLabel, OnToggleAddImage, OnToggleAddShape, OnToggleAddTileLayer;
+
+  // As narrow as the line is with every tool in the overflow menu.
+  QSize minimumSizeHint() const override;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -134,11 +143,16 @@ private:
   QWidget* NewPanel(QWidget* parent);
   void ButtonClick(QToolButton* button);
   void LiveArchiveClick(QRadioButton* button);
-  TNotifyEvent* EventOf(QToolButton* button);
+  const TNotifyEvent* EventOf(const QToolButton* button) const;
   void SetImage(QWidget* control, const QString& name);
   void ToggleTool(QToolButton* button);
   void ShowTool(QToolButton* button, bool show);
   void EnableTool(QToolButton* button, bool enable);
+  // The tools whose events are assigned, in the line's order.
+  QList<QToolButton*> AssignedTools() const;
+  // Moves the tools that do not fit into the overflow menu, from the line's right end.
+  void FitTools();
+  void FillOverflowMenu();
 
   bool FSetUp = false;
   QHBoxLayout* FLayout = nullptr;
@@ -178,6 +192,8 @@ private:
   QToolButton* FRefreshButton = nullptr;
   QToolButton* FPresentButton = nullptr;
   QToolButton* FFocusModeButton = nullptr;
+  QToolButton* FOverflowButton = nullptr;
+  QMenu* FOverflowMenu = nullptr;
   TChartsInfoToolBarStates FToolBarStates = 0;
   bool FPending = false;
 };

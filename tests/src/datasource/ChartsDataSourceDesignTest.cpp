@@ -4347,3 +4347,51 @@ TEST_F(DataSourceDesigner, TheRowBelowThePreviewShowsItsItemsWholeInASmallWindow
     }
   }
 }
+
+// In a window the size of a small screen at twice the density the strip above the preview, with
+// the filter bar open and a condition pending, fits the width the designer gives it without
+// asking for more: each tool is either on the strip whole and apart from the others, or offered
+// by the overflow button's menu, which opens its bar; Apply and Discard stay whole on the strip.
+TEST_F(DataSourceDesigner, TheStripAboveThePreviewKeepsEveryToolWithinReachInASmallWindow)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  strip->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isVisible() && strip->DiscardButton()->isVisible(); }))
+    << "the strip offers no Apply";
+  QCoreApplication::processEvents();
+  EXPECT_GE(strip->width(), strip->minimumSizeHint().width()) << "the strip asks for more than it is given";
+  EXPECT_GE(designer->width(), designer->minimumSizeHint().width()) << "the tab is narrower than it needs";
+  QList<QWidget*> shown{strip->ApplyButton(), strip->DiscardButton()};
+  const QList<QToolButton*> overflowed = strip->OverflowedTools();
+  for (QToolButton* tool : {strip->ToggleFilterButton(), strip->ToggleSortButton(), strip->ToggleProjectionButton()})
+    if (!overflowed.contains(tool))
+      shown.append(tool);
+  if (!overflowed.isEmpty())
+    shown.append(strip->OverflowButton());
+  for (QWidget* widget : shown) {
+    const std::string name = widget == strip->OverflowButton() ? "the overflow button"
+                             : qobject_cast<QToolButton*>(widget)
+                               ? static_cast<QToolButton*>(widget)->text().toStdString()
+                               : widget == strip->ApplyButton() ? "Apply" : "Discard";
+    ASSERT_TRUE(widget->isVisible()) << name;
+    const QRect inStrip(widget->mapTo(strip, QPoint(0, 0)), widget->size());
+    EXPECT_GE(widget->width(), widget->sizeHint().width()) << name << " is cut";
+    EXPECT_TRUE(strip->rect().contains(inStrip)) << name << " runs out of the strip";
+    for (QWidget* other : shown)
+      if (other != widget)
+        EXPECT_FALSE(QRect(other->mapTo(strip, QPoint(0, 0)), other->size()).intersects(inStrip))
+          << name << " overlaps another";
+  }
+  // The window at this size has no room for every tool; the last of them is chosen from the menu.
+  ASSERT_FALSE(overflowed.isEmpty()) << "every tool fits: the case no longer shows a narrow strip";
+  QToolButton* last = overflowed.last();
+  const bool wasChecked = last->isChecked();
+  EXPECT_TRUE(ChooseFromMenu([strip] { strip->OverflowButton()->showMenu(); }, last->text()));
+  EXPECT_NE(last->isChecked(), wasChecked) << last->text().toStdString() << " was not chosen";
+}

@@ -1,12 +1,15 @@
 // The tool and status strip of the designer tabs: which tools show, the pending group, the tool
-// states' images, the Live/Archive switch and the focus-mode button.
+// states' images, the Live/Archive switch, the focus-mode button and the overflow of tools on a narrow strip.
 #include "widgets/ChartsInfoStatusPanel.h"
 
 #include "theme/ColorButton.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -150,3 +153,66 @@ TEST_F(ChartsInfoStatusPanel, FocusModeButton)
 }
 
 } // namespace
+
+// A strip narrower than its line moves its tools, from the line's right end, into the overflow
+// button's menu, keeps Apply and Discard whole, asks for no more than it is given, and takes the
+// tools back as it widens; a tool chosen from the menu raises its event.
+TEST_F(ChartsInfoStatusPanel, ToolsThatDoNotFitMoveIntoTheOverflowMenu)
+{
+  // Placed as a designer places it: the width of the pane it heads.
+  QWidget pane;
+  auto* column = new QVBoxLayout(&pane);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* strip = new TChartsInfoStatusPanel(&pane);
+  column->addWidget(strip);
+  column->addStretch(1);
+  strip->SetupControls();
+  pane.resize(900, 60);
+  pane.show();
+  strip->OnToggleFilter = Record(u"filter"_s);
+  strip->OnToggleSort = Record(u"sort"_s);
+  strip->OnToggleProjection = Record(u"projection"_s);
+  strip->OnApply = strip->OnDiscard = [](QObject*) {};
+  strip->ApplyButton()->SetButtonCaption(u"Apply and Refresh Data"_s);
+  strip->UpdateUIControlsLayout();
+  strip->SetShowStatus(false);
+  strip->UpdatePendingApplyStatus(u"pending"_s, true, true);
+  EXPECT_TRUE(strip->OverflowedTools().isEmpty());
+  EXPECT_TRUE(strip->OverflowButton()->isHidden());
+
+  const QList<QToolButton*> tools{strip->ToggleFilterButton(), strip->ToggleSortButton(),
+                                  strip->ToggleProjectionButton()};
+  const int narrow = strip->minimumSizeHint().width() + tools.first()->sizeHint().width();
+  ASSERT_LT(narrow, 900);
+  pane.resize(narrow, 60);
+  QCoreApplication::processEvents();
+  const QList<QToolButton*> overflowed = strip->OverflowedTools();
+  ASSERT_FALSE(overflowed.isEmpty());
+  EXPECT_EQ(overflowed, tools.mid(tools.size() - overflowed.size())) << "tools leave from the line's right end";
+  EXPECT_LE(strip->minimumSizeHint().width(), narrow);
+  QList<QWidget*> shown{strip->OverflowButton(), strip->ApplyButton(), strip->DiscardButton()};
+  for (QToolButton* tool : tools)
+    if (!overflowed.contains(tool))
+      shown.append(tool);
+  for (QWidget* widget : shown) {
+    const QRect inStrip(widget->mapTo(strip, QPoint(0, 0)), widget->size());
+    const std::string name = widget->metaObject()->className() + (u" "_s + widget->objectName()).toStdString();
+    EXPECT_TRUE(widget->isVisible()) << name;
+    EXPECT_GE(widget->width(), widget->sizeHint().width()) << name << " in a strip " << strip->width() << " wide";
+    EXPECT_TRUE(strip->rect().contains(inStrip)) << name;
+  }
+
+  QMenu* menu = strip->OverflowButton()->menu();
+  ASSERT_TRUE(menu);
+  emit menu->aboutToShow();
+  ASSERT_EQ(menu->actions().size(), overflowed.size());
+  EXPECT_EQ(menu->actions().last()->text(), u"Projection"_s);
+  menu->actions().last()->trigger();
+  EXPECT_EQ(FCalls, QStringList{u"projection(button)"_s});
+  EXPECT_TRUE(strip->ToggleProjectionButton()->isChecked());
+
+  pane.resize(900, 60);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(strip->OverflowedTools().isEmpty());
+  EXPECT_TRUE(strip->OverflowButton()->isHidden());
+}
