@@ -5,9 +5,11 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -118,8 +120,8 @@ void TCardDelegate::PaintCard(QPainter& painter, const QStyleOptionViewItem& opt
                                     v.ItemSubImageList, v.ItemSubImageSize, index, state, nullptr);
   const QPoint g(p.right() + 1 - badge.size.width() + S(3), p.bottom() + 1 - badge.size.height() + S(3));
 
-  const QString caption = index.data(Qt::DisplayRole).toString();
-  const int textFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+  const QString caption = CardCaption(index.data(Qt::DisplayRole).toString(), option.font, l.size());
+  const int textFlags = Qt::AlignHCenter | Qt::AlignTop;
   QRect c = l;
   TPicture captionIcon;
   QPoint k;
@@ -176,11 +178,33 @@ void TCardDelegate::PaintCard(QPainter& painter, const QStyleOptionViewItem& opt
     if (captionIcon.Present())
       captionIcon.Draw(painter, k);
     painter.setPen(v.palette().color(QPalette::Text));
-    painter.drawText(c, textFlags, option.fontMetrics.elidedText(caption, Qt::ElideRight, c.width() * 2));
+    painter.drawText(c, textFlags, caption);
   }
 }
 
 } // namespace
+
+QString CardCaption(const QString& caption, const QFont& font, const QSize& box)
+{
+  const QFontMetrics metrics(font);
+  const int lineCount = std::max(1, box.height() / metrics.lineSpacing());
+  QTextLayout layout(caption, font);
+  QTextOption wrapping;
+  wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(wrapping);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(box.width());
+    if (lines.size() + 1 == lineCount) {
+      lines.append(metrics.elidedText(caption.mid(line.textStart()).trimmed(), Qt::ElideRight, box.width()));
+      break;
+    }
+    lines.append(caption.mid(line.textStart(), line.textLength()).trimmed());
+  }
+  layout.endLayout();
+  return lines.join(u'\n');
+}
 
 // ---- Model -----------------------------------------------------------------------------------
 

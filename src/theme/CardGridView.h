@@ -11,15 +11,22 @@
 #include "core/RelayedRowsModel.h"
 #include "theme/CardGrid.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QIcon>
 #include <QListView>
 #include <QPixmap>
+#include <QSize>
 #include <QStyle>
 
 #include <functional>
 
 class TCustomDrawGridView;
+
+// A card's caption as its card shows it in a box of that size: wrapped at word boundaries (inside
+// a word too long for a line) into the lines the box holds, the last line ending in an ellipsis
+// when the caption goes on past it.
+QString CardCaption(const QString& caption, const QFont& font, const QSize& box);
 
 // One card's data as the host hands it over.
 struct TCardItem {

@@ -84,6 +84,7 @@ TChartsObjectInfoFrame::TChartsObjectInfoFrame(QWidget* parent)
   TitleImageOverlap->setGeometry(8, 8, 64, 64);
   TitleImage->setScaledContents(true);
   TitleImageOverlap->setScaledContents(true);
+  edTitle->setObjectName(u"edTitle"_s);
   edTitle->setGeometry(78, 18, 192, 21);
   edTitle->setFrame(false);
   edTitle->setFocusPolicy(Qt::ClickFocus);
@@ -177,7 +178,7 @@ void TChartsObjectInfoFrame::SetMultipleObject(const QList<TCMBase*>& objects)
   FShowMultipleObjectLog = true;
   UpdatePanels();
   LoadTitleImages(objects.first()->GetImage64Str(), objects.first()->GetImage64OverlayStr());
-  edTitle->setText(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
+  ShowTitle(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
   laSubtitle->clear();
   Clear();
 }
@@ -206,9 +207,9 @@ void TChartsObjectInfoFrame::RefreshTitle()
   else
     LoadTitleImages(FTitleImageResourceName, QString());
   if (FCMObject && !FCMObject->FName_Cache.isEmpty())
-    edTitle->setText(FCMObject->FName_Cache);
+    ShowTitle(FCMObject->FName_Cache);
   else
-    edTitle->setText(FTitle.isEmpty() ? Translate(u"Untitled"_s) : FTitle);
+    ShowTitle(FTitle.isEmpty() ? Translate(u"Untitled"_s) : FTitle);
   laSubtitle->setText(FCMObject ? FCMObject->GetObjectTypeString() : FSubtitle);
 }
 
@@ -435,7 +436,7 @@ QToolButton* TChartsObjectInfoFrame::MakeCopyButton(QWidget* parent)
   connect(button, &QToolButton::clicked, this, [this, button] {
     for (auto it = FCopyButtonOf.cbegin(); it != FCopyButtonOf.cend(); ++it)
       if (it.value() == button)
-        QGuiApplication::clipboard()->setText(TextOf(it.key()));
+        QGuiApplication::clipboard()->setText(it.key() == edTitle ? FShownTitle : TextOf(it.key()));
   });
   return button;
 }
@@ -493,6 +494,26 @@ void TChartsObjectInfoFrame::PlaceTitle()
   plTitle->setGeometry(0, 0, sbContent->viewport()->width(), plTitle->height());
   edTitle->resize(plTitle->width() - edTitle->x() - ScaleValue(this, 8), edTitle->height());
   laSubtitle->resize(plTitle->width() - laSubtitle->x() - ScaleValue(this, 8), laSubtitle->height());
+  ElideTitle();
+}
+
+void TChartsObjectInfoFrame::ShowTitle(const QString& title)
+{
+  FShownTitle = title;
+  ElideTitle();
+}
+
+// The title box shows the title from its start: one wider than the box ends in an ellipsis and
+// gives the whole title as its tooltip (and to the copy button).
+void TChartsObjectInfoFrame::ElideTitle()
+{
+  // The box keeps two pixels each side of its text, and room for its cursor and the glyphs' overhang.
+  const int room = edTitle->width() - 8;
+  const QString shown = edTitle->fontMetrics().elidedText(FShownTitle, Qt::ElideRight, room);
+  if (edTitle->text() != shown)
+    edTitle->setText(shown);
+  edTitle->setCursorPosition(0);
+  edTitle->setToolTip(shown == FShownTitle ? QString() : FShownTitle);
 }
 
 bool TChartsObjectInfoFrame::eventFilter(QObject* watched, QEvent* event)
@@ -558,7 +579,7 @@ QStringList TChartsObjectInfoFrame::Values() const
 
 QString TChartsObjectInfoFrame::EmptyText() const { return plEmpty->text(); }
 
-QString TChartsObjectInfoFrame::TitleText() const { return edTitle->text(); }
+QString TChartsObjectInfoFrame::TitleText() const { return FShownTitle; }
 
 QString TChartsObjectInfoFrame::SubtitleText() const { return laSubtitle->text(); }
 

@@ -82,6 +82,8 @@ private:
   void UpdatePanels();
   void RefreshTitle();
   void PlaceTitle();
+  void ShowTitle(const QString& title);
+  void ElideTitle();
   void LoadTitleImages(const QString& image, const QString& overlay);
   void LoadObject(TCMBase* object);
   void LoadObject(const TCMInfoLines& lines);
@@ -113,6 +115,8 @@ private:
   uint32_t FParentFormID = 0;
   TCMBase* FCMObject = nullptr;
   QString FTitle;
+  // The whole title; the box may show it shortened.
+  QString FShownTitle;
   QString FTitleImageResourceName;
   QString FSubtitle;
   QList<QLabel*> FImages;

@@ -14,6 +14,7 @@
 #include "shell/StartupScreenHost.h"
 #include "shell/VexmoreMainForm.h"
 #include "theme/CardGridView.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/shell/ShellFixture.h"
@@ -42,6 +43,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -611,3 +614,59 @@ TEST_F(StartupScreen, TheIntroductionsCaptionsStandOutInBothThemes)
 }
 
 } // namespace
+
+// A workspace whose name is longer than the information pane's title box and the card's caption:
+// the title shows the start of the name and ends in an ellipsis with the whole name as its
+// tooltip; the card's caption also ends in an ellipsis inside the card, and the card's tip gives
+// the whole name.
+TEST_F(StartupScreen, ALongWorkspaceNameShowsItsStartAndEndsInAnEllipsis)
+{
+  const QString name =
+    u"Quarterly_revenue_by_region_and_product_line_for_every_sales_office_with_the_returns_and_the_discounts"_s;
+  OpenInOrder({WorkspaceFile(name + u".qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->show();
+  page->showGridView();
+  page->SelectRow(0);
+  QCoreApplication::processEvents();
+
+  QLineEdit* title = page->GeneralInfoFrame()->findChild<QLineEdit*>(u"edTitle"_s);
+  ASSERT_TRUE(title);
+  EXPECT_EQ(page->GeneralInfoFrame()->TitleText(), name);
+  EXPECT_EQ(title->cursorPosition(), 0) << "the box is scrolled to the end of the name";
+  EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+  EXPECT_TRUE(name.startsWith(title->text().chopped(1))) << title->text().toStdString();
+  EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+  EXPECT_EQ(title->toolTip(), name);
+
+  TCustomDrawGridView* grid = nullptr;
+  for (TCustomDrawGridView* view : page->findChildren<TCustomDrawGridView*>())
+    if (view->isVisible() && view->Model()->ItemCount() == 1)
+      grid = view;
+  ASSERT_TRUE(grid);
+  const QRect card = grid->visualRect(grid->Model()->index(0));
+  // The caption band below the picture: its ink stays inside the card, never cut at its edges.
+  const int captionTop = card.top() + grid->DefaultImageHeight + grid->S(24);
+  const QRect band(card.left(), captionTop, card.width(), card.bottom() + 1 - captionTop);
+  const QImage shot = grid->viewport()->grab().toImage();
+  const QRect device = DeviceArea(shot, band);
+  const QColor background = DominantColor(shot, device);
+  int left = device.right(), right = device.left();
+  for (int y = device.top(); y <= device.bottom(); ++y)
+    for (int x = device.left(); x <= device.right(); ++x)
+      if (ContrastRatio(shot.pixelColor(x, y), background) > 2) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_LE(left, right) << "the card shows no caption";
+  EXPECT_GT(left, device.left() + 1) << "the caption is cut at the card's left edge";
+  EXPECT_LT(right, device.right() - 1) << "the caption is cut at the card's right edge";
+  const QString caption = CardCaption(name, grid->font(), band.size());
+  EXPECT_TRUE(caption.endsWith(QChar(0x2026))) << caption.toStdString();
+
+  QHelpEvent tip(QEvent::ToolTip, card.center(), grid->viewport()->mapToGlobal(card.center()));
+  QCoreApplication::sendEvent(grid->viewport(), &tip);
+  EXPECT_TRUE(QToolTip::text().startsWith(name)) << QToolTip::text().toStdString();
+  QToolTip::hideText();
+}
