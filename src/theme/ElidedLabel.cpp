@@ -1,5 +1,6 @@
 #include "theme/ElidedLabel.h"
 
+#include <QLineEdit>
 #include <QResizeEvent>
 
 TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
@@ -33,4 +34,16 @@ void TElidedLabel::Elide()
   const QString shown = fontMetrics().elidedText(FFullText, Qt::ElideRight, contentsRect().width() - 2 * margin());
   setText(shown);
   setToolTip(shown == FFullText ? QString() : FFullText);
+}
+
+void ShowElidedFromStart(QLineEdit* box, const QString& text)
+{
+  // The box keeps two pixels each side of its text, and room for its cursor and the glyphs' overhang.
+  const QMargins margins = box->textMargins();
+  const int room = box->width() - margins.left() - margins.right() - 8;
+  const QString shown = box->fontMetrics().elidedText(text, Qt::ElideRight, room);
+  if (box->text() != shown)
+    box->setText(shown);
+  box->setCursorPosition(0);
+  box->setToolTip(shown == text ? QString() : text);
 }

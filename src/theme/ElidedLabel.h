@@ -4,6 +4,13 @@
 
 #include <QLabel>
 
+class QLineEdit;
+
+// Shows text in a one-line box from its start: a text wider than the box ends in an ellipsis, and
+// the whole text is the box's tooltip. The caller keeps the whole text and calls it again when the
+// box's width changes.
+void ShowElidedFromStart(QLineEdit* box, const QString& text);
+
 class TElidedLabel : public QLabel {
   Q_OBJECT
 public:

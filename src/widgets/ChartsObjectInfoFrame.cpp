@@ -3,6 +3,7 @@
 #include "core/Localization.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
+#include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 
@@ -503,18 +504,8 @@ void TChartsObjectInfoFrame::ShowTitle(const QString& title)
   ElideTitle();
 }
 
-// The title box shows the title from its start: one wider than the box ends in an ellipsis and
-// gives the whole title as its tooltip (and to the copy button).
-void TChartsObjectInfoFrame::ElideTitle()
-{
-  // The box keeps two pixels each side of its text, and room for its cursor and the glyphs' overhang.
-  const int room = edTitle->width() - 8;
-  const QString shown = edTitle->fontMetrics().elidedText(FShownTitle, Qt::ElideRight, room);
-  if (edTitle->text() != shown)
-    edTitle->setText(shown);
-  edTitle->setCursorPosition(0);
-  edTitle->setToolTip(shown == FShownTitle ? QString() : FShownTitle);
-}
+// The copy button copies the whole title, which the box may show shortened.
+void TChartsObjectInfoFrame::ElideTitle() { ShowElidedFromStart(edTitle, FShownTitle); }
 
 bool TChartsObjectInfoFrame::eventFilter(QObject* watched, QEvent* event)
 {

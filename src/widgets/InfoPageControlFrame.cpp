@@ -3,11 +3,13 @@
 #include "core/DeverirTheme.h"
 #include "core/Localization.h"
 #include "icons/ResourceImages.h"
+#include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
 #include "widgets/InfoPage.h"
 
 #include "ThemeImages.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,8 +72,10 @@ TInfoPageControlFrame::TInfoPageControlFrame(QWidget* parent)
   TitleImageOverlap->setFixedSize(64, 64);
   TitleImageOverlap->setScaledContents(true);
   title->addWidget(TitleImage, 0, 0, 3, 1, Qt::AlignTop);
+  edTitle->setObjectName(u"edTitle"_s);
   edTitle->setReadOnly(true);
   edTitle->setFrame(false);
+  edTitle->installEventFilter(this);
   title->addWidget(edTitle, 0, 1);
   laSubtitle->setTextFormat(Qt::PlainText);
   title->addWidget(laSubtitle, 1, 1);
@@ -231,8 +235,8 @@ void TInfoPageControlFrame::setTitlePanelDetails(const QString& title, const QSt
   const int lines = std::min(FMessageMemo->document()->lineCount(), MessageLines);
   FMessageMemo->setFixedHeight(msg.isEmpty() ? 0 : lines * FMessageMemo->fontMetrics().lineSpacing() + 8);
   laShare->setVisible(bool(OnShare));
-  edTitle->setText(title);
-  edTitle->setCursorPosition(0);
+  FTitle = title;
+  ShowElidedFromStart(edTitle, FTitle);
   laSubtitle->setText(subtitle);
 }
 
@@ -259,7 +263,15 @@ QPixmap TInfoPageControlFrame::TitlePicture() const { return TitleImage->pixmap(
 
 QPixmap TInfoPageControlFrame::TitleOverlayPicture() const { return TitleImageOverlap->pixmap(); }
 
-QString TInfoPageControlFrame::TitleText() const { return edTitle->text(); }
+QString TInfoPageControlFrame::TitleText() const { return FTitle; }
+
+bool TInfoPageControlFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  // The title is shortened again for the box's new width.
+  if (watched == edTitle && event->type() == QEvent::Resize)
+    ShowElidedFromStart(edTitle, FTitle);
+  return QFrame::eventFilter(watched, event);
+}
 
 QString TInfoPageControlFrame::SubtitleText() const { return laSubtitle->text(); }
 

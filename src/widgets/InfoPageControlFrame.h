@@ -55,6 +55,9 @@ public:
   // Assigning it offers the "Share" link at the next setTitlePanelDetails.
   std::function<void()> OnShare;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void Activate(int index, bool raiseEvent);
   void BindColors();
@@ -62,6 +65,8 @@ private:
   void ShowTitlePictures();
   void RefreshHeaders();
 
+  // The whole title; the box may show it shortened.
+  QString FTitle;
   QString FTitleResourceName;
   QString FOverlapResourceName;
 

@@ -21,7 +21,9 @@
 #include "WorkspaceWindowFixture.h"
 
 #include <QItemSelectionModel>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
@@ -152,6 +154,32 @@ TEST(InfoPageControlFrame, PagesTabsAndHeaders)
   EXPECT_EQ(frame.TitleText(), u"Title"_s);
   EXPECT_EQ(frame.SubtitleText(), u"Subtitle"_s);
   EXPECT_EQ(frame.MessageText(), u"a\nb"_s);
+}
+
+// A title wider than its box shows its start and ends in an ellipsis, with the whole title as its
+// tooltip; once the pane is wide enough it shows whole again.
+TEST(InfoPageControlFrame, ALongTitleShowsItsStartAndEndsInAnEllipsis)
+{
+  TInfoPageControlFrame frame;
+  frame.addPage(new QLabel, u"General"_s, u"INFO_GENERAL"_s, u"INFO_GENERAL_SELECTED"_s, true, false);
+  frame.resize(240, 400);
+  frame.show();
+  const QString title = u"Quarterly revenue by region and product line for every sales office"_s;
+  frame.setTitlePanelDetails(title, u"BI Workspace"_s, QString(), QString(), QString(), -1);
+  QCoreApplication::processEvents();
+  auto* box = frame.findChild<QLineEdit*>(u"edTitle"_s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(frame.TitleText(), title);
+  EXPECT_EQ(box->cursorPosition(), 0);
+  EXPECT_TRUE(box->text().endsWith(QChar(0x2026))) << box->text().toStdString();
+  EXPECT_TRUE(title.startsWith(box->text().chopped(1))) << box->text().toStdString();
+  EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), box->width());
+  EXPECT_EQ(box->toolTip(), title);
+
+  frame.resize(1600, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box->text(), title);
+  EXPECT_TRUE(box->toolTip().isEmpty());
 }
 
 class WorkspaceInfoPane : public TWorkspaceWindowFixture {};
