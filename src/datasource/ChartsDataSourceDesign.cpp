@@ -169,6 +169,17 @@ bool IsNewEntryRow(const QModelIndex& index)
   return SourceRowKind(index) == TSourceRowKind::Query || SourceRowKind(index) == TSourceRowKind::Pipeline;
 }
 
+// Whether activating the row acts while a query or pipeline is written: the new-query entry
+// replaces the query, one pipeline is written at a time, a table or collection waits.
+bool RowActs(const QModelIndex& index, bool queryOpen, bool pipelineOpen)
+{
+  if (SourceRowKind(index) == TSourceRowKind::Query)
+    return true;
+  if (SourceRowKind(index) == TSourceRowKind::Pipeline)
+    return !pipelineOpen;
+  return !queryOpen && !pipelineOpen;
+}
+
 TDeverirHandle ServerOfRow(const QModelIndex& index)
 {
   return SourceRowKind(index) == TSourceRowKind::Server ? TDeverirHandle(index.data(SourceServerRole).toULongLong())
@@ -1626,7 +1637,7 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
       FSourceTreeMenu->addAction(Translate(u"Add to Data Source"_s), this,
                                  [this, index = QPersistentModelIndex(index)] { SourceTreeActivated(index); });
     add->setObjectName(u"acAddToDataSourceDiagram"_s);
-    add->setEnabled(IsNewEntryRow(index) || !FQueryForm);
+    add->setEnabled(RowActs(index, FQueryForm, FPipelineEditor));
   }
   if (IsSourceObjectRow(index))
     FSourceTreeMenu

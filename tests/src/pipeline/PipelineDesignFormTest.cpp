@@ -32,6 +32,7 @@
 #include "support/FileDialogFilters.h"
 #include "support/ImageChecks.h"
 #include "support/LinkCatcher.h"
+#include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
@@ -42,6 +43,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QTest>
 #include <QDialog>
@@ -819,6 +821,63 @@ TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensThe
   action->trigger();
   ASSERT_TRUE(designer->PipelineEditor());
   EXPECT_TRUE(designer->PipelineEditor()->PathLabel()->text().endsWith(u" / Untitled"_s));
+}
+
+// While a pipeline is written, the source tree's rows that would go into the diagram wait: the
+// menu a right click opens on a collection or on the pipeline entry offers "Add to Data Source"
+// disabled, as the row's double click does nothing then; once the editor is closed they add again.
+TEST_F(PipelineDesigner, WhileAPipelineIsWrittenTheSourceTreeOffersToAddOnlyTheRowsThatAct)
+{
+  FWindow->show();
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  const QStandardItemModel* model = designer->SourceModel();
+  const auto row = [model](const QString& text) {
+    return model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  };
+  const QString pipelineEntry = u"New Data Source Aggregation Pipeline"_s;
+  ASSERT_TRUE(WaitUntil([&] { return row(pipelineEntry).isValid() && row(u"orders"_s).isValid(); }))
+    << designer->ErrorBar()->Message().toStdString();
+  // Whether the entry of the menu a right click on the row opens is enabled; nothing when the
+  // menu or the entry does not show.
+  QTreeView* tree = designer->SourceTree();
+  // choose: the entry is chosen too.
+  const auto addEnabled = [tree](const QModelIndex& at, bool choose = false) -> std::optional<bool> {
+    tree->scrollTo(at);
+    const QPoint point = tree->visualRect(at).center();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, point);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, tree->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(tree->viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* entry = menu ? MenuItem(*menu, u"Add to Data Source"_s) : nullptr;
+    const std::optional<bool> enabled = entry ? std::optional<bool>(entry->isEnabled()) : std::nullopt;
+    if (entry && choose)
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    else if (menu)
+      menu->close();
+    return enabled;
+  };
+  const auto orders = [&] { return row(u"orders"_s); };
+  ASSERT_EQ(addEnabled(orders()), true);
+  const size_t nodes = designer->Diagram()->Nodes().size();
+
+  // The pipeline entry's own entry opens the editor on a new pipeline.
+  ASSERT_EQ(addEnabled(row(pipelineEntry), true), true);
+  ASSERT_TRUE(WaitUntil([designer] { return designer->PipelineEditor() && designer->PipelineEditor()->isVisible(); }));
+  EXPECT_EQ(addEnabled(orders()), false) << "a collection waits while the pipeline is written";
+  EXPECT_EQ(addEnabled(row(pipelineEntry)), false) << "one pipeline is written at a time";
+  EXPECT_EQ(addEnabled(row(u"New Data Source Query"_s)), true) << "a query may replace it";
+  emit tree->activated(orders());
+  EXPECT_EQ(designer->Diagram()->Nodes().size(), nodes) << "nothing was added";
+
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(designer->PipelineEditor());
+  closing->CancelButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); }));
+  EXPECT_EQ(addEnabled(orders()), true);
+  EXPECT_EQ(addEnabled(row(pipelineEntry)), true);
 }
 
 TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTakenBackByUndo)

@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -695,6 +697,86 @@ TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpen
   paste->trigger();
   EXPECT_TRUE(WaitUntil([&] { return Layout(page).size() == left.size() + 1; }));
   EXPECT_EQ(SelectedBoxes(page), std::vector<QRect>{bars.translated(24, 24)});
+}
+
+// The page menu's arrangements act on the items a right click on one of them keeps selected, also
+// after an arrangement was taken back with Ctrl+Z: each lines three items of the sample's first
+// page up as its caption says, and Ctrl+Z puts them back.
+TEST_F(DashboardPageEdits, EachArrangementOfThePagesMenuLinesTheSelectedItemsUpAlsoAfterAnUndo)
+{
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
+  const auto [window, designer, view, page] = sample;
+  QMenu* menu = designer->PopupMenuObject;
+  const TLayout opened = Layout(page);
+  // The title, the bar chart and the line chart, selected with a click and Ctrl+clicks.
+  for (const QPointF at : {QPointF(500, 35), QPointF(300, 200), QPointF(900, 200)})
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, at.x() == 500 ? Qt::KeyboardModifiers() : Qt::ControlModifier,
+                      ViewPoint(view, page, at));
+  ASSERT_EQ(SelectedBoxes(page).size(), size_t(3));
+  // Chooses the entry of the menu a right click on the bar chart opens.
+  const auto arrange = [&](const QString& caption) {
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+    if (!WaitUntil([menu] { return menu->isVisible(); }))
+      return false;
+    QAction* entry = MenuItem(*menu, caption);
+    const bool enabled = entry && entry->isEnabled();
+    if (enabled)
+      entry->trigger();
+    menu->close();
+    return enabled;
+  };
+  const auto undo = [&] {
+    ASSERT_TRUE(Settled(window, TWindowAction::acUndo));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return Layout(page) == opened; }));
+  };
+  ASSERT_TRUE(arrange(u"Align Left"_s));
+  ASSERT_NE(Layout(page), opened);
+  ASSERT_NO_FATAL_FAILURE(undo());
+
+  // What each arrangement makes the same for every item: a coordinate of its box, or for the
+  // vertical distribution the gap between items one above another.
+  using TSame = std::function<int(const QRect&)>;
+  const struct {
+    const char* Caption;
+    TSame Same;
+  } cases[] = {
+    {"Align Left", [](const QRect& box) { return box.left(); }},
+    {"Align Center", [](const QRect& box) { return box.center().y(); }},
+    {"Align Right", [](const QRect& box) { return box.right(); }},
+    {"Align Top", [](const QRect& box) { return box.top(); }},
+    {"Align Middle", [](const QRect& box) { return box.center().x(); }},
+    {"Align Bottom", [](const QRect& box) { return box.bottom(); }},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.Caption);
+    ASSERT_TRUE(arrange(QString::fromUtf8(each.Caption)));
+    EXPECT_NE(Layout(page), opened) << "the items moved";
+    std::set<int> values;
+    for (const QRect& box : SelectedBoxes(page))
+      values.insert(each.Same(box));
+    EXPECT_EQ(values.size(), size_t(1));
+    ASSERT_NO_FATAL_FAILURE(undo());
+  }
+
+  SCOPED_TRACE("Distribute Vertically");
+  ASSERT_TRUE(arrange(u"Distribute Vertically"_s));
+  EXPECT_NE(Layout(page), opened) << "the items moved";
+  // The items keep the title first, as it was the topmost, and follow one another with the same
+  // gap (the charts, level before, in either order).
+  std::vector<QRect> boxes = SelectedBoxes(page);
+  ASSERT_EQ(boxes.size(), size_t(3));
+  std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.height() < b.height(); });
+  ASSERT_EQ(boxes.front().height(), 50) << "the title";
+  const auto gap = [](const QRect& above, const QRect& below) { return below.top() - (above.bottom() + 1); };
+  bool evenly = false;
+  do
+    evenly = evenly || std::abs(gap(boxes[0], boxes[1]) - gap(boxes[1], boxes[2])) <= 1;
+  while (std::next_permutation(boxes.begin() + 1, boxes.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); }));
+  EXPECT_TRUE(evenly);
+  ASSERT_NO_FATAL_FAILURE(undo());
 }
 
 // Below a dashboard's page stands the dashboard's own status bar, not the list's count of its

@@ -120,6 +120,8 @@ enum TAspect : unsigned {
   aView = 128,      // where the window's views are scrolled and zoomed, what their edit boxes hold and
                     // select, the pointer's mode
   aAny = 255,
+  aEnabled = 256,   // which widgets of the window are enabled: an entry that ends work gives back
+                    // the controls the work held
 };
 
 // What plain entries (neither checkable nor asking for more in a window) promise, by their
@@ -135,6 +137,8 @@ const struct {
   {"Show*", aVisibility | aWindow},
   {"Undo*", aHistory},
   {"Redo*", aHistory},
+  // It ends the running preview: the controls the preview held are given back.
+  {"Stop", aEnabled},
   {"*", aAny},
 };
 
@@ -183,16 +187,6 @@ const struct {
   {"Clear All Cached Passwords*", TWhen::Always, "its confirmation is not seen by the walk"},
   {"Clear All Cached Passwords/*", TWhen::Always, "its confirmation is not seen by the walk"},
   {"What's This?", TWhen::Always, "the pointer's What's This mode is not seen by the walk"},
-  // Found by this walk changing nothing it could see, not mended yet.
-  {"Add to Data Source", TWhen::Always, "a source tree table's entry: no change seen (reported)"},
-  {"Preview All", TWhen::Always, "the pipeline designer's preview: no change seen (reported)"},
-  {"Stop", TWhen::Always, "the pipeline designer's Stop menu entry: no change seen (reported)"},
-  {"Align Center", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
-  {"Align Right", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
-  {"Align Top", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
-  {"Align Middle", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
-  {"Align Bottom", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
-  {"Distribute Vertically", TWhen::Always, "on items a right click selected after an undo: no change seen (reported)"},
   // Checked entries of a choice among several (views, object kinds, workspaces, tabs, chart
   // types) that the program does not group: choosing the chosen one keeps it.
   {"*", TWhen::CheckedAlready, "chooses what is chosen already"},
@@ -363,6 +357,7 @@ protected:
     QList<QModelIndexList> Selections;
     QList<QPersistentModelIndex> Currents;
     QSet<QWidget*> Visible;
+    QSet<QWidget*> Enabled;
     QString Clipboard;
     QList<TDeverirHandle> Copied;
     QString Caption;
@@ -390,6 +385,8 @@ protected:
         changed |= aClipboard;
       if (Caption != other.Caption || ActiveTab != other.ActiveTab)
         changed |= aCaption;
+      if (Enabled != other.Enabled)
+        changed |= aEnabled;
       if (Scrolled != other.Scrolled || Edits != other.Edits || Zooms != other.Zooms ||
           PointerModes != other.PointerModes)
         changed |= aView;
@@ -415,6 +412,8 @@ protected:
     for (QWidget* widget : FWindow->findChildren<QWidget*>())
       if (widget->isVisible()) {
         state.Visible.insert(widget);
+        if (widget->isEnabled())
+          state.Enabled.insert(widget);
         if (auto* slider = qobject_cast<QAbstractSlider*>(widget))
           state.Scrolled << slider->value();
         else if (auto* edit = qobject_cast<QLineEdit*>(widget))
