@@ -29,6 +29,8 @@ enum TValueListNumber : int32_t {
   MiscAuthMechanism_MONGODB = 163,
   MiscClientDriverVersion_MONGODB = 164,
   MiscConnMethod_MONGODB = 174,
+  MiscFilterFieldType_MONGODB = 179,
+  MiscFilterValueType_MONGODB = 180,
   MiscReadPreference_MONGODB = 198,
   MiscDriverEncoding_PGSQL = 230,
   MiscHostTypePreference_PGSQL = 242,
@@ -143,6 +145,19 @@ std::optional<TMiscItems> FixedValueList(int32_t number)
     return Enumerated({"None", "Password", "Kerberos (GSSAPI)", "LDAP (PLAIN)", "X.509"});
   case MiscConnMethod_MONGODB:
     return Enumerated({"Standalone", "Shard Cluster", "Replica Set"});
+  // How a filter value is read (TCMFilterValueType) and the BSON types a field can be tested
+  // for, by the names and numbers the query language gives them.
+  case MiscFilterValueType_MONGODB:
+    return TMiscItems{{LocaliseText(u"String"_s), 1},
+                      {LocaliseText(u"Number"_s), 2},
+                      {LocaliseText(u"Date"_s), 3},
+                      {u"ObjectId"_s, 4}};
+  case MiscFilterFieldType_MONGODB:
+    return TMiscItems{{u"double"_s, 1},     {u"string"_s, 2},  {u"object"_s, 3},      {u"array"_s, 4},
+                      {u"binData"_s, 5},    {u"undefined"_s, 6}, {u"objectId"_s, 7},  {u"bool"_s, 8},
+                      {u"date"_s, 9},       {u"null"_s, 10},   {u"regex"_s, 11},      {u"dbPointer"_s, 12},
+                      {u"javascript"_s, 13}, {u"symbol"_s, 14}, {u"int"_s, 16},       {u"timestamp"_s, 17},
+                      {u"long"_s, 18},      {u"decimal"_s, 19}, {u"minKey"_s, -1},    {u"maxKey"_s, 127}};
   case MiscReadPreference_MONGODB:
     return Enumerated({"Primary", "Primary Preferred", "Secondary", "Secondary Preferred", "Nearest"});
   case MiscAuthenticationMode_REDIS:

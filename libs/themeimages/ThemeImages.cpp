@@ -1,6 +1,7 @@
 #include "ThemeImages.h"
 
 #include "IconThemeCache.h"
+#include "ThemeDrawings.h"
 #include "RenderedImageStore.h"
 #include "ProductInfo.h"
 
@@ -535,6 +536,9 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
                  row.Glyph == CheckOn || row.Glyph == CheckOff, dark);
     break;
   case Splash:
+    break;
+  case Drawing:
+    DrawOwnDrawing(image, row.Key, dark);
     break;
   }
   return image;

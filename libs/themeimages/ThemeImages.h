@@ -31,6 +31,7 @@ enum class TImageGlyph : uint8_t {
   CheckDisabledOn,
   CheckDisabledOff,
   Splash,
+  Drawing,
 };
 
 struct TImageRow {

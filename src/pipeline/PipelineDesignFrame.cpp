@@ -59,6 +59,17 @@ const QStringList& StageOperators()
 // The list of filter criteria (without the dynamic date-time and custom expression ones, which
 // a query cannot hold).
 constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
+// The BSON types a field can be tested for, and how a value is read (string, number, date, id).
+constexpr TCMMiscInfo MiscFilterFieldType_MONGODB = 179;
+constexpr TCMMiscInfo MiscFilterValueType_MONGODB = 180;
+
+TFilterChoices ChoicesOf(const TStringItems& items)
+{
+  TFilterChoices choices;
+  for (const TStringItem& item : items)
+    choices.append({item.Text, int32_t(item.Object)});
+  return choices;
+}
 
 // The core library's object types of the stages that have a builder.
 constexpr int32_t MatchStageType = 8;
@@ -574,11 +585,11 @@ QWidget* TAggregationPipelineDesignFrame::CreateStageEditors(QWidget* parent)
   for (QWidget* editor : std::initializer_list<QWidget*>{FValuePanel, FFilterFrame, FProjectionFrame, FSortFrame, FScriptEditor})
     FStageEditors->addWidget(editor);
   FStageEditors->setCurrentWidget(FScriptEditor);
-  FetchFilterCriteria();
+  FetchFilterChoices();
   return FStageEditors;
 }
 
-void TAggregationPipelineDesignFrame::FetchFilterCriteria()
+void TAggregationPipelineDesignFrame::FetchFilterChoices()
 {
   const uint32_t formID = FParentFormID;
   DeverirThreadCenter->StartThread([this, formID] {
@@ -588,10 +599,15 @@ void TAggregationPipelineDesignFrame::FetchFilterCriteria()
     params.flag1 = 0;
     ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
                             [this](bool, const TStringItems& items) {
-                              TFilterChoices criteria;
-                              for (const TStringItem& item : items)
-                                criteria.append({item.Text, int32_t(item.Object)});
-                              FFilterFrame->SetFilterCriteriaList(criteria);
+                              FFilterFrame->SetFilterCriteriaList(ChoicesOf(items));
+                            });
+    ObtainMiscListForThread(0, MiscFilterValueType_MONGODB, nullptr, true, false, formID,
+                            [this](bool, const TStringItems& items) {
+                              FFilterFrame->SetFilterValueTypeList(ChoicesOf(items));
+                            });
+    ObtainMiscListForThread(0, MiscFilterFieldType_MONGODB, nullptr, true, false, formID,
+                            [this](bool, const TStringItems& items) {
+                              FFilterFrame->SetMongoFieldTypeList(ChoicesOf(items));
                             });
   });
 }

@@ -188,7 +188,7 @@ private:
   // selected stage's list into the builder of its kind.
   void RefreshBuilderFieldList();
   void PrepareBuilder(int index);
-  void FetchFilterCriteria();
+  void FetchFilterChoices();
   void OperatorChosen();
   void SourceCollectionChanged(const QString& text);
   void SampleModeChosen();

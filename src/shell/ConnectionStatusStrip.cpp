@@ -4,6 +4,8 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include "ThemeImages.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +19,12 @@ constexpr int StripGap = 15;
 constexpr int StripShortArrow = 70;
 constexpr int StripLongArrow = 170;
 constexpr int StripCaptionGap = 8;
+constexpr int StripPictureSize = 32;
+
+// The pictures of the boxes (ConnStatusPictureName): the program, a tunnel's server, the database.
+constexpr int LogoPicture = 7;
+constexpr int ServerPicture = 8;
+constexpr int DatabasePicture = 0;
 
 // Pictures 1 to 6 are the long arrows, 9 to 14 the short ones; by what they show.
 enum class TArrowLook { Untested, Error, Success };
@@ -112,6 +120,34 @@ QList<QRect> TConnStatusStrip::BoxRects() const
   return rects;
 }
 
+QList<int> TConnStatusStrip::BoxPictures() const
+{
+  return FTunnelVisible ? QList<int>{LogoPicture, ServerPicture, DatabasePicture}
+                        : QList<int>{LogoPicture, DatabasePicture};
+}
+
+QStringList TConnStatusStrip::ShownBoxNames() const
+{
+  QStringList names;
+  for (const int picture : BoxPictures())
+    names.append(ConnStatusPictureName(picture));
+  return names;
+}
+
+void TConnStatusStrip::DrawBoxPicture(QPainter& painter, const QRect& box, const QString& name) const
+{
+  // Drawn for the screen's density and the theme the strip is drawn in.
+  const qreal ratio = devicePixelRatioF();
+  QImage picture = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program,
+                                              DrawsDark(this) ? name + u"_DARK"_s : name, ratio);
+  if (picture.isNull())
+    return;
+  picture.setDevicePixelRatio(ratio);
+  const QRect place(box.center().x() - StripPictureSize / 2 + 1, box.center().y() - StripPictureSize / 2 + 1,
+                    StripPictureSize, StripPictureSize);
+  painter.drawImage(place, picture);
+}
+
 QList<TConnStatusStrip::TArrowPlace> TConnStatusStrip::ArrowPlaces() const
 {
   const QList<QRect> boxes = BoxRects();
@@ -149,11 +185,13 @@ void TConnStatusStrip::paintEvent(QPaintEvent*)
   if (FTunnelVisible)
     captions.append(FTunnelCaption);
   captions.append(Translate(u"Database"_s));
+  const QList<int> pictures = BoxPictures();
   const QColor frame = palette().color(QPalette::WindowText);
   for (qsizetype i = 0; i < boxes.size(); ++i) {
     painter.setPen(QPen(frame, 2));
     painter.setBrush(palette().color(QPalette::Base));
     painter.drawRoundedRect(boxes[i], 8, 8);
+    DrawBoxPicture(painter, boxes[i], ConnStatusPictureName(pictures[i]));
     const QRect caption(boxes[i].center().x() - 60, boxes[i].bottom() + StripCaptionGap, 120, fontMetrics().height());
     painter.setPen(frame);
     painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop, captions[i]);

@@ -1,6 +1,6 @@
 // The connection dialog's status strip, drawn from the theme's colours: the program, an optional
-// tunnel and the database as boxes with their captions, joined by arrows that show the last
-// test's outcome (grey untested, green through, red failed; a lock over a link that is
+// tunnel and the database as boxes with their pictures and captions, joined by arrows that show
+// the last test's outcome (grey untested, green through, red failed; a lock over a link that is
 // encrypted). A failed arrow takes a click, which asks for the error again.
 // Main thread only.
 #pragma once
@@ -8,6 +8,8 @@
 #include "shell/ConnectionStatusDiagram.h"
 
 #include <QWidget>
+
+class QPainter;
 
 class TConnStatusStrip : public QWidget {
   Q_OBJECT
@@ -23,6 +25,9 @@ public:
   QStringList ShownArrowNames() const;
   // The arrows' rectangles in the order of ShownArrowNames.
   QList<QRect> ShownArrowRects() const;
+  // The pictures of the boxes shown now, by name ("Diagram_Deverir_Logo"), and the boxes.
+  QStringList ShownBoxNames() const;
+  QList<QRect> ShownBoxRects() const { return BoxRects(); }
 
   QSize sizeHint() const override;
 
@@ -41,6 +46,8 @@ private:
     bool Clickable;
   };
   QList<QRect> BoxRects() const;
+  QList<int> BoxPictures() const;
+  void DrawBoxPicture(QPainter& painter, const QRect& box, const QString& name) const;
   QList<TArrowPlace> ArrowPlaces() const;
 
   bool FTunnelVisible = false;

@@ -22,6 +22,8 @@
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
 #include "widgets/FilterNestedListFrame.h"
+#include "widgets/FilterNestedList.h"
+#include "widgets/FilterValuePopup.h"
 #include "widgets/SortNestedListFrame.h"
 #include "theme/ThemePalette.h"
 #include "theme/NotificationBar.h"
@@ -51,6 +53,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -1406,6 +1411,125 @@ TEST_F(PipelineDesigner, ThePreviewsAndTheMatchBuilderStandOutInBothThemes)
     TDeverirGrid* grid = shown.second;
     ASSERT_TRUE(pane->isVisible());
     ExpectContrastInShots(pane, QString::fromLatin1(c.Shot), [&places, pane, grid] { return places(pane, grid); });
+  }
+}
+
+
+// The $match stage's builder names the type of its value ("[String]"), never "<?>"; the value's
+// popup offers MongoDB's value types with the value's own chosen, and a field's type test offers
+// the BSON type names.
+TEST_F(PipelineDesigner, TheMatchBuilderNamesItsValuesTypeAndOffersTheTypesToChooseFrom)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  Frame()->Select(0);
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  const auto shown = [this] {
+    QStringList texts;
+    for (const QLabel* label : Frame()->FilterFrame()->findChildren<QLabel*>())
+      if (label->isVisible() && !label->text().isEmpty())
+        texts << label->text();
+    return texts;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return shown().contains(u"shipped"_s) && shown().contains(u"[String]"_s); }))
+    << shown().join(u" | "_s).toStdString();
+  EXPECT_FALSE(shown().contains(u"<?>"_s)) << shown().join(u" | "_s).toStdString();
+
+  // A click on the value opens its popup with the type to read it as.
+  const TFilterNestedListRow* row = nullptr;
+  for (const TFilterNestedListRow* each : Frame()->FilterFrame()->findChildren<TFilterNestedListRow*>())
+    if (each->isVisible() && each->Value1Label()->isVisible() && each->Value1Label()->text() == u"shipped"_s)
+      row = each;
+  ASSERT_TRUE(row);
+  QTest::mouseClick(row->Value1Label(), Qt::LeftButton, {}, row->Value1Label()->rect().center());
+  QComboBox* types = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* popup = qobject_cast<TFilterValuePopupEditForm*>(window); popup && popup->isVisible())
+        types = popup->findChild<QComboBox*>(u"cbValueType"_s);
+    return types && types->isVisible();
+  }));
+  QStringList offered;
+  for (int i = 0; i < types->count(); ++i)
+    offered << types->itemText(i);
+  EXPECT_EQ(offered, (QStringList{u"String"_s, u"Number"_s, u"Date"_s, u"ObjectId"_s}));
+  EXPECT_EQ(types->currentText(), u"String"_s);
+  types->window()->close();
+
+  QStringList fieldTypes;
+  ASSERT_TRUE(WaitUntil([&] {
+    fieldTypes.clear();
+    for (const TFilterChoice& type : Frame()->FilterFrame()->FilterList()->MongoFieldTypeList())
+      fieldTypes << type.Text;
+    return !fieldTypes.isEmpty();
+  }));
+  for (const QString& name : {u"string"_s, u"int"_s, u"date"_s, u"objectId"_s, u"array"_s})
+    EXPECT_TRUE(fieldTypes.contains(name)) << name.toStdString();
+}
+
+// The previews size each column to its values, up to a cap that keeps one long text from pushing
+// the others out of sight: every value that fits within the cap shows whole, and only a value
+// wider than the cap is cut short with an ellipsis.
+TEST_F(PipelineDesigner, ThePreviewsColumnsFitTheirValuesAndCutOnlyWhatCannotFit)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  // The text a cell shows, cut by the style as it draws it.
+  const auto shownText = [](const TDeverirGrid* grid, const QModelIndex& index) {
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.rect = grid->visualRect(index);
+    option.font = grid->font();
+    if (const QVariant font = index.data(Qt::FontRole); font.isValid())
+      option.font = font.value<QFont>().resolve(option.font);
+    option.fontMetrics = QFontMetrics(option.font);
+    option.text = index.data().toString();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.textElideMode = grid->textElideMode();
+    const QRect text = grid->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, grid);
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return option.fontMetrics.elidedText(option.text, option.textElideMode, text.width() - 2 * margin);
+  };
+  const struct {
+    const char* Name;
+    int Selection;
+    std::function<TPipelinePreviewPane*()> Pane;
+  } cases[] = {
+    {"source sample", TAggregationPipelineDesignFrame::SelectionSource, [this] { return Frame()->SourcePreview(); }},
+    {"stage input", 0, [this] { return Frame()->InputPreview(); }},
+    {"stage output", 0, [this] { return Frame()->OutputPreview(); }},
+    {"output", TAggregationPipelineDesignFrame::SelectionOutput, [this] { return Frame()->ResultPreview(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Frame()->Select(c.Selection);
+    QCoreApplication::processEvents();
+    TPipelinePreviewPane* pane = c.Pane();
+    ASSERT_EQ(pane->Shown(), TPipelinePreviewPane::psDataset);
+    const TDeverirGrid* grid = pane->Grid()->NGrid();
+    const int cap = pane->Grid()->DefaultMaxColWidth();
+    // The style's margin on each side of a cell's text, and a pixel of grid line.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 2;
+    const QStringList names = Columns(pane);
+    int whole = 0;
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+      if (grid->isColumnHidden(column))
+        continue;
+      for (int row = 0; row < std::min(10, grid->model()->rowCount()); ++row) {
+        const QModelIndex cell = grid->model()->index(row, column);
+        const QString text = cell.data().toString();
+        const QString shown = shownText(grid, cell);
+        if (grid->fontMetrics().horizontalAdvance(text) + 2 * margin < cap) {
+          EXPECT_EQ(shown, text) << names.value(column).toStdString() << " is " << grid->columnWidth(column)
+                                 << " pixels wide";
+          ++whole;
+        } else {
+          EXPECT_TRUE(shown == text || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        }
+      }
+    }
+    EXPECT_GT(whole, 0) << "no value short enough to show whole";
   }
 }
 

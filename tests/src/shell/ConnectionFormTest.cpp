@@ -58,6 +58,7 @@
 #include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -844,6 +845,55 @@ TEST_F(ConnectionFormTest, TheDialogIsDrawnInBothThemes)
     EXPECT_GT(pictures[0][i].pixelColor(corner).lightness(), pictures[1][i].pixelColor(corner).lightness());
     EXPECT_NE(pictures[0][i], pictures[0][(i + 1) % 3]);
   }
+}
+
+// The strip's boxes show the program, the tunnel's server and the database in pictures of each
+// theme: inside every box the picture's marks stand out from the box's face, no two boxes show the
+// same picture, and each theme draws a box in colours of its own.
+TEST_F(ConnectionFormTest, TheStripsBoxesShowTheirPicturesInBothThemes)
+{
+  const auto light = qScopeGuard([] {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+  });
+  QImage pictures[2][3];
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    OpenNew(ccMYSQL);
+    Check(u"ckSSH"_s)->setChecked(true);
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    TConnStatusStrip* strip = FForm->StatusStrip();
+    ASSERT_EQ(strip->ShownBoxNames(),
+              (QStringList{u"Diagram_Deverir_Logo"_s, u"Diagram_Server"_s, u"Diagram_Database"_s}));
+    const QImage shot = strip->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QColor face = strip->palette().color(QPalette::Base);
+    const QList<QRect> boxes = strip->ShownBoxRects();
+    ASSERT_EQ(boxes.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+      const QRect inside = boxes[i].adjusted(4, 4, -4, -4);
+      pictures[dark][i] = shot.copy(QRect(inside.topLeft() * ratio, inside.size() * ratio));
+      const QImage& picture = pictures[dark][i];
+      int marks = 0;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+          const QColor at = picture.pixelColor(x, y);
+          marks += std::abs(at.red() - face.red()) + std::abs(at.green() - face.green()) +
+                     std::abs(at.blue() - face.blue()) >
+                   150;
+        }
+      EXPECT_GT(marks, picture.width() * picture.height() / 10) << strip->ShownBoxNames()[i].toStdString();
+    }
+    EXPECT_NE(pictures[dark][0], pictures[dark][1]);
+    EXPECT_NE(pictures[dark][1], pictures[dark][2]);
+    EXPECT_NE(pictures[dark][0], pictures[dark][2]);
+    FForm.reset();
+  }
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NE(pictures[0][i], pictures[1][i]) << i;
 }
 
 TEST_F(ConnectionFormTest, AFailureNoticeLinksOnlyToSecureAddresses)

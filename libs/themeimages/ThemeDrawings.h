@@ -1,0 +1,16 @@
+// Pictures we draw from SVG text of our own, plain shapes in the colours of each theme: the
+// program's emblem, a server and a database, which no icon theme names alike everywhere.
+// Threads: any thread (QSvgRenderer on a QImage).
+#pragma once
+
+#include <QImage>
+
+#include <string_view>
+
+namespace ThemeImages {
+
+// Draws the drawing of that table key over the whole image, in the dark theme's colours when
+// dark is set; a key without a drawing leaves the image as it was.
+void DrawOwnDrawing(QImage& image, std::string_view key, bool dark);
+
+} // namespace ThemeImages
