@@ -35,7 +35,6 @@
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QTimer>
@@ -88,6 +87,7 @@ TChartsAddDataSourceConnectionForm::TChartsAddDataSourceConnectionForm(TConnecti
                                                                        QWidget* owner)
     : TBaseForm(owner), FEditors(editors)
 {
+  SetFitsScreenOnShow(true);
   BuildLayout();
   SetLocalization();
   resize(GetScaledValue(800), GetScaledValue(680));
@@ -809,13 +809,6 @@ void TChartsAddDataSourceConnectionForm::CloseConnectionForm()
     CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, FImportServerHandle);
     FImportServerHandle = 0;
   }
-}
-
-void TChartsAddDataSourceConnectionForm::showEvent(QShowEvent* event)
-{
-  if (!event->spontaneous())
-    FitWindowToScreen(this);
-  TBaseForm::showEvent(event);
 }
 
 void TChartsAddDataSourceConnectionForm::closeEvent(QCloseEvent* event)

@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -107,6 +106,7 @@ TOptionForm::TOptionForm(QWidget* owner)
   FEdits.KeptStored = OptionsWithUnmatchedStoredValues();
   FEdits.KeptStored.remove(&DeverirOptions.DeverirTheme);
   setObjectName(QStringLiteral("OptionForm"));
+  SetFitsScreenOnShow(true);
   SetupFrame();
   SetupGeneralPage();
   SetupFileLocationsPage();
@@ -796,13 +796,6 @@ bool TOptionForm::eventFilter(QObject* watched, QEvent* event)
       return true;
     }
   return TBaseForm::eventFilter(watched, event);
-}
-
-void TOptionForm::showEvent(QShowEvent* event)
-{
-  if (!event->spontaneous())
-    FitWindowToScreen(this);
-  TBaseForm::showEvent(event);
 }
 
 void ShowOptionForm(QWidget* owner)
