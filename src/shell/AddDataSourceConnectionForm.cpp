@@ -11,7 +11,7 @@
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormPlacement.h"
+#include "forms/ShownPageStack.h"
 #include "icons/ImageCollections.h"
 #include "import/ImportWizardFrame.h"
 #include "model/CMServer.h"
@@ -111,8 +111,9 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   top->addWidget(edDataSourceName, 1);
   layout->addWidget(plTop);
 
-  plMain = new QStackedWidget(this);
-  // The pages scroll on a screen too small for them, keeping the buttons on it.
+  // The pages scroll on a screen too small for them, keeping the buttons on it; only the page
+  // shown counts, so a short page shows no scroll bar for a tall one behind it.
+  plMain = new TShownPageStack(this);
   auto* mainScroll = new QScrollArea(this);
   mainScroll->setObjectName(u"sbMain"_s);
   mainScroll->setFrameShape(QFrame::NoFrame);

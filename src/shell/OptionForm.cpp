@@ -7,7 +7,7 @@
 #include "core/StoredSecrets.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormPlacement.h"
+#include "forms/ShownPageStack.h"
 #include "forms/WDialogs.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/ConnectivityDiagnosis.h"
@@ -76,26 +76,6 @@ void ReportOptionsRegistration(bool registered)
   else
     WShowError(OptionText("The registration failed: the desktop's entries could not be written."));
 }
-
-// The stack of pages asks for the room of the page shown alone (a plain stack asks for that of its
-// tallest page, word-wrapped rows included), so the scroll area around it shows a scroll bar only
-// over a page taller than the room it has.
-class TShownPageStack : public QStackedWidget {
-public:
-  TShownPageStack()
-  {
-    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
-  }
-  QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QSize(); }
-  QSize minimumSizeHint() const override
-  {
-    return currentWidget() ? currentWidget()->minimumSizeHint() : QSize();
-  }
-  int heightForWidth(int width) const override
-  {
-    return currentWidget() ? currentWidget()->heightForWidth(width) : -1;
-  }
-};
 
 } // namespace
 
