@@ -631,19 +631,28 @@ TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity
   }
 }
 
-// Every scroll area of the form that shows scrolls something: a vertical bar only over content
-// taller than its room.
+// Every scroll area of the form that shows scrolls something, at the full height of the screen
+// and at the lower heights a window manager's title bar or the user leaves: a vertical bar only
+// over content taller than its room.
 void ExpectNoEmptyScrollBar(QWidget* form, const std::string& step)
 {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  for (const QScrollArea* area : form->findChildren<QScrollArea*>()) {
-    if (!area->isVisibleTo(form))
-      continue;
-    const QScrollBar* bar = area->verticalScrollBar();
-    const int needs = area->widget()->minimumSizeHint().height();
-    EXPECT_TRUE(!bar->isVisibleTo(form) || needs > area->maximumViewportSize().height())
-      << step << ": a scroll bar beside " << area->objectName().toStdString() << " whose content needs " << needs
-      << " of " << area->maximumViewportSize().height() << " pixels";
+  const QRect work = form->screen()->availableGeometry();
+  for (const int less : {0, 30, 60}) {
+    form->setGeometry(work.adjusted(0, less, 0, 0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const QScrollArea* area : form->findChildren<QScrollArea*>()) {
+      if (!area->isVisibleTo(form))
+        continue;
+      const QScrollBar* bar = area->verticalScrollBar();
+      // A stack of pages shows one: its content is that page.
+      const auto* stack = qobject_cast<const QStackedWidget*>(area->widget());
+      const QWidget* content = stack ? stack->currentWidget() : area->widget();
+      const int needs = content->minimumSizeHint().height();
+      EXPECT_TRUE(!bar->isVisibleTo(form) || needs > area->maximumViewportSize().height())
+        << step << " at " << work.height() - less << " pixels: a scroll bar beside "
+        << area->objectName().toStdString() << " whose content needs " << needs << " of "
+        << area->maximumViewportSize().height() << " pixels";
+    }
   }
 }
 
@@ -684,7 +693,6 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportStepsFitASmallScreenAtTwiceTheD
   TImportWizardFrame* wizard = nullptr;
   ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
   ExpectNoEmptyScrollBar(&form, "file step");
-  form.setGeometry(form.screen()->availableGeometry());
   bool finished = false;
   QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
   wizard->btLast->click();
