@@ -157,6 +157,7 @@ TChartsChartFieldRangeForm::TChartsChartFieldRangeForm(QWidget* owner)
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setMinimumSize(520, 480);
   resize(520, 480);
+  SetFitsScreenOnShow(true);
   auto* top = new QGridLayout;
   for (int row = 0; row < 3; ++row)
     top->addWidget(new QLabel(this), row, 0);

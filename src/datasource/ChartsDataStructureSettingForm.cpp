@@ -7,7 +7,6 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormPlacement.h"
 #include "forms/InputBox.h"
 #include "grid/DeverirGrid.h"
 #include "icons/ImageCollections.h"
@@ -69,6 +68,7 @@ const char* const MenuCaptions[] = {"Add Field",
 TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner) : TWindowBaseForm(owner)
 {
   setObjectName(u"ChartsDataStructureSettingForm"_s);
+  SetFitsScreenOnShow(true);
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   resize(GetScaledValue(1080), GetScaledValue(720));
@@ -546,8 +546,6 @@ void TChartsDataStructureSettingForm::GoToFieldColumn(QTreeWidgetItem* item)
 
 void TChartsDataStructureSettingForm::showEvent(QShowEvent* event)
 {
-  if (!event->spontaneous())
-    FitWindowToScreen(this);
   TWindowBaseForm::showEvent(event);
   FPrepareShowEvent->SetEvent();
   if (FFrame->NGrid()->focusPolicy() != Qt::NoFocus)

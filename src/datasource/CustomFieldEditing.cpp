@@ -7,7 +7,6 @@
 #include "datasource/CustomFieldEditorForm.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
-#include "forms/FormPlacement.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMObject.h"
 #include "model/CMServer.h"
@@ -247,18 +246,12 @@ TCustomFieldButtonBar AddCustomFieldButtonBar(TBaseForm* form, QVBoxLayout* layo
 TCustomFieldEditorForm::TCustomFieldEditorForm(QWidget* owner, std::shared_ptr<TCustomFieldCalls> calls)
     : TBaseForm(owner), FCalls(calls ? std::move(calls) : std::make_shared<TCustomFieldCalls>())
 {
+  SetFitsScreenOnShow(true);
   connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TCustomFieldEditorForm::ApplyTheme);
 }
 
 // The session goes before the controls: it queues the discard of a working field still held.
 TCustomFieldEditorForm::~TCustomFieldEditorForm() { FSession.reset(); }
-
-void TCustomFieldEditorForm::showEvent(QShowEvent* event)
-{
-  if (!event->spontaneous())
-    FitWindowToScreen(this);
-  TBaseForm::showEvent(event);
-}
 
 void TCustomFieldEditorForm::AddButtonBar(QVBoxLayout* layout, const QString& separatorName, int height)
 {

@@ -51,8 +51,6 @@ protected:
   // and closes it when the field was taken.
   void CommitWith(std::function<void(TDeverirHandle)> write);
 
-  // Opens within the available area of its screen, centred on its owner or the screen.
-  void showEvent(QShowEvent* event) override;
 
   virtual void SetEditing(bool enabled) = 0;
   virtual void Opened(TDeverirHandle working) = 0;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -86,6 +87,7 @@ TAgreementForm::TAgreementForm(QWidget* owner) : TBaseForm(owner)
 {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(GetScaledValue(720), GetScaledValue(540));
+  SetFitsScreenOnShow(true);
   auto s = [this](int value) { return GetScaledValue(value); };
 
   plMain = new TPanel(this);
@@ -139,14 +141,10 @@ void TAgreementForm::PrepareShow()
 
 void TAgreementForm::LayoutAIAssistantTerms()
 {
-  auto s = [this](int value) { return GetScaledValue(value); };
   const QString title = Translate(QStringLiteral("Deverir AI Assistant Disclaimer"));
   setWindowTitle(title);
   laTitle->setText(title);
   laTitle->adjustSize();
-  laTitle->move((plMain->width() - laTitle->width()) / 2, s(16));
-  plTermsContainer->move(s(24), laTitle->geometry().bottom() + 1 + s(16));
-  plTermsContainer->resize(plMain->width() - 2 * plTermsContainer->x(), plTermsContainer->height());
 
   const QString terms =
     DeverirOptions.UILanguage == SimplifiedChineseLanguage
@@ -166,15 +164,34 @@ void TAgreementForm::LayoutAIAssistantTerms()
   spacing.setLineHeight(20.0 * reTerms->logicalDpiY() / 72.0, QTextBlockFormat::FixedHeight);
   cursor.mergeBlockFormat(spacing);
 
-  plCancelContainer->move(plMain->width() - plCancelContainer->width() - s(24),
-                          plMain->height() - plCancelContainer->height() - s(16));
-  plOKContainer->move(plCancelContainer->x() - plOKContainer->width() - s(16), plCancelContainer->y());
   ckAgree->setText(
     Translate(QStringLiteral("I have read and agree to the disclaimer regarding data handling practices.")));
   ckAgree->WordWrap = true;
+  LayoutAIAssistantControls();
+}
+
+// The title centred at the top, OK and Cancel at the bottom right, the agreement box above them
+// and the terms taking the height between.
+void TAgreementForm::LayoutAIAssistantControls()
+{
+  auto s = [this](int value) { return GetScaledValue(value); };
+  laTitle->move((plMain->width() - laTitle->width()) / 2, s(16));
+  plTermsContainer->move(s(24), laTitle->geometry().bottom() + 1 + s(16));
+  plTermsContainer->resize(plMain->width() - 2 * plTermsContainer->x(), plTermsContainer->height());
+  plCancelContainer->move(plMain->width() - plCancelContainer->width() - s(24),
+                          plMain->height() - plCancelContainer->height() - s(16));
+  plOKContainer->move(plCancelContainer->x() - plOKContainer->width() - s(16), plCancelContainer->y());
   ckAgree->setGeometry(plTermsContainer->x(), plOKContainer->y() - s(40) - s(32), plTermsContainer->width(), s(40));
   plTermsContainer->resize(plTermsContainer->width(), ckAgree->y() - s(16) - plTermsContainer->y());
   reTerms->setGeometry(plTermsContainer->rect().adjusted(1, 1, -1, -1));
+}
+
+void TAgreementForm::resizeEvent(QResizeEvent* event)
+{
+  TBaseForm::resizeEvent(event);
+  plMain->setGeometry(rect());
+  if (AgreementType == atAIAssistant)
+    LayoutAIAssistantControls();
 }
 
 void TAgreementForm::ckAgreeClick()

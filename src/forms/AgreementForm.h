@@ -53,9 +53,12 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The controls follow the size the form opens at, capped to a screen lower than the form.
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void LayoutAIAssistantTerms();
+  void LayoutAIAssistantControls();
   void ckAgreeClick();
   void laOKClick();
   void laCancelClick();

@@ -10,14 +10,12 @@
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 using namespace Qt::StringLiterals;
 
 TAskPasswordDialogForm::TAskPasswordDialogForm(QWidget* owner) : TBaseForm(owner)
 {
   resize(GetScaledValue(520), GetScaledValue(520));
+  SetFitsScreenOnShow(true);
   laDescription = new TLabel(this);
   laDescription->setObjectName(u"laDescription"_s);
   laDescription->setTextFormat(Qt::PlainText);
@@ -147,8 +145,6 @@ bool AskPasswordCallback(PSTAskPasswordDialogGeneralInfo generalInfo, TDeverirHa
     dialog.SetGeneralInfoHandle(generalInfo);
     dialog.SetPasswordInfoVectorHandle(passwordInfos);
     dialog.PrepareShow();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-      dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     confirmed = dialog.exec() == QDialog::Accepted;
   };
   if (IsMainThread())

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -338,6 +339,8 @@ bool TBaseForm::event(QEvent* event)
 
 void TBaseForm::showEvent(QShowEvent* event)
 {
+  if (FFitsScreenOnShow && !event->spontaneous() && isWindow())
+    FitWindowToScreen(this);
   QDialog::showEvent(event);
   DoShow();
 }

@@ -94,6 +94,11 @@ public:
   const QString& HelpKeyword() const { return FHelpKeyword; }
   void SetHelpKeyword(const QString& keyword) { FHelpKeyword = keyword; }
 
+  // Whether the form, shown as a window of its own, opens within the available area of its screen,
+  // centred on its owner or the screen (FitWindowToScreen, FormPlacement.h); off unless turned on.
+  bool FitsScreenOnShow() const { return FFitsScreenOnShow; }
+  void SetFitsScreenOnShow(bool value) { FFitsScreenOnShow = value; }
+
   // The keyboard-shortcut sheet; empty here.
   virtual QString GetShortCutSheetTitle();
   virtual int GetShortCutSectionCount();
@@ -150,6 +155,7 @@ private:
   double FScalingFactor = 1.0;
   TEnableDisableBookmark FEnableDisableBookmark;
   bool FThemeApplied = false;
+  bool FFitsScreenOnShow = false;
   QLineEdit* FFocusTrap = nullptr;
   TShortCutOverlay* FShortCutOverlay = nullptr;
   QPointer<QWidget> FShortCutPrevFocusControl;

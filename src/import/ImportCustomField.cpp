@@ -42,6 +42,7 @@ TImportCustomField::TImportCustomField(QWidget* owner) : TBaseForm(owner)
   layout->addWidget(bottom);
   setMinimumSize(GetScaledValue(600), GetScaledValue(500));
   resize(minimumSize());
+  SetFitsScreenOnShow(true);
 }
 
 // The pane's widgets go before the working formatting (and its pane) does.

@@ -8,6 +8,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirConventions.h"
 #include "forms/InputBox.h"
+#include "forms/ShownPageStack.h"
 #include "forms/WDialogs.h"
 #include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportCustomField.h"
@@ -47,7 +48,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -217,7 +217,8 @@ void TImportWizardFrame::SetupControls()
   QFont font = laInfo->font();
   font.setBold(true);
   laInfo->setFont(font);
-  ImportPageControl = new QStackedWidget(this);
+  // Sized by the step shown: a short step does not scroll by the height of the mapping step.
+  ImportPageControl = new TShownPageStack(this);
   tsFile = MakeFilePage();
   tsDataMapping = MakeDataMappingPage();
   tsMode = MakeModePage();

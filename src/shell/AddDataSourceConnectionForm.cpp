@@ -11,7 +11,7 @@
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormPlacement.h"
+#include "forms/ShownPageStack.h"
 #include "icons/ImageCollections.h"
 #include "import/ImportWizardFrame.h"
 #include "model/CMServer.h"
@@ -35,7 +35,6 @@
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QTimer>
@@ -88,6 +87,7 @@ TChartsAddDataSourceConnectionForm::TChartsAddDataSourceConnectionForm(TConnecti
                                                                        QWidget* owner)
     : TBaseForm(owner), FEditors(editors)
 {
+  SetFitsScreenOnShow(true);
   BuildLayout();
   SetLocalization();
   resize(GetScaledValue(800), GetScaledValue(680));
@@ -111,8 +111,9 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   top->addWidget(edDataSourceName, 1);
   layout->addWidget(plTop);
 
-  plMain = new QStackedWidget(this);
-  // The pages scroll on a screen too small for them, keeping the buttons on it.
+  // The pages scroll on a screen too small for them, keeping the buttons on it; only the page
+  // shown counts, so a short page shows no scroll bar for a tall one behind it.
+  plMain = new TShownPageStack(this);
   auto* mainScroll = new QScrollArea(this);
   mainScroll->setObjectName(u"sbMain"_s);
   mainScroll->setFrameShape(QFrame::NoFrame);
@@ -809,13 +810,6 @@ void TChartsAddDataSourceConnectionForm::CloseConnectionForm()
     CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, FImportServerHandle);
     FImportServerHandle = 0;
   }
-}
-
-void TChartsAddDataSourceConnectionForm::showEvent(QShowEvent* event)
-{
-  if (!event->spontaneous())
-    FitWindowToScreen(this);
-  TBaseForm::showEvent(event);
 }
 
 void TChartsAddDataSourceConnectionForm::closeEvent(QCloseEvent* event)

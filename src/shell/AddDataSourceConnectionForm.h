@@ -99,8 +99,6 @@ signals:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
-  // Opens within the available area of its screen, centred on its owner.
-  void showEvent(QShowEvent* event) override;
 
 private:
   struct TInfoRow;

@@ -13,7 +13,6 @@
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
-#include "forms/FormPlacement.h"
 #include "forms/InputBox.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
@@ -33,7 +32,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -143,6 +141,8 @@ QWidget* TConnectionForm::FormPage(QFormLayout*& form)
 TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
 {
   setObjectName(u"ConnectionForm"_s);
+  // A dialog of its own fits its screen; embedded in the wizard it takes the wizard's page.
+  SetFitsScreenOnShow(true);
   setWindowTitle(Translate(u"Connection"_s));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(ConnFormWidth, ConnFormHeight);
@@ -1351,14 +1351,6 @@ void TConnectionForm::PlaceNotificationBar()
   FNotificationBar->move(0, bottom->geometry().top() - FNotificationBar->height());
   FNotificationBar->show();
   FNotificationBar->raise();
-}
-
-// A dialog of its own fits its screen; embedded in the wizard it takes the wizard's page.
-void TConnectionForm::showEvent(QShowEvent* event)
-{
-  if (!event->spontaneous() && isWindow())
-    FitWindowToScreen(this);
-  TWindowBaseForm::showEvent(event);
 }
 
 void TConnectionForm::resizeEvent(QResizeEvent* event)

@@ -144,6 +144,7 @@ void TManageConnectionsForm::BuildLayout()
 {
   setMinimumSize(680, 490);
   resize(680, 490);
+  SetFitsScreenOnShow(true);
   setAutoFillBackground(true);
   auto* formLayout = new QVBoxLayout(this);
   formLayout->setContentsMargins(0, 0, 0, 0);

@@ -74,6 +74,7 @@ TConnectionDialogForm::TConnectionDialogForm(TConnectionEditorFactory& editors, 
   BuildLayout();
   SetLocalization();
   resize(900, 700);
+  SetFitsScreenOnShow(true);
 }
 
 TConnectionDialogForm::~TConnectionDialogForm() = default;

@@ -7,7 +7,7 @@
 #include "core/StoredSecrets.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormPlacement.h"
+#include "forms/ShownPageStack.h"
 #include "forms/WDialogs.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/ConnectivityDiagnosis.h"
@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -78,26 +77,6 @@ void ReportOptionsRegistration(bool registered)
     WShowError(OptionText("The registration failed: the desktop's entries could not be written."));
 }
 
-// The stack of pages asks for the room of the page shown alone (a plain stack asks for that of its
-// tallest page, word-wrapped rows included), so the scroll area around it shows a scroll bar only
-// over a page taller than the room it has.
-class TShownPageStack : public QStackedWidget {
-public:
-  TShownPageStack()
-  {
-    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
-  }
-  QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QSize(); }
-  QSize minimumSizeHint() const override
-  {
-    return currentWidget() ? currentWidget()->minimumSizeHint() : QSize();
-  }
-  int heightForWidth(int width) const override
-  {
-    return currentWidget() ? currentWidget()->heightForWidth(width) : -1;
-  }
-};
-
 } // namespace
 
 TOptionForm::TOptionForm(QWidget* owner)
@@ -107,6 +86,7 @@ TOptionForm::TOptionForm(QWidget* owner)
   FEdits.KeptStored = OptionsWithUnmatchedStoredValues();
   FEdits.KeptStored.remove(&DeverirOptions.DeverirTheme);
   setObjectName(QStringLiteral("OptionForm"));
+  SetFitsScreenOnShow(true);
   SetupFrame();
   SetupGeneralPage();
   SetupFileLocationsPage();
@@ -796,13 +776,6 @@ bool TOptionForm::eventFilter(QObject* watched, QEvent* event)
       return true;
     }
   return TBaseForm::eventFilter(watched, event);
-}
-
-void TOptionForm::showEvent(QShowEvent* event)
-{
-  if (!event->spontaneous())
-    FitWindowToScreen(this);
-  TBaseForm::showEvent(event);
 }
 
 void ShowOptionForm(QWidget* owner)

@@ -69,8 +69,6 @@ protected:
   // Typing into the password field while it shows the placeholder replaces the placeholder; a
   // double click on a path field opens its picker.
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Opens within the available area of its screen, centred on its owner.
-  void showEvent(QShowEvent* event) override;
 
 private:
   struct TLogControls {

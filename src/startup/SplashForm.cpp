@@ -2,6 +2,7 @@
 
 #include "core/ColorRoutines.h"
 #include "core/KestrUtils.h"
+#include "forms/FormPlacement.h"
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
 #include "platform/DeverirRegistry.h"
@@ -144,6 +145,9 @@ TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt:
     move(screen->availableGeometry().center() - rect().center());
   CreateComponents();
   MoveToActiveMonitor();
+  // On a screen lower or narrower than the picture the window is cut to the screen's available
+  // area, centred there, rather than running off it.
+  FitWindowToScreen(this);
   // Drawn by us: the window manager adds no frame, so the panel is inset by one pixel and the
   // form's colour shows around it as the border.
   FPanelBackground->setGeometry(1, 1, 600, 500);

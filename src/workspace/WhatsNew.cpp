@@ -2,7 +2,6 @@
 
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
-#include "forms/FormPlacement.h"
 #include "icons/ImageControl.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/UsageDataTermsForm.h"
@@ -19,7 +18,6 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -224,6 +222,7 @@ void TWelcomeButton::focusOutEvent(QFocusEvent* event)
 TWhatsNew::TWhatsNew(QWidget* owner) : TBaseForm(owner)
 {
   setObjectName(QStringLiteral("WhatsNew"));
+  SetFitsScreenOnShow(true);
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   FormCreate();
 }
@@ -438,13 +437,6 @@ void TWhatsNew::PrepareShow()
   UpdateTitle();
   UpdateStepContent();
   UpdateStepButtons();
-}
-
-void TWhatsNew::showEvent(QShowEvent* event)
-{
-  if (!event->spontaneous())
-    FitWindowToScreen(this);
-  TBaseForm::showEvent(event);
 }
 
 void TWhatsNew::GoToNextStep()

@@ -107,8 +107,6 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Opens within the available area of its screen, centred on its owner or the screen.
-  void showEvent(QShowEvent* event) override;
 
 private:
   void FormCreate();

@@ -45,10 +45,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QScopeGuard>
@@ -627,6 +629,86 @@ TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity
     EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "shown whole";
     EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << "on the screen";
   }
+}
+
+// Every scroll area of the form that shows scrolls something, at the full height of the screen
+// and at the lower heights a window manager's title bar or the user leaves: a vertical bar only
+// over content taller than its room.
+void ExpectNoEmptyScrollBar(QWidget* form, const std::string& step)
+{
+  const QRect work = form->screen()->availableGeometry();
+  for (const int less : {0, 30, 60}) {
+    form->setGeometry(work.adjusted(0, less, 0, 0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const QScrollArea* area : form->findChildren<QScrollArea*>()) {
+      if (!area->isVisibleTo(form))
+        continue;
+      const QScrollBar* bar = area->verticalScrollBar();
+      // A stack of pages shows one: its content is that page.
+      const auto* stack = qobject_cast<const QStackedWidget*>(area->widget());
+      const QWidget* content = stack ? stack->currentWidget() : area->widget();
+      const int needs = content->minimumSizeHint().height();
+      EXPECT_TRUE(!bar->isVisibleTo(form) || needs > area->maximumViewportSize().height())
+        << step << " at " << work.height() - less << " pixels: a scroll bar beside "
+        << area->objectName().toStdString() << " whose content needs " << needs << " of "
+        << area->maximumViewportSize().height() << " pixels";
+    }
+  }
+}
+
+// On the small screen the import wizard, as large as the screen lets it be, shows no scroll bar
+// with nothing to scroll on its mode and Importing steps, and the Importing step's outcome line
+// shows whole.
+TEST_F(AddDataSourceConnectionFormTest, TheImportStepsFitASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  const TImageCollectionsInUse images;
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  const QString savedDataFolder = DataFolders.DataFolder;
+  TSmallScreenOwner owner;
+  // The wizard goes before its owner.
+  const auto restore = qScopeGuard([&] {
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+    CONotificationCenter = nullptr;
+    DataFolders.DataFolder = savedDataFolder;
+  });
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  DataFolders.DataFolder = folder.filePath(u"data"_s);
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
+  }
+  TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
+  form.edDataSourceName->setText(u"Visits"_s);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ExpectNoEmptyScrollBar(&form, "first page");
+  ChooseCsvFile(form, csv);
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  ExpectNoEmptyScrollBar(&form, "file step");
+  bool finished = false;
+  QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
+  wizard->btLast->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+  ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isMode);
+  ExpectNoEmptyScrollBar(&form, "mode step");
+  std::optional<bool> outcome;
+  QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
+  wizard->btOK->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(*outcome);
+  ExpectNoEmptyScrollBar(&form, "Importing step");
+  const QLabel* result = wizard->laProgressResult;
+  EXPECT_EQ(result->text(), u"Data Imported Successfully."_s);
+  EXPECT_EQ(result->visibleRegion().boundingRect(), result->rect()) << "the outcome line is cut";
+  EXPECT_GE(result->height(), result->fontMetrics().height()) << "the outcome line is cut";
 }
 
 // A CSV file imported into a new data source, or into one the wizard was opened for, makes a

@@ -83,6 +83,14 @@ void ExpectScrollBarOnlyWhenNeeded(TOptionForm& form, const std::string& page)
   EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), needed)
     << page << ": the page needs " << shown->minimumSizeHint().height() << " of "
     << scroll->maximumViewportSize().height() << " pixels";
+  // A bar the user sees scrolls something: a control of the page reaches below the room.
+  if (!scroll->verticalScrollBar()->isVisible())
+    return;
+  int bottom = 0;
+  for (const QWidget* child : shown->findChildren<QWidget*>())
+    if (child->isVisibleTo(shown))
+      bottom = std::max(bottom, child->mapTo(shown, QPoint(0, child->height())).y());
+  EXPECT_GT(bottom, scroll->viewport()->height()) << page << ": a scroll bar with nothing to scroll";
 }
 
 // The Logging page's rows start at the page's left edge, as on the other pages: an edit narrower
@@ -737,6 +745,7 @@ TEST_F(OptionFormTest, OpensWithinASmallScreenAtTwiceTheDensity)
   TSmallScreenOwner owner;
   TOptionForm form(&owner);
   ExpectFitsTheSmallScreen(&form, "options");
+  ExpectScrollBarOnlyWhenNeeded(form, "General on the first opening");
   for (int i = form.vtCategory->topLevelItemCount() - 1; i >= 0; --i) {
     form.vtCategory->setCurrentItem(form.vtCategory->topLevelItem(i));
     ExpectScrollBarOnlyWhenNeeded(form, form.vtCategory->topLevelItem(i)->text(0).toStdString());
