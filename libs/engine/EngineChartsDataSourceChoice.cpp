@@ -81,12 +81,11 @@ bool TChartsWorkspaceService::SetChartDataSource(TDeverirHandle chart, TDeverirH
     const auto oldEntry = FMissingChartFields.find(chart);
     const std::set<QString> oldMissing = oldEntry == FMissingChartFields.end() ? std::set<QString>() : oldEntry->second;
     ApplyChartDataSource(chart, source, missing, posts);
-    FHistory.Record({[this, chart, oldSource, oldMissing] {
-                       ApplyChartDataSource(Resolve(chart), Resolve(oldSource), oldMissing, *FSink);
-                     },
-                     [this, chart, source, missing] {
-                       ApplyChartDataSource(Resolve(chart), Resolve(source), missing, *FSink);
-                     }});
+    FHistory.Record(
+      {[this, chart, oldSource, oldMissing] {
+         ApplyChartDataSource(Resolve(chart), Resolve(oldSource), oldMissing, *FSink);
+       },
+       [this, chart, source, missing] { ApplyChartDataSource(Resolve(chart), Resolve(source), missing, *FSink); }});
     PostUndoInfo(posts);
   }
   PostAll(posts);
@@ -142,7 +141,7 @@ std::set<QString> TChartsWorkspaceService::MissingChartFields(TDeverirHandle cha
 // --- Entries ----------------------------------------------------------------------------------
 
 void ChartsWorkspaceFormSetChartDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                          TDeverirHandle hChartsChart, TDeverirHandle hChartsDataSource)
+                                           TDeverirHandle hChartsChart, TDeverirHandle hChartsDataSource)
 {
   if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
     service->SetChartDataSource(hChartsChart, hChartsDataSource);

@@ -330,6 +330,8 @@ TDeverirHandle TChartsFieldTree::FieldOf(const QTreeWidgetItem* item)
 
 QTreeWidgetItem* TChartsFieldTree::ShowFieldTreeLoading()
 {
+  // An answer asked for before is dropped.
+  ++*FGeneration;
   clear();
   auto* loading = new QTreeWidgetItem(QStringList{Translate(u"Loading"_s) + u"..."_s});
   loading->setFlags(Qt::ItemIsEnabled);
@@ -339,11 +341,13 @@ QTreeWidgetItem* TChartsFieldTree::ShowFieldTreeLoading()
 
 void TChartsFieldTree::Fetch(TDeverirHandle service, TDeverirHandle dataSource)
 {
-  const int generation = ++*FGeneration;
-  clear();
-  if (!dataSource)
+  if (!dataSource) {
+    ++*FGeneration;
+    clear();
     return;
+  }
   ShowFieldTreeLoading();
+  const int generation = *FGeneration;
   const int order = LoadChartsFieldSortTypeActions(nullptr, nullptr, nullptr);
   QPointer<TChartsFieldTree> tree(this);
   const std::weak_ptr<int> alive = FGeneration;

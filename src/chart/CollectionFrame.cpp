@@ -285,8 +285,12 @@ void TDeverirCollectionFrame::ObtainScrollBarStates(int ViewIndex, bool& haveVer
   const TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.value(ViewIndex);
   if (!scrollBox)
     return;
-  haveVertical = scrollBox->verticalScrollBar()->isVisible();
-  haveHoriztonal = scrollBox->horizontalScrollBar()->isVisible();
+  // A bar shows when its policy says so, or when it is needed and its content overflows.
+  const auto shows = [](Qt::ScrollBarPolicy policy, const QScrollBar* bar) {
+    return policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && bar->maximum() > bar->minimum());
+  };
+  haveVertical = shows(scrollBox->verticalScrollBarPolicy(), scrollBox->verticalScrollBar());
+  haveHoriztonal = shows(scrollBox->horizontalScrollBarPolicy(), scrollBox->horizontalScrollBar());
 }
 
 void TDeverirCollectionFrame::ReportSelection(TDeverirCollectionItem* item)

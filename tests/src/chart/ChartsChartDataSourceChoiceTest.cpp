@@ -62,12 +62,12 @@ protected:
     }
     return 0;
   }
-  // The user picks the entry with the keyboard, as the closed combo box takes Down.
+  // The user types the entry's name into the closed combo box, which picks it at its first
+  // letter (each entry passed on the way would be a choice of its own).
   void Choose(const QString& name)
   {
     FSources->setFocus();
-    for (int step = 0; step < FSources->count() && FSources->currentText() != name; ++step)
-      QTest::keyClick(FSources, FSources->findText(name) < FSources->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+    QTest::keyClicks(FSources, name);
     ASSERT_EQ(FSources->currentText(), name);
   }
   TDeverirCollectionItem* Chip(const QString& caption) const
@@ -105,7 +105,8 @@ protected:
 QImage Shown(const TDeverirCollectionItemImage* image) { return image->pixmap().toImage(); }
 QImage Expected(const QString& name)
 {
-  const QImage picture = QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name)).toImage();
+  const QImage picture =
+    QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name)).toImage();
   return picture.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : picture;
 }
 
@@ -127,7 +128,8 @@ TEST_F(ChartDataSourceChoice, PickingAnotherDataSourceRedrawsTheChartFromItAndMa
   const TDeverirHandle productSales = DataSourceNamed(u"Product Sales"_s);
   ASSERT_TRUE(orders && productSales);
   ASSERT_EQ(FSources->currentText(), u"Orders"_s);
-  ASSERT_TRUE(WaitUntil([&] { return FForm->FieldTree()->findItems(u"region"_s, Qt::MatchExactly | Qt::MatchRecursive).size() == 1; }));
+  ASSERT_TRUE(WaitUntil(
+    [&] { return FForm->FieldTree()->findItems(u"region"_s, Qt::MatchExactly | Qt::MatchRecursive).size() == 1; }));
   ASSERT_TRUE(WaitUntil([&] { return ShownScene() == ExpectedScene(); }));
   ASSERT_TRUE(Chip(u"region"_s) && Chip(u"Amount"_s));
   EXPECT_FALSE(Chip(u"region"_s)->FIsError);
@@ -140,7 +142,8 @@ TEST_F(ChartDataSourceChoice, PickingAnotherDataSourceRedrawsTheChartFromItAndMa
   ASSERT_TRUE(WaitUntil([&] {
     return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->text(0) == u"Product Sales"_s &&
            tree->topLevelItem(0)->childCount() > 0;
-  })) << tree->topLevelItem(0)->text(0).toStdString();
+  }))
+    << tree->topLevelItem(0)->text(0).toStdString();
   QStringList fields;
   for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
     fields << tree->topLevelItem(0)->child(i)->text(0);
@@ -151,7 +154,8 @@ TEST_F(ChartDataSourceChoice, PickingAnotherDataSourceRedrawsTheChartFromItAndMa
   // The region chip is marked, with the core library's message last in its tip; Amount is not.
   ASSERT_TRUE(WaitUntil([&] { return Chip(u"region"_s) && Chip(u"region"_s)->FIsError && FForm->ControlsEnabled(); }));
   const TDeverirCollectionItem* region = Chip(u"region"_s);
-  EXPECT_TRUE(region->toolTip().endsWith(u"\r\n\r\nThe field \"region\" does not exist in the data source \"Product Sales\"."_s))
+  EXPECT_TRUE(
+    region->toolTip().endsWith(u"\r\n\r\nThe field \"region\" does not exist in the data source \"Product Sales\"."_s))
     << region->toolTip().toStdString();
   EXPECT_FALSE(Chip(u"Amount"_s)->FIsError);
   // The chart draws the amount over all of the new source's rows, the region left out.
@@ -162,9 +166,9 @@ TEST_F(ChartDataSourceChoice, PickingAnotherDataSourceRedrawsTheChartFromItAndMa
 
   // Undo puts the chart back on its source, with its region.
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
-  ASSERT_TRUE(WaitUntil([&] {
-    return FSources->currentText() == u"Orders"_s && Chip(u"region"_s) && !Chip(u"region"_s)->FIsError;
-  }));
+  ASSERT_TRUE(WaitUntil(
+    [&] { return FSources->currentText() == u"Orders"_s && Chip(u"region"_s) && !Chip(u"region"_s)->FIsError; }))
+    << FSources->currentText().toStdString();
   ASSERT_TRUE(WaitUntil([&] { return ShownScene() == ExpectedScene(); }));
   EXPECT_EQ(FWorkspace->ChartDataRequest(FChart).Query.Dimensions.size(), 1);
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
@@ -208,9 +212,11 @@ TEST_F(ChartDataSourceChoice, ASortedChipShowsTheSortPictureOfItsOrder)
       return {};
     return Shown(amount->RightImagePanels().first()->Image());
   };
-  EXPECT_EQ(Chip(u"Amount"_s)->VisibleRightImageCount(), 0);
+  // The sample sorts the chart by its amount, descending.
+  EXPECT_EQ(sortPicture(), Expected(u"CHARTS_SORT_DESCENDING"_s));
   sortAmount(true);
-  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && sortPicture() == Expected(u"CHARTS_SORT_ASCENDING"_s); }));
+  ASSERT_TRUE(
+    WaitUntil([&] { return FForm->ControlsEnabled() && sortPicture() == Expected(u"CHARTS_SORT_ASCENDING"_s); }));
   TDeverirCollectionItem* amount = Chip(u"Amount"_s);
   const QRect picturePlace = amount->RightImagePanels().first()->geometry();
   // The picture stands after the caption, before the arrow, on the chip's colour.
@@ -219,7 +225,8 @@ TEST_F(ChartDataSourceChoice, ASortedChipShowsTheSortPictureOfItsOrder)
   EXPECT_GT(PixelsOtherThan(amount->grab().toImage(), picturePlace, QColor(56, 173, 237)), 20);
   EXPECT_FALSE(amount->FIsError);
   sortAmount(false);
-  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && sortPicture() == Expected(u"CHARTS_SORT_DESCENDING"_s); }));
+  ASSERT_TRUE(
+    WaitUntil([&] { return FForm->ControlsEnabled() && sortPicture() == Expected(u"CHARTS_SORT_DESCENDING"_s); }));
   EXPECT_NE(Expected(u"CHARTS_SORT_ASCENDING"_s), Expected(u"CHARTS_SORT_DESCENDING"_s));
   // The region chip is not sorted: no picture on it.
   EXPECT_EQ(Chip(u"region"_s)->VisibleRightImageCount(), 0);
