@@ -231,3 +231,20 @@ TEST_F(ChartDataSourceChoice, ASortedChipShowsTheSortPictureOfItsOrder)
   // The region chip is not sorted: no picture on it.
   EXPECT_EQ(Chip(u"region"_s)->VisibleRightImageCount(), 0);
 }
+
+TEST_F(ChartDataSourceChoice, ARefusedOrUnchangedChoiceLeavesTheChartAndItsHistoryAlone)
+{
+  const TDeverirHandle orders = DataSourceNamed(u"Orders"_s);
+  ASSERT_EQ(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FChart), orders);
+  // No data source (the chart itself, nil) is refused; the source the chart has changes nothing.
+  EXPECT_FALSE(FWorkspace->SetChartDataSource(FChart, FChart));
+  EXPECT_FALSE(FWorkspace->SetChartDataSource(FChart, 0));
+  EXPECT_TRUE(FWorkspace->SetChartDataSource(FChart, orders));
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FChart), orders);
+  // Nothing was recorded: the freshly opened workspace has nothing to undo.
+  EXPECT_FALSE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  // Every chip of the chart is valid on its own source.
+  for (int v = 0; v < FFrame->CollectionSize(); ++v)
+    for (const TDeverirCollectionItem* item : FFrame->ObtainCollectionItems(v))
+      EXPECT_FALSE(item->FIsError) << item->Caption().toStdString();
+}
