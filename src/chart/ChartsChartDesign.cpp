@@ -677,9 +677,14 @@ void TChartsChartDesignForm::cbDataSourceChange()
   const uint32_t formID = FormID();
   DeverirThreadCenter->StartThread([form = this, formID, service, chart, dataSource] {
     CCDeverir->chartsWorkspaceFormSetChartDataSource(service, chart, dataSource);
-    DeverirThreadCenter->Queue([form, formID] {
-      if (IsFormIDAlive(formID))
-        form->RefreshDataSourceList();
+    DeverirThreadCenter->Queue([form, formID, service, dataSource] {
+      if (!IsFormIDAlive(formID))
+        return;
+      form->RefreshDataSourceList();
+      // A refused choice (the core library said why) leaves the chart on its source: the tree
+      // shows that source's fields again instead of loading for ever.
+      if (const TDeverirHandle shown = form->ObtainDataSourceHandle(); shown != dataSource)
+        form->vtFields->Fetch(service, shown);
     });
   });
 }

@@ -18,6 +18,10 @@
 #include "ChartTabFixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QPixmap>
 #include <QTest>
 #include <QTreeWidget>
@@ -247,4 +251,47 @@ TEST_F(ChartDataSourceChoice, ARefusedOrUnchangedChoiceLeavesTheChartAndItsHisto
   for (int v = 0; v < FFrame->CollectionSize(); ++v)
     for (const TDeverirCollectionItem* item : FFrame->ObtainCollectionItems(v))
       EXPECT_FALSE(item->FIsError) << item->Caption().toStdString();
+}
+
+// A workspace whose "Product Sales" reads a table its database lacks.
+class ChartDataSourceChoiceOfABrokenSource : public TChartTabFixture {};
+
+TEST_F(ChartDataSourceChoiceOfABrokenSource, ASourceWhoseFieldsCannotBeReadSaysWhyAndTheChartKeepsItsOwn)
+{
+  QTemporaryDir folder;
+  QFile sample(SamplePath());
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  QByteArray text = sample.readAll();
+  ASSERT_TRUE(text.contains("FROM orders o JOIN products p"));
+  text.replace("FROM orders o JOIN products p", "FROM no_such_orders o JOIN products p");
+  QFile copy(folder.filePath(u"Sales.qbi"_s));
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size());
+  copy.close();
+  ASSERT_TRUE(
+    QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
+  OpenWorkspace(folder.filePath(u"Sales.qbi"_s));
+  TDeverirHandle chart = 0;
+  for (const TDeverirHandle each : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Amount by Region"_s)
+      chart = each;
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  form->LeftPane()->show();
+  QTreeWidget* tree = form->FieldTree();
+  const auto listsRegion = [tree] {
+    return !tree->findItems(u"region"_s, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+  };
+  ASSERT_TRUE(WaitUntil(listsRegion));
+  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart);
+  auto* sources = form->findChild<QComboBox*>(u"cbDataSource"_s);
+  sources->setFocus();
+  QTest::keyClicks(sources, u"Product Sales"_s);
+  ASSERT_EQ(sources->currentText(), u"Product Sales"_s);
+  // The database's message, naming the table; the chart stays on its source, which the list and
+  // the tree show again.
+  ASSERT_TRUE(WaitUntil([&] { return FBoxes.join(u'\n').contains(u"no_such_orders"_s); }))
+    << FBoxes.join(u'\n').toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return sources->currentText() == u"Orders"_s && listsRegion(); }));
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart), orders);
+  EXPECT_FALSE(CCDeverir->chartsWorkspaceFormUndo(Service()));
 }
