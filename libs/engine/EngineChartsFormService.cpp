@@ -1042,7 +1042,8 @@ TChartDataRequest TChartsWorkspaceService::ChartDataRequest(TDeverirHandle chart
       if (const TParameter* parameter = std::get_if<TParameter>(&definition))
         parameters.push_back(*parameter);
     const TDataSource& source = std::get<TDataSource>(sourceDefinition->second);
-    request.Query = QueryOf(std::get<TChart>(chartDefinition->second), source, parameters, request.Error);
+    request.Query = QueryOf(ChartWithoutMissingFields(std::get<TChart>(chartDefinition->second), MissingChartFields(chart)),
+                            source, parameters, request.Error);
     if (const auto applied = FAppliedChartCriteria.find(chart); applied != FAppliedChartCriteria.end())
       request.Query.Bars = applied->second.Bars;
     connection = source.Connection;
@@ -1463,7 +1464,7 @@ TChartScene TChartsWorkspaceService::SceneOf(TDeverirHandle chart, TChartData da
     const std::lock_guard lock(FChartsLock);
     if (const auto definition = FDefinitions.find(chart); definition != FDefinitions.end())
       if (const TChart* fields = std::get_if<TChart>(&definition->second))
-        NameChartData(*fields, data);
+        NameChartData(ChartWithoutMissingFields(*fields, MissingChartFields(chart)), data);
     if (const auto it = FColourChoices.find(chart); it != FColourChoices.end())
       chosen = it->second;
     if (const auto it = FAppearances.find(chart); it != FAppearances.end())
@@ -1699,6 +1700,8 @@ bool TChartsWorkspaceService::UpdateChartType(TDeverirHandle chart, int32_t char
 
 std::optional<QString> TChartsWorkspaceService::InvalidObjectError(TDeverirHandle object)
 {
+  if (std::optional<QString> missing = MissingFieldError(object))
+    return missing;
   if (!HoldsAny(object))
     return CriteriaListError(object);
   if (ObjectTypeOf(object) == ChartsType::Chart && !ReadHandle(object, ChartProp::DataSource))

@@ -268,6 +268,17 @@ public:
   bool SwapChartFields(TDeverirHandle chart, int32_t sourceMetric, int32_t sourceField, int32_t targetMetric,
                        int32_t targetField);
 
+  // The chart draws from another data source (recorded for undo): its fields stay on their
+  // shelves, and those whose column or custom field the new source lacks are marked invalid
+  // (InvalidObjectError names the field and the source) and left out of what the chart reads, so
+  // that it draws from the fields the source has. The source's fields are read on the caller's
+  // thread. Posts "ChartsChartDataSourceChanged" (subject the chart; user information a pointer
+  // to the new source's handle) and "ChartsChartMetricChanged", and reads the chart's data again.
+  // False for a chart or source of no list of this workspace, or when the source's fields cannot
+  // be read (the reason goes to the program's error callback); true, changing nothing, for the
+  // source the chart has.
+  bool SetChartDataSource(TDeverirHandle chart, TDeverirHandle source);
+
   // The fields of a data source as its field tree lists them: the columns its database gives a
   // read of no rows, then its custom fields; order 0 keeps that order, 1 sorts ascending, 2
   // descending (by name, regardless of case) within the columns of one node and within the
@@ -412,6 +423,9 @@ public:
   // Whether the object can be shown as it stands, and else why not: a chart whose data source
   // was deleted cannot. Nothing for a handle that is no object of this workspace.
   std::optional<QString> InvalidObjectError(TDeverirHandle object);
+  // Why a field of a chart's shelves is invalid: its data source lacks its column or custom
+  // field; empty for a valid field, nothing for a handle that is no field of a chart here.
+  std::optional<QString> MissingFieldError(TDeverirHandle field);
 
   // The preview of a data source's rows: a page of them read on a thread of the service,
   // announced by "ChartsObjectRefreshingStatusChanged" (on, then off) around
@@ -766,6 +780,12 @@ private:
   std::optional<TFieldEditScope> FieldEditScope(TDeverirHandle chart);
   QString EditChartFieldsWith(TDeverirHandle chart,
                               const std::function<void(TChartFieldsState&, TFieldEditScope&)>& edit);
+  void ApplyChartDataSource(TDeverirHandle chart, TDeverirHandle source, const std::set<QString>& missing,
+                            TPosts& posts);
+  // The columns and custom fields a chart names that its data source lacks, by chart; FChartsLock
+  // held by the caller.
+  std::set<QString> MissingChartFields(TDeverirHandle chart);
+  std::map<TDeverirHandle, std::set<QString>> FMissingChartFields;
   // The data source objects' field objects, by data source and name; guarded by FChartsLock.
   std::map<TDeverirHandle, std::map<QString, TDeverirHandle>> FSourceFields;
   // The property pane of an object of a list: made on the first ask with this service as its
@@ -1102,6 +1122,10 @@ private:
 // The charts-workspace service of the handle; nil when the handle names no service or one of
 // another kind.
 std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service);
+// The chart as it reads its data: its fields whose column or custom field is missing left out,
+// with the data filters on such columns, and its sorts and display filters counted again over
+// the fields kept.
+TChart ChartWithoutMissingFields(const TChart& chart, const std::set<QString>& missing);
 // The same, and nil as well when the context is gone or the service belongs to another context.
 std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle context, TDeverirHandle service);
 // The sample values of a field for a working custom field of that service, as a new string

@@ -218,6 +218,8 @@ void TChartsChartDesignForm::CreateLayout()
   imInvalidDataSource->hide();
   cbDataSource = new QComboBox(plDataSource);
   cbDataSource->setObjectName(u"cbDataSource"_s);
+  // Only the user's choice changes the chart: the lists refilled here select without a signal.
+  connect(cbDataSource, &QComboBox::activated, this, [this] { cbDataSourceChange(); });
   btDesignDataSource = new QToolButton(plDataSource);
   btDesignDataSource->setObjectName(u"btDesignDataSource"_s);
   btDesignDataSource->setFixedSize(24, 24);
@@ -661,6 +663,31 @@ void TChartsChartDesignForm::RebuildDataSourceList()
 }
 
 void TChartsChartDesignForm::RefreshDataSourceList() { FillDataSourceList(true); }
+
+void TChartsChartDesignForm::cbDataSourceChange()
+{
+  const TDeverirHandle dataSource = ObtainDataSourceHandle();
+  if (!dataSource)
+    return;
+  vtFields->ShowFieldTreeLoading();
+  // The core library reads the new source's fields and tells "ChartsChartDataSourceChanged",
+  // whose handler selects it and reads the field tree; the list shows what the chart has then.
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle chart = FChartHandle;
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([form = this, formID, service, chart, dataSource] {
+    CCDeverir->chartsWorkspaceFormSetChartDataSource(service, chart, dataSource);
+    DeverirThreadCenter->Queue([form, formID, service, dataSource] {
+      if (!IsFormIDAlive(formID))
+        return;
+      form->RefreshDataSourceList();
+      // A refused choice (the core library said why) leaves the chart on its source: the tree
+      // shows that source's fields again instead of loading for ever.
+      if (const TDeverirHandle shown = form->ObtainDataSourceHandle(); shown != dataSource)
+        form->vtFields->Fetch(service, shown);
+    });
+  });
+}
 
 void TChartsChartDesignForm::UpdatePendingStatus()
 {

@@ -222,6 +222,9 @@ private:
   // Refills the data source list, marking the data sources with pending changes; leaves the
   // design button and the invalid-data-source indicator alone.
   void RefreshDataSourceList();
+  // The user chose another data source: the chart takes it on a worker; the tree shows
+  // "Loading..." until the core library says the chart changed.
+  void cbDataSourceChange();
   // Fills the data source list in natural order and selects the chart's data source; that data
   // source when the list holds it, else nil.
   TDeverirHandle FillDataSourceList(bool markPending);

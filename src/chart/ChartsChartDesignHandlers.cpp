@@ -26,6 +26,7 @@ namespace {
 
 constexpr int32_t CompatibleStatePartiallyIncompatible = 1;
 constexpr int32_t ValidityKindDataSource = 0;
+constexpr int32_t ValidityKindMetrics = 7;
 
 } // namespace
 
@@ -37,10 +38,12 @@ void TChartsChartDesignForm::OnChartsDataSourceEndOperation(void*, const QString
   if (!ccUserInfo)
     return;
   QueueWhileAlive([subject](TChartsChartDesignForm* form) {
-    // Only the end of an operation of the data source the tab shows; the field tree that it
-    // would refetch is not part of this build.
-    if (form->ObtainDataSourceHandle() == subject)
-      form->UpdateInvalidDataSourceIndicator(subject);
+    // Only the end of an operation of the data source the tab shows: its fields may have changed.
+    if (form->ObtainDataSourceHandle() != subject)
+      return;
+    form->UpdateInvalidDataSourceIndicator(subject);
+    form->vtFields->Fetch(form->FWorkspaceDesignFormHandle, subject);
+    form->RefreshAndValidateFilterSortFrame();
   });
 }
 
@@ -81,7 +84,14 @@ void TChartsChartDesignForm::OnChartsObjectDeleted(void*, const QString&, TDever
 {
   if (!ccUserInfo || ReadObjectNotificationInfo(ccUserInfo).Kind != ObjectKindDataSource)
     return;
-  QueueWhileAlive([](TChartsChartDesignForm* form) { form->RebuildDataSourceList(); });
+  const TDeverirHandle deleted = ReadObjectNotificationInfo(ccUserInfo).Object;
+  QueueWhileAlive([deleted](TChartsChartDesignForm* form) {
+    const TDeverirHandle shown = form->ObtainDataSourceHandle();
+    form->RebuildDataSourceList();
+    // The fields of a data source that went are no longer offered.
+    if (!shown || shown == deleted)
+      form->vtFields->Fetch(form->FWorkspaceDesignFormHandle, 0);
+  });
 }
 
 void TChartsChartDesignForm::OnChartsChartMetricChanged(void*, const QString&, TDeverirHandle, void*, void*)
@@ -134,6 +144,7 @@ void TChartsChartDesignForm::OnChartsChartDataSourceChanged(void*, const QString
     }
     form->RegisterDataSourceObservers(dataSource);
     form->UpdateInvalidDataSourceIndicator(dataSource);
+    form->RefreshFilterSortFieldLists();
     form->vtFields->Fetch(form->FWorkspaceDesignFormHandle, dataSource);
   });
 }
@@ -167,12 +178,13 @@ void TChartsChartDesignForm::OnChartsObjectValidityChanged(void*, const QString&
   std::memcpy(&objects, bytes + 8, sizeof(objects));
   QList<TDeverirHandle> affected;
   PourPtrVector(objects, affected);
-  // The shelves and the filter and sort builders that the other kinds concern are not part of
-  // this build; the header follows every kind.
+  // The header follows every kind; the shelves mark their invalid fields again.
   QueueWhileAlive([kind, affected](TChartsChartDesignForm* form) {
     form->RefreshHeaderInfo();
     if (kind == ValidityKindDataSource && !affected.isEmpty())
       form->UpdateInvalidDataSourceIndicator(affected.first());
+    else if (kind == ValidityKindMetrics)
+      form->FMetricHost->RefreshMetricChips();
   });
 }
 

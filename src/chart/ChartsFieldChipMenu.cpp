@@ -328,20 +328,33 @@ TDeverirHandle TChartsFieldTree::FieldOf(const QTreeWidgetItem* item)
   return item ? item->data(0, FieldTreeHandleRole).value<TDeverirHandle>() : 0;
 }
 
+QTreeWidgetItem* TChartsFieldTree::ShowFieldTreeLoading()
+{
+  // An answer asked for before is dropped.
+  ++*FGeneration;
+  clear();
+  auto* loading = new QTreeWidgetItem(QStringList{Translate(u"Loading"_s) + u"..."_s});
+  loading->setFlags(Qt::ItemIsEnabled);
+  addTopLevelItem(loading);
+  return loading;
+}
+
 void TChartsFieldTree::Fetch(TDeverirHandle service, TDeverirHandle dataSource)
 {
-  const int generation = ++*FGeneration;
-  clear();
-  if (!dataSource)
+  if (!dataSource) {
+    ++*FGeneration;
+    clear();
     return;
-  addTopLevelItem(new QTreeWidgetItem(QStringList{Translate(u"Loading"_s) + u"..."_s}));
+  }
+  ShowFieldTreeLoading();
+  const int generation = *FGeneration;
   const int order = LoadChartsFieldSortTypeActions(nullptr, nullptr, nullptr);
   QPointer<TChartsFieldTree> tree(this);
   const std::weak_ptr<int> alive = FGeneration;
   DeverirThreadCenter->StartThread([tree, alive, generation, service, dataSource, order] {
     QList<TDeverirHandle> fields;
-    const bool read = CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(
-      service, dataSource, 0, TCMChartsFieldSortType(order), fields);
+    const bool read =
+      CCDeverir->chartsWorkspaceFormFetchDataSourceFields(service, dataSource, TCMChartsFieldSortType(order), fields);
     QStringList names;
     QStringList tables;
     for (const TDeverirHandle field : fields) {
@@ -355,7 +368,9 @@ void TChartsFieldTree::Fetch(TDeverirHandle service, TDeverirHandle dataSource)
       const std::shared_ptr<int> current = alive.lock();
       if (!tree || !current || *current != generation)
         return;
-      tree->Show(read ? fields : QList<TDeverirHandle>(), names, tables);
+      // A failed read leaves the tree as it stands (loading).
+      if (read)
+        tree->Show(fields, names, tables);
       emit tree->Fetched(read);
     });
   });

@@ -28,8 +28,11 @@ public:
 
   // The box above the tree whose text filters the fields.
   QLineEdit* SearchEdit() const { return FSearch; }
-  // Reads the data source's fields on a worker and shows them; nil empties the tree.
+  // Reads the data source's fields on a worker and shows them, "Loading..." meanwhile; nil
+  // empties the tree. A read that fails leaves the loading row.
   void Fetch(TDeverirHandle service, TDeverirHandle dataSource);
+  // The tree emptied but for one row that says the fields are being read.
+  QTreeWidgetItem* ShowFieldTreeLoading();
   // The handle of a field's row.
   static TDeverirHandle FieldOf(const QTreeWidgetItem* item);
 

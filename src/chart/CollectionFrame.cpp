@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -248,6 +249,50 @@ void TDeverirCollectionFrame::SetFocusToCollectionItem(TDeverirCollectionItem* A
   AItem->setFocus(Qt::OtherFocusReason);
 }
 
+void TDeverirCollectionFrame::SetFocus()
+{
+  if (FLastFocusedViewIndexList.isEmpty()) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  const STCollectionItemIndex last = FLastFocusedViewIndexList.last();
+  if (last.ViewIndex < 0 || last.ViewIndex >= FCollectionItems.size())
+    return;
+  const QList<TDeverirCollectionItem*>& items = FCollectionItems.at(last.ViewIndex);
+  if (last.ItemIndex >= 0 && last.ItemIndex < items.size())
+    SetFocusToCollectionItem(items.at(last.ItemIndex));
+  else if (last.ItemIndex == -1 && !items.isEmpty())
+    SetFocusToCollectionItem(items.last());
+}
+
+bool TDeverirCollectionFrame::IsFocusing() const
+{
+  const QWidget* active = window() ? window()->focusWidget() : nullptr;
+  if (!active)
+    return false;
+  return IsOwnItem(active) || std::any_of(FScrollBoxList.cbegin(), FScrollBoxList.cend(),
+                                          [active](const TDeverirCollectionScrollBox* box) { return box == active; });
+}
+
+void TDeverirCollectionFrame::ScrollToTheEnd(int ViewIndex)
+{
+  if (TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.value(ViewIndex))
+    scrollBox->SetScrollPosition(scrollBox->verticalScrollBar()->maximum());
+}
+
+void TDeverirCollectionFrame::ObtainScrollBarStates(int ViewIndex, bool& haveVertical, bool& haveHoriztonal) const
+{
+  const TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.value(ViewIndex);
+  if (!scrollBox)
+    return;
+  // A bar shows when its policy says so, or when it is needed and its content overflows.
+  const auto shows = [](Qt::ScrollBarPolicy policy, const QScrollBar* bar) {
+    return policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && bar->maximum() > bar->minimum());
+  };
+  haveVertical = shows(scrollBox->verticalScrollBarPolicy(), scrollBox->verticalScrollBar());
+  haveHoriztonal = shows(scrollBox->horizontalScrollBarPolicy(), scrollBox->horizontalScrollBar());
+}
+
 void TDeverirCollectionFrame::ReportSelection(TDeverirCollectionItem* item)
 {
   if (OnSelectCollectionItem && item && item->FViewIndex >= 0 && item->FItemIndex >= 0)
@@ -278,6 +323,10 @@ void TDeverirCollectionFrame::CollectionItemMouseDown(TDeverirCollectionItem* it
   }
   if (button == Qt::MiddleButton)
     return;
+  if (button == Qt::LeftButton && !shift.testFlag(Qt::ControlModifier) && item->IsOnDropDownArrow(point.x())) {
+    OpenDropDownMenu(item);
+    return;
+  }
   // A plain left or right press on a chip that is not selected makes it the only selection.
   const bool due = button == Qt::LeftButton || AllowMultiSelect || !item->IsSelected();
   if (!item->IsSelected() || button == Qt::LeftButton) {
@@ -294,6 +343,87 @@ void TDeverirCollectionFrame::CollectionItemMouseDown(TDeverirCollectionItem* it
     if (PopupMenu)
       PopupMenu->popup(QCursor::pos());
   }
+}
+
+void TDeverirCollectionFrame::OpenDropDownMenu(TDeverirCollectionItem* item)
+{
+  const STCollectionItemIndex position{item->FViewIndex, item->FItemIndex};
+  FSelectedViewIndexListAfterRefresh = {position};
+  FLastFocusedViewIndexList = {position};
+  bool changed = !item->IsSelected();
+  for (const QList<TDeverirCollectionItem*>& items : std::as_const(FCollectionItems))
+    for (TDeverirCollectionItem* other : items)
+      if (other != item && other->IsSelected()) {
+        other->SetSelected(false);
+        changed = true;
+      }
+  item->SetSelected(true);
+  if (changed)
+    ReportSelection(item);
+  FMouseDownObject = nullptr;
+  FCollectionItemDragPoint = QPoint(-1, -1);
+  item->DropDownMenu->popup(item->mapToGlobal(QPoint(0, item->height())));
+}
+
+namespace {
+
+// The chip's pictures in use, left ones first.
+QList<TDeverirCollectionItemImagePanel*> PanelsInUse(const TDeverirCollectionItem* item)
+{
+  QList<TDeverirCollectionItemImagePanel*> panels = item->LeftImagePanels().first(item->VisibleLeftImageCount());
+  panels += item->RightImagePanels().first(item->VisibleRightImageCount());
+  return panels;
+}
+
+} // namespace
+
+void TDeverirCollectionFrame::CollectionItemMouseUp(TDeverirCollectionItem* item, Qt::MouseButton button,
+                                                    const QPoint& point)
+{
+  if (button != Qt::LeftButton)
+    return;
+  TDeverirCollectionItemLabel* label = item->getLabel();
+  if (AllowLabelClick && label->isVisible() && label->OnClickItemLabel && label->geometry().contains(point)) {
+    label->OnClickItemLabel(item, item->FViewIndex, item->FItemIndex);
+    return;
+  }
+  if (!AllowImageClick)
+    return;
+  for (TDeverirCollectionItemImagePanel* panel : PanelsInUse(item))
+    if (panel->Image()->OnClickItemImage && panel->geometry().contains(point)) {
+      panel->Image()->OnClickItemImage(item, item->FViewIndex, item->FItemIndex);
+      return;
+    }
+}
+
+void TDeverirCollectionFrame::CollectionItemHover(TDeverirCollectionItem* item, const QPoint& point)
+{
+  TDeverirCollectionItemLabel* label = item->getLabel();
+  const QList<TDeverirCollectionItemImagePanel*> panels = PanelsInUse(item);
+  // The part in its hover look keeps it while the pointer stays on it.
+  if (AllowLabelClick && label->isVisible() && label->IsHovering) {
+    if (label->geometry().contains(point))
+      return;
+    label->LeaveHover();
+  } else if (AllowImageClick) {
+    const auto hovering = std::find_if(panels.cbegin(), panels.cend(),
+                                       [](const TDeverirCollectionItemImagePanel* panel) { return panel->Image()->IsHovering; });
+    if (hovering != panels.cend()) {
+      if ((*hovering)->geometry().contains(point))
+        return;
+      (*hovering)->Image()->LeaveHover();
+    }
+  }
+  if (AllowLabelClick && label->isVisible() && label->geometry().contains(point)) {
+    label->EnterHover();
+    return;
+  }
+  if (AllowImageClick)
+    for (TDeverirCollectionItemImagePanel* panel : panels)
+      if (panel->geometry().contains(point)) {
+        panel->Image()->EnterHover();
+        return;
+      }
 }
 
 void TDeverirCollectionFrame::CollectionItemDblClick(TDeverirCollectionItem* item)
@@ -415,8 +545,12 @@ void TDeverirCollectionFrame::resizeEvent(QResizeEvent* event)
 
 void TDeverirCollectionFrame::PlaceViews()
 {
-  for (int v = 0; v < FCollectionViewList.size(); ++v)
+  // Each view laid out anew; its chips that came near sight are activated.
+  for (int v = 0; v < FCollectionViewList.size(); ++v) {
     LayoutCollectionView(v);
+    if (FScrollBoxList.at(v)->OnScroll)
+      FScrollBoxList.at(v)->OnScroll();
+  }
 }
 
 int TDeverirCollectionFrame::ObtainTitleWidth()

@@ -123,6 +123,26 @@ public:
   void SetSelection(int ViewIndex, int ItemIndex);
   void SetSelections(const QList<STCollectionItemIndex>& selectionIndexes);
   void SetFocusToCollectionItem(TDeverirCollectionItem* AItem);
+  // Focuses the chip focused last (SetSelection, a click), or the view's last chip when only its
+  // view is remembered; the frame itself when nothing is.
+  void SetFocus();
+  // Whether the window's focus is on one of the frame's scroll boxes or chips.
+  bool IsFocusing() const;
+
+  // Scrolling: a view to its end (its last row or chip); whether a view's scroll box shows its
+  // scroll bars. Nothing for an index outside the views.
+  void ScrollToTheEnd(int ViewIndex);
+  void ObtainScrollBarStates(int ViewIndex, bool& haveVertical, bool& haveHoriztonal) const;
+
+  // Activation of the chips' expensive content (OnActivateCollectionItem): chips in sight and up
+  // to two rows (or chips, in a vertical frame) beyond it on either side are activated; chips
+  // farther away are offered to OnDeactivateCollectionItem and stay activated unless it answers
+  // true. Scrolling runs this for the view; these run it for every view (the host shows the
+  // frame again) or offer what lies outside the band (the host hides it).
+  void ActivateVisualCollectionItems();
+  void DeactivateAllCollectionItems();
+  // 0 and the largest item index among the view's activated chips; -1 and -1 when it has none.
+  void ObtainActivitingCollectionItems(int viewIndex, int& startingIndex, int& endingIndex) const;
 
   // What the frame shows, for its hosts and tests.
   int CollectionSize() const { return FCollectionSize; }
@@ -253,6 +273,11 @@ public:
   void CollectionItemMouseMove(TDeverirCollectionItem* item, const QPoint& point, Qt::MouseButtons buttons,
                                Qt::KeyboardModifiers modifiers);
   void CollectionItemDblClick(TDeverirCollectionItem* item);
+  // A release on a chip: a click on its caption or one of its pictures reaches the part's click
+  // event when AllowLabelClick or AllowImageClick lets it.
+  void CollectionItemMouseUp(TDeverirCollectionItem* item, Qt::MouseButton button, const QPoint& point);
+  // The pointer over a chip: its caption or picture under the pointer takes the hover look.
+  void CollectionItemHover(TDeverirCollectionItem* item, const QPoint& point);
   // A key on a chip: Delete deletes, Page Up, Page Down, Home and End select the previous, next,
   // first or last chip of its view (the host's select key action may take them first); other
   // keys go to OnKeyDown.
@@ -277,6 +302,11 @@ private:
   void ReportSelection(TDeverirCollectionItem* item);
   bool HasActivationHandler() const;
   void ActivateVisibleItems(int v);
+  bool IsInActiveBand(int v, const TDeverirCollectionItem* item) const;
+  // Offers the view's activated chips outside the band to the host, last first.
+  void DeactivateOutOfBand(int v);
+  // Opens the chip's drop-down menu below it, the chip alone selected.
+  void OpenDropDownMenu(TDeverirCollectionItem* item);
   // Layout.
   void PlaceViews();
   void ArrangeCollectionItemList(int v);

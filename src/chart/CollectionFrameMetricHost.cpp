@@ -12,6 +12,7 @@
 #include "widgets/FilterValuePopup.h"
 #include "model/CMChartsChartField.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -103,6 +104,7 @@ TCollectionFrameMetricHost::TCollectionFrameMetricHost(TChartsChartDesignForm* f
   frame->OnInitCollectionItem = [this](TDeverirCollectionItem* item, int viewIndex, int itemIndex) {
     MetricFrameInitCollectionItem(item, viewIndex, itemIndex);
   };
+  frame->OnFreeCollectionItem = [this](TDeverirCollectionItem* item, int, int) { MetricFrameFreeCollectionItem(item); };
   frame->OnInitCollectionPlaceHolder = [this](TDeverirCollectionPlaceholder* placeholder, int viewIndex) {
     MetricFrameInitCollectionPlaceholder(placeholder, viewIndex);
   };
@@ -195,14 +197,25 @@ int TCollectionFrameMetricHost::MetricFrameObtainCollectionItemSizeLimit(int ind
 void TCollectionFrameMetricHost::MetricFrameInitCollectionItem(TDeverirCollectionItem* item, int viewIndex,
                                                                int itemIndex)
 {
-  const TDeverirHandle field =
-    CCDeverir->chartsWorkspaceFormObtainMetricChartField(Service(), Chart(), viewIndex, itemIndex);
-  const QString fullName =
-    CCDeverir->chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(Service(), Chart(), field);
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  const TDeverirHandle field = CCDeverir->chartsWorkspaceFormObtainMetricChartField(service, chart, viewIndex, itemIndex);
+  const QString fullName = CCDeverir->chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(service, chart, field);
+  const bool hasValueOperations =
+    !CCDeverir->chartsWorkspaceFormObtainAvailableValueOperations(service, chart, viewIndex, itemIndex).isEmpty();
+  const bool valid = CCDeverir->chartsWorkspaceFormObtainIsValid(service, field);
+  const QString invalidMessage = valid ? QString() : CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(service, field);
+  TCMTableColumnSortType sortType{};
+  const bool sortRead = CCDeverir->chartsWorkspaceFormObtainMetricChartFieldSortType(service, chart, field, sortType);
+  const bool filtered = CCDeverir->chartsWorkspaceFormObtainMetricChartFieldIsFiltered(service, chart, field);
+  const bool rangeSupported =
+    CCDeverir->chartsWorkspaceFormCheckMetricChartFieldSupportRange(service, chart, viewIndex, itemIndex);
   TCMChartsChartField wrapper;
   wrapper.setCCHandle(field);
   const TCMReadAccess access(wrapper);
   item->SetCaption(fullName);
+  // Long names end in an ellipsis within the chip's largest width.
+  item->getLabel()->EllipsisPosition = epEndEllipsis;
   item->FCMObject = reinterpret_cast<void*>(field);
   item->FCollectionItemDisplayName = wrapper.DisplayName();
   const QString alias = item->FCollectionItemDisplayName;
@@ -212,13 +225,43 @@ void TCollectionFrameMetricHost::MetricFrameInitCollectionItem(TDeverirCollectio
                    Translate(u"Field"_s) + u": "_s + wrapper.Name(),
                    Translate(u"Aggregate"_s) + u": "_s + AggregateText(wrapper.AggregateType()),
                    Translate(u"Alias"_s) + u": "_s + (alias.isEmpty() ? u"--"_s : alias)};
-  if (const QString notInUse = wrapper.FieldNotInUseMessage(); !notInUse.isEmpty())
+  if (!valid)
+    hint << QString() << invalidMessage;
+  else if (const QString notInUse = wrapper.FieldNotInUseMessage(); !notInUse.isEmpty())
     hint << QString() << notInUse;
   item->setToolTip(hint.join(u"\r\n"_s));
   item->FLeftPadding = ScaleValue(item, 12);
   item->FRightPadding = ScaleValue(item, 8);
-  item->FIsError = false;
+  item->FIsError = !valid;
+  // The chip's pictures follow the theme: an invalid field's mark on the left, what is set on
+  // the field on the right.
+  if (!valid) {
+    BindThemePicture(item->AddLeftImage(), u"CHARTMETRIC_BUBBLE_ERROR"_s);
+    item->FLeftPadding = ScaleValue(item, 8);
+  }
+  QStringList rightPictures;
+  if (rangeSupported && wrapper.FieldRangeInfo() && wrapper.IsFieldRangeEnabled())
+    rightPictures << u"CHARTS_RANGE"_s;
+  if (hasValueOperations && wrapper.ValueOperation() != TCMChartsValueOperation(0))
+    rightPictures << u"CHARTS_VALUE_OPERATION"_s;
+  if (filtered)
+    rightPictures << u"CHARTS_FILTER"_s;
+  if (sortRead && int(sortType) == 1)
+    rightPictures << u"CHARTS_SORT_ASCENDING"_s;
+  else if (sortRead && int(sortType) == 2)
+    rightPictures << u"CHARTS_SORT_DESCENDING"_s;
+  for (const QString& picture : std::as_const(rightPictures))
+    BindThemePicture(item->AddRightImage(), picture);
+  item->PlaceContent();
   item->FIsUnused = !wrapper.IsFieldUsing();
+}
+
+void TCollectionFrameMetricHost::MetricFrameFreeCollectionItem(TDeverirCollectionItem* item)
+{
+  // Theme switches no longer reload the pictures of a chip that went.
+  for (const auto* panels : {&item->LeftImagePanels(), &item->RightImagePanels()})
+    for (TDeverirCollectionItemImagePanel* panel : *panels)
+      BindThemePicture(panel->Image(), QString());
 }
 
 void TCollectionFrameMetricHost::MetricFrameInitCollectionPlaceholder(TDeverirCollectionPlaceholder* placeholder, int)

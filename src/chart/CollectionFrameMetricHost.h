@@ -65,6 +65,7 @@ private:
   int MetricFrameObtainCollectionItemSize(int index);
   int MetricFrameObtainCollectionItemSizeLimit(int index);
   void MetricFrameInitCollectionItem(TDeverirCollectionItem* item, int viewIndex, int itemIndex);
+  void MetricFrameFreeCollectionItem(TDeverirCollectionItem* item);
   void MetricFrameInitCollectionPlaceholder(TDeverirCollectionPlaceholder* placeholder, int viewIndex);
   bool MetricFrameShowCollectionPlaceholder(int viewIndex, int itemDrawn, int itemSizeLimit);
   void MetricFrameSizeChanged(int newHeight);

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -263,16 +264,23 @@ TDeverirCollectionItem* TDeverirCollectionFrame::AcquireCollectionItem(int v)
   item->FIsError = false;
   item->FIsUnused = false;
   item->FIsEntered = false;
-  item->FIsActive = false;
+  item->FIsCustomDrawControlActivated = false;
   item->FCMObject = nullptr;
   item->FCustomDrawControl = nullptr;
   item->FLeftPadding = FFrameStyle == cfMetric ? ScaleLength(12) : FFrameStyle == cfSort ? ScaleLength(8) : 0;
   item->FRightPadding = FFrameStyle == cfDefault ? 0 : ScaleLength(8);
-  item->FLabelBold = FFrameStyle == cfMetric;
+  item->FImageSpacing = FFrameStyle == cfMetric ? ScaleLength(2) : FFrameStyle == cfSort ? ScaleLength(6) : 0;
+  // Metric chips open their menu from an arrow at their right end.
+  item->FShowArrow = FFrameStyle == cfMetric;
+  item->getLabel()->IsBold = FFrameStyle == cfMetric;
+  if (item->getLabel()->IsHovering)
+    item->getLabel()->LeaveHover();
   item->ControlLabelSpacing = CollectionItemLabelSpacing;
   item->CustomControlBorderEdge = CollectionItemCustomControlBorderEdge;
   item->setParent(FScrollBoxList.at(v)->Content());
   item->resize(CollectionItemWidth, CollectionItemHeight);
+  item->HideAllImages();
+  item->DropDownMenu = PopupMenu;
   if (PopupMenu)
     item->setContextMenuPolicy(Qt::PreventContextMenu);
   item->show();
@@ -516,29 +524,77 @@ void TDeverirCollectionFrame::RefreshCollectionItem(const QList<void*>& cmObject
 void TDeverirCollectionFrame::RefreshCollectionItem(int viewIndex, int itemIndex)
 {
   TDeverirCollectionItem* item = ObtainCollectionItem(viewIndex, itemIndex);
-  if (!item || !item->FIsActive || !OnUpdateCollectionItem || FFrameStyle != cfDefault ||
+  if (!item || !item->FIsCustomDrawControlActivated || !OnUpdateCollectionItem || FFrameStyle != cfDefault ||
       !FActivatingCollectionItems.at(viewIndex).contains(item))
     return;
-  item->FIsActive = OnUpdateCollectionItem(item, viewIndex, itemIndex);
+  item->FIsCustomDrawControlActivated = OnUpdateCollectionItem(item, viewIndex, itemIndex);
 }
 
-// Chips that came into sight get their expensive content; chips that left it give it back.
+// Chips in or near sight get their expensive content; chips scrolled away from it give it back
+// when the host says it did.
 void TDeverirCollectionFrame::ActivateVisibleItems(int v)
 {
-  TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(v);
-  const QRect band = scrollBox->viewport()->rect().translated(0, scrollBox->ScrollPosition());
   QList<TDeverirCollectionItem*>& active = FActivatingCollectionItems[v];
-  for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v))) {
-    const bool inBand = !item->isHidden() && band.intersects(item->geometry());
-    if (inBand && !item->FIsActive && OnActivateCollectionItem) {
-      item->FIsActive = OnActivateCollectionItem(item, v, item->FItemIndex);
-      if (item->FIsActive)
-        active.append(item);
-    } else if (!inBand && item->FIsActive) {
-      if (OnDeactivateCollectionItem)
-        OnDeactivateCollectionItem(item, v, item->FItemIndex);
-      item->FIsActive = false;
-      active.removeOne(item);
+  DeactivateOutOfBand(v);
+  if (!OnActivateCollectionItem)
+    return;
+  for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v)))
+    if (!item->FIsCustomDrawControlActivated && IsInActiveBand(v, item) &&
+        OnActivateCollectionItem(item, v, item->FItemIndex)) {
+      item->FIsCustomDrawControlActivated = true;
+      active.append(item);
     }
+}
+
+bool TDeverirCollectionFrame::IsInActiveBand(int v, const TDeverirCollectionItem* item) const
+{
+  if (item->isHidden())
+    return false;
+  const QList<TDeverirCollectionItem*>& items = FCollectionItems.at(v);
+  const auto first = std::find_if(items.cbegin(), items.cend(), [](const auto* each) { return !each->isHidden(); });
+  // Chips overflow downwards: rows of a horizontal view wrap, a vertical view is one column.
+  const int pitch = Orientation == cfHorizontal ? CollectionItemHeight + CollectionItemPadding.top()
+                                                : (*first)->height() + CollectionItemSpacing;
+  const int margin = 2 * pitch;
+  const TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(v);
+  const int top = item->y() - scrollBox->ScrollPosition();
+  return top + item->height() > -margin && top < scrollBox->viewport()->height() + margin;
+}
+
+void TDeverirCollectionFrame::DeactivateOutOfBand(int v)
+{
+  if (!OnDeactivateCollectionItem)
+    return;
+  QList<TDeverirCollectionItem*>& active = FActivatingCollectionItems[v];
+  for (qsizetype k = active.size() - 1; k >= 0; --k) {
+    TDeverirCollectionItem* item = active.at(k);
+    if (IsInActiveBand(v, item) || !OnDeactivateCollectionItem(item, v, item->FItemIndex))
+      continue;
+    item->FIsCustomDrawControlActivated = false;
+    active.removeAt(k);
   }
+}
+
+void TDeverirCollectionFrame::ActivateVisualCollectionItems()
+{
+  for (int v = 0; v < FScrollBoxList.size(); ++v)
+    ActivateVisibleItems(v);
+}
+
+void TDeverirCollectionFrame::DeactivateAllCollectionItems()
+{
+  for (int v = 0; v < FActivatingCollectionItems.size(); ++v)
+    DeactivateOutOfBand(v);
+}
+
+void TDeverirCollectionFrame::ObtainActivitingCollectionItems(int viewIndex, int& startingIndex,
+                                                              int& endingIndex) const
+{
+  startingIndex = endingIndex = -1;
+  if (viewIndex < 0 || viewIndex >= FActivatingCollectionItems.size())
+    return;
+  for (const TDeverirCollectionItem* item : FActivatingCollectionItems.at(viewIndex))
+    endingIndex = std::max(endingIndex, item->FItemIndex);
+  if (endingIndex >= 0)
+    startingIndex = 0;
 }

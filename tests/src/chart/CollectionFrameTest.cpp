@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -426,6 +427,226 @@ TEST_F(CollectionFrame, FocusOnAChipOfAnotherFrameUnselectsThisFramesChipsAndKee
   edit.setFocus();
   EXPECT_FALSE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
   EXPECT_TRUE(FFrame->SelectedViewIndexListAfterRefresh().isEmpty());
+}
+
+// A press or a release of the left button at a point of a widget.
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at)
+{
+  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+  QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void ClickAt(QWidget* widget, QPoint at)
+{
+  SendMouse(widget, QEvent::MouseButtonPress, at);
+  SendMouse(widget, QEvent::MouseButtonRelease, at);
+}
+
+TEST_F(CollectionFrame, PicturesTakeTheirSlotsBesideTheCaptionAndHiddenSlotsAreUsedAgain)
+{
+  FHost.Views = {{u"amount"_s}};
+  FWindow.show();
+  FFrame->RefreshCollectionFrame();
+  TDeverirCollectionItem* chip = FFrame->ObtainCollectionItem(0, 0);
+  ASSERT_TRUE(chip);
+  // A metric chip shows its arrow; paddings and spacing of the style.
+  ASSERT_TRUE(chip->FShowArrow);
+  ASSERT_EQ(chip->FLeftPadding, ScaleValue(chip, 12));
+  ASSERT_EQ(chip->FRightPadding, ScaleValue(chip, 8));
+  ASSERT_EQ(chip->FImageSpacing, ScaleValue(chip, 2));
+  const int bare = chip->ObtainDecorationWidth();
+  EXPECT_EQ(bare, ScaleValue(chip, 12 + 11 + 8 + 8));
+  TDeverirCollectionItemImage* right = chip->AddRightImage();
+  ASSERT_EQ(right->size(), QSize(ScaleValue(chip, 16), ScaleValue(chip, 16)));
+  // One picture and the arrow on the right: 8 + 11 + the picture + one spacing + the padding.
+  const int rightRoom = ScaleValue(chip, 8 + 11 + 16 + 2 + 8);
+  EXPECT_EQ(chip->width() - (chip->getLabel()->geometry().right() + 1), rightRoom);
+  EXPECT_EQ(chip->ObtainDecorationWidth(), ScaleValue(chip, 12) + rightRoom);
+  EXPECT_EQ(chip->RightImagePanels().first()->x(), chip->getLabel()->geometry().right() + 1 + ScaleValue(chip, 8));
+  // A left picture moves the caption past it.
+  TDeverirCollectionItemImage* left = chip->AddLeftImage();
+  EXPECT_EQ(chip->LeftImagePanels().first()->x(), chip->FLeftPadding);
+  EXPECT_EQ(chip->getLabel()->x(), chip->FLeftPadding + ScaleValue(chip, 4 + 16));
+  EXPECT_EQ(chip->MeasuredWidth(0, 1000), chip->ObtainLabelTextWidth() + chip->ObtainDecorationWidth());
+  chip->HideAllImages();
+  EXPECT_EQ(chip->VisibleLeftImageCount() + chip->VisibleRightImageCount(), 0);
+  EXPECT_FALSE(chip->RightImagePanels().first()->isVisible());
+  EXPECT_EQ(chip->ObtainDecorationWidth(), bare);
+  // The hidden slots serve again; no panel is made.
+  EXPECT_EQ(chip->AddRightImage(), right);
+  EXPECT_EQ(chip->AddLeftImage(), left);
+  EXPECT_EQ(chip->RightImagePanels().size(), 1);
+  EXPECT_EQ(chip->LeftImagePanels().size(), 1);
+  // A chip taken from the pool by a refresh comes without pictures.
+  FFrame->RefreshCollectionItemList(0, false);
+  EXPECT_EQ(FFrame->ObtainCollectionItem(0, 0)->VisibleRightImageCount(), 0);
+}
+
+TEST_F(CollectionFrame, TheArrowOpensTheChipMenuAndCaptionAndPictureClicksReachTheirEvents)
+{
+  FHost.Views = {{u"a"_s, u"b"_s}};
+  FWindow.show();
+  FFrame->RefreshCollectionFrame();
+  TDeverirCollectionItem* chip = FFrame->ObtainCollectionItem(0, 1);
+  // Without a menu there is no arrow to hit.
+  for (const int x : {0, chip->width() / 2, chip->width() - 1})
+    EXPECT_FALSE(chip->IsOnDropDownArrow(x)) << x;
+  QMenu menu;
+  menu.addAction(u"Entry"_s);
+  FFrame->PopupMenu = &menu;
+  FFrame->RefreshCollectionItemList(0, false);
+  chip = FFrame->ObtainCollectionItem(0, 1);
+  ASSERT_EQ(chip->DropDownMenu, &menu);
+  EXPECT_TRUE(chip->IsOnDropDownArrow(chip->width() - ScaleValue(chip, 5)));
+  EXPECT_FALSE(chip->IsOnDropDownArrow(chip->width() - ScaleValue(chip, 25)));
+  // A press on the arrow selects the chip alone and opens the menu below it.
+  FFrame->SetSelection(0, 0);
+  FHost.Log.clear();
+  SendMouse(chip, QEvent::MouseButtonPress, QPoint(chip->width() - ScaleValue(chip, 5), chip->height() / 2));
+  EXPECT_TRUE(menu.isVisible());
+  EXPECT_EQ(menu.pos().y(), chip->mapToGlobal(QPoint(0, chip->height())).y());
+  EXPECT_TRUE(chip->IsSelected());
+  EXPECT_FALSE(FFrame->ObtainCollectionItem(0, 0)->IsSelected());
+  EXPECT_EQ(FHost.Log, QStringList{u"select 0 1 1"_s});
+  menu.close();
+
+  // Clicks on the caption and on a picture reach their events only where the frame allows.
+  QStringList clicks;
+  chip->getLabel()->OnClickItemLabel = [&](TDeverirCollectionItem* item, int v, int i) {
+    clicks << u"label %1 %2 %3"_s.arg(item->Caption()).arg(v).arg(i);
+  };
+  TDeverirCollectionItemImage* picture = chip->AddRightImage();
+  picture->OnClickItemImage = [&](TDeverirCollectionItem*, int v, int i) { clicks << u"picture %1 %2"_s.arg(v).arg(i); };
+  const QPoint onLabel = chip->getLabel()->geometry().center();
+  const QPoint onPicture = chip->RightImagePanels().first()->geometry().center();
+  ClickAt(chip, onLabel);
+  ClickAt(chip, onPicture);
+  EXPECT_TRUE(clicks.isEmpty());
+  FFrame->AllowLabelClick = true;
+  FFrame->AllowImageClick = true;
+  ClickAt(chip, onLabel);
+  ClickAt(chip, onPicture);
+  EXPECT_EQ(clicks, (QStringList{u"label b 0 1"_s, u"picture 0 1"_s}));
+  // The pointer over the caption gives it its hover look; moving on to the picture passes it on.
+  chip->getLabel()->UnderlineWhenHovering = true;
+  QMouseEvent move(QEvent::MouseMove, QPointF(onLabel), chip->mapToGlobal(QPointF(onLabel)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(chip, &move);
+  EXPECT_TRUE(chip->getLabel()->IsHovering);
+  QMouseEvent moveOn(QEvent::MouseMove, QPointF(onPicture), chip->mapToGlobal(QPointF(onPicture)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(chip, &moveOn);
+  QCoreApplication::sendEvent(chip, &moveOn);
+  EXPECT_FALSE(chip->getLabel()->IsHovering);
+  EXPECT_TRUE(picture->IsHovering);
+  FFrame->PopupMenu = nullptr;
+}
+
+TEST_F(CollectionFrame, ChipsNearSightStayActivatedUntilTheHostLetsThemGo)
+{
+  QWidget window;
+  window.resize(600, 200);
+  TDeverirCollectionFrame frame(&window, cfDefault);
+  frame.setGeometry(0, 0, 600, 200);
+  TListHost host;
+  QStringList captions;
+  for (int i = 0; i < 100; ++i)
+    captions << QString::number(i);
+  host.Views = {captions};
+  host.Bind(frame);
+  bool letGo = false;
+  QList<int> offered;
+  frame.OnActivateCollectionItem = [](TDeverirCollectionItem*, int, int) { return true; };
+  frame.OnDeactivateCollectionItem = [&](TDeverirCollectionItem*, int, int i) {
+    offered << i;
+    return letGo;
+  };
+  window.show();
+  frame.RefreshCollectionFrame();
+  TDeverirCollectionScrollBox* box = frame.CollectionScrollBox(0);
+  const int pitch = frame.CollectionItemHeight + frame.CollectionItemPadding.top();
+  const int seen = box->viewport()->height();
+  // The chips in sight and those up to two rows below it are activated, none farther.
+  bool beyondSight = false;
+  for (const TDeverirCollectionItem* chip : frame.ObtainCollectionItems(0)) {
+    const bool nearSight = chip->y() < seen + 2 * pitch;
+    EXPECT_EQ(chip->IsCustomDrawControlActivated(), nearSight) << chip->Caption().toStdString();
+    beyondSight = beyondSight || (chip->IsCustomDrawControlActivated() && chip->y() >= seen);
+  }
+  EXPECT_TRUE(beyondSight);
+  int first = 0;
+  int last = 0;
+  frame.ObtainActivitingCollectionItems(0, first, last);
+  EXPECT_EQ(first, 0);
+  const int lastNear = last;
+  ASSERT_GT(lastNear, 0);
+  ASSERT_LT(lastNear, 99);
+  // Scrolled to the end: the last chips are activated; the first ones are offered, and stay while
+  // the host keeps them.
+  bool vertical = false;
+  bool horizontal = true;
+  frame.ObtainScrollBarStates(0, vertical, horizontal);
+  EXPECT_TRUE(vertical);
+  EXPECT_FALSE(horizontal);
+  frame.ScrollToTheEnd(0);
+  EXPECT_EQ(box->ScrollPosition(), box->verticalScrollBar()->maximum());
+  EXPECT_TRUE(frame.ObtainCollectionItem(0, 99)->IsCustomDrawControlActivated());
+  EXPECT_TRUE(offered.contains(0));
+  EXPECT_TRUE(frame.ObtainCollectionItem(0, 0)->IsCustomDrawControlActivated());
+  frame.ObtainActivitingCollectionItems(0, first, last);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 99);
+  // Offered again, they go when the host lets them; those near sight stay.
+  letGo = true;
+  offered.clear();
+  frame.DeactivateAllCollectionItems();
+  EXPECT_FALSE(frame.ObtainCollectionItem(0, 0)->IsCustomDrawControlActivated());
+  EXPECT_TRUE(frame.ObtainCollectionItem(0, 99)->IsCustomDrawControlActivated());
+  EXPECT_FALSE(offered.contains(99));
+  // Back at the top, the first chips come back.
+  box->SetScrollPosition(0);
+  EXPECT_TRUE(frame.ObtainCollectionItem(0, 0)->IsCustomDrawControlActivated());
+  EXPECT_FALSE(frame.ObtainCollectionItem(0, 99)->IsCustomDrawControlActivated());
+  frame.ActivateVisualCollectionItems();
+  EXPECT_TRUE(frame.ObtainCollectionItem(0, 0)->IsCustomDrawControlActivated());
+  // Indexes of no view change nothing.
+  frame.ObtainActivitingCollectionItems(3, first, last);
+  EXPECT_EQ(std::pair(first, last), std::pair(-1, -1));
+  vertical = horizontal = true;
+  frame.ObtainScrollBarStates(3, vertical, horizontal);
+  EXPECT_TRUE(vertical && horizontal);
+  frame.ScrollToTheEnd(3);
+  EXPECT_EQ(box->ScrollPosition(), 0);
+}
+
+TEST_F(CollectionFrame, TheFrameKnowsWhetherItHasTheFocusAndGivesItToTheChipFocusedLast)
+{
+  FHost.Views = {{u"a"_s, u"b"_s, u"c"_s}};
+  QLineEdit edit(&FWindow);
+  edit.setGeometry(0, 180, 100, 20);
+  FFrame->resize(600, 170);
+  FWindow.show();
+  FWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
+  FFrame->RefreshCollectionFrame();
+  edit.setFocus();
+  EXPECT_FALSE(FFrame->IsFocusing());
+  FFrame->SetSelection(0, 1);
+  EXPECT_TRUE(FFrame->ObtainCollectionItem(0, 1)->hasFocus());
+  EXPECT_TRUE(FFrame->IsFocusing());
+  edit.setFocus();
+  EXPECT_FALSE(FFrame->IsFocusing());
+  FFrame->SetFocus();
+  EXPECT_TRUE(FFrame->ObtainCollectionItem(0, 1)->hasFocus());
+  // A click beside the chips focuses the view's scroll box: still the frame's.
+  Press(FFrame->CollectionScrollBox(0)->viewport());
+  EXPECT_TRUE(FFrame->IsFocusing());
+  // Nothing remembered: the frame itself takes the focus.
+  FFrame->ClearSelection();
+  edit.setFocus();
+  FFrame->SetFocus();
+  EXPECT_TRUE(FFrame->hasFocus());
 }
 
 // --- The chart designer's shelves over the sample workspace ------------------------------------

@@ -1,0 +1,297 @@
+// Choosing another data source for a chart in its designer, over the sample workspace: the field
+// tree shows "Loading..." and then the new source's fields, the chart draws from the new source,
+// the chips of fields the new source lacks show the error picture and the core library's message,
+// undo brings the old source back; and the pictures of what is set on a chip's field (a sort).
+#include "chart/ChartsChartDesign.h"
+#include "chart/ChartsFieldChipMenu.h"
+#include "chart/ChartsFieldTree.h"
+#include "chart/CollectionFrame.h"
+#include "chart/CollectionFrameMetricHost.h"
+
+#include "engine/VFView.h"
+
+#include "EngineChartsFormService.h"
+#include "EngineConnections.h"
+#include "EngineDiagrams.h"
+#include "ThemeImages.h"
+
+#include "ChartTabFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QPixmap>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ChartDataSourceChoice : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    OpenWorkspace(SamplePath());
+    FWorkspace = std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
+    ASSERT_TRUE(FWorkspace);
+    for (const TDeverirHandle chart : Charts())
+      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == u"Amount by Region"_s)
+        FChart = chart;
+    FForm = OpenChart(FChart);
+    ASSERT_TRUE(FForm);
+    FFrame = FForm->MetricShelves()->MetricFrame();
+    // This program keeps the left pane and the shelves hidden; the tests show them.
+    FForm->LeftPane()->show();
+    FFrame->parentWidget()->show();
+    FForm->window()->resize(1200, 800);
+    FForm->MetricShelves()->RefreshMetricFrame();
+    FSources = FForm->findChild<QComboBox*>(u"cbDataSource"_s);
+    ASSERT_TRUE(FSources);
+  }
+
+  TDeverirHandle DataSourceNamed(const QString& name) const
+  {
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), false); ++i) {
+      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, false);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
+        return source;
+    }
+    return 0;
+  }
+  // The user types the entry's name into the closed combo box, which picks it at its first
+  // letter (each entry passed on the way would be a choice of its own).
+  void Choose(const QString& name)
+  {
+    FSources->setFocus();
+    QTest::keyClicks(FSources, name);
+    ASSERT_EQ(FSources->currentText(), name);
+  }
+  TDeverirCollectionItem* Chip(const QString& caption) const
+  {
+    for (int v = 0; v < FFrame->CollectionSize(); ++v)
+      for (TDeverirCollectionItem* item : FFrame->ObtainCollectionItems(v))
+        if (item->Caption() == caption)
+          return item;
+    return nullptr;
+  }
+  // The chart's scene as the core library computes it now for its request, apart from the view.
+  QByteArray ExpectedScene() const
+  {
+    const Engine::TChartDataRequest request = FWorkspace->ChartDataRequest(FChart);
+    Engine::TChartData data;
+    Engine::TConnectionExecutor executor;
+    data.Error = request.Error.isEmpty() ? executor.Open(request.Connection) : request.Error;
+    if (data.Error.isEmpty())
+      data = Engine::ComputeChartData(executor, request.Query);
+    return Engine::SceneToJson(FWorkspace->SceneOf(FChart, data));
+  }
+  QByteArray ShownScene() const
+  {
+    return Engine::DiagramSceneJson(Engine::ViewControlState(FForm->VFView()->VFControlHandle())->Diagram);
+  }
+
+  std::shared_ptr<Engine::TChartsWorkspaceService> FWorkspace;
+  TDeverirHandle FChart = 0;
+  TChartsChartDesignForm* FForm = nullptr;
+  TDeverirCollectionFrame* FFrame = nullptr;
+  QComboBox* FSources = nullptr;
+};
+
+// The picture a chip's image shows, and the one the picture table gives for the name.
+QImage Shown(const TDeverirCollectionItemImage* image) { return image->pixmap().toImage(); }
+QImage Expected(const QString& name)
+{
+  const QImage picture =
+    QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name)).toImage();
+  return picture.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : picture;
+}
+
+// How many pixels of a part of a picture differ from a colour.
+int PixelsOtherThan(const QImage& picture, const QRect& part, QColor colour)
+{
+  int count = 0;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x)
+      count += QColor(picture.pixel(x, y)) != colour;
+  return count;
+}
+
+} // namespace
+
+TEST_F(ChartDataSourceChoice, PickingAnotherDataSourceRedrawsTheChartFromItAndMarksTheFieldsItLacks)
+{
+  const TDeverirHandle orders = DataSourceNamed(u"Orders"_s);
+  const TDeverirHandle productSales = DataSourceNamed(u"Product Sales"_s);
+  ASSERT_TRUE(orders && productSales);
+  ASSERT_EQ(FSources->currentText(), u"Orders"_s);
+  ASSERT_TRUE(WaitUntil(
+    [&] { return FForm->FieldTree()->findItems(u"region"_s, Qt::MatchExactly | Qt::MatchRecursive).size() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return ShownScene() == ExpectedScene(); }));
+  ASSERT_TRUE(Chip(u"region"_s) && Chip(u"Amount"_s));
+  EXPECT_FALSE(Chip(u"region"_s)->FIsError);
+
+  Choose(u"Product Sales"_s);
+  // At once the tree says its fields are being read.
+  ASSERT_EQ(FForm->FieldTree()->topLevelItemCount(), 1);
+  EXPECT_EQ(FForm->FieldTree()->topLevelItem(0)->text(0), u"Loading..."_s);
+  QTreeWidget* tree = FForm->FieldTree();
+  ASSERT_TRUE(WaitUntil([&] {
+    return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->text(0) == u"Product Sales"_s &&
+           tree->topLevelItem(0)->childCount() > 0;
+  }))
+    << tree->topLevelItem(0)->text(0).toStdString();
+  QStringList fields;
+  for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+    fields << tree->topLevelItem(0)->child(i)->text(0);
+  EXPECT_TRUE(fields.contains(u"product"_s) && fields.contains(u"amount"_s) && !fields.contains(u"region"_s))
+    << fields.join(u", "_s).toStdString();
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FChart), productSales);
+
+  // The region chip is marked, with the core library's message last in its tip; Amount is not.
+  ASSERT_TRUE(WaitUntil([&] { return Chip(u"region"_s) && Chip(u"region"_s)->FIsError && FForm->ControlsEnabled(); }));
+  const TDeverirCollectionItem* region = Chip(u"region"_s);
+  EXPECT_TRUE(
+    region->toolTip().endsWith(u"\r\n\r\nThe field \"region\" does not exist in the data source \"Product Sales\"."_s))
+    << region->toolTip().toStdString();
+  EXPECT_FALSE(Chip(u"Amount"_s)->FIsError);
+  // The chart draws the amount over all of the new source's rows, the region left out.
+  ASSERT_TRUE(WaitUntil([&] { return ShownScene() == ExpectedScene(); })) << ShownScene().left(300).toStdString();
+  EXPECT_TRUE(ShownScene().contains("\"drawable\":true")) << ShownScene().left(300).toStdString();
+  EXPECT_EQ(FWorkspace->ChartDataRequest(FChart).Query.Dimensions.size(), 0);
+  EXPECT_EQ(FSources->currentText(), u"Product Sales"_s);
+
+  // Undo puts the chart back on its source, with its region.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  ASSERT_TRUE(WaitUntil(
+    [&] { return FSources->currentText() == u"Orders"_s && Chip(u"region"_s) && !Chip(u"region"_s)->FIsError; }))
+    << FSources->currentText().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return ShownScene() == ExpectedScene(); }));
+  EXPECT_EQ(FWorkspace->ChartDataRequest(FChart).Query.Dimensions.size(), 1);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(ChartDataSourceChoice, AChipOfAFieldTheSourceLacksShowsTheErrorPictureOnTheErrorColour)
+{
+  ASSERT_TRUE(FWorkspace->SetChartDataSource(FChart, DataSourceNamed(u"Product Sales"_s)));
+  ASSERT_TRUE(WaitUntil([&] { return Chip(u"region"_s) && Chip(u"region"_s)->FIsError; }));
+  TDeverirCollectionItem* region = Chip(u"region"_s);
+  ASSERT_EQ(region->VisibleLeftImageCount(), 1);
+  EXPECT_EQ(region->VisibleRightImageCount(), 0);
+  const TDeverirCollectionItemImagePanel* mark = region->LeftImagePanels().first();
+  ASSERT_TRUE(mark->isVisible());
+  EXPECT_EQ(Shown(mark->Image()), Expected(u"CHARTMETRIC_BUBBLE_ERROR"_s));
+  // The mark stands before the caption, which starts after it.
+  EXPECT_LT(mark->geometry().right(), region->getLabel()->x());
+  const QImage picture = region->grab().toImage();
+  const QColor error(250, 59, 50);
+  // The chip's body is the error colour; the mark draws on it.
+  EXPECT_EQ(QColor(picture.pixel(region->width() / 2, 3)), error);
+  EXPECT_GT(PixelsOtherThan(picture, mark->geometry(), error), 20);
+  // A valid chip has no mark.
+  EXPECT_EQ(Chip(u"Amount"_s)->VisibleLeftImageCount(), 0);
+}
+
+TEST_F(ChartDataSourceChoice, ASortedChipShowsTheSortPictureOfItsOrder)
+{
+  TChartsFieldChipMenu* menu = FForm->MetricShelves()->ChipMenu();
+  const auto sortAmount = [&](bool ascending) {
+    TDeverirCollectionItem* amount = Chip(u"Amount"_s);
+    ASSERT_TRUE(amount);
+    FFrame->SetSelections({{amount->FViewIndex, amount->FItemIndex}});
+    menu->Prepare(*FFrame, Service(), FChart);
+    const auto& orders = menu->SortActions.at(1);
+    (ascending ? orders.first : orders.second)->trigger();
+  };
+  const auto sortPicture = [&]() -> QImage {
+    const TDeverirCollectionItem* amount = Chip(u"Amount"_s);
+    if (!amount || amount->VisibleRightImageCount() != 1)
+      return {};
+    return Shown(amount->RightImagePanels().first()->Image());
+  };
+  // The sample sorts the chart by its amount, descending.
+  EXPECT_EQ(sortPicture(), Expected(u"CHARTS_SORT_DESCENDING"_s));
+  sortAmount(true);
+  ASSERT_TRUE(
+    WaitUntil([&] { return FForm->ControlsEnabled() && sortPicture() == Expected(u"CHARTS_SORT_ASCENDING"_s); }));
+  TDeverirCollectionItem* amount = Chip(u"Amount"_s);
+  const QRect picturePlace = amount->RightImagePanels().first()->geometry();
+  // The picture stands after the caption, before the arrow, on the chip's colour.
+  EXPECT_GT(picturePlace.left(), amount->getLabel()->geometry().right());
+  EXPECT_LT(picturePlace.right(), amount->width() - 11);
+  EXPECT_GT(PixelsOtherThan(amount->grab().toImage(), picturePlace, QColor(56, 173, 237)), 20);
+  EXPECT_FALSE(amount->FIsError);
+  sortAmount(false);
+  ASSERT_TRUE(
+    WaitUntil([&] { return FForm->ControlsEnabled() && sortPicture() == Expected(u"CHARTS_SORT_DESCENDING"_s); }));
+  EXPECT_NE(Expected(u"CHARTS_SORT_ASCENDING"_s), Expected(u"CHARTS_SORT_DESCENDING"_s));
+  // The region chip is not sorted: no picture on it.
+  EXPECT_EQ(Chip(u"region"_s)->VisibleRightImageCount(), 0);
+}
+
+TEST_F(ChartDataSourceChoice, ARefusedOrUnchangedChoiceLeavesTheChartAndItsHistoryAlone)
+{
+  const TDeverirHandle orders = DataSourceNamed(u"Orders"_s);
+  ASSERT_EQ(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FChart), orders);
+  // No data source (the chart itself, nil) is refused; the source the chart has changes nothing.
+  EXPECT_FALSE(FWorkspace->SetChartDataSource(FChart, FChart));
+  EXPECT_FALSE(FWorkspace->SetChartDataSource(FChart, 0));
+  EXPECT_TRUE(FWorkspace->SetChartDataSource(FChart, orders));
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FChart), orders);
+  // Nothing was recorded: the freshly opened workspace has nothing to undo.
+  EXPECT_FALSE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  // Every chip of the chart is valid on its own source.
+  for (int v = 0; v < FFrame->CollectionSize(); ++v)
+    for (const TDeverirCollectionItem* item : FFrame->ObtainCollectionItems(v))
+      EXPECT_FALSE(item->FIsError) << item->Caption().toStdString();
+}
+
+// A workspace whose "Product Sales" reads a table its database lacks.
+class ChartDataSourceChoiceOfABrokenSource : public TChartTabFixture {};
+
+TEST_F(ChartDataSourceChoiceOfABrokenSource, ASourceWhoseFieldsCannotBeReadSaysWhyAndTheChartKeepsItsOwn)
+{
+  QTemporaryDir folder;
+  QFile sample(SamplePath());
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  QByteArray text = sample.readAll();
+  ASSERT_TRUE(text.contains("FROM orders o JOIN products p"));
+  text.replace("FROM orders o JOIN products p", "FROM no_such_orders o JOIN products p");
+  QFile copy(folder.filePath(u"Sales.qbi"_s));
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size());
+  copy.close();
+  ASSERT_TRUE(
+    QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
+  OpenWorkspace(folder.filePath(u"Sales.qbi"_s));
+  TDeverirHandle chart = 0;
+  for (const TDeverirHandle each : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Amount by Region"_s)
+      chart = each;
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  form->LeftPane()->show();
+  QTreeWidget* tree = form->FieldTree();
+  const auto listsRegion = [tree] {
+    return !tree->findItems(u"region"_s, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+  };
+  ASSERT_TRUE(WaitUntil(listsRegion));
+  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart);
+  auto* sources = form->findChild<QComboBox*>(u"cbDataSource"_s);
+  sources->setFocus();
+  QTest::keyClicks(sources, u"Product Sales"_s);
+  ASSERT_EQ(sources->currentText(), u"Product Sales"_s);
+  // The database's message, naming the table; the chart stays on its source, which the list and
+  // the tree show again.
+  ASSERT_TRUE(WaitUntil([&] { return FBoxes.join(u'\n').contains(u"no_such_orders"_s); }))
+    << FBoxes.join(u'\n').toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return sources->currentText() == u"Orders"_s && listsRegion(); }));
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart), orders);
+  EXPECT_FALSE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+}
