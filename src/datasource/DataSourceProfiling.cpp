@@ -67,7 +67,8 @@ TDataSourceProfiling::TDataSourceProfiling(QWidget* parent, TDataEditFrame* fram
   FToggle->setCheckable(true);
   connect(FToggle, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleSettingStrip);
   CreateStrip(parent);
-  connect(FFrame, &TDataEditFrame::SpotlightChanged, this, &TDataSourceProfiling::SetSpotlightMode);
+  if (FFrame)
+    connect(FFrame, &TDataEditFrame::SpotlightChanged, this, &TDataSourceProfiling::SetSpotlightMode);
   LoadSampling();
   if (CONotificationCenter)
     CONotificationCenter->addObserver(this, this, u"OnDataProfilingWillStart"_s, u"DataProfilingWillStart"_s,
@@ -158,8 +159,8 @@ void TDataSourceProfiling::CreateSpotlightControls(QWidget* parent)
   FSpotlightPrevious->setToolTip(Translate(u"Previous"_s) + u" (Alt + Up)"_s);
   FSpotlightNext = StripButton(FSpotlightPanel, u"btSpotlightValueNext"_s, {});
   FSpotlightNext->setToolTip(Translate(u"Next"_s) + u" (Alt + Down)"_s);
-  TImageLoadFunctions::LoadImageFromResourceName(FFrame, FSpotlightPrevious, u"BB2_UP"_s, false, true);
-  TImageLoadFunctions::LoadImageFromResourceName(FFrame, FSpotlightNext, u"BB2_DOWN"_s, false, true);
+  TImageLoadFunctions::LoadImageFromResourceName(parent, FSpotlightPrevious, u"BB2_UP"_s, false, true);
+  TImageLoadFunctions::LoadImageFromResourceName(parent, FSpotlightNext, u"BB2_DOWN"_s, false, true);
   connect(FSpotlightPrevious, &QToolButton::clicked, this, [this] { GoToSpotlightedValue(true); });
   connect(FSpotlightNext, &QToolButton::clicked, this, [this] { GoToSpotlightedValue(false); });
   layout->addWidget(FSpotlightPrevious);
@@ -189,16 +190,17 @@ void TDataSourceProfiling::CreateSpotlightControls(QWidget* parent)
   FSpotlightMenuSeparator->setObjectName(u"GridN8"_s);
   FSpotlightMenuSeparator->setSeparator(true);
   FSpotlightMenuSeparator->setVisible(false);
-  FSpotlightGoNext = new QAction(Translate(u"Next Spotlighted Value"_s), FFrame);
+  FSpotlightGoNext = new QAction(Translate(u"Next Spotlighted Value"_s), this);
   FSpotlightGoNext->setObjectName(u"acDataProfilingSpotlightGoNext"_s);
   FSpotlightGoNext->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-  FSpotlightGoPrevious = new QAction(Translate(u"Previous Spotlighted Value"_s), FFrame);
+  FSpotlightGoPrevious = new QAction(Translate(u"Previous Spotlighted Value"_s), this);
   FSpotlightGoPrevious->setObjectName(u"acDataProfilingSpotlightGoPrevious"_s);
   FSpotlightGoPrevious->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
   for (QAction* move : {FSpotlightGoNext, FSpotlightGoPrevious}) {
     move->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     move->setEnabled(false);
-    FFrame->addAction(move);
+    if (FFrame)
+      FFrame->addAction(move);
   }
   connect(FSpotlightGoNext, &QAction::triggered, this, [this] { GoToSpotlightedValue(false); });
   connect(FSpotlightGoPrevious, &QAction::triggered, this, [this] { GoToSpotlightedValue(true); });
@@ -275,9 +277,9 @@ void TDataSourceProfiling::SetSpotlightMode()
 void TDataSourceProfiling::UpdateToggleImages()
 {
   TImageLoadFunctions::LoadImageFromResourceName(
-    FFrame, FQuality, FShowQuality ? u"PROFILING_EXPAND_UP_SELECTED"_s : u"PROFILING_EXPAND_UP"_s, false, true);
+    FStrip, FQuality, FShowQuality ? u"PROFILING_EXPAND_UP_SELECTED"_s : u"PROFILING_EXPAND_UP"_s, false, true);
   TImageLoadFunctions::LoadImageFromResourceName(
-    FFrame, FStatistic, FShowStatistic ? u"PROFILING_EXPAND_DOWN_SELECTED"_s : u"PROFILING_EXPAND_DOWN"_s, false, true);
+    FStrip, FStatistic, FShowStatistic ? u"PROFILING_EXPAND_DOWN_SELECTED"_s : u"PROFILING_EXPAND_DOWN"_s, false, true);
 }
 
 void TDataSourceProfiling::LoadSampling()

@@ -18,6 +18,7 @@
 #include "grid/DeverirGridHeader.h"
 #include "model/CMChartsJoin.h"
 #include "model/CONotificationCenter.h"
+#include "theme/ColorButton.h"
 #include "theme/ElidedLabel.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterItem.h"
@@ -164,6 +165,8 @@ TEST_F(DataSourceDesignNotices, TheRecordStatusFollowsTheCurrentRowThePagingTheS
 
 TEST_F(DataSourceDesignNotices, CustomFieldTitlesTurnRedWithTheirReasonOnceTheirColumnsAreGone)
 {
+  FWindow->resize(1400, 900);
+  FWindow->show();
   TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return ColumnOf(designer, u"Net Amount"_s) >= 0; }));
@@ -176,6 +179,8 @@ TEST_F(DataSourceDesignNotices, CustomFieldTitlesTurnRedWithTheirReasonOnceTheir
   EXPECT_FALSE(designer->CustomFieldDict().value(u"Net Amount"_s).IsBroken);
 
   // The title row paints the custom field's caption in its colour.
+  designer->DataEditFrame()->GoToColumn(net);
+  QCoreApplication::processEvents();
   TDeverirGridHeader* header = designer->DataEditFrame()->NGrid()->Header();
   const QImage titles = header->grab().toImage();
   const QRect title(header->sectionViewportPosition(net), 0, header->sectionSize(net), header->height());
@@ -348,6 +353,9 @@ TEST_F(DataSourceDesignNotices, TheGridMenuSpotlightsValuesAndTheKeysMoveBetween
                                          u"Remove All Spotlights"_s}));
   ASSERT_TRUE(trigger(u"Add Spotlight"_s));
   ASSERT_TRUE(flagged(rowsHolding({first, second})));
+  // A spotlight goes to the first spotlighted record: back to one holding the second value.
+  frame->GoToColumn(column);
+  frame->GoToRecord(other + 1);
   ASSERT_TRUE(trigger(u"Remove Spotlight"_s));
   ASSERT_TRUE(flagged(rowsHolding({first})));
 

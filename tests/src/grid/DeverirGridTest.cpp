@@ -67,6 +67,8 @@ TEST_F(DeverirGridTest, ShiftMovesWithoutSelectingUntilSomethingIsSelected)
   EXPECT_EQ(FGrid->currentIndex(), model->index(5, 1));
   for (int row = 3; row <= 5; ++row)
     EXPECT_TRUE(FGrid->selectionModel()->isSelected(model->index(row, 1))) << row;
+  // A plain key last, so that no Shift is taken as held by what follows.
+  QTest::keyClick(FGrid.get(), Qt::Key_Up);
 }
 
 TEST_F(DeverirGridTest, CopyAsStatementsAreForTheChosenRows)
