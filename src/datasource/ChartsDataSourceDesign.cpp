@@ -1124,7 +1124,13 @@ void TChartsDataSourceDesignForm::CreatePreview()
   toggleColumns->setObjectName(u"btToggleColumn"_s);
   toggleColumns->setDefaultAction(FToggleColumns);
   status->addWidget(toggleColumns);
-  status->addStretch(1);
+  // The record status takes the rest of the buttons' line, shortened before any button is.
+  FRecordStatus = new TElidedLabel(bottom);
+  FRecordStatus->setObjectName(u"laRecordStatus"_s);
+  FRecordStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  FRecordStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status->addSpacing(16);
+  status->addWidget(FRecordStatus, 1);
   layout->addLayout(status);
   // The counts sit on a line of their own below the buttons, so that on a narrow pane the buttons
   // keep their whole captions and a count too long for the line ends in an ellipsis.
@@ -1132,12 +1138,8 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FTotalRecords->setObjectName(u"laTotalRecords"_s);
   FDataRefreshTime = new TElidedLabel(bottom);
   FDataRefreshTime->setObjectName(u"laDataRefreshTime"_s);
-  FRecordStatus = new TElidedLabel(bottom);
-  FRecordStatus->setObjectName(u"laRecordStatus"_s);
   auto* counts = new QHBoxLayout;
   counts->setContentsMargins(4, 0, 4, 2);
-  counts->addWidget(FRecordStatus, 0);
-  counts->addSpacing(16);
   counts->addWidget(FTotalRecords, 0);
   counts->addSpacing(16);
   counts->addWidget(FDataRefreshTime, 1);
