@@ -1116,6 +1116,9 @@ void TChartsDataSourceDesignForm::CreatePreview()
   status->addWidget(newCustomField);
   FProfiling = new TDataSourceProfiling(bottom, FDataEditFrame, FWorkspaceDesignFormHandle, FDataSourceHandle, FFormID);
   connect(FProfiling, &TDataSourceProfiling::Refused, this, &TChartsDataSourceDesignForm::ShowError);
+  // Entering and leaving profiling change what the record status counts (sampled records or not).
+  connect(FProfiling, &TDataSourceProfiling::Bound, this, &TChartsDataSourceDesignForm::UpdateRecordStatus);
+  connect(FProfiling, &TDataSourceProfiling::Exited, this, &TChartsDataSourceDesignForm::UpdateRecordStatus);
   layout->insertWidget(0, FProfiling->SettingStrip());
   // The spotlight items head the grid's menu (shown only while profiling).
   FGridMenu->insertActions(FGridMenu->actions().value(0), FProfiling->SpotlightMenuActions());

@@ -305,6 +305,8 @@ TEST_F(DataSourceDesignNotices, TheGridMenuSpotlightsValuesAndTheKeysMoveBetween
   TDataEditFrame* frame = designer->DataEditFrame();
   const TCCDataset* dataset = frame->CCDatasetForDisplay();
   ASSERT_TRUE(dataset);
+  EXPECT_TRUE(WaitUntil([&] { return designer->RecordStatusLabel()->FullText().startsWith(u"Sampled Record "_s); }))
+    << designer->RecordStatusLabel()->FullText().toStdString();
   const int column = ColumnOf(designer, u"customers.segment"_s);
   ASSERT_GE(column, 0);
   const int rows = frame->NGrid()->model()->rowCount();
