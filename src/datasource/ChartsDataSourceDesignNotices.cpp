@@ -291,8 +291,8 @@ void TChartsDataSourceDesignForm::OnChartsDataSourceObjectDeleted(void*, const Q
   RefreshBarFieldsForCustomFields();
 }
 
-// On the posting thread too: the custom fields are read on a worker, the bars follow on the main
-// thread, before the preview read again shows the fields' columns.
+// Called on the posting thread: the custom fields are read on a worker and the bars follow on the
+// main thread, without waiting for the preview read that shows the fields' columns.
 void TChartsDataSourceDesignForm::RefreshBarFieldsForCustomFields()
 {
   const uint32_t formID = FFormID;
