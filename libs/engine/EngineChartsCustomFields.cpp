@@ -494,6 +494,21 @@ void TChartsWorkspaceService::ApplyCustomFields(TDeverirHandle source, const std
   posts.push_back({DataSourceRereadPost, source, {}, nullptr});
 }
 
+void TChartsWorkspaceService::MarkBrokenCustomFields(TDeverirHandle source,
+                                                     const std::vector<std::pair<QString, QString>>& uncomputed)
+{
+  const std::lock_guard lock(FChartsLock);
+  for (const TDeverirHandle field : ReadChildren(source, DataSourceProp::CustomFields)) {
+    const TCustomFieldBaseProps base = CustomFieldBaseProps(ObjectTypeOf(field));
+    const QString name = ReadText(field, base.FieldUUID);
+    const auto found = std::find_if(uncomputed.begin(), uncomputed.end(),
+                                    [&](const std::pair<QString, QString>& each) { return each.first == name; });
+    TObjectWriter writer(field);
+    writer.Set(base.IsBroken, found != uncomputed.end());
+    writer.Set(base.ErrorMsg, found != uncomputed.end() ? found->second : QString());
+  }
+}
+
 // The entries.
 namespace {
 

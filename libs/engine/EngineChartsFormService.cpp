@@ -1211,7 +1211,20 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
       const std::lock_guard lock(FChartsLock);
       FReadTimes[source] = QDateTime::currentSecsSinceEpoch();
     }
+    // A pipeline's page computes no custom field over source columns: its fields stay as they are.
+    if (item && request.Source.Kind != TChartNodeKind::Pipeline)
+      MarkBrokenCustomFields(source,
+                             UncomputedCustomFields(request.Source, request.Connection.Kind, item->SourceColumns));
+    const std::array<bool, 3> validBefore = CriteriaListsValid(source);
     ShowPreviewDataset(source, dataset);
+    const std::array<bool, 3> validAfter = CriteriaListsValid(source);
+    for (int32_t list = 0; list < 3; ++list)
+      if (validBefore[list] != validAfter[list]) {
+        TChartsValidityInfo validity{ValidityKindFilters + list};
+        NotificationPostToContext(context, "ChartsObjectValidityChanged", source, &validity);
+      }
+    TDeverirHandle ended = dataset;
+    NotificationPostToContext(context, "ChartsDataSourceEndOperation", source, &ended);
     refreshing.IsRefreshing = 0;
     NotificationPostToContext(context, "ChartsObjectRefreshingStatusChanged", source, &refreshing);
   });
@@ -1305,6 +1318,15 @@ void TChartsWorkspaceService::ShowPreviewDataset(TDeverirHandle source, TDeverir
   NotificationPostToContext(Context(), "ChartsShowPreviewDataset", source, reinterpret_cast<void*>(dataset));
   if (previous)
     TakeItem(previous);
+}
+
+std::array<bool, 3> TChartsWorkspaceService::CriteriaListsValid(TDeverirHandle source)
+{
+  std::array<bool, 3> valid{};
+  const int32_t properties[] = {DataSourceProp::Filters, DataSourceProp::Sorts, DataSourceProp::Projections};
+  for (size_t list = 0; list < valid.size(); ++list)
+    valid[list] = CriteriaListError(ReadHandle(source, properties[list])).value_or(QString()).isEmpty();
+  return valid;
 }
 
 TDeverirHandle TChartsWorkspaceService::PreviewDataset(TDeverirHandle source)

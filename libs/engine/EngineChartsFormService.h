@@ -16,8 +16,11 @@
 //                               and its next read (EngineChartsUIResponses.h)
 //   "ChartsObjectRelationFetched"   subject the object and again the charts object; the root of
 //                               its relation tree (EngineChartsRelations.h) as the pointer value
-//   "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset"   subject the data source
+//   "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset",
+//   "ChartsDataSourceEndOperation", "ChartsObjectValidityChanged"   subject the data source
 //                               (see OpenDataSourceDesign)
+//   "ChartsObjectDirtyStatusChanged"   subject the data source whose pending criteria were
+//                               applied or discarded; nil user information
 // A read error of the file fails the fetch; its text (naming the file and the place) goes to the
 // program's error callback and stays readable through LastError.
 //
@@ -49,6 +52,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -94,6 +98,19 @@ struct TChartsRefreshingInfo {
   TDeverirHandle PreviewInfo = 0;
 };
 static_assert(sizeof(TChartsRefreshingInfo) == 24 && offsetof(TChartsRefreshingInfo, PreviewInfo) == 16);
+
+// User information of "ChartsObjectValidityChanged" (subject the data source): which of its lists
+// changed validity (3 the filters, 4 the sorts, 5 the projections), the vector of the affected
+// objects and the vector of the affected field names (nil: none named).
+inline constexpr int32_t ValidityKindFilters = 3;
+struct TChartsValidityInfo {
+  int32_t Kind = 0;
+  int32_t Reserved = 0;
+  TDeverirHandle Objects = 0;
+  TDeverirHandle FieldNames = 0;
+};
+static_assert(sizeof(TChartsValidityInfo) == 24 && offsetof(TChartsValidityInfo, Objects) == 8 &&
+              offsetof(TChartsValidityInfo, FieldNames) == 16);
 
 // A page of a data source's rows, handed out with "ChartsShowPreviewDataset".
 class TPreviewDatasetItem final : public TDatasetItem {
@@ -430,7 +447,11 @@ public:
   // The preview of a data source's rows: a page of them read on a thread of the service,
   // announced by "ChartsObjectRefreshingStatusChanged" (on, then off) around
   // "ChartsShowPreviewDataset" (subject the data source; user information the dataset handle,
-  // nil when the rows could not be read, RefreshErrorMsg then says why). Pages count from 1;
+  // nil when the rows could not be read, RefreshErrorMsg then says why) and
+  // "ChartsDataSourceEndOperation" (the address of a cell holding the same handle). Before the
+  // end is told, the custom fields the page could not compute are marked broken (IsBroken, with
+  // why in ErrorMsg) and the others whole, and "ChartsObjectValidityChanged" tells each of the
+  // filter, sort and projection lists whose validity the new columns changed. Pages count from 1;
   // without the limit, one page holds every row. False for a handle that is no data source of
   // this workspace or a page below 1 or a limit below 1.
   bool OpenDataSourceDesign(TDeverirHandle source);
@@ -923,6 +944,12 @@ private:
   void ReportConnected(TDeverirHandle source, TDeverirHandle server, bool connected);
   // Holds the data source's preview dataset, announces it, then frees the one shown before.
   void ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset);
+  // Marks the data source's custom fields named in uncomputed broken, each with its reason, and
+  // the others whole.
+  void MarkBrokenCustomFields(TDeverirHandle source, const std::vector<std::pair<QString, QString>>& uncomputed);
+  // Whether each of the data source's filter, sort and projection lists can be applied to the
+  // columns of the preview shown now.
+  std::array<bool, 3> CriteriaListsValid(TDeverirHandle source);
   // Reads again the preview, when shown, and the data of the charts, when read, of a data source
   // whose snapshot was taken anew.
   void RereadSnapshot(TDeverirHandle source);

@@ -4,6 +4,7 @@
 #include "EngineChartsFormService.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineFilterSorts.h"
+#include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "cc_engine.h"
 
@@ -171,6 +172,8 @@ bool TChartsWorkspaceService::ApplyChanges(TDeverirHandle source)
     const std::lock_guard lock(FChartsLock);
     FAppliedCriteria[source] = std::move(applied);
   }
+  // What was pending is applied now.
+  NotificationPostToContext(Context(), "ChartsObjectDirtyStatusChanged", source, nullptr);
   const TPreviewState state = PreviewState(source);
   // The criteria change which rows there are: the preview starts again at its first page.
   return UpdatePreview(source, 1, state.UseLimit, state.Limit);
@@ -197,6 +200,7 @@ bool TChartsWorkspaceService::DiscardPendingChanges(TDeverirHandle source)
     if (list)
       restored = RestoreCriteriaText(AppliedText(*text, ObjectTypeOf(list)), list) && restored;
   }
+  NotificationPostToContext(Context(), "ChartsObjectDirtyStatusChanged", source, nullptr);
   return restored;
 }
 

@@ -209,21 +209,11 @@ void AddCustomFieldItems(const TChartSource& source, TConnectionKind kind, QList
 void MarkUncomputedFields(const TChartSource& source, TConnectionKind kind, const QStringList& sourceColumns,
                           TDataset& dataset)
 {
-  if (source.CustomFields.empty())
-    return;
-  QStringList columns = sourceColumns;
-  for (const TCustomField& field : source.CustomFields)
-    columns.removeAll(field.Name);
-  for (const TCompiledCustomField& field : CompileOverColumns(source, kind, columns)) {
-    if (field.Error.isEmpty() && !field.Sql.isEmpty())
-      continue;
-    const QString error = u"The custom field '%1' cannot be computed: %2."_s.arg(
-      field.Name, field.Error.isEmpty() ? u"it has no expression"_s : field.Error);
+  for (const auto& [name, error] : UncomputedCustomFields(source, kind, sourceColumns))
     for (int32_t column = 0; column < dataset.ColumnCount(); ++column)
-      if (dataset.FieldName(column) == field.Name)
+      if (dataset.FieldName(column) == name)
         for (int32_t row = 0; row < dataset.RowCount(); ++row)
           dataset.SetCellError(column, row, error);
-  }
 }
 
 // The rows the source's sampling keeps with every column, named as the page names them.
@@ -293,6 +283,22 @@ void MarkConversionErrors(const std::vector<TCustomField>& fields, TDataset& dat
 }
 
 } // namespace
+
+std::vector<std::pair<QString, QString>> UncomputedCustomFields(const TChartSource& source, TConnectionKind kind,
+                                                                const QStringList& sourceColumns)
+{
+  std::vector<std::pair<QString, QString>> uncomputed;
+  if (source.CustomFields.empty())
+    return uncomputed;
+  QStringList columns = sourceColumns;
+  for (const TCustomField& field : source.CustomFields)
+    columns.removeAll(field.Name);
+  for (const TCompiledCustomField& field : CompileOverColumns(source, kind, columns))
+    if (!field.Error.isEmpty() || field.Sql.isEmpty())
+      uncomputed.emplace_back(field.Name, u"The custom field '%1' cannot be computed: %2."_s.arg(
+                                            field.Name, field.Error.isEmpty() ? u"it has no expression"_s : field.Error));
+  return uncomputed;
+}
 
 QString CriteriaRowsStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
                               const TPageCriteria& criteria, QString& sql, QVariantList& bindings,

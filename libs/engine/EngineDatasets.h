@@ -19,6 +19,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QSqlRecord;
 
@@ -126,6 +128,11 @@ TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& 
 QString CriteriaRowsStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
                               const TPageCriteria& criteria, QString& sql, QVariantList& bindings,
                               QStringList& sourceColumns);
+// The source's custom fields that cannot be computed over its columns (a definition that does
+// not compile, a column the source lacks), each with why, in the fields' order; a page leaves
+// their cells empty, each naming why.
+std::vector<std::pair<QString, QString>> UncomputedCustomFields(const TChartSource& source, TConnectionKind kind,
+                                                                const QStringList& sourceColumns);
 // The same, posted: the page is filled once the job has finished without error.
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                                 int32_t pageSize, std::shared_ptr<TDatasetPage> page,

@@ -13,6 +13,8 @@
 #include "EngineUseCountWaiters.h"
 #include "cc_engine.h"
 
+#include <optional>
+
 namespace Engine {
 
 namespace {
@@ -218,6 +220,62 @@ void UpdateColumnQualityAndDistributionDiagramLayout(TDeverirHandle context, TDe
 {
   if (const auto profiling = Profiling(context, hDataProfiling))
     profiling->SetCompact(isCompact != 0);
+}
+
+namespace {
+
+// A cell's text as the commands take it: none for a NULL cell.
+std::optional<QString> CellText(uint8_t isNull, const char* value)
+{
+  if (isNull || !value)
+    return std::nullopt;
+  return QString::fromUtf8(value);
+}
+
+uint8_t SpotlightCell(TDeverirHandle context, TDeverirHandle hDataProfiling, TSpotlightCommand command,
+                      int32_t columnIndex, uint8_t isNull, const char* value)
+{
+  const auto profiling = Profiling(context, hDataProfiling);
+  const std::optional<QString> text = CellText(isNull, value);
+  return profiling && SpotlightProfilingCell(*profiling, command, columnIndex, text ? &*text : nullptr) ? 1 : 0;
+}
+
+} // namespace
+
+uint8_t DataProfilingSpotlightThisValue(TDeverirHandle context, TDeverirHandle hDataProfiling, int32_t columnIndex,
+                                        uint8_t isNull, const char* value)
+{
+  return SpotlightCell(context, hDataProfiling, TSpotlightCommand::This, columnIndex, isNull, value);
+}
+
+uint8_t DataProfilingSpotlightAdd(TDeverirHandle context, TDeverirHandle hDataProfiling, int32_t columnIndex,
+                                  uint8_t isNull, const char* value)
+{
+  return SpotlightCell(context, hDataProfiling, TSpotlightCommand::Add, columnIndex, isNull, value);
+}
+
+uint8_t DataProfilingSpotlightRemove(TDeverirHandle context, TDeverirHandle hDataProfiling, int32_t columnIndex,
+                                     uint8_t isNull, const char* value)
+{
+  return SpotlightCell(context, hDataProfiling, TSpotlightCommand::Remove, columnIndex, isNull, value);
+}
+
+uint8_t DataProfilingSpotlightRemoveAll(TDeverirHandle context, TDeverirHandle hDataProfiling)
+{
+  return SpotlightCell(context, hDataProfiling, TSpotlightCommand::RemoveAll, -1, 1, nullptr);
+}
+
+uint8_t DataProfilingSpotlightInvert(TDeverirHandle context, TDeverirHandle hDataProfiling)
+{
+  return SpotlightCell(context, hDataProfiling, TSpotlightCommand::Invert, -1, 1, nullptr);
+}
+
+int32_t ObtainDataProfilingSpotlightMenuMask(TDeverirHandle context, TDeverirHandle hDataProfiling, int32_t columnIndex,
+                                             uint8_t isNull, const char* value)
+{
+  const auto profiling = Profiling(context, hDataProfiling);
+  const std::optional<QString> text = CellText(isNull, value);
+  return profiling ? ProfilingSpotlightMenuMask(*profiling, columnIndex, text ? &*text : nullptr) : 0;
 }
 
 } // namespace Engine

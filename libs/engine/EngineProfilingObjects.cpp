@@ -8,6 +8,7 @@
 #include "vf_engine.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 
 #include <QStringList>
@@ -124,9 +125,8 @@ bool ReplaceBars(TDeverirHandle diagram, const std::shared_ptr<const TColumnProf
   return spotlighted;
 }
 
-// Draws the spotlighted value's bar (empty: none) in the spotlight colour, the others in the
-// bar colour.
-void PaintSpotlight(TDeverirHandle diagram, const QString& value)
+// Draws the bars of the spotlighted values in the spotlight colour, the others in the bar colour.
+void PaintSpotlight(TDeverirHandle diagram, const QSet<QString>& values)
 {
   const auto state = ViewDiagramState(diagram);
   if (!state || !state->Scene)
@@ -134,7 +134,7 @@ void PaintSpotlight(TDeverirHandle diagram, const QString& value)
   TChartScene scene = *state->Scene;
   for (TSceneMark& mark : scene.Marks)
     if (mark.Kind == TSceneMarkKind::Bar)
-      mark.ColourIndex = !value.isNull() && mark.Category == value ? QDPSpotlightColourIndex : QDPBarColourIndex;
+      mark.ColourIndex = values.contains(mark.Category) ? QDPSpotlightColourIndex : QDPBarColourIndex;
   scene.CustomColours.insert(QDPSpotlightColourIndex, ProfilingColour(0, DefaultSpotlightColour));
   SetDiagramScene(diagram, scene);
 }
@@ -460,51 +460,146 @@ TDeverirHandle ProfilingDiagramMenu(TDeverirHandle diagram)
   return owner->MenuOf(diagram);
 }
 
-bool SpotlightProfilingValue(TDeverirHandle diagram, const QString* value)
+namespace {
+
+// Sets each bar of the owner's diagrams as wanted answers, repaints the diagrams whose bars
+// changed and tells that the spotlighted rows changed; false when no bar changed.
+bool SetSpotlights(const TProfilingObject* owner,
+                   const std::function<bool(TDeverirHandle diagram, const TProfilingBar& bar)>& wanted)
 {
   TDeverirHandle context = 0;
   TDeverirHandle subject = 0;
-  // The diagrams whose spotlight changed, with the value each now spotlights (null: none).
-  std::vector<std::pair<TDeverirHandle, QString>> changed;
+  std::vector<std::pair<TDeverirHandle, QSet<QString>>> changed;
   {
     const std::lock_guard lock(BarRegistry().Lock);
-    const auto clicked = BarRegistry().Diagrams.find(diagram);
-    if (clicked == BarRegistry().Diagrams.end())
-      return false;
-    const TProfilingObject* owner = clicked->second.Owner;
-    context = owner->Context();
-    subject = owner->Subject();
-    std::shared_ptr<TProfilingBar> picked;
-    for (const TDeverirHandle handle : clicked->second.Bars)
-      if (const auto bar = Bar(handle); bar && value && bar->Value == *value)
-        picked = bar;
-    // A second click on the spotlighted value drops it.
-    if (picked && picked->Spotlighted)
-      picked.reset();
-    // One value of the run at a time: the bars of the object's other diagrams go dark too.
     for (const auto& [shown, bars] : BarRegistry().Diagrams) {
       if (bars.Owner != owner)
         continue;
+      // An object whose diagrams are registered lives: it leaves the registry before it goes.
+      context = owner->Context();
+      subject = owner->Subject();
       bool differs = false;
-      QString now;
+      QSet<QString> now;
       for (const TDeverirHandle handle : bars.Bars) {
         const auto bar = Bar(handle);
         if (!bar)
           continue;
-        const bool on = bar == picked;
+        const bool on = wanted(shown, *bar);
         differs = bar->Spotlighted.exchange(on) != on || differs;
         if (on)
-          now = bar->Value;
+          now.insert(bar->Value);
       }
       if (differs)
-        changed.emplace_back(shown, now);
+        changed.emplace_back(shown, std::move(now));
     }
   }
   for (const auto& [shown, now] : changed)
     PaintSpotlight(shown, now);
   if (!changed.empty())
     NotificationPostToContext(context, "DataProfilingSpotlightRows", subject, nullptr);
+  return !changed.empty();
+}
+
+// What a cell finds among the owner's bars: the bar of its column's diagram that holds its text
+// (none for NULL), the diagram whose bars are spotlighted (one at a time) and how many are.
+struct TCellSpotlight {
+  std::shared_ptr<TProfilingBar> Held;
+  TDeverirHandle SpotlightedDiagram = 0;
+  int Spotlighted = 0;
+};
+
+TCellSpotlight CellSpotlight(const TProfilingObject& owner, int32_t column, const QString* text)
+{
+  TCellSpotlight found;
+  const std::lock_guard lock(BarRegistry().Lock);
+  const TDeverirHandle columnDiagram = owner.QualityDiagram(column);
+  for (const auto& [shown, bars] : BarRegistry().Diagrams) {
+    if (bars.Owner != &owner)
+      continue;
+    for (const TDeverirHandle handle : bars.Bars) {
+      const auto bar = Bar(handle);
+      if (!bar)
+        continue;
+      if (bar->Spotlighted) {
+        found.SpotlightedDiagram = shown;
+        ++found.Spotlighted;
+      }
+      if (shown == columnDiagram && text && !found.Held && bar->Holds(*text))
+        found.Held = bar;
+    }
+  }
+  return found;
+}
+
+} // namespace
+
+bool SpotlightProfilingValue(TDeverirHandle diagram, const QString* value)
+{
+  const TProfilingObject* owner = nullptr;
+  std::shared_ptr<TProfilingBar> picked;
+  {
+    const std::lock_guard lock(BarRegistry().Lock);
+    const auto clicked = BarRegistry().Diagrams.find(diagram);
+    if (clicked == BarRegistry().Diagrams.end())
+      return false;
+    owner = clicked->second.Owner;
+    for (const TDeverirHandle handle : clicked->second.Bars)
+      if (const auto bar = Bar(handle); bar && value && bar->Value == *value)
+        picked = bar;
+  }
+  // A second click on a spotlighted value drops the spotlight; else the value is the only one,
+  // and the bars of the object's other diagrams go dark too.
+  if (picked && picked->Spotlighted)
+    picked.reset();
+  SetSpotlights(owner, [&picked](TDeverirHandle, const TProfilingBar& bar) { return &bar == picked.get(); });
   return true;
+}
+
+bool SpotlightProfilingCell(const TProfilingObject& owner, TSpotlightCommand command, int32_t column,
+                            const QString* text)
+{
+  const TCellSpotlight cell = CellSpotlight(owner, column, text);
+  const TProfilingBar* held = cell.Held.get();
+  const TDeverirHandle columnDiagram = owner.QualityDiagram(column);
+  std::function<bool(TDeverirHandle, const TProfilingBar&)> wanted;
+  switch (command) {
+  case TSpotlightCommand::This:
+    wanted = [held](TDeverirHandle, const TProfilingBar& bar) { return &bar == held; };
+    break;
+  case TSpotlightCommand::Add:
+    wanted = [held, columnDiagram](TDeverirHandle shown, const TProfilingBar& bar) {
+      return shown == columnDiagram && (bar.Spotlighted || &bar == held);
+    };
+    break;
+  case TSpotlightCommand::Remove:
+    wanted = [held](TDeverirHandle, const TProfilingBar& bar) { return bar.Spotlighted && &bar != held; };
+    break;
+  case TSpotlightCommand::RemoveAll:
+    wanted = [](TDeverirHandle, const TProfilingBar&) { return false; };
+    break;
+  case TSpotlightCommand::Invert:
+    wanted = [spotlighted = cell.SpotlightedDiagram](TDeverirHandle shown, const TProfilingBar& bar) {
+      return shown == spotlighted && !bar.Spotlighted;
+    };
+    break;
+  }
+  const bool namesBar = command == TSpotlightCommand::RemoveAll || command == TSpotlightCommand::Invert || held;
+  return namesBar && SetSpotlights(&owner, wanted);
+}
+
+int32_t ProfilingSpotlightMenuMask(const TProfilingObject& owner, int32_t column, const QString* text)
+{
+  const TCellSpotlight cell = CellSpotlight(owner, column, text);
+  int32_t mask = 0;
+  if (cell.Held && !(cell.Held->Spotlighted && cell.Spotlighted == 1))
+    mask |= SpotlightMenuThis;
+  if (cell.Held && !cell.Held->Spotlighted && cell.SpotlightedDiagram == owner.QualityDiagram(column))
+    mask |= SpotlightMenuAdd;
+  if (cell.Held && cell.Held->Spotlighted)
+    mask |= SpotlightMenuRemove;
+  if (cell.Spotlighted > 0)
+    mask |= SpotlightMenuRemoveAll | SpotlightMenuInvert;
+  return mask;
 }
 
 } // namespace Engine

@@ -93,6 +93,23 @@ QRgb ProfilingColour(int32_t slot, QRgb fallback);
 // spotlight. False when the diagram is no profiling object's. Main thread.
 bool SpotlightProfilingValue(TDeverirHandle diagram, const QString* value);
 
+// The spotlight commands of a data source's preview grid on a cell of a column: they act on the
+// bar of the column's diagram that holds the cell's text (none for a NULL cell or a text no bar
+// holds). The bars of one column are spotlighted at a time. This makes that bar the only one;
+// Add adds it to the spotlighted bars of its column (the others go dark); Remove drops it;
+// RemoveAll drops every spotlight; Invert spotlights the bars of the spotlighted column that
+// were not. The diagrams repaint and "DataProfilingSpotlightRows" tells the change; false when
+// no bar changed. The menu mask says which commands change something for the cell.
+enum class TSpotlightCommand { This, Add, Remove, RemoveAll, Invert };
+inline constexpr int32_t SpotlightMenuThis = 1;
+inline constexpr int32_t SpotlightMenuAdd = 2;
+inline constexpr int32_t SpotlightMenuRemove = 4;
+inline constexpr int32_t SpotlightMenuRemoveAll = 8;
+inline constexpr int32_t SpotlightMenuInvert = 16;
+bool SpotlightProfilingCell(const TProfilingObject& owner, TSpotlightCommand command, int32_t column,
+                            const QString* text);
+int32_t ProfilingSpotlightMenuMask(const TProfilingObject& owner, int32_t column, const QString* text);
+
 // The statistics of a column as the statistics diagram lists them: a name and a text per line.
 QList<std::pair<QString, QString>> ProfileFigures(const TColumnProfile& profile);
 

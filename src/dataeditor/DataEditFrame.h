@@ -474,6 +474,8 @@ signals:
   // The shown dataset's pending changes came or went, or another dataset is shown (a stacked one,
   // or the same rows read anew).
   void DatasetModifiedChanged();
+  // The spotlighted records were flagged anew (SpotlightOn tells whether any spotlight is on).
+  void SpotlightChanged();
 
 protected:
   void wheelEvent(QWheelEvent* event) override;

@@ -153,6 +153,7 @@ void TDataEditFrame::FinalizeDataProfilingControls()
     // The profiling's spotlight ends with it.
     SetupSpotlightOn({}, -1);
     SpotlightOn = false;
+    emit SpotlightChanged();
   }
   FCSDataProfiling = 0;
 }
@@ -323,6 +324,7 @@ void TDataEditFrame::SpotlightDiagramValue()
   if (SpotlightOn)
     GoToNextSpotlightedRow(false, false);
   FGrid->viewport()->update();
+  emit SpotlightChanged();
 }
 
 void TDataEditFrame::SetupSpotlightOn(const QList<int>& rowList, int colIndex)

@@ -109,7 +109,19 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
                                                         OnChartsObjectRefreshingStatusChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
                                                         OnChartsDataSourceCompatibleStateChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsObjectRelationFetched))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsObjectRelationFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceEndOperation),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
+                                                        OnChartsDataSourceEditRelationPopWindow),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceEditPopWindow),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
+                                                        OnChartsDataSourceObjectNameChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceObjectAdded),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceObjectDeleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsObjectValidityChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsObjectDirtyStatusChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsFieldSortTypeChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnProjectObjectListCached))
 
 namespace {
 
@@ -350,26 +362,7 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
     const TCMReadAccess access(source);
     FPreviewInfo = source.PreviewInfo();
   }
-  if (CONotificationCenter) {
-    CONotificationCenter->addObserver(this, this, u"OnChartsObjectNameChanged"_s, u"ChartsObjectNameChanged"_s, 0,
-                                      nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsObjectRefreshingStatusChanged"_s,
-                                      u"ChartsObjectRefreshingStatusChanged"_s, FDataSourceHandle, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceCompatibleStateChanged"_s,
-                                      u"ChartsDataSourceCompatibleStateChanged"_s, FDataSourceHandle, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsObjectRelationFetched"_s,
-                                      u"ChartsObjectRelationFetched"_s, FDataSourceHandle, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsShowPreviewDataset"_s, u"ChartsShowPreviewDataset"_s,
-                                      FDataSourceHandle, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceJoinTreeChanged"_s,
-                                      u"ChartsDataSourceJoinTreeChanged"_s, 0, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceModeChanged"_s, u"ChartsDataSourceModeChanged"_s,
-                                      FDataSourceHandle, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceSourceServerListChanged"_s,
-                                      u"ChartsDataSourceSourceServerListChanged"_s, FDataSourceHandle, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsSQLCriteriaChanged"_s, u"ChartsSQLCriteriaChanged"_s, 0,
-                                      nullptr);
-  }
+  RegisterObservers();
   // The preview's first page is read on a worker while the controls are made: the notifications
   // it posts are queued to this thread and handled once the form stands.
   OpenPreview();
@@ -781,6 +774,11 @@ void TChartsDataSourceDesignForm::UpdateBarFieldLists()
     for (const auto& known : std::as_const(FBarFields))
       if (std::none_of(shown.begin(), shown.end(), [&](const auto& field) { return field.first == known.first; }))
         shown.append(known);
+  SetBarFields(shown);
+}
+
+void TChartsDataSourceDesignForm::SetBarFields(const QList<std::pair<QString, int32_t>>& shown)
+{
   FBarFields = shown;
   TFilterChoices fields;
   QStringList names;
@@ -1073,32 +1071,46 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FDataEditFrame->OnGetPagingUseLimit = [this](TDataEditFrame*) {
     return CCDeverir->chartsWorkspaceFormDataSourcePreviewObtainUseLimit(FWorkspaceDesignFormHandle, FDataSourceHandle);
   };
-  const auto page = [this](bool (TCCDeverir::*move)(TDeverirHandle, TDeverirHandle)) {
-    return [this, move](bool success, bool) {
-      if (success)
-        (CCDeverir->*move)(FWorkspaceDesignFormHandle, FDataSourceHandle);
+  // The paging bar's moves go to the core library on a worker; the page comes back as every page
+  // does.
+  const auto onWorker = [service = FWorkspaceDesignFormHandle, source = FDataSourceHandle](
+                          std::function<void(TDeverirHandle, TDeverirHandle)> call) {
+    DeverirThreadCenter->StartThread([call = std::move(call), service, source] { call(service, source); });
+  };
+  const auto page = [onWorker](bool (TCCDeverir::*move)(TDeverirHandle, TDeverirHandle)) {
+    return [onWorker, move](bool, bool) {
+      onWorker([move](TDeverirHandle service, TDeverirHandle source) { (CCDeverir->*move)(service, source); });
     };
   };
   FDataEditFrame->OnFirstPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewFirstPage);
   FDataEditFrame->OnPreviousPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewPreviousPage);
   FDataEditFrame->OnNextPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewNextPage);
-  FDataEditFrame->OnLastPageClickDone = [this](bool success, bool) {
-    if (success)
-      ShowLastPreviewPage();
-  };
+  FDataEditFrame->OnLastPageClickDone = [this](bool, bool) { ShowLastPreviewPage(); };
   // A typed page or page size re-reads the preview; a new page size starts again from page 1.
-  FDataEditFrame->OnNoOfPagesEnterDone = [this](bool success, bool) {
-    if (success)
-      CCDeverir->chartsWorkspaceFormDataSourcePreviewUpdatePage(FWorkspaceDesignFormHandle, FDataSourceHandle,
-                                                                FDataEditFrame->Page());
+  FDataEditFrame->OnNoOfPagesEnterDone = [this, onWorker](bool, bool) {
+    onWorker([number = FDataEditFrame->Page()](TDeverirHandle service, TDeverirHandle source) {
+      CCDeverir->chartsWorkspaceFormDataSourcePreviewUpdatePage(service, source, number);
+    });
   };
-  FDataEditFrame->OnNoOfRowsEnterDone = [this](bool success, bool) {
-    if (success)
-      CCDeverir->chartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(FWorkspaceDesignFormHandle, FDataSourceHandle,
-                                                                       FDataEditFrame->Limit());
+  FDataEditFrame->OnNoOfRowsEnterDone = [this, onWorker](bool, bool) {
+    onWorker([limit = FDataEditFrame->Limit()](TDeverirHandle service, TDeverirHandle source) {
+      CCDeverir->chartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(service, source, limit);
+    });
+  };
+  // "Limit records" off reads every row as one page; on again, pages of the size typed.
+  FDataEditFrame->CreatePageUseLimitControls = true;
+  FDataEditFrame->OnNoOfRowsClickDone = [this, onWorker](bool, bool) {
+    onWorker([useLimit = FDataEditFrame->UseLimit(), limit = FDataEditFrame->Limit()](TDeverirHandle service,
+                                                                                        TDeverirHandle source) {
+      CCDeverir->chartsWorkspaceFormDataSourcePreviewUpdateUseLimit(service, source, useLimit, limit);
+    });
   };
   FDataEditFrame->DrawPageRecordViewControls();
   FDataEditFrame->NGrid()->viewport()->installEventFilter(this);
+  TDeverirGrid* grid = FDataEditFrame->NGrid();
+  grid->TitleHost.ObtainCustomTitleFontColor = [this](int column) { return GridObtainCustomTitleFontColor(column); };
+  grid->TitleHost.ObtainCustomTitleHints = [this](int column) { return GridObtainCustomTitleHints(column); };
+  connect(grid, &TDeverirGrid::UpdateStatusBar, this, &TChartsDataSourceDesignForm::GridUpdateStatusBar);
   layout->addWidget(FColumnsSplitter, 1);
   CreateColumnsControls(bottom);
   CreateLoadingPanel(bottom);
@@ -1110,16 +1122,29 @@ void TChartsDataSourceDesignForm::CreatePreview()
   newCustomField->setPopupMode(QToolButton::InstantPopup);
   FNewCustomFieldMenu = CreateNewCustomFieldMenu(newCustomField);
   newCustomField->setMenu(FNewCustomFieldMenu);
+  newCustomField->setEnabled(false);
+  FNewCustomFieldButton = newCustomField;
   status->addWidget(newCustomField);
   FProfiling = new TDataSourceProfiling(bottom, FDataEditFrame, FWorkspaceDesignFormHandle, FDataSourceHandle, FFormID);
   connect(FProfiling, &TDataSourceProfiling::Refused, this, &TChartsDataSourceDesignForm::ShowError);
+  // Entering and leaving profiling change what the record status counts (sampled records or not).
+  connect(FProfiling, &TDataSourceProfiling::Bound, this, &TChartsDataSourceDesignForm::UpdateRecordStatus);
+  connect(FProfiling, &TDataSourceProfiling::Exited, this, &TChartsDataSourceDesignForm::UpdateRecordStatus);
   layout->insertWidget(0, FProfiling->SettingStrip());
+  // The spotlight items head the grid's menu (shown only while profiling).
+  FGridMenu->insertActions(FGridMenu->actions().value(0), FProfiling->SpotlightMenuActions());
   status->addWidget(FProfiling->ToggleButton());
   auto* toggleColumns = new QToolButton(bottom);
   toggleColumns->setObjectName(u"btToggleColumn"_s);
   toggleColumns->setDefaultAction(FToggleColumns);
   status->addWidget(toggleColumns);
-  status->addStretch(1);
+  // The record status takes the rest of the buttons' line, shortened before any button is.
+  FRecordStatus = new TElidedLabel(bottom);
+  FRecordStatus->setObjectName(u"laRecordStatus"_s);
+  FRecordStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  FRecordStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status->addSpacing(16);
+  status->addWidget(FRecordStatus, 1);
   layout->addLayout(status);
   // The counts sit on a line of their own below the buttons, so that on a narrow pane the buttons
   // keep their whole captions and a count too long for the line ends in an ellipsis.
@@ -1209,6 +1234,7 @@ TChartsDataSourceDesignForm::TSourceOwner TChartsDataSourceDesignForm::ReadSourc
       auto* project = dynamic_cast<TCMProject*>(wrapped.get())) {
     const TCMReadAccess access(*project);
     project->fetchProperties();
+    owner.ProjectHandle = project->CCHandle();
     owner.Project = project->DisplayName();
     if (project->CloudProjectIsSharedByOthers())
       owner.Owner = project->CloudOwnerFullName();
@@ -1223,6 +1249,7 @@ TChartsDataSourceDesignForm::TSourceOwner TChartsDataSourceDesignForm::ReadSourc
 
 void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer>& servers, const TSourceOwner& owner)
 {
+  ObserveProjectConnections(owner.ProjectHandle);
   FMainServer = servers.empty() ? 0 : servers.front().Handle;
   std::vector<TDeverirHandle> before;
   for (const QModelIndex& index : ServerRows())
@@ -2288,6 +2315,7 @@ void TChartsDataSourceDesignForm::SetRefreshing(bool refreshing)
     FLoadingPanel->hide();
     FLoadingPanelAnimation->Stop(false);
     EnableControls();
+    UpdateRecordStatus();
   }
 }
 
@@ -2562,16 +2590,20 @@ void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
     EditNode(hit.Node);
     return;
   }
-  if (hit.Kind != TJoinDiagramHit::TKind::Join)
-    return;
+  if (hit.Kind == TJoinDiagramHit::TKind::Join)
+    EditJoinOfNode(hit.Node);
+}
+
+void TChartsDataSourceDesignForm::EditJoinOfNode(const QString& node)
+{
   const auto& joins = FDiagram->Joins();
-  const auto join = std::find_if(joins.begin(), joins.end(), [&](const auto& each) { return each.Right == hit.Node; });
+  const auto join = std::find_if(joins.begin(), joins.end(), [&](const auto& each) { return each.Right == node; });
   if (join == joins.end())
     return;
   int joinType = join->Type;
   QList<TJoinConditionRow> conditions = join->ConditionList;
   AskJoin(join->Left, join->Right, joinType, conditions,
-          [this, node = hit.Node](int type, const QList<TJoinConditionRow>& rows, std::function<void(const QString&)> done) {
+          [this, node](int type, const QList<TJoinConditionRow>& rows, std::function<void(const QString&)> done) {
             ApplyEdit(UpdateJoinEdit(node, type, rows), std::move(done));
           });
 }
@@ -2936,6 +2968,7 @@ void TChartsDataSourceDesignForm::RemoveCustomField(const TCustomFieldUnderMenu&
 
 QMenu* TChartsDataSourceDesignForm::GridMenu()
 {
+  FProfiling->UpdateSpotlightMenu();
   FGridCustomFields->Update(FindCustomFieldUnderMenu(FWorkspaceDesignFormHandle, FDataSourceHandle, CurrentColumnName()),
                             true);
   return FGridMenu;
@@ -3037,6 +3070,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   }
   ShowTotalRecords();
   UpdateDataRefreshStatus();
+  UpdateRecordStatus();
   FPreviewShownOnce = true;
   emit PreviewShown(handle ? QString() : error);
 }

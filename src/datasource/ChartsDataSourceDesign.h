@@ -18,6 +18,9 @@
 #include "datasource/JoinDiagramView.h"
 #include "model/NotificationHandlers.h"
 
+#include <QHash>
+#include <QColor>
+#include <QStringList>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +30,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -251,6 +255,27 @@ public:
   // The grid header's menu: "Hide Column" and the columns pane's toggle.
   QMenu* GridHeaderMenu() const { return FGridHeaderMenu; }
   TElidedLabel* TotalRecordsLabel() const { return FTotalRecords; }
+  // The record the preview's grid stands on: "Record n of m" (with "in page p" while the preview
+  // pages, "Sampled Record n of m" while profiling), "No record" (a collection's "No document")
+  // without rows; a selection's summary while the grid has one.
+  TElidedLabel* RecordStatusLabel() const { return FRecordStatus; }
+  // The "New Custom Field" button: on while a preview shows and its grid stands on a column.
+  QToolButton* NewCustomFieldButton() const { return FNewCustomFieldButton; }
+  // A custom field of the data source as the preview's last operation found it.
+  struct TCustomFieldRecord {
+    TDeverirHandle Field = 0;
+    bool IsBroken = false;
+    QString ErrorMsg;
+    QString FieldName;
+  };
+  // The preview's columns that are custom fields, by field identity (the first column of an
+  // identity wins); the field identity of each grid field by field number - 1.
+  const QHash<QString, TCustomFieldRecord>& CustomFieldDict() const { return FCustomFieldDict; }
+  const QStringList& DatasetFieldUUIDs() const { return FDatasetFieldUUIDs; }
+  // The colour of a grid column's title: a custom field's is red while it is broken, else the
+  // highlight colour; nothing for another column. A broken field's title hint is its error.
+  std::optional<QColor> GridObtainCustomTitleFontColor(int column) const;
+  std::optional<QString> GridObtainCustomTitleHints(int column) const;
   TElidedLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
   // The tool strip above the diagram: the bars' toggles and states, the pending message with Apply
   // and Discard, and Refresh Data while nothing is pending.
@@ -297,6 +322,36 @@ public:
   // outside the bars: they show the lists again.
   void OnChartsSQLCriteriaChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                   void* uiUserInfo);
+  // An operation of the data source (a preview read) ended: its custom fields are read from the
+  // preview's columns, their titles coloured, and the new-custom-field button follows.
+  void OnChartsDataSourceEndOperation(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                      void* uiUserInfo);
+  // The core library asks to edit a join-tree node's join, or the node itself.
+  void OnChartsDataSourceEditRelationPopWindow(void* observer, const QString& name, TDeverirHandle subject,
+                                               void* ccUserInfo, void* uiUserInfo);
+  void OnChartsDataSourceEditPopWindow(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                       void* uiUserInfo);
+  // A custom field of the data source was renamed, added or deleted: the bars offer its fields
+  // as they now are.
+  void OnChartsDataSourceObjectNameChanged(void* observer, const QString& name, TDeverirHandle subject,
+                                           void* ccUserInfo, void* uiUserInfo);
+  void OnChartsDataSourceObjectAdded(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                     void* uiUserInfo);
+  void OnChartsDataSourceObjectDeleted(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                       void* uiUserInfo);
+  // The validity of the data source's filters, sorts or projections changed: the strip shows it.
+  void OnChartsObjectValidityChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                     void* uiUserInfo);
+  // The data source's pending changes were applied or discarded: the strip shows what is pending.
+  void OnChartsObjectDirtyStatusChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                        void* uiUserInfo);
+  // The item order of field lists changed (in any designer of the workspace): the columns list
+  // takes it.
+  void OnChartsFieldSortTypeChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                    void* uiUserInfo);
+  // The project's list of connections was read again: so is the source tree.
+  void OnProjectObjectListCached(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                 void* uiUserInfo);
 
 signals:
   // The data structure settings of a node are shown.
@@ -316,6 +371,10 @@ signals:
   void PendingStatusShown();
   // The count of the preview's rows came back (the status line shows it once no read runs).
   void TotalRecordsCounted();
+  // The end of an operation was followed: custom fields, titles and the new-custom-field button.
+  void OperationEndShown();
+  // The bars offer the data source's fields as the core library now has them.
+  void BarFieldsRefreshed();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -358,6 +417,8 @@ private:
   // The preview's columns, the fields the bars offer; while a projection is applied, also those
   // it hides.
   void UpdateBarFieldLists();
+  // The fields the bars offer, each with its dataset field type.
+  void SetBarFields(const QList<std::pair<QString, int32_t>>& shown);
   // Loads the bars from the data source's lists (after a discard, or at first).
   void PrepareBars();
   // The data source, or one of its filter, sort and projection lists.
@@ -382,6 +443,26 @@ private:
   void SetMode(bool archive);
   void UpdateDataRefreshStatus();
   void ShowPreviewDataset(TDeverirHandle dataset);
+  // The preview refresh at the end of an operation (its dataset, nil when none came).
+  void EndOperation(TDeverirHandle dataset);
+  // Reads the custom-field records of the preview's columns anew.
+  void ReadCustomFieldRecords();
+  // The bars drop the custom fields the data source lost and offer those it gained.
+  void RefreshBarFieldsForCustomFields();
+  // The field identity of a grid column; empty for none.
+  QString ColumnFieldUUID(int column) const;
+  // When the grid splitter leaves the preview no room (or the diagram none), each takes half.
+  void KeepGridSplitterInRange();
+  void UpdateRecordStatus();
+  // A non-empty message of the grid (its selection's summary) stands for the record status.
+  void GridUpdateStatusBar(const QString& message);
+  // Edits the join that attaches the node to its parent (none for the root): the join dialog.
+  void EditJoinOfNode(const QString& node);
+  // The name (dataset identity) of a join-tree node object.
+  static QString JoinTreeNodeName(TDeverirHandle node);
+  // Observes the project's connection list while the workspace belongs to one.
+  void ObserveProjectConnections(TDeverirHandle project);
+  void RegisterObservers();
   // The preview's columns that are custom fields of the data source.
   QStringList PreviewCustomFields() const;
   // A connection of the data source as the source tree shows it.
@@ -402,6 +483,7 @@ private:
   // The project the workspace belongs to, the owner of a project another user shares, and the
   // project's cloud; empty where there is none.
   struct TSourceOwner {
+    TDeverirHandle ProjectHandle = 0;
     QString Project;
     QString Owner;
     QString Cloud;
@@ -513,6 +595,14 @@ private:
   QString FColumnsMenuFieldUUID;
   TElidedLabel* FTotalRecords = nullptr;
   TElidedLabel* FDataRefreshTime = nullptr;
+  TElidedLabel* FRecordStatus = nullptr;
+  QToolButton* FNewCustomFieldButton = nullptr;
+  QHash<QString, TCustomFieldRecord> FCustomFieldDict;
+  QStringList FDatasetFieldUUIDs;
+  // The last operation showed a dataset and the grid stood on a column.
+  bool FIsAllowedToAddCustomField = false;
+  // The project whose connection list the source tree observes; nil for none.
+  TDeverirHandle FObservedProject = 0;
   QList<QAction*> FViewActions; // made on the first ask
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   TChartsInfoStatusPanel* FModeStatusPanel = nullptr;

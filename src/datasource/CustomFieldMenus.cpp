@@ -85,7 +85,7 @@ std::optional<TCustomFieldUnderMenu> FindCustomFieldUnderMenu(TDeverirHandle ws,
   const std::unique_ptr<TCMChartsDataSourceCustomBaseField> field = KindWrapper(*kind);
   field->setCCHandle(handle);
   const TCMReadAccess access(*field);
-  return TCustomFieldUnderMenu{handle, *kind, field->FieldDisplayName(), field->IsBroken()};
+  return TCustomFieldUnderMenu{handle, *kind, field->FieldDisplayName(), field->IsBroken(), field->ErrorMsg()};
 }
 
 namespace {

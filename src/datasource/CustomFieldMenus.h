@@ -25,6 +25,8 @@ struct TCustomFieldUnderMenu {
   TCustomFieldKind Kind = TCustomFieldKind::Calculated;
   QString Name;
   bool IsBroken = false;
+  // Why a broken field cannot be computed.
+  QString ErrorMsg{};
 };
 
 // The custom field of the data source with that identifier; nothing for a column or none.

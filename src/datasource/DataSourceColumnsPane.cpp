@@ -358,3 +358,9 @@ void TDataSourceColumnsPane::SortBy(int order)
   FSortActions[order]->setChecked(true);
   FillColumnsTree(OrderedFields(), false);
 }
+
+void TDataSourceColumnsPane::ReloadItemOrder()
+{
+  LoadChartsFieldSortTypeActions(FSortActions[0], FSortActions[1], FSortActions[2]);
+  FillColumnsTree(OrderedFields(), false);
+}

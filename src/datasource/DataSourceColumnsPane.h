@@ -73,6 +73,8 @@ public:
   // The list's menu as it opens on the node (invalid: below the rows); tells MenuOpening first.
   QMenu* ColumnsMenu(const QModelIndex& node);
   QMenu* Menu() const { return FMenu; }
+  // Lists the fields again in the item order kept for every field list (another list changed it).
+  void ReloadItemOrder();
 
   const QStringList& HiddenFieldUUIDs() const { return FHiddenFieldUUIDs; }
   TVTFilterFrame* ColumnsTree() const { return FTree; }

@@ -7,12 +7,15 @@
 #include "dataeditor/SideEditorPane.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
+#include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CONotificationCenter.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +67,8 @@ TDataSourceProfiling::TDataSourceProfiling(QWidget* parent, TDataEditFrame* fram
   FToggle->setCheckable(true);
   connect(FToggle, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleSettingStrip);
   CreateStrip(parent);
+  if (FFrame)
+    connect(FFrame, &TDataEditFrame::SpotlightChanged, this, &TDataSourceProfiling::SetSpotlightMode);
   LoadSampling();
   if (CONotificationCenter)
     CONotificationCenter->addObserver(this, this, u"OnDataProfilingWillStart"_s, u"DataProfilingWillStart"_s,
@@ -118,11 +123,17 @@ void TDataSourceProfiling::CreateStrip(QWidget* parent)
   FSubToolBar->hide();
   auto* sub = new QHBoxLayout(FSubToolBar);
   sub->setContentsMargins(0, 0, 0, 0);
+  CreateSpotlightControls(FSubToolBar);
+  sub->addWidget(FSpotlightPanel);
+  sub->addWidget(FSpotlightSeparator);
   FQuality = StripButton(FSubToolBar, u"btToggleQuality"_s, Translate(u"Quality"_s));
   FStatistic = StripButton(FSubToolBar, u"btToggleStatistic"_s, Translate(u"Statistics"_s));
   FExit = StripButton(FSubToolBar, u"btDataProfilingExit"_s, Translate(u"Exit Profiling"_s));
-  for (QToolButton* button : {FQuality, FStatistic})
+  for (QToolButton* button : {FQuality, FStatistic}) {
     button->setCheckable(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
+  UpdateToggleImages();
   connect(FQuality, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleQuality);
   connect(FStatistic, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleStatistic);
   connect(FExit, &QToolButton::clicked, this, &TDataSourceProfiling::ExitProfiling);
@@ -132,6 +143,143 @@ void TDataSourceProfiling::CreateStrip(QWidget* parent)
   connect(FSampleMode, &QComboBox::currentIndexChanged, this, &TDataSourceProfiling::SampleModeChanged);
   connect(FSampleUnit, &QComboBox::currentIndexChanged, this, &TDataSourceProfiling::SampleUnitChanged);
   connect(FSampleValue, &QLineEdit::textEdited, this, &TDataSourceProfiling::SampleValueEdited);
+}
+
+void TDataSourceProfiling::CreateSpotlightControls(QWidget* parent)
+{
+  FSpotlightPanel = new QWidget(parent);
+  FSpotlightPanel->setObjectName(u"PanelSpotlightUpDown"_s);
+  FSpotlightPanel->hide();
+  auto* layout = new QHBoxLayout(FSpotlightPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* label = new QLabel(Translate(u"Spotlighted Value"_s) + u":"_s, FSpotlightPanel);
+  label->setObjectName(u"laSpotlightedValue"_s);
+  layout->addWidget(label);
+  FSpotlightPrevious = StripButton(FSpotlightPanel, u"btSpotlightValuePrevious"_s, {});
+  FSpotlightPrevious->setToolTip(Translate(u"Previous"_s) + u" (Alt + Up)"_s);
+  FSpotlightNext = StripButton(FSpotlightPanel, u"btSpotlightValueNext"_s, {});
+  FSpotlightNext->setToolTip(Translate(u"Next"_s) + u" (Alt + Down)"_s);
+  TImageLoadFunctions::LoadImageFromResourceName(parent, FSpotlightPrevious, u"BB2_UP"_s, false, true);
+  TImageLoadFunctions::LoadImageFromResourceName(parent, FSpotlightNext, u"BB2_DOWN"_s, false, true);
+  connect(FSpotlightPrevious, &QToolButton::clicked, this, [this] { GoToSpotlightedValue(true); });
+  connect(FSpotlightNext, &QToolButton::clicked, this, [this] { GoToSpotlightedValue(false); });
+  layout->addWidget(FSpotlightPrevious);
+  layout->addWidget(FSpotlightNext);
+  auto* separator = new QFrame(parent);
+  separator->setObjectName(u"PanelSpotlightSetSeparator"_s);
+  separator->setFrameShape(QFrame::VLine);
+  separator->hide();
+  FSpotlightSeparator = separator;
+
+  // The grid menu's items, and the moves between spotlighted records with their keys, which act
+  // wherever the focus is inside the preview.
+  const std::pair<const char16_t*, const char16_t*> items[] = {
+    {u"acDataProfilingSpotlightThis", u"Spotlight This Value"},
+    {u"acDataProfilingSpotlightAdd", u"Add Spotlight"},
+    {u"acDataProfilingSpotlightRemove", u"Remove Spotlight"},
+    {u"acDataProfilingSpotlightInvert", u"Invert Spotlights"},
+    {u"acDataProfilingSpotlightRemoveAll", u"Remove All Spotlights"}};
+  for (int index = 0; index < 5; ++index) {
+    FSpotlightActions[index] = new QAction(Translate(QString::fromUtf16(items[index].second)), this);
+    FSpotlightActions[index]->setObjectName(QString::fromUtf16(items[index].first));
+    FSpotlightActions[index]->setVisible(false);
+    connect(FSpotlightActions[index], &QAction::triggered, this,
+            [this, index] { Spotlight(TSpotlightCommand(index)); });
+  }
+  FSpotlightMenuSeparator = new QAction(this);
+  FSpotlightMenuSeparator->setObjectName(u"GridN8"_s);
+  FSpotlightMenuSeparator->setSeparator(true);
+  FSpotlightMenuSeparator->setVisible(false);
+  FSpotlightGoNext = new QAction(Translate(u"Next Spotlighted Value"_s), this);
+  FSpotlightGoNext->setObjectName(u"acDataProfilingSpotlightGoNext"_s);
+  FSpotlightGoNext->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+  FSpotlightGoPrevious = new QAction(Translate(u"Previous Spotlighted Value"_s), this);
+  FSpotlightGoPrevious->setObjectName(u"acDataProfilingSpotlightGoPrevious"_s);
+  FSpotlightGoPrevious->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+  for (QAction* move : {FSpotlightGoNext, FSpotlightGoPrevious}) {
+    move->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    move->setEnabled(false);
+    if (FFrame)
+      FFrame->addAction(move);
+  }
+  connect(FSpotlightGoNext, &QAction::triggered, this, [this] { GoToSpotlightedValue(false); });
+  connect(FSpotlightGoPrevious, &QAction::triggered, this, [this] { GoToSpotlightedValue(true); });
+}
+
+QList<QAction*> TDataSourceProfiling::SpotlightMenuActions() const
+{
+  QList<QAction*> actions(std::begin(FSpotlightActions), std::end(FSpotlightActions));
+  actions.append(FSpotlightMenuSeparator);
+  return actions;
+}
+
+void TDataSourceProfiling::UpdateSpotlightMenu()
+{
+  const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+  const QModelIndex cell = FFrame->NGrid()->currentIndex();
+  int32_t mask = 0;
+  if (FProfilingMode && FCSDataProfiling && dataset && cell.isValid() && cell.column() < dataset->FieldCount()) {
+    const bool isNull = dataset->CellIsNull(cell.column(), cell.row());
+    mask = CCDeverir->obtainDataProfilingSpotlightMenuMask(FCSDataProfiling, cell.column(), isNull,
+                                                           isNull ? QString() : dataset->StringData(cell.column(), cell.row()));
+  }
+  // The mask's bits, in the menu's order: this value, add, remove, invert, remove all.
+  const int32_t bits[] = {1, 2, 4, 16, 8};
+  bool any = false;
+  for (int index = 0; index < 5; ++index) {
+    FSpotlightActions[index]->setVisible((mask & bits[index]) != 0);
+    any = any || (mask & bits[index]) != 0;
+  }
+  FSpotlightMenuSeparator->setVisible(any);
+}
+
+void TDataSourceProfiling::Spotlight(TSpotlightCommand command)
+{
+  if (!FCSDataProfiling)
+    return;
+  if (command == TSpotlightCommand::Invert) {
+    CCDeverir->dataProfilingSpotlightInvert(FCSDataProfiling);
+    return;
+  }
+  if (command == TSpotlightCommand::RemoveAll) {
+    CCDeverir->dataProfilingSpotlightRemoveAll(FCSDataProfiling);
+    return;
+  }
+  const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+  const QModelIndex cell = FFrame->NGrid()->currentIndex();
+  if (!dataset || !cell.isValid() || cell.column() >= dataset->FieldCount())
+    return;
+  const bool isNull = dataset->CellIsNull(cell.column(), cell.row());
+  const QString value = isNull ? QString() : dataset->StringData(cell.column(), cell.row());
+  if (command == TSpotlightCommand::This)
+    CCDeverir->dataProfilingSpotlightThisValue(FCSDataProfiling, cell.column(), isNull, value);
+  else if (command == TSpotlightCommand::Add)
+    CCDeverir->dataProfilingSpotlightAdd(FCSDataProfiling, cell.column(), isNull, value);
+  else
+    CCDeverir->dataProfilingSpotlightRemove(FCSDataProfiling, cell.column(), isNull, value);
+}
+
+void TDataSourceProfiling::GoToSpotlightedValue(bool previous)
+{
+  FFrame->GoToNextSpotlightedRow(previous, true);
+}
+
+void TDataSourceProfiling::SetSpotlightMode()
+{
+  const bool on = FFrame->SpotlightOn;
+  FSpotlightPanel->setVisible(on);
+  FSpotlightSeparator->setVisible(on);
+  FSpotlightGoNext->setEnabled(on);
+  FSpotlightGoPrevious->setEnabled(on);
+  FFrame->NGrid()->viewport()->update();
+}
+
+void TDataSourceProfiling::UpdateToggleImages()
+{
+  TImageLoadFunctions::LoadImageFromResourceName(
+    FStrip, FQuality, FShowQuality ? u"PROFILING_EXPAND_UP_SELECTED"_s : u"PROFILING_EXPAND_UP"_s, false, true);
+  TImageLoadFunctions::LoadImageFromResourceName(
+    FStrip, FStatistic, FShowStatistic ? u"PROFILING_EXPAND_DOWN_SELECTED"_s : u"PROFILING_EXPAND_DOWN"_s, false, true);
 }
 
 void TDataSourceProfiling::LoadSampling()
@@ -297,6 +445,7 @@ void TDataSourceProfiling::ApplyProfilerLayout()
   }
   FQuality->setChecked(FShowQuality);
   FStatistic->setChecked(FShowStatistic);
+  UpdateToggleImages();
 }
 
 void TDataSourceProfiling::ShowModeControls()

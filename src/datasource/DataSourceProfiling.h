@@ -11,6 +11,13 @@
 // analysing overlay, "DataProfilingExited" returns the controls to the start and keeps the
 // quality and statistics choices for the next start.
 //
+// Spotlights: while profiling, the preview grid's menu offers "Spotlight This Value", "Add
+// Spotlight", "Remove Spotlight", "Invert Spotlights" and "Remove All Spotlights" for the value of
+// the current cell, each only where the core library says it changes something; the core library
+// answers with the spotlighted rows, which the frame flags. While a spotlight is on, the strip
+// shows "Spotlighted Value:" with Previous (Alt+Up) and Next (Alt+Down), which move between the
+// spotlighted records.
+//
 // Threads: the main thread. Workers capture the handles and the strip's values on the main
 // thread; notification bodies run queued and only while the designer's form identity lives.
 #pragma once
@@ -20,9 +27,12 @@
 
 #include <QObject>
 
+#include <QList>
+
 #include <cstdint>
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
@@ -48,6 +58,17 @@ public:
   QToolButton* QualityButton() const { return FQuality; }
   QToolButton* StatisticButton() const { return FStatistic; }
   QToolButton* ExitButton() const { return FExit; }
+  // The spotlight navigation: its panel (label and buttons), shown while a spotlight is on.
+  QWidget* SpotlightPanel() const { return FSpotlightPanel; }
+  QToolButton* SpotlightPreviousButton() const { return FSpotlightPrevious; }
+  QToolButton* SpotlightNextButton() const { return FSpotlightNext; }
+  // The grid menu's spotlight items in their order, then the separator after them.
+  QList<QAction*> SpotlightMenuActions() const;
+  // Shows the items the core library's mask allows for the grid's current cell while profiling;
+  // none otherwise.
+  void UpdateSpotlightMenu();
+  QAction* SpotlightNextAction() const { return FSpotlightGoNext; }
+  QAction* SpotlightPreviousAction() const { return FSpotlightGoPrevious; }
 
   bool ProfilingMode() const { return FProfilingMode; }
   TDeverirHandle CSDataProfiling() const { return FCSDataProfiling; }
@@ -62,6 +83,11 @@ public:
   void ExitProfiling();
   void ToggleQuality();
   void ToggleStatistic();
+  // The spotlight commands on the grid's current cell; nothing without one or without rows.
+  enum class TSpotlightCommand { This, Add, Remove, Invert, RemoveAll };
+  void Spotlight(TSpotlightCommand command);
+  // Moves to the next (previous) spotlighted record from the current one.
+  void GoToSpotlightedValue(bool previous);
 
   void OnDataProfilingWillStart(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                 void* uiUserInfo);
@@ -94,6 +120,10 @@ private:
   void ProfilingCompleted();
   void ApplyProfilerLayout();
   void ShowModeControls();
+  void CreateSpotlightControls(QWidget* parent);
+  // The navigation shows exactly while the frame's spotlight is on.
+  void SetSpotlightMode();
+  void UpdateToggleImages();
   // Runs body on the main thread while the designer lives.
   void Queue(std::function<void()> body);
 
@@ -111,6 +141,14 @@ private:
   QToolButton* FQuality = nullptr;
   QToolButton* FStatistic = nullptr;
   QToolButton* FExit = nullptr;
+  QWidget* FSpotlightPanel = nullptr;
+  QWidget* FSpotlightSeparator = nullptr;
+  QToolButton* FSpotlightPrevious = nullptr;
+  QToolButton* FSpotlightNext = nullptr;
+  QAction* FSpotlightActions[5] = {};
+  QAction* FSpotlightMenuSeparator = nullptr;
+  QAction* FSpotlightGoNext = nullptr;
+  QAction* FSpotlightGoPrevious = nullptr;
   bool FProfilingMode = false;
   TDeverirHandle FCSDataProfiling = 0;
   bool FShowQuality = true;

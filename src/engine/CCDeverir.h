@@ -1526,6 +1526,18 @@ public:
   void showDataProfilingDataStatistics(TDeverirHandle hDataProfiling, int64_t columnIndex);
   bool obtainColumnQualityAndDistributionDiagramIsCompact(TDeverirHandle hDataProfiling);
   void updateColumnQualityAndDistributionDiagramLayout(TDeverirHandle hDataProfiling, bool isCompact);
+  // The spotlight commands on a cell of a data source's preview grid (column index, NULL or its
+  // value as text); the mask's bits say which change something for the cell (this value, add,
+  // remove, remove all, invert).
+  bool dataProfilingSpotlightThisValue(TDeverirHandle hDataProfiling, int32_t columnIndex, bool isNull,
+                                       const QString& value);
+  bool dataProfilingSpotlightAdd(TDeverirHandle hDataProfiling, int32_t columnIndex, bool isNull, const QString& value);
+  bool dataProfilingSpotlightRemove(TDeverirHandle hDataProfiling, int32_t columnIndex, bool isNull,
+                                    const QString& value);
+  bool dataProfilingSpotlightRemoveAll(TDeverirHandle hDataProfiling);
+  bool dataProfilingSpotlightInvert(TDeverirHandle hDataProfiling);
+  int32_t obtainDataProfilingSpotlightMenuMask(TDeverirHandle hDataProfiling, int32_t columnIndex, bool isNull,
+                                               const QString& value);
   // The pending filter and the sort to the form object's script texts (FiltersScript,
   // SortsScript), and back; a script text that does not read is reported and changes nothing.
   void restructureFilterToScriptTableViewForm(TDeverirHandle hCMFormService);

@@ -77,3 +77,41 @@ void TCCDeverir::updateColumnQualityAndDistributionDiagramLayout(TDeverirHandle 
 {
   LibCC::updateColumnQualityAndDistributionDiagramLayout(FCCHandle, hDataProfiling, isCompact ? 1 : 0);
 }
+
+bool TCCDeverir::dataProfilingSpotlightThisValue(TDeverirHandle hDataProfiling, int32_t columnIndex, bool isNull,
+                                                 const QString& value)
+{
+  return LibCC::dataProfilingSpotlightThisValue(FCCHandle, hDataProfiling, columnIndex, isNull,
+                                                value.toUtf8().constData()) != 0;
+}
+
+bool TCCDeverir::dataProfilingSpotlightAdd(TDeverirHandle hDataProfiling, int32_t columnIndex, bool isNull,
+                                           const QString& value)
+{
+  return LibCC::dataProfilingSpotlightAdd(FCCHandle, hDataProfiling, columnIndex, isNull,
+                                          value.toUtf8().constData()) != 0;
+}
+
+bool TCCDeverir::dataProfilingSpotlightRemove(TDeverirHandle hDataProfiling, int32_t columnIndex, bool isNull,
+                                              const QString& value)
+{
+  return LibCC::dataProfilingSpotlightRemove(FCCHandle, hDataProfiling, columnIndex, isNull,
+                                             value.toUtf8().constData()) != 0;
+}
+
+bool TCCDeverir::dataProfilingSpotlightRemoveAll(TDeverirHandle hDataProfiling)
+{
+  return LibCC::dataProfilingSpotlightRemoveAll(FCCHandle, hDataProfiling) != 0;
+}
+
+bool TCCDeverir::dataProfilingSpotlightInvert(TDeverirHandle hDataProfiling)
+{
+  return LibCC::dataProfilingSpotlightInvert(FCCHandle, hDataProfiling) != 0;
+}
+
+int32_t TCCDeverir::obtainDataProfilingSpotlightMenuMask(TDeverirHandle hDataProfiling, int32_t columnIndex, bool isNull,
+                                                         const QString& value)
+{
+  return LibCC::obtainDataProfilingSpotlightMenuMask(FCCHandle, hDataProfiling, columnIndex, isNull,
+                                                     value.toUtf8().constData());
+}

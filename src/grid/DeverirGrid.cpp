@@ -453,7 +453,38 @@ void TDeverirGrid::keyPressEvent(QKeyEvent* event)
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && state() != EditingState &&
       ClearSelectedCellChanges())
     return;
+  if (MoveCurrentRowWithoutSelecting(event))
+    return;
   QTableView::keyPressEvent(event);
+}
+
+bool TDeverirGrid::MoveCurrentRowWithoutSelecting(const QKeyEvent* event)
+{
+  if (event->modifiers() != Qt::ShiftModifier || !selectionModel() || selectionModel()->hasSelection())
+    return false;
+  CursorAction action = MoveDown;
+  switch (event->key()) {
+  case Qt::Key_Up:
+    action = MoveUp;
+    break;
+  case Qt::Key_Down:
+    action = MoveDown;
+    break;
+  case Qt::Key_PageUp:
+    action = MovePageUp;
+    break;
+  case Qt::Key_PageDown:
+    action = MovePageDown;
+    break;
+  default:
+    return false;
+  }
+  const QModelIndex target = moveCursor(action, Qt::NoModifier);
+  if (target.isValid()) {
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    scrollTo(target);
+  }
+  return true;
 }
 
 void TDeverirGrid::SelectionChanged()

@@ -291,6 +291,9 @@ private:
   TCellEditorLook EditorLookOf(const QModelIndex& index) const;
   // Space on a Boolean cell turns its value over (NULL becomes true).
   bool ToggleBooleanCell(const QModelIndex& index);
+  // Shift with Up, Down, Page Up or Page Down while nothing is selected: moves the current row
+  // and starts no selection (true, handled). With a selection the move extends it as usual.
+  bool MoveCurrentRowWithoutSelecting(const QKeyEvent* event);
   // Repaints the titles' and indicators' marker bars.
   void UpdateMarkers();
   // The colour of a marker for what its column or row is, with the grid's selection mode, editor

@@ -273,10 +273,14 @@ void TDeverirGridHeader::DrawTitleLines(QPainter& painter, const QRect& rect, in
   captionRect.setRight(rect.right() - margin - TitleTrailingWidth(column));
   painter.save();
   painter.setFont(CaptionFont());
-  // The caption in the grid's own text colour: a grid coloured dark in the light theme has dark
-  // title cells too.
-  drawLine(captionRect, caption, parentWidget() ? parentWidget()->palette().color(QPalette::Text)
-                                                : palette().color(QPalette::ButtonText));
+  // The caption in the host's colour for it, else in the grid's own text colour: a grid coloured
+  // dark in the light theme has dark title cells too.
+  const std::optional<QColor> hostColor =
+    FHost.ObtainCustomTitleFontColor ? FHost.ObtainCustomTitleFontColor(column) : std::nullopt;
+  drawLine(captionRect, caption,
+           hostColor               ? *hostColor
+           : parentWidget()        ? parentWidget()->palette().color(QPalette::Text)
+                                   : palette().color(QPalette::ButtonText));
   painter.restore();
   // The type and comment lines answer "--" where the host has nothing for a column.
   int top = rect.top() + TitleTextTopMargin() + Scaled(3) + th + Scaled(2);

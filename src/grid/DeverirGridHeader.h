@@ -16,6 +16,7 @@
 
 #include "grid/GridRules.h"
 
+#include <QColor>
 #include <QHeaderView>
 #include <QImage>
 
@@ -51,6 +52,8 @@ struct TGridTitleHost {
   std::function<QString(int column)> ObtainCustomHeaderFieldType;
   // The column's comment, or nullopt when the host has none to show.
   std::function<std::optional<QString>(int column)> ObtainCustomTitleHints;
+  // The colour of the column's caption, or nullopt for the grid's own text colour.
+  std::function<std::optional<QColor>(int column)> ObtainCustomTitleFontColor;
   std::function<TSortMarker(int column)> GetBtnParams;
   // The field type category of a column (0 string, 1 number, 2 date and time, other).
   std::function<int(int column)> FieldTypeCategory;

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,32 @@ TEST_F(DeverirGridTest, ACopyPutsTheTextAndTheBlockWithNullApart)
   EXPECT_EQ(lines.at(2).at(0), std::nullopt);
   EXPECT_EQ(lines.at(1).at(0), std::optional<QString>(u"item 4"_s));
   EXPECT_EQ(FGrid->SelectionSummary(), u"2 rows and 2 columns selected"_s);
+}
+
+// Shift with a move down the rows selects nothing while nothing is selected: the current row moves
+// (and back up); once a cell is selected, the same keys extend the selection from it.
+TEST_F(DeverirGridTest, ShiftMovesWithoutSelectingUntilSomethingIsSelected)
+{
+  const QAbstractItemModel* model = FGrid->model();
+  FGrid->setFocus();
+  FGrid->selectionModel()->setCurrentIndex(model->index(2, 1), QItemSelectionModel::Clear);
+  ASSERT_FALSE(FGrid->selectionModel()->hasSelection());
+  const std::pair<Qt::Key, int> moves[] = {{Qt::Key_Down, 3}, {Qt::Key_Down, 4}, {Qt::Key_Up, 3}};
+  for (const auto& [key, row] : moves) {
+    QTest::keyClick(FGrid.get(), key, Qt::ShiftModifier);
+    EXPECT_EQ(FGrid->currentIndex(), model->index(row, 1));
+    EXPECT_FALSE(FGrid->selectionModel()->hasSelection()) << row;
+  }
+  EXPECT_EQ(FGrid->SelectionSummary(), QString());
+
+  FGrid->selectionModel()->setCurrentIndex(model->index(3, 1), QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(FGrid.get(), Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(FGrid.get(), Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(FGrid->currentIndex(), model->index(5, 1));
+  for (int row = 3; row <= 5; ++row)
+    EXPECT_TRUE(FGrid->selectionModel()->isSelected(model->index(row, 1))) << row;
+  // A plain key last, so that no Shift is taken as held by what follows.
+  QTest::keyClick(FGrid.get(), Qt::Key_Up);
 }
 
 TEST_F(DeverirGridTest, CopyAsStatementsAreForTheChosenRows)

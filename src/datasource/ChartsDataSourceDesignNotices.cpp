@@ -1,0 +1,375 @@
+// The data source designer's observers of the core library's notifications about its data source,
+// and what the end of a preview operation updates: the custom fields found among the preview's
+// columns (their title colours and hints), the new-custom-field button, the record status.
+#include "datasource/ChartsDataSourceDesign.h"
+
+#include "core/DeverirTheme.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "datasource/CustomFieldMenus.h"
+#include "datasource/CustomFieldTree.h"
+#include "datasource/DataSourceColumnsPane.h"
+#include "datasource/DataSourceProfiling.h"
+#include "engine/CCConnType.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "grid/DeverirGrid.h"
+#include "grid/DeverirGridHeader.h"
+#include "model/CMChartsJoin.h"
+#include "model/CMObjectNotificationInfo.h"
+#include "model/CMObjectType.h"
+#include "model/CONotificationCenter.h"
+#include "model/GroupObjectLists.h"
+#include "theme/ElidedLabel.h"
+
+#include <QItemSelectionModel>
+#include <QSplitter>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The workspace form's property holding its charts object.
+constexpr int32_t WorkspaceFormChartsProperty = 0;
+// The kinds of "ChartsObjectValidityChanged": a data source's filters, sorts and projections.
+constexpr int32_t ValidityKindFilters = 3;
+constexpr int32_t ValidityKindSorts = 4;
+constexpr int32_t ValidityKindProjections = 5;
+// The title colour of a custom field that cannot be computed.
+constexpr QRgb BrokenFieldTitleColor = qRgb(0xED, 0x1C, 0x24);
+// The title colour of a custom field in the dark theme.
+constexpr QRgb DarkCustomFieldTitleColor = qRgb(0x3A, 0xAD, 0xDA);
+
+// The handle in the pointer cell whose address the user information holds.
+TDeverirHandle HandleInCell(const void* ccUserInfo)
+{
+  TDeverirHandle handle = 0;
+  std::memcpy(&handle, ccUserInfo, sizeof(handle));
+  return handle;
+}
+
+// A localized text with each "%s" replaced by the next value; a text with fewer leaves the rest.
+QString FillPlaceholders(QString text, const QStringList& values)
+{
+  qsizetype from = 0;
+  for (const QString& value : values) {
+    const qsizetype at = text.indexOf(u"%s"_s, from);
+    if (at < 0)
+      break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return text;
+}
+
+} // namespace
+
+void TChartsDataSourceDesignForm::RegisterObservers()
+{
+  if (!CONotificationCenter)
+    return;
+  const auto observe = [this](const QString& notification, TDeverirHandle subject) {
+    CONotificationCenter->addObserver(this, this, u"On"_s + notification, notification, subject, nullptr);
+  };
+  for (const QString& notification :
+       {u"ChartsDataSourceEndOperation"_s, u"ChartsObjectRefreshingStatusChanged"_s, u"ChartsShowPreviewDataset"_s,
+        u"ChartsDataSourceSourceServerListChanged"_s, u"ChartsDataSourceEditRelationPopWindow"_s,
+        u"ChartsDataSourceEditPopWindow"_s, u"ChartsDataSourceObjectNameChanged"_s,
+        u"ChartsDataSourceObjectAdded"_s, u"ChartsDataSourceObjectDeleted"_s, u"ChartsObjectValidityChanged"_s,
+        u"ChartsObjectDirtyStatusChanged"_s, u"ChartsDataSourceModeChanged"_s, u"ChartsObjectRelationFetched"_s,
+        u"ChartsDataSourceCompatibleStateChanged"_s})
+    observe(notification, FDataSourceHandle);
+  // Any data source's new name, any criteria, any join tree (each handler picks its own).
+  for (const QString& notification :
+       {u"ChartsObjectNameChanged"_s, u"ChartsSQLCriteriaChanged"_s, u"ChartsDataSourceJoinTreeChanged"_s})
+    observe(notification, 0);
+  // The item order of field lists is told about the workspace form's charts object.
+  TDeverirHandle charts = 0;
+  const TDeverirHandle formRef = CCDeverir->obtainFormServiceCMFormRef(FWorkspaceDesignFormHandle);
+  if (const TDeverirHandle reader = formRef ? CCDeverir->beginReadAccess(formRef) : 0) {
+    charts = LibCC::readObject(reader, WorkspaceFormChartsProperty, -1);
+    CCDeverir->endAccess(reader);
+  }
+  if (charts)
+    observe(u"ChartsFieldSortTypeChanged"_s, charts);
+}
+
+void TChartsDataSourceDesignForm::ObserveProjectConnections(TDeverirHandle project)
+{
+  if (!CONotificationCenter || project == FObservedProject)
+    return;
+  CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
+  FObservedProject = project;
+  if (project)
+    CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
+                                      project, nullptr);
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle,
+                                                                 void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const TDeverirHandle dataset = HandleInCell(ccUserInfo);
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, dataset] {
+    if (IsFormIDAlive(formID))
+      EndOperation(dataset);
+  });
+}
+
+void TChartsDataSourceDesignForm::EndOperation(TDeverirHandle dataset)
+{
+  TDeverirGrid* grid = FDataEditFrame->NGrid();
+  FIsAllowedToAddCustomField = dataset && FDataEditFrame->CCDatasetForDisplay() && grid->currentIndex().isValid();
+  FNewCustomFieldButton->setEnabled(FIsAllowedToAddCustomField);
+  ReadCustomFieldRecords();
+  if (grid->selectionModel())
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TChartsDataSourceDesignForm::UpdateRecordStatus, Qt::UniqueConnection);
+  grid->Header()->viewport()->update();
+  KeepGridSplitterInRange();
+  UpdateRecordStatus();
+  emit OperationEndShown();
+}
+
+void TChartsDataSourceDesignForm::ReadCustomFieldRecords()
+{
+  FCustomFieldDict.clear();
+  FDatasetFieldUUIDs.clear();
+  const TCCDataset* dataset = FDataEditFrame->CCDatasetForDisplay();
+  for (const TFieldInfo& info : dataset ? dataset->FieldInfos() : QList<TFieldInfo>()) {
+    FDatasetFieldUUIDs.append(info.FieldName);
+    if (FCustomFieldDict.contains(info.FieldName))
+      continue;
+    if (const std::optional<TCustomFieldUnderMenu> field =
+          FindCustomFieldUnderMenu(FWorkspaceDesignFormHandle, FDataSourceHandle, info.FieldName))
+      FCustomFieldDict.insert(info.FieldName, {field->Field, field->IsBroken, field->ErrorMsg, field->Name});
+  }
+}
+
+QString TChartsDataSourceDesignForm::ColumnFieldUUID(int column) const
+{
+  return column >= 0 ? FDatasetFieldUUIDs.value(column) : QString();
+}
+
+std::optional<QColor> TChartsDataSourceDesignForm::GridObtainCustomTitleFontColor(int column) const
+{
+  const auto found = FCustomFieldDict.constFind(ColumnFieldUUID(column));
+  if (found == FCustomFieldDict.constEnd() || !found->Field)
+    return std::nullopt;
+  if (found->IsBroken)
+    return QColor(BrokenFieldTitleColor);
+  return IsDarkTheme() ? QColor(DarkCustomFieldTitleColor) : FDataEditFrame->NGrid()->palette().color(QPalette::Highlight);
+}
+
+std::optional<QString> TChartsDataSourceDesignForm::GridObtainCustomTitleHints(int column) const
+{
+  const auto found = FCustomFieldDict.constFind(ColumnFieldUUID(column));
+  if (found == FCustomFieldDict.constEnd() || !found->IsBroken)
+    return std::nullopt;
+  return found->ErrorMsg;
+}
+
+void TChartsDataSourceDesignForm::KeepGridSplitterInRange()
+{
+  // The preview area (or the diagram above it) squeezed to nothing by a smaller window gets half.
+  const QList<int> sizes = FGridSplitter->sizes();
+  const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+  if (total > 0 && FGridSplitter->isVisible() && (sizes[0] <= 0 || sizes[1] <= 0))
+    FGridSplitter->setSizes({total - total / 2, total / 2});
+}
+
+void TChartsDataSourceDesignForm::UpdateRecordStatus()
+{
+  const TCCDataset* dataset = FDataEditFrame->CCDatasetForDisplay();
+  if (!dataset) {
+    FRecordStatus->SetFullText({});
+    return;
+  }
+  if (!FDataEditFrame->isEnabled())
+    return;
+  const int64_t records = dataset->RecordCount();
+  if (records <= 0) {
+    FRecordStatus->SetFullText(
+      (dataset->ConnType() == ccMONGODB ? Translate(u"No document"_s) : Translate(u"No record"_s)) + u"  "_s);
+    return;
+  }
+  const int current = std::max(0, FDataEditFrame->NGrid()->currentIndex().row()) + 1;
+  QString format;
+  if (FProfiling->ProfilingMode())
+    format = Translate(u"Sampled Record %s of %s"_s);
+  else if (CCDeverir->chartsWorkspaceFormDataSourcePreviewObtainUseLimit(FWorkspaceDesignFormHandle, FDataSourceHandle))
+    format = Translate(u"Record %s of %s in page %s"_s);
+  else
+    format = Translate(u"Record %s of %s"_s);
+  FRecordStatus->SetFullText(FillPlaceholders(format, {QString::number(current), QString::number(records),
+                                                       QString::number(FDataEditFrame->Page())}) +
+                             u"  "_s);
+}
+
+void TChartsDataSourceDesignForm::GridUpdateStatusBar(const QString& message)
+{
+  if (message.isEmpty())
+    UpdateRecordStatus();
+  else
+    FRecordStatus->SetFullText(message);
+}
+
+QString TChartsDataSourceDesignForm::JoinTreeNodeName(TDeverirHandle node)
+{
+  TCMChartsDataSourceJoinTreeNode wrapper;
+  wrapper.setCCHandle(node);
+  const TCMReadAccess access(wrapper);
+  return wrapper.DatasetUUID();
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceEditRelationPopWindow(void*, const QString&, TDeverirHandle,
+                                                                          void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const TDeverirHandle node = HandleInCell(ccUserInfo);
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, formID, node] {
+    // Only a node with a join (not the root) has one to edit.
+    TDeverirHandle join = 0;
+    {
+      TCMChartsDataSourceJoinTreeNode wrapper;
+      wrapper.setCCHandle(node);
+      const TCMReadAccess access(wrapper);
+      join = wrapper.Join();
+    }
+    const QString name = join ? JoinTreeNodeName(node) : QString();
+    DeverirThreadCenter->Queue([this, formID, name] {
+      if (IsFormIDAlive(formID) && !name.isEmpty())
+        EditJoinOfNode(name);
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceEditPopWindow(void*, const QString&, TDeverirHandle,
+                                                                  void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const TDeverirHandle node = HandleInCell(ccUserInfo);
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, formID, node] {
+    DeverirThreadCenter->Queue([this, formID, node] {
+      if (IsFormIDAlive(formID))
+        EditNode(JoinTreeNodeName(node));
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceObjectNameChanged(void*, const QString&, TDeverirHandle,
+                                                                      void* ccUserInfo, void*)
+{
+  // Only a field of the data source (kind 0) changes the fields the bars offer.
+  if (!ccUserInfo || ReadObjectNotificationInfo(ccUserInfo).Kind != 0)
+    return;
+  RefreshBarFieldsForCustomFields();
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceObjectAdded(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  RefreshBarFieldsForCustomFields();
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceObjectDeleted(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  RefreshBarFieldsForCustomFields();
+}
+
+// Called on the posting thread: the custom fields are read on a worker and the bars follow on the
+// main thread, without waiting for the preview read that shows the fields' columns.
+void TChartsDataSourceDesignForm::RefreshBarFieldsForCustomFields()
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source] {
+    QStringList custom;
+    for (const TCustomFieldTreeField& field : ReadCustomFieldTreeFields(service, source, 0, 0))
+      if (field.TableName.isEmpty())
+        custom << field.Name;
+    DeverirThreadCenter->Queue([this, formID, custom] {
+      if (!IsFormIDAlive(formID))
+        return;
+      // The preview's custom-field columns the data source no longer has go, its new ones come.
+      QList<std::pair<QString, int32_t>> fields;
+      for (const auto& field : std::as_const(FBarFields))
+        if (!FCustomFieldDict.contains(field.first) || custom.contains(field.first))
+          fields.append(field);
+      for (const QString& name : custom)
+        if (std::none_of(fields.begin(), fields.end(), [&](const auto& field) { return field.first == name; }))
+          fields.append({name, int32_t(DatasetFieldTypeDefault)});
+      SetBarFields(fields);
+      emit BarFieldsRefreshed();
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle,
+                                                                void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  int32_t kind = 0;
+  std::memcpy(&kind, ccUserInfo, sizeof(kind));
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, kind] {
+    if (!IsFormIDAlive(formID))
+      return;
+    // Another part of the data source changes nothing the strip shows.
+    if (kind == ValidityKindFilters)
+      UpdateCriteriaStatus({true, false, false});
+    else if (kind == ValidityKindSorts)
+      UpdateCriteriaStatus({false, true, false});
+    else if (kind == ValidityKindProjections)
+      UpdateCriteriaStatus({false, false, true});
+  });
+}
+
+void TChartsDataSourceDesignForm::OnChartsObjectDirtyStatusChanged(void*, const QString&, TDeverirHandle, void*,
+                                                                   void*)
+{
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID] {
+    if (IsFormIDAlive(formID))
+      UpdateCriteriaStatus(AllCriteria);
+  });
+}
+
+void TChartsDataSourceDesignForm::OnChartsFieldSortTypeChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID] {
+    if (IsFormIDAlive(formID))
+      FColumnsPane->ReloadItemOrder();
+  });
+}
+
+void TChartsDataSourceDesignForm::OnProjectObjectListCached(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                            void*)
+{
+  // The value itself is the type of the cached list; only a list of connections concerns the tree.
+  const auto type = TCMObjectType(int32_t(uint32_t(reinterpret_cast<uintptr_t>(ccUserInfo))));
+  if (ObjectTypeToGroupName(type) != gnServer)
+    return;
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID] {
+    if (IsFormIDAlive(formID))
+      RefreshSourceTree();
+  });
+}
