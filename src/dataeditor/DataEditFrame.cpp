@@ -11,6 +11,7 @@
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "grid/DeverirGrid.h"
+#include "grid/GridOptions.h"
 #include "grid/GridRules.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
@@ -65,6 +66,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   FGrid->SetEnableZoom(true);
   FGrid->SetRowHighlight(true);
   FGrid->SetHeaderBoldTitle(true);
+  FollowGridOptions(*FGrid);
   auto* gridSplitter = new QSplitter(Qt::Horizontal, gridPanel);
   gridSplitter->setObjectName(QStringLiteral("SplitterColumns"));
   gridSplitter->addWidget(FGrid);
@@ -145,6 +147,7 @@ void TDataEditFrame::SetupFormView()
   FNavigationGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   FNavigationGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   FNavigationGrid->SetEnableZoom(true);
+  FollowGridOptions(*FNavigationGrid);
   FFormView = new TDataEditFormView(FFormPage);
   FFormView->PickListOf = [this](int column) { return FGrid->ColumnPickList(column); };
   FFormView->ColumnShown = [this](int column) { return !FGrid->isColumnHidden(column); };
