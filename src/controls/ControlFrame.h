@@ -8,12 +8,18 @@
 // A host makes the frame on a panel, sets ParentFormID and its other settings, calls prepareShow
 // with the root node, scrollToDefaultFocusControl once shown, and postPendingChanges before it
 // saves or applies. Main thread only, apart from the notification handlers.
+//
+// Tour hints: with a hint manager and OnTourHintObtainInfo, a refreshed leaf whose node names a
+// tour hint gets that one-time bubble at the next idle moment (the manager shows each hint once
+// and remembers it); focusing or clicking the widget closes its hints for good. The bubbles show
+// again after a scroll, a page switch and a section folding.
 #pragma once
 
 #include "controls/ControlProtocol.h"
 #include "controls/ControlWidgets.h"
 #include "core/ColorRoutines.h"
 #include "model/NotificationHandlers.h"
+#include "widgets/HintPopover.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,6 +29,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QMenu;
 class TColorPickerForm;
@@ -106,6 +114,16 @@ private:
   void ControlChangeTimerElapsed();
   void LayoutTreeForExtraWidth();
   void UpdateScrollSize();
+  void QueueTourHint(TControlWidget& widget, QWidget* control);
+  void appIdleCheck();
+  // The form that holds the frame, the owner of its hints.
+  QWidget* HintOwnerForm() const;
+
+  struct TPendingCreateHintInfo {
+    std::unique_ptr<THintPopoverInfo> HintPopoverInfo;
+    QPointer<QWidget> HintOwnerControl;
+    TDeverirHandle HintOwnerHandle = 0;
+  };
 
   const uint64_t FLivenessID;
   TDeverirHandle FControlService = 0;
@@ -121,4 +139,6 @@ private:
   QPointer<QWidget> FControlChangeCurrentControl;
   bool FControlChangePending = false;
   std::function<void()> FControlChangeEvent;
+  std::vector<TPendingCreateHintInfo> FPendingCreateHintInfos;
+  QTimer FHintIdleTimer;
 };
