@@ -139,13 +139,14 @@ TEST_F(DeverirGridDisplayTest, HostColoursAlternateRowsAndTheEditColourBlendIn)
 
 class DeverirGridNumbersTest : public DeverirGridDisplayTest {
 protected:
+  // A server's result: its text column is a wide string field.
   void SetUp() override
   {
     MakeDatabase();
     Exec("CREATE TABLE nums (id INTEGER PRIMARY KEY, big INTEGER, price REAL, word TEXT)");
     Exec("INSERT INTO nums VALUES (1, 1234567, 1234567.891, '12345'), (2, -123456, -1234.5, NULL),"
          " (3, 12, 0.25, 'x')");
-    OpenTable(u"nums"_s);
+    OpenTable(u"nums"_s, {16, 4}, ccPGSQL);
     ShowGrid();
   }
 };
