@@ -66,6 +66,14 @@ public:
   std::function<void(QSize size)> OnScrollSizeChange;
   std::function<unsigned()> OnColorPickerGetColorSeriesTemplateCount;
   std::function<QList<TColor>(TColorPickerForm* sender, unsigned index)> OnColorPickerGetColorSeriesValues;
+  // The host's one-time hint manager, not owned; nil switches tour hints off.
+  QPointer<THintPopoverManager> HintPopoverManager;
+  // The host's hint for a node's tour-hint id; nil for none.
+  std::function<std::unique_ptr<THintPopoverInfo>(const QString& tourHintID)> OnTourHintObtainInfo;
+  // Shows every hint the manager keeps for the frame's form.
+  void showHints();
+  // Tour hints queued for the next idle moment.
+  int PendingTourHintCount() const { return int(FPendingCreateHintInfos.size()); }
 
   // This frame's liveness id: closures that come back to it check IsControlFrameAlive first,
   // so a frame freed while its form stays open gets no late work.
@@ -106,6 +114,8 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A click into a widget with a tour hint, or the focus on it, closes its hints for good.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // Queues the work for the main thread, where it runs while the form and the frame live.
