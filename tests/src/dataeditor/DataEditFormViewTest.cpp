@@ -30,7 +30,7 @@ protected:
     FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
     CONotificationCenter = FCenter.get();
     MakeDatabase();
-    Exec(("CREATE TABLE shots (id INTEGER PRIMARY KEY, " + LongName + " TEXT, picture BLOB)").toUtf8().constData());
+    Exec((u"CREATE TABLE shots (id INTEGER PRIMARY KEY, "_s + LongName + u" TEXT, picture BLOB)"_s).toUtf8().constData());
     Exec("INSERT INTO shots VALUES (1, 'first', ?), (2, 'second', NULL)", {Png()});
     OpenTable(u"shots"_s);
     ShowFrame();
