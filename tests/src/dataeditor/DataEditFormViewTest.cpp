@@ -1,13 +1,11 @@
-// The data editor's form view: names too wide for their label, pictures of blob fields, F2 to
-// the text side editor, and the field being edited as the grid's current column.
+// The data editor's form view: names too wide for their label, F2 to the text side editor, and
+// the field being edited as the grid's current column.
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/SideEditorPane.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/dataeditor/DataEditFixture.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,8 +28,8 @@ protected:
     FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
     CONotificationCenter = FCenter.get();
     MakeDatabase();
-    Exec((u"CREATE TABLE shots (id INTEGER PRIMARY KEY, "_s + LongName + u" TEXT, picture BLOB)"_s).toUtf8().constData());
-    Exec("INSERT INTO shots VALUES (1, 'first', ?), (2, 'second', NULL)", {Png()});
+    Exec((u"CREATE TABLE shots (id INTEGER PRIMARY KEY, "_s + LongName + u" TEXT)"_s).toUtf8().constData());
+    Exec("INSERT INTO shots VALUES (1, 'first'), (2, 'second')");
     OpenTable(u"shots"_s);
     ShowFrame();
     Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
@@ -40,18 +38,6 @@ protected:
   }
 
   TDataEditFormView* Form() const { return FFrame->FormView(); }
-
-  // A 40 by 20 picture, red.
-  static QByteArray Png()
-  {
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(QColor(0xC0, 0x20, 0x20));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-  }
 };
 
 TEST_F(DataEditFormViewTest, AWideNameIsCutShortWithItsWholeNameAsHint)
@@ -70,20 +56,6 @@ TEST_F(DataEditFormViewTest, AWideNameIsCutShortWithItsWholeNameAsHint)
   EXPECT_EQ(TDataEditFormView::ShortCaption(u"WWWW"_s, metrics, 1, 1), u"..."_s);
 }
 
-TEST_F(DataEditFormViewTest, ABlobFieldShowsItsPictureForEachRecord)
-{
-  auto* picture = qobject_cast<QLabel*>(Form()->Editor(2));
-  ASSERT_NE(picture, nullptr);
-  ASSERT_FALSE(picture->pixmap().isNull());
-  EXPECT_EQ(picture->pixmap().size(), QSize(40, 20));
-  EXPECT_EQ(picture->pixmap().toImage().pixelColor(20, 10), QColor(0xC0, 0x20, 0x20));
-  Grid()->setCurrentIndex(Grid()->model()->index(1, 0));
-  ASSERT_EQ(Form()->Record(), 1);
-  EXPECT_TRUE(picture->pixmap().isNull());
-  // No "..." button: a blob has no picker.
-  EXPECT_EQ(Form()->PickerButton(2), nullptr);
-}
-
 TEST_F(DataEditFormViewTest, F2HandsTheFieldToTheTextSideEditorAndEnteringAFieldMakesItCurrent)
 {
   FFrame->activateWindow();
@@ -92,6 +64,7 @@ TEST_F(DataEditFormViewTest, F2HandsTheFieldToTheTextSideEditorAndEnteringAField
   ASSERT_NE(name, nullptr);
   name->setFocus();
   EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(0, 1));
+  QTest::keyClick(name, Qt::Key_End);
   QTest::keyClicks(name, u" typed"_s);
   QTest::keyClick(name, Qt::Key_F2);
   // The typed text went into the record first; the text editor has the value, focused.

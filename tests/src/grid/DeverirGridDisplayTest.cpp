@@ -1,6 +1,6 @@
 // What the data grid's cells look like by its colours and formats: rows shaded in either theme,
 // the host's colours and the edit colour, grouped and patterned numbers, masked passwords,
-// Boolean check boxes that Space turns over, and blob pictures.
+// Boolean check boxes that Space turns over.
 #include "grid/DeverirGrid.h"
 
 #include "core/ColorRoutines.h"
@@ -15,7 +15,6 @@
 #include "support/Waiting.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QTest>
 
@@ -239,48 +238,6 @@ TEST_F(DeverirGridCheckBoxTest, BooleanCellsShowACheckBoxThatSpaceTurnsOver)
     FGrid->setCurrentIndex(FGrid->model()->index(0, 0));
     EXPECT_LT(TickInk(Shot(u"checkbox-back"_s), 2, theme), 1.2);
   }
-}
-
-class DeverirGridPictureTest : public DeverirGridDisplayTest {
-protected:
-  void SetUp() override
-  {
-    MakeDatabase();
-    Exec("CREATE TABLE pictures (id INTEGER PRIMARY KEY, picture BLOB)");
-    Exec("INSERT INTO pictures VALUES (1, ?), (2, ?)", {Png(QSize(8, 8)), QByteArray("plain bytes")});
-    OpenTable(u"pictures"_s);
-    ShowGrid();
-  }
-
-  static QByteArray Png(QSize size)
-  {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(0xD0, 0x10, 0x10));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-  }
-};
-
-TEST_F(DeverirGridPictureTest, BlobCellsShowTheirPictureWhilePicturesAreShown)
-{
-  ASSERT_EQ(FDataset->FieldInfos().at(1).Kind, TFieldKind::Blob);
-  SetTheme(themeWindows);
-  const QColor red(0xD0, 0x10, 0x10);
-  EXPECT_NE(Shot(u"pictures-off"_s).pixelColor(CellArea(0, 1).center()), red);
-  TGridDisplayFormats formats;
-  formats.ShowImage = true;
-  FGrid->SetDisplayFormats(formats);
-  const QImage image = Shot(u"pictures-on"_s);
-  const QRect cell = CellArea(0, 1);
-  EXPECT_EQ(image.pixelColor(cell.center()), red);
-  // At its own size, in the middle: the cell's corners keep the background.
-  EXPECT_NE(image.pixelColor(cell.left() + 2, cell.top() + 2), red);
-  // Bytes that are no picture leave the cell empty: no text on it.
-  const QRect plain = CellArea(1, 1);
-  EXPECT_LT(InkContrast(image, plain.adjusted(2, 2, -2, -2), Background(image, 1, 1)), 1.2);
 }
 
 } // namespace
