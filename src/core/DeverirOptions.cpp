@@ -366,11 +366,9 @@ const std::vector<TOptionRow>& OptionTable()
     Row(u"DiagnosticLogMaxSizeForEachBatch"_s, &O::DiagnosticLogMaxSizeForEachBatch, 50, Number<int32_t>()),
     // Never stored
     Unstored(&O::TaskBarButtonPerWindow, true),
-    // The grid's row colours are unset (0x1FFFFFFF, no colour): the grid then takes them from
-    // its palette, which reads in either theme.
-    Unstored(&O::GridColor1, 0x1FFFFFFF),
-    Unstored(&O::GridColor2, 0x1FFFFFFF),
-    Unstored(&O::GridColor3, 0x1FFFFFFF),
+    Unstored(&O::GridColor1, 0x00FFFFFF),
+    Unstored(&O::GridColor2, 0x00F9F9F9),
+    Unstored(&O::GridColor3, 0x00FFFAF5),
     Unstored(&O::GridDisplayFlags, 0x20),
     Unstored(&O::IntegerFormat, QString()),
     Unstored(&O::FloatFormat, QString()),

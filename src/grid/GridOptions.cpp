@@ -7,21 +7,21 @@
 
 namespace {
 
-// The grid shows memo texts in its cells while this flag is set.
-constexpr uint8_t GridShowsMemo = 0x20;
-
-QColor OptionColor(TColor color) { return color == clNone ? QColor() : ColorRefToQColor(color); }
+QColor OptionColor(TColor color, TColor defaultColor)
+{
+  return color == defaultColor || color == clNone ? QColor() : ColorRefToQColor(color);
+}
 
 } // namespace
 
-TGridColors GridColorsFromOptions(const TDeverirOptions& options)
+TGridColors GridColorsFromOptions(const TDeverirOptions& options, const TDeverirOptions& defaults)
 {
   TGridColors colors;
-  colors.Color1 = OptionColor(options.GridColor1);
-  colors.Color2 = OptionColor(options.GridColor2);
-  colors.Color3 = OptionColor(options.GridColor3);
-  colors.EditColor = OptionColor(options.GridEditColor);
-  colors.EditColorDark = OptionColor(options.GridEditColorDark);
+  colors.Color1 = OptionColor(options.GridColor1, defaults.GridColor1);
+  colors.Color2 = OptionColor(options.GridColor2, defaults.GridColor2);
+  colors.Color3 = OptionColor(options.GridColor3, defaults.GridColor3);
+  colors.EditColor = OptionColor(options.GridEditColor, defaults.GridEditColor);
+  colors.EditColorDark = OptionColor(options.GridEditColorDark, defaults.GridEditColorDark);
   colors.RowShading = options.RowShading;
   return colors;
 }
@@ -29,7 +29,6 @@ TGridColors GridColorsFromOptions(const TDeverirOptions& options)
 TGridDisplayFormats GridFormatsFromOptions(const TDeverirOptions& options)
 {
   TGridDisplayFormats formats;
-  formats.ShowMemo = (options.GridDisplayFlags & GridShowsMemo) != 0;
   formats.ShowThousandsSeparator = options.ShowThousandsSeparator;
   if (options.UseLocaleNumberFormat) {
     const TNumberSeparators separators = SystemNumberSeparators();
@@ -46,7 +45,7 @@ TGridDisplayFormats GridFormatsFromOptions(const TDeverirOptions& options)
 
 void ApplyGridOptions(TDeverirGrid& grid, const TDeverirOptions& options)
 {
-  TGridColors colors = GridColorsFromOptions(options);
+  TGridColors colors = GridColorsFromOptions(options, DeverirOptionDefaults);
   // What the host set beyond the options stays.
   const TGridColors& current = grid.Colors();
   colors.NullFontColor = current.NullFontColor;

@@ -5,9 +5,10 @@
 #include "core/DeverirOptions.h"
 #include "grid/DeverirGrid.h"
 
-// The grid's colours and formats from the options. An option colour of clNone stays unset,
-// so that the grid follows its palette.
-TGridColors GridColorsFromOptions(const TDeverirOptions& options);
+// The grid's colours and formats from the options. A colour option left at its default (or at
+// clNone) stays unset, so that the grid follows its palette and reads in either theme; a colour
+// the user chose is the grid's.
+TGridColors GridColorsFromOptions(const TDeverirOptions& options, const TDeverirOptions& defaults);
 TGridDisplayFormats GridFormatsFromOptions(const TDeverirOptions& options);
 void ApplyGridOptions(TDeverirGrid& grid, const TDeverirOptions& options);
 

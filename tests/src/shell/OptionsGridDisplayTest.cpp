@@ -123,4 +123,31 @@ TEST_F(OptionsGridDisplayTest, OKReshadesTheRowsAndGroupsTheNumbersOfAnOpenGrid)
   EXPECT_EQ(Background(1), shade);
 }
 
+// A colour option at its default leaves the grid's colour to the palette; one the user chose is
+// the grid's, per theme for the edit colour.
+TEST(OptionsGridColorsTest, DefaultColoursFollowThePaletteAndChosenOnesStay)
+{
+  TDeverirOptions defaults{};
+  defaults.GridColor1 = 0x00FFFFFF;
+  defaults.GridColor2 = 0x00F9F9F9;
+  defaults.GridColor3 = 0x00FFFAF5;
+  defaults.GridEditColor = 0x0026A7FF;
+  defaults.GridEditColorDark = 0x00006AD2;
+  defaults.RowShading = grsEveryThirdRow;
+  TDeverirOptions options = defaults;
+  TGridColors colors = GridColorsFromOptions(options, defaults);
+  EXPECT_FALSE(colors.Color1.isValid());
+  EXPECT_FALSE(colors.Color2.isValid());
+  EXPECT_FALSE(colors.Color3.isValid());
+  EXPECT_FALSE(colors.EditColor.isValid());
+  EXPECT_FALSE(colors.EditColorDark.isValid());
+  EXPECT_EQ(colors.RowShading, grsEveryThirdRow);
+  options.GridColor2 = 0x00E0E0E0;
+  options.GridEditColorDark = 0x00000080; // dark red, blue byte first
+  colors = GridColorsFromOptions(options, defaults);
+  EXPECT_EQ(colors.Color2, QColor(0xE0, 0xE0, 0xE0));
+  EXPECT_EQ(colors.EditColorDark, QColor(0x80, 0x00, 0x00));
+  EXPECT_FALSE(colors.EditColor.isValid());
+}
+
 } // namespace
