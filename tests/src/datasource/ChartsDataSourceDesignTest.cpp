@@ -2827,7 +2827,11 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
   const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
   // The bars in the colours the program starts with.
   const TDeverirOptions saved = DeverirOptions;
-  const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
+  const TDeverirOptions savedDefaults = DeverirOptionDefaults;
+  const auto restore = qScopeGuard([&saved, &savedDefaults] {
+    DeverirOptions = saved;
+    DeverirOptionDefaults = savedDefaults;
+  });
   ReadStoredOptions();
   const TDeverirOptions started = std::exchange(DeverirOptions, saved);
   DeverirOptions.DataProfilingBarColor = started.DataProfilingBarColor;
