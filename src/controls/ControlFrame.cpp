@@ -6,9 +6,11 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
+#include "forms/BaseForm.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
@@ -104,6 +106,10 @@ TControlFrame::TControlFrame(QWidget* parent)
   FMinResizePadding = Scaled(17);
   FControlChangeTimer.setSingleShot(true);
   connect(&FControlChangeTimer, &QTimer::timeout, this, &TControlFrame::ControlChangeTimerElapsed);
+  // A zero-interval timer fires once the events waiting now are handled: the next idle moment.
+  FHintIdleTimer.setSingleShot(true);
+  FHintIdleTimer.setInterval(0);
+  connect(&FHintIdleTimer, &QTimer::timeout, this, &TControlFrame::appIdleCheck);
 }
 
 TControlFrame::~TControlFrame()
@@ -277,6 +283,11 @@ QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
 
 void TControlFrame::ObjectDestroyed(TDeverirHandle handle)
 {
+  // A widget that goes gets none of the hints waiting for it.
+  std::erase_if(FPendingCreateHintInfos,
+                [handle](const TPendingCreateHintInfo& entry) { return entry.HintOwnerHandle == handle; });
+  if (FPendingCreateHintInfos.empty())
+    FHintIdleTimer.stop();
   if (FHandleControlMap.remove(handle) > 0 || handle == FRootContainerHandle)
     CCDeverir->controlEndUse(FControlService, handle);
 }
@@ -326,6 +337,69 @@ void TControlFrame::RefreshControl(TDeverirHandle handle, QWidget* control, bool
   widget->objectToControl(layoutParent, refreshChildList);
   if (layoutParent)
     control->update();
+  if (!container)
+    QueueTourHint(*widget, control);
+}
+
+void TControlFrame::QueueTourHint(TControlWidget& widget, QWidget* control)
+{
+  if (!HintPopoverManager || !OnTourHintObtainInfo)
+    return;
+  QString id;
+  {
+    const TCMReadAccess access(widget.Model());
+    id = widget.Model().TourHintID();
+  }
+  if (id.isEmpty())
+    return;
+  std::unique_ptr<THintPopoverInfo> info = OnTourHintObtainInfo(id);
+  if (!info)
+    return;
+  info->Target = control;
+  info->TargetContainer = FRootContainer;
+  FPendingCreateHintInfos.push_back({std::move(info), control, widget.CCHandle()});
+  FHintIdleTimer.start();
+}
+
+void TControlFrame::appIdleCheck()
+{
+  std::vector<TPendingCreateHintInfo> pending = std::exchange(FPendingCreateHintInfos, {});
+  for (TPendingCreateHintInfo& entry : pending) {
+    QWidget* control = entry.HintOwnerControl;
+    if (!control || !HintPopoverManager)
+      continue;
+    if (!HintPopoverManager->TryCreateHint(std::move(entry.HintPopoverInfo), HintOwnerForm(), control, true))
+      continue;
+    control->installEventFilter(this);
+    for (QWidget* inside : control->findChildren<QWidget*>())
+      inside->installEventFilter(this);
+  }
+}
+
+QWidget* TControlFrame::HintOwnerForm() const
+{
+  for (QWidget* at = parentWidget(); at; at = at->parentWidget())
+    if (qobject_cast<TBaseForm*>(at))
+      return at;
+  return window();
+}
+
+void TControlFrame::showHints()
+{
+  if (HintPopoverManager)
+    HintPopoverManager->ShowHintsInOwnerForm(HintOwnerForm());
+}
+
+bool TControlFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  const bool used = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn;
+  if (used && HintPopoverManager)
+    for (auto* at = qobject_cast<QWidget*>(watched); at && at != this; at = at->parentWidget())
+      if (HintPopoverManager->CheckHintExistByOwnerControl(at)) {
+        HintPopoverManager->CloseHintsByOwnerControl(at, true);
+        break;
+      }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TControlFrame::RequestParentLayout(QWidget* control)
@@ -387,12 +461,14 @@ void TControlFrame::SectionExpandedChanged(QWidget* control, bool expanded)
     box->ensureWidgetVisible(control);
   setUpdatesEnabled(true);
   UpdateScrollSize();
+  showHints();
 }
 
 void TControlFrame::PageChanged(QWidget* control)
 {
   (void)control;
   LayoutTreeForExtraWidth();
+  showHints();
 }
 
 int TControlFrame::ConstraintWidth(QWidget* control)
@@ -805,6 +881,7 @@ void TControlFrame::OnCMControlScroll(void*, const QString&, TDeverirHandle, voi
   OnMainThread([node = NodeOfNotice(ccUserInfo)](TControlFrame& frame) {
     if (QWidget* control = frame.findControl(node))
       frame.scrollToControl(control);
+    frame.showHints();
   });
 }
 

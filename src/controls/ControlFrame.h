@@ -8,12 +8,18 @@
 // A host makes the frame on a panel, sets ParentFormID and its other settings, calls prepareShow
 // with the root node, scrollToDefaultFocusControl once shown, and postPendingChanges before it
 // saves or applies. Main thread only, apart from the notification handlers.
+//
+// Tour hints: with a hint manager and OnTourHintObtainInfo, a refreshed leaf whose node names a
+// tour hint gets that one-time bubble at the next idle moment (the manager shows each hint once
+// and remembers it); focusing or clicking the widget closes its hints for good. The bubbles show
+// again after a scroll, a page switch and a section folding.
 #pragma once
 
 #include "controls/ControlProtocol.h"
 #include "controls/ControlWidgets.h"
 #include "core/ColorRoutines.h"
 #include "model/NotificationHandlers.h"
+#include "widgets/HintPopover.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,6 +29,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QMenu;
 class TColorPickerForm;
@@ -58,6 +66,14 @@ public:
   std::function<void(QSize size)> OnScrollSizeChange;
   std::function<unsigned()> OnColorPickerGetColorSeriesTemplateCount;
   std::function<QList<TColor>(TColorPickerForm* sender, unsigned index)> OnColorPickerGetColorSeriesValues;
+  // The host's one-time hint manager, not owned; nil switches tour hints off.
+  QPointer<THintPopoverManager> HintPopoverManager;
+  // The host's hint for a node's tour-hint id; nil for none.
+  std::function<std::unique_ptr<THintPopoverInfo>(const QString& tourHintID)> OnTourHintObtainInfo;
+  // Shows every hint the manager keeps for the frame's form.
+  void showHints();
+  // Tour hints queued for the next idle moment.
+  int PendingTourHintCount() const { return int(FPendingCreateHintInfos.size()); }
 
   // This frame's liveness id: closures that come back to it check IsControlFrameAlive first,
   // so a frame freed while its form stays open gets no late work.
@@ -98,6 +114,8 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A click into a widget with a tour hint, or the focus on it, closes its hints for good.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // Queues the work for the main thread, where it runs while the form and the frame live.
@@ -106,6 +124,16 @@ private:
   void ControlChangeTimerElapsed();
   void LayoutTreeForExtraWidth();
   void UpdateScrollSize();
+  void QueueTourHint(TControlWidget& widget, QWidget* control);
+  void appIdleCheck();
+  // The form that holds the frame, the owner of its hints.
+  QWidget* HintOwnerForm() const;
+
+  struct TPendingCreateHintInfo {
+    std::unique_ptr<THintPopoverInfo> HintPopoverInfo;
+    QPointer<QWidget> HintOwnerControl;
+    TDeverirHandle HintOwnerHandle = 0;
+  };
 
   const uint64_t FLivenessID;
   TDeverirHandle FControlService = 0;
@@ -121,4 +149,6 @@ private:
   QPointer<QWidget> FControlChangeCurrentControl;
   bool FControlChangePending = false;
   std::function<void()> FControlChangeEvent;
+  std::vector<TPendingCreateHintInfo> FPendingCreateHintInfos;
+  QTimer FHintIdleTimer;
 };

@@ -6,7 +6,8 @@
 
 #include <QVBoxLayout>
 
-TControlFrame* CreatePropertyPaneFrame(QWidget* panel, TDeverirHandle root, uint32_t parentFormID)
+TControlFrame* CreatePropertyPaneFrame(QWidget* panel, TDeverirHandle root, uint32_t parentFormID,
+                                       const TPaneTourHints& hints)
 {
   auto* frame = new TControlFrame(panel);
   QLayout* layout = panel->layout() ? panel->layout() : NewColumnLayout(panel);
@@ -14,6 +15,8 @@ TControlFrame* CreatePropertyPaneFrame(QWidget* panel, TDeverirHandle root, uint
   frame->ParentFormID = parentFormID;
   frame->ApplySectionWidth = false;
   frame->EnableTextUndo = false;
+  frame->HintPopoverManager = hints.Manager;
+  frame->OnTourHintObtainInfo = hints.ObtainInfo;
   frame->prepareShow(root);
   return frame;
 }

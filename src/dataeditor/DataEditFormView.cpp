@@ -1,6 +1,7 @@
 #include "dataeditor/DataEditFormView.h"
 
 #include "core/DeverirOptions.h"
+#include "dataset/CCBlobStream.h"
 #include "dataset/CCDataset.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
@@ -8,9 +9,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -76,6 +80,7 @@ void TDataEditFormView::Build()
 {
   FLabels.clear();
   FEditors.clear();
+  FPickerButtons.clear();
   delete takeWidget();
   FContainer = new QWidget;
   FContainer->setObjectName(QStringLiteral("PanelFormViewContainer"));
@@ -86,33 +91,102 @@ void TDataEditFormView::Build()
   if (FDataset) {
     for (int column = 0; column < FDataset->FieldCount(); ++column) {
       const TFieldInfo& info = FDataset->FieldInfos().at(column);
-      auto* label = new QLabel(info.FieldName, FContainer);
+      auto* label = new QLabel(FContainer);
+      label->setText(ShortCaption(info.FieldName, label->fontMetrics(), ScaleValue(this, 120), ScaleValue(this, 115)));
       label->setToolTip(info.FieldName);
-      QWidget* editor = nullptr;
-      const QStringList pickList = PickListOf ? PickListOf(column) : QStringList();
-      if (info.Kind == TFieldKind::Memo) {
-        auto* memo = new QPlainTextEdit(FContainer);
-        memo->setFixedHeight(4 * QLineEdit().sizeHint().height());
-        editor = memo;
-      } else if (!pickList.isEmpty()) {
-        auto* combo = new QComboBox(FContainer);
-        combo->addItems(pickList);
-        connect(combo, &QComboBox::activated, this, [this, column] { Write(column); });
-        editor = combo;
-      } else {
-        auto* line = new QLineEdit(FContainer);
-        line->setReadOnly(info.Kind == TFieldKind::Blob);
-        editor = line;
-      }
+      QWidget* editor = MakeEditor(column);
       editor->setObjectName(QStringLiteral("formEditor%1").arg(column));
       editor->installEventFilter(this);
-      layout->addRow(label, editor);
+      QToolButton* button = nullptr;
+      QWidget* field = editor;
+      if (HasPicker && HasPicker(column)) {
+        // The editor with its "..." button beside it, which takes no tab stop.
+        field = new QWidget(FContainer);
+        auto* row = new QHBoxLayout(field);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(editor, 1);
+        button = new QToolButton(field);
+        button->setObjectName(QStringLiteral("formPicker%1").arg(column));
+        button->setText(QStringLiteral("..."));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedWidth(editor->sizeHint().height());
+        row->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, editor, field, column] {
+          if (editor->isEnabled())
+            editor->setFocus();
+          emit PickerRequested(column, QRect(field->mapToGlobal(QPoint()), field->size()));
+        });
+      }
+      FPickerButtons.append(button);
+      layout->addRow(label, field);
       layout->setRowVisible(column, !ColumnShown || ColumnShown(column));
       FLabels.append(label);
       FEditors.append(editor);
     }
   }
   setWidget(FContainer);
+}
+
+QWidget* TDataEditFormView::MakeEditor(int column)
+{
+  const TFieldInfo& info = FDataset->FieldInfos().at(column);
+  const QStringList pickList = PickListOf ? PickListOf(column) : QStringList();
+  if (info.Kind == TFieldKind::Memo) {
+    auto* memo = new QPlainTextEdit(FContainer);
+    memo->setFixedHeight(4 * QLineEdit().sizeHint().height());
+    return memo;
+  }
+  if (info.Kind == TFieldKind::Blob) {
+    // A picture, fitted into its square with its aspect kept.
+    auto* picture = new QLabel(FContainer);
+    const int side = ScaleValue(this, 100);
+    picture->setFixedSize(side, side);
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setFocusPolicy(Qt::StrongFocus);
+    return picture;
+  }
+  if (!pickList.isEmpty()) {
+    auto* combo = new QComboBox(FContainer);
+    combo->addItems(pickList);
+    connect(combo, &QComboBox::activated, this, [this, column] { Write(column); });
+    return combo;
+  }
+  return new QLineEdit(FContainer);
+}
+
+void TDataEditFormView::ShowPicture(int column)
+{
+  auto* picture = qobject_cast<QLabel*>(FEditors.at(column));
+  if (!picture)
+    return;
+  QImage image;
+  if (FRow >= 0 && FDataset->CellExists(column, FRow) && !FDataset->CellIsNull(column, FRow)) {
+    const std::unique_ptr<TCCBlobStream> stream = FDataset->CreateBlobStream(column, FRow, QIODevice::ReadOnly);
+    if (stream && stream->Opened())
+      image.loadFromData(stream->readAll());
+  }
+  const int room = picture->width() - 2 * ScaleValue(this, 4);
+  picture->setPixmap(image.isNull() ? QPixmap()
+                                    : QPixmap::fromImage(image.width() > room || image.height() > room
+                                                           ? image.scaled(room, room, Qt::KeepAspectRatio,
+                                                                          Qt::SmoothTransformation)
+                                                           : image));
+}
+
+QString TDataEditFormView::ShortCaption(const QString& name, const QFontMetrics& metrics, int limit, int room)
+{
+  if (metrics.horizontalAdvance(name) < limit)
+    return name;
+  QString start = name;
+  while (!start.isEmpty() && metrics.horizontalAdvance(start) >= room)
+    start.chop(1);
+  return start + QStringLiteral("...");
+}
+
+QToolButton* TDataEditFormView::PickerButton(int column) const
+{
+  return column >= 0 && column < FPickerButtons.size() ? FPickerButtons.at(column) : nullptr;
 }
 
 void TDataEditFormView::ShowRecord(int row)
@@ -124,7 +198,10 @@ void TDataEditFormView::ShowRecord(int row)
     const bool isNull = exists && FDataset->CellIsNull(column, FRow);
     const QString text = !exists || isNull ? QString() : FDataset->StringData(column, FRow);
     SetFormEditorText(FEditors.at(column), text, isNull);
+    ShowPicture(column);
     FEditors.at(column)->setEnabled(FRow >= 0);
+    if (QToolButton* button = PickerButton(column))
+      button->setEnabled(FRow >= 0);
     FLabels.at(column)->setToolTip(FDataset->FieldInfos().at(column).FieldName);
     Recolour(column);
   }
@@ -161,6 +238,14 @@ bool TDataEditFormView::PostFocusedEditor()
 
 bool TDataEditFormView::eventFilter(QObject* watched, QEvent* event)
 {
+  const int entered = int(FEditors.indexOf(qobject_cast<QWidget*>(watched)));
+  if (event->type() == QEvent::FocusIn && entered >= 0)
+    emit EditorEntered(entered);
+  if (event->type() == QEvent::KeyPress && entered >= 0 && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    emit TextEditorRequested(entered);
+    return true;
+  }
   if (event->type() == QEvent::FocusOut) {
     const int column = int(FEditors.indexOf(static_cast<QWidget*>(watched)));
     if (column >= 0 && FormEditorModified(FEditors.at(column)))

@@ -2,7 +2,10 @@
 // the current record's value (a multi-line editor for long texts, a drop-down for a column with
 // a pick list, a read-only line for binary values). A value goes into the dataset when its
 // editor is left; one the dataset refuses is named at its row, the typed text kept to be mended.
-// A changed value shows in the edit colour.
+// A changed value shows in the edit colour. A field name too wide for its label is cut short with
+// "..." and shown whole as the label's hint. A blob field shows its picture. A value with a picker
+// (dates, times, sets) has a "..." button beside its editor; F2 in an editor asks for the text
+// side editor.
 #pragma once
 
 #include <QList>
@@ -12,6 +15,7 @@
 #include <functional>
 
 class QLabel;
+class QToolButton;
 class TCCDataset;
 
 class TDataEditFormView : public QScrollArea {
@@ -35,10 +39,17 @@ public:
   std::function<QStringList(int column)> PickListOf;
   // Whether a column has a row in the form (the columns the grid shows); all when unset.
   std::function<bool(int column)> ColumnShown;
+  // Whether a column's value has a picker; its row then carries a "..." button.
+  std::function<bool(int column)> HasPicker;
   // Builds the rows again, for columns shown or hidden, and shows the record.
   void Rebuild();
 
   QLabel* Label(int column) const;
+  // The "..." button of a column's row; nil for none.
+  QToolButton* PickerButton(int column) const;
+  // The caption of a field name in a label of that font: the name when it is narrower than
+  // limit pixels, else its longest start narrower than room pixels followed by "...".
+  static QString ShortCaption(const QString& name, const QFontMetrics& metrics, int limit, int room);
   QWidget* Editor(int column) const;
   // The text an editor shows.
   QString EditorText(int column) const;
@@ -49,6 +60,12 @@ signals:
   // The dataset refused the value typed for the column, for the reason given.
   void EditRefused(int column, const QString& reason);
   void ValueWritten(int column);
+  // An editor took the focus.
+  void EditorEntered(int column);
+  // The "..." button of a column was clicked; anchor is its row, in global coordinates.
+  void PickerRequested(int column, const QRect& anchor);
+  // F2 in a column's editor.
+  void TextEditorRequested(int column);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,11 +74,14 @@ private:
   void Build();
   void Write(int column);
   void Recolour(int column);
+  QWidget* MakeEditor(int column);
+  void ShowPicture(int column);
 
   TCCDataset* FDataset = nullptr;
   int FRow = -1;
   QWidget* FContainer = nullptr;
   QList<QLabel*> FLabels;
   QList<QWidget*> FEditors;
+  QList<QToolButton*> FPickerButtons;
   bool FLoading = false;
 };

@@ -11,6 +11,7 @@
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "grid/DeverirGrid.h"
+#include "grid/GridOptions.h"
 #include "grid/GridRules.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
@@ -65,6 +66,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   FGrid->SetEnableZoom(true);
   FGrid->SetRowHighlight(true);
   FGrid->SetHeaderBoldTitle(true);
+  FollowGridOptions(*FGrid);
   auto* gridSplitter = new QSplitter(Qt::Horizontal, gridPanel);
   gridSplitter->setObjectName(QStringLiteral("SplitterColumns"));
   gridSplitter->addWidget(FGrid);
@@ -145,9 +147,11 @@ void TDataEditFrame::SetupFormView()
   FNavigationGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   FNavigationGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   FNavigationGrid->SetEnableZoom(true);
+  FollowGridOptions(*FNavigationGrid);
   FFormView = new TDataEditFormView(FFormPage);
   FFormView->PickListOf = [this](int column) { return FGrid->ColumnPickList(column); };
   FFormView->ColumnShown = [this](int column) { return !FGrid->isColumnHidden(column); };
+  FFormView->HasPicker = [this](int column) { return HasCellPicker(column); };
   static_cast<QSplitter*>(FFormPage)->addWidget(navigationPanel);
   static_cast<QSplitter*>(FFormPage)->addWidget(FFormView);
   static_cast<QSplitter*>(FFormPage)->setSizes({ScaleValue(this, 240), ScaleValue(this, 400)});
@@ -155,6 +159,17 @@ void TDataEditFrame::SetupFormView()
   connect(FFormView, &TDataEditFormView::EditRefused, this, [this](int, const QString& reason) {
     if (OnActionUpdateStatusBar)
       OnActionUpdateStatusBar(FDataset.get(), reason, true);
+  });
+  // The field edited in the form is the grid's current column, so that the cell commands, the
+  // picker and the side editors act on it.
+  connect(FFormView, &TDataEditFormView::EditorEntered, this, [this](int column) { FormCellCurrent(column); });
+  connect(FFormView, &TDataEditFormView::PickerRequested, this, [this](int column, const QRect& anchor) {
+    if (FFormView->PostFocusedEditor())
+      ShowCellPicker(FormCellCurrent(column), anchor);
+  });
+  connect(FFormView, &TDataEditFormView::TextEditorRequested, this, [this](int column) {
+    if (FFormView->PostFocusedEditor() && FormCellCurrent(column).isValid())
+      EditCellInTextEditor();
   });
   connect(FFormView, &TDataEditFormView::ValueWritten, this, [this](int column) {
     FGrid->update(FGrid->model()->index(FFormView->Record(), column));

@@ -201,6 +201,10 @@ public:
   // click: a picker under the cell whose OK writes the cell (nil when the column has none).
   void SetGridButton();
   TExEditorForm* NGridEditButtonClick();
+  // Whether an editable column's values have that picker.
+  bool HasCellPicker(int column) const;
+  // The picker of a cell, popped up under the anchor (global coordinates).
+  TExEditorForm* ShowCellPicker(const QPersistentModelIndex& cell, const QRect& anchor);
   // F2 while a cell is edited: the typed text goes into the cell and the text side editor takes
   // over the editing, its caret at the end.
   void EditCellInTextEditor();
@@ -523,6 +527,8 @@ private:
   void RemovePosterObservers();
   QList<QModelIndex> SelectedCells() const;
   QList<QModelIndex> FormViewCell() const;
+  // Makes the form's record and that column the grid's current cell; invalid without one.
+  QPersistentModelIndex FormCellCurrent(int column);
   void WalkSelectedCells(const std::function<void(int column, int row)>& write);
   bool GridKeyPressed(QKeyEvent* event);
   void ArmCellEditRelay();

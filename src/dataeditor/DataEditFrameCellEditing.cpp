@@ -6,6 +6,7 @@
 
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
+#include "theme/ThemeStyle.h"
 #include "widgets/ExEditor.h"
 
 #include <QCalendarWidget>
@@ -83,14 +84,27 @@ void TDataEditFrame::SetGridButton()
     FGrid->SetColumnEditButton(column, false);
   if (!FDataset || FDataset->ReadOnly())
     return;
-  const QList<TFieldInfo>& infos = FDataset->FieldInfos();
-  for (int column = 0; column < columns && column < infos.size(); ++column)
-    FGrid->SetColumnEditButton(column, infos.at(column).Editable && PickerOf(infos.at(column)).has_value());
+  for (int column = 0; column < columns; ++column)
+    FGrid->SetColumnEditButton(column, HasCellPicker(column));
+}
+
+bool TDataEditFrame::HasCellPicker(int column) const
+{
+  if (!FDataset || FDataset->ReadOnly() || column < 0 || column >= FDataset->FieldCount())
+    return false;
+  const TFieldInfo& info = FDataset->FieldInfos().at(column);
+  return info.Editable && PickerOf(info).has_value();
 }
 
 TExEditorForm* TDataEditFrame::NGridEditButtonClick()
 {
   const QPersistentModelIndex cell(FGrid->currentIndex());
+  const QRect rect = FGrid->visualRect(cell);
+  return ShowCellPicker(cell, QRect(FGrid->viewport()->mapToGlobal(rect.topLeft()), rect.size()));
+}
+
+TExEditorForm* TDataEditFrame::ShowCellPicker(const QPersistentModelIndex& cell, const QRect& anchor)
+{
   if (!FDataset || !cell.isValid() || cell.column() >= FDataset->FieldCount())
     return nullptr;
   const std::optional<TExEditorType> type = PickerOf(FDataset->FieldInfos().at(cell.column()));
@@ -126,9 +140,7 @@ TExEditorForm* TDataEditFrame::NGridEditButtonClick()
     editor->MonthCalendar()->setSelectedDate(value.isValid() ? value.date() : now.date());
     editor->DateTimePicker()->setTime(value.isValid() ? value.time() : time.isValid() ? time : now.time());
   }
-  const QRect rect = FGrid->visualRect(cell);
-  const QPoint corner = FGrid->viewport()->mapToGlobal(rect.topLeft());
-  editor->Popup(corner.x(), corner.y() + rect.height() + ScaleValue(this, 1), QRect(corner, rect.size()));
+  editor->Popup(anchor.left(), anchor.bottom() + 1 + ScaleValue(this, 1), anchor);
   return editor;
 }
 

@@ -326,6 +326,18 @@ QList<QModelIndex> TDataEditFrame::SelectedCells() const
   return cells;
 }
 
+QPersistentModelIndex TDataEditFrame::FormCellCurrent(int column)
+{
+  const QAbstractItemModel* model = FGrid->model();
+  const int row = FFormView->Record();
+  if (!model || row < 0 || row >= model->rowCount() || column < 0 || column >= model->columnCount())
+    return {};
+  const QModelIndex cell = model->index(row, column);
+  if (FGrid->currentIndex() != cell)
+    FGrid->setCurrentIndex(cell);
+  return cell;
+}
+
 QList<QModelIndex> TDataEditFrame::FormViewCell() const
 {
   // The value of the form's editor that has the focus, else of the grid's current column.

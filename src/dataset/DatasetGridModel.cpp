@@ -1,6 +1,10 @@
 #include "dataset/DatasetGridModel.h"
 
+#include "dataset/CCBlobStream.h"
+#include "dataset/KestrField.h"
+
 #include <QCoreApplication>
+#include <QImage>
 #include <QThreadPool>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +17,20 @@ constexpr int CountPollMs = 250;
 constexpr int DatasetRowCountComplete = 2;
 
 int ClampedRows(int64_t rows) { return int(std::min<int64_t>(rows, std::numeric_limits<int>::max())); }
+
+// The picture format a blob's first two bytes name; nil for content that is no picture.
+const char* PictureFormat(const QByteArray& head)
+{
+  if (head.startsWith("BM"))
+    return "BMP";
+  if (head.startsWith("GI"))
+    return "GIF";
+  if (head.startsWith("\xFF\xD8"))
+    return "JPG";
+  if (head.startsWith("\x89P"))
+    return "PNG";
+  return nullptr;
+}
 
 } // namespace
 
@@ -41,10 +59,7 @@ TDatasetGridModel::TDatasetGridModel(TCCDataset& dataset, QObject* parent)
     if (cell.isValid())
       emit dataChanged(cell, cell);
   });
-  connect(&FDataset, &TCCDataset::ReadOnlyChanged, this, [this] {
-    if (FRows > 0 && FColumns > 0)
-      emit dataChanged(index(0, 0), index(FRows - 1, FColumns - 1));
-  });
+  connect(&FDataset, &TCCDataset::ReadOnlyChanged, this, [this] { AllCellsChanged(); });
   Reset();
 }
 
@@ -73,11 +88,59 @@ bool TDatasetGridModel::HoldsEveryRow() const
 
 int TDatasetGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FColumns; }
 
+void TDatasetGridModel::AllCellsChanged(const QList<int>& roles)
+{
+  if (FRows > 0 && FColumns > 0)
+    emit dataChanged(index(0, 0), index(FRows - 1, FColumns - 1), roles);
+}
+
 void TDatasetGridModel::SetNullText(const QString& text)
 {
-  FNullText = text;
-  if (FRows > 0 && FColumns > 0)
-    emit dataChanged(index(0, 0), index(FRows - 1, FColumns - 1), {Qt::DisplayRole});
+  FFormats.NullDisplayStr = text;
+  AllCellsChanged({Qt::DisplayRole});
+}
+
+void TDatasetGridModel::SetDisplayFormats(const TGridDisplayFormats& formats)
+{
+  if (formats == FFormats)
+    return;
+  FFormats = formats;
+  AllCellsChanged();
+}
+
+QString TDatasetGridModel::ValueText(int column, int row) const
+{
+  const TFieldInfo& info = FDataset.FieldInfos().at(column);
+  const QString text = FDataset.DisplayText(column, row);
+  if (const auto* field = dynamic_cast<const TKestrWideStringField*>(FDataset.Field(column)); field && field->Password)
+    return GridMaskedText(text);
+  if (info.Kind == TFieldKind::Memo && !FFormats.ShowMemo)
+    return u"(MEMO)"_s;
+  const TCMDatasetValueType valueType =
+    FDataset.ConnType() == ccMONGODB ? FDataset.CellValueType(column, row) : DatasetValueTypeDefault;
+  return GridValueText(text, GridValueKind(FDataset.ConnType(), info.FieldType, info.Kind, valueType), FFormats);
+}
+
+QVariant TDatasetGridModel::CheckState(int column, int row) const
+{
+  if (FDataset.FieldInfos().at(column).Kind != TFieldKind::Boolean || !FDataset.CellExists(column, row) ||
+      FDataset.CellIsNull(column, row) || !FDataset.CellIsValid(column, row))
+    return {};
+  return int(GridTextIsTrue(FDataset.StringData(column, row)) ? Qt::Checked : Qt::Unchecked);
+}
+
+QVariant TDatasetGridModel::CellImage(int column, int row) const
+{
+  const TFieldInfo& info = FDataset.FieldInfos().at(column);
+  const bool binaryText =
+    (FDataset.ConnType() == ccMYSQL || FDataset.ConnType() == ccMARIADB) && info.FieldType == DatasetFieldTypeBinary;
+  if (!FFormats.ShowImage || info.Kind != TFieldKind::Blob || binaryText || !FDataset.CellExists(column, row) ||
+      FDataset.CellIsNull(column, row) || !FDataset.CellIsValid(column, row))
+    return {};
+  const std::unique_ptr<TCCBlobStream> stream = FDataset.CreateBlobStream(column, row, QIODevice::ReadOnly);
+  const QByteArray bytes = stream && stream->Opened() ? stream->readAll() : QByteArray();
+  const char* format = PictureFormat(bytes.left(2));
+  return format ? QImage::fromData(bytes, format) : QImage();
 }
 
 QString TDatasetGridModel::CellText(int column, int row, TCellState& state) const
@@ -94,14 +157,16 @@ QString TDatasetGridModel::CellText(int column, int row, TCellState& state) cons
       return u"(Default)"_s;
     }
     state = TCellState::Null;
-    return FNullText.isEmpty() ? u"(NULL)"_s : FNullText;
+    if (!FFormats.ShowNull)
+      return {};
+    return FFormats.NullDisplayStr.isEmpty() ? u"(NULL)"_s : FFormats.NullDisplayStr;
   }
   if (!FDataset.CellIsValid(column, row)) {
     state = TCellState::Error;
     return u"(Error)"_s;
   }
   state = TCellState::Value;
-  return FDataset.DisplayText(column, row);
+  return ValueText(column, row);
 }
 
 QVariant TDatasetGridModel::data(const QModelIndex& index, int role) const
@@ -127,6 +192,10 @@ QVariant TDatasetGridModel::data(const QModelIndex& index, int role) const
     return FDataset.CellIsChanged(column, row);
   case FieldTypeRole:
     return int(FDataset.FieldInfos().at(column).FieldType);
+  case Qt::CheckStateRole:
+    return CheckState(column, row);
+  case CellImageRole:
+    return CellImage(column, row);
   case Qt::TextAlignmentRole: {
     const TCMDatasetFieldType type = FDataset.FieldInfos().at(column).FieldType;
     const bool number = type >= DatasetFieldTypeInt && type <= DatasetFieldTypeFloat;

@@ -6,10 +6,14 @@
 // added row) are relayed as inserted rows, a removed added row as removed.
 //
 // Texts: NULL reads "(NULL)" (or the null text set), an untouched cell of an added row
-// "(Default)", a cell that does not exist "(N/A)", an invalid one "(Error)".
+// "(Default)", a cell that does not exist "(N/A)", an invalid one "(Error)". Values are written
+// by the display formats (GridCellTexts.h): numbers grouped or patterned, dates and times in
+// their patterns, password columns masked. A Boolean cell answers its check state, a blob cell
+// its picture while pictures are shown.
 #pragma once
 
 #include "dataset/CCDataset.h"
+#include "dataset/GridCellTexts.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -25,6 +29,8 @@ public:
     RowStatusRole,                    // TCCDatasetRowStatusFlag
     CellChangedRole,                  // bool: the cell has a cached edit
     FieldTypeRole,                    // TCMDatasetFieldType of the column
+    CellImageRole,                    // QImage of a blob cell while pictures are shown (null for
+                                      // content that is no picture); invalid for other cells
   };
   enum class TCellState { Value, Placeholder, Null, Default, NotAvailable, Error };
 
@@ -52,6 +58,9 @@ public:
 
   // The text of a NULL cell; empty gives "(NULL)".
   void SetNullText(const QString& text);
+  // How the cells' values are written; a change repaints every cell.
+  const TGridDisplayFormats& DisplayFormats() const { return FFormats; }
+  void SetDisplayFormats(const TGridDisplayFormats& formats);
   // Whether every block of rows asked for has arrived (also true when none was asked).
   bool IsIdle() const { return FPending.isEmpty() && FRequested.isEmpty(); }
   // Whether a block is being read on a worker.
@@ -80,13 +89,17 @@ private:
   void RowsRemoved(int64_t first, int64_t last);
   void Reset();
   QString CellText(int column, int row, TCellState& state) const;
+  QString ValueText(int column, int row) const;
+  QVariant CheckState(int column, int row) const;
+  QVariant CellImage(int column, int row) const;
+  void AllCellsChanged(const QList<int>& roles = {});
 
   TCCDataset& FDataset;
   int FRows = 0;
   int FColumns = 0;
   qint64 FGeneration = 0;
   int64_t FFirstRowNumber = 1;
-  QString FNullText;
+  TGridDisplayFormats FFormats;
   // Blocks asked for by painting and not yet posted, and blocks being read.
   mutable QSet<int> FRequested;
   QSet<int> FPending;

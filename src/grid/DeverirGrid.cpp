@@ -2,6 +2,8 @@
 
 #include "grid/DeverirInplaceEdit.h"
 
+#include "core/ColorRoutines.h"
+#include "core/KestrUtils.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
@@ -66,28 +68,36 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 {
   QStyleOptionViewItem cell = option;
   initStyleOption(&cell, index);
-  const TDeverirTheme theme = CellTheme(option.widget);
   const bool selected = option.state.testFlag(QStyle::State_Selected);
-  const TCellState state = StateOf(index);
-  const auto status = TCCDatasetRowStatusFlag(index.data(TDatasetGridModel::RowStatusRole).toInt());
-  if (!selected) {
-    if (status == drsDelete) {
-      cell.backgroundBrush = ThemeQColor(TThemeColor::GridDeletedRow, theme);
-      cell.palette.setColor(QPalette::Text, ThemeQColor(TThemeColor::GridDeletedText, theme));
-    } else if (state == TCellState::Placeholder) {
-      cell.backgroundBrush = ThemeQColor(TThemeColor::GridPlaceholder, theme);
-    } else if (index.data(TDatasetGridModel::CellChangedRole).toBool() || status == drsInsert) {
-      cell.backgroundBrush = ThemeQColor(TThemeColor::GridEditedCell, theme);
-    } else if (const QColor custom = CustomColorOf ? CustomColorOf(index) : QColor(); custom.isValid()) {
-      cell.backgroundBrush = custom;
-    }
-  }
-  if ((state == TCellState::Null || state == TCellState::Default) && status != drsDelete)
-    cell.palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text,
-                          ThemeQColor(TThemeColor::GridNullText, theme));
+  const TCellPaint look = PaintOf ? PaintOf(index, selected) : TCellPaint();
+  if (!selected && look.Background.isValid())
+    cell.backgroundBrush = look.Background;
+  if (look.Text.isValid())
+    cell.palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text, look.Text);
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
-  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+  // A Boolean cell shows a check box in its middle, a picture cell its picture: no text.
+  const QVariant check = index.data(Qt::CheckStateRole);
+  const QVariant picture = index.data(TDatasetGridModel::CellImageRole);
+  if (check.isValid() || picture.isValid()) {
+    cell.text.clear();
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+  } else {
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    return;
+  }
+  if (check.isValid()) {
+    QStyleOptionViewItem box = cell;
+    box.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+    box.state |= check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    box.checkState = Qt::CheckState(check.toInt());
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+  }
+  if (const QImage image = picture.value<QImage>(); !image.isNull()) {
+    const QRect room = option.rect.adjusted(1, 1, -1, -1);
+    painter->drawImage(GridPictureRect(image.size(), room), image);
+  }
 }
 
 QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -193,7 +203,7 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   FDelegate->EditorLookOf = [this](const QModelIndex& index) { return EditorLookOf(index); };
   FDelegate->AcceptsText = [this](const QString& text) { return AcceptsTextForSelection(text); };
   FDelegate->EditButtonOf = [this](int column) { return ColumnEditButton(column); };
-  FDelegate->CustomColorOf = [this](const QModelIndex& index) { return CustomCellColor(index); };
+  FDelegate->PaintOf = [this](const QModelIndex& index, bool selected) { return CellPaint(index, selected); };
   connect(FDelegate, &TDeverirGridDelegate::EditButtonClicked, this, &TDeverirGrid::EditButtonClick);
   FRowTopPadding = ScaleValue(this, 2);
   setVerticalScrollBar(new TMarkedScrollBar(Qt::Vertical, this));
@@ -235,6 +245,7 @@ void TDeverirGrid::SetDataset(TCCDataset* dataset)
   if (!dataset)
     return;
   FModel = std::make_unique<TDatasetGridModel>(*dataset);
+  FModel->SetDisplayFormats(FFormats);
   setModel(FModel.get());
   FFrozen->setModel(FModel.get());
   FFrozen->setSelectionModel(selectionModel());
@@ -379,6 +390,99 @@ QColor TDeverirGrid::CustomCellColor(const QModelIndex& index) const
   if (FValueTypeColors.isEmpty())
     return {};
   return FValueTypeColors.value(FDataset->CellValueType(index.column(), index.row()));
+}
+
+void TDeverirGrid::SetColors(const TGridColors& colors)
+{
+  if (colors == FColors)
+    return;
+  FColors = colors;
+  viewport()->update();
+  FFrozen->viewport()->update();
+  UpdateInplaceEditorColor();
+}
+
+void TDeverirGrid::SetDisplayFormats(const TGridDisplayFormats& formats)
+{
+  FFormats = formats;
+  if (FModel)
+    FModel->SetDisplayFormats(formats);
+}
+
+QColor TDeverirGrid::Color1() const
+{
+  return FColors.Color1.isValid() ? FColors.Color1 : palette().color(QPalette::Base);
+}
+
+QColor TDeverirGrid::Color2() const
+{
+  return FColors.Color2.isValid() ? FColors.Color2 : palette().color(QPalette::AlternateBase);
+}
+
+QColor TDeverirGrid::Color3() const
+{
+  if (FColors.Color3.isValid())
+    return FColors.Color3;
+  return ColorRefToQColor(BlendColors(QColorToColorRef(palette().color(QPalette::AlternateBase)),
+                                      QColorToColorRef(palette().color(QPalette::Highlight)), 0.06));
+}
+
+QColor TDeverirGrid::EditColor() const
+{
+  const QColor& color = DrawsDark(this) ? FColors.EditColorDark : FColors.EditColor;
+  return color.isValid() ? color : ThemeQColor(TThemeColor::GridEditedCell, CellTheme(this));
+}
+
+QColor TDeverirGrid::ShadingColor(int row) const
+{
+  const int record = row + 1;
+  switch (FColors.RowShading) {
+  case grsEveryThirdRow:
+    return record % 6 == 0 ? Color3() : record % 3 == 0 ? Color2() : Color1();
+  case grsAltRows:
+    return record % 2 == 1 ? Color1() : Color2();
+  default:
+    return Color1();
+  }
+}
+
+QColor TDeverirGrid::CellBackgroundColor(const QModelIndex& index) const
+{
+  if (!FDataset || !index.isValid())
+    return Color1();
+  const bool edited = FDataset->CellIsChanged(index.column(), index.row()) ||
+                      FDataset->RecordStatus(index.row()) == drsInsert;
+  if (edited && !(OnObtainFieldIsSelection && OnObtainFieldIsSelection(index.column()))) {
+    // Without an edit colour of its own the grid shows the theme's edited-cell colour as it is.
+    const bool own = (DrawsDark(this) ? FColors.EditColorDark : FColors.EditColor).isValid();
+    return own ? ColorRefToQColor(BlendColors(QColorToColorRef(Color1()), QColorToColorRef(EditColor()), 0.4))
+               : EditColor();
+  }
+  const QColor custom = CustomCellColor(index);
+  return custom.isValid() ? custom : ShadingColor(index.row());
+}
+
+TCellPaint TDeverirGrid::CellPaint(const QModelIndex& index, bool selected) const
+{
+  const TDeverirTheme theme = CellTheme(this);
+  const auto themed = [theme](const QColor& color, TThemeColor role) {
+    return color.isValid() ? color : ThemeQColor(role, theme);
+  };
+  TCellPaint paint;
+  const TCellState state = StateOf(index);
+  const auto status = TCCDatasetRowStatusFlag(index.data(TDatasetGridModel::RowStatusRole).toInt());
+  if (status == drsDelete) {
+    if (!selected) {
+      paint.Background = themed(FColors.CachedUpdateDeleteColor, TThemeColor::GridDeletedRow);
+      paint.Text = themed(FColors.CachedUpdateDeleteFontColor, TThemeColor::GridDeletedText);
+    }
+    return paint;
+  }
+  paint.Background = state == TCellState::Placeholder ? ThemeQColor(TThemeColor::GridPlaceholder, theme)
+                                                      : CellBackgroundColor(index);
+  if (state == TCellState::Null || state == TCellState::Default)
+    paint.Text = themed(FColors.NullFontColor, TThemeColor::GridNullText);
+  return paint;
 }
 
 void TDeverirGrid::UpdateInplaceEditorColor()

@@ -12,12 +12,19 @@
 // completes the text typed from the list and lists the entries containing it. Dragging a selection
 // out of the data area scrolls it on, quicker the farther the cursor is.
 //
+// Cell colours (TGridColors): rows shaded by RowShading, edited cells blended towards the edit
+// colour, NULL texts and rows marked deleted in their colours; a colour left invalid follows the
+// grid's palette, so that the defaults read in either theme. The texts follow the display
+// formats (TGridDisplayFormats); Boolean cells show a check box, blob cells their picture while
+// pictures are shown.
+//
 // The cached-update cycle: CUSaveDataset asks the dataset to post its edits and switches the
 // host's controls off (CUDisableUI) while the host saves; the host reports the end through
 // DatasetPostAllDoneHandler, which switches them on again, reports how it ended, makes a failed
 // row current and closes the host when that was asked for.
 #pragma once
 
+#include "core/DeverirOptions.h"
 #include "dataset/DatasetGridModel.h"
 #include "engine/CMChartsTypes.h"
 #include "grid/DeverirGridHeader.h"
@@ -39,6 +46,31 @@
 #include <memory>
 
 class TDeverirGridDelegate;
+
+// The colours of a grid's cells. Color1 is the rows' colour, Color2 the shade of every other row
+// (grsAltRows) or every third (grsEveryThirdRow), Color3 that of every sixth (grsEveryThirdRow).
+// An edited cell is Color1 blended 40 % towards the edit colour of the grid's theme. An invalid
+// colour follows the palette: Color1 the base, Color2 the alternate base, Color3 the alternate
+// base tinted towards the selection; the edit, NULL-text and deleted-row colours the theme's.
+struct TGridColors {
+  QColor Color1;
+  QColor Color2;
+  QColor Color3;
+  QColor EditColor;
+  QColor EditColorDark;
+  QColor NullFontColor;
+  QColor CachedUpdateDeleteColor;
+  QColor CachedUpdateDeleteFontColor;
+  TGridRowShadingStyle RowShading = grsNone;
+
+  bool operator==(const TGridColors&) const = default;
+};
+
+// How a cell is painted apart from the selection; an invalid colour leaves the palette's.
+struct TCellPaint {
+  QColor Background;
+  QColor Text;
+};
 
 // How a cell's editor looks: a password field hides its text behind "*"; the frame of the
 // selection colour around it, the editor's own colour and its room above the text.
@@ -151,6 +183,24 @@ public:
   void SetValueTypeColors(const QMap<TCMDatasetValueType, QColor>& colors) { FValueTypeColors = colors; }
   // The host's colour of a cell; invalid when it has none.
   QColor CustomCellColor(const QModelIndex& index) const;
+
+  // The cells' colours and row shading, and how their values are written; a change repaints.
+  const TGridColors& Colors() const { return FColors; }
+  void SetColors(const TGridColors& colors);
+  const TGridDisplayFormats& DisplayFormats() const { return FFormats; }
+  void SetDisplayFormats(const TGridDisplayFormats& formats);
+  // The colours in use, invalid ones resolved from the palette and the theme.
+  QColor Color1() const;
+  QColor Color2() const;
+  QColor Color3() const;
+  QColor EditColor() const;
+  // A row's colour by the shading (row is 0-based: the first record is odd).
+  QColor ShadingColor(int row) const;
+  // The background of a cell outside the selection: edited cells, then the host's column and
+  // value-type colours, then the shading.
+  QColor CellBackgroundColor(const QModelIndex& index) const;
+  // The background and text colour a cell is painted in.
+  TCellPaint CellPaint(const QModelIndex& index, bool selected) const;
   // Gives the open cell editor the colour of its cell again.
   void UpdateInplaceEditorColor();
 
@@ -328,6 +378,8 @@ private:
   QSet<int> FEditButtons;
   QMap<int, QColor> FColumnColors;
   QMap<TCMDatasetValueType, QColor> FValueTypeColors;
+  TGridColors FColors;
+  TGridDisplayFormats FFormats;
   bool FAutoFillPickList = true;
   QPersistentModelIndex FDragAnchor;
   bool FDragging = false;
@@ -365,9 +417,9 @@ public:
   std::function<QStringList(int column)> PickListOf;
   std::function<bool()> AutoFillPickList;
   std::function<TCellEditorLook(const QModelIndex& index)> EditorLookOf;
-  // Whether a column's editor carries the "..." button; the host's colour of a cell.
+  // Whether a column's editor carries the "..." button; the colours a cell is painted in.
   std::function<bool(int column)> EditButtonOf;
-  std::function<QColor(const QModelIndex& index)> CustomColorOf;
+  std::function<TCellPaint(const QModelIndex& index, bool selected)> PaintOf;
   // Whether the editor's line may take a text it would hold after a paste.
   std::function<bool(const QString& text)> AcceptsText;
   // The editor open now, nil for none; whether its text was changed since it opened.

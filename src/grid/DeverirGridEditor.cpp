@@ -14,12 +14,7 @@ TCellEditorLook TDeverirGrid::EditorLookOf(const QModelIndex& index) const
   look.Password = field && field->Password;
   look.Frame = FRowHighlight || FShowSelectionIndicator;
   look.FrameColor = palette().color(QPalette::Highlight);
-  const bool edited = FDataset && (FDataset->CellIsChanged(index.column(), index.row()) ||
-                                   FDataset->RecordStatus(index.row()) == drsInsert);
-  const QColor custom = edited ? QColor() : CustomCellColor(index);
-  look.Color = edited            ? ThemeQColor(TThemeColor::GridEditedCell, DrawsDark(this) ? themeDark : themeWindows)
-               : custom.isValid() ? custom
-                                  : palette().color(QPalette::Base);
+  look.Color = CellBackgroundColor(index);
   look.TopPadding = std::max(0, FRowTopPadding - ScaleValue(this, 2));
   return look;
 }

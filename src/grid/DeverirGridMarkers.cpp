@@ -61,9 +61,8 @@ QColor TDeverirGrid::MarkerColor(TGridMarkerState state) const
   state.MultiSelect = selectionMode() != SingleSelection;
   state.EditorModified = EditorModified();
   state.Focused = IsLogicallyFocused();
-  const bool dark = DrawsDark(this);
-  return GridMarkerColor(GridMarker(state), palette().color(QPalette::Base), palette().color(QPalette::Highlight),
-                         ThemeQColor(TThemeColor::GridEditedCell, dark ? themeDark : themeWindows), dark);
+  return GridMarkerColor(GridMarker(state), Color1(), palette().color(QPalette::Highlight), EditColor(),
+                         DrawsDark(this));
 }
 
 QColor TDeverirGrid::ColumnMarkerColor(int column) const

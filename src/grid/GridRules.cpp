@@ -213,3 +213,20 @@ bool GridTextFitsNumber(const QString& text, bool fractions, QChar decimalSepara
   QLocale::c().toDouble(number, &ok);
   return ok;
 }
+
+QRect GridPictureRect(QSize picture, const QRect& cell)
+{
+  if (picture.isEmpty() || cell.isEmpty())
+    return {};
+  const auto up = [](double value) { return int(std::ceil(value - 1e-9)); };
+  if (picture.width() <= cell.width() && picture.height() <= cell.height())
+    return QRect(cell.left() + up((cell.width() - picture.width()) / 2.0),
+                 cell.top() + up((cell.height() - picture.height()) / 2.0), picture.width(), picture.height());
+  const double sx = double(cell.width()) / picture.width();
+  const double sy = double(cell.height()) / picture.height();
+  const double scale = std::min(sx, sy);
+  const int width = std::min(cell.width(), up(picture.width() * scale));
+  const int height = std::min(cell.height(), up(picture.height() * scale));
+  return QRect(cell.left() + up((cell.width() - width) / 2.0), cell.top() + up((cell.height() - height) / 2.0), width,
+               height);
+}

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -77,6 +79,11 @@ bool GridTextFitsNumber(const QString& text, bool fractions, QChar decimalSepara
 // "1" or "0"; any other text "True" or "False" ("true", "t", "yes", "on" and nonzero numbers read
 // as true, ignoring case).
 QString GridToggledBooleanText(const std::optional<QString>& text);
+
+// Where a cell's picture is drawn: at its own size centred in the cell when it fits, else scaled
+// down with its aspect kept and centred along the side with room to spare (offsets and extents
+// rounded up).
+QRect GridPictureRect(QSize picture, const QRect& cell);
 
 // The grid's cached glyphs, by index; the names of their pictures.
 enum class TGridGlyph {

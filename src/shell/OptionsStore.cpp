@@ -1,6 +1,7 @@
 #include "shell/OptionsStore.h"
 
 #include "core/OracleClientLocator.h"
+#include "core/OptionsNotifier.h"
 #include "engine/CCDeverir.h"
 #include "model/AIAssistantOptions.h"
 #include "model/CONotificationCenter.h"
@@ -202,6 +203,7 @@ void ApplyOptionEdits(const TOptionEdits& edits)
     OptionsSavedHook()();
   if (CCDeverir)
     UpdateOptionsToLibCC();
+  emit OptionsNotifier().OptionsChanged();
   if (aiShowChanged && CONotificationCenter)
     CONotificationCenter->postNotification(QStringLiteral("AIFeatureVisibleChanged"), 0, nullptr);
 }

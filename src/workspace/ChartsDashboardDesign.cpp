@@ -6,6 +6,7 @@
 #include "core/FormRoutines.h"
 #include "controls/ControlFrame.h"
 #include "controls/PropertyPaneFrames.h"
+#include "widgets/HintPopover.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
@@ -221,7 +222,24 @@ void TChartsDashboardDesignForm::PreparePropertyPanel()
   }
   if (!root)
     return;
-  FControlFrame = CreatePropertyPaneFrame(plChartProperties, root, FormID());
+  if (!FHintPopoverManager)
+    FHintPopoverManager = new THintPopoverManager();
+  FHintPopoverManager->setParent(this);
+  FControlFrame = CreatePropertyPaneFrame(plChartProperties, root, FormID(),
+                                          {FHintPopoverManager, &TChartsDashboardDesignForm::ObtainTourHintInfo});
+}
+
+std::unique_ptr<THintPopoverInfo> TChartsDashboardDesignForm::ObtainTourHintInfo(const QString& tourHintID)
+{
+  if (tourHintID != QStringLiteral("parameter_property_pane"))
+    return nullptr;
+  auto info = std::make_unique<THintPopoverInfo>();
+  info->RegistryKey = QStringLiteral("Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace");
+  info->RegistryValueName = QStringLiteral("ParameterPropertyPaneTourHint");
+  info->Caption = Translate(QStringLiteral("Parameters can be used here"));
+  info->ImageIndex = 669;
+  info->Position = popoLeft;
+  return info;
 }
 
 TControlFrame* TChartsDashboardDesignForm::ControlFrame() const { return FControlFrame.data(); }

@@ -41,6 +41,8 @@ class TOrvantaGeneralInfoFrame;
 class TChartsVTreeSmoothScroll;
 class TControlFrame;
 class TDVWorkspace;
+class THintPopoverInfo;
+class THintPopoverManager;
 class TNotificationBar;
 class TPageContainer;
 class TToolStripOverflow;
@@ -199,6 +201,11 @@ public:
   // The dashboard's property panel (in plChartProperties, which stays hidden); nil when the core
   // library describes none.
   TControlFrame* ControlFrame() const;
+  // The designer's one-time hints (the property pane's tour hints).
+  THintPopoverManager* HintPopoverManager() const { return FHintPopoverManager; }
+  // The hint of a tour-hint id of the property pane: "parameter_property_pane" points the user at
+  // the parameters once; nil for any other id.
+  static std::unique_ptr<THintPopoverInfo> ObtainTourHintInfo(const QString& tourHintID);
   QWidget* ChartPropertiesPanel() const { return plChartProperties; }
 
   // Information panes.
@@ -326,6 +333,7 @@ private:
   QWidget* plRight = nullptr;
   QWidget* plChartProperties = nullptr;
   QPointer<TControlFrame> FControlFrame;
+  THintPopoverManager* FHintPopoverManager = nullptr;
   QListWidget* FPageListFrame = nullptr;
   QListWidget* FChartListFrame = nullptr;
   std::unique_ptr<TChartsVTreeSmoothScroll> FPageListFrameSmoothScroll;

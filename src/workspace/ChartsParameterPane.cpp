@@ -2,7 +2,10 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "forms/BaseForm.h"
 #include "forms/VTFilterFrame.h"
+#include "widgets/HintPopover.h"
 #include "widgets/QueryTextEditor.h"
 #include "workspace/ChartsParameterTree.h"
 
@@ -10,6 +13,26 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ParameterTabTourHint = u"ParameterTabTourHint"_s;
+
+} // namespace
+
+bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
+                                 QWidget* target)
+{
+  if (!manager)
+    return false;
+  auto info = std::make_unique<THintPopoverInfo>();
+  info->RegistryKey = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  info->RegistryValueName = ParameterTabTourHint;
+  info->Caption = Translate(u"Parameters can be used here"_s);
+  info->ImageIndex = 669;
+  info->SetTargetInfo(popoTop, target, targetContainer);
+  return manager->TryCreateHint(std::move(info), ownerForm, target, true);
+}
 
 TChartsParameterPane::TChartsParameterPane(QWidget* parent, TBaseForm* form, TDeverirHandle service,
                                            TQueryTextEditor& editor)
@@ -23,9 +46,13 @@ TChartsParameterPane::TChartsParameterPane(QWidget* parent, TBaseForm* form, TDe
   SetupParameterTreeFilterFrame(FTree);
   // Drags and the text filter; the double-click goes to this pane's editor.
   AttachParameterTreeEvents(FTree, nullptr);
-  connect(FTree->VTree, &QTreeView::doubleClicked, this, [&editor](const QModelIndex& index) {
-    if (const std::optional<TChartsParameterVTItemNodeObject> node = ParameterNodeOf(index))
+  connect(FTree->VTree, &QTreeView::doubleClicked, this, [this, &editor](const QModelIndex& index) {
+    if (const std::optional<TChartsParameterVTItemNodeObject> node = ParameterNodeOf(index)) {
       editor.InsertAtCaret(node->DragValue);
+      // The user has found the parameters: the hint has done its work.
+      if (FHints)
+        FHints->CloseHints(ParameterTabTourHint, true);
+    }
   });
   Refresh();
 }
@@ -34,6 +61,20 @@ TChartsParameterPane::~TChartsParameterPane()
 {
   RemoveFormID(FFormID);
   DetachParameterTreeEvents(FTree);
+}
+
+void TChartsParameterPane::showEvent(QShowEvent* event)
+{
+  QFrame::showEvent(event);
+  if (FHints && TryShowParameterTabTourHint(FHints, FForm, parentWidget(), this))
+    FHints->ShowHintsInOwnerForm(FForm, ParameterTabTourHint);
+}
+
+void TChartsParameterPane::hideEvent(QHideEvent* event)
+{
+  QFrame::hideEvent(event);
+  if (FHints)
+    FHints->HideHintsInOwnerForm(FForm, ParameterTabTourHint);
 }
 
 void TChartsParameterPane::Refresh()

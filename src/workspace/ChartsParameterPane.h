@@ -1,7 +1,9 @@
 // The workspace parameters beside a query editor: the parameter list (a double-click puts the
 // parameter's identifier at the editor's caret, a drag drops it there) or, while the workspace has
 // no parameter, the list's empty state with its "New Parameter" button. The list is read on a
-// worker when the pane is made and again on each Refresh.
+// worker when the pane is made and again on each Refresh. With a hint manager, the pane shows the
+// one-time hint "Parameters can be used here" above itself while it shows, until the user puts a
+// parameter into the editor.
 //
 // Main thread only, but for the reads it starts.
 #pragma once
@@ -9,10 +11,12 @@
 #include "DeverirAbi.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <cstdint>
 
 class TBaseForm;
+class THintPopoverManager;
 class TChartsParameterEmptyPanel;
 class TQueryTextEditor;
 class TVTFilterFrame;
@@ -30,6 +34,12 @@ public:
   TVTFilterFrame* ParameterTree() const { return FTree; }
   // Nil until the list was first found empty.
   TChartsParameterEmptyPanel* EmptyPanel() const { return FEmptyPanel; }
+  // The window's one-time hints; nil shows none.
+  void SetHintPopoverManager(THintPopoverManager* manager) { FHints = manager; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   void ShowEmptyState(bool empty);
@@ -38,6 +48,12 @@ private:
   const TDeverirHandle FService;
   TVTFilterFrame* FTree;
   TChartsParameterEmptyPanel* FEmptyPanel = nullptr;
+  QPointer<THintPopoverManager> FHints;
   // The pane's own identity: a read coming back checks it before touching the list.
   const uint32_t FFormID;
 };
+
+// The one-time hint that points at the parameters, above target inside targetContainer, for the
+// owner form: false without a manager or when the user saw it before.
+bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
+                                 QWidget* target);

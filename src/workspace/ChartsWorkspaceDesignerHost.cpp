@@ -43,6 +43,7 @@ std::unique_ptr<TQueryTextEditor> TChartsWorkspaceDesignerHost::CreateQueryTextE
 QWidget* TChartsWorkspaceDesignerHost::CreateParameterPane(QWidget* parent, TQueryTextEditor& editor)
 {
   auto* pane = new TChartsParameterPane(parent, &FWindow, FWindow.CSFormHandle(), editor);
+  pane->SetHintPopoverManager(&FHintPopoverManager);
   // Parameters come and go with the workspace's edits, their undo and redo, and a new listing.
   TChartsWorkspaceNotifications* notifications = FWindow.Notifications();
   QObject::connect(notifications, &TChartsWorkspaceNotifications::UndoInfoChanged, pane,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "widgets/ChartsDesignerHost.h"
+#include "widgets/HintPopover.h"
 
 class TChartsWorkspaceDesignForm;
 
@@ -31,4 +32,6 @@ public:
 
 private:
   TChartsWorkspaceDesignForm& FWindow;
+  // The window's one-time hints.
+  THintPopoverManager FHintPopoverManager;
 };

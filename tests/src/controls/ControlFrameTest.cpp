@@ -22,12 +22,15 @@
 #include "theme/ThemeStyle.h"
 #include "widgets/DeverirComboBox.h"
 #include "widgets/ExEditor.h"
+#include "widgets/HintPopover.h"
+#include "workspace/ChartsDashboardDesign.h"
 
 #include "EngineChartsFormService.h"
 #include "EngineControls.h"
 #include "EngineDiagrams.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "src/platform/TemporaryRegistry.h"
 #include "support/ImageCollectionsInUse.h"
 
 #include <QDir>
@@ -1218,6 +1221,69 @@ TEST_F(ControlFrame, AGridViewFollowsTheCoreLibrarysRowNoticesAndReadsBackAPaste
     }));
     EXPECT_EQ(grid->Records()->FieldText(0, 0), u"pasted"_s);
   }
+  DestroyControlTree(root);
+}
+
+// A node that names a tour hint gets its one-time bubble once the program is idle; using the
+// widget closes it for good, so that the same tree shown again gets none.
+TEST_F(ControlFrame, ATourHintShowsOnceAtItsWidgetUntilTheWidgetIsUsed)
+{
+  using namespace Engine;
+  const TTemporaryRegistry registry;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle hinted = AddControl(
+    root, TControlKind::Button,
+    {{ControlProp::Description, u"Parameters"_s}, {ControlProp::TourHintID, u"parameter_property_pane"_s}});
+  const TDeverirHandle other = AddControl(
+    root, TControlKind::Button, {{ControlProp::Description, u"Other"_s}, {ControlProp::TourHintID, u"unknown"_s}});
+  const auto pane = std::make_shared<TRecordingPane>();
+  RegisterControlPane(0, root, pane);
+  const uint32_t formID = RegisterNewFormID();
+  THintPopoverManager manager;
+  const auto show = [&](TControlFrame& frame) {
+    frame.ParentFormID = formID;
+    frame.HintPopoverManager = &manager;
+    frame.OnTourHintObtainInfo = &TChartsDashboardDesignForm::ObtainTourHintInfo;
+    frame.resize(300, 400);
+    frame.show();
+    frame.prepareShow(root);
+  };
+  {
+    TControlFrame frame;
+    show(frame);
+    // Queued for the idle moment: only the id the host knows.
+    EXPECT_EQ(frame.PendingTourHintCount(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return frame.PendingTourHintCount() == 0 && manager.Caches().size() == 1; }));
+    const THintPopoverCache& hint = manager.Caches().first();
+    EXPECT_EQ(hint.OwnerControl, frame.findControl(hinted));
+    EXPECT_EQ(hint.RegistryValueName, u"ParameterPropertyPaneTourHint"_s);
+    ASSERT_TRUE(hint.HintPopoverForm);
+    EXPECT_TRUE(WaitUntil([&] { return hint.HintPopoverForm && hint.HintPopoverForm->isVisible(); }));
+    EXPECT_EQ(hint.HintPopoverForm->HintInfo()->Caption, u"Parameters can be used here"_s);
+    EXPECT_FALSE(manager.CheckHintExistByOwnerControl(frame.findControl(other)));
+    // The user clicks the widget: the bubble goes and is remembered.
+    QTest::mouseClick(frame.findControl(hinted), Qt::LeftButton);
+    EXPECT_TRUE(manager.Caches().isEmpty());
+    EXPECT_TRUE(THintPopover::AlreadyShow(u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s,
+                                          u"ParameterPropertyPaneTourHint"_s));
+  }
+  {
+    TControlFrame frame;
+    show(frame);
+    ASSERT_TRUE(WaitUntil([&] { return frame.PendingTourHintCount() == 0; }));
+    Settle();
+    EXPECT_TRUE(manager.Caches().isEmpty());
+  }
+  // Without a manager nothing is queued.
+  {
+    TControlFrame frame;
+    frame.ParentFormID = formID;
+    frame.OnTourHintObtainInfo = &TChartsDashboardDesignForm::ObtainTourHintInfo;
+    frame.prepareShow(root);
+    EXPECT_EQ(frame.PendingTourHintCount(), 0);
+  }
+  RemoveFormID(formID);
+  RegisterControlPane(0, root, nullptr);
   DestroyControlTree(root);
 }
 

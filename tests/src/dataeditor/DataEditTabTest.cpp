@@ -543,8 +543,28 @@ TEST_P(DataEditTabKindsTest, DatesAndSetsArePickedThroughTheButtonOfTheCell)
       picker->CheckListBox()->item(ticked)->setCheckState(Qt::Checked);
     picker->btOKClick();
   }
+  // In the form view a date's row carries the "..." button of the same picker, whose OK writes
+  // the record shown.
+  Grid()->setCurrentIndex(Grid()->model()->index(1, 0));
+  Frame()->SetIsFormView(true);
+  TDataEditFormView* form = Frame()->FormView();
+  ASSERT_EQ(form->Record(), 1);
+  EXPECT_EQ(form->PickerButton(0), nullptr);
+  ASSERT_NE(form->PickerButton(1), nullptr);
+  form->PickerButton(1)->click();
+  const QList<TExEditorForm*> formPickers = Frame()->findChildren<TExEditorForm*>(u"CellPicker"_s);
+  ASSERT_FALSE(formPickers.isEmpty());
+  picker = formPickers.last();
+  EXPECT_EQ(picker->ExEditorType(), TExEditorType::eeDate);
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(1, 1));
+  picker->MonthCalendar()->setSelectedDate(QDate(2024, 3, 1));
+  picker->btOKClick();
+  EXPECT_EQ(Data()->StringData(1, 1), u"2024-03-01"_s);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return form->EditorText(1) == u"2024-03-01"_s; }, GenerousMs));
+  Frame()->SetIsFormView(false);
   Apply();
   EXPECT_EQ(Run(u"SELECT day FROM events WHERE id = 1"_s), QStringList{u"2024-02-29"_s});
+  EXPECT_EQ(Run(u"SELECT day FROM events WHERE id = 2"_s), QStringList{u"2024-03-01"_s});
   if (maria) {
     EXPECT_EQ(Run(u"SELECT tags FROM events WHERE id = 1"_s), QStringList{u"red,blue"_s});
   }

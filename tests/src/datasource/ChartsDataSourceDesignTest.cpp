@@ -19,6 +19,7 @@
 #include "shell/AddDataSourceConnectionForm.h"
 #include "editor/EEMemo.h"
 #include "forms/WDialogForm.h"
+#include "widgets/HintPopover.h"
 #include "widgets/QueryTextEditor.h"
 
 #include "chart/ChartsChartDesign.h"
@@ -51,6 +52,7 @@
 #include "theme/ElidedLabel.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemedControls.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "widgets/FilterItem.h"
@@ -2214,6 +2216,11 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
   ASSERT_TRUE(parameters);
   ASSERT_TRUE(WaitUntil([parameters] { return parameters->EmptyPanel() && parameters->EmptyPanel()->isVisible(); }));
   EXPECT_FALSE(parameters->ParameterTree()->isVisible());
+  // The first time, a one-time hint points at the parameters.
+  const auto hint = [parameters] { return parameters->findChild<THintPopover*>(); };
+  ASSERT_TRUE(WaitUntil([&] { return hint() && hint()->isVisible(); }));
+  EXPECT_EQ(hint()->HintInfo()->RegistryValueName, u"ParameterTabTourHint"_s);
+  EXPECT_EQ(hint()->FeatureLabel()->text(), u"Parameters can be used here"_s);
   QPushButton* button = parameters->EmptyPanel()->FNewParameterButton;
   ASSERT_TRUE(button->isVisible());
   // The whole button within the pane, beside the editor.
@@ -2237,6 +2244,10 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
   ASSERT_FALSE(identifier.isEmpty());
   emit tree->doubleClicked(tree->model()->index(0, 0));
   EXPECT_TRUE(query->Editor()->Text().contains(identifier)) << query->Editor()->Text().toStdString();
+  // A parameter put into the query: the hint goes, remembered as seen.
+  EXPECT_TRUE(WaitUntil([&] { return !hint() || !hint()->isVisible(); }));
+  EXPECT_TRUE(THintPopover::AlreadyShow(u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s,
+                                        u"ParameterTabTourHint"_s));
 }
 
 TEST_F(DataSourceDesigner, AMongoDbConnectionListsItsCollectionsByNameBesideItsNewEntries)
@@ -2816,7 +2827,11 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
   const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
   // The bars in the colours the program starts with.
   const TDeverirOptions saved = DeverirOptions;
-  const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
+  const TDeverirOptions savedDefaults = DeverirOptionDefaults;
+  const auto restore = qScopeGuard([&saved, &savedDefaults] {
+    DeverirOptions = saved;
+    DeverirOptionDefaults = savedDefaults;
+  });
   ReadStoredOptions();
   const TDeverirOptions started = std::exchange(DeverirOptions, saved);
   DeverirOptions.DataProfilingBarColor = started.DataProfilingBarColor;

@@ -135,4 +135,24 @@ TEST(GridRulesTest, SpaceTurnsABooleanTextOverInItsOwnStyle)
     EXPECT_EQ(GridToggledBooleanText(text), toggled) << text.value_or(u"NULL"_s).toStdString();
 }
 
+TEST(GridRulesTest, APictureFitsItsCellWithItsAspectKept)
+{
+  struct TCase {
+    QSize Picture;
+    QRect Cell;
+    QRect Expected;
+  } cases[] = {
+    // Fits: its own size, in the middle (offsets rounded up).
+    {{20, 10}, {0, 0, 50, 50}, {15, 20, 20, 10}},
+    {{21, 11}, {10, 10, 50, 50}, {25, 30, 21, 11}},
+    // Wider than the cell: scaled to its width, in the middle of its height.
+    {{100, 50}, {0, 0, 50, 50}, {0, 13, 50, 25}},
+    // Taller than the cell: scaled to its height, in the middle of its width.
+    {{40, 200}, {0, 0, 60, 20}, {28, 0, 4, 20}},
+    {{0, 10}, {0, 0, 50, 50}, {}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(GridPictureRect(c.Picture, c.Cell), c.Expected) << c.Picture.width() << "x" << c.Picture.height();
+}
+
 } // namespace

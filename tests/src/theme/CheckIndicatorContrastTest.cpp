@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>

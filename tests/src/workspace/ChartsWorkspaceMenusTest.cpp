@@ -21,6 +21,7 @@
 #include "forms/AskPasswordDialogForm.h"
 #include "forms/AskPasswordPanel.h"
 #include "forms/WDialogForm.h"
+#include "theme/ThemedButton.h"
 
 #include "EngineChartsFormService.h"
 
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QListView>
 #include <QMenu>

@@ -1,0 +1,7 @@
+#include "core/OptionsNotifier.h"
+
+TOptionsNotifier& OptionsNotifier()
+{
+  static TOptionsNotifier notifier;
+  return notifier;
+}

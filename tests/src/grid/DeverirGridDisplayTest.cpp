@@ -1,0 +1,243 @@
+// What the data grid's cells look like by its colours and formats: rows shaded in either theme,
+// the host's colours and the edit colour, grouped and patterned numbers, masked passwords,
+// Boolean check boxes that Space turns over.
+#include "grid/DeverirGrid.h"
+
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/KestrUtils.h"
+#include "dataset/KestrField.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+
+#include "support/DeverirGridFixture.h"
+#include "support/ImageChecks.h"
+#include "support/Waiting.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DeverirGridDisplayTest : public DeverirGridFixture {
+protected:
+  void TearDown() override
+  {
+    SetTheme(FRunningTheme);
+    DeverirGridFixture::TearDown();
+  }
+
+  static void SetTheme(TDeverirTheme theme)
+  {
+    DeverirOptions.DeverirTheme = theme;
+    theme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QApplication::processEvents();
+  }
+
+  // The grid as the user sees it now, with nothing selected and no current cell.
+  QImage Shot(const QString& name)
+  {
+    FGrid->selectionModel()->clear();
+    QApplication::processEvents();
+    const QImage image = FGrid->grab().toImage();
+    image.save(GridOutputFolder() + u'/' + name + u".png"_s);
+    return image;
+  }
+
+  // A cell's area in the shot.
+  QRect CellArea(int row, int column) const
+  {
+    const QRect cell = FGrid->visualRect(FGrid->model()->index(row, column));
+    return QRect(FGrid->viewport()->mapTo(FGrid.get(), cell.topLeft()), cell.size());
+  }
+
+  // A pixel near a cell's right edge, away from its text.
+  QColor Background(const QImage& image, int row, int column) const
+  {
+    const QRect cell = CellArea(row, column);
+    return image.pixelColor(cell.right() - 2, cell.top() + 3);
+  }
+
+  QString Text(int row, int column) const { return FGrid->model()->index(row, column).data().toString(); }
+
+  const TDeverirTheme FRunningTheme = DeverirOptions.DeverirTheme;
+};
+
+TEST_F(DeverirGridDisplayTest, RowsAreShadedEveryThirdAndSixthFromThePaletteInBothThemes)
+{
+  TGridColors colors;
+  colors.RowShading = grsEveryThirdRow;
+  FGrid->SetColors(colors);
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    const bool dark = theme == themeDark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    SetTheme(theme);
+    const QImage image = Shot(dark ? u"shading-dark"_s : u"shading-light"_s);
+    const QColor c1 = FGrid->Color1();
+    const QColor c2 = FGrid->Color2();
+    const QColor c3 = FGrid->Color3();
+    EXPECT_EQ(c1, FGrid->palette().color(QPalette::Base));
+    EXPECT_EQ(c2, FGrid->palette().color(QPalette::AlternateBase));
+    EXPECT_NE(c1, c2);
+    EXPECT_NE(c2, c3);
+    EXPECT_NE(c1, c3);
+    // Records 1 to 12: 1, 1, 2, 1, 1, 3, and again.
+    const QColor expected[] = {c1, c1, c2, c1, c1, c3, c1, c1, c2, c1, c1, c3};
+    for (int row = 0; row < 12; ++row)
+      EXPECT_EQ(Background(image, row, 2), expected[row]) << row;
+    // The shades stay in the theme's range and the texts on them read.
+    for (const QColor& shade : {c1, c2, c3}) {
+      if (dark)
+        EXPECT_LT(shade.lightness(), 80);
+      else
+        EXPECT_GT(shade.lightness(), 200);
+      EXPECT_GT(ContrastRatio(shade, FGrid->palette().color(QPalette::Text)), 7.0);
+    }
+    EXPECT_GT(InkContrast(image, CellArea(5, 2), c3), 4.5);
+    EXPECT_GT(InkContrast(image, CellArea(2, 2), c2), 4.5);
+  }
+}
+
+TEST_F(DeverirGridDisplayTest, HostColoursAlternateRowsAndTheEditColourBlendIn)
+{
+  TGridColors colors;
+  colors.Color1 = QColor(0xFF, 0xFF, 0xF0);
+  colors.Color2 = QColor(0xE0, 0xF0, 0xFF);
+  colors.EditColor = QColor(0xFF, 0x80, 0x00);
+  colors.EditColorDark = QColor(0x80, 0x40, 0x00);
+  colors.RowShading = grsAltRows;
+  FGrid->SetColors(colors);
+  ASSERT_EQ(FDataset->SetCellText(1, 3, u"edited"_s), QString());
+  SetTheme(themeWindows);
+  const QImage image = Shot(u"alternate-rows"_s);
+  EXPECT_EQ(Background(image, 0, 2), colors.Color1);
+  EXPECT_EQ(Background(image, 1, 2), colors.Color2);
+  EXPECT_EQ(Background(image, 2, 2), colors.Color1);
+  const QColor edited =
+    ColorRefToQColor(BlendColors(QColorToColorRef(colors.Color1), QColorToColorRef(colors.EditColor), 0.4));
+  EXPECT_EQ(Background(image, 3, 1), edited);
+  // The dark theme takes its own edit colour.
+  SetTheme(themeDark);
+  const QImage darkImage = Shot(u"alternate-rows-dark"_s);
+  EXPECT_EQ(Background(darkImage, 3, 1),
+            ColorRefToQColor(BlendColors(QColorToColorRef(colors.Color1), QColorToColorRef(colors.EditColorDark), 0.4)));
+  // A column colour of the host comes before the shading; a deleted row before both.
+  SetTheme(themeWindows);
+  FGrid->SetColumnColors({{3, QColor(0xC0, 0xFF, 0xC0)}});
+  FDataset->DeleteRow(4);
+  const QImage hosted = Shot(u"alternate-rows-hosted"_s);
+  EXPECT_EQ(Background(hosted, 1, 2), QColor(0xC0, 0xFF, 0xC0));
+  EXPECT_EQ(Background(hosted, 4, 2), ThemeQColor(TThemeColor::GridDeletedRow, themeWindows));
+  EXPECT_EQ(Background(hosted, 1, 0), colors.Color2);
+}
+
+class DeverirGridNumbersTest : public DeverirGridDisplayTest {
+protected:
+  // A server's result: its text column is a wide string field.
+  void SetUp() override
+  {
+    MakeDatabase();
+    Exec("CREATE TABLE nums (id INTEGER PRIMARY KEY, big INTEGER, price REAL, word TEXT)");
+    Exec("INSERT INTO nums VALUES (1, 1234567, 1234567.891, '12345'), (2, -123456, -1234.5, NULL),"
+         " (3, 12, 0.25, 'x')");
+    OpenTable(u"nums"_s, {16, 4}, ccPGSQL);
+    ShowGrid();
+  }
+};
+
+TEST_F(DeverirGridNumbersTest, NumbersShowGroupsAndPatternsAndNullsTheirText)
+{
+  EXPECT_EQ(Text(0, 1), u"1234567"_s);
+  TGridDisplayFormats formats;
+  formats.ShowThousandsSeparator = true;
+  FGrid->SetDisplayFormats(formats);
+  EXPECT_EQ(Text(0, 1), u"1,234,567"_s);
+  EXPECT_EQ(Text(1, 1), u"-123,456"_s);
+  EXPECT_EQ(Text(2, 1), u"12"_s);
+  EXPECT_EQ(Text(0, 2), u"1,234,567.891"_s);
+  EXPECT_EQ(Text(1, 2), u"-1,234.5"_s);
+  // A text column is not a number, whatever it holds.
+  EXPECT_EQ(Text(0, 3), u"12345"_s);
+  // The kind's pattern, and the NULL text of the grid or none at all.
+  formats.IntegerFormat = u"#,##0 pcs"_s;
+  formats.FloatFormat = u"0.00"_s;
+  formats.NullDisplayStr = u"<none>"_s;
+  FGrid->SetDisplayFormats(formats);
+  EXPECT_EQ(Text(0, 1), u"1,234,567 pcs"_s);
+  EXPECT_EQ(Text(2, 2), u"0.25"_s);
+  EXPECT_EQ(Text(1, 2), u"-1234.50"_s);
+  EXPECT_EQ(Text(1, 3), u"<none>"_s);
+  formats.ShowNull = false;
+  FGrid->SetDisplayFormats(formats);
+  EXPECT_EQ(Text(1, 3), QString());
+  // A grid handed a new dataset keeps its formats.
+  FGrid->SetDataset(nullptr);
+  FGrid->SetDataset(FDataset.get());
+  EXPECT_EQ(Text(0, 1), u"1,234,567 pcs"_s);
+}
+
+TEST_F(DeverirGridNumbersTest, APasswordColumnShowsOneStarACharacter)
+{
+  auto* field = dynamic_cast<TKestrWideStringField*>(FDataset->Field(3));
+  ASSERT_NE(field, nullptr);
+  field->Password = true;
+  EXPECT_EQ(Text(0, 3), u"*****"_s);
+  EXPECT_EQ(Text(2, 3), u"*"_s);
+  // The value itself stays.
+  EXPECT_EQ(FDataset->StringData(3, 0), u"12345"_s);
+}
+
+class DeverirGridCheckBoxTest : public DeverirGridDisplayTest {
+protected:
+  // A result whose flag column reads as a Boolean field.
+  void SetUp() override
+  {
+    MakeDatabase();
+    Exec("CREATE TABLE flags (id INTEGER PRIMARY KEY, flag BOOLEAN)");
+    Exec("INSERT INTO flags VALUES (1, NULL), (2, 1), (3, 0)");
+    OpenTable(u"flags"_s, {16, 4}, ccUnknown);
+    ShowGrid();
+  }
+
+  // The strongest ink inside the check box in the middle of a cell: the tick's.
+  double TickInk(const QImage& image, int row, TDeverirTheme theme) const
+  {
+    const QPoint centre = CellArea(row, 1).center();
+    return InkContrast(image, QRect(centre - QPoint(4, 4), QSize(9, 9)), ThemeQColor(TThemeColor::Window, theme));
+  }
+};
+
+TEST_F(DeverirGridCheckBoxTest, BooleanCellsShowACheckBoxThatSpaceTurnsOver)
+{
+  ASSERT_EQ(FDataset->FieldInfos().at(1).Kind, TFieldKind::Boolean);
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    const bool dark = theme == themeDark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    SetTheme(theme);
+    const QImage before = Shot(dark ? u"checkbox-dark"_s : u"checkbox-light"_s);
+    EXPECT_GT(TickInk(before, 1, theme), 3.0);
+    EXPECT_LT(TickInk(before, 2, theme), 1.2);
+    // NULL is no check box but its text.
+    EXPECT_EQ(Text(0, 1), u"(NULL)"_s);
+    EXPECT_FALSE(FGrid->model()->index(0, 1).data(Qt::CheckStateRole).isValid());
+    // Space on the unchecked cell checks it, and the box shows the tick.
+    FGrid->setFocus();
+    FGrid->setCurrentIndex(FGrid->model()->index(2, 1));
+    QTest::keyClick(FGrid.get(), Qt::Key_Space);
+    FGrid->setCurrentIndex(FGrid->model()->index(0, 0));
+    const QImage after = Shot(dark ? u"checkbox-toggled-dark"_s : u"checkbox-toggled-light"_s);
+    EXPECT_GT(TickInk(after, 2, theme), 3.0);
+    // Back again for the other theme.
+    FGrid->setCurrentIndex(FGrid->model()->index(2, 1));
+    QTest::keyClick(FGrid.get(), Qt::Key_Space);
+    FGrid->setCurrentIndex(FGrid->model()->index(0, 0));
+    EXPECT_LT(TickInk(Shot(u"checkbox-back"_s), 2, theme), 1.2);
+  }
+}
+
+} // namespace
