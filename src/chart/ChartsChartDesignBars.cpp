@@ -134,6 +134,8 @@ void TChartsChartDesignForm::FetchFilterCriteria()
                               FDataFilterNestedListFrame->SetFilterCriteriaList(criteria);
                               FDisplayFilterNestedListFrame->SetFilterCriteriaList(criteria);
                             });
+    FDataFilterNestedListFrame->ObtainDynamicDateTimeListsForThread();
+    FDisplayFilterNestedListFrame->ObtainDynamicDateTimeListsForThread();
   });
 }
 

@@ -734,6 +734,7 @@ void TChartsDataSourceDesignForm::FetchFilterCriteria()
                                 criteria.append({item.Text, int32_t(item.Object)});
                               FFilterNestedListFrame->SetFilterCriteriaList(criteria);
                             });
+    FFilterNestedListFrame->ObtainDynamicDateTimeListsForThread();
   });
 }
 

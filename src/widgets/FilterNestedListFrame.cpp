@@ -4,6 +4,7 @@
 #include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
 #include "model/CONotificationCenter.h"
+#include "model/DeverirRoutinesLibCC.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 
@@ -152,6 +153,29 @@ void TFilterNestedListFrame::PrepareShow(TDeverirHandle filtersHandle)
 void TFilterNestedListFrame::SetFieldNameList(const TFilterChoices& fields, bool clearExisting)
 {
   FFilterNestedList->SetFieldNameList(fields, clearExisting);
+}
+
+void TFilterNestedListFrame::ObtainDynamicDateTimeListsForThread()
+{
+  constexpr TCMMiscInfo MiscFilterDynamicDateTime = 18;
+  constexpr TCMMiscInfo MiscFilterDynamicDateTimeUnit = 19;
+  constexpr TCMMiscInfo MiscFilterFeaturedDynamicDateTime = 20;
+  const auto choicesOf = [](const TStringItems& items) {
+    TFilterChoices choices;
+    for (const TStringItem& item : items)
+      choices.append({item.Text, int32_t(item.Object)});
+    return choices;
+  };
+  ObtainMiscListForThread(0, MiscFilterDynamicDateTime, nullptr, true, false, ParentFormID,
+                          [this, choicesOf](bool, const TStringItems& items) { SetDynamicDateTimeList(choicesOf(items)); });
+  ObtainMiscListForThread(0, MiscFilterDynamicDateTimeUnit, nullptr, true, false, ParentFormID,
+                          [this, choicesOf](bool, const TStringItems& items) {
+                            SetDynamicDateTimeUnitList(choicesOf(items));
+                          });
+  ObtainMiscListForThread(0, MiscFilterFeaturedDynamicDateTime, nullptr, true, false, ParentFormID,
+                          [this, choicesOf](bool, const TStringItems& items) {
+                            SetFeaturedDynamicDateTimeList(choicesOf(items));
+                          });
 }
 
 void TFilterNestedListFrame::SetFilterMode(TFilterMode mode)

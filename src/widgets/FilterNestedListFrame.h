@@ -63,6 +63,25 @@ public:
   void SetFilterCriteriaList(const TFilterChoices& criteria) { FFilterNestedList->UpdateFilterCriteriaList(criteria); }
   void SetFilterValueTypeList(const TFilterChoices& types) { FFilterNestedList->UpdateFilterValueTypeList(types); }
   void SetMongoFieldTypeList(const TFilterChoices& types) { FFilterNestedList->SetMongoFieldTypeList(types); }
+  void SetDynamicDateTimeList(const TFilterChoices& kinds) { FFilterNestedList->SetDynamicDateTimeList(kinds); }
+  void SetDynamicDateTimeUnitList(const TFilterChoices& units) { FFilterNestedList->SetDynamicDateTimeUnitList(units); }
+  void SetFeaturedDynamicDateTimeList(const TFilterChoices& presets)
+  {
+    FFilterNestedList->SetFeaturedDynamicDateTimeList(presets);
+  }
+  // Meant for the host's worker: asks the core library for the kinds, units and presets of
+  // dynamic date ranges and hands each list over on the main thread while the form ParentFormID
+  // lives.
+  void ObtainDynamicDateTimeListsForThread();
+  // The extra check box of the sample values in the value editors the list opens.
+  void setupValuePickerCustomValueFilter(const QString& name, bool defaultChecked,
+                                         const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
+                                         const TFilterValuePickerCustomValueFilterCustomSetup& customSetupEvent,
+                                         const std::function<void()>& customValueFilterClickedEvent)
+  {
+    FFilterNestedList->setupValuePickerCustomValueFilter(name, defaultChecked, customValueFilterEvent, customSetupEvent,
+                                                         customValueFilterClickedEvent);
+  }
   void SetProfileNameList(const QStringList& names) { FFilterNestedList->ProfileNameList = names; }
 
   void SaveFilters(bool markFilteredFields);
