@@ -134,8 +134,9 @@ void TChartsChartDesignForm::FetchFilterCriteria()
                               FDataFilterNestedListFrame->SetFilterCriteriaList(criteria);
                               FDisplayFilterNestedListFrame->SetFilterCriteriaList(criteria);
                             });
-    FDataFilterNestedListFrame->ObtainDynamicDateTimeListsForThread();
-    FDisplayFilterNestedListFrame->ObtainDynamicDateTimeListsForThread();
+    ObtainDynamicDateTimeListsForThread(formID, [this] {
+      return QList<TFilterNestedListFrame*>{FDataFilterNestedListFrame, FDisplayFilterNestedListFrame};
+    });
   });
 }
 

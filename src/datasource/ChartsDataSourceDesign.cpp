@@ -734,7 +734,7 @@ void TChartsDataSourceDesignForm::FetchFilterCriteria()
                                 criteria.append({item.Text, int32_t(item.Object)});
                               FFilterNestedListFrame->SetFilterCriteriaList(criteria);
                             });
-    FFilterNestedListFrame->ObtainDynamicDateTimeListsForThread();
+    ObtainDynamicDateTimeListsForThread(formID, [this] { return QList<TFilterNestedListFrame*>{FFilterNestedListFrame}; });
   });
 }
 

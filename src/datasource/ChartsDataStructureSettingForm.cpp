@@ -286,7 +286,7 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
                                   criteria.append({item.Text, int32_t(item.Object)});
                                 FFilterBar->SetFilterCriteriaList(criteria);
                               });
-      FFilterBar->ObtainDynamicDateTimeListsForThread();
+      ObtainDynamicDateTimeListsForThread(formID, [this] { return QList<TFilterNestedListFrame*>{FFilterBar}; });
     }
     DeverirThreadCenter->Queue([this, formID, first] {
       if (!IsFormIDAlive(formID))

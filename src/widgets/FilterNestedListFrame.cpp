@@ -155,27 +155,25 @@ void TFilterNestedListFrame::SetFieldNameList(const TFilterChoices& fields, bool
   FFilterNestedList->SetFieldNameList(fields, clearExisting);
 }
 
-void TFilterNestedListFrame::ObtainDynamicDateTimeListsForThread()
+void ObtainDynamicDateTimeListsForThread(uint32_t formID, const std::function<QList<TFilterNestedListFrame*>()>& frames)
 {
   constexpr TCMMiscInfo MiscFilterDynamicDateTime = 18;
   constexpr TCMMiscInfo MiscFilterDynamicDateTimeUnit = 19;
   constexpr TCMMiscInfo MiscFilterFeaturedDynamicDateTime = 20;
-  const auto choicesOf = [](const TStringItems& items) {
-    TFilterChoices choices;
-    for (const TStringItem& item : items)
-      choices.append({item.Text, int32_t(item.Object)});
-    return choices;
+  using TSetter = void (TFilterNestedListFrame::*)(const TFilterChoices&);
+  const std::pair<TCMMiscInfo, TSetter> lists[] = {
+    {MiscFilterDynamicDateTime, &TFilterNestedListFrame::SetDynamicDateTimeList},
+    {MiscFilterDynamicDateTimeUnit, &TFilterNestedListFrame::SetDynamicDateTimeUnitList},
+    {MiscFilterFeaturedDynamicDateTime, &TFilterNestedListFrame::SetFeaturedDynamicDateTimeList},
   };
-  ObtainMiscListForThread(0, MiscFilterDynamicDateTime, nullptr, true, false, ParentFormID,
-                          [this, choicesOf](bool, const TStringItems& items) { SetDynamicDateTimeList(choicesOf(items)); });
-  ObtainMiscListForThread(0, MiscFilterDynamicDateTimeUnit, nullptr, true, false, ParentFormID,
-                          [this, choicesOf](bool, const TStringItems& items) {
-                            SetDynamicDateTimeUnitList(choicesOf(items));
-                          });
-  ObtainMiscListForThread(0, MiscFilterFeaturedDynamicDateTime, nullptr, true, false, ParentFormID,
-                          [this, choicesOf](bool, const TStringItems& items) {
-                            SetFeaturedDynamicDateTimeList(choicesOf(items));
-                          });
+  for (const auto& [key, setter] : lists)
+    ObtainMiscListForThread(0, key, nullptr, true, false, formID, [frames, setter](bool, const TStringItems& items) {
+      TFilterChoices choices;
+      for (const TStringItem& item : items)
+        choices.append({item.Text, int32_t(item.Object)});
+      for (TFilterNestedListFrame* frame : frames())
+        (frame->*setter)(choices);
+    });
 }
 
 void TFilterNestedListFrame::SetFilterMode(TFilterMode mode)

@@ -32,6 +32,13 @@
 class QRadioButton;
 class QToolButton;
 
+class TFilterNestedListFrame;
+
+// Meant for a host's worker: asks the core library for the kinds, units and presets of dynamic
+// date ranges and, on the main thread while the form formID lives, hands each list to the frames
+// that frames gives (called there only, so it may read the form's members).
+void ObtainDynamicDateTimeListsForThread(uint32_t formID, const std::function<QList<TFilterNestedListFrame*>()>& frames);
+
 class TFilterNestedListFrame : public TBuilderFrame, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TFilterNestedListFrame)
@@ -69,10 +76,6 @@ public:
   {
     FFilterNestedList->SetFeaturedDynamicDateTimeList(presets);
   }
-  // Meant for the host's worker: asks the core library for the kinds, units and presets of
-  // dynamic date ranges and hands each list over on the main thread while the form ParentFormID
-  // lives.
-  void ObtainDynamicDateTimeListsForThread();
   // The extra check box of the sample values in the value editors the list opens.
   void setupValuePickerCustomValueFilter(const QString& name, bool defaultChecked,
                                          const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
