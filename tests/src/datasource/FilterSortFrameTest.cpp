@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -215,6 +216,35 @@ TEST_F(FilterSortFrameTest, TheClipboardCarriesTheSelectedSortsAndClearAllEmptie
   ASSERT_TRUE(ChooseFromMenu([&] { bar.BlankAreaMenu()->popup(QPoint(5, 5)); }, u"Clear All Filters && Sorts"_s));
   EXPECT_TRUE(Chips().isEmpty());
   EXPECT_EQ(bar.FilterNestedListFrame()->FilterList()->RootNode()->ChildNodesCount(), 0);
+}
+
+// The filter builder's switch turns the sort area to text too; the host converts only after
+// edits, and finds the sorts written into their list when it does.
+TEST_F(FilterSortFrameTest, TextModeSwitchesBothAreasAndConvertsOnlyAfterEdits)
+{
+  TFilterSortFrame& bar = MakeBar(false);
+  QSignalSpy toggled(&bar, &TFilterSortFrame::ToggleFilterSortTextMode);
+  QSignalSpy toText(&bar, &TFilterSortFrame::ToggleBuilderToText);
+  QSignalSpy toBuilder(&bar, &TFilterSortFrame::ToggleTextToBuilder);
+  bar.FilterNestedListFrame()->SetIsTextMode(true);
+  EXPECT_TRUE(bar.IsTextMode());
+  EXPECT_FALSE(bar.SortTextEditor()->isHidden());
+  EXPECT_TRUE(bar.SortMetricFrame()->isHidden());
+  EXPECT_EQ(bar.SortTextEditor()->placeholderText(), u"<Field> ASC, <Field> DESC"_s);
+  EXPECT_EQ(toggled.count(), 1);
+  EXPECT_EQ(toText.count(), 0) << "nothing was edited";
+  bar.FilterNestedListFrame()->SetIsTextMode(false);
+  EXPECT_EQ(toBuilder.count(), 0);
+  EXPECT_FALSE(bar.SortMetricFrame()->isHidden());
+
+  ClickAdd();
+  bar.FilterNestedListFrame()->SetIsTextMode(true);
+  EXPECT_EQ(toText.count(), 1);
+  EXPECT_EQ(Stored(), QStringList{u"A+"_s}) << "the sorts are in their list before the host converts";
+  bar.SetSortsScript(u"B DESC"_s);
+  EXPECT_TRUE(bar.IsSorted());
+  bar.RemoveAllSortItems();
+  EXPECT_TRUE(bar.SortsScript().isEmpty()) << "in text mode Clear All Sorts empties the text";
 }
 
 TEST_F(FilterSortFrameTest, TheTwoTabLayoutShowsOneAreaAndACollapsedBarOnlyItsTitle)
