@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QToolButton>
@@ -120,6 +122,20 @@ TFilterSortFrame::TFilterSortFrame(QWidget* parent) : QFrame(parent)
   laSortTitle->setFont(bold);
   title->addWidget(laSortTitle);
   title->addStretch();
+  // The sort area's own mode switch, for the layouts where the filter builder's is out of sight;
+  // both go through the filter builder's switch.
+  PanelToggleSortEditMode = MakePanel(PanelSortTitle, u"PanelToggleSortEditMode"_s);
+  auto* modes = new QHBoxLayout(PanelToggleSortEditMode);
+  modes->setContentsMargins(0, 0, ScaleValue(this, 11), 0);
+  rbSortBuilderMode = new QRadioButton(tr("Builder"), PanelToggleSortEditMode);
+  rbSortTextMode = new QRadioButton(tr("Text"), PanelToggleSortEditMode);
+  rbSortBuilderMode->setChecked(true);
+  modes->addWidget(rbSortBuilderMode);
+  modes->addWidget(rbSortTextMode);
+  for (QRadioButton* mode : {rbSortBuilderMode, rbSortTextMode})
+    connect(mode, &QRadioButton::clicked, this,
+            [this] { FFilterNestedListFrame->SetIsTextMode(rbSortTextMode->isChecked()); });
+  title->addWidget(PanelToggleSortEditMode);
   rows->addWidget(PanelSortTitle);
 
   PanelSort = MakePanel(client, u"PanelSort"_s);
@@ -262,7 +278,6 @@ void TFilterSortFrame::BuildChipRow()
     if ((shift & Qt::ControlModifier) && (key == Qt::Key_Left || key == Qt::Key_Right))
       MoveSelectedSortItems(key == Qt::Key_Left);
   };
-  chips->OnDblClickCollectionItem = [this](int, int itemIndex) { PopupFieldListForSort(itemIndex); };
   PanelSort->layout()->addWidget(chips);
   chips->PrepareShow();
 }
@@ -375,10 +390,30 @@ void TFilterSortFrame::PlaceChipButtons(TDeverirCollectionItem* item)
 
 bool TFilterSortFrame::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::Resize)
-    if (auto* item = qobject_cast<TDeverirCollectionItem*>(watched))
-      PlaceChipButtons(item);
+  auto* item = qobject_cast<TDeverirCollectionItem*>(watched);
+  if (item && event->type() == QEvent::Resize)
+    PlaceChipButtons(item);
+  // A click on the chip's field name picks another field.
+  if (item && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const int x = mouse->position().toPoint().x();
+    if (mouse->button() == Qt::LeftButton && x >= item->FLeftPadding && x < item->width() - item->FRightPadding) {
+      QMetaObject::invokeMethod(this, [this, index = item->FItemIndex] { PopupFieldListForSort(index); },
+                                Qt::QueuedConnection);
+      return true;
+    }
+  }
   return QFrame::eventFilter(watched, event);
+}
+
+int TFilterSortFrame::ObtainDefaultHeight() const
+{
+  int height = FFilterNestedListFrame->ObtainDefaultHeight() + ScaleValue(this, BottomHeight);
+  if (!PanelSort->isHidden())
+    height += ScaleValue(this, RowHeight) + 1;
+  if (!PanelRecords->isHidden())
+    height += ScaleValue(this, RowHeight) + 1;
+  return height;
 }
 
 void TFilterSortFrame::SetCustomApplyCaption(const QString& caption)
@@ -818,6 +853,7 @@ void TFilterSortFrame::RefreshShowHide()
   PanelFilter->setVisible(filterShown);
   PanelFilterBorder->setVisible(sortShown && !tabbed);
   PanelSortTitle->setVisible(sortShown && (tabbed || FIsTextMode));
+  PanelToggleSortEditMode->setVisible(tabbed);
   PanelSort->setVisible(sortShown);
   FSortMetricFrame->ShowCollectionViewTitle = !tabbed && !FIsTextMode;
   FSortMetricFrame->setVisible(!FIsTextMode);
@@ -839,6 +875,12 @@ void TFilterSortFrame::ToggleEditMode(bool isTextMode)
   FEEMemo->setPlaceholderText(FFilterNestedListFrame->ConnType() == ccMONGODB
                                 ? u"{\r\n    <Field>: 1, // ASC\r\n    <Field>: -1 // DESC\r\n}"_s
                                 : u"<Field> ASC, <Field> DESC"_s);
+  {
+    const QSignalBlocker builder(rbSortBuilderMode);
+    const QSignalBlocker text(rbSortTextMode);
+    rbSortTextMode->setChecked(isTextMode);
+    rbSortBuilderMode->setChecked(!isTextMode);
+  }
   emit ToggleFilterSortTextMode();
   RefreshShowHide();
   if (FSortTextModified || FFilterSortBuilderModified || FFilterNestedListFrame->FilterTextModified) {

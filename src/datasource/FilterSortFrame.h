@@ -28,6 +28,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 class TDeverirCollectionFrame;
 class TDeverirCollectionItem;
@@ -113,6 +114,8 @@ public:
   bool IsCollapsed() const { return FFilterNestedListFrame->IsCollapsed; }
   void Collapse();
   void Expand();
+  // The height the bar asks for with the rows it shows.
+  int ObtainDefaultHeight() const;
   // Text mode follows the filter builder's switch; the sorts are then written as text.
   bool IsTextMode() const { return FIsTextMode; }
   QString SortsScript() const;
@@ -134,6 +137,7 @@ public:
   QMenu* SortChipMenu() const { return PopupMenuField; }
   QMenu* BlankAreaMenu() const { return PopupMenuBlankArea; }
   QPlainTextEdit* SortTextEditor() const { return FEEMemo; }
+  QRadioButton* SortTextModeButton() const { return rbSortTextMode; }
 
 signals:
   void FrameStatusChanged();
@@ -171,6 +175,9 @@ private:
   QWidget* PanelFilter;
   QWidget* PanelFilterBorder;
   QWidget* PanelSortTitle;
+  QWidget* PanelToggleSortEditMode;
+  QRadioButton* rbSortBuilderMode;
+  QRadioButton* rbSortTextMode;
   QWidget* PanelSort;
   QWidget* PanelSortBorder;
   QWidget* PanelRecords;

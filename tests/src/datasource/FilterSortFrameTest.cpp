@@ -73,15 +73,20 @@ protected:
       sorts << item.FieldName + (item.SortType == cstDescending ? u"-"_s : u"+"_s);
     return sorts;
   }
-  // Chooses the entry with that caption in the menu the step opens (at once or later).
+  // Chooses the entry with that caption in the menu the step opens, at once or later (a queued
+  // or not modal menu): the choice waits for the menu to be up.
   static bool ChooseFromMenu(const std::function<void()>& open, const QString& caption)
   {
     auto chosen = std::make_shared<bool>(false);
     auto done = std::make_shared<bool>(false);
-    const std::function<void()> choose = [caption, chosen, done] {
+    auto choose = std::make_shared<std::function<void()>>();
+    *choose = [caption, chosen, done, weak = std::weak_ptr<std::function<void()>>(choose)] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu)
+      if (!menu) {
+        if (const auto again = weak.lock())
+          QTimer::singleShot(10, qApp, *again);
         return;
+      }
       if (QAction* action = MenuItem(*menu, caption); action && action->isVisible()) {
         action->trigger();
         *chosen = true;
@@ -89,11 +94,9 @@ protected:
       menu->close();
       *done = true;
     };
-    QTimer::singleShot(0, qApp, choose);
+    QTimer::singleShot(0, qApp, *choose);
     open();
-    if (!*done)
-      choose();
-    return *chosen;
+    return QTest::qWaitFor([done] { return *done; }, 5000) && *chosen;
   }
 
   TDeverirHandle FSorts = 0;
@@ -145,6 +148,19 @@ TEST_F(FilterSortFrameTest, ChipsTakeTheFieldsNotYetSortedAndApplyWritesThemInTh
   auto* arrow = Chip(3)->findChild<QToolButton*>(u"btSortMenu"_s);
   ASSERT_TRUE(ChooseFromMenu([&] { QTest::mouseClick(arrow, Qt::LeftButton); }, u"Delete"_s));
   EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"C+"_s}));
+
+  // A click on a chip's field name offers the fields; the field it has already is no edit.
+  bar.Apply(false);
+  const auto clickName = [this](int index) {
+    TDeverirCollectionItem* chip = Chip(index);
+    QTest::mouseClick(chip, Qt::LeftButton, Qt::NoModifier, QPoint(chip->FLeftPadding + 4, chip->height() / 2));
+  };
+  ASSERT_TRUE(ChooseFromMenu([&] { clickName(0); }, u"A"_s));
+  EXPECT_TRUE(bar.CriteriaEditedMark()->isHidden());
+  ASSERT_TRUE(ChooseFromMenu([&] { clickName(2); }, u"B"_s));
+  EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"B+"_s}));
+  EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
+  ASSERT_TRUE(ChooseFromMenu([&] { clickName(2); }, u"C"_s));
 
   // Ctrl+R applies; the sort list holds the chips in their order.
   bar.activateWindow();
@@ -261,6 +277,12 @@ TEST_F(FilterSortFrameTest, TheTwoTabLayoutShowsOneAreaAndACollapsedBarOnlyItsTi
   EXPECT_FALSE(bar.SortPanel()->isHidden());
   EXPECT_FALSE(bar.SortTitlePanel()->isHidden()) << "\"Sort By\" heads the sort tab";
   EXPECT_TRUE(bar.FilterNestedListFrame()->parentWidget()->isHidden());
+  // The sort tab has its own mode switch, which turns the filter builder too.
+  ASSERT_TRUE(bar.SortTextModeButton()->isVisible());
+  QTest::mouseClick(bar.SortTextModeButton(), Qt::LeftButton);
+  EXPECT_TRUE(bar.IsTextMode());
+  EXPECT_TRUE(bar.FilterNestedListFrame()->IsTextMode());
+  EXPECT_FALSE(bar.SortTextEditor()->isHidden());
 
   // A bar with only a filter lays out stacked whatever IsTabbed says.
   FBar = std::make_unique<TFilterSortFrame>();
