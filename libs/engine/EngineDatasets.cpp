@@ -1,5 +1,7 @@
 #include "EngineDatasets.h"
 
+#include "EngineConnections.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -7,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTime>
 #include <QUuid>
 
@@ -67,6 +70,38 @@ QList<TDatasetColumn> DatasetColumnsOf(const QSqlRecord& record)
 
 namespace {
 
+// The type SQLite's declared column type names for a text column; the text type for any other.
+TCMDatasetFieldType SqliteDeclaredType(const char* declared)
+{
+  const QString name = QString::fromUtf8(declared ? declared : "").trimmed().toUpper();
+  if (name == u"DATE"_s)
+    return DatasetFieldTypeDate;
+  if (name == u"TIME"_s)
+    return DatasetFieldTypeTime;
+  if (name.startsWith(u"DATETIME"_s) || name.startsWith(u"TIMESTAMP"_s))
+    return DatasetFieldTypeDateTime;
+  return DatasetFieldTypeString;
+}
+
+} // namespace
+
+QList<TDatasetColumn> DatasetColumnsOf(const QSqlQuery& query)
+{
+  QList<TDatasetColumn> columns = DatasetColumnsOf(query.record());
+  using TColumnDeclType = const char* (*)(void*, int);
+  void* statement = query.result() ? DriverPointer(query.result()->handle(), "sqlite3_stmt*") : nullptr;
+  const auto declaredType =
+    statement ? reinterpret_cast<TColumnDeclType>(LoadedSymbol("libsqlite3.so.0", "sqlite3_column_decltype")) : nullptr;
+  if (!declaredType)
+    return columns;
+  for (int i = 0; i < columns.size(); ++i)
+    if (columns[i].Type == DatasetFieldTypeString)
+      columns[i].Type = SqliteDeclaredType(declaredType(statement, i));
+  return columns;
+}
+
+namespace {
+
 QString TextOf(const QVariant& value)
 {
   switch (value.metaType().id()) {
@@ -118,8 +153,7 @@ QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& 
   query.addBindValue(QVariant::fromValue<qlonglong>(firstRow));
   if (!query.exec())
     return DatabaseMessage(query.lastError());
-  const QSqlRecord record = query.record();
-  QList<TDatasetColumn> columns = DatasetColumnsOf(record);
+  QList<TDatasetColumn> columns = DatasetColumnsOf(query);
   QList<QVariantList> rows;
   bool more = false;
   while (query.next()) {

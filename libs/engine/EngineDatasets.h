@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+class QSqlQuery;
 class QSqlRecord;
 
 namespace Engine {
@@ -53,6 +54,9 @@ struct TDatasetColumn {
 };
 // The columns of a statement's result as the driver describes them.
 QList<TDatasetColumn> DatasetColumnsOf(const QSqlRecord& record);
+// The same for a statement that ran; SQLite's text columns declared as a date, a time or a date
+// and time are typed as such, since SQLite has no such types and its driver reads them as text.
+QList<TDatasetColumn> DatasetColumnsOf(const QSqlQuery& query);
 
 class TDataset {
 public:

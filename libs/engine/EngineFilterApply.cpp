@@ -237,8 +237,14 @@ private:
       DynamicDateSpan(condition.DynamicDateTime, condition.Value1, condition.DynamicDateTimeUnit, FNow);
     if (!span)
       return Fail(u"The date range of the column \"%1\" is not valid."_s.arg(condition.FieldName));
-    const QString format = IsDateOnlyField(condition) ? u"yyyy-MM-dd"_s : u"yyyy-MM-dd HH:mm:ss"_s;
-    FBindings << span->Start.toString(format) << span->End.toString(format);
+    const bool dateOnly = IsDateOnlyField(condition);
+    const QString format = dateOnly ? u"yyyy-MM-dd"_s : u"yyyy-MM-dd HH:mm:ss"_s;
+    // A date column holds whole days: a span that ends during a day ("Past 7 Days", "Month to
+    // Date" end now) takes that day in.
+    QDateTime end = span->End;
+    if (dateOnly && end.time() != QTime(0, 0))
+      end = QDateTime(end.date().addDays(1), QTime(0, 0));
+    FBindings << span->Start.toString(format) << end.toString(format);
     return u"(%1 >= ? AND %1 < ?)"_s.arg(column);
   }
 

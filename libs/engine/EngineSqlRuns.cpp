@@ -240,7 +240,7 @@ bool ExecOdbc(QSqlDatabase& database, QSqlQuery& query, const QString& statement
 
 TDataset RowsOf(QSqlQuery& query)
 {
-  QList<TDatasetColumn> columns = DatasetColumnsOf(query.record());
+  QList<TDatasetColumn> columns = DatasetColumnsOf(query);
   QList<QVariantList> rows;
   while (query.next()) {
     QVariantList row;

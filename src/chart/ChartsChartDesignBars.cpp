@@ -134,6 +134,9 @@ void TChartsChartDesignForm::FetchFilterCriteria()
                               FDataFilterNestedListFrame->SetFilterCriteriaList(criteria);
                               FDisplayFilterNestedListFrame->SetFilterCriteriaList(criteria);
                             });
+    ObtainDynamicDateTimeListsForThread(formID, [this] {
+      return QList<TFilterNestedListFrame*>{FDataFilterNestedListFrame, FDisplayFilterNestedListFrame};
+    });
   });
 }
 

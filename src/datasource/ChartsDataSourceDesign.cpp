@@ -738,6 +738,7 @@ void TChartsDataSourceDesignForm::FetchFilterCriteria()
                                 criteria.append({item.Text, int32_t(item.Object)});
                               FFilterNestedListFrame->SetFilterCriteriaList(criteria);
                             });
+    ObtainDynamicDateTimeListsForThread(formID, [this] { return QList<TFilterNestedListFrame*>{FFilterNestedListFrame}; });
   });
 }
 

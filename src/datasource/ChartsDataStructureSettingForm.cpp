@@ -1,5 +1,7 @@
 #include "datasource/ChartsDataStructureSettingForm.h"
 
+#include "datasource/FilterSortFrame.h"
+
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -83,13 +85,18 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
   FTopPanel->setObjectName(u"plTop"_s);
   auto* topLayout = new QVBoxLayout(FTopPanel);
   topLayout->setContentsMargins(0, 0, 0, 0);
-  FFilterBar = new TFilterNestedListFrame(FTopPanel);
-  FFilterBar->setObjectName(u"FilterSortFrame"_s);
-  FFilterBar->ParentFormID = FormID();
+  // The filter-and-sort bar as a collapsible filter bar: no sorts, no records limit.
+  FFilterSortBar = new TFilterSortFrame(FTopPanel);
+  FFilterSortBar->SupportSort = false;
+  FFilterSortBar->SupportRecords = false;
+  FFilterSortBar->CanCollapse = true;
+  FFilterSortBar->SetParentFormID(FormID());
+  FFilterSortBar->SetCustomApplyCaption(Translate(u"Apply"_s));
+  FFilterBar = FFilterSortBar->FilterNestedListFrame();
   FFilterBar->SetFilterMode(fmChartsDataFilter);
-  FFilterBar->SetHasApply(true);
-  FFilterBar->SetupControls();
-  topLayout->addWidget(FFilterBar);
+  FFilterSortBar->SetupControls();
+  FFilterSortBar->Collapse();
+  topLayout->addWidget(FFilterSortBar);
   connect(FFilterBar, &TFilterNestedListFrame::FilterFrameChanged, this, [this] {
     FFilterBar->SetPendingChanges(true);
     UpdateFilterStatus();
@@ -286,6 +293,7 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
                                   criteria.append({item.Text, int32_t(item.Object)});
                                 FFilterBar->SetFilterCriteriaList(criteria);
                               });
+      ObtainDynamicDateTimeListsForThread(formID, [this] { return QList<TFilterNestedListFrame*>{FFilterBar}; });
     }
     DeverirThreadCenter->Queue([this, formID, first] {
       if (!IsFormIDAlive(formID))
@@ -521,8 +529,9 @@ void TChartsDataStructureSettingForm::SetupFilterBar()
       fields.append({FCMDataStructureSetting->GetTableOriginalFieldName(i), 0});
     filters = FCMDataStructureSetting->Filters();
   }
-  FFilterBar->PrepareShow(filters);
-  FFilterBar->SetFieldNameList(fields, FCCConnType != ccMONGODB);
+  FFilterSortBar->FilterHandle = filters;
+  FFilterSortBar->SetFieldList(fields, true);
+  FFilterSortBar->PrepareShow();
 }
 
 void TChartsDataStructureSettingForm::UpdateFilterStatus()

@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 class TCMChartsDataStructureSetting;
 class TDataEditFrame;
 class TFilterNestedListFrame;
+class TFilterSortFrame;
 
 class TChartsDataStructureSettingForm final : public TWindowBaseForm {
   Q_OBJECT
@@ -55,6 +56,7 @@ public:
   QLineEdit* FieldSearch() const { return FSearch; }
   TDataEditFrame* PreviewFrame() const { return FFrame; }
   TFilterNestedListFrame* FilterBar() const { return FFilterBar; }
+  TFilterSortFrame* FilterSortBar() const { return FFilterSortBar; }
   QWidget* TopPanel() const { return FTopPanel; }
   QWidget* LeftPanel() const { return FLeftPanel; }
   QPushButton* OKButton() const { return FOK; }
@@ -96,6 +98,8 @@ private:
   void GoToFieldColumn(QTreeWidgetItem* item);
 
   TDataEditFrame* FFrame = nullptr;
+  TFilterSortFrame* FFilterSortBar = nullptr;
+  // The filter builder of the bar.
   TFilterNestedListFrame* FFilterBar = nullptr;
   QWidget* FTopPanel = nullptr;
   QWidget* FLeftPanel = nullptr;

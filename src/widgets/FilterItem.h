@@ -18,6 +18,8 @@
 
 // The criteria codes with a meaning of their own; the others come from the criteria list.
 namespace FilterCriteriaCode {
+// A dynamic date range: its kind, count (in Value1) and unit.
+inline constexpr int32_t DynamicDateTime = 0;
 inline constexpr int32_t Equal = 1;
 inline constexpr int32_t InList = 24;
 inline constexpr int32_t NotInList = 25;

@@ -1,6 +1,7 @@
 #include "widgets/FilterNestedList.h"
 
 #include "core/MessageBoxes.h"
+#include "engine/CCDeverir.h"
 #include "model/CMFilters.h"
 #include "theme/ThemePalette.h"
 #include "widgets/FilterBuilderHost.h"
@@ -54,6 +55,7 @@ void SortChoices(TFilterChoices& choices)
 } // namespace
 
 TFilterValuePopupEditForm* TFilterNestedList::ValuePopup() const { return FValuePopup; }
+TFilterDynamicDateTimePopupEditForm* TFilterNestedList::DynamicDateTimePopup() const { return FDynamicDateTimePopup; }
 
 TFilterNestedList::TFilterNestedList(QWidget* parent) : TNestedList(parent), FHost(&DefaultFilterBuilderHost())
 {
@@ -506,17 +508,101 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
   const uint64_t serial = node->Serial();
   popup->ValueEditEvent = [this, serial, editValueType](const QString& value, TCMFilterValueType valueType,
                                                         TFilterPopupEditValueContent content) {
-    for (int i = 0; i < DisplayRows().size(); ++i)
-      if (FilterRow(i)->RowType() == frtExpression && FilterRow(i)->FilterNode()->Serial() == serial)
-        return StoreEditedValue(i, editValueType, value, valueType, content);
+    const int index = ConditionRowIndex(serial);
+    if (index >= 0)
+      return StoreEditedValue(index, editValueType, value, valueType, content);
     ShowErrorBox(tr("The condition was removed meanwhile; the value was not stored."));
     return false;
+  };
+  const QString fieldName = node->FieldName;
+  popup->ConvertToRawValueEvent = [this, fieldName](const QString& value) {
+    return FHost->ConvertToRawValue(fieldName, value);
   };
   if (!node->FieldName.isEmpty() && node->FilterCriteria != FilterCriteriaCode::CustomExpression)
     popup->SampleValueFetch = FHost->SampleValueFetcher(node->FieldName);
   const bool isList = node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
   popup->PrepareShow(node->FieldName, operand, isList, FFilterValueTypeList, node->FilterValueType);
+  if (FValuePickerCustomValueFilterEvent) {
+    popup->setupCustomValueFilter(FValuePickerCustomValueFilterName, FValuePickerCustomValueFilterDefaultChecked,
+                                  FValuePickerCustomValueFilterEvent, FValuePickerCustomValueFilterClickedEvent);
+    if (FValuePickerCustomValueFilterCustomSetupEvent)
+      FValuePickerCustomValueFilterCustomSetupEvent(popup, popup->CustomValueFilterBox());
+  }
   popup->Popup(point.x(), point.y());
+}
+
+int TFilterNestedList::ConditionRowIndex(uint64_t serial) const
+{
+  for (int i = 0; i < DisplayRows().size(); ++i)
+    if (FilterRow(i)->RowType() == frtExpression && FilterRow(i)->FilterNode()->Serial() == serial)
+      return i;
+  return -1;
+}
+
+void TFilterNestedList::setupValuePickerCustomValueFilter(
+  const QString& name, bool defaultChecked, const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
+  const TFilterValuePickerCustomValueFilterCustomSetup& customSetupEvent,
+  const std::function<void()>& customValueFilterClickedEvent)
+{
+  FValuePickerCustomValueFilterName = name;
+  FValuePickerCustomValueFilterDefaultChecked = defaultChecked;
+  FValuePickerCustomValueFilterEvent = customValueFilterEvent;
+  FValuePickerCustomValueFilterCustomSetupEvent = customSetupEvent;
+  FValuePickerCustomValueFilterClickedEvent = customValueFilterClickedEvent;
+}
+
+// ---- Dynamic date ranges ----
+
+void TFilterNestedList::PopupDynamicDateTimeEdit(TFilterNestedListRow* row, const QPoint& point)
+{
+  if (FDynamicDateTimePopup)
+    FDynamicDateTimePopup->close();
+  const TFilterNestedListDataNode* node = row->FilterNode();
+  auto* popup = new TFilterDynamicDateTimePopupEditForm(this);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  FDynamicDateTimePopup = popup;
+  const uint64_t serial = node->Serial();
+  popup->ValueEditEvent = [this, serial](TCMFilterDynamicDateTime kind, const QString& value,
+                                         TCMFilterDynamicDateTimeUnit unit) {
+    const int index = ConditionRowIndex(serial);
+    if (index >= 0)
+      return StoreDynamicDateTime(index, kind, value, unit);
+    ShowErrorBox(tr("The condition was removed meanwhile; the value was not stored."));
+    return false;
+  };
+  // A condition that is no range yet starts from the default range, not from its value.
+  const bool dynamic = node->FilterCriteria == FilterCriteriaCode::DynamicDateTime;
+  popup->PrepareShow(FDynamicDateTimeList, FDynamicDateTimeUnitList, node->DynamicDateTime,
+                     dynamic ? node->Value1 : QString(), node->DynamicDateTimeUnit);
+  popup->Popup(point.x(), point.y());
+}
+
+void TFilterNestedList::SetNodeDynamicDateTime(TFilterNestedListDataNode* node, TCMFilterDynamicDateTime kind,
+                                               const QString& value, TCMFilterDynamicDateTimeUnit unit)
+{
+  node->FilterCriteria = FilterCriteriaCode::DynamicDateTime;
+  node->DynamicDateTime = kind;
+  node->Value1 = value;
+  node->DynamicDateTimeUnit = unit;
+  node->DynamicDateTimeDisplay = CCDeverir ? CCDeverir->obtainFilterDynamicDateTimeDisplay(kind, value, unit) : QString();
+  UpdateNodeStrings(node);
+}
+
+bool TFilterNestedList::StoreDynamicDateTime(int rowIndex, TCMFilterDynamicDateTime kind, const QString& value,
+                                             TCMFilterDynamicDateTimeUnit unit)
+{
+  TFilterNestedListRow* row = FilterRow(rowIndex);
+  if (!row || row->RowType() != frtExpression)
+    return true;
+  if (!CCDeverir || !CCDeverir->validateDynamicDateTime(kind, value, unit)) {
+    ShowErrorBox(tr("The date range is not valid: give a whole count from 1 to 9999 for the kinds that count."));
+    return false;
+  }
+  SetNodeDynamicDateTime(row->FilterNode(), kind, value, unit);
+  row->UpdateUIControls();
+  LayoutDisplayRows();
+  NotifyNestedListChanged();
+  return true;
 }
 
 bool TFilterNestedList::StoreEditedValue(int rowIndex, TFilterNestedListRowEditValueType editValueType,

@@ -12,12 +12,15 @@
 #include "widgets/FilterItem.h"
 
 #include <QList>
+#include <functional>
 #include <QPointer>
 #include <QString>
 
+class QCheckBox;
 class QMenu;
 class TFilterBuilderHost;
 class TFilterNestedList;
+class TFilterDynamicDateTimePopupEditForm;
 class TFilterValuePopupEditForm;
 
 enum TFilterRowType : int { frtExpression = 0, frtOpenBracket = 1, frtCloseBracket = 2, frtBracketAdd = 3, frtRootAdd = 4 };
@@ -42,6 +45,13 @@ struct TFilterChoice {
   bool operator==(const TFilterChoice&) const = default;
 };
 using TFilterChoices = QList<TFilterChoice>;
+
+// Whether a sample value stays in the value editor's list, given the state of the list's extra
+// check box.
+using TFilterValuePickerCustomFilterQueryVisible = std::function<bool(bool extraValueFilterChecked, const QString& value)>;
+// Lets a host adjust the value editor's extra check box once the editor has set it up.
+using TFilterValuePickerCustomValueFilterCustomSetup =
+  std::function<void(TFilterValuePopupEditForm* form, QCheckBox* checkBox)>;
 
 // Which parts a row shows, from its node, its kind and the list's settings.
 struct TFilterRowParts {
@@ -99,12 +109,16 @@ public:
   void ChooseField(const TFilterChoice& field);
   void ChooseCriteria(int32_t code);
   void ToggleEnable();
+  // A preset range (its code in the list's presets) becomes the condition's dynamic range;
+  // "customise" opens the range editor instead.
+  void ChooseFeaturedDynamicDateTime(int32_t featured);
 
   TLabel* FieldNameLabel() const { return FFieldNameLabel; }
   TLabel* CriteriaLabel() const { return FFilterCriteriaLabel; }
   TLabel* Value1Label() const { return FValue1Label; }
   TLabel* Value2Label() const { return FValue2Label; }
   TLabel* OperatorLabel() const { return FFilterOperatorLabel; }
+  TLabel* DynamicDateTimeLabel() const { return FDynamicDateTimeLabel; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,6 +133,10 @@ private:
   void ShowFieldMenu();
   void ShowCriteriaMenu();
   void ShowMongoTypeMenu();
+  // The preset ranges, grouped as to-date, this, last, past and customise.
+  void AddFeaturedDynamicDateTimeItems(QMenu* menu);
+  void ClickDynamicDateTime();
+  void RequestDynamicDateTimeEdit();
   void Changed();
   void PlaceLabels(int& x);
   void ShortenLabels();
@@ -180,6 +198,18 @@ public:
   void UpdateFilterCriteriaList(const TFilterChoices& criteria);
   void UpdateFilterValueTypeList(const TFilterChoices& valueTypes);
   void SetMongoFieldTypeList(const TFilterChoices& types) { FMongoFieldTypeList = types; }
+  // The kinds and units of the dynamic range editor and the preset ranges of the criteria menu.
+  void SetDynamicDateTimeList(const TFilterChoices& kinds) { FDynamicDateTimeList = kinds; }
+  void SetDynamicDateTimeUnitList(const TFilterChoices& units) { FDynamicDateTimeUnitList = units; }
+  void SetFeaturedDynamicDateTimeList(const TFilterChoices& presets) { FFeaturedDynamicDateTimeList = presets; }
+  const TFilterChoices& DynamicDateTimeList() const { return FDynamicDateTimeList; }
+  const TFilterChoices& DynamicDateTimeUnitList() const { return FDynamicDateTimeUnitList; }
+  const TFilterChoices& FeaturedDynamicDateTimeList() const { return FFeaturedDynamicDateTimeList; }
+  // The extra check box of the sample values in every value editor the list opens from now on.
+  void setupValuePickerCustomValueFilter(const QString& name, bool defaultChecked,
+                                         const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
+                                         const TFilterValuePickerCustomValueFilterCustomSetup& customSetupEvent,
+                                         const std::function<void()>& customValueFilterClickedEvent);
 
   void LoadListData();
   void LoadListDataWithHandle(TDeverirHandle filtersHandle);
@@ -212,6 +242,16 @@ public:
   // Opens the value editor for one operand of the row at a point of the screen.
   void PopupValueEdit(TFilterNestedListRow* row, TFilterNestedListRowEditValueType editValueType, const QPoint& point);
   TFilterValuePopupEditForm* ValuePopup() const;
+  // Opens the dynamic range editor for the row's condition at a point of the screen.
+  void PopupDynamicDateTimeEdit(TFilterNestedListRow* row, const QPoint& point);
+  TFilterDynamicDateTimePopupEditForm* DynamicDateTimePopup() const;
+  // Makes the node a dynamic range condition with that kind, count and unit, and its shown text.
+  void SetNodeDynamicDateTime(TFilterNestedListDataNode* node, TCMFilterDynamicDateTime kind, const QString& value,
+                              TCMFilterDynamicDateTimeUnit unit);
+  // Stores what the range editor answered for the row at rowIndex; a range that does not hold is
+  // refused with a message and false, which keeps the editor open.
+  bool StoreDynamicDateTime(int rowIndex, TCMFilterDynamicDateTime kind, const QString& value,
+                            TCMFilterDynamicDateTimeUnit unit);
   // Stores what the value editor answered for the row at rowIndex; false keeps the editor open.
   bool StoreEditedValue(int rowIndex, TFilterNestedListRowEditValueType editValueType, const QString& value,
                         TCMFilterValueType valueType, TFilterPopupEditValueContent content);
@@ -264,15 +304,26 @@ private:
   // Writes items into a temporary filter list and runs work on it; nothing without one.
   template <typename Work> void WithTemporaryFilters(const std::vector<const TFilterNestedListDataNode*>& nodes, Work work);
   void PlaceNode(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target, bool moveUp);
+  // The index of the condition row whose node has that serial; -1 when it is gone.
+  int ConditionRowIndex(uint64_t serial) const;
 
   TFilterBuilderHost* FHost;
   TFilterChoices FFieldNameList;
   TFilterChoices FFilterCriteriaList;
   TFilterChoices FMongoFieldTypeList;
   TFilterChoices FFilterValueTypeList;
+  TFilterChoices FDynamicDateTimeList;
+  TFilterChoices FDynamicDateTimeUnitList;
+  TFilterChoices FFeaturedDynamicDateTimeList;
+  QString FValuePickerCustomValueFilterName;
+  bool FValuePickerCustomValueFilterDefaultChecked = false;
+  TFilterValuePickerCustomFilterQueryVisible FValuePickerCustomValueFilterEvent;
+  TFilterValuePickerCustomValueFilterCustomSetup FValuePickerCustomValueFilterCustomSetupEvent;
+  std::function<void()> FValuePickerCustomValueFilterClickedEvent;
   QStringList FFilteredFields;
   QStringList FAppliedFilteredFields;
   QColor FKeywordFontColor;
   QColor FHintsFontColor;
   QPointer<TFilterValuePopupEditForm> FValuePopup;
+  QPointer<TFilterDynamicDateTimePopupEditForm> FDynamicDateTimePopup;
 };

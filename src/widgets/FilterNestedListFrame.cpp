@@ -4,6 +4,7 @@
 #include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
 #include "model/CONotificationCenter.h"
+#include "model/DeverirRoutinesLibCC.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 
@@ -152,6 +153,27 @@ void TFilterNestedListFrame::PrepareShow(TDeverirHandle filtersHandle)
 void TFilterNestedListFrame::SetFieldNameList(const TFilterChoices& fields, bool clearExisting)
 {
   FFilterNestedList->SetFieldNameList(fields, clearExisting);
+}
+
+void ObtainDynamicDateTimeListsForThread(uint32_t formID, const std::function<QList<TFilterNestedListFrame*>()>& frames)
+{
+  constexpr TCMMiscInfo MiscFilterDynamicDateTime = 18;
+  constexpr TCMMiscInfo MiscFilterDynamicDateTimeUnit = 19;
+  constexpr TCMMiscInfo MiscFilterFeaturedDynamicDateTime = 20;
+  using TSetter = void (TFilterNestedListFrame::*)(const TFilterChoices&);
+  const std::pair<TCMMiscInfo, TSetter> lists[] = {
+    {MiscFilterDynamicDateTime, &TFilterNestedListFrame::SetDynamicDateTimeList},
+    {MiscFilterDynamicDateTimeUnit, &TFilterNestedListFrame::SetDynamicDateTimeUnitList},
+    {MiscFilterFeaturedDynamicDateTime, &TFilterNestedListFrame::SetFeaturedDynamicDateTimeList},
+  };
+  for (const auto& [key, setter] : lists)
+    ObtainMiscListForThread(0, key, nullptr, true, false, formID, [frames, setter](bool, const TStringItems& items) {
+      TFilterChoices choices;
+      for (const TStringItem& item : items)
+        choices.append({item.Text, int32_t(item.Object)});
+      for (TFilterNestedListFrame* frame : frames())
+        (frame->*setter)(choices);
+    });
 }
 
 void TFilterNestedListFrame::SetFilterMode(TFilterMode mode)

@@ -32,6 +32,13 @@
 class QRadioButton;
 class QToolButton;
 
+class TFilterNestedListFrame;
+
+// Meant for a host's worker: asks the core library for the kinds, units and presets of dynamic
+// date ranges and, on the main thread while the form formID lives, hands each list to the frames
+// that frames gives (called there only, so it may read the form's members).
+void ObtainDynamicDateTimeListsForThread(uint32_t formID, const std::function<QList<TFilterNestedListFrame*>()>& frames);
+
 class TFilterNestedListFrame : public TBuilderFrame, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TFilterNestedListFrame)
@@ -63,6 +70,21 @@ public:
   void SetFilterCriteriaList(const TFilterChoices& criteria) { FFilterNestedList->UpdateFilterCriteriaList(criteria); }
   void SetFilterValueTypeList(const TFilterChoices& types) { FFilterNestedList->UpdateFilterValueTypeList(types); }
   void SetMongoFieldTypeList(const TFilterChoices& types) { FFilterNestedList->SetMongoFieldTypeList(types); }
+  void SetDynamicDateTimeList(const TFilterChoices& kinds) { FFilterNestedList->SetDynamicDateTimeList(kinds); }
+  void SetDynamicDateTimeUnitList(const TFilterChoices& units) { FFilterNestedList->SetDynamicDateTimeUnitList(units); }
+  void SetFeaturedDynamicDateTimeList(const TFilterChoices& presets)
+  {
+    FFilterNestedList->SetFeaturedDynamicDateTimeList(presets);
+  }
+  // The extra check box of the sample values in the value editors the list opens.
+  void setupValuePickerCustomValueFilter(const QString& name, bool defaultChecked,
+                                         const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
+                                         const TFilterValuePickerCustomValueFilterCustomSetup& customSetupEvent,
+                                         const std::function<void()>& customValueFilterClickedEvent)
+  {
+    FFilterNestedList->setupValuePickerCustomValueFilter(name, defaultChecked, customValueFilterEvent, customSetupEvent,
+                                                         customValueFilterClickedEvent);
+  }
   void SetProfileNameList(const QStringList& names) { FFilterNestedList->ProfileNameList = names; }
 
   void SaveFilters(bool markFilteredFields);

@@ -1,5 +1,6 @@
 #include "widgets/FilterNestedList.h"
 
+#include "engine/CCDeverir.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 #include "widgets/FilterBuilderHost.h"
@@ -9,6 +10,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -339,7 +342,9 @@ void TFilterNestedListRow::ClickLabel(TLabel* label)
     ShowCriteriaMenu();
   else if (label == FValue1Label && (FilterNode()->FilterCriteria == 28 || FilterNode()->FilterCriteria == 29))
     ShowMongoTypeMenu();
-  else if (label == FValue1Label || label == FDynamicDateTimeLabel)
+  else if (label == FDynamicDateTimeLabel)
+    ClickDynamicDateTime();
+  else if (label == FValue1Label)
     list->PopupValueEdit(this, EditValueTypeValue1, below);
   else if (label == FValue2Label)
     list->PopupValueEdit(this, EditValueTypeValue2, below);
@@ -424,8 +429,19 @@ void TFilterNestedListRow::ShowCriteriaMenu()
   QMenu menu(this);
   const bool dateField = IsDateOrTimeField(FilterNode()->FieldType);
   for (const TFilterChoice& criteria : FilterList()->FilterCriteriaList()) {
-    if (criteria.Code == 0 && !dateField)
+    if (criteria.Code == FilterCriteriaCode::DynamicDateTime && !dateField)
       continue;
+    // The dynamic range entry leads to the preset ranges; without presets it opens the editor.
+    if (criteria.Code == FilterCriteriaCode::DynamicDateTime && !FilterList()->FeaturedDynamicDateTimeList().isEmpty()) {
+      AddFeaturedDynamicDateTimeItems(menu.addMenu(criteria.Text));
+      if (FilterList()->FilterCriteriaList().size() > 1)
+        menu.addSeparator();
+      continue;
+    }
+    if (criteria.Code == FilterCriteriaCode::DynamicDateTime) {
+      connect(menu.addAction(criteria.Text), &QAction::triggered, this, [this] { RequestDynamicDateTimeEdit(); });
+      continue;
+    }
     QAction* action = menu.addAction(criteria.Text);
     action->setCheckable(true);
     action->setChecked(criteria.Code == FilterNode()->FilterCriteria);
@@ -451,4 +467,54 @@ void TFilterNestedListRow::ShowMongoTypeMenu()
     });
   }
   menu.exec(FValue1Label->mapToGlobal(QPoint(0, FValue1Label->height())));
+}
+
+void TFilterNestedListRow::AddFeaturedDynamicDateTimeItems(QMenu* menu)
+{
+  for (const TFilterChoice& preset : FilterList()->FeaturedDynamicDateTimeList()) {
+    const int32_t code = preset.Code;
+    connect(menu->addAction(preset.Text), &QAction::triggered, this, [this, code] { ChooseFeaturedDynamicDateTime(code); });
+    if (code == FeaturedDynamicDateTimeYearToDate || code == FeaturedDynamicDateTimeThisYear ||
+        code == FeaturedDynamicDateTimeLastYear || code == FeaturedDynamicDateTimePast3Years)
+      menu->addSeparator();
+  }
+}
+
+// A range that is one of the presets offers the presets again; any other opens the editor.
+void TFilterNestedListRow::ClickDynamicDateTime()
+{
+  const QString shown = FilterNode()->DynamicDateTimeDisplay;
+  const TFilterChoices& presets = FilterList()->FeaturedDynamicDateTimeList();
+  if (shown.isEmpty() ||
+      std::none_of(presets.begin(), presets.end(), [&](const TFilterChoice& preset) { return preset.Text == shown; })) {
+    RequestDynamicDateTimeEdit();
+    return;
+  }
+  QMenu menu(this);
+  AddFeaturedDynamicDateTimeItems(&menu);
+  menu.exec(FDynamicDateTimeLabel->mapToGlobal(QPoint(0, FDynamicDateTimeLabel->height())));
+}
+
+void TFilterNestedListRow::RequestDynamicDateTimeEdit()
+{
+  const TLabel* anchor = FParts.DynamicDateTime ? FDynamicDateTimeLabel
+                         : FParts.Value1        ? FValue1Label
+                                                : FFilterCriteriaLabel;
+  FilterList()->PopupDynamicDateTimeEdit(this, anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void TFilterNestedListRow::ChooseFeaturedDynamicDateTime(int32_t featured)
+{
+  if (featured == FeaturedDynamicDateTimeCustomize) {
+    RequestDynamicDateTimeEdit();
+    return;
+  }
+  if (!CCDeverir)
+    return;
+  TCMFilterDynamicDateTime kind = DynamicDateTimeToday;
+  QString value;
+  TCMFilterDynamicDateTimeUnit unit = DynamicDateTimeUnitDay;
+  CCDeverir->convertFeaturedDynamicDateTime(TCMFilterFeaturedDynamicDateTime(featured), kind, value, unit);
+  FilterList()->SetNodeDynamicDateTime(FilterNode(), kind, value, unit);
+  Changed();
 }

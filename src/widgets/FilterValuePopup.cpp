@@ -3,17 +3,25 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/NumberTexts.h"
+#include "core/SizeDateTexts.h"
 #include "core/TextRoutines.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -33,10 +41,19 @@ TFilterValuePopupEditForm::TFilterValuePopupEditForm(QWidget* owner) : TPopupEdi
   auto* layout = new QVBoxLayout(editor);
   layout->setContentsMargins(8, 8, 8, 0);
   layout->setSpacing(6);
+  auto* valueRow = new QHBoxLayout;
+  valueRow->setSpacing(4);
   meValue = new QPlainTextEdit(editor);
   meValue->setObjectName(u"meValue"_s);
   meValue->setTabChangesFocus(true);
   meValue->setMinimumHeight(25);
+  btDateTimePickerSwitchButton = new QPushButton(u"..."_s, editor);
+  btDateTimePickerSwitchButton->setObjectName(u"btDateTimePickerSwitchButton"_s);
+  btDateTimePickerSwitchButton->setFixedSize(ScaleValue(this, 23), ScaleValue(this, 23));
+  btDateTimePickerSwitchButton->setAutoDefault(false);
+  btDateTimePickerSwitchButton->hide();
+  valueRow->addWidget(meValue, 1);
+  valueRow->addWidget(btDateTimePickerSwitchButton, 0, Qt::AlignTop);
   cbValueType = new QComboBox(editor);
   cbValueType->setObjectName(u"cbValueType"_s);
   cbValueType->hide();
@@ -50,12 +67,16 @@ TFilterValuePopupEditForm::TFilterValuePopupEditForm(QWidget* owner) : TPopupEdi
   for (QWidget* widget : {static_cast<QWidget*>(laValuePicker), static_cast<QWidget*>(edSearch),
                           static_cast<QWidget*>(vtValuePicker)})
     widget->hide();
-  layout->addWidget(meValue, 1);
+  layout->addLayout(valueRow, 1);
   layout->addWidget(cbValueType);
   layout->addWidget(laValuePicker);
   layout->addWidget(edSearch);
   layout->addWidget(vtValuePicker, 3);
   AddEditor(editor);
+  ckCustomValueFilter = new QCheckBox(PanelBottom());
+  ckCustomValueFilter->setObjectName(u"ckCustomValueFilter"_s);
+  ckCustomValueFilter->hide();
+  AddToButtonBar(ckCustomValueFilter);
   resize(ScaleValue(this, 300), ScaleValue(this, 120));
 
   connect(meValue, &QPlainTextEdit::textChanged, this, &TFilterValuePopupEditForm::ValueTyped);
@@ -65,7 +86,13 @@ TFilterValuePopupEditForm::TFilterValuePopupEditForm(QWidget* owner) : TPopupEdi
     Accept();
   });
   connect(edSearch, &QLineEdit::textChanged, this, &TFilterValuePopupEditForm::FilterSamples);
-  connect(cbValueType, &QComboBox::activated, this, [this] { AutoGuessValueType = false; });
+  connect(cbValueType, &QComboBox::activated, this, &TFilterValuePopupEditForm::ValueTypeChosen);
+  connect(btDateTimePickerSwitchButton, &QPushButton::clicked, this, &TFilterValuePopupEditForm::SwitchToDateTimePicker);
+  connect(ckCustomValueFilter, &QCheckBox::clicked, this, [this] {
+    FilterSamples();
+    if (FCustomValueFilterClickedEvent)
+      FCustomValueFilterClickedEvent();
+  });
   disconnect(btOK, nullptr, this, nullptr);
   connect(btOK, &QPushButton::clicked, this, &TFilterValuePopupEditForm::Accept);
 }
@@ -82,12 +109,10 @@ void TFilterValuePopupEditForm::PrepareShow(const QString& fieldName, const QStr
     cbValueType->addItem(choice.Text, choice.Code);
   const int typeIndex = cbValueType->findData(int(valueType));
   cbValueType->setCurrentIndex(typeIndex >= 0 ? typeIndex : (cbValueType->count() > 0 ? 0 : -1));
-  cbValueType->setVisible(ConnType == ccMONGODB);
+  FShouldShowValuePicker = bool(SampleValueFetch);
+  UpdateLayout();
   if (!SampleValueFetch)
     return;
-  for (QWidget* widget : {static_cast<QWidget*>(laValuePicker), static_cast<QWidget*>(edSearch),
-                          static_cast<QWidget*>(vtValuePicker)})
-    widget->show();
   resize(width(), std::max(height(), ScaleValue(this, 330)));
   vtValuePicker->addItem(tr("Loading") + u"..."_s);
   vtValuePicker->setEnabled(false);
@@ -110,9 +135,26 @@ void TFilterValuePopupEditForm::PrepareShow(const QString& fieldName, const QStr
   });
 }
 
+void TFilterValuePopupEditForm::setupCustomValueFilter(const QString& name, bool defaultChecked,
+                                                       const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
+                                                       const std::function<void()>& customValueFilterClickedEvent)
+{
+  FCustomValueFilterEvent = customValueFilterEvent;
+  FCustomValueFilterClickedEvent = customValueFilterClickedEvent;
+  ckCustomValueFilter->setText(name);
+  ckCustomValueFilter->setChecked(defaultChecked);
+  UpdateLayout();
+  FilterSamples();
+}
+
 void TFilterValuePopupEditForm::ShowSampleValues(const QStringList& samples, bool isListValue)
 {
   FSampleValuesLoaded = true;
+  // No samples: the list goes away and the popup shrinks back to the text box.
+  FShouldShowValuePicker = !samples.isEmpty();
+  UpdateLayout();
+  if (!FShouldShowValuePicker)
+    resize(width(), ScaleValue(this, 120));
   FUpdating = true;
   vtValuePicker->clear();
   const QString text = meValue->toPlainText();
@@ -125,7 +167,7 @@ void TFilterValuePopupEditForm::ShowSampleValues(const QStringList& samples, boo
   int found = 0;
   for (const QString& sample : samples) {
     auto* item = new QListWidgetItem(numbers ? LocalizeNumberText(sample) : sample, vtValuePicker);
-    const bool checked = current.contains(item->text());
+    const bool checked = current.contains(item->text(), Qt::CaseInsensitive);
     found += checked;
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
@@ -139,6 +181,7 @@ void TFilterValuePopupEditForm::ShowSampleValues(const QStringList& samples, boo
       vtValuePicker->item(i)->setCheckState(Qt::Unchecked);
   FValueGeneratedByValuePicker = enabled && !current.isEmpty();
   FUpdating = false;
+  FilterSamples();
 }
 
 void TFilterValuePopupEditForm::SampleChecked(QListWidgetItem* item)
@@ -164,7 +207,7 @@ void TFilterValuePopupEditForm::ValueTyped()
   if (FUpdating)
     return;
   FValueGeneratedByValuePicker = false;
-  if (!vtValuePicker->isVisible() || !FSampleValuesLoaded)
+  if (!FShouldShowValuePicker || !FSampleValuesLoaded)
     return;
   const bool enabled = meValue->toPlainText().isEmpty();
   vtValuePicker->setEnabled(enabled);
@@ -177,12 +220,85 @@ void TFilterValuePopupEditForm::ValueTyped()
   }
 }
 
-void TFilterValuePopupEditForm::FilterSamples(const QString& text)
+// A sample stays visible when it holds the searched text and, while the extra check box is
+// offered, when the host's filter keeps it.
+void TFilterValuePopupEditForm::FilterSamples()
 {
+  if (!FSampleValuesLoaded)
+    return;
+  const QString text = edSearch->text();
+  const bool custom = FCustomValueFilterEvent && !FSwithToDateTimePickerMode;
+  const bool extraChecked = ckCustomValueFilter->isChecked();
   for (int i = 0; i < vtValuePicker->count(); ++i) {
     QListWidgetItem* item = vtValuePicker->item(i);
-    item->setHidden(!text.isEmpty() && !item->text().contains(text, Qt::CaseInsensitive));
+    const bool searched = text.isEmpty() || item->text().contains(text, Qt::CaseInsensitive);
+    item->setHidden(!searched || (custom && !FCustomValueFilterEvent(extraChecked, item->text())));
   }
+}
+
+void TFilterValuePopupEditForm::ValueTypeChosen()
+{
+  AutoGuessValueType = false;
+  if (ChosenValueType() != fvtDate)
+    FSwithToDateTimePickerMode = false;
+  UpdateLayout();
+}
+
+bool TFilterValuePopupEditForm::PickerOffered() const
+{
+  if (ConnType == ccMONGODB)
+    return ChosenValueType() == fvtDate;
+  return EditType == fetDate || EditType == fetTime || EditType == fetDateTime;
+}
+
+bool TFilterValuePopupEditForm::ShowsCalendar() const
+{
+  return ConnType == ccMONGODB || EditType == fetDate || EditType == fetDateTime;
+}
+
+bool TFilterValuePopupEditForm::ShowsTimePicker() const
+{
+  return ConnType == ccMONGODB || EditType == fetTime || EditType == fetDateTime;
+}
+
+void TFilterValuePopupEditForm::SwitchToDateTimePicker()
+{
+  QString text = meValue->toPlainText();
+  if (ConvertToRawValueEvent)
+    text = ConvertToRawValueEvent(text);
+  TDateTime date = 0;
+  TDateTime time = 0;
+  QString fraction;
+  ParseDateTimeParts(text, date, time, fraction);
+  const QTime clock = DateTimeToQDateTime(time, Qt::UTC).time();
+  Calendar()->setSelectedDate(DateTimeToQDateTime(date, Qt::UTC).date());
+  // The picker shows whole seconds; the fraction is kept aside and given back with the value.
+  TimePicker()->setTime(QTime(clock.hour(), clock.minute(), clock.second()));
+  FFractionalSeconds = fraction.toInt();
+  FSwithToDateTimePickerMode = true;
+  UpdateLayout();
+}
+
+void TFilterValuePopupEditForm::UpdateLayout()
+{
+  const bool picker = FSwithToDateTimePickerMode;
+  meValue->setVisible(!picker);
+  btDateTimePickerSwitchButton->setVisible(!picker && PickerOffered());
+  const bool samples = FShouldShowValuePicker && !picker;
+  for (QWidget* widget : {static_cast<QWidget*>(laValuePicker), static_cast<QWidget*>(edSearch),
+                          static_cast<QWidget*>(vtValuePicker)})
+    widget->setVisible(samples);
+  cbValueType->setVisible(ConnType == ccMONGODB);
+  ckCustomValueFilter->setVisible(samples && FCustomValueFilterEvent);
+  if (picker || FPickersMade) {
+    FPickersMade = true;
+    Calendar()->setVisible(picker && ShowsCalendar());
+    TimePicker()->setVisible(picker && ShowsTimePicker());
+  }
+  // The pickers have a size of their own: the popup takes it and is not resized by hand.
+  SetResizable(!picker);
+  if (picker)
+    resize(ScaleValue(this, 241), sizeHint().height());
 }
 
 TCMFilterValueType TFilterValuePopupEditForm::ChosenValueType() const
@@ -190,15 +306,111 @@ TCMFilterValueType TFilterValuePopupEditForm::ChosenValueType() const
   return cbValueType->currentIndex() < 0 ? fvtString : TCMFilterValueType(cbValueType->currentData().toInt());
 }
 
+QString TFilterValuePopupEditForm::PickedValue() const
+{
+  auto* self = const_cast<TFilterValuePopupEditForm*>(this);
+  const TDateTime date = QDateTimeToDateTime(QDateTime(self->Calendar()->selectedDate(), QTime(0, 0), Qt::UTC));
+  const TDateTime time = double(self->TimePicker()->time().msecsSinceStartOfDay()) / MSecsPerDay;
+  // A MongoDB date always carries its milliseconds; other kinds only a fraction the value had.
+  if (ConnType == ccMONGODB)
+    return FormatDateTimeParts(date, time, true, true, FFractionalSeconds, u"yyyy-mm-dd hh:nn:ss"_s);
+  switch (EditType) {
+  case fetDate:
+    return FormatDateTimeParts(date, 0, false, false, 0, u"yyyy-mm-dd"_s);
+  case fetTime:
+    return FormatDateTimeParts(date, time, true, false, FFractionalSeconds, u"hh:nn:ss"_s);
+  default:
+    return FormatDateTimeParts(date, time, true, false, FFractionalSeconds, u"yyyy-mm-dd hh:nn:ss"_s);
+  }
+}
+
 void TFilterValuePopupEditForm::Accept()
 {
+  if (!ValueEditEvent) {
+    close();
+    return;
+  }
+  const TCMFilterValueType valueType = ConnType == ccMONGODB ? ChosenValueType() : fvtString;
   TFilterPopupEditValueContent content = fvcCustomized;
-  if (FValueGeneratedByValuePicker) {
+  QString value = meValue->toPlainText();
+  if (FShouldShowValuePicker && !FSwithToDateTimePickerMode && FValueGeneratedByValuePicker) {
     int checked = 0;
     for (int i = 0; i < vtValuePicker->count(); ++i)
       checked += vtValuePicker->item(i)->checkState() == Qt::Checked;
     content = checked == 0 ? fvcEmpty : checked == 1 ? fvcSingle : fvcList;
+  } else if (FSwithToDateTimePickerMode) {
+    value = PickedValue();
   }
-  if (!ValueEditEvent || ValueEditEvent(meValue->toPlainText(), ChosenValueType(), content))
+  if (ValueEditEvent(value, valueType, content))
+    close();
+}
+
+// ---- The dynamic date range ----
+
+namespace {
+
+// The kinds that count units ("Past 3 Days") and those that name a unit ("This Week").
+bool KindTakesCount(int32_t kind) { return kind >= DynamicDateTimePast && kind <= DynamicDateTimeComing; }
+bool KindTakesUnit(int32_t kind) { return kind >= DynamicDateTimeThis && kind <= DynamicDateTimeComing; }
+
+} // namespace
+
+TFilterDynamicDateTimePopupEditForm::TFilterDynamicDateTimePopupEditForm(QWidget* owner) : TPopupEditForm(owner)
+{
+  auto* editor = new QWidget(this);
+  auto* layout = new QHBoxLayout(editor);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setSpacing(6);
+  cbKind = new QComboBox(editor);
+  cbKind->setObjectName(u"cbKind"_s);
+  edValue = new QLineEdit(editor);
+  edValue->setObjectName(u"edValue"_s);
+  edValue->setValidator(new QIntValidator(1, 9999, edValue));
+  edValue->setFixedWidth(ScaleValue(this, 60));
+  cbUnit = new QComboBox(editor);
+  cbUnit->setObjectName(u"cbUnit"_s);
+  layout->addWidget(cbKind, 1);
+  layout->addWidget(edValue);
+  layout->addWidget(cbUnit, 1);
+  AddEditor(editor);
+  resize(ScaleValue(this, 360), ScaleValue(this, 90));
+  connect(cbKind, &QComboBox::currentIndexChanged, this, &TFilterDynamicDateTimePopupEditForm::KindChosen);
+  disconnect(btOK, nullptr, this, nullptr);
+  connect(btOK, &QPushButton::clicked, this, &TFilterDynamicDateTimePopupEditForm::Accept);
+}
+
+void TFilterDynamicDateTimePopupEditForm::PrepareShow(const TFilterChoices& kinds, const TFilterChoices& units,
+                                                      TCMFilterDynamicDateTime kind, const QString& value,
+                                                      TCMFilterDynamicDateTimeUnit unit)
+{
+  const QSignalBlocker blocker(cbKind);
+  cbKind->clear();
+  for (const TFilterChoice& choice : kinds)
+    cbKind->addItem(choice.Text, choice.Code);
+  cbUnit->clear();
+  for (const TFilterChoice& choice : units)
+    cbUnit->addItem(choice.Text, choice.Code);
+  cbKind->setCurrentIndex(std::max(0, cbKind->findData(int(kind))));
+  cbUnit->setCurrentIndex(std::max(0, cbUnit->findData(int(unit))));
+  edValue->setText(value);
+  KindChosen();
+}
+
+void TFilterDynamicDateTimePopupEditForm::KindChosen()
+{
+  const int32_t kind = cbKind->currentData().toInt();
+  edValue->setEnabled(KindTakesCount(kind));
+  cbUnit->setEnabled(KindTakesUnit(kind));
+  if (KindTakesCount(kind) && edValue->text().isEmpty())
+    edValue->setText(u"1"_s);
+}
+
+void TFilterDynamicDateTimePopupEditForm::Accept()
+{
+  const int32_t kind = cbKind->currentData().toInt();
+  // A kind that counts nothing keeps no count: the range reads the same wherever it is stored.
+  const QString value = KindTakesCount(kind) ? edValue->text().trimmed() : QString();
+  if (!ValueEditEvent ||
+      ValueEditEvent(TCMFilterDynamicDateTime(kind), value, TCMFilterDynamicDateTimeUnit(cbUnit->currentData().toInt())))
     close();
 }

@@ -42,6 +42,7 @@ TPopupEditForm::TPopupEditForm(QWidget* owner) : TPopupForm(owner)
   FPanelSeparator->setFixedHeight(1);
   bottom->addWidget(FPanelSeparator);
   auto* buttons = new QHBoxLayout;
+  FButtonBar = buttons;
   buttons->setContentsMargins(GetScaledValue(3), GetScaledValue(7), GetScaledValue(6), GetScaledValue(8));
   buttons->setSpacing(GetScaledValue(6));
   FPanelButton2 = new QWidget(FPanelBottom);
@@ -178,6 +179,8 @@ bool TPopupEditForm::eventFilter(QObject* watched, QEvent* event)
   }
   return TPopupForm::eventFilter(watched, event);
 }
+
+void TPopupEditForm::AddToButtonBar(QWidget* widget) { FButtonBar->insertWidget(0, widget); }
 
 void TPopupEditForm::AddEditor(QWidget* editor)
 {

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QCalendarWidget;
+class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -58,6 +59,8 @@ public:
 protected:
   // The editor's own controls go above the button bar.
   void AddEditor(QWidget* editor);
+  // A control at the left end of the button bar.
+  void AddToButtonBar(QWidget* widget);
   // Enter without Ctrl answers OK, Esc closes.
   bool FormKeyDown(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +75,7 @@ private:
   void FitIndexFieldColumns();
 
   QVBoxLayout* FLayout;
+  QHBoxLayout* FButtonBar;
   QWidget* FPanelBottom;
   QWidget* FPanelSeparator;
   QWidget* FPanelButton2;

@@ -279,6 +279,34 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EngineFilterApplyConformanceTest,
                            return std::string(info.param.Name);
                          });
 
+// A date column holds whole days: a range that ends at the clock's moment takes in the day it
+// ends on, and one that ends at midnight does not.
+TEST(EngineFilterApply, DynamicRangesOnADateColumnTakeInTheDayTheyEndOn)
+{
+  constexpr int32_t DateType = 10, MonthToDate = 0, Yesterday = 4, Last = 7, UnitWeek = 3;
+  Engine::TFilterContext context;
+  context.Columns = PeopleColumns;
+  context.Now = FilterClockNow;
+  const struct {
+    const char* Name;
+    TFilterCondition Row;
+    QVariantList Bounds;
+  } cases[] = {
+    {"past 7 days", DynamicRow(Past, u"7"_s, UnitDay), {u"2024-05-08"_s, u"2024-05-16"_s}},
+    {"month to date", DynamicRow(MonthToDate, {}, UnitMonth), {u"2024-05-01"_s, u"2024-05-16"_s}},
+    {"today", DynamicRow(Today, {}, UnitDay), {u"2024-05-15"_s, u"2024-05-16"_s}},
+    {"yesterday", DynamicRow(Yesterday, {}, UnitDay), {u"2024-05-14"_s, u"2024-05-15"_s}},
+    {"last week", DynamicRow(Last, u"1"_s, UnitWeek), {u"2024-05-06"_s, u"2024-05-13"_s}},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Row.FieldType = DateType;
+    const Engine::TStatementPart where = Engine::FilterWhereClause({c.Row}, context);
+    EXPECT_TRUE(where.Error.isEmpty()) << where.Error.toStdString();
+    EXPECT_EQ(where.Bindings, c.Bounds);
+  }
+}
+
 TEST(EngineFilterApply, WhatCannotBeWrittenFailsTheClauseWithItsReason)
 {
   Engine::TFilterContext context;

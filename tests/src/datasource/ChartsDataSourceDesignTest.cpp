@@ -860,6 +860,92 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   EXPECT_TRUE(WaitUntil(nothingPending));
 }
 
+// A date range of the filter bar keeps the rows of its days, counted from today: the sample's
+// orders get a shipping day (a DATE column) around today, the user picks "Past 1 Week" from the
+// criteria menu's presets and then "Next 1 Day" in the range editor, and the preview reads them.
+TEST_F(DataSourceDesigner, ADateRangeInTheFilterBarKeepsTheRowsOfItsDaysCountedFromToday)
+{
+  const QList<int> shippedDaysFromToday = {0, -1, -3, -6, -7, -8, -10, -40, 1};
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-shipped"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(database);
+    ASSERT_TRUE(query.exec(u"ALTER TABLE orders ADD COLUMN shipped DATE"_s)) << query.lastError().text().toStdString();
+    ASSERT_TRUE(query.prepare(u"UPDATE orders SET shipped = ? WHERE id = ?"_s));
+    for (int i = 0; i < shippedDaysFromToday.size(); ++i) {
+      query.addBindValue(QDate::currentDate().addDays(shippedDaysFromToday[i]).toString(Qt::ISODate));
+      query.addBindValue(i + 1);
+      ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+  }
+  QSqlDatabase::removeDatabase(u"designer-shipped"_s);
+  const auto idsShipped = [&](int fromDay, int toDay) {
+    QStringList ids;
+    for (int i = 0; i < shippedDaysFromToday.size(); ++i)
+      if (shippedDaysFromToday[i] >= fromDay && shippedDaysFromToday[i] <= toDay)
+        ids << QString::number(i + 1);
+    return ids;
+  };
+
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"shipped"_s); }));
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  const int idColumn = int(GridColumns(designer).indexOf(u"id"_s));
+  const auto shownIds = [designer, idColumn] {
+    const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+    QStringList ids;
+    for (int row = 0; row < grid->rowCount(); ++row)
+      ids << grid->index(row, idColumn).data().toString();
+    ids.sort();
+    return ids;
+  };
+  const auto apply = [&] {
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    if (!WaitUntil([&] { return strip->ApplyButton()->isVisible(); }))
+      return false;
+    QTest::mouseClick(strip->ApplyButton(), Qt::LeftButton);
+    return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
+  };
+
+  strip->ToggleFilterButton()->click();
+  const auto shipped = [&] {
+    const TFilterChoices& fields = filters->FieldNameList();
+    const auto found = std::find_if(fields.begin(), fields.end(),
+                                    [](const TFilterChoice& field) { return field.Text == u"shipped"_s; });
+    return found == fields.end() ? -1 : found->Code;
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return !filters->FilterCriteriaList().isEmpty() && !filters->FeaturedDynamicDateTimeList().isEmpty() &&
+           !filters->DynamicDateTimeUnitList().isEmpty() && shipped() >= 0;
+  }));
+  EXPECT_EQ(shipped(), DatasetFieldTypeDate) << "a column declared DATE is a date field";
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"shipped"_s));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, u"Past 1 Week"_s));
+  EXPECT_EQ(filters->FilterRow(0)->DynamicDateTimeLabel()->text(), u"Past 1 Week"_s);
+  ASSERT_TRUE(apply());
+  EXPECT_EQ(shownIds(), idsShipped(-7, 0)) << "today and the seven days before it";
+
+  // The range label offers the presets again; "Customize" opens the range editor.
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->DynamicDateTimeLabel()); }, u"Customize"_s));
+  QPointer<TFilterDynamicDateTimePopupEditForm> editor = filters->DynamicDateTimePopup();
+  ASSERT_TRUE(editor);
+  editor->KindBox()->setCurrentIndex(editor->KindBox()->findText(u"Next"_s));
+  editor->ValueEdit()->clear();
+  QTest::keyClicks(editor->ValueEdit(), u"1"_s);
+  editor->UnitBox()->setCurrentIndex(editor->UnitBox()->findText(u"Day"_s));
+  QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return editor.isNull(); }));
+  EXPECT_EQ(filters->FilterRow(0)->DynamicDateTimeLabel()->text(), u"Next 1 Day"_s);
+  ASSERT_TRUE(apply());
+  EXPECT_EQ(shownIds(), idsShipped(1, 1)) << "tomorrow only";
+}
+
 // The criteria live with the data source, not with its tab: an applied filter and an unapplied
 // change to it are both there again when the tab is closed and opened again, the strip telling
 // which; once the change is applied Refresh Data, Live and Archive come back and stay. The bars and

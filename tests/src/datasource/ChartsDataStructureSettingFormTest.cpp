@@ -13,6 +13,7 @@
 #include "grid/DeverirGrid.h"
 #include "model/CMChartsJoin.h"
 #include "model/CMObject.h"
+#include "datasource/FilterSortFrame.h"
 #include "widgets/FilterNestedListFrame.h"
 
 #include "../chart/ChartTabFixture.h"
@@ -22,6 +23,9 @@
 #include "support/ThemePictures.h"
 
 #include <QAction>
+#include <QAbstractItemModel>
+#include <QTest>
+#include <QToolButton>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -195,6 +199,50 @@ TEST_F(DataStructureSettingForm, TheMenuShowsArrayEntriesOnlyForArraysAndOKWaits
   QSignalSpy refreshed(form, &TChartsDataStructureSettingForm::Refreshed);
   emit form->FilterBar()->Applied(false);
   ASSERT_TRUE(WaitUntil([&] { return refreshed.count() == 1; }));
+  EXPECT_TRUE(form->OKButton()->isEnabled());
+}
+
+// The dialog's filter bar starts folded to its title; unfolded, a condition is pending ("Criteria
+// Edited", OK waits) until the bar's Apply, after which the preview holds only the rows it keeps.
+TEST_F(DataStructureSettingForm, TheFilterBarStartsFoldedAndItsApplyNarrowsThePreview)
+{
+  TChartsDataStructureSettingForm* form = Shown();
+  TFilterSortFrame* bar = form->FilterSortBar();
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->IsCollapsed());
+  EXPECT_TRUE(bar->BottomPanel()->isHidden());
+  auto* fold = bar->FilterNestedListFrame()->PanelTop()->findChild<QToolButton*>();
+  ASSERT_TRUE(fold && fold->isVisible());
+  QTest::mouseClick(fold, Qt::LeftButton);
+  EXPECT_FALSE(bar->IsCollapsed());
+  EXPECT_FALSE(bar->BottomPanel()->isHidden());
+  EXPECT_EQ(bar->ApplyButton()->text(), u"Apply"_s);
+  EXPECT_TRUE(bar->SortPanel()->isHidden()) << "the dialog's bar filters only";
+
+  const auto ids = [form] {
+    const QAbstractItemModel* grid = form->PreviewFrame()->NGrid()->model();
+    int column = 0;
+    while (column < grid->columnCount() && grid->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0) != u"id"_s)
+      ++column;
+    QList<int> shown;
+    for (int row = 0; row < grid->rowCount(); ++row)
+      shown << grid->index(row, column).data().toInt();
+    return shown;
+  };
+  const QList<int> before = ids();
+  ASSERT_GT(before.size(), 3);
+  TFilterItem condition(5, u"3"_s);
+  condition.FieldName = u"id"_s;
+  bar->FilterNestedListFrame()->FilterList()->AddFilterItem(condition);
+  EXPECT_FALSE(bar->CriteriaEditedMark()->isHidden());
+  EXPECT_FALSE(form->OKButton()->isEnabled()) << "OK waits for the filter";
+  QSignalSpy refreshed(form, &TChartsDataStructureSettingForm::Refreshed);
+  QTest::mouseClick(bar->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return refreshed.count() == 1; }));
+  const QList<int> after = ids();
+  EXPECT_EQ(after.size(), before.size() - 3);
+  EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](int id) { return id > 3; }));
+  EXPECT_TRUE(bar->CriteriaEditedMark()->isHidden());
   EXPECT_TRUE(form->OKButton()->isEnabled());
 }
 

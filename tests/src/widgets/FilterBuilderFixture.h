@@ -56,6 +56,17 @@ protected:
             {QStringLiteral("is not in list"), 25}, {QStringLiteral("custom expression"), 102}};
   }
 
+  // A list of choices as the core library gives it to the builders.
+  static TFilterChoices MiscChoices(TCMMiscInfo key)
+  {
+    TStringItems items;
+    EXPECT_TRUE(CCDeverir->obtainMiscList(0, key, nullptr, true, false, &items));
+    TFilterChoices choices;
+    for (const TStringItem& item : items)
+      choices.append({item.Text, int32_t(item.Object)});
+    return choices;
+  }
+
   // A list set up as a host sets it up, wide enough that no label shortens.
   void Prepare(TFilterNestedList& list)
   {

@@ -5,7 +5,17 @@
 #include "core/FormIdentities.h"
 #include "widgets/FilterValuePopup.h"
 
+#include "support/MenuItems.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QClipboard>
@@ -15,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <memory>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -432,3 +443,278 @@ TEST_F(FilterNestedListTest, SampleValuesComeFromAWorkerAndFillTheValue)
 }
 
 } // namespace
+
+// ---- Dates and times in the value editor ----
+
+namespace {
+
+// Opens a menu with the given step and triggers the entry with that caption in it or in one of
+// its submenus; what the menu shows goes to shown: each entry's text, a submenu's entries in
+// braces after its text, a separator as "-".
+bool ChooseFromMenu(const std::function<void()>& open, const QString& caption, QStringList* shown = nullptr)
+{
+  auto chosen = std::make_shared<bool>(false);
+  QTimer::singleShot(0, qApp, [caption, chosen, shown] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    if (shown) {
+      std::function<QStringList(const QMenu&)> read = [&read](const QMenu& each) {
+        QStringList texts;
+        for (const QAction* action : each.actions())
+          texts << (action->isSeparator() ? u"-"_s
+                    : action->menu()     ? action->text() + u" {"_s + read(*action->menu()).join(u"|"_s) + u"}"_s
+                                         : action->text());
+        return texts;
+      };
+      *shown = read(*menu);
+    }
+    if (QAction* action = MenuItem(*menu, caption)) {
+      action->trigger();
+      *chosen = true;
+    }
+    menu->close();
+  });
+  open();
+  return *chosen;
+}
+
+void PressLeft(QWidget* widget)
+{
+  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+}
+
+} // namespace
+
+TEST_F(FilterNestedListTest, TheDatePickersReadTheValueAndTheCalendarGivesItBack)
+{
+  const QDate today = QDate::currentDate();
+  const struct {
+    const char* Name;
+    TCCConnType Conn;
+    TFilterPopupEditType EditType;
+    QString Value;
+    bool Calendar;
+    bool Time;
+    QString Expected;
+  } cases[] = {
+    {"date and time with milliseconds", ccSQLITE, fetDateTime, u"2026-03-04 10:20:30.005"_s, true, true,
+     u"2026-03-05 10:20:30.005"_s},
+    {"date and time without fraction", ccPGSQL, fetDateTime, u"2026-03-04 10:20:30"_s, true, true,
+     u"2026-03-05 10:20:30"_s},
+    {"a date, no time picker", ccMYSQL, fetDate, u"2026-02-28"_s, true, false, u"2026-03-01"_s},
+    {"a time, no calendar; the fraction kept", ccPGSQL, fetTime, u"10:20:30.5"_s, false, true, u"10:20:30.500"_s},
+    {"a MongoDB date always ends in milliseconds", ccMONGODB, fetText, u"2026-03-04 10:20:30"_s, true, true,
+     u"2026-03-05 10:20:30.000"_s},
+    {"an unreadable text starts at today", ccSQLITE, fetDate, u"soon"_s, true, false,
+     today.addDays(1).toString(u"yyyy-MM-dd"_s)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFilterValuePopupEditForm popup(nullptr);
+    popup.ConnType = c.Conn;
+    popup.EditType = c.EditType;
+    QString answer;
+    TFilterPopupEditValueContent content = fvcEmpty;
+    popup.ValueEditEvent = [&](const QString& value, TCMFilterValueType, TFilterPopupEditValueContent kind) {
+      answer = value;
+      content = kind;
+      return true;
+    };
+    popup.PrepareShow(u"when"_s, c.Value, false, {{u"String"_s, fvtString}, {u"Date"_s, fvtDate}},
+                      c.Conn == ccMONGODB ? fvtDate : fvtString);
+    popup.Popup(10, 10);
+    ASSERT_FALSE(popup.DateTimePickerSwitchButton()->isHidden()) << "the \"...\" button is offered";
+    QTest::mouseClick(popup.DateTimePickerSwitchButton(), Qt::LeftButton);
+    ASSERT_TRUE(popup.DateTimePickerMode());
+    EXPECT_TRUE(popup.ValueEdit()->isHidden());
+    EXPECT_TRUE(popup.DateTimePickerSwitchButton()->isHidden());
+    EXPECT_EQ(!popup.Calendar()->isHidden(), c.Calendar);
+    EXPECT_EQ(!popup.TimePicker()->isHidden(), c.Time);
+    // The user moves the calendar on by one day with the arrow key.
+    auto* days = popup.Calendar()->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(days);
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::mouseClick(popup.OKButton(), Qt::LeftButton);
+    EXPECT_EQ(answer, c.Expected);
+    EXPECT_EQ(content, fvcCustomized);
+  }
+}
+
+TEST_F(FilterNestedListTest, TheDotsShowOnlyForDatesAndTimesAndReadTheStoredForm)
+{
+  for (const TFilterPopupEditType type : {fetText, fetNumber}) {
+    TFilterValuePopupEditForm popup(nullptr);
+    popup.EditType = type;
+    popup.PrepareShow(u"x"_s, u"1"_s, false, {}, fvtString);
+    popup.Popup(10, 10);
+    EXPECT_TRUE(popup.DateTimePickerSwitchButton()->isHidden()) << type;
+  }
+  // MongoDB offers the pickers for the Date value type only; another type ends them.
+  TFilterValuePopupEditForm mongo(nullptr);
+  mongo.ConnType = ccMONGODB;
+  mongo.PrepareShow(u"x"_s, u"2026-01-02"_s, false, {{u"String"_s, fvtString}, {u"Date"_s, fvtDate}}, fvtString);
+  mongo.Popup(10, 10);
+  EXPECT_TRUE(mongo.DateTimePickerSwitchButton()->isHidden());
+  mongo.ValueTypeBox()->setCurrentIndex(1);
+  emit mongo.ValueTypeBox()->activated(1);
+  ASSERT_FALSE(mongo.DateTimePickerSwitchButton()->isHidden());
+  QTest::mouseClick(mongo.DateTimePickerSwitchButton(), Qt::LeftButton);
+  EXPECT_EQ(mongo.Calendar()->selectedDate(), QDate(2026, 1, 2));
+  mongo.ValueTypeBox()->setCurrentIndex(0);
+  emit mongo.ValueTypeBox()->activated(0);
+  EXPECT_FALSE(mongo.DateTimePickerMode());
+  EXPECT_FALSE(mongo.ValueEdit()->isHidden());
+  EXPECT_TRUE(mongo.Calendar()->isHidden());
+
+  // The pickers read the value in the form the filter stores it.
+  TFilterValuePopupEditForm shown(nullptr);
+  shown.EditType = fetDateTime;
+  shown.ConvertToRawValueEvent = [](const QString& value) {
+    return QDate::fromString(value.left(10), u"dd.MM.yyyy"_s).toString(u"yyyy-MM-dd"_s) + value.mid(10);
+  };
+  shown.PrepareShow(u"x"_s, u"31.12.2025 23:59:58.25"_s, false, {}, fvtString);
+  shown.SwitchToDateTimePicker();
+  EXPECT_EQ(shown.Calendar()->selectedDate(), QDate(2025, 12, 31));
+  EXPECT_EQ(shown.TimePicker()->time(), QTime(23, 59, 58));
+  EXPECT_EQ(shown.FractionalSeconds(), 250);
+}
+
+TEST_F(FilterNestedListTest, TheValueEditorsExtraCheckBoxNarrowsTheSamples)
+{
+  struct TSampleHost : TFilterBuilderHost {
+    std::function<QStringList()> SampleValueFetcher(const QString&) override
+    {
+      return [] { return QStringList{u"Lyon"_s, u"{city}"_s, u"Paris"_s, u"{capital}"_s}; };
+    }
+  } host;
+  FList.SetHost(&host);
+  int clicks = 0;
+  QCheckBox* setUp = nullptr;
+  FList.setupValuePickerCustomValueFilter(
+    u"Show Parameters Only"_s, false,
+    [](bool checked, const QString& value) { return !checked || value.startsWith(u'{'); },
+    [&](TFilterValuePopupEditForm*, QCheckBox* box) { setUp = box; }, [&] { ++clicks; });
+  Load(u"city"_s);
+  FList.PopupValueEdit(FList.FilterRow(0), EditValueTypeValue1, QPoint(5, 5));
+  TFilterValuePopupEditForm* popup = FList.ValuePopup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->SampleValuesLoaded(); }, GenerousMs));
+  QCheckBox* box = popup->CustomValueFilterBox();
+  EXPECT_EQ(setUp, box) << "the host adjusts the box the editor set up";
+  EXPECT_FALSE(box->isHidden());
+  EXPECT_EQ(box->text(), u"Show Parameters Only"_s);
+  const auto visible = [popup] {
+    QStringList texts;
+    for (int i = 0; i < popup->ValuePicker()->count(); ++i)
+      if (!popup->ValuePicker()->item(i)->isHidden())
+        texts << popup->ValuePicker()->item(i)->text();
+    return texts;
+  };
+  EXPECT_EQ(visible().size(), 4);
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(visible(), (QStringList{u"{city}"_s, u"{capital}"_s}));
+  EXPECT_EQ(clicks, 1);
+  QTest::keyClicks(popup->SearchEdit(), u"cap"_s);
+  EXPECT_EQ(visible(), QStringList{u"{capital}"_s}) << "the search and the box narrow together";
+  popup->close();
+  FList.SetHost(nullptr);
+}
+
+// ---- Dynamic date ranges ----
+
+class FilterDynamicRangeTest : public FilterNestedListTest {
+protected:
+  void SetUp() override
+  {
+    FilterNestedListTest::SetUp();
+    FList.SetDynamicDateTimeList(MiscChoices(18));
+    FList.SetDynamicDateTimeUnitList(MiscChoices(19));
+    FList.SetFeaturedDynamicDateTimeList(MiscChoices(20));
+    ASSERT_EQ(FList.FeaturedDynamicDateTimeList().size(), 20);
+    FList.show();
+  }
+  // The condition as stored in the filter list once saved.
+  TFilterItem Saved()
+  {
+    FList.SaveListData();
+    TCMFilters filters;
+    filters.setCCHandle(FFilters);
+    const TCMReadAccess access(filters);
+    TFilterItem item;
+    item.LoadFromHandle(filters.GetFilter(0));
+    return item;
+  }
+};
+
+TEST_F(FilterDynamicRangeTest, TheCriteriaMenuOffersThePresetRangesGroupedForDateFieldsOnly)
+{
+  Load(u"score"_s);
+  QStringList shown;
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(FList.FilterRow(0)->CriteriaLabel()); }, u"="_s, &shown));
+  EXPECT_FALSE(shown.join(u' ').contains(u"in the range"_s)) << "a number field has no date range";
+
+  TFilterNestedListRow* row = FList.FilterRow(0);
+  row->ChooseField({u"born"_s, DatasetFieldTypeDate});
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(FList.FilterRow(0)->CriteriaLabel()); }, u"Past 1 Week"_s, &shown));
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.first(),
+            u"is in the range {Month to Date|Quarter to Date|Year to Date|-|Today|This Week|This Month|This Quarter|"
+            "This Year|-|Yesterday|Last 1 Week|Last 1 Month|Last 1 Quarter|Last 1 Year|-|Past 24 Hours|Past 5 Days|"
+            "Past 1 Week|Past 1 Month|Past 1 Year|Past 3 Years|-|Customize}"_s);
+  EXPECT_EQ(shown.value(1), u"-"_s);
+
+  EXPECT_EQ(Shown(FList).first(), u"born = Past 1 Week"_s);
+  const TFilterItem saved = Saved();
+  EXPECT_EQ(saved.FilterCriteria, FilterCriteriaCode::DynamicDateTime);
+  EXPECT_EQ(saved.DynamicDateTime, DynamicDateTimePast);
+  EXPECT_EQ(saved.Value1, u"1"_s);
+  EXPECT_EQ(saved.DynamicDateTimeUnit, DynamicDateTimeUnitWeek);
+}
+
+TEST_F(FilterDynamicRangeTest, ThePresetMenuLeadsToTheRangeEditorWhichRefusesARangeThatDoesNotHold)
+{
+  Load(u"born"_s);
+  FList.FilterRow(0)->FilterNode()->FieldType = DatasetFieldTypeDate;
+  FList.FilterRow(0)->ChooseFeaturedDynamicDateTime(FeaturedDynamicDateTimeThisMonth);
+  ASSERT_EQ(FList.FilterRow(0)->DynamicDateTimeLabel()->text(), u"This Month"_s);
+
+  // A preset range offers the presets again; "Customize" opens the editor on the range.
+  QStringList shown;
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(FList.FilterRow(0)->DynamicDateTimeLabel()); }, u"Customize"_s, &shown));
+  EXPECT_EQ(shown.size(), 24) << shown.join(u' ').toStdString();
+  QPointer<TFilterDynamicDateTimePopupEditForm> editor = FList.DynamicDateTimePopup();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->KindBox()->currentText(), u"This"_s);
+  EXPECT_EQ(editor->UnitBox()->currentText(), u"Month"_s);
+  EXPECT_FALSE(editor->ValueEdit()->isEnabled()) << "\"This\" counts nothing";
+
+  editor->KindBox()->setCurrentIndex(editor->KindBox()->findText(u"Last"_s));
+  EXPECT_TRUE(editor->ValueEdit()->isEnabled());
+  editor->ValueEdit()->clear();
+  QTest::keyClicks(editor->ValueEdit(), u"0"_s);
+  editor->UnitBox()->setCurrentIndex(editor->UnitBox()->findText(u"Day"_s));
+  QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+  EXPECT_TRUE(editor) << "a count of 0 is refused and the editor stays";
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.first().contains(u"not valid"_s));
+  EXPECT_EQ(FList.FilterRow(0)->DynamicDateTimeLabel()->text(), u"This Month"_s);
+
+  editor->ValueEdit()->clear();
+  QTest::keyClicks(editor->ValueEdit(), u"3"_s);
+  QTest::mouseClick(editor->OKButton(), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, GenerousMs));
+  EXPECT_EQ(FList.FilterRow(0)->DynamicDateTimeLabel()->text(), u"Last 3 Days"_s);
+  EXPECT_TRUE(FList.IsNestedListChanged());
+  const TFilterItem saved = Saved();
+  EXPECT_EQ(saved.DynamicDateTime, DynamicDateTimeLast);
+  EXPECT_EQ(saved.Value1, u"3"_s);
+  EXPECT_EQ(saved.DynamicDateTimeUnit, DynamicDateTimeUnitDay);
+
+  // A range that is no preset opens the editor at once.
+  PressLeft(FList.FilterRow(0)->DynamicDateTimeLabel());
+  editor = FList.DynamicDateTimePopup();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->ValueEdit()->text(), u"3"_s);
+  editor->close();
+}

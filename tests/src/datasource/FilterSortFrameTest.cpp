@@ -1,0 +1,304 @@
+// The filter and sort bar: its records limit, its sort chips written into the sort list in the
+// chips' order when applied (Apply or Ctrl+R), the "Criteria Edited" mark, the chips' moves,
+// menus and clipboard, and its stacked, two-tab and collapsed layouts.
+#include "../widgets/FilterBuilderFixture.h"
+
+#include "chart/CollectionFrame.h"
+#include "datasource/FilterSortFrame.h"
+#include "model/CMObjectType.h"
+
+#include "support/MenuItems.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FilterSortFrameTest : public FilterBuilderFixture {
+protected:
+  void SetUp() override
+  {
+    FilterBuilderFixture::SetUp();
+    FSorts = CCDeverir->createInstanceForLoadingExistingFilterSort(int32_t(TCMObjectType::Sorts));
+    ASSERT_NE(FSorts, 0u);
+  }
+  void TearDown() override
+  {
+    FBar.reset();
+    CCDeverir->freeFilterSortInstance(FSorts);
+    FilterBuilderFixture::TearDown();
+  }
+  TFilterSortFrame& MakeBar(bool records)
+  {
+    FBar = std::make_unique<TFilterSortFrame>();
+    FBar->SupportRecords = records;
+    FBar->SetupControls();
+    FBar->SetConnType(ccSQLITE);
+    FBar->FilterHandle = FFilters;
+    FBar->SortHandle = FSorts;
+    FBar->SetFieldList({{u"A"_s, DatasetFieldTypeString}, {u"B"_s, DatasetFieldTypeInt}, {u"C"_s, DatasetFieldTypeDate}},
+                       true);
+    FBar->PrepareShow();
+    FBar->resize(900, 400);
+    FBar->show();
+    return *FBar;
+  }
+  // The chips as the user reads them: field and order ("A+" ascending, "B-" descending).
+  QStringList Chips() const
+  {
+    QStringList chips;
+    for (const TDeverirCollectionItem* chip : FBar->SortMetricFrame()->ObtainCollectionItems(0))
+      chips << chip->Caption() + (chip->toolTip().endsWith(u"(Desc)"_s) ? u"-"_s : u"+"_s);
+    return chips;
+  }
+  TDeverirCollectionItem* Chip(int index) const { return FBar->SortMetricFrame()->ObtainCollectionItem(0, index); }
+  void ClickAdd() { FBar->SortMetricFrame()->CollectionActionButtons(0).first()->click(); }
+  // The sorts as stored in the sort list.
+  QStringList Stored() const
+  {
+    QStringList sorts;
+    for (const STSortItem& item : ReadSortItems(FSorts))
+      sorts << item.FieldName + (item.SortType == cstDescending ? u"-"_s : u"+"_s);
+    return sorts;
+  }
+  // Chooses the entry with that caption in the menu the step opens, at once or later (a queued
+  // or not modal menu): the choice waits for the menu to be up.
+  static bool ChooseFromMenu(const std::function<void()>& open, const QString& caption)
+  {
+    auto chosen = std::make_shared<bool>(false);
+    auto done = std::make_shared<bool>(false);
+    auto choose = std::make_shared<std::function<void()>>();
+    *choose = [caption, chosen, done, weak = std::weak_ptr<std::function<void()>>(choose)] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) {
+        if (const auto again = weak.lock())
+          QTimer::singleShot(10, qApp, *again);
+        return;
+      }
+      if (QAction* action = MenuItem(*menu, caption); action && action->isVisible()) {
+        action->trigger();
+        *chosen = true;
+      }
+      menu->close();
+      *done = true;
+    };
+    QTimer::singleShot(0, qApp, *choose);
+    open();
+    return QTest::qWaitFor([done] { return *done; }, 5000) && *chosen;
+  }
+
+  TDeverirHandle FSorts = 0;
+  std::unique_ptr<TFilterSortFrame> FBar;
+};
+
+TEST_F(FilterSortFrameTest, ANewBarOffersNoLimitAndTheRecordsBoxTakesDigitsOnly)
+{
+  TFilterSortFrame& bar = MakeBar(true);
+  QSignalSpy status(&bar, &TFilterSortFrame::FrameStatusChanged);
+  EXPECT_EQ(bar.RecordsBox()->currentText(), u"No Limit"_s);
+  EXPECT_TRUE(bar.RecordsEdit()->isHidden());
+  EXPECT_EQ(bar.RecordsEdit()->text(), u"1000"_s);
+  EXPECT_TRUE(bar.CriteriaEditedMark()->isHidden());
+  EXPECT_TRUE(bar.FilterTab()->parentWidget()->isHidden()) << "stacked: no tab strip";
+  EXPECT_EQ(bar.ApplyButton()->text(), u"Apply Filter && Sort"_s);
+  EXPECT_EQ(bar.ApplyButton()->toolTip(), u"Apply Filter & Sort (Ctrl+R)"_s);
+  EXPECT_FALSE(bar.IsLimited());
+
+  bar.RecordsBox()->setCurrentIndex(1);
+  EXPECT_FALSE(bar.RecordsEdit()->isHidden());
+  QTest::keyClicks(bar.RecordsEdit(), u"x"_s);
+  EXPECT_EQ(bar.RecordsEdit()->text(), u"1000"_s) << "a letter never reaches the box";
+  bar.RecordsEdit()->selectAll();
+  QTest::keyClicks(bar.RecordsEdit(), u"250"_s);
+  EXPECT_TRUE(bar.IsLimited());
+  EXPECT_EQ(bar.GetFirstRecordsValue(), 250);
+  EXPECT_TRUE(bar.RecordsPendingChanges());
+  EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
+  EXPECT_GT(status.count(), 0);
+}
+
+TEST_F(FilterSortFrameTest, ChipsTakeTheFieldsNotYetSortedAndApplyWritesThemInTheirOrder)
+{
+  TFilterSortFrame& bar = MakeBar(false);
+  QSignalSpy applied(&bar, &TFilterSortFrame::FrameItemApply);
+  for (int i = 0; i < 4; ++i)
+    ClickAdd();
+  EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B+"_s, u"C+"_s, u"A+"_s})) << "the fourth takes the first field again";
+  EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
+  EXPECT_TRUE(Stored().isEmpty()) << "nothing is written before Apply";
+
+  // The order picture of B turns it; the chip's menu deletes the last chip.
+  auto* order = Chip(1)->findChild<QToolButton*>(u"btSortOrder"_s);
+  ASSERT_TRUE(order);
+  QTest::mouseClick(order, Qt::LeftButton);
+  EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"C+"_s, u"A+"_s}));
+  bar.SortMetricFrame()->SetSelection(0, 3);
+  auto* arrow = Chip(3)->findChild<QToolButton*>(u"btSortMenu"_s);
+  ASSERT_TRUE(ChooseFromMenu([&] { QTest::mouseClick(arrow, Qt::LeftButton); }, u"Delete"_s));
+  EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"C+"_s}));
+
+  // A click on a chip's field name offers the fields; the field it has already is no edit.
+  bar.Apply(false);
+  const auto clickName = [this](int index) {
+    TDeverirCollectionItem* chip = Chip(index);
+    QTest::mouseClick(chip, Qt::LeftButton, Qt::NoModifier, QPoint(chip->FLeftPadding + 4, chip->height() / 2));
+  };
+  ASSERT_TRUE(ChooseFromMenu([&] { clickName(0); }, u"A"_s));
+  EXPECT_TRUE(bar.CriteriaEditedMark()->isHidden());
+  ASSERT_TRUE(ChooseFromMenu([&] { clickName(2); }, u"B"_s));
+  EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"B+"_s}));
+  EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
+  ASSERT_TRUE(ChooseFromMenu([&] { clickName(2); }, u"C"_s));
+
+  // Ctrl+R applies; the sort list holds the chips in their order.
+  bar.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+  bar.ApplyButton()->setFocus();
+  QTest::keyClick(bar.ApplyButton(), Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(applied.count(), 1);
+  EXPECT_EQ(Stored(), (QStringList{u"A+"_s, u"B-"_s, u"C+"_s}));
+  EXPECT_TRUE(bar.CriteriaEditedMark()->isHidden());
+  EXPECT_FALSE(bar.PendingChanges());
+  EXPECT_TRUE(bar.IsFieldSortedAndApplied(u"b"_s)) << "applied names compare without letter case";
+  EXPECT_EQ(bar.ObtainAppliedFieldSortType(u"B"_s), cstDescending);
+  QTest::keyClick(bar.ApplyButton(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(applied.count(), 1) << "Ctrl+Alt+R is another key";
+  QTest::keyClick(bar.ApplyButton(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(applied.count(), 2);
+
+  // A new bar reads the sorts back.
+  MakeBar(false);
+  EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B-"_s, u"C+"_s}));
+}
+
+TEST_F(FilterSortFrameTest, ChipsMoveAsABlockAndWithCtrlAndTheArrowKeys)
+{
+  {
+    QList<STSortItem> items;
+    for (const QString& field : {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s})
+      items.append({field, cstAscending, true, {}});
+    WriteSortItems(FSorts, items);
+  }
+  TFilterSortFrame& bar = MakeBar(false);
+  const auto names = [this] {
+    QStringList chips = Chips();
+    for (QString& chip : chips)
+      chip.chop(1);
+    return chips.join(QString());
+  };
+  bar.MoveSortItems({0, 2}, 4);
+  EXPECT_EQ(names(), u"BDACE"_s);
+  EXPECT_EQ(bar.SortMetricFrame()->ObtainSelectedCollectionItemIndexList(),
+            (QList<STCollectionItemIndex>{{0, 2}, {0, 3}}));
+  bar.MoveSortItems({3, 4}, 1);
+  EXPECT_EQ(names(), u"BCEDA"_s);
+
+  bar.Apply(false);
+  bar.SortMetricFrame()->SetSelection(0, 4);
+  QTest::keyClick(Chip(4), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(names(), u"BCEDA"_s) << "the last chip cannot go further right";
+  EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden()) << "yet the key counts as an edit";
+  QTest::keyClick(Chip(4), Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(names(), u"BCEAD"_s);
+  ASSERT_TRUE(ChooseFromMenu([&] { bar.SortChipMenu()->popup(QPoint(5, 5)); }, u"Move Left\tCtrl+Left"_s));
+  EXPECT_EQ(names(), u"BCAED"_s);
+}
+
+TEST_F(FilterSortFrameTest, TheClipboardCarriesTheSelectedSortsAndClearAllEmptiesFiltersAndSorts)
+{
+  TFilterSortFrame& bar = MakeBar(false);
+  ClickAdd();
+  ClickAdd();
+  bar.SortMetricFrame()->SetSelection(0, 1);
+  bar.CopySelectedSortItems();
+  bar.PasteSortItems();
+  EXPECT_EQ(Chips(), (QStringList{u"A+"_s, u"B+"_s, u"B+"_s})) << "the copy of B follows the sorts there";
+
+  bar.FilterNestedListFrame()->FilterList()->AddNewNode(
+    static_cast<TFilterNestedListDataNode*>(bar.FilterNestedListFrame()->FilterList()->RootNode()), false, false, -1);
+  ASSERT_EQ(bar.FilterNestedListFrame()->FilterList()->RootNode()->ChildNodesCount(), 1);
+  ASSERT_TRUE(ChooseFromMenu([&] { bar.BlankAreaMenu()->popup(QPoint(5, 5)); }, u"Clear All Filters && Sorts"_s));
+  EXPECT_TRUE(Chips().isEmpty());
+  EXPECT_EQ(bar.FilterNestedListFrame()->FilterList()->RootNode()->ChildNodesCount(), 0);
+}
+
+// The filter builder's switch turns the sort area to text too; the host converts only after
+// edits, and finds the sorts written into their list when it does.
+TEST_F(FilterSortFrameTest, TextModeSwitchesBothAreasAndConvertsOnlyAfterEdits)
+{
+  TFilterSortFrame& bar = MakeBar(false);
+  QSignalSpy toggled(&bar, &TFilterSortFrame::ToggleFilterSortTextMode);
+  QSignalSpy toText(&bar, &TFilterSortFrame::ToggleBuilderToText);
+  QSignalSpy toBuilder(&bar, &TFilterSortFrame::ToggleTextToBuilder);
+  bar.FilterNestedListFrame()->SetIsTextMode(true);
+  EXPECT_TRUE(bar.IsTextMode());
+  EXPECT_FALSE(bar.SortTextEditor()->isHidden());
+  EXPECT_TRUE(bar.SortMetricFrame()->isHidden());
+  EXPECT_EQ(bar.SortTextEditor()->placeholderText(), u"<Field> ASC, <Field> DESC"_s);
+  EXPECT_EQ(toggled.count(), 1);
+  EXPECT_EQ(toText.count(), 0) << "nothing was edited";
+  bar.FilterNestedListFrame()->SetIsTextMode(false);
+  EXPECT_EQ(toBuilder.count(), 0);
+  EXPECT_FALSE(bar.SortMetricFrame()->isHidden());
+
+  ClickAdd();
+  bar.FilterNestedListFrame()->SetIsTextMode(true);
+  EXPECT_EQ(toText.count(), 1);
+  EXPECT_EQ(Stored(), QStringList{u"A+"_s}) << "the sorts are in their list before the host converts";
+  bar.SetSortsScript(u"B DESC"_s);
+  EXPECT_TRUE(bar.IsSorted());
+  bar.RemoveAllSortItems();
+  EXPECT_TRUE(bar.SortsScript().isEmpty()) << "in text mode Clear All Sorts empties the text";
+}
+
+TEST_F(FilterSortFrameTest, TheTwoTabLayoutShowsOneAreaAndACollapsedBarOnlyItsTitle)
+{
+  TFilterSortFrame& bar = MakeBar(true);
+  EXPECT_FALSE(bar.RecordsPanel()->isHidden());
+  bar.SetIsTabbed(true);
+  EXPECT_FALSE(bar.FilterTab()->parentWidget()->isHidden());
+  EXPECT_TRUE(bar.RecordsPanel()->isHidden()) << "no records row with both tabs";
+  EXPECT_FALSE(bar.FilterNestedListFrame()->parentWidget()->isHidden());
+  EXPECT_TRUE(bar.SortPanel()->isHidden());
+  QTest::mouseClick(bar.SortTab(), Qt::LeftButton);
+  EXPECT_TRUE(bar.SortTab()->isChecked());
+  EXPECT_FALSE(bar.SortPanel()->isHidden());
+  EXPECT_FALSE(bar.SortTitlePanel()->isHidden()) << "\"Sort By\" heads the sort tab";
+  EXPECT_TRUE(bar.FilterNestedListFrame()->parentWidget()->isHidden());
+  // The sort tab has its own mode switch, which turns the filter builder too.
+  ASSERT_TRUE(bar.SortTextModeButton()->isVisible());
+  QTest::mouseClick(bar.SortTextModeButton(), Qt::LeftButton);
+  EXPECT_TRUE(bar.IsTextMode());
+  EXPECT_TRUE(bar.FilterNestedListFrame()->IsTextMode());
+  EXPECT_FALSE(bar.SortTextEditor()->isHidden());
+
+  // A bar with only a filter lays out stacked whatever IsTabbed says.
+  FBar = std::make_unique<TFilterSortFrame>();
+  FBar->SupportSort = false;
+  FBar->CanCollapse = true;
+  FBar->SetCustomApplyCaption(u"Apply"_s);
+  FBar->SetupControls();
+  FBar->SetIsTabbed(true);
+  FBar->show();
+  EXPECT_TRUE(FBar->FilterTab()->parentWidget()->isHidden());
+  EXPECT_EQ(FBar->ApplyButton()->text(), u"Apply"_s);
+  FBar->Collapse();
+  EXPECT_TRUE(FBar->BottomPanel()->isHidden());
+  EXPECT_EQ(FBar->maximumHeight(), FBar->FilterNestedListFrame()->ObtainPanelTopHeight());
+  FBar->Expand();
+  EXPECT_FALSE(FBar->BottomPanel()->isHidden());
+}
+
+} // namespace
