@@ -5,10 +5,13 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QCoreApplication>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <set>
 
 #include <dlfcn.h>
 
@@ -308,29 +311,95 @@ void TExecutorJob::Cancel()
     FState->Owner->Cancel(FState);
 }
 
+namespace {
+
+// The executors of the process, for StopAll. Never destroyed: executors held by static objects
+// unregister during the process's end.
+struct TExecutorRegistry {
+  std::mutex Lock;
+  std::set<TConnectionExecutor*> Live;
+  bool Stopped = false;
+};
+
+TExecutorRegistry& Executors()
+{
+  static auto* registry = new TExecutorRegistry;
+  return *registry;
+}
+
+// What the process waits for the executors at its end, as for its other workers.
+constexpr std::chrono::seconds ExitStopBound{5};
+
+void StopExecutorsAtExit() { TConnectionExecutor::StopAll(ExitStopBound); }
+
+} // namespace
+
 TConnectionExecutor::TConnectionExecutor()
-    : FConnectionName(u"deverir-engine-%1"_s.arg(NextConnectionId.fetch_add(1))), FThread([this] { ThreadMain(); })
-{}
+    : FConnectionName(u"deverir-engine-%1"_s.arg(NextConnectionId.fetch_add(1)))
+{
+  // Once, while an application object lives: the executors stop as it goes, before Qt SQL does.
+  static const bool stopAtExit = [] {
+    qAddPostRoutine(StopExecutorsAtExit);
+    return true;
+  }();
+  static_cast<void>(stopAtExit);
+  TExecutorRegistry& registry = Executors();
+  std::lock_guard guard(registry.Lock);
+  if (registry.Stopped) {
+    FStopping = true;
+    FThreadState = TThreadState::Ended;
+    return;
+  }
+  registry.Live.insert(this);
+  FThread = std::thread([this] { ThreadMain(); });
+}
 
 TConnectionExecutor::~TConnectionExecutor()
 {
+  TExecutorRegistry& registry = Executors();
+  {
+    std::lock_guard guard(registry.Lock);
+    registry.Live.erase(this);
+  }
+  StopUntil(std::chrono::steady_clock::time_point::max());
+}
+
+bool TConnectionExecutor::StopUntil(std::chrono::steady_clock::time_point deadline)
+{
   std::deque<TQueued> dropped;
+  bool joinable = false;
   {
     std::unique_lock guard(FLock);
     FStopping = true;
     dropped.swap(FQueue);
     FWake.notify_all();
-    // A server's cancel can be lost when it arrives before the statement starts, so it is
-    // repeated until the running job is over; where nothing can interrupt, the statement ends
-    // on its own.
-    while (FRunning) {
+    // Where nothing can interrupt, the statement ends on its own.
+    while (FRunning && std::chrono::steady_clock::now() < deadline) {
       if (const std::optional<TMySqlKill> kill = InterruptRunningLocked()) {
         guard.unlock();
         SendMySqlKill(*kill);
         guard.lock();
       }
-      FIdle.wait_for(guard, std::chrono::milliseconds(100), [this] { return FRunning == nullptr; });
+      const auto step = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      FIdle.wait_until(guard, std::min(step, deadline), [this] { return FRunning == nullptr; });
     }
+    // With nothing running the thread leaves its loop; closing the connection is short and is
+    // waited for whole. Without a deadline (the destructor) a thread left to its statement is
+    // waited for too: it still uses this executor.
+    const auto closingOrEnded = [this] {
+      return FThreadState == TThreadState::Closing || FThreadState == TThreadState::Ended;
+    };
+    const auto ended = [this] { return FThreadState == TThreadState::Ended; };
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+      FIdle.wait(guard, ended);
+    } else {
+      FIdle.wait_until(guard, deadline, closingOrEnded);
+      if (FThreadState == TThreadState::Serving)
+        FThreadState = TThreadState::Abandoned;
+      else
+        FIdle.wait(guard, ended);
+    }
+    joinable = FThreadState == TThreadState::Ended;
   }
   for (TQueued& queued : dropped) {
     {
@@ -339,7 +408,22 @@ TConnectionExecutor::~TConnectionExecutor()
     }
     queued.State->Finish(CancelledText());
   }
-  FThread.join();
+  if (joinable && FThread.joinable())
+    FThread.join();
+  return joinable;
+}
+
+bool TConnectionExecutor::StopAll(std::chrono::milliseconds bound)
+{
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  TExecutorRegistry& registry = Executors();
+  // Held throughout: an executor destroyed meanwhile waits in its destructor until this is done.
+  std::lock_guard guard(registry.Lock);
+  registry.Stopped = true;
+  bool allEnded = true;
+  for (TConnectionExecutor* executor : registry.Live)
+    allEnded = executor->StopUntil(deadline) && allEnded;
+  return allEnded;
 }
 
 QString TConnectionExecutor::Open(const TConnectionSettings& settings)
@@ -477,7 +561,23 @@ void TConnectionExecutor::ThreadMain()
     }
     queued.State->Finish(error);
   }
-  CloseHere(database);
+  bool abandoned = false;
+  {
+    std::lock_guard guard(FLock);
+    abandoned = FThreadState == TThreadState::Abandoned;
+    if (!abandoned)
+      FThreadState = TThreadState::Closing;
+  }
+  if (abandoned) {
+    // The process is ending and Qt SQL may be gone already: the connection is not closed but
+    // left to the process's end.
+    static_cast<void>(new QSqlDatabase(std::move(database)));
+  } else {
+    CloseHere(database);
+  }
+  std::lock_guard guard(FLock);
+  FThreadState = TThreadState::Ended;
+  FIdle.notify_all();
 }
 
 void SetServerAddress(QSqlDatabase& database, const TConnectionSettings& settings)

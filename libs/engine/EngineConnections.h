@@ -11,6 +11,11 @@
 // same executor (waiting there would wait for itself; Post from inside work is fine). The
 // destructor cancels what is queued, interrupts what runs, closes the connection and joins the
 // thread.
+//
+// Exit: Qt's SQL library keeps its list of connections in a global that goes with the process's
+// static objects, so no connection may still be closing then. When the application object goes,
+// every executor of the process is stopped the way the destructor stops one and its thread
+// joined, for a bounded time (StopAll); executors made after that run nothing.
 #pragma once
 
 #include <QSqlDatabase>
@@ -20,6 +25,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -166,6 +172,13 @@ public:
   // How many pieces of work the executors of this process have run: a test's proof that an edit
   // ran a query or ran none.
   static int64_t WorkRun();
+  // Stops every executor of the process: queued work is cancelled, running statements are
+  // interrupted, each connection closes on its own thread and the thread is joined. Waits at most
+  // bound in all; true when every thread ended. A thread still inside a statement that nothing
+  // could interrupt is left to it and touches Qt SQL no more (its connection stays until the
+  // process ends). Executors made afterwards run nothing: their work ends as cancelled. Runs by
+  // itself when the application object goes; any thread.
+  static bool StopAll(std::chrono::milliseconds bound);
 
 private:
   friend class TExecutorJob;
@@ -175,7 +188,15 @@ private:
   };
   struct TNative;
 
+  // Where the executor thread is: in its loop, closing its connection, ended; or left to a
+  // statement that did not end by the time StopAll gave up.
+  enum class TThreadState { Serving, Closing, Ended, Abandoned };
+
   void ThreadMain();
+  // Cancels the queue, interrupts the running job (again every 100 ms: a server's cancel that
+  // arrives before its statement starts is lost) and waits until the thread has ended or the
+  // deadline passed; true once it ended and was joined.
+  bool StopUntil(std::chrono::steady_clock::time_point deadline);
   void Cancel(const std::shared_ptr<TExecutorJob::TState>& state);
   // Marks the running job cancelled and interrupts it; a MySQL/MariaDB kill is answered for the
   // caller to send without the lock.
@@ -197,6 +218,7 @@ private:
   std::unique_ptr<TNative> FNative;
   TConnectionKind FKind = TConnectionKind::Sqlite;
   bool FOpen = false;
+  TThreadState FThreadState = TThreadState::Serving;
   std::thread FThread;
 };
 

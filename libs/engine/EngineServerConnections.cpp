@@ -39,10 +39,12 @@ struct TOpenServerConnections {
   std::map<TDeverirHandle, QString> SessionPasswords;
 };
 
+// Never destroyed: its executors are stopped when the application object goes, and one left to
+// a statement that nothing could interrupt is not waited for at the process's end.
 TOpenServerConnections& OpenServerConnections()
 {
-  static TOpenServerConnections connections;
-  return connections;
+  static auto* connections = new TOpenServerConnections;
+  return *connections;
 }
 
 template <class T>

@@ -18,11 +18,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -119,8 +121,23 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   layout->setContentsMargins(0, 0, 0, 0);
   FToolBar = new QToolBar(this);
   FToolBar->setObjectName(u"ToolBar"_s);
-  FPreviewAll = FToolBar->addAction(Translate(u"Preview All"_s), this, [this] { FFrame->PreviewExecute(); });
+  // Preview All is a drop-down button: its list also holds Preview All with Reload.
+  FPreviewAll = new QAction(Translate(u"Preview All"_s), this);
   FPreviewAll->setObjectName(u"acPreviewAll"_s);
+  connect(FPreviewAll, &QAction::triggered, this, [this] { FFrame->PreviewExecute(); });
+  FPreviewAllWithRefresh = new QAction(Translate(u"Preview All with Reload"_s), this);
+  FPreviewAllWithRefresh->setObjectName(u"acPreviewAllWithRefresh"_s);
+  connect(FPreviewAllWithRefresh, &QAction::triggered, this, [this] { FFrame->PreviewExecute({}, true); });
+  auto* previewMenu = new QMenu(this);
+  previewMenu->setObjectName(u"PopupPreviewAll"_s);
+  previewMenu->addActions({FPreviewAll, FPreviewAllWithRefresh});
+  auto* previewButton = new QToolButton(FToolBar);
+  previewButton->setObjectName(u"tbPreviewAll"_s);
+  previewButton->setDefaultAction(FPreviewAll);
+  previewButton->setMenu(previewMenu);
+  previewButton->setPopupMode(QToolButton::MenuButtonPopup);
+  previewButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  FToolBar->addWidget(previewButton);
   FStop = FToolBar->addAction(Translate(u"Stop"_s), this, [this] { FFrame->StopPreview(); });
   FStop->setObjectName(u"acStop"_s);
   FImportQuery = FToolBar->addAction(Translate(u"Import Query"_s), this, &TAggregationPipelineMONGODBForm::ImportQuery);
@@ -333,8 +350,32 @@ void TAggregationPipelineMONGODBForm::SaveLayout()
 
 void TAggregationPipelineMONGODBForm::closeEvent(QCloseEvent* event)
 {
+  if (!AskSaveBeforeClose()) {
+    event->ignore();
+    return;
+  }
   SaveLayout();
   TWindowBaseForm::closeEvent(event);
+}
+
+bool TAggregationPipelineMONGODBForm::AskSaveBeforeClose()
+{
+  if (CanClose())
+    return true;
+  switch (WAskSaveChanges(Translate(u"Do you want to save your changes to the Aggregation Pipeline?"_s))) {
+  case mrYes: {
+    QString error;
+    if (SaveToDataSource(error))
+      return true;
+    WShowError(error);
+    return false;
+  }
+  case mrNo:
+    SetCanClose(true);
+    return true;
+  default:
+    return false;
+  }
 }
 
 void TAggregationPipelineMONGODBForm::UpdateActions()
@@ -344,7 +385,7 @@ void TAggregationPipelineMONGODBForm::UpdateActions()
   FExportQuery->setVisible(script);
   // While a preview runs only Stop acts: an import would change the pipeline under it.
   const bool processing = FFrame->IsProcessing();
-  for (QAction* action : {FPreviewAll, FImportQuery, FExportQuery})
+  for (QAction* action : {FPreviewAll, FPreviewAllWithRefresh, FImportQuery, FExportQuery})
     action->setEnabled(!processing);
   FStop->setEnabled(processing);
   UpdateFindActions();

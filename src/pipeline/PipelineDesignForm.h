@@ -58,6 +58,8 @@ public:
   QTabWidget* Pages() const { return FPages; }
   QPlainTextEdit* ScriptPreview() const { return FScriptPreviewMemo; }
   QAction* PreviewAllAction() const { return FPreviewAll; }
+  // The drop-down list of Preview All: Preview All with Reload reads the source anew.
+  QAction* PreviewAllWithRefreshAction() const { return FPreviewAllWithRefresh; }
   QAction* StopAction() const { return FStop; }
   QAction* ImportQueryAction() const { return FImportQuery; }
   QAction* ExportQueryAction() const { return FExportQuery; }
@@ -81,9 +83,13 @@ signals:
   void ControlChange();
 
 protected:
+  // Unsaved changes ask "Do you want to save your changes to the Aggregation Pipeline?" first:
+  // Save writes them into the data source (a failed save keeps the window, its reason shown),
+  // Don't Save drops them, Cancel keeps the window.
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  bool AskSaveBeforeClose();
   void PageChanged();
   // Zoom In (1), Zoom Out (-1) and Reset (0) of the Script Preview page ("acZoomIn", "acZoomOut",
   // "acZoomReset" of the window), acting only while that page shows; the menu bar that would hold
@@ -101,6 +107,7 @@ private:
   int FScriptPreviewZoom = 0;
   QToolBar* FToolBar = nullptr;
   QAction* FPreviewAll = nullptr;
+  QAction* FPreviewAllWithRefresh = nullptr;
   QAction* FStop = nullptr;
   QAction* FImportQuery = nullptr;
   QAction* FExportQuery = nullptr;

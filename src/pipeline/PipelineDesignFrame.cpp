@@ -1204,17 +1204,17 @@ bool TAggregationPipelineDesignFrame::ConfirmPreviewOptions()
   return true;
 }
 
-void TAggregationPipelineDesignFrame::PreviewExecute(std::function<void()> done)
+void TAggregationPipelineDesignFrame::PreviewExecute(std::function<void()> done, bool refreshSource)
 {
-  RunPreview(SelectionOutput, std::move(done));
+  RunPreview(SelectionOutput, refreshSource, std::move(done));
 }
 
 void TAggregationPipelineDesignFrame::PreviewIndex(int index)
 {
-  RunPreview(index == SelectionNone ? SelectionOutput : index, {});
+  RunPreview(index == SelectionNone ? SelectionOutput : index, false, {});
 }
 
-void TAggregationPipelineDesignFrame::RunPreview(int upToStage, std::function<void()> done)
+void TAggregationPipelineDesignFrame::RunPreview(int upToStage, bool refreshSource, std::function<void()> done)
 {
   if (FIsProcessing || !FCSFormHandle || !ConfirmPreviewOptions())
     return;
@@ -1230,8 +1230,8 @@ void TAggregationPipelineDesignFrame::RunPreview(int upToStage, std::function<vo
   emit PreviewStarted();
   const TDeverirHandle form = FCSFormHandle;
   const uint32_t formID = FParentFormID;
-  DeverirThreadCenter->StartThread([this, form, formID, run, upToStage, done = std::move(done)] {
-    CCDeverir->aggregationPipelineFormPreview(form, false, upToStage);
+  DeverirThreadCenter->StartThread([this, form, formID, run, upToStage, refreshSource, done = std::move(done)] {
+    CCDeverir->aggregationPipelineFormPreview(form, refreshSource, upToStage);
     // The core library's completed report came first and ended the preview; when it sent none,
     // the preview ends here so that the window never stays disabled.
     DeverirThreadCenter->Queue([this, formID, run, done] {

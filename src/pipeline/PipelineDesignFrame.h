@@ -81,8 +81,9 @@ public:
 
   // The preview of the whole pipeline (through the output) or up to the stage (-1 the sample),
   // after the sample options are confirmed; done runs once it has ended. A second preview while
-  // one runs, or a cancelled confirmation, starts nothing.
-  void PreviewExecute(std::function<void()> done = {});
+  // one runs, or a cancelled confirmation, starts nothing. refreshSource reads the source
+  // collection anew ("Preview All with Reload").
+  void PreviewExecute(std::function<void()> done = {}, bool refreshSource = false);
   void PreviewIndex(int index);
   void StopPreview();
   bool IsProcessing() const { return FIsProcessing; }
@@ -194,7 +195,7 @@ private:
   void SampleModeChosen();
   void SampleSizeEdited();
   bool ConfirmPreviewOptions();
-  void RunPreview(int upToStage, std::function<void()> done);
+  void RunPreview(int upToStage, bool refreshSource, std::function<void()> done);
   // The running preview has ended: its previews are fresh and the controls come back.
   void FinishPreview();
   void SetControlsEnabled(bool enabled);

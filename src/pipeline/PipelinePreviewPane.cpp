@@ -4,14 +4,18 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
+#include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
+#include "theme/ThemePalette.h"
 #include "theme/ElidedLabel.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,15 +51,100 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FGrid = new TDataEditFrame(FPages);
   FGrid->SetParentFormID(parentFormID);
   FGrid->Navigator()->hide();
+  FJson = new QPlainTextEdit(FPages);
+  FJson->setObjectName(u"meJsonView"_s);
+  FJson->setReadOnly(true);
+  FJson->setLineWrapMode(QPlainTextEdit::NoWrap);
   FPages->addWidget(FNoPreview);
   FPages->addWidget(FMessage);
   FPages->addWidget(FGrid);
+  FPages->addWidget(FJson);
   layout->addWidget(FPages, 1);
+  auto* statusRow = new QHBoxLayout;
+  statusRow->setContentsMargins(0, 0, 0, 0);
   // A narrow pane shortens the line with an ellipsis rather than cut it.
   FStatus = new TElidedLabel(this);
   FStatus->setObjectName(u"laPreviewStatus"_s);
-  layout->addWidget(FStatus);
+  statusRow->addWidget(FStatus, 1);
+  statusRow->addWidget(CreateViewButtons());
+  layout->addLayout(statusRow);
   ShowNothing();
+}
+
+QWidget* TPipelinePreviewPane::CreateViewButtons()
+{
+  struct TViewButton {
+    TDocumentView View;
+    const char16_t* Name;
+    const char16_t* Image;
+    const char16_t* Hint;
+  };
+  static constexpr TViewButton buttons[] = {
+    {dvGrid, u"btGridView", u"BB2_GRID_VIEW", u"Grid View"},
+    {dvTree, u"btTreeView", u"BB2_TREE_VIEW", u"Tree View"},
+    {dvJson, u"btJsonView", u"BB2_JSON_VIEW", u"JSON View"},
+  };
+  auto* bar = new QWidget(this);
+  bar->setObjectName(u"plViewButtons"_s);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  FViewButtons = new QButtonGroup(this);
+  for (const TViewButton& each : buttons) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromUtf16(each.Name));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setToolTip(Translate(QString::fromUtf16(each.Hint)));
+    button->setAccessibleName(button->toolTip());
+    button->setFixedSize(ScaleValue(this, 24), ScaleValue(this, 22));
+    const QString image = QString::fromUtf16(each.Image);
+    TImageLoadFunctions::LoadImageFromResourceName(this, button, IsDarkTheme() ? image + u"_DARK"_s : image, false,
+                                                   false);
+    FViewButtons->addButton(button, int(each.View));
+    row->addWidget(button);
+  }
+  FViewButtons->button(dvGrid)->setChecked(true);
+  connect(FViewButtons, &QButtonGroup::idClicked, this, [this](int view) { SetDocumentView(TDocumentView(view)); });
+  return bar;
+}
+
+QToolButton* TPipelinePreviewPane::ViewButton(TDocumentView view) const
+{
+  return qobject_cast<QToolButton*>(FViewButtons->button(int(view)));
+}
+
+void TPipelinePreviewPane::SetDocumentView(TDocumentView view)
+{
+  FView = view;
+  FViewButtons->button(int(view))->setChecked(true);
+  if (FShown == psDataset)
+    ShowView();
+}
+
+QString TPipelinePreviewPane::JsonText(const QStringList& documents)
+{
+  if (documents.isEmpty())
+    return u"// No Document"_s;
+  QStringList blocks;
+  for (qsizetype row = 0; row < documents.size(); ++row)
+    blocks << u"// %1\n%2\n"_s.arg(row + 1).arg(documents.at(row));
+  return blocks.join(u'\n');
+}
+
+void TPipelinePreviewPane::ShowView()
+{
+  if (FView == dvJson) {
+    QStringList documents;
+    const TCCDataset* dataset = FGrid->CCDatasetForDisplay();
+    for (int64_t row = 0; dataset && row < dataset->RecordCount(); ++row)
+      documents << CCDeverir->obtainJsonStringFromDatasetRow(dataset->CCHandle(), int32_t(row));
+    FJson->setPlainText(JsonText(documents));
+    FPages->setCurrentWidget(FJson);
+    return;
+  }
+  FPages->setCurrentWidget(FGrid);
+  FGrid->SetViewMode(FView == dvTree ? vmTree : vmGrid);
 }
 
 void TPipelinePreviewPane::AddTitleButton(QWidget* button)
@@ -99,7 +188,7 @@ void TPipelinePreviewPane::ShowDataset(TDeverirHandle formService, TDeverirHandl
     connect(selection, &QItemSelectionModel::currentRowChanged, this, &TPipelinePreviewPane::UpdateStatus,
             Qt::UniqueConnection);
   FShown = psDataset;
-  FPages->setCurrentWidget(FGrid);
+  ShowView();
   UpdateStatus();
 }
 
@@ -141,6 +230,8 @@ QString TPipelinePreviewPane::StatusText() const { return FStatus->FullText(); }
 
 void TPipelinePreviewPane::UpdateStatus()
 {
+  for (QAbstractButton* button : FViewButtons->buttons())
+    button->setEnabled(FShown == psDataset);
   if (FOutdated)
     FStatus->SetFullText(Translate(u"Preview Outdated"_s));
   else

@@ -1,17 +1,22 @@
 // One preview of the pipeline designer: a title, then "No Preview", a message (an error, cut to
 // its first 4096 characters) or the documents of a preview dataset in a read-only data grid, and
 // a status line with the record text ("Document 1 of 20", "No Documents", with what the sample
-// held where it may not be the whole collection) or "Preview Outdated".
+// held where it may not be the whole collection) or "Preview Outdated". Beside the status line
+// three buttons choose how the documents show: the grid, the tree of the current document, or
+// every document as JSON text ("// 1", the document, a blank line, "// 2", ...). Each preview
+// keeps its own choice, also across the datasets it is given.
 #pragma once
 
 #include "DeverirAbi.h"
 
 #include <QWidget>
 
+class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
+class QToolButton;
 class TDataEditFrame;
 class TElidedLabel;
 
@@ -20,6 +25,8 @@ class TPipelinePreviewPane : public QWidget {
 public:
   // What the pane shows.
   enum TShown { psNothing = 0, psDataset = 1, psMessage = 2 };
+  // How the documents of a dataset show.
+  enum TDocumentView { dvGrid, dvTree, dvJson };
 
   TPipelinePreviewPane(const QString& title, uint32_t parentFormID, QWidget* parent = nullptr);
 
@@ -42,8 +49,20 @@ public:
   QString StatusText() const;
   TDataEditFrame* Grid() const { return FGrid; }
 
+  // The view buttons ("Grid View", "Tree View", "JSON View"), enabled while documents show.
+  QToolButton* ViewButton(TDocumentView view) const;
+  TDocumentView DocumentView() const { return FView; }
+  void SetDocumentView(TDocumentView view);
+  // The JSON text of the documents, while the JSON view shows them.
+  QPlainTextEdit* JsonView() const { return FJson; }
+  // The text of the JSON view: each document under its number, "// No Document" for none.
+  static QString JsonText(const QStringList& documents);
+
 private:
   void UpdateStatus();
+  QWidget* CreateViewButtons();
+  // Shows the dataset in the chosen view.
+  void ShowView();
 
   QLabel* FTitle = nullptr;
   QHBoxLayout* FTitleRow = nullptr;
@@ -51,7 +70,10 @@ private:
   QLabel* FNoPreview = nullptr;
   QPlainTextEdit* FMessage = nullptr;
   TDataEditFrame* FGrid = nullptr;
+  QPlainTextEdit* FJson = nullptr;
   TElidedLabel* FStatus = nullptr;
+  QButtonGroup* FViewButtons = nullptr;
+  TDocumentView FView = dvGrid;
   TShown FShown = psNothing;
   bool FOutdated = false;
   QString FSampleNote;

@@ -4,7 +4,8 @@
 // followed by the previews, errors named, stages added, deleted, moved and switched off, the
 // sample options confirmed, scripts exported and read back (UTF-8 and marked UTF-16), the
 // pipeline saved into the data source, the data source designer's preview and its pipeline
-// editor, and pictures in both themes.
+// editor, each preview's grid, tree and JSON views, Preview All with Reload, the question on
+// closing with unsaved changes, and pictures in both themes.
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/ChartsJoinDialog.h"
 #include "dataeditor/DataEditFrame.h"
@@ -1531,6 +1532,110 @@ TEST_F(PipelineDesigner, ThePreviewsColumnsFitTheirValuesAndCutOnlyWhatCannotFit
     }
     EXPECT_GT(whole, 0) << "no value short enough to show whole";
   }
+}
+
+TEST(PipelinePreviewJson, EachDocumentShowsUnderItsNumberAndNoneSaysSo)
+{
+  EXPECT_EQ(TPipelinePreviewPane::JsonText({}), u"// No Document"_s);
+  EXPECT_EQ(TPipelinePreviewPane::JsonText({u"{\"a\": 1}"_s, u"{\"a\": 2}"_s, u"{\"a\": 3}"_s}),
+            u"// 1\n{\"a\": 1}\n\n// 2\n{\"a\": 2}\n\n// 3\n{\"a\": 3}\n"_s);
+}
+
+TEST_F(PipelineDesigner, EachPreviewShowsItsDocumentsAsAGridATreeOrJsonOfItsOwnChoice)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  TPipelinePreviewPane* input = Frame()->InputPreview();
+  TPipelinePreviewPane* output = Frame()->OutputPreview();
+  Frame()->Select(0);
+  for (const auto view : {TPipelinePreviewPane::dvGrid, TPipelinePreviewPane::dvTree, TPipelinePreviewPane::dvJson})
+    EXPECT_FALSE(output->ViewButton(view)->isEnabled()) << "nothing to show yet";
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  const int64_t shipped = Rows(output);
+  ASSERT_GT(shipped, 0);
+  EXPECT_EQ(output->ViewButton(TPipelinePreviewPane::dvJson)->toolTip(), u"JSON View"_s);
+
+  QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvJson), Qt::LeftButton);
+  ASSERT_TRUE(output->JsonView()->isVisible());
+  const QString json = output->JsonView()->toPlainText();
+  EXPECT_TRUE(json.startsWith(u"// 1\n{"_s)) << json.left(200).toStdString();
+  EXPECT_TRUE(json.contains(u"\n// %1\n{"_s.arg(shipped))) << "each document under its number";
+  EXPECT_FALSE(json.contains(u"\n// %1\n"_s.arg(shipped + 1)));
+  EXPECT_TRUE(json.contains(u"\"status\""_s)) << "the documents' own fields";
+  EXPECT_TRUE(output->ViewButton(TPipelinePreviewPane::dvJson)->isChecked());
+  EXPECT_TRUE(input->Grid()->isVisible()) << "the input keeps its grid";
+  EXPECT_TRUE(input->ViewButton(TPipelinePreviewPane::dvGrid)->isChecked());
+
+  QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvTree), Qt::LeftButton);
+  EXPECT_TRUE(output->Grid()->isVisible());
+  EXPECT_EQ(output->Grid()->ViewMode(), vmTree);
+  EXPECT_EQ(input->Grid()->ViewMode(), vmGrid);
+  QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvGrid), Qt::LeftButton);
+  EXPECT_EQ(output->Grid()->ViewMode(), vmGrid);
+
+  // The choice holds for the next preview, whose documents the JSON text then shows.
+  QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvJson), Qt::LeftButton);
+  TypeStage(0, u"{ status: 'no such status' }"_s);
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  EXPECT_TRUE(output->JsonView()->isVisible());
+  EXPECT_EQ(output->JsonView()->toPlainText(), u"// No Document"_s);
+}
+
+TEST_F(PipelineDesigner, PreviewAllsListHoldsPreviewAllWithReloadWhichPreviewsThePipeline)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  auto* button = FForm->findChild<QToolButton*>(u"tbPreviewAll"_s);
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->text(), u"Preview All"_s);
+  ASSERT_TRUE(button->menu());
+  QStringList entries;
+  for (const QAction* action : button->menu()->actions())
+    entries << action->text();
+  EXPECT_EQ(entries, (QStringList{u"Preview All"_s, u"Preview All with Reload"_s}));
+
+  QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+  QAction* reload = MenuItem(*button->menu(), u"Preview All with Reload"_s);
+  ASSERT_TRUE(reload);
+  reload->trigger();
+  EXPECT_FALSE(FForm->PreviewAllAction()->isEnabled()) << "one preview at a time";
+  EXPECT_FALSE(FForm->PreviewAllWithRefreshAction()->isEnabled());
+  ASSERT_TRUE(finished.wait(30000));
+  EXPECT_EQ(Frame()->CurrentSelection(), TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_GT(Rows(Frame()->ResultPreview()), 0);
+  EXPECT_TRUE(FForm->PreviewAllWithRefreshAction()->isEnabled());
+}
+
+TEST_F(PipelineDesigner, ClosingWithUnsavedChangesAsksToSaveThemFirst)
+{
+  const QString question = u"Do you want to save your changes to the Aggregation Pipeline?"_s;
+  const auto savedStages = [this] {
+    return Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes[0].Stages;
+  };
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  // Nothing changed: the window closes without a question.
+  EXPECT_TRUE(FForm->close());
+  FForm->show();
+
+  Frame()->AddStage(u"$limit"_s, u"7"_s);
+  ASSERT_FALSE(FForm->CanClose());
+  Answer(question, mrCancel);
+  EXPECT_FALSE(FForm->close());
+  EXPECT_TRUE(FForm->isVisible());
+  EXPECT_FALSE(savedStages().contains("$limit"));
+
+  Answer(question, mrYes);
+  EXPECT_TRUE(FForm->close());
+  EXPECT_TRUE(savedStages().contains("$limit")) << savedStages().toStdString();
+
+  FForm->show();
+  Frame()->AddStage(u"$skip"_s, u"3"_s);
+  Answer(question, mrNo);
+  EXPECT_TRUE(FForm->close());
+  EXPECT_FALSE(savedStages().contains("$skip")) << "dropped unsaved";
 }
 
 } // namespace
