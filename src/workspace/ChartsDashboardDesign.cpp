@@ -22,7 +22,7 @@
 #include "workspace/DVRightClickMenu.h"
 #include "workspace/DVWorkspace.h"
 #include "workspace/InputValuesDialog.h"
-#include "workspace/ToolStripOverflow.h"
+#include "widgets/ToolStripOverflow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -405,7 +405,7 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
   strip->addWidget(btPresent);
   // A narrow tab (a small window, a large scale) moves the least used tools into a menu first.
   FToolStripOverflow =
-    new TToolStripOverflow(parent, strip,
+    new TToolStripOverflow(parent, strip, -1,
                            {ToggleAddTileLayerButton, ToggleAddShapeButton, ToggleAddImageButton, ToggleAddLabelButton,
                             btPresent, btRefresh, ToggleAddChartButton});
 }
