@@ -38,6 +38,7 @@ class QPlainTextEdit;
 class QStatusBar;
 class QToolButton;
 class TOrvantaGeneralInfoFrame;
+class TChartsNarrowSplitter;
 class TChartsVTreeSmoothScroll;
 class TControlFrame;
 class TDVWorkspace;
@@ -300,6 +301,9 @@ private:
   void ZoomRatioChanged();
   void UpdateZoomCaption();
   void ApplyViewSettings();
+  // The side panes' widths under the charts settings key.
+  void SavePaneSizes();
+  void LoadPaneSizes();
   void CreateViewSettingActions();
   static void WriteSettingBool(const QString& name, bool value);
   static std::optional<bool> ReadSettingBool(const QString& name);
@@ -314,6 +318,7 @@ private:
 
   TDVWorkspace* FDVWorkspace = nullptr;
   TVFView* FVFView = nullptr;
+  TChartsNarrowSplitter* FPaneSplitter = nullptr;
   QWidget* plLeft = nullptr;
   QWidget* plClient = nullptr;
   QWidget* plDiagram = nullptr;
