@@ -59,7 +59,9 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectAdded),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectDeleted),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPropertyChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListChanged))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
+                                                        OnChartsDashboardSwitchPageRequired))
 
 namespace {
 
@@ -190,6 +192,8 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
                                       nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDashboardObjectListChanged"_s,
                                       u"ChartsDashboardObjectListChanged"_s, FDashboardHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsDashboardSwitchPageRequired"_s,
+                                      u"ChartsDashboardSwitchPageRequired"_s, FDashboardHandle, nullptr);
     for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
                                 u"ChartsObjectPropertyChanged"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
@@ -242,6 +246,7 @@ void TChartsDashboardDesignForm::CreateControls()
   FPaneSplitter = new TChartsNarrowSplitter(Qt::Horizontal, this);
   FPaneSplitter->setObjectName(u"PaneSplitter"_s);
   FPaneSplitter->setChildrenCollapsible(false);
+  FPaneSplitter->setHandleWidth(3);
   form->addWidget(FPaneSplitter, 1);
   QSplitter* body = FPaneSplitter;
 

@@ -254,6 +254,12 @@ public:
   void OnChartsObjectPasted(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                             void* uiUserInfo);
 
+  // A page switch the dashboard library asks for: in the presentation's view (use case 32), where
+  // the page list does not follow, or else in this designer's view, whose page list follows.
+  // Exit and unknown actions switch nothing here.
+  void OnChartsDashboardSwitchPageRequired(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                           void* ccUserInfo, void* uiUserInfo);
+
   // Pastes what the clipboard holds onto the current page, the first that applies: dashboard
   // objects (only a non-empty block of at most the library's size in the private format), image
   // files, a bitmap, text.
@@ -293,6 +299,7 @@ private:
   void RefreshEveryPage();
   void ObjectChanged(const void* ccUserInfo);
   void QueueWhileAlive(std::function<void()> step);
+  void SwitchPageRequired(const TDVDashboardSwitchPageInfo& request);
   void NotificationBarErrorButtonClick(const QString& caption);
   void CreateZoomActions();
   void ShowZoomMenu();
