@@ -399,7 +399,14 @@ TEST_F(ChartsDashboard, ClicksSelectObjectsAndTheRightClickOffersTheLibrarysMenu
 
 TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitchesPages)
 {
-  // The presentation's menu asks for page switches through the dashboard's observers.
+  // The presentation's menu asks for page switches through the dashboard's observers, as in the
+  // program, whose notified controls hand their work to the thread center.
+  TDeverirThreadCenter threads;
+  DeverirThreadCenter = &threads;
+  const auto stopThreads = qScopeGuard([&threads] {
+    threads.WaitThreadsTerminate();
+    DeverirThreadCenter = nullptr;
+  });
   TCONotificationCenter center(FContext.Handle());
   CONotificationCenter = &center;
   const auto forget = qScopeGuard([] { CONotificationCenter = nullptr; });
@@ -445,6 +452,10 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
   EXPECT_EQ(designer.CurrentPageIndex(), designerPage);
   EXPECT_EQ(designer.PageList()->currentRow(), designerPage);
   EXPECT_EQ(ChartsDashboardPresentForm, present) << "a page switch does not end the presentation";
+  // Both observers leave before the center they registered with.
+  delete present;
+  EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; }));
+  FDesigner.reset();
 }
 
 // A colour of the page's own, to find its edges in a picture of the view.
