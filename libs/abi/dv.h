@@ -33,6 +33,14 @@ enum TDVDiagramModeValue : int32_t { dvDiagramModeSelect = 0, dvDiagramModeText 
 
 // The view use case of a presentation.
 inline constexpr int32_t DVPresentationUseCase = 32;
+
+// The record of "ChartsDashboardSwitchPageRequired" (subject: the core library's dashboard): a page
+// switch that the dashboard library asks for in the view of the given use case.
+typedef struct TDVDashboardSwitchPageInfo {
+  int32_t switchAction; // a TDVDashboardSwitchPageAction
+  int32_t useCase;
+  int32_t gotoPageIndex; // for dvDashboardSwitchPageActionGoToPage
+} TDVDashboardSwitchPageInfo;
 // The view use case of a page thumbnail: the page as it shows, without the frames and grips of its
 // selected objects.
 inline constexpr int32_t DVPagePreviewUseCase = 3;

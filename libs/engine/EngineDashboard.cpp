@@ -1206,6 +1206,17 @@ void AnnouncePasteFromMenu(TDeverirHandle page)
                               reinterpret_cast<void*>(uintptr_t(1)));
 }
 
+// A presentation's page switch goes to the dashboard's observers as
+// "ChartsDashboardSwitchPageRequired", which switch the presentation's view (or close it on Exit).
+void RequestPresentationPage(TDeverirHandle dashboard, int32_t action)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (const auto service = state ? FindChartsWorkspaceService(state->Service) : nullptr) {
+    TDVDashboardSwitchPageInfo info{action, DVPresentationUseCase, 0};
+    NotificationPostToContext(service->Context(), "ChartsDashboardSwitchPageRequired", state->Core, &info);
+  }
+}
+
 void FreeMenu(TDashboardRegistry& registry, TDeverirHandle menu)
 {
   const auto it = registry.Menus.find(menu);
@@ -1229,12 +1240,7 @@ TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page)
     entries.push_back({caption, indent, false, enabled, 0, std::move(action)});
   };
   if (state->Presentation) {
-    auto go = [control, dashboard](int32_t action) {
-      return [control, dashboard, action] {
-        if (const TDeverirHandle target = PageToSwitch(dashboard, control, action))
-          SwitchDVPage(dashboard, control, target);
-      };
-    };
+    auto go = [dashboard](int32_t action) { return [dashboard, action] { RequestPresentationPage(dashboard, action); }; };
     const int32_t index = IndexOfPage(dashboard, page);
     const int32_t count = int32_t(DVDashboardState(dashboard)->Pages.size());
     add(LocalizeViewText(u"Next Page"_s), 0, index + 1 < count, go(dvDashboardSwitchPageActionNext));

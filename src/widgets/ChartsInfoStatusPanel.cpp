@@ -4,11 +4,11 @@
 #include "theme/ColorButton.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
+#include "widgets/ToolStripOverflow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -43,30 +43,6 @@ constexpr std::array<TToolStateImages, 5> StateImages = {{
   {tbsInvalidProjection, tbsAppliedProjection, tbsEditedProjection, "PROJECTION_ERROR", "Projection has errors",
    "PROJECTION_APPLIED", "PROJECTION_EDITED", "PROJECTION"},
 }};
-
-// The width a widget takes with its shown children at their preferred widths, read from the
-// children themselves: a row's cached hint may not know yet that a child was just shown or hidden.
-int PreferredWidth(const QWidget* widget)
-{
-  const auto* row = qobject_cast<const QHBoxLayout*>(widget->layout());
-  if (!row || widget->minimumWidth() == widget->maximumWidth())
-    return std::max(widget->minimumWidth(), row ? 0 : widget->sizeHint().width());
-  const QMargins margins = row->contentsMargins();
-  int width = margins.left() + margins.right();
-  int shown = 0;
-  for (int index = 0; index < row->count(); ++index) {
-    QLayoutItem* item = row->itemAt(index);
-    if (const QWidget* child = item->widget()) {
-      if (child->isHidden())
-        continue;
-      width += PreferredWidth(child);
-    } else {
-      width += item->sizeHint().width();
-    }
-    ++shown;
-  }
-  return width + std::max(0, shown - 1) * std::max(0, row->spacing());
-}
 
 } // namespace
 
@@ -130,16 +106,6 @@ void TChartsInfoStatusPanel::SetupControls()
   FToggleAddImageButton = NewTool(FToolBarPanel, Translate(u"Add Image"_s), QString(), 0, false);
   FToggleAddShapeButton = NewTool(FToolBarPanel, Translate(u"Add Shape"_s), QString(), 3, true);
 
-  FOverflowButton = new QToolButton(this);
-  FOverflowButton->setObjectName(u"OverflowButton"_s);
-  FOverflowButton->setAutoRaise(true);
-  FOverflowButton->setText(u"\u00BB"_s);
-  FOverflowButton->setPopupMode(QToolButton::InstantPopup);
-  FOverflowMenu = new QMenu(FOverflowButton);
-  FOverflowButton->setMenu(FOverflowMenu);
-  FOverflowButton->hide();
-  connect(FOverflowMenu, &QMenu::aboutToShow, this, [this] { FillOverflowMenu(); });
-
   FSeparatorPanel = new QFrame(this);
   static_cast<QFrame*>(FSeparatorPanel)->setFrameShape(QFrame::VLine);
   FSeparatorPanel->setContentsMargins(5, 4, 7, 4);
@@ -196,12 +162,14 @@ void TChartsInfoStatusPanel::SetupControls()
   FRightPaddingPanel = NewPanel(this);
   FRightPaddingPanel->setFixedWidth(8);
 
-  for (QWidget* panel : {FLeftPaddingPanel, FWarningPanel, FToolBarPanel, static_cast<QWidget*>(FOverflowButton),
-                         FSeparatorPanel, FPendingPanel, FRefreshPanel})
+  for (QWidget* panel :
+       {FLeftPaddingPanel, FWarningPanel, FToolBarPanel, FSeparatorPanel, FPendingPanel, FRefreshPanel})
     FLayout->addWidget(panel);
   FLayout->addStretch(1);
   for (QWidget* panel : {FStatusPanel, FPresentPanel, FFocusModePanel, FRightPaddingPanel})
     FLayout->addWidget(panel);
+  // The overflow button stands right after the tools, which leave the line from its right end.
+  FToolsOverflow = new TToolStripOverflow(this, FLayout, FLayout->indexOf(FToolBarPanel) + 1, {});
 
   OnApply = OnDiscard = OnRefresh = OnPresent = OnFocusMode = OnSetLive = OnSetArchive = nullptr;
   OnToggleFilter = OnToggleDataFilter = OnToggleDisplayFilter = OnToggleSort = OnToggleProjection = nullptr;
@@ -289,41 +257,22 @@ QList<QToolButton*> TChartsInfoStatusPanel::AssignedTools() const
   return tools;
 }
 
+QToolButton* TChartsInfoStatusPanel::OverflowButton() const
+{
+  return FToolsOverflow ? FToolsOverflow->OverflowButton() : nullptr;
+}
+
 QList<QToolButton*> TChartsInfoStatusPanel::OverflowedTools() const
 {
-  QList<QToolButton*> tools = AssignedTools();
-  tools.removeIf([](const QToolButton* tool) { return !tool->isHidden(); });
-  return tools;
+  return FToolsOverflow ? FToolsOverflow->OverflowedButtons() : QList<QToolButton*>();
 }
 
 void TChartsInfoStatusPanel::FitTools()
 {
-  const QList<QToolButton*> tools = AssignedTools();
-  for (QToolButton* tool : tools)
-    tool->show();
-  FOverflowButton->hide();
-  if (!tools.isEmpty() && PreferredWidth(this) > width()) {
-    FOverflowButton->show();
-    for (auto tool = tools.rbegin(); tool != tools.rend() && PreferredWidth(this) > width(); ++tool)
-      (*tool)->hide();
-  }
-  // The rows take the tools left on the line now, not at their next pass: until then they would
-  // still make room for the tools that left and squeeze Apply and Discard.
-  FToolBarPanel->layout()->activate();
-  FLayout->activate();
-}
-
-void TChartsInfoStatusPanel::FillOverflowMenu()
-{
-  FOverflowMenu->clear();
-  for (QToolButton* tool : OverflowedTools()) {
-    const QString caption = tool->text().isEmpty() ? tool->toolTip() : tool->text();
-    QAction* entry = FOverflowMenu->addAction(tool->icon(), caption);
-    entry->setEnabled(tool->isEnabled());
-    entry->setCheckable(tool->isCheckable());
-    entry->setChecked(tool->isChecked());
-    connect(entry, &QAction::triggered, tool, [tool] { tool->click(); });
-  }
+  QList<QToolButton*> tools = AssignedTools();
+  std::reverse(tools.begin(), tools.end());
+  FToolsOverflow->SetOverflowOrder(tools);
+  FToolsOverflow->Relayout();
 }
 
 QSize TChartsInfoStatusPanel::minimumSizeHint() const
@@ -331,12 +280,7 @@ QSize TChartsInfoStatusPanel::minimumSizeHint() const
   const QSize line = QWidget::minimumSizeHint();
   if (!FSetUp || AssignedTools().isEmpty())
     return line;
-  int tools = 0;
-  for (const QToolButton* tool : AssignedTools())
-    if (!tool->isHidden())
-      tools += tool->sizeHint().width();
-  const int overflow = tools > 0 && FOverflowButton->isHidden() ? FOverflowButton->sizeHint().width() : 0;
-  return QSize(PreferredWidth(this) - tools + overflow, line.height());
+  return QSize(FToolsOverflow->NarrowestWidth(), line.height());
 }
 
 void TChartsInfoStatusPanel::UpdatePendingApplyStatus(const QString& PendingMessage, bool HasPendingChangesToApply,

@@ -17,10 +17,10 @@
 
 class QHBoxLayout;
 class QLabel;
-class QMenu;
 class QRadioButton;
 class QToolButton;
 class TDeverirColorButton;
+class TToolStripOverflow;
 
 enum TChartsInfoToolBarState : uint16_t {
   tbsAppliedFilter,
@@ -120,7 +120,7 @@ public:
   QWidget* StatusPanel() const { return FStatusPanel; }
   QWidget* WarningPanel() const { return FWarningPanel; }
   QWidget* ButtonSeparator() const { return FButtonSeparator; }
-  QToolButton* OverflowButton() const { return FOverflowButton; }
+  QToolButton* OverflowButton() const;
   // The tools the overflow menu offers instead of the line, in the line's order.
   QList<QToolButton*> OverflowedTools() const;
   // The resource name of the image a button shows now.
@@ -152,7 +152,6 @@ private:
   QList<QToolButton*> AssignedTools() const;
   // Moves the tools that do not fit into the overflow menu, from the line's right end.
   void FitTools();
-  void FillOverflowMenu();
 
   bool FSetUp = false;
   QHBoxLayout* FLayout = nullptr;
@@ -192,8 +191,7 @@ private:
   QToolButton* FRefreshButton = nullptr;
   QToolButton* FPresentButton = nullptr;
   QToolButton* FFocusModeButton = nullptr;
-  QToolButton* FOverflowButton = nullptr;
-  QMenu* FOverflowMenu = nullptr;
+  TToolStripOverflow* FToolsOverflow = nullptr;
   TChartsInfoToolBarStates FToolBarStates = 0;
   bool FPending = false;
 };

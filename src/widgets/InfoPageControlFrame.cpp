@@ -138,13 +138,13 @@ TInfoPage* TInfoPageControlFrame::addPage(QWidget* control, const QString& tabHi
   tab->setToolTip(tabHint);
   tab->setFixedSize(25, 25);
   tab->setIconSize(QSize(25, 25));
-  const int index = int(FPages.size());
-  connect(tab, &QToolButton::clicked, this, [this, index] { setActivePage(index); });
-  static_cast<QHBoxLayout*>(PanelTop->layout())->insertWidget(1 + index, tab);
+  // The tab's place in the list changes as pages before it are removed.
+  connect(tab, &QToolButton::clicked, this, [this, tab] { setActivePage(int(FTabs.indexOf(tab))); });
+  static_cast<QHBoxLayout*>(PanelTop->layout())->insertWidget(1 + int(FPages.size()), tab);
   FPages.append(page);
   FTabs.append(tab);
   ReloadTabImages();
-  PanelTop->setVisible(FPages.size() > 1);
+  UpdateTabRow();
   if (FActivePageIndex < 0)
     Activate(0, false);
   return page;
@@ -162,6 +162,45 @@ void TInfoPageControlFrame::setActivePage(int index)
   if (index < 0 || index >= FPages.size() || FTabs[index]->isHidden())
     return;
   Activate(index, true);
+}
+
+void TInfoPageControlFrame::removePage(TInfoPage* page)
+{
+  const qsizetype index = FPages.indexOf(page);
+  if (index >= 0)
+    removePage(int(index));
+}
+
+void TInfoPageControlFrame::removePage(int index)
+{
+  if (index < 0 || index >= FPages.size())
+    return;
+  TInfoPage* page = FPages.takeAt(index);
+  page->hide();
+  FPageHost->layout()->removeWidget(page);
+  QToolButton* tab = FTabs.takeAt(index);
+  PanelTop->layout()->removeWidget(tab);
+  tab->deleteLater();
+  if (index < FActivePageIndex)
+    --FActivePageIndex;
+  else if (index == FActivePageIndex)
+    FActivePageIndex = FPages.isEmpty() ? -1 : 0;
+  UpdateTabRow();
+  if (FActivePageIndex >= 0)
+    Activate(FActivePageIndex, false);
+  else
+    RefreshHeaders();
+}
+
+void TInfoPageControlFrame::SetHideTabForSinglePage(bool hide)
+{
+  FHideTabForSinglePage = hide;
+  UpdateTabRow();
+}
+
+void TInfoPageControlFrame::UpdateTabRow()
+{
+  PanelTop->setVisible(FPages.size() > 1 || (FPages.size() == 1 && !FHideTabForSinglePage));
 }
 
 void TInfoPageControlFrame::Activate(int index, bool raiseEvent)

@@ -27,6 +27,16 @@ public:
   // hidden, is ignored.
   void setActivePage(TInfoPage* page);
   void setActivePage(int index);
+  // Takes a page out of the frame (it stays the frame's child, hidden); a page not in the list or
+  // an index outside it is ignored. A page removed before the active one keeps that page active;
+  // removing the active page makes the first remaining page active, or none when none remains.
+  // No OnPageChanged is raised.
+  void removePage(TInfoPage* page);
+  void removePage(int index);
+  // The tab row shows for two or more pages, and for a single page unless this is set.
+  bool HideTabForSinglePage() const { return FHideTabForSinglePage; }
+  void SetHideTabForSinglePage(bool hide);
+  bool IsTabRowShown() const { return !PanelTop->isHidden(); }
   // Hides or shows the page's tab; hiding the active page activates the first page. Either way
   // OnPageChanged is raised with the first page.
   void SetPageHidden(TInfoPage* page, bool hidden);
@@ -64,6 +74,7 @@ private:
   void ReloadTabImages();
   void ShowTitlePictures();
   void RefreshHeaders();
+  void UpdateTabRow();
 
   // The whole title; the box may show it shortened.
   QString FTitle;
@@ -73,6 +84,7 @@ private:
   QList<TInfoPage*> FPages;
   QList<QToolButton*> FTabs;
   int FActivePageIndex = -1;
+  bool FHideTabForSinglePage = false;
   QWidget* PanelTop;
   QWidget* PanelTitle;
   QLabel* TitleImage;

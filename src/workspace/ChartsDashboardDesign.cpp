@@ -23,7 +23,9 @@
 #include "workspace/DVRightClickMenu.h"
 #include "workspace/DVWorkspace.h"
 #include "workspace/InputValuesDialog.h"
-#include "workspace/ToolStripOverflow.h"
+#include "widgets/ToolStripOverflow.h"
+#include "widgets/ChartsNarrowSplitter.h"
+#include "forms/FormPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +43,7 @@
 #include <QPen>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -57,7 +60,9 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectAdded),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectDeleted),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPropertyChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListChanged))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
+                                                        OnChartsDashboardSwitchPageRequired))
 
 namespace {
 
@@ -67,8 +72,13 @@ constexpr int32_t PageViewUseCases[] = {34, 33, 35};
 // The designer's settings, under the charts settings of the current user.
 const QString SettingsKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 
+// The side panes' widths at first, their least widths and the page pane's greatest.
 constexpr int LeftPaneWidth = 180;
 constexpr int RightPaneWidth = 260;
+constexpr int LeftPaneMinWidth = 160;
+constexpr int LeftPaneMaxWidth = 500;
+constexpr int RightPaneMinWidth = 240;
+constexpr int RightPaneMaxWidth = 2000;
 
 bool AskDeletePages(QWidget* parent, int count)
 {
@@ -183,6 +193,8 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
                                       nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDashboardObjectListChanged"_s,
                                       u"ChartsDashboardObjectListChanged"_s, FDashboardHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsDashboardSwitchPageRequired"_s,
+                                      u"ChartsDashboardSwitchPageRequired"_s, FDashboardHandle, nullptr);
     for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
                                 u"ChartsObjectPropertyChanged"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
@@ -197,6 +209,7 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
     // Nothing to read again: no refresh button.
     btRefresh->setVisible(shown.HasLiveDataSources());
   }
+  LoadPaneSizes();
   SetShowLeftPanel(ReadSettingBool(u"ShowLeftPanel"_s).value_or(true));
   SetShowRightPanel(ReadSettingBool(u"ShowRightPanel"_s).value_or(true));
   // The page opens at the zoom the user chose last: fitted, or as the view left it.
@@ -247,13 +260,17 @@ TControlFrame* TChartsDashboardDesignForm::ControlFrame() const { return FContro
 void TChartsDashboardDesignForm::CreateControls()
 {
   auto* form = NewColumnLayout(this);
-  auto* body = new QHBoxLayout;
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(0);
-  form->addLayout(body, 1);
+  // The side panes take the widths the user dragged them to; the page takes the rest.
+  FPaneSplitter = new TChartsNarrowSplitter(Qt::Horizontal, this);
+  FPaneSplitter->setObjectName(u"PaneSplitter"_s);
+  FPaneSplitter->setChildrenCollapsible(false);
+  FPaneSplitter->setHandleWidth(3);
+  form->addWidget(FPaneSplitter, 1);
+  QSplitter* body = FPaneSplitter;
 
   plLeft = NewNamedPanel(this, u"plLeft"_s);
-  plLeft->setFixedWidth(LeftPaneWidth);
+  plLeft->setMinimumWidth(LeftPaneMinWidth);
+  plLeft->setMaximumWidth(LeftPaneMaxWidth);
   auto* left = NewColumnLayout(plLeft);
   auto* pagesTitle = new QLabel(Translate(u"Pages"_s), plLeft);
   pagesTitle->setObjectName(u"laPages"_s);
@@ -308,11 +325,22 @@ void TChartsDashboardDesignForm::CreateControls()
   NewColumnLayout(plNotificationBarError)->addWidget(FNotificationBarError);
   plNotificationBarError->hide();
   client->addWidget(plNotificationBarError);
-  body->addWidget(plClient, 1);
+  body->addWidget(plClient);
 
   plRight = NewNamedPanel(this, u"plRight"_s);
-  plRight->setFixedWidth(RightPaneWidth);
+  plRight->setMinimumWidth(RightPaneMinWidth);
+  plRight->setMaximumWidth(RightPaneMaxWidth);
   body->addWidget(plRight);
+  FPaneSplitter->setStretchFactor(0, 0);
+  FPaneSplitter->setStretchFactor(1, 1);
+  FPaneSplitter->setStretchFactor(2, 0);
+  FPaneSplitter->setSizes({LeftPaneWidth, 1, RightPaneWidth});
+  FPaneSplitter->TargetControl = plLeft;
+  FPaneSplitter->ObtainScrollBarStatesProc = [this](TChartsNarrowSplitter*, bool& vertical, bool& horizontal) {
+    vertical = FPageListFrame->verticalScrollBar()->isVisible();
+    horizontal = false;
+  };
+  connect(FPaneSplitter, &QSplitter::splitterMoved, this, [this] { SavePaneSizes(); });
   CreatePanes();
   CreateStatusBar();
   form->addWidget(TntStatusBar1);
@@ -423,7 +451,7 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
   strip->addWidget(btPresent);
   // A narrow tab (a small window, a large scale) moves the least used tools into a menu first.
   FToolStripOverflow =
-    new TToolStripOverflow(parent, strip,
+    new TToolStripOverflow(parent, strip, -1,
                            {ToggleAddTileLayerButton, ToggleAddShapeButton, ToggleAddImageButton, ToggleAddLabelButton,
                             btPresent, btRefresh, ToggleAddChartButton});
 }
@@ -838,6 +866,47 @@ QMenu* TChartsDashboardDesignForm::PageListMenu(int row)
     remove->setEnabled(selected > 0 && selected < LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle));
   }
   return PopupMenuPageList;
+}
+
+// --- Pane sizes ------------------------------------------------------------------------------
+
+// Each pane's width in pixels and in milli-points, which a screen of another density reads back.
+void TChartsDashboardDesignForm::SavePaneSizes()
+{
+  const float scale = ScreenScale(screen());
+  TDeverirRegistry registry;
+  if (!registry.OpenKey(SettingsKey, true))
+    return;
+  const std::pair<QString, int> sizes[] = {{u"DashboardLeftPaneSize"_s, plLeft->width()},
+                                           {u"DashboardRightPaneSize"_s, plRight->width()}};
+  for (const auto& [name, size] : sizes) {
+    registry.WriteDword(name, uint32_t(size));
+    registry.WriteDword(name + u"MilliPt"_s, uint32_t(PixelToMilliPtByScale(size, scale)));
+  }
+  registry.CloseKey();
+}
+
+// The milli-point width wins over the pixel width when both are kept; each within the pane's
+// least and greatest width.
+void TChartsDashboardDesignForm::LoadPaneSizes()
+{
+  const float scale = ScreenScale(screen());
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(SettingsKey))
+    return;
+  const auto stored = [&](const QString& name, int size, int least, int most) {
+    if (const std::optional<uint32_t> pixels = registry.ReadDword(name))
+      size = int(std::min<uint32_t>(*pixels, uint32_t(most)));
+    if (const std::optional<uint32_t> points = registry.ReadDword(name + u"MilliPt"_s))
+      size = MilliPtToPixelByScale(int(std::min<uint32_t>(*points, uint32_t(most) * 1000)), scale);
+    return std::clamp(size, least, most);
+  };
+  const int left = stored(u"DashboardLeftPaneSize"_s, LeftPaneWidth, LeftPaneMinWidth, LeftPaneMaxWidth);
+  const int right = stored(u"DashboardRightPaneSize"_s, RightPaneWidth, RightPaneMinWidth, RightPaneMaxWidth);
+  registry.CloseKey();
+  // The page takes the rest.
+  const QList<int> widths = {left, std::max(1, FPaneSplitter->width() - left - right), right};
+  FPaneSplitter->setSizes(widths);
 }
 
 // --- View settings ---------------------------------------------------------------------------

@@ -38,6 +38,7 @@ class QPlainTextEdit;
 class QStatusBar;
 class QToolButton;
 class TOrvantaGeneralInfoFrame;
+class TChartsNarrowSplitter;
 class TChartsVTreeSmoothScroll;
 class TControlFrame;
 class TDVWorkspace;
@@ -260,6 +261,12 @@ public:
   void OnChartsObjectPasted(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                             void* uiUserInfo);
 
+  // A page switch the dashboard library asks for: in the presentation's view (use case 32), where
+  // the page list does not follow, or else in this designer's view, whose page list follows.
+  // Exit and unknown actions switch nothing here.
+  void OnChartsDashboardSwitchPageRequired(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                           void* ccUserInfo, void* uiUserInfo);
+
   // Pastes what the clipboard holds onto the current page, the first that applies: dashboard
   // objects (only a non-empty block of at most the library's size in the private format), image
   // files, a bitmap, text.
@@ -299,6 +306,7 @@ private:
   void RefreshEveryPage();
   void ObjectChanged(const void* ccUserInfo);
   void QueueWhileAlive(std::function<void()> step);
+  void SwitchPageRequired(const TDVDashboardSwitchPageInfo& request);
   void NotificationBarErrorButtonClick(const QString& caption);
   void CreateZoomActions();
   void ShowZoomMenu();
@@ -307,6 +315,9 @@ private:
   void ZoomRatioChanged();
   void UpdateZoomCaption();
   void ApplyViewSettings();
+  // The side panes' widths under the charts settings key.
+  void SavePaneSizes();
+  void LoadPaneSizes();
   void CreateViewSettingActions();
   static void WriteSettingBool(const QString& name, bool value);
   static std::optional<bool> ReadSettingBool(const QString& name);
@@ -321,6 +332,7 @@ private:
 
   TDVWorkspace* FDVWorkspace = nullptr;
   TVFView* FVFView = nullptr;
+  TChartsNarrowSplitter* FPaneSplitter = nullptr;
   QWidget* plLeft = nullptr;
   QWidget* plClient = nullptr;
   QWidget* plDiagram = nullptr;

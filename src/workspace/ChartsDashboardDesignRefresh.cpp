@@ -1,6 +1,8 @@
 // The dashboard designer: the data refresh and its interval timer, the notifications of the
 // dashboard's charts, and the clipboard.
 #include "workspace/ChartsDashboardDesign.h"
+#include "engine/VFView.h"
+#include "workspace/ChartsDashboardPresent.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -43,6 +45,42 @@ struct TChartsObjectCopiedInfo {
 static_assert(sizeof(TChartsObjectCopiedInfo) == 24);
 
 } // namespace
+
+// On the posting thread: only the request's values are captured; a request without its record
+// switches to the first page of this designer's view.
+void TChartsDashboardDesignForm::OnChartsDashboardSwitchPageRequired(void*, const QString&, TDeverirHandle,
+                                                                     void* ccUserInfo, void*)
+{
+  TDVDashboardSwitchPageInfo request{};
+  if (ccUserInfo)
+    request = *static_cast<const TDVDashboardSwitchPageInfo*>(ccUserInfo);
+  QueueWhileAlive([this, request] { SwitchPageRequired(request); });
+}
+
+void TChartsDashboardDesignForm::SwitchPageRequired(const TDVDashboardSwitchPageInfo& request)
+{
+  const bool presentation = request.useCase == DVPresentationUseCase;
+  TVFView* view = presentation && ChartsDashboardPresentForm && ChartsDashboardPresentForm->VFView()
+                    ? ChartsDashboardPresentForm->VFView()
+                    : FVFView;
+  if (!view)
+    return;
+  const TDeverirHandle control = view->VFControlHandle();
+  TDeverirHandle page = 0;
+  if (request.switchAction >= dvDashboardSwitchPageActionFirst &&
+      request.switchAction <= dvDashboardSwitchPageActionPrevious)
+    page = LibDV::dv_obtainPageToSwitch(FDVDashboardHandle, control, request.switchAction);
+  else if (request.switchAction == dvDashboardSwitchPageActionGoToPage)
+    page = LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, request.gotoPageIndex);
+  if (!page)
+    return;
+  if (presentation) {
+    LibDV::dv_switchPageUpdateControlAndDiagram(FDVDashboardHandle, control, page);
+    return;
+  }
+  SetCurrentPage(LibDV::dv_indexOfDiagram(FDVDashboardHandle, page));
+  FocusDiagramView();
+}
 
 void TChartsDashboardDesignForm::QueueWhileAlive(std::function<void()> step)
 {

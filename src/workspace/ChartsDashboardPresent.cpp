@@ -6,6 +6,7 @@
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
 #include "forms/MainThreadSteps.h"
+#include "model/CONotificationCenter.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 #include "widgets/PresentationWindow.h"
 #include "workspace/DVRightClickMenu.h"
@@ -19,6 +20,10 @@
 using namespace Qt::StringLiterals;
 
 TChartsDashboardPresentForm* ChartsDashboardPresentForm = nullptr;
+
+DEVERIR_NOTIFICATION_TABLE(TChartsDashboardPresentForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardPresentForm,
+                                                        OnChartsDashboardSwitchPageRequired))
 
 namespace {
 
@@ -50,6 +55,8 @@ TChartsDashboardPresentForm::TChartsDashboardPresentForm(QWidget* owner) : TBase
 
 TChartsDashboardPresentForm::~TChartsDashboardPresentForm()
 {
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
   if (FDVDashboardHandle)
     LibDV::dv_dashboardEndPresentation(FDVDashboardHandle);
   delete FVFView;
@@ -77,6 +84,9 @@ void TChartsDashboardPresentForm::PrepareShow(TVFContext* VFContext, TDeverirHan
   const uint32_t formID = FormID();
   const TDeverirHandle formHandle = WorkspaceDesignFormHandle;
   const TDeverirHandle presented = ChartHandle ? ChartHandle : DashboardHandle;
+  if (CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnChartsDashboardSwitchPageRequired"_s,
+                                      u"ChartsDashboardSwitchPageRequired"_s, DashboardHandle, nullptr);
   StartWorker([this, formID, formHandle, presented, VFContext] {
     TDeverirHandle presentation = 0;
     CCDeverir->chartsWorkspaceFormBeginPresentation(formHandle, presented, presentation);
@@ -143,6 +153,21 @@ void TChartsDashboardPresentForm::SwitchPage(int32_t switchAction)
   const TDeverirHandle control = FVFView->VFControlHandle();
   if (const TDeverirHandle page = LibDV::dv_obtainPageToSwitch(FDVDashboardHandle, control, switchAction))
     LibDV::dv_switchPageUpdateControlAndDiagram(FDVDashboardHandle, control, page);
+}
+
+// On the posting thread: only the two values are copied.
+void TChartsDashboardPresentForm::OnChartsDashboardSwitchPageRequired(void*, const QString&, TDeverirHandle,
+                                                                      void* ccUserInfo, void*)
+{
+  TDVDashboardSwitchPageInfo request{};
+  if (ccUserInfo)
+    request = *static_cast<const TDVDashboardSwitchPageInfo*>(ccUserInfo);
+  const uint32_t formID = FormID();
+  QueueStepInMainThread([this, formID, request] {
+    if (IsFormIDAlive(formID) && request.useCase == DVPresentationUseCase &&
+        request.switchAction == dvDashboardSwitchPageActionExit)
+      close();
+  });
 }
 
 void TChartsDashboardPresentForm::keyPressEvent(QKeyEvent* event)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "forms/BaseForm.h"
+#include "model/NotificationHandlers.h"
 
 #include "DeverirAbi.h"
 
@@ -17,8 +18,9 @@ class TChartsDashboardDesignForm;
 class TVFContext;
 class TVFView;
 
-class TChartsDashboardPresentForm : public TBaseForm {
+class TChartsDashboardPresentForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TChartsDashboardPresentForm)
 public:
   explicit TChartsDashboardPresentForm(QWidget* owner = nullptr);
   ~TChartsDashboardPresentForm() override;
@@ -36,6 +38,11 @@ public:
   // The library's page keys: Right, Down, Page Down and Space show the next page; Left, Up and
   // Page Up the previous; Home and End the first and last; Escape ends the presentation.
   void SwitchPage(int32_t switchAction);
+
+  // The dashboard library's Exit request for the presentation (use case 32) closes the window;
+  // the designer's own handler serves the page switches.
+  void OnChartsDashboardSwitchPageRequired(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                           void* ccUserInfo, void* uiUserInfo);
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -18,6 +18,7 @@
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
 #include "forms/BaseForm.h"
+#include "forms/FormPlacement.h"
 #include "icons/ImageCollections.h"
 #include "forms/VTFilterFrame.h"
 #include "model/CMChartsParameter.h"
@@ -64,6 +65,9 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QImageReader>
 #include <QTest>
@@ -917,6 +921,84 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridOnAndTheGuidesOffAnd
     for (const TCase& each : cases)
       registry.DeleteValue(each.Name);
   }
+}
+
+// The side panes open at the widths kept in the settings (the milli-point width deciding over the
+// pixel width, the page pane never wider than 500) and keep the width the user drags them to.
+TEST_F(ChartsDashboardDesigner, TheSidePanesOpenAtTheKeptWidthsAndKeepTheDraggedOnes)
+{
+  const QStringList names = {u"DashboardLeftPaneSize"_s, u"DashboardLeftPaneSizeMilliPt"_s,
+                             u"DashboardRightPaneSize"_s, u"DashboardRightPaneSizeMilliPt"_s};
+  const auto clear = [&names] {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(DashboardSettingsKey, true))
+      for (const QString& name : names)
+        registry.DeleteValue(name);
+  };
+  const auto store = [&clear](const QList<QPair<QString, int>>& values) {
+    clear();
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(DashboardSettingsKey, true));
+    for (const auto& [name, value] : values)
+      registry.WriteDword(name, uint32_t(value));
+  };
+  const auto stored = [](const QString& name) {
+    TDeverirRegistry registry;
+    return registry.OpenKeyReadOnly(DashboardSettingsKey) ? registry.ReadDword(name) : std::nullopt;
+  };
+  const auto guard = qScopeGuard(clear);
+  const float scale = ScreenScale(QGuiApplication::primaryScreen());
+  struct TCase {
+    const char* Name;
+    QList<QPair<QString, int>> Stored;
+    int Left, Right;
+  };
+  const TCase cases[] = {
+    {"pixel widths alone", {{u"DashboardLeftPaneSize"_s, 300}, {u"DashboardRightPaneSize"_s, 280}}, 300, 280},
+    {"milli-points decide",
+     {{u"DashboardLeftPaneSize"_s, 400},
+      {u"DashboardLeftPaneSizeMilliPt"_s, PixelToMilliPtByScale(220, scale)},
+      {u"DashboardRightPaneSizeMilliPt"_s, PixelToMilliPtByScale(330, scale)}},
+     220, 330},
+    {"the page pane stops at 500", {{u"DashboardLeftPaneSize"_s, 900}}, 500, 260},
+  };
+  for (const TCase& item : cases) {
+    store(item.Stored);
+    FDesigner.reset();
+    TChartsDashboardDesignForm& designer = OpenDesigner();
+    EXPECT_EQ(designer.findChild<QWidget*>(u"plLeft"_s)->width(), item.Left) << item.Name;
+    EXPECT_EQ(designer.findChild<QWidget*>(u"plRight"_s)->width(), item.Right) << item.Name;
+  }
+
+  // Dragging the handle beside the page pane by 40 pixels widens it and keeps both widths.
+  clear();
+  FDesigner.reset();
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  auto* splitter = designer.findChild<QSplitter*>(u"PaneSplitter"_s);
+  ASSERT_TRUE(splitter);
+  QWidget* left = designer.findChild<QWidget*>(u"plLeft"_s);
+  const int before = left->width();
+  QSplitterHandle* handle = splitter->handle(1);
+  const QPoint from = handle->rect().center();
+  const auto send = [handle](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  send(QEvent::MouseMove, from + QPoint(40, 0), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, from + QPoint(40, 0), Qt::NoButton);
+  QCoreApplication::processEvents();
+  // The handle follows the pointer to within its own width.
+  const int dragged = left->width();
+  EXPECT_NEAR(dragged, before + 40, splitter->handleWidth());
+  EXPECT_EQ(stored(u"DashboardLeftPaneSize"_s), std::optional<uint32_t>(uint32_t(dragged)));
+  EXPECT_EQ(stored(u"DashboardLeftPaneSizeMilliPt"_s),
+            std::optional<uint32_t>(uint32_t(PixelToMilliPtByScale(dragged, scale))));
+  EXPECT_EQ(stored(u"DashboardRightPaneSize"_s),
+            std::optional<uint32_t>(uint32_t(designer.findChild<QWidget*>(u"plRight"_s)->width())));
+  // The next designer opens at the dragged width.
+  FDesigner.reset();
+  EXPECT_EQ(OpenDesigner().findChild<QWidget*>(u"plLeft"_s)->width(), dragged);
 }
 
 TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPageAndF5PresentsFromTheFirstPage)

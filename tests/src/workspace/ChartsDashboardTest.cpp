@@ -23,6 +23,7 @@
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
+#include "model/CONotificationCenter.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsParameter.h"
@@ -50,6 +51,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -397,6 +399,17 @@ TEST_F(ChartsDashboard, ClicksSelectObjectsAndTheRightClickOffersTheLibrarysMenu
 
 TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitchesPages)
 {
+  // The presentation's menu asks for page switches through the dashboard's observers, as in the
+  // program, whose notified controls hand their work to the thread center.
+  TDeverirThreadCenter threads;
+  DeverirThreadCenter = &threads;
+  const auto stopThreads = qScopeGuard([&threads] {
+    threads.WaitThreadsTerminate();
+    DeverirThreadCenter = nullptr;
+  });
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  const auto forget = qScopeGuard([] { CONotificationCenter = nullptr; });
   TChartsDashboardDesignForm& designer = OpenDesigner();
   const TDeverirHandle page = Page(0);
   Engine::TDVObject link;
@@ -425,8 +438,24 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
             (QStringList{u"Next Page"_s, u"Previous Page"_s, u"First Page"_s, u"Last Page"_s}));
   present->PopupMenu1->close();
   EXPECT_FALSE(ActionNamed(present->PopupMenu1, u"Previous Page"_s)->isEnabled());
+  // The menu asks for the switch through the dashboard's observers; the presentation's view
+  // follows it, the designer's page list and page stay where they were.
+  const int designerPage = designer.CurrentPageIndex();
   ActionNamed(present->PopupMenu1, u"Next Page"_s)->trigger();
-  EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(designer.DVDashboardHandle()), 1);
+  EXPECT_TRUE(ServeMainThreadUntil(
+    [&designer] { return LibDV::dv_obtainPresentPageIndex(designer.DVDashboardHandle()) == 1; }));
+  ActionNamed(present->PopupMenu1, u"Last Page"_s)->trigger();
+  EXPECT_TRUE(ServeMainThreadUntil([&designer] {
+    return LibDV::dv_obtainPresentPageIndex(designer.DVDashboardHandle()) ==
+           LibDV::dv_obtainPageDiagramsCount(designer.DVDashboardHandle()) - 1;
+  }));
+  EXPECT_EQ(designer.CurrentPageIndex(), designerPage);
+  EXPECT_EQ(designer.PageList()->currentRow(), designerPage);
+  EXPECT_EQ(ChartsDashboardPresentForm, present) << "a page switch does not end the presentation";
+  // Both observers leave before the center they registered with.
+  delete present;
+  EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; }));
+  FDesigner.reset();
 }
 
 // A colour of the page's own, to find its edges in a picture of the view.
