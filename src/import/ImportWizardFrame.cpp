@@ -9,6 +9,7 @@
 #include "engine/CCDeverirConventions.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
+#include "import/ImportBreakRuler.h"
 #include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportCustomField.h"
 #include "import/ImportOptionDialogs.h"
@@ -336,6 +337,11 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     cbEncoding->addItem(name, codePage);
   edFieldDelimiter = new QLineEdit(formatting);
   edTextQualifier = new QLineEdit(formatting);
+  auto* separation = new QWidget(page);
+  cbFieldSeparation = new QComboBox(separation);
+  cbFieldSeparation->setObjectName(u"cbFieldSeparation"_s);
+  cbFieldSeparation->addItem(Translate(u"Delimited"_s), 0);
+  cbFieldSeparation->addItem(Translate(u"Fixed Width"_s), 1);
   edFieldNameRow = new QSpinBox(formatting);
   edFirstDataRow = new QSpinBox(formatting);
   edFieldNameRow->setRange(0, 1000000);
@@ -350,7 +356,8 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     connect(edit, &QLineEdit::editingFinished, this, &TImportWizardFrame::FormattingChanged);
   for (QSpinBox* spin : {edFieldNameRow, edFirstDataRow})
     connect(spin, &QSpinBox::editingFinished, this, &TImportWizardFrame::FormattingChanged);
-  connect(cbEncoding, &QComboBox::activated, this, &TImportWizardFrame::FormattingChanged);
+  for (QComboBox* box : {cbEncoding, cbFieldSeparation})
+    connect(box, &QComboBox::activated, this, &TImportWizardFrame::FormattingChanged);
   FFormatControlFrame = new TControlFrame(page);
   // Room for a few of its rows, the rest scroll; as wide as its rows, which the file's preview
   // beside it makes room for.
@@ -363,6 +370,16 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   meFilePreview = new QPlainTextEdit(page);
   meFilePreview->setReadOnly(true);
   meFilePreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+  laResultPreview = new QLabel(page);
+  laResultPreview->setObjectName(u"laResultPreview"_s);
+  plFormatBreaks = new TImportBreakRuler(page);
+  plFormatBreaks->hide();
+  connect(plFormatBreaks, &TImportBreakRuler::BreaksChanged, this, &TImportWizardFrame::BreaksEdited);
+  FBreaksReread = new QTimer(this);
+  FBreaksReread->setSingleShot(true);
+  // A double click makes a break and deletes it again: the fields are read once it is over.
+  FBreaksReread->setInterval(QApplication::doubleClickInterval());
+  connect(FBreaksReread, &QTimer::timeout, this, &TImportWizardFrame::RereadFieldsAfterBreaks);
   grFieldMapping = new QTableWidget(0, fcCount, page);
   grFieldMapping->setHorizontalHeaderLabels({Translate(u"Source Field"_s), Translate(u"Target Field"_s),
                                              Translate(u"Type"_s), Translate(u"Length"_s), Translate(u"Key"_s),
@@ -420,9 +437,21 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   auto* settings = new QVBoxLayout;
   settings->addWidget(formatting);
   settings->addWidget(FFormatControlFrame, 1);
+  // The separation type stands over the preview it switches, beside its caption.
+  auto* previewHeader = new QHBoxLayout;
+  previewHeader->addWidget(laResultPreview, 1);
+  auto* separationLayout = new QHBoxLayout(separation);
+  separationLayout->setContentsMargins(0, 0, 0, 0);
+  separationLayout->addWidget(new QLabel(Translate(u"Field Separation:"_s), separation));
+  separationLayout->addWidget(cbFieldSeparation);
+  previewHeader->addWidget(separation);
+  auto* preview = new QVBoxLayout;
+  preview->addLayout(previewHeader);
+  preview->addWidget(meFilePreview, 1);
+  preview->addWidget(plFormatBreaks, 1);
   auto* top = new QHBoxLayout;
   top->addLayout(settings);
-  top->addWidget(meFilePreview, 1);
+  top->addLayout(preview, 1);
   auto* right = new QVBoxLayout;
   right->addLayout(top, 3);
   right->addWidget(laFieldTargetTableValue);
@@ -1662,8 +1691,19 @@ void TImportWizardFrame::LoadTableSettings()
   const bool textFormatting = CCDeverir->importFormVerifyIsSupportProperty(
     FCSFormHandle, source, TCMImportWizardForm::ImportWizardFormIsSupportEncoding);
   edFieldDelimiter->parentWidget()->setVisible(textFormatting);
+  cbFieldSeparation->parentWidget()->setVisible(textFormatting);
+  bool fixedWidth = false;
   if (textFormatting) {
     TOpened<TCMImportSourceDataFormatting> formatting(mapping->SourceDataFormatting());
+    fixedWidth = formatting->GetFieldSeparationType() == 1;
+    cbFieldSeparation->setCurrentIndex(fixedWidth ? 1 : 0);
+    QStringList lines;
+    for (uint32_t i = 0; i < formatting->SampleTextDataCount(); ++i)
+      lines.append(formatting->GetSampleTextData(int32_t(i)));
+    QList<int> breaks;
+    for (uint32_t i = 0; i < formatting->BreakLinesCount(); ++i)
+      breaks.append(formatting->GetBreakLine(int32_t(i)));
+    plFormatBreaks->Load(lines, breaks);
     const QSignalBlocker blockName(edFieldNameRow);
     const QSignalBlocker blockFirst(edFirstDataRow);
     const int encoding = cbEncoding->findData(formatting->readUInt(TCMImportSourceDataFormatting::Encoding, -1));
@@ -1674,6 +1714,7 @@ void TImportWizardFrame::LoadTableSettings()
     edFirstDataRow->setValue(int(formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1)));
   }
   meFilePreview->setPlainText(TOpened<TCMImportSource>(source)->GetFilePreview());
+  ApplySeparationTypeLayout(fixedWidth);
   const uint32_t count = mapping->FieldMappingsCount();
   grFieldMapping->setRowCount(int(count));
   for (uint32_t row = 0; row < count; ++row) {
@@ -1746,8 +1787,50 @@ TDeverirHandle TImportWizardFrame::FieldMappingOfRow(int row) const
   return item ? item->data(HandleRole).value<TDeverirHandle>() : 0;
 }
 
+void TImportWizardFrame::ApplySeparationTypeLayout(bool fixedWidth)
+{
+  meFilePreview->setVisible(!fixedWidth);
+  plFormatBreaks->setVisible(fixedWidth);
+  plFormatBreaks->setEnabled(fixedWidth);
+  QString caption = fixedWidth ? Translate(u"Fixed Width"_s) : Translate(u"File Preview"_s);
+  const QList<QTreeWidgetItem*> selected = vtObjects->selectedItems();
+  if (selected.size() == 1 && !selected.first()->text(0).isEmpty())
+    caption += u" ("_s + selected.first()->text(0) + u"):"_s;
+  else
+    caption += u':';
+  laResultPreview->setText(caption);
+}
+
+void TImportWizardFrame::BreaksEdited()
+{
+  if (!FSettingsMapping)
+    return;
+  {
+    TOpened<TCMImportTableMapping> mapping(FSettingsMapping);
+    TOpened<TCMImportSourceDataFormatting> formatting(mapping->SourceDataFormatting());
+    formatting->removeAllBreakLines();
+    for (const int position : plFormatBreaks->Breaks())
+      formatting->addBreakLine(position);
+  }
+  CCDeverir->importFormNotifyTableMappingPropertyChanged(FCSFormHandle, FSettingsMapping, TCMImport::ImportBreakLines);
+  FBreaksReread->start();
+}
+
+void TImportWizardFrame::RereadFieldsAfterBreaks()
+{
+  FBreaksReread->stop();
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync([service] { CCDeverir->importFormPrepareFieldMappings(service); },
+                     [this] { LoadTableSettings(); });
+}
+
 void TImportWizardFrame::SaveTableSettings()
 {
+  // Breaks set a moment ago: the fields they give are read before anything goes on.
+  if (FBreaksReread->isActive()) {
+    FBreaksReread->stop();
+    CCDeverir->importFormPrepareFieldMappings(FCSFormHandle);
+  }
   // A value format setting typed a moment ago reaches the core library first.
   FFormatControlFrame->postPendingChanges();
   for (int row = 0; row < grFieldMapping->rowCount(); ++row) {
@@ -1930,13 +2013,16 @@ void TImportWizardFrame::FormattingChanged()
       return formatting->readString(property, -1) == text;
     };
     const uint32_t encoding = cbEncoding->currentData().toUInt();
+    const int32_t separation = cbFieldSeparation->currentData().toInt();
     if (formatting->readUInt(TCMImportSourceDataFormatting::Encoding, -1) == encoding &&
+        formatting->GetFieldSeparationType() == separation &&
         unchanged(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text()) &&
         unchanged(TCMImportSourceDataFormatting::TextQualifier, edTextQualifier->text()) &&
         formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1) == uint32_t(edFieldNameRow->value()) &&
         formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1) == uint32_t(edFirstDataRow->value()))
       return;
     formatting->writeUInt(TCMImportSourceDataFormatting::Encoding, encoding, -1);
+    formatting->writeInt(TCMImportSourceDataFormatting::FieldSeparationType, separation, -1);
     formatting->writeString(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text(), -1);
     formatting->writeString(TCMImportSourceDataFormatting::TextQualifier, edTextQualifier->text(), -1);
     formatting->writeUInt(TCMImportSourceDataFormatting::FieldNameRow, uint32_t(edFieldNameRow->value()), -1);

@@ -3,6 +3,7 @@
 // stopped from a paused start, refusals that keep the wizard on its step with the core library's
 // reason (a file that cannot be read named in it), and the steps pictured in both themes.
 #include "import/ImportWizardFrame.h"
+#include "import/ImportBreakRuler.h"
 #include "import/ImportCustomField.h"
 #include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportOptionDialogs.h"
@@ -32,6 +33,9 @@
 #include "support/Waiting.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -323,6 +327,64 @@ TEST_F(ImportWizardFrame, AChangedDelimiterReadsTheFieldsAnew)
   AndWait([&] { Q_EMIT FFrame->edFieldDelimiter->editingFinished(); });
   ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 1);
   EXPECT_EQ(FFrame->grFieldMapping->item(0, TImportWizardFrame::fcSource)->text(), u"left;right"_s);
+}
+
+// A fixed-width file is split where the user sets breaks on the ruler: a click makes a break, a
+// drag moves it, a double click on a free column leaves nothing behind and one on a break deletes
+// it, a click in the first visible column makes none; the fields read anew follow the breaks and
+// the rows imported are split there.
+TEST_F(ImportWizardFrame, BreaksSetOnTheRulerSplitAFixedWidthFile)
+{
+  Prepare(WriteFile(u"stock.txt"_s, "no.item price\n001tea  2.50 \n002cake 4.00 \n003scone1.25 \n"), ImportTypeText);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_TRUE(FFrame->laResultPreview->text().startsWith(u"File Preview"_s)) << FFrame->laResultPreview->text().toStdString();
+  EXPECT_FALSE(FFrame->plFormatBreaks->isVisible());
+  const int fixed = FFrame->cbFieldSeparation->findData(1);
+  AndWait([&] {
+    FFrame->cbFieldSeparation->setCurrentIndex(fixed);
+    Q_EMIT FFrame->cbFieldSeparation->activated(fixed);
+  });
+  TImportBreakRuler* ruler = FFrame->plFormatBreaks;
+  ASSERT_TRUE(ruler->isVisible());
+  EXPECT_FALSE(FFrame->meFilePreview->isVisible());
+  EXPECT_EQ(FFrame->laResultPreview->text(), u"Fixed Width (stock):"_s);
+  QWidget* box = ruler->PaintBox();
+  const auto at = [&](int column) { return QPoint(column * ruler->CellWidth() + ruler->CellWidth() / 2, box->height() / 2); };
+
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(0));
+  EXPECT_TRUE(ruler->Breaks().isEmpty());
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(3));
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(10));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 10}));
+  // Dragged from column 10 to 8.
+  QTest::mousePress(box, Qt::LeftButton, {}, at(10));
+  QTest::mouseMove(box, at(8));
+  QTest::mouseRelease(box, Qt::LeftButton, {}, at(8));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8}));
+  QTest::mouseDClick(box, Qt::LeftButton, {}, at(5));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8}));
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(11));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8, 11}));
+  // The last break deleted by a double click; the fields are read anew once the clicks pause.
+  AndWait([&] { QTest::mouseDClick(box, Qt::LeftButton, {}, at(11)); });
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8}));
+  QStringList fields;
+  for (int row = 0; row < FFrame->grFieldMapping->rowCount(); ++row)
+    fields << FFrame->grFieldMapping->item(row, TImportWizardFrame::fcSource)->text().trimmed();
+  EXPECT_EQ(fields, (QStringList{u"no."_s, u"item"_s, u"price"_s}));
+  // Scrolled to column 20, a click in the third visible column makes the break 23.
+  ruler->HorizontalBar()->setValue(20);
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(3));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8, 23}));
+  AndWait([&] { QTest::mouseDClick(box, Qt::LeftButton, {}, at(3)); });
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8}));
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT trim(\"no.\"), trim(item), trim(price) FROM stock ORDER BY 1"_s),
+            (QStringList{u"001|tea|2.5"_s, u"002|cake|4.0"_s, u"003|scone|1.25"_s}));
 }
 
 TEST_F(ImportWizardFrame, BackOnTheFirstStepOfANewImportHandsBackToTheHost)
