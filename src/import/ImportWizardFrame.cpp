@@ -133,15 +133,16 @@ QStringList DroppedFiles(const QMimeData* data)
   return files;
 }
 
-// A new source at the end: a file by its path, an ODBC source by its connection string. Its
-// handle, also when it cannot be read (it stays listed with its error); nil when none was made.
-TDeverirHandle InsertSource(TDeverirHandle service, const QString& path, bool odbc)
+// A new source after the source after (at the end for none): a file by its path, an ODBC source
+// by its connection string. Its handle, also when it cannot be read (it stays listed with its
+// error); nil when none was made.
+TDeverirHandle InsertSource(TDeverirHandle service, TDeverirHandle after, const QString& path, bool odbc)
 {
   TDeverirHandle source = 0;
   if (odbc)
-    CCDeverir->importFormInsertODBCSourceWithTableMapping(service, 0, path, source);
+    CCDeverir->importFormInsertODBCSourceWithTableMapping(service, after, path, source);
   else
-    CCDeverir->importFormInsertSourceWithTableMapping(service, 0, path, source);
+    CCDeverir->importFormInsertSourceWithTableMapping(service, after, path, source);
   return source;
 }
 
@@ -756,7 +757,7 @@ void TImportWizardFrame::UpdateImportType(TCMImportType importType, const QStrin
           if (source)
             CCDeverir->importFormUpdateSourceWithTableMapping(service, source, path);
           else
-            *inserted = InsertSource(service, path, odbc);
+            *inserted = InsertSource(service, 0, path, odbc);
         },
         [this, inserted] {
           LoadSourceStep();
@@ -1162,11 +1163,21 @@ void TImportWizardFrame::AddImportSources(const QStringList& paths)
   SaveSourceStep();
   const TDeverirHandle service = FCSFormHandle;
   const bool odbc = FBrowseSourceFileType == ImportTypeODBC;
+  // After the selected row's source, each file after the one before it; at the end without one.
+  const QTreeWidgetItem* selected = vtSourceFile->currentItem();
+  if (selected && selected->parent())
+    selected = selected->parent();
+  const TDeverirHandle after = selected ? ItemHandle(selected) : 0;
   auto inserted = std::make_shared<QList<TDeverirHandle>>();
   PerformActionAsync(
-    [service, paths, odbc, inserted] {
-      for (const QString& path : paths)
-        inserted->append(InsertSource(service, path, odbc));
+    [service, after, paths, odbc, inserted] {
+      TDeverirHandle previous = after;
+      for (const QString& path : paths) {
+        const TDeverirHandle source = InsertSource(service, previous, path, odbc);
+        inserted->append(source);
+        if (source)
+          previous = source;
+      }
     },
     [this, inserted] {
       LoadSourceStep();
@@ -1290,8 +1301,11 @@ bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
     return true;
   }
   drop->acceptProposedAction();
-  if (type == QEvent::Drop)
+  if (type == QEvent::Drop) {
+    // The files go after the source of the row they are dropped on; at the end below the rows.
+    vtSourceFile->setCurrentItem(vtSourceFile->itemAt(drop->position().toPoint()));
     AddImportSources(files);
+  }
   return true;
 }
 

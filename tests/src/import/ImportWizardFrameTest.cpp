@@ -33,6 +33,7 @@
 #include "support/Waiting.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -1023,6 +1024,49 @@ TEST_F(ImportWizardFrame, FilesDroppedOnTheSourceListBecomeSourcesInOrder)
   for (int i = 0; i < FFrame->vtSourceFile->topLevelItemCount(); ++i)
     sources.append(FFrame->vtSourceFile->topLevelItem(i)->text(0));
   EXPECT_EQ(sources, (QStringList{u"first.csv"_s, u"second.csv"_s, u"third.json"_s}));
+
+  // Files dropped on a row (here the first source's table row) go after that row's source, in
+  // their order; dropped below the rows they go at the end, whichever row is selected.
+  const auto dropOn = [&](const QPoint& point, const QStringList& paths) {
+    QMimeData files;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+      urls << QUrl::fromLocalFile(path);
+    files.setUrls(urls);
+    QDragEnterEvent entered(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &entered);
+    QDropEvent dropped(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    AndWait([&] { QApplication::sendEvent(viewport, &dropped); });
+    EXPECT_TRUE(dropped.isAccepted());
+  };
+  const auto shownSources = [&] {
+    QStringList names;
+    for (int i = 0; i < FFrame->vtSourceFile->topLevelItemCount(); ++i)
+      names.append(FFrame->vtSourceFile->topLevelItem(i)->text(0));
+    return names;
+  };
+  const auto importOrder = [&] {
+    TDeverirHandle handle = 0;
+    {
+      TOpened<TCMImportWizardForm> form(CCDeverir->obtainFormServiceCMFormRef(FForm));
+      handle = form->Import();
+    }
+    TOpened<TCMImport> import(handle);
+    QStringList names;
+    for (uint32_t i = 0; i < import->ImportSourcesCount(); ++i)
+      names.append(QFileInfo(import->GetSourceFile(int32_t(i))).fileName());
+    return names;
+  };
+  QTreeWidgetItem* firstTable = MappingItem(0);
+  ASSERT_TRUE(firstTable);
+  dropOn(FFrame->vtSourceFile->visualItemRect(firstTable).center(),
+         {WriteFile(u"fourth.csv"_s, "d\n4\n"), WriteFile(u"fifth.csv"_s, "e\n5\n")});
+  const QStringList afterFirst{u"first.csv"_s, u"fourth.csv"_s, u"fifth.csv"_s, u"second.csv"_s, u"third.json"_s};
+  EXPECT_EQ(shownSources(), afterFirst);
+  EXPECT_EQ(importOrder(), afterFirst);
+  FFrame->vtSourceFile->setCurrentItem(FFrame->vtSourceFile->topLevelItem(0));
+  dropOn(QPoint(10, viewport->height() - 2), {WriteFile(u"sixth.csv"_s, "f\n6\n")});
+  EXPECT_EQ(shownSources(), afterFirst + QStringList{u"sixth.csv"_s});
 
   // A drag that carries no local file is refused.
   QMimeData remote;
