@@ -1062,6 +1062,7 @@ void TImportWizardFrame::LoadSourceStep()
     item->setData(0, HandleRole, QVariant::fromValue(handle));
     item->setData(0, MultiTableRole, IsMultiTableType(source->GetFileType()));
     item->setToolTip(0, source->GetSourceFileLocation());
+    item->setData(0, FilePathRole, source->GetSourceFileLocation());
     if (const QString error = source->GetErrorMsg(); !error.isEmpty()) {
       item->setText(1, error);
       item->setForeground(1, Qt::red);
@@ -1085,6 +1086,35 @@ void TImportWizardFrame::LoadSourceStep()
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
     if (ItemHandle(*it) == current)
       vtSourceFile->setCurrentItem(*it);
+  MarkDuplicateMappings();
+}
+
+void TImportWizardFrame::MarkDuplicateMappings()
+{
+  const QSignalBlocker block(vtSourceFile);
+  QList<QTreeWidgetItem*> mappings;
+  for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it) {
+    (*it)->setIcon(0, QIcon());
+    if ((*it)->parent()) {
+      (*it)->setToolTip(0, QString());
+      mappings.append(*it);
+    }
+  }
+  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  const QString hint =
+    Translate(u"Duplicate mapping: The same source file path is repeatedly specified for the same target table"_s);
+  const auto mark = [&](QTreeWidgetItem* item) {
+    item->setIcon(0, warning);
+    item->setToolTip(0, hint);
+    item->parent()->setIcon(0, warning);
+  };
+  for (qsizetype a = 0; a < mappings.size(); ++a)
+    for (qsizetype b = a + 1; b < mappings.size(); ++b)
+      if (mappings[a]->parent()->data(0, FilePathRole) == mappings[b]->parent()->data(0, FilePathRole) &&
+          mappings[a]->text(1) == mappings[b]->text(1)) {
+        mark(mappings[a]);
+        mark(mappings[b]);
+      }
 }
 
 void TImportWizardFrame::SaveSourceStep()
@@ -1152,6 +1182,7 @@ void TImportWizardFrame::SetTargetTable(TDeverirHandle mapping, const QString& n
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
     if ((*it)->parent() && ItemHandle(*it) == mapping)
       ShowTargetTable(*it, mapping);
+  MarkDuplicateMappings();
 }
 
 void TImportWizardFrame::AddImportSource(const QString& path) { AddImportSources({path}); }

@@ -287,6 +287,8 @@ private:
   void ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle mapping);
   void ShowTargetTable(QTreeWidgetItem* item, const QString& name, bool newTable);
   void SaveSourceStep();
+  // Marks the table rows that read the same file into the same target table, and their sources.
+  void MarkDuplicateMappings();
   // The sheet and table picker on sources, modal; whether the user confirmed.
   bool PickSheets(const QList<TDeverirHandle>& sources, TDeverirHandle selectMapping);
   // After an insertion: the picker on the inserted sources of several tables; those cancelled or

@@ -1076,6 +1076,39 @@ TEST_F(ImportWizardFrame, FilesDroppedOnTheSourceListBecomeSourcesInOrder)
   EXPECT_FALSE(refused.isAccepted());
 }
 
+// A file added twice into the same target table warns on both table rows and their sources,
+// with the reason in the row's hint; another target table for one of them takes both marks away.
+TEST_F(ImportWizardFrame, TheSameFileIntoTheSameTableIsMarkedAsADuplicateMapping)
+{
+  const QString path = WriteFile(u"orders.csv"_s, "id\n1\n");
+  Prepare(path);
+  QWidget* viewport = FFrame->vtSourceFile->viewport();
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(path)});
+  const QPoint below(10, viewport->height() - 2);
+  QDragEnterEvent entered(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &entered);
+  QDropEvent dropped(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  AndWait([&] { QApplication::sendEvent(viewport, &dropped); });
+  ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 2);
+  const QString hint = u"Duplicate mapping: The same source file path is repeatedly specified for the same target table"_s;
+  const auto warned = [&](const QTreeWidgetItem* item) { return !item->icon(0).isNull(); };
+  for (int source = 0; source < 2; ++source) {
+    QTreeWidgetItem* row = MappingItem(source);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(1), u"orders"_s);
+    EXPECT_TRUE(warned(row)) << source;
+    EXPECT_TRUE(warned(row->parent())) << source;
+    EXPECT_EQ(row->toolTip(0), hint);
+  }
+  MappingItem(1)->setText(1, u"orders_copy"_s);
+  for (int source = 0; source < 2; ++source) {
+    EXPECT_FALSE(warned(MappingItem(source))) << source;
+    EXPECT_FALSE(warned(MappingItem(source)->parent())) << source;
+    EXPECT_TRUE(MappingItem(source)->toolTip(0).isEmpty());
+  }
+}
+
 // Another import type from the host: the steps follow its support flags.
 TEST_F(ImportWizardFrame, TheStepsFollowTheImportTypeTheHostSwitchesTo)
 {
