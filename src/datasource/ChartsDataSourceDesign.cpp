@@ -660,6 +660,9 @@ void TChartsDataSourceDesignForm::CreateControls()
   connect(FSourceTree, &QTreeView::expanded, this, widen);
   FSplitter->installEventFilter(this);
   connect(FGridSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
+  // A pane the user sizes while profiling keeps that size after it.
+  for (QSplitter* splitter : PaneSplitters())
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { FPaneSizesBeforeProfiling.clear(); });
 }
 
 namespace {
@@ -999,6 +1002,38 @@ void TChartsDataSourceDesignForm::LoadPaneSizes()
   FGridSplitter->setSizes(heights);
 }
 
+QList<QSplitter*> TChartsDataSourceDesignForm::PaneSplitters() const
+{
+  return {FSplitter, FGridSplitter, FColumnsSplitter};
+}
+
+void TChartsDataSourceDesignForm::RememberPaneSizesForProfiling()
+{
+  // "Apply" while profiling starts again over the enlarged preview: the sizes before stay.
+  if (FProfiling->ProfilingMode())
+    return;
+  FPaneSizesBeforeProfiling.clear();
+  for (const QSplitter* splitter : PaneSplitters())
+    FPaneSizesBeforeProfiling.append(splitter->sizes());
+}
+
+void TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling()
+{
+  const QList<QList<int>> sizes = std::exchange(FPaneSizesBeforeProfiling, {});
+  const QList<QSplitter*> splitters = PaneSplitters();
+  if (sizes.size() != splitters.size())
+    return;
+  // The preview's minimum height comes down from the diagrams' only as the splitters between the
+  // grid and this one take their pending layout passes, one level after another. Sizes given
+  // before would be clamped to the profiling minimum and kept by the splitter as the user's: the
+  // splitters on the way up are brought up to date first, lowest first.
+  for (QWidget* widget = FDataEditFrame->NGrid(); widget && widget != FGridSplitter; widget = widget->parentWidget())
+    if (auto* splitter = qobject_cast<QSplitter*>(widget))
+      splitter->refresh();
+  for (qsizetype i = 0; i < splitters.size(); ++i)
+    splitters[i]->setSizes(sizes[i]);
+}
+
 void TChartsDataSourceDesignForm::WidenSourceTreeToItsRows()
 {
   if (FSourceTreeWidthChosen || !FSplitter->isVisible())
@@ -1134,6 +1169,10 @@ void TChartsDataSourceDesignForm::CreatePreview()
   layout->insertWidget(0, FProfiling->SettingStrip());
   // The spotlight items head the grid's menu (shown only while profiling).
   FGridMenu->insertActions(FGridMenu->actions().value(0), FProfiling->SpotlightMenuActions());
+  connect(FProfiling->StartButton(), &QToolButton::clicked, this,
+          &TChartsDataSourceDesignForm::RememberPaneSizesForProfiling);
+  connect(FProfiling, &TDataSourceProfiling::Exited, this,
+          &TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling);
   status->addWidget(FProfiling->ToggleButton());
   auto* toggleColumns = new QToolButton(bottom);
   toggleColumns->setObjectName(u"btToggleColumn"_s);

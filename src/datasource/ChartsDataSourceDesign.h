@@ -200,6 +200,11 @@ public:
   // stored sizes are kept within what a pane can sensibly take.
   void SavePaneSizes();
   void LoadPaneSizes();
+  // Profiling may enlarge the preview for its diagrams; leaving it gives the panes back the sizes
+  // they had when it started, unless the user sized a pane meanwhile.
+  QList<QSplitter*> PaneSplitters() const;
+  void RememberPaneSizesForProfiling();
+  void RestorePaneSizesAfterProfiling();
   // Until the user sizes the source tree (or a stored width stands), it widens to show its rows
   // whole, up to a third of the designer.
   void WidenSourceTreeToItsRows();
@@ -586,6 +591,8 @@ private:
   TDataSourceColumnsPane* FColumnsPane = nullptr;
   TDataSourceProfiling* FProfiling = nullptr;
   QSplitter* FColumnsSplitter = nullptr;
+  // The splitters' sizes when profiling started; empty when none are to be given back.
+  QList<QList<int>> FPaneSizesBeforeProfiling;
   QAction* FToggleColumns = nullptr;
   QMenu* FGridHeaderMenu = nullptr;
   QMenu* FGridMenu = nullptr;

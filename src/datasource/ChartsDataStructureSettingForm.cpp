@@ -39,11 +39,22 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr TCMMiscInfo StructureFilterCriteriaList = 17;
+// A collection's filter: the BSON types a field can be tested for, and how a value is read.
+constexpr TCMMiscInfo StructureMongoFieldTypeList = 179;
+constexpr TCMMiscInfo StructureMongoValueTypeList = 180;
 constexpr int FieldIndexRole = Qt::UserRole;
 constexpr int FieldNameRole = Qt::UserRole + 1;
 constexpr int OriginalTypeRole = Qt::UserRole + 2;
 constexpr int ActionRole = Qt::UserRole + 3;
 constexpr int DescriptionRole = Qt::UserRole + 4;
+
+TFilterChoices ChoicesOf(const TStringItems& items)
+{
+  TFilterChoices choices;
+  for (const TStringItem& item : items)
+    choices.append({item.Text, int32_t(item.Object)});
+  return choices;
+}
 
 QIcon FieldTypeIcon(int chartsFieldType)
 {
@@ -274,7 +285,8 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
   FStatusCap = Translate(u"Loading"_s) + u" -- "_s;
   FThreadOpened = true;
   RefreshCaption();
-  DeverirThreadCenter->StartThread([this, formID, service, source, setting, shown, first] {
+  const bool mongo = FCCConnType == ccMONGODB;
+  DeverirThreadCenter->StartThread([this, formID, service, source, setting, shown, first, mongo] {
     // Bounded: a dialog that is never shown lets the worker go on at the latest after a minute
     // (its steps find the dialog gone), and one that goes away releases it at once.
     constexpr int32_t ShowWaitBound = 60000;
@@ -288,12 +300,20 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
       params.flag1 = 1;
       ObtainMiscListForThread(0, StructureFilterCriteriaList, &params, true, false, formID,
                               [this](bool, const TStringItems& items) {
-                                TFilterChoices criteria;
-                                for (const TStringItem& item : items)
-                                  criteria.append({item.Text, int32_t(item.Object)});
-                                FFilterBar->SetFilterCriteriaList(criteria);
+                                FFilterBar->SetFilterCriteriaList(ChoicesOf(items));
                               });
       ObtainDynamicDateTimeListsForThread(formID, [this] { return QList<TFilterNestedListFrame*>{FFilterBar}; });
+      // A collection's values are read as a type of their own, and a field is tested for a type.
+      if (mongo) {
+        ObtainMiscListForThread(0, StructureMongoValueTypeList, nullptr, true, false, formID,
+                                [this](bool, const TStringItems& items) {
+                                  FFilterBar->SetFilterValueTypeList(ChoicesOf(items));
+                                });
+        ObtainMiscListForThread(0, StructureMongoFieldTypeList, nullptr, true, false, formID,
+                                [this](bool, const TStringItems& items) {
+                                  FFilterBar->SetMongoFieldTypeList(ChoicesOf(items));
+                                });
+      }
     }
     DeverirThreadCenter->Queue([this, formID, first] {
       if (!IsFormIDAlive(formID))

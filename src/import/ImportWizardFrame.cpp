@@ -10,6 +10,7 @@
 #include "forms/InputBox.h"
 #include "forms/ShownPageStack.h"
 #include "forms/WDialogs.h"
+#include "import/ImportBreakRuler.h"
 #include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportCustomField.h"
 #include "import/ImportOptionDialogs.h"
@@ -132,15 +133,16 @@ QStringList DroppedFiles(const QMimeData* data)
   return files;
 }
 
-// A new source at the end: a file by its path, an ODBC source by its connection string. Its
-// handle, also when it cannot be read (it stays listed with its error); nil when none was made.
-TDeverirHandle InsertSource(TDeverirHandle service, const QString& path, bool odbc)
+// A new source after the source after (at the end for none): a file by its path, an ODBC source
+// by its connection string. Its handle, also when it cannot be read (it stays listed with its
+// error); nil when none was made.
+TDeverirHandle InsertSource(TDeverirHandle service, TDeverirHandle after, const QString& path, bool odbc)
 {
   TDeverirHandle source = 0;
   if (odbc)
-    CCDeverir->importFormInsertODBCSourceWithTableMapping(service, 0, path, source);
+    CCDeverir->importFormInsertODBCSourceWithTableMapping(service, after, path, source);
   else
-    CCDeverir->importFormInsertSourceWithTableMapping(service, 0, path, source);
+    CCDeverir->importFormInsertSourceWithTableMapping(service, after, path, source);
   return source;
 }
 
@@ -337,6 +339,11 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     cbEncoding->addItem(name, codePage);
   edFieldDelimiter = new QLineEdit(formatting);
   edTextQualifier = new QLineEdit(formatting);
+  auto* separation = new QWidget(page);
+  cbFieldSeparation = new QComboBox(separation);
+  cbFieldSeparation->setObjectName(u"cbFieldSeparation"_s);
+  cbFieldSeparation->addItem(Translate(u"Delimited"_s), 0);
+  cbFieldSeparation->addItem(Translate(u"Fixed Width"_s), 1);
   edFieldNameRow = new QSpinBox(formatting);
   edFirstDataRow = new QSpinBox(formatting);
   edFieldNameRow->setRange(0, 1000000);
@@ -351,7 +358,8 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     connect(edit, &QLineEdit::editingFinished, this, &TImportWizardFrame::FormattingChanged);
   for (QSpinBox* spin : {edFieldNameRow, edFirstDataRow})
     connect(spin, &QSpinBox::editingFinished, this, &TImportWizardFrame::FormattingChanged);
-  connect(cbEncoding, &QComboBox::activated, this, &TImportWizardFrame::FormattingChanged);
+  for (QComboBox* box : {cbEncoding, cbFieldSeparation})
+    connect(box, &QComboBox::activated, this, &TImportWizardFrame::FormattingChanged);
   FFormatControlFrame = new TControlFrame(page);
   // Room for a few of its rows, the rest scroll; as wide as its rows, which the file's preview
   // beside it makes room for.
@@ -364,6 +372,16 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   meFilePreview = new QPlainTextEdit(page);
   meFilePreview->setReadOnly(true);
   meFilePreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+  laResultPreview = new QLabel(page);
+  laResultPreview->setObjectName(u"laResultPreview"_s);
+  plFormatBreaks = new TImportBreakRuler(page);
+  plFormatBreaks->hide();
+  connect(plFormatBreaks, &TImportBreakRuler::BreaksChanged, this, &TImportWizardFrame::BreaksEdited);
+  FBreaksReread = new QTimer(this);
+  FBreaksReread->setSingleShot(true);
+  // A double click makes a break and deletes it again: the fields are read once it is over.
+  FBreaksReread->setInterval(QApplication::doubleClickInterval());
+  connect(FBreaksReread, &QTimer::timeout, this, &TImportWizardFrame::RereadFieldsAfterBreaks);
   grFieldMapping = new QTableWidget(0, fcCount, page);
   grFieldMapping->setHorizontalHeaderLabels({Translate(u"Source Field"_s), Translate(u"Target Field"_s),
                                              Translate(u"Type"_s), Translate(u"Length"_s), Translate(u"Key"_s),
@@ -421,9 +439,21 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   auto* settings = new QVBoxLayout;
   settings->addWidget(formatting);
   settings->addWidget(FFormatControlFrame, 1);
+  // The separation type stands over the preview it switches, beside its caption.
+  auto* previewHeader = new QHBoxLayout;
+  previewHeader->addWidget(laResultPreview, 1);
+  auto* separationLayout = new QHBoxLayout(separation);
+  separationLayout->setContentsMargins(0, 0, 0, 0);
+  separationLayout->addWidget(new QLabel(Translate(u"Field Separation:"_s), separation));
+  separationLayout->addWidget(cbFieldSeparation);
+  previewHeader->addWidget(separation);
+  auto* preview = new QVBoxLayout;
+  preview->addLayout(previewHeader);
+  preview->addWidget(meFilePreview, 1);
+  preview->addWidget(plFormatBreaks, 1);
   auto* top = new QHBoxLayout;
   top->addLayout(settings);
-  top->addWidget(meFilePreview, 1);
+  top->addLayout(preview, 1);
   auto* right = new QVBoxLayout;
   right->addLayout(top, 3);
   right->addWidget(laFieldTargetTableValue);
@@ -728,7 +758,7 @@ void TImportWizardFrame::UpdateImportType(TCMImportType importType, const QStrin
           if (source)
             CCDeverir->importFormUpdateSourceWithTableMapping(service, source, path);
           else
-            *inserted = InsertSource(service, path, odbc);
+            *inserted = InsertSource(service, 0, path, odbc);
         },
         [this, inserted] {
           LoadSourceStep();
@@ -1033,6 +1063,7 @@ void TImportWizardFrame::LoadSourceStep()
     item->setData(0, HandleRole, QVariant::fromValue(handle));
     item->setData(0, MultiTableRole, IsMultiTableType(source->GetFileType()));
     item->setToolTip(0, source->GetSourceFileLocation());
+    item->setData(0, FilePathRole, source->GetSourceFileLocation());
     if (const QString error = source->GetErrorMsg(); !error.isEmpty()) {
       item->setText(1, error);
       item->setForeground(1, Qt::red);
@@ -1056,6 +1087,35 @@ void TImportWizardFrame::LoadSourceStep()
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
     if (ItemHandle(*it) == current)
       vtSourceFile->setCurrentItem(*it);
+  MarkDuplicateMappings();
+}
+
+void TImportWizardFrame::MarkDuplicateMappings()
+{
+  const QSignalBlocker block(vtSourceFile);
+  QList<QTreeWidgetItem*> mappings;
+  for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it) {
+    (*it)->setIcon(0, QIcon());
+    if ((*it)->parent()) {
+      (*it)->setToolTip(0, QString());
+      mappings.append(*it);
+    }
+  }
+  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  const QString hint =
+    Translate(u"Duplicate mapping: The same source file path is repeatedly specified for the same target table"_s);
+  const auto mark = [&](QTreeWidgetItem* item) {
+    item->setIcon(0, warning);
+    item->setToolTip(0, hint);
+    item->parent()->setIcon(0, warning);
+  };
+  for (qsizetype a = 0; a < mappings.size(); ++a)
+    for (qsizetype b = a + 1; b < mappings.size(); ++b)
+      if (mappings[a]->parent()->data(0, FilePathRole) == mappings[b]->parent()->data(0, FilePathRole) &&
+          mappings[a]->text(1) == mappings[b]->text(1)) {
+        mark(mappings[a]);
+        mark(mappings[b]);
+      }
 }
 
 void TImportWizardFrame::SaveSourceStep()
@@ -1123,6 +1183,7 @@ void TImportWizardFrame::SetTargetTable(TDeverirHandle mapping, const QString& n
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
     if ((*it)->parent() && ItemHandle(*it) == mapping)
       ShowTargetTable(*it, mapping);
+  MarkDuplicateMappings();
 }
 
 void TImportWizardFrame::AddImportSource(const QString& path) { AddImportSources({path}); }
@@ -1134,11 +1195,21 @@ void TImportWizardFrame::AddImportSources(const QStringList& paths)
   SaveSourceStep();
   const TDeverirHandle service = FCSFormHandle;
   const bool odbc = FBrowseSourceFileType == ImportTypeODBC;
+  // After the selected row's source, each file after the one before it; at the end without one.
+  const QTreeWidgetItem* selected = vtSourceFile->currentItem();
+  if (selected && selected->parent())
+    selected = selected->parent();
+  const TDeverirHandle after = selected ? ItemHandle(selected) : 0;
   auto inserted = std::make_shared<QList<TDeverirHandle>>();
   PerformActionAsync(
-    [service, paths, odbc, inserted] {
-      for (const QString& path : paths)
-        inserted->append(InsertSource(service, path, odbc));
+    [service, after, paths, odbc, inserted] {
+      TDeverirHandle previous = after;
+      for (const QString& path : paths) {
+        const TDeverirHandle source = InsertSource(service, previous, path, odbc);
+        inserted->append(source);
+        if (source)
+          previous = source;
+      }
     },
     [this, inserted] {
       LoadSourceStep();
@@ -1262,8 +1333,11 @@ bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
     return true;
   }
   drop->acceptProposedAction();
-  if (type == QEvent::Drop)
+  if (type == QEvent::Drop) {
+    // The files go after the source of the row they are dropped on; at the end below the rows.
+    vtSourceFile->setCurrentItem(vtSourceFile->itemAt(drop->position().toPoint()));
     AddImportSources(files);
+  }
   return true;
 }
 
@@ -1663,8 +1737,19 @@ void TImportWizardFrame::LoadTableSettings()
   const bool textFormatting = CCDeverir->importFormVerifyIsSupportProperty(
     FCSFormHandle, source, TCMImportWizardForm::ImportWizardFormIsSupportEncoding);
   edFieldDelimiter->parentWidget()->setVisible(textFormatting);
+  cbFieldSeparation->parentWidget()->setVisible(textFormatting);
+  bool fixedWidth = false;
   if (textFormatting) {
     TOpened<TCMImportSourceDataFormatting> formatting(mapping->SourceDataFormatting());
+    fixedWidth = formatting->GetFieldSeparationType() == 1;
+    cbFieldSeparation->setCurrentIndex(fixedWidth ? 1 : 0);
+    QStringList lines;
+    for (uint32_t i = 0; i < formatting->SampleTextDataCount(); ++i)
+      lines.append(formatting->GetSampleTextData(int32_t(i)));
+    QList<int> breaks;
+    for (uint32_t i = 0; i < formatting->BreakLinesCount(); ++i)
+      breaks.append(formatting->GetBreakLine(int32_t(i)));
+    plFormatBreaks->Load(lines, breaks);
     const QSignalBlocker blockName(edFieldNameRow);
     const QSignalBlocker blockFirst(edFirstDataRow);
     const int encoding = cbEncoding->findData(formatting->readUInt(TCMImportSourceDataFormatting::Encoding, -1));
@@ -1675,6 +1760,7 @@ void TImportWizardFrame::LoadTableSettings()
     edFirstDataRow->setValue(int(formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1)));
   }
   meFilePreview->setPlainText(TOpened<TCMImportSource>(source)->GetFilePreview());
+  ApplySeparationTypeLayout(fixedWidth);
   const uint32_t count = mapping->FieldMappingsCount();
   grFieldMapping->setRowCount(int(count));
   for (uint32_t row = 0; row < count; ++row) {
@@ -1747,8 +1833,50 @@ TDeverirHandle TImportWizardFrame::FieldMappingOfRow(int row) const
   return item ? item->data(HandleRole).value<TDeverirHandle>() : 0;
 }
 
+void TImportWizardFrame::ApplySeparationTypeLayout(bool fixedWidth)
+{
+  meFilePreview->setVisible(!fixedWidth);
+  plFormatBreaks->setVisible(fixedWidth);
+  plFormatBreaks->setEnabled(fixedWidth);
+  QString caption = fixedWidth ? Translate(u"Fixed Width"_s) : Translate(u"File Preview"_s);
+  const QList<QTreeWidgetItem*> selected = vtObjects->selectedItems();
+  if (selected.size() == 1 && !selected.first()->text(0).isEmpty())
+    caption += u" ("_s + selected.first()->text(0) + u"):"_s;
+  else
+    caption += u':';
+  laResultPreview->setText(caption);
+}
+
+void TImportWizardFrame::BreaksEdited()
+{
+  if (!FSettingsMapping)
+    return;
+  {
+    TOpened<TCMImportTableMapping> mapping(FSettingsMapping);
+    TOpened<TCMImportSourceDataFormatting> formatting(mapping->SourceDataFormatting());
+    formatting->removeAllBreakLines();
+    for (const int position : plFormatBreaks->Breaks())
+      formatting->addBreakLine(position);
+  }
+  CCDeverir->importFormNotifyTableMappingPropertyChanged(FCSFormHandle, FSettingsMapping, TCMImport::ImportBreakLines);
+  FBreaksReread->start();
+}
+
+void TImportWizardFrame::RereadFieldsAfterBreaks()
+{
+  FBreaksReread->stop();
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync([service] { CCDeverir->importFormPrepareFieldMappings(service); },
+                     [this] { LoadTableSettings(); });
+}
+
 void TImportWizardFrame::SaveTableSettings()
 {
+  // Breaks set a moment ago: the fields they give are read before anything goes on.
+  if (FBreaksReread->isActive()) {
+    FBreaksReread->stop();
+    CCDeverir->importFormPrepareFieldMappings(FCSFormHandle);
+  }
   // A value format setting typed a moment ago reaches the core library first.
   FFormatControlFrame->postPendingChanges();
   for (int row = 0; row < grFieldMapping->rowCount(); ++row) {
@@ -1931,13 +2059,16 @@ void TImportWizardFrame::FormattingChanged()
       return formatting->readString(property, -1) == text;
     };
     const uint32_t encoding = cbEncoding->currentData().toUInt();
+    const int32_t separation = cbFieldSeparation->currentData().toInt();
     if (formatting->readUInt(TCMImportSourceDataFormatting::Encoding, -1) == encoding &&
+        formatting->GetFieldSeparationType() == separation &&
         unchanged(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text()) &&
         unchanged(TCMImportSourceDataFormatting::TextQualifier, edTextQualifier->text()) &&
         formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1) == uint32_t(edFieldNameRow->value()) &&
         formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1) == uint32_t(edFirstDataRow->value()))
       return;
     formatting->writeUInt(TCMImportSourceDataFormatting::Encoding, encoding, -1);
+    formatting->writeInt(TCMImportSourceDataFormatting::FieldSeparationType, separation, -1);
     formatting->writeString(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text(), -1);
     formatting->writeString(TCMImportSourceDataFormatting::TextQualifier, edTextQualifier->text(), -1);
     formatting->writeUInt(TCMImportSourceDataFormatting::FieldNameRow, uint32_t(edFieldNameRow->value()), -1);

@@ -41,6 +41,7 @@ class QAction;
 class QDropEvent;
 class QMenu;
 class TControlFrame;
+class TImportBreakRuler;
 struct TStringItem;
 
 class TImportWizardFrame : public QWidget, public TNotificationTarget {
@@ -131,10 +132,15 @@ public:
   QLineEdit* edTextQualifier;
   QSpinBox* edFieldNameRow;
   QSpinBox* edFirstDataRow;
+  // Delimited fields, or fixed-width ones split at the breaks set on the ruler.
+  QComboBox* cbFieldSeparation;
   // The source's value format (how dates, times, numbers and binary values stand in its texts):
   // the core library's pane, for the sources whose values may come as texts.
   TControlFrame* FFormatControlFrame;
+  // "File Preview" of a delimited file, or "Fixed Width" with the break ruler, and the group named.
+  QLabel* laResultPreview;
   QPlainTextEdit* meFilePreview;
+  TImportBreakRuler* plFormatBreaks;
   QTableWidget* grFieldMapping;
   // The field grid's menu.
   QAction* miSettingSelectAll;
@@ -281,6 +287,8 @@ private:
   void ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle mapping);
   void ShowTargetTable(QTreeWidgetItem* item, const QString& name, bool newTable);
   void SaveSourceStep();
+  // Marks the table rows that read the same file into the same target table, and their sources.
+  void MarkDuplicateMappings();
   // The sheet and table picker on sources, modal; whether the user confirmed.
   bool PickSheets(const QList<TDeverirHandle>& sources, TDeverirHandle selectMapping);
   // After an insertion: the picker on the inserted sources of several tables; those cancelled or
@@ -312,6 +320,11 @@ private:
   void UpdateCustomFieldColumn();
   void PrepareFieldMenu();
   void FormattingChanged();
+  // The preview of the selected group's file by its separation type, with its caption.
+  void ApplySeparationTypeLayout(bool fixedWidth);
+  // Breaks set on the ruler are written at once; the fields are read anew once the clicks pause.
+  void BreaksEdited();
+  void RereadFieldsAfterBreaks();
   void LoadModeStep();
   void SaveModeStep();
   void FillImportModes(const QList<TStringItem>& modes);
@@ -364,5 +377,6 @@ private:
   QList<std::pair<QString, TDeverirHandle>> FTargetFields;
   QElapsedTimer FProgressStartTime;
   QTimer* ttProgress;
+  QTimer* FBreaksReread;
   QList<std::pair<QWidget*, bool>> FDisabled;
 };

@@ -2971,6 +2971,50 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
   }
 }
 
+// Leaving profiling gives the panes back the sizes they had when it started, each time: starting
+// may enlarge the preview (and narrow the source tree) for the diagrams, but exiting leaves the
+// splitters as the user had them, in a window where the preview's default height is below the
+// profiling minimum and in one where the source tree gives way too.
+TEST_F(DataSourceDesigner, StartingAndExitingProfilingKeepsThePaneSizes)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 900}, designer));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  const QList<QSplitter*> splitters{designer->LeftSplitter(), designer->GridSplitter(),
+                                    designer->findChild<QSplitter*>(u"spColumns"_s)};
+  ASSERT_TRUE(splitters.last());
+  const auto sizes = [&splitters] {
+    QStringList all;
+    for (const QSplitter* splitter : splitters) {
+      QStringList numbers;
+      for (const int size : splitter->sizes())
+        numbers << QString::number(size);
+      all << numbers.join(u'/');
+    }
+    return all.join(u"  "_s).toStdString();
+  };
+  for (const QSize window : {QSize(1280, 900), QSize(800, 800)}) {
+    SCOPED_TRACE(window.width());
+    FWindow->resize(window);
+    ASSERT_TRUE(WaitUntil([&] { return designer->GridSplitter()->height() > 0; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const std::string before = sizes();
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+      QSignalSpy exited(profiling, &TDataSourceProfiling::Exited);
+      profiling->ExitButton()->click();
+      ASSERT_TRUE(WaitUntil([&] { return exited.count() > 0; }));
+      // Also once the layouts have run whatever passes were pending.
+      EXPECT_EQ(sizes(), before);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      EXPECT_TRUE(WaitUntil([&] { return sizes() == before; })) << sizes() << " instead of " << before;
+    }
+  }
+}
+
 // In a window of an everyday size, profiling opens the preview high enough for the whole title
 // row with each column's diagram and for every line of the statistics; the diagrams are clipped
 // to the titles, so no bar is painted over the scroll bars or past the grid at one or two device

@@ -14,6 +14,8 @@
 #include "model/CMChartsJoin.h"
 #include "model/CMObject.h"
 #include "datasource/FilterSortFrame.h"
+#include "widgets/FilterItem.h"
+#include "widgets/FilterNestedList.h"
 #include "widgets/FilterNestedListFrame.h"
 
 #include "../chart/ChartTabFixture.h"
@@ -26,6 +28,7 @@
 #include <QAbstractItemModel>
 #include <QTest>
 #include <QToolButton>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -313,6 +316,41 @@ TEST_F(PipelineStructureSettingForm, AnArrayActionSetInTheDialogIsKeptByTheNodeA
   Shown();
   EXPECT_EQ(CheckedAction(u"lines"_s), TChartsDataStructureSettingForm::meUnwindArray);
   EXPECT_EQ(PreviewRows(), 7);
+}
+
+// A collection's row filter names the type its value is read as ("[String]"), never "<?>", and
+// offers MongoDB's value types and the BSON types a field can be tested for.
+TEST_F(PipelineStructureSettingForm, TheRowFilterNamesItsValuesTypeAndOffersTheTypes)
+{
+  Shown();
+  TFilterNestedListFrame* bar = FForm->FilterBar();
+  const auto texts = [](const TFilterChoices& choices) {
+    QStringList shown;
+    for (const TFilterChoice& choice : choices)
+      shown << choice.Text;
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return !bar->FilterList()->FilterValueTypeList().isEmpty() && !bar->FilterList()->MongoFieldTypeList().isEmpty();
+  }));
+  EXPECT_EQ(texts(bar->FilterList()->FilterValueTypeList()),
+            (QStringList{u"String"_s, u"Number"_s, u"Date"_s, u"ObjectId"_s}));
+  for (const QString& name : {u"string"_s, u"int"_s, u"date"_s, u"objectId"_s, u"array"_s})
+    EXPECT_TRUE(texts(bar->FilterList()->MongoFieldTypeList()).contains(name)) << name.toStdString();
+
+  TFilterItem byStatus(FilterCriteriaCode::Equal, u"shipped"_s);
+  byStatus.FieldName = u"status"_s;
+  bar->FilterList()->AddFilterItem(byStatus);
+  const auto shown = [bar] {
+    QStringList labels;
+    for (const QLabel* label : bar->findChildren<QLabel*>())
+      if (label->isVisible() && !label->text().isEmpty())
+        labels << label->text();
+    return labels;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return shown().contains(u"shipped"_s) && shown().contains(u"[String]"_s); }))
+    << shown().join(u" | "_s).toStdString();
+  EXPECT_FALSE(shown().contains(u"<?>"_s));
 }
 
 // On a screen of 800 x 500 logical pixels the dialog, of 1080 x 720 otherwise, opens inside it

@@ -3,6 +3,7 @@
 // stopped from a paused start, refusals that keep the wizard on its step with the core library's
 // reason (a file that cannot be read named in it), and the steps pictured in both themes.
 #include "import/ImportWizardFrame.h"
+#include "import/ImportBreakRuler.h"
 #include "import/ImportCustomField.h"
 #include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportOptionDialogs.h"
@@ -32,6 +33,10 @@
 #include "support/Waiting.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -323,6 +328,64 @@ TEST_F(ImportWizardFrame, AChangedDelimiterReadsTheFieldsAnew)
   AndWait([&] { Q_EMIT FFrame->edFieldDelimiter->editingFinished(); });
   ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 1);
   EXPECT_EQ(FFrame->grFieldMapping->item(0, TImportWizardFrame::fcSource)->text(), u"left;right"_s);
+}
+
+// A fixed-width file is split where the user sets breaks on the ruler: a click makes a break, a
+// drag moves it, a double click on a free column leaves nothing behind and one on a break deletes
+// it, a click in the first visible column makes none; the fields read anew follow the breaks and
+// the rows imported are split there.
+TEST_F(ImportWizardFrame, BreaksSetOnTheRulerSplitAFixedWidthFile)
+{
+  Prepare(WriteFile(u"stock.txt"_s, "no.item price\n001tea  2.50 \n002cake 4.00 \n003scone1.25 \n"), ImportTypeText);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_TRUE(FFrame->laResultPreview->text().startsWith(u"File Preview"_s)) << FFrame->laResultPreview->text().toStdString();
+  EXPECT_FALSE(FFrame->plFormatBreaks->isVisible());
+  const int fixed = FFrame->cbFieldSeparation->findData(1);
+  AndWait([&] {
+    FFrame->cbFieldSeparation->setCurrentIndex(fixed);
+    Q_EMIT FFrame->cbFieldSeparation->activated(fixed);
+  });
+  TImportBreakRuler* ruler = FFrame->plFormatBreaks;
+  ASSERT_TRUE(ruler->isVisible());
+  EXPECT_FALSE(FFrame->meFilePreview->isVisible());
+  EXPECT_EQ(FFrame->laResultPreview->text(), u"Fixed Width (stock):"_s);
+  QWidget* box = ruler->PaintBox();
+  const auto at = [&](int column) { return QPoint(column * ruler->CellWidth() + ruler->CellWidth() / 2, box->height() / 2); };
+
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(0));
+  EXPECT_TRUE(ruler->Breaks().isEmpty());
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(3));
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(10));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 10}));
+  // Dragged from column 10 to 8.
+  QTest::mousePress(box, Qt::LeftButton, {}, at(10));
+  QTest::mouseMove(box, at(8));
+  QTest::mouseRelease(box, Qt::LeftButton, {}, at(8));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8}));
+  QTest::mouseDClick(box, Qt::LeftButton, {}, at(5));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8}));
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(11));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8, 11}));
+  // The last break deleted by a double click; the fields are read anew once the clicks pause.
+  AndWait([&] { QTest::mouseDClick(box, Qt::LeftButton, {}, at(11)); });
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8}));
+  QStringList fields;
+  for (int row = 0; row < FFrame->grFieldMapping->rowCount(); ++row)
+    fields << FFrame->grFieldMapping->item(row, TImportWizardFrame::fcSource)->text().trimmed();
+  EXPECT_EQ(fields, (QStringList{u"no."_s, u"item"_s, u"price"_s}));
+  // Scrolled to column 20, a click in the third visible column makes the break 23.
+  ruler->HorizontalBar()->setValue(20);
+  QTest::mouseClick(box, Qt::LeftButton, {}, at(3));
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8, 23}));
+  AndWait([&] { QTest::mouseDClick(box, Qt::LeftButton, {}, at(3)); });
+  EXPECT_EQ(ruler->Breaks(), (QList<int>{3, 8}));
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT trim(\"no.\"), trim(item), trim(price) FROM stock ORDER BY 1"_s),
+            (QStringList{u"001|tea|2.5"_s, u"002|cake|4.0"_s, u"003|scone|1.25"_s}));
 }
 
 TEST_F(ImportWizardFrame, BackOnTheFirstStepOfANewImportHandsBackToTheHost)
@@ -962,12 +1025,88 @@ TEST_F(ImportWizardFrame, FilesDroppedOnTheSourceListBecomeSourcesInOrder)
     sources.append(FFrame->vtSourceFile->topLevelItem(i)->text(0));
   EXPECT_EQ(sources, (QStringList{u"first.csv"_s, u"second.csv"_s, u"third.json"_s}));
 
+  // Files dropped on a row (here the first source's table row) go after that row's source, in
+  // their order; dropped below the rows they go at the end, whichever row is selected.
+  const auto dropOn = [&](const QPoint& point, const QStringList& paths) {
+    QMimeData files;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+      urls << QUrl::fromLocalFile(path);
+    files.setUrls(urls);
+    QDragEnterEvent entered(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &entered);
+    QDropEvent dropped(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    AndWait([&] { QApplication::sendEvent(viewport, &dropped); });
+    EXPECT_TRUE(dropped.isAccepted());
+  };
+  const auto shownSources = [&] {
+    QStringList names;
+    for (int i = 0; i < FFrame->vtSourceFile->topLevelItemCount(); ++i)
+      names.append(FFrame->vtSourceFile->topLevelItem(i)->text(0));
+    return names;
+  };
+  const auto importOrder = [&] {
+    TDeverirHandle handle = 0;
+    {
+      TOpened<TCMImportWizardForm> form(CCDeverir->obtainFormServiceCMFormRef(FForm));
+      handle = form->Import();
+    }
+    TOpened<TCMImport> import(handle);
+    QStringList names;
+    for (uint32_t i = 0; i < import->ImportSourcesCount(); ++i)
+      names.append(QFileInfo(import->GetSourceFile(int32_t(i))).fileName());
+    return names;
+  };
+  QTreeWidgetItem* firstTable = MappingItem(0);
+  ASSERT_TRUE(firstTable);
+  dropOn(FFrame->vtSourceFile->visualItemRect(firstTable).center(),
+         {WriteFile(u"fourth.csv"_s, "d\n4\n"), WriteFile(u"fifth.csv"_s, "e\n5\n")});
+  const QStringList afterFirst{u"first.csv"_s, u"fourth.csv"_s, u"fifth.csv"_s, u"second.csv"_s, u"third.json"_s};
+  EXPECT_EQ(shownSources(), afterFirst);
+  EXPECT_EQ(importOrder(), afterFirst);
+  FFrame->vtSourceFile->setCurrentItem(FFrame->vtSourceFile->topLevelItem(0));
+  dropOn(QPoint(10, viewport->height() - 2), {WriteFile(u"sixth.csv"_s, "f\n6\n")});
+  EXPECT_EQ(shownSources(), afterFirst + QStringList{u"sixth.csv"_s});
+
   // A drag that carries no local file is refused.
   QMimeData remote;
   remote.setUrls({QUrl(u"https://example.com/remote.csv"_s)});
   QDragEnterEvent refused(at.toPoint(), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &refused);
   EXPECT_FALSE(refused.isAccepted());
+}
+
+// A file added twice into the same target table warns on both table rows and their sources,
+// with the reason in the row's hint; another target table for one of them takes both marks away.
+TEST_F(ImportWizardFrame, TheSameFileIntoTheSameTableIsMarkedAsADuplicateMapping)
+{
+  const QString path = WriteFile(u"orders.csv"_s, "id\n1\n");
+  Prepare(path);
+  QWidget* viewport = FFrame->vtSourceFile->viewport();
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(path)});
+  const QPoint below(10, viewport->height() - 2);
+  QDragEnterEvent entered(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &entered);
+  QDropEvent dropped(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  AndWait([&] { QApplication::sendEvent(viewport, &dropped); });
+  ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 2);
+  const QString hint = u"Duplicate mapping: The same source file path is repeatedly specified for the same target table"_s;
+  const auto warned = [&](const QTreeWidgetItem* item) { return !item->icon(0).isNull(); };
+  for (int source = 0; source < 2; ++source) {
+    QTreeWidgetItem* row = MappingItem(source);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(1), u"orders"_s);
+    EXPECT_TRUE(warned(row)) << source;
+    EXPECT_TRUE(warned(row->parent())) << source;
+    EXPECT_EQ(row->toolTip(0), hint);
+  }
+  MappingItem(1)->setText(1, u"orders_copy"_s);
+  for (int source = 0; source < 2; ++source) {
+    EXPECT_FALSE(warned(MappingItem(source))) << source;
+    EXPECT_FALSE(warned(MappingItem(source)->parent())) << source;
+    EXPECT_TRUE(MappingItem(source)->toolTip(0).isEmpty());
+  }
 }
 
 // Another import type from the host: the steps follow its support flags.
