@@ -737,9 +737,12 @@ bool TDeverirGrid::ClearSelectedCellChanges()
 {
   if (!FDataset || !FModel || !FDataset->Active() || FDataset->ReadOnly() || !selectionModel())
     return false;
+  // As in a multi-cell edit, the cells of frozen columns are not part of the selection's undo.
   QModelIndexList cells = selectionModel()->selectedIndexes();
   if (cells.isEmpty() && currentIndex().isValid())
     cells.append(currentIndex());
+  else
+    cells.removeIf([this](const QModelIndex& index) { return IsFrozenColumn(index.column()); });
   bool cleared = false;
   for (const QModelIndex& index : cells)
     if (FDataset->CellIsChanged(index.column(), index.row())) {
