@@ -76,8 +76,9 @@ void TDataEditFrame::ArmCellEditRelay()
   // the one the text was typed for.
   if (FPendingCells.isEmpty()) {
     const QModelIndex editing = FGrid->currentIndex();
+    // Frozen columns stay out of a multi-cell edit: they hold what identifies the rows.
     for (const QModelIndex& index : FGrid->selectionModel()->selectedIndexes())
-      if (index != editing)
+      if (index != editing && !FGrid->IsFrozenColumn(index.column()))
         FPendingCells.append(index);
     // The cells and what they held before the editor opened, taken once for its whole edit.
     if (FCellEditCells.isEmpty() && !FPendingCells.isEmpty()) {

@@ -62,6 +62,12 @@ QIcon EditButtonIcon(const QWidget* editor)
 // The theme a cell is drawn in: the grid's own, as the style applies it.
 TDeverirTheme CellTheme(const QWidget* widget) { return DrawsDark(widget) ? themeDark : themeWindows; }
 
+// Binary columns hold bytes, not text.
+bool IsBinaryFieldType(TCMDatasetFieldType type)
+{
+  return type == DatasetFieldTypeBlob || type == DatasetFieldTypeBinary;
+}
+
 } // namespace
 
 void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -647,7 +653,7 @@ void TDeverirGrid::SetZoomRatio(double ratio)
 
 void TDeverirGrid::ZoomStep(bool stepIn) { SetZoomRatio(NextGridZoomRatio(FZoomRatio, stepIn)); }
 
-QList<TGridCopyLine> TDeverirGrid::CopyLines(bool copyData, bool copyFieldName) const
+QList<TGridCopyLine> TDeverirGrid::CopyLines(bool copyData, bool copyFieldName, QList<TGridCopyLine>* shownLines) const
 {
   QList<TGridCopyLine> lines;
   if (!FModel || !selectionModel())
@@ -670,19 +676,32 @@ QList<TGridCopyLine> TDeverirGrid::CopyLines(bool copyData, bool copyFieldName) 
     for (const int column : columns)
       names.append(FDataset->FieldInfos().at(column).FieldName);
     lines.append(names);
+    if (shownLines)
+      shownLines->append(names);
   }
   if (!copyData)
     return lines;
   for (const int row : rows) {
     FDataset->LoadRows(row, 1);
     TGridCopyLine line;
+    TGridCopyLine shown;
     for (const int column : columns) {
-      if (FDataset->CellIsNull(column, row))
+      if (FDataset->CellIsNull(column, row)) {
         line.append(std::nullopt);
-      else
-        line.append(FDataset->StringData(column, row));
+        shown.append(std::nullopt);
+        continue;
+      }
+      const QString value = FDataset->StringData(column, row);
+      line.append(value);
+      // Binary data is no text another program could take: the plain text names it instead.
+      shown.append(IsBinaryFieldType(FDataset->FieldInfos().at(column).FieldType) &&
+                       FDataset->GetRecordInfoDataSize(column, row) > 0
+                     ? GridBlobConstant
+                     : value);
     }
     lines.append(line);
+    if (shownLines)
+      shownLines->append(shown);
   }
   return lines;
 }
@@ -691,9 +710,10 @@ void TDeverirGrid::Copy(bool copyData, bool copyFieldName)
 {
   if ((!copyData && !copyFieldName) || !FDataset)
     return;
-  const QList<TGridCopyLine> lines = CopyLines(copyData, copyFieldName);
+  QList<TGridCopyLine> shownLines;
+  const QList<TGridCopyLine> lines = CopyLines(copyData, copyFieldName, &shownLines);
   auto* mime = new QMimeData();
-  mime->setText(GridCopyText(lines));
+  mime->setText(GridCopyText(shownLines));
   mime->setData(GridCopyMimeType, GridCopyBlock(lines));
   QGuiApplication::clipboard()->setMimeData(mime);
 }
@@ -821,9 +841,12 @@ bool TDeverirGrid::ClearSelectedCellChanges()
 {
   if (!FDataset || !FModel || !FDataset->Active() || FDataset->ReadOnly() || !selectionModel())
     return false;
+  // As in a multi-cell edit, the cells of frozen columns are not part of the selection's undo.
   QModelIndexList cells = selectionModel()->selectedIndexes();
   if (cells.isEmpty() && currentIndex().isValid())
     cells.append(currentIndex());
+  else
+    cells.removeIf([this](const QModelIndex& index) { return IsFrozenColumn(index.column()); });
   bool cleared = false;
   for (const QModelIndex& index : cells)
     if (FDataset->CellIsChanged(index.column(), index.row())) {

@@ -238,8 +238,9 @@ public:
 
   // Copy of the selection: the plain text and the private block, both on the clipboard at once.
   void Copy(bool copyData, bool copyFieldName);
-  // The lines Copy puts there, field names first when asked.
-  QList<TGridCopyLine> CopyLines(bool copyData, bool copyFieldName) const;
+  // The lines Copy puts in the block, field names first when asked; shownLines gets the lines of
+  // the plain text, where a binary value stands as GridBlobConstant.
+  QList<TGridCopyLine> CopyLines(bool copyData, bool copyFieldName, QList<TGridCopyLine>* shownLines = nullptr) const;
 
   // Copy As: the host answers each row's statement (0-based rows); an unassigned answer makes
   // its copy do nothing.

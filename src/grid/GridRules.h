@@ -14,6 +14,9 @@
 // The clipboard format of the grid's private copy block.
 inline const QString GridCopyMimeType = QStringLiteral("application/x-deverirgrid-copy");
 
+// What the plain text of a copy holds for a binary value; the private block keeps the value.
+inline const QString GridBlobConstant = QStringLiteral("(BLOB)");
+
 // One copied line: a value per copied column, nullopt for NULL.
 using TGridCopyLine = QList<std::optional<QString>>;
 

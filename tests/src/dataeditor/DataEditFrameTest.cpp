@@ -703,6 +703,40 @@ TEST_F(DataEditFrameTest, EscapeCancelsAMultiCellEditWholeAndEnterOrARefusalTake
   EXPECT_TRUE(status.contains(u"Nothing was changed."_s)) << status.toStdString();
 }
 
+// A range reaching into a frozen column: the typed value goes to the other cells of the range but
+// never into the frozen column's cells, and Escape then takes back only what the edit wrote.
+TEST_F(DataEditFrameTest, AMultiCellEditLeavesTheFrozenColumnsOut)
+{
+  SetOption(DeverirOptions.AutoApplyChanges, false);
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  Grid()->SetFixedCols(2);
+  ASSERT_TRUE(Grid()->IsFrozenColumn(1));
+  const auto shown = [&](int row, int column) { return Grid()->model()->index(row, column).data().toString(); };
+  const QStringList names{shown(1, 1), shown(2, 1), shown(3, 1)};
+  const QStringList numbers{shown(1, 2), shown(2, 2), shown(3, 2)};
+  Grid()->setFocus();
+  Grid()->selectionModel()->setCurrentIndex(Grid()->model()->index(1, 2), QItemSelectionModel::NoUpdate);
+  Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(1, 1), Grid()->model()->index(3, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(Grid(), Qt::Key_7);
+  ASSERT_NE(Grid()->CellEditor(), nullptr);
+  QTest::keyClick(Grid()->CellEditor(), Qt::Key_Return);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->IsEditing() && !FFrame->CellEditPending(); }, GenerousMs));
+  EXPECT_EQ(QStringList({shown(1, 1), shown(2, 1), shown(3, 1)}), names);
+  EXPECT_EQ(shown(2, 2), shown(1, 2));
+  EXPECT_EQ(shown(3, 2), shown(1, 2));
+  EXPECT_NE(shown(1, 2), numbers.at(0));
+  EXPECT_EQ(FFrame->PendingRecordCount(), 3);
+  // Escape outside the editor over the same range takes the numbers back.
+  Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(1, 1), Grid()->model()->index(3, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(Grid(), Qt::Key_Escape);
+  EXPECT_EQ(QStringList({shown(1, 2), shown(2, 2), shown(3, 2)}), numbers);
+  EXPECT_EQ(QStringList({shown(1, 1), shown(2, 1), shown(3, 1)}), names);
+  EXPECT_EQ(FFrame->PendingRecordCount(), 0);
+}
+
 TEST_F(DataEditFrameTest, F2OpensTheCellEditorAndThenHandsTheEditOverToTheTextSideEditor)
 {
   SetOption(DeverirOptions.AutoApplyChanges, false);

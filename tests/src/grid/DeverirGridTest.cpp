@@ -45,6 +45,32 @@ TEST_F(DeverirGridTest, ACopyPutsTheTextAndTheBlockWithNullApart)
   EXPECT_EQ(FGrid->SelectionSummary(), u"2 rows and 2 columns selected"_s);
 }
 
+// Ctrl+C over a binary column: the plain text names a binary value "(BLOB)", shows an empty one
+// as the grid does and a NULL as nothing, while the private block keeps every value whole, NULL
+// apart.
+TEST_F(DeverirGridTest, ACopiedBinaryValueIsNamedInTheTextAndWholeInTheBlock)
+{
+  Exec("CREATE TABLE files (id INTEGER PRIMARY KEY, label TEXT, data BLOB)");
+  Exec("INSERT INTO files VALUES (1, 'a', x'00FF10'), (2, 'b', x''), (3, 'c', NULL)");
+  FGrid.reset();
+  FDataset.reset();
+  Engine::TakeItem(std::exchange(FHandle, 0));
+  OpenTable(u"files"_s);
+  ShowGrid();
+  ASSERT_EQ(FDataset->FieldInfos().at(2).FieldType, DatasetFieldTypeBlob);
+  SelectRange(0, 1, 2, 2);
+  FGrid->setFocus();
+  QTest::keyClick(FGrid.get(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->text(), u"a\t(BLOB)\r\nb\t0x\r\nc\t"_s);
+  const QList<TGridCopyLine> lines = ReadGridCopyBlock(copied->data(GridCopyMimeType));
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines.at(0).at(1), std::optional<QString>(FDataset->StringData(2, 0)));
+  EXPECT_NE(lines.at(0).at(1), std::optional<QString>(GridBlobConstant));
+  EXPECT_EQ(lines.at(2).at(1), std::nullopt);
+}
+
 // Shift with a move down the rows selects nothing while nothing is selected: the current row moves
 // (and back up); once a cell is selected, the same keys extend the selection from it.
 TEST_F(DeverirGridTest, ShiftMovesWithoutSelectingUntilSomethingIsSelected)
