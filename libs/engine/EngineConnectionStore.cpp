@@ -155,20 +155,28 @@ void FillStoredList(TDeverirHandle accessor, int32_t number, TPropertyKind kind,
 void FillStoredObject(TDeverirHandle object, const QJsonObject& json);
 
 // Children that creation made already (the settings of a server, its tunnels) take the stored
-// values in their order; the others are made anew.
+// values in their order; the others are made anew. Children the stored list no longer holds go, so
+// that an entry removed in an edited copy (an attached database, a listed database, a member) is
+// removed from the object the copy is saved into.
 void FillStoredChildren(TDeverirHandle accessor, TDeverirHandle object, int32_t number, const QJsonArray& items)
 {
   const std::optional<TPropertyValue> held = ReadObjectProperty(object, number);
   const TObjectList existing = held ? std::get<TObjectList>(*held) : TObjectList{};
+  TObjectList filled;
   for (qsizetype i = 0; i < items.size(); ++i) {
     const QJsonObject item = items[i].toObject();
     const int32_t type = item.value(u"type"_s).toInt();
     TDeverirHandle child = size_t(i) < existing.size() && ObjectTypeOf(existing[size_t(i)]) == type
                              ? existing[size_t(i)]
                              : InsertNewObject(accessor, number, type, -1);
-    if (child)
+    if (child) {
       FillStoredObject(child, item);
+      filled.push_back(child);
+    }
   }
+  for (const TDeverirHandle old : existing)
+    if (std::find(filled.begin(), filled.end(), old) == filled.end())
+      RemoveObject(0, accessor, number, old, false);
 }
 
 void FillStoredObject(TDeverirHandle object, const QJsonObject& json)

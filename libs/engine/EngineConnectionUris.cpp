@@ -6,6 +6,8 @@
 #include "EngineObjectStore.h"
 #include "EngineServerConnections.h"
 #include "EngineTexts.h"
+#include "EngineNotifications.h"
+#include "EngineVariants.h"
 
 #include "cc_engine.h"
 
@@ -225,6 +227,36 @@ uint8_t OpenOwnUri(TDeverirHandle context, const QString& uri)
   return 1;
 }
 
+// The window that asked for a URI through the user information's "subject" (a weak pointer in a
+// variant map, as the new-connection picker hands it over); nil for any other caller.
+void* RequestingWindow(void* userInfo)
+{
+  const auto map = TDeverirHandle(reinterpret_cast<uintptr_t>(userInfo));
+  return map ? VariantAsWeakPointer(VariantMapGet(map, "subject")) : nullptr;
+}
+
+// A connection URI asked for by a window opens that window's connection dialog on it: the
+// request names the window, the URI's connection type and provider, and the URI itself. Nothing is
+// saved here; the dialog saves what the user confirms.
+uint8_t RequestConnectionForm(TDeverirHandle context, const QString& uri, void* window)
+{
+  QString error;
+  const std::optional<TConnectionUri> connection = ParseConnectionUri(uri, error);
+  if (!connection) {
+    ShowUriError(error);
+    return 0;
+  }
+  const TDeverirHandle request = VariantMapCreate();
+  VariantMapSet(request, "subject", VariantCreateWeakPointer(window));
+  VariantMapSet(request, "connType", VariantCreateInt(ConnTypeOfKind(connection->Kind)));
+  VariantMapSet(request, "serviceProvider", VariantCreateInt(0));
+  VariantMapSet(request, "uri", VariantCreateString(uri.toUtf8()));
+  VariantMapSet(request, "isDeverirURI", VariantCreateBool(true));
+  NotificationPostToContext(context, "RequestOpenConnectionForm", 0, reinterpret_cast<void*>(uintptr_t(request)));
+  VariantMapDelete(request);
+  return 1;
+}
+
 void AppendServerLines(TDeverirHandle server, TDeverirHandle values, int lineCount)
 {
   const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
@@ -263,10 +295,11 @@ void GenerateURI(TDeverirHandle context, TDeverirHandle hCMBase, const char* /*f
   *uri = text.isEmpty() ? nullptr : DuplicateText(text.toUtf8());
 }
 
-// A URI of this program that names a connection adds it to the saved connections; any other text
-// is refused with an error that says why, as is every URI asked for under a feature (the engine
-// serves no on-premises cloud server).
-uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* /*userInfo*/)
+// A URI of this program that names a connection adds it to the saved connections, or, asked for by
+// a window (the user information's "subject"), opens that window's connection dialog on it; any
+// other text is refused with an error that says why, as is every URI asked for under a feature
+// (the engine serves no on-premises cloud server).
+uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* userInfo)
 {
   if (ContextObject(context) == 0 || !uri)
     return 0;
@@ -279,6 +312,8 @@ uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHa
     ShowUriError(QString::fromUtf8(FeatureUriError));
     return 0;
   }
+  if (void* window = RequestingWindow(userInfo))
+    return RequestConnectionForm(context, text, window);
   return OpenOwnUri(context, text);
 }
 

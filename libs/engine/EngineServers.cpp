@@ -267,6 +267,7 @@ void RegisterSubObjectTypes()
 
 int32_t ServerTypeOf(TServerKind kind) { return ServerKinds[size_t(KindColumnOf(kind))].ServerType; }
 int32_t SettingsTypeOf(TServerKind kind) { return ServerKinds[size_t(KindColumnOf(kind))].SettingsType; }
+int32_t ConnTypeOfKind(TServerKind kind) { return ServerKinds[size_t(KindColumnOf(kind))].ConnType; }
 int32_t ServerChildrenProperty(TServerKind kind) { return ServerKinds[size_t(KindColumnOf(kind))].Children; }
 
 int32_t ServerChildrenPropertyOf(TDeverirHandle server)

@@ -117,6 +117,8 @@ inline constexpr int DataSourceName = 68;
 } // namespace SettingsKey
 
 int32_t ServerTypeOf(TServerKind kind);
+// The core library's connection type (TCCConnType) of the kind.
+int32_t ConnTypeOfKind(TServerKind kind);
 int32_t SettingsTypeOf(TServerKind kind);
 // The kind of a server or settings object type; nothing for any other type.
 std::optional<TServerKind> ServerKindOfType(int32_t type);

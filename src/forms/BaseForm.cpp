@@ -78,7 +78,9 @@ void TBaseForm::DisableControls(QWidget* control, TEnableDisableBookmark& bookma
     DisableControls(child, bookmark, focused);
     if (bookmark.ControlsDict().contains(child))
       continue;
-    bookmark.ControlsDict().insert(child, child->isEnabled());
+    // The control's own switch, not what its parent makes of it: a control below a disabled panel
+    // comes back enabled, to follow that panel when it is enabled again.
+    bookmark.ControlsDict().insert(child, !child->testAttribute(Qt::WA_ForceDisabled));
     if (child == focused)
       bookmark.SetFocusedControl(child);
     if (child != FFocusTrap)

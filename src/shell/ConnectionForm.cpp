@@ -539,15 +539,21 @@ QWidget* TConnectionForm::CreateDatabasesPage()
   lvCustomDatabase->addActions({miSelectAll, miUnselectAll});
   connect(miSelectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(true); });
   connect(miUnselectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(false); });
-  lvAttachDatabase = new QListWidget;
+  lvAttachDatabase = new QTreeWidget;
   lvAttachDatabase->setObjectName(u"lvAttachDatabase"_s);
+  lvAttachDatabase->setRootIsDecorated(false);
+  lvAttachDatabase->setHeaderLabels({Translate(u"Name"_s), Translate(u"File"_s), Translate(u"Encrypted"_s)});
   auto* buttons = new QHBoxLayout;
   btAddDB = new QPushButton(Translate(u"Add Database to List"_s));
   btAddDB->setObjectName(u"btAddDB"_s);
   btRemoveDB = new QPushButton(Translate(u"Remove Database from List"_s));
   btRemoveDB->setObjectName(u"btRemoveDB"_s);
-  buttons->addWidget(btAddDB);
-  buttons->addWidget(btRemoveDB);
+  btAttachDatabase = new QPushButton(Translate(u"Attach Database"_s));
+  btAttachDatabase->setObjectName(u"btAttachDatabase"_s);
+  btDetachDatabase = new QPushButton(Translate(u"Detach Database"_s));
+  btDetachDatabase->setObjectName(u"btDetachDatabase"_s);
+  for (QPushButton* button : {btAddDB, btRemoveDB, btAttachDatabase, btDetachDatabase})
+    buttons->addWidget(button);
   buttons->addStretch();
   layout->addWidget(ckAdvDatabase);
   layout->addWidget(lvCustomDatabase, 1);
@@ -573,6 +579,9 @@ QWidget* TConnectionForm::CreateDatabasesPage()
       AddCustomDatabase(name);
   });
   connect(btRemoveDB, &QPushButton::clicked, this, [this] { delete lvCustomDatabase->currentItem(); });
+  connect(btAttachDatabase, &QPushButton::clicked, this, &TConnectionForm::AttachDatabaseClick);
+  // The detached file's entry goes when the settings are next saved.
+  connect(btDetachDatabase, &QPushButton::clicked, this, [this] { delete lvAttachDatabase->currentItem(); });
   UpdateCustomDatabaseControls();
   return page;
 }
@@ -936,6 +945,8 @@ void TConnectionForm::SetupControls()
   btAddDB->setVisible(!sqlite);
   btRemoveDB->setVisible(!sqlite);
   lvAttachDatabase->setVisible(sqlite);
+  btAttachDatabase->setVisible(sqlite);
+  btDetachDatabase->setVisible(sqlite);
 
   // SSL rows by kind.
   const bool pg = FConnType == ccPGSQL, mysqlLike = FConnType == ccMYSQL || FConnType == ccMARIADB;

@@ -272,6 +272,8 @@ private:
   void UpdateCustomDatabaseControls();
   void CustomDatabasesArrived(TDeverirHandle settings, bool read, const QStringList& names, const QString& error);
   void SaveCustomDatabases();
+  void AttachDatabaseClick();
+  void SaveAttachedDatabases();
   void URIApplyClick();
   void CloseURIPanel();
   void SetConnPanelEnabled(bool enabled);
@@ -379,8 +381,8 @@ private:
   // Databases.
   QCheckBox* ckAdvDatabase = nullptr;
   QTreeWidget* lvCustomDatabase = nullptr;
-  QListWidget* lvAttachDatabase = nullptr;
-  QPushButton *btAddDB = nullptr, *btRemoveDB = nullptr;
+  QTreeWidget* lvAttachDatabase = nullptr; // SQLite: name, file, "Encrypted"; a loaded row holds its entry
+  QPushButton *btAddDB = nullptr, *btRemoveDB = nullptr, *btAttachDatabase = nullptr, *btDetachDatabase = nullptr;
   // SSL.
   QCheckBox *ckSSL = nullptr, *ckSSLAuthen = nullptr, *ckVerifyCACert = nullptr;
   QComboBox* cbPGSSLMode = nullptr;

@@ -155,6 +155,14 @@ void TConnectionURIPanel::ShowURIs(const QString& deverirUri, const QString& dat
   meDeverirURI->setFocus();
 }
 
+void TConnectionURIPanel::ShowForEntry(const QString& title, const QString& caption)
+{
+  ShowURIs(QString(), QString(), false, QString());
+  laTitle->setText(title);
+  laURITitle->setText(caption);
+  btCopyToClipboard->hide();
+}
+
 bool TConnectionURIPanel::ShowsDeverirURI() const { return !meDatabaseURI->isVisibleTo(this); }
 
 QString TConnectionURIPanel::ShownText() const

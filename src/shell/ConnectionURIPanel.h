@@ -34,6 +34,9 @@ public:
   // withDatabaseUri (the database's form titled databaseCaption, "MongoDB URI").
   void ShowURIs(const QString& deverirUri, const QString& databaseUri, bool withDatabaseUri,
                 const QString& databaseCaption);
+  // Shows the panel over its parent for a URI the user enters (no copy button, no choice of
+  // form), titled title, its box empty and captioned caption; Apply waits for a text.
+  void ShowForEntry(const QString& title, const QString& caption);
   // Whether the text shown now is the program's own form.
   bool ShowsDeverirURI() const;
   QString ShownText() const;
@@ -42,6 +45,7 @@ public:
 
   QPushButton* ApplyButton() const { return btApply; }
   QPushButton* CopyButton() const { return btCopyToClipboard; }
+  QPushButton* CancelButton() const { return btCancel; }
   QPlainTextEdit* DeverirMemo() const { return meDeverirURI; }
   QPlainTextEdit* DatabaseMemo() const { return meDatabaseURI; }
   QRadioButton* DatabaseChoice() const { return rbDatabaseURI; }

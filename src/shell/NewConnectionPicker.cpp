@@ -2,6 +2,13 @@
 
 #include "shell/ConnectionEditorHost.h"
 #include "shell/ConnectionPickerControls.h"
+#include "shell/ConnectionURIPanel.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "engine/CCDeverir.h"
+#include "forms/EnableDisableBookmark.h"
+#include "forms/WDialogs.h"
+#include "model/CONotificationCenter.h"
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirTheme.h"
@@ -68,6 +75,9 @@ bool HasKeyword(const TConnectionButton* button, const QString& upperText)
 
 } // namespace
 
+DEVERIR_NOTIFICATION_TABLE(TConnectionDialogForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TConnectionDialogForm, OnRequestOpenConnectionForm))
+
 TConnectionDialogForm::TConnectionDialogForm(TConnectionEditorFactory& editors, QWidget* owner)
     : TBaseForm(owner), FEditors(editors)
 {
@@ -75,9 +85,16 @@ TConnectionDialogForm::TConnectionDialogForm(TConnectionEditorFactory& editors, 
   SetLocalization();
   resize(900, 700);
   SetFitsScreenOnShow(true);
+  if (CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnRequestOpenConnectionForm"_s, u"RequestOpenConnectionForm"_s, 0,
+                                      nullptr);
 }
 
-TConnectionDialogForm::~TConnectionDialogForm() = default;
+TConnectionDialogForm::~TConnectionDialogForm()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
 
 void TConnectionDialogForm::BuildLayout()
 {
@@ -143,6 +160,10 @@ void TConnectionDialogForm::BuildLayout()
 
   auto* bottom = new QHBoxLayout();
   bottom->setContentsMargins(8, 8, 8, 8);
+  btNewConnWithURI = new QPushButton(this);
+  btNewConnWithURI->setObjectName(u"btNewConnWithURI"_s);
+  btNewConnWithURI->setAutoDefault(false);
+  bottom->addWidget(btNewConnWithURI);
   bottom->addStretch();
   btBack = new QPushButton(this);
   btNext = new QPushButton(this);
@@ -161,6 +182,10 @@ void TConnectionDialogForm::BuildLayout()
 
   connect(beSearch, &QLineEdit::textChanged, tiSearch, qOverload<>(&QTimer::start));
   connect(tiSearch, &QTimer::timeout, this, [this] { Search(beSearch->text()); });
+  FURIPanel = new TConnectionURIPanel(this);
+  connect(FURIPanel, &TConnectionURIPanel::ApplyClicked, this, &TConnectionDialogForm::GoNext);
+  connect(FURIPanel, &TConnectionURIPanel::CancelClicked, this, &TConnectionDialogForm::ShowPicker);
+  connect(btNewConnWithURI, &QPushButton::clicked, this, &TConnectionDialogForm::ShowURIPanel);
   connect(btNext, &QPushButton::clicked, this, &TConnectionDialogForm::GoNext);
   connect(btBack, &QPushButton::clicked, this, &TConnectionDialogForm::ShowPicker);
   connect(btCancel, &QPushButton::clicked, this, &TConnectionDialogForm::reject);
@@ -194,6 +219,7 @@ void TConnectionDialogForm::BuildLayout()
 void TConnectionDialogForm::SetLocalization()
 {
   PopupRecents->actions().first()->setText(Translate(u"Clear All Recents"_s));
+  btNewConnWithURI->setText(Translate(u"New Connection with URI"_s) + u"..."_s);
   btBack->setText(Translate(u"Back"_s));
   btNext->setText(Translate(u"Next"_s));
   btCancel->setText(Translate(u"Cancel"_s));
@@ -711,7 +737,7 @@ bool TConnectionDialogForm::HandleKey(QKeyEvent* event)
     }
   }
   // Typing on the tiles searches.
-  if (plMain->isVisible() && !beSearch->hasFocus()) {
+  if (plMain->isVisible() && !FURIPanel->isVisible() && !beSearch->hasFocus()) {
     const QString text = event->text();
     if (event->key() == Qt::Key_Backspace) {
       beSearch->setFocus();
@@ -759,11 +785,69 @@ bool TConnectionDialogForm::IsListView() const { return FViews->currentWidget() 
 
 void TConnectionDialogForm::GoNext()
 {
+  if (FURIPanel->isVisible()) {
+    HandleURI(FURIPanel->ShownText());
+    return;
+  }
   if (!plMain->isHidden() && FSelectedButton)
     OpenConnectionForm(FSelectedButton->ConnType(), FSelectedButton->ServiceProvider());
 }
 
-void TConnectionDialogForm::OpenConnectionForm(TCCConnType type, int32_t provider)
+void TConnectionDialogForm::ShowURIPanel()
+{
+  FURIPanel->ShowForEntry(Translate(u"New Connection with URI"_s), Translate(u"Deverir URI"_s) + u":"_s);
+  plMain->setEnabled(false);
+}
+
+// The core library reads the URI on a worker; a connection URI comes back as its request to open
+// the connection dialog (OnRequestOpenConnectionForm), anything else as its own error. The picker
+// then stands as it was, the URI panel still open.
+void TConnectionDialogForm::HandleURI(const QString& uri)
+{
+  if (uri.isEmpty() || !CCDeverir || !DeverirThreadCenter)
+    return;
+  const TDeverirHandle userInfo = CCDeverir->variantMapCreate();
+  CCDeverir->variantMapSet(userInfo, u"subject"_s, CCDeverir->variantCreateWeakPointer(this));
+  const uint32_t formID = FormID();
+  auto bookmark = std::make_shared<TEnableDisableBookmark>();
+  setCursor(Qt::WaitCursor);
+  DisableUI(*bookmark);
+  DeverirThreadCenter->StartThread([this, uri, userInfo, formID, bookmark] {
+    CCDeverir->handleURIForFeatures(uri, {}, reinterpret_cast<void*>(uintptr_t(userInfo)));
+    CCDeverir->variantMapDelete(userInfo);
+    DeverirThreadCenter->Queue([this, formID, bookmark] {
+      if (!IsFormIDAlive(formID))
+        return;
+      EnableUI(*bookmark);
+      unsetCursor();
+    });
+  });
+}
+
+// Runs on the thread that handed the URI over, while the core library holds the information.
+void TConnectionDialogForm::OnRequestOpenConnectionForm(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  const auto info = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  if (!info || CCDeverir->variantMapGetWeakPointer(info, u"subject"_s) != this)
+    return;
+  const auto type = TCCConnType(CCDeverir->variantMapGetInt(info, u"connType"_s));
+  const bool isDeverir = CCDeverir->variantMapGetBool(info, u"isDeverirURI"_s);
+  const int32_t provider = CCDeverir->variantMapGetInt(info, u"serviceProvider"_s);
+  const QString uri = CCDeverir->variantMapGetString(info, u"uri"_s);
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, type, isDeverir, provider, uri] {
+    if (!IsFormIDAlive(formID))
+      return;
+    if (type == ccODBC && FConnUseCase == AppFeatureConnUseCaseNewDeverirConnectionInCloud) {
+      WShowError(Translate(u"Connection type ODBC is not supported in cloud project."_s));
+      return;
+    }
+    OpenConnectionForm(type, provider, uri, isDeverir);
+  });
+}
+
+void TConnectionDialogForm::OpenConnectionForm(TCCConnType type, int32_t provider, const QString& uri,
+                                               bool uriIsDeverir)
 {
   if (FConnForm) {
     const TCCConnType oldType = FConnForm->ConnType();
@@ -771,7 +855,7 @@ void TConnectionDialogForm::OpenConnectionForm(TCCConnType type, int32_t provide
     const auto differs = [&](bool (*test)(TCCConnType, int32_t)) {
       return test(oldType, oldProvider) != test(type, provider);
     };
-    const bool replace = oldType != type || differs(IsGarnet) || differs(IsGaussDBFamily) || differs(IsKingbaseES) ||
+    const bool replace = !uri.isEmpty() || oldType != type || differs(IsGarnet) || differs(IsGaussDBFamily) || differs(IsKingbaseES) ||
                          differs(IsOceanBase) || differs(IsRedshift) || differs(IsTiDB);
     if (replace) {
       FConnForm->disconnect(this);
@@ -788,6 +872,8 @@ void TConnectionDialogForm::OpenConnectionForm(TCCConnType type, int32_t provide
     setup.ServiceProvider = provider;
     setup.Parent = FCMProject;
     setup.VirtualGroup = FCMVirtualGroup;
+    setup.URI = uri;
+    setup.URIIsDeverir = uriIsDeverir;
     setup.ShowBack = true;
     FConnForm = FEditors.CreateEditor(plEditorHost, setup);
     if (!FConnForm)
@@ -797,7 +883,9 @@ void TConnectionDialogForm::OpenConnectionForm(TCCConnType type, int32_t provide
     connect(FConnForm, &TConnectionEditor::BackRequested, this, &TConnectionDialogForm::ShowPicker);
     connect(FConnForm, &TConnectionEditor::Cancelled, this, &TConnectionDialogForm::reject);
   }
+  FURIPanel->hide();
   plMain->hide();
+  btNewConnWithURI->hide();
   btNext->hide();
   btBack->hide();
   btCancel->hide();
@@ -829,8 +917,10 @@ void TConnectionDialogForm::ShowPicker()
   if (FSelectedButton)
     FSelectedButton->SetSelected(true);
   plEditorHost->hide();
+  FURIPanel->hide();
   plMain->setEnabled(true);
   plMain->show();
+  btNewConnWithURI->show();
   btBack->hide();
   btNext->show();
   btCancel->show();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "forms/BaseForm.h"
+#include "model/NotificationHandlers.h"
 
 #include "DeverirAbi.h"
 #include "engine/CCDeverir.h"
@@ -34,10 +35,12 @@ class QTreeWidgetItem;
 class TConnectionButton;
 class TConnectionEditor;
 class TConnectionEditorFactory;
+class TConnectionURIPanel;
 class TImageCheckBox;
 
-class TConnectionDialogForm : public TBaseForm {
+class TConnectionDialogForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TConnectionDialogForm)
 public:
   explicit TConnectionDialogForm(TConnectionEditorFactory& editors, QWidget* owner = nullptr);
   ~TConnectionDialogForm() override;
@@ -68,11 +71,16 @@ public:
   void SelectButton(TConnectionButton* button);
   void GoNext();
   void ShowPicker();
+  // "New Connection with URI...": the URI panel over the picker; its Apply hands the URI to the
+  // core library on a worker, which asks this picker for the connection dialog of a connection URI.
+  void ShowURIPanel();
+  TConnectionURIPanel* URIPanel() const { return FURIPanel; }
   void ClearRecents();
   void ShowIconView();
   void ShowListView();
   bool IsListView() const;
   QLineEdit* beSearch;
+  QPushButton* btNewConnWithURI;
   QPushButton* btBack;
   QPushButton* btNext;
   QPushButton* btCancel;
@@ -110,7 +118,9 @@ private:
   void MoveSelection(int rowStep, int columnStep);
   // The picker's own keys: arrows on the tiles, Ctrl+F, typing that searches; true when used.
   bool HandleKey(QKeyEvent* event);
-  void OpenConnectionForm(TCCConnType type, int32_t provider);
+  void OpenConnectionForm(TCCConnType type, int32_t provider, const QString& uri = QString(), bool uriIsDeverir = true);
+  void HandleURI(const QString& uri);
+  void OnRequestOpenConnectionForm(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void ConnectionFormAfterOK();
   void BuildTitleCaption();
   void FitToWorkArea();
@@ -145,5 +155,6 @@ private:
   QTreeWidget* FConnTree;
   QWidget* plEditorHost;
   QTimer* tiSearch;
+  TConnectionURIPanel* FURIPanel;
   QMenu* PopupRecents;
 };

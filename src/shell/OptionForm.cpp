@@ -373,6 +373,20 @@ void TOptionForm::SetupFileLocationsPage()
     AddPathRow(page, QStringLiteral("edLogSavePath"), OptionText("Logs Location") + QStringLiteral(":"), true);
   edProfileSavePath =
     AddPathRow(page, QStringLiteral("edProfileSavePath"), OptionText("Profiles Location") + QStringLiteral(":"), true);
+  // This program keeps one profiles folder for every database kind: the rows of the kinds' own
+  // folders stay hidden, and the folders they hold keep their values through OK.
+  const std::pair<TDatabaseKind, const char*> kinds[] = {
+    {dkMySQL, "MYSQL"},   {dkPostgreSQL, "PGSQL"}, {dkOracle, "ORA"},       {dkSQLite, "SQLITE"},      {dkSQLServer, "MSSQL"},
+    {dkMariaDB, "MARIADB"}, {dkMongoDB, "MONGODB"}, {dkRedis, "REDIS"}, {dkSnowflake, "SNOWFLAKE"}};
+  const char* const kindNames[] = {"MySQL", "PostgreSQL", "Oracle", "SQLite", "SQL Server",
+                                   "MariaDB", "MongoDB", "Redis", "Snowflake"};
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    QLineEdit* edit = AddPathRow(page, QStringLiteral("edProfileSavePath") + QLatin1String(kinds[i].second),
+                                 OptionText("Profiles Location") + QStringLiteral(" (%1):").arg(QLatin1String(kindNames[i])),
+                                 true);
+    edit->parentWidget()->setVisible(false);
+    FKindProfileEdits.emplace_back(kinds[i].first, edit);
+  }
   connect(ckManualPaths, &QCheckBox::toggled, this, [this] { ManualPathsClicked(); });
 }
 
@@ -382,6 +396,8 @@ void TOptionForm::LoadFileLocations(const TFolderOptions& folders)
   ckManualPaths->setChecked(folders.ManualPaths);
   edLogSavePath->setText(folders.LogsPath);
   edProfileSavePath->setText(folders.ProfilesPath);
+  for (const auto& [kind, edit] : FKindProfileEdits)
+    edit->setText(folders.KindProfilesPaths[kind]);
   ManualPathsClicked();
 }
 
@@ -396,6 +412,11 @@ void TOptionForm::SetupEnvironmentPage()
 {
   const TOptionPage page = TOptionPage::Environment;
   AddPage(page, OptionText("Environment"), true);
+  // The external editor's row is hidden in this program; the path it holds keeps its value.
+  edExternalEditor = AddPathRow(page, QStringLiteral("edExternalEditor"), OptionText("External Editor") + QStringLiteral(":"), false,
+                                OptionText("All files (*)"));
+  edExternalEditor->parentWidget()->setVisible(false);
+  edExternalEditor->setText(FEdits.Options.ExternalEditor);
   AddTitle(page, OptionText("OCI Environment"));
   auto* button = new QToolButton;
   button->setText(QStringLiteral("..."));
@@ -522,10 +543,10 @@ TOptionForm::TLogControls TOptionForm::SetupLogControls(const QString& prefix, c
   TLogControls controls{};
   controls.Enabled = AddCheck(page, QStringLiteral("ckEnable%1Logging").arg(prefix), caption);
   controls.CountEnabled = AddCheck(page, QStringLiteral("ckEnable%1LogMaxBatchCount").arg(prefix),
-                                   OptionText("Maximum number of log files:"));
+                                   OptionText("Maximum number of files to keep"));
   controls.Count = AddEditRow(page, QStringLiteral("ed%1LogMaxBatchCount").arg(prefix), QString());
   controls.SizeEnabled = AddCheck(page, QStringLiteral("ckEnable%1LogMaxSizeForEachBatch").arg(prefix),
-                                  OptionText("Maximum size of each log file:"));
+                                  OptionText("Maximum size of each file"));
   controls.Size = AddEditRow(page, QStringLiteral("ed%1LogMaxSizeForEachBatch").arg(prefix), QString(),
                              new QLabel(QStringLiteral("MB")));
   // The narrow edits stand at the left of their rows, under their switches.
@@ -542,16 +563,16 @@ void TOptionForm::SetupLoggingPage()
 {
   const TOptionPage page = TOptionPage::Logging;
   AddPage(page, OptionText("Logging"), true);
-  AddTitle(page, OptionText("Logging"));
-  FHistoryLog = SetupLogControls(QStringLiteral("History"), OptionText("Enable history log"));
-  FDiagnosticLog = SetupLogControls(QStringLiteral("Diagnostic"), OptionText("Enable diagnostic log"));
+  AddTitle(page, OptionText("Logging") + QStringLiteral(" *"));
+  FHistoryLog = SetupLogControls(QStringLiteral("History"), OptionText("Enable history logging"));
+  FDiagnosticLog = SetupLogControls(QStringLiteral("Diagnostic"), OptionText("Enable diagnostic logging"));
   btOpenLogFolder = new QToolButton;
   btOpenLogFolder->setObjectName(QStringLiteral("btOpenLogFolder"));
-  btOpenLogFolder->setText(OptionText("Open Log Folder"));
+  btOpenLogFolder->setText(OptionText("Open Containing Folder") + QStringLiteral("..."));
   btOpenLogFolder->setPopupMode(QToolButton::MenuButtonPopup);
   auto* menu = new QMenu(btOpenLogFolder);
-  menu->addAction(OptionText("Open Log Folder"), this, [this] { OpenLogFolder(); });
-  menu->addAction(OptionText("Export Logs..."), this, [this] { ExportLogs(); });
+  menu->addAction(btOpenLogFolder->text(), this, [this] { OpenLogFolder(); })->setObjectName(QStringLiteral("miOpenLogFolder"));
+  menu->addAction(OptionText("Export Logs..."), this, [this] { ExportLogs(); })->setObjectName(QStringLiteral("miExportLogs"));
   btOpenLogFolder->setMenu(menu);
   connect(btOpenLogFolder, &QToolButton::clicked, this, [this] { OpenLogFolder(); });
   PageLayout(page)->insertWidget(PageLayout(page)->count() - 1, btOpenLogFolder, 0, Qt::AlignLeft);
@@ -707,7 +728,11 @@ bool TOptionForm::ReadPages(TOptionEdits& edits, QString& error) const
       folders.LogsPath = edLogSavePath->text();
     if (!edProfileSavePath->text().trimmed().isEmpty())
       folders.ProfilesPath = edProfileSavePath->text();
+    for (const auto& [kind, edit] : FKindProfileEdits)
+      if (!edit->text().trimmed().isEmpty())
+        folders.KindProfilesPaths[kind] = edit->text();
   }
+  o.ExternalEditor = edExternalEditor->text();
   edits.OracleClientPath = cbOCIDLL->currentText();
 
   o.DeverirVerifyCA = ckVerifyCA->isChecked();

@@ -144,6 +144,8 @@ private:
   QCheckBox* ckManualPaths;
   QLineEdit* edLogSavePath;
   QLineEdit* edProfileSavePath;
+  std::vector<std::pair<TDatabaseKind, QLineEdit*>> FKindProfileEdits; // hidden rows, per database kind
+  QLineEdit* edExternalEditor;                                        // hidden row
   QComboBox* cbOCIDLL;
   // Connectivity
   QCheckBox* ckVerifyCA;

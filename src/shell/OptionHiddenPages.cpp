@@ -4,6 +4,9 @@
 #include "core/CustomColorDialog.h"
 #include "core/DateTimeFormat.h"
 #include "core/Localization.h"
+#include "core/MessageBoxes.h"
+#include "engine/CCDeverir.h"
+#include "forms/WDialogs.h"
 #include "grid/GridRules.h"
 #include "theme/ThemePalette.h"
 
@@ -28,6 +31,17 @@
 namespace {
 
 QString PageText(const char* text) { return Translate(QString::fromUtf8(text)); }
+
+// Drops the identifiers the core library keeps for code completion in every connection of the
+// context, with the wait cursor over the button while it does, and says so.
+void ClearCodeCompletionInfo(QWidget* button)
+{
+  button->setCursor(Qt::WaitCursor);
+  if (CCDeverir)
+    CCDeverir->clearAllIdentifiersCache(CCDeverir->getContext());
+  button->unsetCursor();
+  WShowMessage(PageText("Code completion info is cleared."), StockIconInformation);
+}
 
 // A whole number typed into a field, or nothing.
 std::optional<int32_t> TypedNumber(const QString& text)
@@ -320,6 +334,15 @@ void TOptionHiddenPages::SetupCodeInsightPage(QVBoxLayout* layout)
   PageTitle(layout, PageText("Code Completion"));
   QCheckBox* completion =
     BindCheck(layout, "ckUseCodeCompletion", PageText("Use code completion"), &O::UseCodeCompletion);
+  auto* clear = new QPushButton(PageText("Clear Code Completion Info"));
+  clear->setObjectName(QStringLiteral("btClearCodeCompletionInfo"));
+  QObject::connect(clear, &QPushButton::clicked, clear, [clear] { ClearCodeCompletionInfo(clear); });
+  auto* completionRow = new QHBoxLayout;
+  layout->removeWidget(completion);
+  completionRow->addWidget(completion);
+  completionRow->addWidget(clear);
+  completionRow->addStretch();
+  layout->addLayout(completionRow);
   QCheckBox* autoUpdate = BindCheck(layout, "ckAutoUpdateCodeCompletionInfo",
                                     PageText("Auto update code completion info"), &O::AutoUpdateCodeCompletionInfo);
   QCheckBox* systemObjects = BindCheck(layout, "ckIdCacheFetchSystemObjects",
@@ -347,6 +370,10 @@ void TOptionHiddenPages::SetupCodeInsightPage(QVBoxLayout* layout)
   const QString open = PageText("Open");
   const QString reveal = PageText("Reveal in Navigation Pane");
   // This program hides the ctrl-click actions; they keep their values.
+  auto* defaultAction = new QLabel(PageText("Ctrl-click Default Action") + QLatin1Char(':'));
+  defaultAction->setObjectName(QStringLiteral("laCodeInsightDefaultAction"));
+  defaultAction->setVisible(false);
+  layout->addWidget(defaultAction);
   BindChoice(layout, "cbCodeInsightDASchema", PageText("Schema"), &O::CodeInsightSchemaAction,
              {{PageText("Edit"), ciDesign}, {reveal, ciReveal}}, false);
   BindChoice(layout, "cbCodeInsightDATable", PageText("Table") + QStringLiteral(" / ") + PageText("View"),

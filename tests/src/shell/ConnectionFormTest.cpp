@@ -3,6 +3,7 @@
 // host's veto, Test Connection with its status strip and notices, no close while a test runs,
 // URIs read before saving, and the dialog drawn in both themes. The rows that need a database
 // server run under scripts/with-test-servers.sh and skip without it.
+#include "shell/AttachDatabaseForm.h"
 #include "shell/ConnectionDialogs.h"
 #include "shell/ConnectionForm.h"
 #include "shell/ConnectionSentinelMastersForm.h"
@@ -1520,6 +1521,62 @@ TEST_F(ConnectionFormTest, CustomDatabaseBoxesSelectAllAndSavingKeepOnlyListedNa
   EXPECT_TRUE(Check(u"ckAdvDatabase"_s)->isChecked());
   EXPECT_EQ(stateOf(u"listed"_s), TCustomDbState::Listed);
   EXPECT_EQ(stateOf(u"opened"_s), TCustomDbState::AutoOpen);
+}
+
+// A SQLite connection's attached databases: "Attach Database" asks for a file and lists it by name,
+// file and whether it is encrypted; saving makes each listed file an attachment once, also after a
+// test; "Detach Database" drops the selected one, which the next save removes.
+TEST_F(ConnectionFormTest, SqliteDatabasesAreAttachedAndDetachedThroughTheList)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString main = folder.filePath(u"main.db"_s), sales = folder.filePath(u"sales.db"_s),
+                vault = folder.filePath(u"vault.db"_s);
+  for (const QString& path : {main, sales, vault}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  OpenNew(ccSQLITE);
+  Edit(u"edConnectionName"_s)->setText(u"Attaching"_s);
+  Edit(u"edDatabaseFileName"_s)->setText(main);
+  auto* attach = Child<QPushButton>(u"btAttachDatabase"_s);
+  auto* detach = Child<QPushButton>(u"btDetachDatabase"_s);
+  ASSERT_TRUE(attach && detach);
+  EXPECT_EQ(attach->text(), u"Attach Database"_s);
+  EXPECT_EQ(detach->text(), u"Detach Database"_s);
+  const auto attachFile = [&](const QString& path, const QString& name, const QString& password) {
+    OnModalDialog<TAttachDatabaseForm>([&](TAttachDatabaseForm& dialog) {
+      dialog.edFileName->setText(path);
+      dialog.edDatabaseName->setText(name);
+      dialog.ckEncrypted->setChecked(!password.isEmpty());
+      dialog.edPassword->setText(password);
+      dialog.btOK->click();
+    });
+    attach->click();
+  };
+  attachFile(sales, QString(), QString());
+  attachFile(vault, u"vault"_s, u"secret"_s);
+  const auto rows = [this] {
+    QList<QStringList> shown;
+    auto* list = Child<QTreeWidget>(u"lvAttachDatabase"_s);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      shown << QStringList{list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1),
+                           list->topLevelItem(i)->text(2)};
+    return shown;
+  };
+  const QList<QStringList> both{{u"sales"_s, sales, QString()}, {u"vault"_s, vault, u"Encrypted"_s}};
+  EXPECT_EQ(rows(), both);
+  EXPECT_EQ(Test(), int(TestConnectionStatusDatabaseSuccess)) << FMessages.join(u'\n').toStdString();
+  ASSERT_TRUE(Save());
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_EQ(rows(), both) << "a test and a save attach each file once";
+
+  auto* list = Child<QTreeWidget>(u"lvAttachDatabase"_s);
+  list->setCurrentItem(list->topLevelItem(1));
+  Child<QPushButton>(u"btDetachDatabase"_s)->click();
+  ASSERT_TRUE(Save());
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_EQ(rows(), (QList<QStringList>{{u"sales"_s, sales, QString()}}));
 }
 
 // Keys typed into the member list's cell editor, as the user types them.

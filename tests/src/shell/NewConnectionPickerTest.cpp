@@ -4,6 +4,10 @@
 #include "shell/NewConnectionPicker.h"
 
 #include "shell/ConnectionPickerControls.h"
+#include "shell/ConnectionURIPanel.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/MessageBoxes.h"
+#include "model/CONotificationCenter.h"
 
 #include "core/DeverirOptions.h"
 #include "model/ConnectionChoiceKeys.h"
@@ -13,10 +17,13 @@
 #include "support/FakeConnectionEditor.h"
 #include "support/QtPrinters.h"
 #include "support/ThemePictures.h"
+#include "support/Waiting.h"
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
@@ -25,6 +32,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -333,3 +341,63 @@ TEST_F(NewConnectionPickerTest, ThePickerIsDrawnInBothThemes)
 }
 
 } // namespace
+
+// "New Connection with URI...": the URI the user enters goes to the core library on a worker; a
+// connection URI of this program opens the connection dialog of its kind on that URI (nothing is
+// saved yet), and Back returns to the picker with that kind's tile chosen. A text that is no such
+// URI leaves the panel open with the picker usable again, and no dialog is made.
+TEST_F(NewConnectionPickerTest, ANewConnectionStartsFromAUri)
+{
+  TDeverirThreadCenter threads;
+  TDeverirThreadCenter* const savedThreads = std::exchange(DeverirThreadCenter, &threads);
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  SetMessagePresenter([](const QString&, int) {});
+  const auto restore = qScopeGuard([&] {
+    FPicker.reset();
+    threads.WaitThreadsTerminate();
+    SetMessagePresenter({});
+    CONotificationCenter = nullptr;
+    DeverirThreadCenter = savedThreads;
+  });
+  TConnectionDialogForm& picker = Open();
+  picker.show();
+  auto* uriButton = picker.findChild<QPushButton*>(u"btNewConnWithURI"_s);
+  ASSERT_TRUE(uriButton);
+  EXPECT_EQ(uriButton->text(), u"New Connection with URI..."_s);
+  TConnectionURIPanel* panel = picker.URIPanel();
+  const auto enter = [&](const QString& uri) {
+    uriButton->click();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->ApplyButton()->isEnabled()) << "Apply waits for a text";
+    EXPECT_FALSE(panel->CopyButton()->isVisible());
+    EXPECT_FALSE(picker.btNext->isEnabledTo(&picker) && Tile(ccMYSQL, 0)->isEnabledTo(&picker))
+      << "the tiles wait behind the panel";
+    panel->DeverirMemo()->setPlainText(uri);
+    panel->ApplyButton()->click();
+  };
+
+  enter(u"https://example.com/"_s);
+  // Back from the worker: the wait cursor goes and the panel can be used again.
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return picker.cursor().shape() != Qt::WaitCursor; }));
+  EXPECT_TRUE(panel->ApplyButton()->isEnabled());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(FEditors.Made, 0);
+  panel->CancelButton()->click();
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_TRUE(Tile(ccMYSQL, 0)->isEnabledTo(&picker));
+
+  const QString uri = u"deverir://bi@connection/postgresql?name=Sales&host=db.example.com&port=5432&user=user"_s;
+  enter(uri);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FEditors.Last != nullptr; }));
+  EXPECT_EQ(FEditors.Last->Setup.ConnType, ccPGSQL);
+  EXPECT_EQ(FEditors.Last->Setup.ServiceProvider, 0);
+  EXPECT_EQ(FEditors.Last->Setup.URI, uri);
+  EXPECT_TRUE(FEditors.Last->Setup.URIIsDeverir);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(uriButton->isVisible());
+  EXPECT_EQ(picker.windowTitle(), u"New Connection (PostgreSQL)"_s);
+  emit FEditors.Last->BackRequested();
+  EXPECT_TRUE(uriButton->isVisible());
+  EXPECT_EQ(picker.SelectedButton(), Tile(ccPGSQL, 0));
+}

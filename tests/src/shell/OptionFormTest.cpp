@@ -18,6 +18,7 @@
 #include "support/FileDialogFilters.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
+#include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/SmallScreen.h"
 #include "support/Waiting.h"
@@ -31,6 +32,8 @@
 #include <QFocusEvent>
 #include <QImage>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -541,6 +544,35 @@ TEST_F(OptionFormTest, TheLogLimitsFollowTheirSwitches)
   EXPECT_EQ(Control<QLineEdit>(*form, u"edDiagnosticLogMaxSizeForEachBatch"_s)->text(), u"50"_s);
 }
 
+// The Logging page reads as the user expects: its title carries the restart mark, each log's
+// switch and limits say what they do, and the folder button and its menu's first entry read alike.
+TEST_F(OptionFormTest, TheLoggingPageCaptions)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->SetNode(TOptionPage::Logging);
+  const std::pair<QString, QString> checks[] = {
+    {u"ckEnableHistoryLogging"_s, u"Enable history logging"_s},
+    {u"ckEnableHistoryLogMaxBatchCount"_s, u"Maximum number of files to keep"_s},
+    {u"ckEnableHistoryLogMaxSizeForEachBatch"_s, u"Maximum size of each file"_s},
+    {u"ckEnableDiagnosticLogging"_s, u"Enable diagnostic logging"_s},
+    {u"ckEnableDiagnosticLogMaxBatchCount"_s, u"Maximum number of files to keep"_s},
+    {u"ckEnableDiagnosticLogMaxSizeForEachBatch"_s, u"Maximum size of each file"_s}};
+  for (const auto& [name, caption] : checks)
+    EXPECT_EQ(Control<QCheckBox>(*form, name)->text(), caption) << name.toStdString();
+  QStringList titles;
+  for (const QLabel* label : Control<QCheckBox>(*form, u"ckEnableHistoryLogging"_s)->parentWidget()->findChildren<QLabel*>())
+    if (label->isVisibleTo(form.get()) && label->text().startsWith(u"Logging"_s))
+      titles << label->text();
+  EXPECT_EQ(titles, QStringList{u"Logging *"_s});
+  auto* button = Control<QToolButton>(*form, u"btOpenLogFolder"_s);
+  EXPECT_EQ(button->text(), u"Open Containing Folder..."_s);
+  ASSERT_TRUE(button->menu());
+  QStringList entries;
+  for (const QAction* action : button->menu()->actions())
+    entries << action->text();
+  EXPECT_EQ(entries, (QStringList{u"Open Containing Folder..."_s, u"Export Logs..."_s}));
+}
+
 // Folders: blank fields keep their folders; the logs and profiles rows show only while the
 // folders are chosen by hand, and only then is the logs folder stored.
 TEST_F(OptionFormTest, FolderFieldsAndTheManualSwitch)
@@ -561,6 +593,77 @@ TEST_F(OptionFormTest, FolderFieldsAndTheManualSwitch)
   EXPECT_EQ(StoredText(ProductKey, u"RootPath"_s), root);
   EXPECT_EQ(StoredText(ProductKey, u"LogsPath"_s), Home() + u"/my logs"_s);
   EXPECT_EQ(StoredNumber(u"ManualPaths"_s), 1u);
+}
+
+// The Code Insight page's "Clear Code Completion Info", beside "Use code completion", clears the
+// core library's identifiers and says so.
+TEST_F(OptionFormTest, ClearingTheCodeCompletionInfoSaysSo)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  auto* clear = Control<QPushButton>(*form, u"btClearCodeCompletionInfo"_s);
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(clear->text(), u"Clear Code Completion Info"_s);
+  const QCheckBox* completion = Control<QCheckBox>(*form, u"ckUseCodeCompletion"_s);
+  EXPECT_EQ(clear->parentWidget(), completion->parentWidget());
+  clear->click();
+  EXPECT_EQ(FMessages, QStringList{u"Code completion info is cleared."_s});
+}
+
+// The rows this program hides keep what they hold: the database kinds' own profiles folders and
+// the external editor never show; OK takes a kind's folder typed into its row while the folders
+// are chosen by hand (a blank one keeps its folder) and stores the external editor's path, which
+// its "..." button picks from a file dialog opened on the path's folder.
+TEST_F(OptionFormTest, TheHiddenPathRowsKeepTheirValues)
+{
+  QTemporaryDir tools;
+  const QString editor = tools.filePath(u"editor"_s), other = tools.filePath(u"other-editor"_s);
+  for (const QString& path : {editor, other}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  {
+    TDeverirRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(ProductKey, true) && reg.WriteString(u"ExternalEditor"_s, editor));
+  }
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  form->SetNode(TOptionPage::FileLocations);
+  Control<QCheckBox>(*form, u"ckManualPaths"_s)->setChecked(true);
+  const QString kinds[] = {u"MYSQL"_s, u"PGSQL"_s, u"ORA"_s,     u"SQLITE"_s,   u"MSSQL"_s,
+                           u"MARIADB"_s, u"MONGODB"_s, u"REDIS"_s, u"SNOWFLAKE"_s};
+  for (const QString& kind : kinds) {
+    QLineEdit* edit = Control<QLineEdit>(*form, u"edProfileSavePath"_s + kind);
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->isVisible()) << kind.toStdString();
+    EXPECT_TRUE(Control<QToolButton>(*form, u"btProfileSavePath"_s + kind));
+  }
+  EXPECT_EQ(Control<QLineEdit>(*form, u"edProfileSavePathREDIS"_s)->text(), FolderOptions.KindProfilesPaths[dkRedis]);
+  const QString redis = FolderOptions.KindProfilesPaths[dkRedis];
+  Control<QLineEdit>(*form, u"edProfileSavePathMYSQL"_s)->setText(Home() + u"/mysql profiles"_s);
+  Control<QLineEdit>(*form, u"edProfileSavePathREDIS"_s)->setText(u"  "_s);
+
+  form->SetNode(TOptionPage::Environment);
+  QLineEdit* editorEdit = Control<QLineEdit>(*form, u"edExternalEditor"_s);
+  ASSERT_TRUE(editorEdit);
+  EXPECT_FALSE(editorEdit->isVisible());
+  EXPECT_EQ(editorEdit->text(), editor);
+  QString openedIn;
+  OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+    openedIn = dialog.directory().absolutePath();
+    auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+    ASSERT_NE(name, nullptr);
+    name->setText(other);
+    static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+  });
+  Control<QToolButton>(*form, u"btExternalEditor"_s)->click();
+  EXPECT_EQ(openedIn, QFileInfo(editor).absolutePath());
+  EXPECT_EQ(editorEdit->text(), other);
+
+  ASSERT_TRUE(PressOK(*form));
+  EXPECT_EQ(FolderOptions.KindProfilesPaths[dkMySQL], Home() + u"/mysql profiles"_s);
+  EXPECT_EQ(FolderOptions.KindProfilesPaths[dkRedis], redis);
+  EXPECT_EQ(DeverirOptions.ExternalEditor, other);
+  EXPECT_EQ(StoredText(ProductKey, u"ExternalEditor"_s), other);
 }
 
 // The registration buttons say "Registered Successfully" only when the desktop's entries are
