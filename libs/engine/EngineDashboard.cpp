@@ -1384,6 +1384,10 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
     PlaceText(diagram, area, at);
     return 0;
   }
+  // Any other tool armed (a shape, the tile layer) keeps the press from selecting or dragging the
+  // items under it.
+  if (event.button == vfButtonLeft && page->Mode != dvDiagramModeSelect && !page->Presentation)
+    return 0;
   if (event.button == vfButtonLeft)
     return LeftPressOnPage(diagram, *page, area, event);
   if (event.button != vfButtonRight)

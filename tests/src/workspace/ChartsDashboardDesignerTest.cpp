@@ -508,6 +508,49 @@ TEST_F(ChartsDashboardDesigner, TheShapePickerShowsPicturesAtTheScreensScale)
     FinalizeImageCollections();
 }
 
+// Each picture of the shape picker reads against the dark theme's menu: at least a third of the
+// pixels it paints, as the picker shows them, reach 3:1 against the picker's background (the
+// device pictures are drawn in dark greys).
+TEST_F(ChartsDashboardDesigner, TheShapePickersPicturesReadAgainstTheDarkMenu)
+{
+  const bool ownImages = !ImageCollection32x32;
+  if (ownImages)
+    InitializeImageCollections();
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  DrawInBothThemes([&](bool dark) -> QImage {
+    TSelectItemForm* picker = designer.ShowShapePicker();
+    QCoreApplication::processEvents();
+    const QImage shown = picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (!dark) {
+      picker->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return shown;
+    }
+    const QColor background = picker->palette().color(picker->backgroundRole());
+    const qreal ratio = shown.width() / qreal(picker->width());
+    for (QToolButton* item : picker->Items()) {
+      const QRect area = QRectF(QPointF(item->geometry().topLeft()) * ratio, QSizeF(item->size()) * ratio).toAlignedRect();
+      int painted = 0;
+      int legible = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+          if (const QColor pixel = shown.pixelColor(x, y); pixel != background) {
+            ++painted;
+            legible += ContrastRatio(pixel, background) >= 3.0;
+          }
+      EXPECT_GT(painted, 0) << item->toolTip().toStdString();
+      EXPECT_GE(legible * 3, painted) << item->toolTip().toStdString() << ": " << legible
+                                      << " of " << painted << " pixels reach 3:1 on "
+                                      << background.name().toStdString();
+    }
+    picker->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return shown;
+  });
+  if (ownImages)
+    FinalizeImageCollections();
+}
+
 // The tool strip never draws a tool over another: at a small window and at 2x, the tools that do
 // not fit are offered by the overflow menu, which runs them.
 TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflowMenu)

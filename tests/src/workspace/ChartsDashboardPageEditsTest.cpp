@@ -6,6 +6,7 @@
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardSelectItemForm.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/WorkspaceWindowActions.h"
@@ -435,6 +436,36 @@ TEST_F(DashboardPageEdits, ADraggedItemIsDrawnAboveItsNeighbours)
   Drag(view, page, {590, 500}, {590, 560});
   EXPECT_EQ(BoxOfChart(page, kpi), QRect(440, 430, 300, 160).translated(PageDelta(view, page, {590, 500}, {590, 560})));
   EXPECT_FALSE(chartOnTop(kpi));
+}
+
+// With a shape picked from the tool strip's Shape menu, a drag that starts on an item of the page
+// (the title) and ends on a chart moves nothing: the armed tool keeps the press from grabbing
+// what lies under it.
+TEST_F(DashboardPageEdits, AnArmedShapeToolDoesNotMoveTheItemsItIsDraggedOver)
+{
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::Drawn));
+  const auto [window, designer, view, page] = sample;
+  const TLayout opened = Layout(page);
+  QRect title;
+  for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+    if (object.Kind == Engine::TDashboardItemKind::Text && title.isNull())
+      title = object.Rect;
+  ASSERT_FALSE(title.isNull()) << "the sample page has no title";
+  QTest::mouseClick(designer->AddShapeButton(), Qt::LeftButton);
+  auto* picker = designer->findChild<TSelectItemForm*>();
+  ASSERT_TRUE(picker);
+  QToolButton* rectangle = nullptr;
+  for (QToolButton* item : picker->Items())
+    if (item->toolTip() == u"New Rectangle"_s)
+      rectangle = item;
+  ASSERT_TRUE(rectangle);
+  QTest::mouseClick(rectangle, Qt::LeftButton);
+  ASSERT_TRUE(designer->AddShapeButton()->isChecked());
+  Drag(view, page, QPointF(title.center()), {300, 200});
+  EXPECT_EQ(Layout(page), opened);
+  for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+    EXPECT_FALSE(object.Selected) << "an item was selected by the armed tool's press";
 }
 
 // The ticks of the chart list: ticking a chart the dashboard lacks puts it on the page shown,
