@@ -16,6 +16,8 @@
 #include "EngineDiagrams.h"
 #include "ThemeImages.h"
 
+#include "datasource/ChartsDataSourceDesign.h"
+#include "datasource/DataSourceColumnsPane.h"
 #include "theme/ColorButton.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterItem.h"
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QPixmap>
 #include <QTest>
+#include <QAction>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -383,4 +386,39 @@ TEST_F(ChartDataSourceChoice, AppliedBarRowsOnAFieldTheNewSourceLacksAreLeftOutO
   EXPECT_EQ(bars().RowFilters.size(), 1);
   EXPECT_EQ(bars().ResultFilters.size(), 1);
   EXPECT_EQ(bars().ResultSorts.size(), 2);
+}
+
+// Another field order picked in the data source designer's columns pane lists the chart designer's
+// fields again in that order.
+TEST_F(ChartDataSourceChoice, TheFieldTreeFollowsTheFieldOrderPickedElsewhere)
+{
+  QTreeWidget* tree = FForm->FieldTree();
+  // The fields of the node that lists the region.
+  const auto columns = [&] {
+    for (int top = 0; top < tree->topLevelItemCount(); ++top) {
+      QStringList names;
+      for (int i = 0; i < tree->topLevelItem(top)->childCount(); ++i)
+        names << tree->topLevelItem(top)->child(i)->text(0);
+      if (names.contains(u"region"_s))
+        return names;
+    }
+    return QStringList();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return columns().contains(u"region"_s); }));
+  QStringList descending = columns();
+  std::sort(descending.begin(), descending.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+  ASSERT_NE(columns(), descending);
+  const QStringList natural = columns();
+
+  FWindow->OpenDataSourceObject(DataSourceNamed(u"Orders"_s));
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    designer = FWindow->findChild<TChartsDataSourceDesignForm*>();
+    return designer && designer->ColumnsPane();
+  }));
+  designer->ColumnsPane()->SortAction(2)->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return columns() == descending; })) << columns().join(u", "_s).toStdString();
+  designer->ColumnsPane()->SortAction(0)->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return columns() == natural; })) << columns().join(u", "_s).toStdString();
 }
