@@ -8,6 +8,7 @@
 #include "cc_engine.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,57 @@ TChart ChartWithoutMissingFields(const TChart& chart, const std::set<QString>& m
   return kept;
 }
 
+namespace {
+
+// The conditions without those on a field gone (a group keeps its other conditions).
+QList<TFilterCondition> ConditionsWithout(const QList<TFilterCondition>& conditions,
+                                          const std::function<bool(const QString&)>& gone)
+{
+  QList<TFilterCondition> kept;
+  for (TFilterCondition condition : conditions) {
+    if (condition.Criteria == FilterCriteria::Group)
+      condition.Children = ConditionsWithout(condition.Children, gone);
+    else if (gone(condition.FieldName))
+      continue;
+    kept.push_back(condition);
+  }
+  return kept;
+}
+
+// The source fields the conditions name, their groups' included.
+void CollectConditionFields(const QList<TFilterCondition>& conditions, std::set<QString>& fields)
+{
+  for (const TFilterCondition& condition : conditions) {
+    if (condition.Criteria == FilterCriteria::Group)
+      CollectConditionFields(condition.Children, fields);
+    else if (!condition.FieldName.isEmpty())
+      fields.insert(condition.FieldName);
+  }
+}
+
+} // namespace
+
+TChartBarCriteria BarCriteriaWithoutMissingFields(const TChartBarCriteria& bars, const TChart& chart,
+                                                  const std::set<QString>& missing)
+{
+  if (missing.empty())
+    return bars;
+  // The names of the chart's fields left out of its read, unless a kept field has the same name.
+  std::set<QString> leftOut, kept;
+  for (const auto* list : {&chart.Dimensions, &chart.Measures})
+    for (const TChartField& field : *list)
+      (!field.Field.isEmpty() && missing.count(field.Field) ? leftOut : kept).insert(field.Name);
+  const auto columnGone = [&](const QString& name) { return missing.count(name) > 0; };
+  const auto fieldGone = [&](const QString& name) { return leftOut.count(name) > 0 && !kept.count(name); };
+  TChartBarCriteria read;
+  read.RowFilters = ConditionsWithout(bars.RowFilters, columnGone);
+  read.ResultFilters = ConditionsWithout(bars.ResultFilters, fieldGone);
+  for (const TSortItem& sort : bars.ResultSorts)
+    if (!fieldGone(sort.FieldName))
+      read.ResultSorts.push_back(sort);
+  return read;
+}
+
 bool TChartsWorkspaceService::SetChartDataSource(TDeverirHandle chart, TDeverirHandle source)
 {
   if (!Holds(ChartsProp::Charts, chart) || !Holds(ChartsProp::DataSources, source))
@@ -77,6 +129,14 @@ bool TChartsWorkspaceService::SetChartDataSource(TDeverirHandle chart, TDeverirH
     for (const TWorkspaceChartFilter& filter : definition->Filters)
       if (!present.count(filter.Field))
         missing.insert(filter.Field);
+    // The columns the applied data filter bar names, which the chart's read leaves out as well.
+    if (const auto applied = FAppliedChartCriteria.find(chart); applied != FAppliedChartCriteria.end()) {
+      std::set<QString> barColumns;
+      CollectConditionFields(applied->second.Bars.RowFilters, barColumns);
+      for (const QString& column : barColumns)
+        if (!present.count(column))
+          missing.insert(column);
+    }
     const TDeverirHandle oldSource = ReadHandle(chart, ChartProp::DataSource);
     const auto oldEntry = FMissingChartFields.find(chart);
     const std::set<QString> oldMissing = oldEntry == FMissingChartFields.end() ? std::set<QString>() : oldEntry->second;

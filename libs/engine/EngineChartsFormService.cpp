@@ -1042,10 +1042,11 @@ TChartDataRequest TChartsWorkspaceService::ChartDataRequest(TDeverirHandle chart
       if (const TParameter* parameter = std::get_if<TParameter>(&definition))
         parameters.push_back(*parameter);
     const TDataSource& source = std::get<TDataSource>(sourceDefinition->second);
-    request.Query = QueryOf(ChartWithoutMissingFields(std::get<TChart>(chartDefinition->second), MissingChartFields(chart)),
-                            source, parameters, request.Error);
+    const TChart& definition = std::get<TChart>(chartDefinition->second);
+    const std::set<QString> missing = MissingChartFields(chart);
+    request.Query = QueryOf(ChartWithoutMissingFields(definition, missing), source, parameters, request.Error);
     if (const auto applied = FAppliedChartCriteria.find(chart); applied != FAppliedChartCriteria.end())
-      request.Query.Bars = applied->second.Bars;
+      request.Query.Bars = BarCriteriaWithoutMissingFields(applied->second.Bars, definition, missing);
     connection = source.Connection;
   }
   if (!request.Error.isEmpty())

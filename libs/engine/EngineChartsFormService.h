@@ -508,7 +508,7 @@ public:
   // chart; applying is an edit of the chart, undone and redone with the lists' texts, and its
   // data is read again with the criteria in its statement.
   // The fields the bars offer, each with the builders' type code: the data source's (data
-  // filter), the chart's (display filter and sort).
+  // filter), the chart's that its read has (display filter and sort).
   std::vector<std::pair<QString, int32_t>> ChartBarFields(TDeverirHandle chart, bool sourceFields);
   // Up to limit distinct values of one of the data source's columns that are not NULL, read over
   // its rows on the caller's thread; the database's message, or why the column cannot be read,
@@ -1153,6 +1153,10 @@ std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHand
 // with the data filters on such columns, and its sorts and display filters counted again over
 // the fields kept.
 TChart ChartWithoutMissingFields(const TChart& chart, const std::set<QString>& missing);
+// What the chart's bars applied as its read takes it: without the data filter's conditions on
+// missing columns and the display filter's conditions and sorts on the chart's fields left out.
+TChartBarCriteria BarCriteriaWithoutMissingFields(const TChartBarCriteria& bars, const TChart& chart,
+                                                  const std::set<QString>& missing);
 // The same, and nil as well when the context is gone or the service belongs to another context.
 std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle context, TDeverirHandle service);
 // The sample values of a field for a working custom field of that service, as a new string

@@ -350,10 +350,12 @@ std::vector<std::pair<QString, int32_t>> TChartsWorkspaceService::ChartBarFields
                           BuilderFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0)));
     return fields;
   }
-  // The chart's fields: the dimensions keep their source field's type, the measures are numbers
-  // unless they take a value as it stands.
+  // The chart's fields its read has (not those its data source lacks): the dimensions keep their
+  // source field's type, the measures are numbers unless they take a value as it stands.
   for (const int32_t list : {ChartProp::Dimensions, ChartProp::Measures})
     for (const TDeverirHandle field : ReadChildren(chart, list)) {
+      if (!MissingFieldError(field).value_or(QString()).isEmpty())
+        continue;
       const int32_t type = ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0);
       const auto aggregate = ReadPlain<int32_t>(field, ChartFieldProp::AggregateType).value_or(0);
       const bool counted = list == ChartProp::Measures && aggregate != int32_t(ChartsAggregateTypeFirst) &&
@@ -400,7 +402,10 @@ std::vector<std::pair<QString, int32_t>> ChartFieldsOf(TChartsWorkspaceService& 
                                                        bool aggregates)
 {
   std::vector<std::pair<QString, int32_t>> all = service.ChartBarFields(chart, false);
-  const auto dimensions = ReadChildren(chart, ChartProp::Dimensions).size();
+  const auto children = ReadChildren(chart, ChartProp::Dimensions);
+  const auto dimensions = size_t(std::count_if(children.begin(), children.end(), [&](TDeverirHandle field) {
+    return service.MissingFieldError(field).value_or(QString()).isEmpty();
+  }));
   const auto split = all.begin() + qsizetype(std::min(dimensions, all.size()));
   return aggregates ? std::vector(split, all.end()) : std::vector(all.begin(), split);
 }

@@ -170,6 +170,8 @@ public:
                            void* uiUserInfo);
   void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                              void* uiUserInfo);
+  void OnChartsFieldSortTypeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                    void* ccUserInfo, void* uiUserInfo);
   void OnChartsChartMetricChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                   void* ccUserInfo, void* uiUserInfo);
   void OnChartsChartTypeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,

@@ -14,7 +14,10 @@
 #include "model/DeverirRoutinesLibCC.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterBuilderHost.h"
+#include "widgets/FilterItem.h"
+#include "widgets/FilterNestedList.h"
 #include "widgets/FilterNestedListFrame.h"
+#include "widgets/SortNestedList.h"
 #include "widgets/SortNestedListFrame.h"
 
 #include <QComboBox>
@@ -72,6 +75,25 @@ QStringList NamesOf(const TStringItems& items)
   for (const TStringItem& item : items)
     names << item.Text;
   return names;
+}
+
+// Marks the bar's rows on a field that is not offered (its data source lacks it since the chart
+// took another source; the chart's read leaves such rows out) with a message naming the field;
+// the other rows lose their mark.
+template <typename TNode, typename TList>
+void MarkMissingFields(TList* list, const QStringList& offered, const QString& sourceName)
+{
+  QStringList fields, messages;
+  QList<bool> warnings;
+  for (const TNestedListRow* row : list->DisplayRows()) {
+    const QString field = static_cast<const TNode*>(row->DataNode)->FieldName;
+    if (field.isEmpty() || fields.contains(field))
+      continue;
+    fields << field;
+    warnings << !offered.contains(field);
+    messages << Translate(u"The field \"%1\" does not exist in the data source \"%2\"."_s).arg(field, sourceName);
+  }
+  list->UpdateFieldWarnings(fields, messages, warnings);
 }
 
 } // namespace
@@ -149,7 +171,9 @@ void TChartsChartDesignForm::RefreshFilterSortFieldLists()
   const uint32_t formID = FormID();
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle chart = FChartHandle;
-  DeverirThreadCenter->StartThread([this, formID, service, chart] {
+  const TDeverirHandle dataSource = ObtainDataSourceHandle();
+  DeverirThreadCenter->StartThread([this, formID, service, chart, dataSource] {
+    const QString sourceName = CCDeverir->chartsWorkspaceFormObtainDataSourceName(service, dataSource);
     const TStringItems dataFields = CCDeverir->chartsWorkspaceFormObtainAllFieldsForChartFilters(service, chart);
     const TStringItems displayFields =
       CCDeverir->chartsWorkspaceFormObtainAllFieldsForChartHavingFilters(service, chart);
@@ -157,12 +181,17 @@ void TChartsChartDesignForm::RefreshFilterSortFieldLists()
     TStringItems sortFields = CCDeverir->chartsWorkspaceFormObtainAllFieldsForChartSorts(service, chart, sortSubInfos);
     sortFields += CCDeverir->chartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(service, chart, aggregateSubInfos);
     sortSubInfos += aggregateSubInfos;
-    DeverirThreadCenter->Queue([this, formID, dataFields, displayFields, sortFields, sortSubInfos] {
+    DeverirThreadCenter->Queue([this, formID, sourceName, dataFields, displayFields, sortFields, sortSubInfos] {
       if (!IsFormIDAlive(formID))
         return;
       FDataFilterNestedListFrame->SetFieldNameList(ChoicesOf(dataFields), true);
       FDisplayFilterNestedListFrame->SetFieldNameList(ChoicesOf(displayFields), true);
       FSortNestedListFrame->SetFieldList(NamesOf(sortFields), true, sortSubInfos);
+      // Without the source's fields (they could not be read) the data filter's rows stay unmarked.
+      if (!dataFields.isEmpty())
+        MarkMissingFields<TFilterNestedListDataNode>(FDataFilterNestedListFrame->FilterList(), NamesOf(dataFields), sourceName);
+      MarkMissingFields<TFilterNestedListDataNode>(FDisplayFilterNestedListFrame->FilterList(), NamesOf(displayFields), sourceName);
+      MarkMissingFields<TSortNestedListDataNode>(FSortNestedListFrame->SortList(), NamesOf(sortFields), sourceName);
     });
   });
 }

@@ -94,6 +94,15 @@ void TChartsChartDesignForm::OnChartsObjectDeleted(void*, const QString&, TDever
   });
 }
 
+void TChartsChartDesignForm::OnChartsFieldSortTypeChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  // The field tree lists the data source's fields again in the order now kept.
+  QueueWhileAlive([](TChartsChartDesignForm* form) {
+    if (const TDeverirHandle dataSource = form->ObtainDataSourceHandle())
+      form->vtFields->Fetch(form->FWorkspaceDesignFormHandle, dataSource);
+  });
+}
+
 void TChartsChartDesignForm::OnChartsChartMetricChanged(void*, const QString&, TDeverirHandle, void*, void*)
 {
   QueueWhileAlive([](TChartsChartDesignForm* form) {

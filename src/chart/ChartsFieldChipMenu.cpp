@@ -97,6 +97,11 @@ TChartsFieldChipMenu::TChartsFieldChipMenu(QWidget* parent, TEvents events)
   acFilterGreaterOrEqual = filter->addAction(Translate(u"Greater Than or Equal To"_s) + more, this, quickFilter(6));
   acFilterLessOrEqual = filter->addAction(Translate(u"Less Than or Equal To"_s) + more, this, quickFilter(4));
   filter->addSeparator();
+  acToggleDisplayFilter =
+    filter->addAction(Translate(u"Show Filter Pane"_s), this, call(FEvents.ShowDisplayFilterPane));
+  // This designer keeps its bars' panel hidden: the entry and its separator stay hidden too.
+  acToggleDisplayFilter->setVisible(false);
+  filter->addSeparator()->setVisible(false);
   acFilterRemove = filter->addAction(Translate(u"Remove Filter"_s), this, call(FEvents.RemoveFilter));
   acFilterRemoveAll = filter->addAction(Translate(u"Remove All"_s), this, call(FEvents.RemoveAllFilters));
 
@@ -123,6 +128,9 @@ TChartsFieldChipMenu::TChartsFieldChipMenu(QWidget* parent, TEvents events)
                              FSortMenu->addAction(totals[category - 1][1], this, sort(false))};
   }
   FSortMenu->addSeparator();
+  acToggleSort = FSortMenu->addAction(Translate(u"Show Sort Pane"_s), this, call(FEvents.ShowSortPane));
+  acToggleSort->setVisible(false);
+  FSortMenu->addSeparator()->setVisible(false);
   acSortRemoveAll = FSortMenu->addAction(Translate(u"Remove All Sorts"_s), this, call(FEvents.RemoveAllSorts));
 
   miSeparator2 = addSeparator();

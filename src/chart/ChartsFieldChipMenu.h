@@ -31,6 +31,9 @@ public:
     std::function<void()> RemoveAllFilters;
     std::function<void(bool ascending, int32_t category)> QuickSort;
     std::function<void()> RemoveAllSorts;
+    // Open the chart's display filter or sort bar.
+    std::function<void()> ShowDisplayFilterPane;
+    std::function<void()> ShowSortPane;
     std::function<void()> AddRange;
     std::function<void()> EditRange;
     std::function<void()> RemoveRange;
@@ -58,6 +61,10 @@ public:
   QAction* acFilterLessOrEqual;
   QAction* acFilterRemove;
   QAction* acFilterRemoveAll;
+  // "Show Filter Pane" and "Show Sort Pane": hidden while the designer keeps its bars' panel
+  // hidden.
+  QAction* acToggleDisplayFilter;
+  QAction* acToggleSort;
   QAction* miSort;
   QAction* acSortRemoveAll;
   QAction* miSeparator2;

@@ -134,6 +134,8 @@ TCollectionFrameMetricHost::TCollectionFrameMetricHost(TChartsChartDesignForm* f
   events.RemoveAllFilters = [this] { RemoveAllMetricChartFieldFilters(); };
   events.QuickSort = [this](bool ascending, int32_t category) { QuickSortMetricChartField(ascending, category); };
   events.RemoveAllSorts = [this] { RemoveAllMetricChartFieldSorts(); };
+  events.ShowDisplayFilterPane = [this] { FForm->ShowDisplayFilterPane(true); };
+  events.ShowSortPane = [this] { FForm->ShowSortPane(true); };
   events.AddRange = [this] { OpenRangeDialog(true); };
   events.EditRange = [this] { OpenRangeDialog(false); };
   events.RemoveRange = [this] { acRemoveRangeExecute(); };

@@ -1,7 +1,8 @@
 // Choosing another data source for a chart in its designer, over the sample workspace: the field
 // tree shows "Loading..." and then the new source's fields, the chart draws from the new source,
 // the chips of fields the new source lacks show the error picture and the core library's message,
-// undo brings the old source back; and the pictures of what is set on a chip's field (a sort).
+// undo brings the old source back; applied bar rows on such fields are left out of the chart's
+// read and marked in their bars; and the pictures of what is set on a chip's field (a sort).
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsFieldChipMenu.h"
 #include "chart/ChartsFieldTree.h"
@@ -15,6 +16,16 @@
 #include "EngineDiagrams.h"
 #include "ThemeImages.h"
 
+#include "datasource/ChartsDataSourceDesign.h"
+#include "datasource/DataSourceColumnsPane.h"
+#include "theme/ColorButton.h"
+#include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/FilterItem.h"
+#include "widgets/FilterNestedList.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/SortNestedList.h"
+#include "widgets/SortNestedListFrame.h"
+
 #include "ChartTabFixture.h"
 
 #include <QComboBox>
@@ -24,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QPixmap>
 #include <QTest>
+#include <QAction>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -122,6 +134,16 @@ int PixelsOtherThan(const QImage& picture, const QRect& part, QColor colour)
     for (int x = part.left(); x <= part.right(); ++x)
       count += QColor(picture.pixel(x, y)) != colour;
   return count;
+}
+
+// The node of the bar's first row on the field; nil when no row names it.
+template <typename TNode, typename TList>
+const TNode* RowOn(const TList* list, const QString& field)
+{
+  for (const TNestedListRow* row : list->DisplayRows())
+    if (const auto* node = static_cast<const TNode*>(row->DataNode); node && node->FieldName == field)
+      return node;
+  return nullptr;
 }
 
 } // namespace
@@ -294,4 +316,109 @@ TEST_F(ChartDataSourceChoiceOfABrokenSource, ASourceWhoseFieldsCannotBeReadSaysW
   ASSERT_TRUE(WaitUntil([&] { return sources->currentText() == u"Orders"_s && listsRegion(); }));
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart), orders);
   EXPECT_FALSE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+}
+
+// Rows applied in the bars on the region, which the new source lacks, are left out of the chart's
+// read (it still draws) and marked in their bars with a message naming the field; a row on a field
+// the new source has stays in the read, unmarked.
+TEST_F(ChartDataSourceChoice, AppliedBarRowsOnAFieldTheNewSourceLacksAreLeftOutOfTheReadAndMarked)
+{
+  TFilterNestedListFrame* dataFilter = FForm->DataFilterFrame();
+  TFilterNestedListFrame* displayFilter = FForm->DisplayFilterFrame();
+  TSortNestedListFrame* sort = FForm->SortFrame();
+  ASSERT_TRUE(WaitUntil([&] {
+    return !dataFilter->FilterList()->FieldNameList().isEmpty() && dataFilter->isEnabled() &&
+           displayFilter->isEnabled() && sort->isEnabled();
+  }));
+  FForm->ShowDataFilterPane(true);
+  TFilterItem byRegion(1, u"East"_s);
+  byRegion.FieldName = u"region"_s;
+  dataFilter->FilterList()->AddFilterItem(byRegion);
+  emit dataFilter->FilterFrameChanged();
+  FForm->ShowDisplayFilterPane(true);
+  TFilterItem shownRegion(2, u"West"_s);
+  shownRegion.FieldName = u"region"_s;
+  displayFilter->FilterList()->AddFilterItem(shownRegion);
+  emit displayFilter->FilterFrameChanged();
+  FForm->ShowSortPane(true);
+  sort->SortList()->AddSortItem({u"region"_s, cstDescending}, true);
+  sort->SortList()->AddSortItem({u"Amount"_s, cstAscending}, false);
+  emit sort->SortFrameChanged();
+  TChartsInfoStatusPanel* strip = FForm->InfoStatusPanel();
+  ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
+  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  const auto bars = [&] { return FWorkspace->ChartDataRequest(FChart).Query.Bars; };
+  ASSERT_TRUE(WaitUntil([&] {
+    return bars().RowFilters.size() == 1 && bars().ResultFilters.size() == 1 && bars().ResultSorts.size() == 2 &&
+           strip->ApplyButton()->isHidden();
+  }));
+
+  Choose(u"Product Sales"_s);
+  ASSERT_TRUE(WaitUntil([&] { return Chip(u"region"_s) && Chip(u"region"_s)->FIsError && FForm->ControlsEnabled(); }));
+  // The read keeps the sort on the amount alone, and the chart draws.
+  EXPECT_TRUE(bars().RowFilters.isEmpty());
+  EXPECT_TRUE(bars().ResultFilters.isEmpty());
+  ASSERT_EQ(bars().ResultSorts.size(), 1);
+  EXPECT_EQ(bars().ResultSorts.first().FieldName, u"Amount"_s);
+  ASSERT_TRUE(WaitUntil([&] { return ShownScene() == ExpectedScene(); })) << ShownScene().left(300).toStdString();
+  EXPECT_TRUE(ShownScene().contains("\"drawable\":true")) << ShownScene().left(300).toStdString();
+
+  // Each bar's row on the region is marked with the message; the sort on the amount is not.
+  const QString message = u"The field \"region\" does not exist in the data source \"Product Sales\"."_s;
+  const auto marked = [&](const TNestedListWarningStatusDataNode* node) {
+    return node && node->HasWarning && node->WarningMessage == message;
+  };
+  for (TFilterNestedListFrame* bar : {dataFilter, displayFilter}) {
+    SCOPED_TRACE(bar->objectName().toStdString());
+    EXPECT_TRUE(WaitUntil([&] { return marked(RowOn<TFilterNestedListDataNode>(bar->FilterList(), u"region"_s)); }));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return marked(RowOn<TSortNestedListDataNode>(sort->SortList(), u"region"_s)); }));
+  const TSortNestedListDataNode* amount = RowOn<TSortNestedListDataNode>(sort->SortList(), u"Amount"_s);
+  ASSERT_TRUE(amount);
+  EXPECT_FALSE(amount->HasWarning);
+
+  // Back on its source, the rows are in the read again and lose their marks.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto* row = RowOn<TSortNestedListDataNode>(sort->SortList(), u"region"_s);
+    return FSources->currentText() == u"Orders"_s && row && !row->HasWarning;
+  }));
+  EXPECT_EQ(bars().RowFilters.size(), 1);
+  EXPECT_EQ(bars().ResultFilters.size(), 1);
+  EXPECT_EQ(bars().ResultSorts.size(), 2);
+}
+
+// Another field order picked in the data source designer's columns pane lists the chart designer's
+// fields again in that order.
+TEST_F(ChartDataSourceChoice, TheFieldTreeFollowsTheFieldOrderPickedElsewhere)
+{
+  QTreeWidget* tree = FForm->FieldTree();
+  // The fields of the node that lists the region.
+  const auto columns = [&] {
+    for (int top = 0; top < tree->topLevelItemCount(); ++top) {
+      QStringList names;
+      for (int i = 0; i < tree->topLevelItem(top)->childCount(); ++i)
+        names << tree->topLevelItem(top)->child(i)->text(0);
+      if (names.contains(u"region"_s))
+        return names;
+    }
+    return QStringList();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return columns().contains(u"region"_s); }));
+  QStringList descending = columns();
+  std::sort(descending.begin(), descending.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+  ASSERT_NE(columns(), descending);
+  const QStringList natural = columns();
+
+  FWindow->OpenDataSourceObject(DataSourceNamed(u"Orders"_s));
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    designer = FWindow->findChild<TChartsDataSourceDesignForm*>();
+    return designer && designer->ColumnsPane();
+  }));
+  designer->ColumnsPane()->SortAction(2)->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return columns() == descending; })) << columns().join(u", "_s).toStdString();
+  designer->ColumnsPane()->SortAction(0)->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return columns() == natural; })) << columns().join(u", "_s).toStdString();
 }

@@ -10,6 +10,8 @@
 
 #include "ChartTabFixture.h"
 #include "support/ThemePictures.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/SortNestedListFrame.h"
 
 #include <QLineEdit>
 #include <QMimeData>
@@ -144,6 +146,29 @@ TEST_F(ChipMenu, OpensWithTheEntriesTheSelectedChipSupports)
     Prepare();
     EXPECT_TRUE(FMenu->miRange->isVisible());
     EXPECT_EQ(Shown(*FMenu->miRange->menu()), QStringList{u"Add Range"_s});
+  }
+}
+
+// "Show Filter Pane" and "Show Sort Pane" stay out of sight while the designer keeps its bars'
+// panel hidden; each opens its bar.
+TEST_F(ChipMenu, ItsPaneEntriesAreHiddenAndOpenTheirBars)
+{
+  Select(2, 0);
+  Prepare();
+  struct TCase {
+    QAction* Entry;
+    QString Caption;
+    QWidget* Bar;
+  };
+  const TCase cases[] = {{FMenu->acToggleDisplayFilter, u"Show Filter Pane"_s, FForm->DisplayFilterFrame()},
+                         {FMenu->acToggleSort, u"Show Sort Pane"_s, FForm->SortFrame()}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Caption.toStdString());
+    EXPECT_EQ(c.Entry->text(), c.Caption);
+    EXPECT_FALSE(c.Entry->isVisible());
+    c.Entry->trigger();
+    EXPECT_FALSE(FForm->FilterPanel()->isHidden());
+    EXPECT_FALSE(c.Bar->isHidden());
   }
 }
 
