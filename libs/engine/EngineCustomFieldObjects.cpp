@@ -413,8 +413,9 @@ QString ConcatBodyText(const std::vector<TCustomFieldItem>& items)
   QStringList parts;
   for (const TCustomFieldItem& item : items) {
     QString text = item.Text;
-    parts << (item.IsField ? u'[' + text.replace(u"]"_s, u"]]"_s) + u']'
-                           : u'\'' + text.replace(u"'"_s, u"''"_s) + u'\'');
+    parts << (item.IsField       ? u'[' + text.replace(u"]"_s, u"]]"_s) + u']'
+              : item.IsParameter ? u'{' + text.replace(u"}"_s, u"}}"_s) + u'}'
+                                 : u'\'' + text.replace(u"'"_s, u"''"_s) + u'\'');
   }
   return parts.join(u" & "_s);
 }
@@ -431,15 +432,19 @@ QString ParseConcatBody(const QString& body, std::vector<TCustomFieldItem>& item
     if (at >= body.size())
       return BodyError(body, at, LocaliseText(u"a field [name] or a text 'text' is missing"_s));
     const QChar open = body[at];
-    if (open != u'[' && open != u'\'')
-      return BodyError(body, at, LocaliseText(u"a field is written [name], a text 'text'"_s));
-    const std::optional<QString> text = ReadQuoted(body, at, open == u'[' ? u']' : u'\'');
+    if (open != u'[' && open != u'{' && open != u'\'')
+      return BodyError(body, at, LocaliseText(u"a field is written [name], a parameter {name}, a text 'text'"_s));
+    const QChar close = open == u'[' ? u']' : open == u'{' ? u'}' : u'\'';
+    const std::optional<QString> text = ReadQuoted(body, at, close);
     if (!text)
-      return BodyError(body, start, open == u'[' ? LocaliseText(u"the field name is not closed by ]"_s)
-                                                 : LocaliseText(u"the text is not closed by '"_s));
-    if (open == u'[' && text->trimmed().isEmpty())
-      return BodyError(body, start, LocaliseText(u"the field name is empty"_s));
-    items.push_back({open == u'[', *text});
+      return BodyError(body, start,
+                       open == u'['   ? LocaliseText(u"the field name is not closed by ]"_s)
+                       : open == u'{' ? LocaliseText(u"the parameter name is not closed by }"_s)
+                                      : LocaliseText(u"the text is not closed by '"_s));
+    if (open != u'\'' && text->trimmed().isEmpty())
+      return BodyError(body, start, open == u'[' ? LocaliseText(u"the field name is empty"_s)
+                                                 : LocaliseText(u"the parameter name is empty"_s));
+    items.push_back({open == u'[', *text, open == u'{'});
     SkipBlanks(body, at);
     if (at == body.size())
       return {};

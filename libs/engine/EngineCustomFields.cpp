@@ -224,6 +224,19 @@ private:
     QList<TCustomSqlPart> parts;
     QList<TCustomSqlPart> emptyChecks;
     for (const TCustomFieldItem& item : field.Items) {
+      if (item.IsParameter) {
+        // The parameter's current value, bound as a text (none: empty).
+        const auto parameter =
+          std::find_if(FSource.Parameters.cbegin(), FSource.Parameters.cend(),
+                       [&](const TExpressionParameter& each) { return each.Name == item.Text; });
+        if (parameter == FSource.Parameters.cend()) {
+          Fail(result, u"unknown parameter '%1'"_s.arg(item.Text));
+          return;
+        }
+        const QString value = parameter->Value.isNull() ? QString() : parameter->Value.toString();
+        parts.append({CustomBound(TExpressionType::Text, FKind), {BoundCustomText(value)}});
+        continue;
+      }
       if (!item.IsField) {
         parts.append({CustomBound(TExpressionType::Text, FKind), {BoundCustomText(item.Text)}});
         continue;

@@ -973,11 +973,13 @@ private:
       ReadList(
         item, "items"_L1,
         [&](const TObject& part) {
-          part.AllowOnly({"field"_L1, "text"_L1});
-          if (part.Has("field"_L1) == part.Has("text"_L1))
-            Fail(part.At(), u"an item holds either a field or a text"_s);
+          part.AllowOnly({"field"_L1, "parameter"_L1, "text"_L1});
+          if (int(part.Has("field"_L1)) + int(part.Has("parameter"_L1)) + int(part.Has("text"_L1)) != 1)
+            Fail(part.At(), u"an item holds either a field, a parameter or a text"_s);
           field.Items.push_back(part.Has("field"_L1) ? TCustomFieldItem{true, part.Text("field"_L1, TNeed::Required)}
-                                                     : TCustomFieldItem{false, part.FreeText("text"_L1)});
+                                : part.Has("parameter"_L1)
+                                  ? TCustomFieldItem{false, part.Text("parameter"_L1, TNeed::Required), true}
+                                  : TCustomFieldItem{false, part.FreeText("text"_L1)});
         },
         TNeed::Required);
       if (field.Items.empty())

@@ -299,6 +299,7 @@ struct TDataSourceJoin {
 struct TCustomFieldItem {
   bool IsField = false; // a field's value, or the text as it stands
   QString Text;
+  bool IsParameter = false; // the current value of the workspace's parameter named Text
 };
 
 struct TMappedFieldRule {

@@ -2984,11 +2984,14 @@ void TChartsDataSourceDesignForm::OpenCustomFieldEditor(TCustomFieldKind kind, T
     return;
   }
   const auto bodyEditor = [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); };
+  const auto parameters = [this](QWidget* parent, TQueryTextEditor& body) {
+    return FHost.CreateParameterPane(parent, body);
+  };
   std::unique_ptr<TChartsDataSourceCustomExpressionFieldForm> editor;
   if (kind == TCustomFieldKind::Concat)
-    editor = std::make_unique<TChartsDataSourceCustomConcatFieldForm>(this, bodyEditor);
+    editor = std::make_unique<TChartsDataSourceCustomConcatFieldForm>(this, bodyEditor, nullptr, parameters);
   else
-    editor = std::make_unique<TChartsDataSourceCustomCalculatedFieldForm>(this, bodyEditor);
+    editor = std::make_unique<TChartsDataSourceCustomCalculatedFieldForm>(this, bodyEditor, nullptr, parameters);
   editor->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle, field, single,
                       field ? QStringList() : depending);
   editor->exec();

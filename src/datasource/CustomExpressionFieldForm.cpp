@@ -9,7 +9,9 @@
 #include "forms/ImageLoadFunctions.h"
 #include "forms/VTFilterFrame.h"
 #include "icons/ImageControl.h"
+#include "engine/CCDeverir.h"
 #include "model/CMChartsCustomFields.h"
+#include "model/CMChartsParameter.h"
 #include "model/CMObject.h"
 #include "theme/ThemePalette.h"
 #include "theme/TreeCellButtons.h"
@@ -128,7 +130,8 @@ QString Caption(TCustomFieldKind kind, bool editing)
 } // namespace
 
 TChartsDataSourceCustomExpressionFieldForm::TChartsDataSourceCustomExpressionFieldForm(
-  TCustomFieldKind kind, QWidget* owner, const TBodyEditorFactory& bodyEditor, std::shared_ptr<TCustomFieldCalls> calls)
+  TCustomFieldKind kind, QWidget* owner, const TBodyEditorFactory& bodyEditor, std::shared_ptr<TCustomFieldCalls> calls,
+  const TParameterPaneFactory& parameterPane)
     : TCustomFieldEditorForm(owner, std::move(calls)), FKind(kind)
 {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -137,7 +140,7 @@ TChartsDataSourceCustomExpressionFieldForm::TChartsDataSourceCustomExpressionFie
   FTimer->setSingleShot(true);
   FTimer->setInterval(PreviewInterval);
   connect(FTimer, &QTimer::timeout, this, &TChartsDataSourceCustomExpressionFieldForm::UpdatePreview);
-  CreateControls(bodyEditor);
+  CreateControls(bodyEditor, parameterPane);
   SetLocalization();
   if (kind == TCustomFieldKind::Concat) {
     resize(GetScaledValue(640), GetScaledValue(520));
@@ -150,7 +153,8 @@ TChartsDataSourceCustomExpressionFieldForm::TChartsDataSourceCustomExpressionFie
 
 TChartsDataSourceCustomExpressionFieldForm::~TChartsDataSourceCustomExpressionFieldForm() { FTimer->stop(); }
 
-void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEditorFactory& bodyEditor)
+void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEditorFactory& bodyEditor,
+                                                                const TParameterPaneFactory& parameterPane)
 {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -182,16 +186,16 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   body->setObjectName(u"plBodyInner"_s);
   FBody = bodyEditor ? bodyEditor(body) : CreatePlainQueryTextEditor(body);
   FBody->Widget()->setObjectName(u"FEEMemo_Body"_s);
-  QWidget* side = FKind == TCustomFieldKind::Calculated ? CreateSidePane(split) : nullptr;
-  FFields = new TCustomFieldTree(side ? side : split);
-  FFields->setObjectName(side ? u"plFields"_s : u"plRight"_s);
-  FFields->setMinimumWidth(GetScaledValue(160));
+  // The concatenated field without parameters shows its field tree alone.
+  QWidget* side =
+    FKind == TCustomFieldKind::Calculated || parameterPane ? CreateSidePane(split, parameterPane) : nullptr;
+  if (!side) {
+    FFields = new TCustomFieldTree(split);
+    FFields->setObjectName(u"plRight"_s);
+    FFields->setMinimumWidth(GetScaledValue(160));
+  }
   split->addWidget(body);
   split->addWidget(side ? side : FFields);
-  if (side) {
-    FSideStack->addWidget(FFields);
-    ShowSidePage(FFunctions);
-  }
   split->setStretchFactor(0, 1);
   split->setSizes({GetScaledValue(400), GetScaledValue(200)});
   layout->addWidget(split, 1);
@@ -240,7 +244,8 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   AddButtonBar(layout, u"plSeparator2"_s, 41);
 }
 
-QWidget* TChartsDataSourceCustomExpressionFieldForm::CreateSidePane(QWidget* parent)
+QWidget* TChartsDataSourceCustomExpressionFieldForm::CreateSidePane(QWidget* parent,
+                                                                   const TParameterPaneFactory& parameterPane)
 {
   auto* side = new QWidget(parent);
   side->setObjectName(u"plRight"_s);
@@ -255,31 +260,38 @@ QWidget* TChartsDataSourceCustomExpressionFieldForm::CreateSidePane(QWidget* par
   tabLayout->setSpacing(0);
   tabLayout->addStretch(1);
   FSideStack = new QStackedWidget(side);
-  FFunctions = new TCustomFunctionPane(FSideStack, FCalls, FormID());
-  FSideStack->addWidget(FFunctions);
-  connect(FFunctions, &TCustomFunctionPane::InsertFunction, this,
-          [this](const QString& fullName, const QList<std::pair<qsizetype, qsizetype>>& placeholders) {
-            FBody->InsertWithPlaceholders(fullName, placeholders);
-          });
-  // The Functions tab comes first, then the Fields tab.
-  const std::pair<const char16_t*, const char16_t*> tabNames[] = {{u"imInformationFunctions", u"Functions"},
-                                                                  {u"imInformationFields", u"Fields"}};
-  for (const auto& [name, hint] : tabNames) {
+  const auto addPage = [&](QWidget* page, const QString& tabName, const QString& hint) {
+    FSideStack->addWidget(page);
     auto* tab = new QToolButton(tabs);
-    tab->setObjectName(QString::fromUtf16(name));
-    tab->setText(Translate(QString::fromUtf16(hint)));
+    tab->setObjectName(tabName);
+    tab->setText(Translate(hint));
     tab->setToolTip(tab->text());
     tab->setCheckable(true);
     tab->setAutoExclusive(true);
     tab->setAutoRaise(true);
     tabLayout->addWidget(tab);
-    FSideTabs << tab;
+    FSideTabs.append({tab, page});
+    connect(tab, &QToolButton::clicked, this, [this, page] { ShowSidePage(page); });
+  };
+  // The calculated field's Functions tab comes first, then the Fields and the Parameters tabs.
+  if (FKind == TCustomFieldKind::Calculated) {
+    FFunctions = new TCustomFunctionPane(FSideStack, FCalls, FormID());
+    connect(FFunctions, &TCustomFunctionPane::InsertFunction, this,
+            [this](const QString& fullName, const QList<std::pair<qsizetype, qsizetype>>& placeholders) {
+              FBody->InsertWithPlaceholders(fullName, placeholders);
+            });
+    addPage(FFunctions, u"imInformationFunctions"_s, u"Functions"_s);
   }
+  FFields = new TCustomFieldTree(FSideStack);
+  FFields->setObjectName(u"plFields"_s);
+  addPage(FFields, u"imInformationFields"_s, u"Fields"_s);
+  FParameters = parameterPane ? parameterPane(FSideStack, *FBody) : nullptr;
+  if (FParameters)
+    addPage(FParameters, u"imInformationParameters"_s, u"Parameters"_s);
   tabLayout->addStretch(1);
-  connect(FSideTabs[0], &QToolButton::clicked, this, [this] { ShowSidePage(FFunctions); });
-  connect(FSideTabs[1], &QToolButton::clicked, this, [this] { ShowSidePage(FFields); });
   layout->addWidget(tabs);
   layout->addWidget(FSideStack, 1);
+  ShowSidePage(FFunctions ? static_cast<QWidget*>(FFunctions) : FFields);
   return side;
 }
 
@@ -288,11 +300,19 @@ QWidget* TChartsDataSourceCustomExpressionFieldForm::SidePage() const
   return FSideStack ? FSideStack->currentWidget() : FFields;
 }
 
+QToolButton* TChartsDataSourceCustomExpressionFieldForm::SideTab(QWidget* page) const
+{
+  for (const auto& [tab, shown] : FSideTabs)
+    if (shown == page)
+      return tab;
+  return nullptr;
+}
+
 void TChartsDataSourceCustomExpressionFieldForm::ShowSidePage(QWidget* page)
 {
   FSideStack->setCurrentWidget(page);
-  FSideTabs[0]->setChecked(page == FFunctions);
-  FSideTabs[1]->setChecked(page == FFields);
+  for (const auto& [tab, shown] : FSideTabs)
+    tab->setChecked(shown == page);
 }
 
 void TChartsDataSourceCustomExpressionFieldForm::SetLocalization()
@@ -354,25 +374,46 @@ void TChartsDataSourceCustomExpressionFieldForm::Opened(TDeverirHandle working)
 
 namespace {
 
-// One completion word per field: its name, inserting its identifier, under its node's name; the
-// word type says whether it holds texts, numbers or dates and times.
-QList<TQueryCompletionWord> FieldCompletionWords(const QList<TCustomFieldTreeField>& fields)
+// The completion's word type of a value type: texts, numbers or dates and times.
+int32_t WordTypeOf(TCMChartsFieldType fieldType)
 {
   constexpr int32_t TextWord = 21, NumberWord = 22, DateTimeWord = 23;
+  if (fieldType >= ChartsFieldTypeInt && fieldType <= ChartsFieldTypeFloat)
+    return NumberWord;
+  if (fieldType >= ChartsFieldTypeDate && fieldType <= ChartsFieldTypeDateTimeWithTimeZone)
+    return DateTimeWord;
+  return TextWord;
+}
+
+// One completion word per field: its name, inserting its identifier, under its node's name.
+QList<TQueryCompletionWord> FieldCompletionWords(const QList<TCustomFieldTreeField>& fields)
+{
   QList<TQueryCompletionWord> words;
-  for (const TCustomFieldTreeField& field : fields) {
-    const bool number = field.FieldType >= ChartsFieldTypeInt && field.FieldType <= ChartsFieldTypeFloat;
-    const bool dateTime =
-      field.FieldType >= ChartsFieldTypeDate && field.FieldType <= ChartsFieldTypeDateTimeWithTimeZone;
-    words.append({number     ? NumberWord
-                  : dateTime ? DateTimeWord
-                             : TextWord,
-                  field.Name,
-                  field.Identifier,
-                  {},
-                  field.TableName,
-                  {},
-                  {}});
+  for (const TCustomFieldTreeField& field : fields)
+    words.append({WordTypeOf(TCMChartsFieldType(field.FieldType)), field.Name, field.Identifier, {}, field.TableName, {}, {}});
+  return words;
+}
+
+// One completion word per parameter of the workspace an expression may read: its name, inserting
+// its identifier. Worker thread.
+QList<TQueryCompletionWord> ParameterCompletionWords(TDeverirHandle workspace)
+{
+  QList<TQueryCompletionWord> words;
+  const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(workspace, false, true);
+  if (!parameters)
+    return words;
+  for (const TDeverirHandle handle : *parameters) {
+    TCMChartsParameter parameter;
+    parameter.setCCHandle(handle);
+    QString name;
+    TCMChartsFieldType dataType = ChartsFieldTypeDefault;
+    {
+      const TCMReadAccess access(parameter);
+      name = parameter.GetName();
+      dataType = parameter.DataType();
+    }
+    words.append({WordTypeOf(dataType), name,
+                  CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(workspace, name), {}, {}, {}, {}});
   }
   return words;
 }
@@ -384,14 +425,21 @@ void TChartsDataSourceCustomExpressionFieldForm::FetchFields(bool completion)
   if (!HoldsWorkingField())
     return;
   auto fields = std::make_shared<QList<TCustomFieldTreeField>>();
+  auto parameters = std::make_shared<QList<TQueryCompletionWord>>();
   FSession->Run(
     FormID(),
-    [ws = FSession->Workspace(), ds = FSession->DataSource(), sortType = FFields->SortType(),
-     fields](TDeverirHandle working) { *fields = ReadCustomFieldTreeFields(ws, ds, working, sortType); },
-    [this, fields, completion] {
-      FFields->Fill(*fields);
+    [ws = FSession->Workspace(), ds = FSession->DataSource(), sortType = FFields->SortType(), fields, parameters,
+     completion](TDeverirHandle working) {
+      *fields = ReadCustomFieldTreeFields(ws, ds, working, sortType);
       if (completion)
-        FBody->SetCompletionWords(TQueryCompletionList::FieldsAndParameters, FieldCompletionWords(*fields));
+        *parameters = ParameterCompletionWords(ws);
+    },
+    [this, fields, parameters, completion] {
+      FFields->Fill(*fields);
+      // The parameters' words come first, then the fields'.
+      if (completion)
+        FBody->SetCompletionWords(TQueryCompletionList::FieldsAndParameters,
+                                  *parameters + FieldCompletionWords(*fields));
       emit FieldsShown();
     });
 }
@@ -465,15 +513,19 @@ void TChartsDataSourceCustomExpressionFieldForm::PaintPreviewText()
 }
 
 TChartsDataSourceCustomConcatFieldForm::TChartsDataSourceCustomConcatFieldForm(
-  QWidget* owner, const TBodyEditorFactory& bodyEditor, std::shared_ptr<TCustomFieldCalls> calls)
-    : TChartsDataSourceCustomExpressionFieldForm(TCustomFieldKind::Concat, owner, bodyEditor, std::move(calls))
+  QWidget* owner, const TBodyEditorFactory& bodyEditor, std::shared_ptr<TCustomFieldCalls> calls,
+  const TParameterPaneFactory& parameterPane)
+    : TChartsDataSourceCustomExpressionFieldForm(TCustomFieldKind::Concat, owner, bodyEditor, std::move(calls),
+                                                 parameterPane)
 {
   setObjectName(u"ChartsDataSourceCustomConcatFieldForm"_s);
 }
 
 TChartsDataSourceCustomCalculatedFieldForm::TChartsDataSourceCustomCalculatedFieldForm(
-  QWidget* owner, const TBodyEditorFactory& bodyEditor, std::shared_ptr<TCustomFieldCalls> calls)
-    : TChartsDataSourceCustomExpressionFieldForm(TCustomFieldKind::Calculated, owner, bodyEditor, std::move(calls))
+  QWidget* owner, const TBodyEditorFactory& bodyEditor, std::shared_ptr<TCustomFieldCalls> calls,
+  const TParameterPaneFactory& parameterPane)
+    : TChartsDataSourceCustomExpressionFieldForm(TCustomFieldKind::Calculated, owner, bodyEditor, std::move(calls),
+                                                 parameterPane)
 {
   setObjectName(u"ChartsDataSourceCustomCalculatedFieldForm"_s);
 }

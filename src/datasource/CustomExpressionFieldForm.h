@@ -34,6 +34,9 @@ class TChartsDataSourceCustomExpressionFieldForm : public TCustomFieldEditorForm
 public:
   // Makes the box the body is written in; the plain text box when none is given.
   using TBodyEditorFactory = std::function<std::unique_ptr<TQueryTextEditor>(QWidget* parent)>;
+  // Makes the list of the workspace's parameters in parent, a parameter double-clicked or dragged
+  // going into editor; nil (or no factory) leaves the editor without a Parameters tab.
+  using TParameterPaneFactory = std::function<QWidget*(QWidget* parent, TQueryTextEditor& editor)>;
 
   ~TChartsDataSourceCustomExpressionFieldForm() override;
 
@@ -56,8 +59,12 @@ public:
   TCustomFieldTree* FieldTree() const { return FFields; }
   // The calculated field's functions; nil for the concatenated field.
   TCustomFunctionPane* FunctionPane() const { return FFunctions; }
-  // The side pane's page shown now (the function pane or the field tree).
+  // The workspace's parameters; nil when the editor was given none.
+  QWidget* ParameterPane() const { return FParameters; }
+  // The side pane's page shown now (the function pane, the field tree or the parameters).
   QWidget* SidePage() const;
+  // The side pane's tab that shows page; nil when it has none.
+  QToolButton* SideTab(QWidget* page) const;
   // Armed by an edit of the body, unless armed already; its end starts a preview.
   QTimer* PreviewTimer() const { return FTimer; }
 
@@ -71,7 +78,8 @@ signals:
 
 protected:
   TChartsDataSourceCustomExpressionFieldForm(TCustomFieldKind kind, QWidget* owner, const TBodyEditorFactory& bodyEditor,
-                                             std::shared_ptr<TCustomFieldCalls> calls);
+                                             std::shared_ptr<TCustomFieldCalls> calls,
+                                             const TParameterPaneFactory& parameterPane);
 
 private:
   struct TPreview {
@@ -79,9 +87,10 @@ private:
     QString Error;
   };
 
-  void CreateControls(const TBodyEditorFactory& bodyEditor);
-  // The calculated field's side pane: the Functions and Fields tabs over their pages.
-  QWidget* CreateSidePane(QWidget* parent);
+  void CreateControls(const TBodyEditorFactory& bodyEditor, const TParameterPaneFactory& parameterPane);
+  // The side pane: a tab per page (the calculated field's Functions, the Fields, the Parameters)
+  // over the pages.
+  QWidget* CreateSidePane(QWidget* parent, const TParameterPaneFactory& parameterPane);
   void ShowSidePage(QWidget* page);
   void SetLocalization();
   void SetEditing(bool enabled) override;
@@ -103,7 +112,8 @@ private:
   TCustomFieldTree* FFields = nullptr;
   TCustomFunctionPane* FFunctions = nullptr;
   QStackedWidget* FSideStack = nullptr;
-  QList<QToolButton*> FSideTabs;
+  QWidget* FParameters = nullptr;
+  QList<std::pair<QToolButton*, QWidget*>> FSideTabs;
   QCheckBox* FSetNull = nullptr;
   QLabel* FPreviewCaption = nullptr;
   QLabel* FPreviewValue = nullptr;
@@ -116,7 +126,8 @@ class TChartsDataSourceCustomConcatFieldForm final : public TChartsDataSourceCus
   Q_OBJECT
 public:
   explicit TChartsDataSourceCustomConcatFieldForm(QWidget* owner, const TBodyEditorFactory& bodyEditor = {},
-                                                  std::shared_ptr<TCustomFieldCalls> calls = {});
+                                                  std::shared_ptr<TCustomFieldCalls> calls = {},
+                                                  const TParameterPaneFactory& parameterPane = {});
 };
 
 // Escape does not close it: the body editor's completion list takes it.
@@ -124,7 +135,8 @@ class TChartsDataSourceCustomCalculatedFieldForm final : public TChartsDataSourc
   Q_OBJECT
 public:
   explicit TChartsDataSourceCustomCalculatedFieldForm(QWidget* owner, const TBodyEditorFactory& bodyEditor = {},
-                                                      std::shared_ptr<TCustomFieldCalls> calls = {});
+                                                      std::shared_ptr<TCustomFieldCalls> calls = {},
+                                                      const TParameterPaneFactory& parameterPane = {});
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

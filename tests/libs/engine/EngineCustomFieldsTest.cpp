@@ -638,6 +638,27 @@ TEST(EngineCustomFields, AChartGroupsByACustomFieldThroughItsSqlWithTheValuesBou
             u"The custom field 'Net' cannot be computed: 1:17: unknown parameter 'discont'"_s);
 }
 
+// A concatenation reads a parameter's current value as a bound text, NULL as empty; a parameter
+// the workspace lacks fails the field.
+TEST(EngineCustomFields, AConcatenationJoinsAParametersCurrentValueAsABoundText)
+{
+  Engine::TChartQuery query;
+  query.Source.Table = u"orders"_s;
+  query.Source.Name = u"orders"_s;
+  query.Source.CustomFields = {
+    Concat(u"Tagged"_s, {{true, u"city"_s}, {false, u" in "_s}, {false, u"Region"_s, true}, {false, u"Note"_s, true}})};
+  query.Source.Parameters = {{u"Region"_s, TExpressionType::Text, u"Europe'; --"_s},
+                             {u"Note"_s, TExpressionType::Text, QVariant()}};
+  query.Dimensions = {{u"Tagged"_s}};
+  const Engine::TChartStatement statement = Engine::BuildChartStatement(query, TConnectionKind::Sqlite);
+  ASSERT_EQ(statement.Error, QString());
+  EXPECT_EQ(statement.Bindings, (QVariantList{u" in "_s, u"Europe'; --"_s, QString()}));
+  EXPECT_FALSE(statement.Sql.contains(u"Europe"_s));
+  query.Source.Parameters.pop_back();
+  EXPECT_EQ(Engine::BuildChartStatement(query, TConnectionKind::Sqlite).Error,
+            u"The custom field 'Tagged' cannot be computed: unknown parameter 'Note'"_s);
+}
+
 // Everything a field holds, as one text to compare.
 QString Described(const TCustomField& field)
 {
@@ -665,6 +686,7 @@ TEST(EngineCustomFieldObjects, AFieldWrittenIntoItsObjectReadsBackTheSame)
   std::vector<TCustomField> fields = FixtureFields();
   fields.push_back(byField);
   fields.push_back(Concat(u"Quoted"_s, {{true, u"a]]b"_s}, {false, u"it's & [not] a field"_s}}));
+  fields.push_back(Concat(u"With a parameter"_s, {{false, u"a}}b"_s, true}, {false, u"{not one}"_s}}));
   for (const TCustomField& field : fields) {
     SCOPED_TRACE(field.Name.toStdString());
     const TDeverirHandle object = Engine::CreateObject(Engine::TObjectType(Engine::CustomFieldTypeOf(field.Kind)), 0);
@@ -693,7 +715,9 @@ TEST(EngineCustomFieldObjects, ABodyThatDoesNotReadNamesThePlace)
     {"[a] &\n  'open", "2:3: the text is not closed by '"},
     {"[ ]", "1:1: the field name is empty"},
     {"[a & 'b'", "1:1: the field name is not closed by ]"},
-    {"a & 'b'", "1:1: a field is written [name], a text 'text'"},
+    {"a & 'b'", "1:1: a field is written [name], a parameter {name}, a text 'text'"},
+    {"[a] & { }", "1:7: the parameter name is empty"},
+    {"{a & 'b'", "1:1: the parameter name is not closed by }"},
   };
   for (const TCase& c : cases) {
     std::vector<Engine::TCustomFieldItem> items;

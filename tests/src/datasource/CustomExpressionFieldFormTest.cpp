@@ -21,6 +21,8 @@
 #include "editor/EEAutoCompleteMemo.h"
 #include "grid/DeverirGrid.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsParameterPane.h"
+#include "workspace/ChartsParameterTree.h"
 
 #include "CustomFieldEditorFixture.h"
 #include "support/EditorLibrarySuite.h"
@@ -395,15 +397,21 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
     SCOPED_TRACE(each.Name);
     each.Select();
     QString caption, body;
+    bool parameters = false;
     OnModalDialog<TChartsDataSourceCustomConcatFieldForm>([&](TChartsDataSourceCustomConcatFieldForm& editor) {
       EXPECT_TRUE(WaitUntil([&] { return !editor.windowTitle().isEmpty(); }));
       caption = editor.windowTitle();
       body = editor.BodyEditor()->Text();
+      // The window's parameter list, behind its own tab.
+      parameters = qobject_cast<TChartsParameterPane*>(editor.ParameterPane()) &&
+                   editor.SideTab(editor.ParameterPane()) &&
+                   editor.findChild<QToolButton*>(u"imInformationParameters"_s);
       editor.CancelButton()->click();
     });
     designer->NewCustomFieldMenu()->actions().at(1)->trigger();
     EXPECT_EQ(caption, u"New Concatenated Field"_s);
     EXPECT_EQ(body, each.Body);
+    EXPECT_TRUE(parameters);
   }
 
   // A type-changed field converts the current column.
@@ -640,16 +648,73 @@ TEST_F(CustomExpressionFieldForm, TheBodyEditorCompletesTheFunctionsAndTheFields
   };
   for (const auto& c : cases)
     EXPECT_EQ(named(c.Name), c.Word) << c.Name.toStdString();
+  // The workspace's parameters first, inserting their identifiers, then every field the tree shows.
+  const QList<TQueryCompletionWord> parameterWords{
+    {22, u"Minimum Amount"_s, u"{Minimum Amount}"_s, {}, {}, {}, {}},
+    {21, u"Region"_s, u"{Region}"_s, {}, {}, {}, {}}};
+  EXPECT_EQ(fields.mid(0, 2), parameterWords);
   qsizetype shown = 0;
   for (int group = 0; group < editor.FieldTree()->Model()->rowCount(); ++group)
     shown += editor.FieldTree()->Model()->item(group)->rowCount();
-  EXPECT_EQ(fields.size(), shown);
+  EXPECT_EQ(fields.size(), shown + parameterWords.size());
 
   editor.FieldTree()->Menu()->findChild<QAction*>(u"acColumnsSortByDesc"_s)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 2; }));
   EXPECT_EQ(lists[TQueryCompletionList::FieldsAndParameters].size(), 1u);
   editor.FieldTree()->Menu()->findChild<QAction*>(u"acColumnsSortByDefault"_s)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return fieldsShown.count() == 3; }));
+}
+
+// With the workspace's parameter list, both editors show it behind a Parameters tab; a parameter
+// double-clicked goes into the body as its identifier, and the preview computes it with the
+// parameter's current value.
+TEST_F(CustomExpressionFieldForm, TheParametersTabInsertsAParameterThatThePreviewReadsWithItsValue)
+{
+  const auto pane = [this](QWidget* parent, TQueryTextEditor& body) -> QWidget* {
+    return new TChartsParameterPane(parent, nullptr, Service(), body);
+  };
+  for (const TCustomFieldKind kind : {TCustomFieldKind::Concat, TCustomFieldKind::Calculated}) {
+    SCOPED_TRACE(int(kind));
+    std::unique_ptr<TChartsDataSourceCustomExpressionFieldForm> editor;
+    if (kind == TCustomFieldKind::Concat)
+      editor = std::make_unique<TChartsDataSourceCustomConcatFieldForm>(nullptr, nullptr, FCalls, pane);
+    else
+      editor = std::make_unique<TChartsDataSourceCustomCalculatedFieldForm>(nullptr, nullptr, FCalls, pane);
+    QSignalSpy loaded(editor.get(), &TChartsDataSourceCustomExpressionFieldForm::Loaded);
+    editor->PrepareShow(Service(), FOrders, 0, u"region"_s, {});
+    editor->show();
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() == 1; }));
+
+    auto* tab = editor->findChild<QToolButton*>(u"imInformationParameters"_s);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->toolTip(), u"Parameters"_s);
+    EXPECT_NE(editor->SidePage(), editor->ParameterPane());
+    QTest::mouseClick(tab, Qt::LeftButton);
+    EXPECT_EQ(editor->SidePage(), editor->ParameterPane());
+    EXPECT_TRUE(tab->isChecked());
+    EXPECT_FALSE(editor->SideTab(editor->FieldTree())->isChecked());
+
+    QTreeView* tree = static_cast<TChartsParameterPane*>(editor->ParameterPane())->ParameterTree()->VTree;
+    ASSERT_TRUE(WaitUntil([&] { return tree->isVisible() && tree->model()->rowCount() == 2; }));
+    QModelIndex region;
+    for (int row = 0; row < tree->model()->rowCount(); ++row)
+      if (tree->model()->index(row, 0).data().toString() == u"Region"_s)
+        region = tree->model()->index(row, 0);
+    ASSERT_TRUE(region.isValid());
+
+    QSignalSpy shown(editor.get(), &TChartsDataSourceCustomExpressionFieldForm::PreviewShown);
+    editor->BodyEditor()->SetText(QString());
+    editor->PreviewTimer()->stop();
+    emit tree->doubleClicked(region);
+    EXPECT_EQ(editor->BodyEditor()->Text(), u"{Region}"_s);
+    EXPECT_TRUE(editor->PreviewTimer()->isActive());
+    // The sample's current value of the parameter.
+    ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty() && !editor->PreviewTimer()->isActive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return editor->PreviewValue()->text().contains(u"Europe"_s); }))
+      << editor->PreviewValue()->text().toStdString();
+    EXPECT_FALSE(editor->ErrorImage()->isVisible());
+    editor->CancelButton()->click();
+  }
 }
 
 TEST_F(CustomExpressionFieldForm, TheFunctionPaneGroupsStarsAndInsertsTheFunctions)
