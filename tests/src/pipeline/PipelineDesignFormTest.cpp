@@ -773,6 +773,63 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   EXPECT_FALSE(stages().contains("$limit")) << stages().toStdString();
 }
 
+// A stage typed in the data source designer's pipeline editor is not lost when its tab or the
+// workspace closes: Ctrl+W and Close Workspace ask first. Cancel keeps the tab with the edit,
+// Don't Save closes it and the data source keeps its pipeline, Save writes the stage into it.
+TEST_F(PipelineDesigner, ClosingTheDataSourceWithAnUnsavedStageAsksWhetherToSaveIt)
+{
+  FWindow->show();
+  const auto stages = [this] {
+    return Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes[0].Stages;
+  };
+  const QString question = u"Do you want to save your changes to the data source?"_s;
+  const auto tabOpen = [this] { return FWindow->FindTabIndexOfObject(FSource) > 0; };
+  const auto openEditorWithTypedStage = [&]() -> TChartsDataSourceAggregationPipelineMONGODBForm* {
+    FWindow->OpenDataSourceObject(FSource);
+    const int index = FWindow->FindTabIndexOfObject(FSource);
+    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+    auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    if (!designer || !designer->OpenPipelineEditor(u"orders"_s))
+      return nullptr;
+    TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+    editor->Designer()->Frame()->Select(0);
+    auto* text = qobject_cast<QPlainTextEdit*>(editor->Designer()->Frame()->ScriptEditor()->Editor()->Widget());
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, u"{ status: 'closeask' }"_s);
+    return WaitUntil([editor] { return editor->IsEditing(); }) ? editor : nullptr;
+  };
+  const QByteArray before = stages();
+  ASSERT_FALSE(before.contains("closeask"));
+
+  const QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> kept(openEditorWithTypedStage());
+  ASSERT_TRUE(kept);
+  Answer(question, mrCancel);
+  QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tabOpen());
+  ASSERT_TRUE(kept) << "Cancel keeps the editor";
+  EXPECT_TRUE(kept->IsEditing());
+  Answer(question, mrCancel);
+  FWindow->findChild<QAction*>(u"acCloseWorkspace"_s)->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tabOpen()) << "Cancel keeps the workspace";
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->IsEditing());
+  EXPECT_EQ(stages(), before);
+
+  Answer(question, mrNo);
+  QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return !tabOpen(); })) << "Don't Save closes the tab";
+  EXPECT_EQ(stages(), before);
+
+  ASSERT_TRUE(openEditorWithTypedStage());
+  Answer(question, mrYes);
+  QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return !tabOpen(); })) << "Save closes the tab once saved";
+  EXPECT_TRUE(stages().contains("closeask")) << stages().toStdString();
+}
+
 TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensTheEditorOnANewPipeline)
 {
   FWindow->OpenDataSourceObject(FSource);
