@@ -782,7 +782,15 @@ TEST_F(PipelineDesigner, ClosingTheDataSourceWithAnUnsavedStageAsksWhetherToSave
   const auto stages = [this] {
     return Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes[0].Stages;
   };
-  const QString question = u"Do you want to save your changes to the data source?"_s;
+  // Answers the save question, counting the times it was asked.
+  int asked = 0;
+  const auto answer = [&asked](int result) {
+    OnModalDialog<TWDialogForm>([&asked, result](TWDialogForm& box) {
+      EXPECT_EQ(box.laMessage->text(), u"Do you want to save your changes to the data source?"_s);
+      ++asked;
+      box.done(result);
+    });
+  };
   const auto tabOpen = [this] { return FWindow->FindTabIndexOfObject(FSource) > 0; };
   const auto openEditorWithTypedStage = [&]() -> TChartsDataSourceAggregationPipelineMONGODBForm* {
     FWindow->OpenDataSourceObject(FSource);
@@ -804,29 +812,33 @@ TEST_F(PipelineDesigner, ClosingTheDataSourceWithAnUnsavedStageAsksWhetherToSave
 
   const QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> kept(openEditorWithTypedStage());
   ASSERT_TRUE(kept);
-  Answer(question, mrCancel);
+  answer(mrCancel);
   QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_EQ(asked, 1) << "Ctrl+W asks first";
   QCoreApplication::processEvents();
   EXPECT_TRUE(tabOpen());
   ASSERT_TRUE(kept) << "Cancel keeps the editor";
   EXPECT_TRUE(kept->IsEditing());
-  Answer(question, mrCancel);
+  answer(mrCancel);
   FWindow->findChild<QAction*>(u"acCloseWorkspace"_s)->trigger();
+  ASSERT_EQ(asked, 2) << "Close Workspace asks first";
   QCoreApplication::processEvents();
   EXPECT_TRUE(tabOpen()) << "Cancel keeps the workspace";
   ASSERT_TRUE(kept);
   EXPECT_TRUE(kept->IsEditing());
   EXPECT_EQ(stages(), before);
 
-  Answer(question, mrNo);
+  answer(mrNo);
   QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
   ASSERT_TRUE(WaitUntil([&] { return !tabOpen(); })) << "Don't Save closes the tab";
+  EXPECT_EQ(asked, 3);
   EXPECT_EQ(stages(), before);
 
   ASSERT_TRUE(openEditorWithTypedStage());
-  Answer(question, mrYes);
+  answer(mrYes);
   QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
   ASSERT_TRUE(WaitUntil([&] { return !tabOpen(); })) << "Save closes the tab once saved";
+  EXPECT_EQ(asked, 4) << "the close after the save finds nothing left to ask about";
   EXPECT_TRUE(stages().contains("closeask")) << stages().toStdString();
 }
 
