@@ -88,6 +88,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 #include <map>
 #include <memory>
 #include <cstddef>
@@ -2830,6 +2831,10 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
   });
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed, this,
           &TChartsDataSourceDesignForm::ClosePipelineEditor);
+  connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Applied, this,
+          [this] { ResumeCloseAfterSave(true); });
+  connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveRefused, this,
+          [this] { ResumeCloseAfterSave(false); });
   AddEditorToCentre(FCentre, editor);
   return true;
 }
@@ -2862,8 +2867,41 @@ void TChartsDataSourceDesignForm::ClosePipelineEditor()
   FPipelineEditor = nullptr;
 }
 
+bool TChartsDataSourceDesignForm::AskSaveEditorBeforeClose(std::function<void()> closeAgain)
+{
+  const bool pipeline = FPipelineEditor && FPipelineEditor->IsEditing();
+  if (!pipeline && !(FQueryForm && FQueryForm->IsEditing()))
+    return true;
+  switch (WAskSaveChanges(Translate(u"Do you want to save your changes to the data source?"_s))) {
+  case mrYes:
+    FCloseAfterSave = std::move(closeAgain);
+    if (pipeline) {
+      if (!FPipelineEditor->ApplyChanges())
+        FCloseAfterSave = {};
+    } else {
+      // A query's apply takes the close over at once; a cancelled name leaves nothing to resume.
+      FQueryForm->ApplyChanges();
+      FCloseAfterSave = {};
+    }
+    return false;
+  case mrNo:
+    // The editors go with the designer; nothing of theirs reaches the data source.
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TChartsDataSourceDesignForm::ResumeCloseAfterSave(bool saved)
+{
+  const std::function<void()> closeAgain = std::exchange(FCloseAfterSave, {});
+  if (saved && closeAgain)
+    QTimer::singleShot(0, this, closeAgain);
+}
+
 void TChartsDataSourceDesignForm::ApplyQuery(const QString& name, const QString& sql)
 {
+  std::function<void()> closeAgain = std::exchange(FCloseAfterSave, {});
   QJsonObject edit{{"edit"_L1, u"query"_s}, {"node"_L1, name}, {"sql"_L1, sql}};
   if (FQueryForm->IsNewQuery()) {
     edit = {{"edit"_L1, u"addQuery"_s}, {"name"_L1, name}, {"sql"_L1, sql}, {"left"_L1, FSelectedNode}};
@@ -2880,13 +2918,16 @@ void TChartsDataSourceDesignForm::ApplyQuery(const QString& name, const QString&
     }
   }
   // The pane stays open with the database's message in the error bar when the query is refused.
-  ApplyEdit(edit, [form = FQueryForm, this](const QString& error) {
+  ApplyEdit(edit, [form = FQueryForm, this, closeAgain = std::move(closeAgain)](const QString& error) {
     if (!form)
       return;
-    if (error.isEmpty())
-      CloseQueryEditor();
-    else
+    if (!error.isEmpty()) {
       form->SetBusy(false);
+      return;
+    }
+    CloseQueryEditor();
+    if (closeAgain)
+      QTimer::singleShot(0, this, closeAgain);
   });
 }
 

@@ -168,6 +168,11 @@ public:
   // was saved into the data source or discarded.
   bool OpenPipelineEditor(const QString& node, const QString& holderPath = {});
   TChartsDataSourceAggregationPipelineMONGODBForm* PipelineEditor() const;
+  // Asked before the designer closes: an open query or pipeline editor with unsaved edits asks
+  // whether to save them. True when the designer may close now (nothing unsaved, or Don't
+  // Save); false keeps it open: Cancel, or Save, whose save runs closeAgain once the data
+  // source took the edits (a refused save keeps the editor open with them).
+  bool AskSaveEditorBeforeClose(std::function<void()> closeAgain);
   // Shows the folder of a file connection's database file through the host; the error bar says
   // so where nothing on this desktop opens folders.
   void OpenContainingFolder(const QString& file);
@@ -443,6 +448,8 @@ private:
   void ApplyQuery(const QString& name, const QString& sql);
   void CloseQueryEditor();
   void ClosePipelineEditor();
+  // The pipeline's save asked for on closing came back: taken, the close goes on.
+  void ResumeCloseAfterSave(bool saved);
   // The connection (and schema) of a row of the source tree, joined by " / ".
   QString HolderPath(const QModelIndex& index) const;
   void SetMode(bool archive);
@@ -581,6 +588,8 @@ private:
   QStackedWidget* FCentre = nullptr;
   QPointer<TChartsDataSourceQueryForm> FQueryForm;
   QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> FPipelineEditor;
+  // The close to resume once the save asked for on closing was taken.
+  std::function<void()> FCloseAfterSave;
   // The data structure settings dialog while one is open; freed once, after it closed.
   QPointer<TChartsDataStructureSettingForm> FStructureSettingForm;
   QTreeView* FSourceTree = nullptr;

@@ -106,6 +106,7 @@ void TChartsDataSourceAggregationPipelineMONGODBForm::SaveNode()
       self->SetControlsEnabled(true);
       if (!saved) {
         WShowError(error);
+        emit self->SaveRefused();
         return;
       }
       self->FDesigner->MarkSaved();
@@ -149,8 +150,10 @@ void TChartsDataSourceAggregationPipelineMONGODBForm::AddNewPipeline(const QStri
       if (!self)
         return;
       self->SetControlsEnabled(true);
-      if (!added)
+      if (!added) {
+        emit self->SaveRefused();
         return;
+      }
       // The pipeline is now the node of that name: a later save updates it.
       self->FNew = false;
       self->FDesigner->SetCanClose(true);

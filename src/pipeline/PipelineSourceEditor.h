@@ -62,6 +62,8 @@ public:
 
 signals:
   void Applied();
+  // A save or add the core library refused; the editor stays open with its changes.
+  void SaveRefused();
   void Closed();
 
 private:

@@ -750,6 +750,11 @@ int32_t TChartsWorkspaceDesignForm::ObjectTypeIndex() { return ChartsWorkspaceOb
 
 bool TChartsWorkspaceDesignForm::IsStartPageShown() const { return plMain->isHidden(); }
 
+bool TChartsWorkspaceDesignForm::AskSaveDesignersBeforeClose(const std::function<void()>& closeAgain)
+{
+  return FTabs->AskSaveAllBeforeClose(closeAgain);
+}
+
 TDeverirHandle TChartsWorkspaceDesignForm::GetContextObjectHandle()
 {
   if (IsStartPageShown() || !FCSFormHandle)

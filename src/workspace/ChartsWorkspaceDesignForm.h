@@ -205,6 +205,7 @@ private:
   // What the opening controller asks of the window.
   TDeverirHandle NewFormService(TDeverirHandle parent) override;
   void ReleaseFormService() override;
+  bool AskSaveDesignersBeforeClose(const std::function<void()>& closeAgain) override;
   TCMChartsWorkspace* OpenWorkspace() const override;
   void SetCaptionStatus(const QString& status) override;
   void ListFetchedWorkspace(std::function<void()> listed) override;

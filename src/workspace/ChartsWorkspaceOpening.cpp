@@ -325,6 +325,16 @@ void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
     event->ignore();
     return;
   }
+  const auto closeAgain = [this, closeAll] {
+    if (closeAll)
+      FWindow->close();
+    else
+      CloseWorkspaceAsked();
+  };
+  if (!FCanCloseNow && FWindow->CSFormHandle() && !FHost.AskSaveDesignersBeforeClose(closeAgain)) {
+    event->ignore();
+    return;
+  }
   if (!FCanCloseNow && FWindow->CSFormHandle()) {
     TWindowBaseForm::BringWindowToFront(FWindow);
     BeginCriticalThreadOpen(FWindow);

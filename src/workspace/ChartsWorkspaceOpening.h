@@ -44,6 +44,9 @@ public:
   // Lists the objects of the workspace just read; listed runs on the main thread once the list
   // shows them.
   virtual void ListFetchedWorkspace(std::function<void()> listed) = 0;
+  // Before the workspace closes: designers with unsaved edits ask whether to save them; false
+  // keeps the workspace open (Cancel, or a save that runs closeAgain once taken).
+  virtual bool AskSaveDesignersBeforeClose(const std::function<void()>& closeAgain) = 0;
 
 protected:
   ~TChartsWorkspaceOpeningHost() = default;

@@ -219,12 +219,16 @@ void TChartsWorkspaceTabs::CloseForm(int index)
     return;
   const TDeverirHandle service = FWindow->CSFormHandle();
   const TDeverirHandle handle = form->ObjectHandle();
+  if (!AskSaveBeforeClose({handle}, [this, handle] { CloseForm(FindTabIndexOfObject(handle)); }))
+    return;
   DeverirThreadCenter->StartThread(
     [service, handle] { CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle); });
 }
 
 void TChartsWorkspaceTabs::CloseAll()
 {
+  if (!AskSaveAllBeforeClose([this] { CloseAll(); }))
+    return;
   const TDeverirHandle service = FWindow->CSFormHandle();
   DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormCloseAllObjectsDesign(service); });
 }
@@ -255,11 +259,32 @@ void TChartsWorkspaceTabs::CloseDesigns(const QList<TDeverirHandle>& handles)
 {
   if (handles.isEmpty())
     return;
+  if (!AskSaveBeforeClose(handles, [this, handles] { CloseDesigns(handles); }))
+    return;
   const TDeverirHandle service = FWindow->CSFormHandle();
   DeverirThreadCenter->StartThread([service, handles] {
     for (TDeverirHandle handle : handles)
       CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle);
   });
+}
+
+bool TChartsWorkspaceTabs::AskSaveAllBeforeClose(const std::function<void()>& closeAgain)
+{
+  QList<TDeverirHandle> handles;
+  for (int index = 1; index < FStrip->Count(); ++index)
+    if (const TChartsDesignTabForm* form = DesignTab(index); form && form->ObjectHandle())
+      handles.append(form->ObjectHandle());
+  return AskSaveBeforeClose(handles, closeAgain);
+}
+
+bool TChartsWorkspaceTabs::AskSaveBeforeClose(const QList<TDeverirHandle>& handles,
+                                              const std::function<void()>& closeAgain)
+{
+  for (TDeverirHandle handle : handles)
+    if (TChartsDataSourceDesignForm* designer = DataSourceDesignOf(handle);
+        designer && !designer->AskSaveEditorBeforeClose(closeAgain))
+      return false;
+  return true;
 }
 
 void TChartsWorkspaceTabs::CloseDesignTab(int index) { DeleteTabAndForm(FStrip, index); }

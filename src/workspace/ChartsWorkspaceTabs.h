@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -49,6 +51,9 @@ public:
   void CloseForm(int index);
   // Asks the core library to close every design.
   void CloseAll();
+  // Asked before every design closes: a designer with unsaved edits asks whether to save them.
+  // False keeps the designs open (Cancel, or a save that runs closeAgain once taken).
+  bool AskSaveAllBeforeClose(const std::function<void()>& closeAgain);
   // Asks the core library to close every design but the one of the tab at index (every design
   // for the list's tab), or the designs of the tabs right of it, the last first.
   void CloseOtherTabs(int index);
@@ -89,6 +94,9 @@ private:
   int MenuTab(const QAction* action) const;
   // Asks the core library, on a worker, to close these designs in this order.
   void CloseDesigns(const QList<TDeverirHandle>& handles);
+  // Each designer of these objects with unsaved edits asks whether to save them; false as soon
+  // as one keeps its tab open.
+  bool AskSaveBeforeClose(const QList<TDeverirHandle>& handles, const std::function<void()>& closeAgain);
   TChartsDesignTabForm* OpenDesignTab(int kind, TDeverirHandle handle);
   void DockDesignForm(TChartsDesignTabForm* form);
   void CloseDesignTab(int index);

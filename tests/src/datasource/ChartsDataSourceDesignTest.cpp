@@ -2266,6 +2266,50 @@ TEST_F(DataSourceDesigner, ClearingTheCachedPasswordsKeepsTheSourceTreesConnecti
     << TreeRows(designer->SourceModel()).join(u'\n').toStdString();
 }
 
+// SQL typed into a new query is not lost when the data source's tab closes: Ctrl+W asks first;
+// Cancel keeps the tab with the text, Don't Save closes it without adding the query.
+TEST_F(DataSourceDesigner, ClosingTheTabWithUnsavedQueryTextAsksWhetherToSaveIt)
+{
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const size_t nodes = designer->Diagram()->Nodes().size();
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  const QPointer<TChartsDataSourceQueryForm> query(designer->QueryForm());
+  auto* box = qobject_cast<QPlainTextEdit*>(query->Editor()->Widget());
+  ASSERT_TRUE(box);
+  box->setFocus();
+  QTest::keyClicks(box, u"SELECT 1"_s);
+  ASSERT_TRUE(query->IsEditing());
+  const auto tabOpen = [&] { return FWindow->FindTabIndexOfObject(source) > 0; };
+  int asked = 0;
+  const auto answer = [&asked](int result) {
+    OnModalDialog<TWDialogForm>([&asked, result](TWDialogForm& dialog) {
+      EXPECT_EQ(dialog.laMessage->text(), u"Do you want to save your changes to the data source?"_s);
+      ++asked;
+      dialog.done(result);
+    });
+  };
+
+  answer(mrCancel);
+  QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_EQ(asked, 1) << "the close asks first";
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tabOpen());
+  ASSERT_TRUE(query) << "Cancel keeps the query pane";
+  EXPECT_EQ(query->Editor()->Text(), u"SELECT 1"_s);
+
+  answer(mrNo);
+  QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return !tabOpen(); })) << "Don't Save closes the tab";
+  EXPECT_EQ(asked, 2);
+  FWindow->OpenDataSourceObject(source);
+  ASSERT_TRUE(DesignerOf(source));
+  EXPECT_EQ(DesignerOf(source)->Diagram()->Nodes().size(), nodes);
+}
+
 // The query pane shows the workspace's parameters beside its editor. A workspace without any shows
 // the list's empty state instead, and its "New Parameter" button, clicked, asks for the parameter
 // in the parameter dialog; once it is added the list shows its row, which a double-click puts into

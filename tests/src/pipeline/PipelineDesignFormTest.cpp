@@ -778,6 +778,75 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   EXPECT_FALSE(stages().contains("$limit")) << stages().toStdString();
 }
 
+// A stage typed in the data source designer's pipeline editor is not lost when its tab or the
+// workspace closes: Ctrl+W and Close Workspace ask first. Cancel keeps the tab with the edit,
+// Don't Save closes it and the data source keeps its pipeline, Save writes the stage into it.
+TEST_F(PipelineDesigner, ClosingTheDataSourceWithAnUnsavedStageAsksWhetherToSaveIt)
+{
+  FWindow->show();
+  const auto stages = [this] {
+    return Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes[0].Stages;
+  };
+  // Answers the save question, counting the times it was asked.
+  int asked = 0;
+  const auto answer = [&asked](int result) {
+    OnModalDialog<TWDialogForm>([&asked, result](TWDialogForm& box) {
+      EXPECT_EQ(box.laMessage->text(), u"Do you want to save your changes to the data source?"_s);
+      ++asked;
+      box.done(result);
+    });
+  };
+  const auto tabOpen = [this] { return FWindow->FindTabIndexOfObject(FSource) > 0; };
+  const auto openEditorWithTypedStage = [&]() -> TChartsDataSourceAggregationPipelineMONGODBForm* {
+    FWindow->OpenDataSourceObject(FSource);
+    const int index = FWindow->FindTabIndexOfObject(FSource);
+    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+    auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    if (!designer || !designer->OpenPipelineEditor(u"orders"_s))
+      return nullptr;
+    TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+    editor->Designer()->Frame()->Select(0);
+    auto* text = qobject_cast<QPlainTextEdit*>(editor->Designer()->Frame()->ScriptEditor()->Editor()->Widget());
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, u"{ status: 'closeask' }"_s);
+    return WaitUntil([editor] { return editor->IsEditing(); }) ? editor : nullptr;
+  };
+  const QByteArray before = stages();
+  ASSERT_FALSE(before.contains("closeask"));
+
+  const QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> kept(openEditorWithTypedStage());
+  ASSERT_TRUE(kept);
+  answer(mrCancel);
+  QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_EQ(asked, 1) << "Ctrl+W asks first";
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tabOpen());
+  ASSERT_TRUE(kept) << "Cancel keeps the editor";
+  EXPECT_TRUE(kept->IsEditing());
+  answer(mrCancel);
+  FWindow->findChild<QAction*>(u"acCloseWorkspace"_s)->trigger();
+  ASSERT_EQ(asked, 2) << "Close Workspace asks first";
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tabOpen()) << "Cancel keeps the workspace";
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->IsEditing());
+  EXPECT_EQ(stages(), before);
+
+  answer(mrNo);
+  QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return !tabOpen(); })) << "Don't Save closes the tab";
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(stages(), before);
+
+  ASSERT_TRUE(openEditorWithTypedStage());
+  answer(mrYes);
+  QTest::keyClick(FWindow->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return !tabOpen(); })) << "Save closes the tab once saved";
+  EXPECT_EQ(asked, 4) << "the close after the save finds nothing left to ask about";
+  EXPECT_TRUE(stages().contains("closeask")) << stages().toStdString();
+}
+
 TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensTheEditorOnANewPipeline)
 {
   FWindow->OpenDataSourceObject(FSource);
