@@ -289,6 +289,8 @@ protected:
   bool CloseQuery() override;
 
 private:
+  // Opens the presentation on the given page, or brings the open one to the front.
+  void PresentFromPage(TDeverirHandle page);
   TChartsDesignerHost* FHost;
   void CreateControls();
   void CreateToolStrip(QWidget* parent);

@@ -351,14 +351,16 @@ void TChartsDashboardDesignForm::ShowZoomMenu()
 
 void TChartsDashboardDesignForm::StartPresentation() { PresentFromCurrentPage(); }
 
+// The presentation starts on the first page; the designer keeps showing the page it shows, and
+// shows it still when the presentation ends.
 void TChartsDashboardDesignForm::PresentFromFirstPage()
 {
-  if (LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle) > 0)
-    SetCurrentPage(0);
-  PresentFromCurrentPage();
+  PresentFromPage(LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, 0));
 }
 
-void TChartsDashboardDesignForm::PresentFromCurrentPage()
+void TChartsDashboardDesignForm::PresentFromCurrentPage() { PresentFromPage(CurrentPage()); }
+
+void TChartsDashboardDesignForm::PresentFromPage(TDeverirHandle page)
 {
   if (ChartsDashboardPresentForm) {
     ChartsDashboardPresentForm->raise();
@@ -367,7 +369,7 @@ void TChartsDashboardDesignForm::PresentFromCurrentPage()
   }
   EndTextEdit(true);
   auto* present = new TChartsDashboardPresentForm(window());
-  present->PrepareShow(FDVWorkspace, CurrentPage(), FDVDashboardHandle, FWorkspaceDesignFormHandle, 0, FDashboardHandle,
+  present->PrepareShow(FDVWorkspace, page, FDVDashboardHandle, FWorkspaceDesignFormHandle, 0, FDashboardHandle,
                        this);
   // Task bars and window lists name the presentation after what it shows.
   present->setWindowTitle(

@@ -3655,8 +3655,12 @@ TEST_F(DataSourceDesigner, ArchivingAPipelineSourceKeepsItsRowsAndItsChartsValue
   ASSERT_TRUE(service->IsArchiveMode(source));
   EXPECT_FALSE(designer->ErrorBar()->isVisibleTo(designer)) << designer->ErrorBar()->MessageLabel()->text().toStdString();
   EXPECT_EQ(rows(), before);
-  EXPECT_TRUE(designer->DataRefreshTimeLabel()->text().startsWith(u"Data Refresh Time: 2"_s))
-    << designer->DataRefreshTimeLabel()->text().toStdString();
+  // The label's whole text: what it paints is elided to the width the row gives it (narrower still
+  // until the row is laid out again for the record count beside it), the whole text then its tip.
+  const TElidedLabel* refreshed = designer->DataRefreshTimeLabel();
+  EXPECT_TRUE(refreshed->FullText().startsWith(u"Data Refresh Time: 2"_s)) << refreshed->FullText().toStdString();
+  EXPECT_TRUE(refreshed->text() == refreshed->FullText() || refreshed->toolTip() == refreshed->FullText())
+    << refreshed->text().toStdString();
 
   EXPECT_TRUE(WaitUntil([&] { return general->IsArchivedDataShown(); }));
   // The chart's next read, by its own statement, reads the archived rows.

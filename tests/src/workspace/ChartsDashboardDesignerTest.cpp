@@ -1044,7 +1044,7 @@ TEST_F(ChartsDashboardDesigner, TheSidePanesOpenAtTheKeptWidthsAndKeepTheDragged
   EXPECT_EQ(OpenDesigner().findChild<QWidget*>(u"plLeft"_s)->width(), dragged);
 }
 
-TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPageAndF5PresentsFromTheFirstPage)
+TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPage)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
   const auto action = [](QMenu* menu, const QString& text) -> QAction* {
@@ -1062,17 +1062,38 @@ TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPageAndF5Pres
   designer.PageList()->selectAll();
   QMenu* all = designer.PageListMenu(0);
   EXPECT_FALSE(action(all, u"Delete Page"_s)->isEnabled());
+}
 
-  // F5 presents from the first page, whatever page the designer shows; the presenter waits for
-  // the key's release before it reacts to F5 itself.
-  designer.SetCurrentPage(1);
-  QTest::keyPress(&designer, Qt::Key_F5);
-  ASSERT_TRUE(ChartsDashboardPresentForm);
-  EXPECT_EQ(ChartsDashboardPresentForm->windowTitle(), u"Sales Overview"_s);
-  EXPECT_EQ(designer.CurrentPageIndex(), 0);
-  EXPECT_FALSE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
-  QTest::keyRelease(&designer, Qt::Key_F5);
-  EXPECT_TRUE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
+// F5 presents from the first page and Shift+F5 from the page shown; either way the designer keeps
+// its page while the presentation runs and after Escape ends it. The presenter waits for the
+// key's release before it reacts to F5 itself.
+TEST_F(ChartsDashboardDesigner, F5PresentsFromTheFirstPageAndTheDesignerKeepsItsPage)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const TDeverirHandle dashboard = designer.DVDashboardHandle();
+  const std::pair<Qt::KeyboardModifiers, int> cases[] = {{Qt::NoModifier, 0}, {Qt::ShiftModifier, 1}};
+  for (const auto& [modifiers, start] : cases) {
+    designer.SetCurrentPage(1);
+    QTest::keyPress(&designer, Qt::Key_F5, modifiers);
+    TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
+    ASSERT_TRUE(present) << int(modifiers);
+    EXPECT_EQ(present->windowTitle(), u"Sales Overview"_s);
+    EXPECT_FALSE(present->FShouldHandleKeyF5);
+    QTest::keyRelease(&designer, Qt::Key_F5, modifiers);
+    EXPECT_TRUE(present->FShouldHandleKeyF5);
+    ASSERT_TRUE(ServeMainThreadUntil([present] { return present->VFView() != nullptr; })) << int(modifiers);
+    EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(dashboard), start) << int(modifiers);
+    EXPECT_EQ(designer.CurrentPageIndex(), 1) << int(modifiers);
+
+    QTest::keyClick(present, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(ChartsDashboardPresentForm, nullptr) << int(modifiers);
+    // The core library's copy ends on a worker; none is left for the next presentation.
+    EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; })) << int(modifiers);
+    EXPECT_EQ(designer.CurrentPageIndex(), 1) << int(modifiers);
+    EXPECT_EQ(designer.CurrentPage(), Page(1)) << int(modifiers);
+    EXPECT_EQ(designer.PageList()->currentRow(), 1) << int(modifiers);
+  }
 }
 
 TEST(ChartsDashboardRefreshHint, TellsHowLongAgoTheDataWasRead)
