@@ -218,6 +218,13 @@ TSourceObjectRef SourceObjectOfRow(const QModelIndex& index)
           ServerOfRow(ConnectionRowOf(index))};
 }
 
+// Whether the workspace's connection dialog edits a connection of the kind: it takes the server and
+// file kinds a workspace connects to by itself, not a folder of collection files nor an ODBC source.
+bool ConnectionSettingsEditable(int connType)
+{
+  return connType == ccMYSQL || connType == ccPGSQL || connType == ccSQLITE || connType == ccMARIADB;
+}
+
 // Whether the row is, or lies below, a MongoDB connection.
 bool IsMongoDBRow(const QModelIndex& index)
 {
@@ -1772,6 +1779,8 @@ void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& se
       FSourceTreeMenu->addSeparator();
       continue;
     }
+    if (name == u"acEditConnection"_s && !ConnectionSettingsEditable(server.data(SourceConnTypeRole).toInt()))
+      continue;
     const auto& [caption, run] = entries.at(name);
     FSourceTreeMenu->addAction(caption, this, run)->setObjectName(name);
   }

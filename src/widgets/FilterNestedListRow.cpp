@@ -232,7 +232,9 @@ void TFilterNestedListRow::PlaceLabels(int& x)
 }
 
 // Labels that do not fit before the right-hand icons shorten, the second value first, then the
-// first value and the field name; the labels after them follow.
+// first value, the field name and the value's type; the labels after them follow. What still
+// does not fit ends where the icons begin, or gives way when too little room is left: an icon
+// never lies over a text, where a click meant for the text would act on the icon.
 void TFilterNestedListRow::ShortenLabels()
 {
   const int limit = property("rightPanelStart").toInt() - ScaleValue(this, Gap);
@@ -240,7 +242,7 @@ void TFilterNestedListRow::ShortenLabels()
   if (overflow <= 0 || FRowType == frtRootAdd)
     return;
   const int minimum = FValue1Label->fontMetrics().horizontalAdvance(u"a..."_s);
-  for (TLabel* label : {FValue2Label, FValue1Label, FFieldNameLabel}) {
+  for (TLabel* label : {FValue2Label, FValue1Label, FFieldNameLabel, FFilterValueTypeLabel}) {
     if (overflow <= 0 || !label->isVisible() || label->width() <= minimum)
       continue;
     const int cut = std::min(overflow, label->width() - minimum);
@@ -260,6 +262,17 @@ void TFilterNestedListRow::ShortenLabels()
   std::sort(labels.begin(), labels.end(), [](const TLabel* a, const TLabel* b) { return a->x() < b->x(); });
   for (int i = 1; i < labels.size(); ++i)
     labels[i]->move(labels[i - 1]->x() + labels[i - 1]->width() + ScaleValue(this, Gap), labels[i]->y());
+  for (TLabel* label : labels) {
+    const int room = limit - label->x();
+    if (label->x() + label->width() <= limit)
+      continue;
+    if (label == FWarningImage || room < minimum) {
+      label->hide();
+      continue;
+    }
+    label->resize(room, label->height());
+    label->setText(label->fontMetrics().elidedText(label->text(), Qt::ElideRight, room - 2));
+  }
 }
 
 void TFilterNestedListRow::UpdateUIBackground()

@@ -51,6 +51,7 @@
 #include <QTest>
 #include <QDialog>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -898,6 +899,32 @@ TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensThe
   EXPECT_TRUE(designer->PipelineEditor()->PathLabel()->text().endsWith(u" / Untitled"_s));
 }
 
+// The workspace's connection dialog has no settings to edit for a folder of collection files:
+// the connection's menu offers no "Edit Connection..." there, and keeps what does act on it.
+TEST_F(PipelineDesigner, TheSourceTreeOffersNoConnectionEditForAFolderOfCollections)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  const QStandardItemModel* model = designer->SourceModel();
+  QModelIndex entry;
+  ASSERT_TRUE(WaitUntil([&] {
+    entry = model->match(model->index(0, 0), Qt::DisplayRole, u"New Data Source Aggregation Pipeline"_s, 1,
+                         Qt::MatchExactly | Qt::MatchRecursive)
+              .value(0);
+    return entry.isValid();
+  })) << designer->ErrorBar()->Message().toStdString();
+  QStringList names;
+  for (const QAction* action : designer->SourceTreeMenu(entry.parent())->actions())
+    names << action->objectName();
+  EXPECT_FALSE(names.contains(u"acEditConnection"_s)) << names.join(u',').toStdString();
+  EXPECT_TRUE(names.contains(u"acRemoveConnection"_s)) << names.join(u',').toStdString();
+  EXPECT_TRUE(names.contains(u"acNewAggregationPipeline"_s)) << names.join(u',').toStdString();
+  EXPECT_TRUE(designer->ErrorBar()->Message().isEmpty()) << designer->ErrorBar()->Message().toStdString();
+}
+
 // While a pipeline is written, the source tree's rows that would go into the diagram wait: the
 // menu a right click opens on a collection or on the pipeline entry offers "Add to Data Source"
 // disabled, as the row's double click does nothing then; once the editor is closed they add again.
@@ -1535,6 +1562,50 @@ TEST_F(PipelineDesigner, TheMatchBuilderNamesItsValuesTypeAndOffersTheTypesToCho
   }));
   for (const QString& name : {u"string"_s, u"int"_s, u"date"_s, u"objectId"_s, u"array"_s})
     EXPECT_TRUE(fieldTypes.contains(name)) << name.toStdString();
+}
+
+// However narrow the match builder grows, a condition's icons (add, bracket and, under the
+// pointer, delete) never lie over its texts, so a click on a text never deletes the condition;
+// the texts shorten or give way instead.
+TEST_F(PipelineDesigner, AConditionsIconsNeverCoverItsTexts)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  Frame()->Select(0);
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  // The row's label that names the value's type, in brackets.
+  const auto TypeLabel = [](const TFilterNestedListRow* row) -> QLabel* {
+    for (QLabel* label : row->findChildren<QLabel*>())
+      if (label->isVisible() && label->text().startsWith(u'[') && label->text().endsWith(u']'))
+        return label;
+    return nullptr;
+  };
+  TFilterNestedListRow* row = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (TFilterNestedListRow* each : Frame()->FilterFrame()->findChildren<TFilterNestedListRow*>())
+      if (each->isVisible() && each->RowType() == frtExpression)
+        row = each;
+    return row && TypeLabel(row) && TypeLabel(row)->text() == u"[String]"_s;
+  }));
+  const int fullWidth = row->width();
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), row->mapToGlobal(QPointF(1, 1)));
+  QCoreApplication::sendEvent(row, &enter);
+  for (const int width : {fullWidth, 260, 200, 160, 130, 100}) {
+    SCOPED_TRACE(testing::Message() << "row width " << width);
+    row->resize(width, row->height());
+    QList<const QLabel*> texts;
+    QList<const QLabel*> icons;
+    for (const QLabel* label : row->findChildren<QLabel*>())
+      if (label->isVisible())
+        (label->text().isEmpty() ? icons : texts).append(label);
+    ASSERT_GE(icons.size(), 3) << "add, bracket and delete";
+    for (const QLabel* text : texts) {
+      EXPECT_LE(text->geometry().right(), row->width()) << text->text().toStdString();
+      for (const QLabel* icon : icons)
+        EXPECT_FALSE(icon->geometry().intersects(text->geometry()))
+          << text->text().toStdString() << " under " << icon->toolTip().toStdString();
+    }
+  }
 }
 
 // The previews size each column to its values, up to a cap that keeps one long text from pushing
