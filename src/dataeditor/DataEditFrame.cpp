@@ -17,6 +17,7 @@
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/ExEditor.h"
 #include "widgets/SearchBar2.h"
 #include "widgets/SearchBar2Handlers.h"
 #include "widgets/SearchTargets.h"
@@ -164,8 +165,12 @@ void TDataEditFrame::SetupFormView()
   // picker and the side editors act on it.
   connect(FFormView, &TDataEditFormView::EditorEntered, this, [this](int column) { FormCellCurrent(column); });
   connect(FFormView, &TDataEditFormView::PickerRequested, this, [this](int column, const QRect& anchor) {
-    if (FFormView->PostFocusedEditor())
-      ShowCellPicker(FormCellCurrent(column), anchor);
+    if (!FFormView->PostFocusedEditor())
+      return;
+    // The form's editor keeps the focus while the picker shows, so the value the picker writes
+    // is shown once it closes.
+    if (TExEditorForm* picker = ShowCellPicker(FormCellCurrent(column), anchor))
+      picker->UpdateProcedure = [this](TExEditorForm*) { FFormView->ShowRecord(FFormView->Record()); };
   });
   connect(FFormView, &TDataEditFormView::TextEditorRequested, this, [this](int column) {
     if (FFormView->PostFocusedEditor() && FormCellCurrent(column).isValid())

@@ -172,6 +172,12 @@ bool TToolStripOverflow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::StyleChange:
       Relayout();
       break;
+    // A tool shown or widened later (Apply and Discard once a change is pending) asks the strip
+    // for more than it has: tools leave it again. A fitting line asks nothing, so this settles.
+    case QEvent::LayoutRequest:
+      if (!FFitting && PreferredWidth(FStrip) > FStrip->width())
+        Relayout();
+      break;
     default:
       break;
     }
