@@ -61,13 +61,6 @@ private:
   const std::function<TDeverirHandle()> FDataSource;
 };
 
-TFilterChoices ChoicesOf(const TStringItems& items)
-{
-  TFilterChoices choices;
-  for (const TStringItem& item : items)
-    choices.append({item.Text, int32_t(item.Object)});
-  return choices;
-}
 
 QStringList NamesOf(const TStringItems& items)
 {
@@ -152,7 +145,7 @@ void TChartsChartDesignForm::FetchFilterCriteria()
     params.flag1 = 1;
     ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
                             [this](bool, const TStringItems& items) {
-                              const TFilterChoices criteria = ChoicesOf(items);
+                              const TFilterChoices criteria = FilterChoicesOf(items);
                               FDataFilterNestedListFrame->SetFilterCriteriaList(criteria);
                               FDisplayFilterNestedListFrame->SetFilterCriteriaList(criteria);
                             });
@@ -184,8 +177,8 @@ void TChartsChartDesignForm::RefreshFilterSortFieldLists()
     DeverirThreadCenter->Queue([this, formID, sourceName, dataFields, displayFields, sortFields, sortSubInfos] {
       if (!IsFormIDAlive(formID))
         return;
-      FDataFilterNestedListFrame->SetFieldNameList(ChoicesOf(dataFields), true);
-      FDisplayFilterNestedListFrame->SetFieldNameList(ChoicesOf(displayFields), true);
+      FDataFilterNestedListFrame->SetFieldNameList(FilterChoicesOf(dataFields), true);
+      FDisplayFilterNestedListFrame->SetFieldNameList(FilterChoicesOf(displayFields), true);
       FSortNestedListFrame->SetFieldList(NamesOf(sortFields), true, sortSubInfos);
       // Without the source's fields (they could not be read) the data filter's rows stay unmarked.
       if (!dataFields.isEmpty())

@@ -744,10 +744,7 @@ void TChartsDataSourceDesignForm::FetchFilterCriteria()
     params.flag1 = 1;
     ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
                             [this](bool, const TStringItems& items) {
-                              TFilterChoices criteria;
-                              for (const TStringItem& item : items)
-                                criteria.append({item.Text, int32_t(item.Object)});
-                              FFilterNestedListFrame->SetFilterCriteriaList(criteria);
+                              FFilterNestedListFrame->SetFilterCriteriaList(FilterChoicesOf(items));
                             });
     ObtainDynamicDateTimeListsForThread(formID, [this] { return QList<TFilterNestedListFrame*>{FFilterNestedListFrame}; });
   });

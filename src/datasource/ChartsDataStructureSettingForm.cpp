@@ -48,13 +48,6 @@ constexpr int OriginalTypeRole = Qt::UserRole + 2;
 constexpr int ActionRole = Qt::UserRole + 3;
 constexpr int DescriptionRole = Qt::UserRole + 4;
 
-TFilterChoices ChoicesOf(const TStringItems& items)
-{
-  TFilterChoices choices;
-  for (const TStringItem& item : items)
-    choices.append({item.Text, int32_t(item.Object)});
-  return choices;
-}
 
 QIcon FieldTypeIcon(int chartsFieldType)
 {
@@ -300,18 +293,18 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
       params.flag1 = 1;
       ObtainMiscListForThread(0, StructureFilterCriteriaList, &params, true, false, formID,
                               [this](bool, const TStringItems& items) {
-                                FFilterBar->SetFilterCriteriaList(ChoicesOf(items));
+                                FFilterBar->SetFilterCriteriaList(FilterChoicesOf(items));
                               });
       ObtainDynamicDateTimeListsForThread(formID, [this] { return QList<TFilterNestedListFrame*>{FFilterBar}; });
       // A collection's values are read as a type of their own, and a field is tested for a type.
       if (mongo) {
         ObtainMiscListForThread(0, StructureMongoValueTypeList, nullptr, true, false, formID,
                                 [this](bool, const TStringItems& items) {
-                                  FFilterBar->SetFilterValueTypeList(ChoicesOf(items));
+                                  FFilterBar->SetFilterValueTypeList(FilterChoicesOf(items));
                                 });
         ObtainMiscListForThread(0, StructureMongoFieldTypeList, nullptr, true, false, formID,
                                 [this](bool, const TStringItems& items) {
-                                  FFilterBar->SetMongoFieldTypeList(ChoicesOf(items));
+                                  FFilterBar->SetMongoFieldTypeList(FilterChoicesOf(items));
                                 });
       }
     }

@@ -63,13 +63,6 @@ constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
 constexpr TCMMiscInfo MiscFilterFieldType_MONGODB = 179;
 constexpr TCMMiscInfo MiscFilterValueType_MONGODB = 180;
 
-TFilterChoices ChoicesOf(const TStringItems& items)
-{
-  TFilterChoices choices;
-  for (const TStringItem& item : items)
-    choices.append({item.Text, int32_t(item.Object)});
-  return choices;
-}
 
 // The core library's object types of the stages that have a builder.
 constexpr int32_t MatchStageType = 8;
@@ -599,15 +592,15 @@ void TAggregationPipelineDesignFrame::FetchFilterChoices()
     params.flag1 = 0;
     ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
                             [this](bool, const TStringItems& items) {
-                              FFilterFrame->SetFilterCriteriaList(ChoicesOf(items));
+                              FFilterFrame->SetFilterCriteriaList(FilterChoicesOf(items));
                             });
     ObtainMiscListForThread(0, MiscFilterValueType_MONGODB, nullptr, true, false, formID,
                             [this](bool, const TStringItems& items) {
-                              FFilterFrame->SetFilterValueTypeList(ChoicesOf(items));
+                              FFilterFrame->SetFilterValueTypeList(FilterChoicesOf(items));
                             });
     ObtainMiscListForThread(0, MiscFilterFieldType_MONGODB, nullptr, true, false, formID,
                             [this](bool, const TStringItems& items) {
-                              FFilterFrame->SetMongoFieldTypeList(ChoicesOf(items));
+                              FFilterFrame->SetMongoFieldTypeList(FilterChoicesOf(items));
                             });
   });
 }

@@ -155,6 +155,14 @@ void TFilterNestedListFrame::SetFieldNameList(const TFilterChoices& fields, bool
   FFilterNestedList->SetFieldNameList(fields, clearExisting);
 }
 
+TFilterChoices FilterChoicesOf(const TStringItems& items)
+{
+  TFilterChoices choices;
+  for (const TStringItem& item : items)
+    choices.append({item.Text, int32_t(item.Object)});
+  return choices;
+}
+
 void ObtainDynamicDateTimeListsForThread(uint32_t formID, const std::function<QList<TFilterNestedListFrame*>()>& frames)
 {
   constexpr TCMMiscInfo MiscFilterDynamicDateTime = 18;
@@ -168,9 +176,7 @@ void ObtainDynamicDateTimeListsForThread(uint32_t formID, const std::function<QL
   };
   for (const auto& [key, setter] : lists)
     ObtainMiscListForThread(0, key, nullptr, true, false, formID, [frames, setter](bool, const TStringItems& items) {
-      TFilterChoices choices;
-      for (const TStringItem& item : items)
-        choices.append({item.Text, int32_t(item.Object)});
+      const TFilterChoices choices = FilterChoicesOf(items);
       for (TFilterNestedListFrame* frame : frames())
         (frame->*setter)(choices);
     });

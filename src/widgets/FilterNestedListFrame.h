@@ -21,6 +21,7 @@
 // carries.
 #pragma once
 
+#include "engine/CCDeverirConventions.h"
 #include "model/NotificationHandlers.h"
 #include "widgets/BuilderFrame.h"
 #include "widgets/FilterNestedList.h"
@@ -33,6 +34,9 @@ class QRadioButton;
 class QToolButton;
 
 class TFilterNestedListFrame;
+
+// A misc list of the core library as the builders' choices: each item's text and code.
+TFilterChoices FilterChoicesOf(const TStringItems& items);
 
 // Meant for a host's worker: asks the core library for the kinds, units and presets of dynamic
 // date ranges and, on the main thread while the form formID lives, hands each list to the frames
