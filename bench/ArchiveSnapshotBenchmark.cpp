@@ -10,7 +10,7 @@
 //
 // FILE is an SQLite database with the tables orders (N rows, default 1000000) and orders_tenth;
 // when it does not exist it is made and kept.
-#include "EngineChartsArchive.h"
+#include "services/EngineChartsArchive.h"
 #include "CopyRows.h"
 #include "InterleavedRounds.h"
 #include "PeakMemory.h"

@@ -20,8 +20,8 @@
 // FILE is an SQLite database with a table orders(region, amount, …), such as the one-million-
 // row sample; when it does not exist, it is made with N rows (default 1000000) and kept.
 #include "PeakMemory.h"
-#include "EngineChartQuery.h"
-#include "EngineConnections.h"
+#include "query/EngineChartQuery.h"
+#include "sql/EngineConnections.h"
 #include "InterleavedRounds.h"
 #include "SqliteBench.h"
 

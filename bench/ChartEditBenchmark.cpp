@@ -14,8 +14,8 @@
 #include "LargeSample.h"
 #include "OpenedWorkspace.h"
 
-#include "EngineChartsWorkspace.h"
-#include "EngineNotifications.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineNotifications.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

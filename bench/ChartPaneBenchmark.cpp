@@ -13,8 +13,8 @@
 #include "LargeSample.h"
 #include "OpenedWorkspace.h"
 
-#include "EngineChartPropertiesPane.h"
-#include "EngineConnections.h"
+#include "services/EngineChartPropertiesPane.h"
+#include "sql/EngineConnections.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

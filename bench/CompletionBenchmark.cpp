@@ -18,11 +18,11 @@
 #include "engine/LibCC.h"
 #include "engine/LibEE.h"
 
-#include "EngineConnectionStore.h"
-#include "EngineContext.h"
-#include "EngineObjectStore.h"
-#include "EngineServerConnections.h"
-#include "EngineServers.h"
+#include "sql/EngineConnectionStore.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
+#include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

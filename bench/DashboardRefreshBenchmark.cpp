@@ -16,11 +16,11 @@
 #include "LargeSample.h"
 #include "OpenedWorkspace.h"
 
-#include "EngineChartQuery.h"
-#include "EngineChartsFormService.h"
-#include "EngineChartsWorkspace.h"
-#include "EngineConnections.h"
-#include "EngineNotifications.h"
+#include "query/EngineChartQuery.h"
+#include "services/EngineChartsFormService.h"
+#include "model/EngineChartsWorkspace.h"
+#include "sql/EngineConnections.h"
+#include "store/EngineNotifications.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

@@ -22,10 +22,10 @@
 #include "SqliteBench.h"
 #include "WindowServices.h"
 
-#include "EngineDbObjects.h"
-#include "EngineObjectStore.h"
-#include "EngineServerConnections.h"
-#include "EngineServers.h"
+#include "sql/EngineDbObjects.h"
+#include "store/EngineObjectStore.h"
+#include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
 
 #include "core/DeverirOptions.h"
 #include "dataeditor/DataEditFrame.h"

@@ -11,7 +11,7 @@
 //
 // FILE is an SQLite database with a table orders(order_date, region, quantity, amount); when it
 // does not exist, it is made with N rows and kept.
-#include "EngineDataProfiling.h"
+#include "query/EngineDataProfiling.h"
 #include "InterleavedRounds.h"
 #include "SqliteBench.h"
 #include "PeakMemory.h"

@@ -17,12 +17,12 @@
 // missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
 #include "CopyRows.h"
-#include "EngineChartsFormService.h"
-#include "EngineConnections.h"
-#include "EngineCustomFields.h"
-#include "EngineDatasets.h"
-#include "EngineFormServices.h"
-#include "EngineJoinTree.h"
+#include "services/EngineChartsFormService.h"
+#include "sql/EngineConnections.h"
+#include "model/EngineCustomFields.h"
+#include "query/EngineDatasets.h"
+#include "services/EngineFormServices.h"
+#include "query/EngineJoinTree.h"
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
 #include "WindowServices.h"

@@ -10,12 +10,12 @@
 #include "InterleavedRounds.h"
 #include "SqliteBench.h"
 
-#include "EngineConnectionStore.h"
-#include "EngineContext.h"
-#include "EngineDbObjects.h"
-#include "EngineObjectStore.h"
-#include "EngineServerConnections.h"
-#include "EngineServers.h"
+#include "sql/EngineConnectionStore.h"
+#include "store/EngineContext.h"
+#include "sql/EngineDbObjects.h"
+#include "store/EngineObjectStore.h"
+#include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
 #include "cc_engine.h"
 
 #include <QCoreApplication>

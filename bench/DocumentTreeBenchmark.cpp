@@ -6,9 +6,9 @@
 // its number of lines (widgets only for the visible band).
 //
 //   build/bin/deverir-bench-document-tree [--benchmark_...]
-#include "EngineDatasetItems.h"
-#include "EngineObjects.h"
-#include "EngineTableView.h"
+#include "query/EngineDatasetItems.h"
+#include "store/EngineObjects.h"
+#include "query/EngineTableView.h"
 #include "InterleavedRounds.h"
 
 #include "engine/CCConnType.h"

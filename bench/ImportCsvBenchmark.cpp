@@ -8,7 +8,7 @@
 //
 // N is the number of rows (default 1000000); needs the sqlite3 shell on the path.
 #include "PeakMemory.h"
-#include "EngineImportWriter.h"
+#include "import/EngineImportWriter.h"
 #include "InterleavedRounds.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 //   build/bin/deverir-bench-import-long-line [--megabytes=N] [--benchmark_...]
 //
 // N is the size of each file (default 48, below the reader's bound on one quoted value).
-#include "EngineImportReaders.h"
+#include "import/EngineImportReaders.h"
 #include "InterleavedRounds.h"
 #include "SqliteBench.h"
 

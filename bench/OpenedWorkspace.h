@@ -2,9 +2,9 @@
 // its own, for the benchmarks that work on the engine directly; all of it goes with the object.
 #pragma once
 
-#include "EngineChartsFormService.h"
-#include "EngineContext.h"
-#include "EngineFormServices.h"
+#include "services/EngineChartsFormService.h"
+#include "store/EngineContext.h"
+#include "services/EngineFormServices.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 //   build/bin/deverir-bench-pipeline [--documents=N] [--benchmark_...]
 //
 // N is the number of documents of the timed comparison (default 200000).
-#include "EnginePipeline.h"
+#include "documents/EnginePipeline.h"
 #include "InterleavedRounds.h"
 #include "PeakMemory.h"
 

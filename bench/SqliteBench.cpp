@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "EngineContext.h"
-#include "EngineObjectStore.h"
-#include "EngineServers.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
+#include "sql/EngineServers.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

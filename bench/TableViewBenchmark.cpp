@@ -13,8 +13,8 @@
 // FILE is an SQLite database with a table orders(id INTEGER PRIMARY KEY, …); when it does not
 // exist it is made with N rows (default 1000000) and kept.
 #include "PeakMemory.h"
-#include "EngineDatasets.h"
-#include "EngineTableView.h"
+#include "query/EngineDatasets.h"
+#include "query/EngineTableView.h"
 #include "InterleavedRounds.h"
 #include "SqliteBench.h"
 

@@ -9,7 +9,7 @@
 // accepted into a known-hosts file of the run's own.
 #include "InterleavedRounds.h"
 
-#include "EngineSshTunnel.h"
+#include "sql/EngineSshTunnel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

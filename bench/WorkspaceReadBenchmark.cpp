@@ -9,9 +9,9 @@
 // N is 50000 by default.
 #include "InterleavedRounds.h"
 
-#include "EngineChartsWorkspace.h"
-#include "EngineObjectStore.h"
-#include "EngineWorkspaceFile.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineObjectStore.h"
+#include "model/EngineWorkspaceFile.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -109,7 +109,7 @@ endfunction()
 # and answers the type's zero (nil, False, 0); void does nothing more.
 function(_deverir_write_stand_in path prefix table rows unavailable)
   get_filename_component(table_name ${table} NAME)
-  set(text "// Generated from ${table_name}; do not edit.\n#include \"${prefix}_engine.h\"\n#include \"EngineUnavailableCalls.h\"\n\nextern \"C\" {\n")
+  set(text "// Generated from ${table_name}; do not edit.\n#include \"${prefix}_engine.h\"\n#include \"store/EngineUnavailableCalls.h\"\n\nextern \"C\" {\n")
   foreach(row IN LISTS rows)
     _deverir_unpack_row(${prefix} "${row}")
     _deverir_arguments("${params}" arguments texts)

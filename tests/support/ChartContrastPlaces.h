@@ -5,9 +5,9 @@
 
 #include "engine/VFView.h"
 
-#include "EngineChartScene.h"
-#include "EngineDiagramPainter.h"
-#include "EngineDiagrams.h"
+#include "scene/EngineChartScene.h"
+#include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDiagrams.h"
 
 #include "support/ContrastShots.h"
 

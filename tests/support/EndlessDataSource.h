@@ -2,7 +2,7 @@
 // that reading or counting it runs until it is cancelled.
 #pragma once
 
-#include "EngineChartsFormService.h"
+#include "services/EngineChartsFormService.h"
 
 #include <QString>
 

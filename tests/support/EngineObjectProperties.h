@@ -2,7 +2,7 @@
 // stale handle.
 #pragma once
 
-#include "EngineObjectStore.h"
+#include "store/EngineObjectStore.h"
 
 #include <map>
 

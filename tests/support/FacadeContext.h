@@ -9,7 +9,7 @@
 #include "engine/LibCC.h"
 #include "startup/DeverirInitialization.h"
 
-#include "EngineCallbacks.h"
+#include "store/EngineCallbacks.h"
 
 #include <utility>
 

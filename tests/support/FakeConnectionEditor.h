@@ -5,8 +5,8 @@
 
 #include "shell/ConnectionEditorHost.h"
 
-#include "EngineObjectStore.h"
-#include "EngineServers.h"
+#include "store/EngineObjectStore.h"
+#include "sql/EngineServers.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,7 +5,7 @@
 // as 1 and 0.
 #pragma once
 
-#include "EngineConnections.h"
+#include "sql/EngineConnections.h"
 
 #include "support/TestServers.h"
 

@@ -4,7 +4,7 @@
 #include "forms/WDialogs.h"
 #include "platform/LibraryFolder.h"
 
-#include "EngineCallbacks.h"
+#include "store/EngineCallbacks.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,9 +8,9 @@
 #include "dataset/CCDataset.h"
 #include "support/FacadeContext.h"
 
-#include "EngineDatasetItems.h"
-#include "EngineObjects.h"
-#include "EngineTableView.h"
+#include "query/EngineDatasetItems.h"
+#include "store/EngineObjects.h"
+#include "query/EngineTableView.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

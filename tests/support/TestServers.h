@@ -3,7 +3,7 @@
 // dbname=d password=p"). Tests that need a server skip when its variable is not set.
 #pragma once
 
-#include "EngineConnections.h"
+#include "sql/EngineConnections.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 // The readers of the formats module, one per format; ImportFormatsModule.cpp chooses.
 #pragma once
 
-#include "EngineImportReaders.h"
+#include "import/EngineImportReaders.h"
 
 namespace ImportFormats {
 

@@ -3,7 +3,7 @@
 // the engine so that those libraries load with the first such file, not with the program.
 #pragma once
 
-#include "EngineImportReaders.h"
+#include "import/EngineImportReaders.h"
 
 inline constexpr char ImportFormatsModuleFileName[] = "libdeverir-import-formats.so";
 

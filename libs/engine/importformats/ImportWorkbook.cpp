@@ -5,7 +5,7 @@
 // a small crafted file can neither exhaust the memory nor nest past the stack.
 #include "ImportFormatReaders.h"
 
-#include "EngineXmlStream.h"
+#include "import/EngineXmlStream.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>

@@ -3,7 +3,7 @@
 // with the program. The engine's TSshTunnel loads it and drives one session of it per tunnel.
 #pragma once
 
-#include "EngineSshTunnel.h"
+#include "sql/EngineSshTunnel.h"
 
 namespace Engine {
 

@@ -12,7 +12,7 @@
 
 #include "platform/LibraryFolder.h"
 
-#include "EngineUnavailableCalls.h"
+#include "store/EngineUnavailableCalls.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Attaching a further SQLite file to an open SQLite connection: the path is bound and the name
 // quoted, so odd characters in either reach SQLite as data; what is refused names the reason.
-#include "EngineConnections.h"
-#include "EngineServerConnections.h"
+#include "sql/EngineConnections.h"
+#include "sql/EngineServerConnections.h"
 #include "cc_engine.h"
 
 #include "SavedConnections.h"

@@ -3,8 +3,8 @@
 // distinct count, bins, custom ranges of numbers, dates, date-times and times, a quick "like" filter whose value holds quotes and SQL,
 // the filter and sort bars, a measure acting as a group, and a sort by the row total. Skips
 // without servers (scripts/with-test-servers.sh).
-#include "EngineChartQuery.h"
-#include "EngineConnections.h"
+#include "query/EngineChartQuery.h"
+#include "sql/EngineConnections.h"
 
 #include "support/TestServers.h"
 

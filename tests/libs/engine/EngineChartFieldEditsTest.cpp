@@ -2,13 +2,13 @@
 // writes for the same chart against the sample's database: fields dropped from the data source's
 // field list, aggregates, quick filters whose values stay values, sorts by a row's total, bins
 // and custom ranges; undo brings every state back and redo makes it again.
-#include "EngineCallbacks.h"
+#include "store/EngineCallbacks.h"
 #include "cc_engine.h"
-#include "EngineChartsFormService.h"
-#include "EngineContext.h"
-#include "EngineFilterSorts.h"
-#include "EngineNotifications.h"
-#include "EngineObjectStore.h"
+#include "services/EngineChartsFormService.h"
+#include "store/EngineContext.h"
+#include "store/EngineFilterSorts.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
 
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"

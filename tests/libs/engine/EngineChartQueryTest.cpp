@@ -1,7 +1,7 @@
 // Chart data computed by the database: one statement per chart, compared with the same
 // aggregate written by hand against the same file; filter values bound, never run; names quoted.
-#include "EngineChartQuery.h"
-#include "EngineDatasets.h"
+#include "query/EngineChartQuery.h"
+#include "query/EngineDatasets.h"
 #include "OrdersDatabase.h"
 
 #include <gtest/gtest.h>

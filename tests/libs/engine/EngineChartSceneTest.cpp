@@ -1,7 +1,7 @@
 // Chart scenes: the marks of each chart type carry exactly the data's values, in plot space
 // that a painter maps onto any rectangle; the JSON export says the same.
-#include "EngineChartScene.h"
-#include "EngineDiagramPainter.h"
+#include "scene/EngineChartScene.h"
+#include "scene/EngineDiagramPainter.h"
 #include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 #include "OrdersDatabase.h"

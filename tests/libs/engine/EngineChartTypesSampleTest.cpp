@@ -1,13 +1,13 @@
 // The bar and line, waterfall, tornado, tree map, trend, gauge and control charts on the sample
 // database, each checked against a statement written by hand: every mark carries the value the
 // database computes, placed where that value belongs; the axes name the fields as words.
-#include "EngineChartScene.h"
-#include "EngineChartsFormService.h"
-#include "EngineChartsWorkspace.h"
-#include "EngineContext.h"
-#include "EngineDiagrams.h"
-#include "EngineFormServices.h"
-#include "EngineObjectStore.h"
+#include "scene/EngineChartScene.h"
+#include "services/EngineChartsFormService.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineContext.h"
+#include "scene/EngineDiagrams.h"
+#include "services/EngineFormServices.h"
+#include "store/EngineObjectStore.h"
 #include "support/LocaleFixture.h"
 
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 // Connections brought into a charts workspace: a prepared server edited and added as a new data
 // source, saved connections linked, the data sources' source servers, and what is refused.
-#include "EngineCallbacks.h"
-#include "EngineChartsFormService.h"
-#include "EngineConnectionStore.h"
-#include "EngineContext.h"
-#include "EngineDbObjects.h"
-#include "EngineImportSession.h"
-#include "EngineMongoDbObjects.h"
-#include "EngineServerConnections.h"
-#include "EngineServers.h"
+#include "store/EngineCallbacks.h"
+#include "services/EngineChartsFormService.h"
+#include "sql/EngineConnectionStore.h"
+#include "store/EngineContext.h"
+#include "sql/EngineDbObjects.h"
+#include "import/EngineImportSession.h"
+#include "sql/EngineMongoDbObjects.h"
+#include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
 #include "cc_engine.h"
 
 #include "support/QtPrinters.h"

@@ -2,15 +2,15 @@
 // when the chart's data arrives, the chart-type change (refusals, undo and redo) redrawing it;
 // the right-click menu of a chart's colours (one colour action per name, the clicked one checked,
 // each offering the colour it is drawn in) and a colour action recolouring the chart undoably.
-#include "EngineChartScene.h"
-#include "EngineChartsFormService.h"
-#include "EngineChartsRightClick.h"
-#include "EngineChartsWorkspace.h"
-#include "EngineContext.h"
-#include "EngineDiagramPainter.h"
-#include "EngineDiagrams.h"
-#include "EngineFormServices.h"
-#include "EngineObjectStore.h"
+#include "scene/EngineChartScene.h"
+#include "services/EngineChartsFormService.h"
+#include "scene/EngineChartsRightClick.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineContext.h"
+#include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDiagrams.h"
+#include "services/EngineFormServices.h"
+#include "store/EngineObjectStore.h"
 #include "support/LocaleFixture.h"
 
 #include <QCoreApplication>

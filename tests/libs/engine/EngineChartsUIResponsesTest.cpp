@@ -1,11 +1,11 @@
 // The UI responses a charts-workspace service posts: what a response says as the window reads it
 // on the posting thread, who may run its action, and which completion takes it away.
-#include "EngineChartsUIResponses.h"
+#include "services/EngineChartsUIResponses.h"
 
-#include "EngineChartsWorkspace.h"
-#include "EngineContext.h"
-#include "EngineNotifications.h"
-#include "EngineObjectStore.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineContext.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
 
 #include <gtest/gtest.h>
 

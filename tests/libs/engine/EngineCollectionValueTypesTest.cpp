@@ -1,6 +1,6 @@
 // A collection cell's value converted into another value type: what each conversion keeps, what
 // it refuses and why, and the value type each BSON value reads as (binary subtypes apart).
-#include "EngineCollectionValueTypes.h"
+#include "documents/EngineCollectionValueTypes.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The engine's command language: how an argument text splits, which argument lists are
 // commands, which URIs belong to other programs, and what executing a command does.
-#include "EngineCommandManager.h"
-#include "EngineContext.h"
+#include "store/EngineCommandManager.h"
+#include "store/EngineContext.h"
 
 #include "support/CommandLogCapture.h"
 

@@ -2,7 +2,7 @@
 // MariaDB, with names that hold quotes, spaces and non-ASCII letters: tables after FROM and after
 // a schema's dot, the columns of an alias after its dot. PostgreSQL and MariaDB need the servers
 // of scripts/with-test-servers.sh and skip without them.
-#include "EngineIdentifierCache.h"
+#include "query/EngineIdentifierCache.h"
 #include "SavedConnections.h"
 #include "support/TestServers.h"
 

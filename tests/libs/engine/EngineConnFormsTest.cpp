@@ -2,11 +2,11 @@
 // a save, tests that connect for real (through SSH tunnels and with SSL where asked), URIs
 // without secrets. The rows that need a server run under scripts/with-test-servers.sh and skip
 // without it.
-#include "EngineConnForms.h"
-#include "EngineConnectionStore.h"
-#include "EngineFormServices.h"
-#include "EngineNotifications.h"
-#include "EngineSshTunnel.h"
+#include "services/EngineConnForms.h"
+#include "sql/EngineConnectionStore.h"
+#include "services/EngineFormServices.h"
+#include "store/EngineNotifications.h"
+#include "sql/EngineSshTunnel.h"
 
 #include "SavedConnections.h"
 #include "support/TestServers.h"

@@ -2,8 +2,8 @@
 // temporary file, and PostgreSQL and MySQL/MariaDB when a server is given on loopback through
 // DEVERIR_TEST_PGSQL or DEVERIR_TEST_MYSQL ("host=127.0.0.1 port=5432 user=u dbname=d
 // password=p"; the checks work in a schema or database of their own and drop it).
-#include "EngineChartQuery.h"
-#include "EngineConnections.h"
+#include "query/EngineChartQuery.h"
+#include "sql/EngineConnections.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
 #include "support/Waiting.h"

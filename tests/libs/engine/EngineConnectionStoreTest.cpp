@@ -1,10 +1,10 @@
 // The user's saved connections: kept across runs in their own file, secrets only in the
 // enciphered form, a file that cannot be read named and kept.
-#include "EngineCallbacks.h"
-#include "EngineConnectionStore.h"
-#include "EngineContext.h"
-#include "EngineObjectStore.h"
-#include "EngineServers.h"
+#include "store/EngineCallbacks.h"
+#include "sql/EngineConnectionStore.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
+#include "sql/EngineServers.h"
 
 #include "core/StoredSecrets.h"
 #include "startup/EngineCallbacks.h"

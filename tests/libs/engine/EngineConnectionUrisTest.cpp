@@ -1,9 +1,9 @@
 // Saved connections named by URIs: a URI made of a connection never carries its password, a URI
 // read back gives the same connection, URIs with parts that cannot be taken are refused with the
 // reason, and opening one adds the connection to the saved connections.
-#include "EngineConnectionStore.h"
-#include "EngineConnectionUris.h"
-#include "EngineServerConnections.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineConnectionUris.h"
+#include "sql/EngineServerConnections.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"

@@ -1,9 +1,9 @@
 // Saved connections at work: opening and closing them, spans of work, the password asked for a
 // connection that does not save it, the active profile, marks, copies and text-filter pairs.
-#include "EngineConnectionStore.h"
-#include "EngineDbObjects.h"
-#include "EngineSavedQueries.h"
-#include "EngineServerConnections.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineSavedQueries.h"
+#include "sql/EngineServerConnections.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"

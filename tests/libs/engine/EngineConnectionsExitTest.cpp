@@ -3,7 +3,7 @@
 // static object made before that list goes after it, so its thread must have closed its
 // connection and ended before: as the application object goes. Each run is a fresh process of
 // this test program, ended the way every run of it ends.
-#include "EngineConnections.h"
+#include "sql/EngineConnections.h"
 #include "support/Waiting.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The executor thread of a connection: where its work runs, how a cancel ends a long statement
 // or a queued job, and what becomes of work when the executor goes away.
-#include "EngineConnectionPool.h"
-#include "EngineConnections.h"
+#include "sql/EngineConnectionPool.h"
+#include "sql/EngineConnections.h"
 #include "OrdersDatabase.h"
 #include "support/Waiting.h"
 

@@ -1,7 +1,7 @@
 // The connectivity test of the online services: an address counts as reached only when it
 // answered through the given settings, and the diagnosis says why it was not.
-#include "EngineConnectivity.h"
-#include "EngineContext.h"
+#include "sql/EngineConnectivity.h"
+#include "store/EngineContext.h"
 #include "cc_engine.h"
 
 #include "support/LoopbackHttpServer.h"

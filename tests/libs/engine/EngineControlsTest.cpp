@@ -4,14 +4,14 @@
 // running no query while a new group limit reads the data again, and the control notifications
 // posted from a thread of the engine's own; the data source's pane, whose new sampling reads the
 // charts drawn from it again.
-#include "EngineChartsFormService.h"
-#include "EngineConnections.h"
-#include "EngineContext.h"
-#include "EngineControls.h"
-#include "EngineDashboard.h"
-#include "EngineDashboardPropertiesPane.h"
-#include "EngineDataSourcePropertiesPane.h"
-#include "EngineNotifications.h"
+#include "services/EngineChartsFormService.h"
+#include "sql/EngineConnections.h"
+#include "store/EngineContext.h"
+#include "store/EngineControls.h"
+#include "scene/EngineDashboard.h"
+#include "services/EngineDashboardPropertiesPane.h"
+#include "services/EngineDataSourcePropertiesPane.h"
+#include "store/EngineNotifications.h"
 #include "cc_engine.h"
 #include "dv_engine.h"
 

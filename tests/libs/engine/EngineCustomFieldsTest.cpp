@@ -3,16 +3,16 @@
 // gives the values it should, and the values of the SQL a person writes, on SQLite and (under
 // scripts/with-test-servers.sh) PostgreSQL and MariaDB. Fields that use each other in a cycle,
 // or cannot be computed, are refused with the reason.
-#include "EngineChartQuery.h"
-#include "EngineChartsFormService.h"
-#include "EngineChartsWorkspace.h"
-#include "EngineContext.h"
-#include "EngineObjects.h"
+#include "query/EngineChartQuery.h"
+#include "services/EngineChartsFormService.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjects.h"
 #include "cc_engine.h"
-#include "EngineCustomFieldObjects.h"
-#include "EngineCustomFields.h"
-#include "EngineDatasets.h"
-#include "EngineObjectStore.h"
+#include "model/EngineCustomFieldObjects.h"
+#include "model/EngineCustomFields.h"
+#include "query/EngineDatasets.h"
+#include "store/EngineObjectStore.h"
 
 #include "support/QtPrinters.h"
 #include "support/KindTable.h"

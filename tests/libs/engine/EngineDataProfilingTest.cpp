@@ -5,7 +5,7 @@
 // states: every column completed, a column the source lacks in error, and a
 // stop before the columns ran leaving them stopped. Each value lies in the one bar that counted
 // it: numbers on the bins' edges, dates at months' ends.
-#include "EngineDataProfiling.h"
+#include "query/EngineDataProfiling.h"
 
 #include "support/TestServers.h"
 

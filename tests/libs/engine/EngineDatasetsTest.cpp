@@ -2,12 +2,12 @@
 // Archive snapshots of a source's rows.
 // Collection datasets: documents as rows, document columns expanded, arrays stacked, whole
 // documents edited and written back into the collection file.
-#include "EngineChartsArchive.h"
-#include "EngineCollectionDatasets.h"
-#include "EngineCollectionValueTypes.h"
-#include "EngineContext.h"
-#include "EngineDatasets.h"
-#include "EngineObjects.h"
+#include "services/EngineChartsArchive.h"
+#include "query/EngineCollectionDatasets.h"
+#include "documents/EngineCollectionValueTypes.h"
+#include "store/EngineContext.h"
+#include "query/EngineDatasets.h"
+#include "store/EngineObjects.h"
 #include "OrdersDatabase.h"
 #include "cc_engine.h"
 

@@ -2,8 +2,8 @@
 // over each other nor outside the chart; the horizontal axis's title sits below its labels; the
 // last value label stays whole; table columns take the width of their content up to a limit;
 // the hovered mark's tip tells its category and value.
-#include "EngineChartScene.h"
-#include "EngineDiagramPainter.h"
+#include "scene/EngineChartScene.h"
+#include "scene/EngineDiagramPainter.h"
 #include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 

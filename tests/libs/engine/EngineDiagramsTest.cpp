@@ -1,9 +1,9 @@
 // Diagrams of the view library: every chart type's scene draws to a non-blank image (saved in
 // the build folder for a look), a diagram holds exactly the scene it was given, a new scene
 // repaints the controls that show it, and the exports write files that their readers accept.
-#include "EngineDiagramOutput.h"
-#include "EngineDiagramPainter.h"
-#include "EngineDiagrams.h"
+#include "scene/EngineDiagramOutput.h"
+#include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDiagrams.h"
 #include "qdrawing_engine.h"
 #include "support/ChartContrastPlaces.h"
 #include "support/QtPrinters.h"

@@ -1,7 +1,7 @@
 // The advanced settings of a saved connection that reach the database drivers: MySQL/MariaDB's
 // connection, read and write timeouts and socket file, on the live connection (and so on
 // everything that reads through it) as on its test.
-#include "EngineServerConnections.h"
+#include "sql/EngineServerConnections.h"
 #include "SavedConnections.h"
 
 #include "support/TestServers.h"

@@ -3,8 +3,8 @@
 // as the SQL a person writes, on SQLite and (under scripts/with-test-servers.sh) PostgreSQL and
 // MariaDB; every function's own example gives its result on each kind; bad expressions fail
 // with their place, and a text holding SQL stays a value.
-#include "EngineChartQuery.h"
-#include "EngineExpressions.h"
+#include "query/EngineChartQuery.h"
+#include "model/EngineExpressions.h"
 
 #include "support/QtPrinters.h"
 #include "support/KindTable.h"

@@ -3,10 +3,10 @@
 // filter tree keeps exactly the rows it should and the same rows as the SQL a person would write;
 // what cannot be written fails with a message instead of filtering less. And the builder's text
 // mode: rows written as text in each kind's syntax and read back, and what the text refuses.
-#include "EngineFilterApply.h"
-#include "EngineFilterSorts.h"
-#include "EngineFilterText.h"
-#include "EngineMiscLists.h"
+#include "query/EngineFilterApply.h"
+#include "store/EngineFilterSorts.h"
+#include "query/EngineFilterText.h"
+#include "store/EngineMiscLists.h"
 
 #include "ccrecords.h"
 #include "support/TestServers.h"

@@ -1,6 +1,6 @@
 // Filter and sort scripts: what a filter reads as and back, texts that do not read and where, and
 // the profile store.
-#include "EngineFilterScripts.h"
+#include "query/EngineFilterScripts.h"
 
 #include <gtest/gtest.h>
 

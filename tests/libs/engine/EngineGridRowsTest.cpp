@@ -3,7 +3,7 @@
 // a number, and pasted back from the number (values with tabs and line breaks kept whole) or from
 // the text when the number is not one the engine handed out for those columns. Nothing happens for
 // a service that does not use the view.
-#include "EngineControls.h"
+#include "store/EngineControls.h"
 #include "cc_engine.h"
 
 #include <QStringList>

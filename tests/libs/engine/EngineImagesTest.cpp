@@ -1,5 +1,5 @@
 // The resource libraries' images as the engine makes them: PNG data by name, each library its own.
-#include "EngineImages.h"
+#include "store/EngineImages.h"
 #include "rescharts_engine.h"
 
 #include <QImage>

@@ -2,16 +2,16 @@
 // model, support flags, validations that tell what is wrong, and runs into saved connections
 // (SQLite always; PostgreSQL and MariaDB with the servers of scripts/with-test-servers.sh) with
 // the started and completed notifications, progress, bad rows, pause, resume and stop.
-#include "EngineChartQuery.h"
-#include "EngineContext.h"
-#include "EngineDbObjects.h"
-#include "EngineFormServices.h"
-#include "EngineControls.h"
-#include "EngineImportForm.h"
-#include "EngineImportFormatPane.h"
-#include "EngineImportReaders.h"
-#include "EngineNotifications.h"
-#include "EngineObjectStore.h"
+#include "query/EngineChartQuery.h"
+#include "store/EngineContext.h"
+#include "sql/EngineDbObjects.h"
+#include "services/EngineFormServices.h"
+#include "store/EngineControls.h"
+#include "services/EngineImportForm.h"
+#include "import/EngineImportFormatPane.h"
+#include "import/EngineImportReaders.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
 #include "SavedConnections.h"
 
 #include "support/TestServers.h"

@@ -2,7 +2,7 @@
 // and deleted bytes, repeated ranges, cuts and the format's own tokens dropped in. No mutation may
 // crash the reader or hold it past a bound of time or memory, and each ends in records or in an
 // error that says what is wrong. The seeds are fixed, so a failure repeats.
-#include "EngineImportReaders.h"
+#include "import/EngineImportReaders.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>

@@ -2,7 +2,7 @@
 // forms, JSON by path, XML by record tag, an .xlsx zip made with QuaZip, a dBase table made with
 // shapelib and an .xls workbook made with python3-xlwt; broken files refused with their place, and
 // files crafted to nest, expand, inflate or claim past the readers' bounds ended with their reason.
-#include "EngineImportReaders.h"
+#include "import/EngineImportReaders.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>

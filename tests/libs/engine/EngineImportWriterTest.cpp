@@ -2,9 +2,9 @@
 // awkward names, the six modes against existing rows, bad rows with and without
 // continue-on-error, and the flow's pause, resume and stop. The server kinds need the servers of
 // scripts/with-test-servers.sh (DEVERIR_TEST_PGSQL, DEVERIR_TEST_MYSQL) and are left out without.
-#include "EngineChartQuery.h"
-#include "EngineImportSession.h"
-#include "EngineImportWriter.h"
+#include "query/EngineChartQuery.h"
+#include "import/EngineImportSession.h"
+#include "import/EngineImportWriter.h"
 
 #include "support/TestServers.h"
 

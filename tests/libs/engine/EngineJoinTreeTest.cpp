@@ -1,8 +1,8 @@
 // A data source's join tree: its edits on a definition, and the preview read from an edited tree
 // on SQLite, PostgreSQL and MariaDB against the same SELECT written by hand.
-#include "EngineDatasets.h"
-#include "EngineJoinDiagram.h"
-#include "EngineJoinTree.h"
+#include "query/EngineDatasets.h"
+#include "scene/EngineJoinDiagram.h"
+#include "query/EngineJoinTree.h"
 
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"

@@ -1,9 +1,9 @@
 // The core library's history and diagnostic logs: switched and limited by the options as they
 // stand at each write, rotated within their limits, and exported as a real tar archive.
-#include "EngineContext.h"
-#include "EngineLogs.h"
-#include "EngineObjectStore.h"
-#include "EngineOptions.h"
+#include "store/EngineContext.h"
+#include "store/EngineLogs.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineOptions.h"
 #include "cc_engine.h"
 
 #include "support/QtPrinters.h"

@@ -1,8 +1,8 @@
 // The object tree of a MariaDB connection against information_schema read directly, on a
 // database of awkward names that the test makes and drops. Needs the server of
 // scripts/with-test-servers.sh (DEVERIR_TEST_MYSQL); skips without it.
-#include "EngineDbObjects.h"
-#include "EngineObjectDdl.h"
+#include "sql/EngineDbObjects.h"
+#include "entries/EngineObjectDdl.h"
 #include "SavedConnections.h"
 
 #include "support/TestServers.h"

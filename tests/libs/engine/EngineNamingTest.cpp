@@ -1,7 +1,7 @@
 // Names of kinds and versions, the colour series, and dynamic date expressions converted,
 // validated, shown and turned into spans at a fixed moment.
-#include "EngineNaming.h"
-#include "EngineServers.h"
+#include "store/EngineNaming.h"
+#include "sql/EngineServers.h"
 
 #include "cc_engine.h"
 

@@ -1,7 +1,7 @@
 // The engine's notification center: who waits for which calls after a removal, and what a
 // handle that is no live center does.
-#include "EngineContext.h"
-#include "EngineNotifications.h"
+#include "store/EngineContext.h"
+#include "store/EngineNotifications.h"
 #include "support/Waiting.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // Where single objects live and what they are called on the start page: a holder's file and key,
 // the context's second object and its contents fetched for a background command; the use-count
 // waiter a notification carries; the usage log's lines for a form; a jump's form description.
-#include "EngineConnectionStore.h"
-#include "EngineContext.h"
-#include "EngineDbObjects.h"
-#include "EngineJumpDescriptions.h"
-#include "EngineObjectStore.h"
-#include "EngineServers.h"
-#include "EngineStatistics.h"
-#include "EngineUseCountWaiters.h"
+#include "sql/EngineConnectionStore.h"
+#include "store/EngineContext.h"
+#include "sql/EngineDbObjects.h"
+#include "model/EngineJumpDescriptions.h"
+#include "store/EngineObjectStore.h"
+#include "sql/EngineServers.h"
+#include "store/EngineStatistics.h"
+#include "store/EngineUseCountWaiters.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"

@@ -1,8 +1,8 @@
 // The engine's object store: typed properties by number, lists of child objects, access
 // brackets, and the options object of each context.
-#include "EngineContext.h"
-#include "EngineObjectStore.h"
-#include "EngineOptions.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineOptions.h"
 
 #include "support/QtPrinters.h"
 

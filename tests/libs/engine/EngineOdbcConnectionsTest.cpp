@@ -1,8 +1,8 @@
 // Charts read through unixODBC: the drivers of scripts/with-test-servers.sh (DEVERIR_TEST_ODBC:
 // "sqlite=<driver> dsn=<PostgreSQL data source> ...") against the same data read through Qt's own
 // drivers. Skips without that variable.
-#include "EngineChartQuery.h"
-#include "EngineConnections.h"
+#include "query/EngineChartQuery.h"
+#include "sql/EngineConnections.h"
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
 #include "support/TestServers.h"

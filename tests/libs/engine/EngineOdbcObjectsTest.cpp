@@ -3,8 +3,8 @@
 // SQLite3 ODBC driver on a file of the test's own, and PostgreSQL through its ODBC data source
 // (scripts/with-test-servers.sh: DEVERIR_TEST_ODBC, DEVERIR_TEST_PGSQL; skips without them).
 // The settings a connection cannot be opened with are refused before any driver is asked.
-#include "EngineDbObjects.h"
-#include "EngineOdbcObjects.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineOdbcObjects.h"
 #include "SavedConnections.h"
 
 #include "support/QtPrinters.h"

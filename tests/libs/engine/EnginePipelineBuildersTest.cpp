@@ -4,12 +4,12 @@
 // text and its stale rows never overwrite it; a row the query language cannot hold leaves the
 // text alone and says why; the builder follows an operator change; the fields offered are the
 // collection's dotted paths, and only a collection of the folder is read.
-#include "EngineDocuments.h"
-#include "EngineFilterApply.h"
-#include "EngineFilterText.h"
-#include "EngineObjectStore.h"
-#include "EnginePipelineForm.h"
-#include "EngineShellScript.h"
+#include "documents/EngineDocuments.h"
+#include "query/EngineFilterApply.h"
+#include "query/EngineFilterText.h"
+#include "store/EngineObjectStore.h"
+#include "services/EnginePipelineForm.h"
+#include "documents/EngineShellScript.h"
 
 #include <gtest/gtest.h>
 

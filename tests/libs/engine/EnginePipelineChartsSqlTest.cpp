@@ -4,7 +4,7 @@
 // are compared as the text SQLite keeps them in. The rules that
 // follow the document store instead (sums over nulls, negated filters and nulls) are checked
 // on their own.
-#include "EnginePipelineCharts.h"
+#include "query/EnginePipelineCharts.h"
 #include "OrdersDatabase.h"
 
 #include <QDateTime>

@@ -3,11 +3,11 @@
 // disagree, as text; a stage's text is read as its operator's argument and its error names the
 // place; imports insert, replace or cancel; a stage's kind follows its operator; the stage
 // diagram answers a view's clicks, "+", switches, drags and right button.
-#include "EngineDiagrams.h"
-#include "EngineDocuments.h"
-#include "EngineObjectStore.h"
-#include "EnginePipelineDiagram.h"
-#include "EnginePipelineForm.h"
+#include "scene/EngineDiagrams.h"
+#include "documents/EngineDocuments.h"
+#include "store/EngineObjectStore.h"
+#include "scene/EnginePipelineDiagram.h"
+#include "services/EnginePipelineForm.h"
 #include "vf_engine.h"
 
 #include <bson/bson.h>

@@ -3,9 +3,9 @@
 // the chart's grouping applied after the join, ordering comparisons, a node whose stages fail
 // named in the error, and the joined rows as the preview's "node.field" columns.
 #include "support/BsonText.h"
-#include "EnginePipelineCharts.h"
-#include "EngineJoinTree.h"
-#include "EnginePipelineJoins.h"
+#include "query/EnginePipelineCharts.h"
+#include "query/EngineJoinTree.h"
+#include "query/EnginePipelineJoins.h"
 
 #include <bson/bson.h>
 

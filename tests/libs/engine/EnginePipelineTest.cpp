@@ -3,9 +3,9 @@
 // every BSON type must match), stage errors naming their stage, the sample modes, stopping, and
 // collection files read with exact types or refused with their line and column.
 #include "support/BsonText.h"
-#include "EngineDocumentFile.h"
-#include "EnginePipeline.h"
-#include "EnginePipelineCharts.h"
+#include "documents/EngineDocumentFile.h"
+#include "documents/EnginePipeline.h"
+#include "query/EnginePipelineCharts.h"
 
 #include <bson/bson.h>
 

@@ -1,7 +1,7 @@
 // The object tree of a PostgreSQL connection against pg_catalog and information_schema read
 // directly, on a schema of awkward names that the test makes and drops. Needs the server of
 // scripts/with-test-servers.sh (DEVERIR_TEST_PGSQL); skips without it.
-#include "EngineDbObjects.h"
+#include "sql/EngineDbObjects.h"
 #include "SavedConnections.h"
 
 #include "support/TestServers.h"

@@ -2,9 +2,9 @@
 // column has ended (bars equal to a count by hand, the bar colour the drawing side was given),
 // the statistics diagram lists the figures of the column asked for (the first for an index out
 // of range), and a stop before the columns ran leaves every diagram saying so.
-#include "EngineDiagramPainter.h"
-#include "EngineDiagrams.h"
-#include "EngineProfilingObjects.h"
+#include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDiagrams.h"
+#include "scene/EngineProfilingObjects.h"
 #include "qdrawing_engine.h"
 
 #include "support/TestServers.h"

@@ -1,6 +1,6 @@
 // The completion parser: statements with their tables and syntax issues, incremental parses
 // that equal full ones, and the sharing of unchanged results.
-#include "EngineQp2Parser.h"
+#include "query/EngineQp2Parser.h"
 
 #include "cc_engine.h"
 

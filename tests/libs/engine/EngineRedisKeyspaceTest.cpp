@@ -1,9 +1,9 @@
 // A Redis connection's databases with their keyspace: the INFO section read as the server writes
 // it, and the databases of the Redis server of scripts/with-test-servers.sh fetched into the
 // connection's tree (the fetch part skips without the server).
-#include "EngineDbObjects.h"
-#include "EngineRedisClient.h"
-#include "EngineRedisKeyspace.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineRedisClient.h"
+#include "sql/EngineRedisKeyspace.h"
 #include "SavedConnections.h"
 
 #include "support/TestServers.h"

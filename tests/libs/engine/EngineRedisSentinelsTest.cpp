@@ -3,11 +3,11 @@
 // other sentinels of a group, passwords given, asked once or wrong, and the connection dialog's
 // form service answering variant lists. Skips without the servers. A sentinel of the test's own
 // on loopback reports addresses that must not be used.
-#include "EngineCallbacks.h"
-#include "EngineConnForms.h"
-#include "EngineFormServices.h"
-#include "EngineRedisSentinels.h"
-#include "EngineVariants.h"
+#include "store/EngineCallbacks.h"
+#include "services/EngineConnForms.h"
+#include "services/EngineFormServices.h"
+#include "sql/EngineRedisSentinels.h"
+#include "store/EngineVariants.h"
 #include "SavedConnections.h"
 
 #include "support/TestServers.h"

@@ -1,7 +1,7 @@
 // Saved queries as the .sql files of a connection's data folder: names that stay one file of the
 // folder, files written whole, a file put there by hand listed, and handles kept across listings.
-#include "EngineConnectionStore.h"
-#include "EngineSavedQueries.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineSavedQueries.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"

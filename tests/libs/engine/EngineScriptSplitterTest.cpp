@@ -1,4 +1,4 @@
-#include "EngineScriptSplitter.h"
+#include "sql/EngineScriptSplitter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // scripts refused at their line and column, the writer's text read back to the same stages (also
 // from UTF-16 files with either mark), and the editor's questions answered from the tokens.
 #include "support/BsonText.h"
-#include "EngineShellScript.h"
+#include "documents/EngineShellScript.h"
 
 #include "CodePageConversion.h"
 

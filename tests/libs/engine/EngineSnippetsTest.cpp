@@ -1,8 +1,8 @@
 // Snippets kept as JSON files of the data folder beside the engine's read-only presets: names that
 // stay one file of the folder, saves through the snippet form service, a listing that keeps
 // handles, survives a new context and reports a broken file without touching it.
-#include "EngineFormServices.h"
-#include "EngineSnippets.h"
+#include "services/EngineFormServices.h"
+#include "sql/EngineSnippets.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"

@@ -4,10 +4,10 @@
 // kind reads them, the rows of the first or last statement that returns rows, failures named and
 // shown only when asked, sessions that keep their own transactions and temporary tables, and the
 // run as an operation a cancel stops.
-#include "EngineContext.h"
-#include "EngineLogs.h"
-#include "EngineNotifications.h"
-#include "EngineOptions.h"
+#include "store/EngineContext.h"
+#include "store/EngineLogs.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineOptions.h"
 #include "cc_engine.h"
 
 #include "SavedConnections.h"

@@ -1,9 +1,9 @@
 // The object tree of an SQLite connection, fetched from a live file with awkward names, against
 // the same file's catalog read directly.
-#include "EngineDbObjects.h"
-#include "EngineObjectDdl.h"
-#include "EngineSqliteObjects.h"
-#include "EngineServerConnections.h"
+#include "sql/EngineDbObjects.h"
+#include "entries/EngineObjectDdl.h"
+#include "sql/EngineSqliteObjects.h"
+#include "sql/EngineServerConnections.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"

@@ -1,6 +1,6 @@
 // The usage log: written only into an absolute folder, readable by its user alone, and free of
 // the proxy's secrets and whereabouts; its runs as the usage-data viewer reads them.
-#include "EngineStatistics.h"
+#include "store/EngineStatistics.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Tables deleted, emptied, truncated and renamed through the object entries: real statements on
 // a live SQLite file with awkward names, the statements of the other kinds with their quoting,
 // and saved connections renamed and deleted.
-#include "EngineDbObjects.h"
-#include "EngineTableOperations.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineTableOperations.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"

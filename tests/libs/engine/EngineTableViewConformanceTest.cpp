@@ -2,7 +2,7 @@
 // scripts/with-test-servers.sh, skipped without): the texts a grid shows, and Copy As INSERT and
 // UPDATE statements that, run into an empty copy of the table on the same database, give equal
 // rows.
-#include "EngineTableView.h"
+#include "query/EngineTableView.h"
 
 #include "support/TestServers.h"
 

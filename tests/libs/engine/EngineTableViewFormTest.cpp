@@ -1,13 +1,13 @@
 // The table view form service over a table of a saved SQLite connection, through its entries:
 // prepare, fetch ("CMFormFetchCompleted"), pages, sort and filter, cell edits and the save with
 // "CSDatasetPosterExecuted" or "CSDatasetPosterError" and the failing row.
-#include "EngineDbObjects.h"
-#include "EngineFilterSorts.h"
-#include "EngineObjectStore.h"
-#include "EngineFormServices.h"
-#include "EngineNotifications.h"
-#include "EngineStatementHistory.h"
-#include "EngineTableViewForm.h"
+#include "sql/EngineDbObjects.h"
+#include "store/EngineFilterSorts.h"
+#include "store/EngineObjectStore.h"
+#include "services/EngineFormServices.h"
+#include "store/EngineNotifications.h"
+#include "sql/EngineStatementHistory.h"
+#include "services/EngineTableViewForm.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"

@@ -1,6 +1,6 @@
 // Table views over SQLite: rows read in chunks with a bounded cache, the count in the background,
 // keys, sort and filter with bound values, pages, cached edits saved in one transaction.
-#include "EngineTableView.h"
+#include "query/EngineTableView.h"
 #include "OrdersDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The fixed lists of choices: each value list hands out its choices with the values the forms
 // store; lists of clients this machine lacks stay not available; a registered list comes first.
-#include "EngineMiscLists.h"
+#include "store/EngineMiscLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "EngineVariants.h"
+#include "store/EngineVariants.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
-#include "EngineWorkspaceFile.h"
-#include "EngineFilterApply.h"
+#include "model/EngineWorkspaceFile.h"
+#include "query/EngineFilterApply.h"
 
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"

@@ -1,6 +1,6 @@
 // The watch of a workspace file: one report per change on disk, none without a change, and none
 // after it was destroyed.
-#include "EngineWorkspaceFileWatch.h"
+#include "model/EngineWorkspaceFileWatch.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // executor opened on it. Direct SQL on the same file is the yardstick of the engine's answers.
 #pragma once
 
-#include "EngineConnections.h"
+#include "sql/EngineConnections.h"
 
 #include "support/QtPrinters.h"
 

@@ -3,12 +3,12 @@
 // connection of a kind made in it the way the connection dialog makes one.
 #pragma once
 
-#include "EngineCallbacks.h"
-#include "EngineConnectionStore.h"
-#include "EngineContext.h"
-#include "EngineObjectStore.h"
-#include "EngineServerConnections.h"
-#include "EngineServers.h"
+#include "store/EngineCallbacks.h"
+#include "sql/EngineConnectionStore.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
+#include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
 
 #include "startup/EngineCallbacks.h"
 

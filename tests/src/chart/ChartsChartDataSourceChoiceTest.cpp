@@ -11,9 +11,9 @@
 
 #include "engine/VFView.h"
 
-#include "EngineChartsFormService.h"
-#include "EngineConnections.h"
-#include "EngineDiagrams.h"
+#include "services/EngineChartsFormService.h"
+#include "sql/EngineConnections.h"
+#include "scene/EngineDiagrams.h"
 #include "ThemeImages.h"
 
 #include "datasource/ChartsDataSourceDesign.h"

@@ -2,7 +2,7 @@
 // program keeps their panel hidden; the tests open the panes directly): one bar at a time, the
 // fields each offers, a row pending until Apply puts it into the chart's statement, the strip's
 // states, Discard, undo and an invalid row.
-#include "EngineChartsFormService.h"
+#include "services/EngineChartsFormService.h"
 
 #include "chart/ChartTypeStripImages.h"
 #include "chart/CollectionPanel.h"

@@ -6,7 +6,7 @@
 #include "chart/CollectionFrame.h"
 #include "chart/CollectionFrameMetricHost.h"
 
-#include "EngineChartsFormService.h"
+#include "services/EngineChartsFormService.h"
 
 #include "ChartTabFixture.h"
 #include "support/ThemePictures.h"

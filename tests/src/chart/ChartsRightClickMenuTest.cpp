@@ -11,9 +11,9 @@
 #include "engine/VFView.h"
 #include "widgets/ColorPicker.h"
 
-#include "EngineChartScene.h"
-#include "EngineDiagramPainter.h"
-#include "EngineDiagrams.h"
+#include "scene/EngineChartScene.h"
+#include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDiagrams.h"
 
 #include "ChartTabFixture.h"
 #include "support/ContrastShots.h"

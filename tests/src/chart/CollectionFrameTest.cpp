@@ -21,7 +21,7 @@
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
-#include "EngineChartsFormService.h"
+#include "services/EngineChartsFormService.h"
 
 #include "ChartTabFixture.h"
 #include "../forms/FormsFixture.h"

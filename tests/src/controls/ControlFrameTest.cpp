@@ -25,9 +25,9 @@
 #include "widgets/HintPopover.h"
 #include "workspace/ChartsDashboardDesign.h"
 
-#include "EngineChartsFormService.h"
-#include "EngineControls.h"
-#include "EngineDiagrams.h"
+#include "services/EngineChartsFormService.h"
+#include "store/EngineControls.h"
+#include "scene/EngineDiagrams.h"
 
 #include "../chart/ChartTabFixture.h"
 #include "src/platform/TemporaryRegistry.h"

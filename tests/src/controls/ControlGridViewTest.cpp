@@ -9,7 +9,7 @@
 #include "core/FormIdentities.h"
 #include "widgets/ExEditor.h"
 
-#include "EngineControls.h"
+#include "store/EngineControls.h"
 
 #include "support/FacadeContext.h"
 #include "support/LocaleFixture.h"

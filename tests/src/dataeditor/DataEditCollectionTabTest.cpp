@@ -20,8 +20,8 @@
 
 #include "engine/CCDeverir.h"
 
-#include "EngineDbObjects.h"
-#include "EngineMongoDbObjects.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineMongoDbObjects.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMTable_MONGODB.h"
 #include "model/CONotificationCenter.h"

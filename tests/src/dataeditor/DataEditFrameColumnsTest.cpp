@@ -15,8 +15,8 @@
 #include "support/ModalDialogs.h"
 #include "theme/ThemePalette.h"
 
-#include "EngineDbObjects.h"
-#include "EngineObjectStore.h"
+#include "sql/EngineDbObjects.h"
+#include "store/EngineObjectStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
-#include "EngineCollectionDatasets.h"
+#include "query/EngineCollectionDatasets.h"
 
 #include <QDir>
 #include <QFile>

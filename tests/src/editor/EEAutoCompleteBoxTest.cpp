@@ -9,7 +9,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/ImageChecks.h"
 
-#include "EngineUnavailableCalls.h"
+#include "store/EngineUnavailableCalls.h"
 #include "theme/ThemePalette.h"
 
 #include <QAbstractItemModelTester>

@@ -15,9 +15,9 @@
 #include "startup/EngineCallbacks.h"
 #include "support/Waiting.h"
 
-#include "EngineContext.h"
-#include "EngineObjectStore.h"
-#include "EngineSnippets.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
+#include "sql/EngineSnippets.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 
-#include "EngineTexts.h"
+#include "store/EngineTexts.h"
 
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"

@@ -7,7 +7,7 @@
 #include "support/FacadeContext.h"
 #include "support/ScopedEntry.h"
 
-#include "EngineTexts.h"
+#include "store/EngineTexts.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 
-#include "EngineTexts.h"
+#include "store/EngineTexts.h"
 
 #include <gtest/gtest.h>
 

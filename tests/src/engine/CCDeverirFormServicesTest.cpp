@@ -4,11 +4,11 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 
-#include "EngineFormServices.h"
-#include "EngineMiscLists.h"
-#include "EngineObjectStore.h"
-#include "EngineTexts.h"
-#include "EngineUnavailableCalls.h"
+#include "services/EngineFormServices.h"
+#include "store/EngineMiscLists.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineTexts.h"
+#include "store/EngineUnavailableCalls.h"
 #include "model/CMObjectType.h"
 
 #include "support/EngineObjectProperties.h"

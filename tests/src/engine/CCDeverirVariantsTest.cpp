@@ -1,7 +1,7 @@
 #include "support/FacadeContext.h"
 #include "support/ScopedEntry.h"
 
-#include "EngineVariants.h"
+#include "store/EngineVariants.h"
 #include "engine/LibCC.h"
 
 #include <QJsonArray>

@@ -9,8 +9,8 @@
 #include "engine/LibCC.h"
 #include "startup/EngineCallbacks.h"
 
-#include "EngineObjectStore.h"
-#include "EngineObjectTypes.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "support/FacadeContext.h"
 #include "support/KindTable.h"
 
-#include "EngineDatasetItems.h"
-#include "EngineJsonTree.h"
-#include "EngineObjects.h"
-#include "EngineTableView.h"
+#include "query/EngineDatasetItems.h"
+#include "documents/EngineJsonTree.h"
+#include "store/EngineObjects.h"
+#include "query/EngineTableView.h"
 
 #include "engine/CCConnType.h"
 #include "engine/CCDeverir.h"

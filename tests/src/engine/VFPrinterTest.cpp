@@ -3,8 +3,8 @@
 // close between pages; and the view library's dispatch routines and requests.
 #include "VFLibraryFixture.h"
 
-#include "EngineChartScene.h"
-#include "EngineDiagrams.h"
+#include "scene/EngineChartScene.h"
+#include "scene/EngineDiagrams.h"
 #include "engine/VFContext.h"
 #include "engine/VFPrintDialogForm.h"
 #include "engine/VFPrinter.h"

@@ -4,9 +4,9 @@
 // and zoomed.
 #include "VFLibraryFixture.h"
 
-#include "EngineChartScene.h"
-#include "EngineDiagramPainter.h"
-#include "EngineDiagrams.h"
+#include "scene/EngineChartScene.h"
+#include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDiagrams.h"
 #include "engine/VFContext.h"
 #include "engine/VFView.h"
 #include "support/ModalDialogs.h"

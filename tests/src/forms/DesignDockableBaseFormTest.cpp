@@ -10,7 +10,7 @@
 #include "forms/WDialogForm.h"
 #include "model/CMObjectType.h"
 
-#include "EngineFormServices.h"
+#include "services/EngineFormServices.h"
 
 #include "support/FacadeContext.h"
 #include "support/ModalDialogs.h"

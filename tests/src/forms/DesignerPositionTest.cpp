@@ -10,7 +10,7 @@
 #include "model/ObjectSettingsPaths.h"
 #include "platform/DeverirRegistry.h"
 
-#include "EngineFormServices.h"
+#include "services/EngineFormServices.h"
 
 #include "FormsFixture.h"
 #include "src/platform/TemporaryRegistry.h"

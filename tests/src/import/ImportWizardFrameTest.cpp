@@ -18,11 +18,11 @@
 #include "forms/WDialogForm.h"
 #include "model/CONotificationCenter.h"
 
-#include "EngineControls.h"
-#include "EngineImportForm.h"
-#include "EngineImportFormatPane.h"
-#include "EngineObjectStore.h"
-#include "EngineImportReaders.h"
+#include "store/EngineControls.h"
+#include "services/EngineImportForm.h"
+#include "import/EngineImportFormatPane.h"
+#include "store/EngineObjectStore.h"
+#include "import/EngineImportReaders.h"
 
 #include "support/ContrastShots.h"
 #include "support/FacadeContext.h"

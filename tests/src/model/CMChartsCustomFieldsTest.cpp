@@ -6,9 +6,9 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMObjectType.h"
 
-#include "EngineChartsWorkspace.h"
-#include "EngineObjectStore.h"
-#include "EngineObjectTypes.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
 
 #include "support/EngineObjectProperties.h"
 #include "support/FacadeContext.h"

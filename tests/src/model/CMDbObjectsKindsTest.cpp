@@ -9,7 +9,7 @@
 
 #include "core/SizeDateTexts.h"
 
-#include "EngineDbObjects.h"
+#include "sql/EngineDbObjects.h"
 #include "WrapperInfoLines.h"
 
 using namespace Qt::StringLiterals;

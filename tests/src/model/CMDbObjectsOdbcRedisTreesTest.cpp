@@ -12,9 +12,9 @@
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
 
-#include "EngineDbObjects.h"
-#include "EngineOdbcObjects.h"
-#include "EngineRedisClient.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineOdbcObjects.h"
+#include "sql/EngineRedisClient.h"
 #include "cc_engine.h"
 #include "WrapperInfoLines.h"
 

@@ -12,7 +12,7 @@
 #include "model/CMObjectType.h"
 #include "support/QtPrinters.h"
 
-#include "EngineDbObjects.h"
+#include "sql/EngineDbObjects.h"
 #include "WrapperInfoLines.h"
 
 using namespace Qt::StringLiterals;

@@ -11,7 +11,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
 
-#include "EngineDbObjects.h"
+#include "sql/EngineDbObjects.h"
 #include "cc_engine.h"
 #include "WrapperInfoLines.h"
 

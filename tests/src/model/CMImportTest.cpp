@@ -7,7 +7,7 @@
 #include "engine/CCDeverir.h"
 #include "import/ImportWrappers.h"
 
-#include "EngineImportForm.h"
+#include "services/EngineImportForm.h"
 
 #include "support/FacadeContext.h"
 #include "support/TestServers.h"

@@ -7,8 +7,8 @@
 #include "model/CMObjectTypeTable.h"
 #include "model/CMProjectObjectTypeRows.h"
 
-#include "EngineObjectStore.h"
-#include "EngineObjectTypes.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
 
 #include "support/FacadeContext.h"
 

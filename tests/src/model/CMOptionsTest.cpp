@@ -5,7 +5,7 @@
 #include "model/CMOptions.h"
 #include "model/CMQwsConnectivitySettings.h"
 
-#include "EngineObjectStore.h"
+#include "store/EngineObjectStore.h"
 
 #include "support/EngineObjectProperties.h"
 #include "support/FacadeContext.h"

@@ -6,8 +6,8 @@
 #include "startup/EngineCallbacks.h"
 #include "support/QtPrinters.h"
 
-#include "EngineCallbacks.h"
-#include "EngineServers.h"
+#include "store/EngineCallbacks.h"
+#include "sql/EngineServers.h"
 
 using namespace Qt::StringLiterals;
 using namespace ChartsTest;

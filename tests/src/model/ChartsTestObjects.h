@@ -5,9 +5,9 @@
 
 #include "model/CMObject.h"
 
-#include "EngineChartsWorkspace.h"
-#include "EngineObjectStore.h"
-#include "EngineObjectTypes.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
 
 #include "support/FacadeContext.h"
 

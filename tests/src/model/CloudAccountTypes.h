@@ -5,7 +5,7 @@
 
 #include "model/CMObjectType.h"
 
-#include "EngineObjectTypes.h"
+#include "store/EngineObjectTypes.h"
 
 inline void RegisterCloudAccountTypes()
 {

@@ -7,8 +7,8 @@
 #include "core/MainThread.h"
 #include "engine/LibCC.h"
 
-#include "EngineFormServices.h"
-#include "EngineMiscLists.h"
+#include "services/EngineFormServices.h"
+#include "store/EngineMiscLists.h"
 
 #include "support/FacadeContext.h"
 #include "support/Waiting.h"

@@ -6,8 +6,8 @@
 #include "model/CMBase.h"
 #include "model/CMObjectTypeTable.h"
 
-#include "EngineObjectStore.h"
-#include "EngineObjectTypes.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
 
 #include "support/FacadeContext.h"
 #include "support/ScopedEntry.h"

@@ -9,7 +9,7 @@
 #include "model/AIAssistantOptions.h"
 #include "startup/OptionsLoading.h"
 
-#include "EngineObjectStore.h"
+#include "store/EngineObjectStore.h"
 
 #include "src/model/AIAssistantFixture.h"
 #include "support/EngineObjectProperties.h"

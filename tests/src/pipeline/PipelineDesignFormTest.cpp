@@ -39,10 +39,10 @@
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
-#include "EngineChartsFormService.h"
-#include "EngineFormServices.h"
-#include "EnginePipelineDiagram.h"
-#include "EnginePipelineForm.h"
+#include "services/EngineChartsFormService.h"
+#include "services/EngineFormServices.h"
+#include "scene/EnginePipelineDiagram.h"
+#include "services/EnginePipelineForm.h"
 
 #include <QApplication>
 #include <QComboBox>

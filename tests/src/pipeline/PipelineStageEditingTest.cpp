@@ -35,7 +35,7 @@
 #include "support/ModalDialogs.h"
 #include "support/Waiting.h"
 
-#include "EngineSnippets.h"
+#include "sql/EngineSnippets.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

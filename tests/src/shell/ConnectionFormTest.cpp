@@ -25,10 +25,10 @@
 
 #include "ccrecords.h"
 
-#include "EngineSavedQueries.h"
-#include "EngineConnectionStore.h"
-#include "EngineServers.h"
-#include "EngineSshTunnel.h"
+#include "sql/EngineSavedQueries.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineServers.h"
+#include "sql/EngineSshTunnel.h"
 #include "libs/engine/SavedConnections.h"
 #include "support/ContrastShots.h"
 #include "support/FacadeContext.h"

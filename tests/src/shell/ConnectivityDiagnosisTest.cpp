@@ -21,8 +21,8 @@
 #include "support/ScopedEntry.h"
 #include "support/Waiting.h"
 
-#include "EngineCallbacks.h"
-#include "EngineConnectivity.h"
+#include "store/EngineCallbacks.h"
+#include "sql/EngineConnectivity.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -16,8 +16,8 @@
 #include "src/shell/ShellFixture.h"
 #include "support/ScopedEntry.h"
 
-#include "EngineObjectStore.h"
-#include "EngineObjectTypes.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
 
 #include <QCoreApplication>
 

@@ -21,8 +21,8 @@
 #include "startup/DeverirInitialization.h"
 #include "startup/ModuleInitialization.h"
 
-#include "EngineClients.h"
-#include "EngineStatistics.h"
+#include "store/EngineClients.h"
+#include "store/EngineStatistics.h"
 
 #include <QElapsedTimer>
 #include <QFile>

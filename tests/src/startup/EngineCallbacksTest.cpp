@@ -12,7 +12,7 @@
 #include "startup/EngineCallbacks.h"
 #include "startup/ModuleInitialization.h"
 
-#include "EngineCallbacks.h"
+#include "store/EngineCallbacks.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

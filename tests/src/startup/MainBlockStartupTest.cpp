@@ -2,7 +2,7 @@
 // left out anything the program calls.
 #include "support/LibraryFolderFixture.h"
 
-#include "EngineConnections.h"
+#include "sql/EngineConnections.h"
 
 #include "core/ApplicationTermination.h"
 #include "core/Localization.h"

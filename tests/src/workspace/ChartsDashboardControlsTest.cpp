@@ -9,8 +9,8 @@
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/WorkspaceWindowActions.h"
 
-#include "EngineChartsFormService.h"
-#include "EngineDiagramPainter.h"
+#include "services/EngineChartsFormService.h"
+#include "scene/EngineDiagramPainter.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
 

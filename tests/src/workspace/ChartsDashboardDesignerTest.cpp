@@ -2,10 +2,10 @@
 // the chart list and its insertion, the shape picker and the insertion modes, in-place text
 // editing through the dashboard library, the custom refresh interval, the view settings; and the
 // shared pieces beside it: smooth wheel scrolling and the parameter list and completion.
-#include "EngineChartsFormService.h"
-#include "EngineControls.h"
-#include "EngineDashboard.h"
-#include "EngineViews.h"
+#include "services/EngineChartsFormService.h"
+#include "store/EngineControls.h"
+#include "scene/EngineDashboard.h"
+#include "scene/EngineViews.h"
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
@@ -45,7 +45,7 @@
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 #include "workspace/DVWorkspace.h"
 
-#include "EngineDashboardRefresh.h"
+#include "services/EngineDashboardRefresh.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -11,8 +11,8 @@
 #include "theme/ProgramTabStrip.h"
 #include "workspace/WorkspaceWindowActions.h"
 
-#include "EngineChartsFormService.h"
-#include "EngineDiagramPainter.h"
+#include "services/EngineChartsFormService.h"
+#include "scene/EngineDiagramPainter.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
 #include "support/MenuItems.h"

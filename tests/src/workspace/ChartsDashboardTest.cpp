@@ -2,7 +2,7 @@
 // drawn in the designer's view (every object at its place, every chart drawn), paging, zoom
 // steps, the presenter and its keys, the interval refresh through the facade, and the mended
 // faults: links, pasted data, page deletion and a presentation closed early.
-#include "EngineDashboard.h"
+#include "scene/EngineDashboard.h"
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "core/DeverirOptions.h"
@@ -29,13 +29,13 @@
 #include "workspace/ChartsParameter.h"
 #include "workspace/DVWorkspace.h"
 
-#include "EngineChartsFormService.h"
-#include "EngineDashboardRefresh.h"
-#include "EngineDiagramPainter.h"
-#include "EngineDiagrams.h"
-#include "EngineParameterEdits.h"
-#include "EngineParameterPane.h"
-#include "EngineUnavailableCalls.h"
+#include "services/EngineChartsFormService.h"
+#include "services/EngineDashboardRefresh.h"
+#include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDiagrams.h"
+#include "services/EngineParameterEdits.h"
+#include "services/EngineParameterPane.h"
+#include "store/EngineUnavailableCalls.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -23,7 +23,7 @@
 #include "forms/WDialogForm.h"
 #include "theme/ThemedButton.h"
 
-#include "EngineChartsFormService.h"
+#include "services/EngineChartsFormService.h"
 
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"

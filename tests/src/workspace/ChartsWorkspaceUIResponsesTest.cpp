@@ -12,9 +12,9 @@
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/CustomWDialogForm.h"
 
-#include "EngineChartsUIResponses.h"
-#include "EngineChartsWorkspace.h"
-#include "EngineObjectStore.h"
+#include "services/EngineChartsUIResponses.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineObjectStore.h"
 #include "WorkspaceWindowFixture.h"
 #include "support/ModalDialogs.h"
 

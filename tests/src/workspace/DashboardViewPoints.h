@@ -5,8 +5,8 @@
 #include "engine/VFView.h"
 #include "platform/DeverirRegistry.h"
 
-#include "EngineDashboard.h"
-#include "EngineViews.h"
+#include "scene/EngineDashboard.h"
+#include "scene/EngineViews.h"
 
 #include <QPoint>
 #include <QPointF>

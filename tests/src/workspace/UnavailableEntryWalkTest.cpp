@@ -32,12 +32,12 @@
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/OpenedUrls.h"
 
-#include "EngineChartScene.h"
-#include "EngineDashboard.h"
-#include "EngineDiagramPainter.h"
-#include "EngineDiagrams.h"
-#include "EnginePipelineDiagram.h"
-#include "EngineUnavailableCalls.h"
+#include "scene/EngineChartScene.h"
+#include "scene/EngineDashboard.h"
+#include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDiagrams.h"
+#include "scene/EnginePipelineDiagram.h"
+#include "store/EngineUnavailableCalls.h"
 
 #include <QAbstractItemView>
 #include <QActionGroup>

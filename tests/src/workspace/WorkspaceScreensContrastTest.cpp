@@ -14,10 +14,10 @@
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 
-#include "EngineChartScene.h"
-#include "EngineDashboard.h"
-#include "EngineDiagramPainter.h"
-#include "EngineDiagrams.h"
+#include "scene/EngineChartScene.h"
+#include "scene/EngineDashboard.h"
+#include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDiagrams.h"
 
 #include "../chart/ChartTabFixture.h"
 #include "src/workspace/DashboardViewPoints.h"

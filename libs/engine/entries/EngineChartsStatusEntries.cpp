@@ -1,0 +1,112 @@
+// The charts workspace entries that answer questions about single objects for the object list,
+// the information pane and the designers: an object's display status and the texts behind it,
+// its snapshot picture, the parameters' collection and identifiers; and the two that act: the
+// field order changed, and a right-click action run without naming its workspace.
+#include "store/EngineCallbacks.h"
+#include "services/EngineChartsFormService.h"
+#include "scene/EngineChartsRightClick.h"
+#include "store/EngineContext.h"
+#include "model/EngineExpressions.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
+#include "scene/EngineSnapshots.h"
+#include "store/EngineTexts.h"
+#include "cc_engine.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// The display statuses the object list draws an overlay for.
+constexpr int32_t DisplayStatusNormal = 0;
+constexpr int32_t DisplayStatusError = 1;
+constexpr int32_t DisplayStatusPending = 2;
+
+void SetResult(char** result, const QString& text)
+{
+  if (result)
+    *result = text.isEmpty() ? nullptr : DuplicateText(text.toUtf8());
+}
+
+} // namespace
+
+TDeverirHandle ChartsWorkspaceFormObtainParameterCollection(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  // The workspace's parameters are the Parameters list of its charts object.
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  return service ? service->Charts() : 0;
+}
+
+void ChartsWorkspaceFormObtainParameterIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                  const char* parameterName, char** result)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  const QString name = parameterName ? QString::fromUtf8(parameterName) : QString();
+  SetResult(result, service && !name.isEmpty() ? ParameterIdentifierText(name) : QString());
+}
+
+void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                           TDeverirHandle hChartsObject, char** result)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  if (!service || !service->Holds(ChartsProp::Charts, hChartsObject)) {
+    SetResult(result, QString());
+    return;
+  }
+  const QString file = ReadText(service->DirtyObject(), WorkspaceProp::Path);
+  SetResult(result, ChartSnapshotPath(file, ReadText(hChartsObject, ChartProp::Name)));
+}
+
+// An object that cannot be computed is in error; a data source with criteria still to apply is
+// pending; anything else is normal.
+int32_t ChartsWorkspaceFormObtainObjectDisplayStatus(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                     TDeverirHandle hCMObject)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  if (!service || !service->HoldsAny(hCMObject))
+    return DisplayStatusNormal;
+  if (const std::optional<QString> error = service->InvalidObjectError(hCMObject); error && !error->isEmpty())
+    return DisplayStatusError;
+  return service->HasPendingChangesToApply(hCMObject) ? DisplayStatusPending : DisplayStatusNormal;
+}
+
+void ChartsWorkspaceFormObtainPendingObjectWarningMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                          TDeverirHandle hCMObject, char** result)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  SetResult(result, service && service->HoldsAny(hCMObject) && service->HasPendingChangesToApply(hCMObject)
+                      ? LocaliseText(u"Changes to the filters, sorts or fields have not been applied yet."_s)
+                      : QString());
+}
+
+// Every object a workspace file holds is one this version reads whole (the file's reader refuses
+// anything else), so no object has an incompatibility to explain.
+void ChartsWorkspaceFormObtainIncompatibleObjectErrorMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hCMObject, char** result)
+{
+  SetResult(result, QString());
+}
+
+// The program stored the new order and asks for the fields in it; the designers hear that they
+// should list them again.
+void ChartsWorkspaceFormUpdatedFieldSortType(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto service = FindChartsWorkspaceService(context, hCMFormService))
+    NotificationPostToContext(context, "ChartsFieldSortTypeChanged", service->Charts(), nullptr);
+}
+
+// A right-click action belongs to the menu of one workspace's diagram: the workspace that shows
+// the diagram runs it.
+void ChartsRunRightClickAction(TDeverirHandle context, TDeverirHandle hRightClickAction)
+{
+  if (!ContextObject(context) || !ColourChoiceOf(hRightClickAction))
+    return;
+  for (const std::shared_ptr<TFormService>& each : FormServicesOf(context))
+    if (const auto service = std::dynamic_pointer_cast<TChartsWorkspaceService>(each))
+      if (service->RunRightClickAction(hRightClickAction))
+        return;
+}
+
+} // namespace Engine

@@ -1,0 +1,358 @@
+#include "query/EnginePipelineCharts.h"
+
+#include "documents/EnginePipeline.h"
+#include "documents/EnginePipelineExpressions.h"
+#include "query/EnginePipelineJoins.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <optional>
+
+#include <bson/bson.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+namespace {
+
+using namespace Docs;
+
+TValue Stage(const char* name, TValue spec) {
+  TDocument stage;
+  stage.Set(name, std::move(spec));
+  return TValue::Doc(std::move(stage));
+}
+
+TValue Op(const char* name, TValue argument) { return Stage(name, std::move(argument)); }
+
+TValue FieldRef(const QString& field) { return TValue::String("$" + field.toStdString()); }
+
+TValue ValueOf(const QVariant& value) {
+  switch (value.metaType().id()) {
+  case QMetaType::Bool:
+    return TValue::Bool(value.toBool());
+  case QMetaType::Int:
+  case QMetaType::LongLong:
+  case QMetaType::UInt:
+  case QMetaType::ULongLong:
+    return TValue::Int64(value.toLongLong());
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return TValue::Double(value.toDouble());
+  case QMetaType::QDateTime:
+    return TValue::DateTime(value.toDateTime().toMSecsSinceEpoch());
+  case QMetaType::QDate:
+    return TValue::DateTime(value.toDate().startOfDay(QTimeZone::utc()).toMSecsSinceEpoch());
+  default:
+    return value.isNull() ? TValue::Null() : TValue::String(value.toString().toStdString());
+  }
+}
+
+// A date or date-time written as text ("2008-01-01", "2008-01-01 10:30:00", ISO 8601 with "T",
+// a fraction and an offset); a time without an offset is UTC, as the evaluator's dates are.
+std::optional<TValue> DateOfText(const QString& text) {
+  static const QRegularExpression shape(u"^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?(Z|[+-]\\d{2}:?\\d{2})?$"_s);
+  if (!shape.match(text).hasMatch())
+    return std::nullopt;
+  QString iso = text;
+  if (iso.size() > 10)
+    iso[10] = u'T';
+  QDateTime read = QDateTime::fromString(iso, Qt::ISODateWithMs);
+  if (!read.isValid())
+    return std::nullopt;
+  if (read.timeSpec() == Qt::LocalTime)
+    read = QDateTime(read.date(), read.time(), QTimeZone::utc());
+  return TValue::DateTime(read.toMSecsSinceEpoch());
+}
+
+// A number written as text ("5", "-2.5", "1e3").
+std::optional<TValue> NumberOfText(const QString& text) {
+  static const QRegularExpression shape(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"_s);
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  if (!ok || !shape.match(text).hasMatch())
+    return std::nullopt;
+  return TValue::Double(number);
+}
+
+// The values a filter's operand stands for. A database compares a text operand with a date or
+// number column as a date or number; a document field has no declared type, so a text that
+// reads as a date or a number stands for that value too, and the field's own type decides which
+// of them it can equal (comparisons stay within a type).
+std::vector<TValue> Operands(const QVariant& value) {
+  std::vector<TValue> operands{ValueOf(value)};
+  if (!operands.front().IsString())
+    return operands;
+  const QString text = value.toString();
+  for (const std::optional<TValue>& typed : {DateOfText(text), NumberOfText(text)})
+    if (typed)
+      operands.push_back(*typed);
+  return operands;
+}
+
+QVariant VariantOf(const TValue& value) {
+  switch (value.Type()) {
+  case TBsonType::Missing:
+  case TBsonType::Null:
+  case TBsonType::Undefined:
+    return {};
+  case TBsonType::Int32:
+  case TBsonType::Int64:
+    return qlonglong(value.Integer());
+  case TBsonType::Double:
+  case TBsonType::Decimal128:
+    return double(value.Number());
+  case TBsonType::Bool:
+    return value.Integer() != 0;
+  case TBsonType::String:
+  case TBsonType::Symbol:
+    return QString::fromStdString(value.Text());
+  case TBsonType::DateTime:
+    return QDateTime::fromMSecsSinceEpoch(value.Integer(), Qt::UTC);
+  default:
+    return QString::fromStdString(DisplayText(value));
+  }
+}
+
+TValue Regex(const QString& pattern) {
+  TDocument regex;
+  regex.Set("$regex", TValue::String(pattern.toStdString()));
+  regex.Set("$options", TValue::String("i"));
+  return TValue::Doc(std::move(regex));
+}
+
+TValue Clause(const std::string& path, TValue condition) {
+  TDocument clause;
+  clause.Set(path, std::move(condition));
+  return TValue::Doc(std::move(clause));
+}
+
+// Either of the clauses; one clause stands alone.
+TValue AnyOf(TArray clauses) {
+  if (clauses.size() == 1)
+    return std::move(clauses.front());
+  return Op("$or", TValue::Array(std::move(clauses)));
+}
+
+// The operands of all the values, for $in and $nin.
+TValue AllOperands(const QVariantList& values) {
+  TArray items;
+  for (const QVariant& value : values)
+    for (TValue& operand : Operands(value))
+      items.push_back(std::move(operand));
+  return TValue::Array(std::move(items));
+}
+
+// The $match clause of a filter on the field at path: one comparison per operand the value
+// stands for, any of which may hold.
+TValue Condition(const std::string& path, TChartFilterOperator op, const QVariantList& values) {
+  const auto compare = [&](const char* name) {
+    TArray clauses;
+    for (TValue& operand : Operands(values.value(0)))
+      clauses.push_back(Clause(path, Op(name, std::move(operand))));
+    return AnyOf(std::move(clauses));
+  };
+  const QString text = QRegularExpression::escape(values.value(0).toString());
+  switch (op) {
+  case TChartFilterOperator::Equal: return Clause(path, Op("$in", AllOperands(values.mid(0, 1))));
+  case TChartFilterOperator::NotEqual: return Clause(path, Op("$nin", AllOperands(values.mid(0, 1))));
+  case TChartFilterOperator::Less: return compare("$lt");
+  case TChartFilterOperator::LessOrEqual: return compare("$lte");
+  case TChartFilterOperator::Greater: return compare("$gt");
+  case TChartFilterOperator::GreaterOrEqual: return compare("$gte");
+  case TChartFilterOperator::Between: {
+    // Both bounds of one type: a text range, a date range, a number range.
+    const std::vector<TValue> lows = Operands(values.value(0)), highs = Operands(values.value(1));
+    TArray clauses;
+    for (const TValue& low : lows)
+      for (const TValue& high : highs)
+        if (TypeBracket(low.Type()) == TypeBracket(high.Type())) {
+          TDocument between;
+          between.Set("$gte", low);
+          between.Set("$lte", high);
+          clauses.push_back(Clause(path, TValue::Doc(std::move(between))));
+        }
+    return clauses.empty() ? Clause(path, Op("$in", TValue::Array({}))) : AnyOf(std::move(clauses));
+  }
+  case TChartFilterOperator::In: return Clause(path, Op("$in", AllOperands(values)));
+  case TChartFilterOperator::NotIn: return Clause(path, Op("$nin", AllOperands(values)));
+  case TChartFilterOperator::Contains: return Clause(path, Regex(text));
+  case TChartFilterOperator::NotContains: return Clause(path, Op("$not", Regex(text)));
+  case TChartFilterOperator::BeginsWith: return Clause(path, Regex(u'^' + text));
+  case TChartFilterOperator::EndsWith: return Clause(path, Regex(text + u'$'));
+  case TChartFilterOperator::IsNull: return Clause(path, Op("$eq", TValue::Null()));
+  case TChartFilterOperator::IsNotNull: return Clause(path, Op("$ne", TValue::Null()));
+  }
+  return Clause(path, TValue::Null());
+}
+
+// What a dimension groups by; missing when the evaluator has no such grouping.
+TValue DimensionExpression(const TChartDimension& dimension) {
+  const TValue field = FieldRef(dimension.Field);
+  if (!dimension.Stops.isEmpty() || !dimension.TemporalStops.isEmpty())
+    return {};
+  if (dimension.BinSize > 0) {
+    const TValue size = TValue::Double(dimension.BinSize);
+    return Op("$multiply", TValue::Array({Op("$floor", Op("$divide", TValue::Array({field, size}))), size}));
+  }
+  switch (dimension.DatePart) {
+  case ChartsAggregateTypeNone: return field;
+  // The year as a period is named by its text ("2008"), as in SQL.
+  case ChartsAggregateTypeYear: return Op("$toString", Op("$year", field));
+  case ChartsAggregateTypeExtractYear: return Op("$year", field);
+  case ChartsAggregateTypeExtractMonth: return Op("$month", field);
+  case ChartsAggregateTypeExtractDay: return Op("$dayOfMonth", field);
+  // 0 for Sunday to 6, as in SQL; $dayOfWeek counts from 1.
+  case ChartsAggregateTypeExtractDaysOfTheWeek:
+    return Op("$subtract", TValue::Array({Op("$dayOfWeek", field), TValue::Int32(1)}));
+  case ChartsAggregateTypeExtractHour: return Op("$hour", field);
+  case ChartsAggregateTypeExtractMinute: return Op("$minute", field);
+  case ChartsAggregateTypeExtractSecond: return Op("$second", field);
+  default: return {};
+  }
+}
+
+// A measure's accumulator; missing when the evaluator has none for it.
+TValue Accumulator(const TChartMeasure& measure) {
+  const TValue field = FieldRef(measure.Field);
+  switch (measure.Aggregate) {
+  case ChartsAggregateTypeSum: return Op("$sum", field);
+  case ChartsAggregateTypeAverage: return Op("$avg", field);
+  case ChartsAggregateTypeMin: return Op("$min", field);
+  case ChartsAggregateTypeMax: return Op("$max", field);
+  case ChartsAggregateTypeFirst: return Op("$first", field);
+  case ChartsAggregateTypeLast: return Op("$last", field);
+  case ChartsAggregateTypeCountDistinct:
+    if (measure.Field.isEmpty())
+      return Op("$sum", TValue::Int32(1));
+    // The distinct values that are there and not null, as SQL counts them.
+    return Op("$addToSet", Op("$ifNull", TValue::Array({field, TValue::String("$$REMOVE")})));
+  case ChartsAggregateTypeCount:
+    if (measure.Field.isEmpty())
+      return Op("$sum", TValue::Int32(1));
+    // The rows whose value is there and not null.
+    return Op("$sum", Op("$cond", TValue::Array({Op("$eq", TValue::Array({Op("$ifNull", TValue::Array({field, TValue::Null()})),
+                                                                            TValue::Null()})),
+                                                  TValue::Int32(0), TValue::Int32(1)})));
+  default: return {};
+  }
+}
+
+std::string Key(char kind, qsizetype index) { return std::string(1, kind) + std::to_string(index); }
+
+// The chart's stages after the data source's own; an error names what the evaluator lacks.
+QString ChartStages(const TChartQuery& query, TArray& stages) {
+  if (!query.Bars.IsEmpty())
+    return u"The data filter, display filter and sort bars are not available for pipeline data sources."_s;
+  TArray match;
+  for (const TChartFilter& filter : query.Filters)
+    match.push_back(Condition(filter.Field.toStdString(), filter.Operator, filter.Values));
+  if (!match.empty())
+    stages.push_back(Stage("$match", Op("$and", TValue::Array(std::move(match)))));
+
+  TDocument id, group;
+  for (qsizetype i = 0; i < query.Dimensions.size(); ++i) {
+    TValue e = DimensionExpression(query.Dimensions[i]);
+    if (e.IsMissing())
+      return u"The grouping of '%1' is not available for pipeline data sources."_s.arg(query.Dimensions[i].Field);
+    id.Set(Key('d', i), std::move(e));
+  }
+  group.Set("_id", TValue::Doc(std::move(id)));
+  TDocument sizes;
+  for (qsizetype i = 0; i < query.Measures.size(); ++i) {
+    const TChartMeasure& measure = query.Measures[i];
+    if (measure.ValueOperation != ChartsValueOperationNone)
+      return u"Value operations are not available for pipeline data sources."_s;
+    TValue a = Accumulator(measure);
+    if (a.IsMissing())
+      return u"The aggregation of '%1' is not available for pipeline data sources."_s.arg(measure.Field);
+    group.Set(Key('m', i), std::move(a));
+    if (measure.Aggregate == ChartsAggregateTypeCountDistinct && !measure.Field.isEmpty())
+      sizes.Set(Key('m', i), Op("$size", TValue::String("$" + Key('m', i))));
+  }
+  stages.push_back(Stage("$group", TValue::Doc(std::move(group))));
+  if (!sizes.Fields.empty())
+    stages.push_back(Stage("$set", TValue::Doc(std::move(sizes))));
+
+  TArray having;
+  for (const TChartHavingFilter& filter : query.HavingFilters)
+    having.push_back(Condition(Key('m', filter.Measure), filter.Operator, filter.Values));
+  if (!having.empty())
+    stages.push_back(Stage("$match", Op("$and", TValue::Array(std::move(having)))));
+
+  TDocument sort;
+  for (const TChartSort& s : query.Sorts) {
+    if (s.TotalOver >= 0)
+      return u"Sorting by totals is not available for pipeline data sources."_s;
+    const std::string key = s.Target == TChartSort::TTarget::Dimension ? "_id." + Key('d', s.Index) : Key('m', s.Index);
+    sort.Set(key, TValue::Int32(s.Direction == cstDescending ? -1 : 1));
+  }
+  if (query.Sorts.isEmpty())
+    for (qsizetype i = 0; i < query.Dimensions.size(); ++i)
+      sort.Set("_id." + Key('d', i), TValue::Int32(1));
+  if (!sort.Fields.empty())
+    stages.push_back(Stage("$sort", TValue::Doc(std::move(sort))));
+  if (query.Limit > 0)
+    stages.push_back(Stage("$limit", TValue::Int64(query.Limit)));
+  return {};
+}
+
+} // namespace
+
+TChartData ComputePipelineChartData(const TChartQuery& query, const QString& folder, const std::atomic<bool>* cancel) {
+  TChartData data;
+  for (const TChartDimension& dimension : query.Dimensions) {
+    data.DimensionNames.append(dimension.Field);
+    data.AcrossDimensions += dimension.Across ? 1 : 0;
+  }
+  for (const TChartMeasure& measure : query.Measures)
+    data.MeasureNames.append(measure.Field.isEmpty() && measure.Aggregate == ChartsAggregateTypeCount ? u"Count"_s
+                                                                                                       : measure.Field);
+  QString error;
+  bson_t* own = StagesFromJson(query.Source.Stages, error);
+  if (!own) {
+    data.Error = u"The stages of data source '%1' cannot be read: %2"_s.arg(query.Source.DataSource, error);
+    return data;
+  }
+  // Where the tree joins several nodes their own stages run before the join and name their
+  // node when they fail; a single node's stages run in one stream with the chart's.
+  const qsizetype ownCount = query.Source.Joins.isEmpty() ? qsizetype(ArrayFromBson(own).ArrayValue().size()) : 0;
+  bson_destroy(own);
+  TValue stages = TValue::Array({});
+  data.Error = ChartStages(query, stages.MutableArray());
+  if (!data.Error.isEmpty())
+    return data;
+
+  TPipelineOptions options;
+  options.Cancel = cancel;
+  const TPipelineResult result = RunPipelineSource(query.Source, folder, stages, options);
+  if (result.Cancelled) {
+    data.Error = u"The chart's data was not read: the read was stopped."_s;
+    return data;
+  }
+  if (!result.Error.isEmpty()) {
+    data.Error = result.FailedStage < 0 ? result.Error
+               : result.FailedStage < ownCount
+                 ? u"Stage %1 of data source '%2': %3"_s.arg(result.FailedStage + 1).arg(query.Source.DataSource, result.Error)
+                 : result.Error;
+    return data;
+  }
+  for (const TDocument& doc : result.Documents) {
+    QVariantList row;
+    const TValue* id = doc.Find("_id");
+    for (qsizetype i = 0; i < query.Dimensions.size(); ++i) {
+      const TValue* v = id && id->IsDoc() ? id->DocValue().Find(Key('d', i)) : nullptr;
+      row.append(v ? VariantOf(*v) : QVariant());
+    }
+    for (qsizetype i = 0; i < query.Measures.size(); ++i) {
+      const TValue* v = doc.Find(Key('m', i));
+      row.append(v ? VariantOf(*v) : QVariant());
+    }
+    data.Rows.append(std::move(row));
+  }
+  return data;
+}
+
+} // namespace Engine

@@ -1,0 +1,223 @@
+#include "query/EnginePipelineJoins.h"
+
+#include "store/EngineCallbacks.h"
+#include "documents/EngineDocumentFile.h"
+
+#include <bson/bson.h>
+
+#include <optional>
+#include <unordered_map>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+using namespace Docs;
+
+// A row of the join: each joined node's document, by the node's place in the tree (missing
+// where an outer join found no match).
+using TJoinedRow = std::vector<std::optional<TDocument>>;
+
+struct TNodeOutput {
+  QString Name;
+  std::vector<TDocument> Documents;
+};
+
+QString NodeStagesError(const QString& node, const QString& error)
+{
+  return LocaliseText(u"Node \"%1\": %2"_s).arg(node, error);
+}
+
+// The node's own stages over its collection, every document kept.
+std::optional<TNodeOutput> ReadNode(const TChartNode& node, const QString& folder, const std::atomic<bool>* cancel,
+                                    TPipelineResult& failure)
+{
+  bson_t* stages = StagesFromJson(node.Stages, failure.Error);
+  if (!stages) {
+    failure.Error = NodeStagesError(node.Name, failure.Error);
+    return std::nullopt;
+  }
+  TPipelineOptions options;
+  options.Cancel = cancel;
+  TPipelineResult read = RunPipelineOnFile(CollectionFilePath(folder, node.Table), stages, options);
+  bson_destroy(stages);
+  if (read.Cancelled || !read.Error.isEmpty()) {
+    failure.Cancelled = read.Cancelled;
+    failure.Error = read.FailedStage < 0 ? NodeStagesError(node.Name, read.Error)
+                                         : NodeStagesError(node.Name, LocaliseText(u"stage %1: %2"_s)
+                                                                        .arg(read.FailedStage + 1)
+                                                                        .arg(read.Error));
+    return std::nullopt;
+  }
+  return TNodeOutput{node.Name, std::move(read.Documents)};
+}
+
+TValue FieldOf(const TDocument& doc, const QString& field)
+{
+  return PathValue(doc, SplitPath(field.toStdString()));
+}
+
+bool Holds(const TValue& left, const QString& op, const TValue& right)
+{
+  if (left.IsNullish() || right.IsNullish())
+    return false;
+  if (op == u"=")
+    return Equal(left, right);
+  if (op == u"<>" || op == u"!=")
+    return !Equal(left, right);
+  if (TypeBracket(left.Type()) != TypeBracket(right.Type()))
+    return false;
+  const int order = Compare(left, right);
+  return op == u"<" ? order < 0 : op == u"<=" ? order <= 0 : op == u">" ? order > 0 : op == u">=" && order >= 0;
+}
+
+std::string HashKey(const TValue& value)
+{
+  std::string key;
+  AppendKey(value, key);
+  return key;
+}
+
+// Attaches the right node's documents to the rows, by the join's kind and conditions.
+std::vector<TJoinedRow> Join(std::vector<TJoinedRow> rows, size_t width, size_t leftNode, const TNodeOutput& right,
+                             const TChartJoin& join)
+{
+  const bool keepLeft = join.Type == ChartsDataSourceJoinTypeLeft || join.Type == ChartsDataSourceJoinTypeFull;
+  const bool keepRight = join.Type == ChartsDataSourceJoinTypeRight || join.Type == ChartsDataSourceJoinTypeFull;
+  // An equality condition narrows the candidates through a hash of the right node's values.
+  const auto equality = std::find_if(join.Conditions.begin(), join.Conditions.end(),
+                                     [](const TChartJoinCondition& c) { return c.Operator == u"="; });
+  std::unordered_multimap<std::string, size_t> index;
+  if (equality != join.Conditions.end())
+    for (size_t i = 0; i < right.Documents.size(); ++i)
+      if (const TValue value = FieldOf(right.Documents[i], equality->RightField); !value.IsNullish())
+        index.emplace(HashKey(value), i);
+  const auto matches = [&](const TDocument& leftDoc, const TDocument& rightDoc) {
+    return std::all_of(join.Conditions.begin(), join.Conditions.end(), [&](const TChartJoinCondition& c) {
+      return Holds(FieldOf(leftDoc, c.LeftField), c.Operator, FieldOf(rightDoc, c.RightField));
+    });
+  };
+  std::vector<bool> rightMatched(right.Documents.size(), false);
+  std::vector<TJoinedRow> joined;
+  for (TJoinedRow& row : rows) {
+    bool matched = false;
+    const auto attach = [&](size_t i) {
+      if (!matches(*row[leftNode], right.Documents[i]))
+        return;
+      matched = true;
+      rightMatched[i] = true;
+      TJoinedRow made = row;
+      made.push_back(right.Documents[i]);
+      joined.push_back(std::move(made));
+    };
+    if (row[leftNode] && equality != join.Conditions.end()) {
+      const TValue value = FieldOf(*row[leftNode], equality->LeftField);
+      if (!value.IsNullish()) {
+        const auto [from, to] = index.equal_range(HashKey(value));
+        std::vector<size_t> candidates;
+        for (auto at = from; at != to; ++at)
+          candidates.push_back(at->second);
+        // The right node's order within a row's matches.
+        std::sort(candidates.begin(), candidates.end());
+        for (const size_t i : candidates)
+          attach(i);
+      }
+    } else if (row[leftNode]) {
+      for (size_t i = 0; i < right.Documents.size(); ++i)
+        attach(i);
+    }
+    if (!matched && keepLeft) {
+      row.emplace_back();
+      joined.push_back(std::move(row));
+    }
+  }
+  if (keepRight)
+    for (size_t i = 0; i < right.Documents.size(); ++i)
+      if (!rightMatched[i]) {
+        TJoinedRow made(width);
+        made.push_back(right.Documents[i]);
+        joined.push_back(std::move(made));
+      }
+  return joined;
+}
+
+TDocument JoinedDocument(const TJoinedRow& row, const std::vector<QString>& names)
+{
+  TDocument doc;
+  for (size_t i = 0; i < row.size(); ++i)
+    if (row[i])
+      doc.Fields.emplace_back(names[i].toStdString(), TValue::Doc(*row[i]));
+  return doc;
+}
+
+TPipelineResult RunJoined(const TChartSource& source, const QString& folder, const TValue& stages,
+                          const TPipelineOptions& options)
+{
+  TPipelineResult failure;
+  TChartNode root = SourceRoot(source);
+  root.Stages = source.Stages;
+  const std::optional<TNodeOutput> first = ReadNode(root, folder, options.Cancel, failure);
+  if (!first)
+    return failure;
+  std::vector<QString> names{first->Name};
+  std::vector<TJoinedRow> rows;
+  for (const TDocument& doc : first->Documents)
+    rows.push_back({doc});
+  for (const TChartJoin& join : source.Joins) {
+    const auto left = std::find(names.begin(), names.end(), join.Left);
+    if (left == names.end()) {
+      failure.Error = LocaliseText(u"The node \"%1\" is not joined yet."_s).arg(join.Left);
+      return failure;
+    }
+    const std::optional<TNodeOutput> right = ReadNode(join.Right, folder, options.Cancel, failure);
+    if (!right)
+      return failure;
+    rows = Join(std::move(rows), names.size(), size_t(left - names.begin()), *right, join);
+    names.push_back(right->Name);
+  }
+  size_t next = 0;
+  return RunPipeline(
+    [&](TDocument& doc, QString&) {
+      if (next >= rows.size())
+        return false;
+      doc = JoinedDocument(rows[next++], names);
+      return true;
+    },
+    stages, options);
+}
+
+} // namespace
+
+TPipelineResult RunPipelineSource(const TChartSource& source, const QString& folder, const TValue& stages,
+                                  const TPipelineOptions& options)
+{
+  if (!source.Joins.isEmpty())
+    return RunJoined(source, folder, stages, options);
+  QString error;
+  bson_t* own = StagesFromJson(source.Stages, error);
+  if (!own) {
+    TPipelineResult failure;
+    failure.Error = error;
+    return failure;
+  }
+  TValue all = ArrayFromBson(own);
+  bson_destroy(own);
+  if (stages.IsArray())
+    for (const TValue& stage : stages.ArrayValue())
+      all.MutableArray().push_back(stage);
+  return RunPipelineOnFile(CollectionFilePath(folder, source.Table), all, options);
+}
+
+TDocument FlattenJoinedDocument(const TDocument& joined)
+{
+  TDocument flat;
+  for (const auto& [node, value] : joined.Fields)
+    if (value.IsDoc())
+      for (const auto& [field, fieldValue] : value.DocValue().Fields)
+        flat.Fields.emplace_back(node + '.' + field, fieldValue);
+  return flat;
+}
+
+} // namespace Engine

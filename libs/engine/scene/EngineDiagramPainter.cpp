@@ -1,0 +1,1185 @@
+#include "scene/EngineDiagramPainter.h"
+
+#include "scene/EngineDiagrams.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <numeric>
+
+using Engine::TChartScene;
+using Engine::TSceneMark;
+using Engine::TSceneMarkKind;
+using namespace Qt::StringLiterals;
+
+namespace Engine::DiagramPainter {
+
+namespace {
+
+constexpr double Margin = 8;
+constexpr double TickLength = 4;
+constexpr double PointRadius = 3.5;
+constexpr double PointHitRadius = 6;
+constexpr double LegendSwatch = 10;
+// The legend's sides, as a scene names them.
+constexpr int32_t LegendTop = 1, LegendBottom = 2, LegendLeft = 3;
+constexpr int TableRowsPerPage = 40;
+// Space kept between two labels of an axis.
+constexpr double LabelGap = 4;
+// Turned labels of a category axis: the angle, and the most of the area's height they take.
+constexpr double TurnedAngle = -45;
+constexpr double TurnedShare = 0.3;
+// Table cells: the padding on either side of a text, the widest a column grows, the padding
+// above and below a row's text.
+constexpr double CellPadding = 6;
+constexpr double ColumnLimit = 320;
+constexpr double RowPadding = 8;
+// The gap between an axis's labels and its title.
+constexpr double AxisTitleGap = 6;
+// The hover tip: its padding and its distance from the mark.
+constexpr double TipPadding = 6;
+constexpr double TipOffset = 6;
+
+// The library's own series colours, a light and a dark set of the same hues.
+constexpr QRgb LightSeries[] = {0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F,
+                                0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC};
+constexpr QRgb DarkSeries[] = {0x7AA6D6, 0xFFAE5A, 0xFF8A8C, 0x9FE0DB, 0x86CC7C,
+                               0xFFE27A, 0xD8A6CB, 0xFFC4CB, 0xC9A186, 0xDDD5D1};
+constexpr int PaletteSize = Engine::ChartColourCount;
+
+double Distance(QRgb a, QRgb b) { return std::hypot(qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)); }
+
+QColor Mix(const QColor& a, const QColor& b, double share)
+{
+  return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - share) + b.redF() * share),
+                          static_cast<float>(a.greenF() * (1 - share) + b.greenF() * share),
+                          static_cast<float>(a.blueF() * (1 - share) + b.blueF() * share));
+}
+
+// The relative luminance of a colour, as contrast ratios are computed from it.
+double Luminance(const QColor& colour)
+{
+  const auto linear = [](float channel) {
+    return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+  const double first = Luminance(a);
+  const double second = Luminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The colour, darkened on a light background or lightened on a dark one in small steps, until a
+// mark of it stands out from the plot by 3:1 (the theme's plot is white or #282828; a little
+// margin covers backgrounds near them).
+QRgb MarkReadable(QRgb colour, bool dark)
+{
+  const QColor background(dark ? QRgb(0x303030) : QRgb(0xF4F4F4));
+  const QColor toward(dark ? Qt::white : Qt::black);
+  QColor readable = QColor::fromRgb(colour);
+  for (int step = 1; step <= 20 && ContrastRatio(readable, background) < 3.0; ++step)
+    readable = Mix(QColor::fromRgb(colour), toward, step / 20.0);
+  return readable.rgb() & 0xFFFFFF;
+}
+
+// The own colours first, then, one at a time, the candidate farthest from every colour taken:
+// hues all round at lightnesses that read on the theme's background, each made to stand out
+// from the plot first.
+QList<QRgb> MakePalette(bool dark)
+{
+  QList<QRgb> palette;
+  for (const QRgb colour : dark ? DarkSeries : LightSeries)
+    palette.append(MarkReadable(colour, dark));
+  QList<QRgb> candidates;
+  const float lightLightnesses[] = {0.3f, 0.42f, 0.54f, 0.66f};
+  const float darkLightnesses[] = {0.55f, 0.65f, 0.75f, 0.85f};
+  for (int hue = 0; hue < 36; ++hue) {
+    for (const float lightness : dark ? darkLightnesses : lightLightnesses) {
+      for (const float saturation : {0.45f, 0.75f})
+        candidates.append(MarkReadable(QColor::fromHslF(hue / 36.0f, saturation, lightness).rgb() & 0xFFFFFF, dark));
+    }
+  }
+  // Each candidate's distance from the nearest colour taken.
+  QList<double> nearest(candidates.size(), std::numeric_limits<double>::max());
+  const auto take = [&](QRgb colour) {
+    for (qsizetype c = 0; c < candidates.size(); ++c)
+      nearest[c] = std::min(nearest[c], Distance(candidates.at(c), colour));
+  };
+  for (const QRgb colour : palette)
+    take(colour);
+  while (palette.size() < PaletteSize) {
+    const auto farthest = std::max_element(nearest.cbegin(), nearest.cend()) - nearest.cbegin();
+    palette.append(candidates.at(farthest));
+    take(palette.last());
+  }
+  return palette;
+}
+
+// Black or white text on a fill, whichever stands out more from it; one of them always reaches
+// 4.5:1.
+QColor TextOn(const QColor& fill)
+{
+  return ContrastRatio(fill, Qt::black) >= ContrastRatio(fill, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+bool HasPlotAxes(const TChartScene& scene) { return scene.XAxis.Visible || scene.YAxis.Visible; }
+
+// A control lists its values a row each, from the top of its area.
+bool IsList(const TChartScene& scene) { return scene.ChartType == Engine::ChartsChartControl; }
+
+// Axis titles stand apart from the labels in bold.
+QFont AxisTitleFont(const QFont& font)
+{
+  QFont bold = font;
+  bold.setBold(true);
+  return bold;
+}
+
+// Tables and pivot tables: columns as wide as their texts, rows printed over as many pages as
+// they need.
+bool IsTable(const TChartScene& scene)
+{
+  return scene.ChartType == Engine::ChartsChartTable || scene.ChartType == Engine::ChartsChartPivotTable;
+}
+
+// A text's box in its own coordinates, and where and how turned it is drawn.
+struct TTextBox {
+  QString Text;
+  QRectF Box;
+  QPointF Anchor;
+  double Angle = 0;
+  Qt::Alignment Align = Qt::AlignCenter;
+
+  QTransform Transform() const { return QTransform::fromTranslate(Anchor.x(), Anchor.y()).rotate(Angle); }
+  QPolygonF Outline() const { return Transform().map(QPolygonF(Box)); }
+  // The outline a little inside, so that boxes that only touch do not count as overlapping.
+  QPolygonF Core() const { return Transform().map(QPolygonF(Box.adjusted(0.5, 0.5, -0.5, -0.5))); }
+
+  void Paint(QPainter& painter) const
+  {
+    painter.save();
+    painter.setTransform(Transform(), true);
+    painter.drawText(Box, Align, Text);
+    painter.restore();
+  }
+};
+
+// Keeps the boxes in their order, leaving out each that overlaps the one kept before it.
+QList<TTextBox> WithoutOverlaps(const QList<TTextBox>& boxes)
+{
+  QList<TTextBox> kept;
+  for (const TTextBox& box : boxes) {
+    if (kept.isEmpty() || !kept.last().Core().intersects(box.Core()))
+      kept.append(box);
+  }
+  return kept;
+}
+
+double WidestLabel(const QList<TSceneTick>& ticks, const QFontMetricsF& metrics)
+{
+  double widest = 0;
+  for (const auto& tick : ticks)
+    widest = std::max(widest, metrics.horizontalAdvance(tick.Label));
+  return widest;
+}
+
+// Where each part of the scene goes in an area.
+struct TLayout {
+  QRectF Area;
+  QRectF Title;
+  // The title as it fits its room (whole, or cut short with an ellipsis) and the box it takes.
+  QString TitleText;
+  QRectF TitleBox;
+  QRectF Legend;
+  QRectF Plot;
+  QFont Font;
+  QFont TitleFont;
+  double LineHeight = 0;
+  double YLabelWidth = 0;
+  double SecondYLabelWidth = 0;
+  QList<TTextBox> XLabels;
+  QList<TTextBox> YLabels;
+  QList<TTextBox> SecondYLabels;
+  QRectF XTitle;
+  QRectF YTitle;
+  QRectF SecondYTitle;
+  QList<TTextBox> LegendTexts;
+  // Tables: the columns' left edges and widths, the rows' height.
+  QList<double> ColumnLeft;
+  QList<double> ColumnWidth;
+  double RowHeight = 0;
+
+  TLayout(const TChartScene& scene, const QRectF& area) : Area(area)
+  {
+    Font = scene.TextFont.value_or(DefaultFont());
+    TitleFont = scene.TitleFont.value_or(Font);
+    TitleFont.setBold(true);
+    if (scene.TitleSize > 0 || !scene.TitleFont)
+      TitleFont.setPointSizeF(scene.TitleSize > 0 ? scene.TitleSize : Font.pointSizeF() * 1.2);
+    const QFontMetricsF metrics(Font);
+    LineHeight = metrics.height();
+    QRectF rest = area.adjusted(Margin, Margin, -Margin, -Margin);
+    if (!scene.Title.isEmpty()) {
+      const QFontMetricsF titleMetrics(TitleFont);
+      const double height = titleMetrics.height() + 4;
+      Title = QRectF(rest.left(), rest.top(), rest.width(), height);
+      TitleText = titleMetrics.elidedText(scene.Title, Qt::ElideRight, Title.width());
+      const double width = std::min(titleMetrics.horizontalAdvance(TitleText), Title.width());
+      const double left = scene.TitleAlignment == 0   ? Title.left()
+                          : scene.TitleAlignment == 2 ? Title.right() - width
+                                                      : Title.center().x() - width / 2;
+      TitleBox = QRectF(left, Title.top(), width, Title.height());
+      rest.setTop(rest.top() + height);
+    }
+    if (!scene.Legend.isEmpty())
+      PlaceLegend(scene, metrics, rest);
+    if (IsTable(scene)) {
+      Plot = rest;
+      PlaceTable(scene, metrics);
+      return;
+    }
+    if (IsList(scene)) {
+      Plot = rest;
+      ColumnLeft = {Plot.left()};
+      ColumnWidth = {Plot.width()};
+      RowHeight = LineHeight + RowPadding;
+      return;
+    }
+    PlaceAxes(scene, metrics, rest);
+  }
+
+  // The legend in a column right or left of the plot, or in a row above or below it.
+  void PlaceLegend(const TChartScene& scene, const QFontMetricsF& metrics, QRectF& rest)
+  {
+    if (scene.LegendPosition == LegendTop || scene.LegendPosition == LegendBottom) {
+      PlaceLegendRow(scene, metrics, rest);
+      return;
+    }
+    double width = 0;
+    for (const auto& entry : scene.Legend)
+      width = std::max(width, metrics.horizontalAdvance(entry.Text));
+    width = std::min(width + LegendSwatch + 12, rest.width() * 0.35);
+    if (scene.LegendPosition == LegendLeft) {
+      Legend = QRectF(rest.left(), rest.top(), width, rest.height());
+      rest.setLeft(Legend.right() + Margin);
+    } else {
+      Legend = QRectF(rest.right() - width, rest.top(), width, rest.height());
+      rest.setRight(Legend.left() - Margin);
+    }
+    const double textLeft = Legend.left() + LegendSwatch + 6;
+    double y = Legend.top();
+    for (const auto& entry : scene.Legend) {
+      if (y + LineHeight > Legend.bottom())
+        break;
+      const QRectF box(0, 0, Legend.right() - textLeft, LineHeight);
+      LegendTexts.append({metrics.elidedText(entry.Text, Qt::ElideRight, box.width()), box, QPointF(textLeft, y), 0,
+                          Qt::AlignLeft | Qt::AlignVCenter});
+      y += LineHeight + 4;
+    }
+  }
+
+  void PlaceLegendRow(const TChartScene& scene, const QFontMetricsF& metrics, QRectF& rest)
+  {
+    const double height = LineHeight + 4;
+    const double top = scene.LegendPosition == LegendTop ? rest.top() : rest.bottom() - height;
+    Legend = QRectF(rest.left(), top, rest.width(), height);
+    if (scene.LegendPosition == LegendTop)
+      rest.setTop(Legend.bottom() + Margin);
+    else
+      rest.setBottom(Legend.top() - Margin);
+    double x = Legend.left();
+    for (const auto& entry : scene.Legend) {
+      const double textLeft = x + LegendSwatch + 6;
+      const double width = std::min(metrics.horizontalAdvance(entry.Text) + 4, Legend.right() - textLeft);
+      if (width <= 0)
+        break;
+      const QRectF box(0, 0, width, LineHeight);
+      LegendTexts.append({metrics.elidedText(entry.Text, Qt::ElideRight, width), box, QPointF(textLeft, top), 0,
+                          Qt::AlignLeft | Qt::AlignVCenter});
+      x = textLeft + width + 12;
+    }
+  }
+
+  void PlaceAxes(const TChartScene& scene, const QFontMetricsF& metrics, QRectF rest)
+  {
+    const TSceneAxis& xAxis = scene.XAxis;
+    const TSceneAxis& yAxis = scene.YAxis;
+    if (yAxis.Visible) {
+      YLabelWidth = std::min(WidestLabel(yAxis.Ticks, metrics), rest.width() * 0.3);
+      double width = YLabelWidth + TickLength + 4;
+      if (!yAxis.Title.isEmpty())
+        width += LineHeight + 2;
+      rest.setLeft(rest.left() + width);
+    }
+    const TSceneAxis& secondAxis = scene.SecondYAxis;
+    if (secondAxis.Visible) {
+      SecondYLabelWidth = std::min(WidestLabel(secondAxis.Ticks, metrics), rest.width() * 0.2);
+      double width = SecondYLabelWidth + TickLength + 4;
+      if (!secondAxis.Title.isEmpty())
+        width += LineHeight + AxisTitleGap;
+      rest.setRight(rest.right() - width);
+    }
+    if (HasPlotAxes(scene))
+      rest.setTop(rest.top() + LineHeight / 2);
+    if (xAxis.Visible && !xAxis.Categorical && !xAxis.Ticks.isEmpty()) {
+      // The last value is centred on the plot's right edge: room for its second half.
+      rest.setRight(rest.right() - metrics.horizontalAdvance(xAxis.Ticks.last().Label) / 2);
+    }
+    // Labels of a crowded category axis turn; the room below the plot follows from that.
+    double labelsHeight = 0;
+    double turnedLength = 0;
+    int xStep = 1;
+    bool turned = false;
+    if (xAxis.Visible) {
+      labelsHeight = LineHeight;
+      if (xAxis.Categorical && !xAxis.Ticks.isEmpty()) {
+        const double band = rest.width() / xAxis.Ticks.size();
+        const double widest = WidestLabel(xAxis.Ticks, metrics);
+        if (widest + LabelGap > band) {
+          turned = true;
+          const double sine = std::sin(-TurnedAngle * std::numbers::pi / 180);
+          xStep = std::max(1, static_cast<int>(std::ceil((LineHeight + LabelGap) / (band * sine))));
+          turnedLength = std::min(widest, std::max(3 * LineHeight, Area.height() * TurnedShare));
+          labelsHeight = (turnedLength + LineHeight) * sine;
+        }
+      }
+      double height = TickLength + 2 + labelsHeight;
+      if (!xAxis.Title.isEmpty())
+        height += AxisTitleGap + LineHeight + 2;
+      rest.setBottom(rest.bottom() - height);
+    }
+    Plot = rest.width() > 0 && rest.height() > 0 ? rest : QRectF(rest.topLeft(), QSizeF(1, 1));
+    if (xAxis.Visible) {
+      const double top = Plot.bottom() + TickLength + 2;
+      XLabels = turned ? TurnedLabels(xAxis, metrics, top, xStep, turnedLength)
+                       : LevelLabels(xAxis, metrics, top, xAxis.Categorical);
+      // Below every label, with a gap, so that it does not read as a line of the middle one.
+      if (!xAxis.Title.isEmpty())
+        XTitle = QRectF(Plot.left(), LabelsBottom(XLabels, top + labelsHeight) + AxisTitleGap, Plot.width(), LineHeight);
+    }
+    if (yAxis.Visible) {
+      YLabels = SideLabels(yAxis, metrics, false);
+      if (!yAxis.Title.isEmpty())
+        YTitle = QRectF(Plot.left() - TickLength - 4 - YLabelWidth - LineHeight, Plot.top(), LineHeight, Plot.height());
+    }
+    if (secondAxis.Visible) {
+      SecondYLabels = SideLabels(secondAxis, metrics, true);
+      if (!secondAxis.Title.isEmpty())
+        SecondYTitle = QRectF(Plot.right() + TickLength + 4 + SecondYLabelWidth + AxisTitleGap, Plot.top(), LineHeight,
+                              Plot.height());
+    }
+  }
+
+  // The lowest edge of the labels, and no higher than floor.
+  static double LabelsBottom(const QList<TTextBox>& labels, double floor)
+  {
+    double bottom = floor;
+    for (const TTextBox& label : labels)
+      bottom = std::max(bottom, label.Outline().boundingRect().bottom());
+    return bottom;
+  }
+
+  // Level labels below the plot, centred on their ticks; a category label takes at most its
+  // band, and the labels that would still run into each other are thinned.
+  QList<TTextBox> LevelLabels(const TSceneAxis& axis, const QFontMetricsF& metrics, double top, bool categorical) const
+  {
+    const double band = axis.Ticks.isEmpty() ? Plot.width() : Plot.width() / axis.Ticks.size();
+    QList<TTextBox> boxes;
+    for (const auto& tick : axis.Ticks) {
+      const double room = categorical ? band - LabelGap : Area.width();
+      const QString text = metrics.elidedText(tick.Label, Qt::ElideRight, room);
+      const double width = metrics.horizontalAdvance(text) + 2;
+      // Kept inside the area, however near its edge the tick is.
+      const double x = std::clamp(Plot.left() + tick.Position * Plot.width() - width / 2, Area.left(),
+                                  std::max(Area.left(), Area.right() - width));
+      boxes.append({text, QRectF(0, 0, width, LineHeight), QPointF(x, top)});
+    }
+    return WithoutOverlaps(boxes);
+  }
+
+  // Turned labels below the plot: every step-th category's, each ending at its tick and running
+  // down to the left, shortened where the area's left edge comes first.
+  QList<TTextBox> TurnedLabels(const TSceneAxis& axis, const QFontMetricsF& metrics, double top, int step,
+                               double length) const
+  {
+    const double sine = std::sin(-TurnedAngle * std::numbers::pi / 180);
+    QList<TTextBox> boxes;
+    for (qsizetype index = 0; index < axis.Ticks.size(); index += step) {
+      const auto& tick = axis.Ticks.at(index);
+      const double x = Plot.left() + tick.Position * Plot.width();
+      const double room = std::min(length, (x - Area.left() - 1) / sine - LineHeight);
+      if (room < metrics.horizontalAdvance(u"0"_s))
+        continue;
+      const QString text = metrics.elidedText(tick.Label, Qt::ElideRight, room);
+      const double width = std::min(room, metrics.horizontalAdvance(text) + 2);
+      // The box's top corner touches the line below the ticks.
+      boxes.append({text, QRectF(-width, -LineHeight / 2, width, LineHeight), QPointF(x, top + LineHeight / 2 * sine),
+                    TurnedAngle, Qt::AlignRight | Qt::AlignVCenter});
+    }
+    return WithoutOverlaps(boxes);
+  }
+
+  // Labels left of the plot, right-aligned, or right of it, left-aligned, centred on their ticks;
+  // a crowded category axis labels only every n-th category.
+  QList<TTextBox> SideLabels(const TSceneAxis& axis, const QFontMetricsF& metrics, bool right) const
+  {
+    const double width = right ? SecondYLabelWidth : YLabelWidth;
+    const double left = right ? Plot.right() + TickLength + 2 : Plot.left() - TickLength - 2 - width;
+    const Qt::Alignment align = (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    int step = 1;
+    if (axis.Categorical && !axis.Ticks.isEmpty())
+      step = std::max(1, static_cast<int>(std::ceil((LineHeight + 1) / (Plot.height() / axis.Ticks.size()))));
+    QList<TTextBox> boxes;
+    for (qsizetype index = 0; index < axis.Ticks.size(); index += step) {
+      const auto& tick = axis.Ticks.at(index);
+      const double y = std::clamp(Plot.bottom() - tick.Position * Plot.height() - LineHeight / 2, Area.top(),
+                                  std::max(Area.top(), Area.bottom() - LineHeight));
+      boxes.append({metrics.elidedText(tick.Label, Qt::ElideRight, width), QRectF(0, 0, width, LineHeight),
+                    QPointF(left, y), 0, align});
+    }
+    return WithoutOverlaps(boxes);
+  }
+
+  // Columns as wide as their widest text, up to a limit, narrowed together when the table is
+  // wider than the area; rows one line high each.
+  void PlaceTable(const TChartScene& scene, const QFontMetricsF& metrics)
+  {
+    QFont bold = Font;
+    bold.setBold(true);
+    const QFontMetricsF boldMetrics(bold);
+    for (const TSceneMark& mark : scene.Marks) {
+      if (mark.Kind != TSceneMarkKind::Cell || mark.Column < 0)
+        continue;
+      if (ColumnWidth.size() <= mark.Column)
+        ColumnWidth.resize(mark.Column + 1, 0.0);
+      const double text = (mark.Row == 0 ? boldMetrics : metrics).horizontalAdvance(mark.Text);
+      ColumnWidth[mark.Column] = std::max(ColumnWidth[mark.Column], std::min(text + 2 * CellPadding, ColumnLimit));
+    }
+    const double total = std::accumulate(ColumnWidth.cbegin(), ColumnWidth.cend(), 0.0);
+    const double shrink = total > Plot.width() ? Plot.width() / total : 1;
+    double left = Plot.left();
+    for (double& width : ColumnWidth) {
+      width *= shrink;
+      ColumnLeft.append(left);
+      left += width;
+    }
+    RowHeight = LineHeight + RowPadding;
+  }
+
+  // A table cell's box, empty for a row below the area; a cell of another chart has its own.
+  QRectF CellBox(const TSceneMark& mark) const
+  {
+    if (ColumnWidth.isEmpty())
+      return Map(mark.Rect);
+    if (mark.Column < 0 || mark.Column >= ColumnWidth.size() || mark.Row < 0)
+      return {};
+    const QRectF box(ColumnLeft.at(mark.Column), Plot.top() + mark.Row * RowHeight, ColumnWidth.at(mark.Column),
+                     RowHeight);
+    return box.bottom() <= Plot.bottom() + 0.5 ? box : QRectF();
+  }
+
+  QPointF Map(const QPointF& at) const
+  {
+    return {Plot.left() + at.x() * Plot.width(), Plot.bottom() - at.y() * Plot.height()};
+  }
+
+  QRectF Map(const QRectF& box) const
+  {
+    return QRectF(Map(QPointF(box.left(), box.top() + box.height())), Map(QPointF(box.right(), box.top())))
+      .normalized();
+  }
+
+  QRectF Box(const TSceneMark& mark) const
+  {
+    return mark.Kind == TSceneMarkKind::Cell || mark.Kind == TSceneMarkKind::Option ? CellBox(mark) : Map(mark.Rect);
+  }
+
+  double Radius(double share) const { return std::min(Plot.width(), Plot.height()) / 2 * share; }
+
+  // A dial's arc from its start up to share of its span.
+  QPainterPath DialPath(const TSceneMark& mark, double share) const
+  {
+    TSceneMark part = mark;
+    part.SpanAngle = mark.SpanAngle * share;
+    return SlicePath(part);
+  }
+
+  QPainterPath SlicePath(const TSceneMark& mark) const
+  {
+    const QPointF centre = Plot.center();
+    const double outer = Radius(mark.OuterRadius);
+    const double inner = Radius(mark.InnerRadius);
+    QPainterPath path;
+    const QRectF outerBox(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer);
+    path.arcMoveTo(outerBox, mark.StartAngle);
+    path.arcTo(outerBox, mark.StartAngle, mark.SpanAngle);
+    if (inner > 0) {
+      const QRectF innerBox(centre.x() - inner, centre.y() - inner, 2 * inner, 2 * inner);
+      path.arcTo(innerBox, mark.StartAngle + mark.SpanAngle, -mark.SpanAngle);
+    } else {
+      path.lineTo(centre);
+    }
+    path.closeSubpath();
+    return path;
+  }
+
+  QPolygonF Polygon(const TSceneMark& mark) const
+  {
+    QPolygonF polygon;
+    for (const QPointF& at : mark.Points)
+      polygon.append(Map(at));
+    return polygon;
+  }
+
+  // What a mark's tip must not cover: a bar, a point with its marker, the middle of a slice's rim.
+  QRectF TipTarget(const TSceneMark& mark) const
+  {
+    switch (mark.Kind) {
+    case TSceneMarkKind::Slice:
+    case TSceneMarkKind::Dial: {
+      // A slice's middle; the end of a dial's value.
+      const double share = mark.Kind == TSceneMarkKind::Dial ? mark.Intensity : 0.5;
+      const double middle = (mark.StartAngle + mark.SpanAngle * share) * std::numbers::pi / 180;
+      const QPointF rim = Plot.center() + QPointF(std::cos(middle), -std::sin(middle)) * Radius(mark.OuterRadius);
+      return QRectF(rim, QSizeF()).adjusted(-PointRadius, -PointRadius, PointRadius, PointRadius);
+    }
+    case TSceneMarkKind::Bar:
+    case TSceneMarkKind::Tile:
+    case TSceneMarkKind::Block:
+      return Map(mark.Rect);
+    case TSceneMarkKind::Cell:
+    case TSceneMarkKind::Option:
+      return Box(mark);
+    default:
+      return Polygon(mark).boundingRect().adjusted(-PointRadius, -PointRadius, PointRadius, PointRadius);
+    }
+  }
+
+  // The tip's box beside the mark: above it, else to its right, its left or below it, the first
+  // that fits in the area; moved along that side to stay inside the area.
+  TTextBox Tip(const TSceneMark& mark) const
+  {
+    if (mark.Tip.isEmpty())
+      return {};
+    const QFontMetricsF metrics(Font);
+    const QStringList lines = mark.Tip.split(u'\n');
+    double width = 0;
+    for (const QString& line : lines)
+      width = std::max(width, metrics.horizontalAdvance(line));
+    const QSizeF size(std::min(width + 2 * TipPadding, Area.width()),
+                      std::min(lines.size() * LineHeight + TipPadding, Area.height()));
+    const QRectF target = TipTarget(mark);
+    const auto alongX = [&](double x) {
+      return std::clamp(x, Area.left(), std::max(Area.left(), Area.right() - size.width()));
+    };
+    const auto alongY = [&](double y) {
+      return std::clamp(y, Area.top(), std::max(Area.top(), Area.bottom() - size.height()));
+    };
+    const QPointF candidates[] = {
+      {alongX(target.center().x() - size.width() / 2), target.top() - TipOffset - size.height()},
+      {target.right() + TipOffset, alongY(target.top())},
+      {target.left() - TipOffset - size.width(), alongY(target.top())},
+      {alongX(target.center().x() - size.width() / 2), target.bottom() + TipOffset},
+    };
+    QPointF chosen(alongX(candidates[3].x()), alongY(candidates[3].y()));
+    for (const QPointF& at : candidates) {
+      if (Area.contains(QRectF(at, size))) {
+        chosen = at;
+        break;
+      }
+    }
+    return {mark.Tip, QRectF(QPointF(), size), chosen};
+  }
+};
+
+QList<TPlacedText> Placed(const QList<TTextBox>& boxes)
+{
+  QList<TPlacedText> placed;
+  for (const TTextBox& box : boxes)
+    placed.append({box.Text, box.Outline()});
+  return placed;
+}
+
+// The colour of a colour index in the theme, or the one the user chose for it.
+QColor IndexColour(int32_t index, const TTheme& theme)
+{
+  const auto custom = theme.CustomColours.constFind(index);
+  return custom != theme.CustomColours.cend() ? QColor::fromRgb(*custom) : SeriesColour(index, theme.Dark);
+}
+
+QColor MarkColour(const TSceneMark& mark, const TTheme& theme, bool hovered)
+{
+  const QColor colour = IndexColour(mark.ColourIndex, theme);
+  return hovered ? Mix(colour, theme.Background, 0.35) : colour;
+}
+
+void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scene, const TTheme& theme)
+{
+  const QColor grid = Mix(theme.Background, theme.Foreground, 0.12);
+  const QColor axis = Mix(theme.Background, theme.Foreground, 0.6);
+  const QRectF& plot = layout.Plot;
+  painter.setFont(layout.Font);
+  if (scene.YAxis.Visible) {
+    for (const auto& tick : scene.YAxis.Ticks) {
+      const double y = plot.bottom() - tick.Position * plot.height();
+      if (!scene.YAxis.Categorical && scene.GridLines) {
+        painter.setPen(QPen(grid, 1));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+      }
+      painter.setPen(QPen(axis, 1));
+      painter.drawLine(QPointF(plot.left() - TickLength, y), QPointF(plot.left(), y));
+    }
+    painter.setPen(QPen(axis, 1));
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+  }
+  if (scene.XAxis.Visible) {
+    for (const auto& tick : scene.XAxis.Ticks) {
+      const double x = plot.left() + tick.Position * plot.width();
+      if (!scene.XAxis.Categorical && scene.GridLines) {
+        painter.setPen(QPen(grid, 1));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+      }
+      painter.setPen(QPen(axis, 1));
+      painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + TickLength));
+    }
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+  }
+  if (scene.SecondYAxis.Visible) {
+    painter.setPen(QPen(axis, 1));
+    for (const auto& tick : scene.SecondYAxis.Ticks) {
+      const double y = plot.bottom() - tick.Position * plot.height();
+      painter.drawLine(QPointF(plot.right(), y), QPointF(plot.right() + TickLength, y));
+    }
+    painter.drawLine(plot.bottomRight(), plot.topRight());
+  }
+  painter.setPen(theme.Foreground);
+  for (const TTextBox& label : layout.XLabels + layout.YLabels + layout.SecondYLabels)
+    label.Paint(painter);
+  const QFont titleFont = AxisTitleFont(layout.Font);
+  painter.setFont(titleFont);
+  const QFontMetricsF titleMetrics(titleFont);
+  if (!layout.XTitle.isEmpty())
+    painter.drawText(layout.XTitle, Qt::AlignCenter,
+                     titleMetrics.elidedText(scene.XAxis.Title, Qt::ElideRight, layout.XTitle.width()));
+  // The left title reads upwards, the right one downwards.
+  const auto sideTitle = [&](const QRectF& title, const QString& text, double angle) {
+    if (title.isEmpty())
+      return;
+    TTextBox{titleMetrics.elidedText(text, Qt::ElideRight, title.height()),
+             QRectF(-title.height() / 2, -title.width() / 2, title.height(), title.width()), title.center(), angle}
+      .Paint(painter);
+  };
+  sideTitle(layout.YTitle, scene.YAxis.Title, -90);
+  sideTitle(layout.SecondYTitle, scene.SecondYAxis.Title, 90);
+  painter.setFont(layout.Font);
+}
+
+void PaintSliceLabel(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme)
+{
+  if (std::abs(mark.SpanAngle) < 12 || mark.Text.isEmpty())
+    return;
+  const double middle = (mark.StartAngle + mark.SpanAngle / 2) * std::numbers::pi / 180;
+  const double radius = layout.Radius((mark.InnerRadius + mark.OuterRadius) / 2 + (mark.InnerRadius > 0 ? 0 : 0.15));
+  const QPointF at = layout.Plot.center() + QPointF(std::cos(middle) * radius, -std::sin(middle) * radius);
+  const QFontMetricsF metrics(layout.Font);
+  const double width = metrics.horizontalAdvance(mark.Text) + 4;
+  painter.setPen(TextOn(IndexColour(mark.ColourIndex, theme)));
+  painter.drawText(QRectF(at.x() - width / 2, at.y() - metrics.height() / 2, width, metrics.height()), Qt::AlignCenter,
+                   mark.Text);
+}
+
+void PaintCell(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
+{
+  const QRectF box = layout.Box(mark);
+  if (box.isEmpty())
+    return;
+  const QColor line = Mix(theme.Background, theme.Foreground, 0.25);
+  const bool header = mark.Row == 0;
+  QColor fill = header ? Mix(theme.Background, SeriesColour(0, theme.Dark), 0.25) : theme.Background;
+  if (hovered)
+    fill = Mix(fill, SeriesColour(0, theme.Dark), 0.15);
+  painter.fillRect(box, fill);
+  painter.setPen(QPen(line, 1));
+  painter.drawRect(box);
+  QFont font = layout.Font;
+  font.setBold(header);
+  painter.setFont(font);
+  painter.setPen(theme.Foreground);
+  const bool number = !header && mark.Value.isValid() && !mark.Value.isNull() && mark.Value.canConvert<double>() &&
+                      mark.Value.metaType().id() != QMetaType::QString;
+  const QRectF inner = box.adjusted(CellPadding, 0, -CellPadding, 0);
+  painter.drawText(inner, (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                   QFontMetricsF(font).elidedText(mark.Text, Qt::ElideRight, inner.width()));
+}
+
+void PaintValue(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme)
+{
+  const QRectF box = layout.Map(mark.Rect);
+  QFont font = layout.Font;
+  font.setBold(true);
+  font.setPointSizeF(std::max(8.0, box.height() * 0.25));
+  const QFontMetricsF metrics(font);
+  const double width = metrics.horizontalAdvance(mark.Text);
+  if (width > box.width() * 0.9)
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() * box.width() * 0.9 / width));
+  painter.setFont(font);
+  painter.setPen(IndexColour(mark.ColourIndex, theme));
+  painter.drawText(box, Qt::AlignCenter, mark.Text);
+}
+
+// A tile of a heat map: its measure's colour, the stronger the higher its value, with the
+// value written on it where it fits, in black or white, whichever stands out more.
+void PaintTile(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
+{
+  const QRectF box = layout.Map(mark.Rect);
+  // The highest value takes the series colour itself; the lowest keeps a tint of it.
+  QColor fill =
+    Mix(theme.Background, IndexColour(mark.ColourIndex, theme), 1 - 0.88 * (1 - std::clamp(mark.Intensity, 0.0, 1.0)));
+  if (hovered)
+    fill = Mix(fill, theme.Foreground, 0.2);
+  painter.fillRect(box, fill);
+  painter.setPen(QPen(theme.Background, 1));
+  painter.drawRect(box);
+  const QFontMetricsF metrics(layout.Font);
+  if (metrics.horizontalAdvance(mark.Text) + 4 > box.width() || metrics.height() > box.height())
+    return;
+  painter.setFont(layout.Font);
+  painter.setPen(TextOn(fill));
+  painter.drawText(box, Qt::AlignCenter, mark.Text);
+}
+
+// A rectangle of a tree map in its colour, with its name and value where they fit.
+void PaintBlock(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const QColor& fill,
+                const TTheme& theme)
+{
+  const QRectF box = layout.Map(mark.Rect);
+  painter.fillRect(box, fill);
+  painter.setPen(QPen(theme.Background, 1.5));
+  painter.drawRect(box);
+  const QFontMetricsF metrics(layout.Font);
+  const QRectF inner = box.adjusted(4, 2, -4, -2);
+  QStringList lines;
+  for (const QString& line : mark.Text.split(u'\n')) {
+    if ((lines.size() + 1) * metrics.height() > inner.height() || metrics.horizontalAdvance(u"M…"_s) > inner.width())
+      break;
+    lines.append(metrics.elidedText(line, Qt::ElideRight, inner.width()));
+  }
+  if (lines.isEmpty())
+    return;
+  painter.setFont(layout.Font);
+  painter.setPen(TextOn(fill));
+  painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
+}
+
+// A gauge: the dial's track over the whole range, the arc up to the value in its colour, and the
+// value in the middle.
+void PaintDial(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const QColor& colour,
+               const TTheme& theme)
+{
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Mix(theme.Background, theme.Foreground, 0.12));
+  painter.drawPath(layout.DialPath(mark, 1));
+  painter.setBrush(colour);
+  painter.drawPath(layout.DialPath(mark, std::clamp(mark.Intensity, 0.0, 1.0)));
+  painter.setBrush(Qt::NoBrush);
+  const double inner = layout.Radius(mark.InnerRadius);
+  const QRectF middle(layout.Plot.center() - QPointF(inner, inner) * 0.8, QSizeF(inner, inner) * 1.6);
+  QFont font = layout.Font;
+  font.setBold(true);
+  font.setPointSizeF(std::max(8.0, middle.height() * 0.22));
+  const double width = QFontMetricsF(font).horizontalAdvance(mark.Text);
+  if (width > middle.width())
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() * middle.width() / width));
+  painter.setFont(font);
+  painter.setPen(theme.Foreground);
+  painter.drawText(middle, Qt::AlignCenter, mark.Text);
+}
+
+// The ends of a gauge's range, beside the ends of its dial.
+void PaintDialRange(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const Engine::TSceneAxis& range,
+                    const TTheme& theme)
+{
+  const QFontMetricsF metrics(layout.Font);
+  painter.setFont(layout.Font);
+  painter.setPen(Mix(theme.Background, theme.Foreground, 0.7));
+  for (const auto& tick : range.Ticks) {
+    const double angle = (mark.StartAngle + mark.SpanAngle * tick.Position) * std::numbers::pi / 180;
+    const QPointF rim =
+      layout.Plot.center() + QPointF(std::cos(angle), -std::sin(angle)) * layout.Radius(mark.OuterRadius);
+    const double width = metrics.horizontalAdvance(tick.Label) + 4;
+    // Below the end of the arc, centred on it.
+    painter.drawText(QRectF(rim.x() - width / 2, rim.y() + 2, width, metrics.height()), Qt::AlignCenter, tick.Label);
+  }
+}
+
+// A value of a filter control: its check box, with a tick when the value is ticked, and its text.
+void PaintOption(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const QColor& colour,
+                 const TTheme& theme, bool hovered)
+{
+  const QRectF box = layout.Box(mark);
+  if (box.isEmpty())
+    return;
+  if (hovered)
+    painter.fillRect(box, Mix(theme.Background, theme.Foreground, 0.08));
+  const double side = std::round(layout.LineHeight * 0.8);
+  const QRectF check(box.left() + CellPadding, box.center().y() - side / 2, side, side);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawRoundedRect(check, 2, 2);
+  painter.setBrush(Qt::NoBrush);
+  if (mark.Ticked) {
+    painter.setPen(QPen(TextOn(colour), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF{check.topLeft() + QPointF(side * 0.22, side * 0.52),
+                                   check.topLeft() + QPointF(side * 0.42, side * 0.72),
+                                   check.topLeft() + QPointF(side * 0.78, side * 0.3)});
+  }
+  const QRectF text = box.adjusted(CellPadding + side + 6, 0, -CellPadding, 0);
+  painter.setFont(layout.Font);
+  painter.setPen(theme.Foreground);
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(layout.Font).elidedText(mark.Text, Qt::ElideRight, text.width()));
+}
+
+void PaintMark(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
+{
+  const QColor colour = MarkColour(mark, theme, hovered);
+  switch (mark.Kind) {
+  case TSceneMarkKind::Bar:
+    painter.fillRect(layout.Map(mark.Rect), colour);
+    break;
+  case TSceneMarkKind::Segment:
+    painter.setPen(QPen(colour, 2));
+    if (mark.Points.size() == 2)
+      painter.drawLine(layout.Map(mark.Points.at(0)), layout.Map(mark.Points.at(1)));
+    break;
+  case TSceneMarkKind::Point:
+    painter.setPen(QPen(theme.Background, 1));
+    painter.setBrush(colour);
+    if (!mark.Points.isEmpty())
+      painter.drawEllipse(layout.Map(mark.Points.first()), PointRadius, PointRadius);
+    painter.setBrush(Qt::NoBrush);
+    break;
+  case TSceneMarkKind::Line:
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(ColumnEnvelope(layout.Polygon(mark)));
+    break;
+  case TSceneMarkKind::Area: {
+    QColor fill = colour;
+    fill.setAlphaF(0.45f);
+    painter.setPen(QPen(colour, 1.5));
+    painter.setBrush(fill);
+    painter.drawPolygon(ColumnEnvelope(layout.Polygon(mark)));
+    painter.setBrush(Qt::NoBrush);
+    break;
+  }
+  case TSceneMarkKind::Slice:
+    painter.setPen(QPen(theme.Background, 1.5));
+    painter.setBrush(colour);
+    painter.drawPath(layout.SlicePath(mark));
+    painter.setBrush(Qt::NoBrush);
+    PaintSliceLabel(painter, layout, mark, theme);
+    break;
+  case TSceneMarkKind::Text:
+    PaintValue(painter, layout, mark, theme);
+    break;
+  case TSceneMarkKind::Cell:
+    PaintCell(painter, layout, mark, theme, hovered);
+    break;
+  case TSceneMarkKind::Tile:
+    PaintTile(painter, layout, mark, theme, hovered);
+    break;
+  case TSceneMarkKind::Block:
+    PaintBlock(painter, layout, mark, colour, theme);
+    break;
+  case TSceneMarkKind::Dial:
+    PaintDial(painter, layout, mark, colour, theme);
+    break;
+  case TSceneMarkKind::Option:
+    PaintOption(painter, layout, mark, IndexColour(mark.ColourIndex, theme), theme, hovered);
+    break;
+  }
+}
+
+void PaintLegend(QPainter& painter, const TLayout& layout, const TChartScene& scene, const TTheme& theme)
+{
+  painter.setFont(layout.Font);
+  for (qsizetype index = 0; index < layout.LegendTexts.size(); ++index) {
+    const TTextBox& text = layout.LegendTexts.at(index);
+    const auto& entry = scene.Legend.at(index);
+    const QColor colour = IndexColour(entry.ColourIndex, theme);
+    const QRectF swatch(text.Anchor.x() - LegendSwatch - 6, text.Anchor.y() + (layout.LineHeight - LegendSwatch) / 2,
+                        LegendSwatch, LegendSwatch);
+    if (entry.Symbol == TSceneMarkKind::Line) {
+      painter.setPen(QPen(colour, 2));
+      painter.drawLine(QPointF(swatch.left(), swatch.center().y()), QPointF(swatch.right(), swatch.center().y()));
+    } else if (entry.Symbol == TSceneMarkKind::Point) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(colour);
+      painter.drawEllipse(swatch.center(), PointRadius, PointRadius);
+      painter.setBrush(Qt::NoBrush);
+    } else {
+      painter.fillRect(swatch, colour);
+    }
+    painter.setPen(theme.Foreground);
+    text.Paint(painter);
+  }
+}
+
+// The hovered mark's category and value in a box beside it.
+void PaintTip(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme)
+{
+  const TTextBox tip = layout.Tip(mark);
+  if (tip.Text.isEmpty())
+    return;
+  const QRectF box = tip.Box.translated(tip.Anchor);
+  painter.setPen(QPen(Mix(theme.Background, theme.Foreground, 0.45), 1));
+  painter.setBrush(Mix(theme.Background, theme.Foreground, 0.06));
+  painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  painter.setBrush(Qt::NoBrush);
+  painter.setFont(layout.Font);
+  painter.setPen(theme.Foreground);
+  painter.drawText(box.adjusted(TipPadding, 0, -TipPadding, 0), Qt::AlignLeft | Qt::AlignVCenter, tip.Text);
+}
+
+// The value markers of lines and areas that would run together into a line of their own.
+bool DenseMarkers(const TChartScene& scene, const TLayout& layout)
+{
+  qsizetype lines = 0;
+  qsizetype points = 0;
+  for (const TSceneMark& mark : scene.Marks) {
+    lines += mark.Kind == TSceneMarkKind::Line || mark.Kind == TSceneMarkKind::Area ? 1 : 0;
+    points += mark.Kind == TSceneMarkKind::Point ? 1 : 0;
+  }
+  return lines > 0 && static_cast<double>(points) / static_cast<double>(lines) > layout.Plot.width() / 4;
+}
+
+bool Hits(const TLayout& layout, const TSceneMark& mark, const QPointF& at)
+{
+  switch (mark.Kind) {
+  case TSceneMarkKind::Bar:
+  case TSceneMarkKind::Cell:
+  case TSceneMarkKind::Text:
+  case TSceneMarkKind::Tile:
+  case TSceneMarkKind::Block:
+  case TSceneMarkKind::Option:
+    return layout.Box(mark).contains(at);
+  case TSceneMarkKind::Dial:
+    return layout.DialPath(mark, 1).contains(at);
+  case TSceneMarkKind::Point:
+    return !mark.Points.isEmpty() && QLineF(layout.Map(mark.Points.first()), at).length() <= PointHitRadius;
+  case TSceneMarkKind::Slice:
+    return layout.SlicePath(mark).contains(at);
+  case TSceneMarkKind::Area:
+    return layout.Polygon(mark).containsPoint(at, Qt::OddEvenFill);
+  case TSceneMarkKind::Segment:
+  case TSceneMarkKind::Line:
+    return false;
+  }
+  return false;
+}
+
+} // namespace
+
+QPolygonF ColumnEnvelope(const QPolygonF& line)
+{
+  QPolygonF envelope;
+  qsizetype first = 0;
+  while (first < line.size()) {
+    const double column = std::floor(line.at(first).x());
+    qsizetype last = first;
+    qsizetype lowest = first;
+    qsizetype highest = first;
+    while (last + 1 < line.size() && std::floor(line.at(last + 1).x()) == column) {
+      ++last;
+      lowest = line.at(last).y() < line.at(lowest).y() ? last : lowest;
+      highest = line.at(last).y() > line.at(highest).y() ? last : highest;
+    }
+    envelope.append(line.at(first));
+    for (const qsizetype at : {std::min(lowest, highest), std::max(lowest, highest), last}) {
+      if (at != first && envelope.last() != line.at(at))
+        envelope.append(line.at(at));
+    }
+    first = last + 1;
+  }
+  return envelope;
+}
+
+TTheme PrintTheme() { return {}; }
+
+QFont DefaultFont()
+{
+  const auto [family, pointSize] = Engine::ViewDefaultFont();
+  QFont font;
+  if (!family.isEmpty())
+    font.setFamily(family);
+  if (pointSize > 0)
+    font.setPointSize(pointSize);
+  return font;
+}
+
+QColor SeriesColour(int32_t index, bool dark)
+{
+  static const QList<QRgb> Light = MakePalette(false);
+  static const QList<QRgb> Dark = MakePalette(true);
+  const int32_t at = ((index % PaletteSize) + PaletteSize) % PaletteSize;
+  return QColor::fromRgb(dark ? Dark.at(at) : Light.at(at));
+}
+
+TChartPlacement Placement(const TChartScene& scene, const QRectF& area)
+{
+  const TLayout layout(scene, area);
+  return {layout.Plot,
+          Placed(layout.XLabels),
+          Placed(layout.YLabels),
+          layout.XTitle,
+          layout.YTitle,
+          Placed(layout.LegendTexts),
+          Placed(layout.SecondYLabels),
+          layout.SecondYTitle,
+          {layout.TitleText, QPolygonF(layout.TitleBox)}};
+}
+
+QColor SceneColour(const TChartScene& scene, int32_t index, bool dark)
+{
+  TTheme theme;
+  theme.Dark = dark;
+  theme.CustomColours = scene.CustomColours;
+  return IndexColour(index, theme);
+}
+
+void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene, const TTheme& sceneTheme, int hovered)
+{
+  TTheme theme = sceneTheme;
+  theme.CustomColours = scene.CustomColours;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(area, theme.Background);
+  const TLayout layout(scene, area);
+  if (!scene.Title.isEmpty()) {
+    painter.setFont(layout.TitleFont);
+    painter.setPen(theme.Foreground);
+    const Qt::Alignment side = scene.TitleAlignment == 0   ? Qt::AlignLeft
+                               : scene.TitleAlignment == 2 ? Qt::AlignRight
+                                                           : Qt::AlignHCenter;
+    painter.drawText(layout.Title, side | Qt::AlignVCenter, layout.TitleText);
+  }
+  if (!scene.Drawable) {
+    painter.setFont(layout.Font);
+    painter.setPen(Mix(theme.Background, theme.Foreground, 0.6));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, scene.Message);
+    painter.restore();
+    return;
+  }
+  PaintAxes(painter, layout, scene, theme);
+  const bool dense = DenseMarkers(scene, layout);
+  for (int i = 0; i < scene.Marks.size(); ++i) {
+    const TSceneMark& mark = scene.Marks.at(i);
+    if (dense && mark.Kind == TSceneMarkKind::Point && i != hovered)
+      continue;
+    PaintMark(painter, layout, mark, theme, i == hovered);
+    if (mark.Kind == TSceneMarkKind::Dial)
+      PaintDialRange(painter, layout, mark, scene.XAxis, theme);
+  }
+  painter.setFont(layout.Font);
+  painter.setPen(Mix(theme.Background, theme.Foreground, 0.7));
+  const QFontMetricsF metrics(layout.Font);
+  for (const auto& label : scene.Labels) {
+    const QPointF at = layout.Map(label.Position);
+    const double width = metrics.horizontalAdvance(label.Text) + 4;
+    painter.drawText(QRectF(at.x() - width / 2, at.y() - metrics.height() / 2, width, metrics.height()),
+                     Qt::AlignCenter, label.Text);
+  }
+  PaintLegend(painter, layout, scene, theme);
+  if (hovered >= 0 && hovered < scene.Marks.size())
+    PaintTip(painter, layout, scene.Marks.at(hovered), theme);
+  painter.restore();
+}
+
+int MarkAt(const TChartScene& scene, const QRectF& area, const QPointF& at)
+{
+  if (!scene.Drawable)
+    return -1;
+  const TLayout layout(scene, area);
+  for (auto i = scene.Marks.size() - 1; i >= 0; --i) {
+    if (Hits(layout, scene.Marks.at(i), at))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+QRectF MarkBounds(const TChartScene& scene, const QRectF& area, int index)
+{
+  if (index < 0 || index >= scene.Marks.size())
+    return {};
+  const TLayout layout(scene, area);
+  const TSceneMark& mark = scene.Marks.at(index);
+  switch (mark.Kind) {
+  case TSceneMarkKind::Bar:
+  case TSceneMarkKind::Cell:
+  case TSceneMarkKind::Text:
+  case TSceneMarkKind::Tile:
+  case TSceneMarkKind::Block:
+  case TSceneMarkKind::Option: {
+    const QRectF box = layout.Box(mark);
+    return box.isEmpty() ? QRectF() : box.adjusted(-1, -1, 1, 1);
+  }
+  case TSceneMarkKind::Slice:
+  case TSceneMarkKind::Dial:
+    return layout.SlicePath(mark).boundingRect().adjusted(-2, -2, 2, 2);
+  default:
+    return layout.Polygon(mark).boundingRect().adjusted(-PointHitRadius, -PointHitRadius, PointHitRadius,
+                                                        PointHitRadius);
+  }
+}
+
+TPlacedText HoverTip(const TChartScene& scene, const QRectF& area, int index)
+{
+  if (!scene.Drawable || index < 0 || index >= scene.Marks.size() || scene.Marks.at(index).Tip.isEmpty())
+    return {};
+  const TTextBox tip = TLayout(scene, area).Tip(scene.Marks.at(index));
+  return {tip.Text, tip.Outline()};
+}
+
+int PageCount(const TChartScene& scene)
+{
+  if (!IsTable(scene))
+    return 1;
+  int rows = 0;
+  for (const auto& mark : scene.Marks)
+    rows = std::max(rows, mark.Row);
+  return std::max(1, (rows + TableRowsPerPage - 1) / TableRowsPerPage);
+}
+
+TChartScene PageScene(const TChartScene& scene, int page)
+{
+  if (!IsTable(scene))
+    return scene;
+  const int first = (page - 1) * TableRowsPerPage + 1;
+  const int last = first + TableRowsPerPage - 1;
+  TChartScene part = scene;
+  part.Marks.clear();
+  for (const auto& mark : scene.Marks) {
+    if (mark.Row == 0 || (mark.Row >= first && mark.Row <= last))
+      part.Marks.append(mark);
+  }
+  int rows = 0;
+  for (const auto& mark : part.Marks)
+    rows = std::max(rows, mark.Row == 0 ? 0 : mark.Row - first + 1);
+  const double height = 1.0 / (rows + 1);
+  for (auto& mark : part.Marks) {
+    mark.Row = mark.Row == 0 ? 0 : mark.Row - first + 1;
+    mark.Rect = QRectF(mark.Rect.x(), 1 - (mark.Row + 1) * height, mark.Rect.width(), height);
+  }
+  return part;
+}
+
+} // namespace Engine::DiagramPainter

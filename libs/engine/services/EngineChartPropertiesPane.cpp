@@ -1,0 +1,338 @@
+#include "services/EngineChartPropertiesPane.h"
+
+#include "store/EngineCallbacks.h"
+
+#include <QColor>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+namespace {
+
+// What a row of the table changes besides the chart's look.
+enum class TSettingTarget { Look, GroupLimit, Remarks };
+
+// One setting of the pane: where it stands, its caption (which also names it in messages), the
+// node that shows it and the field it binds.
+struct TChartSettingRow {
+  const char16_t* Section;
+  const char16_t* Caption;
+  TControlKind Kind;
+  TSettingTarget Target = TSettingTarget::Look;
+  bool TChartAppearance::*Flag = nullptr;
+  int32_t TChartAppearance::*Number = nullptr;
+  QString TChartAppearance::*Text = nullptr;
+  // The range of a number; a combo box's comes from its choices.
+  int32_t Minimum = 0;
+  int32_t Maximum = 0;
+  // A combo box's choices, "|" between them, valued from 0.
+  const char16_t* Choices = nullptr;
+  const char16_t* Placeholder = nullptr;
+  // An edit that holds a bound of the value axis: a number, or empty for automatic.
+  bool IsBound = false;
+};
+
+constexpr int32_t NoLimit = 1000000;
+
+const TChartSettingRow ChartSettings[] = {
+  {.Section = u"Title",
+   .Caption = u"Title text",
+   .Kind = TControlKind::Edit,
+   .Text = &TChartAppearance::TitleText,
+   .Placeholder = u"The chart's name"},
+  {.Section = u"Title",
+   .Caption = u"Show title",
+   .Kind = TControlKind::CheckBox,
+   .Flag = &TChartAppearance::TitleShown},
+  {.Section = u"Title",
+   .Caption = u"Title size",
+   .Kind = TControlKind::SpinEdit,
+   .Number = &TChartAppearance::TitleSize,
+   .Minimum = 0,
+   .Maximum = 72,
+   .Placeholder = u"0 for automatic"},
+  {.Section = u"Title",
+   .Caption = u"Title alignment",
+   .Kind = TControlKind::ComboBox,
+   .Number = &TChartAppearance::TitleAlignment,
+   .Choices = u"Left|Centre|Right"},
+  {.Section = u"Colours",
+   .Caption = u"Colour template",
+   .Kind = TControlKind::ComboBox,
+   .Number = &TChartAppearance::ColourTemplate,
+   .Choices = u"Theme colours|Bright|Soft|Deep"},
+  {.Section = u"Axes",
+   .Caption = u"Show horizontal axis",
+   .Kind = TControlKind::CheckBox,
+   .Flag = &TChartAppearance::XAxisShown},
+  {.Section = u"Axes",
+   .Caption = u"Horizontal axis title",
+   .Kind = TControlKind::Edit,
+   .Text = &TChartAppearance::XAxisTitle,
+   .Placeholder = u"The data's name"},
+  {.Section = u"Axes",
+   .Caption = u"Show vertical axis",
+   .Kind = TControlKind::CheckBox,
+   .Flag = &TChartAppearance::YAxisShown},
+  {.Section = u"Axes",
+   .Caption = u"Vertical axis title",
+   .Kind = TControlKind::Edit,
+   .Text = &TChartAppearance::YAxisTitle,
+   .Placeholder = u"The data's name"},
+  {.Section = u"Axes",
+   .Caption = u"Axis minimum",
+   .Kind = TControlKind::Edit,
+   .Text = &TChartAppearance::AxisMinimum,
+   .Placeholder = u"Automatic",
+   .IsBound = true},
+  {.Section = u"Axes",
+   .Caption = u"Axis maximum",
+   .Kind = TControlKind::Edit,
+   .Text = &TChartAppearance::AxisMaximum,
+   .Placeholder = u"Automatic",
+   .IsBound = true},
+  {.Section = u"Axes", .Caption = u"Grid lines", .Kind = TControlKind::CheckBox, .Flag = &TChartAppearance::GridLines},
+  {.Section = u"Axes",
+   .Caption = u"Axis decimals",
+   .Kind = TControlKind::SpinEdit,
+   .Number = &TChartAppearance::Decimals,
+   .Minimum = -1,
+   .Maximum = 6,
+   .Placeholder = u"-1 for automatic"},
+  {.Section = u"Data Labels",
+   .Caption = u"Show data labels",
+   .Kind = TControlKind::CheckBox,
+   .Flag = &TChartAppearance::DataLabels},
+  {.Section = u"Legend",
+   .Caption = u"Show legend",
+   .Kind = TControlKind::CheckBox,
+   .Flag = &TChartAppearance::LegendShown},
+  {.Section = u"Legend",
+   .Caption = u"Legend position",
+   .Kind = TControlKind::ComboBox,
+   .Number = &TChartAppearance::LegendPosition,
+   .Choices = u"Right|Top|Bottom|Left"},
+  {.Section = u"Data",
+   .Caption = u"Group limit",
+   .Kind = TControlKind::SpinEdit,
+   .Target = TSettingTarget::GroupLimit,
+   .Minimum = 0,
+   .Maximum = NoLimit,
+   .Placeholder = u"0 for all"},
+  {.Section = u"Remarks", .Caption = u"Remarks", .Kind = TControlKind::Memo, .Target = TSettingTarget::Remarks},
+};
+
+// The section the colour pickers of the chart's series stand in, after this one.
+constexpr const char16_t* SeriesSectionAfter = u"Colours";
+
+QStringList ChoicesOf(const TChartSettingRow& row)
+{
+  return row.Choices ? QString::fromUtf16(row.Choices).split(u'|') : QStringList();
+}
+
+// The number a row shows now.
+int64_t NumberOf(const TChartSettingRow& row, const TChartPaneState& state)
+{
+  if (row.Target == TSettingTarget::GroupLimit)
+    return state.GroupLimit;
+  return row.Number ? state.Look.*row.Number : 0;
+}
+
+// The properties of a row's node that follow the chart.
+TValueMap ValueOf(const TChartSettingRow& row, const TChartPaneState& state)
+{
+  switch (row.Kind) {
+  case TControlKind::CheckBox:
+    return {{CheckProp::Checked, row.Flag ? state.Look.*row.Flag : false}};
+  case TControlKind::Edit:
+    return {{EditProp::Text, row.Text ? state.Look.*row.Text : QString()}};
+  case TControlKind::Memo:
+    return {{MemoProp::Text, row.Target == TSettingTarget::Remarks ? state.Remarks : QString()}};
+  case TControlKind::SpinEdit:
+    return {{SpinProp::Val, int32_t(NumberOf(row, state))}};
+  case TControlKind::ComboBox: {
+    const int64_t value = NumberOf(row, state);
+    return {{ComboProp::IntValue, value},
+            {ComboProp::StringValue, LocaliseText(ChoicesOf(row).value(qsizetype(value)))}};
+  }
+  default:
+    return {};
+  }
+}
+
+TValueMap FixedValuesOf(const TChartSettingRow& row)
+{
+  return SettingNodeValues(row.Kind, LocaliseText(QString::fromUtf16(row.Caption)),
+                           row.Placeholder ? LocaliseText(QString::fromUtf16(row.Placeholder)) : QString(), row.Minimum,
+                           row.Maximum);
+}
+
+QString Caption(const TChartSettingRow& row) { return LocaliseText(QString::fromUtf16(row.Caption)); }
+
+QString RangeMessage(const TChartSettingRow& row, int32_t minimum, int32_t maximum)
+{
+  return LocaliseText(u"%1 must be from %2 to %3."_s).arg(Caption(row)).arg(minimum).arg(maximum);
+}
+
+} // namespace
+
+TChartPropertiesPane::TChartPropertiesPane(TDeverirHandle context, TDeverirHandle chart, TChartPaneHost& host)
+    : TSettingsPane(context), FChart(chart), FHost(&host)
+{
+  Build();
+}
+
+void TChartPropertiesPane::Build()
+{
+  const std::optional<TChartPaneState> state = FHost->PaneState(FChart);
+  BuildRoot(FChart, LocaliseText(u"Chart Properties"_s));
+  QString section;
+  TDeverirHandle sectionNode = 0;
+  for (size_t i = 0; i < std::size(ChartSettings); ++i) {
+    const TChartSettingRow& row = ChartSettings[i];
+    if (section != QString::fromUtf16(row.Section)) {
+      if (section == QString::fromUtf16(SeriesSectionAfter))
+        FSeriesSection = AddSection(LocaliseText(u"Series Colours"_s));
+      section = QString::fromUtf16(row.Section);
+      sectionNode = AddSection(LocaliseText(section));
+    }
+    TValueMap values = FixedValuesOf(row);
+    if (state)
+      values.merge(ValueOf(row, *state));
+    FRows.emplace(AddControl(sectionNode, row.Kind, values), i);
+  }
+  if (state)
+    BuildSeries(*state);
+}
+
+void TChartPropertiesPane::BuildSeries(const TChartPaneState& state)
+{
+  ClearControls(FSeriesSection);
+  FSeries.clear();
+  FSeriesNames = state.SeriesNames;
+  for (qsizetype i = 0; i < state.SeriesNames.size(); ++i) {
+    TValueMap values = ColourNodeValues(state.SeriesColours.value(i));
+    values[ControlProp::Description] = state.SeriesNames.at(i);
+    values[ColourProp::WithOpacity] = false;
+    values[ColourProp::UseCustomizedColorSeriesTemplate] = true;
+    values[InputProp::ChangeInterval] = uint32_t(0);
+    FSeries.emplace(AddControl(FSeriesSection, TControlKind::ColorPicker, values), state.SeriesNames.at(i));
+  }
+}
+
+void TChartPropertiesPane::Refresh(const TChartPaneState& state)
+{
+  std::vector<TDeverirHandle> changed;
+  {
+    const std::lock_guard lock(FLock);
+    for (const auto& [node, row] : FRows)
+      if (Show(node, ValueOf(ChartSettings[row], state)))
+        changed.push_back(node);
+    if (state.SeriesNames != FSeriesNames) {
+      BuildSeries(state);
+      changed.push_back(FSeriesSection);
+    } else {
+      for (const auto& [node, name] : FSeries)
+        if (Show(node, ColourNodeValues(state.SeriesColours.value(state.SeriesNames.indexOf(name)))))
+          changed.push_back(node);
+    }
+  }
+  for (const TDeverirHandle node : changed)
+    Notice("CMControlRefresh", node);
+}
+
+TDeverirHandle TChartPropertiesPane::NodeOf(const QString& caption)
+{
+  const std::lock_guard lock(FLock);
+  if (const TDeverirHandle node = RowNodeWithCaption(caption, [](size_t row) { return Caption(ChartSettings[row]); }))
+    return node;
+  for (const auto& [node, name] : FSeries)
+    if (name == caption)
+      return node;
+  return 0;
+}
+
+QString TChartPropertiesPane::Apply(size_t index, TDeverirHandle node, const TChartPaneState& state)
+{
+  const TChartSettingRow& row = ChartSettings[index];
+  TChartAppearance look = state.Look;
+  switch (row.Kind) {
+  case TControlKind::CheckBox:
+    if (row.Flag)
+      look.*row.Flag = NodeValue<bool>(node, CheckProp::Checked, false);
+    break;
+  case TControlKind::SpinEdit:
+  case TControlKind::ComboBox: {
+    const int64_t value = row.Kind == TControlKind::SpinEdit ? NodeValue<int32_t>(node, SpinProp::Val, 0)
+                                                             : NodeValue<int64_t>(node, ComboProp::IntValue, -1);
+    const int32_t maximum = row.Kind == TControlKind::ComboBox ? int32_t(ChoicesOf(row).size() - 1) : row.Maximum;
+    if (value < row.Minimum || value > maximum)
+      return RangeMessage(row, row.Minimum, maximum);
+    if (row.Target == TSettingTarget::GroupLimit)
+      return FHost->SetGroupLimit(FChart, value) ? QString() : LocaliseText(u"The chart is gone."_s);
+    look.*row.Number = int32_t(value);
+    break;
+  }
+  case TControlKind::Edit: {
+    const QString text = NodeValue<QString>(node, EditProp::Text, QString());
+    if (row.IsBound && !text.trimmed().isEmpty() && !AppearanceNumber(text))
+      return LocaliseText(u"%1 must be a number such as 100 or 2.5, or empty for automatic."_s).arg(Caption(row));
+    look.*row.Text = row.IsBound ? text.trimmed() : text;
+    const std::optional<double> minimum = AppearanceNumber(look.AxisMinimum);
+    const std::optional<double> maximum = AppearanceNumber(look.AxisMaximum);
+    if (row.IsBound && minimum && maximum && !(*minimum < *maximum))
+      return LocaliseText(u"%1 must be below the axis maximum and the maximum above the minimum."_s).arg(Caption(row));
+    break;
+  }
+  case TControlKind::Memo:
+    return FHost->SetRemarks(FChart, NodeValue<QString>(node, MemoProp::Text, QString()))
+             ? QString()
+             : LocaliseText(u"The chart is gone."_s);
+  default:
+    return QString();
+  }
+  return FHost->SetAppearance(FChart, look) ? QString() : LocaliseText(u"The chart is gone."_s);
+}
+
+void TChartPropertiesPane::Changed(TDeverirHandle node)
+{
+  const std::shared_lock hostLock(FHostLock);
+  if (!FHost)
+    return;
+  std::optional<size_t> row;
+  QString series;
+  {
+    const std::lock_guard lock(FLock);
+    if (const auto it = FRows.find(node); it != FRows.end())
+      row = it->second;
+    if (const auto it = FSeries.find(node); it != FSeries.end())
+      series = it->second;
+  }
+  const std::optional<TChartPaneState> state = FHost->PaneState(FChart);
+  if (!state || (!row && series.isEmpty()))
+    return;
+  QString message;
+  if (row) {
+    message = Apply(*row, node, *state);
+  } else {
+    const std::optional<QRgb> colour = ColourNodeValue(node);
+    message = !colour ? LocaliseText(u"The colour of %1 must have red, green and blue from 0 to 255."_s).arg(series)
+              : FHost->SetSeriesColour(FChart, series, *colour) ? QString()
+                                                                : LocaliseText(u"The chart is gone."_s);
+  }
+  // Refused: the node shows the value that stands again.
+  if (!message.isEmpty())
+    PutBack(node, row ? ValueOf(ChartSettings[*row], *state)
+                      : ColourNodeValues(state->SeriesColours.value(state->SeriesNames.indexOf(series))));
+  ShowMessage(message);
+}
+
+std::vector<std::pair<QString, int64_t>> TChartPropertiesPane::Choices(TDeverirHandle node)
+{
+  const std::optional<size_t> row = RowOf(node);
+  return row ? LocalisedChoices(ChoicesOf(ChartSettings[*row])) : std::vector<std::pair<QString, int64_t>>{};
+}
+
+TDeverirHandle TChartPropertiesPane::DefaultFocusNode() { return NodeOf(Caption(ChartSettings[0])); }
+
+} // namespace Engine

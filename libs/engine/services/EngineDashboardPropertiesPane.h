@@ -1,0 +1,77 @@
+// The property pane of a dashboard: one table binds its control nodes to the settings of the page
+// the designer shows (size, note, background colour), the dashboard's interval refresh and, with
+// one item selected on that page, the item's position and size and, for a text item, its text,
+// font, size, colour and alignment. An edit is checked first: a value out of range or of the
+// wrong form is refused with a message that names the setting, and the node takes the old value
+// back. A sound one goes to the dashboard through its host, which records it for undo, announces
+// it and redraws the page; whatever changes the page afterwards (undo and redo, a new selection,
+// another page shown) comes back through Refresh.
+#pragma once
+
+#include "scene/EngineDashboard.h"
+#include "store/EngineSettingsPane.h"
+
+#include <map>
+#include <optional>
+#include <shared_mutex>
+
+namespace Engine {
+
+// What the pane shows of a dashboard, read in one go.
+struct TDashboardPaneState {
+  TDeverirHandle Page = 0; // the page the designer shows
+  QSize PageSize;
+  QString Note;
+  std::optional<QRgb> Background;
+  TIntervalRefresh Refresh;
+  // The one object selected on the page; nothing when none or several are.
+  std::optional<TDVObject> Item;
+};
+
+// What the pane asks of the dashboard's owner. Each setter answers false when the dashboard, the
+// page or the item is gone.
+class TDashboardPaneHost {
+public:
+  virtual ~TDashboardPaneHost() = default;
+  virtual std::optional<TDashboardPaneState> DashboardPaneState(TDeverirHandle dashboard) = 0;
+  // The page's size, note and background as state holds them.
+  virtual bool SetPageLook(TDeverirHandle dashboard, const TDashboardPaneState& state) = 0;
+  virtual bool SetIntervalRefresh(TDeverirHandle dashboard, const TIntervalRefresh& refresh) = 0;
+  // The item's box, text and text look as item holds them.
+  virtual bool SetItemLook(TDeverirHandle dashboard, TDeverirHandle page, const TDVObject& item) = 0;
+};
+
+class TDashboardPropertiesPane final : public TSettingsPane {
+public:
+  // Builds the tree below the dashboard; the host registers it.
+  TDashboardPropertiesPane(TDeverirHandle context, TDeverirHandle dashboard, TDashboardPaneHost& host);
+
+  // Writes the dashboard's settings as they are now into the nodes that show another value and
+  // asks the program to refresh them; another selected item builds the item's section anew.
+  void Refresh(const TDashboardPaneState& state);
+  // The node of a setting by its caption (tests, and the program's scroll requests).
+  TDeverirHandle NodeOf(const QString& caption);
+
+  void Changed(TDeverirHandle node) override;
+  std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override;
+  TDeverirHandle DefaultFocusNode() override;
+
+protected:
+  void ForgetHost() override { FHost = nullptr; }
+
+private:
+  void Build();
+  // The item's section: its settings, or a hint while no single item is selected. Under FLock.
+  void BuildItem(const TDashboardPaneState& state);
+  // Applies the node's value; empty when it may stand, else why not.
+  QString Apply(size_t row, TDeverirHandle node, const TDashboardPaneState& state);
+
+  const TDeverirHandle FDashboard;
+  TDashboardPaneHost* FHost;
+  TDeverirHandle FItemSection = 0;
+  // The item the item's section shows (nil: none) and whether it shows a text item's settings.
+  TDeverirHandle FItem = 0;
+  bool FItemIsText = false;
+};
+
+} // namespace Engine

@@ -1,0 +1,453 @@
+// A data source's filters, sorts and projection, and a chart's data filter, display filter and
+// sort: pending in the lists the builders edit, applied to the preview or the chart's statement
+// on request (EngineChartsFormService.h).
+#include "services/EngineChartsFormService.h"
+#include "model/EngineChartsWorkspace.h"
+#include "store/EngineFilterSorts.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
+#include "cc_engine.h"
+
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// The builders' type code (the dataset's) of a chart field type.
+int32_t BuilderFieldType(int32_t chartFieldType)
+{
+  switch (TChartsFieldType(chartFieldType)) {
+  case TChartsFieldType::Int:
+    return DatasetFieldTypeInt;
+  case TChartsFieldType::UInt:
+    return DatasetFieldTypeUInt;
+  case TChartsFieldType::Int64:
+    return DatasetFieldTypeInt64;
+  case TChartsFieldType::UInt64:
+    return DatasetFieldTypeUInt64;
+  case TChartsFieldType::Double:
+    return DatasetFieldTypeDouble;
+  case TChartsFieldType::Float:
+    return DatasetFieldTypeFloat;
+  case TChartsFieldType::String:
+    return DatasetFieldTypeString;
+  case TChartsFieldType::Date:
+    return DatasetFieldTypeDate;
+  case TChartsFieldType::Time:
+    return DatasetFieldTypeTime;
+  case TChartsFieldType::DateTime:
+    return DatasetFieldTypeDateTime;
+  case TChartsFieldType::DateTimeWithTimeZone:
+    return DatasetFieldTypeDateTimeWithTimeZone;
+  default:
+    return DatasetFieldTypeDefault;
+  }
+}
+
+constexpr int32_t CriteriaProperties[] = {DataSourceProp::Filters, DataSourceProp::Sorts, DataSourceProp::Projections};
+constexpr int32_t ChartCriteriaProperties[] = {ChartProp::Filters, ChartProp::HavingFilters, ChartProp::Sorts};
+
+// Whether the list is one of the object's own criteria lists: asked of the object alone, so that
+// a question about every chart of a workspace does not walk every chart each time.
+template <size_t Count>
+bool HoldsCriteriaList(TDeverirHandle owner, TDeverirHandle list, const int32_t (&properties)[Count])
+{
+  return list && std::any_of(std::begin(properties), std::end(properties),
+                             [&](int32_t property) { return ReadHandle(owner, property) == list; });
+}
+
+// A projection list's include/exclude choice and "_id" switch, which its clipboard text leaves
+// out, as a first line before that text.
+QString ProjectionChoiceLine(TDeverirHandle list)
+{
+  return QString::number(ReadPlain<int32_t>(list, FilterSortProp::ProjectionType).value_or(0)) + u' ' +
+         QString::number(ReadPlain<bool>(list, FilterSortProp::ExcludeUnderScoreID).value_or(false) ? 1 : 0) +
+         u'\n';
+}
+
+// What a list holds as one text: its clipboard text, after the choice line for a projection.
+QString CriteriaText(TDeverirHandle list)
+{
+  const QString items = FilterSortClipboardText(list);
+  return ObjectTypeOf(list) == FilterSortType::Projections ? ProjectionChoiceLine(list) + items : items;
+}
+
+// The text of a list as applied, or the empty list's text for a list that was never applied.
+QString AppliedText(const QString& applied, int32_t type)
+{
+  if (!applied.isEmpty())
+    return applied;
+  const QString empty = EmptyFilterSortText(type);
+  return type == FilterSortType::Projections ? u"0 0\n"_s + empty : empty;
+}
+
+// Puts a text CriteriaText made back into the list; false, with the items unchanged, for a text
+// that does not fit it.
+bool RestoreCriteriaText(const QString& text, TDeverirHandle list)
+{
+  if (ObjectTypeOf(list) != FilterSortType::Projections)
+    return ReplaceFilterSortItems(text, list);
+  const qsizetype lineEnd = text.indexOf(u'\n');
+  const QStringList choice = text.left(lineEnd).split(u' ');
+  if (lineEnd < 0 || choice.size() != 2 || !ReplaceFilterSortItems(text.mid(lineEnd + 1), list))
+    return false;
+  TObjectWriter writer(list);
+  writer.Set(FilterSortProp::ProjectionType, choice.at(0).toInt());
+  writer.Set(FilterSortProp::ExcludeUnderScoreID, choice.at(1) == u"1"_s);
+  return true;
+}
+
+} // namespace
+
+TDeverirHandle TChartsWorkspaceService::CriteriaOwner(TDeverirHandle list)
+{
+  if (!list)
+    return 0;
+  for (const TDeverirHandle source : Objects(ChartsProp::DataSources))
+    for (const int32_t property : CriteriaProperties)
+      if (ReadHandle(source, property) == list)
+        return source;
+  for (const TDeverirHandle chart : Objects(ChartsProp::Charts))
+    for (const int32_t property : ChartCriteriaProperties)
+      if (ReadHandle(chart, property) == list)
+        return chart;
+  return 0;
+}
+
+bool TChartsWorkspaceService::HasCriteriaPendingChanges(TDeverirHandle source, TDeverirHandle list)
+{
+  if (Holds(ChartsProp::Charts, source)) {
+    if (!HoldsCriteriaList(source, list, ChartCriteriaProperties))
+      return false;
+    const TAppliedChartCriteria applied = AppliedChartCriteria(source);
+    const QString& text = list == ReadHandle(source, ChartProp::Filters)         ? applied.FiltersText
+                          : list == ReadHandle(source, ChartProp::HavingFilters) ? applied.HavingFiltersText
+                                                                                 : applied.SortsText;
+    return CriteriaText(list) != AppliedText(text, ObjectTypeOf(list));
+  }
+  if (!Holds(ChartsProp::DataSources, source) || !HoldsCriteriaList(source, list, CriteriaProperties))
+    return false;
+  const int32_t type = ObjectTypeOf(list);
+  QString applied;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto found = FAppliedCriteria.find(source); found != FAppliedCriteria.end())
+      applied = type == FilterSortType::Filters ? found->second.FiltersText
+                : type == FilterSortType::Sorts ? found->second.SortsText
+                                                : found->second.ProjectionsText;
+  }
+  return CriteriaText(list) != AppliedText(applied, type);
+}
+
+bool TChartsWorkspaceService::HasPendingChangesToApply(TDeverirHandle source)
+{
+  if (Holds(ChartsProp::Charts, source))
+    return std::any_of(std::begin(ChartCriteriaProperties), std::end(ChartCriteriaProperties),
+                       [&](int32_t property) { return HasCriteriaPendingChanges(source, ReadHandle(source, property)); });
+  for (const int32_t property : CriteriaProperties)
+    if (HasCriteriaPendingChanges(source, ReadHandle(source, property)))
+      return true;
+  return false;
+}
+
+bool TChartsWorkspaceService::ApplyChanges(TDeverirHandle source)
+{
+  if (Holds(ChartsProp::Charts, source))
+    return ApplyChartCriteria(source);
+  if (!Holds(ChartsProp::DataSources, source))
+    return false;
+  const TDeverirHandle filters = ReadHandle(source, DataSourceProp::Filters);
+  const TDeverirHandle sorts = ReadHandle(source, DataSourceProp::Sorts);
+  const TDeverirHandle projections = ReadHandle(source, DataSourceProp::Projections);
+  TAppliedCriteria applied{CriteriaText(filters), CriteriaText(sorts), CriteriaText(projections),
+                           {ReadFilterConditions(filters).value_or(QList<TFilterCondition>()),
+                            ReadSortItems(sorts).value_or(QList<TSortItem>()),
+                            ReadProjectionItems(projections).value_or(TProjectionItems())}};
+  {
+    const std::lock_guard lock(FChartsLock);
+    FAppliedCriteria[source] = std::move(applied);
+  }
+  // What was pending is applied now.
+  NotificationPostToContext(Context(), "ChartsObjectDirtyStatusChanged", source, nullptr);
+  const TPreviewState state = PreviewState(source);
+  // The criteria change which rows there are: the preview starts again at its first page.
+  return UpdatePreview(source, 1, state.UseLimit, state.Limit);
+}
+
+bool TChartsWorkspaceService::DiscardPendingChanges(TDeverirHandle source)
+{
+  if (Holds(ChartsProp::Charts, source))
+    return DiscardChartCriteria(source);
+  if (!Holds(ChartsProp::DataSources, source))
+    return false;
+  TAppliedCriteria applied;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto found = FAppliedCriteria.find(source); found != FAppliedCriteria.end())
+      applied = found->second;
+  }
+  const std::pair<const QString*, int32_t> texts[] = {{&applied.FiltersText, DataSourceProp::Filters},
+                                                      {&applied.SortsText, DataSourceProp::Sorts},
+                                                      {&applied.ProjectionsText, DataSourceProp::Projections}};
+  bool restored = true;
+  for (const auto& [text, property] : texts) {
+    const TDeverirHandle list = ReadHandle(source, property);
+    if (list)
+      restored = RestoreCriteriaText(AppliedText(*text, ObjectTypeOf(list)), list) && restored;
+  }
+  NotificationPostToContext(Context(), "ChartsObjectDirtyStatusChanged", source, nullptr);
+  return restored;
+}
+
+std::optional<QString> TChartsWorkspaceService::CriteriaListError(TDeverirHandle list)
+{
+  const TDeverirHandle source = CriteriaOwner(list);
+  if (!source)
+    return std::nullopt;
+  if (Holds(ChartsProp::Charts, source))
+    return ChartCriteriaListError(source, list);
+  const auto shown = Find<TPreviewDatasetItem>(PreviewDataset(source));
+  if (!shown)
+    return QString();
+  TFilterContext context;
+  context.Columns = shown->SourceColumns;
+  if (const auto conditions = ReadFilterConditions(list))
+    return FilterWhereClause(*conditions, context).Error;
+  if (const auto items = ReadSortItems(list))
+    return SortOrderByClause(*items, context).Error;
+  if (const auto projection = ReadProjectionItems(list))
+    return ProjectionColumns(*projection, context).Error;
+  return QString();
+}
+
+QString TChartsWorkspaceService::DataSourceSampleValues(TDeverirHandle source, const QString& column, int32_t limit,
+                                                       QStringList& values)
+{
+  values.clear();
+  const TSourceRequest request = SourceRequest(source);
+  QString error = request.Error;
+  if (error.isEmpty()) {
+    TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error);
+    if (lease) {
+      TDistinctValues read = ReadDistinctValues(lease.Executor(), request.Source, column, limit);
+      values = std::move(read.Values);
+      error = read.Error;
+    }
+  }
+  if (!error.isEmpty())
+    ReportError(error);
+  return error;
+}
+
+TChartsWorkspaceService::TAppliedChartCriteria TChartsWorkspaceService::AppliedChartCriteria(TDeverirHandle chart)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto found = FAppliedChartCriteria.find(chart);
+  return found == FAppliedChartCriteria.end() ? TAppliedChartCriteria() : found->second;
+}
+
+void TChartsWorkspaceService::RestoreChartLists(TDeverirHandle chart, const TAppliedChartCriteria& applied,
+                                                TPosts& posts)
+{
+  const std::pair<const QString*, int32_t> texts[] = {{&applied.FiltersText, ChartProp::Filters},
+                                                      {&applied.HavingFiltersText, ChartProp::HavingFilters},
+                                                      {&applied.SortsText, ChartProp::Sorts}};
+  for (const auto& [text, property] : texts)
+    if (const TDeverirHandle list = ReadHandle(chart, property))
+      RestoreCriteriaText(AppliedText(*text, ObjectTypeOf(list)), list);
+  // The designer binds its bars to the lists again; the bars do not open.
+  posts.push_back({"ChartsSQLCriteriaChanged", chart, {std::byte{0}}, nullptr});
+}
+
+bool TChartsWorkspaceService::ApplyChartCriteria(TDeverirHandle chart)
+{
+  const TDeverirHandle filters = ReadHandle(chart, ChartProp::Filters);
+  const TDeverirHandle havingFilters = ReadHandle(chart, ChartProp::HavingFilters);
+  const TDeverirHandle sorts = ReadHandle(chart, ChartProp::Sorts);
+  TAppliedChartCriteria made{CriteriaText(filters), CriteriaText(havingFilters), CriteriaText(sorts),
+                             {ReadFilterConditions(filters).value_or(QList<TFilterCondition>()),
+                              ReadFilterConditions(havingFilters).value_or(QList<TFilterCondition>()),
+                              ReadSortItems(sorts).value_or(QList<TSortItem>())}};
+  // Texts of lists that were never applied and hold nothing are the empty lists' texts: the same.
+  const TAppliedChartCriteria before = AppliedChartCriteria(chart);
+  const auto normal = [](const TAppliedChartCriteria& criteria, TDeverirHandle f, TDeverirHandle h, TDeverirHandle s) {
+    return std::tuple{AppliedText(criteria.FiltersText, ObjectTypeOf(f)),
+                      AppliedText(criteria.HavingFiltersText, ObjectTypeOf(h)),
+                      AppliedText(criteria.SortsText, ObjectTypeOf(s))};
+  };
+  if (normal(before, filters, havingFilters, sorts) == normal(made, filters, havingFilters, sorts))
+    return true;
+  return EditChartSetting<TAppliedChartCriteria>(
+    chart, made,
+    [this](TDeverirHandle target) {
+      const auto found = FAppliedChartCriteria.find(target);
+      return found == FAppliedChartCriteria.end() ? TAppliedChartCriteria() : found->second;
+    },
+    [this](TDeverirHandle target, const TAppliedChartCriteria& value, TPosts& posts) {
+      FAppliedChartCriteria[target] = value;
+      RestoreChartLists(target, value, posts);
+      PostChartSetting(target, posts);
+    });
+}
+
+bool TChartsWorkspaceService::DiscardChartCriteria(TDeverirHandle chart)
+{
+  TPosts posts;
+  RestoreChartLists(chart, AppliedChartCriteria(chart), posts);
+  PostAll(posts);
+  return true;
+}
+
+std::optional<QString> TChartsWorkspaceService::ChartCriteriaListError(TDeverirHandle chart, TDeverirHandle list)
+{
+  const TChartDataRequest request = ChartDataRequest(chart);
+  if (!request.Error.isEmpty())
+    return QString();
+  TFilterContext context;
+  context.Kind = request.Connection.Kind;
+  context.Parameters = request.Query.Source.Parameters;
+  if (list == ReadHandle(chart, ChartProp::Filters)) {
+    // The data source's fields as the field tree read them last; before that, any name (the
+    // statement's own check of the columns refuses one that is none).
+    {
+      const std::lock_guard lock(FChartsLock);
+      if (const auto known = FSourceFields.find(ReadHandle(chart, ChartProp::DataSource));
+          known != FSourceFields.end())
+        for (const auto& field : known->second)
+          context.Columns.append(field.first);
+    }
+    const QList<TFilterCondition> conditions = ReadFilterConditions(list).value_or(QList<TFilterCondition>());
+    if (context.Columns.isEmpty())
+      return QString();
+    return FilterWhereClause(conditions, context).Error;
+  }
+  context.Columns = request.Query.FieldNames;
+  if (const auto conditions = ReadFilterConditions(list))
+    return FilterWhereClause(*conditions, context).Error;
+  if (const auto items = ReadSortItems(list))
+    return SortOrderByClause(*items, context).Error;
+  return QString();
+}
+
+std::vector<std::pair<QString, int32_t>> TChartsWorkspaceService::ChartBarFields(TDeverirHandle chart,
+                                                                                bool sourceFields)
+{
+  std::vector<std::pair<QString, int32_t>> fields;
+  if (!Holds(ChartsProp::Charts, chart))
+    return fields;
+  if (sourceFields) {
+    const TDeverirHandle source = ReadHandle(chart, ChartProp::DataSource);
+    TObjectList objects;
+    if (!source || !DataSourceFields(source, 0, objects).isEmpty())
+      return fields;
+    for (const TDeverirHandle field : objects)
+      fields.emplace_back(ReadText(field, ChartFieldProp::Name),
+                          BuilderFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0)));
+    return fields;
+  }
+  // The chart's fields its read has (not those its data source lacks): the dimensions keep their
+  // source field's type, the measures are numbers unless they take a value as it stands.
+  for (const int32_t list : {ChartProp::Dimensions, ChartProp::Measures})
+    for (const TDeverirHandle field : ReadChildren(chart, list)) {
+      if (!MissingFieldError(field).value_or(QString()).isEmpty())
+        continue;
+      const int32_t type = ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0);
+      const auto aggregate = ReadPlain<int32_t>(field, ChartFieldProp::AggregateType).value_or(0);
+      const bool counted = list == ChartProp::Measures && aggregate != int32_t(ChartsAggregateTypeFirst) &&
+                           aggregate != int32_t(ChartsAggregateTypeLast) && aggregate != int32_t(ChartsAggregateTypeNone);
+      fields.emplace_back(ReadText(field, ChartFieldProp::Name),
+                          counted ? int32_t(DatasetFieldTypeDouble) : BuilderFieldType(type));
+    }
+  return fields;
+}
+
+// --- Entries of the chart's bars ----------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<TChartsWorkspaceService> BarService(TDeverirHandle context, TDeverirHandle service,
+                                                    TDeverirHandle chart)
+{
+  auto found = FindChartsWorkspaceService(service);
+  return found && found->Context() == context && found->Holds(ChartsProp::Charts, chart) ? found : nullptr;
+}
+
+// The fields as a text vector with the type codes beside them, and as many empty sub-infos.
+void HandOutBarFields(const std::vector<std::pair<QString, int32_t>>& fields, TDeverirHandle* names,
+                      TDeverirHandle* types, TDeverirHandle* subInfos = nullptr)
+{
+  if (names)
+    *names = StrVectorCreate();
+  if (types)
+    *types = IntVectorCreate();
+  if (subInfos)
+    *subInfos = StrVectorCreate();
+  for (const auto& [name, type] : fields) {
+    if (names)
+      StrVectorAppend(*names, name.toUtf8().constData());
+    if (types)
+      IntVectorAppend(*types, type);
+    if (subInfos)
+      StrVectorAppend(*subInfos, "");
+  }
+}
+
+// The chart's dimensions (aggregates false) or measures (true) among its fields.
+std::vector<std::pair<QString, int32_t>> ChartFieldsOf(TChartsWorkspaceService& service, TDeverirHandle chart,
+                                                       bool aggregates)
+{
+  std::vector<std::pair<QString, int32_t>> all = service.ChartBarFields(chart, false);
+  const auto children = ReadChildren(chart, ChartProp::Dimensions);
+  const auto dimensions = size_t(std::count_if(children.begin(), children.end(), [&](TDeverirHandle field) {
+    return service.MissingFieldError(field).value_or(QString()).isEmpty();
+  }));
+  const auto split = all.begin() + qsizetype(std::min(dimensions, all.size()));
+  return aggregates ? std::vector(split, all.end()) : std::vector(all.begin(), split);
+}
+
+} // namespace
+
+void ChartsWorkspaceFormObtainAllFieldsForChartFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hChartsChart, TDeverirHandle* names,
+                                                       TDeverirHandle* types)
+{
+  if (const auto service = BarService(context, hCMFormService, hChartsChart))
+    HandOutBarFields(service->ChartBarFields(hChartsChart, true), names, types);
+}
+
+void ChartsWorkspaceFormObtainAllFieldsForChartHavingFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hChartsChart, TDeverirHandle* names,
+                                                             TDeverirHandle* types)
+{
+  if (const auto service = BarService(context, hCMFormService, hChartsChart))
+    HandOutBarFields(service->ChartBarFields(hChartsChart, false), names, types);
+}
+
+void ChartsWorkspaceFormObtainAllFieldsForChartSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                     TDeverirHandle hChartsChart, TDeverirHandle* names,
+                                                     TDeverirHandle* types, TDeverirHandle* subInfos)
+{
+  if (const auto service = BarService(context, hCMFormService, hChartsChart))
+    HandOutBarFields(ChartFieldsOf(*service, hChartsChart, false), names, types, subInfos);
+}
+
+void ChartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                              TDeverirHandle hChartsChart, TDeverirHandle* names,
+                                                              TDeverirHandle* types, TDeverirHandle* subInfos)
+{
+  if (const auto service = BarService(context, hCMFormService, hChartsChart))
+    HandOutBarFields(ChartFieldsOf(*service, hChartsChart, true), names, types, subInfos);
+}
+
+// The bars write their rows into the chart's own lists: what they saved stays pending there
+// until it is applied, so saving has nothing more to move.
+void ChartsWorkspaceFormChartSaveFilters(TDeverirHandle, TDeverirHandle, TDeverirHandle) {}
+void ChartsWorkspaceFormChartSaveHavingFilters(TDeverirHandle, TDeverirHandle, TDeverirHandle) {}
+void ChartsWorkspaceFormChartSaveSorts(TDeverirHandle, TDeverirHandle, TDeverirHandle) {}
+
+} // namespace Engine

@@ -1,0 +1,968 @@
+#include "services/EnginePipelineForm.h"
+
+#include "store/EngineCallbacks.h"
+#include "services/EngineChartsFormService.h"
+#include "documents/EngineDocumentFile.h"
+#include "store/EngineFilterSorts.h"
+#include "scene/EngineJoinDiagram.h"
+#include "query/EngineJoinTree.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjects.h"
+#include "documents/EnginePipeline.h"
+#include "scene/EnginePipelineDiagram.h"
+#include "query/EnginePipelineBuilders.h"
+#include "documents/EngineShellScript.h"
+#include "store/EngineTexts.h"
+
+#include <bson/bson.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+using Docs::TBsonType;
+using Docs::TDocument;
+using Docs::TValue;
+using Docs::TArray;
+
+namespace PO = PipelineObjectType;
+namespace PP = PipelineProp;
+namespace PS = PipelineStageProp;
+
+bool IsStageType(int32_t type)
+{
+  return type == PO::MatchStage || type == PO::ProjectStage || type == PO::SortStage || type == PO::Stage;
+}
+
+void RegisterPipelineTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using K = TPropertyKind;
+    TPropertyDefs pipeline{{PP::Collection, {K::Text}},         {PP::MQL, {K::Text}},
+                           {PP::SampleMode, {K::Int32}},        {PP::SampleSize, {K::Int32}},
+                           {PP::ResultMessage, {K::Text}},      {PP::SourcePreviewMsg, {K::Text}},
+                           {PP::SourcePreviewStatus, {K::Int32}}, {PP::OutputPreviewStatus, {K::Int32}}};
+    pipeline[PP::Stages] = TPropertyDef{K::Objects, {}, IsStageType};
+    RegisterObjectType(PO::Pipeline, pipeline);
+    const TPropertyDefs stage{{PS::Enabled, {K::Bool}},
+                              {PS::Op, {K::Text}},
+                              {PS::MQL, {K::Text}},
+                              {PS::ParseMQLErrMsg, {K::Text}},
+                              {PS::PreviewMsg, {K::Text}}};
+    RegisterObjectType(PO::Stage, stage);
+    RegisterFilterSortTypes();
+    for (const auto& [type, list] : {std::pair{PO::MatchStage, FilterSortType::Filters},
+                                     std::pair{PO::ProjectStage, FilterSortType::Projections},
+                                     std::pair{PO::SortStage, FilterSortType::Sorts}}) {
+      TPropertyDefs withBuilder = stage;
+      withBuilder[PS::Builder] = {K::Handle};
+      withBuilder[PS::OwnedBuilder] = {K::Objects, TObjectType(list)};
+      withBuilder[PS::BuilderMessage] = {K::Text};
+      withBuilder[PS::BuilderWriteMessage] = {K::Text};
+      RegisterObjectType(type, withBuilder);
+    }
+    RegisterObjectType(PO::Form, {{PipelineFormProp::Pipeline, {K::Handle}}});
+  });
+}
+
+QString TextOf(TDeverirHandle object, int32_t property)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
+  const QString* text = value ? std::get_if<QString>(&*value) : nullptr;
+  return text ? *text : QString();
+}
+
+template <class T>
+T PlainOf(TDeverirHandle object, int32_t property, T fallback)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
+  const T* held = value ? std::get_if<T>(&*value) : nullptr;
+  return held ? *held : fallback;
+}
+
+// A stage document from its operator and text; the error's text when it does not read.
+TBsonDocument ReadStage(const QString& op, const QString& text, QString& error)
+{
+  if (op.trimmed().isEmpty()) {
+    error = LocaliseText(u"The stage has no operator."_s);
+    return nullptr;
+  }
+  TShellScriptError failure;
+  TBsonDocument stage = ReadShellStage(op, text, LocaliseText(u"Stage text"_s), failure);
+  if (!stage)
+    error = failure.Text();
+  return stage;
+}
+
+QVariant CellOf(const TValue& value)
+{
+  switch (value.Type()) {
+  case TBsonType::Missing:
+  case TBsonType::Null:
+  case TBsonType::Undefined:
+    return {};
+  case TBsonType::Int32:
+  case TBsonType::Int64:
+    return QVariant(qlonglong(value.Integer()));
+  case TBsonType::Double:
+    return value.DoubleValue();
+  case TBsonType::Decimal128:
+    return double(value.Number());
+  case TBsonType::Bool:
+    return value.Integer() != 0;
+  case TBsonType::DateTime:
+    return QDateTime::fromMSecsSinceEpoch(value.Integer(), QTimeZone::utc());
+  case TBsonType::String:
+  case TBsonType::Symbol:
+    return QString::fromStdString(value.Text());
+  case TBsonType::ObjectId:
+    return QString::fromLatin1(QByteArray::fromStdString(value.Text()).toHex());
+  default:
+    return QString::fromStdString(Docs::DisplayText(value));
+  }
+}
+
+bool IsNumberCell(QMetaType type) { return type.id() == QMetaType::LongLong || type.id() == QMetaType::Double; }
+
+// A whole number as a double where the double holds it exactly; a larger one keeps its digits.
+QVariant AsDoubleCell(const QVariant& cell)
+{
+  constexpr qlonglong exact = qlonglong(1) << 53;
+  if (cell.metaType().id() != QMetaType::LongLong || std::llabs(cell.toLongLong()) > exact)
+    return cell;
+  return cell.toDouble();
+}
+
+int32_t BuilderListType(int32_t stageType)
+{
+  switch (stageType) {
+  case PO::MatchStage:
+    return FilterSortType::Filters;
+  case PO::ProjectStage:
+    return FilterSortType::Projections;
+  case PO::SortStage:
+    return FilterSortType::Sorts;
+  default:
+    return 0;
+  }
+}
+
+// The handle of the builder's list a stage holds; nil for a stage without a builder.
+TDeverirHandle BuilderOf(TDeverirHandle stage)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(stage, PS::Builder);
+  const THandleRef* builder = value ? std::get_if<THandleRef>(&*value) : nullptr;
+  return builder ? builder->Handle : 0;
+}
+
+struct TStageCompleted {
+  int32_t Index = 0;
+  int32_t Reserved = 0;
+  const char* Message = nullptr;
+};
+static_assert(sizeof(TStageCompleted) == 16 && offsetof(TStageCompleted, Message) == 8);
+
+struct TOrderChanged {
+  int32_t OldIndex = 0;
+  int32_t NewIndex = 0;
+};
+
+// The pipeline node of that name; nil and why where the data source has none.
+template <typename TSource> auto PipelineNode(TSource& source, const QString& name, QString& error)
+{
+  const auto found = std::find_if(source.Nodes.begin(), source.Nodes.end(),
+                                  [&](const TDataSourceNode& each) { return each.Name == name; });
+  if (found != source.Nodes.end() && found->Type == TJoinTreeNodeType::AggregationPipeline)
+    return &*found;
+  error = LocaliseText(u"The data source has no pipeline node \"%1\"."_s).arg(name);
+  return decltype(&*found)(nullptr);
+}
+
+} // namespace
+
+int32_t PipelineStageType(const QString& op)
+{
+  static const std::map<QString, int32_t> kinds{
+    {u"$match"_s, PO::MatchStage}, {u"$project"_s, PO::ProjectStage}, {u"$sort"_s, PO::SortStage}};
+  const auto it = kinds.find(op.trimmed());
+  return it == kinds.end() ? PO::Stage : it->second;
+}
+
+TDataset DocumentsDataset(const std::vector<TDocument>& documents, int64_t firstRow, bool more)
+{
+  std::map<std::string, int> places;
+  QList<TDatasetColumn> columns;
+  for (const TDocument& document : documents)
+    for (const auto& [key, value] : document.Fields)
+      if (places.emplace(key, int(columns.size())).second)
+        columns.append({QString::fromStdString(key), DatasetFieldTypeDefault, 0});
+  QList<QVariantList> rows;
+  rows.reserve(qsizetype(documents.size()));
+  std::vector<QMetaType> types(size_t(columns.size()));
+  std::vector<bool> mixed(size_t(columns.size()), false), numbers(size_t(columns.size()), false);
+  for (const TDocument& document : documents) {
+    QVariantList row(columns.size());
+    for (const auto& [key, value] : document.Fields) {
+      const size_t place = size_t(places.at(key));
+      row[qsizetype(place)] = CellOf(value);
+      const QMetaType type = row[qsizetype(place)].metaType();
+      if (!row[qsizetype(place)].isValid())
+        continue;
+      if (!types[place].isValid())
+        types[place] = type;
+      else if (types[place] != type && IsNumberCell(types[place]) && IsNumberCell(type))
+        numbers[place] = true;
+      else if (types[place] != type)
+        mixed[place] = true;
+    }
+    rows.append(std::move(row));
+  }
+  // A column whose documents disagree on the type shows every value as text; one of whole
+  // numbers and fractions shows numbers.
+  for (qsizetype column = 0; column < columns.size(); ++column) {
+    if (mixed[size_t(column)]) {
+      columns[column].Type = DatasetFieldTypeString;
+      for (QVariantList& row : rows)
+        if (row[column].isValid())
+          row[column] = DatasetCellText(row[column]);
+    } else if (numbers[size_t(column)]) {
+      columns[column].Type = DatasetFieldTypeDouble;
+      for (QVariantList& row : rows)
+        row[column] = AsDoubleCell(row[column]);
+    } else {
+      columns[column].Type =
+        types[size_t(column)].isValid() ? DatasetFieldTypeOf(types[size_t(column)]) : DatasetFieldTypeString;
+    }
+  }
+  return TDataset(std::move(columns), std::move(rows), firstRow, more);
+}
+
+TPipelineFormService::TPipelineFormService()
+  : TFormService(FormTypeAggregationPipeline,
+                 (RegisterPipelineTypes(), CreateObject(TObjectType(PipelineObjectType::Form), 0))),
+    FPipeline(CreateObject(TObjectType(PipelineObjectType::Pipeline), 0))
+{
+  TObjectWriter(FormRef()).Set(PipelineFormProp::Pipeline, THandleRef{FPipeline});
+  TObjectWriter pipeline(FPipeline);
+  pipeline.Set(PipelineProp::SampleMode, int32_t(Docs::TPipelineSampleMode::First));
+  pipeline.Set(PipelineProp::SampleSize, int32_t(1000));
+}
+
+TPipelineFormService::~TPipelineFormService() = default;
+
+void TPipelineFormService::ReleaseKindItems()
+{
+  FCancel = true;
+  ReleasePipelineDiagram(this);
+  DropPreviews();
+  DestroyObject(FPipeline);
+  DestroyObject(FormRef());
+}
+
+void TPipelineFormService::SetFolder(const QString& folder)
+{
+  const std::lock_guard lock(FLock);
+  FFolder = folder;
+}
+
+QString TPipelineFormService::Folder()
+{
+  const std::lock_guard lock(FLock);
+  return FFolder;
+}
+
+bool TPipelineFormService::PrepareDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource,
+                                             const QString& node, QString& error)
+{
+  const auto charts = FindChartsWorkspaceService(chartsForm);
+  const std::optional<TDataSource> definition = charts ? charts->DataSourceDefinition(dataSource) : std::nullopt;
+  if (!definition) {
+    error = LocaliseText(u"The object is no data source of this workspace."_s);
+    return false;
+  }
+  QString folder;
+  error = charts->PipelineSourceFolder(dataSource, folder);
+  if (!error.isEmpty())
+    return false;
+  SetFolder(folder);
+  // No node named: a new pipeline, no collection chosen yet, no stages.
+  TDataSourceNode loaded;
+  if (!node.isEmpty()) {
+    const TDataSourceNode* found = PipelineNode(*definition, node, error);
+    if (!found)
+      return false;
+    loaded = *found;
+  }
+  if (!Load(loaded.Collection, loaded.Stages, error))
+    return false;
+  const std::lock_guard lock(FLock);
+  FChartsForm = chartsForm;
+  FDataSource = dataSource;
+  FNodeName = node;
+  return true;
+}
+
+bool TPipelineFormService::SetNewNodeJoin(const QByteArray& join, QString& error)
+{
+  TDataSourceJoin read;
+  error = JoinOfEditText(join, read);
+  if (!error.isEmpty())
+    return false;
+  const std::lock_guard lock(FLock);
+  FNewNodeJoin = read;
+  return true;
+}
+
+bool TPipelineFormService::PipelineToSave(QString& collection, QByteArray& stages, QString& error)
+{
+  collection = TextOf(FPipeline, PipelineProp::Collection);
+  QString unread;
+  stages = StagesJson(unread);
+  error = !unread.isEmpty()                ? unread
+          : collection.trimmed().isEmpty() ? LocaliseText(u"The pipeline has no source collection."_s)
+                                           : QString();
+  return error.isEmpty();
+}
+
+bool TPipelineFormService::SaveToDataSource(QString& error)
+{
+  TDeverirHandle chartsForm = 0, dataSource = 0;
+  QString name;
+  {
+    const std::lock_guard lock(FLock);
+    chartsForm = FChartsForm;
+    dataSource = FDataSource;
+    name = FNodeName;
+  }
+  const auto charts = FindChartsWorkspaceService(chartsForm);
+  if (!charts || name.isEmpty()) {
+    error = LocaliseText(u"The pipeline belongs to no open data source."_s);
+    return false;
+  }
+  QString collection;
+  QByteArray stages;
+  if (!PipelineToSave(collection, stages, error))
+    return false;
+  error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
+    QString missing;
+    TDataSourceNode* found = PipelineNode(source, name, missing);
+    if (!found)
+      return missing;
+    found->Collection = collection;
+    found->Stages = stages;
+    return QString();
+  });
+  return error.isEmpty();
+}
+
+bool TPipelineFormService::AddToDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource, const QString& name,
+                                           QString& error)
+{
+  const auto charts = FindChartsWorkspaceService(chartsForm);
+  if (!charts || charts->Context() != Context()) {
+    error = LocaliseText(u"The workspace is not open."_s);
+    return false;
+  }
+  QString collection;
+  QByteArray stages;
+  if (!PipelineToSave(collection, stages, error))
+    return false;
+  TDataSourceNode node;
+  node.Name = name.trimmed();
+  node.Type = TJoinTreeNodeType::AggregationPipeline;
+  node.Collection = collection;
+  node.Stages = stages;
+  TDataSourceJoin join;
+  {
+    const std::lock_guard lock(FLock);
+    join = FNewNodeJoin;
+  }
+  error = charts->EditJoinTree(dataSource, [&](TDataSource& source) {
+    if (node.Name.isEmpty())
+      return LocaliseText(u"The pipeline node needs a name."_s);
+    if (QString dotted = DocumentNodeNameError(node.Name); !dotted.isEmpty())
+      return dotted;
+    if (HasNode(source, node.Name))
+      return LocaliseText(u"The data source already has a node \"%1\"."_s).arg(node.Name);
+    // The root takes no join; any further node is attached by the one set for it.
+    if (!source.Nodes.empty() && join.Left.isEmpty())
+      return LocaliseText(u"The data source already has nodes: the pipeline \"%1\" needs a join to one of them."_s)
+        .arg(node.Name);
+    if (source.Nodes.empty()) {
+      source.Nodes.push_back(node);
+      return QString();
+    }
+    if (!HasNode(source, join.Left))
+      return LocaliseText(u"The data source has no node \"%1\"."_s).arg(join.Left);
+    join.Right = node.Name;
+    source.Nodes.push_back(node);
+    source.Joins.push_back(join);
+    return QString();
+  });
+  if (!error.isEmpty())
+    return false;
+  const std::lock_guard lock(FLock);
+  FChartsForm = chartsForm;
+  FDataSource = dataSource;
+  FNodeName = node.Name;
+  FNewNodeJoin = {};
+  return true;
+}
+
+QStringList TPipelineFormService::Collections()
+{
+  const QString folder = Folder();
+  if (folder.isEmpty())
+    return {};
+  QStringList names;
+  for (const QString& file : QDir(folder).entryList({u"*.json"_s}, QDir::Files, QDir::Name))
+    names.append(file.chopped(5));
+  return names;
+}
+
+namespace {
+
+constexpr int FieldGuessDocuments = 100;
+constexpr int FieldGuessDepth = 4;
+
+void CollectPaths(const TDocument& document, const QString& prefix, int depth, QStringList& paths);
+
+void CollectValuePaths(const TValue& value, const QString& path, int depth, QStringList& paths)
+{
+  if (depth >= FieldGuessDepth)
+    return;
+  if (value.IsDoc())
+    CollectPaths(value.DocValue(), path + u'.', depth + 1, paths);
+  else if (value.IsArray())
+    for (const TValue& item : value.ArrayValue())
+      if (item.IsDoc())
+        CollectPaths(item.DocValue(), path + u'.', depth + 1, paths);
+}
+
+void CollectPaths(const TDocument& document, const QString& prefix, int depth, QStringList& paths)
+{
+  for (const auto& [key, value] : document.Fields) {
+    const QString path = prefix + QString::fromStdString(key);
+    if (!paths.contains(path))
+      paths.append(path);
+    CollectValuePaths(value, path, depth, paths);
+  }
+}
+
+} // namespace
+
+QStringList TPipelineFormService::CollectionFields(const QString& collection)
+{
+  // Only a name the folder lists: a typed name never reaches another file.
+  if (!Collections().contains(collection))
+    return {};
+  Docs::TCollectionReader reader(Docs::CollectionFilePath(Folder(), collection));
+  QStringList paths;
+  TDocument document;
+  for (int read = 0; read < FieldGuessDocuments && reader.Next(document); ++read)
+    CollectPaths(document, QString(), 0, paths);
+  return paths;
+}
+
+void TPipelineFormService::Notify(const char* name, void* userInfo)
+{
+  NotificationPostToContext(Context(), name, FormRef(), userInfo);
+  RepaintPipelineDiagram(this);
+}
+
+void TPipelineFormService::SelectStage(int32_t code, bool notify)
+{
+  SetPipelineDiagramSelection(this, code);
+  if (notify)
+    Notify("CMAggregationPipelineFormStageSelectionChanged", reinterpret_cast<void*>(intptr_t(code)));
+  else
+    RepaintPipelineDiagram(this);
+}
+
+std::vector<TPipelineFormService::TStageSummary> TPipelineFormService::StageSummaries()
+{
+  std::vector<TStageSummary> summaries;
+  for (int32_t index = 0, count = StageCount(); index < count; ++index) {
+    const TDeverirHandle stage = StageAt(index);
+    summaries.push_back({TextOf(stage, PS::Op), PlainOf<bool>(stage, PS::Enabled, true),
+                         !TextOf(stage, PS::ParseMQLErrMsg).isEmpty(), TextOf(stage, PS::PreviewMsg)});
+  }
+  return summaries;
+}
+
+QString TPipelineFormService::CollectionName() { return TextOf(FPipeline, PipelineProp::Collection); }
+
+int32_t TPipelineFormService::StageCount()
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(FPipeline, PipelineProp::Stages);
+  const TObjectList* stages = value ? std::get_if<TObjectList>(&*value) : nullptr;
+  return stages ? int32_t(stages->size()) : 0;
+}
+
+TDeverirHandle TPipelineFormService::StageAt(int32_t index)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(FPipeline, PipelineProp::Stages);
+  const TObjectList* stages = value ? std::get_if<TObjectList>(&*value) : nullptr;
+  return stages && index >= 0 && size_t(index) < stages->size() ? (*stages)[size_t(index)] : 0;
+}
+
+std::vector<TPipelineFormService::TStageSpec> TPipelineFormService::Specs()
+{
+  std::vector<TStageSpec> specs;
+  for (int32_t index = 0, count = StageCount(); index < count; ++index) {
+    const TDeverirHandle stage = StageAt(index);
+    specs.push_back({TextOf(stage, PipelineStageProp::Op), TextOf(stage, PipelineStageProp::MQL),
+                     PlainOf<bool>(stage, PipelineStageProp::Enabled, true)});
+  }
+  return specs;
+}
+
+void TPipelineFormService::RefreshScript()
+{
+  std::vector<TBsonDocument> read;
+  for (const TStageSpec& spec : Specs()) {
+    QString error;
+    if (TBsonDocument stage = spec.Enabled ? ReadStage(spec.Op, spec.Text, error) : nullptr)
+      read.push_back(std::move(stage));
+  }
+  std::vector<const _bson_t*> stages;
+  for (const TBsonDocument& stage : read)
+    stages.push_back(stage.get());
+  TObjectWriter(FPipeline).Set(PipelineProp::MQL,
+                               WriteShellPipeline(TextOf(FPipeline, PipelineProp::Collection), stages));
+}
+
+QString TPipelineFormService::Script()
+{
+  RefreshScript();
+  return TextOf(FPipeline, PipelineProp::MQL);
+}
+
+TDeverirHandle TPipelineFormService::AddStage(const QString& op, const QString& mql, bool enabled)
+{
+  return InsertStage(-1, op, mql, enabled);
+}
+
+TDeverirHandle TPipelineFormService::InsertStage(int32_t index, const QString& op, const QString& mql, bool enabled)
+{
+  const TDeverirHandle stage = PutStage(index, op, mql, enabled);
+  if (!stage)
+    return 0;
+  Notify("CMAggregationPipelineFormStageInserted", reinterpret_cast<void*>(intptr_t(index)));
+  Notify("CMAggregationPipelineFormModified");
+  return stage;
+}
+
+TDeverirHandle TPipelineFormService::PutStage(int32_t& index, const QString& op, const QString& mql, bool enabled)
+{
+  const int32_t count = StageCount();
+  if (index < 0 || index > count)
+    index = count;
+  QString error;
+  ReadStage(op, mql, error);
+  TDeverirHandle stage = 0;
+  {
+    TObjectWriter pipeline(FPipeline);
+    stage = InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), index,
+                                TValueMap{{PS::Enabled, enabled}, {PS::Op, op.trimmed()}, {PS::MQL, mql}, {PS::ParseMQLErrMsg, error}});
+  }
+  if (!stage)
+    return 0;
+  FillBuilder(stage);
+  {
+    const std::lock_guard lock(FLock);
+    FStagePreviews.insert(FStagePreviews.begin() + std::min<size_t>(size_t(index), FStagePreviews.size()), 0);
+  }
+  RefreshScript();
+  return stage;
+}
+
+bool TPipelineFormService::DeleteStage(int32_t index)
+{
+  if (index < 0 || index >= StageCount())
+    return false;
+  {
+    TObjectWriter pipeline(FPipeline);
+    RemoveObjectAt(Context(), pipeline.Accessor(), PipelineProp::Stages, index, false);
+  }
+  {
+    const std::lock_guard lock(FLock);
+    if (size_t(index) < FStagePreviews.size()) {
+      TakeItem(FStagePreviews[size_t(index)]);
+      FStagePreviews.erase(FStagePreviews.begin() + index);
+    }
+  }
+  RefreshScript();
+  const int32_t selection = std::min(index, StageCount() - 1);
+  SelectStage(selection >= 0 ? selection : -1, true);
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::MoveStage(int32_t from, int32_t to)
+{
+  const int32_t count = StageCount();
+  if (from < 0 || to < 0 || from >= count || to >= count || from == to)
+    return false;
+  {
+    TObjectWriter pipeline(FPipeline);
+    ReorderValue(pipeline.Accessor(), PipelineProp::Stages, TPropertyKind::Objects, from, to);
+  }
+  {
+    const std::lock_guard lock(FLock);
+    if (FStagePreviews.size() == size_t(count)) {
+      const TDeverirHandle moved = FStagePreviews[size_t(from)];
+      FStagePreviews.erase(FStagePreviews.begin() + from);
+      FStagePreviews.insert(FStagePreviews.begin() + to, moved);
+    }
+  }
+  RefreshScript();
+  TOrderChanged order{from, to};
+  SetPipelineDiagramSelection(this, to);
+  Notify("CMAggregationPipelineFormStageOrderChanged", &order);
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::SetStageEnabled(int32_t index, bool enabled)
+{
+  const TDeverirHandle stage = StageAt(index);
+  if (!stage)
+    return false;
+  TObjectWriter(stage).Set(PipelineStageProp::Enabled, enabled);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::UpdateStageOp(int32_t index, const QString& op)
+{
+  const TDeverirHandle old = StageAt(index);
+  if (!old || op.trimmed().isEmpty())
+    return false;
+  const QString text = TextOf(old, PipelineStageProp::MQL);
+  const bool enabled = PlainOf<bool>(old, PipelineStageProp::Enabled, true);
+  QString error;
+  ReadStage(op, text, error);
+  // The stage's kind follows its operator: a new object takes the old one's place.
+  TDeverirHandle replaced = 0;
+  {
+    TObjectWriter pipeline(FPipeline);
+    replaced = InsertNewObjectWith(pipeline.Accessor(), PipelineProp::Stages, PipelineStageType(op), index,
+                                   TValueMap{{PS::Enabled, enabled}, {PS::Op, op.trimmed()}, {PS::MQL, text}, {PS::ParseMQLErrMsg, error}});
+    if (!replaced)
+      return false;
+    RemoveObjectAt(Context(), pipeline.Accessor(), PipelineProp::Stages, index + 1, false);
+  }
+  FillBuilder(replaced);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormStageControlUpdated");
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::UpdateStageFromText(int32_t index)
+{
+  const TDeverirHandle stage = StageAt(index);
+  if (!stage)
+    return false;
+  QString error;
+  ReadStage(TextOf(stage, PipelineStageProp::Op), TextOf(stage, PipelineStageProp::MQL), error);
+  TObjectWriter(stage).Set(PipelineStageProp::ParseMQLErrMsg, error);
+  FillBuilder(stage);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormStageControlUpdated");
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+bool TPipelineFormService::UpdateStageFromBuilder(int32_t index)
+{
+  const TDeverirHandle stage = StageAt(index);
+  const TDeverirHandle builder = BuilderOf(stage);
+  // A builder that could not take the stage's text holds stale rows: they never replace the text.
+  if (!builder || !TextOf(stage, PS::BuilderMessage).isEmpty())
+    return false;
+  const QString op = TextOf(stage, PS::Op);
+  QString error;
+  const std::optional<TDocument> argument = ReadStageBuilder(op, builder, error);
+  if (!argument) {
+    TObjectWriter(stage).Set(PS::BuilderWriteMessage, error);
+    return false;
+  }
+  TDocument document;
+  document.Fields.emplace_back(op.toStdString(), TValue::Doc(*argument));
+  const TBsonDocument bson(Docs::ToBson(document));
+  {
+    TObjectWriter writer(stage);
+    writer.Set(PS::MQL, WriteStageArgument(bson.get()));
+    writer.Set(PS::ParseMQLErrMsg, QString());
+    writer.Set(PS::BuilderMessage, QString());
+    writer.Set(PS::BuilderWriteMessage, QString());
+  }
+  RefreshScript();
+  Notify("CMAggregationPipelineFormStageMQLUpdated");
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+void TPipelineFormService::FillBuilder(TDeverirHandle stage)
+{
+  const int32_t listType = BuilderListType(ObjectTypeOf(stage));
+  if (!listType)
+    return;
+  TDeverirHandle builder = BuilderOf(stage);
+  if (!builder) {
+    TObjectWriter writer(stage);
+    builder = writer.NewChild(PS::OwnedBuilder, listType);
+    writer.Set(PS::Builder, THandleRef{builder});
+  }
+  const QString op = TextOf(stage, PS::Op);
+  QString error;
+  if (const TBsonDocument read = ReadStage(op, TextOf(stage, PS::MQL), error)) {
+    const TDocument document = Docs::FromBson(read.get());
+    const TValue& argument = document.Fields.front().second;
+    if (!argument.IsDoc())
+      error = LocaliseText(u"The builder of %1 needs a document."_s).arg(op);
+    else
+      WriteStageBuilder(op, argument.DocValue(), builder, error);
+  }
+  TObjectWriter(stage).Set(PS::BuilderMessage, error);
+}
+
+bool TPipelineFormService::Load(const QString& collection, const QByteArray& stagesJson, QString& error)
+{
+  bson_t* array = Docs::StagesFromJson(stagesJson.trimmed(), error);
+  if (!array)
+    return false;
+  const TValue stages = Docs::ArrayFromBson(array);
+  bson_destroy(array);
+  std::vector<TStageSpec> specs;
+  for (const TValue& stage : stages.ArrayValue()) {
+    if (!stage.IsDoc() || stage.DocValue().Fields.size() != 1) {
+      error = LocaliseText(u"A stage is no document of one operator."_s);
+      return false;
+    }
+    const TBsonDocument document(Docs::ToBson(stage.DocValue()));
+    specs.push_back({StageOperator(document.get()), WriteStageArgument(document.get()), true});
+  }
+  {
+    TObjectWriter pipeline(FPipeline);
+    RemoveAllObjects(Context(), pipeline.Accessor(), PipelineProp::Stages, false);
+    pipeline.Set(PipelineProp::Collection, collection);
+  }
+  DropPreviews();
+  // A load is no edit: the stages come without notifications.
+  for (const TStageSpec& spec : specs) {
+    int32_t end = -1;
+    PutStage(end, spec.Op, spec.Text, true);
+  }
+  SelectStage(PipelineDiagramCode::None, false);
+  RefreshScript();
+  return true;
+}
+
+QByteArray TPipelineFormService::StagesJson(QString& error)
+{
+  QByteArray json = "[";
+  int index = 0;
+  for (const TStageSpec& spec : Specs()) {
+    ++index;
+    if (!spec.Enabled)
+      continue;
+    const TBsonDocument stage = ReadStage(spec.Op, spec.Text, error);
+    if (!stage) {
+      error = LocaliseText(u"Stage %1: %2"_s).arg(index).arg(error);
+      return {};
+    }
+    if (json.size() > 1)
+      json += ", ";
+    json += QByteArray::fromStdString(Docs::ToExtendedJson(Docs::FromBson(stage.get())));
+  }
+  return json + "]";
+}
+
+bool TPipelineFormService::ImportScript(const QString& script, const QString& source, const std::function<int32_t(int32_t)>& ask,
+                                        QString& error)
+{
+  TShellScriptError failure;
+  std::optional<TShellPipeline> read = ReadShellPipeline(script, source.isEmpty() ? LocaliseText(u"Script"_s) : source, failure);
+  if (!read) {
+    error = failure.Text();
+    return false;
+  }
+  const int32_t answer = ask ? ask(int32_t(read->Stages.size())) : 0;
+  if (answer < 0)
+    return true;
+  if (answer == 0) {
+    {
+      TObjectWriter pipeline(FPipeline);
+      RemoveAllObjects(Context(), pipeline.Accessor(), PipelineProp::Stages, false);
+    }
+    DropPreviews();
+  }
+  if (!read->Collection.isEmpty() && (answer == 0 || TextOf(FPipeline, PipelineProp::Collection).isEmpty()))
+    TObjectWriter(FPipeline).Set(PipelineProp::Collection, read->Collection);
+  for (const TBsonDocument& stage : read->Stages)
+    AddStage(StageOperator(stage.get()), WriteStageArgument(stage.get()), true);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormModified");
+  return true;
+}
+
+void TPipelineFormService::DropPreviews()
+{
+  const std::lock_guard lock(FLock);
+  TakeItem(std::exchange(FSourcePreview, 0));
+  TakeItem(std::exchange(FOutputPreview, 0));
+  for (TDeverirHandle& preview : FStagePreviews)
+    TakeItem(std::exchange(preview, 0));
+  FStagePreviews.assign(size_t(StageCount()), 0);
+}
+
+void TPipelineFormService::KeepPreview(TDeverirHandle& place, TDeverirHandle dataset)
+{
+  TakeItem(std::exchange(place, dataset));
+}
+
+void TPipelineFormService::Preview(int32_t upToStage)
+{
+  FCancel = false;
+  const std::vector<TStageSpec> specs = Specs();
+  const int32_t last = upToStage == -2 ? int32_t(specs.size()) - 1 : std::min(upToStage, int32_t(specs.size()) - 1);
+  {
+    const std::lock_guard lock(FLock);
+    FPending = {true, PipelineDiagramCode::Source, last, upToStage == -2};
+  }
+  Notify("CMAggregationPipelineFormPreviewStarted");
+  DropPreviews();
+  const QString collection = TextOf(FPipeline, PipelineProp::Collection);
+  Docs::TPipelineOptions options;
+  options.Mode = Docs::TPipelineSampleMode(PlainOf<int32_t>(FPipeline, PipelineProp::SampleMode, 0));
+  options.SampleSize = std::max<int32_t>(0, PlainOf<int32_t>(FPipeline, PipelineProp::SampleSize, 1000));
+  options.Cancel = &FCancel;
+  const QString path = Docs::CollectionFilePath(Folder(), collection);
+
+  // Runs the given stages over the sample; the message is "OK" or what went wrong.
+  auto run = [&](const TArray& stages, TDeverirHandle& dataset) {
+    if (collection.isEmpty())
+      return LocaliseText(u"No source collection is selected."_s);
+    const Docs::TPipelineResult result = Docs::RunPipelineOnFile(path, TValue::Array(stages), options);
+    if (result.Cancelled)
+      return LocaliseText(u"The preview was stopped."_s);
+    if (!result.Error.isEmpty())
+      return result.Error;
+    dataset = AddItem(std::make_shared<TPreviewDatasetItem>(DocumentsDataset(result.Documents)));
+    return u"OK"_s;
+  };
+  auto report = [&](int32_t index, const QString& message) {
+    {
+      const std::lock_guard lock(FLock);
+      FPending.Next = index + 1;
+    }
+    const QByteArray text = message.toUtf8();
+    TStageCompleted completed{index, 0, text.constData()};
+    Notify("CMAggregationPipelineFormPreviewStageCompleted", &completed);
+  };
+
+  TDeverirHandle source = 0;
+  QString message = run({}, source);
+  {
+    const std::lock_guard lock(FLock);
+    KeepPreview(FSourcePreview, source);
+  }
+  {
+    TObjectWriter pipeline(FPipeline);
+    pipeline.Set(PipelineProp::SourcePreviewMsg, message);
+    pipeline.Set(PipelineProp::SourcePreviewStatus,
+                 int32_t(message == u"OK"_s ? TPipelinePreviewStatus::Success : TPipelinePreviewStatus::Fail));
+  }
+  report(-1, message);
+
+  TArray stages;
+  bool failed = message != u"OK"_s;
+  TDeverirHandle lastDataset = source;
+  for (int32_t index = 0; index <= last && !failed; ++index) {
+    const TStageSpec& spec = specs[size_t(index)];
+    TDeverirHandle dataset = 0;
+    if (spec.Enabled) {
+      QString error;
+      if (const TBsonDocument stage = ReadStage(spec.Op, spec.Text, error)) {
+        stages.push_back(TValue::Doc(Docs::FromBson(stage.get())));
+        message = run(stages, dataset);
+      } else {
+        message = error;
+      }
+    } else {
+      message = u"OK"_s;
+    }
+    failed = message != u"OK"_s;
+    if (const TDeverirHandle stage = StageAt(index))
+      TObjectWriter(stage).Set(PipelineStageProp::PreviewMsg, message);
+    {
+      const std::lock_guard lock(FLock);
+      if (size_t(index) < FStagePreviews.size())
+        KeepPreview(FStagePreviews[size_t(index)], dataset);
+    }
+    if (dataset)
+      lastDataset = dataset;
+    report(index, message);
+  }
+  if (upToStage == -2) {
+    TDeverirHandle output = 0;
+    if (!failed)
+      if (const auto shown = Find<TPreviewDatasetItem>(lastDataset))
+        output = AddItem(std::make_shared<TPreviewDatasetItem>(shown->Dataset));
+    {
+      const std::lock_guard lock(FLock);
+      KeepPreview(FOutputPreview, output);
+    }
+    TObjectWriter pipeline(FPipeline);
+    pipeline.Set(PipelineProp::ResultMessage, failed ? message : QString());
+    pipeline.Set(PipelineProp::OutputPreviewStatus,
+                 int32_t(failed ? TPipelinePreviewStatus::Fail : TPipelinePreviewStatus::Success));
+  }
+  {
+    const std::lock_guard lock(FLock);
+    FPending = {};
+  }
+  Notify("CMAggregationPipelineFormPreviewCompleted");
+}
+
+void TPipelineFormService::StopPreview() { FCancel = true; }
+
+bool TPipelineFormService::PreviewPending(int32_t code)
+{
+  const std::lock_guard lock(FLock);
+  if (!FPending.Running)
+    return false;
+  return code == PipelineDiagramCode::Output ? FPending.Output : code >= FPending.Next && code <= FPending.Last;
+}
+
+TDeverirHandle TPipelineFormService::StagePreviewDataset(int32_t index)
+{
+  const std::lock_guard lock(FLock);
+  if (index == -1)
+    return FSourcePreview;
+  return index >= 0 && size_t(index) < FStagePreviews.size() ? FStagePreviews[size_t(index)] : 0;
+}
+
+TDeverirHandle TPipelineFormService::OutputPreviewDataset()
+{
+  const std::lock_guard lock(FLock);
+  return FOutputPreview;
+}
+
+} // namespace Engine

@@ -1,0 +1,488 @@
+#include "sql/EngineDbObjects.h"
+
+#include "sql/EngineMongoDbObjects.h"
+#include "store/EngineObjectTypes.h"
+#include "sql/EngineOdbcObjects.h"
+#include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
+#include "store/EngineTexts.h"
+
+#include "cc_engine.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace Engine {
+
+namespace {
+
+TPropertyDefs WithNames(TPropertyDefs defs)
+{
+  using enum TPropertyKind;
+  defs.insert({{DbProp::Name, {Text}}, {DbProp::OldName, {Text}}, {DbProp::DisplayName, {Text}}});
+  return defs;
+}
+
+void RegisterSqliteTypes()
+{
+  using enum TPropertyKind;
+  using namespace SqliteProp;
+  RegisterObjectType(DbType::SchemaSqlite,
+                     WithNames({{SchemaIsMain, {Bool}},
+                                {SchemaFile, {Text}},
+                                {SchemaTables, {Objects, TObjectType(DbType::TableSqlite)}},
+                                {SchemaViews, {Objects, TObjectType(DbType::ViewSqlite)}},
+                                {SchemaIndexes, {Objects, TObjectType(DbType::IndexSqlite)}},
+                                {SchemaTriggers, {Objects, TObjectType(DbType::TriggerSqlite)}}}),
+                     {TAncestorKind::Schema});
+  RegisterObjectType(DbType::TableSqlite,
+                     WithNames({{3, {Handle}},
+                                {TableIsSystem, {Bool}},
+                                {TableFields, {Objects, TObjectType(DbType::TableFieldSqlite)}},
+                                {TablePrimaryKey, {Handle}},
+                                {TableIndexes, {HandleList}},
+                                {TableForeignKeys, {Objects, TObjectType(DbType::ForeignKeySqlite)}},
+                                {TableUniques, {Objects, TObjectType(DbType::UniqueSqlite)}},
+                                {TableChecks, {Objects, TObjectType(DbType::CheckSqlite)}},
+                                {TableTriggers, {HandleList}},
+                                {TableRootPage, {Int32}},
+                                {TableSql, {Text}},
+                                {TableHasIndexes, {Bool}},
+                                {TableHasTriggers, {Bool}},
+                                {16, {Int32}},
+                                {17, {Bool}},
+                                {TableIsWithoutRowID, {Bool}},
+                                {19, {Int32}},
+                                {20, {Int32}},
+                                {TableOwned, {Objects, TObjectType(DbType::PrimaryKeySqlite)}}}),
+                     {},
+                     {{"Root Page", TableRootPage, -1, 3},
+                      {"Has Indexes", TableHasIndexes, -1, 1},
+                      {"Has Triggers", TableHasTriggers, -1, 1},
+                      {"Database", 21, -1, 2}});
+  RegisterObjectType(DbType::ViewSqlite, WithNames({{3, {Handle}}, {ViewDefinition, {Text}}}));
+  RegisterObjectType(DbType::TableFieldSqlite,
+                     WithNames({{FieldType, {Text}},
+                                {FieldSize, {Int32}},
+                                {FieldScale, {Int32}},
+                                {FieldIsNullable, {Int32}},
+                                {FieldDefault, {Text}},
+                                {FieldDefaultType, {Int32}},
+                                {FieldCollate, {Text}},
+                                {10, {Int32}},
+                                {FieldIsAutoIncrement, {Bool}},
+                                {FieldGeneratedType, {Int32}},
+                                {13, {Text}},
+                                {DbProp::FormattedType, {Text}}}),
+                     {},
+                     {{"Type", FieldType, -1, 2},
+                      {"Not Null", FieldIsNullable, -1, 1},
+                      {"Default", FieldDefault, -1, 2},
+                      {"Virtual", FieldGeneratedType, -1, 1}});
+  RegisterObjectType(DbType::IndexFieldSqlite, WithNames({{3, {Text}}, {IndexFieldOrder, {Int32}}}));
+  RegisterObjectType(DbType::TriggerSqlite,
+                     WithNames({{3, {Handle}},
+                                {TriggerType, {Int32}},
+                                {TriggerObjectName, {Text}},
+                                {TriggerFire, {Int32}},
+                                {TriggerEvent, {Int32}},
+                                {8, {Text}},
+                                {9, {TextList}},
+                                {TriggerDefinition, {Text}},
+                                {TriggerIsForEachRow, {Bool}}}),
+                     {},
+                     {{"Type", TriggerType, -1, 3},
+                      {"Table", TriggerObjectName, -1, 2},
+                      {"Fire", TriggerFire, -1, 3},
+                      {"Event", TriggerEvent, -1, 3}});
+  // A check's display name is 1 and its old name 2.
+  RegisterObjectType(DbType::CheckSqlite, WithNames({{CheckExpression, {Text}}}), {},
+                     {{"Expression", CheckExpression, -1, 2}});
+  RegisterObjectType(DbType::IndexSqlite, WithNames({{KeyTable, {Text}},
+                                                     {KeyFields, {Objects, TObjectType(DbType::IndexFieldSqlite)}},
+                                                     {KeyIsUnique, {Bool}},
+                                                     {KeyDefinition, {Text}}}));
+  const TPropertyDefs key = WithNames({{KeyTable, {Text}},
+                                       {KeyFields, {TextList}},
+                                       {KeyReferencedTable, {Text}},
+                                       {KeyReferencedFields, {TextList}},
+                                       {KeyOnDelete, {Text}},
+                                       {KeyOnUpdate, {Text}}});
+  RegisterObjectType(DbType::ForeignKeySqlite, key);
+  RegisterObjectType(DbType::PrimaryKeySqlite, key);
+  RegisterObjectType(DbType::UniqueSqlite, key);
+}
+
+bool IsPostgreSqlTableType(int32_t type)
+{
+  return type == DbType::TablePostgreSql || type == DbType::ForeignTablePostgreSql ||
+         type == DbType::PartitionedTablePostgreSql;
+}
+
+void RegisterPostgreSqlTypes()
+{
+  using enum TPropertyKind;
+  using namespace PgProp;
+  RegisterObjectType(DbType::CatalogPostgreSql,
+                     WithNames({{CatalogSchemas, {Objects, TObjectType(DbType::SchemaPostgreSql)}},
+                                {CatalogOwner, {Text}},
+                                {CatalogTablespace, {Text}},
+                                {CatalogEncodingName, {Text}},
+                                {CatalogConnectionLimit, {Int32}},
+                                {CatalogComment, {Text}},
+                                {CatalogOID, {UInt32}},
+                                {CatalogIsSystem, {Bool}},
+                                {CatalogCollationOrder, {Text}},
+                                {CatalogAllowConn, {Bool}}}),
+                     {TAncestorKind::Catalog},
+                     {{"OID", CatalogOID, -1, 3},
+                      {"Owner", CatalogOwner, -1, 2},
+                      {"Tablespace", CatalogTablespace, -1, 2},
+                      {"Encoding", CatalogEncodingName, -1, 2},
+                      {"Collation", CatalogCollationOrder, -1, 2},
+                      {"Connection Limit", CatalogConnectionLimit, -1, 3},
+                      {"Comment", CatalogComment, -1, 2}});
+  RegisterObjectType(DbType::SchemaPostgreSql,
+                     WithNames({{SchemaOwner, {Text}},
+                                {SchemaComment, {Text}},
+                                {SchemaOID, {UInt32}},
+                                {SchemaIsSystem, {Bool}},
+                                {SchemaTables, {Objects, {}, IsPostgreSqlTableType}},
+                                {SchemaViews, {Objects, TObjectType(DbType::ViewPostgreSql)}},
+                                {SchemaMaterializedViews, {Objects, TObjectType(DbType::MaterializedViewPostgreSql)}},
+                                {SchemaIndexes, {Objects, TObjectType(DbType::IndexPostgreSql)}},
+                                {SchemaTriggers, {Objects, TObjectType(DbType::TriggerPostgreSql)}}}),
+                     {TAncestorKind::Schema},
+                     {{"OID", SchemaOID, -1, 3}, {"Owner", SchemaOwner, -1, 2}, {"Comment", SchemaComment, -1, 2}});
+  const TPropertyDefs table{{DbProp::Name, {Text}},
+                            {DbProp::OldName, {Text}},
+                            {TableTypeText, {Text}},
+                            {TableDisplayName, {Text}},
+                            {4, {Handle}},
+                            {TableOID, {Int64}},
+                            {TableIsSystem, {Bool}},
+                            {TableOwner, {Text}},
+                            {TableComment, {Text}},
+                            {TableRows, {Int64}},
+                            {TableInheritFrom, {TextList}},
+                            {TableIsUnlogged, {Bool}},
+                            {TableTablespace, {Text}},
+                            {TableFields, {Objects, TObjectType(DbType::TableFieldPostgreSql)}},
+                            {TablePrimaryKey, {Handle}},
+                            {TableForeignKeys, {Objects, TObjectType(DbType::ForeignKeyPostgreSql)}},
+                            {TableUniques, {Objects, TObjectType(DbType::UniquePostgreSql)}},
+                            {TableChecks, {Objects, TObjectType(DbType::CheckPostgreSql)}},
+                            {TableIndexes, {HandleList}},
+                            {TableTriggers, {HandleList}},
+                            {TableIsPartition, {Bool}},
+                            {TableOwned, {Objects, TObjectType(DbType::PrimaryKeyPostgreSql)}}};
+  for (const int32_t type :
+       {DbType::TablePostgreSql, DbType::ForeignTablePostgreSql, DbType::PartitionedTablePostgreSql})
+    RegisterObjectType(type, table, {},
+                       {{"OID", TableOID, -1, 4},
+                        {"Owner", TableOwner, -1, 2},
+                        {"Rows", TableRows, -1, 4},
+                        {"Type", TableTypeText, -1, 2},
+                        {"Tablespace", TableTablespace, -1, 2},
+                        {"Inherits From", TableInheritFrom, -1, 2},
+                        {"Comment", TableComment, -1, 2}});
+  const TPropertyDefs view = WithNames({{3, {Handle}},
+                                        {ViewComment, {Text}},
+                                        {ViewDefinition, {Text}},
+                                        {ViewOwner, {Text}},
+                                        {ViewOID, {Int64}},
+                                        {ViewIsSystem, {Bool}},
+                                        {ViewSchemaName, {Text}}});
+  RegisterObjectType(DbType::ViewPostgreSql, view, {},
+                     {{"OID", ViewOID, -1, 3},
+                      {"Owner", ViewOwner, -1, 2},
+                      {"Definition", ViewDefinition, -1, 2},
+                      {"Comment", ViewComment, -1, 2}});
+  TPropertyDefs materialized = view;
+  materialized.insert({{MaterializedViewFields, {Objects, TObjectType(DbType::TableFieldPostgreSql)}},
+                       {MaterializedViewIsPopulated, {Bool}}});
+  RegisterObjectType(DbType::MaterializedViewPostgreSql, materialized, {},
+                     {{"Owner", ViewOwner, -1, 2},
+                      {"Definition", ViewDefinition, -1, 2},
+                      {"Populated", MaterializedViewIsPopulated, -1, 1},
+                      {"Comment", ViewComment, -1, 2}});
+  RegisterObjectType(DbType::TableFieldPostgreSql,
+                     WithNames({{FieldTypeOID, {Int64}},
+                                {FieldType, {Text}},
+                                {FieldLength, {Int32}},
+                                {FieldDecimals, {Int32}},
+                                {FieldDimensions, {Int32}},
+                                {FieldCollation, {Text}},
+                                {FieldIsNullable, {Bool}},
+                                {FieldDefaultType, {Int32}},
+                                {FieldDefault, {Text}},
+                                {FieldComment, {Text}},
+                                {FieldIdentity, {Int32}},
+                                {DbProp::FormattedType, {Text}}}),
+                     {},
+                     {{"Type", FieldType, -1, 2},
+                      {"Not Null", FieldIsNullable, -1, 1},
+                      {"Default", FieldDefault, -1, 2},
+                      {"Comment", FieldComment, -1, 2}});
+  RegisterObjectType(DbType::IndexFieldPostgreSql, WithNames({{IndexFieldOrder, {Int32}}}));
+  RegisterObjectType(DbType::IndexPostgreSql,
+                     WithNames({{SqliteProp::KeyTable, {Text}},
+                                {SqliteProp::KeyFields, {Objects, TObjectType(DbType::IndexFieldPostgreSql)}},
+                                {SqliteProp::KeyIsUnique, {Bool}},
+                                {SqliteProp::KeyDefinition, {Text}}}));
+  RegisterObjectType(DbType::TriggerPostgreSql,
+                     WithNames({{3, {Handle}},
+                                {TriggerOID, {UInt32}},
+                                {TriggerComment, {Text}},
+                                {TriggerIsConstraint, {Bool}},
+                                {TriggerTableType, {Int32}},
+                                {TriggerTableName, {Text}},
+                                {TriggerFireTime, {Text}},
+                                {TriggerIsEventInsert, {Bool}},
+                                {TriggerIsEventDelete, {Bool}},
+                                {TriggerIsEventUpdate, {Bool}},
+                                {TriggerIsEventTruncate, {Bool}},
+                                {TriggerForEach, {Text}},
+                                {TriggerFunction, {Text}},
+                                {TriggerFunctionSchema, {Text}},
+                                {TriggerIsDeferrable, {Bool}},
+                                {TriggerIsDeferred, {Bool}},
+                                {TriggerIsEnabled, {Bool}}}),
+                     {},
+                     {{"OID", TriggerOID, -1, 3},
+                      {"Table Type", TriggerTableType, -1, 3},
+                      {"Table", TriggerTableName, -1, 2},
+                      {"For Each", TriggerForEach, -1, 2},
+                      {"Fire", TriggerFireTime, -1, 2},
+                      {"Events", 27, -1, 2},
+                      {"Constraint", TriggerIsConstraint, -1, 1},
+                      {"Function", TriggerFunction, -1, 2},
+                      {"Deferrable", TriggerIsDeferrable, -1, 1},
+                      {"Comment", TriggerComment, -1, 2}});
+  RegisterObjectType(
+    DbType::CheckPostgreSql, WithNames({{CheckExpression, {Text}}, {CheckComment, {Text}}, {CheckNoInherit, {Bool}}}),
+    {},
+    {{"Expression", CheckExpression, -1, 2}, {"No Inherit", CheckNoInherit, -1, 1}, {"Comment", CheckComment, -1, 2}});
+  const TPropertyDefs key = WithNames({{SqliteProp::KeyTable, {Text}},
+                                       {SqliteProp::KeyFields, {TextList}},
+                                       {SqliteProp::KeyReferencedTable, {Text}},
+                                       {SqliteProp::KeyReferencedFields, {TextList}},
+                                       {SqliteProp::KeyOnDelete, {Text}},
+                                       {SqliteProp::KeyOnUpdate, {Text}},
+                                       {SqliteProp::KeyDefinition, {Text}}});
+  for (const int32_t type : {DbType::ForeignKeyPostgreSql, DbType::PrimaryKeyPostgreSql, DbType::UniquePostgreSql})
+    RegisterObjectType(type, key);
+}
+
+void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& numbers)
+{
+  using enum TPropertyKind;
+  using namespace MySqlProp;
+  RegisterObjectType(types.Schema,
+                     WithNames({{SchemaCharset, {Text}},
+                                {SchemaCollation, {Text}},
+                                {numbers.SchemaTables, {Objects, TObjectType(types.Table)}},
+                                {numbers.SchemaViews, {Objects, TObjectType(types.View)}}}),
+                     {TAncestorKind::Schema},
+                     {{"Character Set", SchemaCharset, -1, 2}, {"Collation", SchemaCollation, -1, 2}});
+  RegisterObjectType(types.Table,
+                     WithNames({{3, {Handle}},
+                                {TableFields, {Objects, TObjectType(types.TableField)}},
+                                {TableIndexes, {Objects, TObjectType(types.Index)}},
+                                {TableForeignKeys, {Objects, TObjectType(types.ForeignKey)}},
+                                {TableChecks, {Objects, TObjectType(types.Check)}},
+                                {TableTriggers, {Objects, TObjectType(types.Trigger)}},
+                                {TablePrimaryKey, {Handle}},
+                                {TableEngine, {Text}},
+                                {TableAutoIncrement, {UInt64}},
+                                {TableAvgRowLength, {UInt64}},
+                                {TableCollation, {Text}},
+                                {TableComment, {Text}},
+                                {numbers.TableRowFormat, {Text}},
+                                {numbers.TableCreateTime, {Text}},
+                                {numbers.TableUpdateTime, {Text}},
+                                {numbers.TableIndexLength, {UInt64}},
+                                {numbers.TableDataLength, {UInt64}},
+                                {numbers.TableRows, {UInt64}},
+                                {numbers.TableMaxDataLength, {UInt64}},
+                                {numbers.TableDataFree, {UInt64}},
+                                {numbers.TableCheckTime, {Text}},
+                                {numbers.TableCreateOptions, {Text}},
+                                {TableOwned, {Objects, TObjectType(types.PrimaryKey)}}}),
+                     {},
+                     {{"Rows", numbers.TableRows, -1, 4},
+                      {"Engine", TableEngine, -1, 2},
+                      {"Auto Increment", TableAutoIncrement, -1, 4},
+                      {"Row Format", numbers.TableRowFormat, -1, 2},
+                      {"Modify Date", numbers.TableUpdateTime, -1, 2},
+                      {"Create Date", numbers.TableCreateTime, -1, 2},
+                      {"Check Time", numbers.TableCheckTime, -1, 2},
+                      {"Index Length", numbers.TableIndexLength, -1, 4},
+                      {"Data Length", numbers.TableDataLength, -1, 4},
+                      {"Max Data Length", numbers.TableMaxDataLength, -1, 4},
+                      {"Data Free", numbers.TableDataFree, -1, 4},
+                      {"Collation", TableCollation, -1, 2},
+                      {"Create Options", numbers.TableCreateOptions, -1, 2},
+                      {"Comment", TableComment, -1, 2}});
+  RegisterObjectType(types.View,
+                     WithNames({{3, {Handle}},
+                                {ViewSecurity, {Text}},
+                                {ViewDefiner, {Text}},
+                                {ViewCheckOption, {Text}},
+                                {ViewDefinition, {Text}},
+                                {ViewIsUpdatable, {Bool}}}),
+                     {},
+                     {{"Rows", 11, -1, 4},
+                      {"Updatable", ViewIsUpdatable, -1, 1},
+                      {"Definer", ViewDefiner, -1, 2},
+                      {"Security", ViewSecurity, -1, 2},
+                      {"Check Option", ViewCheckOption, -1, 2}});
+  RegisterObjectType(types.TableField,
+                     WithNames({{FieldType, {Text}},
+                                {FieldLength, {Int32}},
+                                {FieldDecimals, {Int32}},
+                                {FieldIsUnsigned, {Bool}},
+                                {FieldSetEnumValues, {Text}},
+                                {FieldIsNullable, {Bool}},
+                                {FieldDefaultType, {Int32}},
+                                {FieldDefault, {Text}},
+                                {FieldIsAutoIncrement, {Bool}},
+                                {FieldComment, {Text}},
+                                {numbers.FieldCharset, {Text}},
+                                {numbers.FieldCollation, {Text}},
+                                {numbers.FieldIsVirtual, {Bool}},
+                                {numbers.FieldVirtualExpression, {Text}},
+                                {DbProp::FormattedType, {Text}}}),
+                     {},
+                     {{"Type", FieldType, -1, 2},
+                      {"Not Null", FieldIsNullable, -1, 1},
+                      {"Default", FieldDefault, -1, 2},
+                      {"Virtual", numbers.FieldIsVirtual, -1, 1},
+                      {"Comment", FieldComment, -1, 2}});
+  RegisterObjectType(types.IndexField, WithNames({{IndexFieldKeyLength, {Int32}}, {IndexFieldOrder, {Int32}}}));
+  RegisterObjectType(types.Index, WithNames({{SqliteProp::KeyTable, {Text}},
+                                             {SqliteProp::KeyFields, {Objects, TObjectType(types.IndexField)}},
+                                             {SqliteProp::KeyIsUnique, {Bool}},
+                                             {SqliteProp::KeyDefinition, {Text}}}));
+  RegisterObjectType(types.Trigger,
+                     WithNames({{numbers.TriggerTime, {Text}},
+                                {numbers.TriggerEvent, {Text}},
+                                {numbers.TriggerTableName, {Text}},
+                                {numbers.TriggerBody, {Text}}}),
+                     {}, {{"Time", numbers.TriggerTime, -1, 2}, {"Event", numbers.TriggerEvent, -1, 2}});
+  RegisterObjectType(types.Check, WithNames({{CheckExpression, {Text}}}), {}, {{"Expression", CheckExpression, -1, 2}});
+  const TPropertyDefs key = WithNames({{SqliteProp::KeyTable, {Text}},
+                                       {SqliteProp::KeyFields, {TextList}},
+                                       {SqliteProp::KeyReferencedTable, {Text}},
+                                       {SqliteProp::KeyReferencedFields, {TextList}},
+                                       {SqliteProp::KeyOnDelete, {Text}},
+                                       {SqliteProp::KeyOnUpdate, {Text}}});
+  RegisterObjectType(types.ForeignKey, key);
+  RegisterObjectType(types.PrimaryKey, key);
+}
+
+} // namespace
+
+void RegisterDbObjectTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterSqliteTypes();
+    RegisterPostgreSqlTypes();
+    RegisterMySqlTypes(DbType::MySqlTypes, MySqlNumbers);
+    RegisterMySqlTypes(DbType::MariaDbTypes, MariaDbNumbers);
+    RegisterOtherKindObjectTypes();
+    RegisterDbMiscLists();
+    RegisterObjectType(DbType::TableColumn, {{0, {TPropertyKind::Text}},
+                                             {2, {TPropertyKind::Int32}},
+                                             {3, {TPropertyKind::Bool}}});
+    RegisterObjectType(DbType::TableColumns,
+                       {{0, {TPropertyKind::Objects, TObjectType(DbType::TableColumn)}}});
+  });
+}
+
+bool IsServerChildType(int32_t type)
+{
+  return type == DbType::SchemaSqlite || type == DbType::CatalogPostgreSql || type == DbType::MySqlTypes.Schema ||
+         type == DbType::MariaDbTypes.Schema || type == RedisType::Database || type == OdbcType::Catalog ||
+         type == MongoDbType::Database;
+}
+
+TObjectList ChildrenOf(TDeverirHandle holder, int32_t property)
+{
+  const std::optional<TPropertyValue> held = ReadObjectProperty(holder, property);
+  const TObjectList* list = held ? std::get_if<TObjectList>(&*held) : nullptr;
+  return list ? *list : TObjectList{};
+}
+
+std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle holder, int32_t property,
+                                         const TFetchedList& fetched)
+{
+  return SyncChildren(context, holder, property, TFetchedList(fetched));
+}
+
+std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle holder, int32_t property,
+                                         TFetchedList&& fetched)
+{
+  std::vector<TDeverirHandle> result;
+  const TDeverirHandle accessor = BeginAccess(holder, TAccessKind::ReadWrite);
+  if (!accessor)
+    return result;
+  // The list as it stands, kept in step with every change made to it below.
+  TObjectList current = ChildrenOf(holder, property);
+  std::map<std::pair<int32_t, QString>, TDeverirHandle> byName;
+  for (const TDeverirHandle child : current)
+    byName.emplace(std::pair(ObjectTypeOf(child), ObjectNameOf(child)), child);
+  for (size_t position = 0; position < fetched.size(); ++position) {
+    TFetchedObject& object = fetched[position];
+    TValueMap values = std::move(object.Values);
+    values[DbProp::Name] = object.Name;
+    TDeverirHandle child = 0;
+    if (const auto kept = byName.find({object.Type, object.Name}); kept != byName.end()) {
+      child = kept->second;
+      byName.erase(kept);
+      const auto at = std::find(current.begin(), current.end(), child);
+      if (size_t(at - current.begin()) != position) {
+        ReorderValue(accessor, property, TPropertyKind::Objects, at - current.begin(), int64_t(position));
+        current.erase(at);
+        current.insert(current.begin() + int64_t(position), child);
+      }
+      const TDeverirHandle writer = BeginAccess(child, TAccessKind::ReadWrite);
+      WriteValues(writer, values);
+      EndAccess(writer);
+    } else {
+      child = InsertNewObjectWith(accessor, property, object.Type, int64_t(position), std::move(values));
+      if (!child)
+        continue;
+      current.insert(current.begin() + int64_t(position), child);
+    }
+    result.push_back(child);
+  }
+  for (const auto& [key, gone] : byName)
+    RemoveObject(context, accessor, property, gone, false);
+  EndAccess(accessor);
+  return result;
+}
+
+void ObtainFormattedFieldTypeString(TDeverirHandle hCMBase, char** result)
+{
+  const std::optional<TPropertyValue> type = ReadObjectProperty(hCMBase, DbProp::FormattedType);
+  const QString* text = type ? std::get_if<QString>(&*type) : nullptr;
+  if (result && text)
+    *result = DuplicateText(text->toUtf8());
+}
+
+void WriteObjectValue(TDeverirHandle object, int32_t property, const TPropertyValue& value)
+{
+  TObjectWriter(object).Set(property, value);
+}
+
+void SetHandleList(TDeverirHandle holder, int32_t property, const TObjectList& objects)
+{
+  TObjectWriter writer(holder);
+  writer.ClearHandles(property);
+  for (const TDeverirHandle object : objects)
+    writer.Add(property, THandleRef{object});
+}
+
+} // namespace Engine

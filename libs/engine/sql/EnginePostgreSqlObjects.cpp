@@ -1,0 +1,389 @@
+#include "sql/EnginePostgreSqlObjects.h"
+
+#include "sql/EngineCatalogQueries.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+namespace Pg = PgProp;
+
+QString PgText(const QVariant& value) { return value.toString(); }
+
+// A JSON array of texts, as array_to_json gives it.
+TTextList PgTextList(const QVariant& value)
+{
+  TTextList texts;
+  for (const QJsonValue& item : QJsonDocument::fromJson(value.toString().toUtf8()).array())
+    texts.push_back(item.toString());
+  return texts;
+}
+
+// Runs a catalog query on the database of the object: the catalog's own connection, or the
+// connection's initial database for the connection itself.
+bool PgCatalogQuery(TDeverirHandle object, const QString& sql, const QVariantList& values, TCatalogRows& rows,
+                    QString& error)
+{
+  const bool isServer = IsServerType(ObjectTypeOf(object));
+  const TDeverirHandle server = isServer ? object : AncestorOf(object, TAncestorKind::Server);
+  const TDeverirHandle catalog =
+    ObjectTypeOf(object) == DbType::CatalogPostgreSql ? object : AncestorOf(object, TAncestorKind::Catalog);
+  return RunServerCatalogQuery(server, isServer ? QString() : ObjectNameOf(catalog), sql, values, rows, error);
+}
+
+// Length and decimals of a type modifier, as PostgreSQL packs them for text and numeric types.
+std::pair<int32_t, int32_t> LengthAndDecimals(const QString& typeName, int typmod)
+{
+  if (typmod < 0)
+    return {-1, -1};
+  if (typeName == u"numeric"_s)
+    return {((typmod - 4) >> 16) & 0xFFFF, (typmod - 4) & 0xFFFF};
+  if (typeName == u"varchar"_s || typeName == u"bpchar"_s)
+    return {typmod - 4, -1};
+  return {typmod, -1};
+}
+
+QString ReferentialAction(const QString& code)
+{
+  static const std::map<QString, QString> actions{{u"a"_s, u"NO ACTION"_s},
+                                                  {u"r"_s, u"RESTRICT"_s},
+                                                  {u"c"_s, u"CASCADE"_s},
+                                                  {u"n"_s, u"SET NULL"_s},
+                                                  {u"d"_s, u"SET DEFAULT"_s}};
+  const auto it = actions.find(code);
+  return it == actions.end() ? QString() : it->second;
+}
+
+int32_t TableTypeOf(const QString& relkind)
+{
+  if (relkind == u"f"_s)
+    return DbType::ForeignTablePostgreSql;
+  if (relkind == u"p"_s)
+    return DbType::PartitionedTablePostgreSql;
+  return DbType::TablePostgreSql;
+}
+
+} // namespace
+
+bool FetchPostgreSqlDatabases(TDeverirHandle context, TDeverirHandle server, QString& error)
+{
+  TCatalogRows rows;
+  if (!PgCatalogQuery(
+        server,
+        u"SELECT d.datname, d.oid, pg_get_userbyid(d.datdba), t.spcname, pg_encoding_to_char(d.encoding), "
+        "d.datconnlimit, shobj_description(d.oid, 'pg_database'), d.datcollate, d.datallowconn "
+        "FROM pg_database d LEFT JOIN pg_tablespace t ON t.oid = d.dattablespace "
+        "WHERE NOT d.datistemplate ORDER BY d.datname"_s,
+        {}, rows, error))
+    return false;
+  TFetchedList catalogs;
+  for (const TCatalogRow& row : rows)
+    catalogs.push_back({PgText(row[0]),
+                        DbType::CatalogPostgreSql,
+                        {{Pg::CatalogOID, uint32_t(row[1].toUInt())},
+                         {Pg::CatalogOwner, PgText(row[2])},
+                         {Pg::CatalogTablespace, PgText(row[3])},
+                         {Pg::CatalogEncodingName, PgText(row[4])},
+                         {Pg::CatalogConnectionLimit, row[5].toInt()},
+                         {Pg::CatalogComment, PgText(row[6])},
+                         {Pg::CatalogCollationOrder, PgText(row[7])},
+                         {Pg::CatalogAllowConn, row[8].toBool()},
+                         {Pg::CatalogIsSystem, PgText(row[0]) == u"postgres"_s}}});
+  SyncChildren(context, server, ServerChildrenPropertyOf(server), catalogs);
+  PostObjectListFetched(context, "ServerObjectListFetched", server, DbType::CatalogPostgreSql);
+  return true;
+}
+
+bool FetchPostgreSqlSchemas(TDeverirHandle context, TDeverirHandle catalog, QString& error)
+{
+  TCatalogRows rows;
+  if (!PgCatalogQuery(
+        catalog,
+        u"SELECT n.nspname, n.oid, pg_get_userbyid(n.nspowner), obj_description(n.oid, 'pg_namespace'), "
+        "n.nspname LIKE 'pg\\_%' OR n.nspname = 'information_schema' FROM pg_namespace n "
+        "WHERE n.nspname NOT LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp\\_%' ORDER BY n.nspname"_s,
+        {}, rows, error))
+    return false;
+  TFetchedList schemas;
+  for (const TCatalogRow& row : rows)
+    schemas.push_back({PgText(row[0]),
+                       DbType::SchemaPostgreSql,
+                       {{Pg::SchemaOID, uint32_t(row[1].toUInt())},
+                        {Pg::SchemaOwner, PgText(row[2])},
+                        {Pg::SchemaComment, PgText(row[3])},
+                        {Pg::SchemaIsSystem, row[4].toBool()}}});
+  SyncChildren(context, catalog, Pg::CatalogSchemas, schemas);
+  PostObjectListFetched(context, "CatalogObjectListFetched", catalog, DbType::SchemaPostgreSql);
+  return true;
+}
+
+bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error)
+{
+  const QString schemaName = ObjectNameOf(schema);
+  TCatalogRows relations, indexRows, triggerRows;
+  if (!PgCatalogQuery(
+        schema,
+        u"SELECT c.relname, c.relkind, c.oid, pg_get_userbyid(c.relowner), obj_description(c.oid, 'pg_class'), "
+        "CAST(c.reltuples AS bigint), t.spcname, c.relpersistence = 'u', c.relispartition, "
+        "CASE WHEN c.relkind IN ('v', 'm') THEN pg_get_viewdef(c.oid) END, c.relispopulated, "
+        "CAST(array_to_json(ARRAY(SELECT p.relname FROM pg_inherits i JOIN pg_class p ON p.oid = i.inhparent "
+        "WHERE i.inhrelid = c.oid ORDER BY i.inhseqno)) AS text) "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_tablespace t ON t.oid = "
+        "c.reltablespace "
+        "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'f', 'v', 'm') ORDER BY c.relname"_s,
+        {schemaName}, relations, error) ||
+      !PgCatalogQuery(
+        schema,
+        u"SELECT i.relname, t.relname, x.indisunique, pg_get_indexdef(i.oid), "
+        "CAST(array_to_json(ARRAY(SELECT a.attname FROM unnest(CAST(x.indkey AS int2[])) WITH ORDINALITY k(num, ord) "
+        "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.num "
+        "WHERE k.ord <= x.indnkeyatts ORDER BY k.ord)) AS text), "
+        "CAST(array_to_json(ARRAY(SELECT (o.opt & 1) = 1 FROM unnest(CAST(x.indoption AS int2[])) WITH ORDINALITY "
+        "o(opt, ord) WHERE o.ord <= x.indnkeyatts ORDER BY o.ord)) AS text) "
+        "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
+        "JOIN pg_namespace n ON n.oid = i.relnamespace WHERE n.nspname = ? ORDER BY i.relname"_s,
+        {schemaName}, indexRows, error) ||
+      !PgCatalogQuery(schema,
+                      u"SELECT g.tgname, c.relname, c.relkind, g.oid, obj_description(g.oid, 'pg_trigger'), "
+                      "g.tgconstraint <> 0, g.tgtype, p.proname, pn.nspname, g.tgenabled <> 'D', g.tgdeferrable, "
+                      "g.tginitdeferred FROM pg_trigger g JOIN pg_class c ON c.oid = g.tgrelid "
+                      "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_proc p ON p.oid = g.tgfoid "
+                      "JOIN pg_namespace pn ON pn.oid = p.pronamespace WHERE NOT g.tgisinternal AND n.nspname = ? "
+                      "ORDER BY g.tgname, c.relname"_s,
+                      {schemaName}, triggerRows, error))
+    return false;
+
+  TFetchedList tables, views, materialized;
+  for (const TCatalogRow& row : relations) {
+    const QString kind = PgText(row[1]);
+    const QString name = PgText(row[0]);
+    if (kind == u"v"_s || kind == u"m"_s) {
+      TFetchedObject view{name,
+                          kind == u"v"_s ? DbType::ViewPostgreSql : DbType::MaterializedViewPostgreSql,
+                          {{Pg::ViewOID, row[2].toLongLong()},
+                           {Pg::ViewOwner, PgText(row[3])},
+                           {Pg::ViewComment, PgText(row[4])},
+                           {Pg::ViewDefinition, PgText(row[9])},
+                           {Pg::ViewSchemaName, schemaName}}};
+      if (kind == u"m"_s)
+        view.Values.insert({Pg::MaterializedViewIsPopulated, row[10].toBool()});
+      (kind == u"v"_s ? views : materialized).push_back(std::move(view));
+      continue;
+    }
+    tables.push_back({name,
+                      TableTypeOf(kind),
+                      {{Pg::TableDisplayName, name},
+                       {Pg::TableOID, row[2].toLongLong()},
+                       {Pg::TableOwner, PgText(row[3])},
+                       {Pg::TableComment, PgText(row[4])},
+                       {Pg::TableRows, row[5].toLongLong()},
+                       {Pg::TableTablespace, PgText(row[6])},
+                       {Pg::TableIsUnlogged, row[7].toBool()},
+                       {Pg::TableIsPartition, row[8].toBool()},
+                       {Pg::TableInheritFrom, PgTextList(row[11])},
+                       {Pg::TableIsSystem, false}}});
+  }
+  TFetchedList indexes;
+  std::map<QString, TFetchedList> indexFields;
+  for (const TCatalogRow& row : indexRows) {
+    const TTextList columns = PgTextList(row[4]);
+    const QJsonArray descending = QJsonDocument::fromJson(row[5].toString().toUtf8()).array();
+    TFetchedList& fields = indexFields[PgText(row[0])];
+    for (size_t i = 0; i < columns.size(); ++i)
+      fields.push_back({columns[i],
+                        DbType::IndexFieldPostgreSql,
+                        {{Pg::IndexFieldOrder, descending.at(qsizetype(i)).toBool() ? 2 : 1}}});
+    indexes.push_back({PgText(row[0]),
+                       DbType::IndexPostgreSql,
+                       {{SqliteProp::KeyTable, PgText(row[1])},
+                        {SqliteProp::KeyIsUnique, row[2].toBool()},
+                        {SqliteProp::KeyDefinition, PgText(row[3])}}});
+  }
+  TFetchedList triggers;
+  for (const TCatalogRow& row : triggerRows) {
+    const int type = row[6].toInt();
+    const QString relkind = PgText(row[2]);
+    triggers.push_back({PgText(row[0]),
+                        DbType::TriggerPostgreSql,
+                        {{Pg::TriggerTableName, PgText(row[1])},
+                         {Pg::TriggerTableType, relkind == u"v"_s   ? 3
+                                                : relkind == u"p"_s ? 2
+                                                : relkind == u"f"_s ? 1
+                                                                    : 0},
+                         {Pg::TriggerOID, uint32_t(row[3].toUInt())},
+                         {Pg::TriggerComment, PgText(row[4])},
+                         {Pg::TriggerIsConstraint, row[5].toBool()},
+                         {Pg::TriggerForEach, (type & 1) ? u"ROW"_s : u"STATEMENT"_s},
+                         {Pg::TriggerFireTime, (type & 64)  ? u"INSTEAD OF"_s
+                                               : (type & 2) ? u"BEFORE"_s
+                                                            : u"AFTER"_s},
+                         {Pg::TriggerIsEventInsert, (type & 4) != 0},
+                         {Pg::TriggerIsEventDelete, (type & 8) != 0},
+                         {Pg::TriggerIsEventUpdate, (type & 16) != 0},
+                         {Pg::TriggerIsEventTruncate, (type & 32) != 0},
+                         {Pg::TriggerFunction, PgText(row[7])},
+                         {Pg::TriggerFunctionSchema, PgText(row[8])},
+                         {Pg::TriggerIsEnabled, row[9].toBool()},
+                         {Pg::TriggerIsDeferrable, row[10].toBool()},
+                         {Pg::TriggerIsDeferred, row[11].toBool()}}});
+  }
+
+  const std::vector<TDeverirHandle> tableHandles = SyncChildren(context, schema, Pg::SchemaTables, tables);
+  SyncChildren(context, schema, Pg::SchemaViews, views);
+  SyncChildren(context, schema, Pg::SchemaMaterializedViews, materialized);
+  const std::vector<TDeverirHandle> indexHandles = SyncChildren(context, schema, Pg::SchemaIndexes, indexes);
+  const std::vector<TDeverirHandle> triggerHandles = SyncChildren(context, schema, Pg::SchemaTriggers, triggers);
+  std::map<QString, TObjectList> indexesOf, triggersOf;
+  for (size_t i = 0; i < indexHandles.size(); ++i) {
+    SyncChildren(context, indexHandles[i], SqliteProp::KeyFields, indexFields[indexes[i].Name]);
+    indexesOf[std::get<QString>(indexes[i].Values.at(SqliteProp::KeyTable))].push_back(indexHandles[i]);
+  }
+  for (size_t i = 0; i < triggerHandles.size(); ++i)
+    triggersOf[std::get<QString>(triggers[i].Values.at(Pg::TriggerTableName))].push_back(triggerHandles[i]);
+  for (size_t i = 0; i < tableHandles.size(); ++i) {
+    SetHandleList(tableHandles[i], Pg::TableIndexes, indexesOf[tables[i].Name]);
+    SetHandleList(tableHandles[i], Pg::TableTriggers, triggersOf[tables[i].Name]);
+  }
+  for (const int32_t type : {DbType::TablePostgreSql, DbType::ViewPostgreSql, DbType::MaterializedViewPostgreSql,
+                             DbType::IndexPostgreSql, DbType::TriggerPostgreSql})
+    PostObjectListFetched(context, "SchemaObjectListFetched", schema, type);
+  return true;
+}
+
+bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable,
+                                 QString& error)
+{
+  const QString schemaName = ObjectNameOf(schema);
+  const QString only = onlyTable ? u" AND c.relname = ?"_s : QString();
+  QVariantList values{schemaName};
+  if (onlyTable)
+    values.append(ObjectNameOf(onlyTable));
+  TCatalogRows fieldRows, constraintRows;
+  if (!PgCatalogQuery(
+        schema,
+        u"SELECT c.relname, a.attname, a.atttypid, t.typname, format_type(a.atttypid, NULL), a.atttypmod, "
+        "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), col_description(c.oid, a.attnum), "
+        "a.attidentity, co.collname, a.attndims, format_type(a.atttypid, a.atttypmod) "
+        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_type t ON t.oid = a.atttypid LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+        "LEFT JOIN pg_collation co ON co.oid = a.attcollation AND a.attcollation <> t.typcollation "
+        "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'f', 'm') AND a.attnum > 0 AND NOT a.attisdropped%1 "
+        "ORDER BY c.relname, a.attnum"_s.arg(only),
+        values, fieldRows, error) ||
+      !PgCatalogQuery(
+        schema,
+        u"SELECT c.relname, k.conname, k.contype, "
+        "CAST(array_to_json(ARRAY(SELECT a.attname FROM unnest(k.conkey) WITH ORDINALITY u(num, ord) "
+        "JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = u.num ORDER BY u.ord)) AS text), "
+        "f.relname, CAST(array_to_json(ARRAY(SELECT a.attname FROM unnest(k.confkey) WITH ORDINALITY u(num, ord) "
+        "JOIN pg_attribute a ON a.attrelid = k.confrelid AND a.attnum = u.num ORDER BY u.ord)) AS text), "
+        "k.confupdtype, k.confdeltype, pg_get_expr(k.conbin, k.conrelid), "
+        "obj_description(k.oid, 'pg_constraint'), k.connoinherit, pg_get_constraintdef(k.oid) "
+        "FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "LEFT JOIN pg_class f ON f.oid = k.confrelid "
+        "WHERE n.nspname = ? AND k.contype IN ('p', 'f', 'u', 'c')%1 ORDER BY c.relname, k.conname"_s.arg(only),
+        values, constraintRows, error))
+    return false;
+
+  std::map<QString, TDeverirHandle> owners;
+  for (const int32_t list : {Pg::SchemaTables, Pg::SchemaMaterializedViews})
+    for (const TDeverirHandle object : ChildrenOf(schema, list))
+      if (!onlyTable || object == onlyTable)
+        owners[ObjectNameOf(object)] = object;
+
+  struct TDetails {
+    TFetchedList Fields, ForeignKeys, Uniques, Checks, PrimaryKey;
+  };
+  std::map<QString, TDetails> details;
+  for (const auto& [name, owner] : owners)
+    details[name];
+  for (const TCatalogRow& row : fieldRows) {
+    if (!owners.contains(PgText(row[0])))
+      continue;
+    const auto [length, decimals] = LengthAndDecimals(PgText(row[3]), row[5].toInt());
+    const QVariant fallback = row[7];
+    const TFieldDefault defaultType = fallback.isNull()                           ? FieldDefaultNone
+                                      : fallback.toString().startsWith(u"NULL"_s) ? FieldDefaultNull
+                                      : fallback.toString().startsWith(u"''::"_s) ? FieldDefaultEmpty
+                                                                                  : FieldDefaultOthers;
+    const QString identity = PgText(row[9]);
+    details[PgText(row[0])].Fields.push_back(
+      {PgText(row[1]),
+       DbType::TableFieldPostgreSql,
+       {{Pg::FieldTypeOID, row[2].toLongLong()},
+        {Pg::FieldType, PgText(row[4])},
+        {DbProp::FormattedType, PgText(row[12])},
+        {Pg::FieldLength, length},
+        {Pg::FieldDecimals, decimals},
+        {Pg::FieldIsNullable, !row[6].toBool()},
+        {Pg::FieldDefault, defaultType == FieldDefaultOthers ? fallback.toString() : QString()},
+        {Pg::FieldDefaultType, int32_t(defaultType)},
+        {Pg::FieldComment, PgText(row[8])},
+        {Pg::FieldIdentity, identity == u"a"_s   ? 1
+                            : identity == u"d"_s ? 2
+                                                 : 0},
+        {Pg::FieldCollation, PgText(row[10])},
+        {Pg::FieldDimensions, row[11].toInt()}}});
+  }
+  for (const TCatalogRow& row : constraintRows) {
+    const auto owner = details.find(PgText(row[0]));
+    if (owner == details.end())
+      continue;
+    const QString type = PgText(row[2]);
+    const TTextList columns = PgTextList(row[3]);
+    if (type == u"c"_s) {
+      owner->second.Checks.push_back({PgText(row[1]),
+                                      DbType::CheckPostgreSql,
+                                      {{Pg::CheckExpression, PgText(row[8])},
+                                       {Pg::CheckComment, PgText(row[9])},
+                                       {Pg::CheckNoInherit, row[10].toBool()}}});
+      continue;
+    }
+    TFetchedObject key{PgText(row[1]),
+                       0,
+                       {{SqliteProp::KeyTable, PgText(row[0])},
+                        {SqliteProp::KeyFields, columns},
+                        {SqliteProp::KeyDefinition, PgText(row[11])}}};
+    if (type == u"f"_s) {
+      key.Type = DbType::ForeignKeyPostgreSql;
+      key.Values.insert({{SqliteProp::KeyReferencedTable, PgText(row[4])},
+                         {SqliteProp::KeyReferencedFields, PgTextList(row[5])},
+                         {SqliteProp::KeyOnUpdate, ReferentialAction(PgText(row[6]))},
+                         {SqliteProp::KeyOnDelete, ReferentialAction(PgText(row[7]))}});
+      owner->second.ForeignKeys.push_back(std::move(key));
+    } else if (type == u"u"_s) {
+      key.Type = DbType::UniquePostgreSql;
+      owner->second.Uniques.push_back(std::move(key));
+    } else {
+      key.Type = DbType::PrimaryKeyPostgreSql;
+      owner->second.PrimaryKey.push_back(std::move(key));
+    }
+  }
+  for (auto& [name, of] : details) {
+    const TDeverirHandle owner = owners[name];
+    if (ObjectTypeOf(owner) == DbType::MaterializedViewPostgreSql) {
+      SyncChildren(context, owner, Pg::MaterializedViewFields, of.Fields);
+      continue;
+    }
+    SyncChildren(context, owner, Pg::TableFields, of.Fields);
+    SyncChildren(context, owner, Pg::TableForeignKeys, of.ForeignKeys);
+    SyncChildren(context, owner, Pg::TableUniques, of.Uniques);
+    SyncChildren(context, owner, Pg::TableChecks, of.Checks);
+    const std::vector<TDeverirHandle> key = SyncChildren(context, owner, Pg::TableOwned, of.PrimaryKey);
+    WriteObjectValue(owner, Pg::TablePrimaryKey, THandleRef{key.empty() ? 0 : key.front()});
+    PostObjectListFetched(context, "TableObjectListFetched", owner, DbType::TableFieldPostgreSql);
+  }
+  return true;
+}
+
+} // namespace Engine

@@ -1,0 +1,401 @@
+#include "sql/EngineServers.h"
+
+#include "sql/EngineDbObjects.h"
+#include "query/EngineFilterApply.h"
+#include "store/EngineFilterSorts.h"
+#include "sql/EngineMongoDbObjects.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
+#include "sql/EngineSnippets.h"
+#include "ServerSettingsNumbers.h"
+
+#include <array>
+#include <mutex>
+
+namespace Engine {
+
+namespace {
+
+using enum TPropertyKind;
+
+struct TServerKindRow {
+  int32_t ServerType;
+  int32_t SettingsType;
+  int32_t ConnType; // TCCConnType
+  int32_t Children;
+};
+
+// In the order of TServerKind.
+constexpr std::array<TServerKindRow, ServerKindCount> ServerKinds{{
+  {798, 813, 1, 42},  // MySQL
+  {796, 811, 6, 43},  // MariaDB
+  {801, 816, 2, 45},  // PostgreSQL
+  {800, 815, 3, 50},  // Oracle
+  {806, 821, 5, 51},  // SQL Server
+  {805, 820, 4, 42},  // SQLite
+  {797, 812, 8, 40},  // MongoDB
+  {802, 817, 11, 40}, // Redis
+  {799, 814, 7, 40},  // ODBC
+  {803, 818, 12, 40}, // Snowflake
+  {804, 819, 13, 40}, // Dameng
+}};
+
+namespace Numbers = ServerSettingsNumbers;
+
+TPropertyKind SettingPropertyKind(Numbers::TSettingKind kind)
+{
+  switch (kind) {
+  case Numbers::TSettingKind::Text:
+    return Text;
+  case Numbers::TSettingKind::Int:
+    return Int32;
+  case Numbers::TSettingKind::UInt:
+    return UInt32;
+  case Numbers::TSettingKind::Bool:
+    return Bool;
+  }
+  return Text;
+}
+
+// The settings' own holder of its sub-objects, which its handle properties point at.
+constexpr int32_t SettingsOwned = 1001;
+
+int KindColumnOf(TServerKind kind) { return int(kind); }
+
+bool AcceptsServer(int32_t type) { return IsServerType(type); }
+bool AcceptsAnyType(int32_t type) { return PropertiesOf(type) != nullptr; }
+
+TPropertyDefs ProjectProperties()
+{
+  return {
+    {ProjectProp::Name, {Text}},
+    {ProjectProp::DisplayName, {Text}},
+    {ProjectProp::ProjectType, {Int32}},
+    {ProjectProp::Children, {Objects, {}, AcceptsServer}},
+    {ProjectProp::ServerVirtualGroups, {Objects, TObjectType(ServerType::VirtualGroup)}},
+    {ProjectProp::Snippets, {Objects, TObjectType(SnippetType::Snippet)}},
+  };
+}
+
+TPropertyDefs ServerProperties(TServerKind kind)
+{
+  TPropertyDefs defs{
+    {ServerProp::Name, {Text}},
+    {ServerProp::OldName, {Text}},
+    {ServerProp::DisplayName, {Text}},
+    {ServerProp::ServerVersionStr, {Text}},
+    {7, {Text}}, // HTTPTunnelVersionStr
+    {ServerProp::VirtualGroup, {Handle}},
+    {ServerProp::ActiveSettings, {Handle}},
+    {ServerProp::DefaultSettings, {Handle}},
+    {ServerProp::Profiles, {Objects, TObjectType(SettingsTypeOf(kind))}},
+    {ServerProp::Queries, {Objects, TObjectType(ServerType::Query)}},
+    {16, {Bool}}, // IsCloudObject
+    {17, {Text}},
+    {18, {Text}},
+    {19, {Text}},
+    {20, {Int64}},
+    {21, {Int64}},
+    {22, {Int64}},
+    {24, {Text}},  // CloudObjectUUID
+    {26, {Bool}},  // CloudExistInServer
+    {27, {Int32}}, // CloudSyncStatus
+    {29, {Text}},  // creation time
+    {30, {Text}},  // modification time
+    {31, {Text}},  // access time
+    {ServerProp::SettingsSavePath, {Text}},
+    {ServerProp::IsStarred, {Bool}},
+    {ServerProp::IsHidden, {Bool}},
+    {ServerProp::LabelColor, {UInt32}},
+    {ServerProp::Remarks, {Text}},
+    {37, {Handle}}, // model
+    {ServerProp::ConnType, {Int32}},
+    {ServerProp::Owned, {Objects, {}, AcceptsAnyType}},
+    {ServerProp::DataFolder, {Text}},
+    {ServerProp::ImportFileType, {Text}},
+    {ServerChildrenProperty(kind), {Objects, {}, IsServerChildType}},
+  };
+  switch (kind) {
+  case TServerKind::MySql:
+    defs.insert({{44, {Int32}}, {45, {Int32}}, {47, {Bool}}}); // Edition, LowerCaseTableNames, IsSupportNDB
+    break;
+  case TServerKind::MariaDb:
+    defs.insert({{44, {Int32}}, {45, {Int32}}});
+    break;
+  case TServerKind::PostgreSql:
+    defs.insert({{40, {Int32}}, {47, {UInt32}}, {49, {Int32}}}); // Edition, PGLastSystemOID, DatabaseMode
+    break;
+  case TServerKind::Oracle:
+  case TServerKind::SqlServer:
+  case TServerKind::Sqlite:
+    defs.insert({{40, {Int32}}});
+    break;
+  default:
+    break;
+  }
+  return defs;
+}
+
+TPropertyDefs SettingsProperties(TServerKind kind)
+{
+  TPropertyDefs defs{
+    {0, {Text}},   {1, {Text}},   {2, {Text}},  {5, {Bool}},  {6, {Text}},  {7, {Text}},  {8, {Text}},   {9, {Int64}},
+    {10, {Int64}}, {11, {Int64}}, {12, {Text}}, {13, {Text}}, {14, {Text}}, {15, {Bool}}, {16, {Int32}},
+  };
+  for (const Numbers::TSettingRow& row : Numbers::Settings)
+    if (const int number = row.Numbers[size_t(KindColumnOf(kind))]; number >= 0)
+      defs.insert({number, {SettingPropertyKind(row.Kind)}});
+  const Numbers::TStructure& s = Numbers::Structure;
+  const size_t c = size_t(KindColumnOf(kind));
+  for (const int8_t handle : {s.HTTPTunnel[c], s.SSHTunnel[c], s.SSL[c], s.Compatibility[c], s.SentinelSSL[c]})
+    if (handle >= 0)
+      defs.insert({handle, {Handle}});
+  auto list = [&](int8_t number, TPropertyDef def) {
+    if (number >= 0)
+      defs.insert({number, def});
+  };
+  list(s.CustomDbList[c], {Objects, TObjectType(ServerType::CustomDbEntry)});
+  list(s.MemberList[c], {Objects, TObjectType(ServerType::MemberEntry)});
+  list(s.AttachedDbList[c], {Objects, TObjectType(ServerType::AttachedDbEntry)});
+  list(s.SentinelHostnames[c], {TextList});
+  list(s.SentinelPorts[c], {IntList});
+  defs.insert({SettingsOwned, {Objects, {}, AcceptsAnyType}});
+  if (kind == TServerKind::MongoDb)
+    defs.insert({MongoDbProp::DocumentFolder, {Text}});
+  return defs;
+}
+
+// A new sub-object of the owner's own list, and the handle property that names it.
+void AddOwnedSubObject(TObjectWriter& writer, int32_t ownedList, int32_t handleProperty, int32_t type)
+{
+  if (const TDeverirHandle child = writer.NewChild(ownedList, type))
+    writer.Set(handleProperty, THandleRef{child});
+}
+
+void InitializeSettings(TDeverirHandle settings)
+{
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(settings));
+  if (!kind)
+    return;
+  const size_t c = size_t(KindColumnOf(*kind));
+  const Numbers::TStructure& s = Numbers::Structure;
+  TObjectWriter writer(settings);
+  const std::pair<int8_t, int32_t> subObjects[] = {
+    {s.HTTPTunnel[c], ServerType::HTTPTunnel},
+    {s.SSHTunnel[c], ServerType::SSHTunnel},
+    {s.SSL[c], ServerType::SSL},
+    {s.Compatibility[c], *kind == TServerKind::Redis ? ServerType::CompatibilityRedis : ServerType::CompatibilityMySql},
+    {s.SentinelSSL[c], ServerType::SSL},
+  };
+  for (const auto& [number, type] : subObjects)
+    if (number >= 0)
+      AddOwnedSubObject(writer, SettingsOwned, number, type);
+}
+
+void InitializeServer(TDeverirHandle server)
+{
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  if (!kind)
+    return;
+  TObjectWriter writer(server);
+  writer.Set(ServerProp::ConnType, ServerKinds[size_t(KindColumnOf(*kind))].ConnType);
+  if (const TDeverirHandle settings = writer.NewChild(ServerProp::Owned, SettingsTypeOf(*kind))) {
+    writer.Set(ServerProp::DefaultSettings, THandleRef{settings});
+    writer.Set(ServerProp::ActiveSettings, THandleRef{settings});
+  }
+}
+
+void RegisterSubObjectTypes()
+{
+  RegisterObjectType(ServerType::Query, {{QueryProp::OldName, {Text}},
+                                         {QueryProp::Name, {Text}},
+                                         {QueryProp::DisplayName, {Text}},
+                                         {QueryProp::VirtualGroup, {Handle}},
+                                         {QueryProp::FileSize, {Int64}},
+                                         {QueryProp::CreateTime, {Text}},
+                                         {QueryProp::ModifyTime, {Text}},
+                                         {QueryProp::AccessTime, {Text}},
+                                         {QueryProp::Path, {Text}},
+                                         {QueryProp::IsExternalQuery, {Bool}}});
+  RegisterObjectType(ServerType::SSHTunnel, {{0, {Text}},
+                                             {1, {UInt32}},
+                                             {2, {Text}},
+                                             {3, {Int32}},
+                                             {4, {Text}},
+                                             {5, {Bool}},
+                                             {6, {Text}},
+                                             {7, {Bool}},
+                                             {8, {Text}}});
+  RegisterObjectType(ServerType::HTTPTunnel, {{0, {Text}},
+                                              {1, {Bool}},
+                                              {2, {Bool}},
+                                              {3, {Text}},
+                                              {4, {Text}},
+                                              {5, {Bool}},
+                                              {6, {Bool}},
+                                              {7, {Text}},
+                                              {8, {Text}},
+                                              {9, {Text}},
+                                              {10, {Text}},
+                                              {11, {Bool}},
+                                              {12, {Text}},
+                                              {13, {UInt32}},
+                                              {14, {Text}},
+                                              {15, {Text}},
+                                              {16, {Bool}}});
+  TPropertyDefs ssl;
+  for (int32_t number = 0; number <= 13; ++number)
+    ssl[number] = {(number == 0 || number == 4 || (number >= 7 && number <= 9)) ? Bool : Text};
+  RegisterObjectType(ServerType::SSL, ssl);
+  RegisterObjectType(ServerType::CompatibilityMySql, {{0, {Bool}},
+                                                      {1, {Int32}},
+                                                      {2, {Bool}},
+                                                      {3, {Text}},
+                                                      {4, {Bool}},
+                                                      {5, {Bool}},
+                                                      {6, {Bool}},
+                                                      {7, {Int32}},
+                                                      {8, {Bool}},
+                                                      {9, {Int32}}});
+  RegisterObjectType(ServerType::CompatibilityRedis, {{0, {Bool}}, {1, {Int32}}});
+  RegisterObjectType(ServerType::MemberEntry, {{0, {Text}}, {1, {UInt32}}, {2, {Int32}}, {3, {Text}}});
+  RegisterObjectType(ServerType::CustomDbEntry, {{0, {Text}}, {1, {Bool}}});
+  RegisterObjectType(ServerType::AttachedDbEntry, {{0, {Text}}, {1, {Text}}, {2, {Bool}}, {3, {Text}}});
+}
+
+} // namespace
+
+int32_t ServerTypeOf(TServerKind kind) { return ServerKinds[size_t(KindColumnOf(kind))].ServerType; }
+int32_t SettingsTypeOf(TServerKind kind) { return ServerKinds[size_t(KindColumnOf(kind))].SettingsType; }
+int32_t ConnTypeOfKind(TServerKind kind) { return ServerKinds[size_t(KindColumnOf(kind))].ConnType; }
+int32_t ServerChildrenProperty(TServerKind kind) { return ServerKinds[size_t(KindColumnOf(kind))].Children; }
+
+int32_t ServerChildrenPropertyOf(TDeverirHandle server)
+{
+  const int32_t type = ObjectTypeOf(server);
+  return IsServerType(type) ? ServerChildrenProperty(*ServerKindOfType(type)) : -1;
+}
+
+std::optional<TServerKind> ServerKindOfType(int32_t type)
+{
+  for (size_t i = 0; i < ServerKinds.size(); ++i)
+    if (ServerKinds[i].ServerType == type || ServerKinds[i].SettingsType == type)
+      return TServerKind(i);
+  return std::nullopt;
+}
+
+bool IsServerType(int32_t type)
+{
+  const std::optional<TServerKind> kind = ServerKindOfType(type);
+  return kind && ServerTypeOf(*kind) == type;
+}
+
+int32_t SettingsProperty(TServerKind kind, int key) { return Numbers::Number(Numbers::TKindColumn(kind), key); }
+
+bool IsStoredType(int32_t type)
+{
+  switch (type) {
+  case ServerType::Project:
+  case ServerType::HTTPTunnel:
+  case ServerType::SSHTunnel:
+  case ServerType::SSL:
+  case ServerType::CompatibilityMySql:
+  case ServerType::CompatibilityRedis:
+  case ServerType::MemberEntry:
+  case ServerType::CustomDbEntry:
+  case ServerType::AttachedDbEntry:
+  case ServerType::VirtualGroup:
+    return true;
+  default:
+    return ServerKindOfType(type).has_value();
+  }
+}
+
+bool IsSecretProperty(int32_t type, int32_t property)
+{
+  switch (type) {
+  case ServerType::SSHTunnel:
+    return property == 4 || property == 6; // password, passphrase
+  case ServerType::HTTPTunnel:
+    return property == 4 || property == 10 || property == 15; // password, passphrase, proxy password
+  case ServerType::SSL:
+    return property == 3; // client key password
+  case ServerType::AttachedDbEntry:
+    return property == 3; // the database file's key
+  default:
+    break;
+  }
+  const std::optional<TServerKind> kind = ServerKindOfType(type);
+  if (!kind || IsServerType(type))
+    return false;
+  for (const Numbers::TSettingRow& row : Numbers::Settings)
+    if (row.Secret && row.Numbers[size_t(KindColumnOf(*kind))] == property)
+      return true;
+  return false;
+}
+
+int32_t SecretSaveFlag(int32_t type, int32_t property)
+{
+  struct TSavedSecret {
+    int32_t Type;
+    int32_t Secret;
+    int32_t SaveFlag;
+  };
+  static constexpr TSavedSecret Rows[] = {
+    {ServerType::SSHTunnel, 4, 5},   // password, SavePassword
+    {ServerType::SSHTunnel, 6, 7},   // passphrase, SavePassphrase
+    {ServerType::HTTPTunnel, 4, 5},  // password, SavePassword
+    {ServerType::HTTPTunnel, 15, 16} // proxy password, SaveProxyPassword
+  };
+  for (const TSavedSecret& row : Rows)
+    if (row.Type == type && row.Secret == property)
+      return row.SaveFlag;
+  return -1;
+}
+
+void RegisterServerTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterDbObjectTypes();
+    RegisterSubObjectTypes();
+    RegisterSnippetTypes();
+    RegisterFilterSortTypes();
+    RegisterFilterCriteriaList();
+    RegisterObjectType(ServerType::Project, ProjectProperties(), {TAncestorKind::Project});
+    RegisterObjectType(ServerType::VirtualGroup, {{VirtualGroupProp::OldName, {Text}},
+                                                  {VirtualGroupProp::Name, {Text}},
+                                                  {VirtualGroupProp::DisplayName, {Text}},
+                                                  {VirtualGroupProp::GroupType, {Int32}},
+                                                  {VirtualGroupProp::Objects, {HandleList}}});
+    for (int i = 0; i < ServerKindCount; ++i) {
+      const auto kind = TServerKind(i);
+      TObjectTraits settingsTraits;
+      settingsTraits.Initialize = InitializeSettings;
+      RegisterObjectType(SettingsTypeOf(kind), SettingsProperties(kind), settingsTraits);
+      TObjectTraits serverTraits;
+      serverTraits.Kind = TAncestorKind::Server;
+      serverTraits.ConnTypeProperty = ServerProp::ConnType;
+      serverTraits.Initialize = InitializeServer;
+      RegisterObjectType(ServerTypeOf(kind), ServerProperties(kind), serverTraits);
+    }
+  });
+}
+
+// A connection keeps its service provider in its active settings; whatever lies below a
+// connection answers its connection's.
+int32_t GetServiceProvider(TDeverirHandle object)
+{
+  const TDeverirHandle server = IsServerType(ObjectTypeOf(object)) ? object : AncestorOf(object, TAncestorKind::Server);
+  const std::optional<TServerKind> kind = server ? ServerKindOfType(ObjectTypeOf(server)) : std::nullopt;
+  if (!kind)
+    return ServiceProviderTrait(object);
+  const std::optional<TPropertyValue> active = ReadObjectProperty(server, ServerProp::ActiveSettings);
+  const THandleRef* settings = active ? std::get_if<THandleRef>(&*active) : nullptr;
+  const std::optional<TPropertyValue> provider =
+    settings && settings->Handle ? ReadObjectProperty(settings->Handle, SettingsProperty(*kind, 0)) : std::nullopt;
+  const int32_t* value = provider ? std::get_if<int32_t>(&*provider) : nullptr;
+  return value ? *value : 0;
+}
+
+} // namespace Engine

@@ -1,0 +1,463 @@
+#include "sql/EngineSnippets.h"
+#include "store/EngineDataFiles.h"
+
+#include "store/EngineCallbacks.h"
+#include "services/EngineFormServices.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
+#include "sql/EngineServers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+const QString SnippetSuffix = u".json"_s;
+const QString PresetKeyPrefix = u":preset:"_s;
+
+// The connection types the presets are written for, as TCCConnType numbers.
+enum TPresetConnType : int32_t { General = 0, MySql = 1, PostgreSql = 2, Sqlite = 4, MongoDb = 8, Redis = 11 };
+
+struct TPreset {
+  const char* Name;
+  int32_t ConnType;
+  const char* Label;
+  const char* Remarks;
+  const char* Code;
+  std::vector<const char*> Placeholders; // words of the code, each marked at its first place
+};
+
+const std::vector<TPreset>& Presets()
+{
+  static const std::vector<TPreset> presets{
+    {"Select Rows",
+     General,
+     "General",
+     "The first rows of a table.",
+     "SELECT * FROM table_name LIMIT 100;",
+     {"table_name"}},
+    {"Block Comment", General, "Comment", "A comment over several lines.", "/*\n  comment\n*/", {"comment"}},
+    {"Case Expression",
+     General,
+     "Flow Control",
+     "A value chosen by a condition.",
+     "CASE WHEN condition THEN result ELSE other_result END",
+     {"condition", "result", "other_result"}},
+    {"If Then",
+     MySql,
+     "Flow Control",
+     "A statement run when a condition holds (in a routine).",
+     "IF condition THEN\n  statement;\nEND IF;",
+     {"condition", "statement"}},
+    {"Recursive Query",
+     PostgreSql,
+     "General",
+     "Rows that refer to rows of the same table.",
+     "WITH RECURSIVE tree AS (\n  SELECT id, parent_id FROM table_name WHERE parent_id IS NULL\n  UNION ALL\n"
+     "  SELECT t.id, t.parent_id FROM table_name t JOIN tree ON t.parent_id = tree.id\n)\nSELECT * FROM tree;",
+     {"table_name"}},
+    {"Table Columns", Sqlite, "General", "The columns of a table.", "PRAGMA table_info(table_name);", {"table_name"}},
+    {"Find Documents",
+     MongoDb,
+     "Collection Method",
+     "The documents of a collection that match a filter.",
+     "db.collection.find({ field: value })",
+     {"collection", "field", "value"}},
+    {"Get Key", Redis, "General", "The value of a key.", "GET key", {"key"}},
+  };
+  return presets;
+}
+
+TSnippetValues PresetValues(const TPreset& preset)
+{
+  TSnippetValues values{QString::fromUtf8(preset.Name),
+                        preset.ConnType,
+                        QString::fromUtf8(preset.Label),
+                        QString::fromUtf8(preset.Remarks),
+                        QString::fromUtf8(preset.Code),
+                        {},
+                        true};
+  const QByteArray code(preset.Code);
+  for (const char* word : preset.Placeholders)
+    values.Placeholders.emplace_back(code.indexOf(word), int64_t(qstrlen(word)));
+  return values;
+}
+
+QString SnippetTextProperty(TDeverirHandle object, int32_t property)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
+  const QString* text = value ? std::get_if<QString>(&*value) : nullptr;
+  return text ? *text : QString();
+}
+
+template <class T>
+T SnippetValueProperty(TDeverirHandle object, int32_t property)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
+  const T* held = value ? std::get_if<T>(&*value) : nullptr;
+  return held ? *held : T();
+}
+
+TObjectList SnippetObjectList(TDeverirHandle object, int32_t property)
+{
+  return SnippetValueProperty<TObjectList>(object, property);
+}
+
+QString SnippetFileTime(const QDateTime& time)
+{
+  return time.isValid() ? time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
+}
+
+TValueMap SnippetFileInfo(const QString& path)
+{
+  if (path.isEmpty())
+    return {{SnippetProp::Path, QString()}, {SnippetProp::FileSize, int64_t(0)}};
+  const QFileInfo file(path);
+  return {{SnippetProp::Path, file.absoluteFilePath()},
+          {SnippetProp::FileSize, int64_t(file.size())},
+          {SnippetProp::CreateTime,
+           SnippetFileTime(file.birthTime().isValid() ? file.birthTime() : file.metadataChangeTime())},
+          {SnippetProp::ModifyTime, SnippetFileTime(file.lastModified())},
+          {SnippetProp::AccessTime, SnippetFileTime(file.lastRead())}};
+}
+
+// Writes the values through a read-write accessor; the placeholders replace those it held.
+void WriteSnippetValues(TDeverirHandle accessor, const TSnippetValues& values)
+{
+  WriteValues(accessor, {{SnippetProp::Name, values.Name},
+                         {SnippetProp::ConnType, values.ConnType},
+                         {SnippetProp::Label, values.Label},
+                         {SnippetProp::Comment, values.Remarks},
+                         {SnippetProp::Text, values.Code},
+                         {SnippetProp::IsPreset, values.IsPreset}});
+  RemoveAllObjects(0, accessor, SnippetProp::Placeholders, false);
+  for (const auto& [location, length] : values.Placeholders)
+    InsertNewObjectWith(accessor, SnippetProp::Placeholders, SnippetType::Range, -1,
+                        {{RangeProp::Location, location}, {RangeProp::Length, length}});
+}
+
+bool WriteSnippet(TDeverirHandle snippet, const TSnippetValues& values, const TValueMap& extra)
+{
+  const TDeverirHandle accessor = BeginAccess(snippet, TAccessKind::ReadWrite);
+  if (!accessor)
+    return false;
+  WriteSnippetValues(accessor, values);
+  WriteValues(accessor, extra);
+  EndAccess(accessor);
+  return true;
+}
+
+void ReportSnippetError(const QString& error)
+{
+  if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
+    popError(nullptr, 0, error.toUtf8().constData());
+}
+
+// A snippet listed under its key, with what its file says about it.
+struct TListedSnippet {
+  QString Key;
+  TSnippetValues Values;
+  TValueMap FileInfo;
+};
+
+std::vector<TListedSnippet> ReadSnippetFolder(QStringList& errors)
+{
+  std::vector<TListedSnippet> listed;
+  for (const TPreset& preset : Presets())
+    listed.push_back({PresetKeyPrefix + QString::fromUtf8(preset.Name), PresetValues(preset), SnippetFileInfo({})});
+  const QDir dir(SnippetFolder());
+  if (!dir.exists())
+    return listed;
+  if (!dir.isReadable()) {
+    errors << u"The snippet folder \"%1\" cannot be read."_s.arg(dir.path());
+    return listed;
+  }
+  for (const QFileInfo& info :
+       dir.entryInfoList({u"*"_s + SnippetSuffix}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+    QFile file(info.absoluteFilePath());
+    TSnippetValues values;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly))
+      error = file.errorString();
+    else if (ParseSnippetFile(file.readAll(), values, error)) {
+      values.Name = info.completeBaseName();
+      listed.push_back({info.absoluteFilePath(), values, SnippetFileInfo(info.absoluteFilePath())});
+      continue;
+    }
+    errors << u"The snippet file \"%1\" cannot be read: %2"_s.arg(info.absoluteFilePath(), error);
+  }
+  return listed;
+}
+
+class TSnippetFormService final : public TFormService {
+public:
+  explicit TSnippetFormService(int32_t kind) : TFormService(kind) {}
+
+  // The dirty copy takes the placeholders too, which the plain copy leaves with the original.
+  bool Fetch() override
+  {
+    if (!TFormService::Fetch())
+      return false;
+    const TSnippetValues original = ReadSnippetValues(ContextObject());
+    TSnippetValues copy = ReadSnippetValues(DirtyObject());
+    copy.Placeholders = original.Placeholders;
+    return WriteSnippet(DirtyObject(), copy, {});
+  }
+
+  int32_t Save(bool saveAs) override
+  {
+    if (!IsOpen())
+      return CC_DESIGN_FORM_SAVE_NOT_OPEN;
+    const TDeverirHandle dirty = DirtyObject();
+    if (!dirty)
+      return CC_DESIGN_FORM_SAVE_NOT_PREPARED;
+    const bool asNew = saveAs || Mode() != TDesignFormMode::EditObject;
+    const TDeverirHandle target = asNew ? 0 : ContextObject();
+    if (!asNew && !ObjectExists(target))
+      return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
+    const TDeverirHandle project = ParentOf(asNew ? dirty : target);
+    if (ObjectTypeOf(project) != ServerType::Project)
+      return CC_DESIGN_FORM_SAVE_NOT_AVAILABLE;
+    QString error;
+    const int32_t result = SaveInto(project, target, error);
+    if (result == CC_DESIGN_FORM_SAVE_FAILED)
+      ReportSnippetError(error);
+    if (result == CC_DESIGN_FORM_SAVE_OK)
+      PostSnippetsFetched(Context(), project);
+    return result;
+  }
+
+private:
+  // Writes the dirty copy's file and then the listed snippet: target, or a new one of the
+  // project when target is nil.
+  int32_t SaveInto(TDeverirHandle project, TDeverirHandle target, QString& error)
+  {
+    TSnippetValues values = ReadSnippetValues(DirtyObject());
+    if (target && SnippetValueProperty<bool>(target, SnippetProp::IsPreset)) {
+      error = u"The preset snippet \"%1\" is read-only: save a copy of it instead."_s.arg(
+        SnippetTextProperty(target, SnippetProp::Name));
+      return CC_DESIGN_FORM_SAVE_FAILED;
+    }
+    if (!CheckSnippetName(values.Name, error))
+      return CC_DESIGN_FORM_SAVE_FAILED;
+    values.IsPreset = false;
+    const QString path = QDir(SnippetFolder()).absoluteFilePath(values.Name + SnippetSuffix);
+    const QString oldPath = target ? SnippetTextProperty(target, SnippetProp::Path) : QString();
+    if (path != oldPath && QFileInfo::exists(path)) {
+      error = u"A snippet named \"%1\" exists already (%2)."_s.arg(values.Name, path);
+      return CC_DESIGN_FORM_SAVE_FAILED;
+    }
+    QDir().mkpath(SnippetFolder());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(SnippetFileText(values)) < 0 || !file.commit()) {
+      error = u"The snippet \"%1\" cannot be saved to \"%2\": %3"_s.arg(values.Name, path, file.errorString());
+      return CC_DESIGN_FORM_SAVE_FAILED;
+    }
+    if (!oldPath.isEmpty() && oldPath != path)
+      QFile::remove(oldPath);
+    TValueMap extra = SnippetFileInfo(path);
+    extra.emplace(SnippetProp::Key, QFileInfo(path).absoluteFilePath());
+    if (target)
+      return WriteSnippet(target, values, extra) ? CC_DESIGN_FORM_SAVE_OK : CC_DESIGN_FORM_SAVE_OBJECT_GONE;
+    const TDeverirHandle accessor = BeginAccess(project, TAccessKind::ReadWrite);
+    const TDeverirHandle child =
+      accessor ? InsertNewObject(accessor, ProjectProp::Snippets, SnippetType::Snippet, -1) : 0;
+    EndAccess(accessor);
+    if (!child || !WriteSnippet(child, values, extra))
+      return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
+    SetSavedObject(child);
+    return CC_DESIGN_FORM_SAVE_OK;
+  }
+};
+
+} // namespace
+
+void RegisterSnippetTypes()
+{
+  using enum TPropertyKind;
+  RegisterObjectType(SnippetType::Range, {{RangeProp::Location, {Int64}}, {RangeProp::Length, {Int64}}});
+  RegisterObjectType(SnippetType::Snippet, {{SnippetProp::OldName, {Text}},
+                                            {SnippetProp::Name, {Text}},
+                                            {SnippetProp::DisplayName, {Text}},
+                                            {SnippetProp::FileSize, {Int64}},
+                                            {SnippetProp::CreateTime, {Text}},
+                                            {SnippetProp::ModifyTime, {Text}},
+                                            {SnippetProp::AccessTime, {Text}},
+                                            {SnippetProp::Path, {Text}},
+                                            {SnippetProp::IsPreset, {Bool}},
+                                            {SnippetProp::ConnType, {Int32}},
+                                            {SnippetProp::Label, {Text}},
+                                            {SnippetProp::Comment, {Text}},
+                                            {SnippetProp::Text, {Text}},
+                                            {SnippetProp::Placeholders, {Objects, TObjectType(SnippetType::Range)}},
+                                            {SnippetProp::Key, {Text}}});
+}
+
+QString SnippetFolder() { return EngineDataFolder() + u"/snippets"_s; }
+
+bool CheckSnippetName(const QString& name, QString& error) { return CheckDataFileName(u"snippet"_s, name, error); }
+
+TSnippetValues ReadSnippetValues(TDeverirHandle snippet)
+{
+  TSnippetValues values{SnippetTextProperty(snippet, SnippetProp::Name),
+                        SnippetValueProperty<int32_t>(snippet, SnippetProp::ConnType),
+                        SnippetTextProperty(snippet, SnippetProp::Label),
+                        SnippetTextProperty(snippet, SnippetProp::Comment),
+                        SnippetTextProperty(snippet, SnippetProp::Text),
+                        {},
+                        SnippetValueProperty<bool>(snippet, SnippetProp::IsPreset)};
+  for (const TDeverirHandle range : SnippetObjectList(snippet, SnippetProp::Placeholders))
+    values.Placeholders.emplace_back(SnippetValueProperty<int64_t>(range, RangeProp::Location),
+                                     SnippetValueProperty<int64_t>(range, RangeProp::Length));
+  return values;
+}
+
+QByteArray SnippetFileText(const TSnippetValues& values)
+{
+  QJsonArray placeholders;
+  for (const auto& [location, length] : values.Placeholders)
+    placeholders.append(QJsonObject{{u"location"_s, qint64(location)}, {u"length"_s, qint64(length)}});
+  return QJsonDocument(QJsonObject{{u"connType"_s, values.ConnType},
+                                   {u"label"_s, values.Label},
+                                   {u"remarks"_s, values.Remarks},
+                                   {u"code"_s, values.Code},
+                                   {u"placeholders"_s, placeholders}})
+    .toJson();
+}
+
+bool ParseSnippetFile(const QByteArray& text, TSnippetValues& values, QString& error)
+{
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    error = u"%1 at byte %2."_s.arg(parseError.errorString()).arg(parseError.offset);
+    return false;
+  }
+  if (!document.isObject()) {
+    error = u"it holds no JSON object."_s;
+    return false;
+  }
+  const QJsonObject root = document.object();
+  for (const QString& key : {u"label"_s, u"remarks"_s, u"code"_s})
+    if (root.contains(key) && !root.value(key).isString()) {
+      error = u"\"%1\" is not a text."_s.arg(key);
+      return false;
+    }
+  const QJsonValue connType = root.value(u"connType"_s);
+  if (!connType.isUndefined() &&
+      (!connType.isDouble() || connType.toDouble() != connType.toInt(-1) || connType.toInt() < 0)) {
+    error = u"\"connType\" is not a connection type number."_s;
+    return false;
+  }
+  values.ConnType = connType.toInt(0);
+  values.Label = root.value(u"label"_s).toString();
+  values.Remarks = root.value(u"remarks"_s).toString();
+  values.Code = root.value(u"code"_s).toString();
+  values.Placeholders.clear();
+  const int64_t codeSize = values.Code.toUtf8().size();
+  const QJsonArray placeholders = root.value(u"placeholders"_s).toArray();
+  for (qsizetype i = 0; i < placeholders.size(); ++i) {
+    const QJsonObject range = placeholders.at(i).toObject();
+    const int64_t location = range.value(u"location"_s).toInteger(-1);
+    const int64_t length = range.value(u"length"_s).toInteger(-1);
+    if (location < 0 || length < 0 || location + length > codeSize) {
+      error = u"placeholder %1 lies outside the code."_s.arg(i + 1);
+      return false;
+    }
+    values.Placeholders.emplace_back(location, length);
+  }
+  return true;
+}
+
+bool FetchProjectSnippets(TDeverirHandle project, QString& error)
+{
+  if (ObjectTypeOf(project) != ServerType::Project)
+    return false;
+  QStringList errors;
+  std::vector<TListedSnippet> listed = ReadSnippetFolder(errors);
+  std::map<QString, TDeverirHandle> byKey;
+  for (const TDeverirHandle snippet : SnippetObjectList(project, ProjectProp::Snippets))
+    byKey.emplace(SnippetTextProperty(snippet, SnippetProp::Key), snippet);
+  std::vector<std::pair<TDeverirHandle, const TListedSnippet*>> kept;
+  std::vector<const TListedSnippet*> added;
+  for (const TListedSnippet& snippet : listed)
+    if (const auto found = byKey.find(snippet.Key); found != byKey.end()) {
+      kept.emplace_back(found->second, &snippet);
+      byKey.erase(found);
+    } else
+      added.push_back(&snippet);
+  const TDeverirHandle accessor = BeginAccess(project, TAccessKind::ReadWrite);
+  if (!accessor)
+    return false;
+  for (const auto& [key, gone] : byKey)
+    RemoveObject(0, accessor, ProjectProp::Snippets, gone, false);
+  for (const TListedSnippet* snippet : added) {
+    TValueMap extra = snippet->FileInfo;
+    extra.emplace(SnippetProp::Key, snippet->Key);
+    const TDeverirHandle child = InsertNewObjectWith(accessor, ProjectProp::Snippets, SnippetType::Snippet, -1, extra);
+    kept.emplace_back(child, snippet);
+  }
+  EndAccess(accessor);
+  // Placeholders are written again only when something changed, so that unchanged snippets keep
+  // their placeholders' handles.
+  for (const auto& [handle, snippet] : kept)
+    if (ReadSnippetValues(handle) != snippet->Values)
+      WriteSnippet(handle, snippet->Values, snippet->FileInfo);
+    else
+      WriteValues(TObjectWriter(handle).Accessor(), snippet->FileInfo);
+  error = errors.join(u'\n');
+  return errors.isEmpty();
+}
+
+bool DeleteSnippet(TDeverirHandle context, TDeverirHandle snippet, QString& error)
+{
+  if (ObjectTypeOf(snippet) != SnippetType::Snippet)
+    return false;
+  const QString name = SnippetTextProperty(snippet, SnippetProp::Name);
+  if (SnippetValueProperty<bool>(snippet, SnippetProp::IsPreset)) {
+    error = u"The preset snippet \"%1\" cannot be deleted."_s.arg(name);
+    return false;
+  }
+  const QString path = SnippetTextProperty(snippet, SnippetProp::Path);
+  if (!path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path)) {
+    error = u"The snippet file \"%1\" cannot be deleted."_s.arg(path);
+    return false;
+  }
+  const TDeverirHandle project = ParentOf(snippet);
+  const TDeverirHandle writer = BeginAccess(project, TAccessKind::ReadWrite);
+  if (!writer)
+    return false;
+  RemoveObject(context, writer, ProjectProp::Snippets, snippet, false);
+  EndAccess(writer);
+  PostSnippetsFetched(context, project);
+  return true;
+}
+
+void PostSnippetsFetched(TDeverirHandle context, TDeverirHandle project)
+{
+  NotificationPostToContext(context, "ProjectObjectListFetched", project,
+                            reinterpret_cast<void*>(intptr_t(SnippetType::Snippet)));
+}
+
+std::unique_ptr<TFormService> CreateSnippetFormService(int32_t kind)
+{
+  return std::make_unique<TSnippetFormService>(kind);
+}
+
+} // namespace Engine

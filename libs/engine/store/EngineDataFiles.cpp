@@ -1,0 +1,29 @@
+#include "store/EngineDataFiles.h"
+
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+QString EngineDataFolder()
+{
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/deverir-dravent"_s;
+}
+
+bool CheckDataFileName(const QString& noun, const QString& name, QString& error)
+{
+  if (name.trimmed().isEmpty())
+    error = u"A %1 needs a name."_s.arg(noun);
+  else if (name.contains(u'/') || name.contains(u'\\'))
+    error = u"The %1 name \"%2\" contains a path separator."_s.arg(noun, name);
+  else if (name.contains(QChar()))
+    error = u"The %1 name \"%2\" contains a NUL character."_s.arg(noun, QString(name).replace(QChar(), u"\\0"_s));
+  else if (name.contains(u".."_s))
+    error = u"The %1 name \"%2\" contains \"..\"."_s.arg(noun, name);
+  else
+    return true;
+  return false;
+}
+
+} // namespace Engine

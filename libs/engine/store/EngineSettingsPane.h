@@ -1,0 +1,98 @@
+// What the engine's property panes share: a root scroll box whose first child is a label for the
+// message of a refused edit, writes that touch a node only when its values differ, and the
+// notices that ask the program to refresh or scroll to a node. A pane of an object derives from
+// it and binds its nodes to the object's settings.
+#pragma once
+
+#include "store/EngineControls.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+// A node's value of one type, else fallback.
+template <class T>
+T NodeValue(TDeverirHandle node, int32_t property, T fallback)
+{
+  const std::optional<TPropertyValue> value = ReadControl(node, property);
+  const T* held = value ? std::get_if<T>(&*value) : nullptr;
+  return held ? *held : fallback;
+}
+
+// A colour picker's values for an opaque colour, and the colour a picker holds: nothing when one
+// of red, green and blue lies outside 0 to 255.
+TValueMap ColourNodeValues(QRgb colour);
+std::optional<QRgb> ColourNodeValue(TDeverirHandle node);
+
+// The properties a setting's node keeps: its caption, its width (texts take the pane's, others
+// a normal one), when its change counts (typed text after a pause, a choice at once) and what
+// its kind needs: a placeholder, a spin edit's range, a fixed list of choices valued from 0.
+TValueMap SettingNodeValues(TControlKind kind, const QString& caption, const QString& placeholder, int32_t minimum,
+                            int32_t maximum);
+
+class TSettingsPane : public TControlPane {
+public:
+  ~TSettingsPane() override;
+
+  // The root scroll box.
+  TDeverirHandle Root() const { return FRoot; }
+  // Unregisters the pane, waits for the calls under way and forgets the host: the host calls it
+  // before it goes. The tree goes with it.
+  void Detach();
+  // The message of the edit refused last; empty after a sound one.
+  QString Message();
+
+protected:
+  explicit TSettingsPane(TDeverirHandle context) : FContext(context) {}
+
+  // Drops the pane's pointer to its host; Detach calls it with FHostLock held alone.
+  virtual void ForgetHost() {}
+
+  // Makes the root below owner, captioned, with the message label as its first child.
+  void BuildRoot(TDeverirHandle owner, const QString& caption);
+  // A folding section of the root, unfolded.
+  TDeverirHandle AddSection(const QString& caption);
+  // Writes the values into the node when they differ; true when it wrote. Called under FLock.
+  static bool Show(TDeverirHandle node, const TValueMap& values);
+  void Notice(const char* name, TDeverirHandle node);
+  // Shows the message (empty: none) and scrolls to it.
+  void ShowMessage(const QString& message);
+  // After a refused edit: the node shows values again (the setting as it stands) and is no
+  // longer marked modified, and the program refreshes it.
+  void PutBack(TDeverirHandle node, const TValueMap& values);
+  // The row of the pane's table a setting's node shows; none for other nodes. Takes FLock.
+  std::optional<size_t> RowOf(TDeverirHandle node);
+  // The node of the first row whose caption (captionOf(row)) is caption; nil when none. Called
+  // under FLock.
+  template <class CaptionOf>
+  TDeverirHandle RowNodeWithCaption(const QString& caption, CaptionOf captionOf) const
+  {
+    for (const auto& [node, row] : FRows)
+      if (captionOf(row) == caption)
+        return node;
+    return 0;
+  }
+  // A fixed list of choice texts, localised and valued from 0.
+  static std::vector<std::pair<QString, int64_t>> LocalisedChoices(const QStringList& texts);
+
+  const TDeverirHandle FContext;
+  std::shared_mutex FHostLock;            // the host's calls share it; Detach takes it alone
+  std::mutex FLock;                       // the panes' maps and the message
+  std::map<TDeverirHandle, size_t> FRows; // node to its row of the pane's table
+
+private:
+  TDeverirHandle FRoot = 0;
+  TDeverirHandle FMessage = 0;
+  QString FMessageText;
+};
+
+} // namespace Engine
