@@ -1,5 +1,5 @@
-# Checks that includes run one way through the program's layers and that the libraries under
-# libs/ stand on their own:
+# Checks that includes run one way through the program's layers and the engine's wings and that
+# the libraries under libs/ stand on their own:
 #   cmake -DSOURCE_DIR=<repository> -P CheckLayers.cmake
 # fails with every violation listed. With -DSELF_TEST_DIR=<folder> it instead builds small
 # trees there, one sound and one with each kind of violation, and fails unless the check finds
@@ -20,6 +20,11 @@ set(DEVERIR_LAYERS
   "shell editor"
   "workspace"
   "startup")
+
+# The engine's wings under libs/engine from the bottom up (docs/architecture.md). A file may
+# include its own wing and the wings below it. The loaded modules beside them stand apart.
+set(DEVERIR_ENGINE_WINGS store documents sql model query scene import services entries)
+set(DEVERIR_ENGINE_MODULES ssh importformats)
 
 function(_layer_rank folder out)
   set(rank 0)
@@ -98,10 +103,20 @@ function(_check_libs root out)
       endforeach()
     elseif(file MATCHES "\\.(h|cpp|c|inc)$")
       _quoted_includes(${root}/${file} includes)
+      # A folder an include names lies in libs/, in libs/abi or in the including file's library.
+      string(REGEX REPLACE "^(libs/[^/]+)/.*" "\\1" library "${file}")
       foreach(include IN LISTS includes)
-        if(include MATCHES "(^|/)src/" OR (include MATCHES "^([A-Za-z0-9_]+)/" AND NOT IS_DIRECTORY
-                                                                                 ${root}/libs/${CMAKE_MATCH_1}
-                                           AND NOT IS_DIRECTORY ${root}/libs/abi/${CMAKE_MATCH_1}))
+        set(outside FALSE)
+        if(include MATCHES "(^|/)src/")
+          set(outside TRUE)
+        elseif(include MATCHES "^([A-Za-z0-9_]+)/")
+          set(folder ${CMAKE_MATCH_1})
+          if(NOT IS_DIRECTORY ${root}/libs/${folder} AND NOT IS_DIRECTORY ${root}/libs/abi/${folder}
+             AND NOT IS_DIRECTORY ${root}/${library}/${folder})
+            set(outside TRUE)
+          endif()
+        endif()
+        if(outside)
           list(APPEND violations "${file} includes \"${include}\", which is not under libs/")
         endif()
       endforeach()
@@ -110,10 +125,82 @@ function(_check_libs root out)
   set(${out} ${violations} PARENT_SCOPE)
 endfunction()
 
+function(_wing_rank wing out)
+  list(FIND DEVERIR_ENGINE_WINGS "${wing}" rank)
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# The upward includes still allowed, as "<file> <include>" lines of libs/engine/UpwardIncludes.txt.
+function(_upward_baseline root out)
+  set(entries)
+  if(EXISTS ${root}/libs/engine/UpwardIncludes.txt)
+    file(STRINGS ${root}/libs/engine/UpwardIncludes.txt lines REGEX "^[^#]")
+    foreach(line IN LISTS lines)
+      string(STRIP "${line}" line)
+      string(REGEX REPLACE "[ \t]+" " " line "${line}")
+      if(NOT line STREQUAL "")
+        list(APPEND entries "${line}")
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${entries} PARENT_SCOPE)
+endfunction()
+
+# Every engine source lies in a wing, and includes run from a wing to its own or a lower one.
+function(_check_engine root out)
+  set(violations)
+  set(engine ${root}/libs/engine)
+  if(NOT IS_DIRECTORY ${engine})
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  _upward_baseline(${root} baseline)
+  set(unused ${baseline})
+  file(GLOB loose RELATIVE ${root} ${engine}/*.h ${engine}/*.cpp)
+  foreach(file IN LISTS loose)
+    list(APPEND violations "${file} lies in no wing: move it into the wing of its rank")
+  endforeach()
+  file(GLOB folders RELATIVE ${engine} LIST_DIRECTORIES true ${engine}/*)
+  foreach(wing IN LISTS folders)
+    if(NOT IS_DIRECTORY ${engine}/${wing} OR wing IN_LIST DEVERIR_ENGINE_MODULES)
+      continue()
+    endif()
+    _wing_rank(${wing} rank)
+    if(rank EQUAL -1)
+      list(APPEND violations "libs/engine/${wing} has no rank: add it to DEVERIR_ENGINE_WINGS in cmake/CheckLayers.cmake")
+      continue()
+    endif()
+    file(GLOB_RECURSE files RELATIVE ${root} ${engine}/${wing}/*.h ${engine}/${wing}/*.cpp)
+    foreach(file IN LISTS files)
+      _quoted_includes(${root}/${file} includes)
+      foreach(include IN LISTS includes)
+        if(include MATCHES "^\\.\\./")
+          list(APPEND violations "${file} includes \"${include}\": name the header with its wing")
+        elseif(include MATCHES "^([A-Za-z0-9_]+)/")
+          set(target ${CMAKE_MATCH_1})
+          _wing_rank(${target} targetRank)
+          if(targetRank GREATER rank)
+            if("${file} ${include}" IN_LIST baseline)
+              list(REMOVE_ITEM unused "${file} ${include}")
+            else()
+              list(APPEND violations "${file} includes \"${include}\": ${wing} lies under ${target}")
+            endif()
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  foreach(entry IN LISTS unused)
+    list(APPEND violations "libs/engine/UpwardIncludes.txt lists \"${entry}\", which no longer occurs: remove it")
+  endforeach()
+  set(${out} ${violations} PARENT_SCOPE)
+endfunction()
+
 function(_check_tree root out)
   _check_src(${root} src)
   _check_libs(${root} libs)
-  set(${out} ${src} ${libs} PARENT_SCOPE)
+  _check_engine(${root} engine)
+  set(${out} ${src} ${libs} ${engine} PARENT_SCOPE)
 endfunction()
 
 function(_write path text)
@@ -128,9 +215,14 @@ function(_self_test dir)
   _write(${dir}/sound/src/icons/Icons.cpp "#include \"theme/Palette.h\"")
   _write(${dir}/sound/src/theme/Palette.h "#include \"icons/Icons.h\"")
   _write(${dir}/sound/src/workspace/Window.cpp "#include \"chart/Designer.h\"\n#include \"shell/Start.h\"")
-  _write(${dir}/sound/libs/engine/Engine.cpp "#include \"DeverirAbi.h\"\n#include \"engine/Engine.h\"")
+  _write(${dir}/sound/libs/engine/sql/EngineRuns.cpp "#include \"DeverirAbi.h\"\n#include \"sql/EngineRuns.h\"\n#include \"store/EngineObjects.h\"\n#include \"ssh/SshModule.h\"\n#include \"query/EngineQuery.h\"")
+  _write(${dir}/sound/libs/engine/store/EngineObjects.h "#pragma once")
+  _write(${dir}/sound/libs/engine/query/EngineQuery.h "#include \"sql/EngineRuns.h\"")
+  _write(${dir}/sound/libs/engine/ssh/SshModule.cpp "#include \"sql/EngineRuns.h\"")
+  # An upward include that the baseline still lists.
+  _write(${dir}/sound/libs/engine/UpwardIncludes.txt "# file include\nlibs/engine/sql/EngineRuns.cpp  query/EngineQuery.h")
   _write(${dir}/sound/libs/abi/DeverirAbi.h "#pragma once")
-  _write(${dir}/sound/libs/engine/CMakeLists.txt "add_library(e SHARED Engine.cpp)")
+  _write(${dir}/sound/libs/engine/CMakeLists.txt "add_library(e SHARED sql/EngineRuns.cpp)")
   _check_tree(${dir}/sound found)
   if(found)
     list(JOIN found "\n  " text)
@@ -148,6 +240,15 @@ function(_self_test dir)
   _write(${bad}/src/chart/Designer.cpp "#include \"workspace/Window.h\"\n#include \"shell/Start.h\"")
   _write(${bad}/libs/engine/CMakeLists.txt "add_library(e SHARED \${CMAKE_SOURCE_DIR}/src/icons/Images.cpp)")
   _write(${bad}/libs/engine/Images.cpp "#include \"icons/Images.h\"\n#include \"../../src/core/Base.h\"")
+  # The engine: an upward include between wings, a header named past its wing, a file outside
+  # the wings, a folder without a rank, a baseline entry that no longer occurs, and a folder
+  # outside libs/ named after an include without one.
+  _write(${bad}/libs/engine/store/EngineContext.cpp "#include \"store/EngineContext.h\"\n#include \"sql/EngineServers.h\"")
+  _write(${bad}/libs/engine/sql/EngineServers.h "#pragma once")
+  _write(${bad}/libs/engine/scene/EngineScene.cpp "#include \"../store/EngineContext.h\"")
+  _write(${bad}/libs/engine/cloud/EngineCloud.h "#pragma once")
+  _write(${bad}/libs/engine/store/EngineObjects.cpp "#include \"EngineObjects.h\"\n#include \"widgets/Menu.h\"")
+  _write(${bad}/libs/engine/UpwardIncludes.txt "libs/engine/store/EngineGone.cpp sql/EngineServers.h")
   _check_tree(${bad} found)
   set(expected
     "src/core/Base.h includes \"forms/Form.h\""
@@ -159,7 +260,13 @@ function(_self_test dir)
     "src/chart/Designer.cpp includes \"shell/Start.h\""
     "libs/engine/CMakeLists.txt names src/"
     "libs/engine/Images.cpp includes \"icons/Images.h\""
-    "libs/engine/Images.cpp includes \"../../src/core/Base.h\"")
+    "libs/engine/Images.cpp includes \"../../src/core/Base.h\""
+    "libs/engine/Images.cpp lies in no wing"
+    "libs/engine/store/EngineContext.cpp includes \"sql/EngineServers.h\": store lies under sql"
+    "libs/engine/scene/EngineScene.cpp includes \"../store/EngineContext.h\""
+    "libs/engine/cloud has no rank"
+    "libs/engine/store/EngineObjects.cpp includes \"widgets/Menu.h\""
+    "libs/engine/UpwardIncludes.txt lists \"libs/engine/store/EngineGone.cpp sql/EngineServers.h\"")
   list(LENGTH found foundCount)
   list(LENGTH expected expectedCount)
   list(JOIN found "\n  " text)
@@ -183,5 +290,8 @@ else()
     list(JOIN found "\n  " text)
     message(FATAL_ERROR "Includes against the layering:\n  ${text}")
   endif()
-  message(STATUS "Layering: every include runs downward, and libs/ stands on its own.")
+  _upward_baseline(${SOURCE_DIR} baseline)
+  list(LENGTH baseline upward)
+  message(STATUS "Layering: every include runs downward but the engine's ${upward} listed upward includes, and "
+                 "libs/ stands on its own.")
 endif()
