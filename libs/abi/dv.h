@@ -28,8 +28,15 @@ enum TDVDashboardObjectListSortBy : int32_t {
   dvDashboardObjectListSortByType = 2
 };
 
-// Diagram modes of a dashboard page.
-enum TDVDiagramModeValue : int32_t { dvDiagramModeSelect = 0, dvDiagramModeText = 32, dvDiagramModeImage = 33 };
+// Diagram modes of a dashboard page; the modes from dvDiagramModeFirstShape to
+// dvDiagramModeLastShape place a shape each.
+enum TDVDiagramModeValue : int32_t {
+  dvDiagramModeSelect = 0,
+  dvDiagramModeText = 32,
+  dvDiagramModeImage = 33,
+  dvDiagramModeFirstShape = 34,
+  dvDiagramModeLastShape = 50
+};
 
 // The view use case of a presentation.
 inline constexpr int32_t DVPresentationUseCase = 32;

@@ -520,7 +520,7 @@ void TChartsDashboardDesignForm::CreatePanes()
   FGeneralInfoFrame->setObjectName(u"FGeneralInfoFrame"_s);
   FGeneralInfoFrame->PrepareShow();
   FGeneralInfoFrame->ApplyTheme();
-  FGeneralInfoFrame->PresentButtonOnClickEvent = [this](QObject*) { PresentFromFirstPage(); };
+  FGeneralInfoFrame->PresentButtonOnClickEvent = [this](QObject*) { PresentFromCurrentPage(); };
   FGeneralInfoFrame->RefreshDataOnClickEvent = [this](QObject*) { RefreshData(); };
   right->addWidget(laHeaderName);
   right->addWidget(laHeaderType);

@@ -420,9 +420,11 @@ QList<QAction*> TChartsDashboardDesignForm::ObtainViewActionClients()
     auto* refresh = new QAction(Translate(u"Refresh Data"_s), this);
     refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(refresh, &QAction::triggered, this, [this] { RefreshData(); });
+    // The entry presents from the page shown; the F5 it names is the form's key, which starts
+    // from the first page (Shift+F5 from the page shown).
     auto* present = new QAction(Translate(u"Present"_s), this);
     present->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(present, &QAction::triggered, this, [this] { PresentFromFirstPage(); });
+    connect(present, &QAction::triggered, this, [this] { PresentFromCurrentPage(); });
     // F11 is the tab's own key (the dockable form's): the entry is kept hidden, the key does it.
     auto* focusSeparator = new QAction(this);
     focusSeparator->setSeparator(true);

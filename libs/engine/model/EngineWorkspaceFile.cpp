@@ -257,7 +257,26 @@ const TEnumName<TFilterCriteria> CriteriaNames[] = {{TFilterCriteria::Equal, "eq
 
 const TEnumName<TDashboardItemKind> ItemKindNames[] = {{TDashboardItemKind::Chart, "chart"_L1},
                                                        {TDashboardItemKind::Text, "text"_L1},
-                                                       {TDashboardItemKind::Image, "image"_L1}};
+                                                       {TDashboardItemKind::Image, "image"_L1},
+                                                       {TDashboardItemKind::Shape, "shape"_L1}};
+
+const TEnumName<TDashboardShape> ShapeNames[] = {{TDashboardShape::Line, "line"_L1},
+                                                 {TDashboardShape::Arrow, "arrow"_L1},
+                                                 {TDashboardShape::Rectangle, "rectangle"_L1},
+                                                 {TDashboardShape::Ellipse, "ellipse"_L1},
+                                                 {TDashboardShape::Database, "database"_L1},
+                                                 {TDashboardShape::Cloud, "cloud"_L1},
+                                                 {TDashboardShape::Trigger, "trigger"_L1},
+                                                 {TDashboardShape::Server, "server"_L1},
+                                                 {TDashboardShape::Desktop, "desktop"_L1},
+                                                 {TDashboardShape::Laptop, "laptop"_L1},
+                                                 {TDashboardShape::Mobile, "mobile"_L1},
+                                                 {TDashboardShape::Man, "man"_L1},
+                                                 {TDashboardShape::Woman, "woman"_L1},
+                                                 {TDashboardShape::User, "user"_L1},
+                                                 {TDashboardShape::Triangle, "triangle"_L1},
+                                                 {TDashboardShape::RightTriangle, "rightTriangle"_L1},
+                                                 {TDashboardShape::RightArrow, "rightArrow"_L1}};
 
 // A text's alignment in its box, as TDashboardTextLook numbers it.
 const TEnumName<int32_t> AlignmentNames[] = {{0, "left"_L1}, {1, "centre"_L1}, {2, "right"_L1}};
@@ -1362,12 +1381,15 @@ private:
     ReadList(item, "items"_L1, [&](const TObject& entry) {
       TDashboardItem dashboardItem;
       dashboardItem.Kind = entry.Enum("kind"_L1, ItemKindNames, u"item kind"_s, std::optional<TDashboardItemKind>());
-      const QLatin1StringView content = dashboardItem.Kind == TDashboardItemKind::Chart  ? "chart"_L1
-                                        : dashboardItem.Kind == TDashboardItemKind::Text ? "text"_L1
-                                                                                         : "image"_L1;
+      const QLatin1StringView content = dashboardItem.Kind == TDashboardItemKind::Chart   ? "chart"_L1
+                                        : dashboardItem.Kind == TDashboardItemKind::Text  ? "text"_L1
+                                        : dashboardItem.Kind == TDashboardItemKind::Image ? "image"_L1
+                                                                                          : "shape"_L1;
       if (dashboardItem.Kind == TDashboardItemKind::Text)
         entry.AllowOnly({"kind"_L1, "x"_L1, "y"_L1, "width"_L1, "height"_L1, content, "font"_L1, "fontSize"_L1,
                          "colour"_L1, "alignment"_L1});
+      else if (dashboardItem.Kind == TDashboardItemKind::Shape)
+        entry.AllowOnly({"kind"_L1, "x"_L1, "y"_L1, "width"_L1, "height"_L1, content, "outline"_L1, "fill"_L1});
       else
         entry.AllowOnly({"kind"_L1, "x"_L1, "y"_L1, "width"_L1, "height"_L1, content});
       dashboardItem.X = Extent(entry, "x"_L1, 0);
@@ -1377,6 +1399,11 @@ private:
       if (dashboardItem.X + dashboardItem.Width > page.Width || dashboardItem.Y + dashboardItem.Height > page.Height)
         Fail(entry.At(), u"the item reaches beyond its page of "_s + QString::number(page.Width) + u" × "_s +
                            QString::number(page.Height));
+      if (dashboardItem.Kind == TDashboardItemKind::Shape) {
+        dashboardItem.ShapeLook = ReadShapeLook(entry);
+        page.Items.push_back(dashboardItem);
+        return;
+      }
       const QString text = entry.Text(content, TNeed::Required);
       if (dashboardItem.Kind == TDashboardItemKind::Chart) {
         ChartNames.Require(text, entry.At(content));
@@ -1400,6 +1427,15 @@ private:
     look.FontSize = int32_t(item.Integer("fontSize"_L1, TNeed::Optional, 1, MaxDashboardFontSize).value_or(0));
     look.Colour = item.Colour("colour"_L1);
     look.Alignment = item.Enum("alignment"_L1, AlignmentNames, u"alignment"_s, std::optional<int32_t>(0));
+    return look;
+  }
+
+  static TDashboardShapeLook ReadShapeLook(const TObject& item)
+  {
+    TDashboardShapeLook look;
+    look.Shape = item.Enum("shape"_L1, ShapeNames, u"shape"_s, std::optional<TDashboardShape>());
+    look.Outline = item.Colour("outline"_L1);
+    look.Fill = item.Colour("fill"_L1);
     return look;
   }
 

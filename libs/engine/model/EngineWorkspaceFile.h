@@ -202,7 +202,7 @@ enum class TFilterCriteria : int32_t {
   IsNotNull
 };
 
-enum class TDashboardItemKind : int32_t { Chart, Text, Image };
+enum class TDashboardItemKind : int32_t { Chart, Text, Image, Shape };
 
 struct TConnection {
   QString Name;
@@ -464,6 +464,37 @@ struct TDashboardTextLook {
   bool operator==(const TDashboardTextLook&) const = default;
 };
 
+// The figures a shape item draws, in the order of the designer's shape tools: the page's shape
+// modes (dvDiagramModeFirstShape on) are these from Line on.
+enum class TDashboardShape : int32_t {
+  Line,
+  Arrow,
+  Rectangle,
+  Ellipse,
+  Database,
+  Cloud,
+  Trigger,
+  Server,
+  Desktop,
+  Laptop,
+  Mobile,
+  Man,
+  Woman,
+  User,
+  Triangle,
+  RightTriangle,
+  RightArrow
+};
+inline constexpr int32_t DashboardShapeCount = int32_t(TDashboardShape::RightArrow) + 1;
+
+// How a shape item draws its figure; a colour that is none follows the page's theme.
+struct TDashboardShapeLook {
+  TDashboardShape Shape = TDashboardShape::Rectangle;
+  std::optional<QRgb> Outline; // none: the theme's text colour
+  std::optional<QRgb> Fill;    // none: the theme's first series colour
+  bool operator==(const TDashboardShapeLook&) const = default;
+};
+
 struct TDashboardItem {
   TDashboardItemKind Kind = TDashboardItemKind::Chart;
   int X = 0;
@@ -475,6 +506,7 @@ struct TDashboardItem {
   QString Image;               // image items, as written
   QString ImagePath;           // image items, absolute
   TDashboardTextLook TextLook; // text items
+  TDashboardShapeLook ShapeLook; // shape items
 };
 
 struct TDashboardPage {

@@ -3,6 +3,7 @@
 #include "scene/EngineDashboard.h"
 
 #include "services/EngineChartsFormService.h"
+#include "scene/EngineDashboardShapes.h"
 #include "scene/EngineDiagrams.h"
 #include "store/EngineNotifications.h"
 #include "scene/EngineViews.h"
@@ -77,6 +78,7 @@ TDVObject ObjectOf(TChartsWorkspaceService& service, const TDashboardItem& item)
   object.Text = item.Text;
   object.ImagePath = item.ImagePath;
   object.TextLook = item.TextLook;
+  object.ShapeLook = item.ShapeLook;
   return object;
 }
 
@@ -656,7 +658,7 @@ bool SameObjects(const std::vector<TDVObject>& one, const std::vector<TDVObject>
 {
   const auto same = [](const TDVObject& a, const TDVObject& b) {
     return a.Handle == b.Handle && a.Kind == b.Kind && a.Rect == b.Rect && a.Chart == b.Chart && a.Text == b.Text &&
-           a.ImagePath == b.ImagePath && a.TextLook == b.TextLook;
+           a.ImagePath == b.ImagePath && a.TextLook == b.TextLook && a.ShapeLook == b.ShapeLook;
   };
   return std::equal(one.begin(), one.end(), other.begin(), other.end(), same);
 }
@@ -695,6 +697,19 @@ bool RemoveDVCharts(TDeverirHandle dashboard, const std::vector<TDeverirHandle>&
   return true;
 }
 
+namespace {
+
+// A colour as the clipboard form writes it: #rrggbb, empty for none.
+QString ClipboardColour(const std::optional<QRgb>& colour) { return colour ? QColor(*colour).name() : QString(); }
+
+std::optional<QRgb> ColourFromClipboard(const QJsonValue& value)
+{
+  const QColor colour(value.toString());
+  return colour.isValid() ? std::optional<QRgb>(colour.rgb()) : std::nullopt;
+}
+
+} // namespace
+
 QByteArray DashboardObjectsToClipboard(const std::vector<TDVObject>& objects)
 {
   QJsonArray items;
@@ -709,8 +724,11 @@ QByteArray DashboardObjectsToClipboard(const std::vector<TDVObject>& objects)
                              {u"image"_s, object.ImagePath},
                              {u"font"_s, object.TextLook.FontFamily},
                              {u"fontSize"_s, object.TextLook.FontSize},
-                             {u"colour"_s, object.TextLook.Colour ? QColor(*object.TextLook.Colour).name() : QString()},
-                             {u"alignment"_s, object.TextLook.Alignment}});
+                             {u"colour"_s, ClipboardColour(object.TextLook.Colour)},
+                             {u"alignment"_s, object.TextLook.Alignment},
+                             {u"shape"_s, int(object.ShapeLook.Shape)},
+                             {u"outline"_s, ClipboardColour(object.ShapeLook.Outline)},
+                             {u"fill"_s, ClipboardColour(object.ShapeLook.Fill)}});
   return QJsonDocument(QJsonObject{{u"format"_s, u"deverir_dashboard"_s}, {u"version"_s, 1}, {u"items"_s, items}})
     .toJson(QJsonDocument::Compact);
 }
@@ -732,7 +750,7 @@ std::optional<std::vector<TDVObject>> DashboardObjectsFromClipboard(const void* 
     const int kind = item.value(u"kind"_s).toInt(-1);
     const QRect rect(item.value(u"x"_s).toInt(), item.value(u"y"_s).toInt(), item.value(u"width"_s).toInt(),
                      item.value(u"height"_s).toInt());
-    if (kind < int(TDashboardItemKind::Chart) || kind > int(TDashboardItemKind::Image) || rect.isEmpty())
+    if (kind < int(TDashboardItemKind::Chart) || kind > int(TDashboardItemKind::Shape) || rect.isEmpty())
       return std::nullopt;
     TDVObject object;
     object.Kind = TDashboardItemKind(kind);
@@ -743,10 +761,13 @@ std::optional<std::vector<TDVObject>> DashboardObjectsFromClipboard(const void* 
     // A look out of its range is left at the default rather than refusing the whole paste.
     object.TextLook.FontFamily = item.value(u"font"_s).toString();
     object.TextLook.FontSize = std::clamp(item.value(u"fontSize"_s).toInt(), 0, MaxDashboardFontSize);
-    if (const QColor colour(item.value(u"colour"_s).toString()); colour.isValid())
-      object.TextLook.Colour = colour.rgb();
+    object.TextLook.Colour = ColourFromClipboard(item.value(u"colour"_s));
     if (const int alignment = item.value(u"alignment"_s).toInt(); alignment >= 0 && alignment <= 2)
       object.TextLook.Alignment = alignment;
+    if (const int shape = item.value(u"shape"_s).toInt(-1); shape >= 0 && shape < DashboardShapeCount)
+      object.ShapeLook.Shape = TDashboardShape(shape);
+    object.ShapeLook.Outline = ColourFromClipboard(item.value(u"outline"_s));
+    object.ShapeLook.Fill = ColourFromClipboard(item.value(u"fill"_s));
     objects.push_back(std::move(object));
   }
   return objects;
@@ -922,6 +943,9 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
     case TDashboardItemKind::Image:
       DrawImage(painter, box, object.ImagePath);
       break;
+    case TDashboardItemKind::Shape:
+      DrawDashboardShape(painter, box, object.ShapeLook, theme);
+      break;
     }
     if (showSelection && object.Selected && !page->Presentation) {
       QPen frame(theme.Foreground, 1, Qt::DashLine);
@@ -1063,14 +1087,48 @@ QRect ResizedBox(const QRect& box, const QPoint& by, bool snap)
   return QRect(box.topLeft(), QSize(corner.x() - box.x(), corner.y() - box.y()).expandedTo(SmallestObject));
 }
 
+// The box a new shape takes where the shape tool's click lands: a line or an arrow is low and
+// wide.
+QSize NewShapeSize(TDashboardShape shape)
+{
+  return shape == TDashboardShape::Line || shape == TDashboardShape::Arrow ? QSize(160, 40) : QSize(160, 100);
+}
+
+// The box a drag that places a shape spans, from where the press landed to the pointer (both in
+// page units); a drag shorter than the smallest box either way leaves the box a click gives the
+// shape at the press. While the workspace snaps to the grid, the box's corners land on it.
+QRect PlacedBox(const QPointF& from, const QPointF& to, TDashboardShape shape, const QSize& page, bool snap)
+{
+  QRect box = QRectF(from, to).normalized().toRect();
+  const bool drawn = box.width() >= SmallestObject.width() || box.height() >= SmallestObject.height();
+  if (!drawn)
+    box = QRect(from.toPoint(), NewShapeSize(shape));
+  if (snap) {
+    const QPoint topLeft(OnGrid(box.x()), OnGrid(box.y()));
+    const QPoint corner(OnGrid(box.x() + box.width()), OnGrid(box.y() + box.height()));
+    box = QRect(topLeft, drawn ? QSize(corner.x() - topLeft.x(), corner.y() - topLeft.y()) : box.size());
+  }
+  return KeptOnPage(QRect(box.topLeft(), box.size().expandedTo(SmallestObject)), page);
+}
+
 // The drag's objects with the pointer at a point of the view: the selected ones moved by as much as
-// the pointer moved (each kept on the page), or the resized one's bottom right corner moved; each
-// landing on the grid while the workspace snaps to it.
+// the pointer moved (each kept on the page), or the resized one's bottom right corner moved, or the
+// box of the shape being placed spanned from the press; each landing on the grid while the
+// workspace snaps to it.
 void DragOnDesignedPage(TDeverirHandle diagram, const TDVPage& page, const QRectF& area, const QPointF& at)
 {
   const TDVDrag& drag = *page.Drag;
-  const QPoint by = (PageTransform(page.Size, area).inverted().map(at) - drag.From).toPoint();
+  const QPointF to = PageTransform(page.Size, area).inverted().map(at);
   const bool snap = SnapsToGrid(page);
+  if (drag.Placing) {
+    UpdateDVPage(diagram, [&](TDVPage& made) {
+      for (TDVObject& object : made.Objects)
+        if (object.Handle == drag.Resized)
+          object.Rect = PlacedBox(drag.From, to, object.ShapeLook.Shape, made.Size, snap);
+    });
+    return;
+  }
+  const QPoint by = (to - drag.From).toPoint();
   std::vector<TDVObject> objects = drag.Before;
   for (TDVObject& object : objects) {
     if (drag.Resized == object.Handle)
@@ -1193,6 +1251,34 @@ void PlaceText(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
   SendDashboardWorkspaceMessage(dashboard->Workspace, 2, uint64_t(uint32_t(dvDiagramModeText)), &point);
   if (object.Handle)
     StartTextEdit(diagram, object, area);
+}
+
+// The shape tool's press: a new shape of the tool's kind at the point, the only one selected, the
+// tool ended (message 2 with the point), and a drag that spans the shape's box until the button
+// is let go; the placing and the drag are one step of the edit history.
+void PlaceShape(TDeverirHandle diagram, const TDVPage& page, const QRectF& area, const QPointF& at)
+{
+  const auto dashboard = DVDashboardState(page.Dashboard);
+  if (!dashboard)
+    return;
+  const int32_t mode = page.Mode;
+  const QPointF onPage = PageTransform(page.Size, area).inverted().map(at);
+  TDVObject object;
+  object.Kind = TDashboardItemKind::Shape;
+  object.ShapeLook.Shape = TDashboardShape(mode - dvDiagramModeFirstShape);
+  object.Rect = PlacedBox(onPage, onPage, object.ShapeLook.Shape, page.Size, SnapsToGrid(page));
+  const TDeverirHandle placed = AddDVObject(diagram, object);
+  if (!placed)
+    return;
+  SelectDVObjects(diagram, {placed});
+  ChangeDVPage(diagram, [&](TDVPage& made) {
+    made.Mode = dvDiagramModeSelect;
+    made.Drag = TDVDrag{onPage, placed, page.Objects, true};
+  });
+  TVFControlPoint point;
+  point.x = int32_t(at.x());
+  point.y = int32_t(at.y());
+  SendDashboardWorkspaceMessage(dashboard->Workspace, 2, uint64_t(uint32_t(mode)), &point);
 }
 
 // The menu's Paste: the program holds the clipboard, so the dashboard's observers are told
@@ -1384,8 +1470,13 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
     PlaceText(diagram, area, at);
     return 0;
   }
-  // Any other tool armed (a shape, the tile layer) keeps the press from selecting or dragging the
-  // items under it.
+  if (event.button == vfButtonLeft && page->Mode >= dvDiagramModeFirstShape &&
+      page->Mode <= dvDiagramModeLastShape && !page->Presentation) {
+    PlaceShape(diagram, *page, area, at);
+    return 0;
+  }
+  // Any other tool armed (the tile layer) keeps the press from selecting or dragging the items
+  // under it.
   if (event.button == vfButtonLeft && page->Mode != dvDiagramModeSelect && !page->Presentation)
     return 0;
   if (event.button == vfButtonLeft)

@@ -36,14 +36,17 @@ struct TDVObject {
   QString ImagePath;
   bool Selected = false;
   TDashboardTextLook TextLook;
+  TDashboardShapeLook ShapeLook;
 };
 
-// A drag on a page being designed: the selected objects moved, or one object resized by its grip,
-// from where the press landed (in page units); the objects as they were before it, for undo.
+// A drag on a page being designed: the selected objects moved, or one object resized by its grip
+// or spanned by the drag that places it, from where the press landed (in page units); the objects
+// as they were before it, for undo.
 struct TDVDrag {
   QPointF From;
   TDeverirHandle Resized = 0; // nil: the selected objects move
   std::vector<TDVObject> Before;
+  bool Placing = false; // Resized was placed by the press: its box spans the drag
 };
 
 struct TDVPage {
@@ -197,7 +200,9 @@ size_t PresentationCopies();
 // takes the selected objects off a page being designed (RemoveSelectedDVObjects). The left
 // button selects the object under it (Ctrl or Shift adds or removes it); dragging then moves the
 // selected objects, and dragging the grip at a selected object's bottom right corner resizes
-// it, each drag one step of the edit history. In a presentation the left button
+// it, each drag one step of the edit history. In a shape mode the left button places the mode's
+// shape instead, selected, spanning the box the drag draws (a click gives it a box of its own),
+// and ends the mode (message 2). In a presentation the left button
 // opens a text object that is a link, through the workspace callback (message 3). The right
 // button offers the page's menu (vfMessageNotifyRightClickMenu, context type 0, or 32 in a
 // presentation, with the menu as the client context), on a page being designed after selecting

@@ -23,6 +23,7 @@ struct TItemLook {
   QRect Rect;
   QString Text;
   TDashboardTextLook TextLook;
+  TDashboardShapeLook ShapeLook;
   bool operator==(const TItemLook&) const = default;
 };
 
@@ -205,12 +206,12 @@ bool TChartsWorkspaceService::SetItemLook(TDeverirHandle dashboard, TDeverirHand
     return it == shown.Objects.end() ? nullptr : &*it;
   };
   return EditDashboardSetting<TItemLook>(
-    dashboard, {item.Rect, item.Text, item.TextLook},
+    dashboard, {item.Rect, item.Text, item.TextLook, item.ShapeLook},
     [page, find]() -> std::optional<TItemLook> {
       std::optional<TItemLook> look;
       ChangeDVPage(page, [&](TDVPage& shown) {
         if (const TDVObject* found = find(shown))
-          look = TItemLook{found->Rect, found->Text, found->TextLook};
+          look = TItemLook{found->Rect, found->Text, found->TextLook, found->ShapeLook};
       });
       return look;
     },
@@ -220,6 +221,7 @@ bool TChartsWorkspaceService::SetItemLook(TDeverirHandle dashboard, TDeverirHand
           found->Rect = look.Rect;
           found->Text = look.Text;
           found->TextLook = look.TextLook;
+          found->ShapeLook = look.ShapeLook;
         }
       });
     });

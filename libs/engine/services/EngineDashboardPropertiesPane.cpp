@@ -2,6 +2,7 @@
 
 #include "store/EngineCallbacks.h"
 #include "services/EngineDashboardRefresh.h"
+#include "scene/EngineDiagramPainter.h"
 
 #include <QVariant>
 
@@ -27,8 +28,8 @@ struct TDashboardSettingRow {
   // A combo box's choices, "|" between them, valued from 0.
   const char16_t* Choices = nullptr;
   const char16_t* Placeholder = nullptr;
-  // An item row shown only for text items.
-  bool TextOnly = false;
+  // An item row shown only for items of this kind; none: for every item.
+  std::optional<TDashboardItemKind> OnlyFor;
 };
 
 constexpr int32_t MostPagePixels = 10000;
@@ -119,14 +120,14 @@ const TDashboardSettingRow DashboardSettings[] = {
    .Kind = TControlKind::Memo,
    .Read = [](const TDashboardPaneState& s) { return QVariant(ItemOf(s).Text); },
    .Write = [](TDashboardPaneState& s, const QVariant& v) { ItemOf(s).Text = v.toString(); },
-   .TextOnly = true},
+   .OnlyFor = TDashboardItemKind::Text},
   {.Target = TDashboardTarget::Item,
    .Caption = u"Font",
    .Kind = TControlKind::Edit,
    .Read = [](const TDashboardPaneState& s) { return QVariant(ItemOf(s).TextLook.FontFamily); },
    .Write = [](TDashboardPaneState& s, const QVariant& v) { ItemOf(s).TextLook.FontFamily = v.toString().trimmed(); },
    .Placeholder = u"The page's font",
-   .TextOnly = true},
+   .OnlyFor = TDashboardItemKind::Text},
   {.Target = TDashboardTarget::Item,
    .Caption = u"Font size",
    .Kind = TControlKind::SpinEdit,
@@ -135,20 +136,35 @@ const TDashboardSettingRow DashboardSettings[] = {
    .Minimum = 0,
    .Maximum = MaxDashboardFontSize,
    .Placeholder = u"0 for automatic",
-   .TextOnly = true},
+   .OnlyFor = TDashboardItemKind::Text},
   {.Target = TDashboardTarget::Item,
    .Caption = u"Text colour",
    .Kind = TControlKind::ColorPicker,
    .Read = [](const TDashboardPaneState& s) { return QVariant(ItemOf(s).TextLook.Colour.value_or(qRgb(0, 0, 0))); },
    .Write = [](TDashboardPaneState& s, const QVariant& v) { ItemOf(s).TextLook.Colour = QRgb(v.toUInt()); },
-   .TextOnly = true},
+   .OnlyFor = TDashboardItemKind::Text},
   {.Target = TDashboardTarget::Item,
    .Caption = u"Text alignment",
    .Kind = TControlKind::ComboBox,
    .Read = [](const TDashboardPaneState& s) { return QVariant(qint64(ItemOf(s).TextLook.Alignment)); },
    .Write = [](TDashboardPaneState& s, const QVariant& v) { ItemOf(s).TextLook.Alignment = int32_t(v.toLongLong()); },
    .Choices = u"Left|Centre|Right",
-   .TextOnly = true},
+   .OnlyFor = TDashboardItemKind::Text},
+  {.Target = TDashboardTarget::Item,
+   .Caption = u"Outline colour",
+   .Kind = TControlKind::ColorPicker,
+   .Read = [](const TDashboardPaneState& s) { return QVariant(ItemOf(s).ShapeLook.Outline.value_or(qRgb(0, 0, 0))); },
+   .Write = [](TDashboardPaneState& s, const QVariant& v) { ItemOf(s).ShapeLook.Outline = QRgb(v.toUInt()); },
+   .OnlyFor = TDashboardItemKind::Shape},
+  {.Target = TDashboardTarget::Item,
+   .Caption = u"Fill colour",
+   .Kind = TControlKind::ColorPicker,
+   .Read =
+     [](const TDashboardPaneState& s) {
+       return QVariant(ItemOf(s).ShapeLook.Fill.value_or(DiagramPainter::SeriesColour(0, false).rgb()));
+     },
+   .Write = [](TDashboardPaneState& s, const QVariant& v) { ItemOf(s).ShapeLook.Fill = QRgb(v.toUInt()); },
+   .OnlyFor = TDashboardItemKind::Shape},
 };
 
 QStringList DashboardChoicesOf(const TDashboardSettingRow& row)
@@ -214,7 +230,7 @@ QString DashboardRangeMessage(const TDashboardSettingRow& row, int64_t minimum, 
 
 bool ShowsItem(const TDashboardSettingRow& row, const TDVObject& item)
 {
-  return row.Target == TDashboardTarget::Item && (!row.TextOnly || item.Kind == TDashboardItemKind::Text);
+  return row.Target == TDashboardTarget::Item && (!row.OnlyFor || item.Kind == *row.OnlyFor);
 }
 
 } // namespace
@@ -252,7 +268,7 @@ void TDashboardPropertiesPane::BuildItem(const TDashboardPaneState& state)
   std::erase_if(FRows,
                 [](const auto& entry) { return DashboardSettings[entry.second].Target == TDashboardTarget::Item; });
   FItem = state.Item ? state.Item->Handle : 0;
-  FItemIsText = state.Item && state.Item->Kind == TDashboardItemKind::Text;
+  FItemKind = state.Item ? state.Item->Kind : TDashboardItemKind::Chart;
   if (!state.Item) {
     AddControl(FItemSection, TControlKind::Label,
                {{LabelProp::ColorStyle, ControlColorStyleHint},
@@ -274,8 +290,8 @@ void TDashboardPropertiesPane::Refresh(const TDashboardPaneState& state)
   std::vector<TDeverirHandle> changed;
   {
     const std::lock_guard lock(FLock);
-    const bool isText = state.Item && state.Item->Kind == TDashboardItemKind::Text;
-    const bool rebuild = (state.Item ? state.Item->Handle : 0) != FItem || isText != FItemIsText;
+    const bool rebuild =
+      (state.Item ? state.Item->Handle : 0) != FItem || (state.Item && state.Item->Kind != FItemKind);
     if (rebuild) {
       BuildItem(state);
       changed.push_back(FItemSection);

@@ -69,9 +69,9 @@ private:
   const TDeverirHandle FDashboard;
   TDashboardPaneHost* FHost;
   TDeverirHandle FItemSection = 0;
-  // The item the item's section shows (nil: none) and whether it shows a text item's settings.
+  // The item the item's section shows (nil: none) and the kind whose settings it shows.
   TDeverirHandle FItem = 0;
-  bool FItemIsText = false;
+  TDashboardItemKind FItemKind = TDashboardItemKind::Chart;
 };
 
 } // namespace Engine

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 namespace Engine {
@@ -177,6 +178,23 @@ TEST(EngineWorkspaceFile, AppearanceMembersReadAndDefaultToTodaysLook)
   const TDashboardTextLook expected{u"Serif"_s, 24, qRgb(0x1F, 0x3A, 0x5F), 1};
   EXPECT_EQ(page.Items.at(0).TextLook, expected);
   EXPECT_EQ(page.Items.at(1).TextLook, TDashboardTextLook());
+
+  // A shape item: its figure, and its colours when given, else none (the theme's).
+  const TWorkspaceReadResult shapes = ReadWorkspaceDocument(
+    Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "shape", "x": 10, "y": 20, "width": 160, "height": 100, "shape": "rightTriangle",
+                   "outline": "#102030", "fill": "#a0b0c0" },
+                 { "kind": "shape", "x": 0, "y": 200, "width": 160, "height": 40, "shape": "arrow" } ] } ] } ]})"),
+    DocumentPath);
+  ASSERT_TRUE(shapes.Document) << shapes.Error.toStdString();
+  const std::vector<TDashboardItem>& items = shapes.Document->Dashboards.at(0).Pages.at(0).Items;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items.at(0).Kind, TDashboardItemKind::Shape);
+  EXPECT_EQ(std::tuple(items.at(0).X, items.at(0).Y, items.at(0).Width, items.at(0).Height),
+            std::tuple(10, 20, 160, 100));
+  EXPECT_EQ(items.at(0).ShapeLook,
+            (TDashboardShapeLook{TDashboardShape::RightTriangle, qRgb(0x10, 0x20, 0x30), qRgb(0xA0, 0xB0, 0xC0)}));
+  EXPECT_EQ(items.at(1).ShapeLook, (TDashboardShapeLook{TDashboardShape::Arrow, std::nullopt, std::nullopt}));
 
   // A chart's look: the members given, the others as a chart without any.
   EXPECT_EQ(plain.Document->Charts.at(0).Look, TChartAppearance());
@@ -684,6 +702,18 @@ const TBrokenCase BrokenCases[] = {
   {"unknown appearance member", Changed(R"({"charts": [ { "name": "Bar", "type": "verticalBar",
       "dataSource": "Orders", "appearance": { "titleColour": "#000000" } } ]})"),
    "Sales.qbi: charts[0].appearance.titleColour: unknown member"},
+  {"shape without its figure", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "shape", "x": 0, "y": 0, "width": 160, "height": 100 } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].shape: required member is missing"},
+  {"unknown shape", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "shape", "x": 0, "y": 0, "width": 160, "height": 100, "shape": "star" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].shape: unknown shape 'star'"},
+  {"shape colour on a text item", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 30, "text": "Hi", "fill": "#000000" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].fill: unknown member"},
+  {"text look on a shape item", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "shape", "x": 0, "y": 0, "width": 160, "height": 100, "shape": "cloud", "colour": "#000000" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].colour: unknown member"},
   {"member of another item kind",
    Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
       "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Bar" } ] } ] } ]})"),

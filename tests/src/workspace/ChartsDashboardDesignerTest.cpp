@@ -78,6 +78,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -1093,6 +1094,40 @@ TEST_F(ChartsDashboardDesigner, F5PresentsFromTheFirstPageAndTheDesignerKeepsIts
     EXPECT_EQ(designer.CurrentPageIndex(), 1) << int(modifiers);
     EXPECT_EQ(designer.CurrentPage(), Page(1)) << int(modifiers);
     EXPECT_EQ(designer.PageList()->currentRow(), 1) << int(modifiers);
+  }
+}
+
+// Every entry that presents other than F5 starts on the page shown, as Shift+F5 does: the View
+// menu's Present, the information pane's Present button and the tool strip's and status bar's
+// present buttons. Each is used on the second page and ends with Escape.
+TEST_F(ChartsDashboardDesigner, ThePresentEntriesStartOnThePageShown)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const TDeverirHandle dashboard = designer.DVDashboardHandle();
+  auto* pane = designer.findChild<TOrvantaGeneralInfoFrame*>();
+  ASSERT_TRUE(pane);
+  const std::pair<const char*, std::function<void()>> entries[] = {
+    {"View menu",
+     [&designer] {
+       for (QAction* entry : designer.ObtainViewActionClients())
+         if (entry->text() == u"Present"_s)
+           entry->trigger();
+     }},
+    {"information pane", [pane] { QTest::mouseClick(pane->PresentButton(), Qt::LeftButton); }},
+    {"tool strip", [&designer] { designer.findChild<QToolButton*>(u"btPresent"_s)->click(); }},
+    {"status bar", [&designer] { designer.findChild<QToolButton*>(u"btStatusBarPresent"_s)->click(); }},
+  };
+  for (const auto& [entry, use] : entries) {
+    designer.SetCurrentPage(1);
+    use();
+    TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
+    ASSERT_TRUE(present) << entry;
+    ASSERT_TRUE(ServeMainThreadUntil([present] { return present->VFView() != nullptr; })) << entry;
+    EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(dashboard), 1) << entry;
+    QTest::keyClick(present, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(ChartsDashboardPresentForm, nullptr) << entry;
+    EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; })) << entry;
   }
 }
 

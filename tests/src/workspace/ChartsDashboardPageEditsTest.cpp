@@ -2,6 +2,7 @@
 // each a step of the workspace's history that Ctrl+Z takes back and Ctrl+Y makes again.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "core/DeverirOptions.h"
 #include "core/FormWorkerMarks.h"
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
@@ -9,6 +10,8 @@
 #include "workspace/ChartsDashboardSelectItemForm.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "theme/ProgramTabStrip.h"
+#include "theme/ThemeStyle.h"
+#include "workspace/ChartsDashboardPresent.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include "services/EngineChartsFormService.h"
@@ -29,6 +32,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -195,6 +199,30 @@ protected:
     // The cases move charts by the pointer's way: the snap to the grid, on from the start, is
     // taken off as the user does (the snap has its own case).
     ASSERT_NO_FATAL_FAILURE(SetSnapToGrid(opened.Designer, false));
+  }
+  // Picks a shape as the user does: the tool strip's Shape tool, then the shape's button in the
+  // picker it opens; true once the tool is armed.
+  static bool PickShape(TChartsDashboardDesignForm* designer, const QString& caption)
+  {
+    // The tools wait while an edit of the workspace (an undo) runs.
+    if (!WaitUntil([designer] { return designer->AddShapeButton()->isEnabled(); }))
+      return false;
+    QTest::mouseClick(designer->AddShapeButton(), Qt::LeftButton);
+    for (TSelectItemForm* picker : designer->findChildren<TSelectItemForm*>())
+      for (QToolButton* item : picker->isVisible() ? picker->Items() : QList<QToolButton*>())
+        if (item->toolTip() == caption) {
+          QTest::mouseClick(item, Qt::LeftButton);
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          // The window is active again, as a click on its page makes it under a window manager.
+          designer->window()->activateWindow();
+          return QTest::qWaitForWindowActive(designer->window()) && designer->AddShapeButton()->isChecked();
+        }
+    return false;
+  }
+  // The colour of a picture of a widget at a point of the widget.
+  static QRgb PixelAt(const QImage& shown, const QPointF& at)
+  {
+    return shown.pixel((at * shown.devicePixelRatio()).toPoint());
   }
   static void SetSnapToGrid(TChartsDashboardDesignForm* designer, bool on)
   {
@@ -439,8 +467,8 @@ TEST_F(DashboardPageEdits, ADraggedItemIsDrawnAboveItsNeighbours)
 }
 
 // With a shape picked from the tool strip's Shape menu, a drag that starts on an item of the page
-// (the title) and ends on a chart moves nothing: the armed tool keeps the press from grabbing
-// what lies under it.
+// (the title) and ends on a chart places the shape over them and moves nothing: the armed tool
+// keeps the press from grabbing what lies under it, and only the new shape is selected.
 TEST_F(DashboardPageEdits, AnArmedShapeToolDoesNotMoveTheItemsItIsDraggedOver)
 {
   TOpenedPage sample;
@@ -463,9 +491,207 @@ TEST_F(DashboardPageEdits, AnArmedShapeToolDoesNotMoveTheItemsItIsDraggedOver)
   QTest::mouseClick(rectangle, Qt::LeftButton);
   ASSERT_TRUE(designer->AddShapeButton()->isChecked());
   Drag(view, page, QPointF(title.center()), {300, 200});
-  EXPECT_EQ(Layout(page), opened);
+  TLayout now = Layout(page);
+  ASSERT_EQ(now.size(), opened.size() + 1);
+  EXPECT_EQ(std::get<0>(now.back()), int(Engine::TDashboardItemKind::Shape));
+  now.pop_back();
+  EXPECT_EQ(now, opened);
   for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
-    EXPECT_FALSE(object.Selected) << "an item was selected by the armed tool's press";
+    EXPECT_EQ(object.Selected, object.Kind == Engine::TDashboardItemKind::Shape)
+      << "an item was selected by the armed tool's press";
+}
+
+// A shape picked from the Shape tool's picker lands where the page is clicked, in a box of its own
+// size, or spans the box a drag draws; it is then the only item selected and the tool is back to
+// selecting. In the theme's colours it stands out from the page in both themes: filled in the
+// theme's first series colour, outlined in a third colour. Ctrl+Z takes each placing back.
+TEST_F(DashboardPageEdits, APickedShapeIsPlacedByAClickOrADragInBothThemesAndUndone)
+{
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([saved] {
+    DeverirOptions.DeverirTheme = saved;
+    saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+  });
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
+  const auto [window, designer, view, page] = sample;
+  const TLayout opened = Layout(page);
+  // The page's point under the view's pixel that the mouse lands on for onPage.
+  const auto landed = [&](const QPointF& onPage) {
+    return PageToView(view, page).inverted().map(QPointF(ViewPoint(view, page, onPage)));
+  };
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    DeverirOptions.DeverirTheme = theme;
+    theme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QCoreApplication::processEvents();
+    const std::string name = theme == themeDark ? "dark" : "light";
+
+    ASSERT_TRUE(PickShape(designer, u"New Rectangle"_s)) << name;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {470, 615}));
+    const QRect clicked(landed({470, 615}).toPoint(), QSize(160, 100));
+    ASSERT_EQ(Layout(page).size(), opened.size() + 1) << name;
+    const Engine::TDVObject rectangle = Engine::DVPageObjects(page).back();
+    EXPECT_EQ(rectangle.Kind, Engine::TDashboardItemKind::Shape) << name;
+    EXPECT_EQ(rectangle.ShapeLook.Shape, Engine::TDashboardShape::Rectangle) << name;
+    EXPECT_EQ(rectangle.Rect, clicked) << name;
+    EXPECT_EQ(SelectedBoxes(page), std::vector<QRect>{clicked}) << name;
+    EXPECT_FALSE(designer->AddShapeButton()->isChecked()) << name << ": the tool stays armed";
+    EXPECT_EQ(Engine::DVPageState(page)->Mode, 0) << name;
+
+    // The fill at the middle, the page's ground left of the shape, the outline on its left edge.
+    QImage shown = Shown(view->viewport());
+    const QRgb fill = Engine::DiagramPainter::SeriesColour(0, theme == themeDark).rgb();
+    const QRgb ground = PixelAt(shown, PageToView(view, page).map(QPointF(450, 665)));
+    EXPECT_LT(Distance(PixelAt(shown, ViewBox(view, page, clicked).center()), fill), 12) << name;
+    EXPECT_GT(Distance(fill, ground), 60) << name << ": the fill does not stand out from the page";
+    int outline = 0;
+    const QRect edge = ViewBox(view, page, QRect(clicked.left() - 4, clicked.center().y(), 8, 1));
+    for (int x = edge.left(); x <= edge.right(); ++x) {
+      const QRgb seen = PixelAt(shown, QPointF(x, edge.top()));
+      outline += Distance(seen, ground) > 100 && Distance(seen, fill) > 60 ? 1 : 0;
+    }
+    EXPECT_GT(outline, 0) << name << ": no outline apart from the fill and the page";
+
+    // A drag spans the box it draws.
+    ASSERT_TRUE(PickShape(designer, u"New Ellipse"_s)) << name;
+    Drag(view, page, {450, 600}, {730, 775});
+    const QRect drawn = QRectF(landed({450, 600}), landed({730, 775})).normalized().toRect();
+    ASSERT_EQ(Layout(page).size(), opened.size() + 2) << name;
+    const Engine::TDVObject ellipse = Engine::DVPageObjects(page).back();
+    EXPECT_EQ(ellipse.ShapeLook.Shape, Engine::TDashboardShape::Ellipse) << name;
+    EXPECT_EQ(ellipse.Rect, drawn) << name;
+    EXPECT_EQ(SelectedBoxes(page), std::vector<QRect>{drawn}) << name;
+    shown = Shown(view->viewport());
+    EXPECT_LT(Distance(PixelAt(shown, ViewBox(view, page, drawn).center()), fill), 12) << name;
+
+    for (const size_t left : {opened.size() + 1, opened.size()}) {
+      ASSERT_TRUE(Settled(window, TWindowAction::acUndo)) << name;
+      QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_TRUE(WaitUntil([&] { return Layout(page).size() == left; })) << name;
+    }
+    EXPECT_EQ(Layout(page), opened) << name;
+  }
+}
+
+// Each shape of the picker places its own figure, which the page then shows in the shape's box;
+// Delete takes the selected shape off again.
+TEST_F(DashboardPageEdits, EveryShapeOfThePickerPlacesItsFigure)
+{
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
+  const auto [window, designer, view, page] = sample;
+  const TLayout opened = Layout(page);
+  using Engine::TDashboardShape;
+  const std::pair<QString, TDashboardShape> shapes[] = {
+    {u"New Line"_s, TDashboardShape::Line},          {u"New Arrow"_s, TDashboardShape::Arrow},
+    {u"New Rectangle"_s, TDashboardShape::Rectangle}, {u"New Ellipse"_s, TDashboardShape::Ellipse},
+    {u"Triangle"_s, TDashboardShape::Triangle},       {u"Right Triangle"_s, TDashboardShape::RightTriangle},
+    {u"Right Arrow"_s, TDashboardShape::RightArrow},  {u"New Database"_s, TDashboardShape::Database},
+    {u"New Cloud"_s, TDashboardShape::Cloud},         {u"New Trigger"_s, TDashboardShape::Trigger},
+    {u"New Server"_s, TDashboardShape::Server},       {u"New Desktop"_s, TDashboardShape::Desktop},
+    {u"New Laptop"_s, TDashboardShape::Laptop},       {u"New Mobile"_s, TDashboardShape::Mobile},
+    {u"New User"_s, TDashboardShape::User},           {u"New Man"_s, TDashboardShape::Man},
+    {u"New Woman"_s, TDashboardShape::Woman}};
+  const QImage before = Shown(view->viewport());
+  for (const auto& [caption, shape] : shapes) {
+    const std::string name = caption.toStdString();
+    ASSERT_TRUE(PickShape(designer, caption)) << name;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {470, 615}));
+    ASSERT_EQ(Layout(page).size(), opened.size() + 1) << name;
+    const Engine::TDVObject placed = Engine::DVPageObjects(page).back();
+    EXPECT_EQ(placed.ShapeLook.Shape, shape) << name;
+    // The figure: pixels of the box that differ from the page as it was, apart from the frame of
+    // the selection along the box's edges and its grip at the bottom right corner.
+    const QImage shown = Shown(view->viewport());
+    QRect inside = ViewBox(view, page, placed.Rect).adjusted(3, 3, -3, -3);
+    inside.setWidth(inside.width() * 3 / 4);
+    int changed = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x)
+        changed += Distance(PixelAt(shown, QPointF(x, y)), PixelAt(before, QPointF(x, y))) > 60 ? 1 : 0;
+    EXPECT_GT(changed, 60) << name << ": the box shows no figure";
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Layout(page), opened) << name;
+  }
+}
+
+// A shape item of the workspace file is read with its figure and colours: the page, its
+// thumbnail and the presentation show it filled in its colour; copied and pasted, the copy keeps
+// its figure and colours.
+TEST_F(DashboardPageEdits, AShapeOfTheWorkspaceFileShowsInItsColoursEverywhereAndCopiesWithThem)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(
+    folder, u"Shapes.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray dashboards = document[u"dashboards"_s].toArray();
+      QJsonObject dashboard = dashboards[0].toObject();
+      QJsonArray pages = dashboard[u"pages"_s].toArray();
+      QJsonObject first = pages[0].toObject();
+      QJsonArray items = first[u"items"_s].toArray();
+      items.append(QJsonObject{{u"kind"_s, u"shape"_s}, {u"x"_s, 460}, {u"y"_s, 610}, {u"width"_s, 260},
+                               {u"height"_s, 160}, {u"shape"_s, u"ellipse"_s}, {u"outline"_s, u"#102030"_s},
+                               {u"fill"_s, u"#e08020"_s}});
+      first[u"items"_s] = items;
+      pages[0] = first;
+      dashboard[u"pages"_s] = pages;
+      dashboards[0] = dashboard;
+      document[u"dashboards"_s] = dashboards;
+    },
+    true);
+  ASSERT_FALSE(path.isEmpty());
+  StoreDashboardZoomFit(true);
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
+  window->resize(1600, 1000);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  const Engine::TDashboardShapeLook look{Engine::TDashboardShape::Ellipse, qRgb(0x10, 0x20, 0x30),
+                                         qRgb(0xE0, 0x80, 0x20)};
+  const QRect box(460, 610, 260, 160);
+  const Engine::TDVObject read = Engine::DVPageObjects(page).back();
+  EXPECT_EQ(read.Kind, Engine::TDashboardItemKind::Shape);
+  EXPECT_EQ(read.Rect, box);
+  EXPECT_EQ(read.ShapeLook, look);
+
+  // The page and its thumbnail.
+  EXPECT_LT(Distance(PixelAt(Shown(view->viewport()), ViewBox(view, page, box).center()), *look.Fill), 12);
+  const QList<TPageContainer*> thumbnails = designer->PageContainers();
+  ASSERT_FALSE(thumbnails.isEmpty());
+  ASSERT_TRUE(WaitUntil([&] { return thumbnails.first()->View() && thumbnails.first()->View()->isVisible(); }));
+  TVFView* thumbnail = thumbnails.first()->View();
+  EXPECT_LT(Distance(PixelAt(Shown(thumbnail->viewport()), ViewBox(thumbnail, page, box).center()), *look.Fill), 12);
+
+  // The presentation, started with F5.
+  QTest::keyClick(designer, Qt::Key_F5);
+  TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
+  ASSERT_TRUE(present);
+  ASSERT_TRUE(WaitUntil([present] { return present->VFView() != nullptr; }));
+  present->resize(1280, 800);
+  QCoreApplication::processEvents();
+  TVFView* shownView = present->VFView();
+  EXPECT_LT(Distance(PixelAt(Shown(shownView->viewport()), ViewBox(shownView, page, box).center()), *look.Fill), 12);
+  delete present;
+  ASSERT_TRUE(WaitUntil([] { return Engine::PresentationCopies() == 0; }));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+  // Copied and pasted with the keys.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, QPointF(box.center())));
+  ASSERT_EQ(SelectedBoxes(page), std::vector<QRect>{box});
+  ASSERT_NO_FATAL_FAILURE(CopyWithKeys(view));
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  const Engine::TDVObject pasted = Engine::DVPageObjects(page).back();
+  EXPECT_NE(pasted.Handle, read.Handle);
+  EXPECT_EQ(pasted.Kind, Engine::TDashboardItemKind::Shape);
+  EXPECT_EQ(pasted.ShapeLook, look);
 }
 
 // The ticks of the chart list: ticking a chart the dashboard lacks puts it on the page shown,
