@@ -44,14 +44,70 @@ constexpr char DatabaseSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBo
 <path d="M5 19 C5 23 27 23 27 19" fill="none" stroke="{line}" stroke-width="2"/>
 </svg>)";
 
+// The shapes of the dashboard's shape menu are outlines in the line colour, which stands out
+// from the menu of either theme; only small marks take the accent.
+
+// A server of the shape menu: two stacked units, each with a slot and a lit lamp.
+constexpr char ShapeServerSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="4" y="4" width="24" height="11" rx="2" fill="none" stroke="{line}" stroke-width="2"/>
+<rect x="4" y="17" width="24" height="11" rx="2" fill="none" stroke="{line}" stroke-width="2"/>
+<line x1="8" y1="9.5" x2="17" y2="9.5" stroke="{line}" stroke-width="2"/>
+<line x1="8" y1="22.5" x2="17" y2="22.5" stroke="{line}" stroke-width="2"/>
+<circle cx="23" cy="9.5" r="2" fill="{accent}"/>
+<circle cx="23" cy="22.5" r="2" fill="{accent}"/>
+</svg>)";
+
+// A cloud: three rounded lobes on a flat base.
+constexpr char CloudSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<path d="M9 25 C4.5 25 3 21.5 3 19.5 C3 16.5 5.5 14 8.5 14.2 C9.5 9.5 13 7 16.5 7 C21 7 24 10.5 24.3 14.3 C27.3 14.5 29 17 29 19.7 C29 22.5 27 25 24 25 Z" fill="none" stroke="{line}" stroke-width="2" stroke-linejoin="round"/>
+</svg>)";
+
+// A person: a head above the shoulders.
+constexpr char UserSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<circle cx="16" cy="10" r="6" fill="none" stroke="{line}" stroke-width="2"/>
+<path d="M5 28 C5 21 10 18 16 18 C22 18 27 21 27 28 Z" fill="none" stroke="{line}" stroke-width="2" stroke-linejoin="round"/>
+</svg>)";
+
+// A desktop computer: a screen on a stand.
+constexpr char DesktopSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="3" y="5" width="26" height="17" rx="2" fill="none" stroke="{line}" stroke-width="2"/>
+<line x1="16" y1="22" x2="16" y2="27" stroke="{line}" stroke-width="2"/>
+<line x1="10" y1="27.5" x2="22" y2="27.5" stroke="{line}" stroke-width="2" stroke-linecap="round"/>
+</svg>)";
+
+// A laptop: an open screen above a wider keyboard.
+constexpr char LaptopSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="6" y="7" width="20" height="14" rx="1.5" fill="none" stroke="{line}" stroke-width="2"/>
+<path d="M2 24 H30 L28 27 H4 Z" fill="{line}" stroke="{line}" stroke-width="1.5" stroke-linejoin="round"/>
+</svg>)";
+
+// A mobile phone: an upright body with its screen and a button.
+constexpr char MobileSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="9" y="3" width="14" height="26" rx="2.5" fill="none" stroke="{line}" stroke-width="2"/>
+<line x1="9" y1="23" x2="23" y2="23" stroke="{line}" stroke-width="1.5"/>
+<circle cx="16" cy="26" r="1.2" fill="{line}"/>
+</svg>)";
+
 const char* SvgOf(std::string_view key)
 {
   if (key == "Diagram_Deverir_Logo")
     return LogoSvg;
   if (key == "Diagram_Server")
     return ServerSvg;
-  if (key == "Diagram_Database")
+  if (key == "Shape_Server")
+    return ShapeServerSvg;
+  if (key == "Diagram_Database" || key == "Shape_Database")
     return DatabaseSvg;
+  if (key == "Shape_Cloud")
+    return CloudSvg;
+  if (key == "Shape_User")
+    return UserSvg;
+  if (key == "Shape_Desktop")
+    return DesktopSvg;
+  if (key == "Shape_Laptop")
+    return LaptopSvg;
+  if (key == "Shape_Mobile")
+    return MobileSvg;
   return nullptr;
 }
 

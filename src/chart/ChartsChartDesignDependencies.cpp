@@ -6,6 +6,7 @@
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "model/CMObjectType.h"
+#include "theme/ThemePalette.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -43,6 +44,10 @@ void TChartsChartDesignForm::CreateDependencyTrees(QWidget* parent)
   laUsing->setObjectName(u"laUsing"_s);
   laUsedBy = new QLabel(parent);
   laUsedBy->setObjectName(u"laUsedBy"_s);
+  // The headers line up with the captions of the information rows above them, which start 16
+  // pixels in.
+  for (QLabel* header : {laUsing, laUsedBy})
+    header->setContentsMargins(ScaleValue(this, 16), 0, 0, 0);
   FVTUsing = NewDependencyTree(parent, u"FVTUsing"_s, FVTUsingModel);
   FVTUsedBy = NewDependencyTree(parent, u"FVTUsedBy"_s, FVTUsedByModel);
   for (QTreeView* tree : {FVTUsing, FVTUsedBy}) {

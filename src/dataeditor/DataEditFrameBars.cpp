@@ -344,6 +344,12 @@ void TDataEditFrame::SetupZoom()
   connect(zoomOut, &QToolButton::clicked, this, [this] { StepGridZoomRatio(false); });
   connect(zoomIn, &QToolButton::clicked, this, [this] { StepGridZoomRatio(true); });
   connect(reset, &QPushButton::clicked, this, [this] { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); });
+  // The stored zoom applies before the panel follows the grids' zoom: the panel shows for a zoom
+  // the user changes, never for the one a new grid opens with.
+  if (DeverirOptions.GridZoom > 0) {
+    FGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
+    FNavigationGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
+  }
   connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
   connect(FNavigationGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
   FZoomPanel->installEventFilter(this);
@@ -351,10 +357,6 @@ void TDataEditFrame::SetupZoom()
   FZoomPanelTimer.setSingleShot(true);
   FZoomPanelTimer.setInterval(3000);
   connect(&FZoomPanelTimer, &QTimer::timeout, this, &TDataEditFrame::HideGridZoomPanel);
-  if (DeverirOptions.GridZoom > 0) {
-    FGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
-    FNavigationGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
-  }
 }
 
 void TDataEditFrame::ShowGridZoomPanel()

@@ -3,7 +3,6 @@
 // columns (their title colours and hints), the new-custom-field button, the record status.
 #include "datasource/ChartsDataSourceDesign.h"
 
-#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -24,6 +23,7 @@
 #include "model/CONotificationCenter.h"
 #include "model/GroupObjectLists.h"
 #include "theme/ElidedLabel.h"
+#include "theme/ThemePalette.h"
 
 #include <QItemSelectionModel>
 #include <QSplitter>
@@ -44,10 +44,6 @@ constexpr int32_t WorkspaceFormChartsProperty = 0;
 constexpr int32_t ValidityKindFilters = 3;
 constexpr int32_t ValidityKindSorts = 4;
 constexpr int32_t ValidityKindProjections = 5;
-// The title colour of a custom field that cannot be computed.
-constexpr QRgb BrokenFieldTitleColor = qRgb(0xED, 0x1C, 0x24);
-// The title colour of a custom field in the dark theme.
-constexpr QRgb DarkCustomFieldTitleColor = qRgb(0x3A, 0xAD, 0xDA);
 
 // The handle in the pointer cell whose address the user information holds.
 TDeverirHandle HandleInCell(const void* ccUserInfo)
@@ -167,9 +163,11 @@ std::optional<QColor> TChartsDataSourceDesignForm::GridObtainCustomTitleFontColo
   const auto found = FCustomFieldDict.constFind(ColumnFieldUUID(column));
   if (found == FCustomFieldDict.constEnd() || !found->Field)
     return std::nullopt;
+  // Both from the theme the grid is drawn in: a custom field's title in the link colour of the
+  // grid's palette, one that cannot be computed in the theme's error text.
   if (found->IsBroken)
-    return QColor(BrokenFieldTitleColor);
-  return IsDarkTheme() ? QColor(DarkCustomFieldTitleColor) : FDataEditFrame->NGrid()->palette().color(QPalette::Highlight);
+    return ThemeQColor(TThemeColor::ControlErrorText);
+  return FDataEditFrame->NGrid()->palette().color(QPalette::Link);
 }
 
 std::optional<QString> TChartsDataSourceDesignForm::GridObtainCustomTitleHints(int column) const

@@ -501,8 +501,40 @@ bool TDataSourceProfiling::AllColumnsEnded() const
   return true;
 }
 
+// The preview's field names, one per grid column.
+QStringList TDataSourceProfiling::ColumnNames() const
+{
+  QStringList names;
+  const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+  const QAbstractItemModel* model = FFrame->NGrid()->model();
+  const int columns = dataset && model ? std::min(int(dataset->FieldCount()), model->columnCount()) : 0;
+  for (int column = 0; column < columns; ++column)
+    names << dataset->FieldInfos().at(column).FieldName;
+  return names;
+}
+
+QHash<QString, int> TDataSourceProfiling::ColumnWidths() const
+{
+  QHash<QString, int> widths;
+  const QStringList names = ColumnNames();
+  for (int column = 0; column < names.size(); ++column)
+    widths.insert(names.at(column), FFrame->NGrid()->columnWidth(column));
+  return widths;
+}
+
+void TDataSourceProfiling::RestoreColumnWidths(const QHash<QString, int>& widths) const
+{
+  const QStringList names = ColumnNames();
+  for (int column = 0; column < names.size(); ++column)
+    if (const auto found = widths.constFind(names.at(column)); found != widths.constEnd())
+      FFrame->NGrid()->setColumnWidth(column, *found);
+}
+
 void TDataSourceProfiling::ProfilingCompleted()
 {
+  // The widths the user had go back when profiling ends; a second run keeps those of the first.
+  if (FWidthsBeforeProfiling.isEmpty())
+    FWidthsBeforeProfiling = ColumnWidths();
   FFrame->SizeAllColumnsToFit(false);
   FFrame->ShowDataStatForCurrentColumn();
   FFrame->HideFetchingOverlay();
@@ -574,6 +606,7 @@ void TDataSourceProfiling::OnDataProfilingExited(void*, const QString&, TDeverir
     // The core library freed the object with the exit: nothing is bound any more.
     FFrame->FinalizeDataProfilingControls();
     FCSDataProfiling = 0;
+    RestoreColumnWidths(std::exchange(FWidthsBeforeProfiling, {}));
     emit Exited();
   });
 }

@@ -27,7 +27,9 @@
 
 #include <QObject>
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -113,6 +115,9 @@ private:
   void SampleModeChanged();
   void SampleUnitChanged();
   void SampleValueEdited(const QString& text);
+  QStringList ColumnNames() const;
+  QHash<QString, int> ColumnWidths() const;
+  void RestoreColumnWidths(const QHash<QString, int>& widths) const;
   void StartAfterSave(bool success);
   void ExitAfterSave(bool success);
   void BindDataProfiling(TDeverirHandle profiling);
@@ -151,6 +156,8 @@ private:
   QAction* FSpotlightGoPrevious = nullptr;
   bool FProfilingMode = false;
   TDeverirHandle FCSDataProfiling = 0;
+  // The columns' widths, by field name, before a run widened them to its diagrams.
+  QHash<QString, int> FWidthsBeforeProfiling;
   bool FShowQuality = true;
   bool FPreviousShowQuality = true;
   bool FShowStatistic = true;

@@ -498,8 +498,11 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   stage->setObjectName(u"plStagePanel"_s);
   auto* layout = new QVBoxLayout(stage);
   layout->setContentsMargins(4, 0, 4, 0);
+  // The operator on a line of its own above the editor's switches, so that a narrow pane between
+  // the previews shows every caption whole.
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(Translate(u"Operator"_s) + u':', stage));
+  auto* switches = new QHBoxLayout;
   FStageOptions = new QComboBox(stage);
   FStageOptions->setObjectName(u"cbStageOptions"_s);
   FStageOptions->setEditable(true);
@@ -517,12 +520,14 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   for (QToolButton* button : {FBuilderButton, FEditorButton}) {
     button->setCheckable(true);
     button->setAutoExclusive(true);
-    top->addWidget(button);
+    switches->addWidget(button);
   }
+  switches->addStretch(1);
   FBuilderButton->setChecked(true);
   connect(FBuilderButton, &QToolButton::clicked, this, &TAggregationPipelineDesignFrame::ShowBuilderExecute);
   connect(FEditorButton, &QToolButton::clicked, this, &TAggregationPipelineDesignFrame::ShowEditorExecute);
   layout->addLayout(top);
+  layout->addLayout(switches);
   layout->addWidget(CreateStageEditors(stage), 1);
   FParseError = new QLabel(stage);
   FParseError->setObjectName(u"laParseError"_s);
@@ -535,7 +540,7 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   page->addWidget(stage);
   page->addWidget(FOutputPreview);
   FPanes = new TPipelineStagePanes(page, FSourcePreview, this);
-  top->addWidget(FPanes->FocusButton(epStageBottom));
+  switches->addWidget(FPanes->FocusButton(epStageBottom));
   FInputPreview->AddTitleButton(FPanes->FocusButton(epStageLeft));
   FOutputPreview->AddTitleButton(FPanes->FocusButton(epStageRight));
   return page;

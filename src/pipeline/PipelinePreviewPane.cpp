@@ -11,9 +11,11 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +29,16 @@ namespace {
 
 // The longest message a preview shows.
 constexpr qsizetype MessageLimit = 4096;
+// The whole rows a preview's grid keeps room for below its titles.
+constexpr int RowsKeptInView = 2;
+
+// The grid asks for its titles, a few whole rows and its scroll bar: a pane squeezed by a small
+// window takes that room from the diagram above rather than show a slice of one row.
+void KeepRowsInView(TDeverirGrid* grid)
+{
+  grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() + RowsKeptInView * grid->RowHeight() +
+                         grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth());
+}
 
 } // namespace
 
@@ -184,6 +196,7 @@ void TPipelinePreviewPane::ShowDataset(TDeverirHandle formService, TDeverirHandl
   shown->Open();
   FGrid->SetCCDataset(std::move(shown));
   FGrid->UpdatePageRecordViewControls();
+  KeepRowsInView(FGrid->NGrid());
   if (QItemSelectionModel* selection = FGrid->NGrid()->selectionModel())
     connect(selection, &QItemSelectionModel::currentRowChanged, this, &TPipelinePreviewPane::UpdateStatus,
             Qt::UniqueConnection);

@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
@@ -163,10 +164,20 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   client->addWidget(laProfileName);
   client->addWidget(FStatusStrip);
   client->addWidget(FPageControl, 1);
-  auto* conn = new QHBoxLayout;
+  auto* content = new QWidget;
+  content->setObjectName(u"plContent"_s);
+  auto* conn = new QHBoxLayout(content);
+  conn->setContentsMargins(0, 0, 0, 0);
   conn->addWidget(CreateProfilePane());
   conn->addLayout(client, 1);
-  layout->addLayout(conn, 1);
+  // On a screen too small for the pages (and in the wizard's page) they scroll, while the buttons
+  // below them stay in view.
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(u"sbContent"_s);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
+  layout->addWidget(scroll, 1);
   layout->addWidget(CreateBottomBar());
 
   FNotificationBar = new TNotificationBar(this);

@@ -34,7 +34,8 @@ TURIDialogForm::TURIDialogForm(QWidget* owner)
   memoLayout->setContentsMargins(1, 1, 1, 1);
   memoLayout->addWidget(meURI);
   meURI->setFrameShape(QFrame::NoFrame);
-  meURI->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // A bar only once the text is taller than the box: an empty box shows none.
+  meURI->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   meURI->SetTextHint(u"deverir://..."_s);
   meURI->SetForwardEnterKey(true);
   meURI->SetForwardEscapeKey(true);

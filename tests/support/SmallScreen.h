@@ -3,15 +3,20 @@
 // dialog opened there fits it.
 #pragma once
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 // True in the SmallScreenDialogs run; a case that needs the small screen skips elsewhere.
@@ -60,5 +65,52 @@ inline void ExpectFitsTheSmallScreen(QWidget* dialog, const std::string& name)
       continue;
     const QRect shown(button->mapTo(dialog, QPoint(0, 0)), button->size());
     EXPECT_TRUE(dialog->rect().contains(shown)) << "button \"" << button->text().toStdString() << "\" inside";
+  }
+}
+
+// Whether the widget is a part of another control of the page (a list's viewport, a combo box's
+// edit), which comes into view with that control.
+inline bool PartOfAControl(const QWidget* widget, const QWidget* page)
+{
+  for (const QWidget* w = widget->parentWidget(); w && w != page; w = w->parentWidget())
+    if (qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
+        qobject_cast<const QAbstractSpinBox*>(w))
+      return true;
+  return false;
+}
+
+// Each page of the tabs in turn: the buttons show whole on the screen without any scrolling, and
+// every control of the page that takes the focus scrolls into view at no less than the height it
+// needs.
+inline void ExpectEveryPageReachable(QTabWidget* pages, const QList<const QPushButton*>& buttons,
+                                     const std::string& name)
+{
+  const QRect work = pages->screen()->availableGeometry();
+  for (int index = 0; index < pages->count(); ++index) {
+    if (!pages->isTabVisible(index))
+      continue;
+    SCOPED_TRACE(name + ", page " + pages->tabText(index).toStdString());
+    pages->setCurrentIndex(index);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const QPushButton* button : buttons) {
+      if (!button->isVisible())
+        continue;
+      const std::string text = button->text().toStdString();
+      EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "\"" << text << "\" shown whole";
+      EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+        << "\"" << text << "\" on the screen";
+    }
+    QWidget* page = pages->currentWidget();
+    for (QWidget* control : page->findChildren<QWidget*>()) {
+      if (!control->isVisible() || !(control->focusPolicy() & Qt::TabFocus) || PartOfAControl(control, page))
+        continue;
+      for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+          area->ensureWidgetVisible(control, 0, 0);
+      const std::string what = control->objectName().toStdString() + " (" + control->metaObject()->className() + ")";
+      EXPECT_FALSE(control->visibleRegion().isEmpty()) << what << " out of reach";
+      EXPECT_GE(control->height(), std::min(control->minimumSizeHint().height(), control->maximumHeight()))
+        << what << " squeezed";
+    }
   }
 }

@@ -595,6 +595,23 @@ TEST_F(ChartDesigner, TheRelationTreesListTheChartsDataSourceAndTheDashboardsTha
     }();
     EXPECT_EQ(usedBy.contains(dashboardName), onDashboard) << usedBy.join(u", "_s).toStdString();
     EXPECT_EQ(form->UsedByTree()->isHidden(), usedBy.isEmpty());
+
+    // The trees' headers start where the captions of the information rows above them do.
+    const auto* general = form->findChild<TOrvantaGeneralInfoFrame*>();
+    ASSERT_TRUE(general);
+    const QLabel* caption = nullptr;
+    for (const QLabel* label : general->InfoFrame()->findChildren<QLabel*>())
+      if (!label->isHidden() && label->text() == u"Created Date"_s)
+        caption = label;
+    ASSERT_TRUE(caption);
+    const auto textLeft = [form](const QLabel* label) {
+      return label->mapTo(form, label->contentsRect().topLeft()).x();
+    };
+    for (const QString& name : {u"laUsing"_s, u"laUsedBy"_s}) {
+      const auto* header = form->findChild<QLabel*>(name);
+      ASSERT_TRUE(header);
+      EXPECT_EQ(textLeft(header), textLeft(caption)) << name.toStdString();
+    }
   }
 }
 TEST_F(ChartDesigner, ATabClosedBeforeItWasShownLeavesNoWorkerWaitingAndNoObserver)

@@ -444,6 +444,23 @@ TEST_F(DataEditFrameTest, TheZoomBarStepsWithinItsStepsAndShowsThePercentage)
   EXPECT_FALSE(FFrame->GridZoomPanel()->isVisible());
 }
 
+// A frame opens at the stored zoom without the zoom bar, which shows only for a zoom the user
+// changes.
+TEST_F(DataEditFrameTest, AFrameOpensAtTheStoredZoomWithoutShowingTheZoomBar)
+{
+  EXPECT_FALSE(FFrame->GridZoomPanel()->isVisible()) << "at the default zoom";
+  const int32_t saved = std::exchange(DeverirOptions.GridZoom, 125);
+  const auto restore = qScopeGuard([saved] { DeverirOptions.GridZoom = saved; });
+  TDataEditFrame zoomed;
+  zoomed.resize(320, 240);
+  zoomed.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&zoomed));
+  EXPECT_DOUBLE_EQ(zoomed.GridZoomRatio(), 1.25);
+  EXPECT_FALSE(zoomed.GridZoomPanel()->isVisible()) << "at a stored zoom";
+  zoomed.StepGridZoomRatio(true);
+  EXPECT_TRUE(zoomed.GridZoomPanel()->isVisible());
+}
+
 TEST_F(DataEditFrameTest, TheFetchingOverlayCoversItsControlAndItsStopReachesTheHost)
 {
   int stopped = 0;

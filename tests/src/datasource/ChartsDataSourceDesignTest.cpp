@@ -3059,6 +3059,38 @@ TEST_F(DataSourceDesigner, StartingAndExitingProfilingKeepsThePaneSizes)
   }
 }
 
+// Profiling widens the preview's columns to their diagrams; leaving it gives each column back the
+// width that fits its values, as before profiling started.
+TEST_F(DataSourceDesigner, ExitingProfilingGivesTheColumnsBackTheirWidths)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 900}, designer));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  const TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  const auto widths = [grid] {
+    QList<int> all;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+      all << grid->columnWidth(column);
+    return all;
+  };
+  const auto text = [](const QList<int>& list) {
+    QStringList numbers;
+    for (const int width : list)
+      numbers << QString::number(width);
+    return numbers.join(u' ').toStdString();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return grid->model()->columnCount() > 0; }));
+  const QList<int> before = widths();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  ASSERT_TRUE(WaitUntil([&] { return widths() != before; })) << "profiling widened no column: " << text(before);
+  QSignalSpy exited(profiling, &TDataSourceProfiling::Exited);
+  profiling->ExitButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return exited.count() > 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return widths() == before; })) << text(widths()) << " instead of " << text(before);
+}
+
 // In a window of an everyday size, profiling opens the preview high enough for the whole title
 // row with each column's diagram and for every line of the statistics; the diagrams are clipped
 // to the titles, so no bar is painted over the scroll bars or past the grid at one or two device

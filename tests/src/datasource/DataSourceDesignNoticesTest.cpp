@@ -20,6 +20,7 @@
 #include "model/CONotificationCenter.h"
 #include "theme/ColorButton.h"
 #include "theme/ElidedLabel.h"
+#include "theme/ThemePalette.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedListFrame.h"
@@ -170,7 +171,8 @@ TEST_F(DataSourceDesignNotices, CustomFieldTitlesTurnRedWithTheirReasonOnceTheir
   TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return ColumnOf(designer, u"Net Amount"_s) >= 0; }));
-  const QColor highlight = designer->DataEditFrame()->NGrid()->palette().color(QPalette::Highlight);
+  // The titles take their colours from the theme: the grid's link colour, the theme's error text.
+  const QColor highlight = designer->DataEditFrame()->NGrid()->palette().color(QPalette::Link);
   const int net = ColumnOf(designer, u"Net Amount"_s);
   const int quantity = ColumnOf(designer, u"quantity"_s);
   EXPECT_EQ(designer->GridObtainCustomTitleFontColor(net), std::optional<QColor>(highlight));
@@ -197,7 +199,8 @@ TEST_F(DataSourceDesignNotices, CustomFieldTitlesTurnRedWithTheirReasonOnceTheir
   ASSERT_EQ(Edit(designer, [&] { designer->AddSourceObject({}, u"customers"_s); }), QString());
   const int broken = ColumnOf(designer, u"Net Amount"_s);
   ASSERT_GE(broken, 0);
-  EXPECT_EQ(designer->GridObtainCustomTitleFontColor(broken), std::optional<QColor>(QColor(0xED, 0x1C, 0x24)));
+  EXPECT_EQ(designer->GridObtainCustomTitleFontColor(broken),
+            std::optional<QColor>(ThemeQColor(TThemeColor::ControlErrorText)));
   const std::optional<QString> hint = designer->GridObtainCustomTitleHints(broken);
   ASSERT_TRUE(hint);
   EXPECT_TRUE(hint->contains(u"Net Amount"_s)) << hint->toStdString();

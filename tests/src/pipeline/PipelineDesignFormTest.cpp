@@ -66,6 +66,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -1567,6 +1568,43 @@ TEST_F(PipelineDesigner, TheMatchBuilderNamesItsValuesTypeAndOffersTheTypesToCho
 // However narrow the match builder grows, a condition's icons (add, bracket and, under the
 // pointer, delete) never lie over its texts, so a click on a text never deletes the condition;
 // the texts shorten or give way instead.
+// Squeezed into the room a small screen at twice the density leaves the pipeline between the
+// data source designer's side panes, the stage's captions show whole and each preview keeps
+// whole rows below its titles instead of a slice of one.
+TEST_F(PipelineDesigner, ASqueezedStageShowsItsCaptionsAndItsPreviewsRowsWhole)
+{
+  QWidget host;
+  FForm->setParent(&host, Qt::Widget);
+  // The form stays the fixture's to free.
+  const auto release = qScopeGuard([this] { FForm->setParent(nullptr); });
+  host.resize(FForm->size());
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  const QSize chrome = FForm->size() - Frame()->size();
+  FForm->setGeometry(QRect(QPoint(), QSize(527, 278) + chrome));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  const auto* stage = Frame()->findChild<QWidget*>(u"plStagePanel"_s);
+  ASSERT_TRUE(stage);
+  for (const QLabel* label : stage->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->wordWrap() || label->text().isEmpty())
+      continue;
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+  }
+  for (const QString& name : {u"btBuilderPanel"_s, u"btEditorPanel"_s}) {
+    const auto* button = stage->findChild<QToolButton*>(name);
+    ASSERT_TRUE(button);
+    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+  }
+  for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+    const TDeverirGrid* grid = pane->Grid()->NGrid();
+    ASSERT_GT(grid->model()->rowCount(), 2);
+    EXPECT_GE(grid->viewport()->height(), 2 * grid->rowHeight(0)) << pane->objectName().toStdString();
+  }
+}
+
 TEST_F(PipelineDesigner, AConditionsIconsNeverCoverItsTexts)
 {
   FForm->show();

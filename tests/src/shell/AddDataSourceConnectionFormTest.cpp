@@ -631,6 +631,54 @@ TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity
   }
 }
 
+// On the small screen the connection dialog the wizard embeds for a new connection of each kind
+// it offers keeps its Test Connection, OK and Cancel whole on the screen on each of its pages,
+// whose controls scroll into view unsqueezed.
+TEST_F(AddDataSourceConnectionFormTest, EveryKindsConnectionPagesFitASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  TConnectionDialogEditorFactory dialogs;
+  FFactory = &dialogs;
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  TSmallScreenOwner owner;
+  const auto closeFirst = qScopeGuard([&] {
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+    CONotificationCenter = nullptr;
+  });
+  QList<TCCConnType> checked;
+  for (const TCCConnType kind :
+       {ccMYSQL, ccMARIADB, ccPGSQL, ccSQLITE, ccORA, ccMSSQL, ccMONGODB, ccREDIS, ccODBC, ccSNOWFLAKE}) {
+    const std::string name = "kind " + std::to_string(int(kind));
+    SCOPED_TRACE(name);
+    TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.SelectCategory(TChartsAddDataSourceConnectionForm::ctDatabase);
+    if (!form.SelectServerType(kind, 0))
+      continue;
+    form.Next();
+    ASSERT_TRUE(WaitIdle());
+    form.rbNewServer->click();
+    TConnectionForm* dialog = ReadyConnectionDialog(form.plImportServer);
+    ASSERT_NE(dialog, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ExpectFitsTheSmallScreen(&form, name);
+    QList<const QPushButton*> buttons;
+    for (const QString& button : {u"btTestConnection"_s, u"btOK"_s, u"btCancel"_s})
+      buttons << dialog->findChild<QPushButton*>(button);
+    ASSERT_FALSE(buttons.contains(nullptr));
+    ExpectEveryPageReachable(dialog->PageControl(), buttons, name);
+    checked << kind;
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+  }
+  EXPECT_TRUE(checked.contains(ccPGSQL) && checked.contains(ccMYSQL) && checked.contains(ccSQLITE))
+    << checked.size() << " kinds offered";
+}
+
 // Every scroll area of the form that shows scrolls something, at the full height of the screen
 // and at the lower heights a window manager's title bar or the user leaves: a vertical bar only
 // over content taller than its room.

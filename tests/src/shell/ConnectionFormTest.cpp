@@ -2205,6 +2205,26 @@ TEST_F(ConnectionMemoPanelTest, TheParametersAndInitialQueriesAreEditedInFullInT
   EXPECT_EQ(Child<QPlainTextEdit>(u"edInitialQueries"_s)->toPlainText(), u"SET work_mem TO '64MB';"_s);
 }
 
+// On the small screen a new connection's dialog of every kind keeps Test Connection, OK and
+// Cancel whole on the screen on each of its pages, whose controls scroll into view unsqueezed.
+TEST_F(ConnectionFormTest, EveryKindsPagesFitASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  for (const TCCConnType kind :
+       {ccMYSQL, ccMARIADB, ccPGSQL, ccSQLITE, ccORA, ccMSSQL, ccMONGODB, ccREDIS, ccODBC, ccSNOWFLAKE, ccDAMENG}) {
+    const std::string name = "kind " + std::to_string(int(kind));
+    TConnectionForm& form = OpenNew(kind);
+    ExpectFitsTheSmallScreen(&form, name);
+    ExpectEveryPageReachable(form.PageControl(),
+                             {Child<QPushButton>(u"btTestConnection"_s), Child<QPushButton>(u"btOK"_s),
+                              Child<QPushButton>(u"btCancel"_s)},
+                             name);
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+  }
+}
+
 // On a screen of 800 x 500 logical pixels the dialog, of 900 x 700 otherwise, opens inside it
 // with Test Connection, OK and Cancel in view, over its owner and on its own.
 TEST_F(ConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity)

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +105,24 @@ TEST_F(URIDialog, EnablesOKOnlyWithTextAndPlacesThePresetURI)
 
   EXPECT_EQ(TURIDialogForm::FeatureNames({ufNewPrivateCloud}), QStringList{u"onpremserver"_s});
   EXPECT_TRUE(TURIDialogForm::FeatureNames({}).isEmpty());
+}
+
+// The box shows a vertical scroll bar only for a text taller than itself: an empty box or a short
+// URI shows none.
+TEST_F(URIDialog, TheBoxShowsAScrollBarOnlyForATextTallerThanIt)
+{
+  TURIDialogForm dialog;
+  dialog.PrepareShow();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QScrollBar* bar = dialog.meURI->verticalScrollBar();
+  for (const QString& text : {QString(), u"deverir://bi@connection/sqlite?name=Shop"_s}) {
+    dialog.meURI->setPlainText(text);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible()) << text.toStdString();
+  }
+  dialog.meURI->setPlainText(QStringList(40, u"deverir://bi@host"_s).join(u'\n'));
+  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }, 5000));
 }
 
 } // namespace

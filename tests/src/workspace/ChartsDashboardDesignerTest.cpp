@@ -509,10 +509,10 @@ TEST_F(ChartsDashboardDesigner, TheShapePickerShowsPicturesAtTheScreensScale)
     FinalizeImageCollections();
 }
 
-// Each picture of the shape picker reads against the dark theme's menu: at least a third of the
-// pixels it paints, as the picker shows them, reach 3:1 against the picker's background (the
-// device pictures are drawn in dark greys).
-TEST_F(ChartsDashboardDesigner, TheShapePickersPicturesReadAgainstTheDarkMenu)
+// Each picture of the shape picker reads against the menu of either theme: at least a third of
+// the pixels it paints, as the picker shows them, reach 3:1 against the picker's background (the
+// person, cloud, server and device pictures are drawn for each theme).
+TEST_F(ChartsDashboardDesigner, TheShapePickersPicturesReadAgainstTheMenuInBothThemes)
 {
   const bool ownImages = !ImageCollection32x32;
   if (ownImages)
@@ -522,11 +522,7 @@ TEST_F(ChartsDashboardDesigner, TheShapePickersPicturesReadAgainstTheDarkMenu)
     TSelectItemForm* picker = designer.ShowShapePicker();
     QCoreApplication::processEvents();
     const QImage shown = picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (!dark) {
-      picker->close();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      return shown;
-    }
+    SCOPED_TRACE(dark ? "dark" : "light");
     const QColor background = picker->palette().color(picker->backgroundRole());
     const qreal ratio = shown.width() / qreal(picker->width());
     for (QToolButton* item : picker->Items()) {
