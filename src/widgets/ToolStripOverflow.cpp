@@ -157,10 +157,12 @@ bool TToolStripOverflow::CanTakeBackOne() const
   // The tools leave in the order's sequence, so the last one to have left comes back first; with
   // it the last, the overflow button goes.
   const QList<QToolButton*> order = Order();
-  const auto left = std::find_if(order.rbegin(), order.rend(), [](const QToolButton* tool) { return tool->isHidden(); });
+  const auto left =
+    std::find_if(order.rbegin(), order.rend(), [](const QToolButton* tool) { return tool->isHidden(); });
   if (left == order.rend())
     return false;
-  const bool last = std::none_of(std::next(left), order.rend(), [](const QToolButton* tool) { return tool->isHidden(); });
+  const bool last =
+    std::none_of(std::next(left), order.rend(), [](const QToolButton* tool) { return tool->isHidden(); });
   return PreferredWidth(FStrip, {*left, last ? FOverflowButton : nullptr}) <= FStrip->width();
 }
 

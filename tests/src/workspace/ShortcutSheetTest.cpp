@@ -62,7 +62,8 @@ TEST_F(ShortcutSheet, HelpShowsTheActiveTabsKeysWhereTheTabHasASheet)
   for (const TKind& kind : kinds) {
     SCOPED_TRACE(kind.Name);
     kind.Open();
-    ASSERT_EQ(window->DesignTabs()->ActiveTab(), window->Tabs()->Count() - 1) << "the last tab opened is the active one";
+    ASSERT_EQ(window->DesignTabs()->ActiveTab(), window->Tabs()->Count() - 1)
+      << "the last tab opened is the active one";
     window->ActionMainMenuBarEnterMenuLoop();
     EXPECT_EQ(sheet->isVisible(), kind.Offered);
     if (!kind.Offered)
