@@ -218,13 +218,6 @@ TSourceObjectRef SourceObjectOfRow(const QModelIndex& index)
           ServerOfRow(ConnectionRowOf(index))};
 }
 
-// Whether the workspace's connection dialog edits a connection of the kind: it takes the server and
-// file kinds a workspace connects to by itself, not a folder of collection files nor an ODBC source.
-bool ConnectionSettingsEditable(int connType)
-{
-  return connType == ccMYSQL || connType == ccPGSQL || connType == ccSQLITE || connType == ccMARIADB;
-}
-
 // Whether the row is, or lies below, a MongoDB connection.
 bool IsMongoDBRow(const QModelIndex& index)
 {
@@ -1776,7 +1769,10 @@ void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& se
       FSourceTreeMenu->addSeparator();
       continue;
     }
-    if (name == u"acEditConnection"_s && !ConnectionSettingsEditable(server.data(SourceConnTypeRole).toInt()))
+    // The core library knows which kinds of connection its connection dialog edits.
+    if (name == u"acEditConnection"_s &&
+        !CCDeverir->chartsWorkspaceFormCheckIsSourceServerEditable(FWorkspaceDesignFormHandle, FDataSourceHandle,
+                                                                    ServerOfRow(server)))
       continue;
     const auto& [caption, run] = entries.at(name);
     FSourceTreeMenu->addAction(caption, this, run)->setObjectName(name);

@@ -54,9 +54,16 @@ TConnectionForm* CreateConnectionDialog(QWidget* owner, const TConnectionDialogR
 TDeverirHandle ExecConnectionDialog(QWidget* owner, const TConnectionDialogRequest& request)
 {
   const std::unique_ptr<TConnectionForm> form(CreateConnectionDialog(owner, request, false));
-  if (!form || form->exec() != QDialog::Accepted)
+  if (!form)
     return 0;
-  return form->SavedServerHandle();
+  const bool saved = form->exec() == QDialog::Accepted;
+  // The window system may hand the activation to any other window of the program once the dialog
+  // is gone: the window it was opened from comes back to the front, as the user left it.
+  if (QWidget* window = owner ? owner->window() : nullptr; window && window->isVisible()) {
+    window->raise();
+    window->activateWindow();
+  }
+  return saved ? form->SavedServerHandle() : 0;
 }
 
 TConnectionDialogRequest ConnectionDialogRequestOfSetup(const TConnectionEditorSetup& setup)

@@ -11,9 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Widgets to count as shown and as hidden whatever they are now, to measure a line before
+// changing it.
+struct TAssumed {
+  const QWidget* Shown = nullptr;
+  const QWidget* Hidden = nullptr;
+};
+
 // The width a widget takes with its shown children at their preferred widths. Spacing stands
 // between the shown items only, as the row places them: a stretch or a hidden row takes none.
-int PreferredWidth(const QWidget* widget)
+int PreferredWidth(const QWidget* widget, const TAssumed& assumed = {})
 {
   const auto* row = qobject_cast<const QHBoxLayout*>(widget->layout());
   if (!row || widget->minimumWidth() == widget->maximumWidth())
@@ -24,9 +31,9 @@ int PreferredWidth(const QWidget* widget)
   for (int index = 0; index < row->count(); ++index) {
     QLayoutItem* item = row->itemAt(index);
     if (const QWidget* child = item->widget()) {
-      if (child->isHidden())
+      if ((child->isHidden() && child != assumed.Shown) || child == assumed.Hidden)
         continue;
-      width += PreferredWidth(child);
+      width += PreferredWidth(child, assumed);
       ++shown;
     } else {
       width += item->sizeHint().width();
@@ -145,6 +152,20 @@ void TToolStripOverflow::Relayout()
   FFitting = false;
 }
 
+bool TToolStripOverflow::CanTakeBackOne() const
+{
+  // The tools leave in the order's sequence, so the last one to have left comes back first; with
+  // it the last, the overflow button goes.
+  const QList<QToolButton*> order = Order();
+  const auto left =
+    std::find_if(order.rbegin(), order.rend(), [](const QToolButton* tool) { return tool->isHidden(); });
+  if (left == order.rend())
+    return false;
+  const bool last =
+    std::none_of(std::next(left), order.rend(), [](const QToolButton* tool) { return tool->isHidden(); });
+  return PreferredWidth(FStrip, {*left, last ? FOverflowButton : nullptr}) <= FStrip->width();
+}
+
 void TToolStripOverflow::FillMenu()
 {
   FMenu->clear();
@@ -173,9 +194,11 @@ bool TToolStripOverflow::eventFilter(QObject* watched, QEvent* event)
       Relayout();
       break;
     // A tool shown or widened later (Apply and Discard once a change is pending) asks the strip
-    // for more than it has: tools leave it again. A fitting line asks nothing, so this settles.
+    // for more than it has: tools leave it again. A tool hidden or narrowed (a bar closed) leaves
+    // room: the tools in the menu come back as far as it goes. A fitted line asks for neither,
+    // so this settles.
     case QEvent::LayoutRequest:
-      if (!FFitting && PreferredWidth(FStrip) > FStrip->width())
+      if (!FFitting && (PreferredWidth(FStrip) > FStrip->width() || CanTakeBackOne()))
         Relayout();
       break;
     default:

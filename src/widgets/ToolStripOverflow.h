@@ -6,8 +6,9 @@
 //
 // Main thread only. The overflow button ("»", object name "OverflowButton") is placed into the
 // layout and at the index its owner gives. The line is fitted again whenever the strip is shown
-// or resized, or its font or style changes, and on Relayout (after the buttons' texts or the
-// owner's other groups changed).
+// or resized, or its font or style changes, when its line asks for more room than it has or
+// leaves room for a tool in the menu (a tool shown or hidden), and on Relayout (after the
+// buttons' texts or the owner's other groups changed).
 #pragma once
 
 #include <QList>
@@ -43,6 +44,8 @@ protected:
 
 private:
   QList<QToolButton*> Order() const;
+  // Whether the line now has room for the next tool the overflow menu holds.
+  bool CanTakeBackOne() const;
   void FillMenu();
 
   QWidget* FStrip;

@@ -220,6 +220,8 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   SetCurrentPage(0);
   FillAutoRefreshMenu();
   RefreshHeaderInfo();
+  // The tab's keyboard-shortcut sheet, which Help > Keyboard Shortcuts shows.
+  LoadShortCutSheet();
   CCDeverir->chartsWorkspaceFormRefreshData(FWorkspaceDesignFormHandle, FDashboardHandle);
 }
 

@@ -11,6 +11,7 @@
 #include "forms/WindowBaseForm.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/DeverirRoutinesLibCC.h"
+#include "platform/LibraryFolder.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include "ProductInfo.h"
@@ -39,6 +40,9 @@ TChartsWorkspaceOpening* OpeningOfWindow(TWindowBaseForm* window)
     return nullptr;
   return window->findChild<TChartsWorkspaceOpening*>(QString(), Qt::FindDirectChildrenOnly);
 }
+
+// The bundled sample's file, where the core library reads it: beside the program's library folder.
+QString SampleWorkspaceFile() { return QDir::cleanPath(LibraryFolder() + u"/../samples/Sales.qbi"_s); }
 
 } // namespace
 
@@ -72,12 +76,14 @@ void TChartsWorkspaceOpening::CreateActions()
 void TChartsWorkspaceOpening::OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo,
                                                 bool isOpenSample)
 {
+  // A window already showing the file (the sample opened as a file too) comes to the front.
+  const QString file = isOpenSample ? SampleWorkspaceFile() : filePath;
   TWindowBaseForm* found = nullptr;
   for (TWindowBaseForm* window : WindowFormList()) {
     const TChartsWorkspaceOpening* opening = OpeningOfWindow(window);
     if (!opening || found)
       continue;
-    if (isOpenSample ? opening->IsSampleWorkspace() : !filePath.isEmpty() && opening->ExternalFilePath() == filePath)
+    if ((isOpenSample && opening->IsSampleWorkspace()) || opening->ShowsFile(file))
       found = window;
   }
   if (found) {
@@ -270,6 +276,15 @@ bool TChartsWorkspaceOpening::IsSampleWorkspace() const
 {
   TCMChartsWorkspace* workspace = FHost.OpenWorkspace();
   return workspace && workspace->IsSample();
+}
+
+bool TChartsWorkspaceOpening::ShowsFile(const QString& filePath) const
+{
+  TCMChartsWorkspace* workspace = FHost.OpenWorkspace();
+  if (filePath.isEmpty() || !workspace || !(workspace->IsExternalWorkspace() || workspace->IsSample()))
+    return false;
+  const QString shown = workspace->Path();
+  return !shown.isEmpty() && QFileInfo(shown) == QFileInfo(filePath);
 }
 
 void TChartsWorkspaceOpening::OpenLocalWorkspace()

@@ -91,6 +91,8 @@ public:
   // The path of the shown workspace when it is an external file; empty otherwise.
   QString ExternalFilePath() const;
   bool IsSampleWorkspace() const;
+  // Whether the shown workspace was read from the file: an external file or the bundled sample.
+  bool ShowsFile(const QString& filePath) const;
 
 signals:
   // The form service was made: the loading panel shows.

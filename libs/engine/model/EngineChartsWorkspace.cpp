@@ -4,8 +4,16 @@
 #include "model/EngineCustomFieldObjects.h"
 #include "store/EngineFilterSorts.h"
 #include "store/EngineObjectTypes.h"
+#include "store/EngineVariants.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <initializer_list>
 #include <mutex>
+#include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace Engine {
 
@@ -445,6 +453,41 @@ TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, TDeverirHa
   return object;
 }
 
+// One section of a keyboard-shortcut sheet: its title and its (action, key) rows in order.
+QJsonObject ShortcutSection(const char* title, std::initializer_list<std::pair<const char*, const char*>> rows)
+{
+  QJsonArray shortcuts;
+  for (const auto& [action, key] : rows)
+    shortcuts.append(QJsonObject{{u"Action"_s, QString::fromUtf8(action)}, {u"Key"_s, QString::fromUtf8(key)}});
+  return {{u"Title"_s, QString::fromUtf8(title)}, {u"Shortcuts"_s, shortcuts}};
+}
+
+// The keys of a dashboard's designer, of its page list and text editor, and of its presentation,
+// as a variant map the program shows as the tab's shortcut sheet.
+TDeverirHandle NewDashboardShortcutSheet()
+{
+  const QJsonArray sections{
+    ShortcutSection("Dashboard", {{"Refresh Data", "Ctrl+R"},
+                                  {"Present from First Page", "F5"},
+                                  {"Present from Current Page", "Shift+F5"},
+                                  {"Focus Mode", "F11"},
+                                  {"Stop Adding an Object", "Esc"},
+                                  {"Hide Tab", "Ctrl+W"},
+                                  {"Keyboard Shortcuts", "Ctrl+Shift+/"}}),
+    ShortcutSection("Pages", {{"Previous Page", "Page Up, Left, Up"},
+                              {"Next Page", "Page Down, Right, Down"},
+                              {"First Page", "Home"},
+                              {"Last Page", "End"}}),
+    ShortcutSection("Text", {{"Finish Editing", "Ctrl+Enter"}, {"New Line", "Enter"}, {"Discard Editing", "Esc"}}),
+    ShortcutSection("Presentation", {{"Next Page", "Right, Down, Page Down, Space"},
+                                     {"Previous Page", "Left, Up, Page Up"},
+                                     {"First Page", "Home"},
+                                     {"Last Page", "End"},
+                                     {"End Presentation", "Esc"}}),
+  };
+  return VariantFromJson(QJsonObject{{u"Title"_s, u"Keyboard Shortcuts"_s}, {u"Sections"_s, sections}});
+}
+
 TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard, const TNamedObjects& named)
 {
   using namespace DashboardProp;
@@ -484,6 +527,7 @@ TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard
   for (const TDashboardPage& page : dashboard.Pages)
     writer.Add(DiagramNotes, page.Note);
   writer.Set(IntervalRefreshConfig, THandleRef{refresh});
+  writer.Set(ShortCutVariant, TVariantRef{NewDashboardShortcutSheet()});
   return object;
 }
 

@@ -659,6 +659,13 @@ uint8_t ChartsWorkspaceFormCloseServer(TDeverirHandle context, TDeverirHandle hC
   return service && service->CloseSourceServer(hServer);
 }
 
+uint8_t ChartsWorkspaceFormCheckIsSourceServerEditable(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle /*hChartsDataSource*/, TDeverirHandle hServer)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  return service && service->IsSourceServerEditable(hServer);
+}
+
 uint8_t ChartsWorkspaceFormCheckIsSourceServerPasswordChangeable(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                 TDeverirHandle /*hChartsDataSource*/,
                                                                 TDeverirHandle hServer)

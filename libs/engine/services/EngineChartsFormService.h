@@ -657,6 +657,9 @@ public:
   // Closes the service's connections to the server's database: idle ones now, reading ones when
   // their read ends; the next read connects anew. False for no workspace connection.
   bool CloseSourceServer(TDeverirHandle server);
+  // Whether the connection dialog edits the connection's settings: a kind the workspace makes
+  // connections of by itself (not a folder of collection files nor an ODBC source).
+  bool IsSourceServerEditable(TDeverirHandle server);
   // Whether the connection signs in with a password (a server; not a file or a folder).
   bool IsSourceServerPasswordChangeable(TDeverirHandle server);
   // Asks the connection's password again through the ask-password callback; the answer replaces

@@ -650,6 +650,12 @@ std::optional<TConnection> TChartsWorkspaceService::ConnectionOfServer(TDeverirH
   return std::nullopt;
 }
 
+bool TChartsWorkspaceService::IsSourceServerEditable(TDeverirHandle server)
+{
+  const std::optional<TConnection> connection = ConnectionOfServer(server);
+  return connection && ImportKindOf(ConnTypeOfKind(ServerKindOfWorkspace(connection->Kind))).has_value();
+}
+
 bool TChartsWorkspaceService::IsSourceServerInUse(TDeverirHandle source, TDeverirHandle server)
 {
   const std::optional<TConnection> connection = ConnectionOfServer(server);

@@ -763,6 +763,28 @@ TEST_F(EngineSourceServerCommands, AMongoDbDataSourceListsItsFoldersCollectionsB
   EXPECT_EQ(listed, files);
 }
 
+// The connection dialog edits the kinds a workspace makes connections of by itself (a file, a
+// server); a folder of collection files is not among them, nor is anything but a connection.
+TEST_F(EngineSourceServerCommands, TheConnectionDialogEditsOnlyTheKindsAWorkspaceMakes)
+{
+  LinkWarehouse();
+  EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerEditable(FContext, FHandle, FOrders, FSample)) << "SQLite";
+  EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerEditable(FContext, FHandle, FOrders, FWarehouse)) << "PostgreSQL";
+  TDeverirHandle mongo = 0;
+  for (int32_t i = 0; !mongo && i < ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true); ++i) {
+    const TDeverirHandle source = ChartsWorkspaceFormObtainDataSource(FContext, FHandle, i, true);
+    const TDeverirHandle server = ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, source) > 0
+                                    ? ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, source, 0)
+                                    : 0;
+    if (server && ServerKindOfType(ObjectTypeOf(server)) == TServerKind::MongoDb)
+      mongo = server;
+  }
+  ASSERT_NE(mongo, 0u);
+  EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerEditable(FContext, FHandle, FOrders, mongo)) << "MongoDB";
+  for (const TDeverirHandle other : {TDeverirHandle(0), FOrders})
+    EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerEditable(FContext, FHandle, FOrders, other));
+}
+
 TEST_F(EngineSourceServerCommands, APasswordChangeAsksAgainAndKeepsTheAnswerOnlyWhenGiven)
 {
   LinkWarehouse();

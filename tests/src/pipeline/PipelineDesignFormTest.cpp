@@ -29,6 +29,7 @@
 #include "theme/ThemePalette.h"
 #include "theme/NotificationBar.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "../chart/ChartTabFixture.h"
 #include "PipelineTestSupport.h"
 #include "support/ContrastShots.h"
@@ -847,6 +848,45 @@ TEST_F(PipelineDesigner, ClosingTheDataSourceWithAnUnsavedStageAsksWhetherToSave
   ASSERT_TRUE(WaitUntil([&] { return !tabOpen(); })) << "Save closes the tab once saved";
   EXPECT_EQ(asked, 4) << "the close after the save finds nothing left to ask about";
   EXPECT_TRUE(stages().contains("closeask")) << stages().toStdString();
+}
+
+// A designer's tab closed through its host (the command that asked has returned) asks about an
+// unsaved stage as the tab's own close does: Cancel keeps it, Don't Save closes it.
+TEST_F(PipelineDesigner, TheHostsCloseOfADesignerAsksAboutAnUnsavedStage)
+{
+  FWindow->show();
+  TChartsWorkspaceDesignerHost host(*FWindow);
+  const QString question = u"Do you want to save your changes to the data source?"_s;
+  const auto tabOpen = [this] { return FWindow->FindTabIndexOfObject(FSource) > 0; };
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer && designer->OpenPipelineEditor(u"orders"_s));
+  const QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> editor(designer->PipelineEditor());
+  editor->Designer()->Frame()->Select(0);
+  auto* text = qobject_cast<QPlainTextEdit*>(editor->Designer()->Frame()->ScriptEditor()->Editor()->Widget());
+  text->setFocus();
+  text->selectAll();
+  QTest::keyClicks(text, u"{ status: 'hostclose' }"_s);
+  ASSERT_TRUE(WaitUntil([&] { return editor && editor->IsEditing(); }));
+
+  bool asked = false;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    asked = true;
+    EXPECT_EQ(box.laMessage->text(), question);
+    box.done(mrCancel);
+  });
+  host.CloseObjectDesigner(FSource);
+  ASSERT_TRUE(WaitUntil([&] { return asked; }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tabOpen()) << "Cancel keeps the tab";
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(editor->IsEditing());
+
+  Answer(question, mrNo);
+  host.CloseObjectDesigner(FSource);
+  EXPECT_TRUE(WaitUntil([&] { return !tabOpen(); })) << "Don't Save closes the tab";
 }
 
 TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensTheEditorOnANewPipeline)

@@ -146,3 +146,30 @@ TEST(ToolStripOverflow, AButtonLeftOutOfTheOrderIsLeftToItsOwner)
   EXPECT_TRUE(strip.Third->isHidden());
   EXPECT_TRUE(strip.Overflow->OverflowButton()->isHidden());
 }
+
+// Room made on the line without a resize (another tool hidden, a bar closed) takes the tools back
+// from the menu; the tool shown again sends them back into it.
+TEST(ToolStripOverflow, ToolsComeBackAsSoonAsTheLineHasRoom)
+{
+  TStrip strip;
+  // Room for every tool once the fixed button goes, not while it stands.
+  const int width = strip.FullWidth() - strip.Fixed->sizeHint().width();
+  strip.Strip.resize(width, 30);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(strip.Overflow->OverflowedButtons().isEmpty());
+
+  for (int round = 0; round < 2; ++round) {
+    strip.Fixed->hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(strip.Overflow->OverflowedButtons().isEmpty()) << round;
+    EXPECT_TRUE(strip.Overflow->OverflowButton()->isHidden()) << round;
+    for (QToolButton* tool : {strip.First, strip.Second, strip.Third})
+      EXPECT_TRUE(tool->isVisible()) << tool->text().toStdString();
+    EXPECT_EQ(strip.Strip.width(), width) << "no resize brought them back";
+
+    strip.Fixed->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(strip.Overflow->OverflowedButtons().isEmpty()) << round;
+    EXPECT_FALSE(strip.Overflow->OverflowButton()->isHidden()) << round;
+  }
+}

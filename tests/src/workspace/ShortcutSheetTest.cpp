@@ -1,0 +1,89 @@
+// Help > Keyboard Shortcuts as the user meets it on each kind of tab: offered where the tab has a
+// sheet (a dashboard's) and then showing that tab's keys in sections, not an empty card.
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "engine/CCDeverir.h"
+#include "forms/ShortCutOverlay.h"
+#include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsWorkspaceTabs.h"
+#include "workspace/WorkspaceWindowActions.h"
+
+#include "WorkspaceWindowFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ShortcutSheet : public TWorkspaceWindowFixture {};
+
+QStringList OverlayTexts(TShortCutOverlay* overlay)
+{
+  QStringList texts;
+  for (const QLabel* label : overlay->findChildren<QLabel*>())
+    texts << label->text();
+  return texts;
+}
+
+} // namespace
+
+TEST_F(ShortcutSheet, HelpShowsTheActiveTabsKeysWhereTheTabHasASheet)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1600, 1000);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const TDeverirHandle service = window->CSFormHandle();
+  QAction* sheet = window->Action(TWindowAction::acShowShortcutsSheet);
+  ASSERT_TRUE(sheet);
+
+  struct TKind {
+    const char* Name;
+    std::function<void()> Open;
+    bool Offered;
+  };
+  const std::vector<TKind> kinds{
+    {"object list", [] {}, false},
+    {"chart", [&] { window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0)); }, false},
+    {"data source",
+     [&] { window->OpenDataSourceObject(CCDeverir->chartsWorkspaceFormObtainDataSource(service, 0, true)); }, false},
+    {"dashboard", [&] { window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0)); },
+     true},
+  };
+  for (const TKind& kind : kinds) {
+    SCOPED_TRACE(kind.Name);
+    kind.Open();
+    ASSERT_EQ(window->DesignTabs()->ActiveTab(), window->Tabs()->Count() - 1)
+      << "the last tab opened is the active one";
+    window->ActionMainMenuBarEnterMenuLoop();
+    EXPECT_EQ(sheet->isVisible(), kind.Offered);
+    if (!kind.Offered)
+      continue;
+
+    sheet->trigger();
+    auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+    ASSERT_TRUE(designer);
+    TShortCutOverlay* overlay = designer->ShortCutOverlay();
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->window(), window) << "the sheet covers the window it was asked in";
+    const QStringList texts = OverlayTexts(overlay);
+    for (const QString& text : {u"Keyboard Shortcuts"_s, u"Dashboard"_s, u"Pages"_s, u"Text"_s, u"Presentation"_s,
+                                u"Refresh Data"_s, u"Ctrl+R"_s, u"Present from Current Page"_s, u"Shift+F5"_s,
+                                u"Finish Editing"_s, u"Ctrl+Enter"_s, u"End Presentation"_s})
+      EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+    // The sections make the card taller than its title area alone.
+    EXPECT_GT(overlay->Card()->height(), 200);
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_FALSE(overlay->isVisible());
+  }
+}
