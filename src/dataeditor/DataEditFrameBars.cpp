@@ -345,16 +345,13 @@ void TDataEditFrame::SetupZoom()
   connect(zoomIn, &QToolButton::clicked, this, [this] { StepGridZoomRatio(true); });
   connect(reset, &QPushButton::clicked, this, [this] { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); });
   connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
-  connect(FNavigationGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
   FZoomPanel->installEventFilter(this);
   FZoomPanel->hide();
   FZoomPanelTimer.setSingleShot(true);
   FZoomPanelTimer.setInterval(3000);
   connect(&FZoomPanelTimer, &QTimer::timeout, this, &TDataEditFrame::HideGridZoomPanel);
-  if (DeverirOptions.GridZoom > 0) {
+  if (DeverirOptions.GridZoom > 0)
     FGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
-    FNavigationGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
-  }
 }
 
 void TDataEditFrame::ShowGridZoomPanel()
