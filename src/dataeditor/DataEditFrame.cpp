@@ -77,7 +77,6 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   gridLayout->addWidget(gridSplitter);
   FViews->addWidget(gridPanel);
   SetupSidePane(layout);
-  SetupFormView();
   SetupTreeView();
   SetupBottomBar();
   layout->addWidget(FBottom);
@@ -93,7 +92,6 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   FNavigator->SetDataLink(this);
   FGrid->installEventFilter(this);
   connect(FGrid, &TDeverirGrid::EditButtonClick, this, &TDataEditFrame::NGridEditButtonClick);
-  FNavigationGrid->installEventFilter(this);
   FUpdateSelectedCellsTimer.setSingleShot(true);
   FUpdateSelectedCellsTimer.setInterval(100);
   connect(&FUpdateSelectedCellsTimer, &QTimer::timeout, this, &TDataEditFrame::FlushPendingCellEdit);
@@ -114,12 +112,34 @@ TDataEditFrame::~TDataEditFrame()
   FSidePane->SetDataset(nullptr);
   if (FSearchBar)
     FSearchBar->UpdateSearchBarHandler(nullptr);
-  FFormView->ForgetDataset();
-  FNavigationGrid->SetDataset(nullptr);
+  if (FFormView) {
+    FFormView->ForgetDataset();
+    FNavigationGrid->SetDataset(nullptr);
+  }
   FGrid->SetDataset(nullptr);
 }
 
-void TDataEditFrame::SetupFormView()
+TDeverirGrid* TDataEditFrame::NavigationGrid() const
+{
+  SetupFormView();
+  return FNavigationGrid;
+}
+
+TDataEditFormView* TDataEditFrame::FormView() const
+{
+  SetupFormView();
+  return FFormView;
+}
+
+void TDataEditFrame::SetupFormView() const
+{
+  // Asking for the form's widgets makes them: the frame is never const where it is made, and
+  // nothing else a caller sees changes.
+  if (!FFormPage)
+    const_cast<TDataEditFrame*>(this)->BuildFormView();
+}
+
+void TDataEditFrame::BuildFormView()
 {
   FFormPage = new QSplitter(Qt::Horizontal, FViews);
   FFormPage->setObjectName(QStringLiteral("PanelFormView"));
@@ -180,6 +200,11 @@ void TDataEditFrame::SetupFormView()
     FGrid->update(FGrid->model()->index(FFormView->Record(), column));
     FNavigator->EnableBtnsAll();
   });
+  // The keys and the zoom of the navigation grid act as the main grid's.
+  FNavigationGrid->installEventFilter(this);
+  if (DeverirOptions.GridZoom > 0)
+    FNavigationGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
+  connect(FNavigationGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
 }
 
 void TDataEditFrame::SyncRecord(int row)
@@ -189,7 +214,7 @@ void TDataEditFrame::SyncRecord(int row)
     return;
   FSyncingRecord = true;
   for (TDeverirGrid* grid : {FGrid, FNavigationGrid}) {
-    const QAbstractItemModel* model = grid->model();
+    const QAbstractItemModel* model = grid ? grid->model() : nullptr;
     if (model && row < model->rowCount() && grid->currentIndex().row() != row)
       grid->setCurrentIndex(model->index(row, std::max(0, grid->currentIndex().column())));
   }
@@ -227,6 +252,7 @@ void TDataEditFrame::SetIsFormView(bool formView)
   FViewMode = formView ? vmForm : vmGrid;
   FGrid->clearSelection();
   if (formView) {
+    SetupFormView();
     // Whether the navigation grid shows is the user's choice, applied as the form opens.
     TDeverirRegistry reg;
     bool navigation = true;
@@ -252,6 +278,8 @@ void TDataEditFrame::SetIsFormView(bool formView)
   RestoreCurrentColProps();
   // The zoom goes with the view, without showing the zoom bar.
   for (TDeverirGrid* grid : {FGrid, FNavigationGrid}) {
+    if (!grid)
+      continue;
     const QSignalBlocker blocker(grid);
     grid->SetZoomRatio(ratio);
   }
@@ -295,8 +323,10 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   if (FViewMode == vmTree)
     SetIsFormView(false);
   LeaveTreeView();
-  FFormView->SetDataset(nullptr);
-  FNavigationGrid->SetDataset(nullptr);
+  if (FFormView) {
+    FFormView->SetDataset(nullptr);
+    FNavigationGrid->SetDataset(nullptr);
+  }
   FGrid->SetDataset(nullptr);
   if (FDataset)
     FDataset->Close();

@@ -126,9 +126,10 @@ public:
   bool IsFormView() const { return FViewMode == vmForm; }
   void SetIsFormView(bool formView);
   // The form and its navigation grid take the dataset the first time the form view shows with
-  // it; till then they show nothing.
-  TDeverirGrid* NavigationGrid() const { return FNavigationGrid; }
-  TDataEditFormView* FormView() const { return FFormView; }
+  // it; till then they show nothing. Most frames never show the form: its page is made when the
+  // form view first shows or one of them is first asked for.
+  TDeverirGrid* NavigationGrid() const;
+  TDataEditFormView* FormView() const;
   // The view buttons of the bottom bar, built when CreateViewControls is set.
   bool CreateViewControls = false;
   QToolButton* ViewButton(TViewMode mode) const
@@ -501,7 +502,9 @@ private:
   // The find bar's close button and Escape: after a replace-all the pending changes are saved
   // or discarded as the user answers, and the bar closes unless the question was cancelled.
   void SearchBarOnCustomCloseFind();
-  void SetupFormView();
+  // Makes the form's page once; BuildFormView makes it.
+  void SetupFormView() const;
+  void BuildFormView();
   void SetupTreeView();
   void ShowTreeView();
   void ShowTreeRow(int row);

@@ -346,12 +346,9 @@ void TDataEditFrame::SetupZoom()
   connect(reset, &QPushButton::clicked, this, [this] { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); });
   // The stored zoom applies before the panel follows the grids' zoom: the panel shows for a zoom
   // the user changes, never for the one a new grid opens with.
-  if (DeverirOptions.GridZoom > 0) {
+  if (DeverirOptions.GridZoom > 0)
     FGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
-    FNavigationGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
-  }
   connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
-  connect(FNavigationGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
   FZoomPanel->installEventFilter(this);
   FZoomPanel->hide();
   FZoomPanelTimer.setSingleShot(true);

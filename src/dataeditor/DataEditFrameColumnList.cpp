@@ -61,7 +61,7 @@ void TDataEditFrame::ApplyColumnVisibility(const QString& name, bool show)
 
 void TDataEditFrame::ApplyGridColumnVisibility(TDeverirGrid* grid, TColProps* colProps, const QString& name, bool show)
 {
-  if (!FDataset || !grid->model() || !colProps)
+  if (!FDataset || !grid || !grid->model() || !colProps)
     return;
   const int column = ColumnNamed(grid, name);
   if (column < 0)
@@ -91,7 +91,7 @@ void TDataEditFrame::ApplyGridColumnVisibility(TDeverirGrid* grid, TColProps* co
 
 int TDataEditFrame::ColumnNamed(TDeverirGrid* grid, const QString& name, Qt::CaseSensitivity cs) const
 {
-  if (!FDataset || !grid->model())
+  if (!FDataset || !grid || !grid->model())
     return -1;
   const int columns = std::min<int>(grid->model()->columnCount(), int(FDataset->FieldInfos().size()));
   for (int column = 0; column < columns; ++column)

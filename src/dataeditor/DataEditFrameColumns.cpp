@@ -91,7 +91,7 @@ bool TDataEditFrame::IsHiddenRowIdColumn(const QString& name) const
 
 void TDataEditFrame::SaveColProps(TDeverirGrid* grid, TColProps* colProps)
 {
-  if (!FDataset || !colProps || !grid->model())
+  if (!FDataset || !colProps || !grid || !grid->model())
     return;
   const QHeaderView* header = grid->horizontalHeader();
   const int columns = std::min<int>(grid->model()->columnCount(), int(FDataset->FieldInfos().size()));
@@ -113,7 +113,7 @@ void TDataEditFrame::SaveColProps(TDeverirGrid* grid, TColProps* colProps)
 
 void TDataEditFrame::RestoreColProps(TDeverirGrid* grid, TColProps* colProps, bool restoreWidth, bool restoreIndex)
 {
-  if (!FDataset || !colProps || !grid->model())
+  if (!FDataset || !colProps || !grid || !grid->model())
     return;
   for (int i = 0; i < colProps->Count(); ++i)
     colProps->At(i).Prop.Field = -1;

@@ -74,6 +74,6 @@ void TDataEditFrame::EnumListArrived(TEnumJob& job, int column, const QString& n
     values.append(UnescapeQuotedString(item.Text));
   FGrid->SetColumnPickList(column, values);
   // The form's editors are made with their pick lists: once every list is in, they are made anew.
-  if (job.Outstanding == 0)
+  if (job.Outstanding == 0 && FFormView)
     FFormView->Rebuild();
 }

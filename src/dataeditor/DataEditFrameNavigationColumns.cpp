@@ -18,6 +18,7 @@ TColumnsPopupEditForm* TDataEditFrame::NavigationColumnsPopup() const { return F
 
 void TDataEditFrame::NavigationColumnsButtonClick()
 {
+  SetupFormView();
   // A second click on the button closes the chooser it opened.
   if (FNavigationColumnsPopup && FNavigationColumnsPopup->isVisible()) {
     FNavigationColumnsPopup->close();
@@ -48,7 +49,8 @@ void TDataEditFrame::NavigationColumnsShownOrHidden()
   SaveNavigationColumnsSettings(FNavigationColumns);
   if (FViewMode == vmForm)
     FFormView->Rebuild();
-  FNavigationGrid->viewport()->update();
+  if (FNavigationGrid)
+    FNavigationGrid->viewport()->update();
   NotifyColumnsCheckedChange();
 }
 
@@ -62,7 +64,7 @@ void TDataEditFrame::ShowHideFormViewGridColumn(const QString& columnName, bool 
 
 void TDataEditFrame::ShowHideAllFormViewGridColumn(bool show)
 {
-  if (!FDataset || !FNavigationGrid->model())
+  if (!FDataset || !FNavigationGrid || !FNavigationGrid->model())
     return;
   for (int column = 0; column < FNavigationGrid->model()->columnCount(); ++column)
     ApplyFormViewColumnVisibility(FDataset->FieldInfos().at(column).FieldName, show);
@@ -82,6 +84,7 @@ void TDataEditFrame::SetupNavigationColumnsDefault()
 
 void TDataEditFrame::NavigationColumnsSizeToFill()
 {
+  SetupFormView();
   const int arrow = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FNavigationGrid);
   int spare = FNavigationGrid->width() - arrow - ScaleValue(this, 10);
   int visible = 0;

@@ -112,11 +112,9 @@ void TSideEditorPane::BuildPages()
 {
   FPages = new QStackedWidget(this);
   FText = MakeTextEditor(u"meEditor"_s);
-  FJson = MakeTextEditor(u"JsonEditor"_s);
   FPageOf[aetColumnStat] = new QWidget(FPages);
   FPageOf[aetColumnStat]->setObjectName(u"PanelColumnStat"_s);
   FPageOf[aetText] = FText;
-  FPageOf[aetJson] = FJson;
   FPageOf[aetHistory] = new QWidget(FPages);
   FPageOf[aetHistory]->setObjectName(u"PanelHistory"_s);
   for (QWidget* page : FPageOf)
@@ -128,9 +126,12 @@ QWidget* TSideEditorPane::ShownPage(TAssistantEditorType kind)
 {
   if (FPageOf[kind])
     return FPageOf[kind];
-  // The hex, image and web editors are made the first time their kind shows: most panes never
-  // show them, and the image editor's buttons load their pictures.
-  if (kind == aetHex) {
+  // The JSON, hex, image and web editors are made the first time their kind shows: most panes
+  // never show them, and the image editor's buttons load their pictures.
+  if (kind == aetJson) {
+    FJson = MakeTextEditor(u"JsonEditor"_s);
+    FPageOf[kind] = FJson;
+  } else if (kind == aetHex) {
     FHex = new THexView(FPages);
     FHex->setObjectName(u"hexEditor"_s);
     connect(FHex, &THexView::Changed, this, &TSideEditorPane::HexEdited);

@@ -71,15 +71,15 @@ public:
   void ToggleExpandCollapse();
 
   // The page of a kind: the column statistics and history pages are for their owners to fill.
-  // The hex, image and web editors are nil until their kind first shows.
+  // The JSON, hex, image and web editors are nil until their kind first shows.
   QWidget* Page(TAssistantEditorType kind) const;
   TUnderlineTabControl* TabControl() const { return FTabs; }
   QWidget* Head() const { return FHead; }
   QToolButton* HideButton() const { return FHideButton; }
   QToolButton* ExpandCollapseButton() const { return FExpandButton; }
   QPlainTextEdit* TextEditor() const { return FText; }
-  QPlainTextEdit* JsonEditor() const { return FJson; }
   // Nil until the kind first shows.
+  QPlainTextEdit* JsonEditor() const { return FJson; }
   THexView* HexEditor() const { return FHex; }
   TImageSideEditor* ImageEditor() const { return FImage; }
   TWebPreview* WebPreview() const { return FWeb; }

@@ -5,6 +5,7 @@
 #include "dataset/KestrField.h"
 #include "theme/ThemePalette.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
@@ -140,6 +141,14 @@ int TDeverirGrid::CalcColWidth(int column) const
   // The first screen of rows, whichever rows are shown.
   const int screenRows = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
   const int64_t rows = std::min<int64_t>(screenRows, FDataset->RecordCount());
+  // Values repeat down a column: each distinct text is measured once.
+  QHash<QString, int> measured;
+  const auto textWidth = [this, &measured](const QString& text) {
+    auto found = measured.constFind(text);
+    if (found == measured.cend())
+      found = measured.insert(text, TextWidth(text));
+    return *found;
+  };
   int data = 0;
   for (int64_t row = 0; row < rows; ++row) {
     if (!FDataset->CellExists(column, row))
@@ -149,15 +158,15 @@ int TDeverirGrid::CalcColWidth(int column) const
     if (FDataset->ConnType() == ccSQLITE) {
       // SQLite's texts may be long: only small binary values are measured.
       if (!isNull && info.Kind == TFieldKind::Blob && FDataset->GetRecordInfoDataSize(column, row) < 500)
-        width = TextWidth(FDataset->StringData(column, row));
+        width = textWidth(FDataset->StringData(column, row));
     } else if (isNull || info.Kind == TFieldKind::Boolean) {
       width = 0;
     } else if (info.Kind == TFieldKind::Blob) {
-      width = TextWidth(field ? field->DisplayText(row) : FDataset->DisplayText(column, row));
+      width = textWidth(field ? field->DisplayText(row) : FDataset->DisplayText(column, row));
     } else if (info.Kind == TFieldKind::Memo) {
       width = ScaleValue(this, 200);
     } else {
-      width = TextWidth(FDataset->StringData(column, row));
+      width = textWidth(FDataset->StringData(column, row));
     }
     data = std::max(data, width);
   }

@@ -144,8 +144,18 @@ void TFilterNestedList::UpdateAllNodeStrings()
 {
   QList<TNestedListDataNode*> nodes;
   RootNode()->ObtainAllChildNodes(nodes);
-  for (TNestedListDataNode* node : std::as_const(nodes))
-    UpdateNodeStrings(AsFilterNode(node));
+  bool changed = false;
+  for (TNestedListDataNode* node : std::as_const(nodes)) {
+    TFilterNestedListDataNode* filter = AsFilterNode(node);
+    const QStringList before{filter->FilterCriteriaString, filter->FilterOperatorString, filter->FilterValueTypeString};
+    UpdateNodeStrings(filter);
+    changed = changed || before != QStringList{filter->FilterCriteriaString, filter->FilterOperatorString,
+                                               filter->FilterValueTypeString};
+  }
+  // The rows show their nodes' texts: drawn rows whose texts stay as they were are kept (a list
+  // of choices arriving for a list without conditions changes nothing shown).
+  if (!changed && !DisplayRows().isEmpty())
+    return;
   const STNestedListSelection selection = SaveSelection();
   ClearSelection();
   DrawFromDataNode(nullptr);

@@ -557,6 +557,25 @@ TEST_F(DataEditFrameTest, TheFormTakesTheRowsWhenFirstShownOnTheGridsRecord)
   EXPECT_TRUE(FFrame->NavigationGrid()->isColumnHidden(hidden));
 }
 
+// A frame makes the form's page only when the form view first shows; made then, the navigation
+// grid takes the grid's zoom and its zoom steps show the zoom bar.
+TEST_F(DataEditFrameTest, TheFormPageIsMadeWhenTheFormViewFirstShows)
+{
+  EXPECT_EQ(FFrame->findChild<QWidget*>(u"PanelFormView"_s), nullptr);
+  EXPECT_EQ(FFrame->findChild<TDataEditFormView*>(), nullptr);
+  FFrame->SetGridZoomRatio(1.5);
+  FFrame->HideGridZoomPanel();
+  FFrame->SetIsFormView(true);
+  ASSERT_NE(FFrame->findChild<QWidget*>(u"PanelFormView"_s), nullptr);
+  EXPECT_TRUE(FFrame->NavigationGrid()->isVisible());
+  EXPECT_DOUBLE_EQ(FFrame->NavigationGrid()->ZoomRatio(), 1.5);
+  EXPECT_TRUE(FFrame->GridZoomPanel()->isHidden());
+  FFrame->StepGridZoomRatio(true);
+  EXPECT_DOUBLE_EQ(FFrame->NavigationGrid()->ZoomRatio(), 2.0);
+  EXPECT_FALSE(FFrame->GridZoomPanel()->isHidden());
+  EXPECT_EQ(FFrame->GridZoomLabel()->text(), u"200%"_s);
+}
+
 TEST_F(DataEditFrameTest, TheStoredNavigationGridChoiceAppliesAsTheFormOpens)
 {
   TDeverirRegistry reg;

@@ -346,6 +346,20 @@ TEST_F(SideEditorPaneTest, TheHeavierEditorsAreMadeWhenTheirTabIsFirstPicked)
   EXPECT_TRUE(image->isVisible());
 }
 
+// The JSON editor too is made when its tab is first picked, then shows the cell's document.
+TEST_F(SideEditorPaneTest, TheJsonEditorIsMadeWhenItsTabIsFirstPicked)
+{
+  Show(aetText, 1, 2);
+  EXPECT_EQ(FPane->JsonEditor(), nullptr);
+  EXPECT_EQ(FPane->Page(aetJson), nullptr);
+  TUnderlineTabControl* tabs = FPane->TabControl();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetJson).center());
+  ASSERT_NE(FPane->JsonEditor(), nullptr);
+  EXPECT_EQ(FPane->Page(aetJson), FPane->JsonEditor());
+  EXPECT_TRUE(FPane->JsonEditor()->isVisible());
+  EXPECT_EQ(FPane->JsonEditor()->toPlainText(), u"not json {"_s);
+}
+
 TEST_F(SideEditorPaneTest, ExpandAndCollapse)
 {
   Show(aetText, 1, 0);

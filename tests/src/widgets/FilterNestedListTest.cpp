@@ -87,6 +87,29 @@ TEST_F(FilterNestedListTest, NewConditionsTakeTheFirstFieldNotYetFilteredAndACri
   EXPECT_EQ(Shown(bare), QStringList{u"<?> = <?>"_s});
 }
 
+// A list of choices arriving again rewrites the rows only when a text they show changes: the
+// same choices keep the very rows, a renamed criterion shows in its row.
+TEST_F(FilterNestedListTest, ChoicesArrivingRedrawTheRowsOnlyWhenTheirTextsChange)
+{
+  const QList<TNestedListRow*> empty = FList.DisplayRows();
+  FList.UpdateFilterCriteriaList(Criteria());
+  EXPECT_EQ(FList.DisplayRows(), empty);
+  EXPECT_EQ(Shown(FList), QStringList{u"Click \"+\" to add filter criteria"_s});
+
+  FList.AddNewNode(static_cast<TFilterNestedListDataNode*>(FList.RootNode()), false, false, -1);
+  const QList<TNestedListRow*> rows = FList.DisplayRows();
+  FList.UpdateFilterCriteriaList(Criteria());
+  EXPECT_EQ(FList.DisplayRows(), rows);
+  EXPECT_EQ(Shown(FList), QStringList{u"city contains <?>"_s});
+
+  TFilterChoices renamed = Criteria();
+  for (TFilterChoice& choice : renamed)
+    if (choice.Text == u"contains"_s)
+      choice.Text = u"holds"_s;
+  FList.UpdateFilterCriteriaList(renamed);
+  EXPECT_EQ(Shown(FList), QStringList{u"city holds <?>"_s});
+}
+
 TEST_F(FilterNestedListTest, RowsShowThePartsOfTheirCondition)
 {
   struct TCase {
