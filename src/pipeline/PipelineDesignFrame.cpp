@@ -16,6 +16,7 @@
 #include "model/DeverirRoutinesLibCC.h"
 #include "pipeline/PipelinePreviewPane.h"
 #include "pipeline/PipelineStagePanes.h"
+#include "theme/ThemePalette.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -45,6 +47,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The least height of the diagram, down to which a low window gives its room to the panes below:
+// its nodes still show whole.
+constexpr int DiagramLeastHeight = 64;
 
 // The stage operators the evaluator reads (docs/pipelines.md).
 const QStringList& StageOperators()
@@ -135,6 +141,7 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   layout->setContentsMargins(0, 0, 0, 0);
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->setObjectName(u"SplitterMain"_s);
+  FMainSplitter = splitter;
   splitter->addWidget(CreateDiagram());
 
   auto* bottom = new QWidget(splitter);
@@ -164,6 +171,30 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   layout->addWidget(splitter);
   CreateZoomActions();
   ShowSelectedStage();
+}
+
+bool TAggregationPipelineDesignFrame::event(QEvent* event)
+{
+  const bool handled = QWidget::event(event);
+  // After the layouts have placed the panes for a new size or a new least height of a pane.
+  if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+    GiveLowerAreaItsRoom();
+  return handled;
+}
+
+void TAggregationPipelineDesignFrame::GiveLowerAreaItsRoom()
+{
+  QList<int> sizes = FMainSplitter->sizes();
+  if (sizes.size() != 2)
+    return;
+  const int missing = FMainSplitter->widget(1)->minimumSizeHint().height() - sizes[1];
+  const int spare = sizes[0] - FDiagramPanel->minimumHeight();
+  if (missing <= 0 || spare <= 0)
+    return;
+  const int moved = std::min(missing, spare);
+  sizes[0] -= moved;
+  sizes[1] += moved;
+  FMainSplitter->setSizes(sizes);
 }
 
 void TAggregationPipelineDesignFrame::CreateZoomActions()
@@ -199,7 +230,7 @@ QWidget* TAggregationPipelineDesignFrame::CreateDiagram()
 {
   FDiagramPanel = new QWidget(this);
   FDiagramPanel->setObjectName(u"plDiagramPanel"_s);
-  FDiagramPanel->setMinimumHeight(110);
+  FDiagramPanel->setMinimumHeight(ScaleValue(this, DiagramLeastHeight));
   FDiagramMenu = new QMenu(this);
   FDiagramMenu->setObjectName(u"PopupMenuObject"_s);
   FDeleteStageAction = FDiagramMenu->addAction(Translate(u"Delete"_s));

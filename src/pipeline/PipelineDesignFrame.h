@@ -36,6 +36,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QToolButton;
 class TFilterNestedListFrame;
@@ -155,7 +156,13 @@ signals:
   // The builders hold the source collection's fields, read on a worker.
   void BuilderFieldsLoaded();
 
+protected:
+  bool event(QEvent* event) override;
+
 private:
+  // Moves the split between the diagram and the lower area so that the lower area has the height
+  // it needs, taken from the diagram down to a height at which its nodes still show.
+  void GiveLowerAreaItsRoom();
   QWidget* CreateGuidePage();
   QWidget* CreateSourcePage();
   QWidget* CreateStagePage();
@@ -239,6 +246,7 @@ private:
   QLabel* FTitle = nullptr;
   QPushButton* FPreviewButton = nullptr;
   QStackedWidget* FLowerArea = nullptr;
+  QSplitter* FMainSplitter = nullptr;
   QWidget* FGuidePage = nullptr;
   QWidget* FSourcePage = nullptr;
   QWidget* FStagePage = nullptr;

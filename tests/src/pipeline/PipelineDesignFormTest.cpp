@@ -1641,8 +1641,11 @@ TEST_F(PipelineDesigner, ASqueezedStageShowsItsCaptionsAndItsPreviewsRowsWhole)
   for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
     const TDeverirGrid* grid = pane->Grid()->NGrid();
     ASSERT_GT(grid->model()->rowCount(), 2);
-    EXPECT_GE(grid->viewport()->height(), 2 * grid->rowHeight(0)) << pane->objectName().toStdString();
+    EXPECT_GE(grid->viewport()->visibleRegion().boundingRect().height(), 2 * grid->rowHeight(0))
+      << pane->objectName().toStdString();
   }
+  // The diagram above gave its room but still shows its nodes.
+  EXPECT_GE(Frame()->DiagramView()->height(), 40);
 }
 
 TEST_F(PipelineDesigner, AConditionsIconsNeverCoverItsTexts)
