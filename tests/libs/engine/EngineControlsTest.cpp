@@ -530,6 +530,41 @@ TEST_F(EngineDashboardControls, TheItemSectionFollowsTheSelectionAndThePageShown
   EXPECT_EQ(TConnectionExecutor::WorkRun(), before);
 }
 
+// A shape's settings are its place and size and its outline and fill colours, each drawn at once
+// and undone; a text's settings are not offered for it, nor its colours for a text.
+TEST_F(EngineDashboardControls, AShapesColoursAreSetInThePaneAndUndone)
+{
+  TDVObject shape;
+  shape.Kind = TDashboardItemKind::Shape;
+  shape.Rect = QRect(460, 610, 200, 120);
+  const TDeverirHandle handle = AddDVObject(FPage, shape);
+  ASSERT_NE(handle, 0u);
+  Select(TDashboardItemKind::Text);
+  EXPECT_EQ(Pane()->NodeOf(u"Fill colour"_s), 0u);
+  SelectDVObjects(FPage, {handle});
+  EXPECT_EQ(Pane()->NodeOf(u"Font"_s), 0u);
+  EXPECT_NE(Pane()->NodeOf(u"Left"_s), 0u);
+  ASSERT_NE(Pane()->NodeOf(u"Outline colour"_s), 0u);
+  const QPoint middle = shape.Rect.center();
+  EXPECT_EQ(Drawn().pixel(middle), DiagramPainter::SeriesColour(0, false).rgb());
+
+  EditSetting(u"Fill colour"_s, {{ColourProp::R, int32_t(0)}, {ColourProp::G, int32_t(128)}, {ColourProp::B, int32_t(0)}});
+  EXPECT_EQ(Pane()->Message(), QString());
+  EXPECT_EQ(Object(handle).ShapeLook.Fill, qRgb(0, 128, 0));
+  EXPECT_EQ(Drawn().pixel(middle), qRgb(0, 128, 0));
+  EditSetting(u"Outline colour"_s,
+              {{ColourProp::R, int32_t(200)}, {ColourProp::G, int32_t(0)}, {ColourProp::B, int32_t(0)}});
+  EXPECT_EQ(Object(handle).ShapeLook.Outline, qRgb(200, 0, 0));
+  const QRgb edge = Drawn().pixel(shape.Rect.left() + 1, middle.y());
+  EXPECT_TRUE(qRed(edge) > 150 && qGreen(edge) < 60) << std::hex << edge;
+
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(Object(handle).ShapeLook.Outline, std::nullopt);
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(Object(handle).ShapeLook.Fill, std::nullopt);
+  EXPECT_EQ(Drawn().pixel(middle), DiagramPainter::SeriesColour(0, false).rgb());
+}
+
 TEST_F(EngineDashboardControls, TheListOfNotesFollowsPagesAddedDuplicatedAndRemoved)
 {
   const auto notes = [&] {
