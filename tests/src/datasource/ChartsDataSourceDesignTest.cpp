@@ -2947,6 +2947,43 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
   EXPECT_EQ(handCount(), filtered);
 }
 
+// A pipeline data source is profiled as any other: its output, every document its preview pages
+// through.
+TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesItsOutput)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const auto rows = [designer] {
+    const QAbstractItemModel* model = designer->DataEditFrame()->NGrid()->model();
+    return model ? model->rowCount() : 0;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return rows() > 0 && !designer->IsRefreshing(); }));
+  const int64_t documents = Engine::FindChartsWorkspaceService(Service())->CountPreviewRows(source, true);
+  ASSERT_GT(documents, 0);
+
+  TDataSourceProfiling* profiling = designer->Profiling();
+  profiling->ToggleButton()->click();
+  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }))
+    << designer->ErrorBar()->MessageLabel()->text().toStdString();
+  EXPECT_FALSE(designer->ErrorBar()->isVisibleTo(designer)) << designer->ErrorBar()->MessageLabel()->text().toStdString();
+  EXPECT_TRUE(profiling->ProfilingMode());
+  const auto object = Engine::Find<Engine::TProfilingObject>(profiling->CSDataProfiling());
+  ASSERT_TRUE(object);
+  ASSERT_GT(object->ColumnCount(), 1);
+  for (int32_t column = 0; column < object->ColumnCount(); ++column) {
+    ASSERT_EQ(object->State(column), Engine::TProfileState::Completed) << column;
+    EXPECT_EQ(object->Profile(column)->Rows, documents) << column;
+  }
+  EXPECT_GT(object->Profile(0)->Distinct, 1);
+}
+
 // Once profiled, each column's diagram above the preview and the statistics beside it show their
 // bars and texts; in both themes at one and two device pixels per logical pixel the texts stand
 // out as text must and the bars from the plot as marks must, and each title shows whole or cut
