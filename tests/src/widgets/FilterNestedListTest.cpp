@@ -8,12 +8,14 @@
 #include "support/MenuItems.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QCheckBox>
@@ -329,6 +331,56 @@ TEST_F(FilterNestedListTest, KeysActOnTheSelection)
   }
   EXPECT_EQ(Tree(FList.RootNode()), u"!born !score"_s);
   EXPECT_FALSE(box->isChecked());
+}
+
+// The edits made since the list was loaded are taken back one by one with Ctrl+Z, a deleted
+// condition with the rest, and made again with Ctrl+Y; each step reaches the host as a change.
+// While the list has the focus the keys are its own, not the window's.
+TEST_F(FilterNestedListTest, CtrlZTakesBackEachEditSinceLoadingAndCtrlYMakesItAgain)
+{
+  Store(u"city score born"_s);
+  QWidget window;
+  int windowUndos = 0;
+  auto* windowUndo = new QAction(&window);
+  windowUndo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  window.addAction(windowUndo);
+  QObject::connect(windowUndo, &QAction::triggered, [&windowUndos] { ++windowUndos; });
+  auto* list = new TFilterNestedList(&window);
+  Prepare(*list);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  list->setFocus();
+  const auto press = [list](int key) { QTest::keyClick(list, key, Qt::ControlModifier); };
+
+  Select(*list, {1});
+  QTest::keyClick(list, Qt::Key_Delete);
+  list->FilterRow(0)->ClickOperator();
+  ASSERT_EQ(Tree(list->RootNode()), u"|city born"_s);
+  QSignalSpy changed(list, &TNestedList::NestedListChanged);
+  list->ClearNestedListChanged();
+  press(Qt::Key_Z);
+  EXPECT_EQ(Tree(list->RootNode()), u"city born"_s);
+  press(Qt::Key_Z);
+  EXPECT_EQ(Tree(list->RootNode()), u"city score born"_s) << "the deleted condition is back";
+  press(Qt::Key_Z);
+  EXPECT_EQ(Tree(list->RootNode()), u"city score born"_s) << "nothing before the loading";
+  EXPECT_EQ(changed.count(), 2);
+  EXPECT_TRUE(list->IsNestedListChanged()) << "the host saves what an undo brought back";
+  press(Qt::Key_Y);
+  press(Qt::Key_Y);
+  EXPECT_EQ(Tree(list->RootNode()), u"|city born"_s);
+  EXPECT_EQ(windowUndos, 0);
+
+  // A new edit after an undo leaves nothing to make again; loading anew starts afresh.
+  press(Qt::Key_Z);
+  Select(*list, {0});
+  QTest::keyClick(list, Qt::Key_Delete);
+  press(Qt::Key_Y);
+  EXPECT_EQ(Tree(list->RootNode()), u"born"_s);
+  list->LoadListData();
+  press(Qt::Key_Z);
+  EXPECT_EQ(Tree(list->RootNode()), u"city score born"_s);
 }
 
 TEST_F(FilterNestedListTest, CopiedRowsPasteAfterThoseThereAndOtherTextsAreRefused)
