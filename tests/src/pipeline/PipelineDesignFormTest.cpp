@@ -1623,6 +1623,32 @@ TEST_F(PipelineDesigner, TheValuesTypeIsChosenInTheMenuItsLabelOpens)
   EXPECT_EQ(condition->FilterValueType, fvtNumber);
 }
 
+// A condition deleted in the match builder comes back with Ctrl+Z, and the stage's text with it;
+// Ctrl+Y deletes it again.
+TEST_F(PipelineDesigner, AConditionDeletedInTheMatchBuilderComesBackWithCtrlZ)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  ASSERT_TRUE(fields.wait(20000));
+  TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
+  const QString before = StageMQL(*Frame(), 0);
+  ASSERT_TRUE(before.contains(u"shipped"_s)) << before.toStdString();
+  TFilterNestedListRow* row = list->FilterRow(0);
+  ASSERT_EQ(row->RowType(), frtExpression);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(2, row->height() / 2));
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_TRUE(Frame()->FilterFrame()->IsEmpty());
+  EXPECT_FALSE(StageMQL(*Frame(), 0).contains(u"shipped"_s));
+
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(Frame()->FilterFrame()->IsEmpty());
+  EXPECT_EQ(StageMQL(*Frame(), 0), before);
+  QTest::keyClick(list, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(Frame()->FilterFrame()->IsEmpty());
+}
+
 // However narrow the match builder grows, a condition's icons (add, bracket and, under the
 // pointer, delete) never lie over its texts, so a click on a text never deletes the condition;
 // the texts shorten or give way instead.
