@@ -43,6 +43,18 @@ TFilterNestedListRow* ConditionRowOf(const TFilterNestedList& list, uint64_t ser
   return nullptr;
 }
 
+// Runs act, when the menu entry is chosen, on the row that then shows the condition with that
+// serial: the rows and their nodes may have been loaded anew while the menu was open, and a
+// condition gone by then is left alone.
+void OnConditionEntry(QAction* action, TFilterNestedList* list, uint64_t serial,
+                      const std::function<void(TFilterNestedListRow*)>& act)
+{
+  QObject::connect(action, &QAction::triggered, list, [list, serial, act] {
+    if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
+      act(row);
+  });
+}
+
 // The menu of the choices below the anchor, the current one checked, owned by the list: the rows
 // and their nodes may be loaded anew while it is open (the host reloads the list). The choice is
 // acted on once the menu has closed, since acting rebuilds the rows too, on the row that then
@@ -472,8 +484,8 @@ void TFilterNestedListRow::ChooseCriteria(int32_t code)
   Changed();
 }
 
-// The row's menus belong to the list: a reload of the rows while one is open takes the row, not
-// the menu.
+// The row's menus belong to the list, and their entries act on the condition wherever it then
+// shows: a reload of the rows while one is open takes the row and its node, not the menu.
 void TFilterNestedListRow::ShowFieldMenu()
 {
   QMenu menu(FilterList());
@@ -481,7 +493,8 @@ void TFilterNestedListRow::ShowFieldMenu()
     QAction* action = menu.addAction(field.Text);
     action->setCheckable(true);
     action->setChecked(field.Text == FilterNode()->FieldName);
-    connect(action, &QAction::triggered, this, [this, field] { ChooseField(field); });
+    OnConditionEntry(action, FilterList(), FilterNode()->Serial(),
+                     [field](TFilterNestedListRow* row) { row->ChooseField(field); });
   }
   menu.exec(FFieldNameLabel->mapToGlobal(QPoint(0, FFieldNameLabel->height())));
 }
@@ -501,14 +514,16 @@ void TFilterNestedListRow::ShowCriteriaMenu()
       continue;
     }
     if (criteria.Code == FilterCriteriaCode::DynamicDateTime) {
-      connect(menu.addAction(criteria.Text), &QAction::triggered, this, [this] { RequestDynamicDateTimeEdit(); });
+      OnConditionEntry(menu.addAction(criteria.Text), FilterList(), FilterNode()->Serial(),
+                       [](TFilterNestedListRow* row) { row->RequestDynamicDateTimeEdit(); });
       continue;
     }
     QAction* action = menu.addAction(criteria.Text);
     action->setCheckable(true);
     action->setChecked(criteria.Code == FilterNode()->FilterCriteria);
     const int32_t code = criteria.Code;
-    connect(action, &QAction::triggered, this, [this, code] { ChooseCriteria(code); });
+    OnConditionEntry(action, FilterList(), FilterNode()->Serial(),
+                     [code](TFilterNestedListRow* row) { row->ChooseCriteria(code); });
   }
   menu.exec(FFilterCriteriaLabel->mapToGlobal(QPoint(0, FFilterCriteriaLabel->height())));
 }
@@ -521,11 +536,11 @@ void TFilterNestedListRow::ShowMongoTypeMenu()
     action->setCheckable(true);
     action->setChecked(type.Text == FilterNode()->Value1);
     const QString text = type.Text;
-    connect(action, &QAction::triggered, this, [this, text] {
-      if (FilterNode()->Value1 == text)
+    OnConditionEntry(action, FilterList(), FilterNode()->Serial(), [text](TFilterNestedListRow* row) {
+      if (row->FilterNode()->Value1 == text)
         return;
-      FilterNode()->Value1 = text;
-      Changed();
+      row->FilterNode()->Value1 = text;
+      row->Changed();
     });
   }
   menu.exec(FValue1Label->mapToGlobal(QPoint(0, FValue1Label->height())));
@@ -535,7 +550,8 @@ void TFilterNestedListRow::AddFeaturedDynamicDateTimeItems(QMenu* menu)
 {
   for (const TFilterChoice& preset : FilterList()->FeaturedDynamicDateTimeList()) {
     const int32_t code = preset.Code;
-    connect(menu->addAction(preset.Text), &QAction::triggered, this, [this, code] { ChooseFeaturedDynamicDateTime(code); });
+    OnConditionEntry(menu->addAction(preset.Text), FilterList(), FilterNode()->Serial(),
+                     [code](TFilterNestedListRow* row) { row->ChooseFeaturedDynamicDateTime(code); });
     if (code == FeaturedDynamicDateTimeYearToDate || code == FeaturedDynamicDateTimeThisYear ||
         code == FeaturedDynamicDateTimeLastYear || code == FeaturedDynamicDateTimePast3Years)
       menu->addSeparator();

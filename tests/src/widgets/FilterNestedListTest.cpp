@@ -383,6 +383,35 @@ TEST_F(FilterNestedListTest, CtrlZTakesBackEachEditSinceLoadingAndCtrlYMakesItAg
   EXPECT_EQ(Tree(list->RootNode()), u"city score born"_s);
 }
 
+// A row's menu stays usable when the rows are loaded anew while it is open: what is chosen then
+// leaves the condition that went alone (no write into it), and acts on the condition shown after.
+TEST_F(FilterNestedListTest, ARowsMenuOpenWhileTheRowsAreLoadedAnewActsOnlyOnTheConditionShown)
+{
+  Load(u"city"_s);
+  FList.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FList));
+  const auto chooseCriterion = [this](const QString& caption, bool reload) {
+    QTimer::singleShot(0, qApp, [this, caption, reload] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_TRUE(menu) << "no menu opened";
+      if (reload)
+        FList.LoadListData();
+      QAction* action = MenuItem(*menu, caption);
+      ASSERT_TRUE(action) << caption.toStdString();
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    // The press opens the menu, whose own loop runs until it closes.
+    QLabel* label = FList.FilterRow(0)->CriteriaLabel();
+    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+      menu->close();
+  };
+  chooseCriterion(u"<>"_s, true);
+  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, FilterCriteriaCode::Equal);
+  chooseCriterion(u"<>"_s, false);
+  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, 2);
+}
+
 TEST_F(FilterNestedListTest, CopiedRowsPasteAfterThoseThereAndOtherTextsAreRefused)
 {
   Load(u"city (score ~born)"_s);
