@@ -2798,7 +2798,9 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQuery);
   connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
   AddEditorToCentre(FCentre, FQueryForm);
-  FQueryForm->PrepareShow(holderPath, node, sql, names);
+  // A query runs on the data source's own connection, in its script language.
+  FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), node, sql,
+                          names);
   return true;
 }
 

@@ -7,6 +7,8 @@
 // Main thread only.
 #pragma once
 
+#include "engine/CCConnType.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -23,9 +25,10 @@ public:
   TChartsDataSourceQueryForm(QWidget* parent, TChartsDesignerHost& host);
   ~TChartsDataSourceQueryForm() override;
 
-  // holderPath: the connection (and schema) the query runs on. An empty queryName makes a new
-  // query, whose name must differ from every name in takenNames (letter case aside).
-  void PrepareShow(const QString& holderPath, const QString& queryName, const QString& sql,
+  // holderPath: the connection (and schema) the query runs on, connType its kind, whose script
+  // language the editor writes in (colours, completion, line numbers). An empty queryName makes a
+  // new query, whose name must differ from every name in takenNames (letter case aside).
+  void PrepareShow(const QString& holderPath, TCCConnType connType, const QString& queryName, const QString& sql,
                    const QStringList& takenNames);
   // Asks a new query's name, then hands name and text to the designer (ApplyRequested); a
   // cancelled name leaves the pane as it is.

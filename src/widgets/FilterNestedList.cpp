@@ -180,6 +180,27 @@ void TFilterNestedList::LoadListData()
   if (!DisplayRows().isEmpty())
     SelectRow(DisplayRows().first());
   ClearNestedListChanged();
+  KeepEditHistory();
+}
+
+std::any TFilterNestedList::CaptureNodes() const
+{
+  auto items = std::make_shared<TFilterItems>();
+  for (int i = 0; i < RootNode()->ChildNodesCount(); ++i) {
+    auto item = std::make_unique<TFilterItem>();
+    item->LoadFromDataNode(*AsFilterNode(RootNode()->GetChildNodeAtIndex(i)));
+    items->push_back(std::move(item));
+  }
+  return std::shared_ptr<const TFilterItems>(std::move(items));
+}
+
+void TFilterNestedList::RestoreNodes(const std::any& nodes)
+{
+  ReplaceRootNode();
+  AddItemNodes(*std::any_cast<const std::shared_ptr<const TFilterItems>&>(nodes));
+  DrawFromDataNode(nullptr);
+  if (!DisplayRows().isEmpty())
+    SelectRow(DisplayRows().first());
 }
 
 void TFilterNestedList::LoadListDataWithHandle(TDeverirHandle filtersHandle)
@@ -194,7 +215,7 @@ void TFilterNestedList::LoadListDataWithHandle(TDeverirHandle filtersHandle)
 
 void TFilterNestedList::LoadListDataFromHandle(TDeverirHandle filtersHandle)
 {
-  std::vector<std::unique_ptr<TFilterItem>> items;
+  TFilterItems items;
   if (filtersHandle) {
     TCMFilters filters;
     filters.setCCHandle(filtersHandle);
@@ -207,11 +228,17 @@ void TFilterNestedList::LoadListDataFromHandle(TDeverirHandle filtersHandle)
     }
   }
   FAppliedFilteredFields.clear();
+  for (const std::unique_ptr<TFilterItem>& item : items)
+    if (!item->FieldName.isEmpty() && !FAppliedFilteredFields.contains(item->FieldName))
+      FAppliedFilteredFields.append(item->FieldName);
+  AddItemNodes(items);
+}
+
+void TFilterNestedList::AddItemNodes(const TFilterItems& items)
+{
   for (const std::unique_ptr<TFilterItem>& item : items) {
     auto node = std::make_unique<TFilterNestedListDataNode>();
     item->LoadToDataNode(*node);
-    if (!item->FieldName.isEmpty() && !FAppliedFilteredFields.contains(item->FieldName))
-      FAppliedFilteredFields.append(item->FieldName);
     UpdateNodeStrings(node.get());
     QList<TNestedListDataNode*> children;
     node->ObtainAllChildNodes(children);

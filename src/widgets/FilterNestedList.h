@@ -292,8 +292,14 @@ protected:
   {
     FillContextMenu(menu, static_cast<TFilterNestedListRow*>(row));
   }
+  // The conditions as filter items.
+  std::any CaptureNodes() const override;
+  void RestoreNodes(const std::any& nodes) override;
 
 private:
+  using TFilterItems = std::vector<std::unique_ptr<TFilterItem>>;
+  // A node per item (with its children's), added to the root with their shown texts.
+  void AddItemNodes(const TFilterItems& items);
   bool ModeAllowsGroups() const { return FilterMode != fmChartsDisplayFilter; }
   void LoadListDataFromHandle(TDeverirHandle filtersHandle);
   void SaveListDataToHandle(TDeverirHandle filtersHandle);

@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,53 @@ bool IsDateOrTimeField(TCMDatasetFieldType type)
 }
 
 QString OrUnknown(const QString& text) { return text.isEmpty() ? u"<?>"_s : text; }
+
+// The row that shows the condition with that serial now; nil once it went (the rows loaded anew).
+TFilterNestedListRow* ConditionRowOf(const TFilterNestedList& list, uint64_t serial)
+{
+  for (TNestedListRow* each : list.DisplayRows()) {
+    auto* row = static_cast<TFilterNestedListRow*>(each);
+    if (row->RowType() == frtExpression && row->FilterNode()->Serial() == serial)
+      return row;
+  }
+  return nullptr;
+}
+
+// Runs act, when the menu entry is chosen, on the row that then shows the condition with that
+// serial: the rows and their nodes may have been loaded anew while the menu was open, and a
+// condition gone by then is left alone.
+void OnConditionEntry(QAction* action, TFilterNestedList* list, uint64_t serial,
+                      const std::function<void(TFilterNestedListRow*)>& act)
+{
+  QObject::connect(action, &QAction::triggered, list, [list, serial, act] {
+    if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
+      act(row);
+  });
+}
+
+// The menu of the choices below the anchor, the current one checked, owned by the list: the rows
+// and their nodes may be loaded anew while it is open (the host reloads the list). The choice is
+// acted on once the menu has closed, since acting rebuilds the rows too, on the row that then
+// shows the condition with that serial; a condition gone meanwhile drops the choice.
+void ExecDeferredChoiceMenu(TFilterNestedList* list, const QWidget* anchor, uint64_t serial,
+                            const TFilterChoices& choices, int32_t current,
+                            const std::function<void(TFilterNestedListRow*, int32_t)>& choose)
+{
+  QMenu menu(list);
+  for (const TFilterChoice& choice : choices) {
+    QAction* action = menu.addAction(choice.Text);
+    action->setCheckable(true);
+    action->setChecked(choice.Code == current);
+    const int32_t code = choice.Code;
+    QObject::connect(action, &QAction::triggered, list, [list, serial, choose, code] {
+      QTimer::singleShot(0, list, [list, serial, choose, code] {
+        if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
+          choose(row, code);
+      });
+    });
+  }
+  menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
 
 } // namespace
 
@@ -87,7 +136,7 @@ TFilterNestedListRow::TFilterNestedListRow(TFilterNestedList* list, TFilterRowTy
   FValueSeparatorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   FValue2Label = MakeLabel(true);
   FDynamicDateTimeLabel = MakeLabel(true);
-  FFilterValueTypeLabel = MakeLabel(false);
+  FFilterValueTypeLabel = MakeLabel(true);
   FFilterOperatorLabel = MakeLabel(true);
   FEmptyHintsLabel = MakeLabel(false);
   FEmptyHintsLabel->setText(tr("Click \"+\" to add filter criteria"));
@@ -355,6 +404,16 @@ void TFilterNestedListRow::ClickLabel(TLabel* label)
     ShowCriteriaMenu();
   else if (label == FValue1Label && (FilterNode()->FilterCriteria == 28 || FilterNode()->FilterCriteria == 29))
     ShowMongoTypeMenu();
+  else if (label == FFilterValueTypeLabel)
+    ExecDeferredChoiceMenu(list, label, FilterNode()->Serial(), list->FilterValueTypeList(), FilterNode()->FilterValueType,
+                           [](TFilterNestedListRow* row, int32_t code) {
+                             TFilterNestedListDataNode* node = row->FilterNode();
+                             if (node->FilterValueType == code)
+                               return;
+                             node->FilterValueType = TCMFilterValueType(code);
+                             row->FilterList()->UpdateNodeStrings(node);
+                             row->Changed();
+                           });
   else if (label == FDynamicDateTimeLabel)
     ClickDynamicDateTime();
   else if (label == FValue1Label)
@@ -425,21 +484,24 @@ void TFilterNestedListRow::ChooseCriteria(int32_t code)
   Changed();
 }
 
+// The row's menus belong to the list, and their entries act on the condition wherever it then
+// shows: a reload of the rows while one is open takes the row and its node, not the menu.
 void TFilterNestedListRow::ShowFieldMenu()
 {
-  QMenu menu(this);
+  QMenu menu(FilterList());
   for (const TFilterChoice& field : FilterList()->FieldNameList()) {
     QAction* action = menu.addAction(field.Text);
     action->setCheckable(true);
     action->setChecked(field.Text == FilterNode()->FieldName);
-    connect(action, &QAction::triggered, this, [this, field] { ChooseField(field); });
+    OnConditionEntry(action, FilterList(), FilterNode()->Serial(),
+                     [field](TFilterNestedListRow* row) { row->ChooseField(field); });
   }
   menu.exec(FFieldNameLabel->mapToGlobal(QPoint(0, FFieldNameLabel->height())));
 }
 
 void TFilterNestedListRow::ShowCriteriaMenu()
 {
-  QMenu menu(this);
+  QMenu menu(FilterList());
   const bool dateField = IsDateOrTimeField(FilterNode()->FieldType);
   for (const TFilterChoice& criteria : FilterList()->FilterCriteriaList()) {
     if (criteria.Code == FilterCriteriaCode::DynamicDateTime && !dateField)
@@ -452,31 +514,33 @@ void TFilterNestedListRow::ShowCriteriaMenu()
       continue;
     }
     if (criteria.Code == FilterCriteriaCode::DynamicDateTime) {
-      connect(menu.addAction(criteria.Text), &QAction::triggered, this, [this] { RequestDynamicDateTimeEdit(); });
+      OnConditionEntry(menu.addAction(criteria.Text), FilterList(), FilterNode()->Serial(),
+                       [](TFilterNestedListRow* row) { row->RequestDynamicDateTimeEdit(); });
       continue;
     }
     QAction* action = menu.addAction(criteria.Text);
     action->setCheckable(true);
     action->setChecked(criteria.Code == FilterNode()->FilterCriteria);
     const int32_t code = criteria.Code;
-    connect(action, &QAction::triggered, this, [this, code] { ChooseCriteria(code); });
+    OnConditionEntry(action, FilterList(), FilterNode()->Serial(),
+                     [code](TFilterNestedListRow* row) { row->ChooseCriteria(code); });
   }
   menu.exec(FFilterCriteriaLabel->mapToGlobal(QPoint(0, FFilterCriteriaLabel->height())));
 }
 
 void TFilterNestedListRow::ShowMongoTypeMenu()
 {
-  QMenu menu(this);
+  QMenu menu(FilterList());
   for (const TFilterChoice& type : FilterList()->MongoFieldTypeList()) {
     QAction* action = menu.addAction(type.Text);
     action->setCheckable(true);
     action->setChecked(type.Text == FilterNode()->Value1);
     const QString text = type.Text;
-    connect(action, &QAction::triggered, this, [this, text] {
-      if (FilterNode()->Value1 == text)
+    OnConditionEntry(action, FilterList(), FilterNode()->Serial(), [text](TFilterNestedListRow* row) {
+      if (row->FilterNode()->Value1 == text)
         return;
-      FilterNode()->Value1 = text;
-      Changed();
+      row->FilterNode()->Value1 = text;
+      row->Changed();
     });
   }
   menu.exec(FValue1Label->mapToGlobal(QPoint(0, FValue1Label->height())));
@@ -486,7 +550,8 @@ void TFilterNestedListRow::AddFeaturedDynamicDateTimeItems(QMenu* menu)
 {
   for (const TFilterChoice& preset : FilterList()->FeaturedDynamicDateTimeList()) {
     const int32_t code = preset.Code;
-    connect(menu->addAction(preset.Text), &QAction::triggered, this, [this, code] { ChooseFeaturedDynamicDateTime(code); });
+    OnConditionEntry(menu->addAction(preset.Text), FilterList(), FilterNode()->Serial(),
+                     [code](TFilterNestedListRow* row) { row->ChooseFeaturedDynamicDateTime(code); });
     if (code == FeaturedDynamicDateTimeYearToDate || code == FeaturedDynamicDateTimeThisYear ||
         code == FeaturedDynamicDateTimeLastYear || code == FeaturedDynamicDateTimePast3Years)
       menu->addSeparator();
@@ -503,7 +568,7 @@ void TFilterNestedListRow::ClickDynamicDateTime()
     RequestDynamicDateTimeEdit();
     return;
   }
-  QMenu menu(this);
+  QMenu menu(FilterList());
   AddFeaturedDynamicDateTimeItems(&menu);
   menu.exec(FDynamicDateTimeLabel->mapToGlobal(QPoint(0, FDynamicDateTimeLabel->height())));
 }

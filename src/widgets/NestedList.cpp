@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 // ---- Data nodes ----
 
@@ -492,7 +493,54 @@ TNestedListRow* TNestedList::RowAtPoint(const QPoint& point) const
 void TNestedList::NotifyNestedListChanged()
 {
   FNestedListChanged = true;
+  if (FEditState.has_value() && !FRestoringEdit) {
+    FUndoStates.push_back(std::exchange(FEditState, CaptureNodes()));
+    FRedoStates.clear();
+  }
   emit NestedListChanged();
+}
+
+void TNestedList::KeepEditHistory()
+{
+  FEditState = CaptureNodes();
+  FUndoStates.clear();
+  FRedoStates.clear();
+}
+
+void TNestedList::UndoEdit() { StepEditHistory(FUndoStates, FRedoStates); }
+
+void TNestedList::RedoEdit() { StepEditHistory(FRedoStates, FUndoStates); }
+
+void TNestedList::StepEditHistory(std::vector<std::any>& from, std::vector<std::any>& to)
+{
+  if (from.empty())
+    return;
+  to.push_back(std::exchange(FEditState, std::move(from.back())));
+  from.pop_back();
+  FRestoringEdit = true;
+  RestoreNodes(FEditState);
+  NotifyNestedListChanged();
+  FRestoringEdit = false;
+}
+
+namespace {
+
+bool IsEditHistoryKey(const QKeyEvent& key)
+{
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+  return modifiers == Qt::ControlModifier && (key.key() == Qt::Key_Z || key.key() == Qt::Key_Y);
+}
+
+} // namespace
+
+bool TNestedList::event(QEvent* event)
+{
+  if (event->type() == QEvent::ShortcutOverride && FEditState.has_value() &&
+      IsEditHistoryKey(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return TScrollBox::event(event);
 }
 
 bool TNestedList::HandleKeyDown(QKeyEvent* event)
@@ -514,6 +562,15 @@ bool TNestedList::HandleKeyDown(QKeyEvent* event)
     if (FMouseDownRowIndex >= 0)
       target = FDisplayRows.value(FMouseDownRowIndex + 1);
     break;
+  case Qt::Key_Z:
+  case Qt::Key_Y:
+    if (!IsEditHistoryKey(*event) || !FEditState.has_value())
+      return false;
+    if (event->key() == Qt::Key_Z)
+      UndoEdit();
+    else
+      RedoEdit();
+    return true;
   case Qt::Key_A:
     if ((event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::AltModifier)) {
       SelectAllRows();

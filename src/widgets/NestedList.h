@@ -2,7 +2,8 @@
 // flat column of row panels. It knows nothing of filters or sorts: a builder derives its node,
 // row and list classes and fills in the rows of a node. The list keeps the tree, rebuilds rows
 // from the changed top-level node down, stacks and scrolls them, selects by mouse and keyboard,
-// moves and deletes the selected nodes and carries the selection across rebuilds.
+// moves and deletes the selected nodes and carries the selection across rebuilds. A builder that
+// gives its nodes as a value also has its edits taken back (Ctrl+Z) and made again (Ctrl+Y).
 //
 // Main thread only.
 #pragma once
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <any>
 #include <memory>
 #include <vector>
 
@@ -216,6 +218,10 @@ public:
   // Takes the colours of the style's theme and gives them to every row; the list calls it
   // itself when the program switches themes.
   virtual void ApplyTheme();
+  // The user's edits since the builder started its history (KeepEditHistory): each change the
+  // list announced is one step, taken back or made again as a change of its own.
+  void UndoEdit();
+  void RedoEdit();
 
 signals:
   void NestedListChanged();
@@ -241,12 +247,21 @@ protected:
   virtual void InsertNodeBefore(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target);
   virtual void InsertNodeAfter(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target);
   virtual void NodeDeleting(TNestedListDataNode*, TNestedListDataNode*, bool) {}
+  // The builder's nodes as a value, and its nodes made again from such a value (rows drawn); a
+  // builder that has them keeps the history of its edits.
+  virtual std::any CaptureNodes() const { return {}; }
+  virtual void RestoreNodes(const std::any& nodes) { (void)nodes; }
+  // Starts the history afresh from the nodes as they are now: a builder calls it once it loaded
+  // its object.
+  void KeepEditHistory();
 
   // Gives a new row its node, type, list and colours and appends it to the display rows.
   TNestedListRow* AppendRow(TNestedListRow* row, TNestedListDataNode* dataNode, int rowTypeValue);
   // Creates the root; builders call it once from their constructor.
   void InitRootNode();
 
+  // While the list keeps its edits, Ctrl+Z and Ctrl+Y are its own, not the window's.
+  bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -261,6 +276,8 @@ private:
   QList<TNestedListDataNode*> MovingNodes() const;
   void TakeThemeColors();
   void ApplyColors();
+  // Takes the last state of from back as the nodes, the state left going to to.
+  void StepEditHistory(std::vector<std::any>& from, std::vector<std::any>& to);
 
   QWidget* FContentPanel;
   QList<TNestedListRow*> FDisplayRows;
@@ -274,6 +291,12 @@ private:
   bool FDarkTheme = false;
   bool FAllowMultiSelect = true;
   bool FNestedListChanged = false;
+  // The nodes as the last change left them (empty while no history is kept), and the states
+  // before each change and after each one taken back.
+  std::any FEditState;
+  std::vector<std::any> FUndoStates;
+  std::vector<std::any> FRedoStates;
+  bool FRestoringEdit = false;
   QColor FBackgroundColor;
   QColor FFontColor;
   QColor FDisableColor;

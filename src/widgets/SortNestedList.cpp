@@ -310,10 +310,10 @@ void TSortNestedList::SetFieldList(const QStringList& fields, bool clearExisting
   FFieldSubInfoList = sortedSubInfos;
 }
 
-void TSortNestedList::LoadItems(TDeverirHandle sortsHandle)
+void TSortNestedList::LoadItems(const QList<STSortItem>& items)
 {
   ReplaceRootNode();
-  for (const STSortItem& item : ReadSortItems(sortsHandle)) {
+  for (const STSortItem& item : items) {
     auto node = std::make_unique<TSortNestedListDataNode>();
     node->LoadFromSortItem(item);
     RootNode()->AddChildNode(std::move(node));
@@ -325,13 +325,14 @@ void TSortNestedList::LoadItems(TDeverirHandle sortsHandle)
 
 void TSortNestedList::LoadListData()
 {
-  LoadItems(SortHandle);
+  LoadItems(ReadSortItems(SortHandle));
   ClearNestedListChanged();
+  KeepEditHistory();
 }
 
 void TSortNestedList::LoadListDataWithHandle(TDeverirHandle sortsHandle)
 {
-  LoadItems(sortsHandle);
+  LoadItems(ReadSortItems(sortsHandle));
   NotifyNestedListChanged();
 }
 

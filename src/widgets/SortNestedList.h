@@ -133,9 +133,13 @@ protected:
   {
     FillContextMenu(menu, static_cast<TSortNestedListRow*>(row));
   }
+  // The items, as SortItems gives them.
+  std::any CaptureNodes() const override { return SortItems(); }
+  void RestoreNodes(const std::any& nodes) override { LoadItems(std::any_cast<const QList<STSortItem>&>(nodes)); }
 
 private:
-  void LoadItems(TDeverirHandle sortsHandle);
+  // The items become the nodes, the first row selected.
+  void LoadItems(const QList<STSortItem>& items);
   void RedrawAndSelect(const TNestedListDataNode* node);
   template <typename Work> void WithTemporarySorts(const QList<STSortItem>& items, Work work);
 

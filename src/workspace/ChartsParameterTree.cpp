@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -84,18 +86,39 @@ public:
       option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor shadow = option.palette.color(QPalette::Disabled, QPalette::Text);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    // A text wider than the pane ends in "…"; the row's tooltip tells it whole.
+    const QFontMetrics& metrics = option.fontMetrics;
     painter->save();
     QRect first(r.left(), r.top() + r.height() / 6, r.width(), r.height() / 3);
-    const QString name = index.data(Qt::DisplayRole).toString();
+    const QString name = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, first.width());
     painter->setPen(text);
     painter->drawText(first, flags, name);
     painter->setPen(shadow);
-    first.setLeft(first.left() + option.fontMetrics.horizontalAdvance(name + u" "_s));
-    painter->drawText(first, flags, u" "_s + index.data(CurrentValueRole).toString());
+    first.setLeft(first.left() + metrics.horizontalAdvance(name + u" "_s));
+    painter->drawText(first, flags,
+                      metrics.elidedText(u" "_s + index.data(CurrentValueRole).toString(), Qt::ElideRight, first.width()));
     const QRect second(r.left(), r.top() + r.height() / 2, r.width(), r.height() / 3);
-    const QString remarks = index.data(RemarksRole).toString();
-    painter->drawText(second, flags, remarks.isEmpty() ? u"--"_s : remarks);
+    painter->drawText(second, flags, metrics.elidedText(RemarksText(index), Qt::ElideRight, second.width()));
     painter->restore();
+  }
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override
+  {
+    if (event->type() != QEvent::ToolTip || !index.data(IsParameterRole).toBool())
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString value = index.data(CurrentValueRole).toString();
+    QToolTip::showText(event->globalPos(),
+                       index.data(Qt::DisplayRole).toString() + (value.isEmpty() ? QString() : u" "_s + value) +
+                         u"\n"_s + RemarksText(index),
+                       view, option.rect);
+    return true;
+  }
+
+private:
+  static QString RemarksText(const QModelIndex& index)
+  {
+    const QString remarks = index.data(RemarksRole).toString();
+    return remarks.isEmpty() ? u"--"_s : remarks;
   }
 };
 

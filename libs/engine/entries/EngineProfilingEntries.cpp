@@ -8,10 +8,15 @@
 #include "scene/EngineDiagrams.h"
 #include "scene/EngineProfilingObjects.h"
 #include "store/EngineNotifications.h"
+#include "services/EnginePipelineForm.h"
+#include "query/EnginePipelineJoins.h"
 #include "services/EngineTableViewForm.h"
 #include "store/EngineTexts.h"
 #include "store/EngineUseCountWaiters.h"
 #include "cc_engine.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <optional>
 
@@ -40,6 +45,61 @@ std::shared_ptr<TChartsWorkspaceService> ProfiledWorkspace(TDeverirHandle contex
   return service && service->Context() == context ? service : nullptr;
 }
 
+// A pipeline data source's output, as the preview reads it, made the rows of the table "profiled"
+// in a database of the executor's own in memory, under the columns the preview shows: profiling
+// then reads them as it reads any source's rows. Empty on success, else why not.
+QString LoadPipelineOutput(TConnectionExecutor& executor, const TSourceRequest& request,
+                           const QList<TDatasetColumn>& columns)
+{
+  Docs::TPipelineResult result =
+    RunPipelineSource(request.Source, request.Connection.DatabasePath, Docs::TValue::Array({}), {});
+  if (!result.Error.isEmpty())
+    return result.Error;
+  std::vector<Docs::TDocument> documents;
+  documents.reserve(result.Documents.size());
+  for (Docs::TDocument& document : result.Documents)
+    documents.push_back(request.Source.Joins.isEmpty() ? std::move(document) : FlattenJoinedDocument(document));
+  const TDataset output = DocumentsDataset(documents);
+  TConnectionSettings memory;
+  memory.Kind = TConnectionKind::Sqlite;
+  memory.DatabasePath = u":memory:"_s;
+  if (QString error = executor.Open(memory); !error.isEmpty())
+    return error;
+  return executor.Run([&](QSqlDatabase& database) -> QString {
+    QStringList names;
+    QStringList marks;
+    QList<int32_t> outputColumns;
+    for (const TDatasetColumn& column : columns) {
+      names << QuoteIdentifier(column.Name, TConnectionKind::Sqlite);
+      marks << u"?"_s;
+      int32_t at = -1;
+      for (int32_t each = 0; each < output.ColumnCount() && at < 0; ++each)
+        if (output.Columns()[each].Name == column.Name)
+          at = each;
+      outputColumns << at;
+    }
+    QSqlQuery query(database);
+    if (!query.exec(u"CREATE TABLE profiled ("_s + names.join(u", "_s) + u")"_s))
+      return query.lastError().text();
+    database.transaction();
+    if (!query.prepare(u"INSERT INTO profiled VALUES ("_s + marks.join(u", "_s) + u")"_s))
+      return query.lastError().text();
+    for (int32_t row = 0; row < output.RowCount(); ++row) {
+      for (int32_t column = 0; column < outputColumns.size(); ++column) {
+        const QVariant* cell = outputColumns[column] < 0 ? nullptr : output.Cell(outputColumns[column], row);
+        query.bindValue(column, cell ? *cell : QVariant());
+      }
+      if (!query.exec()) {
+        const QString error = query.lastError().text();
+        database.rollback();
+        return error;
+      }
+    }
+    database.commit();
+    return {};
+  });
+}
+
 } // namespace
 
 QString TChartsWorkspaceService::StartDataSourceProfiling(TDeverirHandle source)
@@ -57,26 +117,31 @@ QString TChartsWorkspaceService::StartDataSourceProfiling(TDeverirHandle source)
   const TSourceRequest request = SourceRequest(source);
   if (!request.Error.isEmpty())
     return request.Error;
-  if (request.Source.Kind == TChartNodeKind::Pipeline)
-    return LocaliseText(u"Data profiling of a pipeline data source is not available."_s);
   const TDeverirHandle dataset = PreviewDataset(source);
   const auto shown = Find<TPreviewDatasetItem>(dataset);
   if (!shown)
     return LocaliseText(u"Data profiling needs the preview's rows: none are shown yet."_s);
   auto executor = std::make_shared<TConnectionExecutor>();
-  if (QString error = executor->Open(request.Connection); !error.isEmpty())
-    return error;
-  // The rows the preview pages through; the values of the nodes' filters, the sampling and the
-  // criteria stay bound values of every statement that reads them.
-  QString sql;
-  QVariantList bindings;
-  QStringList sourceColumns;
-  if (QString error = executor->Run([&, kind = executor->Kind()](QSqlDatabase& database) {
-        return CriteriaRowsStatement(database, request.Source, kind, request.Criteria, sql, bindings, sourceColumns);
-      });
-      !error.isEmpty())
-    return error;
-  const TProfileSource from(u"("_s + sql + u") AS "_s + QuoteIdentifier(u"profiled"_s, executor->Kind()), bindings);
+  TProfileSource from;
+  if (request.Source.Kind == TChartNodeKind::Pipeline) {
+    if (QString error = LoadPipelineOutput(*executor, request, shown->Dataset.Columns()); !error.isEmpty())
+      return error;
+    from = TProfileSource(QuoteIdentifier(u"profiled"_s, TConnectionKind::Sqlite));
+  } else {
+    if (QString error = executor->Open(request.Connection); !error.isEmpty())
+      return error;
+    // The rows the preview pages through; the values of the nodes' filters, the sampling and the
+    // criteria stay bound values of every statement that reads them.
+    QString sql;
+    QVariantList bindings;
+    QStringList sourceColumns;
+    if (QString error = executor->Run([&, kind = executor->Kind()](QSqlDatabase& database) {
+          return CriteriaRowsStatement(database, request.Source, kind, request.Criteria, sql, bindings, sourceColumns);
+        });
+        !error.isEmpty())
+      return error;
+    from = TProfileSource(u"("_s + sql + u") AS "_s + QuoteIdentifier(u"profiled"_s, executor->Kind()), bindings);
+  }
   auto profiling = std::make_shared<TProfilingObject>(Context(), executor, from, shown->Dataset.Columns());
   const TDeverirHandle handle = AddItem(profiling);
   TDeverirHandle old = 0;

@@ -481,10 +481,11 @@ public:
 
   // Data profiling of a data source: the rows its preview reads from (sampling, the nodes' own
   // filters and the applied criteria, every value bound), with the preview's columns, profiled
-  // on a connection of the profiling's own. A start posts "DataProfilingWillStart" (subject the
-  // data source; user information a TDataProfilingWillStartInfo) and replaces the profiling
-  // before; exit frees it. Start answers the database's message, or why it cannot start (no
-  // rows shown yet, a pipeline source); empty when it started. The caller's thread waits while
+  // on a connection of the profiling's own; a pipeline source's output, as its preview reads it,
+  // is profiled in a database of the profiling's own in memory. A start posts
+  // "DataProfilingWillStart" (subject the data source; user information a
+  // TDataProfilingWillStartInfo) and replaces the profiling before; exit frees it. Start answers
+  // the database's message, or why it cannot start (no rows shown yet); empty when it started. The caller's thread waits while
   // the connection opens.
   QString StartDataSourceProfiling(TDeverirHandle source);
   void ExitDataSourceProfiling(TDeverirHandle source);

@@ -120,7 +120,9 @@
 #include <QTimer>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -2947,6 +2949,77 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
   EXPECT_EQ(handCount(), filtered);
 }
 
+// A pipeline data source is profiled as any other: its output, every document its preview pages
+// through.
+TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesItsOutput)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const auto rows = [designer] {
+    const QAbstractItemModel* model = designer->DataEditFrame()->NGrid()->model();
+    return model ? model->rowCount() : 0;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return rows() > 0 && !designer->IsRefreshing(); }));
+  const int64_t documents = Engine::FindChartsWorkspaceService(Service())->CountPreviewRows(source, true);
+  ASSERT_GT(documents, 0);
+
+  TDataSourceProfiling* profiling = designer->Profiling();
+  profiling->ToggleButton()->click();
+  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }))
+    << designer->ErrorBar()->MessageLabel()->text().toStdString();
+  EXPECT_FALSE(designer->ErrorBar()->isVisibleTo(designer)) << designer->ErrorBar()->MessageLabel()->text().toStdString();
+  EXPECT_TRUE(profiling->ProfilingMode());
+  const auto object = Engine::Find<Engine::TProfilingObject>(profiling->CSDataProfiling());
+  ASSERT_TRUE(object);
+  ASSERT_GT(object->ColumnCount(), 1);
+  for (int32_t column = 0; column < object->ColumnCount(); ++column) {
+    ASSERT_EQ(object->State(column), Engine::TProfileState::Completed) << column;
+    EXPECT_EQ(object->Profile(column)->Rows, documents) << column;
+  }
+  EXPECT_GT(object->Profile(0)->Distinct, 1);
+}
+
+// A parameter's texts that the pane beside a query cannot show whole end short, and the row's
+// tooltip tells them whole.
+TEST_F(DataSourceDesigner, TheQueryPanesParametersTellTheirTextsWholeInTheirTooltips)
+{
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  auto* parameters = designer->QueryForm()->findChild<TChartsParameterPane*>();
+  ASSERT_TRUE(parameters);
+  QTreeView* tree = parameters->ParameterTree()->VTree;
+  ASSERT_TRUE(WaitUntil([&] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+  QModelIndex longest;
+  QString remarks;
+  for (int row = 0; row < tree->model()->rowCount(); ++row) {
+    const QModelIndex index = tree->model()->index(row, 0);
+    if (const auto node = ParameterNodeOf(index); node && node->Remarks.size() > remarks.size()) {
+      longest = index;
+      remarks = node->Remarks;
+    }
+  }
+  ASSERT_TRUE(longest.isValid());
+  ASSERT_GT(tree->fontMetrics().horizontalAdvance(remarks), tree->viewport()->width()) << "the remarks do not fit";
+  const QPoint at = tree->visualRect(longest).center();
+  QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(tree->viewport(), &help);
+  EXPECT_TRUE(QToolTip::text().contains(remarks)) << QToolTip::text().toStdString();
+  EXPECT_TRUE(QToolTip::text().startsWith(longest.data().toString())) << QToolTip::text().toStdString();
+  QToolTip::hideText();
+}
+
 // Once profiled, each column's diagram above the preview and the statistics beside it show their
 // bars and texts; in both themes at one and two device pixels per logical pixel the texts stand
 // out as text must and the bars from the plot as marks must, and each title shows whole or cut
@@ -3426,7 +3499,11 @@ TEST_F(DataSourceDesignerScriptEditor, TheWindowsQueryPaneWritesInTheScriptEdito
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
-  EXPECT_TRUE(qobject_cast<TEEMemo*>(designer->QueryForm()->Editor()->Widget()));
+  auto* memo = qobject_cast<TEEMemo*>(designer->QueryForm()->Editor()->Widget());
+  ASSERT_TRUE(memo);
+  // It writes in the connection's script language, with line numbers as the program's other SQL
+  // editors.
+  EXPECT_TRUE(memo->ShowLineNumber());
   designer->QueryForm()->Editor()->SetText(u"SELECT 1"_s);
   EXPECT_EQ(designer->QueryForm()->Editor()->Text(), u"SELECT 1"_s);
   EXPECT_FALSE(designer->QueryForm()->IsEditing());

@@ -1605,6 +1605,91 @@ TEST_F(PipelineDesigner, TheMatchBuilderNamesItsValuesTypeAndOffersTheTypesToCho
     EXPECT_TRUE(fieldTypes.contains(name)) << name.toStdString();
 }
 
+// A click on the value's type opens the menu of the types; the type the user clicks in it
+// becomes the condition's and its row shows it. Rows rebuilt while the menu is open (the builder
+// loaded again) take nothing down with them.
+TEST_F(PipelineDesigner, TheValuesTypeIsChosenInTheMenuItsLabelOpens)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  ASSERT_TRUE(fields.wait(20000));
+  // The condition's label that names the value's type, in brackets.
+  const auto typeLabel = [this]() -> QLabel* {
+    for (const TFilterNestedListRow* row : Frame()->FilterFrame()->findChildren<TFilterNestedListRow*>())
+      if (row->isVisible() && row->RowType() == frtExpression)
+        for (QLabel* label : row->findChildren<QLabel*>())
+          if (label->isVisible() && label->text().startsWith(u'[') && label->text().endsWith(u']'))
+            return label;
+    return nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return typeLabel() && typeLabel()->text() == u"[String]"_s; }));
+  // Clicks the label, then in the menu it opens does what the step says.
+  const auto inTypeMenu = [&](const std::function<void(QMenu&)>& step) {
+    QTimer::singleShot(0, qApp, [step] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_TRUE(menu) << "no menu opened";
+      step(*menu);
+    });
+    // The press opens the menu, whose own loop runs until it closes; the release is the menu's.
+    QLabel* type = typeLabel();
+    QTest::mousePress(type, Qt::LeftButton, {}, type->rect().center());
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+      menu->close();
+  };
+  const auto click = [](QMenu& menu, const QString& caption) {
+    QAction* action = MenuItem(menu, caption);
+    ASSERT_TRUE(action) << caption.toStdString();
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+  };
+
+  QStringList offered;
+  inTypeMenu([&](QMenu& menu) {
+    for (const QAction* action : menu.actions())
+      offered << action->text();
+    Frame()->FilterFrame()->FilterList()->LoadListData();
+    click(menu, u"Date"_s);
+  });
+  EXPECT_EQ(offered, (QStringList{u"String"_s, u"Number"_s, u"Date"_s, u"ObjectId"_s}));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(typeLabel());
+  EXPECT_EQ(typeLabel()->text(), u"[String]"_s) << "a choice on a row that went is dropped";
+
+  inTypeMenu([&](QMenu& menu) { click(menu, u"Number"_s); });
+  ASSERT_TRUE(WaitUntil([&] { return typeLabel() && typeLabel()->text() == u"[Number]"_s; }));
+  const TFilterNestedListDataNode* condition =
+    static_cast<const TFilterNestedListDataNode*>(Frame()->FilterFrame()->FilterList()->RootNode()->GetChildNodeAtIndex(0));
+  EXPECT_EQ(condition->FilterValueType, fvtNumber);
+}
+
+// A condition deleted in the match builder comes back with Ctrl+Z, and the stage's text with it;
+// Ctrl+Y deletes it again.
+TEST_F(PipelineDesigner, AConditionDeletedInTheMatchBuilderComesBackWithCtrlZ)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  ASSERT_TRUE(fields.wait(20000));
+  TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
+  const QString before = StageMQL(*Frame(), 0);
+  ASSERT_TRUE(before.contains(u"shipped"_s)) << before.toStdString();
+  TFilterNestedListRow* row = list->FilterRow(0);
+  ASSERT_EQ(row->RowType(), frtExpression);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(2, row->height() / 2));
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_TRUE(Frame()->FilterFrame()->IsEmpty());
+  EXPECT_FALSE(StageMQL(*Frame(), 0).contains(u"shipped"_s));
+
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(Frame()->FilterFrame()->IsEmpty());
+  EXPECT_EQ(StageMQL(*Frame(), 0), before);
+  QTest::keyClick(list, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(Frame()->FilterFrame()->IsEmpty());
+}
+
 // However narrow the match builder grows, a condition's icons (add, bracket and, under the
 // pointer, delete) never lie over its texts, so a click on a text never deletes the condition;
 // the texts shorten or give way instead.

@@ -8,12 +8,14 @@
 #include "support/MenuItems.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QCheckBox>
@@ -352,6 +354,85 @@ TEST_F(FilterNestedListTest, KeysActOnTheSelection)
   }
   EXPECT_EQ(Tree(FList.RootNode()), u"!born !score"_s);
   EXPECT_FALSE(box->isChecked());
+}
+
+// The edits made since the list was loaded are taken back one by one with Ctrl+Z, a deleted
+// condition with the rest, and made again with Ctrl+Y; each step reaches the host as a change.
+// While the list has the focus the keys are its own, not the window's.
+TEST_F(FilterNestedListTest, CtrlZTakesBackEachEditSinceLoadingAndCtrlYMakesItAgain)
+{
+  Store(u"city score born"_s);
+  QWidget window;
+  int windowUndos = 0;
+  auto* windowUndo = new QAction(&window);
+  windowUndo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  window.addAction(windowUndo);
+  QObject::connect(windowUndo, &QAction::triggered, [&windowUndos] { ++windowUndos; });
+  auto* list = new TFilterNestedList(&window);
+  Prepare(*list);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  list->setFocus();
+  const auto press = [list](int key) { QTest::keyClick(list, key, Qt::ControlModifier); };
+
+  Select(*list, {1});
+  QTest::keyClick(list, Qt::Key_Delete);
+  list->FilterRow(0)->ClickOperator();
+  ASSERT_EQ(Tree(list->RootNode()), u"|city born"_s);
+  QSignalSpy changed(list, &TNestedList::NestedListChanged);
+  list->ClearNestedListChanged();
+  press(Qt::Key_Z);
+  EXPECT_EQ(Tree(list->RootNode()), u"city born"_s);
+  press(Qt::Key_Z);
+  EXPECT_EQ(Tree(list->RootNode()), u"city score born"_s) << "the deleted condition is back";
+  press(Qt::Key_Z);
+  EXPECT_EQ(Tree(list->RootNode()), u"city score born"_s) << "nothing before the loading";
+  EXPECT_EQ(changed.count(), 2);
+  EXPECT_TRUE(list->IsNestedListChanged()) << "the host saves what an undo brought back";
+  press(Qt::Key_Y);
+  press(Qt::Key_Y);
+  EXPECT_EQ(Tree(list->RootNode()), u"|city born"_s);
+  EXPECT_EQ(windowUndos, 0);
+
+  // A new edit after an undo leaves nothing to make again; loading anew starts afresh.
+  press(Qt::Key_Z);
+  Select(*list, {0});
+  QTest::keyClick(list, Qt::Key_Delete);
+  press(Qt::Key_Y);
+  EXPECT_EQ(Tree(list->RootNode()), u"born"_s);
+  list->LoadListData();
+  press(Qt::Key_Z);
+  EXPECT_EQ(Tree(list->RootNode()), u"city score born"_s);
+}
+
+// A row's menu stays usable when the rows are loaded anew while it is open: what is chosen then
+// leaves the condition that went alone (no write into it), and acts on the condition shown after.
+TEST_F(FilterNestedListTest, ARowsMenuOpenWhileTheRowsAreLoadedAnewActsOnlyOnTheConditionShown)
+{
+  Load(u"city"_s);
+  FList.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FList));
+  const auto chooseCriterion = [this](const QString& caption, bool reload) {
+    QTimer::singleShot(0, qApp, [this, caption, reload] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_TRUE(menu) << "no menu opened";
+      if (reload)
+        FList.LoadListData();
+      QAction* action = MenuItem(*menu, caption);
+      ASSERT_TRUE(action) << caption.toStdString();
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    // The press opens the menu, whose own loop runs until it closes.
+    QLabel* label = FList.FilterRow(0)->CriteriaLabel();
+    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+      menu->close();
+  };
+  chooseCriterion(u"<>"_s, true);
+  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, FilterCriteriaCode::Equal);
+  chooseCriterion(u"<>"_s, false);
+  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, 2);
 }
 
 TEST_F(FilterNestedListTest, CopiedRowsPasteAfterThoseThereAndOtherTextsAreRefused)

@@ -282,6 +282,27 @@ TEST_F(SortNestedListTest, KeysSwitchMoveDeleteCopyAndPaste)
   EXPECT_EQ(Describe(FList.SortItems()), u"!A !B !A !B"_s);
 }
 
+// Ctrl+Z takes back a deleted item and the other edits since loading, one by one; Ctrl+Y makes
+// them again.
+TEST_F(SortNestedListTest, CtrlZTakesBackTheEditsSinceLoadingAndCtrlYMakesThemAgain)
+{
+  Load(u"A -B C"_s);
+  Select({1});
+  Key(Qt::Key_Delete);
+  Select({0});
+  Key(Qt::Key_Space);
+  ASSERT_EQ(Describe(FList.SortItems()), u"!A C"_s);
+  FList.ClearNestedListChanged();
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Describe(FList.SortItems()), u"A C"_s);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Describe(FList.SortItems()), u"A -B C"_s);
+  EXPECT_TRUE(Shown().value(1).contains(u"B"_s)) << Shown().join(u" | "_s).toStdString();
+  EXPECT_TRUE(FList.IsNestedListChanged());
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Describe(FList.SortItems()), u"A C"_s);
+}
+
 TEST_F(SortNestedListTest, RenamedFieldsReachTheListAndTheItems)
 {
   Load(u"A -B"_s);
