@@ -1,6 +1,7 @@
 // The about window: the splash window reused as a modal window that the user dismisses with
-// Enter, Esc or a click on the picture or the version text. It shows the credits button (the
-// credits then scroll across it); the maker's link pictures stay hidden, since they lead nowhere.
+// Enter, Esc or a click on the picture or the version text. It shows six of the splash's link
+// pictures in a row, each opening its web page, and the credits button (the credits then scroll
+// across it).
 #pragma once
 
 #include "startup/SplashForm.h"

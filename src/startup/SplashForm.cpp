@@ -12,11 +12,13 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -27,16 +29,25 @@ namespace {
 constexpr QStringView OpenableExtensions[] = {u".db",   u".db3",   u".sqlite", u".sqlite3", u".sql",    u".qmodel",
                                               u".qdm2", u".qdmc2", u".qdml2",  u".qbi",     u".qcharts"};
 
-// The link icons as the window lays them out, with their pictures.
+// The link icons as the window lays them out, with their pictures and the pages they open (none
+// for the icons no window shows).
 struct TLinkIcon {
   const char* Name;
   const char* Resource;
+  const char* Address;
 };
-constexpr TLinkIcon LinkIcons[12] = {
-  {"imgDeverir", "SPLASH_WEBSITE"}, {"imgFacebook", "SPLASH_FACEBOOK"}, {"imgWechat", "SPLASH_WECHAT"},
-  {"imgTwitter", "SPLASH_TWITTER"}, {"imgWeibo", "SPLASH_WEIBO"},       {"imgInstagram", "SPLASH_INSTAGRAM"},
-  {"imgYouku", "SPLASH_YOUKU"},     {"imgLinkedIn", "SPLASH_LINKEDIN"}, {"imgTudou", "SPLASH_TUDOU"},
-  {"imgYoutube", "SPLASH_YOUTUBE"}, {"imgBilibili", "SPLASH_BILIBILI"}, {"imgCSDN", "SPLASH_CSDN"}};
+constexpr TLinkIcon LinkIcons[12] = {{"imgDeverir", "SPLASH_WEBSITE", "https://www.example.com/"},
+                                     {"imgFacebook", "SPLASH_FACEBOOK", "https://www.example.com/social/facebook"},
+                                     {"imgWechat", "SPLASH_WECHAT", nullptr},
+                                     {"imgTwitter", "SPLASH_TWITTER", "https://www.example.com/social/twitter"},
+                                     {"imgWeibo", "SPLASH_WEIBO", nullptr},
+                                     {"imgInstagram", "SPLASH_INSTAGRAM", "https://www.example.com/social/instagram"},
+                                     {"imgYouku", "SPLASH_YOUKU", nullptr},
+                                     {"imgLinkedIn", "SPLASH_LINKEDIN", "https://www.example.com/social/linkedin"},
+                                     {"imgTudou", "SPLASH_TUDOU", nullptr},
+                                     {"imgYoutube", "SPLASH_YOUTUBE", "https://www.example.com/social/youtube"},
+                                     {"imgBilibili", "SPLASH_BILIBILI", nullptr},
+                                     {"imgCSDN", "SPLASH_CSDN", nullptr}};
 // The scrolling order, as positions in LinkIcons.
 constexpr int ButtonOrder[12] = {0, 1, 3, 7, 9, 8, 4, 6, 5, 2, 10, 11};
 
@@ -248,12 +259,24 @@ void TSplashForm::FormCreate(bool dark)
 void TSplashForm::mousePressEvent(QMouseEvent* event)
 {
   QWidget* target = childAt(event->position().toPoint());
+  const auto icon = std::find(FLinkIcons.begin(), FLinkIcons.end(), target);
   if (target == FImgCredit && FImgCredit->isVisible())
     imgCreditClick();
+  else if (target && icon != FLinkIcons.end())
+    LinkIconClick(int(icon - FLinkIcons.begin()));
   else if (target && target != FLaCredits[0] &&
            std::find(FLaCredits.begin(), FLaCredits.end(), target) != FLaCredits.end())
     laCreditsClick();
   QWidget::mousePressEvent(event);
+}
+
+void TSplashForm::LinkIconClick(int index)
+{
+  if (!LinkIcons[index].Address)
+    return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  QDesktopServices::openUrl(QUrl(QString::fromLatin1(LinkIcons[index].Address)));
+  QGuiApplication::restoreOverrideCursor();
 }
 
 void TSplashForm::imgCreditClick()

@@ -57,6 +57,8 @@ private:
   void MoveToActiveMonitor();
   void LoadPictures(bool dark);
   void FormCreate(bool dark);
+  // Opens the icon's web page with the desktop's handler.
+  void LinkIconClick(int index);
   void imgCreditClick();
   void laCreditsClick();
   void Timer2Timer();

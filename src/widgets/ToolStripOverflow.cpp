@@ -174,7 +174,9 @@ void TToolStripOverflow::FillMenu()
     QAction* entry = FMenu->addAction(button->icon(), caption);
     entry->setToolTip(button->toolTip());
     entry->setEnabled(button->isEnabled());
-    entry->setCheckable(button->isCheckable());
+    // A tool that is down carries the menu's check mark; one that is up shows its caption alone,
+    // as the strip shows it, rather than the empty box a checkable entry draws in the icon column.
+    entry->setCheckable(button->isChecked());
     entry->setChecked(button->isChecked());
     if (button->menu() && button->popupMode() == QToolButton::InstantPopup)
       entry->setMenu(button->menu());

@@ -4,6 +4,8 @@
 
 #include "icons/ImageControl.h"
 #include "platform/DeverirRegistry.h"
+#include "support/ContrastShots.h"
+#include "support/OpenedUrls.h"
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include <QApplication>
@@ -108,6 +110,59 @@ TEST(AboutForm, IsDrawnInBothThemes)
   ASSERT_TRUE(registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta"_s, true));
   registry.DeleteValue(u"DeverirTheme"_s);
   EXPECT_NE(borders[0], borders[1]);
+}
+
+const QStringList LinkIconNames{u"imgDeverir"_s,   u"imgFacebook"_s, u"imgTwitter"_s,
+                                 u"imgInstagram"_s, u"imgLinkedIn"_s, u"imgYoutube"_s};
+
+void StoreSplashTheme(bool dark)
+{
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta"_s, true));
+  if (dark)
+    registry.WriteString(u"DeverirTheme"_s, u"themeDark"_s);
+  else
+    registry.DeleteValue(u"DeverirTheme"_s);
+}
+
+// The six link pictures stand in one row and each stands out from the picture behind the row, in
+// both themes; a click on one opens its own web page and leaves the window open.
+TEST(AboutForm, ShowsTheLinkPicturesAndEachOpensItsPage)
+{
+  TOpenedUrls opened;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    StoreSplashTheme(dark);
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    TAboutForm about;
+    about.show();
+    QCoreApplication::processEvents();
+    const QImage image = about.grab().toImage().scaled(about.size());
+    image.save(TestOutputFolder(u"mends"_s) + (dark ? u"/about-links-dark.png"_s : u"/about-links-light.png"_s));
+    int previousRight = -1;
+    for (const QString& name : LinkIconNames) {
+      SCOPED_TRACE(name.toStdString());
+      auto* icon = about.findChild<TImage*>(name);
+      ASSERT_TRUE(icon);
+      ASSERT_TRUE(icon->isVisible());
+      const QRect place(icon->mapTo(&about, QPoint(0, 0)), icon->size());
+      EXPECT_GT(place.left(), previousRight);
+      previousRight = place.right();
+      const QColor behind = DominantColor(image, place.translated(0, -place.height() - 4));
+      EXPECT_GE(InkContrast(image, place, behind), MarkContrastMinimum);
+      ClickAt(&about, icon);
+      EXPECT_TRUE(about.isVisible());
+    }
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+  StoreSplashTheme(false);
+  ASSERT_EQ(opened.Urls.size(), 2 * LinkIconNames.size());
+  const QList<QUrl> firstTheme = opened.Urls.mid(0, LinkIconNames.size());
+  EXPECT_EQ(QSet<QUrl>(firstTheme.begin(), firstTheme.end()).size(), LinkIconNames.size());
+  for (const QUrl& url : std::as_const(opened.Urls))
+    EXPECT_EQ(url.scheme(), u"https"_s) << url.toString().toStdString();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // them, and they come back as the strip widens.
 #include "widgets/ToolStripOverflow.h"
 
+#include "support/ContrastShots.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -172,4 +174,36 @@ TEST(ToolStripOverflow, ToolsComeBackAsSoonAsTheLineHasRoom)
     EXPECT_FALSE(strip.Overflow->OverflowedButtons().isEmpty()) << round;
     EXPECT_FALSE(strip.Overflow->OverflowButton()->isHidden()) << round;
   }
+}
+
+// A tool that is up shows nothing beside its caption in the menu, as on the strip; a tool that is
+// down shows the check mark, readable in both themes.
+TEST(ToolStripOverflow, TheMenuShowsAToolsStateAsTheStripDoesInBothThemes)
+{
+  TStrip strip;
+  for (QToolButton* tool : {strip.First, strip.Third})
+    tool->setCheckable(true);
+  strip.Third->setChecked(true);
+  strip.Strip.resize(strip.Overflow->NarrowestWidth(), 30);
+  QCoreApplication::processEvents();
+  QMenu* menu = strip.Overflow->OverflowButton()->menu();
+  const auto markColumn = [menu](const QString& text) {
+    const QRect entry = menu->actionGeometry(EntryOf(menu, text));
+    const int column = std::max(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 20) + 4;
+    // Inside the menu's frame, whose line would read as ink.
+    return QRect(entry.left() + 3, entry.top() + 1, column - 3, entry.height() - 2);
+  };
+  const std::vector<TMendShot> shots = ShootMend(menu, u"overflow-menu-states"_s, [&](bool) {
+    menu->popup(strip.Window.mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::processEvents();
+  });
+  menu->hide();
+  for (const TMendShot& shot : shots) {
+    SCOPED_TRACE(ShotName(shot));
+    EXPECT_LT(AreaContrast(shot.Image, markColumn(u"First tool"_s)), 1.5) << "an up tool shows a box";
+    EXPECT_GE(AreaContrast(shot.Image, markColumn(u"Third tool"_s)), MarkContrastMinimum) << "a down tool's mark";
+  }
+  emit menu->aboutToShow();
+  EntryOf(menu, u"Third tool"_s)->trigger();
+  EXPECT_FALSE(strip.Third->isChecked());
 }

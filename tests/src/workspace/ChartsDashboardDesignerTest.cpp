@@ -592,7 +592,8 @@ TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflo
         label = entry;
     ASSERT_TRUE(label);
     // The image command is an entry of its own; the tools that stay down while they insert show
-    // whether they are down, as the strip does.
+    // whether they are down, as the strip does: an up tool its caption alone, a down one the
+    // check mark.
     int tools = 0;
     for (QAction* entry : overflow->menu()->actions()) {
       if (entry->text() == designer.AddImageButton()->text()) {
@@ -600,7 +601,7 @@ TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflo
         ++tools;
       }
       if (entry->text() == designer.AddShapeButton()->text()) {
-        EXPECT_TRUE(entry->isCheckable()) << "Shape";
+        EXPECT_FALSE(entry->isChecked()) << "Shape";
         ++tools;
       }
     }
