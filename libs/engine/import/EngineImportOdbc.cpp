@@ -19,61 +19,6 @@ namespace {
 
 constexpr unsigned short IdentifierQuoteChar = 29; // SQL_IDENTIFIER_QUOTE_CHAR
 
-// One member's value: braced (a doubled closing brace stands for one) or up to the next ';'.
-bool ReadOdbcValue(const QString& text, qsizetype& at, QString& value)
-{
-  value.clear();
-  if (at < text.size() && text.at(at) == u'{') {
-    for (++at; at < text.size(); ++at) {
-      if (text.at(at) != u'}') {
-        value += text.at(at);
-        continue;
-      }
-      if (at + 1 < text.size() && text.at(at + 1) == u'}') {
-        value += u'}';
-        ++at;
-        continue;
-      }
-      ++at;
-      return at >= text.size() || text.at(at) == u';';
-    }
-    return false;
-  }
-  const qsizetype end = text.indexOf(u';', at);
-  value = text.mid(at, end < 0 ? -1 : end - at).trimmed();
-  at = end < 0 ? text.size() : end;
-  return true;
-}
-
-bool SetOdbcMember(const QString& key, const QString& value, TConnectionSettings& settings, QString& error)
-{
-  if (key == u"DSN"_s)
-    settings.OdbcDataSource = value;
-  else if (key == u"DRIVER"_s)
-    settings.OdbcDriver = value;
-  else if (key == u"SERVER"_s)
-    settings.Host = value;
-  else if (key == u"DATABASE"_s)
-    settings.Database = value;
-  else if (key == u"UID"_s)
-    settings.User = value;
-  else if (key == u"PWD"_s)
-    settings.Password = value;
-  else if (key == u"PORT"_s) {
-    bool number = false;
-    settings.Port = value.toInt(&number);
-    if (!number || settings.Port < 1 || settings.Port > 65535) {
-      error = u"The port %1 of the ODBC connection string is not a number from 1 to 65535."_s.arg(value);
-      return false;
-    }
-  } else {
-    error = u"The ODBC connection string carries the keyword %1; only DSN, DRIVER, SERVER, PORT, DATABASE, UID and "
-            "PWD are taken."_s.arg(key);
-    return false;
-  }
-  return true;
-}
-
 // A connection of one reader or listing on the calling thread, closed and removed with it.
 class TOdbcReadConnection {
 public:
@@ -220,48 +165,6 @@ private:
 };
 
 } // namespace
-
-bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error, bool* namesPassword)
-{
-  settings = {};
-  settings.Kind = TConnectionKind::Odbc;
-  QStringList seen;
-  qsizetype at = 0;
-  while (at < text.size()) {
-    if (text.at(at) == u';' || text.at(at).isSpace()) {
-      ++at;
-      continue;
-    }
-    const qsizetype equals = text.indexOf(u'=', at);
-    if (equals < 0) {
-      error = u"The ODBC connection string is not written as KEYWORD=value pairs."_s;
-      return false;
-    }
-    const QString key = text.mid(at, equals - at).trimmed().toUpper();
-    at = equals + 1;
-    while (at < text.size() && text.at(at).isSpace())
-      ++at;
-    QString value;
-    if (!ReadOdbcValue(text, at, value)) {
-      error = u"The value of %1 in the ODBC connection string has no closing brace."_s.arg(key);
-      return false;
-    }
-    if (seen.contains(key)) {
-      error = u"The ODBC connection string names %1 twice."_s.arg(key);
-      return false;
-    }
-    seen.append(key);
-    if (!SetOdbcMember(key, value, settings, error))
-      return false;
-  }
-  if (namesPassword)
-    *namesPassword = seen.contains(u"PWD"_s);
-  if (settings.OdbcDataSource.isEmpty() && settings.OdbcDriver.isEmpty()) {
-    error = u"The ODBC connection string names neither a data source (DSN) nor a driver (DRIVER)."_s;
-    return false;
-  }
-  return true;
-}
 
 bool CheckOdbcReadQuery(const QString& query, QString& error)
 {

@@ -111,13 +111,7 @@ std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QSt
 // for every other type. Empty with the reason in error when the file cannot be read.
 QStringList ImportSourceTables(TImportType type, const QString& path, QString& error);
 
-// ODBC sources. The connection string of a source is read member by member: DSN, DRIVER, SERVER,
-// PORT, DATABASE, UID and PWD (any case), a value in braces when it holds a separator ("}}" for a
-// brace). Any other keyword is refused with its own message, so that nothing but these members
-// reaches the driver; false with the reason in error. namesPassword tells whether PWD is there
-// (also empty).
-bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error,
-                     bool* namesPassword = nullptr);
+// ODBC sources, their connection strings read by ParseOdbcSource (sql/EngineConnections.h).
 // The connection string as the wizard shows and keeps it: the password as "********".
 QString MaskedOdbcSource(const TConnectionSettings& settings);
 // The tables and views of an ODBC source by the driver manager's catalog functions, tables first,

@@ -1028,14 +1028,6 @@ QString OrderClause(const TChartQuery& query, TStatementWriter& writer)
 
 } // namespace
 
-QString QuoteIdentifier(const QString& name, TConnectionKind kind)
-{
-  const QChar quote = kind == TConnectionKind::MySql ? u'`' : u'"';
-  QString quoted = name;
-  quoted.replace(quote, QString(2, quote));
-  return quote + quoted + quote;
-}
-
 namespace {
 
 // Every field the request names, once each, in the order it first appears.

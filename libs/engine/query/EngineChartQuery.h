@@ -276,8 +276,6 @@ TChartData ComputeChartData(TConnectionExecutor& executor, const TChartQuery& qu
 TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuery& query,
                                  std::shared_ptr<TChartData> data);
 
-// A name quoted for the kind: "name" or `name`, the quote character doubled inside.
-QString QuoteIdentifier(const QString& name, TConnectionKind kind);
 // What is wrong with the source for the kind (a node without table or query, a join to an
 // unknown node, a join without conditions, an unknown comparison, a full join on MySQL); empty
 // when nothing is.

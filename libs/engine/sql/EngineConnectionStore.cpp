@@ -1,6 +1,7 @@
 #include "sql/EngineConnectionStore.h"
 
 #include "store/EngineCallbacks.h"
+#include "store/EngineContext.h"
 #include "sql/EngineDbObjects.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -513,5 +515,69 @@ void FillConnectionFromJson(TDeverirHandle server, const QJsonObject& json)
 }
 
 void SaveConnectionsAbove(TDeverirHandle object) { SaveAfterWrite(object); }
+
+// A context's life: made with the project of the user's saved connections below it, the
+// connections read before a background command, and both released together.
+namespace {
+
+bool IsContextProjectType(int32_t type) { return type == ServerType::Project; }
+bool IsContextType(int32_t type) { return type == int32_t(TObjectType::Context); }
+
+TDeverirHandle NewContextObject()
+{
+  static const bool registered = [] {
+    RegisterServerTypes();
+    return RegisterObjectType(
+      int32_t(TObjectType::Context),
+      {{ContextProp::LocalProject, {TPropertyKind::Handle}},
+       {ContextProp::Owned, {TPropertyKind::Objects, {}, IsContextProjectType}},
+       {ContextProp::Second, {TPropertyKind::Objects, {}, IsContextType}}});
+  }();
+  (void)registered;
+  const TDeverirHandle object = CreateObject(TObjectType::Context, 0);
+  TObjectWriter writer(object);
+  if (const TDeverirHandle project = writer.NewChild(ContextProp::Owned, ServerType::Project)) {
+    writer.Set(ContextProp::LocalProject, THandleRef{project});
+    TObjectWriter projectWriter(project);
+    projectWriter.Set(ProjectProp::Name, u"My Connections"_s);
+  }
+  writer.NewChild(ContextProp::Second, int32_t(TObjectType::Context));
+  return object;
+}
+
+} // namespace
+
+TDeverirHandle ContextCreate(int32_t /*appCode: this engine serves one application*/)
+{
+  return AddContext(NewContextObject());
+}
+
+void ContextRelease(TDeverirHandle context)
+{
+  if (const TDeverirHandle object = ContextObject(context)) {
+    if (const std::optional<TPropertyValue> project = ReadObjectProperty(object, ContextProp::LocalProject))
+      ForgetLocalProject(std::get<THandleRef>(*project).Handle);
+    DropContext(context);
+  }
+}
+
+// The context's contents are the user's saved connections: a background command reads them
+// before it runs. A store that cannot be read is told to the user as at any other read.
+void FetchContext(TDeverirHandle context, uint8_t /*isBackgroundCommand*/)
+{
+  const TDeverirHandle project = ContextLocalProjectOf(context);
+  QString error;
+  if (project && !FetchLocalProject(context, project, error))
+    if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
+      popError(nullptr, 0, error.toUtf8().constData());
+}
+
+// The arguments matter only to commands that run inside the set-up, and the command language
+// has none.
+uint8_t SetupContext(TDeverirHandle context, uint8_t isBackgroundCommand, uint8_t isFirstInstance,
+                     TDeverirHandle arguments)
+{
+  return ContextObject(context) != 0;
+}
 
 } // namespace Engine

@@ -44,6 +44,9 @@ enum class TConnectionKind { Sqlite, PostgreSql, MySql, Odbc };
 // The Qt SQL driver name of a kind ("QSQLITE", "QPSQL", "QMYSQL", "QODBC").
 QString ConnectionDriverName(TConnectionKind kind);
 
+// A name quoted for the kind: "name" or `name`, the quote character doubled inside.
+QString QuoteIdentifier(const QString& name, TConnectionKind kind);
+
 struct TConnectionSettings {
   TConnectionKind Kind = TConnectionKind::Sqlite;
   // SQLite: the database file.
@@ -74,6 +77,12 @@ QString ConnectionLogName(const TConnectionSettings& settings);
 // The ODBC connection string of the settings. A value holding a separator or a brace goes in
 // braces with its closing braces doubled, so that no value can add a keyword of its own.
 QString OdbcConnectionString(const TConnectionSettings& settings);
+// An ODBC connection string read member by member: DSN, DRIVER, SERVER, PORT, DATABASE, UID and
+// PWD (any case), a value in braces when it holds a separator ("}}" for a brace). Any other
+// keyword is refused with its own message, so that nothing but these members reaches the
+// driver; false with the reason in error. namesPassword tells whether PWD is there (also empty).
+bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error,
+                     bool* namesPassword = nullptr);
 // The database name that makes Qt's ODBC driver open exactly that connection string.
 QString QtOdbcDatabaseName(const TConnectionSettings& settings);
 

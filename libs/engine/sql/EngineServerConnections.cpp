@@ -3,8 +3,7 @@
 #include <QRegularExpression>
 
 #include "store/EngineCallbacks.h"
-#include "query/EngineChartQuery.h"
-#include "import/EngineImportReaders.h"
+#include "sql/EngineConnections.h"
 #include "store/EngineObjectStore.h"
 #include "sql/EngineServers.h"
 #include "cc_engine.h"

@@ -1,7 +1,7 @@
 #include "sql/EngineSqliteObjects.h"
 
 #include "sql/EngineCatalogQueries.h"
-#include "query/EngineChartQuery.h"
+#include "sql/EngineConnections.h"
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"

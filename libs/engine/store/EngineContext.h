@@ -5,6 +5,20 @@
 
 namespace Engine {
 
+// The properties of a context object. The local project with the user's connections hangs below
+// it; the second context object, an owned context object of its own, stands for the program's
+// own product line beside the application's context.
+namespace ContextProp {
+constexpr int32_t LocalProject = 3;
+constexpr int32_t Owned = 1001;
+constexpr int32_t Second = 1002;
+} // namespace ContextProp
+
+// A context handle over a context object that the caller made.
+TDeverirHandle AddContext(TDeverirHandle object);
+// Destroys the context object of a live context and takes the context out of the table, then
+// releases what its removals left behind.
+void DropContext(TDeverirHandle context);
 // The context object of a context handle; nil for a handle that is not a live context.
 TDeverirHandle ContextObject(TDeverirHandle context);
 // The project of the user's saved connections ("My Connections"); nil without a live context.
