@@ -22,6 +22,8 @@
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 
+#include "ChartKinds.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -37,8 +39,6 @@ namespace {
 
 // The system's error icon identifier of the core library's responses.
 constexpr int SystemErrorIcon = 32513;
-constexpr int FirstChartType = 0;
-constexpr int LastChartType = 22;
 constexpr int RightClickContextMenu = 1;
 
 } // namespace
@@ -53,7 +53,7 @@ void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
   if (const auto types =
         CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle))
     for (const int type : *types)
-      if (type >= FirstChartType && type <= LastChartType)
+      if (IsChartKind(type))
         FChartTypePanel->AddItem(type, ChartTypeStripImage(type, IsDarkTheme()), false,
                                  ObtainChartTypeDisplayName(type));
   FChartTypePanel->UpdatePosition();
