@@ -4,7 +4,6 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "chart/ChartTypeStripImages.h"
-#include "chart/ChartsRightClickMenu.h"
 #include "chart/CollectionPanel.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -15,6 +14,7 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsRightClickMenuContext.h"
 #include "model/ChartTypeNames.h"
+#include "widgets/ChartsRightClickMenu.h"
 #include "widgets/ColorPicker.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"

@@ -24,11 +24,14 @@
 #include "engine/CCDeverirChartsWorkspace.h"
 #include "engine/CCDeverirConnForms.h"
 #include "engine/CCDeverirConnections.h"
+#include "engine/CCDeverirContext.h"
 #include "engine/CCDeverirControls.h"
 #include "engine/CCDeverirDataEditor.h"
 #include "engine/CCDeverirDatasets.h"
 #include "engine/CCDeverirImport.h"
 #include "engine/CCDeverirNaming.h"
+#include "engine/CCDeverirNotifications.h"
+#include "engine/CCDeverirObjects.h"
 #include "engine/CCDeverirPipelines.h"
 #include "engine/CCDeverirProfiling.h"
 #include "engine/CCDeverirTableView.h"
@@ -42,11 +45,14 @@ class TCCDeverir final : public TCCDeverirChartsFamily,
                          public TCCDeverirChartsWorkspaceFamily,
                          public TCCDeverirConnFormsFamily,
                          public TCCDeverirConnectionsFamily,
+                         public TCCDeverirContextFamily,
                          public TCCDeverirControlsFamily,
                          public TCCDeverirDataEditorFamily,
                          public TCCDeverirDatasetsFamily,
                          public TCCDeverirImportFamily,
                          public TCCDeverirNamingFamily,
+                         public TCCDeverirNotificationsFamily,
+                         public TCCDeverirObjectsFamily,
                          public TCCDeverirPipelinesFamily,
                          public TCCDeverirProfilingFamily,
                          public TCCDeverirTableViewFamily,

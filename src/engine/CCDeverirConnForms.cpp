@@ -100,3 +100,18 @@ bool TCCDeverirConnFormsFamily::connFormRenameProfile(TDeverirHandle hCMFormServ
 {
   return LibCC::connFormRenameProfile(FCCHandle, hCMFormService, hProfile, TCCTextArg(newName)) != 0;
 }
+
+TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelMasters(TDeverirHandle hCMFormService,
+                                                                               TDeverirHandle hProfile,
+                                                                               TCCChartsAskPasswordCallback callback)
+{
+  return LibCC::redisConnFormDiscoverSentinelMasters(FCCHandle, hCMFormService, hProfile, callback);
+}
+
+TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelsInMaster(TDeverirHandle hCMFormService,
+                                                                                 TDeverirHandle hProfile,
+                                                                                 const char* master,
+                                                                                 TCCChartsAskPasswordCallback callback)
+{
+  return LibCC::redisConnFormDiscoverSentinelsInMaster(FCCHandle, hCMFormService, hProfile, master, callback);
+}

@@ -32,6 +32,13 @@ public:
   TDeverirHandle connFormDuplicateProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
   bool connFormRenameProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& newName);
 
+  // The Redis sentinel discovery of the connection dialog: the masters a sentinel knows and the
+  // sentinels of one master, as a pointer vector.
+  TDeverirHandle redisConnFormDiscoverSentinelMasters(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
+                                                      TCCChartsAskPasswordCallback callback);
+  TDeverirHandle redisConnFormDiscoverSentinelsInMaster(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
+                                                        const char* master, TCCChartsAskPasswordCallback callback);
+
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;
 };

@@ -632,3 +632,48 @@ void TCCDeverirDatasetsFamily::deleteAllChildNodesAtDatasetNode(TDeverirHandle h
 {
   LibCC::deleteAllChildNodesAtDatasetNode(FCCHandle, hParentNode);
 }
+
+void TCCDeverirDatasetsFamily::deleteCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
+                                                   int32_t columnIndex, int32_t rowIndex)
+{
+  LibCC::deleteCellInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex);
+}
+
+uint8_t TCCDeverirDatasetsFamily::deleteDocumentInDataset(TDeverirHandle hDataset, int32_t rowIndex, char** error)
+{
+  return LibCC::deleteDocumentInDataset(FCCHandle, hDataset, rowIndex, error);
+}
+
+uint8_t TCCDeverirDatasetsFamily::insertDocumentInDataset(TDeverirHandle hDataset, const char* document, char** error)
+{
+  return LibCC::insertDocumentInDataset(FCCHandle, hDataset, document, error);
+}
+
+uint8_t TCCDeverirDatasetsFamily::saveCollectionDataset(TDeverirHandle hDataset, char** error)
+{
+  return LibCC::saveCollectionDataset(FCCHandle, hDataset, error);
+}
+
+void TCCDeverirDatasetsFamily::setCellTypeInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
+                                                    int32_t columnIndex, int32_t rowIndex, int32_t valueType)
+{
+  LibCC::setCellTypeInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex, valueType);
+}
+
+void TCCDeverirDatasetsFamily::setCellValueInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
+                                                     int32_t columnIndex, int32_t rowIndex, int32_t valueType,
+                                                     const char* value)
+{
+  LibCC::setCellValueInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex, valueType, value);
+}
+
+uint8_t TCCDeverirDatasetsFamily::updateDocumentInDataset(TDeverirHandle hDataset, int32_t rowIndex,
+                                                          const char* document, char** error)
+{
+  return LibCC::updateDocumentInDataset(FCCHandle, hDataset, rowIndex, document, error);
+}
+
+uint8_t TCCDeverirDatasetsFamily::validateDocumentString(const char* document, char** error)
+{
+  return LibCC::validateDocumentString(FCCHandle, document, error);
+}

@@ -121,6 +121,20 @@ public:
   void deleteChildNodeAtDatasetNode(TDeverirHandle hParentNode, TDeverirHandle hChildNode);
   void deleteAllChildNodesAtDatasetNode(TDeverirHandle hParentNode);
 
+  // Collection cells and documents: a cell's value type and value, a document checked, inserted,
+  // replaced or deleted and the collection saved into its file. Texts are UTF-8; an error text comes
+  // back in error, released with freeString.
+  void deleteCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex, int32_t rowIndex);
+  uint8_t deleteDocumentInDataset(TDeverirHandle hDataset, int32_t rowIndex, char** error);
+  uint8_t insertDocumentInDataset(TDeverirHandle hDataset, const char* document, char** error);
+  uint8_t saveCollectionDataset(TDeverirHandle hDataset, char** error);
+  void setCellTypeInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex, int32_t rowIndex,
+                            int32_t valueType);
+  void setCellValueInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex, int32_t rowIndex,
+                             int32_t valueType, const char* value);
+  uint8_t updateDocumentInDataset(TDeverirHandle hDataset, int32_t rowIndex, const char* document, char** error);
+  uint8_t validateDocumentString(const char* document, char** error);
+
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;
 };

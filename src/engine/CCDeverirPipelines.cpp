@@ -132,3 +132,50 @@ bool TCCDeverirPipelinesFamily::aggregationPipelineFormSaveDataSource(TDeverirHa
   error = reason.Text();
   return saved;
 }
+
+TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetQAPContext(TDeverirHandle hCMFormService)
+{
+  return LibCC::aggregationPipelineFormGetQAPContext(FCCHandle, hCMFormService);
+}
+
+TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetQAPDiagram(TDeverirHandle hCMFormService)
+{
+  return LibCC::aggregationPipelineFormGetQAPDiagram(FCCHandle, hCMFormService);
+}
+
+TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormInsertStage(TDeverirHandle hCMFormService,
+                                                                             int32_t stageIndex, const char* stageOp,
+                                                                             const char* stageMQL)
+{
+  return LibCC::aggregationPipelineFormInsertStage(FCCHandle, hCMFormService, stageIndex, stageOp, stageMQL);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormObtainFields(TDeverirHandle hCMFormService,
+                                                                    const char* collection, char** names)
+{
+  LibCC::aggregationPipelineFormObtainFields(FCCHandle, hCMFormService, collection, names);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormSelectDiagramStageAtIndex(TDeverirHandle hCMFormService,
+                                                                                 int32_t stageIndex)
+{
+  LibCC::aggregationPipelineFormSelectDiagramStageAtIndex(FCCHandle, hCMFormService, stageIndex);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(
+  TDeverirHandle hCMFormService)
+{
+  LibCC::aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(FCCHandle, hCMFormService);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(
+  TDeverirHandle hCMFormService)
+{
+  LibCC::aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(FCCHandle, hCMFormService);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormUpdateStageMQLFromControl(TDeverirHandle hCMFormService,
+                                                                                 int32_t stageIndex)
+{
+  LibCC::aggregationPipelineFormUpdateStageMQLFromControl(FCCHandle, hCMFormService, stageIndex);
+}

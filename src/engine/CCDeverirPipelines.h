@@ -34,6 +34,18 @@ public:
   bool aggregationPipelineFormSetNewNodeJoin(TDeverirHandle hCMFormService, const QString& join, QString& error);
   bool aggregationPipelineFormSaveDataSource(TDeverirHandle hCMFormService, QString& error);
 
+  // The stage diagram of the pipeline designer, a stage inserted or rewritten from its builder, and
+  // the fields of a collection (names, a text list released with freeString).
+  TDeverirHandle aggregationPipelineFormGetQAPContext(TDeverirHandle hCMFormService);
+  TDeverirHandle aggregationPipelineFormGetQAPDiagram(TDeverirHandle hCMFormService);
+  TDeverirHandle aggregationPipelineFormInsertStage(TDeverirHandle hCMFormService, int32_t stageIndex,
+                                                    const char* stageOp, const char* stageMQL);
+  void aggregationPipelineFormObtainFields(TDeverirHandle hCMFormService, const char* collection, char** names);
+  void aggregationPipelineFormSelectDiagramStageAtIndex(TDeverirHandle hCMFormService, int32_t stageIndex);
+  void aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(TDeverirHandle hCMFormService);
+  void aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(TDeverirHandle hCMFormService);
+  void aggregationPipelineFormUpdateStageMQLFromControl(TDeverirHandle hCMFormService, int32_t stageIndex);
+
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;
 };

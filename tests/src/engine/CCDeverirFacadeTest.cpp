@@ -308,6 +308,7 @@ TEST_F(CCDeverirFacade, EveryFamilyPassesTheFacadesOwnContext)
     FAMILY_CASE(TCCDeverirDatasetsFamily, obtainDatasetForDisplay, 1),
     FAMILY_CASE(TCCDeverirImportFamily, startFlow, 1),
     FAMILY_CASE(TCCDeverirNamingFamily, obtainColorSeriesTemplateCount),
+    FAMILY_CASE(TCCDeverirObjectsFamily, removeAllObjects, 1, 2, 0),
     FAMILY_CASE(TCCDeverirPipelinesFamily, aggregationPipelineFormPreviewStop, 1),
     FAMILY_CASE(TCCDeverirProfilingFamily, startDataProfilingTableViewForm, 1),
     FAMILY_CASE(TCCDeverirTableViewFamily, obtainDatasetRowCountState, 1),
