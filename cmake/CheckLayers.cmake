@@ -1,5 +1,6 @@
-# Checks that includes run one way through the program's layers and the engine's wings and that
-# the libraries under libs/ stand on their own:
+# Checks that includes run one way through the program's layers and the engine's wings, that no
+# feature folder includes another beside it, that only the facade (src/engine) calls the core
+# library's binding LibCC, and that the libraries under libs/ stand on their own:
 #   cmake -DSOURCE_DIR=<repository> -P CheckLayers.cmake
 # fails with every violation listed. With -DSELF_TEST_DIR=<folder> it instead builds small
 # trees there, one sound and one with each kind of violation, and fails unless the check finds
@@ -7,7 +8,10 @@
 cmake_minimum_required(VERSION 3.25)
 
 # The folders of src/ from the bottom up. A file may include its own folder, a folder of a lower
-# rank and a folder of its own rank.
+# rank and a folder of its own rank, except between the feature folders below. Inside the feature
+# ranks (7 and 8 in docs/architecture.md) the parts that features embed stand under them: the
+# grid under the data editor, both under the designers, the pipeline designer under the data
+# source designer that embeds it, the script editor under the shell's dialogs.
 set(DEVERIR_LAYERS
   "platform"
   "core"
@@ -16,8 +20,12 @@ set(DEVERIR_LAYERS
   "icons theme"
   "forms"
   "widgets controls"
-  "chart grid dataeditor datasource pipeline import"
-  "shell editor"
+  "grid"
+  "dataeditor"
+  "chart pipeline import"
+  "datasource"
+  "editor"
+  "shell"
   "workspace"
   "startup")
 
@@ -25,6 +33,10 @@ set(DEVERIR_LAYERS
 # include its own wing and the wings below it. The loaded modules beside them stand apart.
 set(DEVERIR_ENGINE_WINGS store documents sql model query scene import services entries)
 set(DEVERIR_ENGINE_MODULES ssh importformats)
+
+# Feature folders: none of them includes another feature folder of its own rank. What two of them
+# share moves down (widgets/), or the one that needs the other is handed a seam.
+set(DEVERIR_FEATURE_FOLDERS grid dataeditor chart pipeline import datasource editor shell)
 
 function(_layer_rank folder out)
   set(rank 0)
@@ -75,6 +87,10 @@ function(_check_src root out)
           _layer_rank(${target} targetRank)
           if(NOT targetRank STREQUAL "" AND targetRank GREATER rank)
             list(APPEND violations "${file} includes \"${include}\": ${folder} lies under ${target}")
+          elseif(targetRank STREQUAL rank AND NOT target STREQUAL folder AND folder IN_LIST DEVERIR_FEATURE_FOLDERS
+                 AND target IN_LIST DEVERIR_FEATURE_FOLDERS)
+            list(APPEND violations
+              "${file} includes \"${include}\": the features ${folder} and ${target} stand side by side")
           endif()
         endif()
       endforeach()
@@ -86,6 +102,15 @@ function(_check_src root out)
         list(APPEND violations "${file} tests a class of the program by name (inherits(\"T...\"))")
       endif()
     endforeach()
+    # The core library is called through the facade (TCCDeverir and its families) only.
+    if(NOT folder STREQUAL "engine")
+      foreach(file IN LISTS files)
+        file(STRINGS ${root}/${file} calls REGEX "LibCC::")
+        if(calls)
+          list(APPEND violations "${file} calls the core library past the facade (LibCC::)")
+        endif()
+      endforeach()
+    endif()
   endforeach()
   set(${out} ${violations} PARENT_SCOPE)
 endfunction()
@@ -221,6 +246,11 @@ function(_self_test dir)
   _write(${dir}/sound/libs/engine/ssh/SshModule.cpp "#include \"sql/EngineRuns.h\"")
   # An upward include that the baseline still lists.
   _write(${dir}/sound/libs/engine/UpwardIncludes.txt "# file include\nlibs/engine/sql/EngineRuns.cpp  query/EngineQuery.h")
+  # A designer embeds the data editor, which embeds the grid; the shell embeds the script editor.
+  _write(${dir}/sound/src/datasource/Designer.cpp "#include \"dataeditor/Frame.h\"\n#include \"pipeline/Editor.h\"")
+  _write(${dir}/sound/src/dataeditor/Frame.cpp "#include \"grid/Grid.h\"\n#include \"widgets/Menu.h\"")
+  _write(${dir}/sound/src/shell/Panel.cpp "#include \"editor/Memo.h\"")
+  _write(${dir}/sound/src/engine/Facade.cpp "bool Open() { return LibCC::openConnection(0) != 0; }")
   _write(${dir}/sound/libs/abi/DeverirAbi.h "#pragma once")
   _write(${dir}/sound/libs/engine/CMakeLists.txt "add_library(e SHARED sql/EngineRuns.cpp)")
   _check_tree(${dir}/sound found)
@@ -234,10 +264,15 @@ function(_self_test dir)
   _write(${bad}/src/core/Base.h "#include \"forms/Form.h\"")
   _write(${bad}/src/forms/Form.cpp "  #  include \"startup/Main.h\"\n#include \"../startup/Main.h\"")
   _write(${bad}/src/forms/Base.cpp "bool w = o->inherits(\"TWorkspace\");")
+  _write(${bad}/src/model/Object.cpp "int Type(TDeverirHandle h) { return LibCC::getObjectType(h); }")
   _write(${bad}/src/startup/Main.h "#pragma once")
   _write(${bad}/src/unplaced/Source.h "#pragma once")
   # A designer reaches its window only through the host interface below both.
   _write(${bad}/src/chart/Designer.cpp "#include \"workspace/Window.h\"\n#include \"shell/Start.h\"")
+  # Features side by side, and an embedded part that reaches back into its host.
+  _write(${bad}/src/chart/Menu.cpp "#include \"pipeline/Stage.h\"\n#include \"import/Wizard.h\"")
+  _write(${bad}/src/dataeditor/Controls.cpp "#include \"chart/Menu.h\"")
+  _write(${bad}/src/editor/Hover.cpp "#include \"shell/OptionForm.h\"")
   _write(${bad}/libs/engine/CMakeLists.txt "add_library(e SHARED \${CMAKE_SOURCE_DIR}/src/icons/Images.cpp)")
   _write(${bad}/libs/engine/Images.cpp "#include \"icons/Images.h\"\n#include \"../../src/core/Base.h\"")
   # The engine: an upward include between wings, a header named past its wing, a file outside
@@ -255,9 +290,14 @@ function(_self_test dir)
     "src/forms/Form.cpp includes \"startup/Main.h\""
     "src/forms/Form.cpp includes \"../startup/Main.h\""
     "src/forms/Base.cpp tests a class"
+    "src/model/Object.cpp calls the core library past the facade"
     "src/unplaced has no layer"
     "src/chart/Designer.cpp includes \"workspace/Window.h\""
     "src/chart/Designer.cpp includes \"shell/Start.h\""
+    "src/chart/Menu.cpp includes \"pipeline/Stage.h\": the features chart and pipeline stand side by side"
+    "src/chart/Menu.cpp includes \"import/Wizard.h\": the features chart and import stand side by side"
+    "src/dataeditor/Controls.cpp includes \"chart/Menu.h\": dataeditor lies under chart"
+    "src/editor/Hover.cpp includes \"shell/OptionForm.h\": editor lies under shell"
     "libs/engine/CMakeLists.txt names src/"
     "libs/engine/Images.cpp includes \"icons/Images.h\""
     "libs/engine/Images.cpp includes \"../../src/core/Base.h\""
@@ -292,6 +332,6 @@ else()
   endif()
   _upward_baseline(${SOURCE_DIR} baseline)
   list(LENGTH baseline upward)
-  message(STATUS "Layering: every include runs downward but the engine's ${upward} listed upward includes, and "
-                 "libs/ stands on its own.")
+  message(STATUS "Layering: every include runs downward but the engine's ${upward} listed upward includes, no "
+                 "feature reaches beside it, the core library is called through the facade, and libs/ stands on its own.")
 endif()

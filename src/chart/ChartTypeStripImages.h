@@ -1,5 +1,5 @@
-// The pictures of the chart-type strip: the charts resource library's image of each chart type
-// code 0 to 22, in the dark variant in the dark theme.
+// The pictures of the chart-type strip: the charts resource library's image of each chart kind
+// (ChartKinds.tbl), in the dark variant in the dark theme.
 #pragma once
 
 #include <QImage>

@@ -15,7 +15,6 @@
 #include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "engine/LibVF.h"
 #include "engine/VFContext.h"
 #include "engine/VFView.h"
@@ -381,7 +380,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
   TDeverirHandle charts = 0;
   const TDeverirHandle formRef = CCDeverir->obtainFormServiceCMFormRef(FWorkspaceDesignFormHandle);
   if (const TDeverirHandle reader = formRef ? CCDeverir->beginReadAccess(formRef) : 0) {
-    charts = LibCC::readObject(reader, WorkspaceFormChartsProperty, -1);
+    charts = TCCDeverir::readObject(reader, WorkspaceFormChartsProperty, -1);
     CCDeverir->endAccess(reader);
   }
   for (const QString& name : {u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s, u"ChartsFieldSortTypeChanged"_s})

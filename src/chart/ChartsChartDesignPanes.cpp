@@ -4,7 +4,6 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "chart/ChartTypeStripImages.h"
-#include "chart/ChartsRightClickMenu.h"
 #include "chart/CollectionPanel.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -15,12 +14,15 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsRightClickMenuContext.h"
 #include "model/ChartTypeNames.h"
+#include "widgets/ChartsRightClickMenu.h"
 #include "widgets/ColorPicker.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "widgets/SortNestedListFrame.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
+
+#include "ChartKinds.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,8 +39,6 @@ namespace {
 
 // The system's error icon identifier of the core library's responses.
 constexpr int SystemErrorIcon = 32513;
-constexpr int FirstChartType = 0;
-constexpr int LastChartType = 22;
 constexpr int RightClickContextMenu = 1;
 
 } // namespace
@@ -53,7 +53,7 @@ void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
   if (const auto types =
         CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle))
     for (const int type : *types)
-      if (type >= FirstChartType && type <= LastChartType)
+      if (IsChartKind(type))
         FChartTypePanel->AddItem(type, ChartTypeStripImage(type, IsDarkTheme()), false,
                                  ObtainChartTypeDisplayName(type));
   FChartTypePanel->UpdatePosition();

@@ -1,10 +1,10 @@
 #include "controls/CMControls.h"
 
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 
 int32_t TCMControlBase::KindOf(TDeverirHandle handle)
 {
-  if (!handle || LibCC::getObjectType(handle) != CMObjectTypeControl)
+  if (!handle || TCCDeverir::getObjectType(handle) != CMObjectTypeControl)
     return -1;
   TCMControlBase probe;
   probe.setCCHandle(handle);

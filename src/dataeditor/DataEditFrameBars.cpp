@@ -9,7 +9,6 @@
 #include "dataset/CCDataset.h"
 #include "dataset/DatasetGridModel.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
 #include "model/CMBase.h"
@@ -771,7 +770,7 @@ void TDataEditFrame::ChangeCellType(int valueType)
   }
   const TDeverirHandle holder = FDataset ? FDataset->CMHolder() : 0;
   ChangeCollectionCells([holder, valueType](TDeverirHandle dataset, int column, int row) {
-    LibCC::setCellTypeInDataset(CCDeverir->FCCHandle, dataset, holder, column, row, valueType);
+    CCDeverir->setCellTypeInDataset(dataset, holder, column, row, valueType);
   });
 }
 
@@ -813,6 +812,6 @@ void TDataEditFrame::DeleteCollectionValues()
 {
   const TDeverirHandle holder = FDataset ? FDataset->CMHolder() : 0;
   ChangeCollectionCells([holder](TDeverirHandle dataset, int column, int row) {
-    LibCC::deleteCellInDataset(CCDeverir->FCCHandle, dataset, holder, column, row);
+    CCDeverir->deleteCellInDataset(dataset, holder, column, row);
   });
 }

@@ -15,7 +15,6 @@
 #include "dataset/CCDataset.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
 #include "grid/DeverirGrid.h"
@@ -626,7 +625,7 @@ bool TManipulateDocumentMONGODBForm::CheckDocument()
   TCCTextResult error;
   // An element is any value: it is valid when a document can hold it.
   const QString document = ElementValue ? QStringLiteral("{\"v\": ") + text + QStringLiteral("\n}") : text;
-  if (LibCC::validateDocumentString(CCDeverir->FCCHandle, TCCTextArg(document), error.Out()))
+  if (CCDeverir->validateDocumentString(TCCTextArg(document), error.Out()))
     return true;
   WShowError(error.Text());
   return false;
@@ -737,10 +736,9 @@ void TDataEditFrame::ManipulateDocumentSave(int mode)
   const bool root = CCDeverir->obtainStackedDatasetIsRoot(dataset);
   TCCTextResult error;
   const TCCTextArg document(form->Editor()->toPlainText());
-  const bool written =
-    mode == mdmInsert ? LibCC::insertDocumentInDataset(CCDeverir->FCCHandle, dataset, document, error.Out())
-                      : LibCC::updateDocumentInDataset(CCDeverir->FCCHandle, dataset, form->RowIndex(), document,
-                                                       error.Out());
+  const bool written = mode == mdmInsert
+                         ? CCDeverir->insertDocumentInDataset(dataset, document, error.Out())
+                         : CCDeverir->updateDocumentInDataset(dataset, form->RowIndex(), document, error.Out());
   if (!written) {
     WShowError(error.Text());
     return;
@@ -758,7 +756,7 @@ void TDataEditFrame::ManipulateDocumentSave(int mode)
   const uint32_t formID = FParentFormID;
   DeverirThreadCenter->StartThread([this, formID, dataset, mode, row] {
     TCCTextResult failure;
-    const bool saved = LibCC::saveCollectionDataset(CCDeverir->FCCHandle, dataset, failure.Out());
+    const bool saved = CCDeverir->saveCollectionDataset(dataset, failure.Out());
     const QString message = failure.Text();
     DeverirThreadCenter->Queue([this, formID, dataset, mode, row, saved, message] {
       if (!IsFormIDAlive(formID))
@@ -772,7 +770,7 @@ void TDataEditFrame::ManipulateDocumentSave(int mode)
         // The document that could not be added leaves the cache; the dialog keeps its text.
         if (mode == mdmInsert) {
           TCCTextResult ignored;
-          LibCC::deleteDocumentInDataset(CCDeverir->FCCHandle, dataset, row, ignored.Out());
+          CCDeverir->deleteDocumentInDataset(dataset, row, ignored.Out());
           ShowStackedDataset(dataset, row - 1, QString());
         }
         if (OnActionUpdateStatusBar)

@@ -10,7 +10,6 @@
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "engine/LibQDrawing.h"
 #include "model/CMBase.h"
 #include "model/CMTableViewForm.h"
@@ -125,7 +124,7 @@ void TDataEditTab::OpenObjectData(TDeverirHandle handle, const QString& title)
   FTitle = title;
   FTitleCap = title;
   RefreshCaption();
-  FHolder = handle ? LibCC::getHolder(handle) : 0;
+  FHolder = handle ? TCCDeverir::getHolder(handle) : 0;
   CreateFormService(FHolder);
   const bool useLimit = FFrame->UseLimit();
   const int rows = FFrame->Limit();

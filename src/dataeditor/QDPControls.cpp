@@ -1,12 +1,12 @@
 #include "dataeditor/QDPControls.h"
 
-#include "chart/ChartsRightClickMenu.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibQDrawing.h"
 #include "engine/LibVF.h"
 #include "engine/QDPContext.h"
 #include "engine/VFView.h"
 #include "model/CMChartsRightClickMenuContext.h"
+#include "widgets/ChartsRightClickMenu.h"
 
 #include <QAction>
 #include <QMenu>

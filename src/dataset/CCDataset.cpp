@@ -3,7 +3,6 @@
 #include "dataset/CCBlobStream.h"
 #include "dataset/KestrField.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 
 #include <QLocale>
 
@@ -291,8 +290,7 @@ void TCCDataset::DropMarkIfEmpty(int64_t row)
 QString TCCDataset::SetCollectionCellText(int32_t column, int64_t row, TCMDatasetValueType valueType,
                                           const QString& text)
 {
-  LibCC::setCellValueInDataset(FDeverir.FCCHandle, FCCHandle, FCMHolder, column, int32_t(row), valueType,
-                               TCCTextArg(text));
+  FDeverir.setCellValueInDataset(FCCHandle, FCMHolder, column, int32_t(row), valueType, TCCTextArg(text));
   const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
   if (refused.isEmpty())
     SetModified(true);

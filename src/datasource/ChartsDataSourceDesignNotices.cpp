@@ -14,7 +14,6 @@
 #include "datasource/DataSourceProfiling.h"
 #include "engine/CCConnType.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
 #include "model/CMChartsJoin.h"
@@ -92,7 +91,7 @@ void TChartsDataSourceDesignForm::RegisterObservers()
   TDeverirHandle charts = 0;
   const TDeverirHandle formRef = CCDeverir->obtainFormServiceCMFormRef(FWorkspaceDesignFormHandle);
   if (const TDeverirHandle reader = formRef ? CCDeverir->beginReadAccess(formRef) : 0) {
-    charts = LibCC::readObject(reader, WorkspaceFormChartsProperty, -1);
+    charts = TCCDeverir::readObject(reader, WorkspaceFormChartsProperty, -1);
     CCDeverir->endAccess(reader);
   }
   if (charts)

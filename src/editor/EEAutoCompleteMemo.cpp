@@ -3,7 +3,7 @@
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 #include "engine/LibEE.h"
 #include "forms/BaseForm.h"
 #include "forms/InputBox.h"
@@ -153,7 +153,7 @@ void TEEAutoCompleteMemo::SessionStarted(TEEAutoCompleteSessionData& session)
   }
   if (!FAutoCompleteEnabled || !FScopeHolderHandle)
     return;
-  switch (LibCC::getConnType(FScopeHolderHandle)) {
+  switch (TCCDeverir::getConnType(FScopeHolderHandle)) {
   case ccMONGODB:
     SessionStartedMongoDB(trigger);
     break;

@@ -1,17 +1,15 @@
 #include "editor/EEHoverInfo.h"
+#include "editor/CodeInsightOptions.h"
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "model/GroupObjectLists.h"
 #include "model/ObjectKinds.h"
-#include "shell/OptionForm.h"
 #include "theme/ThemePalette.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
@@ -69,18 +67,25 @@ void PerformMainObjectAction(QWidget* editor, TCodeInsightAction, const TEEEvent
   ShowObjectActionNotAvailable(editor);
 }
 
+std::function<void(QWidget*)>& CodeInsightOptionsPresenter()
+{
+  static std::function<void(QWidget*)> presenter;
+  return presenter;
+}
+
 } // namespace
+
+void SetCodeInsightOptionsPresenter(std::function<void(QWidget*)> presenter)
+{
+  CodeInsightOptionsPresenter() = std::move(presenter);
+}
 
 void ShowCodeInsightOptions(TEEAutoCompleteMemo* editor)
 {
-  if (!editor)
+  if (!editor || !CodeInsightOptionsPresenter())
     return;
   editor->HideHoveredInfoPanel();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  TOptionForm form(editor->window());
-  form.SetNode(TOptionPage::CodeInsight);
-  QApplication::restoreOverrideCursor();
-  form.exec();
+  CodeInsightOptionsPresenter()(editor->window());
 }
 
 QString ObjectActionNotAvailableText() { return Translate(u"Opening this object is not available."_s); }
@@ -251,7 +256,7 @@ bool TEEHoveredInfoEventHandler::HandleEvents(TEEEvent event, void* extraInfo)
       return true;
     TDeverirHandle handle = request->ObjectHandle;
     if (HoverObjectKindOf(handle) == THoverObjectKind::TableField)
-      handle = LibCC::getParent(handle);
+      handle = TCCDeverir::getParent(handle);
     DeverirThreadCenter->StartThread([handle, callback = request->Callback] {
       const QString ddl = CCDeverir->obtainDDL(handle, false);
       DeverirThreadCenter->Synchronize([&] { callback(ddl); });

@@ -53,7 +53,8 @@ private:
 // What the user reads, beside the mouse, when an object's action (designing, opening,
 // revealing, jumping to the parent) or a Ctrl+click has nothing it can open.
 QString ObjectActionNotAvailableText();
-// The options dialog at its code-insight page, modal, the editor's hover window hidden first.
+// The options dialog at its code-insight page, the editor's hover window hidden first: through the
+// presenter start-up hands in (CodeInsightOptions.h); without one nothing opens.
 void ShowCodeInsightOptions(TEEAutoCompleteMemo* editor);
 
 // The handling of a hover event the host left alone: the names of the main actions, the DDL

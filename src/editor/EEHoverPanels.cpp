@@ -5,7 +5,7 @@
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/EEHoverInfo.h"
 #include "editor/EditorSetup.h"
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
 #include "model/AIAssistantOptions.h"
 #include "theme/ThemePictureBinding.h"
@@ -350,8 +350,9 @@ void TEEHoverInfoIdentifierPanel::SetupControls(const TEEIdentifier& identifier,
 {
   FSuggestedWidth = HoverPanelWidth;
   resize(HoverPanelWidth, height());
-  const TCCConnType kind =
-    FEEMemo && FEEMemo->ScopeHolderHandle() ? TCCConnType(LibCC::getConnType(FEEMemo->ScopeHolderHandle())) : ccUnknown;
+  const TCCConnType kind = FEEMemo && FEEMemo->ScopeHolderHandle()
+                             ? TCCConnType(TCCDeverir::getConnType(FEEMemo->ScopeHolderHandle()))
+                             : ccUnknown;
   SetColors(TThemeColor::HoverBack, TThemeColor::HoverBorder);
   const QByteArray type = identifier.type_tmp ? QByteArray(identifier.type_tmp) : QByteArray();
   FImageIndex = ObtainTypeImageIndex(type, kind);
@@ -420,8 +421,9 @@ int TEEHoverInfoIdentifierPanel::SetupComment(const QString& comment, int y)
 int TEEHoverInfoIdentifierPanel::SetupPath(const TEEIdentifier& identifier, int y)
 {
   int x = FNameLabel->x();
-  const TCCConnType kind =
-    FEEMemo && FEEMemo->ScopeHolderHandle() ? TCCConnType(LibCC::getConnType(FEEMemo->ScopeHolderHandle())) : ccUnknown;
+  const TCCConnType kind = FEEMemo && FEEMemo->ScopeHolderHandle()
+                             ? TCCConnType(TCCDeverir::getConnType(FEEMemo->ScopeHolderHandle()))
+                             : ccUnknown;
   for (int64_t i = 0; i < identifier.pathCount; ++i) {
     if (i > 0) {
       auto* slash = new TLabel(u"/"_s, this);
@@ -460,7 +462,7 @@ int TEEHoverInfoIdentifierPanel::SetupDDLSection(const TEEIdentifier& identifier
   FDDLLabel->SetCaption(tr("DDL"));
   FDDLLabel->SetOnLinkClicked([this](TImageLabel* sender) { OnDDLLabelClicked(sender); });
   FDDLLabel->move(FImage->x(), y);
-  const TCCConnType objectKind = TCCConnType(LibCC::getConnType(FObjectHandle));
+  const TCCConnType objectKind = TCCConnType(TCCDeverir::getConnType(FObjectHandle));
   const bool schemaWithoutDDL = HoverObjectKindOf(FObjectHandle) == THoverObjectKind::Schema && objectKind != ccMYSQL &&
                                 objectKind != ccPGSQL && objectKind != ccMSSQL && objectKind != ccMARIADB &&
                                 objectKind != ccSNOWFLAKE;

@@ -9,7 +9,6 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
@@ -224,7 +223,7 @@ void TSnippetDesignForm::PrepareShowLibCC(TDeverirHandle objectHandle, TDeverirH
 {
   FIsDuplicate = isDuplicate;
   if (!parentHandle && objectHandle)
-    parentHandle = LibCC::getHolder(objectHandle);
+    parentHandle = TCCDeverir::getHolder(objectHandle);
   FCMObject = std::make_unique<TCMSnippet>();
   FCSFormHandle = CCDeverir->createFormService(FormTypeSnippetForm);
   CCDeverir->setFormServiceUsingHolder(FCSFormHandle, parentHandle);

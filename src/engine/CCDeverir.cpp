@@ -9,6 +9,31 @@
 
 TCCDeverir* CCDeverir = nullptr;
 
+// Every family reads the facade's own handle.
+TCCDeverir::TCCDeverir()
+  : TCCDeverirChartsFamily(FCCHandle),
+    TCCDeverirChartsDashboardsFamily(FCCHandle),
+    TCCDeverirChartsDataSourcesFamily(FCCHandle),
+    TCCDeverirChartsShelvesFamily(FCCHandle),
+    TCCDeverirChartsStructureFamily(FCCHandle),
+    TCCDeverirChartsWorkspaceFamily(FCCHandle),
+    TCCDeverirConnFormsFamily(FCCHandle),
+    TCCDeverirConnectionsFamily(FCCHandle),
+    TCCDeverirContextFamily(FCCHandle),
+    TCCDeverirControlsFamily(FCCHandle),
+    TCCDeverirDataEditorFamily(FCCHandle),
+    TCCDeverirDatasetsFamily(FCCHandle),
+    TCCDeverirImportFamily(FCCHandle),
+    TCCDeverirNamingFamily(FCCHandle),
+    TCCDeverirNotificationsFamily(FCCHandle),
+    TCCDeverirObjectsFamily(FCCHandle),
+    TCCDeverirPipelinesFamily(FCCHandle),
+    TCCDeverirProfilingFamily(FCCHandle),
+    TCCDeverirTableViewFamily(FCCHandle),
+    TCCDeverirVirtualGroupsFamily(FCCHandle)
+{
+}
+
 namespace {
 
 // The program's arguments as the platform parsed them, its path left out.

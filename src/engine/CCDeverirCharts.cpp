@@ -1,6 +1,6 @@
 // The charts workspace members of the facade: charts, their field lists, colour series, filter
 // values and time structures.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirCharts.h"
 
 #include "engine/LibCC.h"
 #include "engine/CCDeverirChartsLists.h"
@@ -36,80 +36,83 @@ TStringItems TypedFieldList(const TCCStrVector& names, const TCCIntVector& types
 
 } // namespace
 
-bool TCCDeverir::chartsWorkspaceFormOpenChartDesign(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormOpenChartDesign(TDeverirHandle hCMFormService,
+                                                                TDeverirHandle hChartsChart)
 {
   return LibCC::chartsWorkspaceFormOpenChartDesign(FCCHandle, hCMFormService, hChartsChart) != 0;
 }
 
-int32_t TCCDeverir::chartsWorkspaceFormObtainNumberOfCharts(TDeverirHandle hCMFormService)
+int32_t TCCDeverirChartsFamily::chartsWorkspaceFormObtainNumberOfCharts(TDeverirHandle hCMFormService)
 {
   return LibCC::chartsWorkspaceFormObtainNumberOfCharts(FCCHandle, hCMFormService);
 }
 
-bool TCCDeverir::chartsWorkspaceFormAddChart(TDeverirHandle hCMFormService, const QString& name,
-                                             TDeverirHandle hChartsDataSource, TDeverirHandle& hChartsChart,
-                                             TDeverirHandle& hDiagram)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormAddChart(TDeverirHandle hCMFormService, const QString& name,
+                                                         TDeverirHandle hChartsDataSource, TDeverirHandle& hChartsChart,
+                                                         TDeverirHandle& hDiagram)
 {
   return LibCC::chartsWorkspaceFormAddChart(FCCHandle, hCMFormService, TCCTextArg(name), hChartsDataSource,
                                             &hChartsChart, &hDiagram) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDuplicateChart(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                   bool openAfterDuplicated)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormDuplicateChart(TDeverirHandle hCMFormService,
+                                                               TDeverirHandle hChartsChart, bool openAfterDuplicated)
 {
   return LibCC::chartsWorkspaceFormDuplicateChart(FCCHandle, hCMFormService, hChartsChart, openAfterDuplicated) != 0;
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormObtainChart(TDeverirHandle hCMFormService, int32_t index)
+TDeverirHandle TCCDeverirChartsFamily::chartsWorkspaceFormObtainChart(TDeverirHandle hCMFormService, int32_t index)
 {
   return LibCC::chartsWorkspaceFormObtainChart(FCCHandle, hCMFormService, index);
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainChartName(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart)
+QString TCCDeverirChartsFamily::chartsWorkspaceFormObtainChartName(TDeverirHandle hCMFormService,
+                                                                   TDeverirHandle hChartsChart)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainChartName(FCCHandle, hCMFormService, hChartsChart, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainNewChartName(TDeverirHandle hCMFormService)
+QString TCCDeverirChartsFamily::chartsWorkspaceFormObtainNewChartName(TDeverirHandle hCMFormService)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainNewChartName(FCCHandle, hCMFormService, text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::chartsWorkspaceFormSetChartName(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                 const QString& name)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormSetChartName(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                             const QString& name)
 {
   return LibCC::chartsWorkspaceFormSetChartName(FCCHandle, hCMFormService, hChartsChart, TCCTextArg(name)) != 0;
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormObtainChartDataSource(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsChart)
+TDeverirHandle TCCDeverirChartsFamily::chartsWorkspaceFormObtainChartDataSource(TDeverirHandle hCMFormService,
+                                                                                TDeverirHandle hChartsChart)
 {
   return LibCC::chartsWorkspaceFormObtainChartDataSource(FCCHandle, hCMFormService, hChartsChart);
 }
 
-void TCCDeverir::chartsWorkspaceFormSetChartDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                       TDeverirHandle hChartsDataSource)
+void TCCDeverirChartsFamily::chartsWorkspaceFormSetChartDataSource(TDeverirHandle hCMFormService,
+                                                                   TDeverirHandle hChartsChart,
+                                                                   TDeverirHandle hChartsDataSource)
 {
   LibCC::chartsWorkspaceFormSetChartDataSource(FCCHandle, hCMFormService, hChartsChart, hChartsDataSource);
 }
 
-void TCCDeverir::chartsWorkspaceFormSetChartsDataSource(TDeverirHandle hCMFormService,
-                                                        const QList<TDeverirHandle>& hChartsCharts,
-                                                        TDeverirHandle hChartsDataSource)
+void TCCDeverirChartsFamily::chartsWorkspaceFormSetChartsDataSource(TDeverirHandle hCMFormService,
+                                                                    const QList<TDeverirHandle>& hChartsCharts,
+                                                                    TDeverirHandle hChartsDataSource)
 {
   const TCCPtrVector hChartsChartsVector = TCCPtrVector::Of(hChartsCharts);
   LibCC::chartsWorkspaceFormSetChartsDataSource(FCCHandle, hCMFormService, hChartsChartsVector.Handle(),
                                                 hChartsDataSource);
 }
 
-bool TCCDeverir::chartsWorkspaceFormFetchDataSourceFields(TDeverirHandle hCMFormService,
-                                                          TDeverirHandle hChartsDataSource,
-                                                          TCMChartsFieldSortType fieldSortType,
-                                                          QList<TDeverirHandle>& fieldList)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormFetchDataSourceFields(TDeverirHandle hCMFormService,
+                                                                      TDeverirHandle hChartsDataSource,
+                                                                      TCMChartsFieldSortType fieldSortType,
+                                                                      QList<TDeverirHandle>& fieldList)
 {
   TCCPtrVector fieldListVector;
   const bool result = LibCC::chartsWorkspaceFormFetchDataSourceFields(FCCHandle, hCMFormService, hChartsDataSource,
@@ -118,14 +121,14 @@ bool TCCDeverir::chartsWorkspaceFormFetchDataSourceFields(TDeverirHandle hCMForm
   return result;
 }
 
-void TCCDeverir::chartsWorkspaceFormRefreshDataSourcePropertyControl(TDeverirHandle hCMFormService,
-                                                                     TDeverirHandle hChartsDataSource)
+void TCCDeverirChartsFamily::chartsWorkspaceFormRefreshDataSourcePropertyControl(TDeverirHandle hCMFormService,
+                                                                                 TDeverirHandle hChartsDataSource)
 {
   LibCC::chartsWorkspaceFormRefreshDataSourcePropertyControl(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
-TStringItems TCCDeverir::chartsWorkspaceFormObtainAllFieldsFromDataSource(TDeverirHandle hCMFormService,
-                                                                          TDeverirHandle hChartsDataSource)
+TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllFieldsFromDataSource(TDeverirHandle hCMFormService,
+                                                                                      TDeverirHandle hChartsDataSource)
 {
   TCCStrVector names;
   TCCIntVector types;
@@ -134,8 +137,8 @@ TStringItems TCCDeverir::chartsWorkspaceFormObtainAllFieldsFromDataSource(TDever
   return TypedFieldList(names, types);
 }
 
-TStringItems TCCDeverir::chartsWorkspaceFormObtainAllFieldsForChartFilters(TDeverirHandle hCMFormService,
-                                                                           TDeverirHandle hChartsChart)
+TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllFieldsForChartFilters(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsChart)
 {
   TCCStrVector names;
   TCCIntVector types;
@@ -144,8 +147,9 @@ TStringItems TCCDeverir::chartsWorkspaceFormObtainAllFieldsForChartFilters(TDeve
   return TypedFieldList(names, types);
 }
 
-TStringItems TCCDeverir::chartsWorkspaceFormObtainAllFieldsForChartHavingFilters(TDeverirHandle hCMFormService,
-                                                                                 TDeverirHandle hChartsChart)
+TStringItems
+TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllFieldsForChartHavingFilters(TDeverirHandle hCMFormService,
+                                                                                TDeverirHandle hChartsChart)
 {
   TCCStrVector names;
   TCCIntVector types;
@@ -154,9 +158,9 @@ TStringItems TCCDeverir::chartsWorkspaceFormObtainAllFieldsForChartHavingFilters
   return TypedFieldList(names, types);
 }
 
-TStringItems TCCDeverir::chartsWorkspaceFormObtainAllFieldsForChartSorts(TDeverirHandle hCMFormService,
-                                                                         TDeverirHandle hChartsChart,
-                                                                         QStringList& fieldSubInfoList)
+TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllFieldsForChartSorts(TDeverirHandle hCMFormService,
+                                                                                     TDeverirHandle hChartsChart,
+                                                                                     QStringList& fieldSubInfoList)
 {
   TCCStrVector names;
   TCCIntVector types;
@@ -166,9 +170,8 @@ TStringItems TCCDeverir::chartsWorkspaceFormObtainAllFieldsForChartSorts(TDeveri
   return TypedFieldList(names, types, subInfos, fieldSubInfoList);
 }
 
-TStringItems TCCDeverir::chartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(TDeverirHandle hCMFormService,
-                                                                                  TDeverirHandle hChartsChart,
-                                                                                  QStringList& fieldSubInfoList)
+TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, QStringList& fieldSubInfoList)
 {
   TCCStrVector names;
   TCCIntVector types;
@@ -178,8 +181,9 @@ TStringItems TCCDeverir::chartsWorkspaceFormObtainAllAggregateFieldsForChartSort
   return TypedFieldList(names, types, subInfos, fieldSubInfoList);
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainFilterHint(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject,
-                                                        const QString& str, bool obtainHintInValueList)
+QString TCCDeverirChartsFamily::chartsWorkspaceFormObtainFilterHint(TDeverirHandle hCMFormService,
+                                                                    TDeverirHandle hChartsObject, const QString& str,
+                                                                    bool obtainHintInValueList)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainFilterHint(FCCHandle, hCMFormService, hChartsObject, TCCTextArg(str),
@@ -187,14 +191,16 @@ QString TCCDeverir::chartsWorkspaceFormObtainFilterHint(TDeverirHandle hCMFormSe
   return text.Text();
 }
 
-void TCCDeverir::chartsWorkspaceFormUpdateChartType(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                    TCMChartsChartType chartType)
+void TCCDeverirChartsFamily::chartsWorkspaceFormUpdateChartType(TDeverirHandle hCMFormService,
+                                                                TDeverirHandle hChartsChart,
+                                                                TCMChartsChartType chartType)
 {
   LibCC::chartsWorkspaceFormUpdateChartType(FCCHandle, hCMFormService, hChartsChart, chartType);
 }
 
 std::optional<QList<TCMChartsChartType>>
-TCCDeverir::chartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart)
+TCCDeverirChartsFamily::chartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle hCMFormService,
+                                                                   TDeverirHandle hChartsChart)
 {
   TCCIntVector chartTypes;
   LibCC::chartsWorkspaceFormObtainSupportChartTypes(FCCHandle, hCMFormService, hChartsChart, chartTypes.Out());
@@ -203,20 +209,21 @@ TCCDeverir::chartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle hCMFormSer
   return IntVectorItemsAs<TCMChartsChartType>(chartTypes.Handle());
 }
 
-void TCCDeverir::chartsWorkspaceFormRefreshChartPropertyControl(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsChart)
+void TCCDeverirChartsFamily::chartsWorkspaceFormRefreshChartPropertyControl(TDeverirHandle hCMFormService,
+                                                                            TDeverirHandle hChartsChart)
 {
   LibCC::chartsWorkspaceFormRefreshChartPropertyControl(FCCHandle, hCMFormService, hChartsChart);
 }
 
-uint32_t TCCDeverir::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateCount(TDeverirHandle hCMFormService,
-                                                                                       TDeverirHandle hChartsChart)
+uint32_t
+TCCDeverirChartsFamily::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateCount(TDeverirHandle hCMFormService,
+                                                                                          TDeverirHandle hChartsChart)
 {
   return LibCC::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateCount(FCCHandle, hCMFormService,
                                                                                   hChartsChart);
 }
 
-TCMChartsColorSeriesTemplate TCCDeverir::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(
+TCMChartsColorSeriesTemplate TCCDeverirChartsFamily::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, uint32_t index)
 {
   return static_cast<TCMChartsColorSeriesTemplate>(
@@ -224,26 +231,26 @@ TCMChartsColorSeriesTemplate TCCDeverir::chartsWorkspaceFormObtainChartsProperti
                                                                             index));
 }
 
-void TCCDeverir::chartsWorkspaceFormApplyChartsPropertiesColorSeriesTemplate(TDeverirHandle hCMFormService,
-                                                                             TDeverirHandle hChartsChart,
-                                                                             TCMChartsColorSeriesTemplate tmplateEnum)
+void TCCDeverirChartsFamily::chartsWorkspaceFormApplyChartsPropertiesColorSeriesTemplate(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, TCMChartsColorSeriesTemplate tmplateEnum)
 {
   LibCC::chartsWorkspaceFormApplyChartsPropertiesColorSeriesTemplate(FCCHandle, hCMFormService, hChartsChart,
                                                                      tmplateEnum);
 }
 
-void TCCDeverir::chartsWorkspaceFormResetChartsPropertiesColorSeriesValues(TDeverirHandle hCMFormService,
-                                                                           TDeverirHandle hChartsChart)
+void TCCDeverirChartsFamily::chartsWorkspaceFormResetChartsPropertiesColorSeriesValues(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsChart)
 {
   LibCC::chartsWorkspaceFormResetChartsPropertiesColorSeriesValues(FCCHandle, hCMFormService, hChartsChart);
 }
 
-uint32_t TCCDeverir::chartsWorkspaceFormObtainColorSeriesTemplateCount(TDeverirHandle hCMFormService)
+uint32_t TCCDeverirChartsFamily::chartsWorkspaceFormObtainColorSeriesTemplateCount(TDeverirHandle hCMFormService)
 {
   return LibCC::chartsWorkspaceFormObtainColorSeriesTemplateCount(FCCHandle, hCMFormService);
 }
 
-QList<TColor> TCCDeverir::chartsWorkspaceFormObtainColorSeriesValues(TDeverirHandle hCMFormService, uint32_t index)
+QList<TColor> TCCDeverirChartsFamily::chartsWorkspaceFormObtainColorSeriesValues(TDeverirHandle hCMFormService,
+                                                                                 uint32_t index)
 {
   TCCIntVector values;
   LibCC::chartsWorkspaceFormObtainColorSeriesValues(FCCHandle, hCMFormService, index, values.Out());
@@ -253,42 +260,48 @@ QList<TColor> TCCDeverir::chartsWorkspaceFormObtainColorSeriesValues(TDeverirHan
   return colours;
 }
 
-void TCCDeverir::chartsWorkspaceFormChartSaveFilters(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart)
+void TCCDeverirChartsFamily::chartsWorkspaceFormChartSaveFilters(TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hChartsChart)
 {
   LibCC::chartsWorkspaceFormChartSaveFilters(FCCHandle, hCMFormService, hChartsChart);
 }
 
-void TCCDeverir::chartsWorkspaceFormChartSaveHavingFilters(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart)
+void TCCDeverirChartsFamily::chartsWorkspaceFormChartSaveHavingFilters(TDeverirHandle hCMFormService,
+                                                                       TDeverirHandle hChartsChart)
 {
   LibCC::chartsWorkspaceFormChartSaveHavingFilters(FCCHandle, hCMFormService, hChartsChart);
 }
 
-void TCCDeverir::chartsWorkspaceFormChartSaveSorts(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart)
+void TCCDeverirChartsFamily::chartsWorkspaceFormChartSaveSorts(TDeverirHandle hCMFormService,
+                                                               TDeverirHandle hChartsChart)
 {
   LibCC::chartsWorkspaceFormChartSaveSorts(FCCHandle, hCMFormService, hChartsChart);
 }
 
-bool TCCDeverir::chartsWorkspaceFormDeleteChartCheckInUse(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormDeleteChartCheckInUse(TDeverirHandle hCMFormService,
+                                                                      TDeverirHandle hChartsChart)
 {
   return LibCC::chartsWorkspaceFormDeleteChartCheckInUse(FCCHandle, hCMFormService, hChartsChart) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDeleteChartDataSourceInUse(TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsChart,
-                                                               TDeverirHandle hChartsDataSource)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormDeleteChartDataSourceInUse(TDeverirHandle hCMFormService,
+                                                                           TDeverirHandle hChartsChart,
+                                                                           TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormDeleteChartDataSourceInUse(FCCHandle, hCMFormService, hChartsChart,
                                                               hChartsDataSource) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormValidateChart(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                  bool forceSilence)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormValidateChart(TDeverirHandle hCMFormService,
+                                                              TDeverirHandle hChartsChart, bool forceSilence)
 {
   return LibCC::chartsWorkspaceFormValidateChart(FCCHandle, hCMFormService, hChartsChart, forceSilence) != 0;
 }
 
-QString TCCDeverir::chartsWorkspaceFormConvertToRawData(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                        const QString& fieldFullDisplayName, const QString& displayData)
+QString TCCDeverirChartsFamily::chartsWorkspaceFormConvertToRawData(TDeverirHandle hCMFormService,
+                                                                    TDeverirHandle hChartsChart,
+                                                                    const QString& fieldFullDisplayName,
+                                                                    const QString& displayData)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormConvertToRawData(FCCHandle, hCMFormService, hChartsChart, TCCTextArg(fieldFullDisplayName),
@@ -296,8 +309,10 @@ QString TCCDeverir::chartsWorkspaceFormConvertToRawData(TDeverirHandle hCMFormSe
   return text.Text();
 }
 
-QString TCCDeverir::chartsWorkspaceFormConvertToDisplayData(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                            const QString& fieldFullDisplayName, const QString& rawData)
+QString TCCDeverirChartsFamily::chartsWorkspaceFormConvertToDisplayData(TDeverirHandle hCMFormService,
+                                                                        TDeverirHandle hChartsChart,
+                                                                        const QString& fieldFullDisplayName,
+                                                                        const QString& rawData)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormConvertToDisplayData(FCCHandle, hCMFormService, hChartsChart,
@@ -305,33 +320,32 @@ QString TCCDeverir::chartsWorkspaceFormConvertToDisplayData(TDeverirHandle hCMFo
   return text.Text();
 }
 
-bool TCCDeverir::chartsWorkspaceFormIsValidDisplayData(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                       const QString& fieldFullDisplayName, const QString& displayData,
-                                                       bool isList)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormIsValidDisplayData(TDeverirHandle hCMFormService,
+                                                                   TDeverirHandle hChartsChart,
+                                                                   const QString& fieldFullDisplayName,
+                                                                   const QString& displayData, bool isList)
 {
   return LibCC::chartsWorkspaceFormIsValidDisplayData(FCCHandle, hCMFormService, hChartsChart,
                                                       TCCTextArg(fieldFullDisplayName), TCCTextArg(displayData),
                                                       isList) != 0;
 }
 
-STChartsTimeStructure* TCCDeverir::chartsWorkspaceFormObtainNewSTChartsTimeStructure()
+STChartsTimeStructure* TCCDeverirChartsFamily::chartsWorkspaceFormObtainNewSTChartsTimeStructure()
 {
   return LibCC::chartsWorkspaceFormObtainNewSTChartsTimeStructure(FCCHandle);
 }
 
-bool TCCDeverir::chartsWorkspaceFormConvertISODateTimeToSTChartsTimeStructure(TDeverirHandle hCMFormService,
-                                                                              TCMChartsFieldType fieldType,
-                                                                              const QString& isoDateTime,
-                                                                              STChartsTimeStructure* timeStructure)
+bool TCCDeverirChartsFamily::chartsWorkspaceFormConvertISODateTimeToSTChartsTimeStructure(
+  TDeverirHandle hCMFormService, TCMChartsFieldType fieldType, const QString& isoDateTime,
+  STChartsTimeStructure* timeStructure)
 {
   return LibCC::chartsWorkspaceFormConvertISODateTimeToSTChartsTimeStructure(
            FCCHandle, hCMFormService, fieldType, TCCTextArg(isoDateTime), timeStructure) != 0;
 }
 
-QString TCCDeverir::chartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructure(TDeverirHandle hCMFormService,
-                                                                                   TCMChartsFieldType fieldType,
-                                                                                   TCMChartsAggregateType aggregateType,
-                                                                                   STChartsTimeStructure* timeStructure)
+QString TCCDeverirChartsFamily::chartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructure(
+  TDeverirHandle hCMFormService, TCMChartsFieldType fieldType, TCMChartsAggregateType aggregateType,
+  STChartsTimeStructure* timeStructure)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructure(FCCHandle, hCMFormService, fieldType,
@@ -339,7 +353,7 @@ QString TCCDeverir::chartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructu
   return text.Text();
 }
 
-void TCCDeverir::chartsWorkspaceFormFreeSTChartsTimeStructure(STChartsTimeStructure* timeStructure)
+void TCCDeverirChartsFamily::chartsWorkspaceFormFreeSTChartsTimeStructure(STChartsTimeStructure* timeStructure)
 {
   LibCC::chartsWorkspaceFormFreeSTChartsTimeStructure(FCCHandle, timeStructure);
 }

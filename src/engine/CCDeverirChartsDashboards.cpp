@@ -1,95 +1,101 @@
 // The charts workspace members of the facade: dashboards, presentations and parameters.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirChartsDashboards.h"
 
 #include "engine/LibCC.h"
 #include "engine/CCDeverirChartsLists.h"
 
-bool TCCDeverir::chartsWorkspaceFormOpenDashboardDesign(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormOpenDashboardDesign(TDeverirHandle hCMFormService,
+                                                                              TDeverirHandle hChartsDashboard)
 {
   return LibCC::chartsWorkspaceFormOpenDashboardDesign(FCCHandle, hCMFormService, hChartsDashboard) != 0;
 }
 
-int32_t TCCDeverir::chartsWorkspaceFormObtainNumberOfDashboards(TDeverirHandle hCMFormService)
+int32_t TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainNumberOfDashboards(TDeverirHandle hCMFormService)
 {
   return LibCC::chartsWorkspaceFormObtainNumberOfDashboards(FCCHandle, hCMFormService);
 }
 
-bool TCCDeverir::chartsWorkspaceFormAddDashboard(TDeverirHandle hCMFormService, const QString& name,
-                                                 TDeverirHandle& hChartsDashboard, TDeverirHandle& hDiagram)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormAddDashboard(TDeverirHandle hCMFormService,
+                                                                       const QString& name,
+                                                                       TDeverirHandle& hChartsDashboard,
+                                                                       TDeverirHandle& hDiagram)
 {
   return LibCC::chartsWorkspaceFormAddDashboard(FCCHandle, hCMFormService, TCCTextArg(name), &hChartsDashboard,
                                                 &hDiagram) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDuplicateDashboard(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
-                                                       bool openAfterDuplicated)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormDuplicateDashboard(TDeverirHandle hCMFormService,
+                                                                             TDeverirHandle hChartsDashboard,
+                                                                             bool openAfterDuplicated)
 {
   return LibCC::chartsWorkspaceFormDuplicateDashboard(FCCHandle, hCMFormService, hChartsDashboard,
                                                       openAfterDuplicated) != 0;
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormObtainDashboard(TDeverirHandle hCMFormService, int32_t index)
+TDeverirHandle TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainDashboard(TDeverirHandle hCMFormService,
+                                                                                    int32_t index)
 {
   return LibCC::chartsWorkspaceFormObtainDashboard(FCCHandle, hCMFormService, index);
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainDashboardName(TDeverirHandle hCMFormService,
-                                                           TDeverirHandle hChartsDashboard)
+QString TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainDashboardName(TDeverirHandle hCMFormService,
+                                                                                 TDeverirHandle hChartsDashboard)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainDashboardName(FCCHandle, hCMFormService, hChartsDashboard, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainNewDashboardName(TDeverirHandle hCMFormService)
+QString TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainNewDashboardName(TDeverirHandle hCMFormService)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainNewDashboardName(FCCHandle, hCMFormService, text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::chartsWorkspaceFormSetDashboardName(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
-                                                     const QString& name)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormSetDashboardName(TDeverirHandle hCMFormService,
+                                                                           TDeverirHandle hChartsDashboard,
+                                                                           const QString& name)
 {
   return LibCC::chartsWorkspaceFormSetDashboardName(FCCHandle, hCMFormService, hChartsDashboard, TCCTextArg(name)) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDeleteDashboards(TDeverirHandle hCMFormService,
-                                                     const QList<TDeverirHandle>& objectList)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormDeleteDashboards(TDeverirHandle hCMFormService,
+                                                                           const QList<TDeverirHandle>& objectList)
 {
   const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
   return LibCC::chartsWorkspaceFormDeleteDashboards(FCCHandle, hCMFormService, objectListVector.Handle()) != 0;
 }
 
-void TCCDeverir::chartsWorkspaceFormRefreshDashboardPropertyControl(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsDashboard)
+void TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormRefreshDashboardPropertyControl(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard)
 {
   LibCC::chartsWorkspaceFormRefreshDashboardPropertyControl(FCCHandle, hCMFormService, hChartsDashboard);
 }
 
-void TCCDeverir::chartsWorkspaceFormBeginPresentation(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
-                                                      TDeverirHandle& hChartsPresentationDashboard)
+void TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormBeginPresentation(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard, TDeverirHandle& hChartsPresentationDashboard)
 {
   LibCC::chartsWorkspaceFormBeginPresentation(FCCHandle, hCMFormService, hChartsDashboard,
                                               &hChartsPresentationDashboard);
 }
 
-void TCCDeverir::chartsWorkspaceFormEndPresentation(TDeverirHandle hCMFormService,
-                                                    TDeverirHandle hChartsPresentationDashboard)
+void TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormEndPresentation(TDeverirHandle hCMFormService,
+                                                                          TDeverirHandle hChartsPresentationDashboard)
 {
   LibCC::chartsWorkspaceFormEndPresentation(FCCHandle, hCMFormService, hChartsPresentationDashboard);
 }
 
-bool TCCDeverir::chartsWorkspaceFormRunPresentationDataPipeline(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsPresentationDashboard)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormRunPresentationDataPipeline(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsPresentationDashboard)
 {
   return LibCC::chartsWorkspaceFormRunPresentationDataPipeline(FCCHandle, hCMFormService,
                                                                hChartsPresentationDashboard) != 0;
 }
 
-QList<STChartListResult>
-TCCDeverir::chartsWorkspaceFormObtainDashboardChartList(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
-                                                        const STChartsDashboardChartListFilterInfo& filterInfo)
+QList<STChartListResult> TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainDashboardChartList(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
+  const STChartsDashboardChartListFilterInfo& filterInfo)
 {
   STChartsDashboardChartListFilterInfo filter = filterInfo;
   QList<STChartListResult> list;
@@ -108,34 +114,36 @@ TCCDeverir::chartsWorkspaceFormObtainDashboardChartList(TDeverirHandle hCMFormSe
   return list;
 }
 
-QList<TCMChartsChartType> TCCDeverir::chartsWorkspaceFormObtainUsedChartType(TDeverirHandle hCMFormService,
-                                                                             TDeverirHandle hChartsDashboard)
+QList<TCMChartsChartType>
+TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainUsedChartType(TDeverirHandle hCMFormService,
+                                                                         TDeverirHandle hChartsDashboard)
 {
   const TCCIntVector chartTypes = TCCIntVector::Create();
   LibCC::chartsWorkspaceFormObtainUsedChartType(FCCHandle, hCMFormService, hChartsDashboard, chartTypes.Handle());
   return IntVectorItemsAs<TCMChartsChartType>(chartTypes.Handle());
 }
 
-bool TCCDeverir::chartsWorkspaceFormValidateDashboard(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
-                                                      bool forceSilence)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormValidateDashboard(TDeverirHandle hCMFormService,
+                                                                            TDeverirHandle hChartsDashboard,
+                                                                            bool forceSilence)
 {
   return LibCC::chartsWorkspaceFormValidateDashboard(FCCHandle, hCMFormService, hChartsDashboard, forceSilence) != 0;
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormObtainParameterCollection(TDeverirHandle hCMFormService)
+TDeverirHandle
+TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainParameterCollection(TDeverirHandle hCMFormService)
 {
   return LibCC::chartsWorkspaceFormObtainParameterCollection(FCCHandle, hCMFormService);
 }
 
-bool TCCDeverir::chartsWorkspaceFormOpenParameterCollectionDesign(TDeverirHandle hCMFormService,
-                                                                  TDeverirHandle parameterCollection)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormOpenParameterCollectionDesign(
+  TDeverirHandle hCMFormService, TDeverirHandle parameterCollection)
 {
   return LibCC::chartsWorkspaceFormOpenParameterCollectionDesign(FCCHandle, hCMFormService, parameterCollection) != 0;
 }
 
-std::optional<QList<TDeverirHandle>>
-TCCDeverir::chartsWorkspaceFormObtainParameters(TDeverirHandle hCMFormService, bool includeDataSourceRetrievalParameter,
-                                                bool includeClientAttributeParameter)
+std::optional<QList<TDeverirHandle>> TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainParameters(
+  TDeverirHandle hCMFormService, bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter)
 {
   TCCPtrVector parameters;
   LibCC::chartsWorkspaceFormObtainParameters(FCCHandle, hCMFormService, includeDataSourceRetrievalParameter,
@@ -147,63 +155,68 @@ TCCDeverir::chartsWorkspaceFormObtainParameters(TDeverirHandle hCMFormService, b
   return list;
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormAddParameter(TDeverirHandle hCMFormService)
+TDeverirHandle TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormAddParameter(TDeverirHandle hCMFormService)
 {
   return LibCC::chartsWorkspaceFormAddParameter(FCCHandle, hCMFormService);
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormEditParameter(TDeverirHandle hCMFormService, TDeverirHandle parameter)
+TDeverirHandle TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormEditParameter(TDeverirHandle hCMFormService,
+                                                                                  TDeverirHandle parameter)
 {
   return LibCC::chartsWorkspaceFormEditParameter(FCCHandle, hCMFormService, parameter);
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormObtainParameterControlService(TDeverirHandle hCMFormService,
-                                                                            TDeverirHandle dirtyParameter,
-                                                                            TDeverirHandle origParameter,
-                                                                            bool forPresentation)
+TDeverirHandle TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainParameterControlService(
+  TDeverirHandle hCMFormService, TDeverirHandle dirtyParameter, TDeverirHandle origParameter, bool forPresentation)
 {
   return LibCC::chartsWorkspaceFormObtainParameterControlService(FCCHandle, hCMFormService, dirtyParameter,
                                                                  origParameter, forPresentation);
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateParameter(TDeverirHandle hCMFormService, TDeverirHandle dirtyParameter,
-                                                    TDeverirHandle origParameter, bool forPresentation)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormUpdateParameter(TDeverirHandle hCMFormService,
+                                                                          TDeverirHandle dirtyParameter,
+                                                                          TDeverirHandle origParameter,
+                                                                          bool forPresentation)
 {
   return LibCC::chartsWorkspaceFormUpdateParameter(FCCHandle, hCMFormService, dirtyParameter, origParameter,
                                                    forPresentation) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormCancelUpdateParameter(TDeverirHandle hCMFormService, TDeverirHandle parameter)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormCancelUpdateParameter(TDeverirHandle hCMFormService,
+                                                                                TDeverirHandle parameter)
 {
   return LibCC::chartsWorkspaceFormCancelUpdateParameter(FCCHandle, hCMFormService, parameter) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDuplicateParameter(TDeverirHandle hCMFormService, TDeverirHandle parameter)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormDuplicateParameter(TDeverirHandle hCMFormService,
+                                                                             TDeverirHandle parameter)
 {
   return LibCC::chartsWorkspaceFormDuplicateParameter(FCCHandle, hCMFormService, parameter) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormSetParameterName(TDeverirHandle hCMFormService, TDeverirHandle parameter,
-                                                     const QString& name)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormSetParameterName(TDeverirHandle hCMFormService,
+                                                                           TDeverirHandle parameter,
+                                                                           const QString& name)
 {
   return LibCC::chartsWorkspaceFormSetParameterName(FCCHandle, hCMFormService, parameter, TCCTextArg(name)) != 0;
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainParameterIdentifier(TDeverirHandle hCMFormService,
-                                                                 const QString& parameterName)
+QString TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainParameterIdentifier(TDeverirHandle hCMFormService,
+                                                                                       const QString& parameterName)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainParameterIdentifier(FCCHandle, hCMFormService, TCCTextArg(parameterName), text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::chartsWorkspaceFormIsParameterIdentifier(TDeverirHandle hCMFormService, const QString& str)
+bool TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormIsParameterIdentifier(TDeverirHandle hCMFormService,
+                                                                                const QString& str)
 {
   return LibCC::chartsWorkspaceFormIsParameterIdentifier(FCCHandle, hCMFormService, TCCTextArg(str)) != 0;
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainParameterSupportLevelsDisplayName(TDeverirHandle hCMFormService,
-                                                                               int32_t levels)
+QString TCCDeverirChartsDashboardsFamily::chartsWorkspaceFormObtainParameterSupportLevelsDisplayName(
+  TDeverirHandle hCMFormService, int32_t levels)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainParameterSupportLevelsDisplayName(FCCHandle, hCMFormService, levels, text.Out());

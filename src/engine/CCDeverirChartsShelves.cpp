@@ -1,53 +1,58 @@
 // The charts workspace members of the facade: chart shelves, ranges and value operations.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirChartsShelves.h"
 
 #include "engine/LibCC.h"
 #include "engine/CCDeverirChartsLists.h"
 
-int32_t TCCDeverir::chartsWorkspaceFormObtainMetricsSize(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart)
+int32_t TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricsSize(TDeverirHandle hCMFormService,
+                                                                            TDeverirHandle hChartsChart)
 {
   return LibCC::chartsWorkspaceFormObtainMetricsSize(FCCHandle, hCMFormService, hChartsChart);
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainMetricName(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                        int32_t metricIndex)
+QString TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricName(TDeverirHandle hCMFormService,
+                                                                           TDeverirHandle hChartsChart,
+                                                                           int32_t metricIndex)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainMetricName(FCCHandle, hCMFormService, hChartsChart, metricIndex, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainMetricTooltip(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                           int32_t metricIndex)
+QString TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricTooltip(TDeverirHandle hCMFormService,
+                                                                              TDeverirHandle hChartsChart,
+                                                                              int32_t metricIndex)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainMetricTooltip(FCCHandle, hCMFormService, hChartsChart, metricIndex, text.Out());
   return text.Text();
 }
 
-int32_t TCCDeverir::chartsWorkspaceFormObtainMetricChartFieldsSize(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsChart, int32_t metricIndex)
+int32_t TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricChartFieldsSize(TDeverirHandle hCMFormService,
+                                                                                      TDeverirHandle hChartsChart,
+                                                                                      int32_t metricIndex)
 {
   return LibCC::chartsWorkspaceFormObtainMetricChartFieldsSize(FCCHandle, hCMFormService, hChartsChart, metricIndex);
 }
 
-int32_t TCCDeverir::chartsWorkspaceFormObtainMetricChartFieldsLimit(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsChart, int32_t metricIndex)
+int32_t TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricChartFieldsLimit(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsChart,
+                                                                                       int32_t metricIndex)
 {
   return LibCC::chartsWorkspaceFormObtainMetricChartFieldsLimit(FCCHandle, hCMFormService, hChartsChart, metricIndex);
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormObtainMetricChartField(TDeverirHandle hCMFormService,
-                                                                     TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                     int32_t fieldIndex)
+TDeverirHandle TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricChartField(TDeverirHandle hCMFormService,
+                                                                                        TDeverirHandle hChartsChart,
+                                                                                        int32_t metricIndex,
+                                                                                        int32_t fieldIndex)
 {
   return LibCC::chartsWorkspaceFormObtainMetricChartField(FCCHandle, hCMFormService, hChartsChart, metricIndex,
                                                           fieldIndex);
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(TDeverirHandle hCMFormService,
-                                                                             TDeverirHandle hChartsChart,
-                                                                             TDeverirHandle chartField)
+QString TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, TDeverirHandle chartField)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(FCCHandle, hCMFormService, hChartsChart, chartField,
@@ -55,72 +60,77 @@ QString TCCDeverir::chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(TDe
   return text.Text();
 }
 
-bool TCCDeverir::chartsWorkspaceFormCopyAndInsertMetricChartField(TDeverirHandle hCMFormService,
-                                                                  TDeverirHandle hChartsChart,
-                                                                  TDeverirHandle sourceChartField,
-                                                                  int32_t targetMetricIndex, int32_t targetFieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormCopyAndInsertMetricChartField(TDeverirHandle hCMFormService,
+                                                                                     TDeverirHandle hChartsChart,
+                                                                                     TDeverirHandle sourceChartField,
+                                                                                     int32_t targetMetricIndex,
+                                                                                     int32_t targetFieldIndex)
 {
   return LibCC::chartsWorkspaceFormCopyAndInsertMetricChartField(
            FCCHandle, hCMFormService, hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormCopyAndReplaceMetricChartField(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsChart,
-                                                                   TDeverirHandle sourceChartField,
-                                                                   int32_t targetMetricIndex, int32_t targetFieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormCopyAndReplaceMetricChartField(TDeverirHandle hCMFormService,
+                                                                                      TDeverirHandle hChartsChart,
+                                                                                      TDeverirHandle sourceChartField,
+                                                                                      int32_t targetMetricIndex,
+                                                                                      int32_t targetFieldIndex)
 {
   return LibCC::chartsWorkspaceFormCopyAndReplaceMetricChartField(
            FCCHandle, hCMFormService, hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormMoveMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                         int32_t sourceMetricIndex, int32_t sourceFieldIndex,
-                                                         int32_t targetMetricIndex, int32_t targetFieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormMoveMetricChartField(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t sourceMetricIndex, int32_t sourceFieldIndex,
+  int32_t targetMetricIndex, int32_t targetFieldIndex)
 {
   return LibCC::chartsWorkspaceFormMoveMetricChartField(FCCHandle, hCMFormService, hChartsChart, sourceMetricIndex,
                                                         sourceFieldIndex, targetMetricIndex, targetFieldIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormSwapMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                         int32_t sourceMetricIndex, int32_t sourceFieldIndex,
-                                                         int32_t targetMetricIndex, int32_t targetFieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormSwapMetricChartField(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t sourceMetricIndex, int32_t sourceFieldIndex,
+  int32_t targetMetricIndex, int32_t targetFieldIndex)
 {
   return LibCC::chartsWorkspaceFormSwapMetricChartField(FCCHandle, hCMFormService, hChartsChart, sourceMetricIndex,
                                                         sourceFieldIndex, targetMetricIndex, targetFieldIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDeleteMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                           int32_t metricIndex, int32_t fieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormDeleteMetricChartField(TDeverirHandle hCMFormService,
+                                                                              TDeverirHandle hChartsChart,
+                                                                              int32_t metricIndex, int32_t fieldIndex)
 {
   return LibCC::chartsWorkspaceFormDeleteMetricChartField(FCCHandle, hCMFormService, hChartsChart, metricIndex,
                                                           fieldIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDeleteMetricChartFields(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                            const QList<TDeverirHandle>& objectList)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormDeleteMetricChartFields(TDeverirHandle hCMFormService,
+                                                                               TDeverirHandle hChartsChart,
+                                                                               const QList<TDeverirHandle>& objectList)
 {
   const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
   return LibCC::chartsWorkspaceFormDeleteMetricChartFields(FCCHandle, hCMFormService, hChartsChart,
                                                            objectListVector.Handle()) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormClearMetricChartFields(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                           int32_t metricIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormClearMetricChartFields(TDeverirHandle hCMFormService,
+                                                                              TDeverirHandle hChartsChart,
+                                                                              int32_t metricIndex)
 {
   return LibCC::chartsWorkspaceFormClearMetricChartFields(FCCHandle, hCMFormService, hChartsChart, metricIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormRenameMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                           int32_t metricIndex, int32_t fieldIndex,
-                                                           const QString& newName)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormRenameMetricChartField(TDeverirHandle hCMFormService,
+                                                                              TDeverirHandle hChartsChart,
+                                                                              int32_t metricIndex, int32_t fieldIndex,
+                                                                              const QString& newName)
 {
   return LibCC::chartsWorkspaceFormRenameMetricChartField(FCCHandle, hCMFormService, hChartsChart, metricIndex,
                                                           fieldIndex, TCCTextArg(newName)) != 0;
 }
 
-QList<TCMChartsAggregateType>
-TCCDeverir::chartsWorkspaceFormObtainAvailableAggregateTypes(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                             int32_t metricIndex, int32_t fieldIndex)
+QList<TCMChartsAggregateType> TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainAvailableAggregateTypes(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
 {
   TCCIntVector values;
   LibCC::chartsWorkspaceFormObtainAvailableAggregateTypes(FCCHandle, hCMFormService, hChartsChart, metricIndex,
@@ -128,19 +138,17 @@ TCCDeverir::chartsWorkspaceFormObtainAvailableAggregateTypes(TDeverirHandle hCMF
   return IntVectorItemsAs<TCMChartsAggregateType>(values.Handle());
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateMetricChartFieldAggregateType(TDeverirHandle hCMFormService,
-                                                                        TDeverirHandle hChartsChart,
-                                                                        int32_t metricIndex, int32_t fieldIndex,
-                                                                        TCMChartsAggregateType newAggregateType)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormUpdateMetricChartFieldAggregateType(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex,
+  TCMChartsAggregateType newAggregateType)
 {
   return LibCC::chartsWorkspaceFormUpdateMetricChartFieldAggregateType(FCCHandle, hCMFormService, hChartsChart,
                                                                        metricIndex, fieldIndex, newAggregateType) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(TDeverirHandle hCMFormService,
-                                                                           TDeverirHandle hChartsChart,
-                                                                           int32_t metricIndex, int32_t fieldIndex,
-                                                                           bool& actedAsGroup)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex,
+  bool& actedAsGroup)
 {
   uint8_t actedAsGroupByte = actedAsGroup;
   const bool result = LibCC::chartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(
@@ -149,18 +157,19 @@ bool TCCDeverir::chartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(TDeve
   return result;
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateMetricChartFieldActAsGroup(TDeverirHandle hCMFormService,
-                                                                     TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                     int32_t fieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormUpdateMetricChartFieldActAsGroup(TDeverirHandle hCMFormService,
+                                                                                        TDeverirHandle hChartsChart,
+                                                                                        int32_t metricIndex,
+                                                                                        int32_t fieldIndex)
 {
   return LibCC::chartsWorkspaceFormUpdateMetricChartFieldActAsGroup(FCCHandle, hCMFormService, hChartsChart,
                                                                     metricIndex, fieldIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormObtainMetricChartFieldSortType(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsChart,
-                                                                   TDeverirHandle hChartsChartField,
-                                                                   TCMTableColumnSortType& sortType)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricChartFieldSortType(TDeverirHandle hCMFormService,
+                                                                                      TDeverirHandle hChartsChart,
+                                                                                      TDeverirHandle hChartsChartField,
+                                                                                      TCMTableColumnSortType& sortType)
 {
   int32_t sortTypeValue = sortType;
   const bool result = LibCC::chartsWorkspaceFormObtainMetricChartFieldSortType(FCCHandle, hCMFormService, hChartsChart,
@@ -169,38 +178,40 @@ bool TCCDeverir::chartsWorkspaceFormObtainMetricChartFieldSortType(TDeverirHandl
   return result;
 }
 
-bool TCCDeverir::chartsWorkspaceFormObtainMetricChartFieldIsFiltered(TDeverirHandle hCMFormService,
-                                                                     TDeverirHandle hChartsChart,
-                                                                     TDeverirHandle hChartsChartField)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricChartFieldIsFiltered(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, TDeverirHandle hChartsChartField)
 {
   return LibCC::chartsWorkspaceFormObtainMetricChartFieldIsFiltered(FCCHandle, hCMFormService, hChartsChart,
                                                                     hChartsChartField) != 0;
 }
 
-void TCCDeverir::chartsWorkspaceFormQuickFilterMetricChartField(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                int32_t fieldIndex, int32_t criteria,
-                                                                const QString& value)
+void TCCDeverirChartsShelvesFamily::chartsWorkspaceFormQuickFilterMetricChartField(TDeverirHandle hCMFormService,
+                                                                                   TDeverirHandle hChartsChart,
+                                                                                   int32_t metricIndex,
+                                                                                   int32_t fieldIndex, int32_t criteria,
+                                                                                   const QString& value)
 {
   LibCC::chartsWorkspaceFormQuickFilterMetricChartField(FCCHandle, hCMFormService, hChartsChart, metricIndex,
                                                         fieldIndex, criteria, TCCTextArg(value));
 }
 
-void TCCDeverir::chartsWorkspaceFormRemoveMetricChartFieldFilter(TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                 int32_t fieldIndex)
+void TCCDeverirChartsShelvesFamily::chartsWorkspaceFormRemoveMetricChartFieldFilter(TDeverirHandle hCMFormService,
+                                                                                    TDeverirHandle hChartsChart,
+                                                                                    int32_t metricIndex,
+                                                                                    int32_t fieldIndex)
 {
   LibCC::chartsWorkspaceFormRemoveMetricChartFieldFilter(FCCHandle, hCMFormService, hChartsChart, metricIndex,
                                                          fieldIndex);
 }
 
-void TCCDeverir::chartsWorkspaceFormRemoveAllMetricChartFieldFilters(TDeverirHandle hCMFormService,
-                                                                     TDeverirHandle hChartsChart)
+void TCCDeverirChartsShelvesFamily::chartsWorkspaceFormRemoveAllMetricChartFieldFilters(TDeverirHandle hCMFormService,
+                                                                                        TDeverirHandle hChartsChart)
 {
   LibCC::chartsWorkspaceFormRemoveAllMetricChartFieldFilters(FCCHandle, hCMFormService, hChartsChart);
 }
 
-QList<TCMChartsSortCategory> TCCDeverir::chartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(
+QList<TCMChartsSortCategory>
+TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
 {
   TCCIntVector values;
@@ -209,66 +220,68 @@ QList<TCMChartsSortCategory> TCCDeverir::chartsWorkspaceFormObtainMetricChartFie
   return IntVectorItemsAs<TCMChartsSortCategory>(values.Handle());
 }
 
-void TCCDeverir::chartsWorkspaceFormQuickSortMetricChartField(TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                              int32_t fieldIndex, bool sortAsc,
-                                                              TCMChartsSortCategory sortCategory)
+void TCCDeverirChartsShelvesFamily::chartsWorkspaceFormQuickSortMetricChartField(TDeverirHandle hCMFormService,
+                                                                                 TDeverirHandle hChartsChart,
+                                                                                 int32_t metricIndex,
+                                                                                 int32_t fieldIndex, bool sortAsc,
+                                                                                 TCMChartsSortCategory sortCategory)
 {
   LibCC::chartsWorkspaceFormQuickSortMetricChartField(FCCHandle, hCMFormService, hChartsChart, metricIndex, fieldIndex,
                                                       sortAsc, sortCategory);
 }
 
-void TCCDeverir::chartsWorkspaceFormRemoveAllMetricChartFieldSorts(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsChart)
+void TCCDeverirChartsShelvesFamily::chartsWorkspaceFormRemoveAllMetricChartFieldSorts(TDeverirHandle hCMFormService,
+                                                                                      TDeverirHandle hChartsChart)
 {
   LibCC::chartsWorkspaceFormRemoveAllMetricChartFieldSorts(FCCHandle, hCMFormService, hChartsChart);
 }
 
-bool TCCDeverir::chartsWorkspaceFormCheckMetricChartFieldSupportRange(TDeverirHandle hCMFormService,
-                                                                      TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                      int32_t fieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormCheckMetricChartFieldSupportRange(TDeverirHandle hCMFormService,
+                                                                                         TDeverirHandle hChartsChart,
+                                                                                         int32_t metricIndex,
+                                                                                         int32_t fieldIndex)
 {
   return LibCC::chartsWorkspaceFormCheckMetricChartFieldSupportRange(FCCHandle, hCMFormService, hChartsChart,
                                                                      metricIndex, fieldIndex) != 0;
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormEditMetricChartFieldRange(TDeverirHandle hCMFormService,
-                                                                        TDeverirHandle hChartsChart,
-                                                                        int32_t metricIndex, int32_t fieldIndex)
+TDeverirHandle TCCDeverirChartsShelvesFamily::chartsWorkspaceFormEditMetricChartFieldRange(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
 {
   return LibCC::chartsWorkspaceFormEditMetricChartFieldRange(FCCHandle, hCMFormService, hChartsChart, metricIndex,
                                                              fieldIndex);
 }
 
-bool TCCDeverir::chartsWorkspaceFormCancelUpdateMetricChartFieldRange(TDeverirHandle hCMFormService,
-                                                                      TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                      int32_t fieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormCancelUpdateMetricChartFieldRange(TDeverirHandle hCMFormService,
+                                                                                         TDeverirHandle hChartsChart,
+                                                                                         int32_t metricIndex,
+                                                                                         int32_t fieldIndex)
 {
   return LibCC::chartsWorkspaceFormCancelUpdateMetricChartFieldRange(FCCHandle, hCMFormService, hChartsChart,
                                                                      metricIndex, fieldIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateMetricChartFieldRange(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                int32_t fieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormUpdateMetricChartFieldRange(TDeverirHandle hCMFormService,
+                                                                                   TDeverirHandle hChartsChart,
+                                                                                   int32_t metricIndex,
+                                                                                   int32_t fieldIndex)
 {
   return LibCC::chartsWorkspaceFormUpdateMetricChartFieldRange(FCCHandle, hCMFormService, hChartsChart, metricIndex,
                                                                fieldIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormRemoveMetricChartFieldRangeInfo(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                    int32_t fieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormRemoveMetricChartFieldRangeInfo(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsChart,
+                                                                                       int32_t metricIndex,
+                                                                                       int32_t fieldIndex)
 {
   return LibCC::chartsWorkspaceFormRemoveMetricChartFieldRangeInfo(FCCHandle, hCMFormService, hChartsChart, metricIndex,
                                                                    fieldIndex) != 0;
 }
 
-QStringList TCCDeverir::chartsWorkspaceFormObtainDefaultCustomRangeStopValues(TDeverirHandle hCMFormService,
-                                                                              TCMChartsFieldType fieldType,
-                                                                              TCMChartsAggregateType aggregateType,
-                                                                              const QString& minValueStr,
-                                                                              const QString& maxValueStr)
+QStringList TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainDefaultCustomRangeStopValues(
+  TDeverirHandle hCMFormService, TCMChartsFieldType fieldType, TCMChartsAggregateType aggregateType,
+  const QString& minValueStr, const QString& maxValueStr)
 {
   TCCStrVector values;
   LibCC::chartsWorkspaceFormObtainDefaultCustomRangeStopValues(FCCHandle, hCMFormService, fieldType, aggregateType,
@@ -279,11 +292,9 @@ QStringList TCCDeverir::chartsWorkspaceFormObtainDefaultCustomRangeStopValues(TD
   return list;
 }
 
-bool TCCDeverir::chartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(TDeverirHandle hCMFormService,
-                                                                             TCMChartsFieldType fieldType,
-                                                                             TCMChartsAggregateType aggregateType,
-                                                                             const QString& isoDateTime,
-                                                                             QString& formattedValue)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(
+  TDeverirHandle hCMFormService, TCMChartsFieldType fieldType, TCMChartsAggregateType aggregateType,
+  const QString& isoDateTime, QString& formattedValue)
 {
   TCCTextResult formattedValueText;
   const bool result =
@@ -293,11 +304,9 @@ bool TCCDeverir::chartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(TDe
   return result;
 }
 
-QString TCCDeverir::chartsWorkspaceFormPreviewMetricChartFieldCustomRanges(TDeverirHandle hCMFormService,
-                                                                           TDeverirHandle hChartsChart,
-                                                                           TCMChartsFieldType fieldType,
-                                                                           TCMChartsAggregateType aggregateType,
-                                                                           TDeverirHandle hChartFieldRangeInfo)
+QString TCCDeverirChartsShelvesFamily::chartsWorkspaceFormPreviewMetricChartFieldCustomRanges(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, TCMChartsFieldType fieldType,
+  TCMChartsAggregateType aggregateType, TDeverirHandle hChartFieldRangeInfo)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormPreviewMetricChartFieldCustomRanges(FCCHandle, hCMFormService, hChartsChart, fieldType,
@@ -305,9 +314,10 @@ QString TCCDeverir::chartsWorkspaceFormPreviewMetricChartFieldCustomRanges(TDeve
   return text.Text();
 }
 
-QString TCCDeverir::chartsWorkspaceFormCalculateBinSizeOfChartField(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                    int32_t fieldIndex)
+QString TCCDeverirChartsShelvesFamily::chartsWorkspaceFormCalculateBinSizeOfChartField(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsChart,
+                                                                                       int32_t metricIndex,
+                                                                                       int32_t fieldIndex)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormCalculateBinSizeOfChartField(FCCHandle, hCMFormService, hChartsChart, metricIndex,
@@ -315,23 +325,23 @@ QString TCCDeverir::chartsWorkspaceFormCalculateBinSizeOfChartField(TDeverirHand
   return text.Text();
 }
 
-bool TCCDeverir::chartsWorkspaceFormFetchChartFieldDistinctCount(TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                 int32_t fieldIndex)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormFetchChartFieldDistinctCount(TDeverirHandle hCMFormService,
+                                                                                    TDeverirHandle hChartsChart,
+                                                                                    int32_t metricIndex,
+                                                                                    int32_t fieldIndex)
 {
   return LibCC::chartsWorkspaceFormFetchChartFieldDistinctCount(FCCHandle, hCMFormService, hChartsChart, metricIndex,
                                                                 fieldIndex) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(TDeverirHandle hCMFormService,
-                                                                      TDeverirHandle hChartsDataSource,
-                                                                      TDeverirHandle hChartsChartField)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hChartsChartField)
 {
   return LibCC::chartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(FCCHandle, hCMFormService, hChartsDataSource,
                                                                      hChartsChartField) != 0;
 }
 
-QList<TCMChartsValueOperation> TCCDeverir::chartsWorkspaceFormObtainAvailableValueOperations(
+QList<TCMChartsValueOperation> TCCDeverirChartsShelvesFamily::chartsWorkspaceFormObtainAvailableValueOperations(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
 {
   TCCIntVector values;
@@ -340,10 +350,9 @@ QList<TCMChartsValueOperation> TCCDeverir::chartsWorkspaceFormObtainAvailableVal
   return IntVectorItemsAs<TCMChartsValueOperation>(values.Handle());
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateMetricChartFieldValueOperation(TDeverirHandle hCMFormService,
-                                                                         TDeverirHandle hChartsChart,
-                                                                         int32_t metricIndex, int32_t fieldIndex,
-                                                                         TCMChartsValueOperation newValueOperation)
+bool TCCDeverirChartsShelvesFamily::chartsWorkspaceFormUpdateMetricChartFieldValueOperation(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex,
+  TCMChartsValueOperation newValueOperation)
 {
   return LibCC::chartsWorkspaceFormUpdateMetricChartFieldValueOperation(
            FCCHandle, hCMFormService, hChartsChart, metricIndex, fieldIndex, newValueOperation) != 0;

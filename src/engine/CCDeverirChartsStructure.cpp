@@ -1,28 +1,24 @@
 // The charts workspace members of the facade inside one data source: data-structure settings,
 // join tree, custom fields, field lists and preview.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirChartsStructure.h"
 
 #include "engine/LibCC.h"
 
-bool TCCDeverir::chartsWorkspaceFormPrepareDataStructureSettingWithObject(TDeverirHandle hCMFormService,
-                                                                          TDeverirHandle hChartsDataSource,
-                                                                          TDeverirHandle hBase,
-                                                                          TDeverirHandle& hSetting)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormPrepareDataStructureSettingWithObject(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hBase, TDeverirHandle& hSetting)
 {
   return LibCC::chartsWorkspaceFormPrepareDataStructureSettingWithObject(FCCHandle, hCMFormService, hChartsDataSource,
                                                                          hBase, &hSetting) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(TDeverirHandle hCMFormService,
-                                                                                TDeverirHandle hChartsDataSource,
-                                                                                TDeverirHandle hNode,
-                                                                                TDeverirHandle& hSetting)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hNode, TDeverirHandle& hSetting)
 {
   return LibCC::chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(
            FCCHandle, hCMFormService, hChartsDataSource, hNode, &hSetting) != 0;
 }
 
-QStringList TCCDeverir::chartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(
+QStringList TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting, const QString& fieldName)
 {
   TCCStrVector values;
@@ -33,44 +29,43 @@ QStringList TCCDeverir::chartsWorkspaceFormObtainDataStructureSettingTableOrigin
   return list;
 }
 
-bool TCCDeverir::chartsWorkspaceFormAddFieldToDataStructureSetting(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsDataSource,
-                                                                   TDeverirHandle hSetting, const QString& fieldName)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddFieldToDataStructureSetting(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting, const QString& fieldName)
 {
   return LibCC::chartsWorkspaceFormAddFieldToDataStructureSetting(FCCHandle, hCMFormService, hChartsDataSource,
                                                                   hSetting, TCCTextArg(fieldName)) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormRemoveFieldInDataStructureSetting(TDeverirHandle hCMFormService,
-                                                                      TDeverirHandle hChartsDataSource,
-                                                                      TDeverirHandle hSetting, const QString& fieldName)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormRemoveFieldInDataStructureSetting(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting, const QString& fieldName)
 {
   return LibCC::chartsWorkspaceFormRemoveFieldInDataStructureSetting(FCCHandle, hCMFormService, hChartsDataSource,
                                                                      hSetting, TCCTextArg(fieldName)) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateDataStructureSetting(TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsDataSource,
-                                                               TDeverirHandle hSetting)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormUpdateDataStructureSetting(TDeverirHandle hCMFormService,
+                                                                                    TDeverirHandle hChartsDataSource,
+                                                                                    TDeverirHandle hSetting)
 {
   return LibCC::chartsWorkspaceFormUpdateDataStructureSetting(FCCHandle, hCMFormService, hChartsDataSource, hSetting) !=
          0;
 }
 
-void TCCDeverir::chartsWorkspaceFormDismissDataStructureSetting(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsDataSource,
-                                                                TDeverirHandle hSetting)
+void TCCDeverirChartsStructureFamily::chartsWorkspaceFormDismissDataStructureSetting(TDeverirHandle hCMFormService,
+                                                                                     TDeverirHandle hChartsDataSource,
+                                                                                     TDeverirHandle hSetting)
 {
   LibCC::chartsWorkspaceFormDismissDataStructureSetting(FCCHandle, hCMFormService, hChartsDataSource, hSetting);
 }
 
-bool TCCDeverir::chartsWorkspaceFormAddJoinTreeNode(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
-                                                    TDeverirHandle hBase, TDeverirHandle hSetting)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddJoinTreeNode(TDeverirHandle hCMFormService,
+                                                                         TDeverirHandle hChartsDataSource,
+                                                                         TDeverirHandle hBase, TDeverirHandle hSetting)
 {
   return LibCC::chartsWorkspaceFormAddJoinTreeNode(FCCHandle, hCMFormService, hChartsDataSource, hBase, hSetting) != 0;
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(
+QString TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(
   TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TCMChartsDataSourceJoinTreeNodeType nodeType)
 {
   TCCTextResult text;
@@ -79,61 +74,56 @@ QString TCCDeverir::chartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(
   return text.Text();
 }
 
-bool TCCDeverir::chartsWorkspaceFormIsJoinTreeNodeNameAvailable(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsDataSource,
-                                                                const QString& displayName)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormIsJoinTreeNodeNameAvailable(TDeverirHandle hCMFormService,
+                                                                                     TDeverirHandle hChartsDataSource,
+                                                                                     const QString& displayName)
 {
   return LibCC::chartsWorkspaceFormIsJoinTreeNodeNameAvailable(FCCHandle, hCMFormService, hChartsDataSource,
                                                                TCCTextArg(displayName)) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormAddJoinTreeQueryNode(TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsDataSource, TDeverirHandle hHolder,
-                                                         const QString& displayName, const QString& sql)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddJoinTreeQueryNode(TDeverirHandle hCMFormService,
+                                                                              TDeverirHandle hChartsDataSource,
+                                                                              TDeverirHandle hHolder,
+                                                                              const QString& displayName,
+                                                                              const QString& sql)
 {
   return LibCC::chartsWorkspaceFormAddJoinTreeQueryNode(FCCHandle, hCMFormService, hChartsDataSource, hHolder,
                                                         TCCTextArg(displayName), TCCTextArg(sql)) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormPrepareNewJoinTreeAggregationPipeline(TDeverirHandle hCMFormService,
-                                                                          TDeverirHandle hChartsDataSource,
-                                                                          TDeverirHandle hSrcHolder,
-                                                                          TDeverirHandle& hFile)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormPrepareNewJoinTreeAggregationPipeline(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSrcHolder, TDeverirHandle& hFile)
 {
   return LibCC::chartsWorkspaceFormPrepareNewJoinTreeAggregationPipeline(FCCHandle, hCMFormService, hChartsDataSource,
                                                                          hSrcHolder, &hFile) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormPrepareJoinTreeAggregationPipelineWithNode(TDeverirHandle hCMFormService,
-                                                                               TDeverirHandle hChartsDataSource,
-                                                                               TDeverirHandle hSrcNode,
-                                                                               TDeverirHandle& hFile)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormPrepareJoinTreeAggregationPipelineWithNode(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSrcNode, TDeverirHandle& hFile)
 {
   return LibCC::chartsWorkspaceFormPrepareJoinTreeAggregationPipelineWithNode(FCCHandle, hCMFormService,
                                                                               hChartsDataSource, hSrcNode, &hFile) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormAddJoinTreeAggregationPipelineNode(TDeverirHandle hCMFormService,
-                                                                       TDeverirHandle hChartsDataSource,
-                                                                       TDeverirHandle hForm, TDeverirHandle hFile,
-                                                                       const QString& displayName)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddJoinTreeAggregationPipelineNode(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hForm, TDeverirHandle hFile,
+  const QString& displayName)
 {
   return LibCC::chartsWorkspaceFormAddJoinTreeAggregationPipelineNode(FCCHandle, hCMFormService, hChartsDataSource,
                                                                       hForm, hFile, TCCTextArg(displayName)) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateJoinTreeAggregationPipelineNode(TDeverirHandle hCMFormService,
-                                                                          TDeverirHandle hChartsDataSource,
-                                                                          TDeverirHandle hSrcNode, TDeverirHandle hForm,
-                                                                          TDeverirHandle hFile)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormUpdateJoinTreeAggregationPipelineNode(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSrcNode, TDeverirHandle hForm,
+  TDeverirHandle hFile)
 {
   return LibCC::chartsWorkspaceFormUpdateJoinTreeAggregationPipelineNode(FCCHandle, hCMFormService, hChartsDataSource,
                                                                          hSrcNode, hForm, hFile) != 0;
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainFormattedAggregationPipelineScript(TDeverirHandle hCMFormService,
-                                                                                TDeverirHandle hChartsDataSource,
-                                                                                const QString& script)
+QString TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainFormattedAggregationPipelineScript(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, const QString& script)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainFormattedAggregationPipelineScript(FCCHandle, hCMFormService, hChartsDataSource,
@@ -141,32 +131,34 @@ QString TCCDeverir::chartsWorkspaceFormObtainFormattedAggregationPipelineScript(
   return text.Text();
 }
 
-bool TCCDeverir::chartsWorkspaceFormRemoveJoinTreeNode(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
-                                                       TDeverirHandle hNode)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormRemoveJoinTreeNode(TDeverirHandle hCMFormService,
+                                                                            TDeverirHandle hChartsDataSource,
+                                                                            TDeverirHandle hNode)
 {
   return LibCC::chartsWorkspaceFormRemoveJoinTreeNode(FCCHandle, hCMFormService, hChartsDataSource, hNode) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateJoinTreeNodeWithDataStructureSetting(TDeverirHandle hCMFormService,
-                                                                               TDeverirHandle hChartsDataSource,
-                                                                               TDeverirHandle hNode,
-                                                                               TDeverirHandle hSetting)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormUpdateJoinTreeNodeWithDataStructureSetting(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hNode, TDeverirHandle hSetting)
 {
   return LibCC::chartsWorkspaceFormUpdateJoinTreeNodeWithDataStructureSetting(FCCHandle, hCMFormService,
                                                                               hChartsDataSource, hNode, hSetting) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateJoinTreeNodeDisplayName(TDeverirHandle hCMFormService,
-                                                                  TDeverirHandle hChartsDataSource,
-                                                                  TDeverirHandle hNode, const QString& newDisplayName)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormUpdateJoinTreeNodeDisplayName(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsDataSource,
+                                                                                       TDeverirHandle hNode,
+                                                                                       const QString& newDisplayName)
 {
   return LibCC::chartsWorkspaceFormUpdateJoinTreeNodeDisplayName(FCCHandle, hCMFormService, hChartsDataSource, hNode,
                                                                  TCCTextArg(newDisplayName)) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormObtainJoinTreeNodeInfo(TDeverirHandle hCMFormService,
-                                                           TDeverirHandle hChartsDataSource, TDeverirHandle hNode,
-                                                           TDeverirHandle& hHolder, QString& displayName, QString& sql)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainJoinTreeNodeInfo(TDeverirHandle hCMFormService,
+                                                                                TDeverirHandle hChartsDataSource,
+                                                                                TDeverirHandle hNode,
+                                                                                TDeverirHandle& hHolder,
+                                                                                QString& displayName, QString& sql)
 {
   TCCTextResult displayNameText;
   TCCTextResult sqlText;
@@ -178,105 +170,106 @@ bool TCCDeverir::chartsWorkspaceFormObtainJoinTreeNodeInfo(TDeverirHandle hCMFor
   return result;
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateJoinTreeQueryNode(TDeverirHandle hCMFormService,
-                                                            TDeverirHandle hChartsDataSource, TDeverirHandle hNode,
-                                                            const QString& newDisplayName, const QString& newSQL)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormUpdateJoinTreeQueryNode(TDeverirHandle hCMFormService,
+                                                                                 TDeverirHandle hChartsDataSource,
+                                                                                 TDeverirHandle hNode,
+                                                                                 const QString& newDisplayName,
+                                                                                 const QString& newSQL)
 {
   return LibCC::chartsWorkspaceFormUpdateJoinTreeQueryNode(FCCHandle, hCMFormService, hChartsDataSource, hNode,
                                                            TCCTextArg(newDisplayName), TCCTextArg(newSQL)) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormAddJoinTreeNodeJoin(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
-                                                        TDeverirHandle hSourceNode, TDeverirHandle hTargetNode)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddJoinTreeNodeJoin(TDeverirHandle hCMFormService,
+                                                                             TDeverirHandle hChartsDataSource,
+                                                                             TDeverirHandle hSourceNode,
+                                                                             TDeverirHandle hTargetNode)
 {
   return LibCC::chartsWorkspaceFormAddJoinTreeNodeJoin(FCCHandle, hCMFormService, hChartsDataSource, hSourceNode,
                                                        hTargetNode) != 0;
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormObtainNewJoin()
+TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainNewJoin()
 {
   return LibCC::chartsWorkspaceFormObtainNewJoin(FCCHandle);
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateJoinTreeNodeJoin(TDeverirHandle hCMFormService,
-                                                           TDeverirHandle hChartsDataSource, TDeverirHandle hOldJoin,
-                                                           TDeverirHandle hNewJoin)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormUpdateJoinTreeNodeJoin(TDeverirHandle hCMFormService,
+                                                                                TDeverirHandle hChartsDataSource,
+                                                                                TDeverirHandle hOldJoin,
+                                                                                TDeverirHandle hNewJoin)
 {
   return LibCC::chartsWorkspaceFormUpdateJoinTreeNodeJoin(FCCHandle, hCMFormService, hChartsDataSource, hOldJoin,
                                                           hNewJoin) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormRemoveJoinTreeNodeJoin(TDeverirHandle hCMFormService,
-                                                           TDeverirHandle hChartsDataSource, TDeverirHandle hJoin)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormRemoveJoinTreeNodeJoin(TDeverirHandle hCMFormService,
+                                                                                TDeverirHandle hChartsDataSource,
+                                                                                TDeverirHandle hJoin)
 {
   return LibCC::chartsWorkspaceFormRemoveJoinTreeNodeJoin(FCCHandle, hCMFormService, hChartsDataSource, hJoin) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormClearJoinTree(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormClearJoinTree(TDeverirHandle hCMFormService,
+                                                                       TDeverirHandle hChartsChart)
 {
   return LibCC::chartsWorkspaceFormClearJoinTree(FCCHandle, hCMFormService, hChartsChart) != 0;
 }
 
-uint32_t TCCDeverir::chartsWorkspaceFormObtainJoinTreeNodeCount(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsChart)
+uint32_t TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainJoinTreeNodeCount(TDeverirHandle hCMFormService,
+                                                                                     TDeverirHandle hChartsChart)
 {
   return LibCC::chartsWorkspaceFormObtainJoinTreeNodeCount(FCCHandle, hCMFormService, hChartsChart);
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormObtainChartsChartField(TDeverirHandle hCMFormService,
-                                                                     TDeverirHandle hChartsDataSource,
-                                                                     const QString& fieldFullDisplayName)
+TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainChartsChartField(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, const QString& fieldFullDisplayName)
 {
   return LibCC::chartsWorkspaceFormObtainChartsChartField(FCCHandle, hCMFormService, hChartsDataSource,
                                                           TCCTextArg(fieldFullDisplayName));
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormObtainCustomField(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsDataSource,
-                                                                const QString& fieldUUID)
+TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainCustomField(TDeverirHandle hCMFormService,
+                                                                                     TDeverirHandle hChartsDataSource,
+                                                                                     const QString& fieldUUID)
 {
   return LibCC::chartsWorkspaceFormObtainCustomField(FCCHandle, hCMFormService, hChartsDataSource,
                                                      TCCTextArg(fieldUUID));
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormAddCustomConcatField(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsDataSource,
-                                                                   const QString& appendingFieldUUID,
-                                                                   const QStringList& dependingFieldUUIDs)
+TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddCustomConcatField(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, const QString& appendingFieldUUID,
+  const QStringList& dependingFieldUUIDs)
 {
   const TCCStrVector dependingFieldUUIDsVector = TCCStrVector::Of(dependingFieldUUIDs);
   return LibCC::chartsWorkspaceFormAddCustomConcatField(
     FCCHandle, hCMFormService, hChartsDataSource, TCCTextArg(appendingFieldUUID), dependingFieldUUIDsVector.Handle());
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormAddCustomMappedField(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsDataSource,
-                                                                   const QString& appendingFieldUUID)
+TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddCustomMappedField(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, const QString& appendingFieldUUID)
 {
   return LibCC::chartsWorkspaceFormAddCustomMappedField(FCCHandle, hCMFormService, hChartsDataSource,
                                                         TCCTextArg(appendingFieldUUID));
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormAddCustomChangeTypeField(TDeverirHandle hCMFormService,
-                                                                       TDeverirHandle hChartsDataSource,
-                                                                       const QString& appendingFieldUUID)
+TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddCustomChangeTypeField(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, const QString& appendingFieldUUID)
 {
   return LibCC::chartsWorkspaceFormAddCustomChangeTypeField(FCCHandle, hCMFormService, hChartsDataSource,
                                                             TCCTextArg(appendingFieldUUID));
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormAddCustomSortedField(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsDataSource,
-                                                                   const QString& appendingFieldUUID)
+TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddCustomSortedField(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, const QString& appendingFieldUUID)
 {
   return LibCC::chartsWorkspaceFormAddCustomSortedField(FCCHandle, hCMFormService, hChartsDataSource,
                                                         TCCTextArg(appendingFieldUUID));
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormAddCustomCalculatedField(TDeverirHandle hCMFormService,
-                                                                       TDeverirHandle hChartsDataSource,
-                                                                       const QString& appendingFieldFullDisplayName,
-                                                                       const QStringList& dependingFields)
+TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormAddCustomCalculatedField(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, const QString& appendingFieldFullDisplayName,
+  const QStringList& dependingFields)
 {
   const TCCStrVector dependingFieldsVector = TCCStrVector::Of(dependingFields);
   return LibCC::chartsWorkspaceFormAddCustomCalculatedField(FCCHandle, hCMFormService, hChartsDataSource,
@@ -284,41 +277,46 @@ TDeverirHandle TCCDeverir::chartsWorkspaceFormAddCustomCalculatedField(TDeverirH
                                                             dependingFieldsVector.Handle());
 }
 
-TDeverirHandle TCCDeverir::chartsWorkspaceFormEditCustomField(TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsDataSource,
-                                                              TDeverirHandle customField)
+TDeverirHandle TCCDeverirChartsStructureFamily::chartsWorkspaceFormEditCustomField(TDeverirHandle hCMFormService,
+                                                                                   TDeverirHandle hChartsDataSource,
+                                                                                   TDeverirHandle customField)
 {
   return LibCC::chartsWorkspaceFormEditCustomField(FCCHandle, hCMFormService, hChartsDataSource, customField);
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateCustomField(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
-                                                      TDeverirHandle customField)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormUpdateCustomField(TDeverirHandle hCMFormService,
+                                                                           TDeverirHandle hChartsDataSource,
+                                                                           TDeverirHandle customField)
 {
   return LibCC::chartsWorkspaceFormUpdateCustomField(FCCHandle, hCMFormService, hChartsDataSource, customField) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormCancelUpdateCustomField(TDeverirHandle hCMFormService,
-                                                            TDeverirHandle hChartsDataSource,
-                                                            TDeverirHandle customField)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormCancelUpdateCustomField(TDeverirHandle hCMFormService,
+                                                                                 TDeverirHandle hChartsDataSource,
+                                                                                 TDeverirHandle customField)
 {
   return LibCC::chartsWorkspaceFormCancelUpdateCustomField(FCCHandle, hCMFormService, hChartsDataSource, customField) !=
          0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormRemoveCustomField(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
-                                                      TDeverirHandle customField)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormRemoveCustomField(TDeverirHandle hCMFormService,
+                                                                           TDeverirHandle hChartsDataSource,
+                                                                           TDeverirHandle customField)
 {
   return LibCC::chartsWorkspaceFormRemoveCustomField(FCCHandle, hCMFormService, hChartsDataSource, customField) != 0;
 }
 
-void TCCDeverir::chartsWorkspaceFormVerifyCustomField(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
-                                                      TDeverirHandle customField)
+void TCCDeverirChartsStructureFamily::chartsWorkspaceFormVerifyCustomField(TDeverirHandle hCMFormService,
+                                                                           TDeverirHandle hChartsDataSource,
+                                                                           TDeverirHandle customField)
 {
   LibCC::chartsWorkspaceFormVerifyCustomField(FCCHandle, hCMFormService, hChartsDataSource, customField);
 }
 
-bool TCCDeverir::chartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle dataset, const QString& fieldUUID,
-                                                                int64_t rowIndex, QString& errorMsg)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle dataset,
+                                                                                     const QString& fieldUUID,
+                                                                                     int64_t rowIndex,
+                                                                                     QString& errorMsg)
 {
   TCCTextResult errorMsgText;
   const bool result = LibCC::chartsWorkspaceFormObtainCustomFieldErrorAtRow(FCCHandle, dataset, TCCTextArg(fieldUUID),
@@ -327,9 +325,8 @@ bool TCCDeverir::chartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle d
   return result;
 }
 
-QStringList TCCDeverir::chartsWorkspaceFormObtainCustomFieldAvailableValues(TDeverirHandle hCMFormService,
-                                                                            TDeverirHandle hChartsDataSource,
-                                                                            TDeverirHandle customField)
+QStringList TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainCustomFieldAvailableValues(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle customField)
 {
   TCCStrVector values;
   LibCC::chartsWorkspaceFormObtainCustomFieldAvailableValues(FCCHandle, hCMFormService, hChartsDataSource, customField,
@@ -339,11 +336,11 @@ QStringList TCCDeverir::chartsWorkspaceFormObtainCustomFieldAvailableValues(TDev
   return list;
 }
 
-bool TCCDeverir::chartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsDataSource,
-                                                              TDeverirHandle currentCustomField,
-                                                              TCMChartsFieldSortType fieldSortType,
-                                                              QList<TDeverirHandle>& fieldList)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle hCMFormService,
+                                                                                   TDeverirHandle hChartsDataSource,
+                                                                                   TDeverirHandle currentCustomField,
+                                                                                   TCMChartsFieldSortType fieldSortType,
+                                                                                   QList<TDeverirHandle>& fieldList)
 {
   TCCPtrVector fieldListVector;
   const bool result =
@@ -353,9 +350,8 @@ bool TCCDeverir::chartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle hCM
   return result;
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainChartFieldFullDisplayName(TDeverirHandle hCMFormService,
-                                                                       TDeverirHandle hChartsDataSource,
-                                                                       TDeverirHandle field)
+QString TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainChartFieldFullDisplayName(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle field)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainChartFieldFullDisplayName(FCCHandle, hCMFormService, hChartsDataSource, field,
@@ -363,147 +359,153 @@ QString TCCDeverir::chartsWorkspaceFormObtainChartFieldFullDisplayName(TDeverirH
   return text.Text();
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainChartFieldIdentifier(TDeverirHandle hCMFormService,
-                                                                  TDeverirHandle hChartsDataSource,
-                                                                  TDeverirHandle field)
+QString TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainChartFieldIdentifier(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsDataSource,
+                                                                                       TDeverirHandle field)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainChartFieldIdentifier(FCCHandle, hCMFormService, hChartsDataSource, field, text.Out());
   return text.Text();
 }
 
-void TCCDeverir::chartsWorkspaceFormUpdatedFieldSortType(TDeverirHandle hCMFormService)
+void TCCDeverirChartsStructureFamily::chartsWorkspaceFormUpdatedFieldSortType(TDeverirHandle hCMFormService)
 {
   LibCC::chartsWorkspaceFormUpdatedFieldSortType(FCCHandle, hCMFormService);
 }
 
-bool TCCDeverir::chartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(TDeverirHandle hCMFormService,
-                                                                                 const QString& functionFullName,
-                                                                                 bool star)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(
+  TDeverirHandle hCMFormService, const QString& functionFullName, bool star)
 {
   return LibCC::chartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(
            FCCHandle, hCMFormService, TCCTextArg(functionFullName), star) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(TDeverirHandle hCMFormService)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(
+  TDeverirHandle hCMFormService)
 {
   return LibCC::chartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(FCCHandle, hCMFormService) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDataSourcePreviewFirstPage(TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsDataSource)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewFirstPage(TDeverirHandle hCMFormService,
+                                                                                    TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewFirstPage(FCCHandle, hCMFormService, hChartsDataSource) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDataSourcePreviewLastPage(TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsDataSource)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewLastPage(TDeverirHandle hCMFormService,
+                                                                                   TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewLastPage(FCCHandle, hCMFormService, hChartsDataSource) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDataSourcePreviewNextPage(TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsDataSource)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewNextPage(TDeverirHandle hCMFormService,
+                                                                                   TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewNextPage(FCCHandle, hCMFormService, hChartsDataSource) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDataSourcePreviewPreviousPage(TDeverirHandle hCMFormService,
-                                                                  TDeverirHandle hChartsDataSource)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewPreviousPage(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewPreviousPage(FCCHandle, hCMFormService, hChartsDataSource) != 0;
 }
 
-int64_t TCCDeverir::chartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsDataSource)
+int64_t
+TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandle hCMFormService,
+                                                                                TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewObtainPage(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
-int64_t TCCDeverir::chartsWorkspaceFormDataSourcePreviewCountRows(TDeverirHandle hCMFormService,
-                                                                  TDeverirHandle hChartsDataSource)
+int64_t TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewCountRows(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewCountRows(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
-int64_t TCCDeverir::chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(TDeverirHandle hCMFormService,
-                                                                          TDeverirHandle hChartsDataSource)
+int64_t
+TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
-bool TCCDeverir::chartsWorkspaceFormDataSourcePreviewObtainUseLimit(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsDataSource)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewObtainUseLimit(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewObtainUseLimit(FCCHandle, hCMFormService, hChartsDataSource) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDataSourcePreviewUpdatePage(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsDataSource, int32_t page)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewUpdatePage(TDeverirHandle hCMFormService,
+                                                                                     TDeverirHandle hChartsDataSource,
+                                                                                     int32_t page)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewUpdatePage(FCCHandle, hCMFormService, hChartsDataSource, page) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDataSourcePreviewUpdateUseLimit(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsDataSource, bool useLimit,
-                                                                    int32_t limit)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewUpdateUseLimit(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, bool useLimit, int32_t limit)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewUpdateUseLimit(FCCHandle, hCMFormService, hChartsDataSource,
                                                                    useLimit, limit) != 0;
 }
 
-bool TCCDeverir::chartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(TDeverirHandle hCMFormService,
-                                                                       TDeverirHandle hChartsDataSource, int32_t limit)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, int32_t limit)
 {
   return LibCC::chartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(FCCHandle, hCMFormService, hChartsDataSource,
                                                                       limit) != 0;
 }
 
-int64_t TCCDeverir::chartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle hCMFormService,
-                                                                      TDeverirHandle hChartsDataSource)
+int64_t
+TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle hCMFormService,
+                                                                                   TDeverirHandle hChartsDataSource)
 {
   return LibCC::chartsWorkspaceFormObtainDataSourceLastUpdateTime(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
-void TCCDeverir::chartsWorkspaceFormDataSourceSaveFilters(TDeverirHandle hCMFormService,
-                                                          TDeverirHandle hChartsDataSource)
+void TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourceSaveFilters(TDeverirHandle hCMFormService,
+                                                                               TDeverirHandle hChartsDataSource)
 {
   LibCC::chartsWorkspaceFormDataSourceSaveFilters(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
-void TCCDeverir::chartsWorkspaceFormDataSourceSaveSorts(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource)
+void TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourceSaveSorts(TDeverirHandle hCMFormService,
+                                                                             TDeverirHandle hChartsDataSource)
 {
   LibCC::chartsWorkspaceFormDataSourceSaveSorts(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
-void TCCDeverir::chartsWorkspaceFormDataSourceSaveProjections(TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsDataSource)
+void TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourceSaveProjections(TDeverirHandle hCMFormService,
+                                                                                   TDeverirHandle hChartsDataSource)
 {
   LibCC::chartsWorkspaceFormDataSourceSaveProjections(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
-void TCCDeverir::chartsWorkspaceFormDataSourceEmbeddedFormBeginEdit(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsDataSource)
+void TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourceEmbeddedFormBeginEdit(
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource)
 {
   LibCC::chartsWorkspaceFormDataSourceEmbeddedFormBeginEdit(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
-void TCCDeverir::chartsWorkspaceFormDataSourceEmbeddedFormEndEdit(TDeverirHandle hCMFormService,
-                                                                  TDeverirHandle hChartsDataSource, bool isEdited)
+void TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourceEmbeddedFormEndEdit(TDeverirHandle hCMFormService,
+                                                                                       TDeverirHandle hChartsDataSource,
+                                                                                       bool isEdited)
 {
   LibCC::chartsWorkspaceFormDataSourceEmbeddedFormEndEdit(FCCHandle, hCMFormService, hChartsDataSource, isEdited);
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainJoinDiagram(TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsDataSource)
+QString TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainJoinDiagram(TDeverirHandle hCMFormService,
+                                                                              TDeverirHandle hChartsDataSource)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainJoinDiagram(FCCHandle, hCMFormService, hChartsDataSource, text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::chartsWorkspaceFormEditJoinTree(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
-                                                 const QString& edit, QString& error)
+bool TCCDeverirChartsStructureFamily::chartsWorkspaceFormEditJoinTree(TDeverirHandle hCMFormService,
+                                                                      TDeverirHandle hChartsDataSource,
+                                                                      const QString& edit, QString& error)
 {
   TCCTextResult reason;
   const bool done = LibCC::chartsWorkspaceFormEditJoinTree(FCCHandle, hCMFormService, hChartsDataSource,
@@ -512,9 +514,10 @@ bool TCCDeverir::chartsWorkspaceFormEditJoinTree(TDeverirHandle hCMFormService, 
   return done;
 }
 
-QString TCCDeverir::chartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsDataSource, TDeverirHandle server,
-                                                               QString& error)
+QString TCCDeverirChartsStructureFamily::chartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle hCMFormService,
+                                                                                    TDeverirHandle hChartsDataSource,
+                                                                                    TDeverirHandle server,
+                                                                                    QString& error)
 {
   TCCTextResult text;
   TCCTextResult reason;

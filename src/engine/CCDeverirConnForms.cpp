@@ -1,6 +1,6 @@
 // The facade's members for the connection dialog's form services: testing, URIs, the parent of a
 // new connection and the settings profiles.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirConnForms.h"
 
 #include "engine/CCDeverirConventions.h"
 #include "engine/LibCC.h"
@@ -17,9 +17,9 @@ QString TakeConnFormText(char* text)
 
 } // namespace
 
-TCMTestConnectionStatus TCCDeverir::connFormTestConnnection(TDeverirHandle hCMFormService,
-                                                            TCCChartsAskPasswordCallback callback,
-                                                            TDeverirHandle hProfile)
+TCMTestConnectionStatus TCCDeverirConnFormsFamily::connFormTestConnnection(TDeverirHandle hCMFormService,
+                                                                           TCCChartsAskPasswordCallback callback,
+                                                                           TDeverirHandle hProfile)
 {
   const int32_t status = LibCC::connFormTestConnnection(FCCHandle, hCMFormService, callback, hProfile);
   return status >= TestConnectionStatusUnknown && status <= TestConnectionStatusHTTPError
@@ -27,18 +27,19 @@ TCMTestConnectionStatus TCCDeverir::connFormTestConnnection(TDeverirHandle hCMFo
            : TestConnectionStatusUnknown;
 }
 
-void TCCDeverir::connFormSetSshHostKeyQuestionCallback(TCCSshHostKeyQuestionCallback callback)
+void TCCDeverirConnFormsFamily::connFormSetSshHostKeyQuestionCallback(TCCSshHostKeyQuestionCallback callback)
 {
   LibCC::connFormSetSshHostKeyQuestionCallback(FCCHandle, callback);
 }
 
-void TCCDeverir::connFormCancelTestConnection(TDeverirHandle hCMFormService)
+void TCCDeverirConnFormsFamily::connFormCancelTestConnection(TDeverirHandle hCMFormService)
 {
   LibCC::connFormCancelTestConnection(FCCHandle, hCMFormService);
 }
 
-bool TCCDeverir::connFormObtainDatabaseList(TDeverirHandle hCMFormService, TCCChartsAskPasswordCallback callback,
-                                            TDeverirHandle hProfile, QStringList& names, QString& error)
+bool TCCDeverirConnFormsFamily::connFormObtainDatabaseList(TDeverirHandle hCMFormService,
+                                                           TCCChartsAskPasswordCallback callback,
+                                                           TDeverirHandle hProfile, QStringList& names, QString& error)
 {
   names.clear();
   TCCTextResult failure;
@@ -51,48 +52,66 @@ bool TCCDeverir::connFormObtainDatabaseList(TDeverirHandle hCMFormService, TCCCh
   return read;
 }
 
-bool TCCDeverir::connFormDiscoverMembers(TDeverirHandle hCMFormService)
+bool TCCDeverirConnFormsFamily::connFormDiscoverMembers(TDeverirHandle hCMFormService)
 {
   return LibCC::connFormDiscoverMembers(FCCHandle, hCMFormService) != 0;
 }
 
-bool TCCDeverir::connFormImportFromURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& uri)
+bool TCCDeverirConnFormsFamily::connFormImportFromURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
+                                                      const QString& uri)
 {
   return LibCC::connFormImportFromURI(FCCHandle, hCMFormService, hProfile, TCCTextArg(uri)) != 0;
 }
 
-bool TCCDeverir::connFormImportFromDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
-                                              const QString& uri)
+bool TCCDeverirConnFormsFamily::connFormImportFromDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
+                                                             const QString& uri)
 {
   return LibCC::connFormImportFromDeverirURI(FCCHandle, hCMFormService, hProfile, TCCTextArg(uri)) != 0;
 }
 
-QString TCCDeverir::connFormExportToURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile)
+QString TCCDeverirConnFormsFamily::connFormExportToURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile)
 {
   return TakeConnFormText(LibCC::connFormExportToURI(FCCHandle, hCMFormService, hProfile));
 }
 
-QString TCCDeverir::connFormExportToDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile)
+QString TCCDeverirConnFormsFamily::connFormExportToDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile)
 {
   return TakeConnFormText(LibCC::connFormExportToDeverirURI(FCCHandle, hCMFormService, hProfile));
 }
 
-void TCCDeverir::connFormUpdateParent(TDeverirHandle hCMFormService, TDeverirHandle hCMBase)
+void TCCDeverirConnFormsFamily::connFormUpdateParent(TDeverirHandle hCMFormService, TDeverirHandle hCMBase)
 {
   LibCC::connFormUpdateParent(FCCHandle, hCMFormService, hCMBase);
 }
 
-TDeverirHandle TCCDeverir::connFormAddProfile(TDeverirHandle hCMFormService)
+TDeverirHandle TCCDeverirConnFormsFamily::connFormAddProfile(TDeverirHandle hCMFormService)
 {
   return LibCC::connFormAddProfile(FCCHandle, hCMFormService);
 }
 
-TDeverirHandle TCCDeverir::connFormDuplicateProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile)
+TDeverirHandle TCCDeverirConnFormsFamily::connFormDuplicateProfile(TDeverirHandle hCMFormService,
+                                                                   TDeverirHandle hProfile)
 {
   return LibCC::connFormDuplicateProfile(FCCHandle, hCMFormService, hProfile);
 }
 
-bool TCCDeverir::connFormRenameProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& newName)
+bool TCCDeverirConnFormsFamily::connFormRenameProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
+                                                      const QString& newName)
 {
   return LibCC::connFormRenameProfile(FCCHandle, hCMFormService, hProfile, TCCTextArg(newName)) != 0;
+}
+
+TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelMasters(TDeverirHandle hCMFormService,
+                                                                               TDeverirHandle hProfile,
+                                                                               TCCChartsAskPasswordCallback callback)
+{
+  return LibCC::redisConnFormDiscoverSentinelMasters(FCCHandle, hCMFormService, hProfile, callback);
+}
+
+TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelsInMaster(TDeverirHandle hCMFormService,
+                                                                                 TDeverirHandle hProfile,
+                                                                                 const char* master,
+                                                                                 TCCChartsAskPasswordCallback callback)
+{
+  return LibCC::redisConnFormDiscoverSentinelsInMaster(FCCHandle, hCMFormService, hProfile, master, callback);
 }

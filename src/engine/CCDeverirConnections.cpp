@@ -1,154 +1,177 @@
 // The facade's members for saved connections at work: opening, using and closing them and their
 // databases, their profile, marks, copies and text-filter properties.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirConnections.h"
 
 #include "engine/LibCC.h"
 
 #include <QPair>
 #include <QStringList>
 
-bool TCCDeverir::openConnection(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback)
+bool TCCDeverirConnectionsFamily::openConnection(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback)
 {
   return LibCC::openConnection(FCCHandle, hServer, callback) != 0;
 }
 
-bool TCCDeverir::openConnectionWithJumpFollowUp(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback,
-                                                TDeverirHandle hJumpFollowUpInfo)
+bool TCCDeverirConnectionsFamily::openConnectionWithJumpFollowUp(TDeverirHandle hServer,
+                                                                 TCCChartsAskPasswordCallback callback,
+                                                                 TDeverirHandle hJumpFollowUpInfo)
 {
   return LibCC::openConnectionWithJumpFollowUp(FCCHandle, hServer, callback, hJumpFollowUpInfo) != 0;
 }
 
-bool TCCDeverir::closeConnection(TDeverirHandle hServer) { return LibCC::closeConnection(FCCHandle, hServer) != 0; }
+bool TCCDeverirConnectionsFamily::closeConnection(TDeverirHandle hServer)
+{
+  return LibCC::closeConnection(FCCHandle, hServer) != 0;
+}
 
-bool TCCDeverir::beginUseConnection(TDeverirHandle hServer, bool needFetchServerInfo,
-                                    TCCChartsAskPasswordCallback callback)
+bool TCCDeverirConnectionsFamily::beginUseConnection(TDeverirHandle hServer, bool needFetchServerInfo,
+                                                     TCCChartsAskPasswordCallback callback)
 {
   return LibCC::beginUseConnection(FCCHandle, hServer, needFetchServerInfo, callback) != 0;
 }
 
-bool TCCDeverir::beginUseConnectionSilent(TDeverirHandle hServer, bool needFetchServerInfo,
-                                          TCCChartsAskPasswordCallback callback)
+bool TCCDeverirConnectionsFamily::beginUseConnectionSilent(TDeverirHandle hServer, bool needFetchServerInfo,
+                                                           TCCChartsAskPasswordCallback callback)
 {
   return LibCC::beginUseConnectionSilent(FCCHandle, hServer, needFetchServerInfo, callback) != 0;
 }
 
-bool TCCDeverir::endUseConnection(TDeverirHandle hServer) { return LibCC::endUseConnection(FCCHandle, hServer) != 0; }
+bool TCCDeverirConnectionsFamily::endUseConnection(TDeverirHandle hServer)
+{
+  return LibCC::endUseConnection(FCCHandle, hServer) != 0;
+}
 
-bool TCCDeverir::switchConnectionProfile(TDeverirHandle hServer, TDeverirHandle hProfile)
+bool TCCDeverirConnectionsFamily::switchConnectionProfile(TDeverirHandle hServer, TDeverirHandle hProfile)
 {
   return LibCC::switchConnectionProfile(FCCHandle, hServer, hProfile) != 0;
 }
 
-bool TCCDeverir::openCatalog(TDeverirHandle hCatalog, bool fetchIDCache, bool idCacheFetchSystemObjects)
+bool TCCDeverirConnectionsFamily::openCatalog(TDeverirHandle hCatalog, bool fetchIDCache,
+                                              bool idCacheFetchSystemObjects)
 {
   return LibCC::openCatalog(FCCHandle, hCatalog, fetchIDCache, idCacheFetchSystemObjects) != 0;
 }
 
-bool TCCDeverir::closeCatalog(TDeverirHandle hCatalog) { return LibCC::closeCatalog(FCCHandle, hCatalog) != 0; }
+bool TCCDeverirConnectionsFamily::closeCatalog(TDeverirHandle hCatalog)
+{
+  return LibCC::closeCatalog(FCCHandle, hCatalog) != 0;
+}
 
-bool TCCDeverir::openSchema(TDeverirHandle hSchema, bool fetchIDCache, bool idCacheFetchSystemObjects)
+bool TCCDeverirConnectionsFamily::openSchema(TDeverirHandle hSchema, bool fetchIDCache, bool idCacheFetchSystemObjects)
 {
   return LibCC::openSchema(FCCHandle, hSchema, fetchIDCache, idCacheFetchSystemObjects) != 0;
 }
 
-bool TCCDeverir::closeSchema(TDeverirHandle hSchema) { return LibCC::closeSchema(FCCHandle, hSchema) != 0; }
+bool TCCDeverirConnectionsFamily::closeSchema(TDeverirHandle hSchema)
+{
+  return LibCC::closeSchema(FCCHandle, hSchema) != 0;
+}
 
-bool TCCDeverir::copyServer(TDeverirHandle hSourceServer, TDeverirHandle hTargetPlace, bool isMove,
-                            bool includeSubobject)
+bool TCCDeverirConnectionsFamily::copyServer(TDeverirHandle hSourceServer, TDeverirHandle hTargetPlace, bool isMove,
+                                             bool includeSubobject)
 {
   return LibCC::copyServer(FCCHandle, hSourceServer, hTargetPlace, isMove, includeSubobject) != 0;
 }
 
-bool TCCDeverir::attachDatabase(TDeverirHandle hServer, const QString& fileName, const QString& databaseName,
-                                bool isEncrypted, const QString& password)
+bool TCCDeverirConnectionsFamily::attachDatabase(TDeverirHandle hServer, const QString& fileName,
+                                                 const QString& databaseName, bool isEncrypted, const QString& password)
 {
   return LibCC::attachDatabase(FCCHandle, hServer, fileName.toUtf8().constData(), databaseName.toUtf8().constData(),
                                isEncrypted, password.toUtf8().constData()) != 0;
 }
 
-bool TCCDeverir::deleteMultipleObjects(const QList<TDeverirHandle>& objectList, bool deleteCascade,
-                                       int32_t fkeyChecksType, bool allowMultipleObjectTypes)
+bool TCCDeverirConnectionsFamily::deleteMultipleObjects(const QList<TDeverirHandle>& objectList, bool deleteCascade,
+                                                        int32_t fkeyChecksType, bool allowMultipleObjectTypes)
 {
   const TCCPtrVector objects = TCCPtrVector::Of(objectList);
   return LibCC::deleteMultipleObjects(FCCHandle, objects.Handle(), deleteCascade, fkeyChecksType,
                                       allowMultipleObjectTypes) != 0;
 }
 
-bool TCCDeverir::forceDeleteObject(TDeverirHandle hCMBase) { return LibCC::forceDeleteObject(FCCHandle, hCMBase) != 0; }
+bool TCCDeverirConnectionsFamily::forceDeleteObject(TDeverirHandle hCMBase)
+{
+  return LibCC::forceDeleteObject(FCCHandle, hCMBase) != 0;
+}
 
-bool TCCDeverir::emptyMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType)
+bool TCCDeverirConnectionsFamily::emptyMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType)
 {
   const TCCPtrVector objects = TCCPtrVector::Of(objectList);
   return LibCC::emptyMultipleObjects(FCCHandle, objects.Handle(), fkeyChecksType) != 0;
 }
 
-bool TCCDeverir::truncateMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType)
+bool TCCDeverirConnectionsFamily::truncateMultipleObjects(const QList<TDeverirHandle>& objectList,
+                                                          int32_t fkeyChecksType)
 {
   const TCCPtrVector objects = TCCPtrVector::Of(objectList);
   return LibCC::truncateMultipleObjects(FCCHandle, objects.Handle(), fkeyChecksType) != 0;
 }
 
-bool TCCDeverir::undropObject(TDeverirHandle hCMBase) { return LibCC::undropObject(FCCHandle, hCMBase) != 0; }
+bool TCCDeverirConnectionsFamily::undropObject(TDeverirHandle hCMBase)
+{
+  return LibCC::undropObject(FCCHandle, hCMBase) != 0;
+}
 
-bool TCCDeverir::undropMultipleObjects(const QList<TDeverirHandle>& objectList)
+bool TCCDeverirConnectionsFamily::undropMultipleObjects(const QList<TDeverirHandle>& objectList)
 {
   const TCCPtrVector objects = TCCPtrVector::Of(objectList);
   return LibCC::undropMultipleObjects(FCCHandle, objects.Handle()) != 0;
 }
 
-bool TCCDeverir::flushServer(TDeverirHandle hServer, int32_t flushOption)
+bool TCCDeverirConnectionsFamily::flushServer(TDeverirHandle hServer, int32_t flushOption)
 {
   return LibCC::flushServer(FCCHandle, hServer, flushOption) != 0;
 }
 
-bool TCCDeverir::flashbackMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList)
+bool TCCDeverirConnectionsFamily::flashbackMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList)
 {
   const TCCPtrVector objects = objectList ? TCCPtrVector::Of(*objectList) : TCCPtrVector::Create();
   return LibCC::flashbackMultipleRecycleBinObjects(FCCHandle, objects.Handle()) != 0;
 }
 
-bool TCCDeverir::purgeMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList)
+bool TCCDeverirConnectionsFamily::purgeMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList)
 {
   const TCCPtrVector objects = objectList ? TCCPtrVector::Of(*objectList) : TCCPtrVector::Create();
   return LibCC::purgeMultipleRecycleBinObjects(FCCHandle, objects.Handle()) != 0;
 }
 
-bool TCCDeverir::purgeAllRecycleBinObjectsInSchema(TDeverirHandle hCMSchema, bool isPurgeDBA)
+bool TCCDeverirConnectionsFamily::purgeAllRecycleBinObjectsInSchema(TDeverirHandle hCMSchema, bool isPurgeDBA)
 {
   return LibCC::purgeAllRecycleBinObjectsInSchema(FCCHandle, hCMSchema, isPurgeDBA) != 0;
 }
 
-bool TCCDeverir::scheduleActionPrepareTask(TDeverirHandle hCMBase, void* systemTask)
+bool TCCDeverirConnectionsFamily::scheduleActionPrepareTask(TDeverirHandle hCMBase, void* systemTask)
 {
   return LibCC::scheduleActionPrepareTask(FCCHandle, hCMBase, systemTask) != 0;
 }
 
-bool TCCDeverir::scheduleActionSetTask(TDeverirHandle hCMBase, void* systemTask, bool cancelCredentials)
+bool TCCDeverirConnectionsFamily::scheduleActionSetTask(TDeverirHandle hCMBase, void* systemTask,
+                                                        bool cancelCredentials)
 {
   return LibCC::scheduleActionSetTask(FCCHandle, hCMBase, systemTask, cancelCredentials) != 0;
 }
 
-void TCCDeverir::scheduleActionFinalizeTask(void* systemTask)
+void TCCDeverirConnectionsFamily::scheduleActionFinalizeTask(void* systemTask)
 {
   LibCC::scheduleActionFinalizeTask(FCCHandle, systemTask);
 }
 
-bool TCCDeverir::scheduleActionSetTaskSchedule(TDeverirHandle hCMBase)
+bool TCCDeverirConnectionsFamily::scheduleActionSetTaskSchedule(TDeverirHandle hCMBase)
 {
   return LibCC::scheduleActionSetTaskSchedule(FCCHandle, hCMBase) != 0;
 }
 
-bool TCCDeverir::scheduleActionDeleteTaskSchedule(TDeverirHandle hCMBase)
+bool TCCDeverirConnectionsFamily::scheduleActionDeleteTaskSchedule(TDeverirHandle hCMBase)
 {
   return LibCC::scheduleActionDeleteTaskSchedule(FCCHandle, hCMBase) != 0;
 }
 
-bool TCCDeverir::markServerAsStarred(TDeverirHandle hServer, bool starred, QString& outErrorMessage)
+bool TCCDeverirConnectionsFamily::markServerAsStarred(TDeverirHandle hServer, bool starred, QString& outErrorMessage)
 {
   return markServerAsStarred(QList<TDeverirHandle>{hServer}, starred, outErrorMessage);
 }
 
-bool TCCDeverir::markServerAsStarred(const QList<TDeverirHandle>& serverList, bool starred, QString& outErrorMessage)
+bool TCCDeverirConnectionsFamily::markServerAsStarred(const QList<TDeverirHandle>& serverList, bool starred,
+                                                      QString& outErrorMessage)
 {
   const TCCPtrVector servers = TCCPtrVector::Of(serverList);
   TCCTextResult error;
@@ -157,12 +180,13 @@ bool TCCDeverir::markServerAsStarred(const QList<TDeverirHandle>& serverList, bo
   return marked;
 }
 
-bool TCCDeverir::markServerAsHidden(TDeverirHandle hServer, bool hidden, QString& outErrorMessage)
+bool TCCDeverirConnectionsFamily::markServerAsHidden(TDeverirHandle hServer, bool hidden, QString& outErrorMessage)
 {
   return markServerAsHidden(QList<TDeverirHandle>{hServer}, hidden, outErrorMessage);
 }
 
-bool TCCDeverir::markServerAsHidden(const QList<TDeverirHandle>& serverList, bool hidden, QString& outErrorMessage)
+bool TCCDeverirConnectionsFamily::markServerAsHidden(const QList<TDeverirHandle>& serverList, bool hidden,
+                                                     QString& outErrorMessage)
 {
   const TCCPtrVector servers = TCCPtrVector::Of(serverList);
   TCCTextResult error;
@@ -171,12 +195,13 @@ bool TCCDeverir::markServerAsHidden(const QList<TDeverirHandle>& serverList, boo
   return marked;
 }
 
-bool TCCDeverir::markServerColor(TDeverirHandle hServer, uint32_t color, QString& outErrorMessage)
+bool TCCDeverirConnectionsFamily::markServerColor(TDeverirHandle hServer, uint32_t color, QString& outErrorMessage)
 {
   return markServerColor(QList<TDeverirHandle>{hServer}, color, outErrorMessage);
 }
 
-bool TCCDeverir::markServerColor(const QList<TDeverirHandle>& serverList, uint32_t color, QString& outErrorMessage)
+bool TCCDeverirConnectionsFamily::markServerColor(const QList<TDeverirHandle>& serverList, uint32_t color,
+                                                  QString& outErrorMessage)
 {
   const TCCPtrVector servers = TCCPtrVector::Of(serverList);
   TCCTextResult error;
@@ -185,7 +210,8 @@ bool TCCDeverir::markServerColor(const QList<TDeverirHandle>& serverList, uint32
   return marked;
 }
 
-QList<QPair<QString, QString>> TCCDeverir::obtainServerTextFilterPropertiesForDisplay(TDeverirHandle hServer)
+QList<QPair<QString, QString>>
+TCCDeverirConnectionsFamily::obtainServerTextFilterPropertiesForDisplay(TDeverirHandle hServer)
 {
   TCCStrVector first = TCCStrVector::Create(), second = TCCStrVector::Create();
   LibCC::obtainServerTextFilterPropertiesForDisplay(FCCHandle, hServer, first.Handle(), second.Handle());

@@ -1,36 +1,37 @@
 // The facade's members of the control services.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirControls.h"
 
 #include "engine/LibCC.h"
 
-TDeverirHandle TCCDeverir::createControlService() { return LibCC::createControlService(FCCHandle); }
+TDeverirHandle TCCDeverirControlsFamily::createControlService() { return LibCC::createControlService(FCCHandle); }
 
-void TCCDeverir::deleteControlService(TDeverirHandle hCMControlService)
+void TCCDeverirControlsFamily::deleteControlService(TDeverirHandle hCMControlService)
 {
   LibCC::deleteControlService(FCCHandle, hCMControlService);
 }
 
-void TCCDeverir::controlBeginUse(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+void TCCDeverirControlsFamily::controlBeginUse(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
 {
   LibCC::controlBeginUse(FCCHandle, hCMControlService, hCMObject);
 }
 
-void TCCDeverir::controlEndUse(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+void TCCDeverirControlsFamily::controlEndUse(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
 {
   LibCC::controlEndUse(FCCHandle, hCMControlService, hCMObject);
 }
 
-void TCCDeverir::controlChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+void TCCDeverirControlsFamily::controlChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
 {
   LibCC::controlChanged(FCCHandle, hCMControlService, hCMObject);
 }
 
-void TCCDeverir::controlClicked(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+void TCCDeverirControlsFamily::controlClicked(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
 {
   LibCC::controlClicked(FCCHandle, hCMControlService, hCMObject);
 }
 
-void TCCDeverir::controlFetch(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, TStringItems* optionsStrings)
+void TCCDeverirControlsFamily::controlFetch(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                            TStringItems* optionsStrings)
 {
   if (!optionsStrings)
     return;
@@ -38,72 +39,79 @@ void TCCDeverir::controlFetch(TDeverirHandle hCMControlService, TDeverirHandle h
   LibCC::controlFetch(FCCHandle, hCMControlService, hCMObject, optionsStrings, AddItemToStrings);
 }
 
-void TCCDeverir::controlPrepareMenuItems(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+void TCCDeverirControlsFamily::controlPrepareMenuItems(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
 {
   LibCC::controlPrepareMenuItems(FCCHandle, hCMControlService, hCMObject);
 }
 
-void TCCDeverir::controlMenuItemExecute(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+void TCCDeverirControlsFamily::controlMenuItemExecute(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
 {
   LibCC::controlMenuItemExecute(FCCHandle, hCMControlService, hCMObject);
 }
 
-void TCCDeverir::controlScrollToRootScrollBoxDefaultFocusControl(TDeverirHandle hCMControlService,
-                                                                 TDeverirHandle hCMObject)
+void TCCDeverirControlsFamily::controlScrollToRootScrollBoxDefaultFocusControl(TDeverirHandle hCMControlService,
+                                                                               TDeverirHandle hCMObject)
 {
   LibCC::controlScrollToRootScrollBoxDefaultFocusControl(FCCHandle, hCMControlService, hCMObject);
 }
 
-void TCCDeverir::controlRowFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t rowIndex)
+void TCCDeverirControlsFamily::controlRowFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                      int32_t rowIndex)
 {
   LibCC::controlRowFocusChanged(FCCHandle, hCMControlService, hCMObject, rowIndex);
 }
 
-void TCCDeverir::controlCellFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t rowIndex,
-                                         int32_t columnIndex)
+void TCCDeverirControlsFamily::controlCellFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                       int32_t rowIndex, int32_t columnIndex)
 {
   LibCC::controlCellFocusChanged(FCCHandle, hCMControlService, hCMObject, rowIndex, columnIndex);
 }
 
-TDeverirHandle TCCDeverir::controlRowAdd(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t index)
+TDeverirHandle TCCDeverirControlsFamily::controlRowAdd(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                       int32_t index)
 {
   return LibCC::controlRowAdd(FCCHandle, hCMControlService, hCMObject, index);
 }
 
-void TCCDeverir::controlRowBeginRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+void TCCDeverirControlsFamily::controlRowBeginRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
 {
   LibCC::controlRowBeginRemove(FCCHandle, hCMControlService, hCMObject);
 }
 
-void TCCDeverir::controlRowRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t index)
+void TCCDeverirControlsFamily::controlRowRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                int32_t index)
 {
   LibCC::controlRowRemove(FCCHandle, hCMControlService, hCMObject, index);
 }
 
-void TCCDeverir::controlRowEndRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+void TCCDeverirControlsFamily::controlRowEndRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
 {
   LibCC::controlRowEndRemove(FCCHandle, hCMControlService, hCMObject);
 }
 
-void TCCDeverir::controlRowMoveUp(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t index)
+void TCCDeverirControlsFamily::controlRowMoveUp(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                int32_t index)
 {
   LibCC::controlRowMoveUp(FCCHandle, hCMControlService, hCMObject, index);
 }
 
-void TCCDeverir::controlRowMoveDown(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t index)
+void TCCDeverirControlsFamily::controlRowMoveDown(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                  int32_t index)
 {
   LibCC::controlRowMoveDown(FCCHandle, hCMControlService, hCMObject, index);
 }
 
-void TCCDeverir::controlDuplicateGridViewRows(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                              const QList<int32_t>& rowIndexes, int32_t currentRowIndex)
+void TCCDeverirControlsFamily::controlDuplicateGridViewRows(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                            const QList<int32_t>& rowIndexes, int32_t currentRowIndex)
 {
   const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
   LibCC::controlDuplicateGridViewRows(FCCHandle, hCMControlService, hCMObject, vector.Handle(), currentRowIndex);
 }
 
-bool TCCDeverir::controlObtainGridViewClipboardText(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                    const QList<int32_t>& rowIndexes, QString& clipboardStr)
+bool TCCDeverirControlsFamily::controlObtainGridViewClipboardText(TDeverirHandle hCMControlService,
+                                                                  TDeverirHandle hCMObject,
+                                                                  const QList<int32_t>& rowIndexes,
+                                                                  QString& clipboardStr)
 {
   const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
   TCCTextResult text;
@@ -113,34 +121,39 @@ bool TCCDeverir::controlObtainGridViewClipboardText(TDeverirHandle hCMControlSer
   return produced;
 }
 
-QString TCCDeverir::controlObtainGridViewClipboardHandleName(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+QString TCCDeverirControlsFamily::controlObtainGridViewClipboardHandleName(TDeverirHandle hCMControlService,
+                                                                           TDeverirHandle hCMObject)
 {
   TCCTextResult name;
   LibCC::controlObtainGridViewClipboardHandleName(FCCHandle, hCMControlService, hCMObject, name.Out());
   return name.Text();
 }
 
-bool TCCDeverir::controlObtainGridViewClipboardInternalData(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                            const QList<int32_t>& rowIndexes,
-                                                            int32_t& clipboardHandleID)
+bool TCCDeverirControlsFamily::controlObtainGridViewClipboardInternalData(TDeverirHandle hCMControlService,
+                                                                          TDeverirHandle hCMObject,
+                                                                          const QList<int32_t>& rowIndexes,
+                                                                          int32_t& clipboardHandleID)
 {
   const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
   return LibCC::controlObtainGridViewClipboardInternalData(FCCHandle, hCMControlService, hCMObject, vector.Handle(),
                                                            &clipboardHandleID);
 }
 
-bool TCCDeverir::controlUpdateGridViewFromClipboard(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                    const QList<int32_t>& rowIndexes, const QString& clipboardStr,
-                                                    int32_t clipboardHandleID)
+bool TCCDeverirControlsFamily::controlUpdateGridViewFromClipboard(TDeverirHandle hCMControlService,
+                                                                  TDeverirHandle hCMObject,
+                                                                  const QList<int32_t>& rowIndexes,
+                                                                  const QString& clipboardStr,
+                                                                  int32_t clipboardHandleID)
 {
   const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
   return LibCC::controlUpdateGridViewFromClipboard(FCCHandle, hCMControlService, hCMObject, vector.Handle(),
                                                    TCCTextArg(clipboardStr), clipboardHandleID);
 }
 
-bool TCCDeverir::controlInsertIntoGridViewFromClipboard(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                        int32_t rowIndex, const QString& clipboardStr,
-                                                        int32_t clipboardHandleID)
+bool TCCDeverirControlsFamily::controlInsertIntoGridViewFromClipboard(TDeverirHandle hCMControlService,
+                                                                      TDeverirHandle hCMObject, int32_t rowIndex,
+                                                                      const QString& clipboardStr,
+                                                                      int32_t clipboardHandleID)
 {
   return LibCC::controlInsertIntoGridViewFromClipboard(FCCHandle, hCMControlService, hCMObject, rowIndex,
                                                        TCCTextArg(clipboardStr), clipboardHandleID);

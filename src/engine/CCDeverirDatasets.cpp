@@ -1,6 +1,6 @@
 // The dataset members of the facade: a result set's shape, cells, change state, search,
 // document fields, stacked array datasets and texts made from rows.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirDatasets.h"
 
 #include "engine/LibCC.h"
 
@@ -107,88 +107,90 @@ QByteArray SizedRead(const std::function<int32_t(char*, int32_t)>& entry)
 
 } // namespace
 
-TDeverirHandle TCCDeverir::obtainDatasetForDisplay(TDeverirHandle hDataset)
+TDeverirHandle TCCDeverirDatasetsFamily::obtainDatasetForDisplay(TDeverirHandle hDataset)
 {
   return LibCC::obtainDatasetForDisplay(FCCHandle, hDataset);
 }
 
-TCCConnType TCCDeverir::obtainDatasetConnType(TDeverirHandle hDataset)
+TCCConnType TCCDeverirDatasetsFamily::obtainDatasetConnType(TDeverirHandle hDataset)
 {
   return TCCConnType(LibCC::obtainDatasetConnType(FCCHandle, hDataset));
 }
 
-int32_t TCCDeverir::obtainNumberOfColumns(TDeverirHandle hDataset)
+int32_t TCCDeverirDatasetsFamily::obtainNumberOfColumns(TDeverirHandle hDataset)
 {
   return LibCC::obtainNumberOfColumns(FCCHandle, hDataset);
 }
 
-int32_t TCCDeverir::obtainNumberOfRows(TDeverirHandle hDataset)
+int32_t TCCDeverirDatasetsFamily::obtainNumberOfRows(TDeverirHandle hDataset)
 {
   return LibCC::obtainNumberOfRows(FCCHandle, hDataset);
 }
 
-int32_t TCCDeverir::obtainNumberOfRowsWithStatus(TDeverirHandle hDataset, TCCDatasetRowStatusFlag status)
+int32_t TCCDeverirDatasetsFamily::obtainNumberOfRowsWithStatus(TDeverirHandle hDataset, TCCDatasetRowStatusFlag status)
 {
   return LibCC::obtainNumberOfRowsWithStatus(FCCHandle, hDataset, status);
 }
 
-int32_t TCCDeverir::obtainNumberOfPendingRecordsWithStatus(TDeverirHandle hDataset, TCCDatasetRowStatusFlag status)
+int32_t TCCDeverirDatasetsFamily::obtainNumberOfPendingRecordsWithStatus(TDeverirHandle hDataset,
+                                                                         TCCDatasetRowStatusFlag status)
 {
   return LibCC::obtainNumberOfPendingRecordsWithStatus(FCCHandle, hDataset, status);
 }
 
-bool TCCDeverir::obtainFieldIsEditable(TDeverirHandle hDataset, int32_t index)
+bool TCCDeverirDatasetsFamily::obtainFieldIsEditable(TDeverirHandle hDataset, int32_t index)
 {
   return LibCC::obtainFieldIsEditable(FCCHandle, hDataset, index) != 0;
 }
 
-QString TCCDeverir::obtainFieldNameAtIndex(TDeverirHandle hDataset, int32_t index)
+QString TCCDeverirDatasetsFamily::obtainFieldNameAtIndex(TDeverirHandle hDataset, int32_t index)
 {
   return QString::fromUtf8(SizedRead([&](char* buffer, int32_t capacity) {
     return LibCC::obtainFieldNameAtIndex(FCCHandle, hDataset, index, buffer, capacity);
   }));
 }
 
-QString TCCDeverir::obtainFieldDisplayNameAtIndex(TDeverirHandle hDataset, int32_t index)
+QString TCCDeverirDatasetsFamily::obtainFieldDisplayNameAtIndex(TDeverirHandle hDataset, int32_t index)
 {
   return QString::fromUtf8(SizedRead([&](char* buffer, int32_t capacity) {
     return LibCC::obtainFieldDisplayNameAtIndex(FCCHandle, hDataset, index, buffer, capacity);
   }));
 }
 
-TCMDatasetFieldType TCCDeverir::obtainFieldTypeAtIndex(TDeverirHandle hDataset, int32_t index)
+TCMDatasetFieldType TCCDeverirDatasetsFamily::obtainFieldTypeAtIndex(TDeverirHandle hDataset, int32_t index)
 {
   return TCMDatasetFieldType(LibCC::obtainFieldTypeAtIndex(FCCHandle, hDataset, index));
 }
 
-TCMDatasetValueType TCCDeverir::obtainValueTypeAtIndex(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+TCMDatasetValueType TCCDeverirDatasetsFamily::obtainValueTypeAtIndex(TDeverirHandle hDataset, int32_t columnIndex,
+                                                                     int32_t rowIndex)
 {
   return TCMDatasetValueType(LibCC::obtainValueTypeAtIndex(FCCHandle, hDataset, columnIndex, rowIndex));
 }
 
-int32_t TCCDeverir::obtainFieldLength(TDeverirHandle hDataset, int32_t index)
+int32_t TCCDeverirDatasetsFamily::obtainFieldLength(TDeverirHandle hDataset, int32_t index)
 {
   return LibCC::obtainFieldLength(FCCHandle, hDataset, index);
 }
 
-QString TCCDeverir::obtainFormattedFieldTypeString(TDeverirHandle hCMBase)
+QString TCCDeverirDatasetsFamily::obtainFormattedFieldTypeString(TDeverirHandle hCMBase)
 {
   TCCTextResult text;
   LibCC::obtainFormattedFieldTypeString(hCMBase, text.Out());
   return text.Text();
 }
 
-TCMFieldTypeCategory TCCDeverir::obtainFieldTypeCategory(TCMDatasetFieldType fieldType)
+TCMFieldTypeCategory TCCDeverirDatasetsFamily::obtainFieldTypeCategory(TCMDatasetFieldType fieldType)
 {
   return TCMFieldTypeCategory(LibCC::obtainFieldTypeCategory(fieldType));
 }
 
-uint32_t TCCDeverir::obtainDisplayDataEncoding(TDeverirHandle hDataset)
+uint32_t TCCDeverirDatasetsFamily::obtainDisplayDataEncoding(TDeverirHandle hDataset)
 {
   return LibCC::obtainDisplayDataEncoding(FCCHandle, hDataset);
 }
 
-QString TCCDeverir::obtainDisplayData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+QString TCCDeverirDatasetsFamily::obtainDisplayData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   const uint32_t codePage = obtainDisplayDataEncoding(hDataset);
   return DecodeByCodePage(SizedRead([&](char* buffer, int32_t capacity) {
@@ -198,7 +200,7 @@ QString TCCDeverir::obtainDisplayData(TDeverirHandle hDataset, int32_t columnInd
                           codePage);
 }
 
-QString TCCDeverir::obtainStringData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+QString TCCDeverirDatasetsFamily::obtainStringData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   const uint32_t codePage = obtainDisplayDataEncoding(hDataset);
   return DecodeByCodePage(SizedRead([&](char* buffer, int32_t capacity) {
@@ -208,7 +210,8 @@ QString TCCDeverir::obtainStringData(TDeverirHandle hDataset, int32_t columnInde
                           codePage);
 }
 
-QString TCCDeverir::obtainMinifiedStringData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+QString TCCDeverirDatasetsFamily::obtainMinifiedStringData(TDeverirHandle hDataset, int32_t columnIndex,
+                                                           int32_t rowIndex)
 {
   const uint32_t codePage = obtainDisplayDataEncoding(hDataset);
   return DecodeByCodePage(SizedRead([&](char* buffer, int32_t capacity) {
@@ -218,36 +221,36 @@ QString TCCDeverir::obtainMinifiedStringData(TDeverirHandle hDataset, int32_t co
                           codePage);
 }
 
-bool TCCDeverir::obtainDataIsNull(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+bool TCCDeverirDatasetsFamily::obtainDataIsNull(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   return LibCC::obtainDataIsNull(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
 }
 
-bool TCCDeverir::obtainDataIsExist(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+bool TCCDeverirDatasetsFamily::obtainDataIsExist(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   return LibCC::obtainDataIsExist(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
 }
 
-bool TCCDeverir::obtainDataIsValid(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+bool TCCDeverirDatasetsFamily::obtainDataIsValid(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   return LibCC::obtainDataIsValid(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
 }
 
-void TCCDeverir::obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, const char*& displayData,
-                               int64_t& size)
+void TCCDeverirDatasetsFamily::obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                                             const char*& displayData, int64_t& size)
 {
   displayData = nullptr;
   size = 0;
   LibCC::obtainRawData(FCCHandle, hDataset, columnIndex, rowIndex, &displayData, &size);
 }
 
-int64_t TCCDeverir::obtainRawDataSize(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+int64_t TCCDeverirDatasetsFamily::obtainRawDataSize(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   return LibCC::obtainRawDataSize(FCCHandle, hDataset, columnIndex, rowIndex);
 }
 
-bool TCCDeverir::readRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, int64_t offset,
-                             int64_t maxBytes, QByteArray& bytes)
+bool TCCDeverirDatasetsFamily::readRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                                           int64_t offset, int64_t maxBytes, QByteArray& bytes)
 {
   bytes.resize(std::max<int64_t>(0, maxBytes));
   const int64_t read =
@@ -256,21 +259,23 @@ bool TCCDeverir::readRawData(TDeverirHandle hDataset, int32_t columnIndex, int32
   return read >= 0;
 }
 
-void TCCDeverir::fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex)
+void TCCDeverirDatasetsFamily::fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex,
+                                         int32_t rowIndex)
 {
   LibCC::fetchBlob(FCCHandle, hDataset, hFormService, columnIndex, rowIndex);
 }
 
-void TCCDeverir::fetchAndObtainBFile(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex,
-                                     int32_t rowIndex, const char*& displayData, int64_t& size)
+void TCCDeverirDatasetsFamily::fetchAndObtainBFile(TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                                   int32_t columnIndex, int32_t rowIndex, const char*& displayData,
+                                                   int64_t& size)
 {
   displayData = nullptr;
   size = 0;
   LibCC::fetchAndObtainBFile(FCCHandle, hDataset, hFormService, columnIndex, rowIndex, &displayData, &size);
 }
 
-void TCCDeverir::obtainBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
-                                                 QString& dir, QString& name)
+void TCCDeverirDatasetsFamily::obtainBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex,
+                                                               int32_t rowIndex, QString& dir, QString& name)
 {
   int64_t dirLength = 0;
   int64_t nameLength = 0;
@@ -289,157 +294,162 @@ void TCCDeverir::obtainBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_
   name = QString::fromUtf8(nameBuffer.left(nameSize));
 }
 
-void TCCDeverir::updateBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
-                                                 const QByteArray& directoryName, const QByteArray& fileName)
+void TCCDeverirDatasetsFamily::updateBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex,
+                                                               int32_t rowIndex, const QByteArray& directoryName,
+                                                               const QByteArray& fileName)
 {
   LibCC::updateBFileDirectoryAndFileName(FCCHandle, hDataset, columnIndex, rowIndex, directoryName.constData(),
                                          fileName.constData());
 }
 
-TCCDatasetRowStatusFlag TCCDeverir::obtainRowStatus(TDeverirHandle hDataset, int32_t index)
+TCCDatasetRowStatusFlag TCCDeverirDatasetsFamily::obtainRowStatus(TDeverirHandle hDataset, int32_t index)
 {
   if (hDataset == 0)
     return drsUnchange;
   return TCCDatasetRowStatusFlag(LibCC::obtainRowStatus(FCCHandle, hDataset, index));
 }
 
-bool TCCDeverir::obtainColumnIsChanged(TDeverirHandle hDataset, int32_t columnIndex)
+bool TCCDeverirDatasetsFamily::obtainColumnIsChanged(TDeverirHandle hDataset, int32_t columnIndex)
 {
   return hDataset != 0 && LibCC::obtainColumnIsChanged(FCCHandle, hDataset, columnIndex) != 0;
 }
 
-bool TCCDeverir::obtainCellIsChanged(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+bool TCCDeverirDatasetsFamily::obtainCellIsChanged(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   return hDataset != 0 && LibCC::obtainCellIsChanged(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
 }
 
-bool TCCDeverir::obtainCellIsEditable(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+bool TCCDeverirDatasetsFamily::obtainCellIsEditable(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   return hDataset != 0 && LibCC::obtainCellIsEditable(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
 }
 
-bool TCCDeverir::obtainDatasetIsEditable(TDeverirHandle hDataset)
+bool TCCDeverirDatasetsFamily::obtainDatasetIsEditable(TDeverirHandle hDataset)
 {
   return hDataset != 0 && LibCC::obtainDatasetIsEditable(FCCHandle, hDataset) != 0;
 }
 
-bool TCCDeverir::obtainDatasetIsChanged(TDeverirHandle hDataset)
+bool TCCDeverirDatasetsFamily::obtainDatasetIsChanged(TDeverirHandle hDataset)
 {
   return hDataset != 0 && LibCC::obtainDatasetIsChanged(FCCHandle, hDataset) != 0;
 }
 
-void TCCDeverir::searchDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo)
+void TCCDeverirDatasetsFamily::searchDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo)
 {
   LibCC::searchDataset(FCCHandle, hDataset, searchDatasetInfo);
 }
 
-void TCCDeverir::searchAndReplaceDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo,
-                                         bool isReplaceAll)
+void TCCDeverirDatasetsFamily::searchAndReplaceDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo,
+                                                       bool isReplaceAll)
 {
   LibCC::searchAndReplaceDataset(FCCHandle, hDataset, searchDatasetInfo, isReplaceAll);
 }
 
-void TCCDeverir::expandDocumentField(TDeverirHandle hDataset, int32_t columnIndex)
+void TCCDeverirDatasetsFamily::expandDocumentField(TDeverirHandle hDataset, int32_t columnIndex)
 {
   LibCC::expandDocumentField(FCCHandle, hDataset, columnIndex);
 }
 
-void TCCDeverir::collapseDocumentField(TDeverirHandle hDataset, int32_t columnIndex)
+void TCCDeverirDatasetsFamily::collapseDocumentField(TDeverirHandle hDataset, int32_t columnIndex)
 {
   LibCC::collapseDocumentField(FCCHandle, hDataset, columnIndex);
 }
 
-void TCCDeverir::collapseAllDocumentFields(TDeverirHandle hDataset)
+void TCCDeverirDatasetsFamily::collapseAllDocumentFields(TDeverirHandle hDataset)
 {
   LibCC::collapseAllDocumentFields(FCCHandle, hDataset);
 }
 
-bool TCCDeverir::obtainDocumentFieldIsExpanded(TDeverirHandle hDataset, int32_t columnIndex)
+bool TCCDeverirDatasetsFamily::obtainDocumentFieldIsExpanded(TDeverirHandle hDataset, int32_t columnIndex)
 {
   return LibCC::obtainDocumentFieldIsExpanded(FCCHandle, hDataset, columnIndex) != 0;
 }
 
-TDeverirHandle TCCDeverir::expandArrayCellAsArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex, int32_t rowIndex,
-                                                         bool muteError)
+TDeverirHandle TCCDeverirDatasetsFamily::expandArrayCellAsArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex,
+                                                                       int32_t rowIndex, bool muteError)
 {
   return LibCC::expandArrayCellAsArrayDataset(FCCHandle, hCMBase, columnIndex, rowIndex, muteError);
 }
 
-void TCCDeverir::collapseArrayDatasetAt(TDeverirHandle hCMBase, TDeverirHandle hTargetDataset)
+void TCCDeverirDatasetsFamily::collapseArrayDatasetAt(TDeverirHandle hCMBase, TDeverirHandle hTargetDataset)
 {
   LibCC::collapseArrayDatasetAt(FCCHandle, hCMBase, hTargetDataset);
 }
 
-QString TCCDeverir::obtainFullPathForArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex, int32_t rowIndex)
+QString TCCDeverirDatasetsFamily::obtainFullPathForArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex,
+                                                                int32_t rowIndex)
 {
   return QString::fromUtf8(SizedRead([&](char* buffer, int32_t capacity) {
     return LibCC::obtainFullPathForArrayDataset(FCCHandle, hCMBase, columnIndex, rowIndex, buffer, capacity);
   }));
 }
 
-int32_t TCCDeverir::obtainStackedDatasetsCount(TDeverirHandle hCMBase)
+int32_t TCCDeverirDatasetsFamily::obtainStackedDatasetsCount(TDeverirHandle hCMBase)
 {
   return LibCC::obtainStackedDatasetsCount(FCCHandle, hCMBase);
 }
 
-TDeverirHandle TCCDeverir::obtainStackedDatasetAtIndex(TDeverirHandle hCMBase, int32_t index)
+TDeverirHandle TCCDeverirDatasetsFamily::obtainStackedDatasetAtIndex(TDeverirHandle hCMBase, int32_t index)
 {
   return LibCC::obtainStackedDatasetAtIndex(FCCHandle, hCMBase, index);
 }
 
-QString TCCDeverir::obtainStackedDatasetDescription(TDeverirHandle hCMBase)
+QString TCCDeverirDatasetsFamily::obtainStackedDatasetDescription(TDeverirHandle hCMBase)
 {
   TCCTextResult text;
   LibCC::obtainStackedDatasetDescription(FCCHandle, hCMBase, text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::obtainStackedDatasetIsRoot(TDeverirHandle hCMBase)
+bool TCCDeverirDatasetsFamily::obtainStackedDatasetIsRoot(TDeverirHandle hCMBase)
 {
   return LibCC::obtainStackedDatasetIsRoot(FCCHandle, hCMBase) != 0;
 }
 
-int32_t TCCDeverir::obtainRootColumnFromStackedDataset(TDeverirHandle hCMBase, int32_t currentColumnIndex)
+int32_t TCCDeverirDatasetsFamily::obtainRootColumnFromStackedDataset(TDeverirHandle hCMBase, int32_t currentColumnIndex)
 {
   return LibCC::obtainRootColumnFromStackedDataset(FCCHandle, hCMBase, currentColumnIndex);
 }
 
-int32_t TCCDeverir::obtainRootRowFromStackedDataset(TDeverirHandle hCMBase, int32_t currentRowIndex)
+int32_t TCCDeverirDatasetsFamily::obtainRootRowFromStackedDataset(TDeverirHandle hCMBase, int32_t currentRowIndex)
 {
   return LibCC::obtainRootRowFromStackedDataset(FCCHandle, hCMBase, currentRowIndex);
 }
 
-int32_t TCCDeverir::obtainColumnAtDatasetFromStackedDataset(TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
+int32_t TCCDeverirDatasetsFamily::obtainColumnAtDatasetFromStackedDataset(TDeverirHandle hCMBase,
+                                                                          TDeverirHandle hAtCMBase)
 {
   return LibCC::obtainColumnAtDatasetFromStackedDataset(FCCHandle, hCMBase, hAtCMBase);
 }
 
-int32_t TCCDeverir::obtainRowAtDatasetFromStackedDataset(TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
+int32_t TCCDeverirDatasetsFamily::obtainRowAtDatasetFromStackedDataset(TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
 {
   return LibCC::obtainRowAtDatasetFromStackedDataset(FCCHandle, hCMBase, hAtCMBase);
 }
 
-TDeverirHandle TCCDeverir::restoreAsRootDataset(TDeverirHandle hCMBase)
+TDeverirHandle TCCDeverirDatasetsFamily::restoreAsRootDataset(TDeverirHandle hCMBase)
 {
   return LibCC::restoreAsRootDataset(FCCHandle, hCMBase);
 }
 
-QString TCCDeverir::obtainInsertStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t rowIndex)
+QString TCCDeverirDatasetsFamily::obtainInsertStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                                               int32_t rowIndex)
 {
   TCCTextResult text;
   LibCC::obtainInsertStatementAtIndex(FCCHandle, hDataset, hFormService, rowIndex, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::obtainUpdateStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t rowIndex)
+QString TCCDeverirDatasetsFamily::obtainUpdateStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                                               int32_t rowIndex)
 {
   TCCTextResult text;
   LibCC::obtainUpdateStatementAtIndex(FCCHandle, hDataset, hFormService, rowIndex, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::obtainInsertStatementInBatch(TDeverirHandle hDataset, TDeverirHandle hFormService,
-                                                 const QList<int32_t>& rows, int64_t batchSize)
+QString TCCDeverirDatasetsFamily::obtainInsertStatementInBatch(TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                                               const QList<int32_t>& rows, int64_t batchSize)
 {
   const TCCIntVector vector = TCCIntVector::Of(rows);
   TCCTextResult text;
@@ -447,9 +457,9 @@ QString TCCDeverir::obtainInsertStatementInBatch(TDeverirHandle hDataset, TDever
   return text.Text();
 }
 
-QString TCCDeverir::obtainCopyAsData(TDeverirHandle hDataset, TCMDatasetCopyAsFormat format,
-                                     const QList<int32_t>& columns, const QList<int32_t>& records,
-                                     bool includeFieldName, bool includeData)
+QString TCCDeverirDatasetsFamily::obtainCopyAsData(TDeverirHandle hDataset, TCMDatasetCopyAsFormat format,
+                                                   const QList<int32_t>& columns, const QList<int32_t>& records,
+                                                   bool includeFieldName, bool includeData)
 {
   TCCIntVector columnVector = TCCIntVector::Create();
   TCCIntVector recordVector = TCCIntVector::Create();
@@ -461,38 +471,39 @@ QString TCCDeverir::obtainCopyAsData(TDeverirHandle hDataset, TCMDatasetCopyAsFo
   return text.Text();
 }
 
-QString TCCDeverir::obtainJsonStringFromDatasetRow(TDeverirHandle hDataset, int32_t rowIndex)
+QString TCCDeverirDatasetsFamily::obtainJsonStringFromDatasetRow(TDeverirHandle hDataset, int32_t rowIndex)
 {
   TCCTextResult text;
   LibCC::obtainJsonStringFromDatasetRow(FCCHandle, hDataset, rowIndex, text.Out());
   return text.Text();
 }
 
-QByteArray TCCDeverir::obtainJsonStringFromDatasetRow_Ansi(TDeverirHandle hDataset, int32_t rowIndex)
+QByteArray TCCDeverirDatasetsFamily::obtainJsonStringFromDatasetRow_Ansi(TDeverirHandle hDataset, int32_t rowIndex)
 {
   TCCTextResult text;
   LibCC::obtainJsonStringFromDatasetRow(FCCHandle, hDataset, rowIndex, text.Out());
   return text.Bytes();
 }
 
-void TCCDeverir::addRowToDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder)
+void TCCDeverirDatasetsFamily::addRowToDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder)
 {
   LibCC::addRowToDataset(FCCHandle, hDataset, hCMHolder);
 }
 
-void TCCDeverir::deleteRowInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t index)
+void TCCDeverirDatasetsFamily::deleteRowInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t index)
 {
   LibCC::deleteRowInDataset(FCCHandle, hDataset, hCMHolder, index);
 }
 
-void TCCDeverir::updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex,
-                                     int32_t rowIndex, const char* data, int64_t dataLength)
+void TCCDeverirDatasetsFamily::updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
+                                                   int32_t columnIndex, int32_t rowIndex, const char* data,
+                                                   int64_t dataLength)
 {
   LibCC::updateCellInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex, data, dataLength);
 }
 
-void TCCDeverir::updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex,
-                                     int32_t rowIndex, const QString& data)
+void TCCDeverirDatasetsFamily::updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
+                                                   int32_t columnIndex, int32_t rowIndex, const QString& data)
 {
   const QByteArray bytes = EncodeByCodePage(data, obtainDisplayDataEncoding(hDataset));
   // An empty text is a value, not NULL: its pointer is never nil.
@@ -500,120 +511,169 @@ void TCCDeverir::updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCM
                              bytes.constData() ? bytes.constData() : "", bytes.size());
 }
 
-void TCCDeverir::cancelCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex,
-                                     int32_t rowIndex)
+void TCCDeverirDatasetsFamily::cancelCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
+                                                   int32_t columnIndex, int32_t rowIndex)
 {
   LibCC::cancelCellInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex);
 }
 
-void TCCDeverir::cancelAllInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder)
+void TCCDeverirDatasetsFamily::cancelAllInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder)
 {
   LibCC::cancelAllInDataset(FCCHandle, hDataset, hCMHolder);
 }
 
-TDeverirHandle TCCDeverir::constructDatasetTreeFromRow(TDeverirHandle hDataset, int32_t rowIndex)
+TDeverirHandle TCCDeverirDatasetsFamily::constructDatasetTreeFromRow(TDeverirHandle hDataset, int32_t rowIndex)
 {
   return LibCC::constructDatasetTreeFromRow(FCCHandle, hDataset, rowIndex);
 }
 
-bool TCCDeverir::saveDatasetTreeToRow(TDeverirHandle hDataset, int32_t rowIndex, TDeverirHandle hDatasetTree,
-                                      TDeverirHandle& errorNode)
+bool TCCDeverirDatasetsFamily::saveDatasetTreeToRow(TDeverirHandle hDataset, int32_t rowIndex,
+                                                    TDeverirHandle hDatasetTree, TDeverirHandle& errorNode)
 {
   errorNode = 0;
   return LibCC::saveDatasetTreeToRow(FCCHandle, hDataset, rowIndex, hDatasetTree, &errorNode, nullptr) != 0;
 }
 
-void TCCDeverir::freeDatasetTree(TDeverirHandle hDatasetTree) { LibCC::freeDatasetTree(FCCHandle, hDatasetTree); }
+void TCCDeverirDatasetsFamily::freeDatasetTree(TDeverirHandle hDatasetTree)
+{
+  LibCC::freeDatasetTree(FCCHandle, hDatasetTree);
+}
 
-QString TCCDeverir::obtainKeyFromDatasetNode(TDeverirHandle hDatasetNode)
+QString TCCDeverirDatasetsFamily::obtainKeyFromDatasetNode(TDeverirHandle hDatasetNode)
 {
   TCCTextResult text;
   LibCC::obtainKeyFromDatasetNode(FCCHandle, hDatasetNode, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::obtainDisplayValueFromDatasetNode(TDeverirHandle hDatasetNode)
+QString TCCDeverirDatasetsFamily::obtainDisplayValueFromDatasetNode(TDeverirHandle hDatasetNode)
 {
   TCCTextResult text;
   LibCC::obtainDisplayValueFromDatasetNode(FCCHandle, hDatasetNode, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::obtainStringValueFromDatasetNode(TDeverirHandle hDatasetNode)
+QString TCCDeverirDatasetsFamily::obtainStringValueFromDatasetNode(TDeverirHandle hDatasetNode)
 {
   TCCTextResult text;
   LibCC::obtainStringValueFromDatasetNode(FCCHandle, hDatasetNode, text.Out());
   return text.Text();
 }
 
-void TCCDeverir::obtainRawValueFromDatasetNode(TDeverirHandle hDatasetNode, const char*& rawValue, int64_t& size)
+void TCCDeverirDatasetsFamily::obtainRawValueFromDatasetNode(TDeverirHandle hDatasetNode, const char*& rawValue,
+                                                             int64_t& size)
 {
   rawValue = nullptr;
   size = 0;
   LibCC::obtainRawValueFromDatasetNode(FCCHandle, hDatasetNode, &rawValue, &size);
 }
 
-TCMDatasetValueType TCCDeverir::obtainValueTypeFromDatasetNode(TDeverirHandle hDatasetNode)
+TCMDatasetValueType TCCDeverirDatasetsFamily::obtainValueTypeFromDatasetNode(TDeverirHandle hDatasetNode)
 {
   return TCMDatasetValueType(LibCC::obtainValueTypeFromDatasetNode(FCCHandle, hDatasetNode));
 }
 
-TDeverirHandle TCCDeverir::obtainParentNodeFromDatasetNode(TDeverirHandle hDatasetNode)
+TDeverirHandle TCCDeverirDatasetsFamily::obtainParentNodeFromDatasetNode(TDeverirHandle hDatasetNode)
 {
   return LibCC::obtainParentNodeFromDatasetNode(FCCHandle, hDatasetNode);
 }
 
-int32_t TCCDeverir::obtainIndexFromDatasetNode(TDeverirHandle hDatasetNode)
+int32_t TCCDeverirDatasetsFamily::obtainIndexFromDatasetNode(TDeverirHandle hDatasetNode)
 {
   return LibCC::obtainIndexFromDatasetNode(FCCHandle, hDatasetNode);
 }
 
-void TCCDeverir::setValueToDatasetNode(TDeverirHandle hDatasetNode, const QString& value)
+void TCCDeverirDatasetsFamily::setValueToDatasetNode(TDeverirHandle hDatasetNode, const QString& value)
 {
   LibCC::setValueToDatasetNode(FCCHandle, hDatasetNode, value.toUtf8().constData());
 }
 
-void TCCDeverir::setRawValueToDatasetNode(TDeverirHandle hDatasetNode, const char* rawValue, int64_t size)
+void TCCDeverirDatasetsFamily::setRawValueToDatasetNode(TDeverirHandle hDatasetNode, const char* rawValue, int64_t size)
 {
   LibCC::setRawValueToDatasetNode(FCCHandle, hDatasetNode, rawValue, size);
 }
 
-int32_t TCCDeverir::obtainChildNodesCountFromDatasetNode(TDeverirHandle hParentNode)
+int32_t TCCDeverirDatasetsFamily::obtainChildNodesCountFromDatasetNode(TDeverirHandle hParentNode)
 {
   return LibCC::obtainChildNodesCountFromDatasetNode(FCCHandle, hParentNode);
 }
 
-TDeverirHandle TCCDeverir::obtainChildNodeFromDatasetNode(TDeverirHandle hParentNode, int32_t index)
+TDeverirHandle TCCDeverirDatasetsFamily::obtainChildNodeFromDatasetNode(TDeverirHandle hParentNode, int32_t index)
 {
   return LibCC::obtainChildNodeFromDatasetNode(FCCHandle, hParentNode, index);
 }
 
-void TCCDeverir::setKeyToDatasetNode(TDeverirHandle hDatasetNode, const QString& key)
+void TCCDeverirDatasetsFamily::setKeyToDatasetNode(TDeverirHandle hDatasetNode, const QString& key)
 {
   LibCC::setKeyToDatasetNode(FCCHandle, hDatasetNode, key.toUtf8().constData());
 }
 
-void TCCDeverir::changeTypeForDatasetNode(TDeverirHandle hDatasetNode, TCMDatasetValueType valueType)
+void TCCDeverirDatasetsFamily::changeTypeForDatasetNode(TDeverirHandle hDatasetNode, TCMDatasetValueType valueType)
 {
   LibCC::changeTypeForDatasetNode(FCCHandle, hDatasetNode, valueType);
 }
 
-TDeverirHandle TCCDeverir::addChildNodeToDatasetNode(TDeverirHandle hParentNode)
+TDeverirHandle TCCDeverirDatasetsFamily::addChildNodeToDatasetNode(TDeverirHandle hParentNode)
 {
   return LibCC::addChildNodeToDatasetNode(FCCHandle, hParentNode);
 }
 
-TDeverirHandle TCCDeverir::insertChildNodeToDatasetNode(TDeverirHandle hParentNode, int32_t index)
+TDeverirHandle TCCDeverirDatasetsFamily::insertChildNodeToDatasetNode(TDeverirHandle hParentNode, int32_t index)
 {
   return LibCC::insertChildNodeToDatasetNode(FCCHandle, hParentNode, index);
 }
 
-void TCCDeverir::deleteChildNodeAtDatasetNode(TDeverirHandle hParentNode, TDeverirHandle hChildNode)
+void TCCDeverirDatasetsFamily::deleteChildNodeAtDatasetNode(TDeverirHandle hParentNode, TDeverirHandle hChildNode)
 {
   LibCC::deleteChildNodeAtDatasetNode(FCCHandle, hParentNode, hChildNode);
 }
 
-void TCCDeverir::deleteAllChildNodesAtDatasetNode(TDeverirHandle hParentNode)
+void TCCDeverirDatasetsFamily::deleteAllChildNodesAtDatasetNode(TDeverirHandle hParentNode)
 {
   LibCC::deleteAllChildNodesAtDatasetNode(FCCHandle, hParentNode);
+}
+
+void TCCDeverirDatasetsFamily::deleteCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
+                                                   int32_t columnIndex, int32_t rowIndex)
+{
+  LibCC::deleteCellInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex);
+}
+
+uint8_t TCCDeverirDatasetsFamily::deleteDocumentInDataset(TDeverirHandle hDataset, int32_t rowIndex, char** error)
+{
+  return LibCC::deleteDocumentInDataset(FCCHandle, hDataset, rowIndex, error);
+}
+
+uint8_t TCCDeverirDatasetsFamily::insertDocumentInDataset(TDeverirHandle hDataset, const char* document, char** error)
+{
+  return LibCC::insertDocumentInDataset(FCCHandle, hDataset, document, error);
+}
+
+uint8_t TCCDeverirDatasetsFamily::saveCollectionDataset(TDeverirHandle hDataset, char** error)
+{
+  return LibCC::saveCollectionDataset(FCCHandle, hDataset, error);
+}
+
+void TCCDeverirDatasetsFamily::setCellTypeInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
+                                                    int32_t columnIndex, int32_t rowIndex, int32_t valueType)
+{
+  LibCC::setCellTypeInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex, valueType);
+}
+
+void TCCDeverirDatasetsFamily::setCellValueInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
+                                                     int32_t columnIndex, int32_t rowIndex, int32_t valueType,
+                                                     const char* value)
+{
+  LibCC::setCellValueInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex, valueType, value);
+}
+
+uint8_t TCCDeverirDatasetsFamily::updateDocumentInDataset(TDeverirHandle hDataset, int32_t rowIndex,
+                                                          const char* document, char** error)
+{
+  return LibCC::updateDocumentInDataset(FCCHandle, hDataset, rowIndex, document, error);
+}
+
+uint8_t TCCDeverirDatasetsFamily::validateDocumentString(const char* document, char** error)
+{
+  return LibCC::validateDocumentString(FCCHandle, document, error);
 }

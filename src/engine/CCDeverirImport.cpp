@@ -1,271 +1,287 @@
 // The flow-control and import form members of the facade.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirImport.h"
 
 #include "engine/CCDeverirConventions.h"
 #include "engine/LibCC.h"
 
-void TCCDeverir::startFlow(TDeverirHandle hFlowController) { LibCC::startFlow(FCCHandle, hFlowController); }
+void TCCDeverirImportFamily::startFlow(TDeverirHandle hFlowController) { LibCC::startFlow(FCCHandle, hFlowController); }
 
-void TCCDeverir::stopFlow(TDeverirHandle hFlowController) { LibCC::stopFlow(FCCHandle, hFlowController); }
+void TCCDeverirImportFamily::stopFlow(TDeverirHandle hFlowController) { LibCC::stopFlow(FCCHandle, hFlowController); }
 
-void TCCDeverir::pauseFlow(TDeverirHandle hFlowController) { LibCC::pauseFlow(FCCHandle, hFlowController); }
+void TCCDeverirImportFamily::pauseFlow(TDeverirHandle hFlowController) { LibCC::pauseFlow(FCCHandle, hFlowController); }
 
-void TCCDeverir::resumeFlow(TDeverirHandle hFlowController) { LibCC::resumeFlow(FCCHandle, hFlowController); }
+void TCCDeverirImportFamily::resumeFlow(TDeverirHandle hFlowController)
+{
+  LibCC::resumeFlow(FCCHandle, hFlowController);
+}
 
-TDeverirHandle TCCDeverir::importFormObtainFlowControllerCSRef(TDeverirHandle hCMFormService)
+TDeverirHandle TCCDeverirImportFamily::importFormObtainFlowControllerCSRef(TDeverirHandle hCMFormService)
 {
   return LibCC::importFormObtainFlowControllerCSRef(FCCHandle, hCMFormService);
 }
 
-void TCCDeverir::importFormSetImportType(TDeverirHandle hCMFormService, int32_t importTypeEnum)
+void TCCDeverirImportFamily::importFormSetImportType(TDeverirHandle hCMFormService, int32_t importTypeEnum)
 {
   LibCC::importFormSetImportType(FCCHandle, hCMFormService, importTypeEnum);
 }
 
-void TCCDeverir::importFormAddQuery(TDeverirHandle hCMFormService, const QString& sourceFile, const QString& queryName,
-                                    const QString& query)
+void TCCDeverirImportFamily::importFormAddQuery(TDeverirHandle hCMFormService, const QString& sourceFile,
+                                                const QString& queryName, const QString& query)
 {
   LibCC::importFormAddQuery(FCCHandle, hCMFormService, TCCTextArg(sourceFile), TCCTextArg(queryName),
                             TCCTextArg(query));
 }
 
-void TCCDeverir::importFormModifyQuery(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping,
-                                       const QString& newQueryName, const QString& newQuery)
+void TCCDeverirImportFamily::importFormModifyQuery(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping,
+                                                   const QString& newQueryName, const QString& newQuery)
 {
   LibCC::importFormModifyQuery(FCCHandle, hCMFormService, hCMTableMapping, TCCTextArg(newQueryName),
                                TCCTextArg(newQuery));
 }
 
-void TCCDeverir::importFormDeleteQuery(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
+void TCCDeverirImportFamily::importFormDeleteQuery(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
 {
   LibCC::importFormDeleteQuery(FCCHandle, hCMFormService, hCMTableMapping);
 }
 
-bool TCCDeverir::importFormPreparePossibleRecordDelimiter(TDeverirHandle hCMFormService)
+bool TCCDeverirImportFamily::importFormPreparePossibleRecordDelimiter(TDeverirHandle hCMFormService)
 {
   return LibCC::importFormPreparePossibleRecordDelimiter(FCCHandle, hCMFormService) != 0;
 }
 
-bool TCCDeverir::importFormPrepareFixedWidth(TDeverirHandle hCMFormService)
+bool TCCDeverirImportFamily::importFormPrepareFixedWidth(TDeverirHandle hCMFormService)
 {
   return LibCC::importFormPrepareFixedWidth(FCCHandle, hCMFormService) != 0;
 }
 
-bool TCCDeverir::importFormPreparePossibleTagIdentifiers(TDeverirHandle hCMFormService)
+bool TCCDeverirImportFamily::importFormPreparePossibleTagIdentifiers(TDeverirHandle hCMFormService)
 {
   return LibCC::importFormPreparePossibleTagIdentifiers(FCCHandle, hCMFormService) != 0;
 }
 
-bool TCCDeverir::importFormPrepareTableMappings(TDeverirHandle hCMFormService)
+bool TCCDeverirImportFamily::importFormPrepareTableMappings(TDeverirHandle hCMFormService)
 {
   return LibCC::importFormPrepareTableMappings(FCCHandle, hCMFormService) != 0;
 }
 
-bool TCCDeverir::importFormPrepareFieldMappings(TDeverirHandle hCMFormService)
+bool TCCDeverirImportFamily::importFormPrepareFieldMappings(TDeverirHandle hCMFormService)
 {
   return LibCC::importFormPrepareFieldMappings(FCCHandle, hCMFormService) != 0;
 }
 
-void TCCDeverir::importFormPreparePreviews(TDeverirHandle hCMFormService)
+void TCCDeverirImportFamily::importFormPreparePreviews(TDeverirHandle hCMFormService)
 {
   LibCC::importFormPreparePreviews(FCCHandle, hCMFormService);
 }
 
-void TCCDeverir::importFormPrepareFieldMappingsResultPreview(TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hCMTableMapping)
+void TCCDeverirImportFamily::importFormPrepareFieldMappingsResultPreview(TDeverirHandle hCMFormService,
+                                                                         TDeverirHandle hCMTableMapping)
 {
   LibCC::importFormPrepareFieldMappingsResultPreview(FCCHandle, hCMFormService, hCMTableMapping);
 }
 
-void TCCDeverir::importFormPrepareStart(TDeverirHandle hCMFormService)
+void TCCDeverirImportFamily::importFormPrepareStart(TDeverirHandle hCMFormService)
 {
   LibCC::importFormPrepareStart(FCCHandle, hCMFormService);
 }
 
-bool TCCDeverir::importFormPrepareTargetTables(TDeverirHandle hCMFormService)
+bool TCCDeverirImportFamily::importFormPrepareTargetTables(TDeverirHandle hCMFormService)
 {
   return LibCC::importFormPrepareTargetTables(FCCHandle, hCMFormService) != 0;
 }
 
-void TCCDeverir::importFormSmartMatchFieldMappings(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
+void TCCDeverirImportFamily::importFormSmartMatchFieldMappings(TDeverirHandle hCMFormService,
+                                                               TDeverirHandle hCMTableMapping)
 {
   LibCC::importFormSmartMatchFieldMappings(FCCHandle, hCMFormService, hCMTableMapping);
 }
 
-void TCCDeverir::importFormDirectMatchFieldMappings(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
+void TCCDeverirImportFamily::importFormDirectMatchFieldMappings(TDeverirHandle hCMFormService,
+                                                                TDeverirHandle hCMTableMapping)
 {
   LibCC::importFormDirectMatchFieldMappings(FCCHandle, hCMFormService, hCMTableMapping);
 }
 
-void TCCDeverir::importFormUnmatchFieldMappings(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
+void TCCDeverirImportFamily::importFormUnmatchFieldMappings(TDeverirHandle hCMFormService,
+                                                            TDeverirHandle hCMTableMapping)
 {
   LibCC::importFormUnmatchFieldMappings(FCCHandle, hCMFormService, hCMTableMapping);
 }
 
-TDeverirHandle TCCDeverir::importFormDuplicateFieldMapping(TDeverirHandle hCMFormService,
-                                                           TDeverirHandle hCMTableMapping,
-                                                           TDeverirHandle hCMFieldMapping)
+TDeverirHandle TCCDeverirImportFamily::importFormDuplicateFieldMapping(TDeverirHandle hCMFormService,
+                                                                       TDeverirHandle hCMTableMapping,
+                                                                       TDeverirHandle hCMFieldMapping)
 {
   return LibCC::importFormDuplicateFieldMapping(FCCHandle, hCMFormService, hCMTableMapping, hCMFieldMapping);
 }
 
-bool TCCDeverir::importFormReassignFieldTypes(TDeverirHandle hCMFormService, bool guessType,
-                                              TDeverirHandle hCMTableMapping, TDeverirHandle hCMFieldMapping)
+bool TCCDeverirImportFamily::importFormReassignFieldTypes(TDeverirHandle hCMFormService, bool guessType,
+                                                          TDeverirHandle hCMTableMapping,
+                                                          TDeverirHandle hCMFieldMapping)
 {
   return LibCC::importFormReassignFieldTypes(FCCHandle, hCMFormService, guessType, hCMTableMapping, hCMFieldMapping) !=
          0;
 }
 
-bool TCCDeverir::importFormInsertSourceWithTableMapping(TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hCMImportSourceInsertAfter,
-                                                        const QString& newSourcePath,
-                                                        TDeverirHandle& hNewCMImportSource)
+bool TCCDeverirImportFamily::importFormInsertSourceWithTableMapping(TDeverirHandle hCMFormService,
+                                                                    TDeverirHandle hCMImportSourceInsertAfter,
+                                                                    const QString& newSourcePath,
+                                                                    TDeverirHandle& hNewCMImportSource)
 {
   hNewCMImportSource = 0;
   return LibCC::importFormInsertSourceWithTableMapping(FCCHandle, hCMFormService, hCMImportSourceInsertAfter,
                                                        TCCTextArg(newSourcePath), &hNewCMImportSource) != 0;
 }
 
-bool TCCDeverir::importFormInsertODBCSourceWithTableMapping(TDeverirHandle hCMFormService,
-                                                            TDeverirHandle hCMImportSourceInsertAfter,
-                                                            const QString& newConnStr,
-                                                            TDeverirHandle& hNewCMImportSource)
+bool TCCDeverirImportFamily::importFormInsertODBCSourceWithTableMapping(TDeverirHandle hCMFormService,
+                                                                        TDeverirHandle hCMImportSourceInsertAfter,
+                                                                        const QString& newConnStr,
+                                                                        TDeverirHandle& hNewCMImportSource)
 {
   hNewCMImportSource = 0;
   return LibCC::importFormInsertODBCSourceWithTableMapping(FCCHandle, hCMFormService, hCMImportSourceInsertAfter,
                                                            TCCTextArg(newConnStr), &hNewCMImportSource) != 0;
 }
 
-bool TCCDeverir::importFormUpdateSourceWithTableMapping(TDeverirHandle hCMFormService, TDeverirHandle hCMImportSource,
-                                                        const QString& newSourcePath)
+bool TCCDeverirImportFamily::importFormUpdateSourceWithTableMapping(TDeverirHandle hCMFormService,
+                                                                    TDeverirHandle hCMImportSource,
+                                                                    const QString& newSourcePath)
 {
   return LibCC::importFormUpdateSourceWithTableMapping(FCCHandle, hCMFormService, hCMImportSource,
                                                        TCCTextArg(newSourcePath)) != 0;
 }
 
-void TCCDeverir::importFormRemoveImportSource(TDeverirHandle hCMFormService, TDeverirHandle hCMImportSource)
+void TCCDeverirImportFamily::importFormRemoveImportSource(TDeverirHandle hCMFormService, TDeverirHandle hCMImportSource)
 {
   LibCC::importFormRemoveImportSource(FCCHandle, hCMFormService, hCMImportSource);
 }
 
-bool TCCDeverir::importFormRefreshFilePreview(TDeverirHandle hCMFormService, TDeverirHandle hCMImportSource)
+bool TCCDeverirImportFamily::importFormRefreshFilePreview(TDeverirHandle hCMFormService, TDeverirHandle hCMImportSource)
 {
   return LibCC::importFormRefreshFilePreview(FCCHandle, hCMFormService, hCMImportSource) != 0;
 }
 
-void TCCDeverir::importFormRemoveTableMapping(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
+void TCCDeverirImportFamily::importFormRemoveTableMapping(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
 {
   LibCC::importFormRemoveTableMapping(FCCHandle, hCMFormService, hCMTableMapping);
 }
 
-void TCCDeverir::importFormMoveTableMapping(TDeverirHandle hCMFormService, TDeverirHandle hCMSourceTableMapping,
-                                            TDeverirHandle hCMTargetTableMapping, bool afterTarget)
+void TCCDeverirImportFamily::importFormMoveTableMapping(TDeverirHandle hCMFormService,
+                                                        TDeverirHandle hCMSourceTableMapping,
+                                                        TDeverirHandle hCMTargetTableMapping, bool afterTarget)
 {
   LibCC::importFormMoveTableMapping(FCCHandle, hCMFormService, hCMSourceTableMapping, hCMTargetTableMapping,
                                     afterTarget);
 }
 
-void TCCDeverir::importFormMoveTableMappingGroup(TDeverirHandle hCMFormService, TDeverirHandle hCMSourceTableMapping,
-                                                 TDeverirHandle hCMTargetTableMapping, bool afterTarget)
+void TCCDeverirImportFamily::importFormMoveTableMappingGroup(TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hCMSourceTableMapping,
+                                                             TDeverirHandle hCMTargetTableMapping, bool afterTarget)
 {
   LibCC::importFormMoveTableMappingGroup(FCCHandle, hCMFormService, hCMSourceTableMapping, hCMTargetTableMapping,
                                          afterTarget);
 }
 
-void TCCDeverir::importFormMergeTableMapping(TDeverirHandle hCMFormService, TDeverirHandle hCMSourceTableMapping,
-                                             TDeverirHandle hCMTargetTableMapping)
+void TCCDeverirImportFamily::importFormMergeTableMapping(TDeverirHandle hCMFormService,
+                                                         TDeverirHandle hCMSourceTableMapping,
+                                                         TDeverirHandle hCMTargetTableMapping)
 {
   LibCC::importFormMergeTableMapping(FCCHandle, hCMFormService, hCMSourceTableMapping, hCMTargetTableMapping);
 }
 
-void TCCDeverir::importFormExtractTableMapping(TDeverirHandle hCMFormService, TDeverirHandle hCMSourceTableMapping)
+void TCCDeverirImportFamily::importFormExtractTableMapping(TDeverirHandle hCMFormService,
+                                                           TDeverirHandle hCMSourceTableMapping)
 {
   LibCC::importFormExtractTableMapping(FCCHandle, hCMFormService, hCMSourceTableMapping);
 }
 
-void TCCDeverir::importFormGroupTableMappings(TDeverirHandle hCMFormService)
+void TCCDeverirImportFamily::importFormGroupTableMappings(TDeverirHandle hCMFormService)
 {
   LibCC::importFormGroupTableMappings(FCCHandle, hCMFormService);
 }
 
-void TCCDeverir::importFormRefreshTableMappingProperties(TDeverirHandle hCMFormService, TDeverirHandle hCMTableMapping)
+void TCCDeverirImportFamily::importFormRefreshTableMappingProperties(TDeverirHandle hCMFormService,
+                                                                     TDeverirHandle hCMTableMapping)
 {
   LibCC::importFormRefreshTableMappingProperties(FCCHandle, hCMFormService, hCMTableMapping);
 }
 
-TDeverirHandle TCCDeverir::importFormCreateDataFormatting(TDeverirHandle hCMFormService,
-                                                          TDeverirHandle hFromExistingFormatting)
+TDeverirHandle TCCDeverirImportFamily::importFormCreateDataFormatting(TDeverirHandle hCMFormService,
+                                                                      TDeverirHandle hFromExistingFormatting)
 {
   return LibCC::importFormCreateDataFormatting(FCCHandle, hCMFormService, hFromExistingFormatting);
 }
 
-void TCCDeverir::importFormDeleteDataFormatting(TDeverirHandle hCMFormService, TDeverirHandle hCMDataFormatting)
+void TCCDeverirImportFamily::importFormDeleteDataFormatting(TDeverirHandle hCMFormService,
+                                                            TDeverirHandle hCMDataFormatting)
 {
   LibCC::importFormDeleteDataFormatting(FCCHandle, hCMFormService, hCMDataFormatting);
 }
 
-void TCCDeverir::importFormPasteDataFormatting(TDeverirHandle hCMFormService, TDeverirHandle hCMSourceTableMapping,
-                                               TDeverirHandle hCMTargetTableMapping)
+void TCCDeverirImportFamily::importFormPasteDataFormatting(TDeverirHandle hCMFormService,
+                                                           TDeverirHandle hCMSourceTableMapping,
+                                                           TDeverirHandle hCMTargetTableMapping)
 {
   LibCC::importFormPasteDataFormatting(FCCHandle, hCMFormService, hCMSourceTableMapping, hCMTargetTableMapping);
 }
 
-void TCCDeverir::importFormRefreshCustomFieldFormatPropertiesForFieldMapping(TDeverirHandle hCMFormService,
-                                                                             TDeverirHandle hCMTableMapping,
-                                                                             TDeverirHandle hCMFieldMapping)
+void TCCDeverirImportFamily::importFormRefreshCustomFieldFormatPropertiesForFieldMapping(TDeverirHandle hCMFormService,
+                                                                                         TDeverirHandle hCMTableMapping,
+                                                                                         TDeverirHandle hCMFieldMapping)
 {
   LibCC::importFormRefreshCustomFieldFormatPropertiesForFieldMapping(FCCHandle, hCMFormService, hCMTableMapping,
                                                                      hCMFieldMapping);
 }
 
-void TCCDeverir::importFormNotifyPropertyChanged(TDeverirHandle hCMFormService, int32_t importProperty)
+void TCCDeverirImportFamily::importFormNotifyPropertyChanged(TDeverirHandle hCMFormService, int32_t importProperty)
 {
   LibCC::importFormNotifyPropertyChanged(FCCHandle, hCMFormService, importProperty);
 }
 
-void TCCDeverir::importFormNotifyTableMappingPropertyChanged(TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hCMTableMapping, int32_t importProperty)
+void TCCDeverirImportFamily::importFormNotifyTableMappingPropertyChanged(TDeverirHandle hCMFormService,
+                                                                         TDeverirHandle hCMTableMapping,
+                                                                         int32_t importProperty)
 {
   LibCC::importFormNotifyTableMappingPropertyChanged(FCCHandle, hCMFormService, hCMTableMapping, importProperty);
 }
 
-void TCCDeverir::importFormNotifyFieldPropertyChanged(TDeverirHandle hCMFormService,
-                                                      int32_t importFieldDataFormattingProperty)
+void TCCDeverirImportFamily::importFormNotifyFieldPropertyChanged(TDeverirHandle hCMFormService,
+                                                                  int32_t importFieldDataFormattingProperty)
 {
   LibCC::importFormNotifyFieldPropertyChanged(FCCHandle, hCMFormService, importFieldDataFormattingProperty);
 }
 
-void TCCDeverir::importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService, int32_t formProperty)
+void TCCDeverirImportFamily::importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService, int32_t formProperty)
 {
   LibCC::importFormVerifyIsSupportProperty(FCCHandle, hCMFormService, formProperty);
 }
 
-bool TCCDeverir::importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService, TDeverirHandle hCMImportSource,
-                                                   int32_t formProperty)
+bool TCCDeverirImportFamily::importFormVerifyIsSupportProperty(TDeverirHandle hCMFormService,
+                                                               TDeverirHandle hCMImportSource, int32_t formProperty)
 {
   return LibCC::importFormVerifyIsSupportPropertyForSource(FCCHandle, hCMFormService, hCMImportSource, formProperty) !=
          0;
 }
 
-bool TCCDeverir::importFormValidateImportConfigurations(TDeverirHandle hCMFormService, int32_t importProperty)
+bool TCCDeverirImportFamily::importFormValidateImportConfigurations(TDeverirHandle hCMFormService,
+                                                                    int32_t importProperty)
 {
   return LibCC::importFormValidateImportConfigurations(FCCHandle, hCMFormService, importProperty) != 0;
 }
 
-bool TCCDeverir::importFormValidateTableMapping(TDeverirHandle hCMFormService, int32_t tableMappingProperty)
+bool TCCDeverirImportFamily::importFormValidateTableMapping(TDeverirHandle hCMFormService, int32_t tableMappingProperty)
 {
   return LibCC::importFormValidateTableMapping(FCCHandle, hCMFormService, tableMappingProperty) != 0;
 }
 
-bool TCCDeverir::importFormValidateFieldMapping(TDeverirHandle hCMFormService, int32_t fieldMappingProperty)
+bool TCCDeverirImportFamily::importFormValidateFieldMapping(TDeverirHandle hCMFormService, int32_t fieldMappingProperty)
 {
   return LibCC::importFormValidateFieldMapping(FCCHandle, hCMFormService, fieldMappingProperty) != 0;
 }
 
-QString TCCDeverir::importFormObtainFormattedDateTimeExample(TDeverirHandle hCMFormService, int32_t dateTimeOrder,
-                                                             int32_t dateOrder, const QString& dateDelimiter,
-                                                             bool useYearDelimiter, const QString& yearDelimiter,
-                                                             const QString& timeDelimiter)
+QString TCCDeverirImportFamily::importFormObtainFormattedDateTimeExample(
+  TDeverirHandle hCMFormService, int32_t dateTimeOrder, int32_t dateOrder, const QString& dateDelimiter,
+  bool useYearDelimiter, const QString& yearDelimiter, const QString& timeDelimiter)
 {
   TCCTextResult text;
   LibCC::importFormObtainFormattedDateTimeExample(FCCHandle, hCMFormService, dateTimeOrder, dateOrder,
@@ -274,9 +290,10 @@ QString TCCDeverir::importFormObtainFormattedDateTimeExample(TDeverirHandle hCMF
   return text.Text();
 }
 
-bool TCCDeverir::importFormObtainFieldTypeDefaultLengthAndScale(TDeverirHandle hCMFormService, TCCConnType connType,
-                                                                const QString& fieldType, int32_t& length,
-                                                                int32_t& scale)
+bool TCCDeverirImportFamily::importFormObtainFieldTypeDefaultLengthAndScale(TDeverirHandle hCMFormService,
+                                                                            TCCConnType connType,
+                                                                            const QString& fieldType, int32_t& length,
+                                                                            int32_t& scale)
 {
   int32_t defaultLength = 0;
   int32_t defaultScale = 0;

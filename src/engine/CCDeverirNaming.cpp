@@ -1,72 +1,73 @@
 // The facade's members that name the core library's values (database kinds and brands, server
 // versions, jump actions), give the default colour series, handle dynamic date expressions and
 // tell whether an object type has a property.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirNaming.h"
 
 #include "engine/CCDeverirChartsLists.h"
 #include "engine/LibCC.h"
 
-QString TCCDeverir::dbTypeNameFromCMConnType(TCCConnType ConnType)
+QString TCCDeverirNamingFamily::dbTypeNameFromCMConnType(TCCConnType ConnType)
 {
   TCCTextResult text;
   LibCC::dbTypeNameFromCMConnType(FCCHandle, ConnType, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::modelingMethodNameFromEnum(int32_t modelingMethod)
+QString TCCDeverirNamingFamily::modelingMethodNameFromEnum(int32_t modelingMethod)
 {
   TCCTextResult text;
   LibCC::modelingMethodNameFromEnum(FCCHandle, modelingMethod, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::databaseBrandNameFromEnum(TCCConnType ConnType, int32_t ServiceProvider)
+QString TCCDeverirNamingFamily::databaseBrandNameFromEnum(TCCConnType ConnType, int32_t ServiceProvider)
 {
   TCCTextResult text;
   LibCC::databaseBrandNameFromEnum(FCCHandle, ConnType, ServiceProvider, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::versionNumToProductVersionStr(TCCConnType ConnType, int32_t VersionNum)
+QString TCCDeverirNamingFamily::versionNumToProductVersionStr(TCCConnType ConnType, int32_t VersionNum)
 {
   TCCTextResult text;
   LibCC::versionNumToProductVersionStr(FCCHandle, ConnType, VersionNum, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::versionNumToProductVersionStr_Edition(TCCConnType ConnType, int32_t VersionNum)
+QString TCCDeverirNamingFamily::versionNumToProductVersionStr_Edition(TCCConnType ConnType, int32_t VersionNum)
 {
   TCCTextResult text;
   LibCC::versionNumToProductVersionStr_Edition(FCCHandle, ConnType, VersionNum, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::serviceProviderVersionNumToProductVersionStr(TCCConnType ConnType, int32_t ServiceProvider,
-                                                                 int32_t VersionNum)
+QString TCCDeverirNamingFamily::serviceProviderVersionNumToProductVersionStr(TCCConnType ConnType,
+                                                                             int32_t ServiceProvider,
+                                                                             int32_t VersionNum)
 {
   TCCTextResult text;
   LibCC::serviceProviderVersionNumToProductVersionStr(FCCHandle, ConnType, ServiceProvider, VersionNum, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::serviceProviderVersionNumToProductStr(TCCConnType ConnType, int32_t ServiceProvider,
-                                                          int32_t VersionNum)
+QString TCCDeverirNamingFamily::serviceProviderVersionNumToProductStr(TCCConnType ConnType, int32_t ServiceProvider,
+                                                                      int32_t VersionNum)
 {
   TCCTextResult text;
   LibCC::serviceProviderVersionNumToProductStr(FCCHandle, ConnType, ServiceProvider, VersionNum, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::serviceProviderVersionNumToVersionStr(TCCConnType ConnType, int32_t ServiceProvider,
-                                                          int32_t VersionNum)
+QString TCCDeverirNamingFamily::serviceProviderVersionNumToVersionStr(TCCConnType ConnType, int32_t ServiceProvider,
+                                                                      int32_t VersionNum)
 {
   TCCTextResult text;
   LibCC::serviceProviderVersionNumToVersionStr(FCCHandle, ConnType, ServiceProvider, VersionNum, text.Out());
   return text.Text();
 }
 
-QByteArray TCCDeverir::translateCCJumpActionName(TCMObjectTypeValue ObjectType, TCMFormType FormType,
-                                                 TCMJumpType JumpType)
+QByteArray TCCDeverirNamingFamily::translateCCJumpActionName(TCMObjectTypeValue ObjectType, TCMFormType FormType,
+                                                             TCMJumpType JumpType)
 {
   char* text = nullptr;
   LibCC::translateCCJumpActionName(FCCHandle, ObjectType, FormType, JumpType, &text);
@@ -75,9 +76,12 @@ QByteArray TCCDeverir::translateCCJumpActionName(TCMObjectTypeValue ObjectType, 
   return bytes;
 }
 
-uint32_t TCCDeverir::obtainColorSeriesTemplateCount() { return LibCC::obtainColorSeriesTemplateCount(FCCHandle); }
+uint32_t TCCDeverirNamingFamily::obtainColorSeriesTemplateCount()
+{
+  return LibCC::obtainColorSeriesTemplateCount(FCCHandle);
+}
 
-QList<TColor> TCCDeverir::obtainColorSeriesValues(uint32_t index, bool haveTransparent)
+QList<TColor> TCCDeverirNamingFamily::obtainColorSeriesValues(uint32_t index, bool haveTransparent)
 {
   TCCIntVector values;
   LibCC::obtainColorSeriesValues(FCCHandle, index, haveTransparent, values.Out());
@@ -87,10 +91,10 @@ QList<TColor> TCCDeverir::obtainColorSeriesValues(uint32_t index, bool haveTrans
   return colours;
 }
 
-void TCCDeverir::convertFeaturedDynamicDateTime(TCMFilterFeaturedDynamicDateTime featuredDynamicDateTime,
-                                                TCMFilterDynamicDateTime& dynamicDateTime,
-                                                QString& dynamicDateTimeValue,
-                                                TCMFilterDynamicDateTimeUnit& dynamicDateTimeUnit)
+void TCCDeverirNamingFamily::convertFeaturedDynamicDateTime(TCMFilterFeaturedDynamicDateTime featuredDynamicDateTime,
+                                                            TCMFilterDynamicDateTime& dynamicDateTime,
+                                                            QString& dynamicDateTimeValue,
+                                                            TCMFilterDynamicDateTimeUnit& dynamicDateTimeUnit)
 {
   int32_t kind = dynamicDateTime;
   int32_t unit = dynamicDateTimeUnit;
@@ -101,16 +105,17 @@ void TCCDeverir::convertFeaturedDynamicDateTime(TCMFilterFeaturedDynamicDateTime
   dynamicDateTimeValue = value.Text();
 }
 
-bool TCCDeverir::validateDynamicDateTime(TCMFilterDynamicDateTime dynamicDateTime, const QString& dynamicDateTimeValue,
-                                         TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
+bool TCCDeverirNamingFamily::validateDynamicDateTime(TCMFilterDynamicDateTime dynamicDateTime,
+                                                     const QString& dynamicDateTimeValue,
+                                                     TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
 {
   return LibCC::validateDynamicDateTime(FCCHandle, dynamicDateTime, TCCTextArg(dynamicDateTimeValue),
                                         dynamicDateTimeUnit) != 0;
 }
 
-QString TCCDeverir::obtainFilterDynamicDateTimeDisplay(TCMFilterDynamicDateTime dynamicDateTime,
-                                                       const QString& dynamicDateTimeValue,
-                                                       TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
+QString TCCDeverirNamingFamily::obtainFilterDynamicDateTimeDisplay(TCMFilterDynamicDateTime dynamicDateTime,
+                                                                   const QString& dynamicDateTimeValue,
+                                                                   TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
 {
   TCCTextResult text;
   LibCC::obtainFilterDynamicDateTimeDisplay(FCCHandle, dynamicDateTime, TCCTextArg(dynamicDateTimeValue),
@@ -118,9 +123,10 @@ QString TCCDeverir::obtainFilterDynamicDateTimeDisplay(TCMFilterDynamicDateTime 
   return text.Text();
 }
 
-QString TCCDeverir::obtainFilterDynamicDateTimeSampleValue(int32_t fieldType, TCMFilterDynamicDateTime dynamicDateTime,
-                                                           const QString& dynamicDateTimeValue,
-                                                           TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
+QString TCCDeverirNamingFamily::obtainFilterDynamicDateTimeSampleValue(int32_t fieldType,
+                                                                       TCMFilterDynamicDateTime dynamicDateTime,
+                                                                       const QString& dynamicDateTimeValue,
+                                                                       TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
 {
   TCCTextResult text;
   LibCC::obtainFilterDynamicDateTimeSampleValue(FCCHandle, fieldType, dynamicDateTime, TCCTextArg(dynamicDateTimeValue),
@@ -128,11 +134,11 @@ QString TCCDeverir::obtainFilterDynamicDateTimeSampleValue(int32_t fieldType, TC
   return text.Text();
 }
 
-void TCCDeverir::useCountWaiterBeginUse(void* waiter) { LibCC::useCountWaiterBeginUse(FCCHandle, waiter); }
+void TCCDeverirNamingFamily::useCountWaiterBeginUse(void* waiter) { LibCC::useCountWaiterBeginUse(FCCHandle, waiter); }
 
-void TCCDeverir::useCountWaiterEndUse(void* waiter) { LibCC::useCountWaiterEndUse(FCCHandle, waiter); }
+void TCCDeverirNamingFamily::useCountWaiterEndUse(void* waiter) { LibCC::useCountWaiterEndUse(FCCHandle, waiter); }
 
-bool TCCDeverir::obtainPropertyIsSupported(TDeverirHandle hCMBase, int32_t objectType, int32_t propertyEnum)
+bool TCCDeverirNamingFamily::obtainPropertyIsSupported(TDeverirHandle hCMBase, int32_t objectType, int32_t propertyEnum)
 {
   return LibCC::obtainPropertyIsSupported(FCCHandle, hCMBase, objectType, propertyEnum) != 0;
 }

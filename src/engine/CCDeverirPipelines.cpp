@@ -1,5 +1,5 @@
 // The pipeline designer's members of the facade.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirPipelines.h"
 
 #include "engine/CCDeverirConventions.h"
 #include "engine/LibCC.h"
@@ -16,69 +16,76 @@ int32_t AskImport(void* context, int32_t stageCount)
 
 } // namespace
 
-TDeverirHandle TCCDeverir::aggregationPipelineFormAddStage(TDeverirHandle hCMFormService, const QString& stageOp,
-                                                           const QString& stageMQL, bool stageEnabled)
+TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormAddStage(TDeverirHandle hCMFormService,
+                                                                          const QString& stageOp,
+                                                                          const QString& stageMQL, bool stageEnabled)
 {
   return LibCC::aggregationPipelineFormAddStage(FCCHandle, hCMFormService, TCCTextArg(stageOp), TCCTextArg(stageMQL),
                                                 stageEnabled ? 1 : 0);
 }
 
-void TCCDeverir::aggregationPipelineFormDeleteStage(TDeverirHandle hCMFormService, int32_t stageIndex)
+void TCCDeverirPipelinesFamily::aggregationPipelineFormDeleteStage(TDeverirHandle hCMFormService, int32_t stageIndex)
 {
   LibCC::aggregationPipelineFormDeleteStage(FCCHandle, hCMFormService, stageIndex);
 }
 
-bool TCCDeverir::aggregationPipelineFormMoveStage(TDeverirHandle hCMFormService, int32_t fromIndex, int32_t toIndex)
+bool TCCDeverirPipelinesFamily::aggregationPipelineFormMoveStage(TDeverirHandle hCMFormService, int32_t fromIndex,
+                                                                 int32_t toIndex)
 {
   return LibCC::aggregationPipelineFormMoveStage(FCCHandle, hCMFormService, fromIndex, toIndex) != 0;
 }
 
-bool TCCDeverir::aggregationPipelineFormSetStageEnabled(TDeverirHandle hCMFormService, int32_t stageIndex, bool enabled)
+bool TCCDeverirPipelinesFamily::aggregationPipelineFormSetStageEnabled(TDeverirHandle hCMFormService,
+                                                                       int32_t stageIndex, bool enabled)
 {
   return LibCC::aggregationPipelineFormSetStageEnabled(FCCHandle, hCMFormService, stageIndex, enabled ? 1 : 0) != 0;
 }
 
-void TCCDeverir::aggregationPipelineFormUpdateStageOp(TDeverirHandle hCMFormService, int32_t stageIndex,
-                                                      const QString& stageOp)
+void TCCDeverirPipelinesFamily::aggregationPipelineFormUpdateStageOp(TDeverirHandle hCMFormService, int32_t stageIndex,
+                                                                     const QString& stageOp)
 {
   LibCC::aggregationPipelineFormUpdateStageOp(FCCHandle, hCMFormService, stageIndex, TCCTextArg(stageOp));
 }
 
-void TCCDeverir::aggregationPipelineFormUpdateStageControlFromMQL(TDeverirHandle hCMFormService, int32_t stageIndex)
+void TCCDeverirPipelinesFamily::aggregationPipelineFormUpdateStageControlFromMQL(TDeverirHandle hCMFormService,
+                                                                                 int32_t stageIndex)
 {
   LibCC::aggregationPipelineFormUpdateStageControlFromMQL(FCCHandle, hCMFormService, stageIndex);
 }
 
-void TCCDeverir::aggregationPipelineFormPreview(TDeverirHandle hCMFormService, bool refreshSource, int32_t upToStage)
+void TCCDeverirPipelinesFamily::aggregationPipelineFormPreview(TDeverirHandle hCMFormService, bool refreshSource,
+                                                               int32_t upToStage)
 {
   LibCC::aggregationPipelineFormPreview(FCCHandle, hCMFormService, refreshSource ? 1 : 0, upToStage);
 }
 
-void TCCDeverir::aggregationPipelineFormPreviewStop(TDeverirHandle hCMFormService)
+void TCCDeverirPipelinesFamily::aggregationPipelineFormPreviewStop(TDeverirHandle hCMFormService)
 {
   LibCC::aggregationPipelineFormPreviewStop(FCCHandle, hCMFormService);
 }
 
-TDeverirHandle TCCDeverir::aggregationPipelineFormGetStagePreviewDataset(TDeverirHandle hCMFormService,
-                                                                         int32_t stageIndex)
+TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetStagePreviewDataset(TDeverirHandle hCMFormService,
+                                                                                        int32_t stageIndex)
 {
   return LibCC::aggregationPipelineFormGetStagePreviewDataset(FCCHandle, hCMFormService, stageIndex);
 }
 
-TDeverirHandle TCCDeverir::aggregationPipelineFormGetOutputPreviewDataset(TDeverirHandle hCMFormService)
+TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetOutputPreviewDataset(TDeverirHandle hCMFormService)
 {
   return LibCC::aggregationPipelineFormGetOutputPreviewDataset(FCCHandle, hCMFormService);
 }
 
-QString TCCDeverir::aggregationPipelineFormObtainMQL(TDeverirHandle hCMFormService)
+QString TCCDeverirPipelinesFamily::aggregationPipelineFormObtainMQL(TDeverirHandle hCMFormService)
 {
   TCCTextResult text;
   LibCC::aggregationPipelineFormObtainMQL(FCCHandle, hCMFormService, text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::aggregationPipelineFormImportScript(TDeverirHandle hCMFormService, const QString& script,
-                                                     const QString& sourceName, const std::function<int32_t(int32_t)>& ask, QString& error)
+bool TCCDeverirPipelinesFamily::aggregationPipelineFormImportScript(TDeverirHandle hCMFormService,
+                                                                    const QString& script, const QString& sourceName,
+                                                                    const std::function<int32_t(int32_t)>& ask,
+                                                                    QString& error)
 {
   TCCTextResult reason;
   const bool read = LibCC::aggregationPipelineFormImportScript(FCCHandle, hCMFormService, TCCTextArg(script), TCCTextArg(sourceName), AskImport,
@@ -88,17 +95,17 @@ bool TCCDeverir::aggregationPipelineFormImportScript(TDeverirHandle hCMFormServi
   return read;
 }
 
-QStringList TCCDeverir::aggregationPipelineFormObtainCollections(TDeverirHandle hCMFormService)
+QStringList TCCDeverirPipelinesFamily::aggregationPipelineFormObtainCollections(TDeverirHandle hCMFormService)
 {
   TCCTextResult names;
   LibCC::aggregationPipelineFormObtainCollections(FCCHandle, hCMFormService, names.Out());
   return names.Text().split(u'\n', Qt::SkipEmptyParts);
 }
 
-bool TCCDeverir::aggregationPipelineFormPrepareDataSource(TDeverirHandle hCMFormService,
-                                                          TDeverirHandle hChartsFormService,
-                                                          TDeverirHandle hChartsDataSource, const QString& node,
-                                                          QString& error)
+bool TCCDeverirPipelinesFamily::aggregationPipelineFormPrepareDataSource(TDeverirHandle hCMFormService,
+                                                                         TDeverirHandle hChartsFormService,
+                                                                         TDeverirHandle hChartsDataSource,
+                                                                         const QString& node, QString& error)
 {
   TCCTextResult reason;
   const bool prepared =
@@ -108,8 +115,8 @@ bool TCCDeverir::aggregationPipelineFormPrepareDataSource(TDeverirHandle hCMForm
   return prepared;
 }
 
-bool TCCDeverir::aggregationPipelineFormSetNewNodeJoin(TDeverirHandle hCMFormService, const QString& join,
-                                                       QString& error)
+bool TCCDeverirPipelinesFamily::aggregationPipelineFormSetNewNodeJoin(TDeverirHandle hCMFormService,
+                                                                      const QString& join, QString& error)
 {
   TCCTextResult reason;
   const bool set = LibCC::aggregationPipelineFormSetNewNodeJoin(FCCHandle, hCMFormService, join.toUtf8().constData(),
@@ -118,10 +125,57 @@ bool TCCDeverir::aggregationPipelineFormSetNewNodeJoin(TDeverirHandle hCMFormSer
   return set;
 }
 
-bool TCCDeverir::aggregationPipelineFormSaveDataSource(TDeverirHandle hCMFormService, QString& error)
+bool TCCDeverirPipelinesFamily::aggregationPipelineFormSaveDataSource(TDeverirHandle hCMFormService, QString& error)
 {
   TCCTextResult reason;
   const bool saved = LibCC::aggregationPipelineFormSaveDataSource(FCCHandle, hCMFormService, reason.Out()) != 0;
   error = reason.Text();
   return saved;
+}
+
+TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetQAPContext(TDeverirHandle hCMFormService)
+{
+  return LibCC::aggregationPipelineFormGetQAPContext(FCCHandle, hCMFormService);
+}
+
+TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetQAPDiagram(TDeverirHandle hCMFormService)
+{
+  return LibCC::aggregationPipelineFormGetQAPDiagram(FCCHandle, hCMFormService);
+}
+
+TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormInsertStage(TDeverirHandle hCMFormService,
+                                                                             int32_t stageIndex, const char* stageOp,
+                                                                             const char* stageMQL)
+{
+  return LibCC::aggregationPipelineFormInsertStage(FCCHandle, hCMFormService, stageIndex, stageOp, stageMQL);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormObtainFields(TDeverirHandle hCMFormService,
+                                                                    const char* collection, char** names)
+{
+  LibCC::aggregationPipelineFormObtainFields(FCCHandle, hCMFormService, collection, names);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormSelectDiagramStageAtIndex(TDeverirHandle hCMFormService,
+                                                                                 int32_t stageIndex)
+{
+  LibCC::aggregationPipelineFormSelectDiagramStageAtIndex(FCCHandle, hCMFormService, stageIndex);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(
+  TDeverirHandle hCMFormService)
+{
+  LibCC::aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(FCCHandle, hCMFormService);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(
+  TDeverirHandle hCMFormService)
+{
+  LibCC::aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(FCCHandle, hCMFormService);
+}
+
+void TCCDeverirPipelinesFamily::aggregationPipelineFormUpdateStageMQLFromControl(TDeverirHandle hCMFormService,
+                                                                                 int32_t stageIndex)
+{
+  LibCC::aggregationPipelineFormUpdateStageMQLFromControl(FCCHandle, hCMFormService, stageIndex);
 }

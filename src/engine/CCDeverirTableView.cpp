@@ -1,38 +1,38 @@
 // The table view form members of the facade, and the members that read a table view's dataset in
 // chunks and name its refused edits and failed saves.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirTableView.h"
 
 #include "engine/CCDeverirConventions.h"
 #include "engine/LibCC.h"
 
-bool TCCDeverir::loadRowsInDataset(TDeverirHandle hDataset, int64_t firstRow, int64_t rowCount)
+bool TCCDeverirTableViewFamily::loadRowsInDataset(TDeverirHandle hDataset, int64_t firstRow, int64_t rowCount)
 {
   return LibCC::loadRowsInDataset(FCCHandle, hDataset, firstRow, rowCount) != 0;
 }
 
-int32_t TCCDeverir::obtainDatasetRowCountState(TDeverirHandle hDataset)
+int32_t TCCDeverirTableViewFamily::obtainDatasetRowCountState(TDeverirHandle hDataset)
 {
   return LibCC::obtainDatasetRowCountState(FCCHandle, hDataset);
 }
 
-bool TCCDeverir::obtainDatasetRowsFollow(TDeverirHandle hDataset)
+bool TCCDeverirTableViewFamily::obtainDatasetRowsFollow(TDeverirHandle hDataset)
 {
   return LibCC::obtainDatasetRowsFollow(FCCHandle, hDataset) != 0;
 }
 
-int64_t TCCDeverir::obtainDatasetGeneration(TDeverirHandle hDataset)
+int64_t TCCDeverirTableViewFamily::obtainDatasetGeneration(TDeverirHandle hDataset)
 {
   return LibCC::obtainDatasetGeneration(FCCHandle, hDataset);
 }
 
-QString TCCDeverir::obtainDatasetReadOnlyReason(TDeverirHandle hDataset)
+QString TCCDeverirTableViewFamily::obtainDatasetReadOnlyReason(TDeverirHandle hDataset)
 {
   TCCTextResult text;
   LibCC::obtainDatasetReadOnlyReason(FCCHandle, hDataset, text.Out());
   return text.Text();
 }
 
-int32_t TCCDeverir::obtainDatasetPostError(TDeverirHandle hDataset, QString& message)
+int32_t TCCDeverirTableViewFamily::obtainDatasetPostError(TDeverirHandle hDataset, QString& message)
 {
   TCCTextResult text;
   const int32_t row = LibCC::obtainDatasetPostError(FCCHandle, hDataset, text.Out());
@@ -40,227 +40,239 @@ int32_t TCCDeverir::obtainDatasetPostError(TDeverirHandle hDataset, QString& mes
   return row;
 }
 
-QString TCCDeverir::obtainDatasetEditError(TDeverirHandle hDataset)
+QString TCCDeverirTableViewFamily::obtainDatasetEditError(TDeverirHandle hDataset)
 {
   TCCTextResult text;
   LibCC::obtainDatasetEditError(FCCHandle, hDataset, text.Out());
   return text.Text();
 }
 
-void TCCDeverir::prepareTableViewForm(TDeverirHandle hFormService, TDeverirHandle hObject)
+void TCCDeverirTableViewFamily::prepareTableViewForm(TDeverirHandle hFormService, TDeverirHandle hObject)
 {
   LibCC::prepareTableViewForm(FCCHandle, hFormService, hObject);
 }
 
-void TCCDeverir::prepareQueryTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer, const QString& database,
-                                           const QString& sql)
+void TCCDeverirTableViewFamily::prepareQueryTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer,
+                                                          const QString& database, const QString& sql)
 {
   LibCC::prepareQueryTableViewForm(FCCHandle, hFormService, hServer, database.toUtf8().constData(),
                                    sql.toUtf8().constData());
 }
 
-void TCCDeverir::prepareNamedTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer, const QString& schema,
-                                           const QString& name)
+void TCCDeverirTableViewFamily::prepareNamedTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer,
+                                                          const QString& schema, const QString& name)
 {
   LibCC::prepareNamedTableViewForm(FCCHandle, hFormService, hServer, schema.toUtf8().constData(),
                                    name.toUtf8().constData());
 }
 
-bool TCCDeverir::fetchTableViewForm(TDeverirHandle hFormService, bool quickMode)
+bool TCCDeverirTableViewFamily::fetchTableViewForm(TDeverirHandle hFormService, bool quickMode)
 {
   return LibCC::fetchTableViewForm(FCCHandle, hFormService, quickMode) != 0;
 }
 
-void TCCDeverir::refreshTableViewForm(TDeverirHandle hFormService)
+void TCCDeverirTableViewFamily::refreshTableViewForm(TDeverirHandle hFormService)
 {
   LibCC::refreshTableViewForm(FCCHandle, hFormService);
 }
 
-void TCCDeverir::stopTableViewForm(TDeverirHandle hFormService) { LibCC::stopTableViewForm(FCCHandle, hFormService); }
+void TCCDeverirTableViewFamily::stopTableViewForm(TDeverirHandle hFormService)
+{
+  LibCC::stopTableViewForm(FCCHandle, hFormService);
+}
 
-TDeverirHandle TCCDeverir::obtainTableViewFormDataset(TDeverirHandle hFormService)
+TDeverirHandle TCCDeverirTableViewFamily::obtainTableViewFormDataset(TDeverirHandle hFormService)
 {
   return LibCC::obtainTableViewFormDataset(FCCHandle, hFormService);
 }
 
-bool TCCDeverir::allowPaginationTableViewForm(TDeverirHandle hFormService)
+bool TCCDeverirTableViewFamily::allowPaginationTableViewForm(TDeverirHandle hFormService)
 {
   return LibCC::allowPaginationTableViewForm(FCCHandle, hFormService) != 0;
 }
 
-void TCCDeverir::firstPageTableViewForm(TDeverirHandle hFormService)
+void TCCDeverirTableViewFamily::firstPageTableViewForm(TDeverirHandle hFormService)
 {
   LibCC::firstPageTableViewForm(FCCHandle, hFormService);
 }
 
-void TCCDeverir::lastPageTableViewForm(TDeverirHandle hFormService)
+void TCCDeverirTableViewFamily::lastPageTableViewForm(TDeverirHandle hFormService)
 {
   LibCC::lastPageTableViewForm(FCCHandle, hFormService);
 }
 
-void TCCDeverir::nextPageTableViewForm(TDeverirHandle hFormService)
+void TCCDeverirTableViewFamily::nextPageTableViewForm(TDeverirHandle hFormService)
 {
   LibCC::nextPageTableViewForm(FCCHandle, hFormService);
 }
 
-void TCCDeverir::previousPageTableViewForm(TDeverirHandle hFormService)
+void TCCDeverirTableViewFamily::previousPageTableViewForm(TDeverirHandle hFormService)
 {
   LibCC::previousPageTableViewForm(FCCHandle, hFormService);
 }
 
-void TCCDeverir::updatePageTableViewForm(TDeverirHandle hFormService, int32_t page)
+void TCCDeverirTableViewFamily::updatePageTableViewForm(TDeverirHandle hFormService, int32_t page)
 {
   LibCC::updatePageTableViewForm(FCCHandle, hFormService, page);
 }
 
-void TCCDeverir::updateUseLimitTableViewForm(TDeverirHandle hFormService, bool useLimit, int32_t limit)
+void TCCDeverirTableViewFamily::updateUseLimitTableViewForm(TDeverirHandle hFormService, bool useLimit, int32_t limit)
 {
   LibCC::updateUseLimitTableViewForm(FCCHandle, hFormService, useLimit, limit);
 }
 
-void TCCDeverir::updateLimitNumberTableViewForm(TDeverirHandle hFormService, int32_t limit)
+void TCCDeverirTableViewFamily::updateLimitNumberTableViewForm(TDeverirHandle hFormService, int32_t limit)
 {
   LibCC::updateLimitNumberTableViewForm(FCCHandle, hFormService, limit);
 }
 
-void TCCDeverir::addRowTableViewForm(TDeverirHandle hFormService)
+void TCCDeverirTableViewFamily::addRowTableViewForm(TDeverirHandle hFormService)
 {
   LibCC::addRowTableViewForm(FCCHandle, hFormService);
 }
 
-void TCCDeverir::deleteRowTableViewForm(TDeverirHandle hFormService, int32_t index)
+void TCCDeverirTableViewFamily::deleteRowTableViewForm(TDeverirHandle hFormService, int32_t index)
 {
   LibCC::deleteRowTableViewForm(FCCHandle, hFormService, index);
 }
 
-void TCCDeverir::updateCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex,
-                                         const QString& data)
+void TCCDeverirTableViewFamily::updateCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex,
+                                                        int32_t rowIndex, const QString& data)
 {
   const QByteArray bytes = data.toUtf8();
   LibCC::updateCellTableViewForm(FCCHandle, hFormService, columnIndex, rowIndex,
                                  bytes.constData() ? bytes.constData() : "", bytes.size());
 }
 
-void TCCDeverir::setNullCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex)
+void TCCDeverirTableViewFamily::setNullCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex,
+                                                         int32_t rowIndex)
 {
   LibCC::updateCellTableViewForm(FCCHandle, hFormService, columnIndex, rowIndex, nullptr, 0);
 }
 
-void TCCDeverir::cancelCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex)
+void TCCDeverirTableViewFamily::cancelCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex,
+                                                        int32_t rowIndex)
 {
   LibCC::cancelCellTableViewForm(FCCHandle, hFormService, columnIndex, rowIndex);
 }
 
-void TCCDeverir::cancelAllTableViewForm(TDeverirHandle hFormService)
+void TCCDeverirTableViewFamily::cancelAllTableViewForm(TDeverirHandle hFormService)
 {
   LibCC::cancelAllTableViewForm(FCCHandle, hFormService);
 }
 
-void TCCDeverir::postAllTableViewForm(TDeverirHandle hFormService, bool syncRecordsToRelatedServices)
+void TCCDeverirTableViewFamily::postAllTableViewForm(TDeverirHandle hFormService, bool syncRecordsToRelatedServices)
 {
   LibCC::postAllTableViewForm(FCCHandle, hFormService, syncRecordsToRelatedServices);
 }
 
-bool TCCDeverir::sortFieldByTableViewForm(TDeverirHandle hCMFormService, const QString& fieldName,
-                                          TCMTableColumnSortType sortType)
+bool TCCDeverirTableViewFamily::sortFieldByTableViewForm(TDeverirHandle hCMFormService, const QString& fieldName,
+                                                         TCMTableColumnSortType sortType)
 {
   return LibCC::sortFieldByTableViewForm(FCCHandle, hCMFormService, fieldName.toUtf8().constData(), sortType) != 0;
 }
 
-bool TCCDeverir::appendFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName, int32_t comparison,
-                                           const QString& value)
+bool TCCDeverirTableViewFamily::appendFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName,
+                                                          int32_t comparison, const QString& value)
 {
   return LibCC::appendFilterTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData(), comparison, 0,
                                           value.toUtf8().constData(), 0, 0) != 0;
 }
 
-bool TCCDeverir::removeFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName)
+bool TCCDeverirTableViewFamily::removeFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName)
 {
   return LibCC::removeFilterTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData()) != 0;
 }
 
-void TCCDeverir::clearFilter(TDeverirHandle hFormService) { LibCC::clearFilter(FCCHandle, hFormService); }
+void TCCDeverirTableViewFamily::clearFilter(TDeverirHandle hFormService)
+{
+  LibCC::clearFilter(FCCHandle, hFormService);
+}
 
-bool TCCDeverir::applyFilter(TDeverirHandle hFormService) { return LibCC::applyFilter(FCCHandle, hFormService) != 0; }
+bool TCCDeverirTableViewFamily::applyFilter(TDeverirHandle hFormService)
+{
+  return LibCC::applyFilter(FCCHandle, hFormService) != 0;
+}
 
-bool TCCDeverir::isAppliedFilterTableViewForm(TDeverirHandle hFormService)
+bool TCCDeverirTableViewFamily::isAppliedFilterTableViewForm(TDeverirHandle hFormService)
 {
   return LibCC::isAppliedFilterTableViewForm(FCCHandle, hFormService) != 0;
 }
 
-bool TCCDeverir::isAppliedSortTableViewForm(TDeverirHandle hFormService)
+bool TCCDeverirTableViewFamily::isAppliedSortTableViewForm(TDeverirHandle hFormService)
 {
   return LibCC::isAppliedSortTableViewForm(FCCHandle, hFormService) != 0;
 }
 
-TCMTableColumnSortType TCCDeverir::obtainAppliedFieldSortTypeTableViewForm(TDeverirHandle hFormService,
-                                                                           const QString& fieldName)
+TCMTableColumnSortType TCCDeverirTableViewFamily::obtainAppliedFieldSortTypeTableViewForm(TDeverirHandle hFormService,
+                                                                                          const QString& fieldName)
 {
   return TCMTableColumnSortType(
     LibCC::obtainAppliedFieldSortTypeTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData()));
 }
 
-bool TCCDeverir::saveFilterProfile(TDeverirHandle hFormService, bool saveAs, const QString& profileName)
+bool TCCDeverirTableViewFamily::saveFilterProfile(TDeverirHandle hFormService, bool saveAs, const QString& profileName)
 {
   return LibCC::saveFilterProfile(FCCHandle, hFormService, saveAs, profileName.toUtf8().constData()) != 0;
 }
 
-bool TCCDeverir::loadFilterProfile(TDeverirHandle hFormService, const QString& profileName)
+bool TCCDeverirTableViewFamily::loadFilterProfile(TDeverirHandle hFormService, const QString& profileName)
 {
   return LibCC::loadFilterProfile(FCCHandle, hFormService, profileName.toUtf8().constData()) != 0;
 }
 
-bool TCCDeverir::deleteFilterProfile(TDeverirHandle hFormService, const QString& profileName)
+bool TCCDeverirTableViewFamily::deleteFilterProfile(TDeverirHandle hFormService, const QString& profileName)
 {
   return LibCC::deleteFilterProfile(FCCHandle, hFormService, profileName.toUtf8().constData()) != 0;
 }
 
-QString TCCDeverir::obtainFilterScriptTableViewForm(TDeverirHandle hCMFormService)
+QString TCCDeverirTableViewFamily::obtainFilterScriptTableViewForm(TDeverirHandle hCMFormService)
 {
   TCCTextResult text;
   LibCC::obtainFilterScriptTableViewForm(FCCHandle, hCMFormService, text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::createFilterFromFilterScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script)
+bool TCCDeverirTableViewFamily::createFilterFromFilterScriptTableViewForm(TDeverirHandle hCMFormService,
+                                                                          const QString& script)
 {
   return LibCC::createFilterFromFilterScriptTableViewForm(FCCHandle, hCMFormService, script.toUtf8().constData()) != 0;
 }
 
-QString TCCDeverir::obtainSortScriptTableViewForm(TDeverirHandle hCMFormService)
+QString TCCDeverirTableViewFamily::obtainSortScriptTableViewForm(TDeverirHandle hCMFormService)
 {
   TCCTextResult text;
   LibCC::obtainSortScriptTableViewForm(FCCHandle, hCMFormService, text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script)
+bool TCCDeverirTableViewFamily::applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script)
 {
   return LibCC::applySortScriptTableViewForm(FCCHandle, hCMFormService, script.toUtf8().constData()) != 0;
 }
 
-void TCCDeverir::restructureFilterToScriptTableViewForm(TDeverirHandle hCMFormService)
+void TCCDeverirTableViewFamily::restructureFilterToScriptTableViewForm(TDeverirHandle hCMFormService)
 {
   LibCC::restructureFilterToScriptTableViewForm(FCCHandle, hCMFormService);
 }
 
-void TCCDeverir::restructureSortToScriptTableViewForm(TDeverirHandle hCMFormService)
+void TCCDeverirTableViewFamily::restructureSortToScriptTableViewForm(TDeverirHandle hCMFormService)
 {
   LibCC::restructureSortToScriptTableViewForm(FCCHandle, hCMFormService);
 }
 
-void TCCDeverir::restructureFilterFromScriptTableViewForm(TDeverirHandle hCMFormService)
+void TCCDeverirTableViewFamily::restructureFilterFromScriptTableViewForm(TDeverirHandle hCMFormService)
 {
   LibCC::restructureFilterFromScriptTableViewForm(FCCHandle, hCMFormService);
 }
 
-void TCCDeverir::restructureSortFromScriptTableViewForm(TDeverirHandle hCMFormService)
+void TCCDeverirTableViewFamily::restructureSortFromScriptTableViewForm(TDeverirHandle hCMFormService)
 {
   LibCC::restructureSortFromScriptTableViewForm(FCCHandle, hCMFormService);
 }
 
-void TCCDeverir::obtainFilterSampleValueList(TDeverirHandle hFormService, TDeverirHandle hCMObject,
-                                             const QString& fieldName, QStringList& sampleValueList)
+void TCCDeverirTableViewFamily::obtainFilterSampleValueList(TDeverirHandle hFormService, TDeverirHandle hCMObject,
+                                                            const QString& fieldName, QStringList& sampleValueList)
 {
   sampleValueList.clear();
   TCCStrVector values;
@@ -268,22 +280,25 @@ void TCCDeverir::obtainFilterSampleValueList(TDeverirHandle hFormService, TDever
   PourStrVector(values.Handle(), sampleValueList, TCCNilText::Skip);
 }
 
-TDeverirHandle TCCDeverir::createInstanceForLoadingExistingFilterSort(int32_t objType)
+TDeverirHandle TCCDeverirTableViewFamily::createInstanceForLoadingExistingFilterSort(int32_t objType)
 {
   return LibCC::createInstanceForLoadingExistingFilterSort(FCCHandle, objType);
 }
 
-void TCCDeverir::freeFilterSortInstance(TDeverirHandle instance) { LibCC::freeFilterSortInstance(FCCHandle, instance); }
+void TCCDeverirTableViewFamily::freeFilterSortInstance(TDeverirHandle instance)
+{
+  LibCC::freeFilterSortInstance(FCCHandle, instance);
+}
 
-QString TCCDeverir::copyAsClipboardStringFromExistingFilterSort(TDeverirHandle existingInstance)
+QString TCCDeverirTableViewFamily::copyAsClipboardStringFromExistingFilterSort(TDeverirHandle existingInstance)
 {
   TCCTextResult text;
   LibCC::copyAsClipboardStringFromExistingFilterSort(FCCHandle, existingInstance, text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::pasteClipboardStringToExistingFilterSort(const QString& clipboardString,
-                                                          TDeverirHandle existingInstance)
+bool TCCDeverirTableViewFamily::pasteClipboardStringToExistingFilterSort(const QString& clipboardString,
+                                                                         TDeverirHandle existingInstance)
 {
   return LibCC::pasteClipboardStringToExistingFilterSort(FCCHandle, clipboardString.toUtf8().constData(),
                                                          existingInstance) != 0;

@@ -1,7 +1,7 @@
 // The facade members that keep the user's organisation of objects (virtual groups, favorites,
 // continue and start-up items, jumps, servers and connection files) and the cloud accounts'
 // sign-in state.
-#include "engine/CCDeverir.h"
+#include "engine/CCDeverirVirtualGroups.h"
 
 #include "engine/LibCC.h"
 
@@ -15,124 +15,129 @@ TCCPtrVector VectorOf(const QList<TDeverirHandle>* list)
 
 } // namespace
 
-TDeverirHandle TCCDeverir::addVirtualGroup(TDeverirHandle hHolder, TCMVirtualGroupType vgroupType)
+TDeverirHandle TCCDeverirVirtualGroupsFamily::addVirtualGroup(TDeverirHandle hHolder, TCMVirtualGroupType vgroupType)
 {
   return LibCC::addVirtualGroup(FCCHandle, hHolder, static_cast<int32_t>(vgroupType));
 }
 
-bool TCCDeverir::addObjectToVirtualGroup(const QList<TDeverirHandle>& objectList, TDeverirHandle hVGroup)
+bool TCCDeverirVirtualGroupsFamily::addObjectToVirtualGroup(const QList<TDeverirHandle>& objectList,
+                                                            TDeverirHandle hVGroup)
 {
   const TCCPtrVector vector = TCCPtrVector::Of(objectList);
   return LibCC::addObjectToVirtualGroup(FCCHandle, vector.Handle(), hVGroup) != 0;
 }
 
-bool TCCDeverir::addObjectToVirtualGroup(TDeverirHandle hCMBase, TDeverirHandle hVGroup)
+bool TCCDeverirVirtualGroupsFamily::addObjectToVirtualGroup(TDeverirHandle hCMBase, TDeverirHandle hVGroup)
 {
   return addObjectToVirtualGroup(QList<TDeverirHandle>{hCMBase}, hVGroup);
 }
 
-bool TCCDeverir::removeObjectFromVirtualGroup(const QList<TDeverirHandle>& objectList)
+bool TCCDeverirVirtualGroupsFamily::removeObjectFromVirtualGroup(const QList<TDeverirHandle>& objectList)
 {
   const TCCPtrVector vector = TCCPtrVector::Of(objectList);
   return LibCC::removeObjectFromVirtualGroup(FCCHandle, vector.Handle()) != 0;
 }
 
-bool TCCDeverir::removeObjectFromVirtualGroup(TDeverirHandle hCMBase)
+bool TCCDeverirVirtualGroupsFamily::removeObjectFromVirtualGroup(TDeverirHandle hCMBase)
 {
   return removeObjectFromVirtualGroup(QList<TDeverirHandle>{hCMBase});
 }
 
-QString TCCDeverir::obtainDefaultFavoriteName(TDeverirHandle hCMObject, int32_t formType)
+QString TCCDeverirVirtualGroupsFamily::obtainDefaultFavoriteName(TDeverirHandle hCMObject, int32_t formType)
 {
   TCCTextResult text;
   LibCC::obtainDefaultFavoriteName(FCCHandle, hCMObject, formType, text.Out());
   return text.Text();
 }
 
-void TCCDeverir::addFavorite(int32_t index, const QString& name, TDeverirHandle hCMObject, int32_t formType,
-                             int32_t formLevel)
+void TCCDeverirVirtualGroupsFamily::addFavorite(int32_t index, const QString& name, TDeverirHandle hCMObject,
+                                                int32_t formType, int32_t formLevel)
 {
   LibCC::addFavorite(FCCHandle, index, TCCTextArg(name), hCMObject, formType, formLevel);
 }
 
-void TCCDeverir::removeFavorite(int32_t index) { LibCC::removeFavorite(FCCHandle, index); }
+void TCCDeverirVirtualGroupsFamily::removeFavorite(int32_t index) { LibCC::removeFavorite(FCCHandle, index); }
 
-void TCCDeverir::addContinue(const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel)
+void TCCDeverirVirtualGroupsFamily::addContinue(const QString& name, TDeverirHandle hCMObject, int32_t formType,
+                                                int32_t formLevel)
 {
   LibCC::addContinue(FCCHandle, TCCTextArg(name), hCMObject, formType, formLevel);
 }
 
-void TCCDeverir::removeAllContinues() { LibCC::removeAllContinues(FCCHandle); }
+void TCCDeverirVirtualGroupsFamily::removeAllContinues() { LibCC::removeAllContinues(FCCHandle); }
 
-void TCCDeverir::saveContinues() { LibCC::saveContinues(FCCHandle); }
+void TCCDeverirVirtualGroupsFamily::saveContinues() { LibCC::saveContinues(FCCHandle); }
 
-void TCCDeverir::addStartupByJumpParams(const QString& name, TDeverirHandle hCMObject, int32_t formType,
-                                        int32_t formLevel)
+void TCCDeverirVirtualGroupsFamily::addStartupByJumpParams(const QString& name, TDeverirHandle hCMObject,
+                                                           int32_t formType, int32_t formLevel)
 {
   LibCC::addStartupByJumpParams(FCCHandle, TCCTextArg(name), hCMObject, formType, formLevel);
 }
 
-void TCCDeverir::addStartupByJumpHandle(TDeverirHandle hCMJump) { LibCC::addStartupByJumpHandle(FCCHandle, hCMJump); }
+void TCCDeverirVirtualGroupsFamily::addStartupByJumpHandle(TDeverirHandle hCMJump)
+{
+  LibCC::addStartupByJumpHandle(FCCHandle, hCMJump);
+}
 
-void TCCDeverir::removeStartup(int32_t index) { LibCC::removeStartup(FCCHandle, index); }
+void TCCDeverirVirtualGroupsFamily::removeStartup(int32_t index) { LibCC::removeStartup(FCCHandle, index); }
 
-void TCCDeverir::loadStartups() { LibCC::loadStartups(FCCHandle); }
+void TCCDeverirVirtualGroupsFamily::loadStartups() { LibCC::loadStartups(FCCHandle); }
 
-void TCCDeverir::saveStartups() { LibCC::saveStartups(FCCHandle); }
+void TCCDeverirVirtualGroupsFamily::saveStartups() { LibCC::saveStartups(FCCHandle); }
 
-QString TCCDeverir::jumpObtainFormLocalizedDescription(TDeverirHandle hCMJump)
+QString TCCDeverirVirtualGroupsFamily::jumpObtainFormLocalizedDescription(TDeverirHandle hCMJump)
 {
   TCCTextResult text;
   LibCC::jumpObtainFormLocalizedDescription(FCCHandle, hCMJump, text.Out());
   return text.Text();
 }
 
-void TCCDeverir::jumpTo(TDeverirHandle hJump) { LibCC::jumpTo(FCCHandle, hJump); }
+void TCCDeverirVirtualGroupsFamily::jumpTo(TDeverirHandle hJump) { LibCC::jumpTo(FCCHandle, hJump); }
 
-void TCCDeverir::freeJumpFollowUpInfo(TDeverirHandle hJumpFollowUpInfo)
+void TCCDeverirVirtualGroupsFamily::freeJumpFollowUpInfo(TDeverirHandle hJumpFollowUpInfo)
 {
   LibCC::freeJumpFollowUpInfo(FCCHandle, hJumpFollowUpInfo);
 }
 
-void TCCDeverir::saveServersToLocal(const QList<TDeverirHandle>* serverList)
+void TCCDeverirVirtualGroupsFamily::saveServersToLocal(const QList<TDeverirHandle>* serverList)
 {
   const TCCPtrVector vector = VectorOf(serverList);
   LibCC::saveServersToLocal(FCCHandle, vector.Handle());
 }
 
-bool TCCDeverir::exportConnectionsToFile(const QList<TDeverirHandle>* connectionList, const QString& targetFilePath,
-                                         bool exportPassword)
+bool TCCDeverirVirtualGroupsFamily::exportConnectionsToFile(const QList<TDeverirHandle>* connectionList,
+                                                            const QString& targetFilePath, bool exportPassword)
 {
   const TCCPtrVector vector = VectorOf(connectionList);
   return LibCC::exportConnectionsToFile(FCCHandle, vector.Handle(), TCCTextArg(targetFilePath), exportPassword) != 0;
 }
 
-bool TCCDeverir::importConnectionsFromFile(const QString& sourceFilePath, TDeverirHandle hCMProject,
-                                           void* askReplaceConnectionCallback)
+bool TCCDeverirVirtualGroupsFamily::importConnectionsFromFile(const QString& sourceFilePath, TDeverirHandle hCMProject,
+                                                              void* askReplaceConnectionCallback)
 {
   return LibCC::importConnectionsFromFile(FCCHandle, TCCTextArg(sourceFilePath), hCMProject,
                                           askReplaceConnectionCallback) != 0;
 }
 
-bool TCCDeverir::deverirSyncIsSignedIn(const QString& cloudInstanceUUID)
+bool TCCDeverirVirtualGroupsFamily::deverirSyncIsSignedIn(const QString& cloudInstanceUUID)
 {
   return LibCC::deverirSyncIsSignedIn(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
 }
 
-TDeverirHandle TCCDeverir::deverirSyncObtainUserData(const QString& cloudInstanceUUID)
+TDeverirHandle TCCDeverirVirtualGroupsFamily::deverirSyncObtainUserData(const QString& cloudInstanceUUID)
 {
   return LibCC::deverirSyncObtainUserData(FCCHandle, TCCTextArg(cloudInstanceUUID));
 }
 
-QString TCCDeverir::qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID)
+QString TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID)
 {
   TCCTextResult text;
   LibCC::qwsObtainCloudInstanceAvatarImagePath(FCCHandle, TCCTextArg(cloudInstanceUUID), text.Out());
   return text.Text();
 }
 
-void TCCDeverir::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
-                                                  QString& outServerName)
+void TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID,
+                                                                     QString& outCompanyName, QString& outServerName)
 {
   TCCTextResult company;
   TCCTextResult server;
@@ -141,27 +146,29 @@ void TCCDeverir::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUU
   outServerName = server.Text();
 }
 
-QString TCCDeverir::qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession)
+QString TCCDeverirVirtualGroupsFamily::qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession)
 {
   TCCTextResult text;
   LibCC::qwsObtainCloudInstanceUUIDOfSignInSession(FCCHandle, signInSession, text.Out());
   return text.Text();
 }
 
-bool TCCDeverir::deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels,
-                                    bool includeChartsWorkspaces, void* clientContext)
+bool TCCDeverirVirtualGroupsFamily::deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels,
+                                                       bool includeChartsWorkspaces, void* clientContext)
 {
   return LibCC::deverirSyncBigSync(FCCHandle, hCloud, includeServers, includeModels, includeChartsWorkspaces,
                                    clientContext) != 0;
 }
 
-int32_t TCCDeverir::queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject)
+int32_t TCCDeverirVirtualGroupsFamily::queryNamedOperationID(const QString& operationName,
+                                                             TDeverirHandle operationSubject)
 {
   return LibCC::queryNamedOperationID(FCCHandle, TCCTextArg(operationName), operationSubject);
 }
 
-bool TCCDeverir::copyFiles(const QList<TDeverirHandle>& sourceObjectList, const QStringList& sourceFilePathList,
-                           TDeverirHandle hTargetPlace, bool isMove)
+bool TCCDeverirVirtualGroupsFamily::copyFiles(const QList<TDeverirHandle>& sourceObjectList,
+                                              const QStringList& sourceFilePathList, TDeverirHandle hTargetPlace,
+                                              bool isMove)
 {
   TCCPtrVector objects = TCCPtrVector::Create();
   TCCStrVector files = TCCStrVector::Create();
@@ -186,7 +193,8 @@ STQwsConnectivityTestingURLs ConnectivityGroup(TCCTextResult& name, TCCTextResul
 
 } // namespace
 
-STQwsConnectivityTestingURLs TCCDeverir::qwsObtainConnectivityTestingURLs_PublicWebsite(bool isLanguageCS)
+STQwsConnectivityTestingURLs
+TCCDeverirVirtualGroupsFamily::qwsObtainConnectivityTestingURLs_PublicWebsite(bool isLanguageCS)
 {
   TCCTextResult name;
   TCCTextResult urls;
@@ -194,7 +202,7 @@ STQwsConnectivityTestingURLs TCCDeverir::qwsObtainConnectivityTestingURLs_Public
   return ConnectivityGroup(name, urls);
 }
 
-STQwsConnectivityTestingURLs TCCDeverir::qwsObtainConnectivityTestingURLs_DeverirWebsite()
+STQwsConnectivityTestingURLs TCCDeverirVirtualGroupsFamily::qwsObtainConnectivityTestingURLs_DeverirWebsite()
 {
   TCCTextResult name;
   TCCTextResult urls;
@@ -202,7 +210,7 @@ STQwsConnectivityTestingURLs TCCDeverir::qwsObtainConnectivityTestingURLs_Deveri
   return ConnectivityGroup(name, urls);
 }
 
-STQwsConnectivityTestingURLs TCCDeverir::qwsObtainConnectivityTestingURLs_DeverirWebService()
+STQwsConnectivityTestingURLs TCCDeverirVirtualGroupsFamily::qwsObtainConnectivityTestingURLs_DeverirWebService()
 {
   TCCTextResult name;
   TCCTextResult urls;
@@ -210,9 +218,13 @@ STQwsConnectivityTestingURLs TCCDeverir::qwsObtainConnectivityTestingURLs_Deveri
   return ConnectivityGroup(name, urls);
 }
 
-TDeverirHandle TCCDeverir::qwsCreateConnectivitySettings() { return LibCC::qwsCreateConnectivitySettings(FCCHandle); }
+TDeverirHandle TCCDeverirVirtualGroupsFamily::qwsCreateConnectivitySettings()
+{
+  return LibCC::qwsCreateConnectivitySettings(FCCHandle);
+}
 
-bool TCCDeverir::qwsTestConnectivity(TDeverirHandle settings, const QString& serviceURL, QString& diagnosticInfo)
+bool TCCDeverirVirtualGroupsFamily::qwsTestConnectivity(TDeverirHandle settings, const QString& serviceURL,
+                                                        QString& diagnosticInfo)
 {
   TCCTextResult diagnosis;
   const bool reached = LibCC::qwsTestConnectivity(FCCHandle, settings, TCCTextArg(serviceURL), diagnosis.Out()) != 0;
@@ -220,7 +232,7 @@ bool TCCDeverir::qwsTestConnectivity(TDeverirHandle settings, const QString& ser
   return reached;
 }
 
-void TCCDeverir::qwsFreeConnectivitySettings(TDeverirHandle settings)
+void TCCDeverirVirtualGroupsFamily::qwsFreeConnectivitySettings(TDeverirHandle settings)
 {
   LibCC::qwsFreeConnectivitySettings(FCCHandle, settings);
 }

@@ -163,7 +163,7 @@ enum TCMChartsIntervalRefreshTimeUnit : int32_t {
   ChartsIntervalRefreshTimeUnitSecond = 2,
 };
 
-// A chart's type, 0 to 22: the core library defines them and the program never names one.
+// A chart's type: the number of a kind of ChartKinds.h, passed on as it comes.
 using TCMChartsChartType = int32_t;
 
 // Where an object of the workspace is printed or exported to.

@@ -5,7 +5,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "core/MainThread.h"
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 #include "forms/AskPasswordPanel.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
@@ -74,12 +74,12 @@ void TAskPasswordDialogForm::PrepareShow()
   };
   placeMessage(laDescription, general.dialogTopMessage);
 
-  const int64_t count = LibCC::ptrVectorCount(FPasswordInfoVectorHandle);
+  const int64_t count = TCCDeverir::ptrVectorCount(FPasswordInfoVectorHandle);
   for (int64_t i = 0; i < count; ++i) {
     auto* panel = new TAskPasswordPanel(this);
     panel->setGeometry(leftMargin, top, innerWidth, 0);
     panel->SetPasswordInfoHandle(
-      reinterpret_cast<PSTAskPasswordDialogPasswordInfo>(LibCC::ptrVectorItem(FPasswordInfoVectorHandle, i)));
+      reinterpret_cast<PSTAskPasswordDialogPasswordInfo>(TCCDeverir::ptrVectorItem(FPasswordInfoVectorHandle, i)));
     panel->SetOnPasswordChanged([this](TAskPasswordPanel*) { UpdateOKButton(); });
     panel->SetAllowUsernameInput(general.allowUsernameInput != 0);
     panel->PrepareShow();

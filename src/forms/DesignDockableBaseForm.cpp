@@ -2,7 +2,7 @@
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
 #include "forms/InputBox.h"
 #include "forms/MainThreadSteps.h"
@@ -50,8 +50,8 @@ void TDesignDockableBaseForm::PrepareShowLibCC(TCCConnType connType, TDeverirHan
                                                TDeverirHandle JumpFollowUpInfoHandle, TDesignerProc AProc)
 {
   if (!parentHandle && objectHandle)
-    parentHandle = LibCC::getHolder(objectHandle);
-  const TDeverirHandle projectHandle = objectHandle ? LibCC::getProject(objectHandle) : 0;
+    parentHandle = TCCDeverir::getHolder(objectHandle);
+  const TDeverirHandle projectHandle = objectHandle ? TCCDeverir::getProject(objectHandle) : 0;
   FCCConnType = connType;
   ReplaceDirtyObject();
   CreateFormService(parentHandle);

@@ -2,7 +2,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 #include "forms/MainThreadSteps.h"
 #include "forms/SQLPreviewTabSheet.h"
 #include "forms/WindowBaseForm.h"
@@ -106,7 +106,7 @@ void TLibccBaseForm::PrepareShowLibcc_HolderDesign(TCCConnType connType, TDeveri
                                                    TDeverirHandle parentHandle)
 {
   if (!parentHandle && objectHandle)
-    parentHandle = LibCC::getHolder(objectHandle);
+    parentHandle = TCCDeverir::getHolder(objectHandle);
   FCCConnType = connType;
   ReplaceDirtyObject();
   CreateFormService(parentHandle);
@@ -276,17 +276,17 @@ void TLibccBaseForm::BuildTitleCaption()
   if (name.isEmpty())
     name = Translate(u"Untitled"_s);
   QString location;
-  if (dirty && LibCC::getProject(dirty)) {
-    const QString catalog = NameOfRegistered(LibCC::getCatalog(dirty));
-    const QString schema = NameOfRegistered(LibCC::getSchema(dirty));
+  if (dirty && TCCDeverir::getProject(dirty)) {
+    const QString catalog = NameOfRegistered(TCCDeverir::getCatalog(dirty));
+    const QString schema = NameOfRegistered(TCCDeverir::getSchema(dirty));
     if (!catalog.isEmpty() && !schema.isEmpty())
       location = u" @"_s + catalog + u'.' + schema;
     else if (!catalog.isEmpty() || !schema.isEmpty())
       location = u" @"_s + catalog + schema;
-    if (const TDeverirHandle server = LibCC::getServer(dirty))
+    if (const TDeverirHandle server = TCCDeverir::getServer(dirty))
       location += u" ("_s + NameOfRegistered(server) + u')';
   } else {
-    QString schema = dirty ? FetchName(LibCC::getSchema(dirty)) : QString();
+    QString schema = dirty ? FetchName(TCCDeverir::getSchema(dirty)) : QString();
     if (schema.isEmpty())
       schema = u"default"_s;
     location = u" @"_s + schema;

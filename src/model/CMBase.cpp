@@ -3,7 +3,6 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMObjectTypeTable.h"
 
@@ -177,23 +176,23 @@ TCMCloudSyncStatus TCMBase::GetCloudSyncStatus()
   return static_cast<TCMCloudSyncStatus>(readInt(FCloudSyncStatusPropertyIndex, -1));
 }
 
-TDeverirHandle TCMBase::GetCCCloud() { return LibCC::getCloud(FCCHandle); }
+TDeverirHandle TCMBase::GetCCCloud() { return TCCDeverir::getCloud(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCProject() { return LibCC::getProject(FCCHandle); }
+TDeverirHandle TCMBase::GetCCProject() { return TCCDeverir::getProject(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCServer() { return LibCC::getServer(FCCHandle); }
+TDeverirHandle TCMBase::GetCCServer() { return TCCDeverir::getServer(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCCatalog() { return LibCC::getCatalog(FCCHandle); }
+TDeverirHandle TCMBase::GetCCCatalog() { return TCCDeverir::getCatalog(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCSchema() { return LibCC::getSchema(FCCHandle); }
+TDeverirHandle TCMBase::GetCCSchema() { return TCCDeverir::getSchema(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCHolder() { return LibCC::getHolder(FCCHandle); }
+TDeverirHandle TCMBase::GetCCHolder() { return TCCDeverir::getHolder(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCParent() { return LibCC::getParent(FCCHandle); }
+TDeverirHandle TCMBase::GetCCParent() { return TCCDeverir::getParent(FCCHandle); }
 
-int32_t TCMBase::GetServerVersion() { return LibCC::getServerVersion(FCCHandle); }
+int32_t TCMBase::GetServerVersion() { return TCCDeverir::getServerVersion(FCCHandle); }
 
-int32_t TCMBase::GetServiceProvider() { return LibCC::getServiceProvider(FCCHandle); }
+int32_t TCMBase::GetServiceProvider() { return TCCDeverir::getServiceProvider(FCCHandle); }
 
 bool TCMBase::GetIsStructureObjectInModel() { return CCDeverir->isStructureObjectInModel(FCCHandle); }
 

@@ -1,6 +1,6 @@
 #include "model/CMBaseCreation.h"
 
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 #include "model/CMObjectTypeTable.h"
 
 TCMBase* CreateCMBaseForObjectType(TCMObjectType objectType)
@@ -14,7 +14,7 @@ TCMBase* CreateCMBaseForHandle(TDeverirHandle handle)
 {
   if (handle == 0)
     return nullptr;
-  TCMBase* wrapper = CreateCMBaseForObjectType(TCMObjectType(LibCC::getObjectType(handle)));
+  TCMBase* wrapper = CreateCMBaseForObjectType(TCMObjectType(TCCDeverir::getObjectType(handle)));
   if (wrapper != nullptr)
     wrapper->FCCHandle = handle;
   return wrapper;

@@ -11,7 +11,7 @@ public:
     pnDataSource = 3,
     pnDimensions = 5, // chart fields (ChartsChartField)
     pnMeasures = 6,   // chart fields
-    pnChartType = 7,  // 0 to 22 (ChartTypeNames.h)
+    pnChartType = 7,  // a kind of ChartKinds.h
     pnCreateTime = 8, // seconds since 1970-01-01 UTC; 0 = none
     pnModifyTime = 9,
     pnHavingFilters = 10, // applied after aggregation

@@ -2,7 +2,6 @@
 
 #include "core/DeverirAssert.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "model/CMPropertyAccess.h"
 #include "model/CMBase.h"
 
@@ -222,7 +221,7 @@ QString TCMObject::readString(int32_t propertyEnum, int64_t index)
 
 uint8_t TCMObject::readUInt8(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readUInt8(FCSAccessorHandle, propertyEnum, index);
+  return propertyEnum < 0 ? 0 : TCCDeverir::readUInt8(FCSAccessorHandle, propertyEnum, index);
 }
 
 int32_t TCMObject::readInt(int32_t propertyEnum, int64_t index)
@@ -232,7 +231,7 @@ int32_t TCMObject::readInt(int32_t propertyEnum, int64_t index)
 
 uint32_t TCMObject::readUInt(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readUInt(FCSAccessorHandle, propertyEnum, index);
+  return propertyEnum < 0 ? 0 : TCCDeverir::readUInt(FCSAccessorHandle, propertyEnum, index);
 }
 
 int64_t TCMObject::readInt64(int32_t propertyEnum, int64_t index)
@@ -247,7 +246,7 @@ uint64_t TCMObject::readUInt64(int32_t propertyEnum, int64_t index)
 
 double TCMObject::readDouble(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readDouble(FCSAccessorHandle, propertyEnum, index);
+  return propertyEnum < 0 ? 0 : TCCDeverir::readDouble(FCSAccessorHandle, propertyEnum, index);
 }
 
 TDeverirHandle TCMObject::readObject(int32_t propertyEnum, int64_t index)
@@ -262,7 +261,7 @@ TDeverirHandle TCMObject::readVariantRef(int32_t propertyEnum)
 
 TDeverirHandle TCMObject::readInterface(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readInterface(FCSAccessorHandle, propertyEnum, index);
+  return propertyEnum < 0 ? 0 : TCCDeverir::readInterface(FCSAccessorHandle, propertyEnum, index);
 }
 
 uint32_t TCMObject::readListCount(int32_t propertyEnum)
@@ -278,7 +277,7 @@ void TCMObject::writeBool(int32_t propertyEnum, bool value, int64_t index)
 void TCMObject::writeUInt8(int32_t propertyEnum, uint8_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::writeUInt8(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeUInt8(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::writeInt(int32_t propertyEnum, int32_t value, int64_t index)
@@ -289,25 +288,25 @@ void TCMObject::writeInt(int32_t propertyEnum, int32_t value, int64_t index)
 void TCMObject::writeUInt(int32_t propertyEnum, uint32_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::writeUInt(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeUInt(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::writeInt64(int32_t propertyEnum, int64_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::writeInt64(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeInt64(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::writeUInt64(int32_t propertyEnum, uint64_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::writeUInt64(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeUInt64(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::writeDouble(int32_t propertyEnum, double value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::writeDouble(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeDouble(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::writeObject(int32_t propertyEnum, TDeverirHandle value, int64_t index)
@@ -323,116 +322,116 @@ void TCMObject::writeString(int32_t propertyEnum, const QString& value, int64_t 
 void TCMObject::writeEncryptedString(int32_t propertyEnum, const QString& value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::writeEncryptedString(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
+    CCDeverir->writeEncryptedString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
 }
 
 void TCMObject::writeVariantRef(int32_t propertyEnum, TDeverirHandle value)
 {
   if (propertyEnum >= 0)
-    LibCC::writeVariantRef(FCSAccessorHandle, propertyEnum, value);
+    TCCDeverir::writeVariantRef(FCSAccessorHandle, propertyEnum, value);
 }
 
 void TCMObject::insertInt(int32_t propertyEnum, int32_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::insertInt(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::insertInt(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::insertString(int32_t propertyEnum, const QString& value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::insertString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
+    TCCDeverir::insertString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
 }
 
 void TCMObject::insertObject(int32_t propertyEnum, TDeverirHandle value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::insertObject(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::insertObject(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 TDeverirHandle TCMObject::insertNewObject(int32_t propertyEnum, TCMObjectType objectTypeEnum, int64_t index)
 {
   if (propertyEnum < 0)
     return 0;
-  return LibCC::insertNewObject(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, int32_t(objectTypeEnum), index);
+  return CCDeverir->insertNewObject(FCSAccessorHandle, propertyEnum, int32_t(objectTypeEnum), index);
 }
 
 void TCMObject::removeInt(int32_t propertyEnum, int32_t value)
 {
   if (propertyEnum >= 0)
-    LibCC::removeInt(FCSAccessorHandle, propertyEnum, value);
+    TCCDeverir::removeInt(FCSAccessorHandle, propertyEnum, value);
 }
 
 void TCMObject::removeString(int32_t propertyEnum, const QString& value)
 {
   if (propertyEnum >= 0)
-    LibCC::removeString(FCSAccessorHandle, propertyEnum, TCCTextArg(value));
+    TCCDeverir::removeString(FCSAccessorHandle, propertyEnum, TCCTextArg(value));
 }
 
 void TCMObject::removeObject(int32_t propertyEnum, TDeverirHandle value, bool useGarbage)
 {
   if (propertyEnum >= 0)
-    LibCC::removeObject(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, value, useGarbage ? 1 : 0);
+    CCDeverir->removeObject(FCSAccessorHandle, propertyEnum, value, useGarbage ? 1 : 0);
 }
 
 void TCMObject::removeObjectAtIndex(int32_t propertyEnum, int64_t index, bool useGarbage)
 {
   if (propertyEnum >= 0)
-    LibCC::removeObjectAtIndex(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, index, useGarbage ? 1 : 0);
+    CCDeverir->removeObjectAtIndex(FCSAccessorHandle, propertyEnum, index, useGarbage ? 1 : 0);
 }
 
 void TCMObject::removeStringAtIndex(int32_t propertyEnum, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::removeStringAtIndex(FCSAccessorHandle, propertyEnum, index);
+    TCCDeverir::removeStringAtIndex(FCSAccessorHandle, propertyEnum, index);
 }
 
 void TCMObject::removeIntAtIndex(int32_t propertyEnum, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::removeIntAtIndex(FCSAccessorHandle, propertyEnum, index);
+    TCCDeverir::removeIntAtIndex(FCSAccessorHandle, propertyEnum, index);
 }
 
 void TCMObject::removeDoubleAtIndex(int32_t propertyEnum, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::removeDoubleAtIndex(FCSAccessorHandle, propertyEnum, index);
+    TCCDeverir::removeDoubleAtIndex(FCSAccessorHandle, propertyEnum, index);
 }
 
 void TCMObject::removeAllInts(int32_t propertyEnum)
 {
   if (propertyEnum >= 0)
-    LibCC::removeAllInts(FCSAccessorHandle, propertyEnum);
+    TCCDeverir::removeAllInts(FCSAccessorHandle, propertyEnum);
 }
 
 void TCMObject::removeAllDoubles(int32_t propertyEnum)
 {
   if (propertyEnum >= 0)
-    LibCC::removeAllDoubles(FCSAccessorHandle, propertyEnum);
+    TCCDeverir::removeAllDoubles(FCSAccessorHandle, propertyEnum);
 }
 
 void TCMObject::removeAllStrings(int32_t propertyEnum)
 {
   if (propertyEnum >= 0)
-    LibCC::removeAllStrings(FCSAccessorHandle, propertyEnum);
+    TCCDeverir::removeAllStrings(FCSAccessorHandle, propertyEnum);
 }
 
 void TCMObject::removeAllObjects(int32_t propertyEnum, bool useGarbage)
 {
   if (propertyEnum >= 0)
-    LibCC::removeAllObjects(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, useGarbage ? 1 : 0);
+    CCDeverir->removeAllObjects(FCSAccessorHandle, propertyEnum, useGarbage ? 1 : 0);
 }
 
 void TCMObject::reorderString(int32_t propertyEnum, int64_t itemIndex, int64_t newIndex)
 {
   if (propertyEnum >= 0)
-    LibCC::reorderString(FCSAccessorHandle, propertyEnum, itemIndex, newIndex);
+    TCCDeverir::reorderString(FCSAccessorHandle, propertyEnum, itemIndex, newIndex);
 }
 
 void TCMObject::reorderObject(int32_t propertyEnum, int64_t itemIndex, int64_t newIndex)
 {
   if (propertyEnum >= 0)
-    LibCC::reorderObject(FCSAccessorHandle, propertyEnum, itemIndex, newIndex);
+    TCCDeverir::reorderObject(FCSAccessorHandle, propertyEnum, itemIndex, newIndex);
 }
 
 int32_t TCMObject::GetIntProperty(int32_t index) { return readInt(index, PlainProperty); }
@@ -525,9 +524,9 @@ void TCMObject::SetMappedObjectProperty(int32_t key, TDeverirHandle value)
 
 bool TCMObject::Delete() { return CCDeverir->deleteObject(FCCHandle, false, 0); }
 
-TCCConnType TCMObject::GetConnType() { return static_cast<TCCConnType>(LibCC::getConnType(FCCHandle)); }
+TCCConnType TCMObject::GetConnType() { return static_cast<TCCConnType>(TCCDeverir::getConnType(FCCHandle)); }
 
-TCMObjectType TCMObject::GetObjectType() { return static_cast<TCMObjectType>(LibCC::getObjectType(FCCHandle)); }
+TCMObjectType TCMObject::GetObjectType() { return static_cast<TCMObjectType>(TCCDeverir::getObjectType(FCCHandle)); }
 
 void TCMObject::ObtainObjectInfo(QStringList& names, QList<int32_t>& propertyNumbers,
                                  QList<int32_t>& subObjectIdentifiers, QList<int32_t>& valueKinds)

@@ -1,6 +1,6 @@
 #include "model/CMObjectTypeTable.h"
 
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 
 #include <array>
 #include <atomic>
@@ -38,5 +38,5 @@ const TCMBaseClass* ObtainClassForObjectType(int32_t objectType)
 
 const TCMBaseClass* ObtainClassForHandle(TDeverirHandle handle)
 {
-  return handle != 0 ? ObtainClassForObjectType(LibCC::getObjectType(handle)) : nullptr;
+  return handle != 0 ? ObtainClassForObjectType(TCCDeverir::getObjectType(handle)) : nullptr;
 }

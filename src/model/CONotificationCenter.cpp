@@ -3,7 +3,7 @@
 #include "core/DeverirThreadCenter.h"
 
 #include "core/MainThread.h"
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 #include "model/NotificationHandlers.h"
 
 #include <QEvent>
@@ -45,52 +45,52 @@ void NotificationCenterCallback(void* observer, void* methodObject, const char* 
 } // namespace
 
 TCONotificationCenter::TCONotificationCenter(TDeverirHandle CCDeverirHandle)
-    : FCCHandle(LibCC::notificationCenterCreate(CCDeverirHandle, NotificationCenterCallback))
+    : FCCHandle(TCCDeverir::notificationCenterCreate(CCDeverirHandle, NotificationCenterCallback))
 {}
 
-TCONotificationCenter::~TCONotificationCenter() { LibCC::notificationCenterFree(FCCHandle); }
+TCONotificationCenter::~TCONotificationCenter() { TCCDeverir::notificationCenterFree(FCCHandle); }
 
 int32_t TCONotificationCenter::addObserver(void* observer, TNotificationTarget* methodObject, const QString& methodName,
                                            const QString& notificationName, TDeverirHandle subject, void* uiUserInfo)
 {
-  return LibCC::notificationCenterAddObserver(FCCHandle, observer, methodObject, methodName.toUtf8().constData(),
-                                              notificationName.toUtf8().constData(), subject, uiUserInfo);
+  return TCCDeverir::notificationCenterAddObserver(FCCHandle, observer, methodObject, methodName.toUtf8().constData(),
+                                                   notificationName.toUtf8().constData(), subject, uiUserInfo);
 }
 
 void TCONotificationCenter::removeObserver(int32_t observerID)
 {
-  LibCC::notificationCenterRemoveObserver(FCCHandle, observerID);
+  TCCDeverir::notificationCenterRemoveObserver(FCCHandle, observerID);
   WaitRemovedCalls();
 }
 
 void TCONotificationCenter::removeAllObserver(void* observer)
 {
-  LibCC::notificationCenterRemoveAllObserver(FCCHandle, observer);
+  TCCDeverir::notificationCenterRemoveAllObserver(FCCHandle, observer);
   WaitRemovedCalls();
 }
 
 void TCONotificationCenter::removeAllObserver(void* observer, const QString& notificationName)
 {
-  LibCC::notificationCenterRemoveAllObserverForName(FCCHandle, observer, notificationName.toUtf8().constData());
+  TCCDeverir::notificationCenterRemoveAllObserverForName(FCCHandle, observer, notificationName.toUtf8().constData());
   WaitRemovedCalls();
 }
 
 void TCONotificationCenter::removeAllObserver(void* observer, const QString& notificationName, TDeverirHandle subject)
 {
-  LibCC::notificationCenterRemoveAllObserverForNameAndSubject(FCCHandle, observer,
-                                                              notificationName.toUtf8().constData(), subject);
+  TCCDeverir::notificationCenterRemoveAllObserverForNameAndSubject(FCCHandle, observer,
+                                                                   notificationName.toUtf8().constData(), subject);
   WaitRemovedCalls();
 }
 
 void TCONotificationCenter::removeAllObserverWithMethodInstance(TNotificationTarget* methodObject)
 {
-  LibCC::notificationCenterRemoveAllObserverWithTarget(FCCHandle, methodObject);
+  TCCDeverir::notificationCenterRemoveAllObserverWithTarget(FCCHandle, methodObject);
   WaitRemovedCalls();
 }
 
 void TCONotificationCenter::postNotification(const QString& notificationName, TDeverirHandle subject, void* userInfo)
 {
-  LibCC::notificationCenterPost(FCCHandle, notificationName.toUtf8().constData(), subject, userInfo);
+  TCCDeverir::notificationCenterPost(FCCHandle, notificationName.toUtf8().constData(), subject, userInfo);
 }
 
 // A handler still running on a worker may wait in Synchronize for the main thread; the main
@@ -99,7 +99,7 @@ void TCONotificationCenter::WaitRemovedCalls()
 {
   const bool onMainThread = IsMainThread();
   const int32_t slice = onMainThread ? MainThreadWaitSliceMs : WorkerWaitSliceMs;
-  while (!LibCC::notificationCenterWaitRemovedCalls(FCCHandle, slice))
+  while (!TCCDeverir::notificationCenterWaitRemovedCalls(FCCHandle, slice))
     if (onMainThread && DeverirThreadCenter)
       DeverirThreadCenter->ServeSynchronize();
 }

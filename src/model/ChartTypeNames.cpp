@@ -2,52 +2,74 @@
 
 #include "core/Localization.h"
 
-#include <array>
+#include "ChartKinds.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TChartTypeNames {
-  const char16_t* ImageName;
-  const QString* DisplayName;
-};
-
-// Indexed by the chart type code.
-const std::array<TChartTypeNames, 23> ChartTypes = {{
-  {u"CHARTS_BAR_VERTICAL_64", &rsChartTypeBarVertical},
-  {u"CHARTS_BAR_VERTICAL_STACKED_64", &rsChartTypeBarVerticalStacked},
-  {u"CHARTS_BAR_HORIZONTAL_64", &rsChartTypeBarHorizontal},
-  {u"CHARTS_BAR_HORIZONTAL_STACKED_64", &rsChartTypeBarHorizontalStacked},
-  {u"CHARTS_LINE_64", &rsChartTypeLine},
-  {u"CHARTS_AREA_64", &rsChartTypeArea},
-  {u"CHARTS_AREA_STACKED_64", &rsChartTypeAreaStacked},
-  {u"CHARTS_LINEBAR_64", &rsChartTypeLineBar},
-  {u"CHARTS_LINEBAR_STACKED_64", &rsChartTypeLineBarStacked},
-  {u"CHARTS_WATERFALL_64", &rsChartTypeWaterfall},
-  {u"CHARTS_TORNADO_64", &rsChartTypeTornado},
-  {u"CHARTS_PIE_64", &rsChartTypePie},
-  {u"CHARTS_DONUT_64", &rsChartTypeDonut},
-  {u"CHARTS_SCATTER_64", &rsChartTypeScatter},
-  {u"CHARTS_HEATMAP_64", &rsChartTypeHeatmap},
-  {u"CHARTS_TREEMAP_64", &rsChartTypeTreemap},
-  {u"CHARTS_VALUE_64", &rsChartTypeValue},
-  {u"CHARTS_TREND_64", &rsChartTypeTrend},
-  {u"CHARTS_KPI_64", &rsChartTypeKPI},
-  {u"CHARTS_GAUGE_64", &rsChartTypeGauge},
-  {u"CHARTS_TABLE_64", &rsChartTypeTable},
-  {u"CHARTS_PIVOTTABLE_64", &rsChartTypePivotTable},
-  {u"CHARTS_CONTROL_64", &rsChartTypeControl},
-}};
-
-bool IsKnown(TCMChartsChartType chartType) { return chartType >= 0 && std::size_t(chartType) < ChartTypes.size(); }
+const QString& DisplayName(TChartKind kind)
+{
+  switch (kind) {
+  case ChartsChartVerticalBar:
+    return rsChartTypeBarVertical;
+  case ChartsChartVerticalStackedBar:
+    return rsChartTypeBarVerticalStacked;
+  case ChartsChartHorizontalBar:
+    return rsChartTypeBarHorizontal;
+  case ChartsChartHorizontalStackedBar:
+    return rsChartTypeBarHorizontalStacked;
+  case ChartsChartLine:
+    return rsChartTypeLine;
+  case ChartsChartArea:
+    return rsChartTypeArea;
+  case ChartsChartStackedArea:
+    return rsChartTypeAreaStacked;
+  case ChartsChartBarAndLine:
+    return rsChartTypeLineBar;
+  case ChartsChartStackedBarAndLine:
+    return rsChartTypeLineBarStacked;
+  case ChartsChartWaterfall:
+    return rsChartTypeWaterfall;
+  case ChartsChartTornado:
+    return rsChartTypeTornado;
+  case ChartsChartPie:
+    return rsChartTypePie;
+  case ChartsChartDonut:
+    return rsChartTypeDonut;
+  case ChartsChartScatter:
+    return rsChartTypeScatter;
+  case ChartsChartHeatMap:
+    return rsChartTypeHeatmap;
+  case ChartsChartTreeMap:
+    return rsChartTypeTreemap;
+  case ChartsChartValue:
+    return rsChartTypeValue;
+  case ChartsChartTrend:
+    return rsChartTypeTrend;
+  case ChartsChartKpi:
+    return rsChartTypeKPI;
+  case ChartsChartGauge:
+    return rsChartTypeGauge;
+  case ChartsChartTable:
+    return rsChartTypeTable;
+  case ChartsChartPivotTable:
+    return rsChartTypePivotTable;
+  case ChartsChartControl:
+    return rsChartTypeControl;
+  }
+  return rsChartTypeBarVertical;
+}
 
 } // namespace
 
 QString GetChartTypeImageName(TCMChartsChartType chartType)
 {
-  return QString::fromUtf16(ChartTypes[IsKnown(chartType) ? std::size_t(chartType) : 0].ImageName);
+  const TChartKindRow& kind = ChartKinds[IsChartKind(chartType) ? chartType : ChartsChartVerticalBar];
+  return u"CHARTS_"_s + QLatin1StringView(kind.Picture) + u"_64"_s;
 }
 
 QString ObtainChartTypeDisplayName(TCMChartsChartType chartType)
 {
-  return IsKnown(chartType) ? *ChartTypes[std::size_t(chartType)].DisplayName : QString();
+  return IsChartKind(chartType) ? DisplayName(TChartKind(chartType)) : QString();
 }

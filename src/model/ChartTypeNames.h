@@ -1,5 +1,5 @@
-// The chart types of the core library (codes 0 to 22, which the program never names) as the
-// program shows them: the 64-pixel image of the charts resource library and the display name.
+// The chart types (the kinds of ChartKinds.tbl) as the program shows them: the 64-pixel image of
+// the charts resource library and the display name.
 #pragma once
 
 #include "engine/CMChartsTypes.h"

@@ -2,7 +2,7 @@
 
 #include "core/DeverirOptions.h"
 #include "core/UtilityRoutines.h"
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMCloud.h"
@@ -398,7 +398,7 @@ MapOfTypes(std::initializer_list<std::pair<TValue, std::initializer_list<TCMObje
 
 } // namespace
 
-TCMObjectType GetObjectTypeOfHandle(TDeverirHandle handle) { return TCMObjectType(LibCC::getObjectType(handle)); }
+TCMObjectType GetObjectTypeOfHandle(TDeverirHandle handle) { return TCMObjectType(TCCDeverir::getObjectType(handle)); }
 
 QString ObtainNameOfHandle(TDeverirHandle handle)
 {

@@ -5,7 +5,6 @@
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "engine/LibVF.h"
 #include "engine/QAPContext.h"
 #include "engine/VFView.h"
@@ -244,8 +243,8 @@ void TAggregationPipelineDesignFrame::BindDiagram()
 {
   delete std::exchange(FVFView, nullptr);
   delete std::exchange(FVFContext, nullptr);
-  const TDeverirHandle context = LibCC::aggregationPipelineFormGetQAPContext(CCDeverir->FCCHandle, FCSFormHandle);
-  const TDeverirHandle diagram = LibCC::aggregationPipelineFormGetQAPDiagram(CCDeverir->FCCHandle, FCSFormHandle);
+  const TDeverirHandle context = CCDeverir->aggregationPipelineFormGetQAPContext(FCSFormHandle);
+  const TDeverirHandle diagram = CCDeverir->aggregationPipelineFormGetQAPDiagram(FCSFormHandle);
   if (!context || !diagram)
     return;
   FVFContext = new TQAPContext(this, context);
@@ -388,7 +387,7 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormPreviewStarted(
     CCDeverir->aggregationPipelineFormPreviewStop(FCSFormHandle);
   QueueAlive([this] {
     SetControlsEnabled(false);
-    LibCC::aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(CCDeverir->FCCHandle, FCSFormHandle);
+    CCDeverir->aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(FCSFormHandle);
     FStageOutdated.assign(size_t(StageCount()), false);
     FSourceOutdated = false;
     FOutputOutdated = false;
@@ -730,7 +729,7 @@ void TAggregationPipelineDesignFrame::Select(int code)
     code = SelectionNone;
   FCurrentSelectedStage = code;
   if (FCSFormHandle)
-    LibCC::aggregationPipelineFormSelectDiagramStageAtIndex(CCDeverir->FCCHandle, FCSFormHandle, code);
+    CCDeverir->aggregationPipelineFormSelectDiagramStageAtIndex(FCSFormHandle, code);
   ShowSelectedStage();
 }
 
@@ -890,8 +889,7 @@ void TAggregationPipelineDesignFrame::AddStage(const QString& op, const QString&
   if (!FCSFormHandle || FIsProcessing)
     return;
   const int at = FCurrentSelectedStage >= 0 ? FCurrentSelectedStage + 1 : StageCount();
-  if (!LibCC::aggregationPipelineFormInsertStage(CCDeverir->FCCHandle, FCSFormHandle, at, TCCTextArg(op),
-                                                 TCCTextArg(text)))
+  if (!CCDeverir->aggregationPipelineFormInsertStage(FCSFormHandle, at, TCCTextArg(op), TCCTextArg(text)))
     return;
   // The records follow the core library's report; the new stage shows at once.
   Select(at);
@@ -958,7 +956,7 @@ void TAggregationPipelineDesignFrame::UpdateStageMarks(int index)
     stage.setCCHandle(handle);
     const TCMReadAccess access(stage);
     error = stage.GetParseMQLErrMsg();
-    if (HasBuilder(LibCC::getObjectType(handle)))
+    if (HasBuilder(TCCDeverir::getObjectType(handle)))
       unwritten = stage.GetBuilderWriteMessage();
   }
   // A builder row the text cannot hold is named too; the text stays as it was.
@@ -971,7 +969,7 @@ void TAggregationPipelineDesignFrame::UpdateStageMarks(int index)
 void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
 {
   const TDeverirHandle handle = StageHandle(index);
-  const int32_t type = LibCC::getObjectType(handle);
+  const int32_t type = TCCDeverir::getObjectType(handle);
   QString op, text, unreadable;
   {
     TCMAggregationPipelineStage_MONGODB stage;
@@ -1014,7 +1012,7 @@ void TAggregationPipelineDesignFrame::PrepareBuilder(int index)
 {
   const TDeverirHandle handle = StageHandle(index);
   const bool loading = std::exchange(FLoading, true);
-  switch (LibCC::getObjectType(handle)) {
+  switch (TCCDeverir::getObjectType(handle)) {
   case MatchStageType:
     FFilterFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineMatchStage_MONGODB::GetFilters));
     break;
@@ -1037,7 +1035,7 @@ void TAggregationPipelineDesignFrame::RefreshBuilderFieldList()
   const QString collection = FSourceColl->currentText();
   DeverirThreadCenter->StartThread([this, formID, form, collection] {
     TCCTextResult names;
-    LibCC::aggregationPipelineFormObtainFields(CCDeverir->FCCHandle, form, TCCTextArg(collection), names.Out());
+    CCDeverir->aggregationPipelineFormObtainFields(form, TCCTextArg(collection), names.Out());
     const QStringList fields = names.Text().split(u'\n', Qt::SkipEmptyParts);
     DeverirThreadCenter->Queue([this, formID, fields, collection] {
       if (!IsFormIDAlive(formID))
@@ -1066,7 +1064,7 @@ void TAggregationPipelineDesignFrame::BuilderChanged()
   const int index = FCurrentSelectedStage;
   if (FLoading || index < 0)
     return;
-  switch (LibCC::getObjectType(StageHandle(index))) {
+  switch (TCCDeverir::getObjectType(StageHandle(index))) {
   case MatchStageType:
     FFilterFrame->SaveFilters(false);
     break;
@@ -1079,7 +1077,7 @@ void TAggregationPipelineDesignFrame::BuilderChanged()
   default:
     return;
   }
-  LibCC::aggregationPipelineFormUpdateStageMQLFromControl(CCDeverir->FCCHandle, FCSFormHandle, index);
+  CCDeverir->aggregationPipelineFormUpdateStageMQLFromControl(FCSFormHandle, index);
   UpdateStageMarks(index);
   MarkOutdatedFrom(index);
   Changed();
@@ -1114,7 +1112,7 @@ void TAggregationPipelineDesignFrame::ShowBuilderExecute()
     TCMAggregationPipelineStage_MONGODB stage;
     stage.setCCHandle(handle);
     const TCMReadAccess access(stage);
-    reason = BuilderRefusal(stage, LibCC::getObjectType(handle));
+    reason = BuilderRefusal(stage, TCCDeverir::getObjectType(handle));
     unreadable = !stage.GetParseMQLErrMsg().isEmpty();
   }
   if (!reason.isEmpty()) {
@@ -1276,7 +1274,7 @@ void TAggregationPipelineDesignFrame::RunPreview(int upToStage, bool refreshSour
 
 void TAggregationPipelineDesignFrame::FinishPreview()
 {
-  LibCC::aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(CCDeverir->FCCHandle, FCSFormHandle);
+  CCDeverir->aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(FCSFormHandle);
   FIsProcessing = false;
   FHasPreview = true;
   FStageOutdated.assign(size_t(StageCount()), false);

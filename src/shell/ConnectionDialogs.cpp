@@ -2,7 +2,7 @@
 
 #include "shell/ConnectionForm.h"
 
-#include "engine/LibCC.h"
+#include "engine/CCDeverir.h"
 #include "model/CMBase.h"
 #include "model/CMVirtualGroup.h"
 
@@ -18,8 +18,8 @@ TConnectionDialogRequest ConnectionDialogRequestOf(TDeverirHandle server, TConne
   request.Mode = mode;
   request.Server = server;
   if (server) {
-    request.ConnType = ConnFormKindOfObjectType(LibCC::getObjectType(server));
-    request.ServiceProvider = LibCC::getServiceProvider(server);
+    request.ConnType = ConnFormKindOfObjectType(TCCDeverir::getObjectType(server));
+    request.ServiceProvider = TCCDeverir::getServiceProvider(server);
   }
   return request;
 }

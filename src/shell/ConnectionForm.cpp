@@ -12,7 +12,6 @@
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "forms/InputBox.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
@@ -1097,7 +1096,7 @@ void TConnectionForm::PrepareShowLibCC(TCCConnType connType, int32_t serviceProv
   FServerHandle = objectHandle;
   FCompatibilityShown = false;
   if (!parentHandle && objectHandle)
-    parentHandle = LibCC::getHolder(objectHandle);
+    parentHandle = TCCDeverir::getHolder(objectHandle);
   SetFormType(ConnFormServiceType(connType));
   SetCCConnType(connType);
   CreateWrappers();

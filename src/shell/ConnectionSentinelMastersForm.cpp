@@ -5,7 +5,6 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "forms/AskPasswordDialogForm.h"
 #include "icons/ImageCollections.h"
 #include "model/CMServer.h"
@@ -42,10 +41,9 @@ std::vector<TSentinelRow> DiscoverRedisSentinels(TDeverirHandle formService, TDe
                                                  const std::optional<QString>& master)
 {
   const TDeverirHandle list =
-    master ? LibCC::redisConnFormDiscoverSentinelsInMaster(CCDeverir->FCCHandle, formService, profile,
-                                                           master->toUtf8().constData(), AskPasswordFromWorker)
-           : LibCC::redisConnFormDiscoverSentinelMasters(CCDeverir->FCCHandle, formService, profile,
-                                                         AskPasswordFromWorker);
+    master ? CCDeverir->redisConnFormDiscoverSentinelsInMaster(formService, profile, master->toUtf8().constData(),
+                                                               AskPasswordFromWorker)
+           : CCDeverir->redisConnFormDiscoverSentinelMasters(formService, profile, AskPasswordFromWorker);
   std::vector<TSentinelRow> rows;
   if (!list)
     return rows;

@@ -56,21 +56,22 @@ constexpr std::chrono::seconds ExitWorkerWait{5};
 bool Loaded(TLibraryLoadState state) { return state == lsLoaded; }
 
 struct TClientCheck {
-  uint8_t (**Present)();
+  uint8_t (*Present)();
   const char16_t* Name;
 };
 
-void HandOverOracleClientPath() { LibCC::oracleClientSetPath(OracleClientPath().toUtf8().constData()); }
+void HandOverOracleClientPath() { TCCDeverir::oracleClientSetPath(OracleClientPath().toUtf8().constData()); }
 
 bool RunDatabaseClientChecks()
 {
-  const TClientCheck before[] = {{&LibCC::mysqlClientPresent, u"MySQL"}, {&LibCC::pgsqlClientPresent, u"PostgreSQL"}};
-  const TClientCheck after[] = {{&LibCC::sqliteClientPresent, u"SQLite"},
-                                {&LibCC::mongoClientPresent, u"MongoDB"},
-                                {&LibCC::javaScriptEnginePresent, u"JavaScript engine"},
-                                {&LibCC::odbcPresent, u"ODBC"}};
+  const TClientCheck before[] = {{&TCCDeverir::mysqlClientPresent, u"MySQL"},
+                                 {&TCCDeverir::pgsqlClientPresent, u"PostgreSQL"}};
+  const TClientCheck after[] = {{&TCCDeverir::sqliteClientPresent, u"SQLite"},
+                                {&TCCDeverir::mongoClientPresent, u"MongoDB"},
+                                {&TCCDeverir::javaScriptEnginePresent, u"JavaScript engine"},
+                                {&TCCDeverir::odbcPresent, u"ODBC"}};
   const auto passes = [](const TClientCheck& check) {
-    if ((*check.Present)())
+    if (check.Present())
       return true;
     WShowError(u"Missing required library "_s + QString::fromUtf16(check.Name));
     return false;
@@ -105,8 +106,8 @@ void CreateServiceObjects()
 
 void CreateEngineContext()
 {
-  CCDeverirHandle = LibCC::contextCreate(DeverirApplicationCode);
-  if (CCDeverirHandle == 0 || LibCC::getContext(CCDeverirHandle) == 0) {
+  CCDeverirHandle = TCCDeverir::contextCreate(DeverirApplicationCode);
+  if (CCDeverirHandle == 0 || TCCDeverirContextFamily::getContext(CCDeverirHandle) == 0) {
     WShowError(u"Could not initialize LibCC"_s);
     return;
   }
@@ -145,11 +146,11 @@ void LoadEngineLibraries()
 
 void ReleaseDatabaseClients()
 {
-  LibCC::mysqlClientRelease();
-  LibCC::oracleClientRelease();
-  LibCC::sqliteClientRelease();
-  LibCC::mongoClientRelease();
-  LibCC::odbcRelease();
+  TCCDeverir::mysqlClientRelease();
+  TCCDeverir::oracleClientRelease();
+  TCCDeverir::sqliteClientRelease();
+  TCCDeverir::mongoClientRelease();
+  TCCDeverir::odbcRelease();
 }
 
 } // namespace
@@ -212,7 +213,7 @@ void FinalizeDeverir()
   // until the process ends instead of going from under it.
   if (Loaded(LibCCLoadState()) && workersEnded) {
     if (CCDeverirHandle != 0)
-      LibCC::contextRelease(CCDeverirHandle);
+      TCCDeverir::contextRelease(CCDeverirHandle);
     ReleaseDatabaseClients();
   }
   CCDeverirHandle = 0;

@@ -5,6 +5,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "core/StoredSecrets.h"
+#include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/VFRequestCallback.h"
 #include "forms/AskPasswordDialogForm.h"
@@ -94,7 +95,7 @@ void PopURLDialog(void*, const char* title, const char* message, const char* url
 
 std::function<void()> BlockRunner(TDeverirHandle block)
 {
-  return [block] { LibCC::runBlock(CCDeverirHandle, block); };
+  return [block] { TCCDeverir::runBlock(CCDeverirHandle, block); };
 }
 
 void QueueInMainThread(TDeverirHandle block)
@@ -190,6 +191,6 @@ void RegisterEngineCallbacks()
 {
   WatchApplicationTermination();
   if (LibCCLoadState() == lsLoaded)
-    LibCC::registerCallbacks(&EngineCallbackSet());
+    TCCDeverir::registerCallbacks(&EngineCallbackSet());
   VFLocalizeStringHook = LocaliseViewLibraryText;
 }

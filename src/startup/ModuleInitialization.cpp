@@ -1,6 +1,7 @@
 #include "startup/ModuleInitialization.h"
 
 #include "core/Localization.h"
+#include "editor/CodeInsightOptions.h"
 #include "editor/EESQLPreviewView.h"
 #include "engine/LibCurl.h"
 #include "engine/LibODBC.h"
@@ -16,6 +17,7 @@
 #include "model/CMServerObjectTypeRows.h"
 #include "model/OperationNames.h"
 #include "shell/FeatureTourCatalogue.h"
+#include "shell/OptionForm.h"
 #include "startup/AboutForm.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
@@ -23,10 +25,24 @@
 #include "startup/SplashForm.h"
 #include "startup/StartupImageThreads.h"
 
+#include <QApplication>
+
 #include <cstddef>
 #include <iterator>
 
 namespace {
+
+// The script editor's hover menu opens the options dialog at its code-insight page, modal.
+void InstallCodeInsightOptions()
+{
+  SetCodeInsightOptionsPresenter([](QWidget* owner) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TOptionForm form(owner);
+    form.SetNode(TOptionPage::CodeInsight);
+    QApplication::restoreOverrideCursor();
+    form.exec();
+  });
+}
 
 struct TModuleStep {
   void (*Initialize)();
@@ -53,6 +69,7 @@ constexpr TModuleStep ModuleSteps[] = {
   {InstallFeatureTourServices, nullptr},
   // The forms' SQL preview pages show their scripts in the script editor.
   {InstallEditorSQLPreviewViews, nullptr},
+  {InstallCodeInsightOptions, nullptr},
   {LoadLibODBCOnFirstUse, UnloadLibODBC},
   // libcurl loads with the first HTTP client, not here; it goes at the end all the same.
   {nullptr, FinalizeLibCurl},

@@ -5,7 +5,6 @@
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFView.h"
@@ -333,15 +332,15 @@ void TChartsDashboardDesignForm::RefreshChartList()
 
 void TChartsDashboardDesignForm::ChartTickChanged(QListWidgetItem* item)
 {
-  const TDeverirHandle vector = LibCC::ptrVectorCreate();
-  LibCC::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+  const TDeverirHandle vector = TCCDeverir::ptrVectorCreate();
+  TCCDeverir::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
   const bool changed =
     item->checkState() == Qt::Checked
       ? LibDV::dv_addChartIntoDashboard(
           FDVDashboardHandle, CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle),
           FDashboardHandle, vector) != 0
       : LibDV::dv_removeChartFromDashboard(FDVDashboardHandle, FDashboardHandle, vector) != 0;
-  LibCC::ptrVectorFree(vector);
+  TCCDeverir::ptrVectorFree(vector);
   // The ticks show again what the dashboard holds, once the list is done with the click; the
   // list is not rebuilt under it.
   QueueWhileAlive([this] {
@@ -357,13 +356,13 @@ void TChartsDashboardDesignForm::AddSelectedChartsToDashboard()
   const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
   if (selected.isEmpty())
     return;
-  const TDeverirHandle vector = LibCC::ptrVectorCreate();
+  const TDeverirHandle vector = TCCDeverir::ptrVectorCreate();
   for (QListWidgetItem* item : selected)
-    LibCC::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+    TCCDeverir::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
   const TDeverirHandle diagram =
     CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
   const bool added = LibDV::dv_addChartIntoDashboard(FDVDashboardHandle, diagram, FDashboardHandle, vector) != 0;
-  LibCC::ptrVectorFree(vector);
+  TCCDeverir::ptrVectorFree(vector);
   if (!added)
     return;
   RefreshChartList();
@@ -377,9 +376,9 @@ bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
   const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
   if (selected.isEmpty())
     return false;
-  const TDeverirHandle vector = LibCC::ptrVectorCreate();
+  const TDeverirHandle vector = TCCDeverir::ptrVectorCreate();
   for (QListWidgetItem* item : selected)
-    LibCC::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+    TCCDeverir::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
   const TDeverirHandle diagram =
     CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
   TVFControlPoint point;
@@ -387,7 +386,7 @@ bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
   point.y = at.y();
   const bool dropped =
     LibDV::dv_dropChartIntoDashboard(FDVDashboardHandle, diagram, &point, FDashboardHandle, vector) != 0;
-  LibCC::ptrVectorFree(vector);
+  TCCDeverir::ptrVectorFree(vector);
   if (!dropped)
     return false;
   LibVF::vf_viewUpdateExternalDrag(FVFView->VFControlHandle(), &point, 1);

@@ -4,7 +4,6 @@
 
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFView.h"
@@ -37,9 +36,9 @@ TDeverirHandle PageVector(const std::vector<TDeverirHandle>& pages)
 {
   if (pages.empty())
     return 0;
-  const TDeverirHandle vector = LibCC::ptrVectorCreate();
+  const TDeverirHandle vector = TCCDeverir::ptrVectorCreate();
   for (const TDeverirHandle page : pages)
-    LibCC::ptrVectorAppend(vector, page);
+    TCCDeverir::ptrVectorAppend(vector, page);
   return vector;
 }
 
@@ -214,7 +213,7 @@ void TChartsDashboardDesignForm::DuplicatePage()
   if (!vector)
     return;
   LibDV::dv_duplicateDashboardPageDiagrams(FDVDashboardHandle, vector);
-  LibCC::ptrVectorFree(vector);
+  TCCDeverir::ptrVectorFree(vector);
   RebuildPageList();
   SetCurrentPage(FCurrentPageIndex);
 }
@@ -229,7 +228,7 @@ void TChartsDashboardDesignForm::DeletePage()
     return;
   const TDeverirHandle vector = PageVector(pages);
   const bool removed = LibDV::dv_removeDashboardPageDiagrams(FDVDashboardHandle, vector) != 0;
-  LibCC::ptrVectorFree(vector);
+  TCCDeverir::ptrVectorFree(vector);
   if (!removed)
     return;
   RebuildPageList();

@@ -5,7 +5,6 @@
 #include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "forms/EnableDisableBookmark.h"
 #include "forms/WDialogs.h"
 #include "forms/WindowBaseForm.h"
@@ -117,7 +116,7 @@ void TChartsWorkspaceOpening::PrepareShow(TDeverirHandle objectHandle, const QSt
 {
   FPreparingWorkspace = true;
   if (!parentHandle && objectHandle)
-    parentHandle = LibCC::getHolder(objectHandle);
+    parentHandle = TCCDeverir::getHolder(objectHandle);
   const uint32_t formID = FWindow->FormID();
   const TDeverirHandle service = FHost.NewFormService(parentHandle);
   emit PreparationStarted();
@@ -132,7 +131,7 @@ void TChartsWorkspaceOpening::PrepareShow(TDeverirHandle objectHandle, const QSt
 
   const TDeverirHandle formRef = CCDeverir->obtainFormServiceCMFormRef(service);
   const TDeverirHandle reader = CCDeverir->beginReadAccess(formRef);
-  FChartsHandle = reader ? LibCC::readObject(reader, ChartsPropertyOfWorkspaceForm, -1) : 0;
+  FChartsHandle = reader ? TCCDeverir::readObject(reader, ChartsPropertyOfWorkspaceForm, -1) : 0;
   if (reader)
     CCDeverir->endAccess(reader);
   emit ServicePrepared(service, FChartsHandle);

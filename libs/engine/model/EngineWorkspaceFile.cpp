@@ -66,29 +66,11 @@ int DefaultPort(TWorkspaceConnectionKind kind)
   }
 }
 
-const TEnumName<TChartType> ChartTypeNames[] = {{TChartType::VerticalBar, "verticalBar"_L1},
-                                                {TChartType::VerticalStackedBar, "verticalStackedBar"_L1},
-                                                {TChartType::HorizontalBar, "horizontalBar"_L1},
-                                                {TChartType::HorizontalStackedBar, "horizontalStackedBar"_L1},
-                                                {TChartType::Line, "line"_L1},
-                                                {TChartType::Area, "area"_L1},
-                                                {TChartType::StackedArea, "stackedArea"_L1},
-                                                {TChartType::BarAndLine, "barAndLine"_L1},
-                                                {TChartType::StackedBarAndLine, "stackedBarAndLine"_L1},
-                                                {TChartType::Waterfall, "waterfall"_L1},
-                                                {TChartType::Tornado, "tornado"_L1},
-                                                {TChartType::Pie, "pie"_L1},
-                                                {TChartType::Donut, "donut"_L1},
-                                                {TChartType::Scatter, "scatter"_L1},
-                                                {TChartType::HeatMap, "heatMap"_L1},
-                                                {TChartType::TreeMap, "treeMap"_L1},
-                                                {TChartType::Value, "value"_L1},
-                                                {TChartType::Trend, "trend"_L1},
-                                                {TChartType::KPI, "kpi"_L1},
-                                                {TChartType::Gauge, "gauge"_L1},
-                                                {TChartType::Table, "table"_L1},
-                                                {TChartType::PivotTable, "pivotTable"_L1},
-                                                {TChartType::Control, "control"_L1}};
+const TEnumName<TChartKind> ChartTypeNames[] = {
+#define DEVERIR_CHART_KIND(number, name, fileName, picture) {ChartsChart##name, QLatin1StringView(fileName)},
+#include "ChartKinds.tbl"
+#undef DEVERIR_CHART_KIND
+};
 
 const TEnumName<TChartShelf> ShelfNames[] = {{TChartShelf::Category, "category"_L1},
                                              {TChartShelf::Series, "series"_L1},
@@ -1131,7 +1113,7 @@ private:
     TChart chart;
     chart.Name = item.Text("name"_L1, TNeed::Required);
     ChartNames.Add(chart.Name, item.At("name"_L1), item.At());
-    chart.Type = item.Enum("type"_L1, ChartTypeNames, u"chart type"_s, std::optional<TChartType>());
+    chart.Type = item.Enum("type"_L1, ChartTypeNames, u"chart type"_s, std::optional<TChartKind>());
     chart.DataSource = item.Text("dataSource"_L1, TNeed::Required);
     DataSourceNames.Require(chart.DataSource, item.At("dataSource"_L1));
     chart.Remarks = item.FreeText("remarks"_L1);
@@ -1510,43 +1492,43 @@ double ParameterOrderKey(const QVariant& value, TChartsFieldType type)
   }
 }
 
-std::vector<TChartShelfRule> ChartShelfRules(TChartType type)
+std::vector<TChartShelfRule> ChartShelfRules(TChartKind type)
 {
   using S = TChartShelf;
   switch (type) {
-  case TChartType::VerticalBar:
-  case TChartType::VerticalStackedBar:
-  case TChartType::HorizontalBar:
-  case TChartType::HorizontalStackedBar:
-  case TChartType::Line:
-  case TChartType::Area:
-  case TChartType::StackedArea:
+  case ChartsChartVerticalBar:
+  case ChartsChartVerticalStackedBar:
+  case ChartsChartHorizontalBar:
+  case ChartsChartHorizontalStackedBar:
+  case ChartsChartLine:
+  case ChartsChartArea:
+  case ChartsChartStackedArea:
     return {{S::Category, 0}, {S::Series, 1}, {S::Value, 0}};
-  case TChartType::BarAndLine:
-  case TChartType::StackedBarAndLine:
+  case ChartsChartBarAndLine:
+  case ChartsChartStackedBarAndLine:
     return {{S::Category, 0}, {S::Series, 1}, {S::Value, 0}, {S::LineValue, 0}};
-  case TChartType::Waterfall:
-  case TChartType::Pie:
-  case TChartType::Donut:
-  case TChartType::Trend:
+  case ChartsChartWaterfall:
+  case ChartsChartPie:
+  case ChartsChartDonut:
+  case ChartsChartTrend:
     return {{S::Category, 1}, {S::Value, 1}};
-  case TChartType::Tornado:
+  case ChartsChartTornado:
     return {{S::Category, 1}, {S::Value, 2}};
-  case TChartType::Scatter:
+  case ChartsChartScatter:
     return {{S::Category, 0}, {S::Series, 1}, {S::X, 1}, {S::Y, 1}, {S::Size, 1}};
-  case TChartType::HeatMap:
+  case ChartsChartHeatMap:
     return {{S::Category, 1}, {S::Columns, 1}, {S::Value, 1}};
-  case TChartType::TreeMap:
+  case ChartsChartTreeMap:
     return {{S::Category, 0}, {S::Value, 1}};
-  case TChartType::Value:
-  case TChartType::KPI:
-  case TChartType::Gauge:
+  case ChartsChartValue:
+  case ChartsChartKpi:
+  case ChartsChartGauge:
     return {{S::Value, 1}};
-  case TChartType::Table:
+  case ChartsChartTable:
     return {{S::Category, 0}, {S::Value, 0}};
-  case TChartType::PivotTable:
+  case ChartsChartPivotTable:
     return {{S::Category, 0}, {S::Columns, 0}, {S::Value, 0}};
-  case TChartType::Control:
+  case ChartsChartControl:
     return {{S::Category, 1}};
   }
   return {};

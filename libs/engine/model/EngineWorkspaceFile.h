@@ -11,6 +11,8 @@
 // a file. The functions keep no state and may run on any thread.
 #pragma once
 
+#include "ChartKinds.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -46,32 +48,8 @@ enum class TWorkspaceConnectionKind : int32_t {
 // nothing. Empty for the kinds that are read.
 QString ClientlessKindName(TWorkspaceConnectionKind kind);
 
-// TCMChartsChartType.
-enum class TChartType : int32_t {
-  VerticalBar = 0,
-  VerticalStackedBar = 1,
-  HorizontalBar = 2,
-  HorizontalStackedBar = 3,
-  Line = 4,
-  Area = 5,
-  StackedArea = 6,
-  BarAndLine = 7,
-  StackedBarAndLine = 8,
-  Waterfall = 9,
-  Tornado = 10,
-  Pie = 11,
-  Donut = 12,
-  Scatter = 13,
-  HeatMap = 14,
-  TreeMap = 15,
-  Value = 16,
-  Trend = 17,
-  KPI = 18,
-  Gauge = 19,
-  Table = 20,
-  PivotTable = 21,
-  Control = 22
-};
+// A chart's type (ChartKinds.tbl), its constants named in the engine's namespace too.
+using enum ::TChartKind;
 
 // The shelves ("metrics") that chart fields sit on. Category, Series and Columns hold
 // dimensions (what the data is grouped by); the others hold measures (what is aggregated).
@@ -439,7 +417,7 @@ struct TChartAppearance {
 
 struct TChart {
   QString Name;
-  TChartType Type = TChartType::VerticalBar;
+  TChartKind Type = ChartsChartVerticalBar;
   QString DataSource;
   QString Remarks;
   int64_t CreateTime = 0;
@@ -578,7 +556,7 @@ struct TChartShelfRule {
   TChartShelf Shelf;
   int Limit; // the most fields; 0 = no limit
 };
-std::vector<TChartShelfRule> ChartShelfRules(TChartType type);
+std::vector<TChartShelfRule> ChartShelfRules(TChartKind type);
 bool IsDimensionShelf(TChartShelf shelf);
 
 } // namespace Engine

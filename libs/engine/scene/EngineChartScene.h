@@ -25,33 +25,6 @@
 
 namespace Engine {
 
-// A chart's type, by the numbers its object carries.
-enum TChartsChartKind : int32_t {
-  ChartsChartVerticalBar = 0,
-  ChartsChartVerticalStackedBar = 1,
-  ChartsChartHorizontalBar = 2,
-  ChartsChartHorizontalStackedBar = 3,
-  ChartsChartLine = 4,
-  ChartsChartArea = 5,
-  ChartsChartStackedArea = 6,
-  ChartsChartBarAndLine = 7,
-  ChartsChartStackedBarAndLine = 8,
-  ChartsChartWaterfall = 9,
-  ChartsChartTornado = 10,
-  ChartsChartPie = 11,
-  ChartsChartDonut = 12,
-  ChartsChartScatter = 13,
-  ChartsChartHeatMap = 14,
-  ChartsChartTreeMap = 15,
-  ChartsChartValue = 16,
-  ChartsChartTrend = 17,
-  ChartsChartKpi = 18,
-  ChartsChartGauge = 19,
-  ChartsChartTable = 20,
-  ChartsChartPivotTable = 21,
-  ChartsChartControl = 22,
-};
-
 // Block: a rectangle of a tree map; Dial: a gauge's arc over its range; Option: a value of a
 // filter control, with its check box.
 enum class TSceneMarkKind { Bar, Segment, Point, Line, Area, Slice, Text, Cell, Tile, Block, Dial, Option };

@@ -1685,8 +1685,8 @@ const std::vector<int32_t>& TChartsWorkspaceService::SupportedChartTypes()
   // Every type of the format, in the order of their numbers.
   static const std::vector<int32_t> types = [] {
     std::vector<int32_t> all;
-    for (int32_t type = ChartsChartVerticalBar; type <= ChartsChartControl; ++type)
-      all.push_back(type);
+    for (const TChartKindRow& row : ChartKinds)
+      all.push_back(row.Kind);
     return all;
   }();
   return types;
@@ -1697,7 +1697,7 @@ void TChartsWorkspaceService::ApplyChartType(TDeverirHandle chart, int32_t chart
   WriteValue(chart, ChartProp::ChartType, chartType);
   if (const auto it = FDefinitions.find(chart); it != FDefinitions.end())
     if (auto* definition = std::get_if<TChart>(&it->second))
-      definition->Type = TChartType(chartType);
+      definition->Type = TChartKind(chartType);
   posts.push_back({"ChartsChartTypeChanged", chart, {}, reinterpret_cast<void*>(intptr_t(chartType))});
 }
 

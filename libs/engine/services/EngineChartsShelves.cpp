@@ -95,7 +95,7 @@ std::vector<TChartShelfRule> TChartsWorkspaceService::ChartShelves(TDeverirHandl
 {
   if (!Holds(ChartsProp::Charts, chart))
     return {};
-  return ChartShelfRules(TChartType(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0)));
+  return ChartShelfRules(TChartKind(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0)));
 }
 
 TObjectList TChartsWorkspaceService::ShelfFields(TDeverirHandle chart, int32_t metricIndex)

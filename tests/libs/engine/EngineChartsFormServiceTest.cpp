@@ -231,7 +231,7 @@ TEST_F(EngineChartsFormService, TheSampleOpensAsObjectsWithTheirProperties)
   const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
   ASSERT_NE(chart, 0u);
   EXPECT_EQ(ObjectTypeOf(chart), ChartsType::Chart);
-  EXPECT_EQ(ReadPlain<int32_t>(chart, ChartProp::ChartType), int32_t(TChartType::VerticalBar));
+  EXPECT_EQ(ReadPlain<int32_t>(chart, ChartProp::ChartType), int32_t(ChartsChartVerticalBar));
   const TDeverirHandle orders = Named(ChartsProp::DataSources, u"Orders"_s);
   EXPECT_EQ(ReadHandle(chart, ChartProp::DataSource), orders);
   EXPECT_EQ(Texts(chart, ChartProp::UsingObjects), QStringList{u"Orders"_s});

@@ -66,13 +66,13 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
                          u"Top Products"_s, u"Net Amount by Order Size"_s, u"Shipped Amount by Category"_s}));
   ASSERT_EQ(ItemNames(document.Dashboards), (QStringList{u"Sales Overview"_s}));
 
-  std::vector<TChartType> types;
+  std::vector<TChartKind> types;
   for (const TChart& chart : document.Charts)
     types.push_back(chart.Type);
-  EXPECT_EQ(types, (std::vector{TChartType::VerticalBar, TChartType::VerticalStackedBar, TChartType::Line,
-                                TChartType::Area, TChartType::Pie, TChartType::Donut, TChartType::Scatter,
-                                TChartType::KPI, TChartType::HorizontalBar, TChartType::Table,
-                                TChartType::VerticalBar, TChartType::VerticalBar}));
+  EXPECT_EQ(types, (std::vector{ChartsChartVerticalBar, ChartsChartVerticalStackedBar, ChartsChartLine,
+                                ChartsChartArea, ChartsChartPie, ChartsChartDonut, ChartsChartScatter,
+                                ChartsChartKpi, ChartsChartHorizontalBar, ChartsChartTable,
+                                ChartsChartVerticalBar, ChartsChartVerticalBar}));
   // The pie gives its look: labelled slices, the legend below.
   const TChartAppearance& pie = ItemNamed(document.Charts, u"Share by Category"_s).Look;
   EXPECT_TRUE(pie.DataLabels);

@@ -2,7 +2,7 @@
 // designer a right click on a bar that offers the chart's colours, picks one in the colour
 // picker and redraws the bar in it, undoably; a cancelled pick changes nothing.
 #include "chart/ChartsChartDesign.h"
-#include "chart/ChartsRightClickMenu.h"
+#include "widgets/ChartsRightClickMenu.h"
 
 #include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"

@@ -2,6 +2,7 @@
 // the panels it becomes, their links and the default handling of what they raise.
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/EEHoverInfo.h"
+#include "editor/CodeInsightOptions.h"
 #include "editor/EEHoverPanels.h"
 #include "editor/EEMemo.h"
 
@@ -450,6 +451,21 @@ void CtrlClickAt(TEEMemo* memo, int64_t position)
   ASSERT_TRUE(area);
   const QPoint point = memo->GetPixelPosFromPos(position) + QPoint(2, 4);
   QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
+}
+
+// The action menu's "Options" opens the dialog that start-up hands in, over the editor's window;
+// without one nothing opens.
+TEST_F(EEHoverInfoTest, OptionsOpenThroughThePresenterStartUpHandsIn)
+{
+  QWidget* shownOver = nullptr;
+  SetCodeInsightOptionsPresenter([&shownOver](QWidget* owner) { shownOver = owner; });
+  ShowCodeInsightOptions(FMemo);
+  EXPECT_EQ(shownOver, FMemo->window());
+
+  SetCodeInsightOptionsPresenter({});
+  shownOver = nullptr;
+  ShowCodeInsightOptions(FMemo);
+  EXPECT_EQ(shownOver, nullptr);
 }
 
 TEST_F(EEHoverInfoTest, CtrlClickJumpsToWhereTheScriptDeclaresTheName)

@@ -1,5 +1,6 @@
 // The facade's conventions against the real core-library stand-in: texts and vectors cross the
-// boundary and come back whole, and whatever the library hands out is released.
+// boundary and come back whole, whatever the library hands out is released, and every family of
+// the facade's members passes the facade's own context.
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -240,6 +243,79 @@ TEST_F(CCDeverirFacade, NilTextsOfAVectorAreSkippedOrEmpty)
   QStringList emptied;
   PourStrVector(vector.Handle(), emptied, TCCNilText::Empty);
   EXPECT_EQ(emptied, (QStringList{u"a"_s, QString(), u"c"_s}));
+}
+
+// A copy would read the handle of the facade it was copied from.
+static_assert(!std::is_copy_constructible_v<TCCDeverir> && !std::is_copy_assignable_v<TCCDeverir>);
+
+constexpr TDeverirHandle FacadeContext = 4242;
+TDeverirHandle PassedContext = 0;
+
+// A stand-in for an entry that takes the context first: it notes the context and answers zero.
+template <class R, class... A>
+auto ContextRecorder(R (*)(TDeverirHandle, A...)) -> R (*)(TDeverirHandle, A...)
+{
+  return [](TDeverirHandle context, A...) -> R {
+    PassedContext = context;
+    return R();
+  };
+}
+
+// The context the entry received from a call on a facade that got its handle after it was made.
+template <class R, class... A>
+TDeverirHandle ContextPassed(R (*&entry)(TDeverirHandle, A...), const std::function<void(TCCDeverir&)>& call)
+{
+  const TEntrySwap<R (*)(TDeverirHandle, A...)> recorder(entry, ContextRecorder(entry));
+  TCCDeverir facade;
+  facade.FCCHandle = FacadeContext;
+  PassedContext = 0;
+  call(facade);
+  return PassedContext;
+}
+
+struct TFamilyCase {
+  const char* Member;
+  std::function<TDeverirHandle()> Passed;
+};
+
+// A member called through the family that declares it.
+#define FAMILY_CASE(Family, member, ...)                                                                            \
+  TFamilyCase                                                                                                      \
+  {                                                                                                                \
+    #member, [] {                                                                                                  \
+      static_assert(std::is_base_of_v<Family, TCCDeverir>);                                                       \
+      return ContextPassed(LibCC::member,                                                                          \
+                           [](TCCDeverir& facade) { static_cast<Family&>(facade).member(__VA_ARGS__); });          \
+    }                                                                                                              \
+  }
+
+// The facade is composed of one family of members per concern: the facade is each family, each
+// family declares its members, and a member called through its family passes the facade's own
+// context handle, also when start-up sets it after the facade was made.
+TEST_F(CCDeverirFacade, EveryFamilyPassesTheFacadesOwnContext)
+{
+  const TFamilyCase cases[] = {
+    FAMILY_CASE(TCCDeverirChartsFamily, chartsWorkspaceFormOpenChartDesign, 1, 2),
+    FAMILY_CASE(TCCDeverirChartsDashboardsFamily, chartsWorkspaceFormOpenDashboardDesign, 1, 2),
+    FAMILY_CASE(TCCDeverirChartsDataSourcesFamily, chartsWorkspaceFormIsDataSourceDeleted, 1, 2),
+    FAMILY_CASE(TCCDeverirChartsShelvesFamily, chartsWorkspaceFormObtainMetricsSize, 1, 2),
+    FAMILY_CASE(TCCDeverirChartsStructureFamily, chartsWorkspaceFormObtainNewJoin),
+    FAMILY_CASE(TCCDeverirChartsWorkspaceFamily, chartsWorkspaceFormPrepareSampleFileSource, 1),
+    FAMILY_CASE(TCCDeverirConnFormsFamily, connFormCancelTestConnection, 1),
+    FAMILY_CASE(TCCDeverirConnectionsFamily, closeConnection, 1),
+    FAMILY_CASE(TCCDeverirControlsFamily, createControlService),
+    FAMILY_CASE(TCCDeverirDataEditorFamily, obtainPageTableViewForm, 1),
+    FAMILY_CASE(TCCDeverirDatasetsFamily, obtainDatasetForDisplay, 1),
+    FAMILY_CASE(TCCDeverirImportFamily, startFlow, 1),
+    FAMILY_CASE(TCCDeverirNamingFamily, obtainColorSeriesTemplateCount),
+    FAMILY_CASE(TCCDeverirObjectsFamily, removeAllObjects, 1, 2, 0),
+    FAMILY_CASE(TCCDeverirPipelinesFamily, aggregationPipelineFormPreviewStop, 1),
+    FAMILY_CASE(TCCDeverirProfilingFamily, startDataProfilingTableViewForm, 1),
+    FAMILY_CASE(TCCDeverirTableViewFamily, obtainDatasetRowCountState, 1),
+    FAMILY_CASE(TCCDeverirVirtualGroupsFamily, removeAllContinues),
+  };
+  for (const TFamilyCase& c : cases)
+    EXPECT_EQ(c.Passed(), FacadeContext) << c.Member;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "chart/ChartsRightClickMenu.h"
+#include "widgets/ChartsRightClickMenu.h"
 
 #include "model/CMChartsRightClickMenuContext.h"
 

@@ -1,0 +1,68 @@
+// The facade's members for saved connections at work: opening, using and closing them and their
+// databases, their profile, marks, copies and text-filter properties.
+#pragma once
+
+#include "engine/CCDeverirFamily.h"
+
+class TCCDeverirConnectionsFamily : protected TCCDeverirFamily {
+public:
+  // Deleting, emptying and truncating several objects (TCCDeverir::deleteObject and its kin for
+  // one); true when every one was done. A delete of objects of different types is refused unless
+  // allowMultipleObjectTypes.
+  bool deleteMultipleObjects(const QList<TDeverirHandle>& objectList, bool deleteCascade, int32_t fkeyChecksType,
+                             bool allowMultipleObjectTypes);
+  bool forceDeleteObject(TDeverirHandle hCMBase);
+  bool emptyMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType);
+  bool truncateMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType);
+  bool undropObject(TDeverirHandle hCMBase);
+  bool undropMultipleObjects(const QList<TDeverirHandle>& objectList);
+  bool flushServer(TDeverirHandle hServer, int32_t flushOption);
+  // A nil list passes an empty vector.
+  bool flashbackMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
+  bool purgeMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
+  bool purgeAllRecycleBinObjectsInSchema(TDeverirHandle hCMSchema, bool isPurgeDBA);
+  // Scheduled actions through the system's task scheduler (systemTask is its task object).
+  bool scheduleActionPrepareTask(TDeverirHandle hCMBase, void* systemTask);
+  bool scheduleActionSetTask(TDeverirHandle hCMBase, void* systemTask, bool cancelCredentials);
+  void scheduleActionFinalizeTask(void* systemTask);
+  bool scheduleActionSetTaskSchedule(TDeverirHandle hCMBase);
+  bool scheduleActionDeleteTaskSchedule(TDeverirHandle hCMBase);
+
+  // Saved connections at work (worker threads). callback asks the user for a password that the
+  // settings do not save; without one such a connection fails. Every beginUseConnection is
+  // followed by endUseConnection, whatever it answered; the work runs only when it answered true.
+  bool openConnection(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback);
+  bool openConnectionWithJumpFollowUp(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback,
+                                      TDeverirHandle hJumpFollowUpInfo);
+  bool closeConnection(TDeverirHandle hServer);
+  bool beginUseConnection(TDeverirHandle hServer, bool needFetchServerInfo, TCCChartsAskPasswordCallback callback);
+  bool beginUseConnectionSilent(TDeverirHandle hServer, bool needFetchServerInfo,
+                                TCCChartsAskPasswordCallback callback);
+  bool endUseConnection(TDeverirHandle hServer);
+  bool switchConnectionProfile(TDeverirHandle hServer, TDeverirHandle hProfile);
+  bool openCatalog(TDeverirHandle hCatalog, bool fetchIDCache, bool idCacheFetchSystemObjects);
+  bool closeCatalog(TDeverirHandle hCatalog);
+  bool openSchema(TDeverirHandle hSchema, bool fetchIDCache, bool idCacheFetchSystemObjects);
+  bool closeSchema(TDeverirHandle hSchema);
+  // Copies or moves a connection into a project or a group; the copy keeps the source's name,
+  // with its queries only when includeSubobject.
+  bool copyServer(TDeverirHandle hSourceServer, TDeverirHandle hTargetPlace, bool isMove, bool includeSubobject);
+  // Attaches a further SQLite database file to an open SQLite connection under a schema name, on
+  // the calling worker; false, the reason shown through the error callback, when refused.
+  bool attachDatabase(TDeverirHandle hServer, const QString& fileName, const QString& databaseName, bool isEncrypted,
+                      const QString& password);
+  // Marks of one connection or of several; outErrorMessage is always assigned, empty without an
+  // error.
+  bool markServerAsStarred(TDeverirHandle hServer, bool starred, QString& outErrorMessage);
+  bool markServerAsStarred(const QList<TDeverirHandle>& serverList, bool starred, QString& outErrorMessage);
+  bool markServerAsHidden(TDeverirHandle hServer, bool hidden, QString& outErrorMessage);
+  bool markServerAsHidden(const QList<TDeverirHandle>& serverList, bool hidden, QString& outErrorMessage);
+  bool markServerColor(TDeverirHandle hServer, uint32_t color, QString& outErrorMessage);
+  bool markServerColor(const QList<TDeverirHandle>& serverList, uint32_t color, QString& outErrorMessage);
+  // The properties by which the object list's text filter matches the connection, as pairs of
+  // texts in the core library's order.
+  QList<QPair<QString, QString>> obtainServerTextFilterPropertiesForDisplay(TDeverirHandle hServer);
+
+protected:
+  using TCCDeverirFamily::TCCDeverirFamily;
+};

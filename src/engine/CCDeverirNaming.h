@@ -1,0 +1,47 @@
+// The facade's members that name the core library's values (database kinds and brands, server
+// versions, jump actions), give the default colour series, handle dynamic date expressions and
+// tell whether an object type has a property.
+#pragma once
+
+#include "engine/CCDeverirFamily.h"
+
+class TCCDeverirNamingFamily : protected TCCDeverirFamily {
+public:
+  // Texts for the core library's values: database kinds and brands, server versions.
+  QString dbTypeNameFromCMConnType(TCCConnType ConnType);
+  QString modelingMethodNameFromEnum(int32_t modelingMethod);
+  QString databaseBrandNameFromEnum(TCCConnType ConnType, int32_t ServiceProvider);
+  QString versionNumToProductVersionStr(TCCConnType ConnType, int32_t VersionNum);
+  QString versionNumToProductVersionStr_Edition(TCCConnType ConnType, int32_t VersionNum);
+  QString serviceProviderVersionNumToProductVersionStr(TCCConnType ConnType, int32_t ServiceProvider,
+                                                       int32_t VersionNum);
+  QString serviceProviderVersionNumToProductStr(TCCConnType ConnType, int32_t ServiceProvider, int32_t VersionNum);
+  QString serviceProviderVersionNumToVersionStr(TCCConnType ConnType, int32_t ServiceProvider, int32_t VersionNum);
+  // The name of a jump's action, as 8-bit text copied unchanged.
+  QByteArray translateCCJumpActionName(TCMObjectTypeValue ObjectType, TCMFormType FormType, TCMJumpType JumpType);
+  // The default colour series of control panels: how many templates, and the colours of one
+  // (program colours, red in the low byte); a new list, never nil.
+  uint32_t obtainColorSeriesTemplateCount();
+  QList<TColor> obtainColorSeriesValues(uint32_t index, bool haveTransparent);
+  // Dynamic date expressions of filters: a featured choice as an expression (a nil value text
+  // leaves the value empty), whether an expression holds, its display text and a sample value
+  // for a field of the type (empty when there is none).
+  void convertFeaturedDynamicDateTime(TCMFilterFeaturedDynamicDateTime featuredDynamicDateTime,
+                                      TCMFilterDynamicDateTime& dynamicDateTime, QString& dynamicDateTimeValue,
+                                      TCMFilterDynamicDateTimeUnit& dynamicDateTimeUnit);
+  bool validateDynamicDateTime(TCMFilterDynamicDateTime dynamicDateTime, const QString& dynamicDateTimeValue,
+                               TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit);
+  QString obtainFilterDynamicDateTimeDisplay(TCMFilterDynamicDateTime dynamicDateTime,
+                                             const QString& dynamicDateTimeValue,
+                                             TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit);
+  QString obtainFilterDynamicDateTimeSampleValue(int32_t fieldType, TCMFilterDynamicDateTime dynamicDateTime,
+                                                 const QString& dynamicDateTimeValue,
+                                                 TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit);
+  // A notification's waiter held while its work is queued to the main thread.
+  void useCountWaiterBeginUse(void* waiter);
+  void useCountWaiterEndUse(void* waiter);
+  bool obtainPropertyIsSupported(TDeverirHandle hCMBase, int32_t objectType, int32_t propertyEnum);
+
+protected:
+  using TCCDeverirFamily::TCCDeverirFamily;
+};

@@ -1,0 +1,51 @@
+// The pipeline designer's members of the facade.
+#pragma once
+
+#include "engine/CCDeverirFamily.h"
+
+class TCCDeverirPipelinesFamily : protected TCCDeverirFamily {
+public:
+  // The pipeline designer's form service (form type 3): stages added, deleted, moved, switched
+  // on and off and retyped, a stage's text read again, previews (on a worker) and their
+  // datasets (-1 the sample), the script, a script read in (ask answers 1 insert, 0 replace,
+  // -1 cancel, on the calling thread), the folder's collections, and the pipeline data source
+  // the form edits.
+  TDeverirHandle aggregationPipelineFormAddStage(TDeverirHandle hCMFormService, const QString& stageOp,
+                                                 const QString& stageMQL, bool stageEnabled);
+  void aggregationPipelineFormDeleteStage(TDeverirHandle hCMFormService, int32_t stageIndex);
+  bool aggregationPipelineFormMoveStage(TDeverirHandle hCMFormService, int32_t fromIndex, int32_t toIndex);
+  bool aggregationPipelineFormSetStageEnabled(TDeverirHandle hCMFormService, int32_t stageIndex, bool enabled);
+  void aggregationPipelineFormUpdateStageOp(TDeverirHandle hCMFormService, int32_t stageIndex, const QString& stageOp);
+  void aggregationPipelineFormUpdateStageControlFromMQL(TDeverirHandle hCMFormService, int32_t stageIndex);
+  void aggregationPipelineFormPreview(TDeverirHandle hCMFormService, bool refreshSource, int32_t upToStage);
+  void aggregationPipelineFormPreviewStop(TDeverirHandle hCMFormService);
+  TDeverirHandle aggregationPipelineFormGetStagePreviewDataset(TDeverirHandle hCMFormService, int32_t stageIndex);
+  TDeverirHandle aggregationPipelineFormGetOutputPreviewDataset(TDeverirHandle hCMFormService);
+  QString aggregationPipelineFormObtainMQL(TDeverirHandle hCMFormService);
+  bool aggregationPipelineFormImportScript(TDeverirHandle hCMFormService, const QString& script,
+                                           const QString& sourceName, const std::function<int32_t(int32_t)>& ask, QString& error);
+  QStringList aggregationPipelineFormObtainCollections(TDeverirHandle hCMFormService);
+  // Binds the designer to the data source's pipeline node of that name; an empty name opens a
+  // new pipeline over the data source's folder.
+  bool aggregationPipelineFormPrepareDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsFormService,
+                                                TDeverirHandle hChartsDataSource, const QString& node, QString& error);
+  // The join ({"left", "type", "conditions"}) by which the designer's new pipeline is attached
+  // when it is added to a tree that has nodes.
+  bool aggregationPipelineFormSetNewNodeJoin(TDeverirHandle hCMFormService, const QString& join, QString& error);
+  bool aggregationPipelineFormSaveDataSource(TDeverirHandle hCMFormService, QString& error);
+
+  // The stage diagram of the pipeline designer, a stage inserted or rewritten from its builder, and
+  // the fields of a collection (names, a text list released with freeString).
+  TDeverirHandle aggregationPipelineFormGetQAPContext(TDeverirHandle hCMFormService);
+  TDeverirHandle aggregationPipelineFormGetQAPDiagram(TDeverirHandle hCMFormService);
+  TDeverirHandle aggregationPipelineFormInsertStage(TDeverirHandle hCMFormService, int32_t stageIndex,
+                                                    const char* stageOp, const char* stageMQL);
+  void aggregationPipelineFormObtainFields(TDeverirHandle hCMFormService, const char* collection, char** names);
+  void aggregationPipelineFormSelectDiagramStageAtIndex(TDeverirHandle hCMFormService, int32_t stageIndex);
+  void aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(TDeverirHandle hCMFormService);
+  void aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(TDeverirHandle hCMFormService);
+  void aggregationPipelineFormUpdateStageMQLFromControl(TDeverirHandle hCMFormService, int32_t stageIndex);
+
+protected:
+  using TCCDeverirFamily::TCCDeverirFamily;
+};

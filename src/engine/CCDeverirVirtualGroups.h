@@ -1,0 +1,70 @@
+// The facade members that keep the user's organisation of objects (virtual groups, favorites,
+// continue and start-up items, jumps, servers and connection files) and the cloud accounts'
+// sign-in state.
+#pragma once
+
+#include "engine/CCDeverirFamily.h"
+
+class TCCDeverirVirtualGroupsFamily : protected TCCDeverirFamily {
+public:
+  // Virtual groups, favorites, continue and start-up items, jumps, servers and connection files.
+  // Object lists cross as pointer vectors in list order, nil handles included; a null list is an
+  // empty vector.
+  TDeverirHandle addVirtualGroup(TDeverirHandle hHolder, TCMVirtualGroupType vgroupType);
+  bool addObjectToVirtualGroup(const QList<TDeverirHandle>& objectList, TDeverirHandle hVGroup);
+  bool addObjectToVirtualGroup(TDeverirHandle hCMBase, TDeverirHandle hVGroup);
+  bool removeObjectFromVirtualGroup(const QList<TDeverirHandle>& objectList);
+  bool removeObjectFromVirtualGroup(TDeverirHandle hCMBase);
+  QString obtainDefaultFavoriteName(TDeverirHandle hCMObject, int32_t formType);
+  void addFavorite(int32_t index, const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel);
+  void removeFavorite(int32_t index);
+  void addContinue(const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel);
+  void removeAllContinues();
+  void saveContinues();
+  void addStartupByJumpParams(const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel);
+  void addStartupByJumpHandle(TDeverirHandle hCMJump);
+  void removeStartup(int32_t index);
+  void loadStartups();
+  void saveStartups();
+  QString jumpObtainFormLocalizedDescription(TDeverirHandle hCMJump);
+  void jumpTo(TDeverirHandle hJump);
+  void freeJumpFollowUpInfo(TDeverirHandle hJumpFollowUpInfo);
+  void saveServersToLocal(const QList<TDeverirHandle>* serverList);
+  bool exportConnectionsToFile(const QList<TDeverirHandle>* connectionList, const QString& targetFilePath,
+                               bool exportPassword);
+  // No caller registers a callback for a connection that meets an existing one.
+  bool importConnectionsFromFile(const QString& sourceFilePath, TDeverirHandle hCMProject,
+                                 void* askReplaceConnectionCallback);
+
+  // Cloud accounts: the sign-in state, the signed-in user's data object (nil when there is
+  // none) and a cloud instance's avatar image and server name.
+  bool deverirSyncIsSignedIn(const QString& cloudInstanceUUID);
+  TDeverirHandle deverirSyncObtainUserData(const QString& cloudInstanceUUID);
+  QString qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID);
+  void qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
+                                        QString& outServerName);
+  // The cloud instance of a sign-in session (empty for none), and a full synchronization of a
+  // cloud account's chosen object families with the cloud service.
+  QString qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession);
+  bool deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels, bool includeChartsWorkspaces,
+                          void* clientContext);
+
+  // The connectivity test of the program's online services: the three groups of addresses it
+  // checks (the caller owns the record), a settings object made for one run and freed after it,
+  // and the test of one address through the settings, whose diagnosis is empty when the core
+  // library gives no text.
+  STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_PublicWebsite(bool isLanguageCS);
+  STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_DeverirWebsite();
+  STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_DeverirWebService();
+  TDeverirHandle qwsCreateConnectivitySettings();
+  bool qwsTestConnectivity(TDeverirHandle settings, const QString& serviceURL, QString& diagnosticInfo);
+  void qwsFreeConnectivitySettings(TDeverirHandle settings);
+  // The identifier of the operation of that name running on the subject; 0 or less for none.
+  int32_t queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject);
+  // Copies or moves objects and files onto a project or virtual group; either list may be empty.
+  bool copyFiles(const QList<TDeverirHandle>& sourceObjectList, const QStringList& sourceFilePathList,
+                 TDeverirHandle hTargetPlace, bool isMove);
+
+protected:
+  using TCCDeverirFamily::TCCDeverirFamily;
+};
