@@ -212,10 +212,17 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   LoadPaneSizes();
   SetShowLeftPanel(ReadSettingBool(u"ShowLeftPanel"_s).value_or(true));
   SetShowRightPanel(ReadSettingBool(u"ShowRightPanel"_s).value_or(true));
-  // The page opens at the zoom the user chose last: fitted, or as the view left it.
-  const bool fit = ReadSettingBool(u"DashboardZoomFit"_s).value_or(false);
-  acZoomFit->setChecked(fit);
-  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, fit ? 1 : 0, 0);
+  // The page opens fitted to the view (and that choice is kept) unless the user turned fitting off
+  // last time, in which case it opens at the view's zoom; the library, which keeps the dashboard's
+  // fitting between designers, is told either way.
+  const TDeverirHandle diagram =
+    CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  if (ReadSettingBool(u"DashboardZoomFit"_s).value_or(true) && diagram) {
+    SetZoomFit(true, diagram);
+  } else {
+    acZoomFit->setChecked(false);
+    LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, 0);
+  }
   RebuildPageList();
   SetCurrentPage(0);
   FillAutoRefreshMenu();
@@ -937,8 +944,9 @@ const QStringList& TChartsDashboardDesignForm::ViewSettingNames()
 
 bool TChartsDashboardDesignForm::ViewSetting(const QString& name) const
 {
-  // The grid is shown and snapped to until the user turns it off; the alignment guides are off.
-  return ReadSettingBool(name).value_or(name == u"ShowGrid"_s || name == u"SnapToGrid"_s);
+  // Until the user chooses, the grid is shown and snapped to, and the alignment guides show at
+  // object centres and for relative sizes and spacing, but not at object edges.
+  return ReadSettingBool(name).value_or(name != u"ShowAlignmentEdges"_s);
 }
 
 QAction* TChartsDashboardDesignForm::ViewSettingAction(const QString& name) const
@@ -989,4 +997,8 @@ void TChartsDashboardDesignForm::ApplyViewSettings()
     if (workspace)
       setters[index](workspace, on ? 1 : 0);
   }
+  // The guide kinds apply only while the guide is shown; turned off, they keep their checks.
+  const qsizetype guide = ViewSettingNames().indexOf(u"ShowAlignmentGuide"_s);
+  for (qsizetype index = guide + 1; index < FViewSettingActions.size(); ++index)
+    FViewSettingActions[index]->setEnabled(FViewSettingActions[guide]->isChecked());
 }

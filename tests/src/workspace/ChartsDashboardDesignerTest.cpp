@@ -894,7 +894,7 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
     }
 }
 
-TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridOnAndTheGuidesOffAndAreKeptBetweenDesigners)
+TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridAndTheGuidesButTheEdgeGuidesOnAndAreKeptBetweenDesigners)
 {
   struct TCase {
     QString Name;
@@ -904,11 +904,12 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridOnAndTheGuidesOffAnd
   };
   const TCase cases[] = {{u"ShowGrid"_s, u"Show Grid"_s, true, 1},
                          {u"SnapToGrid"_s, u"Snap to Grid"_s, true, 0},
-                         {u"ShowAlignmentGuide"_s, u"Show Alignment Guide"_s, false, 2},
-                         {u"ShowAlignmentCenter"_s, u"Show Guides at Object Center"_s, false, 4},
+                         {u"ShowAlignmentCenter"_s, u"Show Guides at Object Center"_s, true, 4},
                          {u"ShowAlignmentEdges"_s, u"Show Guides at Object Edges"_s, false, 3},
-                         {u"ShowAlignmentSize"_s, u"Show Guides for Relative Sizing"_s, false, 5},
-                         {u"ShowAlignmentDistribute"_s, u"Show Guides for Relative Spacing"_s, false, 6}};
+                         {u"ShowAlignmentSize"_s, u"Show Guides for Relative Sizing"_s, true, 5},
+                         {u"ShowAlignmentDistribute"_s, u"Show Guides for Relative Spacing"_s, true, 6},
+                         // Last: the guide kinds are chosen while the guide is shown.
+                         {u"ShowAlignmentGuide"_s, u"Show Alignment Guide"_s, true, 2}};
   const auto stored = [](const QString& name) {
     TDeverirRegistry registry;
     const auto value = registry.OpenKeyReadOnly(DashboardSettingsKey) ? registry.ReadDword(name) : std::nullopt;
@@ -952,12 +953,20 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridOnAndTheGuidesOffAnd
     EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, each.Flag), !each.Start) << each.Name.toStdString();
   }
 
-  // Turning the guide off keeps the checks of the guide kinds.
-  designer->ViewSettingAction(u"ShowAlignmentGuide"_s)->trigger();
-  for (const TCase& each : cases) {
-    if (each.Flag > 2) {
-      EXPECT_TRUE(designer->ViewSettingAction(each.Name)->isChecked()) << each.Name.toStdString();
+  // The guide kinds can be chosen only while the guide is shown (here off, then on again), and keep
+  // their checks while it is off.
+  QAction* guide = designer->ViewSettingAction(u"ShowAlignmentGuide"_s);
+  ASSERT_FALSE(guide->isChecked());
+  for (const bool shown : {false, true}) {
+    for (const TCase& each : cases) {
+      if (each.Flag > 2) {
+        QAction* kind = designer->ViewSettingAction(each.Name);
+        EXPECT_EQ(kind->isChecked(), !each.Start) << each.Name.toStdString();
+        kind->trigger();
+        EXPECT_EQ(kind->isChecked(), shown ? each.Start : !each.Start) << each.Name.toStdString();
+      }
     }
+    guide->trigger();
   }
   {
     TDeverirRegistry registry;
