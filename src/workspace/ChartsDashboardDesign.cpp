@@ -62,7 +62,12 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPropertyChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
-                                                        OnChartsDashboardSwitchPageRequired))
+                                                        OnChartsDashboardSwitchPageRequired),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectValidityChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardEditSourceChart),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardPaperSizeChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
+                                                        OnChartsDashboardPageDiagramListChanged))
 
 namespace {
 
@@ -195,8 +200,11 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
                                       u"ChartsDashboardObjectListChanged"_s, FDashboardHandle, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDashboardSwitchPageRequired"_s,
                                       u"ChartsDashboardSwitchPageRequired"_s, FDashboardHandle, nullptr);
+    for (const QString& name : {u"ChartsObjectValidityChanged"_s, u"ChartsDashboardEditSourceChart"_s,
+                                u"ChartsDashboardPageDiagramListChanged"_s})
+      CONotificationCenter->addObserver(this, this, u"On"_s + name, name, FDashboardHandle, nullptr);
     for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
-                                u"ChartsObjectPropertyChanged"_s})
+                                u"ChartsObjectPropertyChanged"_s, u"ChartsDashboardPaperSizeChanged"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();

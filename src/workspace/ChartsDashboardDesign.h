@@ -267,6 +267,20 @@ public:
   void OnChartsDashboardSwitchPageRequired(void* observer, const QString& notificationName, TDeverirHandle subject,
                                            void* ccUserInfo, void* uiUserInfo);
 
+  // The dashboard became valid or invalid: the information pane's header follows.
+  void OnChartsObjectValidityChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                     void* ccUserInfo, void* uiUserInfo);
+  // The library asks for the designer of one of this dashboard's charts (the value: the chart).
+  void OnChartsDashboardEditSourceChart(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                        void* ccUserInfo, void* uiUserInfo);
+  // A page size changed: the thumbnails take the pages' new shape.
+  void OnChartsDashboardPaperSizeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                         void* ccUserInfo, void* uiUserInfo);
+  // The pages changed in the library: the page list is rebuilt on the page the record names (its
+  // second pointer), or with no page shown when it names none.
+  void OnChartsDashboardPageDiagramListChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                               void* ccUserInfo, void* uiUserInfo);
+
   // Pastes what the clipboard holds onto the current page, the first that applies: dashboard
   // objects (only a non-empty block of at most the library's size in the private format), image
   // files, a bitmap, text.
@@ -309,6 +323,8 @@ private:
   void ObjectChanged(const void* ccUserInfo);
   void QueueWhileAlive(std::function<void()> step);
   void SwitchPageRequired(const TDVDashboardSwitchPageInfo& request);
+  void PageDiagramListChanged(TDeverirHandle page);
+  void EditSourceChart(TDeverirHandle chart);
   void NotificationBarErrorButtonClick(const QString& caption);
   void CreateZoomActions();
   void ShowZoomMenu();
