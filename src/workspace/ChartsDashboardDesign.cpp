@@ -64,6 +64,8 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
                                                         OnChartsDashboardSwitchPageRequired),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectValidityChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
+                                                        OnChartsDashboardCompatibleStateChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardEditSourceChart),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardPaperSizeChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
@@ -200,14 +202,17 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
                                       u"ChartsDashboardObjectListChanged"_s, FDashboardHandle, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDashboardSwitchPageRequired"_s,
                                       u"ChartsDashboardSwitchPageRequired"_s, FDashboardHandle, nullptr);
-    for (const QString& name : {u"ChartsObjectValidityChanged"_s, u"ChartsDashboardEditSourceChart"_s,
-                                u"ChartsDashboardPageDiagramListChanged"_s})
+    for (const QString& name : {u"ChartsObjectValidityChanged"_s, u"ChartsDashboardCompatibleStateChanged"_s,
+                                u"ChartsDashboardEditSourceChart"_s, u"ChartsDashboardPageDiagramListChanged"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, FDashboardHandle, nullptr);
     for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
                                 u"ChartsObjectPropertyChanged"_s, u"ChartsDashboardPaperSizeChanged"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
+  // The bar stays hidden until the library reports the dashboard partly incompatible.
+  FNotificationBarCompatible->SetMessage(
+    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDashboardHandle));
   PreparePropertyPanel();
   ApplyViewSettings();
   {
@@ -333,6 +338,13 @@ void TChartsDashboardDesignForm::CreateControls()
   plDiagram = NewNamedPanel(plClient, u"plDiagram"_s);
   plDiagram->setMinimumSize(320, 200);
   client->addWidget(plDiagram, 1);
+  plNotificationBarCompatible = NewNamedPanel(plClient, u"plNotificationBarCompatible"_s);
+  FNotificationBarCompatible =
+    CreateDismissibleNotificationBar(plNotificationBarCompatible, [this] { plNotificationBarCompatible->hide(); });
+  FNotificationBarCompatible->SetStyle(nbsInfo);
+  NewColumnLayout(plNotificationBarCompatible)->addWidget(FNotificationBarCompatible);
+  plNotificationBarCompatible->hide();
+  client->addWidget(plNotificationBarCompatible);
   plNotificationBarError = NewNamedPanel(plClient, u"plNotificationBarError"_s);
   FNotificationBarError = CreateNotificationBar(plNotificationBarError);
   FNotificationBarError->SetStyle(nbsError);

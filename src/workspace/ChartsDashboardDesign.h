@@ -273,6 +273,12 @@ public:
   // The library asks for the designer of one of this dashboard's charts (the value: the chart).
   void OnChartsDashboardEditSourceChart(void* observer, const QString& notificationName, TDeverirHandle subject,
                                         void* ccUserInfo, void* uiUserInfo);
+  // The dashboard's compatibility with this program: the bar below the page shows the core
+  // library's message while it is partly incompatible.
+  void OnChartsDashboardCompatibleStateChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                               void* ccUserInfo, void* uiUserInfo);
+  QWidget* CompatibleBarPanel() const { return plNotificationBarCompatible; }
+  TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
   // A page size changed: the thumbnails take the pages' new shape.
   void OnChartsDashboardPaperSizeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                          void* ccUserInfo, void* uiUserInfo);
@@ -358,6 +364,8 @@ private:
   QWidget* plHeaderView = nullptr;
   QWidget* plNotificationBarError = nullptr;
   TNotificationBar* FNotificationBarError = nullptr;
+  QWidget* plNotificationBarCompatible = nullptr;
+  TNotificationBar* FNotificationBarCompatible = nullptr;
   QList<TErrorBarAction> FNotificationBarErrorActionList;
   QPointer<QWidget> FLastActiveControl;
   QWidget* plRight = nullptr;

@@ -89,6 +89,15 @@ void TChartsDashboardDesignForm::OnChartsObjectValidityChanged(void*, const QStr
   QueueWhileAlive([this] { RefreshHeaderInfo(); });
 }
 
+void TChartsDashboardDesignForm::OnChartsDashboardCompatibleStateChanged(void*, const QString&, TDeverirHandle,
+                                                                         void* ccUserInfo, void*)
+{
+  const auto state = int32_t(reinterpret_cast<intptr_t>(ccUserInfo));
+  QueueWhileAlive([this, state] {
+    plNotificationBarCompatible->setVisible(state == JsonForwardCompatibleStatePartiallyIncompatible);
+  });
+}
+
 void TChartsDashboardDesignForm::OnChartsDashboardEditSourceChart(void*, const QString&, TDeverirHandle,
                                                                   void* ccUserInfo, void*)
 {

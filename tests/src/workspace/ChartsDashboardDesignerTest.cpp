@@ -706,8 +706,9 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
 // What the core library posts about the dashboard reaches the designer: a new page list shows the
 // page its record names (or no page when it names none), a request for a source chart opens that
 // chart's designer (nothing for a handle that is no chart), a page size change rebuilds the
-// thumbnails, and a validity change refreshes the header.
-TEST_F(ChartsDashboardDesigner, TheLibrarysPageListChartAndPaperNoticesReachTheDesigner)
+// thumbnails, the compatibility bar follows the compatibility state, and a validity change
+// refreshes the header.
+TEST_F(ChartsDashboardDesigner, TheCoreLibrarysNoticesAboutTheDashboardReachTheDesigner)
 {
   TCONotificationCenter center(FContext.Handle());
   CONotificationCenter = &center;
@@ -762,6 +763,13 @@ TEST_F(ChartsDashboardDesigner, TheLibrarysPageListChartAndPaperNoticesReachTheD
   ASSERT_TRUE(ServeMainThreadUntil([&] { return designer.PageContainers().front() != thumbnails.front(); }));
   EXPECT_EQ(designer.PageContainers().size(), PageCount());
   EXPECT_EQ(designer.CurrentPageIndex(), 1);
+
+  // The compatibility bar shows only while the dashboard is partly incompatible.
+  const std::pair<int, bool> states[] = {{1, true}, {2, false}, {1, true}, {0, false}, {3, false}};
+  for (const auto& [state, shown] : states) {
+    post(u"ChartsDashboardCompatibleStateChanged"_s, FDashboard, reinterpret_cast<void*>(intptr_t(state)));
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return designer.CompatibleBarPanel()->isVisible() == shown; })) << state;
+  }
 
   // A validity change reads the dashboard's header again.
   TCMChartsDashboard dashboard;
