@@ -62,7 +62,14 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPropertyChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
-                                                        OnChartsDashboardSwitchPageRequired))
+                                                        OnChartsDashboardSwitchPageRequired),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectValidityChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
+                                                        OnChartsDashboardCompatibleStateChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardEditSourceChart),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardPaperSizeChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
+                                                        OnChartsDashboardPageDiagramListChanged))
 
 namespace {
 
@@ -195,11 +202,17 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
                                       u"ChartsDashboardObjectListChanged"_s, FDashboardHandle, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsDashboardSwitchPageRequired"_s,
                                       u"ChartsDashboardSwitchPageRequired"_s, FDashboardHandle, nullptr);
+    for (const QString& name : {u"ChartsObjectValidityChanged"_s, u"ChartsDashboardCompatibleStateChanged"_s,
+                                u"ChartsDashboardEditSourceChart"_s, u"ChartsDashboardPageDiagramListChanged"_s})
+      CONotificationCenter->addObserver(this, this, u"On"_s + name, name, FDashboardHandle, nullptr);
     for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
-                                u"ChartsObjectPropertyChanged"_s})
+                                u"ChartsObjectPropertyChanged"_s, u"ChartsDashboardPaperSizeChanged"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
+  // The bar stays hidden until the library reports the dashboard partly incompatible.
+  FNotificationBarCompatible->SetMessage(
+    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDashboardHandle));
   PreparePropertyPanel();
   ApplyViewSettings();
   {
@@ -212,10 +225,17 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   LoadPaneSizes();
   SetShowLeftPanel(ReadSettingBool(u"ShowLeftPanel"_s).value_or(true));
   SetShowRightPanel(ReadSettingBool(u"ShowRightPanel"_s).value_or(true));
-  // The page opens at the zoom the user chose last: fitted, or as the view left it.
-  const bool fit = ReadSettingBool(u"DashboardZoomFit"_s).value_or(false);
-  acZoomFit->setChecked(fit);
-  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, fit ? 1 : 0, 0);
+  // The page opens fitted to the view (and that choice is kept) unless the user turned fitting off
+  // last time, in which case it opens at the view's zoom; the library, which keeps the dashboard's
+  // fitting between designers, is told either way.
+  const TDeverirHandle diagram =
+    CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  if (ReadSettingBool(u"DashboardZoomFit"_s).value_or(true) && diagram) {
+    SetZoomFit(true, diagram);
+  } else {
+    acZoomFit->setChecked(false);
+    LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, 0);
+  }
   RebuildPageList();
   SetCurrentPage(0);
   FillAutoRefreshMenu();
@@ -320,6 +340,13 @@ void TChartsDashboardDesignForm::CreateControls()
   plDiagram = NewNamedPanel(plClient, u"plDiagram"_s);
   plDiagram->setMinimumSize(320, 200);
   client->addWidget(plDiagram, 1);
+  plNotificationBarCompatible = NewNamedPanel(plClient, u"plNotificationBarCompatible"_s);
+  FNotificationBarCompatible =
+    CreateDismissibleNotificationBar(plNotificationBarCompatible, [this] { plNotificationBarCompatible->hide(); });
+  FNotificationBarCompatible->SetStyle(nbsInfo);
+  NewColumnLayout(plNotificationBarCompatible)->addWidget(FNotificationBarCompatible);
+  plNotificationBarCompatible->hide();
+  client->addWidget(plNotificationBarCompatible);
   plNotificationBarError = NewNamedPanel(plClient, u"plNotificationBarError"_s);
   FNotificationBarError = CreateNotificationBar(plNotificationBarError);
   FNotificationBarError->SetStyle(nbsError);
@@ -939,8 +966,9 @@ const QStringList& TChartsDashboardDesignForm::ViewSettingNames()
 
 bool TChartsDashboardDesignForm::ViewSetting(const QString& name) const
 {
-  // The grid is shown and snapped to until the user turns it off; the alignment guides are off.
-  return ReadSettingBool(name).value_or(name == u"ShowGrid"_s || name == u"SnapToGrid"_s);
+  // Until the user chooses, the grid is shown and snapped to, and the alignment guides show at
+  // object centres and for relative sizes and spacing, but not at object edges.
+  return ReadSettingBool(name).value_or(name != u"ShowAlignmentEdges"_s);
 }
 
 QAction* TChartsDashboardDesignForm::ViewSettingAction(const QString& name) const
@@ -991,4 +1019,8 @@ void TChartsDashboardDesignForm::ApplyViewSettings()
     if (workspace)
       setters[index](workspace, on ? 1 : 0);
   }
+  // The guide kinds apply only while the guide is shown; turned off, they keep their checks.
+  const qsizetype guide = ViewSettingNames().indexOf(u"ShowAlignmentGuide"_s);
+  for (qsizetype index = guide + 1; index < FViewSettingActions.size(); ++index)
+    FViewSettingActions[index]->setEnabled(FViewSettingActions[guide]->isChecked());
 }

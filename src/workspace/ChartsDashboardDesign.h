@@ -267,6 +267,26 @@ public:
   void OnChartsDashboardSwitchPageRequired(void* observer, const QString& notificationName, TDeverirHandle subject,
                                            void* ccUserInfo, void* uiUserInfo);
 
+  // The dashboard became valid or invalid: the information pane's header follows.
+  void OnChartsObjectValidityChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                     void* ccUserInfo, void* uiUserInfo);
+  // The library asks for the designer of one of this dashboard's charts (the value: the chart).
+  void OnChartsDashboardEditSourceChart(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                        void* ccUserInfo, void* uiUserInfo);
+  // The dashboard's compatibility with this program: the bar below the page shows the core
+  // library's message while it is partly incompatible.
+  void OnChartsDashboardCompatibleStateChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                               void* ccUserInfo, void* uiUserInfo);
+  QWidget* CompatibleBarPanel() const { return plNotificationBarCompatible; }
+  TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
+  // A page size changed: the thumbnails take the pages' new shape.
+  void OnChartsDashboardPaperSizeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                         void* ccUserInfo, void* uiUserInfo);
+  // The pages changed in the library: the page list is rebuilt on the page the record names (its
+  // second pointer), or with no page shown when it names none.
+  void OnChartsDashboardPageDiagramListChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                               void* ccUserInfo, void* uiUserInfo);
+
   // Pastes what the clipboard holds onto the current page, the first that applies: dashboard
   // objects (only a non-empty block of at most the library's size in the private format), image
   // files, a bitmap, text.
@@ -309,6 +329,8 @@ private:
   void ObjectChanged(const void* ccUserInfo);
   void QueueWhileAlive(std::function<void()> step);
   void SwitchPageRequired(const TDVDashboardSwitchPageInfo& request);
+  void PageDiagramListChanged(TDeverirHandle page);
+  void EditSourceChart(TDeverirHandle chart);
   void NotificationBarErrorButtonClick(const QString& caption);
   void CreateZoomActions();
   void ShowZoomMenu();
@@ -342,6 +364,8 @@ private:
   QWidget* plHeaderView = nullptr;
   QWidget* plNotificationBarError = nullptr;
   TNotificationBar* FNotificationBarError = nullptr;
+  QWidget* plNotificationBarCompatible = nullptr;
+  TNotificationBar* FNotificationBarCompatible = nullptr;
   QList<TErrorBarAction> FNotificationBarErrorActionList;
   QPointer<QWidget> FLastActiveControl;
   QWidget* plRight = nullptr;

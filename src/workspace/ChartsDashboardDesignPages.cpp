@@ -135,6 +135,8 @@ void TChartsDashboardDesignForm::SetCurrentPage(int index)
     RefreshPageInfo();
     return;
   }
+  // A page to show brings back the view that a dashboard without one hid.
+  FVFView->show();
   FIsSettingCurrentPage = true;
   FCurrentPageIndex = std::clamp(index, 0, count - 1);
   FPageListFrame->setCurrentRow(FCurrentPageIndex);

@@ -10,6 +10,8 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
 #include "forms/MainThreadSteps.h"
+#include "model/CMBaseCreation.h"
+#include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsIntervalRefreshConfig.h"
 #include "model/CMObjectNotificationInfo.h"
@@ -80,6 +82,66 @@ void TChartsDashboardDesignForm::SwitchPageRequired(const TDVDashboardSwitchPage
   }
   SetCurrentPage(LibDV::dv_indexOfDiagram(FDVDashboardHandle, page));
   FocusDiagramView();
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueWhileAlive([this] { RefreshHeaderInfo(); });
+}
+
+void TChartsDashboardDesignForm::OnChartsDashboardCompatibleStateChanged(void*, const QString&, TDeverirHandle,
+                                                                         void* ccUserInfo, void*)
+{
+  const auto state = int32_t(reinterpret_cast<intptr_t>(ccUserInfo));
+  QueueWhileAlive([this, state] {
+    plNotificationBarCompatible->setVisible(state == JsonForwardCompatibleStatePartiallyIncompatible);
+  });
+}
+
+void TChartsDashboardDesignForm::OnChartsDashboardEditSourceChart(void*, const QString&, TDeverirHandle,
+                                                                  void* ccUserInfo, void*)
+{
+  if (const auto chart = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo)))
+    QueueWhileAlive([this, chart] { EditSourceChart(chart); });
+}
+
+// Only a chart opens: the handle is checked to be one before the window is asked.
+void TChartsDashboardDesignForm::EditSourceChart(TDeverirHandle chart)
+{
+  const std::unique_ptr<TCMBase> object(CreateCMBaseForHandle(chart));
+  if (dynamic_cast<TCMChartsChart*>(object.get()))
+    FHost->OpenObjectDesigner(TChartsDesignKind::Chart, chart);
+}
+
+void TChartsDashboardDesignForm::OnChartsDashboardPaperSizeChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueWhileAlive([this] {
+    RebuildPageList();
+    SetCurrentPage(FCurrentPageIndex);
+  });
+}
+
+void TChartsDashboardDesignForm::OnChartsDashboardPageDiagramListChanged(void*, const QString&, TDeverirHandle,
+                                                                         void* ccUserInfo, void*)
+{
+  const TDeverirHandle page =
+    ccUserInfo ? TDeverirHandle(reinterpret_cast<uintptr_t>(static_cast<void* const*>(ccUserInfo)[1])) : 0;
+  QueueWhileAlive([this, page] { PageDiagramListChanged(page); });
+}
+
+void TChartsDashboardDesignForm::PageDiagramListChanged(TDeverirHandle page)
+{
+  RebuildPageList();
+  if (page) {
+    SetCurrentPage(LibDV::dv_indexOfDiagram(FDVDashboardHandle, page));
+    LibDV::dv_dashboardPageDiagramRefresh(page);
+  } else {
+    // No page to show: the view goes and no thumbnail is selected.
+    FPageListFrame->clearSelection();
+    FVFView->hide();
+    RefreshPageInfo();
+  }
+  emit ControlChange(this);
 }
 
 void TChartsDashboardDesignForm::QueueWhileAlive(std::function<void()> step)

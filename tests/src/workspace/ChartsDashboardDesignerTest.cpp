@@ -21,6 +21,8 @@
 #include "forms/FormPlacement.h"
 #include "icons/ImageCollections.h"
 #include "forms/VTFilterFrame.h"
+#include "model/CMChartsDashboard.h"
+#include "model/CMChartsObjectTypeRows.h"
 #include "model/CMChartsParameter.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
@@ -698,6 +700,85 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
 
 // The view library answers a page's rectangle as the file gives the page, and the thumbnails take
 // its shape; nothing but a page answers one.
+// What the core library posts about the dashboard reaches the designer: a new page list shows the
+// page its record names (or no page when it names none), a request for a source chart opens that
+// chart's designer (nothing for a handle that is no chart), a page size change rebuilds the
+// thumbnails, the compatibility bar follows the compatibility state, and a validity change
+// refreshes the header.
+TEST_F(ChartsDashboardDesigner, TheCoreLibrarysNoticesAboutTheDashboardReachTheDesigner)
+{
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  // The chart request is told from other objects by the wrappers' classes.
+  RegisterChartsObjectTypeRows();
+  const auto forget = qScopeGuard([this] {
+    FDesigner.reset();
+    CONotificationCenter = nullptr;
+    UnregisterChartsObjectTypeRows();
+  });
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  QList<QObject*> changes;
+  QObject::connect(&designer, &TChartsDashboardDesignForm::ControlChange, &designer,
+          [&](QObject* sender) { changes.append(sender); });
+  const auto post = [&](const QString& name, TDeverirHandle subject, void* info) {
+    CONotificationCenter->postNotification(name, subject, info);
+    QCoreApplication::processEvents();
+  };
+  const int before = PageCount();
+  ASSERT_GE(before, 2);
+
+  // A page added behind the designer's back, announced with the page to show.
+  ASSERT_TRUE(LibDV::dv_addNewDashboardPageDiagram(designer.DVDashboardHandle(), Page(0), 1));
+  void* record[2] = {nullptr, reinterpret_cast<void*>(uintptr_t(Page(1)))};
+  post(u"ChartsDashboardPageDiagramListChanged"_s, FDashboard, record);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return designer.PageList()->count() == before + 1; }));
+  EXPECT_EQ(designer.CurrentPageIndex(), 1);
+  EXPECT_EQ(designer.PageList()->currentRow(), 1);
+  EXPECT_FALSE(designer.VFView()->isHidden());
+  EXPECT_EQ(changes, QList<QObject*>{&designer});
+
+  // No page named: nothing shown, nothing selected; showing a page brings the view back.
+  post(u"ChartsDashboardPageDiagramListChanged"_s, FDashboard, nullptr);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return designer.VFView()->isHidden(); }));
+  EXPECT_TRUE(designer.PageList()->selectedItems().isEmpty());
+  designer.SetCurrentPage(0);
+  EXPECT_FALSE(designer.VFView()->isHidden());
+
+  // The source chart of a chart object: only a chart opens, in a chart designer.
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(FService, 0);
+  ASSERT_NE(chart, 0u);
+  post(u"ChartsDashboardEditSourceChart"_s, FDashboard, reinterpret_cast<void*>(uintptr_t(FDashboard)));
+  post(u"ChartsDashboardEditSourceChart"_s, FDashboard, reinterpret_cast<void*>(uintptr_t(chart)));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !FHost.FOpened.isEmpty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FHost.FOpened, (QList<QPair<TChartsDesignKind, TDeverirHandle>>{{TChartsDesignKind::Chart, chart}}));
+
+  // A page size change: the thumbnails are made anew, on the page shown.
+  const QList<TPageContainer*> thumbnails = designer.PageContainers();
+  designer.SetCurrentPage(1);
+  post(u"ChartsDashboardPaperSizeChanged"_s, FDashboard, nullptr);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return designer.PageContainers().front() != thumbnails.front(); }));
+  EXPECT_EQ(designer.PageContainers().size(), PageCount());
+  EXPECT_EQ(designer.CurrentPageIndex(), 1);
+
+  // The compatibility bar shows only while the dashboard is partly incompatible.
+  const std::pair<int, bool> states[] = {{1, true}, {2, false}, {1, true}, {0, false}, {3, false}};
+  for (const auto& [state, shown] : states) {
+    post(u"ChartsDashboardCompatibleStateChanged"_s, FDashboard, reinterpret_cast<void*>(intptr_t(state)));
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return designer.CompatibleBarPanel()->isVisible() == shown; })) << state;
+  }
+
+  // A validity change reads the dashboard's header again.
+  TCMChartsDashboard dashboard;
+  dashboard.setCCHandle(FDashboard);
+  {
+    const TCMReadWriteAccess access(dashboard);
+    dashboard.SetName(u"Renamed by user"_s);
+  }
+  post(u"ChartsObjectValidityChanged"_s, FDashboard, nullptr);
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return designer.HeaderInfoText().startsWith(u"Renamed by user"_s); }));
+}
+
 TEST_F(ChartsDashboardDesigner, APagesRectangleIsTheFilesAndTheThumbnailsTakeItsShape)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
@@ -891,7 +972,7 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
     }
 }
 
-TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridOnAndTheGuidesOffAndAreKeptBetweenDesigners)
+TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridAndTheGuidesButTheEdgeGuidesOnAndAreKeptBetweenDesigners)
 {
   struct TCase {
     QString Name;
@@ -901,11 +982,12 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridOnAndTheGuidesOffAnd
   };
   const TCase cases[] = {{u"ShowGrid"_s, u"Show Grid"_s, true, 1},
                          {u"SnapToGrid"_s, u"Snap to Grid"_s, true, 0},
-                         {u"ShowAlignmentGuide"_s, u"Show Alignment Guide"_s, false, 2},
-                         {u"ShowAlignmentCenter"_s, u"Show Guides at Object Center"_s, false, 4},
+                         {u"ShowAlignmentCenter"_s, u"Show Guides at Object Center"_s, true, 4},
                          {u"ShowAlignmentEdges"_s, u"Show Guides at Object Edges"_s, false, 3},
-                         {u"ShowAlignmentSize"_s, u"Show Guides for Relative Sizing"_s, false, 5},
-                         {u"ShowAlignmentDistribute"_s, u"Show Guides for Relative Spacing"_s, false, 6}};
+                         {u"ShowAlignmentSize"_s, u"Show Guides for Relative Sizing"_s, true, 5},
+                         {u"ShowAlignmentDistribute"_s, u"Show Guides for Relative Spacing"_s, true, 6},
+                         // Last: the guide kinds are chosen while the guide is shown.
+                         {u"ShowAlignmentGuide"_s, u"Show Alignment Guide"_s, true, 2}};
   const auto stored = [](const QString& name) {
     TDeverirRegistry registry;
     const auto value = registry.OpenKeyReadOnly(DashboardSettingsKey) ? registry.ReadDword(name) : std::nullopt;
@@ -949,12 +1031,20 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridOnAndTheGuidesOffAnd
     EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, each.Flag), !each.Start) << each.Name.toStdString();
   }
 
-  // Turning the guide off keeps the checks of the guide kinds.
-  designer->ViewSettingAction(u"ShowAlignmentGuide"_s)->trigger();
-  for (const TCase& each : cases) {
-    if (each.Flag > 2) {
-      EXPECT_TRUE(designer->ViewSettingAction(each.Name)->isChecked()) << each.Name.toStdString();
+  // The guide kinds can be chosen only while the guide is shown (here off, then on again), and keep
+  // their checks while it is off.
+  QAction* guide = designer->ViewSettingAction(u"ShowAlignmentGuide"_s);
+  ASSERT_FALSE(guide->isChecked());
+  for (const bool shown : {false, true}) {
+    for (const TCase& each : cases) {
+      if (each.Flag > 2) {
+        QAction* kind = designer->ViewSettingAction(each.Name);
+        EXPECT_EQ(kind->isChecked(), !each.Start) << each.Name.toStdString();
+        kind->trigger();
+        EXPECT_EQ(kind->isChecked(), shown ? each.Start : !each.Start) << each.Name.toStdString();
+      }
     }
+    guide->trigger();
   }
   {
     TDeverirRegistry registry;

@@ -490,11 +490,20 @@ std::pair<bool, bool> ShownScrollBars(TVFView* view)
 // Each zoom command of the status bar's zoom menu, and a zoom by hand (Ctrl with the wheel): whether
 // Fit is checked, the stored choice, the percentage the button shows, the step the menu checks, the
 // scroll bars, and the page's size as drawn in device pixels (100 % is the page's own size in
-// logical pixels, twice as many device pixels at twice the density). Fit starts off; on, it
-// follows the view's size.
+// logical pixels, twice as many device pixels at twice the density). Without a stored choice the
+// page opens fitted and the choice is stored; a stored "off" opens it at its own size and writes
+// nothing. Fit on follows the view's size.
 TEST_F(ChartsDashboard, ZoomCommandsSetFitTheStoredChoiceTheCaptionAndThePagesDrawnSize)
 {
   StoreDashboardZoomFit(std::nullopt);
+  {
+    TChartsDashboardDesignForm& first = OpenDesigner(std::nullopt);
+    EXPECT_TRUE(first.IsZoomFit());
+    EXPECT_TRUE(LibDV::dv_getIsFitPage(first.DVDashboardHandle()));
+    EXPECT_EQ(StoredDashboardZoomFit(), std::optional<bool>(true));
+    FDesigner.reset();
+  }
+  StoreDashboardZoomFit(false);
   TChartsDashboardDesignForm& designer = OpenDesigner(std::nullopt);
   TVFView* view = designer.VFView();
   Engine::UpdateDVPage(Page(0), [](Engine::TDVPage& made) { made.Background = PageColour; });
@@ -520,7 +529,7 @@ TEST_F(ChartsDashboard, ZoomCommandsSetFitTheStoredChoiceTheCaptionAndThePagesDr
 
   EXPECT_FALSE(designer.IsZoomFit());
   EXPECT_FALSE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
-  EXPECT_EQ(StoredDashboardZoomFit(), std::nullopt);
+  EXPECT_EQ(StoredDashboardZoomFit(), std::optional<bool>(false));
   EXPECT_EQ(designer.ZoomButtonCaption(), u"100%"_s);
   ASSERT_GT(pageSize.width(), view->width()) << "the view shows the whole page at its own size";
   expectDrawn(1, "start");
