@@ -330,6 +330,9 @@ void TChartsAddDataSourceConnectionForm::PrepareShow(TDeverirHandle workspaceDes
   FShowFullCloudConnectionsTree = !linkProject;
   FOldCheckedServersList.insert(checkedServers.begin(), checkedServers.end());
   PrepareControls();
+  // A data source's connection is edited on the connection page straight away.
+  if (IsEditingServer())
+    PrepareConnectionForm();
   // The file formats the workspace imports and, for a new data source, a name not yet taken.
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle workspaceHandle = FWorkspaceHandle;
@@ -560,52 +563,34 @@ void TChartsAddDataSourceConnectionForm::Next()
 void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
 {
   if (!FConnectionForm && !FImportServerHandle) {
+    if (IsEditingServer())
+      ReadEditedServerKind();
     FillLinkServersTree(FPreparedConnType, FPreparedServiceProvider);
     rbLinkServer->setEnabled(true);
     const TDeverirHandle service = FWorkspaceDesignFormHandle;
     const TCCConnType type = FPreparedConnType;
     const int32_t provider = FPreparedServiceProvider;
-    auto server = std::make_shared<TDeverirHandle>(0);
+    const TDeverirHandle edited = IsEditingServer() ? FServerHandle : 0;
+    auto server = std::make_shared<TDeverirHandle>(edited);
     RunWorker(
-      [service, type, provider, server] {
-        CCDeverir->chartsWorkspaceFormPrepareImportServer(service, type, provider, *server);
+      [service, type, provider, server, edited] {
+        if (edited)
+          CCDeverir->chartsWorkspaceFormPrepareImportServer(service, edited);
+        else
+          CCDeverir->chartsWorkspaceFormPrepareImportServer(service, type, provider, *server);
         return *server != 0;
       },
-      [this, server, type, provider](bool prepared) {
+      [this, server, type, provider, edited](bool prepared) {
         if (!prepared || type != FPreparedConnType || provider != FPreparedServiceProvider) {
-          if (prepared)
+          if (prepared && !edited)
             CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, *server);
           if (!prepared && FIsLinkServerListEmpty)
             ShowServersPage(false);
           return;
         }
-        FImportServerHandle = *server;
-        TConnectionEditorSetup setup;
-        setup.ConnType = type;
-        setup.ServiceProvider = provider;
-        setup.Object = *server;
-        setup.ShowBack = true;
-        setup.ShowLoadSettings = OffersLoadSettings(type);
-        const TDeverirHandle formService = FWorkspaceDesignFormHandle;
-        const TDeverirHandle source = FDataSourceHandle;
-        setup.CanSave = [formService, source](TDeverirHandle saved) {
-          return CCDeverir->chartsWorkspaceFormValidateAndAssignImportServerUUID(formService, source, saved);
-        };
-        FConnectionForm = FEditors.CreateEditor(plImportServer, setup);
-        if (!FConnectionForm) {
-          CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, FImportServerHandle);
-          FImportServerHandle = 0;
-          return;
-        }
-        plImportServer->layout()->addWidget(FConnectionForm);
-        connect(FConnectionForm, &TConnectionEditor::Saved, this,
-                &TChartsAddDataSourceConnectionForm::FinishImportServer);
-        connect(FConnectionForm, &TConnectionEditor::Cancelled, this,
-                &TChartsAddDataSourceConnectionForm::ConnectionFormCancelled);
-        connect(FConnectionForm, &TConnectionEditor::BackRequested, this, [this] { ShowServersPage(false); });
-        connect(FConnectionForm, &TConnectionEditor::LoadSettingsRequested, this,
-                &TChartsAddDataSourceConnectionForm::ImportFromDeverir);
-        ShowServersPage(plMain->currentWidget() == plServers);
+        if (!edited)
+          FImportServerHandle = *server;
+        ShowConnectionEditor(*server, type, provider);
       });
   }
   // No cloud stands behind a workspace here: with nothing to link, only a new connection is left.
@@ -618,6 +603,51 @@ void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
   else
     rbNewServer->setChecked(true);
   ShowServersPage(true);
+}
+
+void TChartsAddDataSourceConnectionForm::ReadEditedServerKind()
+{
+  auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(FServerHandle, true));
+  if (!server)
+    return;
+  const TCMReadAccess access(*server);
+  server->fetchProperties();
+  FPreparedConnType = server->GetConnType();
+  FPreparedServiceProvider = server->GetServiceProvider();
+}
+
+// The dialog on the connection page; an edited connection offers no Back and no settings of
+// another connection, since it stays the data source's own.
+void TChartsAddDataSourceConnectionForm::ShowConnectionEditor(TDeverirHandle server, TCCConnType type,
+                                                              int32_t provider)
+{
+  const bool editing = IsEditingServer();
+  TConnectionEditorSetup setup;
+  setup.ConnType = type;
+  setup.ServiceProvider = provider;
+  setup.Object = server;
+  setup.ShowBack = !editing;
+  setup.ShowLoadSettings = !editing && OffersLoadSettings(type);
+  const TDeverirHandle formService = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  setup.CanSave = [formService, source](TDeverirHandle saved) {
+    return CCDeverir->chartsWorkspaceFormValidateAndAssignImportServerUUID(formService, source, saved);
+  };
+  FConnectionForm = FEditors.CreateEditor(plImportServer, setup);
+  if (!FConnectionForm) {
+    if (FImportServerHandle)
+      CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, FImportServerHandle);
+    FImportServerHandle = 0;
+    return;
+  }
+  plImportServer->layout()->addWidget(FConnectionForm);
+  connect(FConnectionForm, &TConnectionEditor::Saved, this, &TChartsAddDataSourceConnectionForm::FinishImportServer);
+  connect(FConnectionForm, &TConnectionEditor::Cancelled, this,
+          &TChartsAddDataSourceConnectionForm::ConnectionFormCancelled);
+  connect(FConnectionForm, &TConnectionEditor::BackRequested, this, [this] { ShowServersPage(false); });
+  connect(FConnectionForm, &TConnectionEditor::LoadSettingsRequested, this,
+          &TChartsAddDataSourceConnectionForm::ImportFromDeverir);
+  ShowServersPage(plMain->currentWidget() == plServers);
 }
 
 void TChartsAddDataSourceConnectionForm::FillLinkServersTree(TCCConnType type, int32_t provider)
@@ -646,6 +676,11 @@ void TChartsAddDataSourceConnectionForm::ShowServersPage(bool show)
 {
   plMain->setCurrentWidget(show ? plServers : plClient);
   if (show) {
+    if (IsEditingServer()) {
+      rbNewServer->setChecked(true);
+      rbLinkServer->setEnabled(false);
+      rbNewServer->setEnabled(false);
+    }
     const bool link = rbLinkServer->isChecked();
     if (link)
       FProjectBaseWarning.SwitchedToLinking();
@@ -761,6 +796,13 @@ void TChartsAddDataSourceConnectionForm::AddImportedServer(TDeverirHandle server
 
 void TChartsAddDataSourceConnectionForm::FinishImportServer()
 {
+  if (IsEditingServer()) {
+    const TDeverirHandle service = FWorkspaceDesignFormHandle;
+    const TDeverirHandle source = FDataSourceHandle;
+    RunWorker([service, source] { return CCDeverir->chartsWorkspaceFormEditImportServer(service, source); },
+              [this, source](bool edited) { FinishWithResult(edited, source); });
+    return;
+  }
   AddImportedServer(FImportServerHandle, [this] { FImportServerHandle = 0; });
 }
 

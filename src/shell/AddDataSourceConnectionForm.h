@@ -115,6 +115,11 @@ private:
   void FocusDataSourceName();
   void ShowServersPage(bool show);
   void PrepareConnectionForm();
+  // Editing a data source's own connection: the dialog edits it in place, and its OK makes the
+  // data source read it on the saved settings. The connection is never dropped.
+  bool IsEditingServer() const { return FServerHandle && FDataSourceHandle; }
+  void ReadEditedServerKind();
+  void ShowConnectionEditor(TDeverirHandle server, TCCConnType type, int32_t provider);
   void FillLinkServersTree(TCCConnType type, int32_t provider);
   void FillImportFileTree(const TStringItems& importTypes);
   void UpdateObjectInformation();
@@ -144,7 +149,7 @@ private:
   TDeverirHandle FWorkspaceDesignFormHandle = 0;
   TDeverirHandle FWorkspaceHandle = 0;
   TDeverirHandle FDataSourceHandle = 0;
-  TDeverirHandle FServerHandle = 0;
+  TDeverirHandle FServerHandle = 0; // the data source's connection being edited, if any
   TDeverirHandle FLinkProject = 0;
   // The prepared server the embedded dialog edits; dropped when the dialog closes unsaved.
   TDeverirHandle FImportServerHandle = 0;

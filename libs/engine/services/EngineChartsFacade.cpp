@@ -531,7 +531,7 @@ uint8_t ChartsWorkspaceFormValidateAndAssignImportServerUUID(TDeverirHandle cont
                                                              TDeverirHandle hImportServer)
 {
   const auto service = FindChartsWorkspaceService(context, hCMFormService);
-  return service && service->IsImportServer(hImportServer);
+  return service && (service->IsImportServer(hImportServer) || service->IsEditedImportServer(hImportServer));
 }
 
 void ChartsWorkspaceFormCancelImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
@@ -586,6 +586,28 @@ uint8_t ChartsWorkspaceFormReplaceSourceServer(TDeverirHandle context, TDeverirH
   if (!service)
     return 0;
   const QString error = service->ReplaceSourceServer(hChartsDataSource, hSourceServer, hNewServer);
+  if (!error.isEmpty())
+    PopUpError(error);
+  return error.isEmpty();
+}
+
+void ChartsWorkspaceFormPrepareImportServerForEditing(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      TDeverirHandle hServer)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  if (!service)
+    return;
+  if (const QString error = service->PrepareImportServerForEditing(hServer); !error.isEmpty())
+    PopUpError(error);
+}
+
+uint8_t ChartsWorkspaceFormEditImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                            TDeverirHandle hChartsDataSource)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  if (!service)
+    return 0;
+  const QString error = service->EditImportServer(hChartsDataSource);
   if (!error.isEmpty())
     PopUpError(error);
   return error.isEmpty();

@@ -49,6 +49,7 @@
 #include "store/EngineObjects.h"
 #include "model/EngineWorkspaceFileWatch.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QThreadPool>
 
@@ -58,6 +59,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -639,6 +641,13 @@ public:
   // copy of it, or a saved connection), keeping its name, which the data sources read it by; it
   // is closed first, and every data source on it reads again. Empty on success, else why not.
   QString ReplaceSourceServer(TDeverirHandle source, TDeverirHandle server, TDeverirHandle replacement);
+  // A data source's own connection edited in place: preparing remembers it with its settings as
+  // they were; the edit then makes the data source's connection take what the dialog saved into
+  // it (as ReplaceSourceServer does), or puts the remembered settings back when that is refused.
+  // One connection is edited at a time. Empty on success, else why not.
+  QString PrepareImportServerForEditing(TDeverirHandle server);
+  QString EditImportServer(TDeverirHandle source);
+  bool IsEditedImportServer(TDeverirHandle server);
   // Makes the connection one that the workspace file keeps for the data source: true at once for
   // a connection the data source reads (each is the workspace's); a saved connection of the
   // user's is copied into the workspace and read by the data source from then on. False, with
@@ -1058,6 +1067,11 @@ private:
   // Drops the typed passwords of the connections and closes them. No lock held.
   void ForgetConnectionSessions(const std::set<QString>& names);
   std::vector<TDeverirHandle> FImportServers;           // prepared, not yet added
+  struct TEditedImportServer {
+    TDeverirHandle Server = 0;
+    QJsonObject Settings; // as they were when the edit began
+  };
+  std::optional<TEditedImportServer> FEditedImportServer;
   std::vector<TDeverirHandle> FDuplicatedServers;       // prepared copies for the saved connections
   std::map<QString, TDeverirHandle> FConnectionServers; // a workspace connection's object
   // The workspace connection for a server's settings, named after the server (a taken name with

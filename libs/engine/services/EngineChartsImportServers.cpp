@@ -560,6 +560,43 @@ QString TChartsWorkspaceService::ReplaceSourceServer(TDeverirHandle source, TDev
   return {};
 }
 
+QString TChartsWorkspaceService::PrepareImportServerForEditing(TDeverirHandle server)
+{
+  if (!server || !IsServerType(ObjectTypeOf(server)))
+    return LocaliseText(u"The connection to edit is gone."_s);
+  const QJsonObject settings = ConnectionToJson(server);
+  const std::lock_guard lock(FChartsLock);
+  FEditedImportServer = TEditedImportServer{server, settings};
+  return {};
+}
+
+bool TChartsWorkspaceService::IsEditedImportServer(TDeverirHandle server)
+{
+  const std::lock_guard lock(FChartsLock);
+  return server && FEditedImportServer && FEditedImportServer->Server == server;
+}
+
+QString TChartsWorkspaceService::EditImportServer(TDeverirHandle source)
+{
+  std::optional<TEditedImportServer> edited;
+  {
+    const std::lock_guard lock(FChartsLock);
+    edited.swap(FEditedImportServer);
+  }
+  if (!edited)
+    return LocaliseText(u"No connection of the data source is being edited."_s);
+  const QString error = ReplaceSourceServer(source, edited->Server, edited->Server);
+  // A refused edit leaves the connection on the settings the data source still reads, and the
+  // edit open for another try.
+  if (!error.isEmpty() && ObjectTypeOf(edited->Server) != 0) {
+    FillConnectionFromJson(edited->Server, edited->Settings);
+    const std::lock_guard lock(FChartsLock);
+    if (!FEditedImportServer)
+      FEditedImportServer = std::move(edited);
+  }
+  return error;
+}
+
 bool TChartsWorkspaceService::ConvertLinkedServerToImportServer(TDeverirHandle source, TDeverirHandle server)
 {
   if (!server || !Holds(ChartsProp::DataSources, source))

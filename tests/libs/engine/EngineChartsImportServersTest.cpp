@@ -1035,5 +1035,77 @@ TEST_F(EngineSourceServerCommands, ConvertKeepsTheWorkspacesConnectionAndCopiesA
   EXPECT_FALSE(ChartsWorkspaceFormConvertLinkedServerToImportServer(FContext, FHandle, FOrders, 0));
 }
 
+// A data source's own connection edited in place: a refused edit puts the settings back and stays
+// open for another try; a taken one makes the data source read the saved file under the
+// connection's own name, and closes the edit.
+TEST_F(EngineSourceServerCommands, AnEditedConnectionIsReadOnItsSavedSettingsAndARefusedEditPutsThemBack)
+{
+  LinkWarehouse();
+  QTemporaryDir folder;
+  const QString people = folder.filePath(u"people.sqlite"_s);
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"edited-people"_s);
+    database.setDatabaseName(people);
+    ASSERT_TRUE(database.open());
+    ASSERT_TRUE(QSqlQuery(database).exec(u"CREATE TABLE people (name TEXT)"_s));
+  }
+  QSqlDatabase::removeDatabase(u"edited-people"_s);
+  const auto fileOf = [](TDeverirHandle server) {
+    TConnectionSettings settings;
+    QString error;
+    EXPECT_TRUE(ServerConnectionSettings(server, QString(), settings, error)) << error.toStdString();
+    return QFileInfo(settings.DatabasePath).canonicalFilePath();
+  };
+  const auto tablesOf = [this](TDeverirHandle server) {
+    std::vector<TChartsWorkspaceService::TSourceObject> objects;
+    EXPECT_EQ(FService->DataSourceObjects(FOrders, objects, server), QString());
+    QStringList names;
+    for (const auto& object : objects)
+      names << object.Name;
+    return names;
+  };
+  const QString name = ObjectNameOf(FSample);
+  const QString sampleFile = fileOf(FSample);
+  ASSERT_TRUE(tablesOf(FSample).contains(u"orders"_s));
+
+  ImportErrors.clear();
+  EXPECT_FALSE(ChartsWorkspaceFormEditImportServer(FContext, FHandle, FOrders));
+  ASSERT_EQ(ImportErrors.size(), 1u);
+  EXPECT_EQ(ImportErrors.front(), u"No connection of the data source is being edited."_s);
+
+  // Taken into a data source that does not read the connection: refused, the settings go back.
+  const TDeverirHandle list = PtrVectorCreate();
+  PtrVectorAppend(list, FWarehouse);
+  TDeverirHandle other = 0;
+  ASSERT_TRUE(
+    ChartsWorkspaceFormAddDataSourceWithLinkServers(FContext, FHandle, "Warehouse Only", list, &other, nullptr));
+  PtrVectorFree(list);
+  EXPECT_FALSE(ChartsWorkspaceFormValidateAndAssignImportServerUUID(FContext, FHandle, FOrders, FSample));
+  ChartsWorkspaceFormPrepareImportServerForEditing(FContext, FHandle, FSample);
+  EXPECT_TRUE(ChartsWorkspaceFormValidateAndAssignImportServerUUID(FContext, FHandle, FOrders, FSample))
+    << "the dialog may save into the connection under edit";
+  WriteSettings(FSample, TServerKind::Sqlite, {{SettingsKey::DatabaseFile, people}});
+  ImportErrors.clear();
+  EXPECT_FALSE(ChartsWorkspaceFormEditImportServer(FContext, FHandle, other));
+  ASSERT_EQ(ImportErrors.size(), 1u);
+  EXPECT_EQ(ImportErrors.front(), u"The connection is no source of the data source."_s);
+  EXPECT_EQ(fileOf(FSample), sampleFile);
+  EXPECT_TRUE(tablesOf(FSample).contains(u"orders"_s));
+  EXPECT_TRUE(ChartsWorkspaceFormValidateAndAssignImportServerUUID(FContext, FHandle, FOrders, FSample));
+
+  // Saved again and taken by its own data source.
+  WriteSettings(FSample, TServerKind::Sqlite, {{SettingsKey::DatabaseFile, people}});
+  ImportErrors.clear();
+  EXPECT_TRUE(ChartsWorkspaceFormEditImportServer(FContext, FHandle, FOrders));
+  EXPECT_TRUE(ImportErrors.empty()) << ImportErrors.front().toStdString();
+  EXPECT_EQ(tablesOf(FSample), QStringList{u"people"_s});
+  EXPECT_EQ(fileOf(FSample), QFileInfo(people).canonicalFilePath());
+  EXPECT_EQ(ObjectNameOf(FSample), name);
+  EXPECT_FALSE(ChartsWorkspaceFormValidateAndAssignImportServerUUID(FContext, FHandle, FOrders, FSample))
+    << "the edit is closed";
+  // The edited connection is the data source's own: nothing drops it.
+  EXPECT_EQ(ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, FOrders, 0), FSample);
+}
+
 } // namespace
 } // namespace Engine

@@ -2,7 +2,8 @@
 // embedded connection dialog becomes a new data source, saved connections are linked, nothing
 // ticked is refused, a data source's own connections show checked and locked, file and ODBC
 // sources answer "not available", a CSV file imported through the import wizard into the data
-// folder becomes a data source, and the wizard is drawn in both themes.
+// folder becomes a data source, a data source's own connection is edited on the connection page,
+// and the wizard is drawn in both themes.
 #include "shell/AddDataSourceConnectionForm.h"
 
 #include "shell/CheckableConnectionsModel.h"
@@ -891,6 +892,45 @@ TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsIts
       EXPECT_EQ(FBoxes, QStringList());
     }
   }
+}
+
+// A data source's own connection edited on the connection page: the page opens on the dialog,
+// with no choice of page and no Back; Cancel keeps the connection, and saving makes the data
+// source take the saved settings.
+TEST_F(AddDataSourceConnectionFormTest, EditingADataSourcesConnectionSavesIntoItAndCancelKeepsIt)
+{
+  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false);
+  const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(FService, source, 0);
+  ASSERT_NE(server, 0u);
+  const auto openEditing = [&] {
+    FForm = std::make_unique<TChartsAddDataSourceConnectionForm>(*FFactory);
+    FForm->PrepareShow(FService, 0, source, server, {server}, FConnections.Project());
+    return WaitIdle() && FEditors.Last && FEditors.Last->Setup.Object == server;
+  };
+  ASSERT_TRUE(openEditing());
+  EXPECT_EQ(FForm->plMain->currentWidget(), FForm->plServers);
+  EXPECT_TRUE(FForm->rbNewServer->isChecked());
+  EXPECT_FALSE(FForm->rbNewServer->isEnabled());
+  EXPECT_FALSE(FForm->rbLinkServer->isEnabled());
+  EXPECT_TRUE(FForm->plImportServer->isVisibleTo(FForm.get()));
+  EXPECT_EQ(FEditors.Last->Setup.ConnType, ccSQLITE);
+  EXPECT_FALSE(FEditors.Last->Setup.ShowBack);
+  EXPECT_FALSE(FEditors.Last->Setup.ShowLoadSettings);
+
+  FEditors.Last->Cancel();
+  EXPECT_EQ(FForm->result(), QDialog::Rejected);
+  EXPECT_NE(Engine::ObjectTypeOf(server), 0) << "the data source's connection is never dropped";
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainSourceServer(FService, source, 0), server);
+
+  ASSERT_TRUE(openEditing());
+  QSignalSpy edited(FForm.get(), &TChartsAddDataSourceConnectionForm::DataSourceAdded);
+  FEditors.Last->SaveAs(server);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(FForm->result(), QDialog::Accepted);
+  ASSERT_EQ(edited.size(), 1);
+  EXPECT_EQ(edited.front().front().value<TDeverirHandle>(), source);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainSourceServer(FService, source, 0), server);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
 } // namespace
