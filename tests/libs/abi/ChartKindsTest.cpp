@@ -3,8 +3,8 @@
 // the table's kinds.
 #include "ChartKinds.h"
 
-#include "EngineChartsFormService.h"
-#include "EngineWorkspaceFile.h"
+#include "services/EngineChartsFormService.h"
+#include "model/EngineWorkspaceFile.h"
 
 #include <QByteArray>
 #include <QString>
