@@ -879,7 +879,8 @@ TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ChartsDashboardPresentForm == nullptr;
   }));
-  EXPECT_EQ(Engine::PresentationCopies(), 0u);
+  // The core library's copy ends on a worker.
+  EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; }));
   EXPECT_FALSE(LibDV::dv_getDiagramPresentationMode(Page(0)));
   EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(dashboard), -1);
   // The designer leaves before the center it registered with.
