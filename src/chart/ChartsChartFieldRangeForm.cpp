@@ -10,6 +10,7 @@
 #include "model/CMChartsChartField.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
+#include "widgets/DeverirBookmark.h"
 #include "widgets/ExEditor.h"
 
 #include <QAction>
@@ -645,15 +646,14 @@ void TChartsChartFieldRangeForm::RebuildCustomRanges()
     sorted << stops.at(place);
   // Rows still empty stay below the values, where they were added.
   int emptyRows = grid->rowCount() - int(stops.size());
-  const int current = grid->currentRow();
-  LoadCustomRanges(sorted);
   {
+    // The rows are filled again: the current row number is kept.
+    const TDeverirBookmark bookmark(grid);
+    LoadCustomRanges(sorted);
     const QSignalBlocker blocker(grid);
     while (emptyRows-- > 0)
       grid->insertRow(grid->rowCount());
   }
-  if (current >= 0 && current < grid->rowCount())
-    grid->setCurrentCell(current, 0);
   UpdatePreview(true);
 }
 

@@ -3,6 +3,8 @@
 // CollectionFrameRefresh.cpp.
 #include "chart/CollectionFrame.h"
 
+#include "chart/CollectionFrameDragCursors.h"
+
 #include "theme/ThemePalette.h"
 
 #include <QApplication>
@@ -652,7 +654,7 @@ void TDeverirCollectionFrame::ArrangeCollectionItemList(int v)
 // Chips dragged inside the frame, and the host's own drags (its field tree) dropped on it. A
 // drag's data names an entry of a registry of this process; the frame reads what is dragged
 // from there and never from the data itself, so data of another process or an entry that is gone
-// is refused. Qt picks the drag cursor for the drop action.
+// is refused. A chip drag shows the chip in its cursors (CollectionFrameDragCursors.h).
 
 const char* const TDeverirCollectionFrame::DragMimeType = "application/x-deverir-collection-drag";
 
@@ -717,6 +719,9 @@ QMimeData* TDeverirCollectionFrame::BeginDrag(void* itemPointer)
 {
   EndDrag();
   FExternalDragId = RegisterDrag({this, {}, itemPointer});
+  // The whole frame shows that it takes the drag, until the drag is over one of its views.
+  if (DragDropOptions.testFlag(cfDragDropInwards))
+    SetViewBorder(this, true, false);
   return DragData(FExternalDragId);
 }
 
@@ -724,6 +729,8 @@ void TDeverirCollectionFrame::EndDrag()
 {
   if (FExternalDragId)
     DragRegistry().remove(std::exchange(FExternalDragId, 0));
+  SetViewBorder(this, false, false);
+  ClearDragOver();
 }
 
 QMimeData* TDeverirCollectionFrame::ItemDragData(TDeverirCollectionItem* item)
@@ -780,16 +787,7 @@ bool TDeverirCollectionFrame::DropAt(const QMimeData* data, const QPoint& point)
   const TDragEntry entry = *EntryOf(data);
   const bool single = entry.Sources.size() <= 1;
   const TDropPlace place = DropPlaceAt(point, DragDropOptions.testFlag(cfDragDropOnItem) && single);
-  if (place.View < 0)
-    return false;
-  const int count = int(FCollectionItems.value(place.View).size());
-  const int limit = FCollectionItemLimitList.value(place.View, -1);
-  const bool fromThisView =
-    !entry.Sources.isEmpty() && std::all_of(entry.Sources.begin(), entry.Sources.end(), [&](const auto& source) {
-      return source.ViewIndex == place.View;
-    });
-  // A full view takes a chip in place of one of its own, or its own chips moved inside it.
-  if (limit >= 0 && count >= limit && !place.OnItem && !fromThisView)
+  if (place.View < 0 || FullViewRefuses(data, place))
     return false;
   if (entry.Sources.isEmpty()) {
     if (place.OnItem && OnReplaceCollectionItem)
@@ -816,6 +814,118 @@ bool TDeverirCollectionFrame::DropAt(const QMimeData* data, const QPoint& point)
   return true;
 }
 
+bool TDeverirCollectionFrame::FullViewRefuses(const QMimeData* data, const TDropPlace& place) const
+{
+  const TDragEntry* entry = EntryOf(data);
+  const int count = int(FCollectionItems.value(place.View).size());
+  const int limit = FCollectionItemLimitList.value(place.View, -1);
+  const bool fromThisView = entry && !entry->Sources.isEmpty() &&
+                            std::all_of(entry->Sources.begin(), entry->Sources.end(),
+                                        [&](const auto& source) { return source.ViewIndex == place.View; });
+  // A full view takes a chip in place of one of its own, or its own chips moved inside it.
+  return limit >= 0 && count >= limit && !place.OnItem && !fromThisView;
+}
+
+bool TDeverirCollectionFrame::ShowDragOver(const QMimeData* data, const QPoint& point)
+{
+  const TDragEntry* entry = AcceptsDragData(data) ? EntryOf(data) : nullptr;
+  const TDropPlace place =
+    entry ? DropPlaceAt(point, DragDropOptions.testFlag(cfDragDropOnItem) && entry->Sources.size() <= 1)
+          : TDropPlace();
+  const bool error = place.View >= 0 && FullViewRefuses(data, place);
+  if (place.View >= 0)
+    SetViewBorder(this, false, false);
+  for (int v = 0; v < FCollectionViewList.size(); ++v)
+    SetViewBorder(FCollectionViewList.at(v), v == place.View && !place.OnItem, v == place.View && error);
+  TDeverirCollectionItem* target = place.OnItem ? ObtainCollectionItem(place.View, place.Index) : nullptr;
+  if (FDragOverItem != target) {
+    for (TDeverirCollectionItem* chip : {FDragOverItem.data(), target})
+      if (chip) {
+        chip->FIsDragOver = chip == target;
+        chip->update();
+      }
+    FDragOverItem = target;
+  }
+  if (place.View >= 0 && !place.OnItem && !error)
+    PlaceInsertIndicator(place);
+  else if (FInsertIndicator)
+    FInsertIndicator->hide();
+  return place.View >= 0 && !error;
+}
+
+void TDeverirCollectionFrame::ClearDragOver()
+{
+  for (TDeverirCollectionView* view : std::as_const(FCollectionViewList))
+    SetViewBorder(view, false, false);
+  if (FDragOverItem) {
+    FDragOverItem->FIsDragOver = false;
+    FDragOverItem->update();
+  }
+  FDragOverItem = nullptr;
+  if (FInsertIndicator) {
+    FInsertIndicator->hide();
+    FInsertIndicator->setParent(nullptr);
+  }
+}
+
+void TDeverirCollectionFrame::SetViewBorder(TDeverirCollectionView* view, bool show, bool error)
+{
+  if (view->ShowBorder == show && view->IsError == error)
+    return;
+  view->ShowBorder = show;
+  view->IsError = error;
+  if (view->FCanShowDragCollectionItemBorderIndicator)
+    view->update();
+}
+
+// The insert line: before the first chip half the padding in from the view's start, between two
+// chips in the middle of the spacing, after the last chip half the padding past it.
+void TDeverirCollectionFrame::PlaceInsertIndicator(const TDropPlace& place)
+{
+  if (!FInsertIndicator)
+    return;
+  QWidget* content = FScrollBoxList.at(place.View)->Content();
+  const QList<TDeverirCollectionItem*>& items = FCollectionItems.at(place.View);
+  const bool horizontal = Orientation == cfHorizontal;
+  const QMargins& pad = CollectionItemPadding;
+  QPoint at(horizontal ? CollectionInvisiblePadding + pad.left() / 2 : pad.left(),
+            horizontal ? pad.top() : CollectionInvisiblePadding + pad.top() / 2);
+  if (place.Index > 0 && place.Index <= items.size()) {
+    const QRect before = items.at(place.Index - 1)->geometry();
+    const int gap = place.Index < items.size() ? CollectionItemSpacing / 2 : (horizontal ? pad.right() : pad.bottom()) / 2;
+    at = horizontal ? QPoint(before.x() + before.width() + gap, before.y())
+                    : QPoint(before.x(), before.y() + before.height() + gap);
+  } else if (!items.isEmpty()) {
+    // Before the first chip, on its row.
+    (horizontal ? at.ry() : at.rx()) = horizontal ? items.first()->y() : items.first()->x();
+  }
+  if (FInsertIndicator->parent() != content)
+    FInsertIndicator->setParent(content);
+  FInsertIndicator->move(at);
+  FInsertIndicator->show();
+  FInsertIndicator->raise();
+}
+
+QPixmap TDeverirCollectionFrame::DragCursor(TDeverirCollectionItem* item, const QPoint& dragPoint,
+                                            Qt::DropAction action) const
+{
+  const QImage chip = item->grab().toImage();
+  const qreal ratio = chip.devicePixelRatio();
+  const QPoint hotSpot = (QPointF(dragPoint) * ratio).toPoint();
+  const int cursorSize = qRound(ScaleLength(32) * ratio);
+  if (action == Qt::IgnoreAction && !DragDropOptions.testFlag(cfAlwaysShowDraggableCursor))
+    return QPixmap::fromImage(DragCursorImage(chip, TDragCursorBase::NoDrop, hotSpot, 150, cursorSize));
+  if (!ObtainDroppableCursorImage)
+    return QPixmap::fromImage(DragCursorImage(chip, TDragCursorBase::Arrow, hotSpot, 150, cursorSize));
+  QPoint offset;
+  bool showArrow = false;
+  bool customPosition = false;
+  QPoint chipOffset;
+  const QImage picture = ObtainDroppableCursorImage(offset, showArrow, customPosition, chipOffset);
+  return QPixmap::fromImage(
+    CustomDragCursorImage(chip, picture, offset, showArrow, customPosition ? -chipOffset : hotSpot, cursorSize));
+}
+
 void TDeverirCollectionFrame::CollectionItemMouseMove(TDeverirCollectionItem* item, const QPoint& point,
                                                       Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
@@ -828,8 +938,12 @@ void TDeverirCollectionFrame::CollectionItemMouseMove(TDeverirCollectionItem* it
   auto* drag = new QDrag(item);
   QMimeData* data = ItemDragData(item);
   drag->setMimeData(data);
-  drag->setPixmap(item->grab());
-  drag->setHotSpot(FCollectionItemDragPoint);
+  // The chip shows in the drag's cursors; the drag itself shows no picture beside them.
+  for (const Qt::DropAction action : {Qt::MoveAction, Qt::CopyAction, Qt::IgnoreAction})
+    drag->setDragCursor(DragCursor(item, FCollectionItemDragPoint, action), action);
+  QPixmap nothing(1, 1);
+  nothing.fill(Qt::transparent);
+  drag->setPixmap(nothing);
   FCollectionItemDragPoint = QPoint(-1, -1);
   quint64 id = 0;
   EntryOf(data, &id);
@@ -840,27 +954,36 @@ void TDeverirCollectionFrame::CollectionItemMouseMove(TDeverirCollectionItem* it
     actions |= Qt::CopyAction;
   drag->exec(actions, Qt::MoveAction);
   DragRegistry().remove(id);
+  ClearDragOver();
 }
 
 void TDeverirCollectionFrame::dragEnterEvent(QDragEnterEvent* event)
 {
+  // Entering, the drag is taken to get its moves; where it may land each move says.
   if (AcceptsDragData(event->mimeData()))
     event->acceptProposedAction();
   else
     event->ignore();
+  ShowDragOver(event->mimeData(), event->position().toPoint());
 }
 
 void TDeverirCollectionFrame::dragMoveEvent(QDragMoveEvent* event)
 {
-  if (AcceptsDragData(event->mimeData()) &&
-      DropPlaceAt(event->position().toPoint(), DragDropOptions.testFlag(cfDragDropOnItem)).View >= 0)
+  if (ShowDragOver(event->mimeData(), event->position().toPoint()))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
+void TDeverirCollectionFrame::dragLeaveEvent(QDragLeaveEvent* event)
+{
+  ClearDragOver();
+  TDeverirCollectionView::dragLeaveEvent(event);
+}
+
 void TDeverirCollectionFrame::dropEvent(QDropEvent* event)
 {
+  ClearDragOver();
   if (DropAt(event->mimeData(), event->position().toPoint()))
     event->acceptProposedAction();
   else

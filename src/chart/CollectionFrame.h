@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QMargins>
 
 #include <functional>
@@ -265,6 +266,18 @@ public:
   bool DropAt(const QMimeData* data, const QPoint& point);
   // The data of a drag of the chips selected in the frame (of item alone when it is not selected).
   QMimeData* ItemDragData(TDeverirCollectionItem* item);
+  // The cursor a drag of item, pressed at dragPoint, shows for a drop action: the chip's picture,
+  // faded, with the arrow (a place that takes the drop; with the host's picture when
+  // ObtainDroppableCursorImage answers one) or with the no-drop sign (Qt::IgnoreAction: a place
+  // that refuses it, unless cfAlwaysShowDraggableCursor keeps the arrow).
+  QPixmap DragCursor(TDeverirCollectionItem* item, const QPoint& dragPoint, Qt::DropAction action) const;
+  // While a drag hovers over the frame it shows where the drop would land: the insert line
+  // between chips, the chip a drop lands on highlighted, and the border of the view taking the
+  // drop, in the error colour when the view is full; the frame's own border shows while the host's
+  // drag runs. The point is in the frame's coordinates; the answer is whether the drop is taken
+  // there.
+  bool ShowDragOver(const QMimeData* data, const QPoint& point);
+  void ClearDragOver();
 
   // Presses on a chip, from the chip.
   void CollectionItemMouseDown(TDeverirCollectionItem* item, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -287,6 +300,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
 private:
@@ -322,6 +336,12 @@ private:
     bool OnItem = false;
   };
   TDropPlace DropPlaceAt(const QPoint& point, bool onItemAllowed) const;
+  // Whether a drop between the chips of a full view is refused: it comes from another view.
+  bool FullViewRefuses(const QMimeData* data, const TDropPlace& place) const;
+  void PlaceInsertIndicator(const TDropPlace& place);
+  void SetViewBorder(TDeverirCollectionView* view, bool show, bool error);
+  // The chip highlighted as the target of a drop on it.
+  QPointer<TDeverirCollectionItem> FDragOverItem;
   quint64 FExternalDragId = 0;
   // Selection.
   void CollectionBlankAreaMouseDown(QWidget* sender);

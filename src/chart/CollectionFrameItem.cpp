@@ -354,6 +354,11 @@ void TDeverirCollectionItem::paintEvent(QPaintEvent*)
       painter.fillRect(rect(), ColorRefToQColor(colours.Fill));
     break;
   }
+  if (FIsDragOver) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), ScaleValue(this, 2)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
   // The caption paints after the chip, in the chip's text colour.
   FLabel->FontColor = colours.Text;
 }

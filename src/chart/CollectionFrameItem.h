@@ -140,6 +140,8 @@ public:
   // The chip shows an object that the chart does not use at present.
   bool FIsUnused = false;
   bool FIsEntered = false;
+  // A drag hovers over the chip to drop on it: the chip is drawn with the highlight's outline.
+  bool FIsDragOver = false;
   // The host built the chip's expensive content (the frame's activation).
   bool FIsCustomDrawControlActivated = false;
   bool IsCustomDrawControlActivated() const { return FIsCustomDrawControlActivated; }

@@ -32,13 +32,24 @@ TCopyToClipboardButton::TCopyToClipboardButton(QWidget* parent) : QToolButton(pa
   ShowCopied(false);
 }
 
+void TCopyToClipboardButton::SetRefControl(QLabel* control)
+{
+  SetRefControl(control, [control] { return control->text(); });
+}
+
+void TCopyToClipboardButton::SetRefControl(QWidget* control, std::function<QString()> text)
+{
+  FRefControl = control;
+  FText = std::move(text);
+}
+
 void TCopyToClipboardButton::UpdatePosition()
 {
   if (!FRefControl)
     return;
   const QRect control = FRefControl->geometry();
   const QFontMetrics metrics = FRefControl->fontMetrics();
-  const int textEnd = control.left() + metrics.horizontalAdvance(FRefControl->text()) + 4;
+  const int textEnd = control.left() + metrics.horizontalAdvance(FText().section(u'\n', 0, 0)) + 4;
   const int left = std::min(textEnd, control.right() + 1 - ButtonSize);
   const int top = control.top() + (metrics.height() - ButtonSize) / 2 + 2;
   move(left, std::max(1, top));
@@ -56,7 +67,7 @@ void TCopyToClipboardButton::CopyText()
 {
   if (!FRefControl)
     return;
-  QGuiApplication::clipboard()->setText(FRefControl->text());
+  QGuiApplication::clipboard()->setText(FText());
   ShowCopied(true);
   FCopiedTimer.start();
 }

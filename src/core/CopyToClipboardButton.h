@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 class QLabel;
 
 class TCopyToClipboardButton : public QToolButton {
@@ -14,8 +16,10 @@ public:
   explicit TCopyToClipboardButton(QWidget* parent);
 
   // The control whose text the button copies; a sibling of the button.
-  QLabel* RefControl() const { return FRefControl; }
-  void SetRefControl(QLabel* control) { FRefControl = control; }
+  QWidget* RefControl() const { return FRefControl; }
+  void SetRefControl(QLabel* control);
+  // A control of another kind, with the text the button copies for it.
+  void SetRefControl(QWidget* control, std::function<QString()> text);
 
   // Places the button just after the end of the reference control's text, inside the control,
   // centred on its first line.
@@ -28,6 +32,7 @@ private:
   void CopyText();
   void ShowCopied(bool copied);
 
-  QPointer<QLabel> FRefControl;
+  QPointer<QWidget> FRefControl;
+  std::function<QString()> FText;
   QTimer FCopiedTimer;
 };

@@ -6,6 +6,9 @@
 // with posting held back, until Apply saves them or Cancel takes the replacements back (the edits
 // made before stay). A replace that matches nothing writes and posts nothing.
 //
+// Find Data walks the whole dataset on a worker (TDatasetFinder) and selects the cell it finds;
+// the window stays usable meanwhile, and a new search or closing the bar drops the running one.
+//
 // The handler lives in this header alone: the frame's find bar is its one user.
 //
 // Main thread only.
@@ -15,11 +18,13 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/SideEditorPane.h"
 #include "dataset/CCDataset.h"
+#include "dataset/DatasetFinder.h"
 #include "grid/DeverirGrid.h"
 #include "widgets/SearchBar2Handlers.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -36,11 +41,18 @@ public:
   bool CanReplaceData() const;
 
   void BecomeActiveSearchBarHandler() override;
+  void DoSearch(bool IsSearchNext) override;
+  void CloseFind(bool CloseForm) override;
   void Replace(bool ReplaceAll) override;
   void Apply(bool Close) override;
   void Cancel(bool ResetData) override;
+  // Whether a Find Data search is still walking the dataset.
+  bool Searching() const { return FFinder && FFinder->Running(); }
 
 private:
+  void FindInDataset(TCCDataset& dataset, bool forward);
+  void ShowFoundCell(int64_t row, int32_t column);
+  void ShowNothingFound();
   void ReplaceInCurrentCell();
   void ReplaceAllCells();
   void ReleasePostAll();
@@ -50,6 +62,11 @@ private:
   QPointer<TCCDataset> FHeldDataset;
   // What the cells the replace-alls changed held before, in the order they were changed.
   QList<TCCCellState> FReplaced;
+  // The search of the dataset it was made for.
+  std::unique_ptr<TDatasetFinder> FFinder;
+  QPointer<TCCDataset> FFinderDataset;
+  // Whether a cell editor was open when the search started: it opens again when nothing is found.
+  bool FEditorWasOpen = false;
 };
 
 // What the handler's members use; nothing else should.
@@ -96,6 +113,80 @@ inline void TSearchBar2HandlerForDataEdit::BecomeActiveSearchBarHandler()
 {
   TSearchBar2HandlerForMemoAndGrid::BecomeActiveSearchBarHandler();
   SetAllowReplace(CanReplaceData());
+}
+
+inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)
+{
+  TCCDataset* dataset = FFrame.CCDatasetForDisplay();
+  if (FindText().isEmpty() || FSearchBar2Frame->miFindColumn->isChecked() || EEMemo || !NGrid() || !dataset ||
+      !dataset->Active()) {
+    if (FFinder)
+      FFinder->Cancel();
+    TSearchBar2HandlerForMemoAndGrid::DoSearch(IsSearchNext);
+    return;
+  }
+  if (FSearchBar2Frame->isHidden())
+    ShowFind();
+  // A search that replaces a running one keeps what the first found of the editor.
+  FEditorWasOpen = NGrid()->LeaveEditor() || (Searching() && FEditorWasOpen);
+  HighlightGrid(hlDataWithCaseInSensitive, FSearchBar2Frame->miHighlightAll->isChecked());
+  FindInDataset(*dataset, IsSearchNext);
+}
+
+inline void TSearchBar2HandlerForDataEdit::FindInDataset(TCCDataset& dataset, bool forward)
+{
+  if (!FFinder || FFinderDataset != &dataset) {
+    FFinder = std::make_unique<TDatasetFinder>(dataset);
+    FFinderDataset = &dataset;
+    QObject::connect(FFinder.get(), &TDatasetFinder::Found, FFinder.get(),
+                     [this](int64_t row, int32_t column) { ShowFoundCell(row, column); });
+    QObject::connect(FFinder.get(), &TDatasetFinder::NotFound, FFinder.get(), [this] { ShowNothingFound(); });
+  }
+  const TDeverirGrid& grid = *FFrame.NGrid();
+  TDatasetFind find;
+  find.Text = FindText();
+  find.Forward = forward;
+  find.CaseSensitive = FSearchBar2Frame->miMatchCase->isChecked();
+  find.Excluded = IgnoreValueForGrid();
+  // The shown columns in the order the grid shows them.
+  const QHeaderView& header = *grid.horizontalHeader();
+  for (int visual = 0; visual < header.count(); ++visual)
+    if (const int column = header.logicalIndex(visual); column < dataset.FieldCount() && !grid.isColumnHidden(column))
+      find.Columns.append(column);
+  const QModelIndex current = grid.currentIndex();
+  int position = int(find.Columns.indexOf(current.column()));
+  // A new text looks at the current cell too; a repeated one steps past it.
+  if (find.Text != PreviousSearchString) {
+    PreviousSearchString = find.Text;
+    if (position >= 0)
+      position -= forward ? 1 : -1;
+  }
+  FFinder->Find(find, std::max(current.row(), 0), position);
+}
+
+inline void TSearchBar2HandlerForDataEdit::ShowFoundCell(int64_t row, int32_t column)
+{
+  // The rows may have been read again meanwhile.
+  if (row < NGrid()->RowCount() && column < NGrid()->ColumnCount()) {
+    NGrid()->SetCurrentCell({int(row), int(column)});
+    UpdateResultState(true);
+    return;
+  }
+  ShowNothingFound();
+}
+
+inline void TSearchBar2HandlerForDataEdit::ShowNothingFound()
+{
+  if (FEditorWasOpen)
+    NGrid()->ReopenEditor();
+  UpdateResultState(false);
+}
+
+inline void TSearchBar2HandlerForDataEdit::CloseFind(bool CloseForm)
+{
+  if (FFinder)
+    FFinder->Cancel();
+  TSearchBar2HandlerForMemoAndGrid::CloseFind(CloseForm);
 }
 
 inline void TSearchBar2HandlerForDataEdit::Replace(bool ReplaceAll)

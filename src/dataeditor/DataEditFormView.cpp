@@ -5,6 +5,7 @@
 #include "dataset/CCDataset.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/SearchTargets.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -239,8 +240,10 @@ bool TDataEditFormView::PostFocusedEditor()
 bool TDataEditFormView::eventFilter(QObject* watched, QEvent* event)
 {
   const int entered = int(FEditors.indexOf(qobject_cast<QWidget*>(watched)));
-  if (event->type() == QEvent::FocusIn && entered >= 0)
+  if (event->type() == QEvent::FocusIn && entered >= 0) {
+    Recolour(entered);
     emit EditorEntered(entered);
+  }
   if (event->type() == QEvent::KeyPress && entered >= 0 && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
       static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
     emit TextEditorRequested(entered);
@@ -250,6 +253,8 @@ bool TDataEditFormView::eventFilter(QObject* watched, QEvent* event)
     const int column = int(FEditors.indexOf(static_cast<QWidget*>(watched)));
     if (column >= 0 && FormEditorModified(FEditors.at(column)))
       Write(column);
+    else if (column >= 0)
+      Recolour(column);
   }
   return QScrollArea::eventFilter(watched, event);
 }
@@ -273,14 +278,27 @@ void TDataEditFormView::Write(int column)
   emit ValueWritten(column);
 }
 
+void TDataEditFormView::SetFindHighlight(const QString& text)
+{
+  if (text == FFindText)
+    return;
+  FFindText = text;
+  for (int column = 0; column < FEditors.size(); ++column)
+    Recolour(column);
+}
+
 void TDataEditFormView::Recolour(int column)
 {
   QWidget* editor = FEditors.at(column);
   const bool changed =
     FDataset && FRow >= 0 && (FDataset->CellIsChanged(column, FRow) || FDataset->RecordStatus(FRow) == drsInsert);
+  const bool found = !changed && !FFindText.isEmpty() && !editor->hasFocus() && FDataset &&
+                     FDataset->FieldInfos().at(column).Kind != TFieldKind::Blob &&
+                     GridValueContains(FormEditorText(editor), FFindText, false);
   QPalette palette = editor->palette();
   palette.setColor(QPalette::Base,
                    changed ? ThemeQColor(TThemeColor::GridEditedCell, DrawsDark(this) ? themeDark : themeWindows)
+                   : found ? FindHighlightColor()
                            : QPalette().color(QPalette::Base));
   editor->setPalette(palette);
 }

@@ -5,7 +5,8 @@
 // A changed value shows in the edit colour. A field name too wide for its label is cut short with
 // "..." and shown whole as the label's hint. A blob field shows its picture. A value with a picker
 // (dates, times, sets) has a "..." button beside its editor; F2 in an editor asks for the text
-// side editor.
+// side editor. While the find bar marks every match, an editor whose text holds the find text
+// (in any letter case) shows the find's highlight, unless it has the focus or a changed value.
 #pragma once
 
 #include <QList>
@@ -53,6 +54,8 @@ public:
   QWidget* Editor(int column) const;
   // The text an editor shows.
   QString EditorText(int column) const;
+  // The find text whose matches the editors show; empty shows none.
+  void SetFindHighlight(const QString& text);
   // Writes the text of the editor that has the focus into the dataset.
   bool PostFocusedEditor();
 
@@ -84,4 +87,5 @@ private:
   QList<QWidget*> FEditors;
   QList<QToolButton*> FPickerButtons;
   bool FLoading = false;
+  QString FFindText;
 };

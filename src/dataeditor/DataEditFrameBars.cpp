@@ -5,6 +5,7 @@
 #include "dataeditor/DataEditFrame.h"
 
 #include "core/DeverirOptions.h"
+#include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataset/CCDataset.h"
 #include "dataset/DatasetGridModel.h"
@@ -404,6 +405,27 @@ TSearchBar2HandlerForMemoAndGrid* TDataEditFrame::SearchBar2Handler()
   return FSearchHandler.get();
 }
 
+namespace {
+
+// The grid's find marks, which the form view shows too while every match is marked.
+class TFormMarkingSearchGrid final : public TItemViewSearchGrid {
+public:
+  TFormMarkingSearchGrid(QTableView* grid, const TDataEditFrame& frame) : TItemViewSearchGrid(grid), FFrame(frame) {}
+
+  void SetFindHighlight(const TGridFindHighlight& Highlight) override
+  {
+    TItemViewSearchGrid::SetFindHighlight(Highlight);
+    const bool data = Highlight.Mode == hlDataWithCaseSensitive || Highlight.Mode == hlDataWithCaseInSensitive;
+    if (TDataEditFormView* form = FFrame.FormView())
+      form->SetFindHighlight(Highlight.HighlightAll && data ? Highlight.FindString : QString());
+  }
+
+private:
+  const TDataEditFrame& FFrame;
+};
+
+} // namespace
+
 void TDataEditFrame::SetupSearchBar()
 {
   FSearchBar = new TSearchBar2Frame(this);
@@ -411,7 +433,7 @@ void TDataEditFrame::SetupSearchBar()
   // Between the views and the bottom bar.
   auto* layout = static_cast<QBoxLayout*>(this->layout());
   layout->insertWidget(layout->indexOf(FBottom), FSearchBar);
-  FSearchGrid = std::make_unique<TItemViewSearchGrid>(FGrid);
+  FSearchGrid = std::make_unique<TFormMarkingSearchGrid>(FGrid, *this);
   FSearchHandler = std::make_unique<TSearchBar2HandlerForDataEdit>(FSearchBar, *this);
   FSearchHandler->SetNGrid(FSearchGrid.get());
   FSearchHandler->OnCustomCloseFind = [this] { SearchBarOnCustomCloseFind(); };

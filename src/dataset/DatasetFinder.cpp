@@ -70,6 +70,9 @@ void TDatasetFinder::Cancel()
 {
   if (FCancelled)
     FCancelled->store(true);
+  // The walk may still be on its way back: its answer is dropped.
+  ++FSearch;
+  FRunning = false;
 }
 
 void TDatasetFinder::Find(const TDatasetFind& find, int64_t row, int columnPosition)

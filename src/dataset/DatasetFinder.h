@@ -2,7 +2,7 @@
 // search walks the rows a block at a time on a worker, reading them through the dataset (never
 // by moving a cursor through the table), and wraps around once; Cancel stops it between cells.
 // Found reports the first matching cell after (or before) the start cell, NotFound when the
-// walk came back to the start without one, or was cancelled.
+// walk came back to the start without one; a cancelled search reports nothing.
 #pragma once
 
 #include "dataset/CCDataset.h"

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +68,9 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FJson->setObjectName(u"meJsonView"_s);
   FJson->setReadOnly(true);
   FJson->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Read-only, the text still takes the keys that move the caret, and with it the record.
+  FJson->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  connect(FJson, &QPlainTextEdit::cursorPositionChanged, this, &TPipelinePreviewPane::FollowJsonCaret);
   FPages->addWidget(FNoPreview);
   FPages->addWidget(FMessage);
   FPages->addWidget(FGrid);
@@ -134,29 +138,60 @@ void TPipelinePreviewPane::SetDocumentView(TDocumentView view)
     ShowView();
 }
 
-QString TPipelinePreviewPane::JsonText(const QStringList& documents)
+QString TPipelinePreviewPane::JsonText(const QStringList& documents, QList<int>* starts)
 {
   if (documents.isEmpty())
     return u"// No Document"_s;
-  QStringList blocks;
-  for (qsizetype row = 0; row < documents.size(); ++row)
-    blocks << u"// %1\n%2\n"_s.arg(row + 1).arg(documents.at(row));
-  return blocks.join(u'\n');
+  QString text;
+  for (qsizetype row = 0; row < documents.size(); ++row) {
+    if (row > 0)
+      text += u'\n';
+    if (starts)
+      starts->append(int(text.size()));
+    text += u"// "_s + QString::number(row + 1) + u'\n' + documents.at(row) + u'\n';
+  }
+  return text;
 }
 
 void TPipelinePreviewPane::ShowView()
 {
   if (FView == dvJson) {
-    QStringList documents;
-    const TCCDataset* dataset = FGrid->CCDatasetForDisplay();
-    for (int64_t row = 0; dataset && row < dataset->RecordCount(); ++row)
-      documents << CCDeverir->obtainJsonStringFromDatasetRow(dataset->CCHandle(), int32_t(row));
-    FJson->setPlainText(JsonText(documents));
-    FPages->setCurrentWidget(FJson);
+    ShowJson(FGrid->CCDatasetForDisplay());
     return;
   }
   FPages->setCurrentWidget(FGrid);
   FGrid->SetViewMode(FView == dvTree ? vmTree : vmGrid);
+}
+
+void TPipelinePreviewPane::ShowJson(const TCCDataset* dataset)
+{
+  QStringList documents;
+  for (int64_t row = 0; dataset && row < dataset->RecordCount(); ++row)
+    documents << CCDeverir->obtainJsonStringFromDatasetRow(dataset->CCHandle(), int32_t(row));
+  FJsonStarts.clear();
+  FPlacingJsonCaret = true;
+  FJson->setPlainText(JsonText(documents, &FJsonStarts));
+  // The text opens at the current document.
+  const int current = FGrid->NGrid()->currentIndex().row();
+  QTextCursor caret(FJson->document());
+  caret.setPosition(current >= 0 && current < FJsonStarts.size() ? FJsonStarts.at(current) : 0);
+  FJson->setTextCursor(caret);
+  FJson->centerCursor();
+  FPlacingJsonCaret = false;
+  FPages->setCurrentWidget(FJson);
+}
+
+void TPipelinePreviewPane::FollowJsonCaret()
+{
+  if (FPlacingJsonCaret || FJsonStarts.isEmpty())
+    return;
+  const int position = FJson->textCursor().position();
+  const int row = int(std::upper_bound(FJsonStarts.cbegin(), FJsonStarts.cend(), position) - FJsonStarts.cbegin()) - 1;
+  QAbstractItemView* grid = FGrid->NGrid();
+  if (row < 0 || row >= grid->model()->rowCount() || row == grid->currentIndex().row())
+    return;
+  grid->setCurrentIndex(grid->model()->index(row, std::max(grid->currentIndex().column(), 0)));
+  UpdateStatus();
 }
 
 void TPipelinePreviewPane::AddTitleButton(QWidget* button)

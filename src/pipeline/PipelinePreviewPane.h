@@ -4,7 +4,9 @@
 // held where it may not be the whole collection) or "Preview Outdated". Beside the status line
 // three buttons choose how the documents show: the grid, the tree of the current document, or
 // every document as JSON text ("// 1", the document, a blank line, "// 2", ...). Each preview
-// keeps its own choice, also across the datasets it is given.
+// keeps its own choice, also across the datasets it is given. In the JSON text the current
+// document is the one under the caret: moving the caret moves the record (the record text and
+// the grid's current row follow), and the text opens at the current document.
 #pragma once
 
 #include "DeverirAbi.h"
@@ -17,6 +19,7 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
+class TCCDataset;
 class TDataEditFrame;
 class TElidedLabel;
 
@@ -55,14 +58,18 @@ public:
   void SetDocumentView(TDocumentView view);
   // The JSON text of the documents, while the JSON view shows them.
   QPlainTextEdit* JsonView() const { return FJson; }
-  // The text of the JSON view: each document under its number, "// No Document" for none.
-  static QString JsonText(const QStringList& documents);
+  // The text of the JSON view: each document under its number, "// No Document" for none;
+  // starts, when given, gets where each document's block starts.
+  static QString JsonText(const QStringList& documents, QList<int>* starts = nullptr);
 
 private:
   void UpdateStatus();
   QWidget* CreateViewButtons();
   // Shows the dataset in the chosen view.
   void ShowView();
+  void ShowJson(const TCCDataset* dataset);
+  // The document under the JSON view's caret becomes the current record.
+  void FollowJsonCaret();
 
   QLabel* FTitle = nullptr;
   QHBoxLayout* FTitleRow = nullptr;
@@ -77,4 +84,7 @@ private:
   TShown FShown = psNothing;
   bool FOutdated = false;
   QString FSampleNote;
+  // Where each document's block starts in the JSON text, in document order.
+  QList<int> FJsonStarts;
+  bool FPlacingJsonCaret = false;
 };

@@ -15,6 +15,7 @@ public:
 
   QWidget* Control() const { return FControl; }
   QString Caption() const { return FCaption; }
+  void SetCaption(const QString& caption) { FCaption = caption; }
   bool ShowTitle() const { return FShowTitle; }
   bool ShowSectionHeader() const { return FShowSectionHeader; }
   bool ForceHideHeader = false;

@@ -1,7 +1,9 @@
 #include "widgets/InfoPageControlFrame.h"
 
+#include "core/CopyToClipboardButton.h"
 #include "core/DeverirTheme.h"
 #include "core/Localization.h"
+#include "icons/ImageCollections.h"
 #include "icons/ResourceImages.h"
 #include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
@@ -9,6 +11,7 @@
 
 #include "ThemeImages.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,13 +49,19 @@ void SetBoldFont(QWidget* widget)
 }
 
 constexpr int MessageLines = 4;
+// The width of the message icon's place, with and without an icon.
+constexpr int IconPlaceWidth = 32;
+constexpr int NoIconPlaceWidth = 13;
 
 } // namespace
 
 TInfoPageControlFrame::TInfoPageControlFrame(QWidget* parent)
     : QFrame(parent), PanelTop(new QWidget(this)), PanelTitle(new QWidget(this)), TitleImage(new QLabel(PanelTitle)),
       TitleImageOverlap(new QLabel(TitleImage)), edTitle(new QLineEdit(PanelTitle)), laSubtitle(new QLabel(PanelTitle)),
-      laShare(new QLabel(PanelTitle)), FMessageMemo(new QPlainTextEdit(PanelTitle)),
+      laShare(new QLabel(PanelTitle)), FMessagePanel(new QWidget(PanelTitle)),
+      FMessageImagePanel(new QWidget(FMessagePanel)), FMessageImage(new QLabel(FMessageImagePanel)),
+      FMessageMemo(new QPlainTextEdit(FMessagePanel)), FTitleCopyButton(new TCopyToClipboardButton(PanelTitle)),
+      FMessageCopyButton(new TCopyToClipboardButton(FMessagePanel)),
       PanelSectionHeader(new QWidget(this)), SectionHeaderLabel(new QLabel(PanelSectionHeader)),
       FPageHost(new QWidget(this))
 {
@@ -88,12 +97,27 @@ TInfoPageControlFrame::TInfoPageControlFrame(QWidget* parent)
       OnShare();
   });
   title->addWidget(laShare, 2, 1);
+  // The message: its icon's place on the left, the text beside it.
+  auto* message = new QHBoxLayout(FMessagePanel);
+  message->setContentsMargins(0, 0, 0, 0);
+  message->setSpacing(3);
+  FMessageImagePanel->setFixedWidth(NoIconPlaceWidth);
+  FMessageImage->setGeometry(16, 0, 16, 16);
+  message->addWidget(FMessageImagePanel);
   FMessageMemo->setReadOnly(true);
   FMessageMemo->setFrameShape(QFrame::NoFrame);
-  FMessageMemo->hide();
-  title->addWidget(FMessageMemo, 3, 0, 1, 2);
+  message->addWidget(FMessageMemo, 1);
+  FMessagePanel->hide();
+  title->addWidget(FMessagePanel, 3, 0, 1, 2);
+  // The copy buttons show while the mouse is over their text.
+  FTitleCopyButton->SetRefControl(edTitle, [this] { return FTitle; });
+  FTitleCopyButton->hide();
+  FMessageCopyButton->SetRefControl(FMessageMemo, [this] { return FMessageMemo->toPlainText(); });
+  FMessageCopyButton->hide();
+  FMessageMemo->installEventFilter(this);
   title->setColumnStretch(1, 1);
   PanelTitle->hide();
+  PanelTitle->installEventFilter(this);
   layout->addWidget(PanelTitle);
 
   auto* header = new QHBoxLayout(PanelSectionHeader);
@@ -262,15 +286,66 @@ void TInfoPageControlFrame::SetPageHeaderHidden(TInfoPage* page, bool hidden)
     RefreshHeaders();
 }
 
+void TInfoPageControlFrame::UpdateTabInfo(TInfoPage* page, const QString& tabHint,
+                                          const QString& defaultTabImageResouceName,
+                                          const QString& selectedTabImageResouceName)
+{
+  const qsizetype index = FPages.indexOf(page);
+  if (index < 0)
+    return;
+  page->SetCaption(tabHint);
+  page->DefaultTabImageResouceName = defaultTabImageResouceName;
+  page->SelectedTabImageResouceName = selectedTabImageResouceName;
+  FTabs[index]->setToolTip(tabHint);
+  ReloadTabImages();
+  if (page == ActivePage())
+    RefreshHeaders();
+}
+
+void TInfoPageControlFrame::setCustomizeTitle(bool customize, QWidget* newTitlePane)
+{
+  for (QWidget* standard : std::initializer_list<QWidget*>{TitleImage, edTitle, laSubtitle})
+    standard->setVisible(!customize);
+  laShare->setVisible(!customize && bool(OnShare));
+  FMessagePanel->setVisible(!customize && !FMessageMemo->toPlainText().isEmpty());
+  if (FCustomizedTitle && FCustomizedTitle != newTitlePane) {
+    FCustomizedTitle->removeEventFilter(this);
+    FCustomizedTitle->hide();
+    FCustomizedTitle->setParent(nullptr);
+  }
+  FCustomizedTitle = newTitlePane;
+  if (!FCustomizedTitle) {
+    PanelTitle->setMinimumHeight(0);
+    PanelTitle->setMaximumHeight(QWIDGETSIZE_MAX);
+    return;
+  }
+  FCustomizedTitle->setParent(PanelTitle);
+  FCustomizedTitle->setGeometry(0, 0, PanelTitle->width(), FCustomizedTitle->height());
+  FCustomizedTitle->installEventFilter(this);
+  FCustomizedTitle->show();
+  FollowCustomizedTitle();
+}
+
+// The host's pane alone sets the title panel's height: none while it is hidden.
+void TInfoPageControlFrame::FollowCustomizedTitle()
+{
+  PanelTitle->setFixedHeight(FCustomizedTitle->isHidden() ? 0 : FCustomizedTitle->height());
+}
+
 void TInfoPageControlFrame::setTitlePanelDetails(const QString& title, const QString& subtitle,
                                                  const QString& titleResourceName, const QString& overlapResourceName,
-                                                 const QString& msg, int)
+                                                 const QString& msg, int msgImgIndex)
 {
+  if (FCustomizedTitle)
+    return;
   FTitleResourceName = titleResourceName;
   FOverlapResourceName = overlapResourceName;
   ShowTitlePictures();
+  FMessageImageIndex = msgImgIndex;
+  ShowMessagePicture();
+  FMessageImagePanel->setFixedWidth(msgImgIndex >= 0 ? IconPlaceWidth : NoIconPlaceWidth);
   FMessageMemo->setPlainText(msg);
-  FMessageMemo->setVisible(!msg.isEmpty());
+  FMessagePanel->setVisible(!msg.isEmpty());
   const int lines = std::min(FMessageMemo->document()->lineCount(), MessageLines);
   FMessageMemo->setFixedHeight(msg.isEmpty() ? 0 : lines * FMessageMemo->fontMetrics().lineSpacing() + 8);
   laShare->setVisible(bool(OnShare));
@@ -287,9 +362,19 @@ void TInfoPageControlFrame::ShowTitlePictures()
   TitleImageOverlap->setPixmap(ProgramImage(FOverlapResourceName, TitleImageOverlap));
 }
 
+void TInfoPageControlFrame::ShowMessagePicture()
+{
+  const bool shown = ImageCollection16x16 && FMessageImageIndex >= 0 &&
+                     FMessageImageIndex < ImageCollection16x16->Count();
+  FMessageImage->setPixmap(shown ? ImageCollection16x16->Icon(FMessageImageIndex, IsDarkTheme())
+                                     .pixmap(QSize(16, 16), FMessageImage->devicePixelRatioF())
+                                 : QPixmap());
+}
+
 void TInfoPageControlFrame::applyTheme(bool)
 {
   ShowTitlePictures();
+  ShowMessagePicture();
   ReloadTabImages();
 }
 
@@ -309,12 +394,51 @@ bool TInfoPageControlFrame::eventFilter(QObject* watched, QEvent* event)
   // The title is shortened again for the box's new width.
   if (watched == edTitle && event->type() == QEvent::Resize)
     ShowElidedFromStart(edTitle, FTitle);
+  if (watched == edTitle || watched == FMessageMemo)
+    FollowCopyButton(watched, event);
+  const QEvent::Type type = event->type();
+  if (FCustomizedTitle && watched == FCustomizedTitle &&
+      (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize))
+    FollowCustomizedTitle();
+  // The host's pane is as wide as the panel.
+  if (FCustomizedTitle && watched == PanelTitle && type == QEvent::Resize)
+    FCustomizedTitle->resize(PanelTitle->width(), FCustomizedTitle->height());
   return QFrame::eventFilter(watched, event);
+}
+
+// A text's copy button shows over its end while the mouse is over the text, also while it moves
+// onto the button; the title's selection goes when the mouse leaves it.
+void TInfoPageControlFrame::FollowCopyButton(QObject* watched, QEvent* event)
+{
+  auto* control = static_cast<QWidget*>(watched);
+  TCopyToClipboardButton* button = watched == edTitle ? FTitleCopyButton : FMessageCopyButton;
+  if (event->type() == QEvent::Enter) {
+    button->UpdatePosition();
+    if (watched == edTitle)
+      button->move(button->pos() - QPoint(0, 1));
+    button->show();
+    button->raise();
+  } else if (event->type() == QEvent::Leave) {
+    if (!control->rect().contains(control->mapFromGlobal(QCursor::pos())))
+      button->hide();
+    if (watched == edTitle)
+      edTitle->deselect();
+  }
 }
 
 QString TInfoPageControlFrame::SubtitleText() const { return laSubtitle->text(); }
 
 QString TInfoPageControlFrame::MessageText() const { return FMessageMemo->toPlainText(); }
+
+QPixmap TInfoPageControlFrame::MessagePicture() const { return FMessageImage->pixmap(); }
+
+int TInfoPageControlFrame::MessageImageWidth() const { return FMessageImagePanel->width(); }
+
+int TInfoPageControlFrame::TitlePanelHeight() const { return PanelTitle->height(); }
+
+QToolButton* TInfoPageControlFrame::TitleCopyButton() const { return FTitleCopyButton; }
+
+QToolButton* TInfoPageControlFrame::MessageCopyButton() const { return FMessageCopyButton; }
 
 bool TInfoPageControlFrame::IsShareShown() const { return !laShare->isHidden(); }
 

@@ -1,12 +1,15 @@
 // The information pages frame of the workspace window and the designers: a row of image tabs,
 // one per page, a title panel (title, subtitle, 64-pixel title image with an overlay, an optional
-// "Share" link and a message of up to four lines), a section header with the active page's
-// caption, and the pages, of which only the active one shows. Main thread only.
+// "Share" link and a message of up to four lines with its icon), a section header with the
+// active page's caption, and the pages, of which only the active one shows. The title and the
+// message each offer a copy button while the mouse is over them. A host may show a title pane of
+// its own instead of the standard title. Main thread only.
 #pragma once
 
 #include <QFrame>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 
 #include <functional>
 
@@ -14,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+class TCopyToClipboardButton;
 class TInfoPage;
 
 class TInfoPageControlFrame : public QFrame {
@@ -42,8 +46,17 @@ public:
   void SetPageHidden(TInfoPage* page, bool hidden);
   bool IsPageHidden(TInfoPage* page) const;
   void SetPageHeaderHidden(TInfoPage* page, bool hidden);
+  // A page's new caption (its tab's hint and, while active, the section header) and tab pictures.
+  void UpdateTabInfo(TInfoPage* page, const QString& tabHint, const QString& defaultTabImageResouceName,
+                     const QString& selectedTabImageResouceName);
+  // msgImgIndex: an item of the program's 16-pixel image collection shown beside the message; a
+  // negative index shows none. Ignored while the host's title pane is shown.
   void setTitlePanelDetails(const QString& title, const QString& subtitle, const QString& titleResourceName,
                             const QString& overlapResourceName, const QString& msg, int msgImgIndex);
+  // customize: the host's pane stands in the title panel in place of the standard title, which
+  // comes back without it. The panel is as high as the pane, and has no height while the pane is
+  // hidden. A pane given before is taken off the frame (it stays the host's).
+  void setCustomizeTitle(bool customize, QWidget* newTitlePane);
   // Draws the pictures again for the theme now current and the widget's screen; the colours
   // follow the theme by themselves.
   void applyTheme(bool dark);
@@ -60,6 +73,12 @@ public:
   bool IsTitlePanelShown() const;
   QString SectionHeaderText() const;
   QToolButton* TabOf(TInfoPage* page) const;
+  QToolButton* TitleCopyButton() const;
+  QToolButton* MessageCopyButton() const;
+  // The message's icon as shown now (none when there is none) and the width of its place.
+  QPixmap MessagePicture() const;
+  int MessageImageWidth() const;
+  int TitlePanelHeight() const;
 
   std::function<void(TInfoPage* page)> OnPageChanged;
   // Assigning it offers the "Share" link at the next setTitlePanelDetails.
@@ -75,6 +94,9 @@ private:
   void ShowTitlePictures();
   void RefreshHeaders();
   void UpdateTabRow();
+  void ShowMessagePicture();
+  void FollowCopyButton(QObject* watched, QEvent* event);
+  void FollowCustomizedTitle();
 
   // The whole title; the box may show it shortened.
   QString FTitle;
@@ -92,7 +114,14 @@ private:
   QLineEdit* edTitle;
   QLabel* laSubtitle;
   QLabel* laShare;
+  QWidget* FMessagePanel;
+  QWidget* FMessageImagePanel;
+  QLabel* FMessageImage;
+  int FMessageImageIndex = -1;
   QPlainTextEdit* FMessageMemo;
+  TCopyToClipboardButton* FTitleCopyButton;
+  TCopyToClipboardButton* FMessageCopyButton;
+  QPointer<QWidget> FCustomizedTitle;
   QWidget* PanelSectionHeader;
   QLabel* SectionHeaderLabel;
   QWidget* FPageHost;

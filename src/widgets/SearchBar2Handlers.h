@@ -43,12 +43,14 @@ public:
   void CloseFind(bool CloseForm) override;
   void Replace(bool ReplaceAll) override;
 
+protected:
+  void HighlightGrid(THighlightFindMode mode, bool highlightAll);
+
 private:
   void SetupMenu();
   void ChooseMode(bool findData);
   bool SearchGridData(bool IsSearchNext, const QString& IgnoreValue);
   bool SearchGridColumns();
-  void HighlightGrid(THighlightFindMode mode, bool highlightAll);
   bool HasDataTarget() const;
 
   TSearchGrid* FNGrid = nullptr;

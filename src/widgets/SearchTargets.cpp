@@ -91,7 +91,7 @@ bool TPlainTextSearchMemo::FindText(const QString& SearchText, const TSearchText
   QTextDocument* document = FMemo->document();
   QList<QTextEdit::ExtraSelection> marks;
   if (Options.HighlightAll) {
-    const QColor mark = IsDarkTheme() ? ColorRefToQColor(clDarkFindHighlight) : QColor(Qt::yellow);
+    const QColor mark = FindHighlightColor();
     for (QTextCursor match = FindInDocument(document, SearchText, Options, QTextCursor(document), false);
          !match.isNull(); match = FindInDocument(document, SearchText, Options, match, false)) {
       QTextEdit::ExtraSelection selection;
@@ -234,6 +234,8 @@ bool GridValueContains(const QString& Value, const QString& Text, bool MatchCase
     return Value.contains(Text);
   return AsciiUpperCase(Value).contains(AsciiUpperCase(Text));
 }
+
+QColor FindHighlightColor() { return IsDarkTheme() ? ColorRefToQColor(clDarkFindHighlight) : QColor(Qt::yellow); }
 
 std::optional<TGridCell> FindNextMatchingCell(const TSearchGrid& Grid, const QList<int>& FirstColumns,
                                               const QList<int>& OtherColumns, const QString& Text, bool Forward,

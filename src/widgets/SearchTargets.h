@@ -131,6 +131,9 @@ private:
 // a to z (and only those) to upper case.
 bool GridValueContains(const QString& Value, const QString& Text, bool MatchCase);
 
+// The background of a text the find marks.
+QColor FindHighlightColor();
+
 // The next cell whose text contains Text: first the cells of FirstColumns on the current row, then
 // the cells of OtherColumns on the following rows (preceding with not Forward), wrapping once
 // round and ending after the current row. A cell whose whole text is IgnoreValue never matches.

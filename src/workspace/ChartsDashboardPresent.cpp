@@ -142,19 +142,6 @@ void TChartsDashboardPresentForm::StartPresentDiagram()
   FShouldStartPresentDiagram = false;
 }
 
-void TChartsDashboardPresentForm::SwitchPage(int32_t switchAction)
-{
-  if (switchAction == dvDashboardSwitchPageActionExit) {
-    close();
-    return;
-  }
-  if (!FVFView || FShouldStartPresentDiagram)
-    return;
-  const TDeverirHandle control = FVFView->VFControlHandle();
-  if (const TDeverirHandle page = LibDV::dv_obtainPageToSwitch(FDVDashboardHandle, control, switchAction))
-    LibDV::dv_switchPageUpdateControlAndDiagram(FDVDashboardHandle, control, page);
-}
-
 // On the posting thread: only the two values are copied.
 void TChartsDashboardPresentForm::OnChartsDashboardSwitchPageRequired(void*, const QString&, TDeverirHandle,
                                                                       void* ccUserInfo, void*)
@@ -168,36 +155,6 @@ void TChartsDashboardPresentForm::OnChartsDashboardSwitchPageRequired(void*, con
         request.switchAction == dvDashboardSwitchPageActionExit)
       close();
   });
-}
-
-void TChartsDashboardPresentForm::keyPressEvent(QKeyEvent* event)
-{
-  switch (event->key()) {
-  case Qt::Key_Right:
-  case Qt::Key_Down:
-  case Qt::Key_PageDown:
-  case Qt::Key_Space:
-    SwitchPage(dvDashboardSwitchPageActionNext);
-    break;
-  case Qt::Key_Left:
-  case Qt::Key_Up:
-  case Qt::Key_PageUp:
-    SwitchPage(dvDashboardSwitchPageActionPrevious);
-    break;
-  case Qt::Key_Home:
-    SwitchPage(dvDashboardSwitchPageActionFirst);
-    break;
-  case Qt::Key_End:
-    SwitchPage(dvDashboardSwitchPageActionLast);
-    break;
-  case Qt::Key_Escape:
-    SwitchPage(dvDashboardSwitchPageActionExit);
-    break;
-  default:
-    TBaseForm::keyPressEvent(event);
-    return;
-  }
-  event->accept();
 }
 
 void TChartsDashboardPresentForm::keyReleaseEvent(QKeyEvent* event)

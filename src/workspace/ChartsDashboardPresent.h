@@ -35,18 +35,15 @@ public:
   // The presentation view's right click: the library's menu (context type 32).
   QMenu* PopupMenu1 = nullptr;
 
-  // The library's page keys: Right, Down, Page Down and Space show the next page; Left, Up and
-  // Page Up the previous; Home and End the first and last; Escape ends the presentation.
-  void SwitchPage(int32_t switchAction);
-
-  // The dashboard library's Exit request for the presentation (use case 32) closes the window;
+  // The page keys go to the view, whose library asks for the page as its menu does (Right, Down,
+  // Page Down and Space the next; Left, Up and Page Up the previous; Home and End the first and
+  // last; Escape the end). The Exit request for the presentation (use case 32) closes the window;
   // the designer's own handler serves the page switches.
   void OnChartsDashboardSwitchPageRequired(void* observer, const QString& notificationName, TDeverirHandle subject,
                                            void* ccUserInfo, void* uiUserInfo);
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

@@ -1303,6 +1303,30 @@ void RequestPresentationPage(TDeverirHandle dashboard, int32_t action)
   }
 }
 
+// The page keys of a presentation: the switch each asks for, as the page menu's entries do.
+std::optional<int32_t> PresentationKeyAction(int key)
+{
+  switch (key) {
+  case Qt::Key_Right:
+  case Qt::Key_Down:
+  case Qt::Key_PageDown:
+  case Qt::Key_Space:
+    return dvDashboardSwitchPageActionNext;
+  case Qt::Key_Left:
+  case Qt::Key_Up:
+  case Qt::Key_PageUp:
+    return dvDashboardSwitchPageActionPrevious;
+  case Qt::Key_Home:
+    return dvDashboardSwitchPageActionFirst;
+  case Qt::Key_End:
+    return dvDashboardSwitchPageActionLast;
+  case Qt::Key_Escape:
+    return dvDashboardSwitchPageActionExit;
+  default:
+    return std::nullopt;
+  }
+}
+
 void FreeMenu(TDashboardRegistry& registry, TDeverirHandle menu)
 {
   const auto it = registry.Menus.find(menu);
@@ -1449,6 +1473,11 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
     StartTextEdit(diagram, *hit, area);
     return 0;
   }
+  if (event.kind == vfEventKeyPress && page->Presentation && event.modifiers == 0)
+    if (const auto action = PresentationKeyAction(event.key)) {
+      RequestPresentationPage(page->Dashboard, *action);
+      return 0;
+    }
   // Delete takes the selected objects off a page being designed.
   if (event.kind == vfEventKeyPress && event.key == Qt::Key_Delete &&
       !page->Presentation && !page->EditingObject)

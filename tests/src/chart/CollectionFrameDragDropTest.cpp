@@ -1,10 +1,14 @@
 // Drag and drop and keys of the collection frame over a small host of lists: the distance that
 // starts a drag, where a drop lands and which host event it fires, drops that change nothing or
 // are refused (next to itself, a full view, data of another process or of a drag that ended), and
-// the keys that select and delete chips.
+// the keys that select and delete chips; what a hovering drag shows (the insert line, the chip it
+// would land on, the view's border and its error colour) and the cursors a chip drag shows.
 #include "chart/CollectionFrame.h"
+#include "chart/CollectionFrameDragCursors.h"
 
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -195,6 +199,118 @@ TEST_F(CollectionFrameDrop, PageHomeAndEndSelectAChipOfTheViewAndReportItAsSelec
   QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
   QCoreApplication::sendEvent(Chip(0, 1), &del);
   EXPECT_EQ(deleted, Chip(0, 1));
+}
+
+// What a hovering drag shows, as the system's drag moves report it: the insert line in the gap it
+// would drop into, the chip it would land on, the border of the view that takes it, in the error
+// colour on a full view that refuses it; leaving the frame takes everything away. The host's drag
+// shows the frame's own border until it is over a view.
+TEST_F(CollectionFrameDrop, AHoveringDragShowsWhereItWouldLand)
+{
+  FFrame->FCanShowDragCollectionItemBorderIndicator = true;
+  FFrame->PrepareShow();
+  FFrame->RefreshCollectionFrame();
+  QString field = u"amount"_s;
+  enum TLine { NoLine, Before2, AfterLast };
+  struct TCase {
+    const char* Name;
+    std::function<std::unique_ptr<QMimeData>()> Data;
+    std::function<QPoint()> At;
+    bool Taken;
+    TLine Line;
+    int BorderView; // -1: none
+    bool Error;
+    int OnChip; // index in view 0 of the highlighted chip, -1 none
+  };
+  const TCase cases[] = {
+    {"between chips", [&] { return ChipData(0, 0); }, [&] { return Before(0, 2); }, true, Before2, 0, false, -1},
+    {"onto a chip", [&] { return ChipData(0, 0); }, [&] { return Middle(0, 2); }, true, NoLine, -1, false, 2},
+    {"beside the chip of a full view", [&] { return ChipData(0, 0); }, [&] { return EndOf(1); }, false, NoLine, 1,
+     true, -1},
+    {"the host's field after the last chip", [&] { return std::unique_ptr<QMimeData>(FFrame->BeginDrag(&field)); },
+     [&] { return EndOf(0); }, true, AfterLast, 0, false, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<QMimeData> data = c.Data();
+    // The system's drag enters the frame, then moves over it.
+    QDragEnterEvent enter(c.At(), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FFrame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(c.At(), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FFrame, &move);
+    EXPECT_EQ(move.isAccepted(), c.Taken);
+    QLabel* line = FFrame->InsertIndicator();
+    EXPECT_EQ(line->isVisible(), c.Line != NoLine);
+    if (c.Line != NoLine) {
+      EXPECT_EQ(line->parentWidget(), FFrame->CollectionScrollBox(0)->Content());
+      const int x = line->x();
+      if (c.Line == Before2) {
+        EXPECT_GE(x, Chip(0, 1)->geometry().right());
+        EXPECT_LE(x, Chip(0, 2)->x());
+      } else {
+        EXPECT_GT(x, Chip(0, 2)->geometry().right());
+      }
+    }
+    for (int v = 0; v < 3; ++v) {
+      EXPECT_EQ(FFrame->CollectionView(v)->ShowBorder, v == c.BorderView) << v;
+      EXPECT_EQ(FFrame->CollectionView(v)->IsError, v == c.BorderView && c.Error) << v;
+    }
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Chip(0, i)->FIsDragOver, i == c.OnChip) << i;
+    EXPECT_FALSE(FFrame->ShowBorder) << "over a view the frame's own border goes";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(FFrame, &leave);
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_FALSE(FFrame->CollectionView(c.BorderView < 0 ? 0 : c.BorderView)->ShowBorder);
+    EXPECT_FALSE(Chip(0, 2)->FIsDragOver);
+  }
+  // The host's drag shows the frame's border from its start to its end.
+  const std::unique_ptr<QMimeData> data(FFrame->BeginDrag(&field));
+  EXPECT_TRUE(FFrame->ShowBorder);
+  FFrame->EndDrag();
+  EXPECT_FALSE(FFrame->ShowBorder);
+}
+
+// A chip drag's cursors: the chip's picture with white left out and its colours at opacity 150,
+// under the arrow where the drop is taken and the no-drop sign where it is refused (unless the
+// frame keeps the arrow), the hot spot at the picture's centre where Qt puts it.
+TEST_F(CollectionFrameDrop, AChipDragShowsTheChipInItsCursors)
+{
+  QImage chip(20, 10, QImage::Format_RGB32);
+  chip.fill(Qt::white);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 10; x < 20; ++x)
+      chip.setPixel(x, y, qRgb(200, 0, 0));
+  const QImage arrow = DragCursorImage(chip, TDragCursorBase::Arrow, {5, 5}, 150, 32);
+  const QImage refusing = DragCursorImage(chip, TDragCursorBase::NoDrop, {5, 5}, 150, 32);
+  ASSERT_EQ(arrow.size(), QSize(64, 64)) << "the whole cursor fits, the hot spot in the middle";
+  const QPoint hot(32, 32);
+  const auto at = [&](const QImage& image, QPoint offset) { return image.pixelColor(hot + offset); };
+  EXPECT_EQ(at(arrow, {-4, -4}).alpha(), 0) << "white chip pixels are transparent";
+  EXPECT_EQ(at(arrow, {12, -4}).alpha(), 150) << "coloured chip pixels faded";
+  EXPECT_NEAR(at(arrow, {12, -4}).toRgb().red(), 200, 2);
+  EXPECT_EQ(at(arrow, {2, 8}), QColor(Qt::black)) << "the arrow's body";
+  EXPECT_EQ(at(refusing, {8, 2}), QColor(Qt::black)) << "the no-drop sign's ring";
+  EXPECT_EQ(at(arrow, {8, 2}).alpha(), 150) << "no sign under the arrow";
+  // A hot spot beyond the chip's corner still holds the whole cursor and the whole chip.
+  const QImage far = DragCursorImage(chip, TDragCursorBase::Arrow, {30, 20}, 150, 32);
+  EXPECT_GE(far.width(), 2 * 32);
+  EXPECT_EQ(far.pixelColor(far.width() / 2 - 30 + 15, far.height() / 2 - 20 + 5).alpha(), 150);
+  // The host's picture left of the hot spot moves the chip right instead of cutting it off.
+  QImage picture(8, 8, QImage::Format_ARGB32);
+  picture.fill(Qt::green);
+  const QImage custom = CustomDragCursorImage(chip, picture, {-40, 0}, true, {5, 5}, 32);
+  const QPoint centre(custom.width() / 2, custom.height() / 2);
+  EXPECT_EQ(custom.pixelColor(centre + QPoint(-40, 0)), QColor(Qt::green));
+  EXPECT_EQ(custom.pixelColor(centre + QPoint(12, -4)).alpha(), 150);
+
+  // The frame's own chips: a refused place shows the sign, unless the frame keeps the arrow.
+  const QPoint press(4, 4);
+  const QImage taken = FFrame->DragCursor(Chip(0, 0), press, Qt::MoveAction).toImage();
+  EXPECT_NE(FFrame->DragCursor(Chip(0, 0), press, Qt::IgnoreAction).toImage(), taken);
+  FFrame->DragDropOptions |= cfAlwaysShowDraggableCursor;
+  EXPECT_EQ(FFrame->DragCursor(Chip(0, 0), press, Qt::IgnoreAction).toImage(), taken);
 }
 
 } // namespace

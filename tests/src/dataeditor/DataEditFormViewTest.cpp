@@ -1,11 +1,16 @@
-// The data editor's form view: names too wide for their label, F2 to the text side editor, and
-// the field being edited as the grid's current column.
+// The data editor's form view: names too wide for their label, F2 to the text side editor, the
+// field being edited as the grid's current column, and the find bar's matches marked in its editors.
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/SideEditorPane.h"
+#include "widgets/SearchBar2.h"
+#include "widgets/SearchBar2Handlers.h"
+#include "widgets/SearchTargets.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/dataeditor/DataEditFixture.h"
+#include "theme/ThemedControls.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -73,6 +78,49 @@ TEST_F(DataEditFormViewTest, F2HandsTheFieldToTheTextSideEditorAndEnteringAField
   ASSERT_TRUE(ProcessEventsUntil([&] { return text->isVisible() && text->hasFocus(); }, GenerousMs));
   EXPECT_EQ(text->toPlainText(), u"first typed"_s);
   EXPECT_EQ(text->textCursor().position(), text->toPlainText().size());
+}
+
+// With Highlight All on, an editor whose text holds the find text in another letter case shows
+// the find's highlight, as the user sees it in the editor's background; not while it has the
+// focus or a changed value, and no more once Highlight All is off or the bar is closed.
+TEST_F(DataEditFormViewTest, EditorsHoldingTheFindTextShowTheFindHighlight)
+{
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  QWidget* id = Form()->Editor(0);
+  QWidget* name = Form()->Editor(1);
+  const QColor mark = FindHighlightColor();
+  // The colour filling the middle of an editor's right half, where no text is drawn.
+  const auto shown = [](QWidget* editor) {
+    return editor->grab().toImage().pixelColor(editor->width() * 3 / 4, editor->height() / 2);
+  };
+  const QColor plain = shown(name);
+  ASSERT_NE(plain, mark);
+
+  TSearchBar2HandlerForMemoAndGrid* handler = FFrame->SearchBar2Handler();
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  handler->ShowFind();
+  ASSERT_TRUE(bar->miHighlightAll->isChecked());
+  bar->miIncrementalSearch->setChecked(false);
+  QTest::keyClicks(bar->FindBox()->lineEdit(), u"FIR"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return bar->FindNextButton()->isEnabled(); }, GenerousMs));
+  QTest::mouseClick(bar->FindNextButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return shown(name) == mark; }, GenerousMs));
+  EXPECT_EQ(shown(id), plain) << "\"1\" does not hold the text";
+
+  name->setFocus();
+  EXPECT_EQ(shown(name), plain) << "the focused editor";
+  id->setFocus();
+  EXPECT_EQ(shown(name), mark);
+
+  bar->miHighlightAll->trigger();
+  ASSERT_FALSE(bar->miHighlightAll->isChecked());
+  EXPECT_EQ(shown(name), plain) << "Highlight All is off";
+  bar->miHighlightAll->trigger();
+  EXPECT_EQ(shown(name), mark);
+
+  handler->CloseFind(false);
+  EXPECT_EQ(shown(name), plain) << "the bar is closed";
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "forms/WDialogForm.h"
 #include "theme/ThemedButton.h"
 #include "src/dataeditor/DataEditFixture.h"
+#include "theme/ThemedControls.h"
 #include "widgets/DeverirComboBox.h"
 
 #include <QApplication>
@@ -320,8 +321,66 @@ TEST_F(DataEditFindTest, TheFindBarIsMadeWhenFirstAskedForBelowTheGridAndFinds)
 
   bar->FindBox()->setEditText(u"item 12"_s);
   Handler().SearchNext();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
   EXPECT_EQ(Grid()->currentIndex().row(), 11);
   EXPECT_EQ(Grid()->currentIndex().column(), int(Name));
+}
+
+// Find Data walks the whole dataset on a worker as the bar's buttons ask: a new text looks at the
+// current cell, a repeated one steps on, wrapping around; the previous button goes back; columns
+// go in the grid's shown order and hidden ones are left out; a miss says so and moves nothing.
+TEST_F(DataEditFindTest, TheBarsButtonsFindOverTheWholeDatasetInShownColumns)
+{
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  Grid()->setCurrentIndex(Grid()->model()->index(0, Id));
+  Handler().ShowFind();
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  // Each search comes from a button, none from typing.
+  bar->miIncrementalSearch->setChecked(false);
+  enum TChange { Nothing, ShowAmountsFirstWithoutIds, HideAmounts };
+  struct TStep {
+    const char* Name;
+    TChange Change;
+    const char* Text;
+    bool Next;
+    int Row;
+    int Column;
+    bool Found;
+  } steps[] = {
+    {"a new text", Nothing, "item 3", true, 2, Name, true},
+    {"the same text steps on", Nothing, "item 3", true, 30, Name, true},
+    {"and on", Nothing, "item 3", true, 31, Name, true},
+    {"back", Nothing, "item 3", false, 30, Name, true},
+    {"a new text takes the current cell", Nothing, "item 31", false, 30, Name, true},
+    {"an amount, around the end", Nothing, "37.5", true, 24, Amount, true},
+    {"a miss moves nothing", Nothing, "zzz", true, 24, Amount, false},
+    // Row 28 is "item 28" with 42: from its amount, shown first, the name comes next.
+    {"the current amount", ShowAmountsFirstWithoutIds, "2", true, 27, Amount, true},
+    {"the name after it as shown", Nothing, "2", true, 27, Name, true},
+    {"a hidden column is left out", HideAmounts, "37.5", true, 27, Name, false},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    if (step.Change == ShowAmountsFirstWithoutIds) {
+      Grid()->horizontalHeader()->moveSection(Grid()->horizontalHeader()->visualIndex(Amount),
+                                              Grid()->horizontalHeader()->visualIndex(Name));
+      Grid()->setColumnHidden(Id, true);
+      Grid()->setCurrentIndex(Grid()->model()->index(27, Amount));
+    } else if (step.Change == HideAmounts) {
+      Grid()->setColumnHidden(Amount, true);
+    }
+    // Typed over what the box held.
+    bar->FindBox()->lineEdit()->selectAll();
+    QTest::keyClicks(bar->FindBox()->lineEdit(), QString::fromUtf8(step.Text));
+    QAbstractButton* button = step.Next ? bar->FindNextButton() : bar->FindPreviousButton();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return button->isEnabled(); }, GenerousMs));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+    EXPECT_EQ(Grid()->currentIndex().row(), step.Row);
+    EXPECT_EQ(Grid()->currentIndex().column(), step.Column);
+    EXPECT_EQ(bar->WarningLabel()->text().isEmpty(), step.Found);
+  }
 }
 
 TEST_F(DataEditFindTest, ReplaceAllChangesTheShownTextCellsAndWaitsForApply)

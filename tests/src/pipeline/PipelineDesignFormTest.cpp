@@ -50,6 +50,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QTest>
+#include <QTextBlock>
 #include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
@@ -1887,6 +1888,42 @@ TEST_F(PipelineDesigner, EachPreviewShowsItsDocumentsAsAGridATreeOrJsonOfItsOwnC
   Frame()->Select(0);
   EXPECT_TRUE(output->JsonView()->isVisible());
   EXPECT_EQ(output->JsonView()->toPlainText(), u"// No Document"_s);
+}
+
+// In the JSON view the document under the caret is the current record, as the record text and the
+// grid then show; the view opens at the current document.
+TEST_F(PipelineDesigner, TheJsonViewsCaretMovesTheRecord)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  TPipelinePreviewPane* output = Frame()->OutputPreview();
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  const int64_t shipped = Rows(output);
+  ASSERT_GE(shipped, 3);
+  const auto record = [&](int64_t number) {
+    return u"Document %1 of %2"_s.arg(number).arg(shipped);
+  };
+  QAbstractItemView* grid = output->Grid()->NGrid();
+  grid->setCurrentIndex(grid->model()->index(2, 0));
+  QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvJson), Qt::LeftButton);
+  QPlainTextEdit* json = output->JsonView();
+  ASSERT_TRUE(json->isVisible());
+  EXPECT_EQ(json->textCursor().block().text(), u"// 3"_s) << "it opens at the current document";
+  EXPECT_TRUE(output->StatusText().startsWith(record(3)));
+
+  json->setFocus();
+  QTest::keyClick(json, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_TRUE(output->StatusText().startsWith(record(shipped))) << output->StatusText().toStdString();
+  QTest::keyClick(json, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_TRUE(output->StatusText().startsWith(record(1)));
+  // Down to the second document's first line.
+  while (json->textCursor().block().text() != u"// 2"_s && !json->textCursor().atEnd())
+    QTest::keyClick(json, Qt::Key_Down);
+  EXPECT_TRUE(output->StatusText().startsWith(record(2)));
+
+  QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvGrid), Qt::LeftButton);
+  EXPECT_EQ(grid->currentIndex().row(), 1) << "the grid shows the record the caret chose";
 }
 
 TEST_F(PipelineDesigner, PreviewAllsListHoldsPreviewAllWithReloadWhichPreviewsThePipeline)

@@ -61,6 +61,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -82,8 +83,12 @@ QString OutputPath(const QString& name)
 std::mutex FetchedLock;
 std::multiset<TDeverirHandle> Fetched; // charts whose data arrived
 
+std::atomic<int> SwitchRequests{0}; // page switches asked of the dashboard's observers
+
 void DispatchDashboardNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void*, void*)
 {
+  if (std::string(name) == "ChartsDashboardSwitchPageRequired")
+    ++SwitchRequests;
   if (std::string(name) != "ChartsChartDataFetched")
     return;
   const std::lock_guard lock(FetchedLock);
@@ -834,6 +839,18 @@ TEST_F(ChartsDashboard, ZoomStepsAndTheZoomCaption)
 
 TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)
 {
+  // The keys ask for page switches through the dashboard's observers, as in the program.
+  TDeverirThreadCenter threads;
+  DeverirThreadCenter = &threads;
+  const auto stopThreads = qScopeGuard([&threads] {
+    threads.WaitThreadsTerminate();
+    DeverirThreadCenter = nullptr;
+  });
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  const auto forget = qScopeGuard([] { CONotificationCenter = nullptr; });
+  LibCC::notificationCenterAddObserver(FCenter, this, this, "OnChartsDashboardSwitchPageRequired",
+                                       "ChartsDashboardSwitchPageRequired", 0, nullptr);
   TChartsDashboardDesignForm& designer = OpenDesigner();
   designer.SetCurrentPage(1);
   designer.StartPresentation();
@@ -854,19 +871,29 @@ TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)
   QApplication::sendEvent(&designer, &f5);
   EXPECT_EQ(ChartsDashboardPresentForm, present);
 
+  // The keys go to the view, which has the focus; its library asks for the page as the menu does,
+  // and the designer's handler switches it. A key at either end asks too; the page stays.
+  TVFView* view = present->VFView();
   const std::pair<int, int> keys[] = {{Qt::Key_Home, 0}, {Qt::Key_Right, 1}, {Qt::Key_Right, 1},  {Qt::Key_Left, 0},
                                       {Qt::Key_Left, 0}, {Qt::Key_End, 1},   {Qt::Key_PageUp, 0}, {Qt::Key_Space, 1}};
   for (const auto& [key, index] : keys) {
-    QTest::keyClick(present, Qt::Key(key));
-    EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(dashboard), index) << key;
+    const int before = SwitchRequests;
+    QTest::keyClick(view, Qt::Key(key));
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return SwitchRequests == before + 1; })) << key;
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return LibDV::dv_obtainPresentPageIndex(dashboard) == index; })) << key;
   }
 
-  QTest::keyClick(present, Qt::Key_Escape);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(ChartsDashboardPresentForm, nullptr);
-  EXPECT_EQ(Engine::PresentationCopies(), 0u);
+  QTest::keyClick(view, Qt::Key_Escape);
+  ASSERT_TRUE(ServeMainThreadUntil([] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ChartsDashboardPresentForm == nullptr;
+  }));
+  // The core library's copy ends on a worker.
+  EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; }));
   EXPECT_FALSE(LibDV::dv_getDiagramPresentationMode(Page(0)));
   EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(dashboard), -1);
+  // The designer leaves before the center it registered with.
+  FDesigner.reset();
 }
 
 TEST_F(ChartsDashboard, APresenterClosedBeforeTheCopyArrivedStillEndsTheCopy)
