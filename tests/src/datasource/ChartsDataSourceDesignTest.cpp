@@ -510,7 +510,8 @@ TEST_F(DataSourceDesigner, ThePreviewsFindBarIsMadeOnFirstUseAndFindsInThePage)
   EXPECT_LE(barTop + bar->height(), frame->PageControls()->mapTo(frame, QPoint(0, 0)).y());
   bar->FindBox()->setEditText(wanted);
   frame->SearchBar2Handler()->SearchNext();
-  EXPECT_EQ(frame->NGrid()->currentIndex(), target) << wanted.toStdString();
+  // The search runs on a worker; its match becomes the current cell when it ends.
+  EXPECT_TRUE(WaitUntil([frame, target] { return frame->NGrid()->currentIndex() == target; })) << wanted.toStdString();
 }
 
 TEST_F(DataSourceDesigner, TheChartDesignersButtonOpensTheDesignerOfItsDataSource)
