@@ -106,6 +106,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
 
 TDataEditFrame::~TDataEditFrame()
 {
+  StopDatasetSearch();
   FinalizeDataProfilingControls();
   FreeTree();
   if (CONotificationCenter)
@@ -298,6 +299,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   FFormView->SetDataset(nullptr);
   FNavigationGrid->SetDataset(nullptr);
   FGrid->SetDataset(nullptr);
+  StopDatasetSearch();
   if (FDataset)
     FDataset->Close();
   FDataset = std::move(dataset);
