@@ -48,6 +48,9 @@ public:
   void Cancel(bool ResetData) override;
   // Whether a Find Data search is still walking the dataset.
   bool Searching() const { return FFinder && FFinder->Running(); }
+  // Drops the search and waits for its walk to end, before the frame closes or replaces the
+  // dataset it reads.
+  void StopSearch();
 
 private:
   void FindInDataset(TCCDataset& dataset, bool forward);
@@ -180,6 +183,12 @@ inline void TSearchBar2HandlerForDataEdit::ShowNothingFound()
   if (FEditorWasOpen)
     NGrid()->ReopenEditor();
   UpdateResultState(false);
+}
+
+inline void TSearchBar2HandlerForDataEdit::StopSearch()
+{
+  FFinder.reset();
+  FFinderDataset = nullptr;
 }
 
 inline void TSearchBar2HandlerForDataEdit::CloseFind(bool CloseForm)

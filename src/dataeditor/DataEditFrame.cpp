@@ -104,6 +104,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
 
 TDataEditFrame::~TDataEditFrame()
 {
+  StopDatasetSearch();
   FinalizeDataProfilingControls();
   FreeTree();
   if (CONotificationCenter)
@@ -328,6 +329,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     FNavigationGrid->SetDataset(nullptr);
   }
   FGrid->SetDataset(nullptr);
+  StopDatasetSearch();
   if (FDataset)
     FDataset->Close();
   FDataset = std::move(dataset);

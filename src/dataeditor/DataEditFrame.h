@@ -499,6 +499,8 @@ private:
   void SetupBottomBar();
   void SetupZoom();
   void SetupSearchBar();
+  // Stops a Find Data search before its dataset is closed or replaced.
+  void StopDatasetSearch();
   // The find bar's close button and Escape: after a replace-all the pending changes are saved
   // or discarded as the user answers, and the bar closes unless the question was cancelled.
   void SearchBarOnCustomCloseFind();

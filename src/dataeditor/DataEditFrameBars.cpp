@@ -440,6 +440,13 @@ void TDataEditFrame::SetupSearchBar()
   FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
 }
 
+void TDataEditFrame::StopDatasetSearch()
+{
+  // The handler made in SetupSearchBar is the data editor's own.
+  if (FSearchHandler)
+    static_cast<TSearchBar2HandlerForDataEdit&>(*FSearchHandler).StopSearch();
+}
+
 void TDataEditFrame::SearchBarOnCustomCloseFind()
 {
   TSearchBar2Handler* search = FSearchBar->Handler();

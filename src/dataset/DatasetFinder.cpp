@@ -70,6 +70,9 @@ void TDatasetFinder::Cancel()
 {
   if (FCancelled)
     FCancelled->store(true);
+  // The walk stops at its next cell; the dataset must outlive it.
+  if (FWalkEnded.valid())
+    FWalkEnded.wait();
   // The walk may still be on its way back: its answer is dropped.
   ++FSearch;
   FRunning = false;
@@ -84,8 +87,13 @@ void TDatasetFinder::Find(const TDatasetFind& find, int64_t row, int columnPosit
   QPointer<TDatasetFinder> self(this);
   const TCCDataset* dataset = &FDataset;
   std::shared_ptr<std::atomic<bool>> cancelled = FCancelled;
-  QThreadPool::globalInstance()->start([self, dataset, find, row, columnPosition, cancelled, search] {
+  auto walkEnded = std::make_shared<std::promise<void>>();
+  FWalkEnded = walkEnded->get_future();
+  QThreadPool::globalInstance()->start([self, dataset, find, row, columnPosition, cancelled, search, walkEnded] {
+    if (BeforeWalk)
+      BeforeWalk();
     const TFoundCell found = WalkRows(*dataset, find, row, columnPosition, *cancelled);
+    walkEnded->set_value();
     QMetaObject::invokeMethod(
       qApp,
       [self, found, search] {

@@ -2,7 +2,9 @@
 // search walks the rows a block at a time on a worker, reading them through the dataset (never
 // by moving a cursor through the table), and wraps around once; Cancel stops it between cells.
 // Found reports the first matching cell after (or before) the start cell, NotFound when the
-// walk came back to the start without one; a cancelled search reports nothing.
+// walk came back to the start without one; a cancelled search reports nothing. Cancel (and so
+// a new search and the destructor) waits for the walk to end: once it returns, nothing reads the
+// dataset any more, and its owner may close or delete it.
 #pragma once
 
 #include "dataset/CCDataset.h"
@@ -11,6 +13,8 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
+#include <future>
 #include <memory>
 
 struct TDatasetFind {
@@ -37,8 +41,13 @@ public:
 
   // Starts a search from the cell (row, position in Columns); a running one is cancelled.
   void Find(const TDatasetFind& find, int64_t row, int columnPosition);
+  // Stops a running search and waits until its walk has ended.
   void Cancel();
   bool Running() const { return FRunning; }
+
+  // Called on the worker before each walk; tests use it to hold a walk while its dataset is
+  // replaced.
+  static inline std::function<void()> BeforeWalk;
 
 signals:
   void Found(int64_t row, int32_t column);
@@ -47,6 +56,8 @@ signals:
 private:
   TCCDataset& FDataset;
   std::shared_ptr<std::atomic<bool>> FCancelled;
+  // Ready once the running walk no longer reads the dataset.
+  std::future<void> FWalkEnded;
   bool FRunning = false;
   int FSearch = 0;
 };

@@ -29,9 +29,14 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -380,6 +385,49 @@ TEST_F(DataEditFindTest, TheBarsButtonsFindOverTheWholeDatasetInShownColumns)
     EXPECT_EQ(Grid()->currentIndex().row(), step.Row);
     EXPECT_EQ(Grid()->currentIndex().column(), step.Column);
     EXPECT_EQ(bar->WarningLabel()->text().isEmpty(), step.Found);
+  }
+}
+
+// A Find Data walk reads the frame's dataset on a worker: a new dataset (as a refresh brings) or
+// closing the frame waits for the walk to end before the old dataset goes. The walk is held at
+// its start until the dataset has gone (or for a second, while the frame rightly waits for it).
+TEST_F(DataEditFindTest, ReplacingTheDatasetOrClosingTheFrameWaitsForARunningSearch)
+{
+  enum TEnd { ReplaceDataset, CloseFrame };
+  for (const TEnd end : {ReplaceDataset, CloseFrame}) {
+    SCOPED_TRACE(end == ReplaceDataset ? "replace the dataset" : "close the frame");
+    QSemaphore walkStarted;
+    std::mutex mutex;
+    std::condition_variable datasetGone;
+    bool gone = false;
+    bool walkedOnWithoutDataset = false;
+    TDatasetFinder::BeforeWalk = [&] {
+      walkStarted.release();
+      std::unique_lock lock(mutex);
+      datasetGone.wait_for(lock, std::chrono::seconds(1), [&] { return gone; });
+      walkedOnWithoutDataset = gone;
+    };
+    const auto clearHook = qScopeGuard([] { TDatasetFinder::BeforeWalk = nullptr; });
+    Handler().ShowFind();
+    FFrame->SearchBar()->FindBox()->setEditText(u"item 12"_s);
+    Handler().SearchNext();
+    ASSERT_TRUE(walkStarted.tryAcquire(1, GenerousMs));
+    if (end == ReplaceDataset) {
+      auto fresh = std::make_unique<TCCDataset>(*CCDeverir);
+      fresh->SetCCHandle(FHandle);
+      fresh->SetCMHolder(FFacade.Handle());
+      fresh->Open();
+      FFrame->SetCCDataset(std::move(fresh));
+    } else {
+      FFrame.reset();
+    }
+    {
+      const std::lock_guard lock(mutex);
+      gone = true;
+    }
+    datasetGone.notify_all();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(walkedOnWithoutDataset);
   }
 }
 

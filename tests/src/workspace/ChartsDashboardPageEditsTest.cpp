@@ -428,6 +428,15 @@ TEST_F(DashboardPageEdits, ADraggedItemIsDrawnAboveItsNeighbours)
   ASSERT_EQ(BoxOfChart(page, bars), QRect(20, 70, 600, 340)) << "the sample's first chart moved";
   ASSERT_EQ(neighbour, QRect(640, 70, 620, 340));
   const TLayout opened = Layout(page);
+  // The designer's panes may still be laid out after the charts are drawn, refitting the page to
+  // a wider view: the picture compared against is taken once the view keeps its size.
+  QSize laidOut;
+  ASSERT_TRUE(WaitUntil([&] {
+    const QSize last = laidOut;
+    QCoreApplication::sendPostedEvents();
+    laidOut = view->viewport()->size();
+    return laidOut == last;
+  }));
   const QImage before = Shown(view);
   const QRgb background = before.pixel(ViewPoint(view, page, {630, 65}));
   const auto chartOnTop = [&](TDeverirHandle chart) { return Engine::DVPageState(page)->Objects.back().Chart == chart; };
