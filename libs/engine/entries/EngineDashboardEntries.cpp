@@ -169,7 +169,8 @@ bool AddImages(TDeverirHandle dashboard, TDeverirHandle page, const char* const*
     TDVObject object;
     object.Kind = TDashboardItemKind::Image;
     object.ImagePath = QFileInfo(path).absoluteFilePath();
-    object.Rect = QRect(origin, QSize(200, 150));
+    // The cascade of a long list runs past a small page's edge; each image stays on the page.
+    object.Rect = KeptOnPage(QRect(origin, QSize(200, 150)), shown->Size);
     added = AddDVObject(page, object) != 0 || added;
     origin += CascadeStep;
   }

@@ -1229,8 +1229,9 @@ void StartTextEdit(TDeverirHandle diagram, const TDVObject& object, const QRectF
   SendDashboardWorkspaceMessage(dashboard->Workspace, 0, reinterpret_cast<uint64_t>(&info), nullptr);
 }
 
-// The text mode's click: a new text object at the point, the mode ended (message 2 with the
-// point), and its text offered for editing.
+// The text mode's click: a new text object at the point, kept on the page when the click landed
+// beside it (an object off the page is never drawn), the mode ended (message 2 with the point),
+// and its text offered for editing.
 void PlaceText(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
 {
   const auto page = DVPageState(diagram);
@@ -1240,7 +1241,7 @@ void PlaceText(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
   const QPointF onPage = PageTransform(page->Size, area).inverted().map(at);
   TDVObject object;
   object.Kind = TDashboardItemKind::Text;
-  object.Rect = QRect(onPage.toPoint(), NewTextSize);
+  object.Rect = KeptOnPage(QRect(onPage.toPoint(), NewTextSize), page->Size);
   object.Text = LocalizeViewText(u"Text"_s);
   object.Handle = AddDVObject(diagram, object);
   RecordDVPageEdit(diagram, page->Objects);

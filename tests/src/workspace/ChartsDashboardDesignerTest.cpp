@@ -71,6 +71,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QImageReader>
 #include <QTest>
 #include <QToolButton>
@@ -698,6 +699,69 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
   EXPECT_FALSE(Engine::DVTextEditRect(page));
 }
 
+// A click of the text or a shape tool in the grey room beside the page (below it, right of it)
+// places the new item on the page, at its nearest edge, where the page and its thumbnail draw it.
+TEST_F(ChartsDashboardDesigner, TheAddToolsPlaceTheirItemsOnThePageWhenClickedBesideIt)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  designer.SetZoomPercent(30);
+  const QRect pageRect(QPoint(0, 0), Engine::DVPageState(page)->Size);
+  const QRect drawn = PageToView(view, page).mapRect(QRectF(pageRect)).toAlignedRect();
+  const QRect room = view->viewport()->rect();
+  ASSERT_GT(room.bottom() - drawn.bottom(), 8);
+  ASSERT_GT(room.right() - drawn.right(), 8);
+  const QPoint below(drawn.center().x(), (drawn.bottom() + room.bottom()) / 2);
+  const QPoint right((drawn.right() + room.right()) / 2, drawn.center().y());
+  const std::pair<const char*, std::function<void()>> tools[] = {
+    {"text", [&designer] { designer.AddLabelButton()->click(); }},
+    {"rectangle", [&designer] { designer.SetDiagramMode(34); }},
+  };
+  for (const auto& [tool, arm] : tools)
+    for (const QPoint& spot : {below, right}) {
+      const size_t before = Engine::DVPageState(page)->Objects.size();
+      arm();
+      ASSERT_NE(Engine::DVPageState(page)->Mode, 0) << tool;
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, spot);
+      if (designer.TextEditor()->isVisible())
+        designer.EndShowEditor();
+      const auto objects = Engine::DVPageState(page)->Objects;
+      ASSERT_EQ(objects.size(), before + 1) << tool;
+      const QRect placed = objects.back().Rect;
+      EXPECT_TRUE(pageRect.contains(placed)) << tool << " " << placed.x() << "," << placed.y();
+      // At the edge nearest the click.
+      if (spot == below)
+        EXPECT_EQ(placed.bottom(), pageRect.bottom()) << tool;
+      else
+        EXPECT_EQ(placed.right(), pageRect.right()) << tool;
+      EXPECT_EQ(Engine::DVPageState(page)->Mode, 0) << tool;
+    }
+}
+
+// Images chosen together cascade down the page; a list long enough to run past its bottom edge
+// still puts every image on the page.
+TEST_F(ChartsDashboardDesigner, ALongListOfImagesStaysOnThePage)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const TDeverirHandle page = Page(0);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(u"logo.png"_s);
+  QImage logo(16, 16, QImage::Format_RGB32);
+  logo.fill(Qt::blue);
+  ASSERT_TRUE(logo.save(path));
+  const QByteArray encoded = path.toUtf8();
+  const std::vector<const char*> paths(40, encoded.constData());
+  ASSERT_TRUE(LibDV::dv_createImageIntoDiagram(designer.DVDashboardHandle(), page, paths.data(),
+                                               int64_t(paths.size())));
+  const QRect pageRect(QPoint(0, 0), Engine::DVPageState(page)->Size);
+  const auto images = ObjectsOfKind(page, TDashboardItemKind::Image);
+  ASSERT_GE(images.size(), paths.size());
+  for (const Engine::TDVObject& image : images)
+    EXPECT_TRUE(pageRect.contains(image.Rect)) << image.Rect.x() << "," << image.Rect.y();
+}
+
 // The view library answers a page's rectangle as the file gives the page, and the thumbnails take
 // its shape; nothing but a page answers one.
 // What the core library posts about the dashboard reaches the designer: a new page list shows the
@@ -1184,9 +1248,33 @@ TEST_F(ChartsDashboardDesigner, F5PresentsFromTheFirstPageAndTheDesignerKeepsIts
   }
 }
 
-// Every entry that presents other than F5 starts on the page shown, as Shift+F5 does: the View
-// menu's Present, the information pane's Present button and the tool strip's and status bar's
-// present buttons. Each is used on the second page and ends with Escape.
+// The View menu's Present shows F5 and does what F5 does: from the second page it starts on the
+// first.
+TEST_F(ChartsDashboardDesigner, TheViewMenusPresentShowsF5AndStartsOnTheFirstPageAsF5Does)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  QAction* present = nullptr;
+  for (QAction* entry : designer.ObtainViewActionClients())
+    if (entry->text() == u"Present"_s)
+      present = entry;
+  ASSERT_TRUE(present);
+  EXPECT_EQ(present->shortcut(), QKeySequence(Qt::Key_F5));
+  designer.SetCurrentPage(1);
+  present->trigger();
+  TChartsDashboardPresentForm* shown = ChartsDashboardPresentForm;
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(ServeMainThreadUntil([shown] { return shown->VFView() != nullptr; }));
+  EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(designer.DVDashboardHandle()), 0);
+  EXPECT_EQ(designer.CurrentPageIndex(), 1);
+  QTest::keyClick(shown, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(ChartsDashboardPresentForm, nullptr);
+  EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; }));
+}
+
+// Every button that presents starts on the page shown, as Shift+F5 does: the information pane's
+// Present button and the tool strip's and status bar's present buttons. Each is used on the second
+// page and ends with Escape.
 TEST_F(ChartsDashboardDesigner, ThePresentEntriesStartOnThePageShown)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
@@ -1194,12 +1282,6 @@ TEST_F(ChartsDashboardDesigner, ThePresentEntriesStartOnThePageShown)
   auto* pane = designer.findChild<TOrvantaGeneralInfoFrame*>();
   ASSERT_TRUE(pane);
   const std::pair<const char*, std::function<void()>> entries[] = {
-    {"View menu",
-     [&designer] {
-       for (QAction* entry : designer.ObtainViewActionClients())
-         if (entry->text() == u"Present"_s)
-           entry->trigger();
-     }},
     {"information pane", [pane] { QTest::mouseClick(pane->PresentButton(), Qt::LeftButton); }},
     {"tool strip", [&designer] { designer.findChild<QToolButton*>(u"btPresent"_s)->click(); }},
     {"status bar", [&designer] { designer.findChild<QToolButton*>(u"btStatusBarPresent"_s)->click(); }},
