@@ -1248,33 +1248,9 @@ TEST_F(ChartsDashboardDesigner, F5PresentsFromTheFirstPageAndTheDesignerKeepsIts
   }
 }
 
-// The View menu's Present shows F5 and does what F5 does: from the second page it starts on the
-// first.
-TEST_F(ChartsDashboardDesigner, TheViewMenusPresentShowsF5AndStartsOnTheFirstPageAsF5Does)
-{
-  TChartsDashboardDesignForm& designer = OpenDesigner();
-  QAction* present = nullptr;
-  for (QAction* entry : designer.ObtainViewActionClients())
-    if (entry->text() == u"Present"_s)
-      present = entry;
-  ASSERT_TRUE(present);
-  EXPECT_EQ(present->shortcut(), QKeySequence(Qt::Key_F5));
-  designer.SetCurrentPage(1);
-  present->trigger();
-  TChartsDashboardPresentForm* shown = ChartsDashboardPresentForm;
-  ASSERT_TRUE(shown);
-  ASSERT_TRUE(ServeMainThreadUntil([shown] { return shown->VFView() != nullptr; }));
-  EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(designer.DVDashboardHandle()), 0);
-  EXPECT_EQ(designer.CurrentPageIndex(), 1);
-  QTest::keyClick(shown, Qt::Key_Escape);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_EQ(ChartsDashboardPresentForm, nullptr);
-  EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; }));
-}
-
-// Every button that presents starts on the page shown, as Shift+F5 does: the information pane's
-// Present button and the tool strip's and status bar's present buttons. Each is used on the second
-// page and ends with Escape.
+// Every entry that presents other than F5 starts on the page shown, as Shift+F5 does: the View
+// menu's Present, the information pane's Present button and the tool strip's and status bar's
+// present buttons. Each is used on the second page and ends with Escape.
 TEST_F(ChartsDashboardDesigner, ThePresentEntriesStartOnThePageShown)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
@@ -1282,6 +1258,12 @@ TEST_F(ChartsDashboardDesigner, ThePresentEntriesStartOnThePageShown)
   auto* pane = designer.findChild<TOrvantaGeneralInfoFrame*>();
   ASSERT_TRUE(pane);
   const std::pair<const char*, std::function<void()>> entries[] = {
+    {"View menu",
+     [&designer] {
+       for (QAction* entry : designer.ObtainViewActionClients())
+         if (entry->text() == u"Present"_s)
+           entry->trigger();
+     }},
     {"information pane", [pane] { QTest::mouseClick(pane->PresentButton(), Qt::LeftButton); }},
     {"tool strip", [&designer] { designer.findChild<QToolButton*>(u"btPresent"_s)->click(); }},
     {"status bar", [&designer] { designer.findChild<QToolButton*>(u"btStatusBarPresent"_s)->click(); }},
