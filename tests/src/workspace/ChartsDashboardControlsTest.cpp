@@ -255,7 +255,10 @@ TEST_F(DashboardControls, OnlyAControlOnTheDashboardFiltersItsCharts)
   EXPECT_TRUE(WaitUntil([&] { return regions(bars) == 1; })) << "the control came back without its filter";
   EXPECT_EQ(Ticked(shown(control)), QStringList{u"Europe"_s});
 
-  // A chart of the control's data source added from the chart list shows Europe only.
+  // A chart of the control's data source added from the chart list shows Europe only. The
+  // designer's tools are disabled while the undone control refreshes its charts, and a disabled
+  // tool ignores a click, as it does for a user.
+  ASSERT_TRUE(WaitUntil([&] { return designer->AddChartButton()->isEnabled(); }));
   designer->AddChartButton()->click();
   QListWidget* list = designer->ChartList();
   // The list is filled once the workspace's charts are read, which may come after the click.
