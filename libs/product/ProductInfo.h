@@ -19,3 +19,7 @@ inline QString ProductVersionWithArchitecture()
     .arg(ProductVersionMinor)
     .arg(ProductVersionRelease);
 }
+
+// The bundled sample workspace, relative to the folder the program's libraries are in; the
+// program's Help menu and the engine's sample entry both open it.
+inline constexpr QStringView SampleWorkspaceFromLibraryFolder = u"../samples/Sales.qbi";

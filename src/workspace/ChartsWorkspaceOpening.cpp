@@ -41,7 +41,10 @@ TChartsWorkspaceOpening* OpeningOfWindow(TWindowBaseForm* window)
 }
 
 // The bundled sample's file, where the core library reads it: beside the program's library folder.
-QString SampleWorkspaceFile() { return QDir::cleanPath(LibraryFolder() + u"/../samples/Sales.qbi"_s); }
+QString SampleWorkspaceFile()
+{
+  return QDir::cleanPath(QDir(LibraryFolder()).filePath(SampleWorkspaceFromLibraryFolder.toString()));
+}
 
 } // namespace
 

@@ -20,6 +20,8 @@
 #include "cc_engine.h"
 #include "store/EngineTexts.h"
 
+#include "ProductInfo.h"
+
 #include <optional>
 #include <bson/bson.h>
 
@@ -423,7 +425,7 @@ bool TChartsWorkspaceService::IsUsingExternalFileSource()
 void TChartsWorkspaceService::PrepareSampleFileSource()
 {
   const std::lock_guard lock(FChartsLock);
-  FFilePath = QDir(LibraryFolder()).absoluteFilePath(u"../samples/Sales.qbi"_s);
+  FFilePath = QDir::cleanPath(QDir(LibraryFolder()).filePath(SampleWorkspaceFromLibraryFolder.toString()));
   FIsSample = true;
 }
 
