@@ -6,16 +6,13 @@
 // Main thread only.
 #pragma once
 
-#include "engine/CCConnType.h"
-#include "widgets/NestedList.h"
+#include "widgets/FieldItemNestedList.h"
 
 #include "ChartsEnums.h"
 #include "DeverirAbi.h"
 
-#include <QHash>
-#include <QStringList>
+#include <any>
 
-class QMenu;
 class TSortNestedList;
 
 // An item as it travels between a node, the core library and the hosts.
@@ -27,79 +24,49 @@ struct STSortItem {
   bool operator==(const STSortItem&) const = default;
 };
 
-class TSortNestedListDataNode : public TNestedListWarningStatusDataNode {
+class TSortNestedListDataNode : public TFieldItemDataNode {
 public:
-  QString FieldName;
   TCMTableColumnSortType SortType = cstAscending;
   // "ASC", "DESC", or empty for any other direction.
   QString SortTypeString = QStringLiteral("ASC");
-  bool Enable = true;
   QString SubInfo;
 
   void LoadFromSortItem(const STSortItem& item);
   STSortItem SaveAsSortItem() const;
 };
 
-enum TSortRowType : int { srtExpression = 0, srtRowAdd = 1 };
+enum TSortRowType : int { srtExpression = FieldItemRowType, srtRowAdd = FieldItemHintRowType };
 
-class TSortNestedListRow : public TNestedListWarningStatusRow {
+class TSortNestedListRow : public TFieldItemNestedListRow {
   Q_OBJECT
 public:
   TSortNestedListRow(TSortNestedList* list, TSortRowType rowType);
 
-  TSortRowType RowType() const { return FRowType; }
+  TSortRowType RowType() const { return TSortRowType(RowTypeValue); }
   TSortNestedListDataNode* SortNode() const { return static_cast<TSortNestedListDataNode*>(DataNode); }
-  bool CanDeleteRow() const override { return FRowType == srtExpression; }
-  void UpdateUIControls() override;
-  void UpdateUIBackground() override;
-
-  // The click actions, also reached by tests.
+  // Switches between ascending and descending; other directions stay.
   void ToggleSortType();
-  void ToggleEnable();
-  void ChooseField(int fieldIndex);
-  void SetCustomFieldName(const QString& name);
-
-  TLabel* FieldNameLabel() const { return FFieldNameLabel; }
-  TLabel* SortTypeLabel() const { return FSortTypeLabel; }
+  TLabel* SortTypeLabel() const { return FDetailLabel; }
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  // A new width lays the row out again: its delete icon sits at the right.
-  void resizeEvent(QResizeEvent* event) override;
-
-private:
-  TSortNestedList* SortList() const;
-  void ShowFieldMenu();
-  void Changed();
-
-  TSortRowType FRowType;
-  TNestedListCheckBox* FEnableCheckBox;
-  TLabel* FFieldNameLabel;
-  TLabel* FSortTypeLabel;
-  TLabel* FEmptyHintsLabel;
-  TLabel* FAddImage;
+  QString DetailText() const override { return SortNode()->SortTypeString; }
+  void DetailClicked() override { ToggleSortType(); }
+  void FieldChosen(int fieldIndex) override;
 };
 
-class TSortNestedList : public TNestedList {
+class TSortNestedList : public TFieldItemNestedList {
   Q_OBJECT
 public:
   explicit TSortNestedList(QWidget* parent = nullptr);
 
   TDeverirHandle SortHandle = 0;
-  TCCConnType ConnType = TCCConnType(0);
-  bool AllowCustomFieldName = false;
-  // The host form's identity, checked before the custom field name editor opens.
-  uint32_t ParentFormID = 0;
 
-  const QStringList& FieldList() const { return FFieldList; }
   const QStringList& FieldSubInfoList() const { return FFieldSubInfoList; }
-  QColor KeywordFontColor() const { return FKeywordFontColor; }
-  QColor HintsFontColor() const { return FHintsFontColor; }
   // Fields with one sub-information text each (may be empty); MongoDB's are kept sorted.
   void SetFieldList(const QStringList& fields, bool clearExisting, const QStringList& subInfos);
 
   void LoadListData();
-  void LoadListDataWithHandle(TDeverirHandle sortsHandle);
+  void LoadListDataWithHandle(TDeverirHandle sortsHandle) override;
   void SaveListData();
   void CollectSortedFields();
   bool IsSorted() const { return !FSortedFields.isEmpty(); }
@@ -107,32 +74,26 @@ public:
   TCMTableColumnSortType ObtainFieldSortType(const QString& fieldName) const;
   QList<STSortItem> SortItems() const;
   void AddSortItem(const STSortItem& item, bool clearExistingSortItems);
-  void RemoveAllSortItems();
-  void AddNewSortNode(int index);
-  void UpdateFieldNames(const QHash<QString, QString>& renames);
-  void UpdateFieldWarnings(const QStringList& fields, const QStringList& messages, const QList<bool>& warnings);
-  void MoveUpNodes() { MoveSelectedNodes(true); }
-  void MoveDownNodes() { MoveSelectedNodes(false); }
-  void EnableAllRows(bool enable);
-  void ToggleSelectedRowsEnable();
-  void CopySelectedSorts();
-  void CopyAllSorts();
-  bool PasteSorts();
-  TSortNestedListRow* SortRow(int index) const;
-  // The context menu as it opens over the row (nil: below the rows).
-  void FillContextMenu(QMenu* menu, TSortNestedListRow* popupRow);
-
-  bool HandleKeyDown(QKeyEvent* event) override;
-  void ApplyTheme() override;
+  void RemoveAllSortItems() { RemoveAllNodes(); }
+  void AddNewSortNode(int index) { AddNewItemNode(index); }
+  void EnableAllRows(bool enable) { SetAllItemsEnabled(enable); }
+  void ToggleSelectedRowsEnable() { ToggleSelectedItemsEnabled(); }
+  void CopySelectedSorts() { CopySelectedItems(); }
+  void CopyAllSorts() { CopyAllItems(); }
+  bool PasteSorts() { return PasteItems(); }
+  TSortNestedListRow* SortRow(int index) const { return static_cast<TSortNestedListRow*>(ItemRow(index)); }
 
 protected:
-  std::unique_ptr<TNestedListDataNode> CreateRootNode() override;
-  void AddRowsForNode(TNestedListDataNode* dataNode) override;
-  void AddPlaceholderRows() override;
-  void FillRowMenu(QMenu* menu, TNestedListRow* row) override
+  std::unique_ptr<TFieldItemDataNode> CreateItemNode() const override
   {
-    FillContextMenu(menu, static_cast<TSortNestedListRow*>(row));
+    return std::make_unique<TSortNestedListDataNode>();
   }
+  TFieldItemNestedListRow* CreateRow(int rowType) override { return new TSortNestedListRow(this, TSortRowType(rowType)); }
+  void TakeFieldDetails(TFieldItemDataNode& node, int fieldIndex) const override;
+  void RenameListFields(const QHash<QString, QString>& renames) override;
+  QString CopyAllCaption() const override { return tr("Copy All Sorts"); }
+  int32_t DetachedListType() const override;
+  void WriteNodes(TDeverirHandle sortsHandle, const QList<const TFieldItemDataNode*>& nodes) const override;
   // The items, as SortItems gives them.
   std::any CaptureNodes() const override { return SortItems(); }
   void RestoreNodes(const std::any& nodes) override { LoadItems(std::any_cast<const QList<STSortItem>&>(nodes)); }
@@ -140,15 +101,10 @@ protected:
 private:
   // The items become the nodes, the first row selected.
   void LoadItems(const QList<STSortItem>& items);
-  void RedrawAndSelect(const TNestedListDataNode* node);
-  template <typename Work> void WithTemporarySorts(const QList<STSortItem>& items, Work work);
 
-  QStringList FFieldList;
   QStringList FFieldSubInfoList;
   QStringList FSortedFields;
   QList<TCMTableColumnSortType> FSortedTypes;
-  QColor FKeywordFontColor;
-  QColor FHintsFontColor;
 };
 
 // Writes the items into a core-library sort list, replacing what it holds.
