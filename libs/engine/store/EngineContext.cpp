@@ -1,6 +1,5 @@
 #include "store/EngineContext.h"
 
-#include "model/EngineChartsWorkspace.h"
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjects.h"
 
