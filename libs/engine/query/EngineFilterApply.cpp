@@ -308,17 +308,10 @@ std::optional<QList<TFilterCondition>> ReadFilterConditions(TDeverirHandle filte
 
 std::optional<QList<TFilterCondition>> FilterConditionsOfRows(const QByteArray& rows)
 {
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(rows, &error);
-  if (error.error != QJsonParseError::NoError || !document.isArray())
+  const TDeverirHandle instance = FilterListOfRows(rows);
+  if (!instance)
     return std::nullopt;
-  // The rows are read through a detached list, the one strict reader of filter rows.
-  const TDeverirHandle instance = CreateFilterSortInstance(FilterSortType::Filters);
-  QJsonObject text = QJsonDocument::fromJson(EmptyFilterSortText(FilterSortType::Filters).toUtf8()).object();
-  text.insert(u"items"_s, document.array());
-  std::optional<QList<TFilterCondition>> conditions;
-  if (ReplaceFilterSortItems(QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)), instance))
-    conditions = ReadFilterConditions(instance);
+  std::optional<QList<TFilterCondition>> conditions = ReadFilterConditions(instance);
   DropFilterSortInstance(instance);
   return conditions;
 }
