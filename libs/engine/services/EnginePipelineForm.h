@@ -16,6 +16,7 @@
 #pragma once
 
 #include "query/EngineDatasets.h"
+#include "query/EngineDocumentsDataset.h"
 #include "documents/EngineDocuments.h"
 #include "services/EngineFormServices.h"
 #include "model/EngineWorkspaceFile.h"
@@ -61,13 +62,6 @@ enum class TPipelinePreviewStatus : int32_t { Unknown = 0, Loading = 1, Success 
 
 // The stage kind an operator makes (match, project, sort or a plain stage).
 int32_t PipelineStageType(const QString& op);
-
-// A page of documents as a dataset: a column per top-level field, in the order the fields were
-// first met; numbers (decimals too), texts, Booleans and dates as themselves, object ids as their
-// hex digits, documents and arrays as their shell text; a field a document lacks is null. A
-// column of whole numbers and fractions holds numbers, one of other mixed types texts. firstRow
-// is the page's place in the whole result and more whether documents follow the page.
-TDataset DocumentsDataset(const std::vector<Docs::TDocument>& documents, int64_t firstRow = 0, bool more = false);
 
 class TPipelineFormService final : public TFormService {
 public:
