@@ -114,29 +114,6 @@ struct TChartsValidityInfo {
 static_assert(sizeof(TChartsValidityInfo) == 24 && offsetof(TChartsValidityInfo, Objects) == 8 &&
               offsetof(TChartsValidityInfo, FieldNames) == 16);
 
-// A page of a data source's rows, handed out with "ChartsShowPreviewDataset".
-class TPreviewDatasetItem final : public TDatasetItem {
-public:
-  TPreviewDatasetItem(TDataset dataset, QStringList sourceColumns)
-      : Dataset(std::move(dataset)), SourceColumns(std::move(sourceColumns))
-  {}
-  // A page that shows every column its source has (a pipeline's documents).
-  explicit TPreviewDatasetItem(TDataset dataset) : Dataset(std::move(dataset)), SourceColumns(ColumnNames(Dataset)) {}
-  const TDataset Dataset;
-  const QStringList SourceColumns; // every column of the source, whatever the projection shows
-
-  int32_t ColumnCount() const override { return Dataset.ColumnCount(); }
-  int32_t RowCount() const override { return Dataset.RowCount(); }
-  TDatasetColumn Column(int32_t column) const override;
-  std::optional<QVariant> Value(int32_t column, int32_t row) const override;
-  TDataset Snapshot(const QList<int32_t>& rows) const override;
-  // The page was read with one row past it, which tells.
-  bool RowsFollow() const override { return Dataset.HasMoreRows(); }
-
-private:
-  static QStringList ColumnNames(const TDataset& dataset);
-};
-
 // What a chart's data is computed from: its request and the connection that answers it.
 struct TChartDataRequest {
   TChartQuery Query;
