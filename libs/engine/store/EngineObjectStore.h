@@ -172,7 +172,9 @@ private:
 // Takes an object that no list owns (the top of a tree) out of the store with everything below it.
 void DestroyObject(TDeverirHandle object);
 
-// Releases the removed objects kept for the context; the context calls it when it goes.
+// Opens the garbage list of a new context: from then on the objects removed with useGarbage for
+// it are kept until ReleaseGarbage, which the context calls when it goes and which closes the list.
+void OpenGarbage(TDeverirHandle context);
 void ReleaseGarbage(TDeverirHandle context);
 
 // Private exports for tests; no stand-in entry serves them.
