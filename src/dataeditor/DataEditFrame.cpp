@@ -120,24 +120,23 @@ TDataEditFrame::~TDataEditFrame()
   FGrid->SetDataset(nullptr);
 }
 
-TDeverirGrid* TDataEditFrame::NavigationGrid() const
+TDeverirGrid* TDataEditFrame::NavigationGrid()
 {
   SetupFormView();
   return FNavigationGrid;
 }
 
-TDataEditFormView* TDataEditFrame::FormView() const
+TDataEditFormView* TDataEditFrame::FormView()
 {
   SetupFormView();
   return FFormView;
 }
 
-void TDataEditFrame::SetupFormView() const
+void TDataEditFrame::SetupFormView()
 {
-  // Asking for the form's widgets makes them: the frame is never const where it is made, and
-  // nothing else a caller sees changes.
+  // Asking for the form's widgets makes them.
   if (!FFormPage)
-    const_cast<TDataEditFrame*>(this)->BuildFormView();
+    BuildFormView();
 }
 
 void TDataEditFrame::BuildFormView()

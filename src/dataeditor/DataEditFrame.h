@@ -128,8 +128,8 @@ public:
   // The form and its navigation grid take the dataset the first time the form view shows with
   // it; till then they show nothing. Most frames never show the form: its page is made when the
   // form view first shows or one of them is first asked for.
-  TDeverirGrid* NavigationGrid() const;
-  TDataEditFormView* FormView() const;
+  TDeverirGrid* NavigationGrid();
+  TDataEditFormView* FormView();
   // The view buttons of the bottom bar, built when CreateViewControls is set.
   bool CreateViewControls = false;
   QToolButton* ViewButton(TViewMode mode) const
@@ -505,7 +505,7 @@ private:
   // or discarded as the user answers, and the bar closes unless the question was cancelled.
   void SearchBarOnCustomCloseFind();
   // Makes the form's page once; BuildFormView makes it.
-  void SetupFormView() const;
+  void SetupFormView();
   void BuildFormView();
   void SetupTreeView();
   void ShowTreeView();

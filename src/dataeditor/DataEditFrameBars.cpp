@@ -410,7 +410,7 @@ namespace {
 // The grid's find marks, which the form view shows too while every match is marked.
 class TFormMarkingSearchGrid final : public TItemViewSearchGrid {
 public:
-  TFormMarkingSearchGrid(QTableView* grid, const TDataEditFrame& frame) : TItemViewSearchGrid(grid), FFrame(frame) {}
+  TFormMarkingSearchGrid(QTableView* grid, TDataEditFrame& frame) : TItemViewSearchGrid(grid), FFrame(frame) {}
 
   void SetFindHighlight(const TGridFindHighlight& Highlight) override
   {
@@ -421,7 +421,7 @@ public:
   }
 
 private:
-  const TDataEditFrame& FFrame;
+  TDataEditFrame& FFrame;
 };
 
 } // namespace

@@ -92,7 +92,7 @@ bool SelectedCellsChanged(const TDataEditFrame& frame)
 }
 
 // Whether a value of the form view's record holds a cached change.
-bool FormRecordChanged(const TDataEditFrame& frame)
+bool FormRecordChanged(TDataEditFrame& frame)
 {
   const TCCDataset* dataset = frame.CCDatasetForDisplay();
   const int row = frame.FormView()->Record();

@@ -295,7 +295,7 @@ void PasteIntoGrid(TDeverirGrid& grid, const TPasteClip& clip)
     SelectPasted(grid, target, std::min(clipRows, target.Rows), std::min(clip.Columns, target.Cols), last);
 }
 
-void PasteIntoFormEditor(const TDataEditFrame& frame)
+void PasteIntoFormEditor(TDataEditFrame& frame)
 {
   QWidget* focused = QApplication::focusWidget();
   if (!focused || !frame.FormView()->isAncestorOf(focused))

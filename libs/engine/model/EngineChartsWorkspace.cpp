@@ -709,27 +709,4 @@ std::optional<TChartsObjectKind> KindOfType(int32_t objectType)
   }
 }
 
-QString ReadText(TDeverirHandle object, int32_t property)
-{
-  return ReadPlain<QString>(object, property).value_or(QString());
-}
-
-TDeverirHandle ReadHandle(TDeverirHandle object, int32_t property)
-{
-  const TDeverirHandle held = ReadPlain<THandleRef>(object, property).value_or(THandleRef()).Handle;
-  // A reference to an object that has gone reads as nil.
-  return held && ObjectExists(held) ? held : 0;
-}
-
-TObjectList ReadChildren(TDeverirHandle object, int32_t property)
-{
-  return ReadPlain<TObjectList>(object, property).value_or(TObjectList());
-}
-
-void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& value)
-{
-  TObjectWriter writer(object);
-  writer.Set(property, value);
-}
-
 } // namespace Engine

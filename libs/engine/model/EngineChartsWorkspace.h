@@ -185,20 +185,6 @@ int32_t TopListOf(int32_t objectType);
 // The kind of a top object for notifications; nullopt for other types.
 std::optional<TChartsObjectKind> KindOfType(int32_t objectType);
 
-// Reads of one property of a live object, taken whole without a bracket, so that they may run
-// while the caller holds one; nothing for an absent property or a value of another kind.
-template <class T>
-std::optional<T> ReadPlain(TDeverirHandle object, int32_t property)
-{
-  const std::optional<TPropertyValue> held = ReadObjectProperty(object, property);
-  const T* value = held ? std::get_if<T>(&*held) : nullptr;
-  return value ? std::optional<T>(*value) : std::nullopt;
-}
-QString ReadText(TDeverirHandle object, int32_t property);
-TDeverirHandle ReadHandle(TDeverirHandle object, int32_t property);
-TObjectList ReadChildren(TDeverirHandle object, int32_t property);
-// A write in a read-write bracket of its own.
-void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& value);
 // A parameter's value as it is shown: numbers with "." and integral ones without a fraction.
 QString ParameterValueText(const QVariant& value);
 

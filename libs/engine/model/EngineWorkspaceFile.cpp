@@ -1,6 +1,6 @@
 #include "model/EngineWorkspaceFile.h"
 
-#include "query/EngineFilterApply.h"
+#include "store/EngineFilterSorts.h"
 #include "store/EngineTexts.h"
 
 #include <QColor>
@@ -888,7 +888,7 @@ private:
     if (!item.Has("fields"_L1))
       Fail(item.At("filters"_L1), u"a node's filters name its fields: list them in 'fields'"_s);
     const QByteArray text = QJsonDocument(rows).toJson(QJsonDocument::Compact);
-    if (!FilterConditionsOfRows(text))
+    if (!AreFilterRows(text))
       Fail(item.At("filters"_L1), u"not a list of filter rows as docs/filters.md describes them"_s);
     return text;
   }

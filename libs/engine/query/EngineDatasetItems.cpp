@@ -1,7 +1,5 @@
 #include "query/EngineDatasetItems.h"
 
-#include "services/EngineChartsFormService.h"
-
 using namespace Qt::StringLiterals;
 
 namespace Engine {

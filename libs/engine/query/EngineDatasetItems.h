@@ -8,6 +8,8 @@
 #include "store/EngineObjects.h"
 #include "query/EngineTableView.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace Engine {
@@ -32,6 +34,29 @@ public:
   // them from offset on: a table view reads a long binary value's bytes on demand.
   virtual int64_t RawSize(int32_t column, int32_t row) const;
   virtual QString ReadRaw(int32_t column, int32_t row, int64_t offset, int64_t count, QByteArray& bytes) const;
+};
+
+// A page of a data source's rows, handed out with "ChartsShowPreviewDataset".
+class TPreviewDatasetItem final : public TDatasetItem {
+public:
+  TPreviewDatasetItem(TDataset dataset, QStringList sourceColumns)
+      : Dataset(std::move(dataset)), SourceColumns(std::move(sourceColumns))
+  {}
+  // A page that shows every column its source has (a pipeline's documents).
+  explicit TPreviewDatasetItem(TDataset dataset) : Dataset(std::move(dataset)), SourceColumns(ColumnNames(Dataset)) {}
+  const TDataset Dataset;
+  const QStringList SourceColumns; // every column of the source, whatever the projection shows
+
+  int32_t ColumnCount() const override { return Dataset.ColumnCount(); }
+  int32_t RowCount() const override { return Dataset.RowCount(); }
+  TDatasetColumn Column(int32_t column) const override;
+  std::optional<QVariant> Value(int32_t column, int32_t row) const override;
+  TDataset Snapshot(const QList<int32_t>& rows) const override;
+  // The page was read with one row past it, which tells.
+  bool RowsFollow() const override { return Dataset.HasMoreRows(); }
+
+private:
+  static QStringList ColumnNames(const TDataset& dataset);
 };
 
 // A dataset over a table view: cells from its chunk cache, edits into its cached edits.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "sql/EngineConnections.h"
+#include "sql/EngineFilterCriteria.h"
 #include "model/EngineExpressions.h"
 
 #include "ChartsEnums.h"
@@ -30,43 +31,8 @@
 
 namespace Engine {
 
-// The criteria codes with a fixed role.
-namespace FilterCriteria {
-inline constexpr int32_t DynamicDateTime = 0;
-inline constexpr int32_t Equal = 1;
-inline constexpr int32_t NotEqual = 2;
-inline constexpr int32_t Contains = 7;
-inline constexpr int32_t DoesNotContain = 9;
-inline constexpr int32_t InList = 24;
-inline constexpr int32_t NotInList = 25;
-inline constexpr int32_t Group = 101;
-inline constexpr int32_t CustomExpression = 102;
-} // namespace FilterCriteria
-
 // How a condition joins the next one.
 enum TFilterJoin : int32_t { fjAnd, fjOr, fjAndNot, fjOrNot };
-
-// What a criterion takes besides its column.
-enum class TCriteriaOperands { None, One, Two, List, DynamicDate, TypeName, Expression, Group };
-
-struct TCriteriaRow {
-  int32_t Code;
-  const char* Text;
-  TCriteriaOperands Operands;
-  // The condition with "%1" for the column and "?" for each value; empty where the condition is
-  // built otherwise (lists, dynamic dates, groups) or does not exist for SQL.
-  const char* Sql;
-  // A criterion whose operands need no column: none shows.
-  bool NeedsColumn = true;
-};
-
-const std::vector<TCriteriaRow>& CriteriaTable();
-const TCriteriaRow* FindCriteria(int32_t code);
-// The criteria a builder offers, each text with its code: the SQL criteria, with the dynamic
-// date-time and custom expression ones when withDynamicAndCustom.
-std::vector<std::pair<QString, int64_t>> CriteriaChoices(bool withDynamicAndCustom);
-// Serves the criteria list through the lists of choices.
-void RegisterFilterCriteriaList();
 
 // One condition or group of a filter tree, as the filter objects hold it.
 struct TFilterCondition {

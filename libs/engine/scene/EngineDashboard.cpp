@@ -2,7 +2,6 @@
 // painter.
 #include "scene/EngineDashboard.h"
 
-#include "services/EngineChartsFormService.h"
 #include "scene/EngineDashboardShapes.h"
 #include "scene/EngineDiagrams.h"
 #include "store/EngineNotifications.h"
@@ -49,6 +48,14 @@ struct TDashboardRegistry {
   std::atomic<int32_t> ThemeStyle{DVChartThemeStyleDefault};
 };
 
+std::atomic<TDashboardHostFinder> HostFinder{nullptr};
+
+std::shared_ptr<TDashboardHost> FindDashboardHost(TDeverirHandle formService)
+{
+  const TDashboardHostFinder finder = HostFinder.load();
+  return finder ? finder(formService) : nullptr;
+}
+
 TDashboardRegistry& DashboardRegistry()
 {
   static TDashboardRegistry registry;
@@ -60,7 +67,7 @@ std::atomic<TDeverirHandle> NextDashboardHandle{TDeverirHandle(1) << 40};
 
 constexpr QSize DefaultPageSize(1280, 800);
 
-TDeverirHandle ChartNamed(TChartsWorkspaceService& service, const QString& name)
+TDeverirHandle ChartNamed(TDashboardHost& service, const QString& name)
 {
   for (const TDeverirHandle chart : service.Objects(ChartsProp::Charts))
     if (ReadText(chart, ChartProp::Name).compare(name, Qt::CaseInsensitive) == 0)
@@ -68,7 +75,7 @@ TDeverirHandle ChartNamed(TChartsWorkspaceService& service, const QString& name)
   return 0;
 }
 
-TDVObject ObjectOf(TChartsWorkspaceService& service, const TDashboardItem& item)
+TDVObject ObjectOf(TDashboardHost& service, const TDashboardItem& item)
 {
   TDVObject object;
   object.Handle = NextDashboardHandle++;
@@ -126,7 +133,7 @@ void ShowInDashboardPane(TDeverirHandle page)
 {
   const auto state = DVPageState(page);
   const auto dashboard = state ? DVDashboardState(state->Dashboard) : std::nullopt;
-  if (const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr)
+  if (const auto service = dashboard ? FindDashboardHost(dashboard->Service) : nullptr)
     service->RefreshDashboardPane(dashboard->Core);
 }
 
@@ -147,9 +154,11 @@ void DrawImage(QPainter& painter, const QRectF& box, const QString& path)
 
 } // namespace
 
+void SetDashboardHostFinder(TDashboardHostFinder finder) { HostFinder.store(finder); }
+
 TDeverirHandle DashboardWorkspaceOf(TDeverirHandle formService)
 {
-  if (!FindChartsWorkspaceService(formService))
+  if (!FindDashboardHost(formService))
     return 0;
   auto& registry = DashboardRegistry();
   {
@@ -302,7 +311,7 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
     if (it != registry.CoreDashboards.end())
       return it->second;
   }
-  const auto service = FindChartsWorkspaceService(formService);
+  const auto service = FindDashboardHost(formService);
   const TDeverirHandle workspace = DashboardWorkspaceOf(formService);
   const auto definition = service ? service->Definition(coreDashboard) : std::nullopt;
   const TDashboard* dashboard = definition ? std::get_if<TDashboard>(&*definition) : nullptr;
@@ -335,7 +344,7 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
   }
   WriteValue(coreDashboard, DashboardProp::DVDashboard, int64_t(handle));
   WriteValue(coreDashboard, DashboardProp::CurrentDiagram, int64_t(state.Pages.front()));
-  service->DashboardPane(coreDashboard);
+  service->ShowDashboardPane(coreDashboard);
   return handle;
 }
 
@@ -488,7 +497,7 @@ void RecordDVPagesEdit(TDeverirHandle dashboard, std::vector<TDeverirHandle> bef
                        TDeverirHandle shownAfter)
 {
   const auto state = DVDashboardState(dashboard);
-  const auto service = state ? FindChartsWorkspaceService(state->Service) : nullptr;
+  const auto service = state ? FindDashboardHost(state->Service) : nullptr;
   if (service && before != state->Pages)
     service->RecordPageListChange(state->Core, dashboard, {std::move(before), shownBefore}, {state->Pages, shownAfter});
 }
@@ -669,7 +678,7 @@ void RecordDVPageEdit(TDeverirHandle page, std::vector<TDVObject> before)
 {
   const auto shown = DVPageState(page);
   const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
-  const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
+  const auto service = dashboard ? FindDashboardHost(dashboard->Service) : nullptr;
   if (service && !SameObjects(before, shown->Objects))
     service->RecordPageObjectsChange(dashboard->Core, {{page, std::move(before), shown->Objects}});
 }
@@ -677,13 +686,13 @@ void RecordDVPageEdit(TDeverirHandle page, std::vector<TDVObject> before)
 bool RemoveDVCharts(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& charts)
 {
   const auto state = DVDashboardState(dashboard);
-  const auto service = state ? FindChartsWorkspaceService(state->Service) : nullptr;
+  const auto service = state ? FindDashboardHost(state->Service) : nullptr;
   if (!service)
     return false;
   const auto shows = [&charts](const TDVObject& object) {
     return object.Kind == TDashboardItemKind::Chart && std::find(charts.begin(), charts.end(), object.Chart) != charts.end();
   };
-  std::vector<TChartsWorkspaceService::TPageObjects> changes;
+  std::vector<TDashboardHost::TPageObjects> changes;
   for (const TDeverirHandle page : state->Pages) {
     std::vector<TDVObject> before = DVPageObjects(page);
     if (std::none_of(before.begin(), before.end(), shows))
@@ -892,7 +901,7 @@ TDVHoveredMark DVMarkAt(TDeverirHandle diagram, const QRectF& area, const QPoint
 {
   const auto page = DVPageState(diagram);
   const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
-  const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
+  const auto service = dashboard ? FindDashboardHost(dashboard->Service) : nullptr;
   if (!service)
     return {};
   const QPointF onPage = PageTransform(page->Size, area).inverted().map(at);
@@ -916,7 +925,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
   if (!page)
     return false;
   const auto dashboard = DVDashboardState(page->Dashboard);
-  const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
+  const auto service = dashboard ? FindDashboardHost(dashboard->Service) : nullptr;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QTransform toPage = PageTransform(page->Size, area);
@@ -967,7 +976,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
 
 TDeverirHandle BeginPresentationCopy(TDeverirHandle formService, TDeverirHandle coreDashboard)
 {
-  const auto service = FindChartsWorkspaceService(formService);
+  const auto service = FindDashboardHost(formService);
   if (!service || !service->Holds(ChartsProp::Dashboards, coreDashboard))
     return 0;
   const TDeverirHandle copy = NextDashboardHandle++;
@@ -1177,7 +1186,7 @@ bool ToggleControlAt(TDeverirHandle diagram, const QRectF& area, const QPointF& 
   const TDVHoveredMark hovered = DVMarkAt(diagram, area, at);
   const auto page = DVPageState(diagram);
   const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
-  const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
+  const auto service = dashboard ? FindDashboardHost(dashboard->Service) : nullptr;
   if (!service || hovered.Mark < 0)
     return false;
   const auto object = std::find_if(page->Objects.begin(), page->Objects.end(),
@@ -1288,8 +1297,8 @@ void AnnouncePasteFromMenu(TDeverirHandle page)
 {
   const auto shown = DVPageState(page);
   const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
-  if (const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr)
-    NotificationPostToContext(service->Context(), "ChartsObjectPasted", dashboard->Core,
+  if (const auto service = dashboard ? FindDashboardHost(dashboard->Service) : nullptr)
+    NotificationPostToContext(service->NotificationContext(), "ChartsObjectPasted", dashboard->Core,
                               reinterpret_cast<void*>(uintptr_t(1)));
 }
 
@@ -1298,9 +1307,9 @@ void AnnouncePasteFromMenu(TDeverirHandle page)
 void RequestPresentationPage(TDeverirHandle dashboard, int32_t action)
 {
   const auto state = DVDashboardState(dashboard);
-  if (const auto service = state ? FindChartsWorkspaceService(state->Service) : nullptr) {
+  if (const auto service = state ? FindDashboardHost(state->Service) : nullptr) {
     TDVDashboardSwitchPageInfo info{action, DVPresentationUseCase, 0};
-    NotificationPostToContext(service->Context(), "ChartsDashboardSwitchPageRequired", state->Core, &info);
+    NotificationPostToContext(service->NotificationContext(), "ChartsDashboardSwitchPageRequired", state->Core, &info);
   }
 }
 

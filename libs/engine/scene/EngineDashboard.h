@@ -9,7 +9,9 @@
 // is called.
 #pragma once
 
+#include "scene/EngineChartScene.h"
 #include "scene/EngineDiagramPainter.h"
+#include "model/EngineChartsWorkspace.h"
 #include "model/EngineWorkspaceFile.h"
 #include "dv_engine.h"
 
@@ -20,6 +22,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -72,6 +75,53 @@ struct TDVDashboardState {
   bool AutoFitting = false;
   TDeverirHandle PresentControl = 0;
 };
+
+// What the dashboards read and change of their charts workspace, which the charts workspace
+// form service implements.
+class TDashboardHost {
+public:
+  virtual ~TDashboardHost() = default;
+
+  // The context that the workspace's notifications go to.
+  virtual TDeverirHandle NotificationContext() = 0;
+  // Objects of one kind (a list of the charts object, ChartsProp) in list order.
+  virtual TObjectList Objects(int32_t list) = 0;
+  // Whether the handle is a live top object of the workspace of that list.
+  virtual bool Holds(int32_t list, TDeverirHandle object) = 0;
+  // The definition a live top object was built from; nothing for other handles.
+  virtual std::optional<TChartsDefinition> Definition(TDeverirHandle object) = 0;
+  // Makes the dashboard's property pane, which shows the page its CurrentDiagram names.
+  virtual void ShowDashboardPane(TDeverirHandle dashboard) = 0;
+  // Shows the dashboard's settings as they are now in its pane, when it has one.
+  virtual void RefreshDashboardPane(TDeverirHandle dashboard) = 0;
+  // Ticks a value of a control chart on the dashboard, or takes the tick off again.
+  virtual bool ToggleControlValue(TDeverirHandle dashboard, TDeverirHandle control, const QString& category) = 0;
+  // The scene a chart shows on the dashboard.
+  virtual TChartScene DashboardChartScene(TDeverirHandle dashboard, TDeverirHandle chart) = 0;
+
+  // The objects of one page of a dashboard before and after an edit.
+  struct TPageObjects {
+    TDeverirHandle Page = 0;
+    std::vector<TDVObject> Before;
+    std::vector<TDVObject> After;
+  };
+  // The objects of pages changed on the pages themselves: one step for undo.
+  virtual void RecordPageObjectsChange(TDeverirHandle dashboard, std::vector<TPageObjects> changes) = 0;
+  // The pages of a dashboard in their order, and the one shown.
+  struct TPageList {
+    std::vector<TDeverirHandle> Pages;
+    TDeverirHandle Shown = 0;
+  };
+  // Pages of a dashboard (dvDashboard, the library's of dashboard) added, copied or removed: one
+  // step for undo.
+  virtual void RecordPageListChange(TDeverirHandle dashboard, TDeverirHandle dvDashboard, TPageList before,
+                                    TPageList after) = 0;
+};
+
+// How the dashboards find the host behind a form service handle (nil for a handle that is no
+// charts workspace service): the charts workspace service sets it when the first one is made.
+using TDashboardHostFinder = std::shared_ptr<TDashboardHost> (*)(TDeverirHandle formService);
+void SetDashboardHostFinder(TDashboardHostFinder finder);
 
 // The workspace of a form service, made on first use; nil for a handle that is no charts
 // workspace service. ReleaseDashboardWorkspace frees it with its dashboards and pages.

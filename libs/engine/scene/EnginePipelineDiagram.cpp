@@ -2,7 +2,6 @@
 
 #include "store/EngineCallbacks.h"
 #include "scene/EngineDiagrams.h"
-#include "services/EnginePipelineForm.h"
 #include "vf_engine.h"
 
 #include <QPainter>
@@ -46,7 +45,7 @@ struct THit {
 };
 
 struct TDiagramState {
-  std::weak_ptr<TPipelineFormService> Form;
+  std::weak_ptr<TPipelineDiagramHost> Form;
   TDeverirHandle Context = 0;
   TDeverirHandle Diagram = 0;
   int32_t Selection = Code::None;
@@ -65,7 +64,7 @@ struct TDiagramState {
 
 struct TDiagramRegistry {
   std::mutex Lock;
-  std::map<const TPipelineFormService*, TDiagramState> Diagrams;
+  std::map<const TPipelineDiagramHost*, TDiagramState> Diagrams;
 };
 
 TDiagramRegistry& Registry()
@@ -94,7 +93,7 @@ void ChangeState(TDeverirHandle diagram, const std::function<void(TDiagramState&
 }
 
 // Made on first request: the context and its diagram, registered for the form.
-TDiagramState& Ensure(const std::shared_ptr<TPipelineFormService>& form)
+TDiagramState& Ensure(const std::shared_ptr<TPipelineDiagramHost>& form)
 {
   TDiagramState& state = Registry().Diagrams[form.get()];
   if (state.Diagram == 0) {
@@ -276,7 +275,7 @@ int32_t Move(TDeverirHandle control, const TDiagramState& state, const TPipeline
 }
 
 // The left button came up: a drag ends in a move, else a click on what it was pressed on.
-void Release(const std::shared_ptr<TPipelineFormService>& form, const TDiagramState& state,
+void Release(const std::shared_ptr<TPipelineDiagramHost>& form, const TDiagramState& state,
              const TPipelineDiagramLayout& layout, const QPointF& at)
 {
   ChangeState(state.Diagram, [](TDiagramState& changed) {
@@ -305,7 +304,7 @@ void Release(const std::shared_ptr<TPipelineFormService>& form, const TDiagramSt
       form->SelectStage(state.Pressed->Index, true);
     break;
   case THitKind::Preview:
-    form->Notify("CMAggregationPipelineFormStagePreviewClicked", reinterpret_cast<void*>(intptr_t(state.Pressed->Index)));
+    form->PostDiagramNotification("CMAggregationPipelineFormStagePreviewClicked", reinterpret_cast<void*>(intptr_t(state.Pressed->Index)));
     break;
   case THitKind::Switch: {
     const auto stages = form->StageSummaries();
@@ -330,7 +329,7 @@ void RightClick(TDeverirHandle control, const TPipelineDiagramLayout& layout, co
 
 } // namespace
 
-TPipelineDiagramLayout PipelineDiagramLayout(TPipelineFormService& form)
+TPipelineDiagramLayout PipelineDiagramLayout(TPipelineDiagramHost& form)
 {
   TPipelineDiagramLayout layout;
   const auto stages = form.StageSummaries();
@@ -378,7 +377,7 @@ QTransform PipelineDiagramTransform(const TPipelineDiagramLayout& layout, const 
                     area.y() + (area.height() - shown.height()) / 2);
 }
 
-TDeverirHandle PipelineDiagramContext(const std::shared_ptr<TPipelineFormService>& form)
+TDeverirHandle PipelineDiagramContext(const std::shared_ptr<TPipelineDiagramHost>& form)
 {
   if (!form)
     return 0;
@@ -386,7 +385,7 @@ TDeverirHandle PipelineDiagramContext(const std::shared_ptr<TPipelineFormService
   return Ensure(form).Context;
 }
 
-TDeverirHandle PipelineDiagram(const std::shared_ptr<TPipelineFormService>& form)
+TDeverirHandle PipelineDiagram(const std::shared_ptr<TPipelineDiagramHost>& form)
 {
   if (!form)
     return 0;
@@ -394,13 +393,13 @@ TDeverirHandle PipelineDiagram(const std::shared_ptr<TPipelineFormService>& form
   return Ensure(form).Diagram;
 }
 
-std::shared_ptr<TPipelineFormService> PipelineDiagramForm(TDeverirHandle diagram)
+std::shared_ptr<TPipelineDiagramHost> PipelineDiagramForm(TDeverirHandle diagram)
 {
   const auto state = StateOfDiagram(diagram);
   return state ? state->Form.lock() : nullptr;
 }
 
-void ReleasePipelineDiagram(const TPipelineFormService* form)
+void ReleasePipelineDiagram(const TPipelineDiagramHost* form)
 {
   TDiagramState state;
   {
@@ -419,7 +418,7 @@ void ReleasePipelineDiagram(const TPipelineFormService* form)
   VfContextFree(state.Context);
 }
 
-void RepaintPipelineDiagram(const TPipelineFormService* form)
+void RepaintPipelineDiagram(const TPipelineDiagramHost* form)
 {
   TDeverirHandle diagram = 0;
   {
@@ -431,21 +430,21 @@ void RepaintPipelineDiagram(const TPipelineFormService* form)
     RepaintDiagram(diagram);
 }
 
-void SetPipelineDiagramSelection(const TPipelineFormService* form, int32_t code)
+void SetPipelineDiagramSelection(const TPipelineDiagramHost* form, int32_t code)
 {
   const std::lock_guard lock(Registry().Lock);
   if (const auto it = Registry().Diagrams.find(form); it != Registry().Diagrams.end())
     it->second.Selection = code;
 }
 
-int32_t PipelineDiagramSelection(const TPipelineFormService* form)
+int32_t PipelineDiagramSelection(const TPipelineDiagramHost* form)
 {
   const std::lock_guard lock(Registry().Lock);
   const auto it = Registry().Diagrams.find(form);
   return it == Registry().Diagrams.end() ? Code::None : it->second.Selection;
 }
 
-void StartPipelineDiagramAnimation(const TPipelineFormService* form)
+void StartPipelineDiagramAnimation(const TPipelineDiagramHost* form)
 {
   const std::lock_guard lock(Registry().Lock);
   const auto it = Registry().Diagrams.find(form);
@@ -467,7 +466,7 @@ void StartPipelineDiagramAnimation(const TPipelineFormService* form)
   timer->start();
 }
 
-void StopPipelineDiagramAnimation(const TPipelineFormService* form)
+void StopPipelineDiagramAnimation(const TPipelineDiagramHost* form)
 {
   TDeverirHandle diagram = 0;
   QTimer* timer = nullptr;
@@ -486,7 +485,7 @@ void StopPipelineDiagramAnimation(const TPipelineFormService* form)
   RepaintDiagram(diagram);
 }
 
-bool PipelineDiagramAnimating(const TPipelineFormService* form)
+bool PipelineDiagramAnimating(const TPipelineDiagramHost* form)
 {
   const std::lock_guard lock(Registry().Lock);
   const auto it = Registry().Diagrams.find(form);
@@ -581,7 +580,7 @@ std::optional<int32_t> HandlePipelineDiagramEvent(TDeverirHandle control, TDever
   case vfEventKeyPress:
     if (event.key != Qt::Key_Delete)
       return std::nullopt;
-    form->Notify("CMAggregationPipelineFormDeleteKeyPressed");
+    form->PostDiagramNotification("CMAggregationPipelineFormDeleteKeyPressed", nullptr);
     return 0;
   default:
     return std::nullopt;

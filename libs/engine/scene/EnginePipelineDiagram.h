@@ -33,7 +33,33 @@
 
 namespace Engine {
 
-class TPipelineFormService;
+// What the diagram reads and changes of its pipeline; the pipeline designer's form service
+// stands behind it.
+class TPipelineDiagramHost {
+public:
+  virtual ~TPipelineDiagramHost() = default;
+
+  // What the diagram shows of each stage.
+  struct TStageSummary {
+    QString Op;
+    bool Enabled = true;
+    bool Unreadable = false;
+    // The last preview's message: empty before any, "OK" when the stage went through.
+    QString PreviewMessage;
+  };
+  virtual std::vector<TStageSummary> StageSummaries() = 0;
+  virtual QString CollectionName() = 0;
+  // Whether the running preview has still to reach the node of that code.
+  virtual bool PreviewPending(int32_t code) = 0;
+  // A new stage at index; nil when it was not made.
+  virtual TDeverirHandle InsertStage(int32_t index, const QString& op, const QString& mql, bool enabled) = 0;
+  virtual bool MoveStage(int32_t from, int32_t to) = 0;
+  virtual bool SetStageEnabled(int32_t index, bool enabled) = 0;
+  // notify posts the selection-changed notification.
+  virtual void SelectStage(int32_t code, bool notify) = 0;
+  // Tells the program what happened in the diagram: a notification about the pipeline's form.
+  virtual void PostDiagramNotification(const char* name, void* userInfo) = 0;
+};
 
 // Selection codes the diagram reports.
 namespace PipelineDiagramCode {
@@ -67,26 +93,26 @@ struct TPipelineDiagramLayout {
   QSizeF Size;
 };
 
-TPipelineDiagramLayout PipelineDiagramLayout(TPipelineFormService& form);
+TPipelineDiagramLayout PipelineDiagramLayout(TPipelineDiagramHost& form);
 // Where the diagram lies in a view area: scaled down to fit (never up), centred.
 QTransform PipelineDiagramTransform(const TPipelineDiagramLayout& layout, const QRectF& area);
 
 // The form's view-library context and diagram, made on first request.
-TDeverirHandle PipelineDiagramContext(const std::shared_ptr<TPipelineFormService>& form);
-TDeverirHandle PipelineDiagram(const std::shared_ptr<TPipelineFormService>& form);
+TDeverirHandle PipelineDiagramContext(const std::shared_ptr<TPipelineDiagramHost>& form);
+TDeverirHandle PipelineDiagram(const std::shared_ptr<TPipelineDiagramHost>& form);
 // The form service a diagram belongs to; nil for any other diagram.
-std::shared_ptr<TPipelineFormService> PipelineDiagramForm(TDeverirHandle diagram);
-void ReleasePipelineDiagram(const TPipelineFormService* form);
+std::shared_ptr<TPipelineDiagramHost> PipelineDiagramForm(TDeverirHandle diagram);
+void ReleasePipelineDiagram(const TPipelineDiagramHost* form);
 // Any thread.
-void RepaintPipelineDiagram(const TPipelineFormService* form);
-void SetPipelineDiagramSelection(const TPipelineFormService* form, int32_t code);
-int32_t PipelineDiagramSelection(const TPipelineFormService* form);
+void RepaintPipelineDiagram(const TPipelineDiagramHost* form);
+void SetPipelineDiagramSelection(const TPipelineDiagramHost* form, int32_t code);
+int32_t PipelineDiagramSelection(const TPipelineDiagramHost* form);
 // The preview status animation: a main-thread timer that turns the rings of the nodes a preview
 // has still to reach. Starting a running animation changes nothing; stopping puts the rings back
 // at rest. Main thread only.
-void StartPipelineDiagramAnimation(const TPipelineFormService* form);
-void StopPipelineDiagramAnimation(const TPipelineFormService* form);
-bool PipelineDiagramAnimating(const TPipelineFormService* form);
+void StartPipelineDiagramAnimation(const TPipelineDiagramHost* form);
+void StopPipelineDiagramAnimation(const TPipelineDiagramHost* form);
+bool PipelineDiagramAnimating(const TPipelineDiagramHost* form);
 
 // Draws a pipeline diagram into area; false when diagram is none.
 bool PaintPipelineDiagram(TDeverirHandle diagram, QPainter& painter, const QRectF& area,

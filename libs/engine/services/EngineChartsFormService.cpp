@@ -296,6 +296,9 @@ TChartsWorkspaceService::TChartsWorkspaceService()
     : TFormService(FormTypeChartsWorkspace, NewFormObject()), FCharts(ReadHandle(FormRef(), FormProp::Charts))
 {
   FWorkers.setMaxThreadCount(FConnectionPool.Bound());
+  // The dashboards reach their workspace through the handle of its form service.
+  SetDashboardHostFinder(
+    [](TDeverirHandle service) -> std::shared_ptr<TDashboardHost> { return FindChartsWorkspaceService(service); });
 }
 
 TChartsWorkspaceService::~TChartsWorkspaceService()

@@ -38,6 +38,7 @@
 #include "services/EngineChartPropertiesPane.h"
 #include "query/EngineChartQuery.h"
 #include "scene/EngineChartScene.h"
+#include "scene/EngineDashboard.h"
 #include "model/EngineChartsEdits.h"
 #include "model/EngineChartsWorkspace.h"
 #include "services/EngineDashboardPropertiesPane.h"
@@ -114,29 +115,6 @@ struct TChartsValidityInfo {
 static_assert(sizeof(TChartsValidityInfo) == 24 && offsetof(TChartsValidityInfo, Objects) == 8 &&
               offsetof(TChartsValidityInfo, FieldNames) == 16);
 
-// A page of a data source's rows, handed out with "ChartsShowPreviewDataset".
-class TPreviewDatasetItem final : public TDatasetItem {
-public:
-  TPreviewDatasetItem(TDataset dataset, QStringList sourceColumns)
-      : Dataset(std::move(dataset)), SourceColumns(std::move(sourceColumns))
-  {}
-  // A page that shows every column its source has (a pipeline's documents).
-  explicit TPreviewDatasetItem(TDataset dataset) : Dataset(std::move(dataset)), SourceColumns(ColumnNames(Dataset)) {}
-  const TDataset Dataset;
-  const QStringList SourceColumns; // every column of the source, whatever the projection shows
-
-  int32_t ColumnCount() const override { return Dataset.ColumnCount(); }
-  int32_t RowCount() const override { return Dataset.RowCount(); }
-  TDatasetColumn Column(int32_t column) const override;
-  std::optional<QVariant> Value(int32_t column, int32_t row) const override;
-  TDataset Snapshot(const QList<int32_t>& rows) const override;
-  // The page was read with one row past it, which tells.
-  bool RowsFollow() const override { return Dataset.HasMoreRows(); }
-
-private:
-  static QStringList ColumnNames(const TDataset& dataset);
-};
-
 // What a chart's data is computed from: its request and the connection that answers it.
 struct TChartDataRequest {
   TChartQuery Query;
@@ -164,7 +142,8 @@ struct TSourceRequest {
 class TChartsWorkspaceService final : public TFormService,
                                       public TChartPaneHost,
                                       public TDashboardPaneHost,
-                                      public TDataSourcePaneHost {
+                                      public TDataSourcePaneHost,
+                                      public TDashboardHost {
 public:
   TChartsWorkspaceService();
   ~TChartsWorkspaceService() override;
@@ -179,17 +158,18 @@ public:
   int32_t Save(bool saveAs) override;
 
   TDeverirHandle Charts() const { return FCharts; }
+  TDeverirHandle NotificationContext() override { return Context(); }
   QString LastError();
 
   // Objects of one kind (a list of the charts object, ChartsProp) in list order.
-  TObjectList Objects(int32_t list);
+  TObjectList Objects(int32_t list) override;
   // Whether the handle is a live top object of this workspace of that list.
-  bool Holds(int32_t list, TDeverirHandle object);
+  bool Holds(int32_t list, TDeverirHandle object) override;
   // Whether the handle is a live top object of this workspace of any kind.
   bool HoldsAny(TDeverirHandle object);
   // The definition a live top object was built from (the dashboard library lays pages out from
   // a dashboard's); nothing for other handles.
-  std::optional<TChartsDefinition> Definition(TDeverirHandle object);
+  std::optional<TChartsDefinition> Definition(TDeverirHandle object) override;
   // Asks the window to open the object's design ("ChartsObjectNewContentUpdated").
   void RequestOpen(TDeverirHandle object);
   // A free name for a new object of the list: the kind's word and the first free number.
@@ -248,10 +228,10 @@ public:
   // stands for no value is ticked alone. False, changing nothing, when control is no control chart
   // of this workspace, category none of its values, or its field grouped (a date part, ranges),
   // whose groups name no values of the field.
-  bool ToggleControlValue(TDeverirHandle dashboard, TDeverirHandle control, const QString& category);
+  bool ToggleControlValue(TDeverirHandle dashboard, TDeverirHandle control, const QString& category) override;
   // The scene a chart shows on the dashboard: the one of its data for the dashboard's controls
   // once that came, else its own; a control's ticked values show ticked.
-  TChartScene DashboardChartScene(TDeverirHandle dashboard, TDeverirHandle chart);
+  TChartScene DashboardChartScene(TDeverirHandle dashboard, TDeverirHandle chart) override;
   // Reads again the charts the dashboard's controls filter. Only the controls on the dashboard's
   // pages filter: one taken off keeps its ticks, which filter again once it is back.
   void RefilterDashboard(TDeverirHandle dashboard);
@@ -387,8 +367,9 @@ public:
   // the dashboard's PropertiesScrollBox; nil for no dashboard. It shows the page that the core
   // dashboard's CurrentDiagram names.
   std::shared_ptr<TDashboardPropertiesPane> DashboardPane(TDeverirHandle dashboard);
+  void ShowDashboardPane(TDeverirHandle dashboard) override { DashboardPane(dashboard); }
   // Shows the dashboard's settings as they are now in its pane, when it has one.
-  void RefreshDashboardPane(TDeverirHandle dashboard);
+  void RefreshDashboardPane(TDeverirHandle dashboard) override;
   // The settings the dashboard pane edits. Each is recorded for undo, posts
   // "ChartsObjectPropertyChanged" (TChartsObjectInfo of the dashboard), redraws the page and runs
   // no query.
@@ -396,26 +377,16 @@ public:
   bool SetPageLook(TDeverirHandle dashboard, const TDashboardPaneState& state) override;
   bool SetIntervalRefresh(TDeverirHandle dashboard, const TIntervalRefresh& refresh) override;
   bool SetItemLook(TDeverirHandle dashboard, TDeverirHandle page, const TDVObject& item) override;
-  // The objects of one page of a dashboard before and after an edit.
-  struct TPageObjects {
-    TDeverirHandle Page = 0;
-    std::vector<TDVObject> Before;
-    std::vector<TDVObject> After;
-  };
   // The objects of pages changed on the pages themselves (the selected ones deleted, a chart taken
   // off the dashboard): recorded as one step for undo, which puts back the objects of every page
   // as they were, and told as "ChartsDashboardObjectListChanged" (subject the dashboard), after the
   // change and after each undo and redo.
-  void RecordPageObjectsChange(TDeverirHandle dashboard, std::vector<TPageObjects> changes);
-  // The pages of a dashboard in their order, and the one shown.
-  struct TPageList {
-    std::vector<TDeverirHandle> Pages;
-    TDeverirHandle Shown = 0;
-  };
+  void RecordPageObjectsChange(TDeverirHandle dashboard, std::vector<TPageObjects> changes) override;
   // Pages of a dashboard (dvDashboard, the library's of dashboard) added, copied or removed:
   // recorded for undo, which puts back the pages and the page shown as they were, told as
   // "ChartsDashboardObjectListChanged" as above.
-  void RecordPageListChange(TDeverirHandle dashboard, TDeverirHandle dvDashboard, TPageList before, TPageList after);
+  void RecordPageListChange(TDeverirHandle dashboard, TDeverirHandle dvDashboard, TPageList before,
+                            TPageList after) override;
 
   // The property pane of a data source: made on the first ask (opening the data source's design
   // asks) and written into the data source's PropertiesScrollBox; nil for no data source.

@@ -9,6 +9,7 @@
 #include "store/EngineObjectStore.h"
 #include "services/EnginePipelineForm.h"
 #include "store/EngineObjects.h"
+#include "services/EngineSnippetForm.h"
 #include "sql/EngineSnippets.h"
 #include "services/EngineTableViewForm.h"
 
@@ -31,7 +32,7 @@ std::map<int32_t, TFormServiceFactory> BuiltInKinds()
     {FormTypeTableView, [](int32_t) { return std::make_unique<TTableViewFormService>(); }},
     {FormTypeImport, [](int32_t) { return std::make_unique<TImportFormService>(); }},
     {FormTypeAggregationPipeline, [](int32_t) { return std::make_unique<TPipelineFormService>(); }},
-    {FormTypeSnippetForm, CreateSnippetFormService},
+    {FormTypeSnippetForm, [](int32_t kind) { return std::make_unique<TSnippetFormService>(kind); }},
   };
   for (int32_t type = FormTypeConnFormFirst; type <= FormTypeConnFormLast; ++type)
     kinds[type] = [](int32_t kind) { return std::make_unique<TConnFormService>(kind, *ConnFormKind(kind)); };

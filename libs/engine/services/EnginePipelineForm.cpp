@@ -17,12 +17,9 @@
 
 #include <bson/bson.h>
 
-#include <QDateTime>
 #include <QDir>
-#include <QTimeZone>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -31,7 +28,6 @@ namespace Engine {
 
 namespace {
 
-using Docs::TBsonType;
 using Docs::TDocument;
 using Docs::TValue;
 using Docs::TArray;
@@ -106,45 +102,6 @@ TBsonDocument ReadStage(const QString& op, const QString& text, QString& error)
   return stage;
 }
 
-QVariant CellOf(const TValue& value)
-{
-  switch (value.Type()) {
-  case TBsonType::Missing:
-  case TBsonType::Null:
-  case TBsonType::Undefined:
-    return {};
-  case TBsonType::Int32:
-  case TBsonType::Int64:
-    return QVariant(qlonglong(value.Integer()));
-  case TBsonType::Double:
-    return value.DoubleValue();
-  case TBsonType::Decimal128:
-    return double(value.Number());
-  case TBsonType::Bool:
-    return value.Integer() != 0;
-  case TBsonType::DateTime:
-    return QDateTime::fromMSecsSinceEpoch(value.Integer(), QTimeZone::utc());
-  case TBsonType::String:
-  case TBsonType::Symbol:
-    return QString::fromStdString(value.Text());
-  case TBsonType::ObjectId:
-    return QString::fromLatin1(QByteArray::fromStdString(value.Text()).toHex());
-  default:
-    return QString::fromStdString(Docs::DisplayText(value));
-  }
-}
-
-bool IsNumberCell(QMetaType type) { return type.id() == QMetaType::LongLong || type.id() == QMetaType::Double; }
-
-// A whole number as a double where the double holds it exactly; a larger one keeps its digits.
-QVariant AsDoubleCell(const QVariant& cell)
-{
-  constexpr qlonglong exact = qlonglong(1) << 53;
-  if (cell.metaType().id() != QMetaType::LongLong || std::llabs(cell.toLongLong()) > exact)
-    return cell;
-  return cell.toDouble();
-}
-
 int32_t BuilderListType(int32_t stageType)
 {
   switch (stageType) {
@@ -198,55 +155,6 @@ int32_t PipelineStageType(const QString& op)
     {u"$match"_s, PO::MatchStage}, {u"$project"_s, PO::ProjectStage}, {u"$sort"_s, PO::SortStage}};
   const auto it = kinds.find(op.trimmed());
   return it == kinds.end() ? PO::Stage : it->second;
-}
-
-TDataset DocumentsDataset(const std::vector<TDocument>& documents, int64_t firstRow, bool more)
-{
-  std::map<std::string, int> places;
-  QList<TDatasetColumn> columns;
-  for (const TDocument& document : documents)
-    for (const auto& [key, value] : document.Fields)
-      if (places.emplace(key, int(columns.size())).second)
-        columns.append({QString::fromStdString(key), DatasetFieldTypeDefault, 0});
-  QList<QVariantList> rows;
-  rows.reserve(qsizetype(documents.size()));
-  std::vector<QMetaType> types(size_t(columns.size()));
-  std::vector<bool> mixed(size_t(columns.size()), false), numbers(size_t(columns.size()), false);
-  for (const TDocument& document : documents) {
-    QVariantList row(columns.size());
-    for (const auto& [key, value] : document.Fields) {
-      const size_t place = size_t(places.at(key));
-      row[qsizetype(place)] = CellOf(value);
-      const QMetaType type = row[qsizetype(place)].metaType();
-      if (!row[qsizetype(place)].isValid())
-        continue;
-      if (!types[place].isValid())
-        types[place] = type;
-      else if (types[place] != type && IsNumberCell(types[place]) && IsNumberCell(type))
-        numbers[place] = true;
-      else if (types[place] != type)
-        mixed[place] = true;
-    }
-    rows.append(std::move(row));
-  }
-  // A column whose documents disagree on the type shows every value as text; one of whole
-  // numbers and fractions shows numbers.
-  for (qsizetype column = 0; column < columns.size(); ++column) {
-    if (mixed[size_t(column)]) {
-      columns[column].Type = DatasetFieldTypeString;
-      for (QVariantList& row : rows)
-        if (row[column].isValid())
-          row[column] = DatasetCellText(row[column]);
-    } else if (numbers[size_t(column)]) {
-      columns[column].Type = DatasetFieldTypeDouble;
-      for (QVariantList& row : rows)
-        row[column] = AsDoubleCell(row[column]);
-    } else {
-      columns[column].Type =
-        types[size_t(column)].isValid() ? DatasetFieldTypeOf(types[size_t(column)]) : DatasetFieldTypeString;
-    }
-  }
-  return TDataset(std::move(columns), std::move(rows), firstRow, more);
 }
 
 TPipelineFormService::TPipelineFormService()

@@ -16,9 +16,11 @@
 #pragma once
 
 #include "query/EngineDatasets.h"
+#include "query/EngineDocumentsDataset.h"
 #include "documents/EngineDocuments.h"
 #include "services/EngineFormServices.h"
 #include "model/EngineWorkspaceFile.h"
+#include "scene/EnginePipelineDiagram.h"
 
 #include <atomic>
 #include <vector>
@@ -62,14 +64,7 @@ enum class TPipelinePreviewStatus : int32_t { Unknown = 0, Loading = 1, Success 
 // The stage kind an operator makes (match, project, sort or a plain stage).
 int32_t PipelineStageType(const QString& op);
 
-// A page of documents as a dataset: a column per top-level field, in the order the fields were
-// first met; numbers (decimals too), texts, Booleans and dates as themselves, object ids as their
-// hex digits, documents and arrays as their shell text; a field a document lacks is null. A
-// column of whole numbers and fractions holds numbers, one of other mixed types texts. firstRow
-// is the page's place in the whole result and more whether documents follow the page.
-TDataset DocumentsDataset(const std::vector<Docs::TDocument>& documents, int64_t firstRow = 0, bool more = false);
-
-class TPipelineFormService final : public TFormService {
+class TPipelineFormService final : public TFormService, public TPipelineDiagramHost {
 public:
   TPipelineFormService();
   ~TPipelineFormService() override;
@@ -104,10 +99,10 @@ public:
 
   TDeverirHandle AddStage(const QString& op, const QString& mql, bool enabled);
   // A new stage at index (at the end for an index outside the stages); nil when it was not made.
-  TDeverirHandle InsertStage(int32_t index, const QString& op, const QString& mql, bool enabled);
+  TDeverirHandle InsertStage(int32_t index, const QString& op, const QString& mql, bool enabled) override;
   bool DeleteStage(int32_t index);
-  bool MoveStage(int32_t from, int32_t to);
-  bool SetStageEnabled(int32_t index, bool enabled);
+  bool MoveStage(int32_t from, int32_t to) override;
+  bool SetStageEnabled(int32_t index, bool enabled) override;
   bool UpdateStageOp(int32_t index, const QString& op);
   // Reads the stage's text again: its error (or none), its builder's rows and the pipeline's
   // script follow.
@@ -126,27 +121,20 @@ public:
   void StopPreview();
   // Whether the running preview has still to reach the node of that code (-1 the source, -2 the
   // output, 0 and above a stage); false while no preview runs.
-  bool PreviewPending(int32_t code);
+  bool PreviewPending(int32_t code) override;
   TDeverirHandle StagePreviewDataset(int32_t index);
   TDeverirHandle OutputPreviewDataset();
   int32_t StageCount();
 
-  // What the diagram shows of each stage.
-  struct TStageSummary {
-    QString Op;
-    bool Enabled = true;
-    bool Unreadable = false;
-    // The last preview's message: empty before any, "OK" when the stage went through.
-    QString PreviewMessage;
-  };
-  std::vector<TStageSummary> StageSummaries();
-  QString CollectionName();
+  std::vector<TStageSummary> StageSummaries() override;
+  QString CollectionName() override;
   // The diagram's selection (-1 the source, -2 the output, 0 and above a stage, -100 none);
   // notify posts the selection-changed notification.
-  void SelectStage(int32_t code, bool notify);
+  void SelectStage(int32_t code, bool notify) override;
   // Posts a notification about the form to the context, with the form object as subject, and
   // repaints the diagram.
   void Notify(const char* name, void* userInfo = nullptr);
+  void PostDiagramNotification(const char* name, void* userInfo) override { Notify(name, userInfo); }
 
 protected:
   void ReleaseKindItems() override;

@@ -1,7 +1,7 @@
 #include "sql/EngineServers.h"
 
 #include "sql/EngineDbObjects.h"
-#include "query/EngineFilterApply.h"
+#include "sql/EngineFilterCriteria.h"
 #include "store/EngineFilterSorts.h"
 #include "sql/EngineMongoDbObjects.h"
 #include "store/EngineObjectStore.h"

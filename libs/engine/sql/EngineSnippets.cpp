@@ -1,8 +1,6 @@
 #include "sql/EngineSnippets.h"
 #include "store/EngineDataFiles.h"
 
-#include "store/EngineCallbacks.h"
-#include "services/EngineFormServices.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjectTypes.h"
@@ -163,12 +161,6 @@ bool WriteSnippet(TDeverirHandle snippet, const TSnippetValues& values, const TV
   return true;
 }
 
-void ReportSnippetError(const QString& error)
-{
-  if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
-    popError(nullptr, 0, error.toUtf8().constData());
-}
-
 // A snippet listed under its key, with what its file says about it.
 struct TListedSnippet {
   QString Key;
@@ -204,87 +196,6 @@ std::vector<TListedSnippet> ReadSnippetFolder(QStringList& errors)
   }
   return listed;
 }
-
-class TSnippetFormService final : public TFormService {
-public:
-  explicit TSnippetFormService(int32_t kind) : TFormService(kind) {}
-
-  // The dirty copy takes the placeholders too, which the plain copy leaves with the original.
-  bool Fetch() override
-  {
-    if (!TFormService::Fetch())
-      return false;
-    const TSnippetValues original = ReadSnippetValues(ContextObject());
-    TSnippetValues copy = ReadSnippetValues(DirtyObject());
-    copy.Placeholders = original.Placeholders;
-    return WriteSnippet(DirtyObject(), copy, {});
-  }
-
-  int32_t Save(bool saveAs) override
-  {
-    if (!IsOpen())
-      return CC_DESIGN_FORM_SAVE_NOT_OPEN;
-    const TDeverirHandle dirty = DirtyObject();
-    if (!dirty)
-      return CC_DESIGN_FORM_SAVE_NOT_PREPARED;
-    const bool asNew = saveAs || Mode() != TDesignFormMode::EditObject;
-    const TDeverirHandle target = asNew ? 0 : ContextObject();
-    if (!asNew && !ObjectExists(target))
-      return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
-    const TDeverirHandle project = ParentOf(asNew ? dirty : target);
-    if (ObjectTypeOf(project) != ServerType::Project)
-      return CC_DESIGN_FORM_SAVE_NOT_AVAILABLE;
-    QString error;
-    const int32_t result = SaveInto(project, target, error);
-    if (result == CC_DESIGN_FORM_SAVE_FAILED)
-      ReportSnippetError(error);
-    if (result == CC_DESIGN_FORM_SAVE_OK)
-      PostSnippetsFetched(Context(), project);
-    return result;
-  }
-
-private:
-  // Writes the dirty copy's file and then the listed snippet: target, or a new one of the
-  // project when target is nil.
-  int32_t SaveInto(TDeverirHandle project, TDeverirHandle target, QString& error)
-  {
-    TSnippetValues values = ReadSnippetValues(DirtyObject());
-    if (target && SnippetValueProperty<bool>(target, SnippetProp::IsPreset)) {
-      error = u"The preset snippet \"%1\" is read-only: save a copy of it instead."_s.arg(
-        SnippetTextProperty(target, SnippetProp::Name));
-      return CC_DESIGN_FORM_SAVE_FAILED;
-    }
-    if (!CheckSnippetName(values.Name, error))
-      return CC_DESIGN_FORM_SAVE_FAILED;
-    values.IsPreset = false;
-    const QString path = QDir(SnippetFolder()).absoluteFilePath(values.Name + SnippetSuffix);
-    const QString oldPath = target ? SnippetTextProperty(target, SnippetProp::Path) : QString();
-    if (path != oldPath && QFileInfo::exists(path)) {
-      error = u"A snippet named \"%1\" exists already (%2)."_s.arg(values.Name, path);
-      return CC_DESIGN_FORM_SAVE_FAILED;
-    }
-    QDir().mkpath(SnippetFolder());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(SnippetFileText(values)) < 0 || !file.commit()) {
-      error = u"The snippet \"%1\" cannot be saved to \"%2\": %3"_s.arg(values.Name, path, file.errorString());
-      return CC_DESIGN_FORM_SAVE_FAILED;
-    }
-    if (!oldPath.isEmpty() && oldPath != path)
-      QFile::remove(oldPath);
-    TValueMap extra = SnippetFileInfo(path);
-    extra.emplace(SnippetProp::Key, QFileInfo(path).absoluteFilePath());
-    if (target)
-      return WriteSnippet(target, values, extra) ? CC_DESIGN_FORM_SAVE_OK : CC_DESIGN_FORM_SAVE_OBJECT_GONE;
-    const TDeverirHandle accessor = BeginAccess(project, TAccessKind::ReadWrite);
-    const TDeverirHandle child =
-      accessor ? InsertNewObject(accessor, ProjectProp::Snippets, SnippetType::Snippet, -1) : 0;
-    EndAccess(accessor);
-    if (!child || !WriteSnippet(child, values, extra))
-      return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
-    SetSavedObject(child);
-    return CC_DESIGN_FORM_SAVE_OK;
-  }
-};
 
 } // namespace
 
@@ -455,9 +366,52 @@ void PostSnippetsFetched(TDeverirHandle context, TDeverirHandle project)
                             reinterpret_cast<void*>(intptr_t(SnippetType::Snippet)));
 }
 
-std::unique_ptr<TFormService> CreateSnippetFormService(int32_t kind)
+int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHandle target, TDeverirHandle& added,
+                        QString& error)
 {
-  return std::make_unique<TSnippetFormService>(kind);
+  TSnippetValues values = ReadSnippetValues(dirty);
+  if (target && SnippetValueProperty<bool>(target, SnippetProp::IsPreset)) {
+    error = u"The preset snippet \"%1\" is read-only: save a copy of it instead."_s.arg(
+      SnippetTextProperty(target, SnippetProp::Name));
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  }
+  if (!CheckSnippetName(values.Name, error))
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  values.IsPreset = false;
+  const QString path = QDir(SnippetFolder()).absoluteFilePath(values.Name + SnippetSuffix);
+  const QString oldPath = target ? SnippetTextProperty(target, SnippetProp::Path) : QString();
+  if (path != oldPath && QFileInfo::exists(path)) {
+    error = u"A snippet named \"%1\" exists already (%2)."_s.arg(values.Name, path);
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  }
+  QDir().mkpath(SnippetFolder());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(SnippetFileText(values)) < 0 || !file.commit()) {
+    error = u"The snippet \"%1\" cannot be saved to \"%2\": %3"_s.arg(values.Name, path, file.errorString());
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  }
+  if (!oldPath.isEmpty() && oldPath != path)
+    QFile::remove(oldPath);
+  TValueMap extra = SnippetFileInfo(path);
+  extra.emplace(SnippetProp::Key, QFileInfo(path).absoluteFilePath());
+  if (target)
+    return WriteSnippet(target, values, extra) ? CC_DESIGN_FORM_SAVE_OK : CC_DESIGN_FORM_SAVE_OBJECT_GONE;
+  const TDeverirHandle accessor = BeginAccess(project, TAccessKind::ReadWrite);
+  const TDeverirHandle child =
+    accessor ? InsertNewObject(accessor, ProjectProp::Snippets, SnippetType::Snippet, -1) : 0;
+  EndAccess(accessor);
+  if (!child || !WriteSnippet(child, values, extra))
+    return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
+  added = child;
+  return CC_DESIGN_FORM_SAVE_OK;
+}
+
+bool TakeSnippetPlaceholders(TDeverirHandle copy, TDeverirHandle original)
+{
+  const TSnippetValues originalValues = ReadSnippetValues(original);
+  TSnippetValues values = ReadSnippetValues(copy);
+  values.Placeholders = originalValues.Placeholders;
+  return WriteSnippet(copy, values, {});
 }
 
 } // namespace Engine

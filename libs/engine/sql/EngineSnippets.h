@@ -7,7 +7,8 @@
 // (file and place) and left as it is: no snippet of that name may be saved over it. Beside them
 // the project lists the engine's presets, which are read-only.
 //
-// The snippet designer edits a snippet through form services of kind FormTypeSnippetForm.
+// The snippet designer edits a snippet through form services of kind FormTypeSnippetForm
+// (EngineSnippetForm.h).
 //
 // Threads: any thread.
 #pragma once
@@ -17,13 +18,10 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
 namespace Engine {
-
-class TFormService;
 
 namespace SnippetType {
 inline constexpr int32_t Snippet = 827;
@@ -95,6 +93,12 @@ TSnippetValues ReadSnippetValues(TDeverirHandle snippet);
 QByteArray SnippetFileText(const TSnippetValues& values);
 bool ParseSnippetFile(const QByteArray& text, TSnippetValues& values, QString& error);
 
-std::unique_ptr<TFormService> CreateSnippetFormService(int32_t kind);
+// Writes the snippet file of a designer's copy and then the listed snippet: target, or a new
+// snippet of the project (added) when target is nil. A CC_DESIGN_FORM_SAVE_ code; error says why
+// a save failed.
+int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHandle target, TDeverirHandle& added,
+                        QString& error);
+// Gives a designer's copy the placeholders of the original, which a plain copy leaves with it.
+bool TakeSnippetPlaceholders(TDeverirHandle copy, TDeverirHandle original);
 
 } // namespace Engine

@@ -1,6 +1,5 @@
 #include "store/EngineContext.h"
 
-#include "model/EngineChartsWorkspace.h"
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjects.h"
 
@@ -22,7 +21,12 @@ private:
 
 } // namespace
 
-TDeverirHandle AddContext(TDeverirHandle object) { return AddItem(std::make_shared<TContext>(object)); }
+TDeverirHandle AddContext(TDeverirHandle object)
+{
+  const TDeverirHandle context = AddItem(std::make_shared<TContext>(object));
+  OpenGarbage(context);
+  return context;
+}
 
 void DropContext(TDeverirHandle context)
 {

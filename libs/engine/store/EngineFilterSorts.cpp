@@ -307,4 +307,27 @@ QString EmptyFilterSortText(int32_t type)
   return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
+TDeverirHandle FilterListOfRows(const QByteArray& rows)
+{
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(rows, &error);
+  if (error.error != QJsonParseError::NoError || !document.isArray())
+    return 0;
+  // The rows are read through a detached list, the one strict reader of filter rows.
+  const TDeverirHandle instance = CreateFilterSortInstance(FilterSortType::Filters);
+  QJsonObject text = QJsonDocument::fromJson(EmptyFilterSortText(FilterSortType::Filters).toUtf8()).object();
+  text.insert(u"items"_s, document.array());
+  if (ReplaceFilterSortItems(QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)), instance))
+    return instance;
+  DropFilterSortInstance(instance);
+  return 0;
+}
+
+bool AreFilterRows(const QByteArray& rows)
+{
+  const TDeverirHandle list = FilterListOfRows(rows);
+  DropFilterSortInstance(list);
+  return list != 0;
+}
+
 } // namespace Engine

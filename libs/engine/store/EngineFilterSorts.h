@@ -12,6 +12,7 @@
 
 #include "cc_engine.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace Engine {
@@ -52,5 +53,11 @@ bool PasteFilterSortClipboardText(const QString& text, TDeverirHandle list);
 bool ReplaceFilterSortItems(const QString& text, TDeverirHandle list);
 // The clipboard text of an empty list of the type (Filters or Sorts); empty for any other type.
 QString EmptyFilterSortText(int32_t type);
+// A detached filter list holding the filters of a JSON array of filter rows, as a filter list's
+// clipboard text holds them, read as strictly as a paste; nil for a text that is no such array.
+// The caller drops it (DropFilterSortInstance).
+TDeverirHandle FilterListOfRows(const QByteArray& rows);
+// Whether a text is such an array of filter rows.
+bool AreFilterRows(const QByteArray& rows);
 
 } // namespace Engine

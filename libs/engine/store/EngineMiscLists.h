@@ -7,19 +7,15 @@
 #pragma once
 
 #include "DeverirAbi.h"
-
-#include <QString>
+#include "store/EngineMiscItems.h"
 
 #include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace Engine {
 
 enum class TMiscListFamily { List, Group };
 
-using TMiscItems = std::vector<std::pair<QString, int64_t>>;
 // The items of the list for the object; nullopt when the provider cannot answer for it.
 using TMiscListProvider =
   std::function<std::optional<TMiscItems>(TDeverirHandle object, const void* miscParams, bool refresh)>;

@@ -1,7 +1,6 @@
 #include "store/EngineObjectStore.h"
 
 #include "store/EngineCallbacks.h"
-#include "store/EngineContext.h"
 #include "store/EngineObjects.h"
 #include "store/EngineVariants.h"
 
@@ -255,7 +254,7 @@ TGarbage& Garbage()
   return garbage;
 }
 
-// Drops the removed children; with useGarbage a live context keeps them.
+// Drops the removed children; with useGarbage a context whose garbage list is open keeps them.
 void Discard(TDeverirHandle context, const TObjectList& removed, bool useGarbage)
 {
   TDropped dropped;
@@ -265,10 +264,10 @@ void Discard(TDeverirHandle context, const TObjectList& removed, bool useGarbage
   // Asked under the lock: a context released from here on releases its garbage after this.
   TGarbage& garbage = Garbage();
   const std::lock_guard lock(garbage.Lock);
-  if (ContextObject(context) == 0)
+  const auto it = garbage.OfContext.find(context);
+  if (it == garbage.OfContext.end())
     return;
-  TDropped& kept = garbage.OfContext[context];
-  kept.insert(kept.end(), dropped.begin(), dropped.end());
+  it->second.insert(it->second.end(), dropped.begin(), dropped.end());
 }
 
 // Takes out of a list of objects: a list of children hands them to Discard, a handle list
@@ -763,6 +762,13 @@ void DestroyObject(TDeverirHandle object)
   DropObjects({object}, dropped);
 }
 
+void OpenGarbage(TDeverirHandle context)
+{
+  TGarbage& garbage = Garbage();
+  const std::lock_guard lock(garbage.Lock);
+  garbage.OfContext.try_emplace(context);
+}
+
 void ReleaseGarbage(TDeverirHandle context)
 {
   TDropped released;
@@ -804,6 +810,29 @@ size_t GarbageCount(TDeverirHandle context)
   const std::lock_guard lock(garbage.Lock);
   const auto it = garbage.OfContext.find(context);
   return it == garbage.OfContext.end() ? 0 : it->second.size();
+}
+
+QString ReadText(TDeverirHandle object, int32_t property)
+{
+  return ReadPlain<QString>(object, property).value_or(QString());
+}
+
+TDeverirHandle ReadHandle(TDeverirHandle object, int32_t property)
+{
+  const TDeverirHandle held = ReadPlain<THandleRef>(object, property).value_or(THandleRef()).Handle;
+  // A reference to an object that has gone reads as nil.
+  return held && ObjectExists(held) ? held : 0;
+}
+
+TObjectList ReadChildren(TDeverirHandle object, int32_t property)
+{
+  return ReadPlain<TObjectList>(object, property).value_or(TObjectList());
+}
+
+void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& value)
+{
+  TObjectWriter writer(object);
+  writer.Set(property, value);
 }
 
 } // namespace Engine

@@ -172,7 +172,9 @@ private:
 // Takes an object that no list owns (the top of a tree) out of the store with everything below it.
 void DestroyObject(TDeverirHandle object);
 
-// Releases the removed objects kept for the context; the context calls it when it goes.
+// Opens the garbage list of a new context: from then on the objects removed with useGarbage for
+// it are kept until ReleaseGarbage, which the context calls when it goes and which closes the list.
+void OpenGarbage(TDeverirHandle context);
 void ReleaseGarbage(TDeverirHandle context);
 
 // Private exports for tests; no stand-in entry serves them.
@@ -191,5 +193,20 @@ std::optional<TPropertyValue> ReadObjectProperty(TDeverirHandle object, int32_t 
 bool ObjectExists(TDeverirHandle object);
 // How many removed objects the context keeps.
 size_t GarbageCount(TDeverirHandle context);
+
+// Reads of one property of a live object, taken whole without a bracket, so that they may run
+// while the caller holds one; nothing for an absent property or a value of another kind.
+template <class T>
+std::optional<T> ReadPlain(TDeverirHandle object, int32_t property)
+{
+  const std::optional<TPropertyValue> held = ReadObjectProperty(object, property);
+  const T* value = held ? std::get_if<T>(&*held) : nullptr;
+  return value ? std::optional<T>(*value) : std::nullopt;
+}
+QString ReadText(TDeverirHandle object, int32_t property);
+TDeverirHandle ReadHandle(TDeverirHandle object, int32_t property);
+TObjectList ReadChildren(TDeverirHandle object, int32_t property);
+// A write in a read-write bracket of its own.
+void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& value);
 
 } // namespace Engine

@@ -6,7 +6,7 @@
 // Threads: any thread.
 #pragma once
 
-#include "store/EngineMiscLists.h"
+#include "store/EngineMiscItems.h"
 
 #include <optional>
 

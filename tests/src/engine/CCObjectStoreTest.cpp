@@ -556,6 +556,23 @@ TEST_F(CCObjectStore, TheGarbageListKeepsRemovedObjectsUntilTheContextGoes)
   EXPECT_EQ(Engine::GarbageCount(context), 0u);
 }
 
+// Only a live context keeps removed objects: a released one, a handle that is no context and
+// nil keep nothing, so nothing waits for a release that never comes.
+TEST_F(CCObjectStore, OnlyALiveContextKeepsRemovedObjects)
+{
+  const TDeverirHandle released = LibCC::contextCreate(DeverirApplicationCode);
+  LibCC::contextRelease(released);
+  for (const TDeverirHandle context : {released, FCloud, TDeverirHandle(0)}) {
+    const TDeverirHandle child = NewChild(FCloud);
+    {
+      const TAccess writer(Context(), FCloud, TAccessKind::ReadWrite);
+      Engine::RemoveObject(context, writer, spChildren, child, true);
+    }
+    EXPECT_EQ(LibCC::getObjectType(child), 0) << context;
+    EXPECT_EQ(Engine::GarbageCount(context), 0u) << context;
+  }
+}
+
 TEST_F(CCObjectStore, AncestorsAreFoundByKind)
 {
   const TDeverirHandle project = NewChild(FCloud);
