@@ -5,6 +5,8 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirConventions.h"
 #include "forms/InputBox.h"
@@ -71,6 +73,8 @@ constexpr int32_t FirstModeSupportFlag = 32;
 constexpr int32_t IsSupportImportModeUpdate = 33;
 constexpr int32_t ModeCount = 6;
 constexpr int ProgressBarMaximum = 1000;
+// The rows the core library puts in a preview of what a table mapping imports.
+constexpr int PreviewRowCount = 100;
 constexpr int MaxProgressMessageLength = 4096;
 constexpr int HandleRole = Qt::UserRole;
 constexpr int MultiTableRole = Qt::UserRole + 1;
@@ -205,6 +209,13 @@ TImportWizardFrame::~TImportWizardFrame()
   }
 }
 
+void TImportWizardFrame::SetParentFormID(uint32_t value)
+{
+  FParentFormID = value;
+  FPreviewDataFrame->SetParentFormID(value);
+  FSettingPreviewDataFrame->SetParentFormID(value);
+}
+
 void TImportWizardFrame::SetTitleCaption(const QString& value)
 {
   FTitleCaption = value;
@@ -217,15 +228,16 @@ void TImportWizardFrame::SetupControls()
 {
   laInfo = new QLabel(this);
   QFont font = laInfo->font();
-  font.setBold(true);
+  font.setPointSize(12);
   laInfo->setFont(font);
   // Sized by the step shown: a short step does not scroll by the height of the mapping step.
   ImportPageControl = new TShownPageStack(this);
   tsFile = MakeFilePage();
   tsDataMapping = MakeDataMappingPage();
   tsMode = MakeModePage();
+  tsPreview = MakePreviewPage();
   tsProgress = MakeProgressPage();
-  for (QWidget* page : {tsFile, tsDataMapping, tsMode, tsProgress})
+  for (QWidget* page : {tsFile, tsDataMapping, tsMode, tsPreview, tsProgress})
     ImportPageControl->addWidget(page);
   MakeButtons();
   auto* layout = new QVBoxLayout(this);
@@ -244,7 +256,7 @@ QWidget* TImportWizardFrame::MakeFilePage()
   auto* page = new QWidget(this);
   vtSourceFile = new QTreeWidget(page);
   vtSourceFile->setColumnCount(3);
-  vtSourceFile->setHeaderLabels({Translate(u"Source"_s), Translate(u"Target Table"_s), QString()});
+  vtSourceFile->setHeaderLabels({Translate(u"Source File"_s), Translate(u"Target Table"_s), QString()});
   // A target table is typed, or picked among the target's tables; "(New Table)" asks for a name.
   vtSourceFile->setItemDelegateForColumn(1, new TPickListDelegate([this] { return TargetTableChoices(); }, this));
   connect(vtSourceFile, &QTreeWidget::itemChanged, this, &TImportWizardFrame::TargetTableEdited);
@@ -384,7 +396,7 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   connect(FBreaksReread, &QTimer::timeout, this, &TImportWizardFrame::RereadFieldsAfterBreaks);
   grFieldMapping = new QTableWidget(0, fcCount, page);
   grFieldMapping->setHorizontalHeaderLabels({Translate(u"Source Field"_s), Translate(u"Target Field"_s),
-                                             Translate(u"Type"_s), Translate(u"Length"_s), Translate(u"Key"_s),
+                                             Translate(u"Type"_s), Translate(u"Length"_s), Translate(u"Primary Key"_s),
                                              Translate(u"Format"_s)});
   grFieldMapping->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   grFieldMapping->verticalHeader()->hide();
@@ -393,6 +405,12 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   grFieldMapping->setItemDelegateForColumn(fcTarget,
                                            new TPickListDelegate([this] { return TargetFieldNames(); }, this));
   connect(grFieldMapping, &QTableWidget::itemChanged, this, &TImportWizardFrame::FieldRowCommitted);
+  // The rows the mapping would import as its fields stand.
+  laSettingPreviewTitle = new QLabel(Translate(u"Result Preview"_s) + u':', page);
+  laNoOfRows2 = new QLabel(u"*"_s + Translate(u"Showing first %1 rows"_s).arg(PreviewRowCount), page);
+  FSettingPreviewDataFrame = new TDataEditFrame(page);
+  FSettingPreviewDataFrame->Navigator()->hide();
+  FSettingPreviewDataFrame->hide();
   laFieldTargetTableValue = new QLabel(page);
   laFieldTargetTableValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grFieldMapping->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -454,10 +472,16 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   auto* top = new QHBoxLayout;
   top->addLayout(settings);
   top->addLayout(preview, 1);
+  auto* resultTitle = new QHBoxLayout;
+  resultTitle->addWidget(laSettingPreviewTitle);
+  resultTitle->addStretch();
+  resultTitle->addWidget(laNoOfRows2);
   auto* right = new QVBoxLayout;
   right->addLayout(top, 3);
   right->addWidget(laFieldTargetTableValue);
   right->addWidget(grFieldMapping, 2);
+  right->addLayout(resultTitle);
+  right->addWidget(FSettingPreviewDataFrame, 2);
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(vtObjects, 1);
@@ -468,30 +492,54 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
 QWidget* TImportWizardFrame::MakeModePage()
 {
   auto* page = new QWidget(this);
+  laImportMode = new QLabel(Translate(u"Import Mode"_s) + u':', page);
   plModeButtons = new QWidget(page);
   new QVBoxLayout(plModeButtons);
   FImportModeGroup = new QButtonGroup(this);
-  ckContinueOnError = new QCheckBox(Translate(u"Continue on error"_s), page);
-  // A choice is written before it is announced: the core library reads the new value.
-  connect(FImportModeGroup, &QButtonGroup::idClicked, this, [this] {
-    SaveModeStep();
-    CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportImportMode);
-  });
-  connect(ckContinueOnError, &QCheckBox::clicked, this, [this] {
-    SaveModeStep();
-    CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportContinueOnError);
-  });
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(new QLabel(Translate(u"Import Mode"_s) + u':', page));
-  layout->addWidget(plModeButtons);
-  layout->addWidget(ckContinueOnError);
+  // A choice is announced at once; it reaches the import when the step is left.
+  connect(FImportModeGroup, &QButtonGroup::idClicked, this,
+          [this] { CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportImportMode); });
   btAdvanced = new QPushButton(Translate(u"Advanced"_s), page);
   connect(btAdvanced, &QPushButton::clicked, this, &TImportWizardFrame::ShowAdvancedOptions);
-  auto* advanced = new QHBoxLayout;
-  advanced->addWidget(btAdvanced);
-  advanced->addStretch();
-  layout->addLayout(advanced);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(laImportMode);
+  layout->addWidget(plModeButtons);
   layout->addStretch();
+  auto* advanced = new QHBoxLayout;
+  advanced->addStretch();
+  advanced->addWidget(btAdvanced);
+  layout->addLayout(advanced);
+  return page;
+}
+
+QWidget* TImportWizardFrame::MakePreviewPage()
+{
+  auto* page = new QWidget(this);
+  laPreviewTable = new QLabel(Translate(u"Preview Table"_s) + u':', page);
+  cbPreviewTable = new QComboBox(page);
+  connect(cbPreviewTable, &QComboBox::activated, this, &TImportWizardFrame::ShowTablePreview);
+  plPreviewDataContainer = new QWidget(page);
+  FPreviewDataFrame = new TDataEditFrame(plPreviewDataContainer);
+  FPreviewDataFrame->Navigator()->hide();
+  FPreviewDataFrame->hide();
+  laMsgPreviewError = new QLabel(Translate(u"Failed to construct preview data"_s), plPreviewDataContainer);
+  laMsgPreviewError->setAlignment(Qt::AlignCenter);
+  laMsgPreviewError->hide();
+  auto* grid = new QVBoxLayout(plPreviewDataContainer);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(FPreviewDataFrame, 1);
+  grid->addWidget(laMsgPreviewError, 1);
+  ckContinueOnError = new QCheckBox(Translate(u"Continue on error"_s), page);
+  // Announced at once; the value reaches the import when the step is left.
+  connect(ckContinueOnError, &QCheckBox::clicked, this,
+          [this] { CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportContinueOnError); });
+  auto* table = new QHBoxLayout;
+  table->addWidget(laPreviewTable);
+  table->addWidget(cbPreviewTable, 1);
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(table);
+  layout->addWidget(plPreviewDataContainer, 1);
+  layout->addWidget(ckContinueOnError);
   return page;
 }
 
@@ -814,18 +862,11 @@ void TImportWizardFrame::ShowStep(TImportStep step)
     vtObjects->setFocus();
     break;
   case isMode:
-  case isPreview: {
-    ImportPageControl->setCurrentWidget(tsMode);
-    CCDeverir->importFormVerifyIsSupportProperty(FCSFormHandle, IsSupportImportModeUpdate);
-    for (QAbstractButton* button : FImportModeGroup->buttons()) {
-      const int code = FImportModeGroup->id(button);
-      if (code >= 0 && code < ModeCount)
-        button->setEnabled(FCMForm.IsSupport(FirstModeSupportFlag + code));
-    }
-    ckContinueOnError->setVisible(
-      FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportContinueOnError));
+    ShowModeStep();
     break;
-  }
+  case isPreview:
+    ShowPreviewStep();
+    break;
   }
 }
 
@@ -839,8 +880,10 @@ void TImportWizardFrame::SaveStep(TImportStep step)
     SaveTableSettings();
     break;
   case isMode:
-  case isPreview:
     SaveModeStep();
+    break;
+  case isPreview:
+    SavePreviewStep();
     break;
   }
 }
@@ -855,8 +898,10 @@ void TImportWizardFrame::LoadStep(TImportStep step)
     LoadDataMappingStep();
     break;
   case isMode:
-  case isPreview:
     LoadModeStep();
+    break;
+  case isPreview:
+    LoadPreviewStep();
     break;
   }
 }
@@ -1718,6 +1763,7 @@ void TImportWizardFrame::LoadTableSettings()
   FTargetFields.clear();
   laFieldTargetTableValue->clear();
   LoadSourceValueFormat();
+  RefreshSettingPreviewData();
   if (!FSettingsMapping) {
     FNeedUpdateAndFocusGrid = nullptr;
     return;
@@ -1866,8 +1912,14 @@ void TImportWizardFrame::RereadFieldsAfterBreaks()
 {
   FBreaksReread->stop();
   const TDeverirHandle service = FCSFormHandle;
-  PerformActionAsync([service] { CCDeverir->importFormPrepareFieldMappings(service); },
-                     [this] { LoadTableSettings(); });
+  const TDeverirHandle mapping = FSettingsMapping;
+  PerformActionAsync(
+    [service, mapping] {
+      CCDeverir->importFormPrepareFieldMappings(service);
+      if (mapping)
+        CCDeverir->importFormPrepareFieldMappingsResultPreview(service, mapping);
+    },
+    [this] { LoadTableSettings(); });
 }
 
 void TImportWizardFrame::SaveTableSettings()
@@ -1908,10 +1960,8 @@ void TImportWizardFrame::FieldRowCommitted()
   FNeedUpdateAndFocusGrid = grFieldMapping;
   CCDeverir->importFormNotifyTableMappingPropertyChanged(FCSFormHandle, FSettingsMapping,
                                                          TCMImport::ImportFieldMappings);
-  // After the commit has returned (the committing cell is not replaced under it). The engine
-  // shows no result preview that the rows would change, so nothing is prepared on a worker.
-  QMetaObject::invokeMethod(
-    this, [this] { LoadTableSettings(); }, Qt::QueuedConnection);
+  // After the commit has returned (the committing cell is not replaced under it).
+  QMetaObject::invokeMethod(this, &TImportWizardFrame::UpdateResultPreview, Qt::QueuedConnection);
 }
 
 void TImportWizardFrame::PrepareFieldMenu()
@@ -1966,6 +2016,7 @@ void TImportWizardFrame::MatchFields(TFieldMatch how)
         CCDeverir->importFormDirectMatchFieldMappings(service, mapping);
       else
         CCDeverir->importFormUnmatchFieldMappings(service, mapping);
+      CCDeverir->importFormPrepareFieldMappingsResultPreview(service, mapping);
     },
     [this] { LoadTableSettings(); });
 }
@@ -2001,7 +2052,10 @@ void TImportWizardFrame::ReDetectFieldTypes(bool allFields)
   SaveTableSettings();
   const TDeverirHandle service = FCSFormHandle;
   PerformActionAsync(
-    [service, mapping, field] { CCDeverir->importFormReassignFieldTypes(service, true, mapping, field); },
+    [service, mapping, field] {
+      CCDeverir->importFormReassignFieldTypes(service, true, mapping, field);
+      CCDeverir->importFormPrepareFieldMappingsResultPreview(service, mapping);
+    },
     [this] { LoadTableSettings(); });
 }
 
@@ -2080,19 +2134,76 @@ void TImportWizardFrame::FormattingChanged()
       CCDeverir->importFormNotifyTableMappingPropertyChanged(service, handle,
                                                              TCMImportTableMapping::ImportTableMappingSourceFormatting);
       CCDeverir->importFormPrepareFieldMappings(service);
+      CCDeverir->importFormPrepareFieldMappingsResultPreview(service, handle);
     },
     [this] { LoadTableSettings(); });
 }
 
+// The rows the current mapping would import, made anew on a worker with its fields; the grid and
+// the preview are loaded again afterwards.
+void TImportWizardFrame::UpdateResultPreview()
+{
+  const TDeverirHandle mapping = FSettingsMapping;
+  if (!mapping)
+    return;
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync(
+    [service, mapping] {
+      CCDeverir->importFormPrepareFieldMappings(service);
+      CCDeverir->importFormPrepareFieldMappingsResultPreview(service, mapping);
+    },
+    [this] { LoadTableSettings(); });
+}
+
+void TImportWizardFrame::RefreshSettingPreviewData()
+{
+  const TDeverirHandle dataset =
+    FSettingsMapping ? TOpened<TCMImportTableMapping>(FSettingsMapping)->PreviewDataset() : 0;
+  for (QWidget* part : {static_cast<QWidget*>(laSettingPreviewTitle), static_cast<QWidget*>(laNoOfRows2)})
+    part->setVisible(FSettingsMapping != 0);
+  ShowPreviewDataset(FSettingPreviewDataFrame, dataset);
+}
+
+void TImportWizardFrame::ShowPreviewDataset(TDataEditFrame* view, TDeverirHandle dataset)
+{
+  view->setVisible(dataset != 0);
+  const TCCDataset* shown = view->CCDatasetForDisplay();
+  if (!dataset || (shown && shown->CCHandle() == dataset))
+    return;
+  // The rows are the import's to write: the view never offers to save edits of them.
+  auto rows = std::make_unique<TCCDataset>(*CCDeverir);
+  rows->SetCCHandle(dataset);
+  rows->SetCMHolder(FCSFormHandle);
+  rows->SetReadOnly(true);
+  rows->SetDisablePostAll(true);
+  rows->Open();
+  view->SetCCDataset(std::move(rows));
+  view->SetDefaultColWidth();
+}
+
 // The mode step -------------------------------------------------------------------------------
 
+void TImportWizardFrame::ShowModeStep()
+{
+  ImportPageControl->setCurrentWidget(tsMode);
+  CCDeverir->importFormVerifyIsSupportProperty(FCSFormHandle, IsSupportImportModeUpdate);
+  for (QAbstractButton* button : FImportModeGroup->buttons()) {
+    const int code = FImportModeGroup->id(button);
+    if (code >= 0 && code < ModeCount)
+      button->setEnabled(FCMForm.IsSupport(FirstModeSupportFlag + code));
+  }
+}
+
+// The stored mode's button, or the first that can be chosen when that one cannot; checking it
+// announces nothing.
 void TImportWizardFrame::LoadModeStep()
 {
   const int32_t stored = FCMImport.ImportMode();
   QAbstractButton* fallback = nullptr;
   QAbstractButton* chosen = nullptr;
   for (QAbstractButton* button : FImportModeGroup->buttons()) {
-    if (!button->isVisibleTo(plModeButtons) || !button->isEnabled())
+    // The button's own state: the frame may be disabled while a work is under way.
+    if (button->isHidden() || !button->isEnabledTo(plModeButtons))
       continue;
     if (!fallback)
       fallback = button;
@@ -2105,18 +2216,70 @@ void TImportWizardFrame::LoadModeStep()
     const QSignalBlocker block(FImportModeGroup);
     button->setChecked(true);
   }
-  ckContinueOnError->setChecked(FCMImport.ContinueOnError());
 }
 
 // The frame's import wrapper only reads (its bracket is held for the frame's life); writes go
-// through a bracket of their own.
+// through a bracket of their own. Without a button that can be chosen the mode stays.
 void TImportWizardFrame::SaveModeStep()
 {
-  TOpened<TCMImport> import(FCMImport.FCCHandle);
-  if (QAbstractButton* checked = FImportModeGroup->checkedButton(); checked && checked->isEnabled())
-    import->SetImportMode(FImportModeGroup->id(checked));
-  if (ckContinueOnError->isVisibleTo(tsMode))
-    import->SetContinueOnError(ckContinueOnError->isChecked());
+  for (QAbstractButton* button : FImportModeGroup->buttons())
+    if (!button->isHidden() && button->isEnabledTo(plModeButtons) && button->isChecked()) {
+      TOpened<TCMImport>(FCMImport.FCCHandle)->SetImportMode(FImportModeGroup->id(button));
+      return;
+    }
+}
+
+// The preview step -----------------------------------------------------------------------------
+
+void TImportWizardFrame::ShowPreviewStep()
+{
+  ImportPageControl->setCurrentWidget(tsPreview);
+  const bool preview = FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportShowPreview);
+  for (QWidget* part : {static_cast<QWidget*>(laPreviewTable), static_cast<QWidget*>(cbPreviewTable),
+                        plPreviewDataContainer})
+    part->setVisible(preview);
+  ckContinueOnError->setVisible(FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportContinueOnError));
+}
+
+void TImportWizardFrame::LoadPreviewStep()
+{
+  if (!cbPreviewTable->isHidden()) {
+    FillTableMappingCombo(cbPreviewTable);
+    cbPreviewTable->setCurrentIndex(-1);
+    FPreviewDataFrame->hide();
+    laMsgPreviewError->hide();
+    if (cbPreviewTable->count() > 0) {
+      cbPreviewTable->setCurrentIndex(0);
+      ShowTablePreview();
+    }
+  }
+  if (!ckContinueOnError->isHidden())
+    ckContinueOnError->setChecked(FCMImport.ContinueOnError());
+}
+
+void TImportWizardFrame::SavePreviewStep()
+{
+  if (!ckContinueOnError->isHidden())
+    TOpened<TCMImport>(FCMImport.FCCHandle)->SetContinueOnError(ckContinueOnError->isChecked());
+}
+
+void TImportWizardFrame::FillTableMappingCombo(QComboBox* box)
+{
+  if (box->isHidden())
+    return;
+  box->clear();
+  for (const TDeverirHandle mapping : TableMappings(true))
+    box->addItem(TOpened<TCMImportTableMapping>(mapping)->GetDisplayName(), QVariant::fromValue(mapping));
+}
+
+void TImportWizardFrame::ShowTablePreview()
+{
+  if (cbPreviewTable->currentIndex() < 0)
+    return;
+  const TDeverirHandle dataset =
+    TOpened<TCMImportTableMapping>(cbPreviewTable->currentData().value<TDeverirHandle>())->PreviewDataset();
+  ShowPreviewDataset(FPreviewDataFrame, dataset);
+  laMsgPreviewError->setVisible(!dataset);
 }
 
 void TImportWizardFrame::ShowAdvancedOptions()

@@ -6,7 +6,9 @@
 //
 // Steps: sources and their target tables; settings (the source's text and value formatting with
 // a read-only preview of the file, and the field mappings); the import mode (when the service
-// supports modes). OK on the last step starts the run; once it has run, OK ends the wizard.
+// supports modes); the preview of the rows each selected table would import, converted to its
+// fields' types, with the continue-on-error switch (when the service supports the preview). OK
+// on the last step starts the run; once it has run, OK ends the wizard.
 //
 // The host sets the parent form identity (every closure that comes back from a worker checks it)
 // and prepares the frame on a form service it owns; the frame never deletes the service.
@@ -41,6 +43,7 @@ class QAction;
 class QDropEvent;
 class QMenu;
 class TControlFrame;
+class TDataEditFrame;
 class TImportBreakRuler;
 struct TStringItem;
 
@@ -53,7 +56,7 @@ public:
   explicit TImportWizardFrame(QWidget* owner = nullptr);
   ~TImportWizardFrame() override;
 
-  void SetParentFormID(uint32_t value) { FParentFormID = value; }
+  void SetParentFormID(uint32_t value);
   QString TitleCaption() const { return FTitleCaption; }
   void SetTitleCaption(const QString& value);
   bool ImportDone() const { return FImportDone; }
@@ -108,6 +111,7 @@ public:
   QWidget* tsFile;
   QWidget* tsDataMapping;
   QWidget* tsMode;
+  QWidget* tsPreview;
   QWidget* tsProgress;
   // Sources and target tables.
   QTreeWidget* vtSourceFile;
@@ -155,13 +159,26 @@ public:
   QAction* miSettingMatchAllByPosition;
   QAction* miSettingClearAllMatches;
   QAction* miSettingDuplicateFieldMapping;
+  // "Result Preview:" under the field grid: the rows the mapping would import as its fields now
+  // stand (read only), made anew when a field row is committed or the fields are read anew.
+  QLabel* laSettingPreviewTitle;
+  QLabel* laNoOfRows2;
+  TDataEditFrame* FSettingPreviewDataFrame;
   // "Target Table:" with the mapping's target, marked "(New)" for a table the import makes.
   QLabel* laFieldTargetTableValue;
-  // Mode.
+  // Mode: a radio button per mode the core library lists, its code as the button's id.
+  QLabel* laImportMode;
   QWidget* plModeButtons;
   QButtonGroup* FImportModeGroup;
-  QCheckBox* ckContinueOnError;
   QPushButton* btAdvanced;
+  // Preview: the selected table mappings by name, the chosen one's rows as the import would write
+  // them (read only), or the message that they could not be read.
+  QLabel* laPreviewTable;
+  QComboBox* cbPreviewTable;
+  QWidget* plPreviewDataContainer;
+  TDataEditFrame* FPreviewDataFrame;
+  QLabel* laMsgPreviewError;
+  QCheckBox* ckContinueOnError;
   // Run.
   QLabel* edProgressTables;
   QLabel* edProgressProcessed;
@@ -247,6 +264,7 @@ private:
   QWidget* MakeFilePage();
   QWidget* MakeDataMappingPage();
   QWidget* MakeModePage();
+  QWidget* MakePreviewPage();
   QWidget* MakeProgressPage();
   void MakeButtons();
 
@@ -317,6 +335,10 @@ private:
   // another (their values are written all the same); the reload clears it, whether or not the
   // grid could take the focus.
   void FieldRowCommitted();
+  void UpdateResultPreview();
+  void RefreshSettingPreviewData();
+  // Shows dataset read only in view (hidden for nil); a view already showing it is left as it is.
+  void ShowPreviewDataset(TDataEditFrame* view, TDeverirHandle dataset);
   void UpdateCustomFieldColumn();
   void PrepareFieldMenu();
   void FormattingChanged();
@@ -325,8 +347,16 @@ private:
   // Breaks set on the ruler are written at once; the fields are read anew once the clicks pause.
   void BreaksEdited();
   void RereadFieldsAfterBreaks();
+  void ShowModeStep();
   void LoadModeStep();
   void SaveModeStep();
+  void ShowPreviewStep();
+  void LoadPreviewStep();
+  void SavePreviewStep();
+  // The chosen table's preview; the data view is refreshed only for another dataset than it shows.
+  void ShowTablePreview();
+  // The selected table mappings into box (nothing for a hidden box): display name and handle.
+  void FillTableMappingCombo(QComboBox* box);
   void FillImportModes(const QList<TStringItem>& modes);
   static QString FormatElapsed(qint64 ms);
   TDeverirHandle CurrentTableMapping() const;

@@ -254,7 +254,7 @@ public:
   QString UserDefinedQuery() { return readString(ImportTableMappingUserDefinedQuery, -1); }
   uint32_t FieldMappingsCount() { return readListCount(ImportTableMappingFieldMappings); }
   TDeverirHandle GetFieldMapping(int32_t index) { return readObject(ImportTableMappingFieldMappings, index); }
-  TDeverirHandle PreviewDataset() { return readObject(ImportTableMappingPreviewDataset, -1); }
+  TDeverirHandle PreviewDataset() { return readVariantRef(ImportTableMappingPreviewDataset); }
   QString FilePreview() { return readString(ImportTableMappingFilePreview, -1); }
   TDeverirHandle ImportSource() { return readObject(ImportTableMappingImportSource, -1); }
   TDeverirHandle SourceDataFormatting() { return readObject(ImportTableMappingSourceFormatting, -1); }

@@ -115,7 +115,17 @@ uint8_t ImportFormPrepareFieldMappings(TDeverirHandle context, TDeverirHandle hC
 void ImportFormPreparePreviews(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
   if (const auto form = ImportForm(context, hCMFormService))
-    form->PrepareSampleLines();
+    form->PreparePreviews();
+}
+
+void ImportFormPrepareFieldMappingsResultPreview(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                 TDeverirHandle hCMTableMapping)
+{
+  // The preview made with each edit of the fields tells nothing: a mapping that cannot be
+  // previewed as it stands shows no rows.
+  QString problem;
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->PrepareResultPreview(hCMTableMapping, problem);
 }
 
 void ImportFormAddQuery(TDeverirHandle context, TDeverirHandle hCMFormService, const char* sourceFile,

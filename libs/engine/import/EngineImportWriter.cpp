@@ -1,6 +1,7 @@
 #include "import/EngineImportWriter.h"
 
 #include "query/EngineChartQuery.h"
+#include "query/EngineDatasets.h"
 #include "import/EngineImportTarget.h"
 
 #include <QFile>
@@ -905,6 +906,78 @@ QList<TImportFieldMapping> DetectFieldMappings(TImportTableReader& reader, TConn
     fields.append(field);
   }
   return fields;
+}
+
+namespace {
+
+TCMDatasetFieldType DatasetTypeOf(TValueClass kind)
+{
+  switch (kind) {
+  case TValueClass::Integer:
+    return DatasetFieldTypeInt64;
+  case TValueClass::Real:
+    return DatasetFieldTypeDouble;
+  case TValueClass::Boolean:
+    return DatasetFieldTypeBool;
+  case TValueClass::Date:
+    return DatasetFieldTypeDate;
+  case TValueClass::DateTime:
+    return DatasetFieldTypeDateTime;
+  case TValueClass::Time:
+    return DatasetFieldTypeTime;
+  case TValueClass::Binary:
+    return DatasetFieldTypeBlob;
+  case TValueClass::Text:
+    break;
+  }
+  return DatasetFieldTypeString;
+}
+
+// One record as the preview shows it: the converted values, and the reasons of those refused.
+QVariantList PreviewRow(const TImportRecord& record, const TImportTableMapping& mapping,
+                        const QList<TValueClass>& classes, bool emptyAsNull, QStringList& problems)
+{
+  QVariantList values;
+  for (qsizetype i = 0; i < mapping.Fields.size(); ++i) {
+    const TImportFieldMapping& field = mapping.Fields.at(i);
+    TConverted converted = record.Problem.isEmpty()
+                             ? ConvertValue(record.Values.value(field.SourceIndex), classes.at(i), TextLimit(field),
+                                            emptyAsNull, field.Format)
+                             : TConverted{{}, record.Problem};
+    if (converted.Problem.isEmpty() && field.IsKey && converted.Value.isNull())
+      converted.Problem = u"the key has no value"_s;
+    values.append(converted.Problem.isEmpty() ? converted.Value : QVariant());
+    problems.append(converted.Problem);
+  }
+  return values;
+}
+
+} // namespace
+
+TDataset ImportPreviewRows(TImportTableReader& reader, const TImportTableMapping& mapping, bool emptyAsNull,
+                           int rowLimit)
+{
+  QList<TDatasetColumn> columns;
+  QList<TValueClass> classes;
+  for (const TImportFieldMapping& field : mapping.Fields) {
+    classes.append(ValueClassOf(field.FieldType));
+    columns.append({field.TargetName, DatasetTypeOf(classes.last()), TextLimit(field)});
+  }
+  QList<QVariantList> rows;
+  QList<QStringList> problems;
+  TImportRecord record;
+  TImportTableReader::TNext next = TImportTableReader::End;
+  while (rows.size() < rowLimit && (next = reader.Next(record)) == TImportTableReader::Record) {
+    problems.append(QStringList());
+    rows.append(PreviewRow(record, mapping, classes, emptyAsNull, problems.last()));
+  }
+  const bool more = next == TImportTableReader::Record && reader.Next(record) == TImportTableReader::Record;
+  TDataset dataset(columns, rows, 0, more);
+  for (int32_t row = 0; row < int32_t(problems.size()); ++row)
+    for (int32_t column = 0; column < int32_t(problems.at(row).size()); ++column)
+      if (!problems.at(row).at(column).isEmpty())
+        dataset.SetCellError(column, row, problems.at(row).at(column));
+  return dataset;
 }
 
 TImportResult RunTableImport(TImportTableReader& reader, const TConnectionSettings& target,

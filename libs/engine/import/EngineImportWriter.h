@@ -24,6 +24,8 @@
 
 namespace Engine {
 
+class TDataset;
+
 // The codes of the import mode list.
 enum class TImportMode : int32_t { Append = 0, Update = 1, AppendUpdate = 2, AppendNoUpdate = 3, Delete = 4, Copy = 5 };
 
@@ -121,6 +123,14 @@ bool IsExactReal(const QString& text);
 // as written (leading zeros, "+", spaces, exponents, more digits than the number holds) stays
 // text. Keys are left to the caller.
 QList<TImportFieldMapping> DetectFieldMappings(TImportTableReader& reader, TConnectionKind kind, int sampleRows = 1000);
+
+// The first rowLimit records of the reader as the import would bind them into the mapping's
+// fields: a column per field, named by its target field and typed by its field's type, each value
+// converted as the import converts it. A value the field does not take (or a record that does not
+// fit the table) leaves its cell empty, with the reason as the cell's error. The dataset tells
+// whether the reader had more records.
+TDataset ImportPreviewRows(TImportTableReader& reader, const TImportTableMapping& mapping, bool emptyAsNull,
+                           int rowLimit);
 
 // Reads the reader to its end into the mapping's table; the progress counts as it goes.
 TImportResult RunTableImport(TImportTableReader& reader, const TConnectionSettings& target,

@@ -1,5 +1,7 @@
 #include "services/EngineImportForm.h"
 
+#include "services/EngineChartsFormService.h"
+
 #include "CodePageConversion.h"
 #include "store/EngineCallbacks.h"
 #include "store/EngineContext.h"
@@ -42,6 +44,8 @@ constexpr qint64 PreviewBytes = 32 * 1024;
 constexpr int SampleLines = 20;
 // How many records of a sheet, table or query the table picker previews.
 constexpr int TablePreviewRows = 20;
+// The rows a mapping's preview of its import shows.
+constexpr int PreviewRowLimit = 100;
 
 void RegisterImportTypes()
 {
@@ -129,7 +133,7 @@ void RegisterImportTypes()
                           {MappingProp::IsSelected, {Bool}},
                           {MappingProp::IsNewTable, {Bool}},
                           {MappingProp::FieldMappings, {Objects, TObjectType(ImportObjectType::FieldMapping)}},
-                          {14, {Handle}},
+                          {MappingProp::PreviewDataset, {VariantRef}},
                           {MappingProp::ImportSource, {Handle}},
                           {MappingProp::SourceFormatting, {Handle}},
                           {MappingProp::GroupID, {Int32}},
@@ -200,8 +204,9 @@ std::set<int32_t> SupportFlags(TImportType type)
     return {};
   }
   // Import type and source, table selection, table and field mappings, the six modes, empty
-  // texts as NULL, continue on error, the mode step.
-  std::set<int32_t> flags{4, 5, 7, 29, 30, 32, 33, 34, 35, 36, 37, 39, Form::IsSupportContinueOnError, 46};
+  // texts as NULL, continue on error, the mode step, the preview step.
+  std::set<int32_t> flags{4,  5,  7,  29, 30, 32, 33, 34, 35, 36, 37, 39, Form::IsSupportContinueOnError, 46,
+                          Form::IsSupportShowPreview};
   const auto add = [&](std::initializer_list<int32_t> more) { flags.insert(more); };
   if (type == TImportType::Text || type == TImportType::CSV)
     add({Form::IsSupportEncoding, 10, 12, 13, 14, 19, 20, 21});
@@ -1185,17 +1190,23 @@ void TImportFormService::SyncTargetFields(TDeverirHandle mapping)
 
 bool TImportFormService::CheckExistingTargetFields(TDeverirHandle mapping)
 {
+  const QString problem = ExistingTargetFieldsProblem(mapping);
+  return problem.isEmpty() || Tell(problem);
+}
+
+QString TImportFormService::ExistingTargetFieldsProblem(TDeverirHandle mapping)
+{
   if (!IsOntoExistingTable(mapping))
-    return true;
+    return {};
   SyncTargetFields(mapping);
   for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
     const QString name = Value<QString>(field, FieldProp::TargetFieldName).trimmed();
     if (Value<bool>(field, FieldProp::IsSelected) && !name.isEmpty() && !HandleValue(field, FieldProp::TargetField))
-      return Tell(u"The table %1 has no field %2: choose one of its fields for the source field %3, or leave "
-                  u"that field out."_s.arg(Value<QString>(mapping, MappingProp::TargetTableName), name,
-                                           Value<QString>(field, FieldProp::SourceFieldName)));
+      return u"The table %1 has no field %2: choose one of its fields for the source field %3, or leave "
+             u"that field out."_s.arg(Value<QString>(mapping, MappingProp::TargetTableName), name,
+                                      Value<QString>(field, FieldProp::SourceFieldName));
   }
-  return true;
+  return {};
 }
 
 bool TImportFormService::ReassignFieldTypes(bool guessType, TDeverirHandle mapping, TDeverirHandle field)
@@ -1652,6 +1663,36 @@ bool TImportFormService::ValidateFieldMappings(int32_t property)
   return true;
 }
 
+std::optional<TImportTableJob> TImportFormService::MappingJob(TDeverirHandle mapping, QString& problem)
+{
+  problem = ExistingTargetFieldsProblem(mapping);
+  if (!problem.isEmpty())
+    return std::nullopt;
+  const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
+  TImportTableJob job{
+    SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation), MappingReadOptions(mapping), {}};
+  job.Mapping.TargetTable = Value<QString>(mapping, MappingProp::TargetTableName).trimmed();
+  job.Mapping.IsNewTable = Value<bool>(mapping, MappingProp::IsNewTable);
+  const TTextList names = Value<TTextList>(mapping, MappingProp::SourceFieldNames);
+  const TDeverirHandle sourceFormatting = HandleValue(mapping, MappingProp::SourceFormatting);
+  for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
+    if (!Value<bool>(field, FieldProp::IsSelected))
+      continue;
+    const QString sourceName = Value<QString>(field, FieldProp::SourceFieldName);
+    const auto at = std::find(names.begin(), names.end(), sourceName);
+    if (at == names.end()) {
+      problem = u"The table %1 has no field %2."_s.arg(Value<QString>(mapping, MappingProp::DisplayName), sourceName);
+      return std::nullopt;
+    }
+    job.Mapping.Fields.append(
+      {at - names.begin(), Value<QString>(field, FieldProp::TargetFieldName).trimmed(),
+       Value<QString>(field, FieldProp::FieldType), Value<int32_t>(field, FieldProp::FieldLength),
+       Value<int32_t>(field, FieldProp::FieldScale), Value<bool>(field, FieldProp::IsKey),
+       FieldValueFormat(field, sourceFormatting)});
+  }
+  return job;
+}
+
 bool TImportFormService::PrepareStart()
 {
   QString error;
@@ -1664,30 +1705,11 @@ bool TImportFormService::PrepareStart()
   for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
     if (!Value<bool>(mapping, MappingProp::IsSelected))
       continue;
-    if (!CheckExistingTargetFields(mapping))
-      return false;
-    const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
-    TImportTableJob job{
-      SourceType(source), Value<QString>(source, SourceProp::SourceFileLocation), MappingReadOptions(mapping), {}};
-    job.Mapping.TargetTable = Value<QString>(mapping, MappingProp::TargetTableName).trimmed();
-    job.Mapping.IsNewTable = Value<bool>(mapping, MappingProp::IsNewTable);
-    const TTextList names = Value<TTextList>(mapping, MappingProp::SourceFieldNames);
-    const TDeverirHandle sourceFormatting = HandleValue(mapping, MappingProp::SourceFormatting);
-    for (const TDeverirHandle field : Children(mapping, MappingProp::FieldMappings)) {
-      if (!Value<bool>(field, FieldProp::IsSelected))
-        continue;
-      const QString sourceName = Value<QString>(field, FieldProp::SourceFieldName);
-      const auto at = std::find(names.begin(), names.end(), sourceName);
-      if (at == names.end())
-        return Tell(
-          u"The table %1 has no field %2."_s.arg(Value<QString>(mapping, MappingProp::DisplayName), sourceName));
-      job.Mapping.Fields.append(
-        {at - names.begin(), Value<QString>(field, FieldProp::TargetFieldName).trimmed(),
-         Value<QString>(field, FieldProp::FieldType), Value<int32_t>(field, FieldProp::FieldLength),
-         Value<int32_t>(field, FieldProp::FieldScale), Value<bool>(field, FieldProp::IsKey),
-         FieldValueFormat(field, sourceFormatting)});
-    }
-    jobs.append(job);
+    QString problem;
+    const std::optional<TImportTableJob> job = MappingJob(mapping, problem);
+    if (!job)
+      return Tell(problem);
+    jobs.append(*job);
   }
   if (jobs.isEmpty())
     return Tell(u"Select at least one table to import."_s);
@@ -1703,6 +1725,32 @@ bool TImportFormService::PrepareStart()
   FSession = std::make_unique<TImportSession>(*target, options);
   FJobs = jobs;
   return true;
+}
+
+void TImportFormService::PreparePreviews()
+{
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
+    if (Value<bool>(mapping, MappingProp::IsSelected))
+      if (QString problem; !PrepareResultPreview(mapping, problem))
+        Tell(problem);
+}
+
+bool TImportFormService::PrepareResultPreview(TDeverirHandle mapping, QString& problem)
+{
+  if (!IsMapping(mapping))
+    return false;
+  TDeverirHandle dataset = 0;
+  if (const std::optional<TImportTableJob> job = MappingJob(mapping, problem)) {
+    const std::unique_ptr<TImportTableReader> reader = OpenImportReader(job->Type, job->Path, job->Read, problem);
+    if (reader) {
+      const TDataset rows = ImportPreviewRows(*reader, job->Mapping, Value<bool>(FImport, Prop::UseEmptyStringAsNull),
+                                              PreviewRowLimit);
+      dataset = AddItem(std::make_shared<TPreviewDatasetItem>(rows));
+    }
+  }
+  // The mapping holds its preview from now on and releases the one it held before.
+  TObjectWriter(mapping).Set(MappingProp::PreviewDataset, TVariantRef{dataset});
+  return dataset != 0;
 }
 
 void TImportFormService::CopyProgress(bool final, bool success)

@@ -73,6 +73,7 @@ inline constexpr int32_t IsSupportBinaryDataEncoding = 28;
 inline constexpr int32_t IsSupportImportModeAppend = 32;
 inline constexpr int32_t IsSupportContinueOnError = 41;
 inline constexpr int32_t IsSupportImportDeletedRecords = 44;
+inline constexpr int32_t IsSupportShowPreview = 47;
 inline constexpr int32_t LastSupportFlag = 48;
 } // namespace ImportFormProp
 
@@ -140,6 +141,9 @@ inline constexpr int32_t IsSelected = 9;
 inline constexpr int32_t IsNewTable = 10;
 inline constexpr int32_t UserDefinedQuery = 12;
 inline constexpr int32_t FieldMappings = 13;
+// The rows the mapping would import, as its fields take them (a dataset item the mapping owns);
+// nil before they are prepared or when they cannot be read.
+inline constexpr int32_t PreviewDataset = 14;
 inline constexpr int32_t FilePreview = 15;
 inline constexpr int32_t ImportSource = 16;
 inline constexpr int32_t SourceFormatting = 17;
@@ -252,6 +256,12 @@ public:
   TDeverirHandle DuplicateFieldMapping(TDeverirHandle mapping, TDeverirHandle field);
   // The run's tables from the selected mappings; false, told, when it cannot start.
   bool PrepareStart();
+  // The first rows each selected mapping would import, converted to its fields' types, into its
+  // PreviewDataset (the dataset made before goes), each one that cannot be made told; one
+  // mapping's alone, false with the reason in problem (the dataset nil) when its source or fields
+  // cannot be read: a preview that goes with each edit tells nothing.
+  void PreparePreviews();
+  bool PrepareResultPreview(TDeverirHandle mapping, QString& problem);
 
   // The order of the table mappings and their groups. A group is a run of mappings that read one
   // source with one formatting (a file's source; several sources may read one file). Moves keep
@@ -317,6 +327,9 @@ private:
   QString TablePreview(TDeverirHandle source, const QString& table, const QString& query, QString& error);
   bool CheckQueryName(TDeverirHandle source, TDeverirHandle mapping, const QString& name, const QString& query);
   TImportReadOptions MappingReadOptions(TDeverirHandle mapping);
+  // What the run reads and writes for mapping's selected fields; nothing, with the reason in
+  // problem, when a field cannot be imported.
+  std::optional<TImportTableJob> MappingJob(TDeverirHandle mapping, QString& problem);
   std::unique_ptr<TImportTableReader> OpenMappingReader(TDeverirHandle mapping, QString& error);
   bool DetectFields(TDeverirHandle mapping, bool guessType, TDeverirHandle onlyField);
   void CopyProgress(bool final, bool success);
@@ -338,6 +351,7 @@ private:
   // False, told, when a field of a mapping onto an existing table is imported into a field the
   // table does not have.
   bool CheckExistingTargetFields(TDeverirHandle mapping);
+  QString ExistingTargetFieldsProblem(TDeverirHandle mapping);
   // Gives mapping another group: source, formatting and group id; its fields are read anew when
   // the new formatting reads the file another way.
   void Regroup(TDeverirHandle mapping, TDeverirHandle source, TDeverirHandle formatting, int32_t group);

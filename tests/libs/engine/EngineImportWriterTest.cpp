@@ -5,6 +5,7 @@
 #include "query/EngineChartQuery.h"
 #include "import/EngineImportSession.h"
 #include "import/EngineImportWriter.h"
+#include "query/EngineDatasets.h"
 
 #include "support/TestServers.h"
 
@@ -282,6 +283,73 @@ TEST_F(EngineImportWriter, NumbersAreReadOrRefusedWholly)
   }
   EXPECT_EQ(stored, expectedRows);
   EXPECT_EQ(messages, expectedMessages);
+}
+
+// The preview of an import holds what the run would bind: each value converted to its field's
+// type, a refused value empty with the run's reason, only the mapped fields under their target
+// names, and no more rows than asked for.
+TEST_F(EngineImportWriter, PreviewRowsAreTheValuesTheRunWouldBind)
+{
+  const struct {
+    const char* Type;
+    QByteArray Text;
+    TCMDatasetFieldType Column;
+    QVariant Value; // invalid: refused
+    QString Problem;
+  } cases[] = {
+    {"INTEGER", " 42 ", DatasetFieldTypeInt64, qint64(42), {}},
+    {"INTEGER", "4.5", DatasetFieldTypeInt64, {}, u"\"4.5\" is not a whole number"_s},
+    {"REAL", "2.50", DatasetFieldTypeDouble, 2.5, {}},
+    {"REAL", "abc", DatasetFieldTypeDouble, {}, u"\"abc\" is not a number"_s},
+    {"BOOLEAN", "yes", DatasetFieldTypeBool, true, {}},
+    {"DATE", "2024/03/01", DatasetFieldTypeDate, u"2024-03-01"_s, {}},
+    {"DATE", "2024-13-01", DatasetFieldTypeDate, {}, u"\"2024-13-01\" is not a date"_s},
+    {"TIME", "25:00", DatasetFieldTypeTime, {}, u"\"25:00\" is not a time of day"_s},
+    {"VARCHAR(3)", "tea", DatasetFieldTypeString, u"tea"_s, {}},
+    {"VARCHAR(3)", "cake", DatasetFieldTypeString, {}, u"the value is longer than 3 characters"_s},
+  };
+  QByteArray csv = "skipped;v\n";
+  for (const auto& one : cases)
+    csv += "x;" + one.Text + '\n';
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    auto reader = Reader(Csv(csv));
+    // Each case's own row: those before it are read past.
+    Engine::TImportRecord record;
+    for (size_t skip = 0; skip < i; ++skip)
+      ASSERT_EQ(reader->Next(record), Engine::TImportTableReader::Record);
+    Engine::TImportTableMapping mapping;
+    mapping.Fields = {{1, u"value"_s, QString::fromLatin1(cases[i].Type), 0, 0, false}};
+    const Engine::TDataset rows = Engine::ImportPreviewRows(*reader, mapping, false, 1);
+    ASSERT_EQ(rows.ColumnCount(), 1);
+    EXPECT_EQ(rows.FieldName(0), u"value"_s);
+    EXPECT_EQ(rows.FieldType(0), cases[i].Column);
+    ASSERT_EQ(rows.RowCount(), 1);
+    EXPECT_EQ(rows.HasMoreRows(), i + 1 < std::size(cases));
+    EXPECT_EQ(*rows.Cell(0, 0), cases[i].Value);
+    EXPECT_EQ(rows.CellError(0, 0), cases[i].Problem);
+  }
+}
+
+TEST_F(EngineImportWriter, APreviewKeysFieldAndEmptyTextsFollowTheRunsRules)
+{
+  const QString path = Csv("id,name,note\n1,tea,\n,cake,x\n3,scone,y\n");
+  Engine::TImportTableMapping mapping;
+  mapping.Fields = {{2, u"remark"_s, u"TEXT"_s, 0, 0, false}, {0, u"key"_s, u"INTEGER"_s, 0, 0, true}};
+  for (const bool emptyAsNull : {false, true}) {
+    SCOPED_TRACE(emptyAsNull);
+    auto reader = Reader(path);
+    const Engine::TDataset rows = Engine::ImportPreviewRows(*reader, mapping, emptyAsNull, 10);
+    ASSERT_EQ(rows.ColumnCount(), 2);
+    EXPECT_EQ(rows.FieldName(0), u"remark"_s);
+    EXPECT_EQ(rows.FieldName(1), u"key"_s);
+    ASSERT_EQ(rows.RowCount(), 3);
+    EXPECT_FALSE(rows.HasMoreRows());
+    EXPECT_EQ(rows.Cell(0, 0)->isNull(), emptyAsNull);
+    EXPECT_TRUE(rows.Cell(1, 1)->isNull());
+    EXPECT_EQ(rows.CellError(1, 1), u"the key has no value"_s);
+    EXPECT_EQ(*rows.Cell(1, 2), QVariant(qint64(3)));
+  }
 }
 
 TEST_F(EngineImportWriter, DetectedNumberFieldsKeepEveryTextAsWritten)

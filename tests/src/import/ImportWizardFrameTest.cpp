@@ -11,6 +11,9 @@
 #include "import/ImportWrappers.h"
 
 #include "controls/ControlFrame.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "grid/DeverirGrid.h"
 #include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
@@ -132,14 +135,15 @@ protected:
     return path;
   }
 
-  // Runs act and waits until the frame's work that it started has ended.
+  // Runs act and waits until the frame's work that it started, and any work that started in turn
+  // (the settings step's result preview), has ended.
   void AndWait(const std::function<void()>& act)
   {
     bool finished = false;
     const QMetaObject::Connection connection =
       QObject::connect(FFrame, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
     act();
-    EXPECT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return finished && FFrame->CheckCanClose(); }));
     QObject::disconnect(connection);
   }
 
@@ -152,9 +156,12 @@ protected:
     EXPECT_TRUE(prepared);
   }
 
-  // Runs the import from the last step and waits for its outcome.
+  // Goes on with Next until the wizard offers OK, runs the import and waits for its outcome.
   bool Run()
   {
+    for (int step = 0; step < 4 && !FFrame->btOK->isVisibleTo(FFrame); ++step)
+      AndWait([&] { FFrame->btNext->click(); });
+    EXPECT_TRUE(FFrame->btOK->isVisibleTo(FFrame)) << FLastError.toStdString();
     std::optional<bool> outcome;
     const QMetaObject::Connection connection =
       QObject::connect(FFrame, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
@@ -201,6 +208,36 @@ protected:
     Q_EMIT view->customContextMenuRequested(at.center());
     while (QWidget* popup = QApplication::activePopupWidget())
       popup->close();
+  }
+
+  // The preview's rows as its grid shows them, cells joined by "|".
+  QStringList PreviewRows(const TDataEditFrame* view = nullptr) const
+  {
+    QStringList rows;
+    const QAbstractItemModel* model = (view ? view : FFrame->FPreviewDataFrame)->NGrid()->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < model->columnCount(); ++column)
+        cells << model->index(row, column).data().toString();
+      rows << cells.join(u'|');
+    }
+    return rows;
+  }
+
+  // The preview's columns as "name type".
+  QStringList PreviewColumns(const TDataEditFrame* view = nullptr) const
+  {
+    QStringList columns;
+    if (const TCCDataset* dataset = (view ? view : FFrame->FPreviewDataFrame)->CCDatasetForDisplay())
+      for (const TFieldInfo& field : dataset->FieldInfos())
+        columns << u"%1 %2"_s.arg(field.FieldName).arg(int(field.FieldType));
+    return columns;
+  }
+
+  // Writes a support flag of the wizard's form as the core library would.
+  void SetSupport(int32_t flag, bool value)
+  {
+    Engine::TObjectWriter(CCDeverir->obtainFormServiceCMFormRef(FForm)).Set(flag, value);
   }
 
   TDeverirHandle FieldOfRow(int row) const
@@ -256,7 +293,7 @@ TEST_F(ImportWizardFrame, ACsvFileIsImportedThroughEveryStep)
   EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
   EXPECT_EQ(FFrame->laInfo->text(), u"Source Files and Target Tables"_s);
   EXPECT_EQ(FFrame->ImportSteps(), (QList{TImportWizardFrame::isFile, TImportWizardFrame::isDataMapping,
-                                          TImportWizardFrame::isMode}));
+                                          TImportWizardFrame::isMode, TImportWizardFrame::isPreview}));
   QTreeWidgetItem* mapping = MappingItem();
   ASSERT_NE(mapping, nullptr);
   EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->text(0), u"orders.csv"_s);
@@ -284,8 +321,15 @@ TEST_F(ImportWizardFrame, ACsvFileIsImportedThroughEveryStep)
   EXPECT_EQ(FFrame->FImportModeGroup->buttons().size(), 6);
   ASSERT_NE(FFrame->FImportModeGroup->checkedButton(), nullptr);
   EXPECT_EQ(FFrame->FImportModeGroup->checkedId(), 0);
+  EXPECT_FALSE(FFrame->btOK->isVisibleTo(FFrame));
+  EXPECT_TRUE(FFrame->btNext->isVisibleTo(FFrame));
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
+  EXPECT_EQ(FFrame->laInfo->text(), u"Please preview the data for this data source connection."_s);
   EXPECT_TRUE(FFrame->btOK->isVisibleTo(FFrame));
   EXPECT_FALSE(FFrame->btNext->isVisibleTo(FFrame));
+  EXPECT_FALSE(FFrame->btLast->isVisibleTo(FFrame));
 
   ASSERT_TRUE(Run());
   EXPECT_EQ(FFrame->laProgressResult->text(), u"Data Imported Successfully."_s);
@@ -311,7 +355,10 @@ TEST_F(ImportWizardFrame, FailedRowsAreListedWithTheirNumbers)
   FFrame->grFieldMapping->item(0, TImportWizardFrame::fcType)->setText(u"INTEGER"_s);
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
-  FFrame->ckContinueOnError->setChecked(true);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
+  ASSERT_TRUE(FFrame->ckContinueOnError->isVisibleTo(FFrame));
+  FFrame->ckContinueOnError->click();
   ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
   EXPECT_EQ(FFrame->edProgressErrors->text(), u"1"_s);
   EXPECT_TRUE(FFrame->meProgressMsg->toPlainText().contains(u"Row 3"_s)) << FFrame->meProgressMsg->toPlainText().toStdString();
@@ -413,7 +460,7 @@ TEST_F(ImportWizardFrame, AStoppedRunSaysSoAndLeavesTheTargetConsistent)
     csv += QByteArray::number(i) + ",name " + QByteArray::number(i) + '\n';
   Prepare(WriteFile(u"big.csv"_s, csv));
   AndWait([&] { FFrame->btLast->click(); });
-  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
 
   // Paused while the core library waits for the start to be taken in, so nothing runs before
   // the stop is confirmed.
@@ -443,7 +490,7 @@ TEST_F(ImportWizardFrame, AStoppedRunSaysSoAndLeavesTheTargetConsistent)
 
   // Back returns to the steps, where the import can be run again.
   FFrame->btPrev->click();
-  EXPECT_EQ(FFrame->ImportPageControl->currentWidget(), FFrame->tsMode);
+  EXPECT_EQ(FFrame->ImportPageControl->currentWidget(), FFrame->tsPreview);
 }
 
 TEST_F(ImportWizardFrame, ProgressShowsCountersBarAndCaptionPrefix)
@@ -544,6 +591,9 @@ TEST_F(ImportWizardFrame, StepsArePicturedInBothThemes)
   EXPECT_NE(settings[0].copy(rows), settings[1].copy(rows));
   AndWait([&] { FFrame->btNext->click(); });
   shoot(u"wizard-mode"_s);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
+  shoot(u"wizard-preview"_s);
   ASSERT_TRUE(Run());
   shoot(u"wizard-run"_s);
 }
@@ -930,16 +980,22 @@ TEST_F(ImportWizardFrame, TheAdvancedOptionsShowSupportedRowsAndBoundTheSize)
     for (const QImage& picture : pictures)
       EXPECT_TRUE(HasPaintedPixel(picture));
   }
-  // The mode step's choices are in the import as soon as they are made, before they are announced.
+  // A choice on the mode and preview steps reaches the import when its step is left.
   AndWait([&] { FFrame->btNext->click(); });
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
-  EXPECT_TRUE(FFrame->ckContinueOnError->isChecked());
-  FFrame->ckContinueOnError->click();
-  EXPECT_FALSE(import.ContinueOnError());
+  const int32_t modeBefore = import.ImportMode();
   QAbstractButton* mode = FFrame->FImportModeGroup->buttons().at(1);
   mode->click();
+  EXPECT_EQ(import.ImportMode(), modeBefore);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
   EXPECT_EQ(import.ImportMode(), FFrame->FImportModeGroup->id(mode));
+  EXPECT_TRUE(FFrame->ckContinueOnError->isChecked());
+  FFrame->ckContinueOnError->click();
+  EXPECT_TRUE(import.ContinueOnError());
+  FFrame->btPrev->click();
+  EXPECT_FALSE(import.ContinueOnError());
   import.endAccess();
   form.endAccess();
 }
@@ -1114,7 +1170,7 @@ TEST_F(ImportWizardFrame, TheStepsFollowTheImportTypeTheHostSwitchesTo)
 {
   Prepare(WriteFile(u"rows.csv"_s, "a\n1\n"));
   const QList<TImportWizardFrame::TImportStep> withMode{TImportWizardFrame::isFile, TImportWizardFrame::isDataMapping,
-                                                        TImportWizardFrame::isMode};
+                                                        TImportWizardFrame::isMode, TImportWizardFrame::isPreview};
   EXPECT_EQ(FFrame->ImportSteps(), withMode);
   FFrame->UpdateImportType(ImportTypeParquet, QString());
   EXPECT_EQ(FFrame->ImportSteps(), (QList{TImportWizardFrame::isFile, TImportWizardFrame::isDataMapping}));
@@ -1911,3 +1967,227 @@ TEST_F(ImportWizardFrame, NewTableAsksForTheNameAndCancelKeepsTheTarget)
     EXPECT_EQ(mapping->text(2).toStdString(), answer.Kind.toStdString());
   }
 }
+
+namespace {
+
+// The preview step: the rows each selected table would import, under their target fields' names
+// and with their fields' types, each value converted as the run converts it. A value its field
+// does not take shows empty, and the run leaves that row out as well.
+TEST_F(ImportWizardFrame, ThePreviewShowsTheRowsAsTheyWillBeImported)
+{
+  Prepare(WriteFile(u"prices.csv"_s, "id,price,day,note\n1,2.50,2024-03-01,tea\n2,abc,2024-03-02,cake\n"
+                                      "3,4,2024-03-03,scone\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 4);
+  fields->item(1, TImportWizardFrame::fcType)->setText(u"REAL"_s);
+  fields->item(2, TImportWizardFrame::fcSource)->setCheckState(Qt::Unchecked);
+  fields->item(3, TImportWizardFrame::fcTarget)->setText(u"remark"_s);
+  AndWait([&] { FFrame->btNext->click(); });
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
+  EXPECT_EQ(FFrame->laPreviewTable->text(), u"Preview Table:"_s);
+  ASSERT_EQ(FFrame->cbPreviewTable->count(), 1);
+  EXPECT_EQ(FFrame->cbPreviewTable->currentIndex(), 0);
+  EXPECT_TRUE(FFrame->FPreviewDataFrame->isVisibleTo(FFrame));
+  EXPECT_FALSE(FFrame->laMsgPreviewError->isVisibleTo(FFrame));
+  EXPECT_EQ(PreviewColumns(), (QStringList{u"id %1"_s.arg(int(DatasetFieldTypeInt64)),
+                                           u"price %1"_s.arg(int(DatasetFieldTypeDouble)),
+                                           u"remark %1"_s.arg(int(DatasetFieldTypeString))}));
+  EXPECT_EQ(PreviewRows(), (QStringList{u"1|2.5|tea"_s, u"2|(NULL)|cake"_s, u"3|4|scone"_s}));
+  // The preview never offers to save edits.
+  const TCCDataset* shown = FFrame->FPreviewDataFrame->CCDatasetForDisplay();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->ReadOnly());
+  EXPECT_TRUE(shown->DisablePostAll());
+
+  FFrame->ckContinueOnError->click();
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT id, price, remark FROM prices ORDER BY id"_s),
+            (QStringList{u"1|2.5|tea"_s, u"3|4|scone"_s}));
+}
+
+// The table box lists the selected tables only; choosing one shows its rows, choosing the one
+// shown keeps the view as it is.
+TEST_F(ImportWizardFrame, ThePreviewTableBoxListsTheSelectedTablesAndSwitchesBetweenThem)
+{
+  Prepare(WriteFile(u"first.csv"_s, "a\n1\n"));
+  AndWait([&] { FFrame->AddImportSources({WriteFile(u"second.csv"_s, "b\nskip\n"),
+                                          WriteFile(u"third.csv"_s, "c\nx\ny\n")}); });
+  ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 3);
+  ASSERT_NE(MappingItem(1), nullptr);
+  MappingItem(1)->setCheckState(0, Qt::Unchecked);
+  AndWait([&] { FFrame->btLast->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview) << FLastError.toStdString();
+  QStringList tables;
+  for (int i = 0; i < FFrame->cbPreviewTable->count(); ++i)
+    tables << FFrame->cbPreviewTable->itemText(i);
+  ASSERT_EQ(tables.size(), 2);
+  EXPECT_TRUE(tables.at(0).contains(u"first"_s)) << tables.join(u',').toStdString();
+  EXPECT_TRUE(tables.at(1).contains(u"third"_s)) << tables.join(u',').toStdString();
+  EXPECT_EQ(PreviewRows(), QStringList{u"1"_s});
+
+  FFrame->cbPreviewTable->setFocus();
+  QTest::keyClick(FFrame->cbPreviewTable, Qt::Key_Down);
+  EXPECT_EQ(FFrame->cbPreviewTable->currentIndex(), 1);
+  EXPECT_EQ(PreviewRows(), (QStringList{u"x"_s, u"y"_s}));
+  const TCCDataset* shown = FFrame->FPreviewDataFrame->CCDatasetForDisplay();
+  Q_EMIT FFrame->cbPreviewTable->activated(1);
+  EXPECT_EQ(FFrame->FPreviewDataFrame->CCDatasetForDisplay(), shown);
+}
+
+// A source that cannot be read when the previews are made: the core library says why, the step
+// shows the failure in place of the rows, and the import can still be started from it.
+TEST_F(ImportWizardFrame, APreviewThatCannotBeMadeSaysSoInPlaceOfTheRows)
+{
+  const QString path = WriteFile(u"gone.csv"_s, "a\n1\n");
+  Prepare(path);
+  AndWait([&] { FFrame->btNext->click(); });
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
+  ASSERT_TRUE(QFile::remove(path));
+  QStringList shown;
+  QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.first().contains(u"gone.csv"_s)) << shown.first().toStdString();
+  EXPECT_TRUE(FFrame->laMsgPreviewError->isVisibleTo(FFrame));
+  EXPECT_EQ(FFrame->laMsgPreviewError->text(), u"Failed to construct preview data"_s);
+  EXPECT_FALSE(FFrame->FPreviewDataFrame->isVisibleTo(FFrame));
+  EXPECT_TRUE(FFrame->btOK->isVisibleTo(FFrame));
+  EXPECT_TRUE(FFrame->btOK->isEnabled());
+}
+
+// Without the continue-on-error flag the preview step does not offer the switch.
+TEST_F(ImportWizardFrame, ThePreviewStepOffersContinueOnErrorByItsSupportFlag)
+{
+  Prepare(WriteFile(u"rows.csv"_s, "a\n1\n"));
+  SetSupport(TCMImportWizardForm::ImportWizardFormIsSupportContinueOnError, false);
+  AndWait([&] { FFrame->btLast->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
+  EXPECT_FALSE(FFrame->ckContinueOnError->isVisibleTo(FFrame));
+  EXPECT_TRUE(FFrame->cbPreviewTable->isVisibleTo(FFrame));
+}
+
+// The buttons and the information line of each step, walked with Next from the first step.
+TEST_F(ImportWizardFrame, EachStepOffersItsButtonsAndSaysWhatItIsFor)
+{
+  struct TStepCase {
+    TImportWizardFrame::TImportStep Step;
+    const char* Info;
+    bool First, Prev, Next, Last, OK;
+  };
+  const TStepCase cases[] = {
+    {TImportWizardFrame::isFile, "Source Files and Target Tables", false, true, true, true, false},
+    {TImportWizardFrame::isDataMapping, "Settings", true, true, true, true, false},
+    {TImportWizardFrame::isMode, "Please select a desired import mode.", true, true, true, true, false},
+    {TImportWizardFrame::isPreview, "Please preview the data for this data source connection.", true, true, false,
+     false, true},
+  };
+  Prepare(WriteFile(u"rows.csv"_s, "a\n1\n"));
+  for (const TStepCase& step : cases) {
+    SCOPED_TRACE(step.Info);
+    ASSERT_EQ(FFrame->CurrentStep(), step.Step);
+    EXPECT_EQ(FFrame->laInfo->text(), QString::fromLatin1(step.Info));
+    EXPECT_EQ(FFrame->btFirst->isVisibleTo(FFrame), step.First);
+    EXPECT_EQ(FFrame->btPrev->isVisibleTo(FFrame), step.Prev);
+    EXPECT_EQ(FFrame->btNext->isVisibleTo(FFrame), step.Next);
+    EXPECT_EQ(FFrame->btLast->isVisibleTo(FFrame), step.Last);
+    EXPECT_EQ(FFrame->btOK->isVisibleTo(FFrame), step.OK);
+    EXPECT_TRUE(FFrame->btCancelClose->isVisibleTo(FFrame));
+    EXPECT_EQ(FFrame->btCancelClose->text(), u"Cancel"_s);
+    if (step.Next)
+      AndWait([&] { FFrame->btNext->click(); });
+  }
+  // "<<" goes back to the first step at once.
+  FFrame->btFirst->click();
+  EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+}
+
+// The mode step checks the stored mode when it can be chosen, else the first mode that can; the
+// mode checked reaches the import when the step is left, and without any mode that can be chosen
+// the import keeps its mode.
+TEST_F(ImportWizardFrame, TheModeStepFallsBackToTheFirstModeThatCanBeChosen)
+{
+  struct TModeCase {
+    QList<int32_t> Disabled; // mode codes whose support flag is off
+    int32_t Stored;
+    int Checked; // -1: not looked at
+    int32_t Saved;
+  };
+  const TModeCase cases[] = {
+    {{}, 3, 3, 3},
+    {{0}, 0, 1, 1},
+    {{1, 2}, 2, 0, 0},
+    {{0, 1, 2, 3, 4, 5}, 4, -1, 4},
+  };
+  Prepare(WriteFile(u"rows.csv"_s, "a\n1\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  const TDeverirHandle importHandle = TOpened<TCMImportWizardForm>(CCDeverir->obtainFormServiceCMFormRef(FForm))->Import();
+  for (const TModeCase& one : cases) {
+    SCOPED_TRACE(one.Stored);
+    for (int32_t code = 0; code < 6; ++code)
+      SetSupport(32 + code, !one.Disabled.contains(code));
+    TOpened<TCMImport>(importHandle)->SetImportMode(one.Stored);
+    AndWait([&] { FFrame->btNext->click(); });
+    ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
+    for (QAbstractButton* button : FFrame->FImportModeGroup->buttons())
+      EXPECT_EQ(button->isEnabled(), !one.Disabled.contains(FFrame->FImportModeGroup->id(button)));
+    if (one.Checked >= 0)
+      EXPECT_EQ(FFrame->FImportModeGroup->checkedId(), one.Checked);
+    AndWait([&] { FFrame->btNext->click(); });
+    ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
+    EXPECT_EQ(TOpened<TCMImport>(importHandle)->ImportMode(), one.Saved);
+    FFrame->btPrev->click();
+    FFrame->btPrev->click();
+    ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  }
+}
+
+// The settings step shows under the field grid the rows the table would import as its fields
+// stand, made anew once a changed field row has reached the import.
+TEST_F(ImportWizardFrame, TheSettingsStepPreviewsTheResultOfTheFieldsAsTheyStand)
+{
+  Prepare(WriteFile(u"counts.csv"_s, "n,label\n1,one\nmany,lots\n3,three\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  const TDataEditFrame* preview = FFrame->FSettingPreviewDataFrame;
+  EXPECT_EQ(FFrame->laSettingPreviewTitle->text(), u"Result Preview:"_s);
+  EXPECT_EQ(FFrame->laNoOfRows2->text(), u"*Showing first 100 rows"_s);
+
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 2);
+  AndWait([&] { fields->item(0, TImportWizardFrame::fcType)->setText(u"INTEGER"_s); });
+  EXPECT_TRUE(preview->isVisibleTo(FFrame));
+  EXPECT_EQ(PreviewColumns(preview), (QStringList{u"n %1"_s.arg(int(DatasetFieldTypeInt64)),
+                                                  u"label %1"_s.arg(int(DatasetFieldTypeString))}));
+  EXPECT_EQ(PreviewRows(preview), (QStringList{u"1|one"_s, u"(NULL)|lots"_s, u"3|three"_s}));
+  AndWait([&] { fields->item(1, TImportWizardFrame::fcSource)->setCheckState(Qt::Unchecked); });
+  EXPECT_EQ(PreviewRows(preview), (QStringList{u"1"_s, u"(NULL)"_s, u"3"_s}));
+}
+
+// ">>" checks the steps it passes: a field without a target name stops it on the settings step,
+// which it shows with the core library's reason, instead of going on to the preview.
+TEST_F(ImportWizardFrame, LastStopsOnTheFirstStepThatIsRefused)
+{
+  Prepare(WriteFile(u"rows.csv"_s, "a,b\n1,2\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
+  AndWait([&] { FFrame->grFieldMapping->item(1, TImportWizardFrame::fcTarget)->setText(QString()); });
+  FFrame->btPrev->click();
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+  QStringList shown;
+  QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  AndWait([&] { FFrame->btLast->click(); });
+  EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_EQ(FFrame->laInfo->text(), u"Settings"_s);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.first().contains(u"target field name"_s)) << shown.first().toStdString();
+  EXPECT_EQ(FFrame->grFieldMapping->rowCount(), 2);
+}
+
+} // namespace

@@ -371,7 +371,7 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
     QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
     wizard->btLast->click();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
-    ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isMode);
+    ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isPreview);
     std::optional<bool> outcome;
     QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
     wizard->btOK->click();
@@ -746,8 +746,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportStepsFitASmallScreenAtTwiceTheD
   QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
   wizard->btLast->click();
   ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
-  ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isMode);
-  ExpectNoEmptyScrollBar(&form, "mode step");
+  ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isPreview);
+  ExpectNoEmptyScrollBar(&form, "preview step");
   std::optional<bool> outcome;
   QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
   wizard->btOK->click();
