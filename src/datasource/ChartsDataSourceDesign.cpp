@@ -652,7 +652,10 @@ void TChartsDataSourceDesignForm::CreateControls()
   FDiagramMenu = new QMenu(this);
   FDiagramMenu->setObjectName(u"PopupMenuDiagram"_s);
   LoadPaneSizes();
-  connect(FSplitter, &QSplitter::splitterMoved, this, [this] { FSourceTreeWidthChosen = true; });
+  connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
+    FSourceTreeWidthChosen = true;
+    FWidthsBeforeEditor.clear();
+  });
   connect(FSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
   // The view lays new or unfolded rows out first; the width follows them.
   const auto widen = [this] { QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::WidenSourceTreeToItsRows); };
@@ -1046,6 +1049,31 @@ void TChartsDataSourceDesignForm::WidenSourceTreeToItsRows()
   widths[1] -= wanted - widths[0];
   widths[0] = wanted;
   FSplitter->setSizes(widths);
+}
+
+void TChartsDataSourceDesignForm::GiveEditorItsRoom(const QWidget* editor)
+{
+  QList<int> widths = FSplitter->sizes();
+  int missing = editor->minimumSizeHint().width() - widths.value(1);
+  if (widths.size() != 3 || missing <= 0)
+    return;
+  if (FWidthsBeforeEditor.isEmpty())
+    FWidthsBeforeEditor = widths;
+  for (const int pane : {2, 0}) {
+    const QWidget* side = FSplitter->widget(pane);
+    const int least = std::max({side->minimumWidth(), side->minimumSizeHint().width(), MinPaneSize});
+    const int given = std::clamp(widths[pane] - least, 0, missing);
+    widths[pane] -= given;
+    widths[1] += given;
+    missing -= given;
+  }
+  FSplitter->setSizes(widths);
+}
+
+void TChartsDataSourceDesignForm::GiveBackSidePanes()
+{
+  if (!FWidthsBeforeEditor.isEmpty())
+    FSplitter->setSizes(std::exchange(FWidthsBeforeEditor, {}));
 }
 
 void TChartsDataSourceDesignForm::CreateLoadingPanel(QWidget* parent)
@@ -2775,7 +2803,8 @@ void TChartsDataSourceDesignForm::StructureSettingClosed(TDeverirHandle node, TD
 }
 
 // The query and pipeline editors ask for more width than the diagram and grid: shown in the centre
-// they take its width as it is, so that the side panes keep the user's widths as views change.
+// they take its width as it is, so that the splitter never moves the side panes on its own as
+// views change; the room an editor lacks is given by GiveEditorItsRoom and taken back on closing.
 static void AddEditorToCentre(QStackedWidget* centre, QWidget* editor)
 {
   editor->setSizePolicy(QSizePolicy::Ignored, editor->sizePolicy().verticalPolicy());
@@ -2801,6 +2830,7 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   // A query runs on the data source's own connection, in its script language.
   FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), node, sql,
                           names);
+  GiveEditorItsRoom(FQueryForm);
   return true;
 }
 
@@ -2840,6 +2870,7 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveRefused, this,
           [this] { ResumeCloseAfterSave(false); });
   AddEditorToCentre(FCentre, editor);
+  GiveEditorItsRoom(editor);
   return true;
 }
 
@@ -2869,6 +2900,7 @@ void TChartsDataSourceDesignForm::ClosePipelineEditor()
   if (FPipelineEditor)
     FPipelineEditor->deleteLater();
   FPipelineEditor = nullptr;
+  GiveBackSidePanes();
 }
 
 bool TChartsDataSourceDesignForm::AskSaveEditorBeforeClose(std::function<void()> closeAgain)
@@ -2941,6 +2973,7 @@ void TChartsDataSourceDesignForm::CloseQueryEditor()
   if (FQueryForm)
     FQueryForm->deleteLater();
   FQueryForm = nullptr;
+  GiveBackSidePanes();
 }
 
 QMenu* TChartsDataSourceDesignForm::CreateNewCustomFieldMenu(QWidget* parent)

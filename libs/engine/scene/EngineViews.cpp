@@ -68,10 +68,16 @@ std::optional<QSizeF> DesignedPageSize(TDeverirHandle control, const TViewContro
 }
 
 // What the control lays out at zoom 1: a page being designed at its own size (one page unit a
-// logical pixel), any other diagram filling the control.
+// logical pixel), a pipeline diagram filling the control but never smaller than its own size (its
+// nodes keep the size of the texts around them, and a narrow control scrolls), any other diagram
+// filling the control.
 QSizeF UnzoomedSize(TDeverirHandle control, const TViewControlState& state)
 {
-  return DesignedPageSize(control, state).value_or(ControlSizeF(control));
+  if (const std::optional<QSizeF> page = DesignedPageSize(control, state))
+    return *page;
+  const QSizeF room = ControlSizeF(control);
+  const std::optional<QSizeF> pipeline = PipelineDiagramSize(state.Diagram);
+  return pipeline ? room.expandedTo(*pipeline) : room;
 }
 
 // The diagram grows or shrinks with the zoom from its top left; where it is larger than the
