@@ -1037,7 +1037,8 @@ void TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling()
 
 void TChartsDataSourceDesignForm::WidenSourceTreeToItsRows()
 {
-  if (FSourceTreeWidthChosen || !FSplitter->isVisible())
+  // An open editor keeps the centre's width.
+  if (FSourceTreeWidthChosen || !FSplitter->isVisible() || FQueryForm || FPipelineEditor)
     return;
   const int rows = static_cast<const QAbstractItemView*>(FSourceTree)->sizeHintForColumn(0);
   const int scrollBar = FSourceTree->verticalScrollBar()->isVisible() ? FSourceTree->verticalScrollBar()->width() : 0;
@@ -2484,6 +2485,12 @@ bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
   // A wider designer leaves the source tree room for rows it had to cut while narrower.
   if (watched == FSplitter && event->type() == QEvent::Resize && !FSourceTreeWidthChosen)
     QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::WidenSourceTreeToItsRows);
+  // An open editor keeps the room its controls need as the designer or the editor's least width
+  // changes.
+  if ((watched == FSplitter && event->type() == QEvent::Resize) ||
+      (event->type() == QEvent::LayoutRequest && watched == FCentre->currentWidget()))
+    if (QWidget* editor = FPipelineEditor ? static_cast<QWidget*>(FPipelineEditor) : FQueryForm)
+      QTimer::singleShot(0, editor, [this, editor] { GiveEditorItsRoom(editor); });
   if (FCountAfterPaint && event->type() == QEvent::Paint && watched == FDataEditFrame->NGrid()->viewport()) {
     FCountAfterPaint = false;
     QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::CountTotalRecords);
@@ -2805,9 +2812,10 @@ void TChartsDataSourceDesignForm::StructureSettingClosed(TDeverirHandle node, TD
 // The query and pipeline editors ask for more width than the diagram and grid: shown in the centre
 // they take its width as it is, so that the splitter never moves the side panes on its own as
 // views change; the room an editor lacks is given by GiveEditorItsRoom and taken back on closing.
-static void AddEditorToCentre(QStackedWidget* centre, QWidget* editor)
+static void AddEditorToCentre(QStackedWidget* centre, QWidget* editor, QObject* watcher)
 {
   editor->setSizePolicy(QSizePolicy::Ignored, editor->sizePolicy().verticalPolicy());
+  editor->installEventFilter(watcher);
   centre->addWidget(editor);
   centre->setCurrentWidget(editor);
 }
@@ -2826,7 +2834,7 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   FQueryForm = new TChartsDataSourceQueryForm(FCentre, FHost);
   connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQuery);
   connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
-  AddEditorToCentre(FCentre, FQueryForm);
+  AddEditorToCentre(FCentre, FQueryForm, this);
   // A query runs on the data source's own connection, in its script language.
   FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), node, sql,
                           names);
@@ -2869,7 +2877,7 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
           [this] { ResumeCloseAfterSave(true); });
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveRefused, this,
           [this] { ResumeCloseAfterSave(false); });
-  AddEditorToCentre(FCentre, editor);
+  AddEditorToCentre(FCentre, editor, this);
   GiveEditorItsRoom(editor);
   return true;
 }

@@ -48,10 +48,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The least height of the diagram, down to which a low window gives its room to the panes below:
-// its row of nodes at their own size (60 pixels between margins of 16) and the scroll bar that a
-// diagram wider than the window shows below them.
-constexpr int DiagramLeastHeight = 92;
+// The least height of the diagram above the scroll bar a long pipeline shows, down to which a low
+// window gives its room to the panes below: its nodes still show whole.
+constexpr int DiagramLeastHeight = 64;
 
 // The stage operators the evaluator reads (docs/pipelines.md).
 const QStringList& StageOperators()

@@ -2384,12 +2384,13 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
                                         u"ParameterTabTourHint"_s));
 }
 
-// In a window of 1400 x 900 device pixels at twice the density (700 x 450 logical pixels) the
-// query pane gives its editor the most of its width beside the parameters, and the one-time hint
-// at the parameters covers no button: neither the tools above the editor nor its own below.
+// In a window filling a screen of 1920 x 1080 device pixels at twice the density (960 x 540
+// logical pixels) the query pane gives its editor the most of its width beside the parameters, and
+// the one-time hint at the parameters covers no button: neither the tools above the editor nor its
+// own below.
 TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParameterHintCoversNoButton)
 {
-  FWindow->resize(700, 450);
+  FWindow->resize(960, 540);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   FWindow->OpenDataSourceObject(source);

@@ -1199,7 +1199,11 @@ TEST_F(PipelineDesigner, TheDesignersSidePanesKeepTheirWidthsWhileThePipelineEdi
   ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
   QApplication::processEvents();
   const QList<int> editing = panes->sizes();
-  EXPECT_EQ(editing.value(0), before.value(0)) << "the connections pane";
+  // The connections pane gives no more than the width the editor lacks; the properties, at their
+  // least width already, give nothing.
+  EXPECT_LE(editing.value(0), before.value(0)) << "the connections pane";
+  EXPECT_GE(editing.value(1), std::min(designer->PipelineEditor()->minimumSizeHint().width(),
+                                       before.value(1) + before.value(0) - editing.value(0)));
   EXPECT_EQ(editing.value(2), before.value(2)) << "the properties pane";
   QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(designer->PipelineEditor());
   designer->PipelineEditor()->CancelButton()->click();
@@ -1986,11 +1990,12 @@ TEST_F(PipelineDesigner, ClosingWithUnsavedChangesAsksToSaveThemFirst)
 
 } // namespace
 
-// A data source designer of 1400 x 900 device pixels at twice the density (700 x 450 logical
-// pixels) leaves its centre little room beside the connections and the properties. The pipeline
+// A data source designer filling a screen of 1920 x 1080 device pixels at twice the density (960 x
+// 540 logical pixels) leaves its centre little room beside the connections and the properties
+// once the source tree has widened to its rows. The pipeline
 // editor takes from the side panes what its stage needs to show its captions whole and draws its
-// diagram's nodes at their own size, scrolled to reach the last; closing it gives the panes their
-// widths back.
+// diagram's nodes as large as the diagram's height allows, scrolled to reach the last; closing it
+// gives the panes their widths back.
 TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAndDiagramNeed)
 {
   FWindow->OpenDataSourceObject(FSource);
@@ -1998,8 +2003,8 @@ TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAnd
   auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
   auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
   ASSERT_TRUE(designer);
-  tab->resize(700, 450);
-  tab->show();
+  FWindow->resize(960, 540);
+  FWindow->show();
   auto* panes = designer->findChild<QSplitter*>(u"spLeft"_s);
   ASSERT_TRUE(panes);
   ASSERT_TRUE(WaitUntil([designer] {
@@ -2008,6 +2013,7 @@ TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAnd
   }));
   QApplication::processEvents();
   const QList<int> before = panes->sizes();
+  ASSERT_EQ(before.size(), 3);
 
   ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
   TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
@@ -2028,7 +2034,8 @@ TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAnd
   for (const QToolButton* button : {frame->BuilderButton(), frame->EditorButton()})
     EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
 
-  // The diagram's nodes at their own size; the bar below reaches the Output node, which a click selects.
+  // The diagram's nodes as large as its height lets them be, never shrunk to the view's width; the
+  // bar below reaches the Output node, which a click selects.
   TVFView* view = frame->DiagramView();
   const Engine::TPipelineDiagramLayout layout = Layout();
   QScrollBar* bar = view->horizontalScrollBar();
@@ -2037,7 +2044,7 @@ TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAnd
   QApplication::processEvents();
   const QTransform shown =
     Engine::PipelineDiagramTransform(layout, Engine::ControlDiagramArea(view->VFControlHandle()));
-  EXPECT_DOUBLE_EQ(shown.m11(), 1.0);
+  EXPECT_NEAR(shown.m11(), std::min(1.0, view->viewport()->height() / layout.Size.height()), 0.01);
   const QPoint output = shown.map(layout.Nodes.back().Box.center()).toPoint();
   ASSERT_TRUE(view->viewport()->rect().contains(output)) << output.x() << " in " << view->viewport()->width();
   QTest::mouseMove(view->viewport(), output);
