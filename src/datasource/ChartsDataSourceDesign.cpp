@@ -652,7 +652,10 @@ void TChartsDataSourceDesignForm::CreateControls()
   FDiagramMenu = new QMenu(this);
   FDiagramMenu->setObjectName(u"PopupMenuDiagram"_s);
   LoadPaneSizes();
-  connect(FSplitter, &QSplitter::splitterMoved, this, [this] { FSourceTreeWidthChosen = true; });
+  connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
+    FSourceTreeWidthChosen = true;
+    FWidthsBeforeEditor.clear();
+  });
   connect(FSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
   // The view lays new or unfolded rows out first; the width follows them.
   const auto widen = [this] { QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::WidenSourceTreeToItsRows); };
@@ -1034,7 +1037,8 @@ void TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling()
 
 void TChartsDataSourceDesignForm::WidenSourceTreeToItsRows()
 {
-  if (FSourceTreeWidthChosen || !FSplitter->isVisible())
+  // An open editor keeps the centre's width.
+  if (FSourceTreeWidthChosen || !FSplitter->isVisible() || FQueryForm || FPipelineEditor)
     return;
   const int rows = static_cast<const QAbstractItemView*>(FSourceTree)->sizeHintForColumn(0);
   const int scrollBar = FSourceTree->verticalScrollBar()->isVisible() ? FSourceTree->verticalScrollBar()->width() : 0;
@@ -1046,6 +1050,31 @@ void TChartsDataSourceDesignForm::WidenSourceTreeToItsRows()
   widths[1] -= wanted - widths[0];
   widths[0] = wanted;
   FSplitter->setSizes(widths);
+}
+
+void TChartsDataSourceDesignForm::GiveEditorItsRoom(const QWidget* editor)
+{
+  QList<int> widths = FSplitter->sizes();
+  int missing = editor->minimumSizeHint().width() - widths.value(1);
+  if (widths.size() != 3 || missing <= 0)
+    return;
+  if (FWidthsBeforeEditor.isEmpty())
+    FWidthsBeforeEditor = widths;
+  for (const int pane : {2, 0}) {
+    const QWidget* side = FSplitter->widget(pane);
+    const int least = std::max({side->minimumWidth(), side->minimumSizeHint().width(), MinPaneSize});
+    const int given = std::clamp(widths[pane] - least, 0, missing);
+    widths[pane] -= given;
+    widths[1] += given;
+    missing -= given;
+  }
+  FSplitter->setSizes(widths);
+}
+
+void TChartsDataSourceDesignForm::GiveBackSidePanes()
+{
+  if (!FWidthsBeforeEditor.isEmpty())
+    FSplitter->setSizes(std::exchange(FWidthsBeforeEditor, {}));
 }
 
 void TChartsDataSourceDesignForm::CreateLoadingPanel(QWidget* parent)
@@ -2456,6 +2485,12 @@ bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
   // A wider designer leaves the source tree room for rows it had to cut while narrower.
   if (watched == FSplitter && event->type() == QEvent::Resize && !FSourceTreeWidthChosen)
     QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::WidenSourceTreeToItsRows);
+  // An open editor keeps the room its controls need as the designer or the editor's least width
+  // changes.
+  if ((watched == FSplitter && event->type() == QEvent::Resize) ||
+      (event->type() == QEvent::LayoutRequest && watched == FCentre->currentWidget()))
+    if (QWidget* editor = FPipelineEditor ? static_cast<QWidget*>(FPipelineEditor) : FQueryForm)
+      QTimer::singleShot(0, editor, [this, editor] { GiveEditorItsRoom(editor); });
   if (FCountAfterPaint && event->type() == QEvent::Paint && watched == FDataEditFrame->NGrid()->viewport()) {
     FCountAfterPaint = false;
     QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::CountTotalRecords);
@@ -2775,10 +2810,12 @@ void TChartsDataSourceDesignForm::StructureSettingClosed(TDeverirHandle node, TD
 }
 
 // The query and pipeline editors ask for more width than the diagram and grid: shown in the centre
-// they take its width as it is, so that the side panes keep the user's widths as views change.
-static void AddEditorToCentre(QStackedWidget* centre, QWidget* editor)
+// they take its width as it is, so that the splitter never moves the side panes on its own as
+// views change; the room an editor lacks is given by GiveEditorItsRoom and taken back on closing.
+static void AddEditorToCentre(QStackedWidget* centre, QWidget* editor, QObject* watcher)
 {
   editor->setSizePolicy(QSizePolicy::Ignored, editor->sizePolicy().verticalPolicy());
+  editor->installEventFilter(watcher);
   centre->addWidget(editor);
   centre->setCurrentWidget(editor);
 }
@@ -2797,10 +2834,11 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   FQueryForm = new TChartsDataSourceQueryForm(FCentre, FHost);
   connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQuery);
   connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
-  AddEditorToCentre(FCentre, FQueryForm);
+  AddEditorToCentre(FCentre, FQueryForm, this);
   // A query runs on the data source's own connection, in its script language.
   FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), node, sql,
                           names);
+  GiveEditorItsRoom(FQueryForm);
   return true;
 }
 
@@ -2839,7 +2877,8 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
           [this] { ResumeCloseAfterSave(true); });
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveRefused, this,
           [this] { ResumeCloseAfterSave(false); });
-  AddEditorToCentre(FCentre, editor);
+  AddEditorToCentre(FCentre, editor, this);
+  GiveEditorItsRoom(editor);
   return true;
 }
 
@@ -2869,6 +2908,7 @@ void TChartsDataSourceDesignForm::ClosePipelineEditor()
   if (FPipelineEditor)
     FPipelineEditor->deleteLater();
   FPipelineEditor = nullptr;
+  GiveBackSidePanes();
 }
 
 bool TChartsDataSourceDesignForm::AskSaveEditorBeforeClose(std::function<void()> closeAgain)
@@ -2941,6 +2981,7 @@ void TChartsDataSourceDesignForm::CloseQueryEditor()
   if (FQueryForm)
     FQueryForm->deleteLater();
   FQueryForm = nullptr;
+  GiveBackSidePanes();
 }
 
 QMenu* TChartsDataSourceDesignForm::CreateNewCustomFieldMenu(QWidget* parent)

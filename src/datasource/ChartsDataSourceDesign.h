@@ -213,6 +213,12 @@ public:
   // Until the user sizes the source tree (or a stored width stands), it widens to show its rows
   // whole, up to a third of the designer.
   void WidenSourceTreeToItsRows();
+  // A query or pipeline editor in the centre shows its controls whole: the side panes give the
+  // width the centre lacks for the editor's least width, the right pane first, each down to its
+  // own least width. Closing the editor gives them back the widths they had, unless the user
+  // sized a pane meanwhile.
+  void GiveEditorItsRoom(const QWidget* editor);
+  void GiveBackSidePanes();
   static constexpr int MinPaneSize = 60;
   static constexpr int MaxPaneSize = 2000;
 
@@ -602,6 +608,8 @@ private:
   QSplitter* FColumnsSplitter = nullptr;
   // The splitters' sizes when profiling started; empty when none are to be given back.
   QList<QList<int>> FPaneSizesBeforeProfiling;
+  // The side panes' widths before an editor took room from them; empty when none are to come back.
+  QList<int> FWidthsBeforeEditor;
   QAction* FToggleColumns = nullptr;
   QMenu* FGridHeaderMenu = nullptr;
   QMenu* FGridMenu = nullptr;

@@ -3,12 +3,14 @@
 #include "core/Localization.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
+#include "theme/ThemePalette.h"
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/QueryTextEditor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -16,6 +18,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The least width of the query's editor, at 96 dots per inch.
+constexpr int MemoLeastWidth = 240;
 
 bool IsQueryNameTaken(const QStringList& taken, const QString& name)
 {
@@ -44,20 +49,25 @@ TChartsDataSourceQueryForm::TChartsDataSourceQueryForm(QWidget* parent, TChartsD
   FQueryPath->setObjectName(u"laQueryPath"_s);
   FQueryPath->setContentsMargins(12, 8, 12, 8);
   layout->addWidget(FQueryPath);
-  auto* body = new QHBoxLayout;
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(0);
-  auto* memo = new QWidget(this);
+  auto* body = new QSplitter(Qt::Horizontal, this);
+  body->setObjectName(u"spParameters"_s);
+  body->setChildrenCollapsible(false);
+  auto* memo = new QWidget(body);
   memo->setObjectName(u"plMemo"_s);
+  // The editor keeps room for a line of a query beside the parameters.
+  memo->setMinimumWidth(ScaleValue(this, MemoLeastWidth));
   FEditor = host.CreateQueryTextEditor(memo);
   FEditor->OnTextModified = [this] { UpdateEditingState(true); };
-  body->addWidget(memo, 1);
-  // The workspace's parameters beside the editor, where the window has them to give.
-  if (QWidget* parameters = host.CreateParameterPane(this, *FEditor)) {
-    parameters->setFixedWidth(200);
+  body->addWidget(memo);
+  // The workspace's parameters beside the editor, where the window has them to give: a quarter
+  // of the width, the editor taking what the form gains or loses.
+  if (QWidget* parameters = host.CreateParameterPane(body, *FEditor)) {
     body->addWidget(parameters);
+    body->setStretchFactor(0, 3);
+    body->setStretchFactor(1, 1);
+    body->setSizes({3 * MemoLeastWidth, MemoLeastWidth});
   }
-  layout->addLayout(body, 1);
+  layout->addWidget(body, 1);
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(8, 8, 8, 8);
   bottom->addStretch(1);

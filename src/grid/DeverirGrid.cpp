@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -82,6 +83,10 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     cell.palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text, look.Text);
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
+  // A cell running past the view's right edge lays its text out in the part that shows: a number
+  // aligned to the right stays in sight, and a long text ends in an ellipsis where it is cut.
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(widget))
+    cell.rect.setRight(std::min(cell.rect.right(), view->viewport()->rect().right()));
   // A Boolean cell shows a check box in its middle, a picture cell its picture: no text.
   const QVariant check = index.data(Qt::CheckStateRole);
   const QVariant picture = index.data(TDatasetGridModel::CellImageRole);

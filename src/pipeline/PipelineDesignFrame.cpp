@@ -36,6 +36,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,8 +48,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The least height of the diagram, down to which a low window gives its room to the panes below:
-// its nodes still show whole.
+// The least height of the diagram above the scroll bar a long pipeline shows, down to which a low
+// window gives its room to the panes below: its nodes still show whole.
 constexpr int DiagramLeastHeight = 64;
 
 // The stage operators the evaluator reads (docs/pipelines.md).
@@ -229,7 +230,8 @@ QWidget* TAggregationPipelineDesignFrame::CreateDiagram()
 {
   FDiagramPanel = new QWidget(this);
   FDiagramPanel->setObjectName(u"plDiagramPanel"_s);
-  FDiagramPanel->setMinimumHeight(ScaleValue(this, DiagramLeastHeight));
+  FDiagramPanel->setMinimumHeight(ScaleValue(this, DiagramLeastHeight) +
+                                  style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
   FDiagramMenu = new QMenu(this);
   FDiagramMenu->setObjectName(u"PopupMenuObject"_s);
   FDeleteStageAction = FDiagramMenu->addAction(Translate(u"Delete"_s));
@@ -256,6 +258,8 @@ void TAggregationPipelineDesignFrame::BindDiagram()
     DiagramRightClick(stage, QPoint(param.popupPoint.x, param.popupPoint.y));
   };
   LibVF::vf_contextSetActiveDiagram(context, FVFView->VFControlHandle(), diagram);
+  // A pipeline longer than the view is scrolled rather than drawn small.
+  FVFView->SetScrollBarsShown(true);
   FVFView->show();
 }
 

@@ -30,7 +30,9 @@ bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerFor
   info->RegistryValueName = ParameterTabTourHint;
   info->Caption = Translate(u"Parameters can be used here"_s);
   info->ImageIndex = 669;
-  info->SetTargetInfo(popoTop, target, targetContainer);
+  // Beside the pane, over the editor it serves: above it the hint would cover the tools over the
+  // editor, below it the editor's own buttons.
+  info->SetTargetInfo(popoLeft, target, targetContainer);
   return manager->TryCreateHint(std::move(info), ownerForm, target, true);
 }
 

@@ -2,7 +2,7 @@
 // parameter's identifier at the editor's caret, a drag drops it there) or, while the workspace has
 // no parameter, the list's empty state with its "New Parameter" button. The list is read on a
 // worker when the pane is made and again on each Refresh. With a hint manager, the pane shows the
-// one-time hint "Parameters can be used here" above itself while it shows, until the user puts a
+// one-time hint "Parameters can be used here" at its left while it shows, until the user puts a
 // parameter into the editor.
 //
 // Main thread only, but for the reads it starts.
@@ -53,7 +53,7 @@ private:
   const uint32_t FFormID;
 };
 
-// The one-time hint that points at the parameters, above target inside targetContainer, for the
+// The one-time hint that points at the parameters, at the left of target inside targetContainer, for the
 // owner form: false without a manager or when the user saw it before.
 bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
                                  QWidget* target);

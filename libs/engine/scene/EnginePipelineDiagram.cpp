@@ -377,6 +377,15 @@ QTransform PipelineDiagramTransform(const TPipelineDiagramLayout& layout, const 
                     area.y() + (area.height() - shown.height()) / 2);
 }
 
+std::optional<QSizeF> PipelineDiagramSize(TDeverirHandle diagram)
+{
+  const auto state = StateOfDiagram(diagram);
+  const auto form = state ? state->Form.lock() : nullptr;
+  if (!form)
+    return std::nullopt;
+  return PipelineDiagramLayout(*form).Size;
+}
+
 TDeverirHandle PipelineDiagramContext(const std::shared_ptr<TPipelineDiagramHost>& form)
 {
   if (!form)

@@ -96,6 +96,8 @@ struct TPipelineDiagramLayout {
 TPipelineDiagramLayout PipelineDiagramLayout(TPipelineDiagramHost& form);
 // Where the diagram lies in a view area: scaled down to fit (never up), centred.
 QTransform PipelineDiagramTransform(const TPipelineDiagramLayout& layout, const QRectF& area);
+// The size a pipeline diagram takes at zoom 1; nothing for any other diagram.
+std::optional<QSizeF> PipelineDiagramSize(TDeverirHandle diagram);
 
 // The form's view-library context and diagram, made on first request.
 TDeverirHandle PipelineDiagramContext(const std::shared_ptr<TPipelineDiagramHost>& form);

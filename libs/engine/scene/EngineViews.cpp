@@ -68,10 +68,19 @@ std::optional<QSizeF> DesignedPageSize(TDeverirHandle control, const TViewContro
 }
 
 // What the control lays out at zoom 1: a page being designed at its own size (one page unit a
-// logical pixel), any other diagram filling the control.
+// logical pixel); a pipeline diagram as high as the control and as long as its nodes are at that
+// height (never drawn larger than their own size), so that a narrow control scrolls sideways
+// rather than drawing the nodes small; any other diagram filling the control.
 QSizeF UnzoomedSize(TDeverirHandle control, const TViewControlState& state)
 {
-  return DesignedPageSize(control, state).value_or(ControlSizeF(control));
+  if (const std::optional<QSizeF> page = DesignedPageSize(control, state))
+    return *page;
+  const QSizeF room = ControlSizeF(control);
+  const std::optional<QSizeF> pipeline = PipelineDiagramSize(state.Diagram);
+  if (!pipeline || pipeline->isEmpty())
+    return room;
+  const double scale = std::min(1.0, room.height() / pipeline->height());
+  return QSizeF(std::max(room.width(), pipeline->width() * scale), room.height());
 }
 
 // The diagram grows or shrinks with the zoom from its top left; where it is larger than the

@@ -80,6 +80,7 @@
 #include "support/MenuItems.h"
 #include "support/ThemePictures.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QJsonObject>
 #include <QApplication>
@@ -2381,6 +2382,44 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
   EXPECT_TRUE(WaitUntil([&] { return !hint() || !hint()->isVisible(); }));
   EXPECT_TRUE(THintPopover::AlreadyShow(u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s,
                                         u"ParameterTabTourHint"_s));
+}
+
+// In a window filling a screen of 1920 x 1080 device pixels at twice the density (960 x 540
+// logical pixels) the query pane gives its editor the most of its width beside the parameters, and
+// the one-time hint at the parameters covers no button: neither the tools above the editor nor its
+// own below.
+TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParameterHintCoversNoButton)
+{
+  FWindow->resize(960, 540);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
+  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+    ->trigger();
+  TChartsDataSourceQueryForm* query = designer->QueryForm();
+  ASSERT_TRUE(query);
+  auto* parameters = query->findChild<TChartsParameterPane*>();
+  ASSERT_TRUE(parameters);
+  const auto hint = [parameters] { return parameters->findChild<THintPopover*>(); };
+  ASSERT_TRUE(WaitUntil([&] { return hint() && hint()->isVisible(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QApplication::processEvents();
+
+  const QWidget* editor = query->findChild<QWidget*>(u"plMemo"_s);
+  ASSERT_TRUE(editor);
+  EXPECT_GE(editor->width(), 2 * parameters->width()) << "editor " << editor->width() << ", parameters "
+                                                      << parameters->width();
+  const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
+  for (const QAbstractButton* button : FWindow->findChildren<QAbstractButton*>()) {
+    if (!button->isVisible() || hint()->isAncestorOf(button))
+      continue;
+    EXPECT_FALSE(tip.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+      << "covers " << (button->text().isEmpty() ? button->objectName() : button->text()).toStdString();
+  }
 }
 
 TEST_F(DataSourceDesigner, AMongoDbConnectionListsItsCollectionsByNameBesideItsNewEntries)

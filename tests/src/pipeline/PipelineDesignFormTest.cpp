@@ -14,6 +14,7 @@
 #include "grid/DeverirGrid.h"
 #include "engine/CCDeverir.h"
 #include "engine/VFView.h"
+#include "theme/ElidedLabel.h"
 #include "forms/WDialogForm.h"
 #include "pipeline/PipelineDesignForm.h"
 #include "pipeline/PipelineDesignFrame.h"
@@ -43,6 +44,7 @@
 #include "services/EngineChartsFormService.h"
 #include "services/EngineFormServices.h"
 #include "scene/EnginePipelineDiagram.h"
+#include "scene/EngineViews.h"
 #include "services/EnginePipelineForm.h"
 
 #include <QApplication>
@@ -70,6 +72,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -1196,7 +1199,11 @@ TEST_F(PipelineDesigner, TheDesignersSidePanesKeepTheirWidthsWhileThePipelineEdi
   ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
   QApplication::processEvents();
   const QList<int> editing = panes->sizes();
-  EXPECT_EQ(editing.value(0), before.value(0)) << "the connections pane";
+  // The connections pane gives no more than the width the editor lacks; the properties, at their
+  // least width already, give nothing.
+  EXPECT_LE(editing.value(0), before.value(0)) << "the connections pane";
+  EXPECT_GE(editing.value(1), std::min(designer->PipelineEditor()->minimumSizeHint().width(),
+                                       before.value(1) + before.value(0) - editing.value(0)));
   EXPECT_EQ(editing.value(2), before.value(2)) << "the properties pane";
   QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(designer->PipelineEditor());
   designer->PipelineEditor()->CancelButton()->click();
@@ -1982,3 +1989,105 @@ TEST_F(PipelineDesigner, ClosingWithUnsavedChangesAsksToSaveThemFirst)
 }
 
 } // namespace
+
+// A data source designer filling a screen of 1920 x 1080 device pixels at twice the density (960 x
+// 540 logical pixels) leaves its centre little room beside the connections and the properties
+// once the source tree has widened to its rows. The pipeline
+// editor takes from the side panes what its stage needs to show its captions whole and draws its
+// diagram's nodes as large as the diagram's height allows, scrolled to reach the last; closing it
+// gives the panes their widths back.
+TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAndDiagramNeed)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  FWindow->resize(960, 540);
+  FWindow->show();
+  auto* panes = designer->findChild<QSplitter*>(u"spLeft"_s);
+  ASSERT_TRUE(panes);
+  ASSERT_TRUE(WaitUntil([designer] {
+    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
+    return dataset && dataset->FieldCount() > 0;
+  }));
+  QApplication::processEvents();
+  const QList<int> before = panes->sizes();
+  ASSERT_EQ(before.size(), 3);
+
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
+  QSignalSpy finished(frame, &TAggregationPipelineDesignFrame::PreviewFinished);
+  frame->PreviewExecute();
+  ASSERT_TRUE(finished.wait(30000));
+  frame->Select(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QApplication::processEvents();
+  EXPECT_TRUE(designer->findChild<QWidget*>(u"plRight"_s)->isVisible()) << "the properties stay shown";
+  const auto* stages = frame->findChild<QWidget*>(u"plMainPanel"_s);
+  ASSERT_TRUE(stages);
+  for (const QLabel* label : stages->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || qobject_cast<const TElidedLabel*>(label))
+      continue;
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+  }
+  for (const QToolButton* button : {frame->BuilderButton(), frame->EditorButton()})
+    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+
+  // The diagram's nodes as large as its height lets them be, never shrunk to the view's width; the
+  // bar below reaches the Output node, which a click selects.
+  TVFView* view = frame->DiagramView();
+  const Engine::TPipelineDiagramLayout layout = Layout();
+  QScrollBar* bar = view->horizontalScrollBar();
+  ASSERT_TRUE(bar->isVisible()) << "the diagram is wider than the view";
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  const QTransform shown =
+    Engine::PipelineDiagramTransform(layout, Engine::ControlDiagramArea(view->VFControlHandle()));
+  EXPECT_NEAR(shown.m11(), std::min(1.0, view->viewport()->height() / layout.Size.height()), 0.01);
+  const QPoint output = shown.map(layout.Nodes.back().Box.center()).toPoint();
+  ASSERT_TRUE(view->viewport()->rect().contains(output)) << output.x() << " in " << view->viewport()->width();
+  QTest::mouseMove(view->viewport(), output);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, output);
+  EXPECT_TRUE(WaitUntil([frame] { return frame->CurrentSelection() == TAggregationPipelineDesignFrame::SelectionOutput; }));
+
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(designer->PipelineEditor());
+  designer->PipelineEditor()->CancelButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(panes->sizes(), before);
+}
+
+// A number in a column that runs past the preview's right edge shows at the edge rather than
+// beyond it, where the user would see a blank cell.
+TEST_F(PipelineDesigner, ANumberInAColumnRunningPastThePreviewsEdgeStaysInSight)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  QApplication::processEvents();
+  TPipelinePreviewPane* pane = Frame()->InputPreview();
+  TDeverirGrid* grid = pane->Grid()->NGrid();
+  const int id = int(Columns(pane).indexOf(u"_id"_s));
+  ASSERT_GE(id, 0);
+  grid->horizontalScrollBar()->setValue(0);
+  // The column twice as wide as the view shows: its right-aligned numbers would lie past the edge.
+  grid->setColumnWidth(id, 2 * grid->viewport()->width());
+  QApplication::processEvents();
+  // The second row: the first is the current one, drawn in the selection's colours.
+  const QModelIndex cell = grid->model()->index(1, id);
+  ASSERT_FALSE(cell.data().toString().isEmpty());
+  const QRect shows = grid->visualRect(cell).intersected(grid->viewport()->rect()).adjusted(2, 2, -3, -3);
+  ASSERT_GT(shows.width(), 20);
+  const QImage picture = grid->viewport()->grab().toImage();
+  const qreal ratio = picture.devicePixelRatio();
+  const QColor ink = grid->palette().color(QPalette::Text);
+  int inked = 0;
+  for (int y = shows.top(); y <= shows.bottom(); ++y)
+    for (int x = shows.left(); x <= shows.right(); ++x) {
+      const QColor at = picture.pixelColor(QPoint(x, y) * ratio);
+      inked += std::abs(at.red() - ink.red()) + std::abs(at.green() - ink.green()) + std::abs(at.blue() - ink.blue()) < 150;
+    }
+  EXPECT_GT(inked, 5) << "the value " << cell.data().toString().toStdString() << " shows";
+}
