@@ -11,6 +11,7 @@
 #include "engine/LibQDrawing.h"
 #include "engine/QDPContext.h"
 #include "grid/DeverirGrid.h"
+#include "widgets/SearchBar2.h"
 
 #include <QBoxLayout>
 #include <QSplitter>
@@ -157,6 +158,12 @@ void TDataEditFrame::PostAllCancelButtonClick()
   }
   if (!FDataset)
     return;
+  // While a replace-all waits, Discard takes back its replacements alone; the edits made before
+  // it stay pending for a later Apply or Discard.
+  if (TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr; search && search->ReplaceAllMode()) {
+    search->Cancel(true);
+    return;
+  }
   CancelCachedEdits();
   FGrid->viewport()->update();
   FSidePane->SetEditor(true);
