@@ -42,6 +42,7 @@ public:
   // Whether the shown data takes replacements: a dataset that is not read-only.
   bool CanReplaceData() const;
 
+  void InitControls() override;
   void BecomeActiveSearchBarHandler() override;
   void DoSearch(bool IsSearchNext) override;
   void CloseFind(bool CloseForm) override;
@@ -61,6 +62,8 @@ private:
   void ReplaceInCurrentCell();
   void ReplaceAllCells();
   void ReleasePostAll();
+  // A cell is matched in part or whole: the bar's whole-word item stands for the whole value here.
+  void ShowWholeValueOption();
   QRegularExpression ReplacePattern() const;
   // Names the cell that refused its new text in the bar; reason: the dataset's refusal, empty for
   // a text the column's type cannot hold.
@@ -118,13 +121,23 @@ inline bool TSearchBar2HandlerForDataEdit::CanReplaceData() const
   return !dataset || !dataset->ReadOnly();
 }
 
+inline void TSearchBar2HandlerForDataEdit::ShowWholeValueOption()
+{
+  FSearchBar2Frame->miWholeWord->setText(Translate(QStringLiteral("Whole Value")));
+  FSearchBar2Frame->miWholeWord->setVisible(true);
+}
+
+inline void TSearchBar2HandlerForDataEdit::InitControls()
+{
+  TSearchBar2HandlerForMemoAndGrid::InitControls();
+  ShowWholeValueOption();
+}
+
 inline void TSearchBar2HandlerForDataEdit::BecomeActiveSearchBarHandler()
 {
   TSearchBar2HandlerForMemoAndGrid::BecomeActiveSearchBarHandler();
   SetAllowReplace(CanReplaceData());
-  // A cell is matched in part or whole: the bar's whole-word item stands for the whole value here.
-  FSearchBar2Frame->miWholeWord->setText(Translate(QStringLiteral("Whole Value")));
-  FSearchBar2Frame->miWholeWord->setVisible(true);
+  ShowWholeValueOption();
 }
 
 inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)

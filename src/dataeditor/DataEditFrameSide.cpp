@@ -128,7 +128,9 @@ void TDataEditFrame::ShowHidePostAllPanel()
     return int(CCDeverir->obtainNumberOfPendingRecordsWithStatus(FDataset->CCHandle(), status));
   };
   const TPendingCounts counts{pending(drsInsert), pending(drsUpdate), pending(drsDelete)};
-  FPostAllBar->ShowFor(counts, commit, DeverirOptions.AutoApplyChanges, false);
+  // Replacements waiting on the find bar always show the bar, however few records they changed.
+  const TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr;
+  FPostAllBar->ShowFor(counts, commit, DeverirOptions.AutoApplyChanges, search && search->ReplaceAllMode());
   FCanPostAll = !FPostAllBar->HoldsPostingBack();
 }
 

@@ -677,8 +677,10 @@ protected:
   // Ends what the bar left: the pending-changes bar's Discard, else Escape in the find box.
   void Reset()
   {
-    if (Handler().ReplaceAllMode())
+    if (Handler().ReplaceAllMode()) {
+      ASSERT_TRUE(ProcessEventsUntil([&] { return FFrame->PostAllBar()->isVisible(); }, GenerousMs));
       QTest::mouseClick(FFrame->PostAllBar()->DiscardButton(), Qt::LeftButton);
+    }
     ASSERT_FALSE(Handler().ReplaceAllMode());
     ASSERT_FALSE(Data()->CachedUpdateContentChanged());
     ASSERT_FALSE(Data()->DisablePostAll());
@@ -769,7 +771,7 @@ TEST_F(DataEditReplaceBarTest, ReplaceAllMatchesAsTheOptionsAndTheShownColumnsSa
     } else {
       EXPECT_EQ(Bar()->MessageLabel()->text(), c.Message);
       EXPECT_TRUE(Data()->DisablePostAll());
-      EXPECT_TRUE(FFrame->PostAllBar()->isVisible());
+      EXPECT_TRUE(ProcessEventsUntil([&] { return FFrame->PostAllBar()->isVisible(); }, GenerousMs));
     }
     Reset();
   }
