@@ -1,10 +1,12 @@
 // The find and replace bar's handler of the data editor: it finds as the grid handler does and
-// replaces in the shown rows of the frame's dataset. Replace changes the first match in the
-// current cell (with the bar's match case, whole word and regular expression options) and finds
-// the next; Replace All changes every match in the shown, editable text cells of the loaded rows
-// (never the hidden row identifier), says "Matched %d, Replaced %d" and leaves the edits cached,
-// with posting held back, until Apply saves them or Cancel takes the replacements back (the edits
-// made before stay). A replace that matches nothing writes and posts nothing.
+// replaces in the shown rows of the frame's dataset. The bar offers Match Case and Whole Value
+// (the cell's whole text is the find text) for both. Replace changes the first match in the
+// current cell and finds the next; Replace All changes every match in the shown, editable text
+// cells of the loaded rows (never the hidden row identifier), says "Matched %d, Replaced %d" and
+// leaves the edits cached, with posting held back, until Apply saves them or Cancel takes the
+// replacements back (the edits made before stay). A replace that matches nothing writes and posts
+// nothing. A new text a column cannot take (a word in a number column) refuses the whole replace:
+// the bar names the row and the column, and no cell changes.
 //
 // Find Data walks the whole dataset on a worker (TDatasetFinder) and selects the cell it finds;
 // the window stays usable meanwhile, and a new search or closing the bar drops the running one.
@@ -28,10 +30,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
-// The pattern of a find text (not empty) with the bar's options; invalid for a regular expression
-// that does not compile.
-QRegularExpression DataFindPattern(const QString& text, const TSearchTextOptions& options);
+// The pattern of a find text (not empty): a part of a cell's text, or its whole text.
+QRegularExpression DataFindPattern(const QString& text, bool matchCase, bool wholeValue);
 
 class TSearchBar2HandlerForDataEdit : public TSearchBar2HandlerForMemoAndGrid {
 public:
@@ -40,6 +42,7 @@ public:
   // Whether the shown data takes replacements: a dataset that is not read-only.
   bool CanReplaceData() const;
 
+  void InitControls() override;
   void BecomeActiveSearchBarHandler() override;
   void DoSearch(bool IsSearchNext) override;
   void CloseFind(bool CloseForm) override;
@@ -59,6 +62,12 @@ private:
   void ReplaceInCurrentCell();
   void ReplaceAllCells();
   void ReleasePostAll();
+  // A cell is matched in part or whole: the bar's whole-word item stands for the whole value here.
+  void ShowWholeValueOption();
+  QRegularExpression ReplacePattern() const;
+  // Names the cell that refused its new text in the bar; reason: the dataset's refusal, empty for
+  // a text the column's type cannot hold.
+  void ShowRefusal(int64_t row, int column, const QString& text, const QString& reason);
 
   TDataEditFrame& FFrame;
   // The dataset whose posting a replace-all holds back until Apply or Cancel.
@@ -82,22 +91,22 @@ inline bool HoldsReplaceableText(const TCCDataset& dataset, const TDeverirGrid& 
          info.Kind != TFieldKind::Boolean;
 }
 
-inline TSearchTextOptions OptionsOf(const TSearchBar2Frame& bar)
-{
-  return {bar.miMatchCase->isChecked(), bar.miWholeWord->isChecked(), bar.miRegex->isChecked(),
-          bar.miHighlightAll->isChecked()};
-}
+// A cell's new text, planned before any is written.
+struct TReplacement {
+  int Column = -1;
+  int64_t Row = -1;
+  QString Text;
+};
 
 } // namespace DataEditFindDetail
 
-inline QRegularExpression DataFindPattern(const QString& text, const TSearchTextOptions& options)
+inline QRegularExpression DataFindPattern(const QString& text, bool matchCase, bool wholeValue)
 {
-  QString pattern = options.Regex ? text : QRegularExpression::escape(text);
-  if (options.WholeWord)
-    pattern = QStringLiteral("\\b(?:") + pattern + QStringLiteral(")\\b");
-  QRegularExpression expression(pattern, options.MatchCase ? QRegularExpression::NoPatternOption
-                                                           : QRegularExpression::CaseInsensitiveOption);
-  return expression;
+  QString pattern = QRegularExpression::escape(text);
+  if (wholeValue)
+    pattern = QStringLiteral("\\A(?:") + pattern + QStringLiteral(")\\z");
+  return QRegularExpression(pattern, matchCase ? QRegularExpression::NoPatternOption
+                                               : QRegularExpression::CaseInsensitiveOption);
 }
 
 inline TSearchBar2HandlerForDataEdit::TSearchBar2HandlerForDataEdit(TSearchBar2Frame* searchBar,
@@ -112,10 +121,23 @@ inline bool TSearchBar2HandlerForDataEdit::CanReplaceData() const
   return !dataset || !dataset->ReadOnly();
 }
 
+inline void TSearchBar2HandlerForDataEdit::ShowWholeValueOption()
+{
+  FSearchBar2Frame->miWholeWord->setText(Translate(QStringLiteral("Whole Value")));
+  FSearchBar2Frame->miWholeWord->setVisible(true);
+}
+
+inline void TSearchBar2HandlerForDataEdit::InitControls()
+{
+  TSearchBar2HandlerForMemoAndGrid::InitControls();
+  ShowWholeValueOption();
+}
+
 inline void TSearchBar2HandlerForDataEdit::BecomeActiveSearchBarHandler()
 {
   TSearchBar2HandlerForMemoAndGrid::BecomeActiveSearchBarHandler();
   SetAllowReplace(CanReplaceData());
+  ShowWholeValueOption();
 }
 
 inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)
@@ -150,6 +172,7 @@ inline void TSearchBar2HandlerForDataEdit::FindInDataset(TCCDataset& dataset, bo
   find.Text = FindText();
   find.Forward = forward;
   find.CaseSensitive = FSearchBar2Frame->miMatchCase->isChecked();
+  find.WholeValue = FSearchBar2Frame->miWholeWord->isChecked();
   find.Excluded = IgnoreValueForGrid();
   // The shown columns in the order the grid shows them.
   const QHeaderView& header = *grid.horizontalHeader();
@@ -218,26 +241,51 @@ inline void TSearchBar2HandlerForDataEdit::Replace(bool ReplaceAll)
   FFrame.SidePane()->SetEditor(true);
 }
 
+inline QRegularExpression TSearchBar2HandlerForDataEdit::ReplacePattern() const
+{
+  return DataFindPattern(FindText(), FSearchBar2Frame->miMatchCase->isChecked(),
+                         FSearchBar2Frame->miWholeWord->isChecked());
+}
+
+inline void TSearchBar2HandlerForDataEdit::ShowRefusal(int64_t row, int column, const QString& text,
+                                                       const QString& reason)
+{
+  const TCCDataset& dataset = *FFrame.CCDatasetForDisplay();
+  const QString why =
+    reason.isEmpty() ? Translate(QStringLiteral("\"%1\" is not a value of this column.")).arg(text) : reason;
+  UpdateResultState(true);
+  FSearchBar2Frame->WarningLabel()->setText(Translate(QStringLiteral("Row %1, column \"%2\": %3 Nothing was replaced."))
+                                              .arg(row + 1)
+                                              .arg(dataset.FieldInfos().at(column).FieldName, why));
+  FSearchBar2Frame->WarningLabel()->show();
+  FSearchBar2Frame->MessageLabel()->hide();
+  QApplication::beep();
+}
+
 inline void TSearchBar2HandlerForDataEdit::ReplaceInCurrentCell()
 {
   TCCDataset& dataset = *FFrame.CCDatasetForDisplay();
   TDeverirGrid& grid = *FFrame.NGrid();
   const QModelIndex cell = grid.currentIndex();
-  const QRegularExpression pattern = DataFindPattern(FindText(), DataEditFindDetail::OptionsOf(*FSearchBar2Frame));
+  const QRegularExpression pattern = ReplacePattern();
   // The current cell is replaced only when it holds the text as the options say (match case
   // included); otherwise the first press finds the next match.
-  if (cell.isValid() && pattern.isValid() && DataEditFindDetail::HoldsReplaceableText(dataset, grid, cell.column()) &&
+  if (cell.isValid() && DataEditFindDetail::HoldsReplaceableText(dataset, grid, cell.column()) &&
       !dataset.CellIsNull(cell.column(), cell.row())) {
     const QString text = dataset.StringData(cell.column(), cell.row());
     const QRegularExpressionMatch match = pattern.match(text);
     if (match.hasMatch()) {
       const QString replaced = text.left(match.capturedStart()) + FSearchBar2Frame->ReplaceEdit()->text() +
                                text.mid(match.capturedEnd());
-      if (!grid.ColumnAcceptsText(cell.column(), replaced) ||
-          !dataset.SetCellText(cell.column(), cell.row(), replaced).isEmpty())
-        QApplication::beep();
-      else
-        PreviousSearchString = FindText();
+      if (!grid.ColumnAcceptsText(cell.column(), replaced)) {
+        ShowRefusal(cell.row(), cell.column(), replaced, {});
+        return;
+      }
+      if (const QString refused = dataset.SetCellText(cell.column(), cell.row(), replaced); !refused.isEmpty()) {
+        ShowRefusal(cell.row(), cell.column(), replaced, refused);
+        return;
+      }
+      PreviousSearchString = FindText();
     }
   }
   SearchNext();
@@ -247,19 +295,17 @@ inline void TSearchBar2HandlerForDataEdit::ReplaceAllCells()
 {
   TCCDataset& dataset = *FFrame.CCDatasetForDisplay();
   TDeverirGrid& grid = *FFrame.NGrid();
-  const QRegularExpression pattern = DataFindPattern(FindText(), DataEditFindDetail::OptionsOf(*FSearchBar2Frame));
+  const QRegularExpression pattern = ReplacePattern();
   const QString replacement = FSearchBar2Frame->ReplaceEdit()->text();
   // The walk covers the rows the frame shows (one page), read in before it starts.
   const int64_t rows = dataset.RecordCount();
   dataset.LoadRows(0, rows);
+  const QScopeGuard cursor([] { QApplication::restoreOverrideCursor(); });
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (!FHeldDataset) {
-    dataset.SetDisablePostAll(true);
-    FHeldDataset = &dataset;
-  }
+  // Every new text is planned and checked against its column before any cell changes.
   int matched = 0;
-  int replaced = 0;
-  for (int64_t row = 0; pattern.isValid() && row < rows; ++row) {
+  QList<DataEditFindDetail::TReplacement> planned;
+  for (int64_t row = 0; row < rows; ++row) {
     for (int column = 0; column < dataset.FieldCount(); ++column) {
       if (!DataEditFindDetail::HoldsReplaceableText(dataset, grid, column) || dataset.CellIsNull(column, row))
         continue;
@@ -268,23 +314,38 @@ inline void TSearchBar2HandlerForDataEdit::ReplaceAllCells()
         continue;
       ++matched;
       const QString changed = QString(text).replace(pattern, replacement);
-      if (changed == text || !grid.ColumnAcceptsText(column, changed))
+      if (changed == text)
         continue;
-      const TCCCellState before = dataset.CellState(column, row);
-      if (dataset.SetCellText(column, row, changed).isEmpty()) {
-        FReplaced.append(before);
-        ++replaced;
+      if (!grid.ColumnAcceptsText(column, changed)) {
+        ShowRefusal(row, column, changed, {});
+        return;
       }
+      planned.append({column, row, changed});
     }
   }
-  QApplication::restoreOverrideCursor();
+  // A cell the dataset refuses takes back the cells this replace changed before it.
+  QList<TCCCellState> before;
+  for (const DataEditFindDetail::TReplacement& cell : planned) {
+    before.append(dataset.CellState(cell.Column, cell.Row));
+    if (const QString refused = dataset.SetCellText(cell.Column, cell.Row, cell.Text); !refused.isEmpty()) {
+      for (auto undo = before.crbegin(); undo != before.crend(); ++undo)
+        dataset.RestoreCell(*undo);
+      ShowRefusal(cell.Row, cell.Column, cell.Text, refused);
+      return;
+    }
+  }
+  FReplaced.append(before);
+  if (!FHeldDataset && !FReplaced.isEmpty()) {
+    dataset.SetDisablePostAll(true);
+    FHeldDataset = &dataset;
+  }
   UpdateResultState(matched > 0);
-  SetReplaceAllMode(true);
+  // Only replacements wait for Apply or Discard.
+  SetReplaceAllMode(!FReplaced.isEmpty());
   if (matched > 0)
-    FSearchBar2Frame->SetMessageText(
-      false, QString::asprintf(qPrintable(Translate(QStringLiteral("Matched %d, Replaced %d"))), matched, replaced));
-  else if (FReplaced.isEmpty())
-    ReleasePostAll();
+    FSearchBar2Frame->SetMessageText(false,
+                                     QString::asprintf(qPrintable(Translate(QStringLiteral("Matched %d, Replaced %d"))),
+                                                       matched, int(planned.size())));
 }
 
 inline void TSearchBar2HandlerForDataEdit::ReleasePostAll()

@@ -11,6 +11,7 @@
 #include "engine/LibQDrawing.h"
 #include "engine/QDPContext.h"
 #include "grid/DeverirGrid.h"
+#include "widgets/SearchBar2.h"
 
 #include <QBoxLayout>
 #include <QSplitter>
@@ -127,7 +128,9 @@ void TDataEditFrame::ShowHidePostAllPanel()
     return int(CCDeverir->obtainNumberOfPendingRecordsWithStatus(FDataset->CCHandle(), status));
   };
   const TPendingCounts counts{pending(drsInsert), pending(drsUpdate), pending(drsDelete)};
-  FPostAllBar->ShowFor(counts, commit, DeverirOptions.AutoApplyChanges, false);
+  // Replacements waiting on the find bar always show the bar, however few records they changed.
+  const TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr;
+  FPostAllBar->ShowFor(counts, commit, DeverirOptions.AutoApplyChanges, search && search->ReplaceAllMode());
   FCanPostAll = !FPostAllBar->HoldsPostingBack();
 }
 
@@ -157,6 +160,12 @@ void TDataEditFrame::PostAllCancelButtonClick()
   }
   if (!FDataset)
     return;
+  // While a replace-all waits, Discard takes back its replacements alone; the edits made before
+  // it stay pending for a later Apply or Discard.
+  if (TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr; search && search->ReplaceAllMode()) {
+    search->Cancel(true);
+    return;
+  }
   CancelCachedEdits();
   FGrid->viewport()->update();
   FSidePane->SetEditor(true);

@@ -1,7 +1,5 @@
 #include "dataset/DatasetFinder.h"
 
-#include "core/TextRoutines.h"
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -58,7 +56,7 @@ bool CellTextMatches(const QString& value, const TDatasetFind& find)
   if (value == find.Excluded && !find.Excluded.isNull())
     return false;
   if (find.WholeValue)
-    return CompareTextNatural(find.Text, value) == 0;
+    return QString::compare(find.Text, value, find.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
   return value.contains(find.Text, find.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 

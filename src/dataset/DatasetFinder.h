@@ -20,7 +20,7 @@
 struct TDatasetFind {
   QString Text;
   bool Forward = true;
-  // The whole text of the cell, compared naturally and without case, else a part of it.
+  // The whole text of the cell is the text, else a part of it; both with case as CaseSensitive says.
   bool WholeValue = false;
   bool CaseSensitive = false;
   // A cell whose text is exactly this never matches.

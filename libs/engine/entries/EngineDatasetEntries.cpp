@@ -9,7 +9,7 @@
 // long ones as a head, their further bytes read on demand through readRawData), so there is
 // nothing for fetchBlob to fetch. Texts the engine cannot make for a dataset (insert and update
 // statements of a preview, which knows no table to write to; BFILE locations; a field object's
-// type text) are not handed out, and replacing is refused.
+// type text) are not handed out; replacing goes into a table view's cached edits only.
 #include "services/EngineChartsFormService.h"
 #include "query/EngineCollectionDatasets.h"
 #include "store/EngineContext.h"
@@ -134,6 +134,55 @@ TDatasetSearchResult SearchItem(const TDatasetItem& item, const TDatasetSearch& 
       found.Row += first;
       found.MatchedCount = total.MatchedCount;
       return found;
+    }
+  }
+  return total;
+}
+
+// The search a search record asks for.
+TDatasetSearch SearchOf(const STSearchDatasetInfo& info)
+{
+  TDatasetSearch search;
+  search.Text = QString::fromUtf8(info.searchStr ? info.searchStr : "");
+  search.Next = info.isSearchNext != 0;
+  search.ColumnNames = info.searchOption == sdoColumn;
+  search.CaseSensitive = info.isCaseSensitive != 0;
+  search.CountMatches = info.needMatchedCount != 0;
+  search.HiddenColumns = StrSet(info.hiddenColumnNameList);
+  search.Row = info.currentRowIndex;
+  search.Column = QString::fromUtf8(info.currentColumnName ? info.currentColumnName : "");
+  search.SelectStart = info.selectStartInByte;
+  search.SelectLength = info.selectLengthInByte;
+  return search;
+}
+
+// The replacements in a table view's rows, planned a block at a time with their rows in the
+// whole dataset: all of them, or the one in the current cell.
+TDatasetReplacePlan PlanReplacements(const TDatasetItem& item, const TDatasetSearch& search, const QString& replacement,
+                                     bool all)
+{
+  const auto block = [&](int32_t first, int32_t count) {
+    QList<int32_t> rows;
+    for (int32_t row = first; row < first + count && row < item.RowCount(); ++row)
+      rows.append(row);
+    return item.Snapshot(rows);
+  };
+  if (!all) {
+    TDatasetSearch local = search;
+    local.Row = 0;
+    TDatasetReplacePlan plan = PlanReplaceOne(block(search.Row, search.Row >= 0 ? 1 : 0), local, replacement);
+    for (TDatasetReplacement& cell : plan.Cells)
+      cell.Row = search.Row;
+    return plan;
+  }
+  TDatasetReplacePlan total;
+  for (int32_t first = 0; first < item.RowCount(); first += SearchBlockRows) {
+    const TDatasetReplacePlan plan = PlanReplaceAll(block(first, SearchBlockRows), search, replacement);
+    total.MatchedCount += plan.MatchedCount;
+    total.ReplacedCount += plan.ReplacedCount;
+    for (TDatasetReplacement cell : plan.Cells) {
+      cell.Row += first;
+      total.Cells.append(cell);
     }
   }
   return total;
@@ -305,17 +354,7 @@ void SearchDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchData
   if (!item || !searchDatasetInfo)
     return;
   STSearchDatasetInfo& info = *searchDatasetInfo;
-  TDatasetSearch search;
-  search.Text = QString::fromUtf8(info.searchStr ? info.searchStr : "");
-  search.Next = info.isSearchNext != 0;
-  search.ColumnNames = info.searchOption == sdoColumn;
-  search.CaseSensitive = info.isCaseSensitive != 0;
-  search.CountMatches = info.needMatchedCount != 0;
-  search.HiddenColumns = StrSet(info.hiddenColumnNameList);
-  search.Row = info.currentRowIndex;
-  search.Column = QString::fromUtf8(info.currentColumnName ? info.currentColumnName : "");
-  search.SelectStart = info.selectStartInByte;
-  search.SelectLength = info.selectLengthInByte;
+  const TDatasetSearch search = SearchOf(info);
   const TDatasetSearchResult found = SearchItem(*item, search);
   if (search.CountMatches)
     info.matchedCount = found.MatchedCount;
@@ -336,17 +375,47 @@ void SearchDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchData
                             hDataset, searchDatasetInfo);
 }
 
+// Replacing changes a table view's cached edits: every replacement of the call goes in, or none
+// when a cell refuses its new text (the refusal, naming the row, is the dataset's edit error).
+// A preview page and a collection's datasets take no replacements.
 void SearchAndReplaceDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo,
                              uint8_t isReplaceAll)
 {
-  if (searchDatasetInfo)
-    searchDatasetInfo->replacedCount = 0;
+  if (!searchDatasetInfo)
+    return;
+  STSearchDatasetInfo& info = *searchDatasetInfo;
+  info.replacedCount = 0;
+  const auto item = ContextObject(context) != 0 ? Find<TTableViewDatasetItem>(hDataset) : nullptr;
+  if (!item)
+    return;
+  const TDatasetSearch search = SearchOf(info);
+  const TDatasetReplacePlan plan =
+    PlanReplacements(*item, search, QString::fromUtf8(info.replaceStr ? info.replaceStr : ""), isReplaceAll != 0);
+  QList<TTableView::TCellEdit> edits;
+  for (const TDatasetReplacement& cell : plan.Cells)
+    edits.append({cell.Column, cell.Row, cell.Text});
+  const QString refused = edits.isEmpty() ? QString() : item->View()->SetCells(edits);
+  item->SetLastEditError(refused);
+  if (search.CountMatches)
+    info.matchedCount = plan.MatchedCount;
+  if (refused.isEmpty()) {
+    info.replacedCount = plan.ReplacedCount;
+    if (isReplaceAll == 0) {
+      info.selectStartInByte = plan.SelectStart;
+      info.selectLengthInByte = plan.SelectLength;
+    }
+  }
+  NotificationPostToContext(context,
+                            isReplaceAll ? "CSDatasetReplaceAllDataCompleted" : "CSDatasetReplaceDataCompleted",
+                            hDataset, searchDatasetInfo);
 }
 
+// Only a collection's cells have paths in a document.
 int32_t ObtainFullPathForArrayDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t columnIndex,
                                       int32_t rowIndex, char* buffer, int32_t capacity)
 {
-  return WriteSized({}, buffer, capacity);
+  const bool documents = DatasetItem(context, hCMBase) && IsCollectionDataset(hCMBase);
+  return WriteSized(documents ? CollectionCellPath(hCMBase, columnIndex, rowIndex) : QString(), buffer, capacity);
 }
 
 // A collection's dataset is one of a stack (EngineCollectionDatasets.h); any other dataset is

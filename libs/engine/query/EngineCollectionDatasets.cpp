@@ -494,6 +494,31 @@ int32_t OpenedFromCell(TDeverirHandle dataset, TDeverirHandle target, int32_t TC
 
 } // namespace
 
+QString CollectionCellPath(TDeverirHandle dataset, int32_t column, int32_t row)
+{
+  const TFound found = FindLevel(dataset);
+  if (!found)
+    return {};
+  const std::lock_guard lock(found.Stack->Lock);
+  const TCollectionStack& stack = *found.Stack;
+  // From the cell down to the root: each level's part is its row (an element of the array it was
+  // opened from) and its column's path in that element; the root's rows are the documents.
+  QStringList parts;
+  for (int32_t level = found.Level; level >= 0; --level) {
+    const TCollectionLevel& at = stack.Levels[size_t(level)];
+    if (row < 0 || size_t(row) >= at.Items.size() || column < 0 || size_t(column) >= at.ColumnPaths.size())
+      return {};
+    const TPath& path = at.ColumnPaths[size_t(column)];
+    for (auto name = path.rbegin(); name != path.rend(); ++name)
+      parts.prepend(QString::fromStdString(*name));
+    if (level > 0)
+      parts.prepend(QString::number(row));
+    column = at.ParentColumn;
+    row = at.ParentRow;
+  }
+  return parts.join(u'.');
+}
+
 int32_t CollectionRowAtDataset(TDeverirHandle dataset, TDeverirHandle target)
 {
   return OpenedFromCell(dataset, target, &TCollectionLevel::ParentRow);

@@ -89,6 +89,9 @@ QString CollectionStackedDatasetDescription(TDeverirHandle dataset);
 // opened; -1 when nothing is stacked above it.
 int32_t CollectionRowAtDataset(TDeverirHandle dataset, TDeverirHandle target);
 int32_t CollectionColumnAtDataset(TDeverirHandle dataset, TDeverirHandle target);
+// The dotted path of a cell's value in its root document ("lines.1.tags" for the tags of the
+// second line, "lines.1.tags.0" for its first tag one level up); empty for no such cell.
+QString CollectionCellPath(TDeverirHandle dataset, int32_t column, int32_t row);
 
 // Editing. A row's JSON text (a document, or an element's value), relaxed as the shell writes it.
 QString CollectionRowJson(TDeverirHandle dataset, int32_t row);

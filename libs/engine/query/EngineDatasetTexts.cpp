@@ -113,6 +113,13 @@ QString PlaceText(const TDataset& dataset, const TPlace& place)
   return place.Row < 0 ? dataset.FieldName(place.Column) : dataset.StringData(place.Column, place.Row);
 }
 
+// Whether the cell holds a text that replacing may change.
+bool ReplaceableCell(const TDataset& dataset, const TDatasetSearch& search, int32_t column, int32_t row)
+{
+  return dataset.FieldType(column) != DatasetFieldTypeBlob &&
+         !search.HiddenColumns.contains(dataset.FieldName(column)) && !dataset.DataIsNull(column, row);
+}
+
 // The index of the current place in the walking order, or where a walk starts without one.
 std::optional<qsizetype> CurrentPlace(const TDataset& dataset, const TDatasetSearch& search,
                                       const QList<TPlace>& places)
@@ -198,6 +205,50 @@ TDatasetSearchResult SearchDataset(const TDataset& dataset, const TDatasetSearch
     }
   }
   return result;
+}
+
+TDatasetReplacePlan PlanReplaceAll(const TDataset& dataset, const TDatasetSearch& search, const QString& replacement)
+{
+  TDatasetReplacePlan plan;
+  if (search.Text.isEmpty())
+    return plan;
+  const Qt::CaseSensitivity sensitivity = search.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  for (int32_t row = 0; row < dataset.RowCount(); ++row)
+    for (int32_t column = 0; column < dataset.ColumnCount(); ++column) {
+      if (!ReplaceableCell(dataset, search, column, row))
+        continue;
+      QString text = dataset.StringData(column, row);
+      const qsizetype matches = text.count(search.Text, sensitivity);
+      if (matches == 0)
+        continue;
+      plan.MatchedCount += matches;
+      plan.ReplacedCount += matches;
+      plan.Cells.append({column, row, text.replace(search.Text, replacement, sensitivity)});
+    }
+  return plan;
+}
+
+TDatasetReplacePlan PlanReplaceOne(const TDataset& dataset, const TDatasetSearch& search, const QString& replacement)
+{
+  TDatasetReplacePlan plan;
+  int32_t column = 0;
+  while (column < dataset.ColumnCount() && dataset.FieldName(column) != search.Column)
+    ++column;
+  if (search.Text.isEmpty() || column == dataset.ColumnCount() || search.Row < 0 || search.Row >= dataset.RowCount() ||
+      !ReplaceableCell(dataset, search, column, search.Row))
+    return plan;
+  const QString text = dataset.StringData(column, search.Row);
+  const qsizetype from = search.SelectStart >= 0 ? CharacterOffset(text, search.SelectStart) : 0;
+  const qsizetype found =
+    text.indexOf(search.Text, from, search.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+  if (found < 0)
+    return plan;
+  const QString changed = text.left(found) + replacement + text.mid(found + search.Text.size());
+  plan.MatchedCount = plan.ReplacedCount = 1;
+  plan.Cells.append({column, search.Row, changed});
+  plan.SelectStart = ByteOffset(changed, found);
+  plan.SelectLength = ByteOffset(changed, found + replacement.size()) - plan.SelectStart;
+  return plan;
 }
 
 } // namespace Engine

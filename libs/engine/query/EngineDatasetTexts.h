@@ -53,4 +53,27 @@ struct TDatasetSearchResult {
 // row and column by column, or the field names in column order. It does not wrap around.
 TDatasetSearchResult SearchDataset(const TDataset& dataset, const TDatasetSearch& search);
 
+// A cell's new text, at its row in the page.
+struct TDatasetReplacement {
+  int32_t Column = -1;
+  int32_t Row = -1;
+  QString Text;
+};
+
+struct TDatasetReplacePlan {
+  QList<TDatasetReplacement> Cells;
+  int64_t MatchedCount = 0;  // matches in the cells searched
+  int64_t ReplacedCount = 0; // matches replaced
+  // One replacement: where the new text stands in its cell, in bytes.
+  int64_t SelectStart = -1;
+  int64_t SelectLength = 0;
+};
+
+// Every match in the page's text cells (binary and null cells and the hidden columns are left
+// alone) replaced by the replacement, with the search's case sensitivity.
+TDatasetReplacePlan PlanReplaceAll(const TDataset& dataset, const TDatasetSearch& search, const QString& replacement);
+// The first match in the current cell (search.Row and search.Column) at or after the selection's
+// start (its whole text without one) replaced; nothing when that cell holds none.
+TDatasetReplacePlan PlanReplaceOne(const TDataset& dataset, const TDatasetSearch& search, const QString& replacement);
+
 } // namespace Engine

@@ -217,6 +217,14 @@ public:
   // bytes (a binary field) or null; a text a column's type cannot hold is refused and names the
   // column, and nothing changes.
   QString SetCell(int32_t column, int64_t row, const QVariant& value);
+  // Several cells at once: every value is checked before any is written, and a refusal names
+  // the cell's row (counted from 1) and leaves every cell as it was.
+  struct TCellEdit {
+    int32_t Column = -1;
+    int64_t Row = -1;
+    QVariant Value;
+  };
+  QString SetCells(const QList<TCellEdit>& edits);
   QString AddRow();
   QString DeleteRow(int64_t row);
   void CancelCell(int32_t column, int64_t row);
@@ -285,6 +293,9 @@ private:
   std::optional<QVariant> ValueLocked(int32_t column, int64_t row) const;
   QString QualifiedTable() const;
   QString TypeError(int32_t column, const QVariant& value) const;
+  // Why the cell cannot take the value, empty when it can; and the write of a value it takes.
+  QString CellRefusalLocked(int32_t column, int64_t row, const QVariant& value) const;
+  void WriteCellLocked(int32_t column, int64_t row, const QVariant& value);
   // The full length of a value read bounded; -1 for a value read whole or edited.
   int64_t CutSizeLocked(int32_t column, int64_t row) const;
   QMap<int32_t, int64_t> RowCutSizesLocked(int64_t row) const;

@@ -266,37 +266,58 @@ bool TTableView::IsOriginalValue(const TRowEdit& edit, int32_t column, const QVa
   return value.toString() == original.toString();
 }
 
-QString TTableView::SetCell(int32_t column, int64_t row, const QVariant& value)
+QString TTableView::CellRefusalLocked(int32_t column, int64_t row, const QVariant& value) const
 {
-  const std::lock_guard lock(FLock);
   if (!FReadOnlyReason.isEmpty())
     return FReadOnlyReason;
   if (column < 0 || column >= FColumns.size() || row < 0 || row >= FKnownRows + FAdded.size())
     return u"There is no such cell."_s;
-  const QString error = TypeError(column, value);
-  if (!error.isEmpty())
+  if (QString error = TypeError(column, value); !error.isEmpty())
     return error;
+  if (row >= FKnownRows)
+    return {};
+  const auto edit = FEdits.find(row);
+  if (edit == FEdits.end())
+    return CachedRowLocked(row) ? QString() : u"The row is not read yet."_s;
+  return edit->second.Deleted ? u"The row is marked for deletion."_s : QString();
+}
+
+void TTableView::WriteCellLocked(int32_t column, int64_t row, const QVariant& value)
+{
   if (row >= FKnownRows) {
     SetChangedLocked(FAdded[row - FKnownRows], column, value);
-    return {};
+    return;
   }
   auto edit = FEdits.find(row);
-  if (edit == FEdits.end()) {
-    const QVariantList* cached = CachedRowLocked(row);
-    if (!cached)
-      return u"The row is not read yet."_s;
-    edit = FEdits.emplace(row, TRowEdit{*cached, RowCutSizesLocked(row), {}, false}).first;
-  }
-  if (edit->second.Deleted)
-    return u"The row is marked for deletion."_s;
+  if (edit == FEdits.end())
+    edit = FEdits.emplace(row, TRowEdit{*CachedRowLocked(row), RowCutSizesLocked(row), {}, false}).first;
   if (IsOriginalValue(edit->second, column, value)) {
     // A cell given back its value as read is no longer an edit.
     DropChangedLocked(edit->second, column);
     if (edit->second.Changed.isEmpty())
       FEdits.erase(edit);
-    return {};
+    return;
   }
   SetChangedLocked(edit->second, column, value);
+}
+
+QString TTableView::SetCell(int32_t column, int64_t row, const QVariant& value)
+{
+  const std::lock_guard lock(FLock);
+  const QString refused = CellRefusalLocked(column, row, value);
+  if (refused.isEmpty())
+    WriteCellLocked(column, row, value);
+  return refused;
+}
+
+QString TTableView::SetCells(const QList<TCellEdit>& edits)
+{
+  const std::lock_guard lock(FLock);
+  for (const TCellEdit& edit : edits)
+    if (const QString refused = CellRefusalLocked(edit.Column, edit.Row, edit.Value); !refused.isEmpty())
+      return u"Row %1: %2"_s.arg(edit.Row + 1).arg(refused);
+  for (const TCellEdit& edit : edits)
+    WriteCellLocked(edit.Column, edit.Row, edit.Value);
   return {};
 }
 

@@ -345,6 +345,21 @@ TEST_F(CollectionDatasetTest, ArraysOpenAsStackedDatasetsThatKnowTheCellTheyCame
   EXPECT_EQ(Engine::CollectionColumnAtDataset(tags, FRoot), lines);
   EXPECT_EQ(Engine::CollectionRowAtDataset(tags, first), 1);
   EXPECT_EQ(Engine::CollectionRowAtDataset(tags, tags), -1);
+  // Each cell's path in its root document, through the arrays it was opened from.
+  const struct {
+    TDeverirHandle Dataset;
+    int32_t Column;
+    int32_t Row;
+    QString Path;
+  } paths[] = {
+    {FRoot, lines, 0, u"lines"_s},
+    {first, ColumnOf(first, u"tags"_s), 1, u"lines.1.tags"_s},
+    {first, ColumnOf(first, u"sku"_s), 0, u"lines.0.sku"_s},
+    {tags, 0, 1, u"lines.1.tags.1"_s},
+    {tags, 0, 2, QString()},
+  };
+  for (const auto& path : paths)
+    EXPECT_EQ(Engine::CollectionCellPath(path.Dataset, path.Column, path.Row), path.Path) << path.Path.toStdString();
 
   // Going back to the middle frees only the dataset above it.
   EXPECT_TRUE(Engine::CollapseCollectionArrayDatasetAt(tags, first));

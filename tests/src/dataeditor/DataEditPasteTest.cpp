@@ -264,22 +264,24 @@ TEST(DataEditFindRules, ThePatternFollowsTheBarsOptions)
 {
   struct TCase {
     QString Find;
-    TSearchTextOptions Options;
+    bool MatchCase;
+    bool WholeValue;
     QString Text;
     bool Matches;
   } cases[] = {
-    {u"item"_s, {}, u"An ITEM here"_s, true},
-    {u"item"_s, {true}, u"An ITEM here"_s, false},
-    {u"it"_s, {false, true}, u"item"_s, false},
-    {u"it"_s, {false, true}, u"take it now"_s, true},
-    {u"a.c"_s, {}, u"abc"_s, false},
-    {u"a.c"_s, {false, false, true}, u"abc"_s, true},
-    {u"(unclosed"_s, {false, false, true}, u"(unclosed"_s, false},
+    {u"item"_s, false, false, u"An ITEM here"_s, true},
+    {u"item"_s, true, false, u"An ITEM here"_s, false},
+    {u"item 1"_s, false, true, u"item 12"_s, false},
+    {u"item 1"_s, false, true, u"ITEM 1"_s, true},
+    {u"item 1"_s, true, true, u"ITEM 1"_s, false},
+    {u"1"_s, false, true, u"1\n"_s, false},
+    // The find text is plain text, never a pattern.
+    {u"a.c"_s, false, false, u"abc"_s, false},
+    {u"(unclosed"_s, false, false, u"an (unclosed text"_s, true},
   };
   for (const TCase& c : cases) {
-    const QRegularExpression pattern = DataFindPattern(c.Find, c.Options);
-    EXPECT_EQ(pattern.isValid() && pattern.match(c.Text).hasMatch(), c.Matches)
-      << c.Find.toStdString() << " in " << c.Text.toStdString();
+    const QRegularExpression pattern = DataFindPattern(c.Find, c.MatchCase, c.WholeValue);
+    EXPECT_EQ(pattern.match(c.Text).hasMatch(), c.Matches) << c.Find.toStdString() << " in " << c.Text.toStdString();
   }
 }
 
@@ -614,18 +616,236 @@ TEST_F(DataEditFindEndTest, ThePendingBarsApplyAndDiscardEndTheReplaceAll)
   EXPECT_EQ(Stored(21), u"x1"_s);
   ExpectSavingOnLeavingARow(5, u"typed"_s);
 
-  // Discard drops the replacements and the edit made before them; none comes back.
+  // Discard takes back the replacements alone: the edit made before them stays pending until a
+  // second Discard drops it; none comes back.
   ASSERT_EQ(Data()->SetCellText(Name, 7, u"dropped"_s), QString());
   ClickReplaceAll(u"item 3"_s, u"y"_s);
   ASSERT_TRUE(ProcessEventsUntil([&] { return pending->isVisible(); }, GenerousMs));
   QTest::mouseClick(pending->DiscardButton(), Qt::LeftButton);
-  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_FALSE(Handler().ReplaceAllMode());
   EXPECT_EQ(Cell(2, Name), u"item 3"_s);
+  EXPECT_EQ(Cell(7, Name), u"dropped"_s);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 1);
+  ASSERT_TRUE(pending->isVisible());
+  QTest::mouseClick(pending->DiscardButton(), Qt::LeftButton);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
   EXPECT_EQ(Cell(7, Name), u"item 8"_s);
   EXPECT_FALSE(pending->isVisible());
   ExpectSavingOnLeavingARow(12, u"later"_s);
   EXPECT_EQ(Stored(8), u"item 8"_s);
   EXPECT_EQ(Stored(3), u"item 3"_s);
+}
+
+// The find and replace bar as a user works it: the options menu's Match Case and Whole Value, the
+// Replace check box, text typed into both boxes and the Replace All button; what the grid shows
+// afterwards, and the database once the pending-changes bar's Apply wrote it.
+class DataEditReplaceBarTest : public DataEditFindEndTest {
+protected:
+  TSearchBar2Frame* Bar() { return FFrame->SearchBar(); }
+
+  void TypeInto(QLineEdit* box, const QString& text)
+  {
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+  }
+
+  // Opens the bar with its replace row, sets the options and types both texts.
+  void Fill(const QString& find, const QString& replacement, bool matchCase, bool wholeValue)
+  {
+    Handler().ShowFind();
+    TSearchBar2Frame* bar = Bar();
+    bar->miIncrementalSearch->setChecked(false);
+    if (!bar->ReplaceRow()->isVisible())
+      QTest::mouseClick(bar->ReplaceCheck(), Qt::LeftButton, {}, QPoint(4, bar->ReplaceCheck()->height() / 2));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return bar->ReplaceRow()->isVisible(); }, GenerousMs));
+    bar->miMatchCase->setChecked(matchCase);
+    bar->miWholeWord->setChecked(wholeValue);
+    TypeInto(bar->FindBox()->lineEdit(), find);
+    TypeInto(bar->ReplaceEdit(), replacement);
+  }
+
+  void Click(QAbstractButton* button)
+  {
+    ASSERT_TRUE(ProcessEventsUntil([&] { return button->isEnabled(); }, GenerousMs));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+  }
+
+  QString Shown(int row, int column) const { return Grid()->model()->index(row, column).data().toString(); }
+
+  // Ends what the bar left: the pending-changes bar's Discard, else Escape in the find box.
+  void Reset()
+  {
+    if (Handler().ReplaceAllMode()) {
+      ASSERT_TRUE(ProcessEventsUntil([&] { return FFrame->PostAllBar()->isVisible(); }, GenerousMs));
+      QTest::mouseClick(FFrame->PostAllBar()->DiscardButton(), Qt::LeftButton);
+    }
+    ASSERT_FALSE(Handler().ReplaceAllMode());
+    ASSERT_FALSE(Data()->CachedUpdateContentChanged());
+    ASSERT_FALSE(Data()->DisablePostAll());
+  }
+};
+
+TEST_F(DataEditReplaceBarTest, TheDataEditorsOptionsAreMatchCaseAndWholeValue)
+{
+  Handler().ShowFind();
+  TSearchBar2Frame* bar = Bar();
+  EXPECT_TRUE(bar->miMatchCase->isVisible());
+  EXPECT_TRUE(bar->miWholeWord->isVisible());
+  EXPECT_EQ(bar->miWholeWord->text(), u"Whole Value"_s);
+  EXPECT_FALSE(bar->miRegex->isVisible());
+}
+
+TEST_F(DataEditReplaceBarTest, ReplaceAllMatchesAsTheOptionsAndTheShownColumnsSay)
+{
+  struct TCase {
+    const char* Name;
+    QString Find;
+    QString Replacement;
+    bool MatchCase;
+    bool WholeValue;
+    bool HideNames;
+    // Names of rows 0, 10, 11 and the amount of row 24 as the grid shows them.
+    QStringList Shown;
+    QString Message; // empty: "Phrase not found"
+  } cases[] = {
+    {"a part, without case",
+     u"ITEM 1"_s,
+     u"thing 1"_s,
+     false,
+     false,
+     false,
+     {u"thing 1"_s, u"thing 11"_s, u"thing 12"_s, u"37.5"_s},
+     u"Matched 9, Replaced 9"_s},
+    {"a part, with case",
+     u"ITEM 1"_s,
+     u"thing 1"_s,
+     true,
+     false,
+     false,
+     {u"item 1"_s, u"item 11"_s, u"item 12"_s, u"37.5"_s},
+     {}},
+    {"the whole value",
+     u"ITEM 1"_s,
+     u"first"_s,
+     false,
+     true,
+     false,
+     {u"first"_s, u"item 11"_s, u"item 12"_s, u"37.5"_s},
+     u"Matched 1, Replaced 1"_s},
+    {"the whole value, with case",
+     u"ITEM 1"_s,
+     u"first"_s,
+     true,
+     true,
+     false,
+     {u"item 1"_s, u"item 11"_s, u"item 12"_s, u"37.5"_s},
+     {}},
+    {"a number whole, typed as a number",
+     u"37.5"_s,
+     u"40"_s,
+     false,
+     true,
+     false,
+     {u"item 1"_s, u"item 11"_s, u"item 12"_s, u"40"_s},
+     u"Matched 1, Replaced 1"_s},
+    {"a hidden column is left alone",
+     u"item"_s,
+     u"x"_s,
+     false,
+     false,
+     true,
+     {u"item 1"_s, u"item 11"_s, u"item 12"_s, u"37.5"_s},
+     {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid()->setColumnHidden(Name, c.HideNames);
+    Fill(c.Find, c.Replacement, c.MatchCase, c.WholeValue);
+    Click(Bar()->ReplaceAllButton());
+    EXPECT_EQ(QStringList({Shown(0, Name), Shown(10, Name), Shown(11, Name), Shown(24, Amount)}), c.Shown);
+    if (c.Message.isEmpty()) {
+      EXPECT_EQ(Bar()->WarningLabel()->text(), u"Phrase not found"_s);
+      EXPECT_FALSE(Data()->DisablePostAll());
+    } else {
+      EXPECT_EQ(Bar()->MessageLabel()->text(), c.Message);
+      EXPECT_TRUE(Data()->DisablePostAll());
+      EXPECT_TRUE(ProcessEventsUntil([&] { return FFrame->PostAllBar()->isVisible(); }, GenerousMs));
+    }
+    Reset();
+  }
+}
+
+// A new text a column cannot hold refuses the whole replace: the bar names the row and the
+// column, no cell changes (not even the ones before it that could), nothing is held back.
+TEST_F(DataEditReplaceBarTest, ARefusedReplacementNamesTheCellAndChangesNothing)
+{
+  struct TCase {
+    const char* Name;
+    QString Find;
+    QString Replacement;
+    bool All;
+    int CurrentRow;
+    QString Warning;
+  } cases[] = {
+    // The ids are hidden: the first name could change, the first amount cannot.
+    {"all: the first amount refuses", u"1"_s, u"x"_s, true, 0,
+     u"Row 1, column \"amount\": \"x.5\" is not a value of this column. Nothing was replaced."_s},
+    {"all, further down", u"37.5"_s, u"lots"_s, true, 0,
+     u"Row 25, column \"amount\": \"lots\" is not a value of this column. Nothing was replaced."_s},
+    {"one, in the current amount", u"37"_s, u"abc"_s, false, 24,
+     u"Row 25, column \"amount\": \"abc.5\" is not a value of this column. Nothing was replaced."_s},
+  };
+  Grid()->setColumnHidden(Id, true);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid()->setCurrentIndex(Grid()->model()->index(c.CurrentRow, Amount));
+    Fill(c.Find, c.Replacement, false, false);
+    Click(c.All ? Bar()->ReplaceAllButton() : Bar()->ReplaceButton());
+    EXPECT_EQ(Bar()->WarningLabel()->text(), c.Warning);
+    EXPECT_TRUE(Bar()->WarningLabel()->isVisible());
+    EXPECT_EQ(QStringList({Shown(0, Name), Shown(0, Amount), Shown(24, Amount)}),
+              QStringList({u"item 1"_s, u"1.5"_s, u"37.5"_s}));
+    EXPECT_FALSE(Handler().ReplaceAllMode());
+    EXPECT_TRUE(Bar()->ReplaceAllButton()->isEnabled()) << "another replacement may be tried";
+    Reset();
+  }
+}
+
+// Apply writes the replacements; Discard while the replace-all waits takes back only them, and an
+// edit typed before stays pending; a cell typed back to what was read holds no edit.
+TEST_F(DataEditReplaceBarTest, ApplyWritesTheReplacementsAndDiscardTakesBackOnlyThem)
+{
+  DeverirOptions.AutoApplyChanges = false;
+  TCachedUpdatesBar* pending = FFrame->PostAllBar();
+  EditAndLeaveRow(3, u"typed"_s);
+  Fill(u"item 2"_s, u"x"_s, false, false);
+  Click(Bar()->ReplaceAllButton());
+  ASSERT_EQ(Shown(1, Name), u"x"_s);
+  ASSERT_EQ(Shown(20, Name), u"x1"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return pending->isVisible(); }, GenerousMs));
+  QTest::mouseClick(pending->DiscardButton(), Qt::LeftButton);
+  EXPECT_EQ(Shown(1, Name), u"item 2"_s);
+  EXPECT_EQ(Shown(20, Name), u"item 21"_s);
+  EXPECT_EQ(Shown(3, Name), u"typed"_s);
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 1);
+  EXPECT_FALSE(Data()->DisablePostAll());
+
+  // Typed back, the edit is gone and nothing is pending.
+  EditAndLeaveRow(3, u"item 4"_s);
+  EXPECT_FALSE(Data()->CellIsChanged(Name, 3));
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+
+  Fill(u"item 2"_s, u"x"_s, false, false);
+  Click(Bar()->ReplaceAllButton());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return pending->isVisible(); }, GenerousMs));
+  QTest::mouseClick(pending->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Data()->PostAllThreadActive() && Grid()->isEnabled(); }, GenerousMs));
+  EXPECT_FALSE(Handler().ReplaceAllMode());
+  EXPECT_EQ(Exec("SELECT name FROM items WHERE id IN (2, 4, 21, 22) ORDER BY id"),
+            QStringList({u"x"_s, u"item 4"_s, u"x1"_s, u"x2"_s}));
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
 }
 
 TEST_F(DataEditFindTest, ASingleReplaceHonoursMatchCase)

@@ -574,18 +574,23 @@ TEST_F(DataEditTreeViewTest, AReplaceAllEndsByClosingTheBarOrByThePendingBarsDis
   EXPECT_EQ(Saved("SELECT json_extract(doc, '$.inner.\"0k\"') FROM docs WHERE id = 1"), u"1"_s);
   EXPECT_FALSE(Data()->DisablePostAll());
 
-  // An edit of another record first, so the pending bar offers Discard.
+  // An edit of another record first. The pending bar's Discard takes back the replacements
+  // alone while the replace-all waits; a second Discard drops the edit made before.
   ASSERT_EQ(Data()->SetCellText(Note, 1, u"dos"_s), QString());
   replaceAll(u"0"_s, u"q"_s);
   ASSERT_TRUE(ProcessEventsUntil([&] { return FFrame->PostAllBar()->isVisible(); }, GenerousMs));
   QTest::mouseClick(FFrame->PostAllBar()->DiscardButton(), Qt::LeftButton);
-  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
   EXPECT_FALSE(bar->Handler()->ReplaceAllMode());
   EXPECT_FALSE(Data()->DisablePostAll());
-  EXPECT_EQ(Data()->StringData(Note, 1), u"two"_s);
+  EXPECT_FALSE(Data()->CellIsChanged(Note, 0));
+  EXPECT_EQ(Data()->StringData(Note, 1), u"dos"_s);
   ASSERT_NE(NodeAt(u"note"_s), nullptr);
   EXPECT_EQ(NodeAt(u"note"_s)->Value(), u"0ne"_s);
   EXPECT_NE(NodeAt(u"doc.inner.0k"_s), nullptr) << "the discarded key is back as saved";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FFrame->PostAllBar()->isVisible(); }, GenerousMs));
+  QTest::mouseClick(FFrame->PostAllBar()->DiscardButton(), Qt::LeftButton);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Data()->StringData(Note, 1), u"two"_s);
   // The discard reads the rows anew and leaves no record current: the user picks the first again.
   FFrame->GoToRecord(1);
 

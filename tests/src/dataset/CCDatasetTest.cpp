@@ -1,11 +1,15 @@
 // TCCDataset over a table view's dataset: field infos, cells read on demand, marks of added and
-// deleted rows, refused values named, separators of float cells, and the marks after a save.
+// deleted rows, refused values named, separators of float cells, the marks after a save, and the
+// core library's replace in the cached edits.
 #include "dataset/CCDataset.h"
+#include "engine/CCDeverir.h"
 #include "support/TableViewDataset.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -69,6 +73,108 @@ TEST_F(CCDatasetTest, ARefusedValueIsNamedAndChangesNothing)
   EXPECT_EQ(FDataset->SetCellText(2, 0, QStringLiteral("7.25")), QString());
   EXPECT_TRUE(FDataset->CellIsChanged(2, 0));
   EXPECT_EQ(FDataset->ModifiedRecordCount(), 1);
+}
+
+// The core library's replace, asked with a search record: all matches or the one in the current
+// cell, case and hidden columns as the record says, every new text checked before any is written.
+TEST_F(CCDatasetTest, TheCoreLibrarysReplaceWritesEveryReplacementOrNone)
+{
+  ASSERT_TRUE(FView->WaitForCount(30000));
+  FDataset->SyncRowCount();
+  struct TCase {
+    const char* Name;
+    const char* Find;
+    const char* Replacement;
+    bool All;
+    bool CaseSensitive;
+    QStringList Hidden;
+    int32_t Row;         // the current place, for a single replace
+    int64_t SelectStart; // in bytes, -1 for the whole cell
+    int64_t Replaced;
+    QStringList Names;   // rows 0, 1, 10, 11 afterwards
+    QStringList Amounts; // rows 0, 1
+    const char* Refusal; // a part of the edit error, empty for none
+  } cases[] = {
+    {"all, without case, amounts hidden",
+     "ITEM 1",
+     "thing 1",
+     true,
+     false,
+     {u"amount"_s},
+     -1,
+     -1,
+     9,
+     {u"thing 1"_s, u"item 2"_s, u"thing 11"_s, u"thing 12"_s},
+     {u"1.5"_s, u"3"_s},
+     ""},
+    {"all, with case, finds nothing",
+     "ITEM 1",
+     "thing 1",
+     true,
+     true,
+     {},
+     -1,
+     -1,
+     0,
+     {u"item 1"_s, u"item 2"_s, u"item 11"_s, u"item 12"_s},
+     {u"1.5"_s, u"3"_s},
+     ""},
+    {"a refused amount leaves the accepted names as they were",
+     "1",
+     "x",
+     true,
+     false,
+     {u"id"_s},
+     -1,
+     -1,
+     0,
+     {u"item 1"_s, u"item 2"_s, u"item 11"_s, u"item 12"_s},
+     {u"1.5"_s, u"3"_s},
+     "Row 1: "},
+    {"one, in the current cell after the selection",
+     "1",
+     "one",
+     false,
+     false,
+     {},
+     10,
+     6,
+     1,
+     {u"item 1"_s, u"item 2"_s, u"item 1one"_s, u"item 12"_s},
+     {u"1.5"_s, u"3"_s},
+     ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FDataset->CancelAll();
+    const QByteArray find = c.Find;
+    const QByteArray replacement = c.Replacement;
+    const QByteArray column = "name";
+    const TCCStrVector hidden = TCCStrVector::Of(c.Hidden);
+    STSearchDatasetInfo info;
+    info.Init();
+    info.searchStr = find.constData();
+    info.replaceStr = replacement.constData();
+    info.isCaseSensitive = c.CaseSensitive;
+    info.needMatchedCount = c.All;
+    info.hiddenColumnNameList = hidden.Handle();
+    info.currentColumnName = column.constData();
+    info.currentRowIndex = c.Row;
+    info.selectStartInByte = c.SelectStart;
+    CCDeverir->searchAndReplaceDataset(FDataset->CCHandle(), &info, c.All);
+    EXPECT_EQ(info.replacedCount, c.Replaced);
+    const QString refusal = CCDeverir->obtainDatasetEditError(FDataset->CCHandle());
+    EXPECT_EQ(refusal.isEmpty(), !*c.Refusal) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.Refusal))) << refusal.toStdString();
+    EXPECT_EQ(QStringList({FDataset->StringData(1, 0), FDataset->StringData(1, 1), FDataset->StringData(1, 10),
+                           FDataset->StringData(1, 11)}),
+              c.Names);
+    EXPECT_EQ(QStringList({FDataset->StringData(2, 0), FDataset->StringData(2, 1)}), c.Amounts);
+    if (!c.All && c.Replaced > 0) {
+      EXPECT_EQ(info.selectStartInByte, 6);
+      EXPECT_EQ(info.selectLengthInByte, 3);
+    }
+  }
 }
 
 TEST_F(CCDatasetTest, FloatCellsReadAndWriteWithTheDatasetsSeparators)

@@ -72,17 +72,29 @@ TEST_F(DatasetFinderTest, FindsTheNextMatchingCellAroundTheRows)
   }
 }
 
-TEST(DatasetFinderRules, WholeValuesCompareNaturally)
+TEST(DatasetFinderRules, AWholeValueIsTheWholeTextAPartIsAnywhere)
 {
-  TDatasetFind find;
-  find.Text = QStringLiteral("Item1");
-  find.WholeValue = true;
-  EXPECT_FALSE(CellTextMatches(QStringLiteral("Item10"), find));
-  EXPECT_TRUE(CellTextMatches(QStringLiteral("Item1"), find));
-  find.WholeValue = false;
-  EXPECT_TRUE(CellTextMatches(QStringLiteral("Item10"), find));
-  find.Excluded = QStringLiteral("Item10");
-  EXPECT_FALSE(CellTextMatches(QStringLiteral("Item10"), find));
+  struct TCase {
+    const char* Value;
+    bool Whole;
+    bool CaseSensitive;
+    const char* Excluded;
+    bool Matches;
+  } cases[] = {
+    {"Item10", true, false, nullptr, false},   {"Item1", true, false, nullptr, true},
+    {"ITEM1", true, false, nullptr, true},     {"ITEM1", true, true, nullptr, false},
+    {"Item10", false, false, nullptr, true},   {"ITEM10", false, true, nullptr, false},
+    {"Item10", false, false, "Item10", false},
+  };
+  for (const TCase& c : cases) {
+    TDatasetFind find;
+    find.Text = QStringLiteral("Item1");
+    find.WholeValue = c.Whole;
+    find.CaseSensitive = c.CaseSensitive;
+    find.Excluded = c.Excluded ? QString::fromUtf8(c.Excluded) : QString();
+    EXPECT_EQ(CellTextMatches(QString::fromUtf8(c.Value), find), c.Matches)
+      << c.Value << (c.Whole ? " whole" : " part") << (c.CaseSensitive ? " with case" : "");
+  }
 }
 
 } // namespace
