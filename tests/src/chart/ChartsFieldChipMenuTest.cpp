@@ -162,9 +162,12 @@ TEST_F(ChipMenu, TheMenuOfANumberChipAndItsRangeEntriesStandOutInBothThemes)
   ASSERT_TRUE(quantity);
   FForm->MetricShelves()->CopyAndReplaceMetricChartField(reinterpret_cast<void*>(quantity), 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(0) == QStringList{u"quantity"_s}; }));
+  // The shelves shown, as the designer's own picture shows them.
+  FFrame->parentWidget()->show();
   FWindow->resize(1200, 800);
   FWindow->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
+  FForm->MetricShelves()->RefreshMetricFrame();
   TDeverirCollectionItem* chip = FFrame->ObtainCollectionItem(0, 0);
   ASSERT_TRUE(chip && chip->isVisible());
   QTest::mouseClick(chip, Qt::RightButton, {}, QPoint(chip->width() / 3, chip->height() / 2));

@@ -701,9 +701,10 @@ TEST_F(DataEditTabSqliteTest, ARefusedMultiCellEditChangesNoCellAndTheStatusLine
   FTab->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FTab.get()));
   const QAbstractItemModel* model = Grid()->model();
-  const auto columnNamed = [model](const QString& name) {
-    for (int column = 0; column < model->columnCount(); ++column)
-      if (model->headerData(column, Qt::Horizontal).toString() == name)
+  const auto columnNamed = [this](const QString& name) {
+    const QList<TFieldInfo>& fields = Data()->FieldInfos();
+    for (int column = 0; column < fields.size(); ++column)
+      if (fields.at(column).FieldName == name)
         return column;
     return -1;
   };

@@ -82,8 +82,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Where the shown inputs below root show their values in host: the text in each box that holds
-// one and the choice of each combo box, beside its arrow, as texts; each check box's indicator as
-// a mark.
+// more than spaces and the choice of each combo box, beside its arrow, as texts; each check box's
+// indicator as a mark.
 QList<TContrastPlace> InputPlaces(const QWidget* root, const QWidget* host)
 {
   QList<TContrastPlace> places;
@@ -99,7 +99,7 @@ QList<TContrastPlace> InputPlaces(const QWidget* root, const QWidget* host)
     places.append({"choice \"" + box->currentText().toStdString() + '"', inHost(box, field)});
   }
   for (const QLineEdit* edit : root->findChildren<QLineEdit*>()) {
-    if (!edit->isVisibleTo(host) || !edit->isEnabled() || edit->text().isEmpty() ||
+    if (!edit->isVisibleTo(host) || !edit->isEnabled() || edit->text().trimmed().isEmpty() ||
         qobject_cast<const QComboBox*>(edit->parentWidget()))
       continue;
     places.append({"text \"" + edit->text().toStdString() + '"', inHost(edit, edit->rect().adjusted(3, 3, -3, -3))});
