@@ -590,6 +590,10 @@ void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
                    element == PE_IndicatorRadioButton, FTheme);
     return;
   }
+  if (element == PE_FrameFocusRect && qobject_cast<const QAbstractItemView*>(widget)) {
+    FrameFocusedItem(option, painter);
+    return;
+  }
   if (FTheme != themeDark || !DrawDarkPrimitive(element, option, painter, widget))
     QProxyStyle::drawPrimitive(element, option, painter, widget);
   if (element == PE_PanelButtonTool && IsHeldLooseToggle(option, widget))
@@ -605,6 +609,19 @@ void TDeverirStyle::FrameHeldToggle(const QStyleOption* option, QPainter* painte
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setBrush(Qt::NoBrush);
   painter->setPen(Color(TThemeColor::CheckBorder));
+  painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+  painter->restore();
+}
+
+// The focused cell of a list, tree or grid is outlined only, in the focused frames' colour: the
+// base style also fills it with a pale tint, which under a selected cell's text lightens the
+// highlight below the contrast that text needs.
+void TDeverirStyle::FrameFocusedItem(const QStyleOption* option, QPainter* painter) const
+{
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(Color(TThemeColor::BorderFocused));
   painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
   painter->restore();
 }

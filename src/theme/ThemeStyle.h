@@ -65,6 +65,7 @@ private:
   bool DrawDarkFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   bool DrawDarkSpeedButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void FrameHeldToggle(const QStyleOption* option, QPainter* painter) const;
+  void FrameFocusedItem(const QStyleOption* option, QPainter* painter) const;
   void DrawDarkPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkComboBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkSpinBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;

@@ -9,13 +9,16 @@
 #include "services/EngineChartsFormService.h"
 
 #include "ChartTabFixture.h"
+#include "support/ContrastShots.h"
 #include "support/ThemePictures.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -147,6 +150,37 @@ TEST_F(ChipMenu, OpensWithTheEntriesTheSelectedChipSupports)
     EXPECT_TRUE(FMenu->miRange->isVisible());
     EXPECT_EQ(Shown(*FMenu->miRange->menu()), QStringList{u"Add Range"_s});
   }
+}
+
+// A right click on a number chip opens its menu, and resting the pointer on Range opens the range
+// entries; both stand out in both themes at one and two device pixels per logical pixel, each
+// entry's caption read beside the column of icons.
+TEST_F(ChipMenu, TheMenuOfANumberChipAndItsRangeEntriesStandOutInBothThemes)
+{
+  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FForm->ChartHandle());
+  const TDeverirHandle quantity = CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), orders, u"quantity"_s);
+  ASSERT_TRUE(quantity);
+  FForm->MetricShelves()->CopyAndReplaceMetricChartField(reinterpret_cast<void*>(quantity), 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(0) == QStringList{u"quantity"_s}; }));
+  // The shelves shown, as the designer's own picture shows them.
+  FFrame->parentWidget()->show();
+  FWindow->resize(1200, 800);
+  FWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
+  FForm->MetricShelves()->RefreshMetricFrame();
+  TDeverirCollectionItem* chip = FFrame->ObtainCollectionItem(0, 0);
+  ASSERT_TRUE(chip && chip->isVisible());
+  QTest::mouseClick(chip, Qt::RightButton, {}, QPoint(chip->width() / 3, chip->height() / 2));
+  ASSERT_TRUE(WaitUntil([this] { return FMenu->isVisible(); }));
+  ExpectContrastInShots(FMenu, u"chart-field-chip-menu"_s, [this] { return MenuEntryPlaces(FMenu); });
+  QMenu* ranges = FMenu->miRange->menu();
+  ASSERT_TRUE(FMenu->miRange->isVisible() && ranges);
+  QTest::mouseMove(FMenu, FMenu->actionGeometry(FMenu->miRange).center());
+  ASSERT_TRUE(WaitUntil([ranges] { return ranges->isVisible(); }));
+  EXPECT_EQ(Shown(*ranges), QStringList{u"Add Range"_s});
+  ExpectContrastInShots(ranges, u"chart-field-range-menu"_s, [ranges] { return MenuEntryPlaces(ranges); });
+  ranges->hide();
+  FMenu->hide();
 }
 
 // "Show Filter Pane" and "Show Sort Pane" stay out of sight while the designer keeps its bars'

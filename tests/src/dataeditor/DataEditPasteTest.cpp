@@ -17,12 +17,14 @@
 #include "forms/WDialogForm.h"
 #include "theme/ThemedButton.h"
 #include "src/dataeditor/DataEditFixture.h"
+#include "support/ContrastShots.h"
 #include "theme/ThemedControls.h"
 #include "widgets/DeverirComboBox.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +33,10 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -476,16 +481,39 @@ TEST_F(DataEditFindTest, CancelDropsTheReplacementsAndNoMatchWritesNothing)
   EXPECT_EQ(FFrame->SearchBar()->WarningLabel()->text(), u"Phrase not found"_s);
 }
 
+// The replace-all runs from the bar's button; the bar that then says what was matched and replaced
+// stands out in both themes at one and two device pixels per logical pixel: the texts in its boxes,
+// its message and captions, its check box and its buttons' icons.
 TEST_F(DataEditFindTest, CancelTakesBackOnlyTheReplacementsAndACellEditedBackIsNotPending)
 {
   // Edits before the replace: one in a cell the replace changes again, one it leaves alone.
   ASSERT_EQ(Data()->SetCellText(Name, 1, u"item 2 b"_s), QString());
   ASSERT_EQ(Data()->SetCellText(Name, 3, u"kept"_s), QString());
   Ask(u"item 2"_s, u"x"_s);
-  Handler().Replace(true);
+  TSearchBar2Frame* bar = FFrame->SearchBar();
+  QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
   ASSERT_EQ(Cell(1, Name), u"x b"_s);
   ASSERT_EQ(Cell(20, Name), u"x1"_s);
-  Handler().Replace(true);
+  ASSERT_TRUE(bar->MessageLabel()->isVisible());
+  EXPECT_TRUE(bar->MessageLabel()->text().startsWith(u"Matched "_s)) << bar->MessageLabel()->text().toStdString();
+  ExpectContrastInShots(bar, u"replace-all-find-bar"_s, [bar] {
+    const auto inBar = [bar](const QWidget* widget, const QRect& area) {
+      return QRect(widget->mapTo(bar, area.topLeft()), area.size());
+    };
+    const QCheckBox* replace = bar->findChild<QCheckBox*>();
+    QStyleOptionButton option;
+    option.initFrom(replace);
+    const QStyle* style = replace->style();
+    return LabelPlaces(bar, bar) + ButtonPlaces(bar, bar) + ToolButtonIconPlaces(bar->findChildren<QToolButton*>(), bar) +
+           QList<TContrastPlace>{
+             {"find text", inBar(bar->FindBox(), bar->FindBox()->rect().adjusted(3, 3, -3, -3))},
+             {"replacement", inBar(bar->ReplaceEdit(), bar->ReplaceEdit()->rect().adjusted(3, 3, -3, -3))},
+             {"check box", inBar(replace, style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, replace)),
+              MarkContrastMinimum},
+             {"check box caption", inBar(replace, style->subElementRect(QStyle::SE_CheckBoxContents, &option, replace))}};
+  });
+  ASSERT_TRUE(bar->ReplaceAllButton()->isEnabled());
+  QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
   Handler().Cancel(true);
   EXPECT_EQ(Cell(1, Name), u"item 2 b"_s);
   EXPECT_EQ(Cell(3, Name), u"kept"_s);

@@ -32,6 +32,7 @@
 #include "model/CMTableViewForm.h"
 #include "support/ModalDialogs.h"
 #include "model/CONotificationCenter.h"
+#include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/TestServers.h"
@@ -688,6 +689,73 @@ TEST_F(DataEditTabSqliteTest, NextAndLastAreOffOnTheLastPageWhetherItIsFullOrNot
     EXPECT_EQ(Grid()->model()->rowCount(), test.Rows - (test.Pages.size() - 1) * 10);
     FTab.reset();
   }
+}
+
+// A text typed over a range that reaches into a number column is refused whole: no cell of the
+// range changes, nothing waits to be saved, and the status line below the grid says which cell
+// refused it, whole. The grid with the range still selected and the status line stand out in both
+// themes at one and two device pixels per logical pixel.
+TEST_F(DataEditTabSqliteTest, ARefusedMultiCellEditChangesNoCellAndTheStatusLineSaysWhy)
+{
+  OpenTab();
+  FTab->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FTab.get()));
+  const QAbstractItemModel* model = Grid()->model();
+  const auto columnNamed = [this](const QString& name) {
+    const QList<TFieldInfo>& fields = Data()->FieldInfos();
+    for (int column = 0; column < fields.size(); ++column)
+      if (fields.at(column).FieldName == name)
+        return column;
+    return -1;
+  };
+  const int customer = columnNamed(u"customer"_s);
+  const int qty = columnNamed(u"qty"_s);
+  ASSERT_GE(customer, 0);
+  ASSERT_EQ(qty, customer + 1);
+  const auto shown = [model, customer, qty] {
+    QStringList cells;
+    for (int row = 1; row <= 3; ++row)
+      cells << model->index(row, customer).data().toString() << model->index(row, qty).data().toString();
+    return cells;
+  };
+  const QStringList before = shown();
+
+  // A click on the range's last cell, Shift+arrows up and left to its first (the text cell of row
+  // 2), then the text typed into that cell's editor and Enter.
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, Grid()->visualRect(model->index(3, qty)).center());
+  QTest::keyClick(Grid(), Qt::Key_Up, Qt::ShiftModifier);
+  QTest::keyClick(Grid(), Qt::Key_Up, Qt::ShiftModifier);
+  QTest::keyClick(Grid(), Qt::Key_Left, Qt::ShiftModifier);
+  ASSERT_EQ(Grid()->currentIndex(), model->index(1, customer));
+  QTest::keyClick(Grid(), 'p');
+  ASSERT_NE(Grid()->CellEditor(), nullptr);
+  QTest::keyClicks(Grid()->CellEditor(), u"lenty"_s);
+  QTest::keyClick(Grid()->CellEditor(), Qt::Key_Return);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->IsEditing() && !Frame()->CellEditPending(); }, GenerousMs));
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(shown(), before);
+  EXPECT_EQ(Frame()->PendingRecordCount(), 0);
+  EXPECT_EQ(Run(u"SELECT customer, qty FROM orders WHERE id BETWEEN 2 AND 4 ORDER BY id"_s),
+            (QStringList{u"customer 2|2"_s, u"customer 3|3"_s, u"customer 4|4"_s}));
+  QLabel* status = FTab->StatusLine();
+  ASSERT_TRUE(status->isVisible());
+  EXPECT_TRUE(status->text().contains(u"qty"_s) && status->text().endsWith(u"Nothing was changed."_s))
+    << status->text().toStdString();
+  EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->contentsRect().width())
+    << "the status line is cut: " << status->text().toStdString();
+
+  ExpectContrastInShots(FTab.get(), u"grid-refused-multi-cell-edit"_s, [&] {
+    QList<TContrastPlace> places = LabelPlaces(FTab.get(), FTab.get());
+    for (int row = 1; row <= 3; ++row)
+      for (const int column : {customer, qty}) {
+        const QModelIndex cell = model->index(row, column);
+        const QRect area = Grid()->visualRect(cell).adjusted(2, 2, -2, -2);
+        places.append({"cell \"" + cell.data().toString().toStdString() + '"',
+                       QRect(Grid()->viewport()->mapTo(FTab.get(), area.topLeft()), area.size())});
+      }
+    return places;
+  });
 }
 
 TEST_F(DataEditTabSqliteTest, ColumnWidthsAreKeptAcrossReopeningWhateverTheColumnsAreCalled)

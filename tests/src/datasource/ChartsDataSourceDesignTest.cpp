@@ -78,6 +78,7 @@
 #include "support/ChartContrastPlaces.h"
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
+#include "support/MessageBoxShots.h"
 #include "support/ThemePictures.h"
 
 #include <QAbstractButton>
@@ -4615,16 +4616,26 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
            GridColumns(designer).contains(u"Net Amount"_s);
   };
 
+  // The refusal is the box the program shows, pictured in both themes at one and two device
+  // pixels per logical pixel: its message, its button and its icon stand out.
   TCustomFieldMenuItems* items = designer->GridCustomFieldItems();
-  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
-    EXPECT_EQ(box.windowTitle(), u"Confirm Remove"_s);
-    box.btOK->click();
-  });
-  FBoxes.clear();
-  QMenu* menu = openMenuOnField();
-  ASSERT_NO_FATAL_FAILURE(choose(menu, items->RemoveAction(TCustomFieldKind::Calculated)));
-  ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty(); }));
-  EXPECT_EQ(FBoxes, QStringList{u"The custom field \"Net Amount\" cannot be removed: "_s + refusedBy});
+  QString refusal;
+  {
+    const TShownMessageBoxes boxes;
+    OnModalDialog<TWDialogForm>([&refusal](TWDialogForm& box) {
+      EXPECT_EQ(box.windowTitle(), u"Confirm Remove"_s);
+      box.btOK->click();
+      OnModalDialog<TWDialogForm>([&refusal](TWDialogForm& told) {
+        refusal = told.laMessage->text();
+        ExpectContrastInShots(&told, u"custom-field-in-use"_s, [&told] { return MessageBoxPlaces(told); });
+        told.btOK->click();
+      });
+    });
+    QMenu* menu = openMenuOnField();
+    ASSERT_NO_FATAL_FAILURE(choose(menu, items->RemoveAction(TCustomFieldKind::Calculated)));
+    ASSERT_TRUE(WaitUntil([&] { return !refusal.isEmpty(); }));
+  }
+  EXPECT_EQ(refusal, u"The custom field \"Net Amount\" cannot be removed: "_s + refusedBy);
   EXPECT_TRUE(stillThere());
 
   FBoxes.clear();
@@ -4643,7 +4654,7 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
     keptName = editor.NameEdit()->text();
     editor.reject();
   });
-  menu = openMenuOnField();
+  QMenu* menu = openMenuOnField();
   ASSERT_NO_FATAL_FAILURE(choose(menu, items->EditAction(TCustomFieldKind::Calculated)));
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(keptName, u"Amount After Discount"_s);

@@ -63,6 +63,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QTableWidget>
@@ -72,6 +73,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,6 +83,40 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Where the shown inputs below root show their values in host: the text in each box that holds
+// more than spaces and the choice of each combo box, beside its arrow, as texts; each check box's
+// indicator as a mark.
+QList<TContrastPlace> InputPlaces(const QWidget* root, const QWidget* host)
+{
+  QList<TContrastPlace> places;
+  const auto inHost = [host](const QWidget* widget, const QRect& area) {
+    return QRect(widget->mapTo(host, area.topLeft()), area.size()) & host->rect();
+  };
+  for (const QComboBox* box : root->findChildren<QComboBox*>()) {
+    if (!box->isVisibleTo(host) || !box->isEnabled() || box->currentText().isEmpty())
+      continue;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    places.append({"choice \"" + box->currentText().toStdString() + '"', inHost(box, field)});
+  }
+  for (const QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+    if (!edit->isVisibleTo(host) || !edit->isEnabled() || edit->text().trimmed().isEmpty() ||
+        qobject_cast<const QComboBox*>(edit->parentWidget()))
+      continue;
+    places.append({"text \"" + edit->text().toStdString() + '"', inHost(edit, edit->rect().adjusted(3, 3, -3, -3))});
+  }
+  for (const QCheckBox* check : root->findChildren<QCheckBox*>()) {
+    if (!check->isVisibleTo(host) || !check->isEnabled())
+      continue;
+    QStyleOptionButton option;
+    option.initFrom(check);
+    const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+    places.append({"check box \"" + check->text().toStdString() + '"', inHost(check, indicator), MarkContrastMinimum});
+  }
+  return places;
+}
 
 class ImportWizardFrame : public testing::Test {
 protected:
@@ -1468,11 +1504,20 @@ TEST_F(ImportWizardFrame, AFieldsOwnFormatIsSetInItsDialogAndHonoured)
       EXPECT_EQ(symbol->Edit()->text(), u"."_s);
       symbol->Edit()->selectAll();
       QTest::keyClicks(symbol->Edit(), u","_s);
+      // In both themes at one and two device pixels per logical pixel the captions of the
+      // formats, the values they hold, the check box and the button captions stand out, and the
+      // dark theme's picture is not the light one's.
       if (row == 0) {
-        const auto pictures = ShootInBothThemes(&dialog, u"import"_s, u"custom-field-format"_s);
-        for (const QImage& picture : pictures)
-          EXPECT_TRUE(HasPaintedPixel(picture));
-        EXPECT_NE(pictures[0], pictures[1]);
+        const std::vector<TMendShot> shots =
+          ExpectContrastInShots(&dialog, u"import-custom-field-format"_s, [&dialog] {
+            return LabelPlaces(&dialog, &dialog) + InputPlaces(&dialog, &dialog) + ButtonPlaces(&dialog, &dialog);
+          });
+        const auto at = [&shots](bool dark) {
+          return std::find_if(shots.cbegin(), shots.cend(),
+                              [dark](const TMendShot& shot) { return shot.Dark == dark && shot.Ratio == 1; })
+            ->Image;
+        };
+        EXPECT_NE(at(false), at(true));
       }
       dialog.btOK->click();
     });

@@ -38,6 +38,7 @@
 #include "support/ImageChecks.h"
 #include "support/LinkCatcher.h"
 #include "support/MenuItems.h"
+#include "support/MessageBoxShots.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
@@ -1050,27 +1051,38 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
       << name.toStdString();
 
   // A further pipeline needs a join to the tree's nodes, and no pipeline takes a name with "."
-  // (its fields are named "node.field"): such an add is refused and named, and the editor stays
-  // open with its controls back.
-  const auto answerName = [](const QString& typed) {
-    OnModalDialog<TWDialogForm>([typed](TWDialogForm& box) {
-      box.edUserInput->setText(typed);
-      box.btOK->click();
-    });
+  // (its fields are named "node.field"): such an add is refused in a box that names it, and the
+  // editor stays open with its controls back. The box about the "." is pictured in both themes at
+  // one and two device pixels per logical pixel: its message, its button and its icon stand out.
+  struct TRefusal {
+    QString Name;
+    QString Reason;
+    QString Shot;
   };
-  const std::pair<QString, QString> refusals[] = {{u"Second"_s, u"\"Second\" needs a join"_s},
-                                                  {u"Open.Orders"_s, u"\"Open.Orders\" cannot contain \".\""_s}};
-  for (const auto& [name, reason] : refusals) {
+  const TRefusal refusals[] = {{u"Second"_s, u"\"Second\" needs a join"_s, {}},
+                               {u"Open.Orders"_s, u"\"Open.Orders\" cannot contain \".\""_s, u"pipeline-name-with-dot"_s}};
+  for (const TRefusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.Name.toStdString());
     TChartsDataSourceAggregationPipelineMONGODBForm refused;
     ASSERT_TRUE(refused.PrepareShowNew(Service(), FSource, u"Order Documents"_s, error)) << error.toStdString();
     EXPECT_EQ(refused.Designer()->Frame()->StageCount(), 0);
     refused.Designer()->Frame()->SourceCollectionCombo()->setCurrentText(u"orders"_s);
     QSignalSpy closed(&refused, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed);
-    FBoxes.clear();
-    answerName(name);
+    const TShownMessageBoxes boxes;
+    QString told;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      box.edUserInput->setText(refusal.Name);
+      box.btOK->click();
+      OnModalDialog<TWDialogForm>([&](TWDialogForm& shown) {
+        told = shown.laMessage->text();
+        if (!refusal.Shot.isEmpty())
+          ExpectContrastInShots(&shown, refusal.Shot, [&shown] { return MessageBoxPlaces(shown); });
+        shown.btOK->click();
+      });
+    });
     ASSERT_TRUE(refused.ApplyChanges());
-    ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty() && refused.ApplyButton()->isEnabled(); }));
-    EXPECT_TRUE(FBoxes.front().contains(reason)) << FBoxes.front().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !told.isEmpty() && refused.ApplyButton()->isEnabled(); }));
+    EXPECT_TRUE(told.contains(refusal.Reason)) << told.toStdString();
     EXPECT_TRUE(refused.CancelButton()->isEnabled());
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_EQ(tree().size(), 1u);

@@ -39,6 +39,7 @@
 #include "WorkspaceWindowFixture.h"
 #include "support/ConnectionDialogDriver.h"
 #include "support/LinkCatcher.h"
+#include "support/MessageBoxShots.h"
 #include "support/ModalDialogs.h"
 #include "support/SmallScreen.h"
 
@@ -499,10 +500,19 @@ TEST_F(WorkspaceWindow, OpenRecentOpensTheFileOrSaysThatItIsGone)
   window->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
   ASSERT_TRUE(QFile::remove(path));
+  // The box as the program shows it, in both themes at one and two device pixels per logical
+  // pixel: its message, its button and its icon stand out.
+  const TShownMessageBoxes boxes;
+  QString told;
+  OnModalDialog<TWDialogForm>([&told](TWDialogForm& box) {
+    told = box.laMessage->text();
+    ExpectContrastInShots(&box, u"open-recent-not-found"_s, [&box] { return MessageBoxPlaces(box); });
+    box.btOK->click();
+  });
   recentEntry()->trigger();
-  ASSERT_EQ(FBoxes.size(), 1);
-  EXPECT_TRUE(FBoxes.first().contains(QDir::toNativeSeparators(path))) << FBoxes.first().toStdString();
-  EXPECT_TRUE(FBoxes.first().contains(u"was not found"_s)) << FBoxes.first().toStdString();
+  ASSERT_TRUE(WaitUntil([&told] { return !told.isEmpty(); }));
+  EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
+  EXPECT_TRUE(told.contains(u"was not found"_s)) << told.toStdString();
   EXPECT_TRUE(window->IsStartPageShown());
   EXPECT_FALSE(window->IsPreparingWorkspace());
 }

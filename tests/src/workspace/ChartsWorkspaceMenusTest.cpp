@@ -30,6 +30,7 @@
 #include "support/ContrastShots.h"
 #include "support/FileDialogFilters.h"
 #include "support/MenuItems.h"
+#include "support/MessageBoxShots.h"
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
@@ -91,14 +92,6 @@ protected:
       if (action->text() == caption)
         return action->menu();
     return nullptr;
-  }
-  // A message box's texts and button captions as text, its icon as a mark.
-  static QList<TContrastPlace> BoxPlaces(TWDialogForm& box)
-  {
-    QList<TContrastPlace> places = LabelPlaces(&box, &box) + ButtonPlaces(&box, &box);
-    if (box.Image1->isVisible())
-      places.append({"icon", QRect(box.Image1->mapTo(&box, QPoint(0, 0)), box.Image1->size()), MarkContrastMinimum});
-    return places;
   }
 };
 
@@ -205,13 +198,11 @@ TEST_F(WorkspaceMenus, HelpWithoutAPdfReaderSaysWhereTheManualIs)
   EXPECT_EQ(help->text(), u"Deverir Dravent Help"_s);
   // The box itself, as the program shows it, in both themes at one and two device pixels per
   // logical pixel.
-  SetMessagePresenter({});
-  InstallMessageBoxes();
-  const auto noBox = qScopeGuard([] { SetMessageBox({}); });
+  const TShownMessageBoxes boxes;
   QString told;
   OnModalDialog<TWDialogForm>([&told](TWDialogForm& box) {
     told = box.laMessage->text();
-    ExpectContrastInShots(&box, u"manual-not-opened"_s, [&box] { return BoxPlaces(box); });
+    ExpectContrastInShots(&box, u"manual-not-opened"_s, [&box] { return MessageBoxPlaces(box); });
     box.btOK->click();
   });
   help->trigger();
@@ -283,11 +274,11 @@ TEST_F(WorkspaceMenus, TheListsClearAllPasswordsForgetsWhatTheChartReadsWithAndS
         box.btCancel->click();
         return;
       }
-      ExpectContrastInShots(&box, u"clear-passwords-confirm"_s, [&box] { return BoxPlaces(box); });
+      ExpectContrastInShots(&box, u"clear-passwords-confirm"_s, [&box] { return MessageBoxPlaces(box); });
       box.btOK->click();
       OnModalDialog<TWDialogForm>([&result](TWDialogForm& told) {
         result = told.laMessage->text();
-        ExpectContrastInShots(&told, u"clear-passwords-result"_s, [&told] { return BoxPlaces(told); });
+        ExpectContrastInShots(&told, u"clear-passwords-result"_s, [&told] { return MessageBoxPlaces(told); });
         told.btOK->click();
       });
     });

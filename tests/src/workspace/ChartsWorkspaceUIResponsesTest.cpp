@@ -16,6 +16,7 @@
 #include "model/EngineChartsWorkspace.h"
 #include "store/EngineObjectStore.h"
 #include "WorkspaceWindowFixture.h"
+#include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
 
 #include <QCheckBox>
@@ -26,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -123,14 +126,32 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
   QTemporaryDir folder;
   const QString path = WriteSampleCopy(folder, u"Broken.qbi"_s, {}, false);
   // The window asks once for the missing file, showing where it was looked for and saying that
-  // it cannot be found; declined, the chart's error goes to its bar.
+  // it cannot be found; declined, the chart's error goes to its bar. The dialog is pictured in
+  // both themes at one and two device pixels per logical pixel: the reason, the label, the path
+  // in its box and the button captions stand out, and the reason shows whole.
   int asked = 0;
   QString shown;
   QString reason;
   OnModalDialog<TChartsDataSourceChangeLinkedFilePathForm>([&](TChartsDataSourceChangeLinkedFilePathForm& dialog) {
     ++asked;
     shown = dialog.FilePathEdit()->text();
-    reason = dialog.MissingFileLabel()->isVisible() ? dialog.MissingFileLabel()->text() : QString();
+    const QLabel* why = dialog.MissingFileLabel();
+    reason = why->isVisible() ? why->text() : QString();
+    ExpectContrastInShots(&dialog, u"change-file-path-missing-file"_s, [&dialog, why] {
+      QList<TContrastPlace> places = LabelPlaces(&dialog, &dialog);
+      EXPECT_TRUE(std::any_of(places.cbegin(), places.cend(), [why](const TContrastPlace& place) {
+        return place.Name == "label \"" + why->text().toStdString() + '"';
+      })) << "the reason is among the places";
+      for (QWidget* control : std::initializer_list<QWidget*>{dialog.FilePathEdit(), dialog.BrowseButton(),
+                                                              dialog.OKButton(), dialog.CancelButton()})
+        places.append({control->objectName().toStdString(),
+                       QRect(control->mapTo(&dialog, QPoint(0, 0)), control->size()).adjusted(3, 3, -3, -3)});
+      return places;
+    });
+    const QRect needed = why->fontMetrics().boundingRect(why->contentsRect(), Qt::TextWordWrap, why->text());
+    EXPECT_TRUE(why->contentsRect().contains(needed))
+      << "the reason needs " << needed.width() << "x" << needed.height() << ", has " << why->contentsRect().width()
+      << "x" << why->contentsRect().height();
     dialog.CancelButton()->click();
   });
   TChartsWorkspaceDesignForm* window = NewWindow();
