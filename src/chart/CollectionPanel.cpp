@@ -38,6 +38,11 @@ TCollectionPanel::TCollectionPanel(QWidget* owner)
   connect(FRightArrow, &QToolButton::pressed, this, [this] { ArrowPressed(1); });
   connect(FLeftArrow, &QToolButton::released, this, &TCollectionPanel::ArrowReleased);
   connect(FRightArrow, &QToolButton::released, this, &TCollectionPanel::ArrowReleased);
+  // A horizontal wheel or a touch pad scrolls by whole items too.
+  connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int position) {
+    const int pitch = ItemLength + ItemMargin;
+    FScrollBox->horizontalScrollBar()->setValue((position + pitch / 2) / pitch * pitch);
+  });
   FPressingTimer->setInterval(PressingInterval);
   connect(FPressingTimer, &QTimer::timeout, this, [this] { ScrollStep(FPressingDirection); });
   SetupControls();
@@ -46,13 +51,25 @@ TCollectionPanel::TCollectionPanel(QWidget* owner)
 
 void TCollectionPanel::SetupControls()
 {
-  const int arrowsWidth = ArrowsWidth;
-  FClipping->setGeometry(0, 0, std::max(0, width() - arrowsWidth - 2 * 1), height());
+  // The arrows keep to the strip's right end, past a divider; the items show left of it.
+  const int divider = ArrowsLeft();
+  const int left = FirstItemMargin - ItemMargin;
+  FClipping->setGeometry(left, 0, WholeItemsWidth(divider - left), height());
   FScrollBox->setGeometry(0, 0, FClipping->width(), FClipping->height());
-  const int right = FClipping->x() + FClipping->width();
-  FLeftArrow->setGeometry(right + 10, 13, 15, 26);
-  FRightArrow->setGeometry(right + 10 + 15 + 4, 13, 15, 26);
-  FSplitter->setGeometry(right, 2 * 1, 1, std::max(0, height() - 3 * 1));
+  FLeftArrow->setGeometry(divider + 10, 13, 15, 26);
+  FRightArrow->setGeometry(divider + 10 + 15 + 4, 13, 15, 26);
+  FSplitter->setGeometry(divider, 2 * 1, 1, std::max(0, height() - 3 * 1));
+}
+
+int TCollectionPanel::ArrowsLeft() const { return std::max(0, width() - ArrowsWidth - 2 * 1); }
+
+// The room for as many whole items as fit (at least one), each with the margin before it: the
+// row's items lie a margin and a whole number of items apart, so every scroll position is a
+// whole number of items and the items shown are never cut.
+int TCollectionPanel::WholeItemsWidth(int room) const
+{
+  const int pitch = ItemLength + ItemMargin;
+  return ItemMargin + pitch * std::max(1, (room - ItemMargin) / pitch);
 }
 
 void TCollectionPanel::resizeEvent(QResizeEvent* event)
@@ -68,7 +85,8 @@ void TCollectionPanel::AddItem(int value, const QImage& image, bool isDown, cons
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
   const int top = (height() - ItemLength) / 2;
-  const int left = FItems.isEmpty() ? FirstItemMargin : FItems.last()->x() + ItemLength + ItemMargin;
+  // The clipping panel starts the first margin less one item margin from the strip's edge.
+  const int left = FItems.isEmpty() ? ItemMargin : FItems.last()->x() + ItemLength + ItemMargin;
   button->setGeometry(left, std::max(0, top), ItemLength, ItemLength);
   if (image.isNull()) {
     button->setText(hintStr);
@@ -132,14 +150,14 @@ void TCollectionPanel::UpdatePosition()
 {
   const bool overflow =
     !FItems.isEmpty() && FItems.last()->x() + FItems.last()->width() + ItemMargin >= width() - FClipping->x();
-  const int clippingWidth = overflow ? width() - FClipping->x() - ArrowsWidth - 4 * 1 : width() - FClipping->x();
-  FClipping->resize(std::max(0, clippingWidth), height());
+  if (overflow)
+    SetupControls();
+  else
+    FClipping->resize(std::max(0, width() - FClipping->x()), height());
   FScrollBox->resize(FClipping->size());
   FSplitter->setVisible(overflow);
   FLeftArrow->setVisible(overflow);
   FRightArrow->setVisible(overflow);
-  if (overflow)
-    SetupControls();
 }
 
 bool TCollectionPanel::ArrowsVisible() const { return !FLeftArrow->isHidden(); }

@@ -1,6 +1,7 @@
 // The chart-type strip: a row of equally sized image toggle buttons, each carrying an integer
 // value, in a horizontally scrolling box whose own scroll bar is never seen; two arrow buttons
-// scroll it when the row does not fit. All buttons form one group in which the pressed button
+// at the right end scroll it by whole buttons when the row does not fit, and the box then shows
+// only whole buttons. All buttons form one group in which the pressed button
 // may also be released by clicking it. Clicks are reported with the button's value.
 //
 // Main thread only.
@@ -55,6 +56,8 @@ private:
   void ArrowPressed(int direction);
   void ArrowReleased();
   int ScrollRange() const;
+  int ArrowsLeft() const;
+  int WholeItemsWidth(int room) const;
 
   QWidget* FClipping = nullptr;
   QScrollArea* FScrollBox = nullptr;

@@ -8,6 +8,7 @@
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirFetchObjects.h"
+#include "engine/LibDV.h"
 #include "core/Localization.h"
 #include "forms/WDialogs.h"
 #include "forms/WindowBaseForm.h"
@@ -201,6 +202,9 @@ TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
     ApplyDarkStyle(true);
   else
     ApplyLightStyle(false);
+  // The form stays hidden, so it is never polished: it takes the theme now and at every switch.
+  ApplyTheme();
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, [this] { ApplyTheme(); });
   FHandOffChannel->Listen();
 }
 
@@ -463,6 +467,18 @@ const QPixmap* TVexmoreMainForm::getSnapshot(TCMBase* base, int32_t width, int32
                                      width, height);
   items.push_back({width, height, picture});
   return &items.back().Bitmap;
+}
+
+// The dashboard library draws, and keeps its snapshots, in the theme shown; the thumbnails
+// cached so far are pictures of the theme before.
+void TVexmoreMainForm::ApplyTheme()
+{
+  TBaseForm::ApplyTheme();
+  // Nil until the library's binding is set up (it loads on first use).
+  if (LibDV::dv_setThemeStyle)
+    LibDV::dv_setThemeStyle(IsDarkTheme() ? DVChartThemeStyleDark : DVChartThemeStyleDefault);
+  for (std::list<TSnapshotItem>& items : FSnapshotDict)
+    items.clear();
 }
 
 void TVexmoreMainForm::DropSnapshots(TCMBase* object)

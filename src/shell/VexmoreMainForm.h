@@ -126,6 +126,8 @@ public:
 
   // Drops the cached thumbnails of the object; the entry stays.
   void DropSnapshots(TCMBase* object);
+  // Tells the dashboard library the theme shown and drops the thumbnails of the theme before.
+  void ApplyTheme() override;
 
   // Notification handlers, called by the notification center on the posting thread.
   void OnContextObjectListFetched(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,

@@ -35,8 +35,6 @@ namespace {
 // Names of status rows: the index of their icon in the 16-pixel collection.
 const QStringList StatusNames = {u"371"_s, u"167"_s, u"496"_s, u"229"_s};
 const QStringList WrappedNames = {u"Comment"_s, u"Last Sync Status"_s, u"Description"_s, u"Parameter"_s, u"Example"_s};
-// Value boxes that stretch with the pane keep their right margin.
-const char* const AnchoredRight = "AnchoredRight";
 
 template <typename T>
 T* TakeLast(QList<T*>& pool)
@@ -226,6 +224,7 @@ void TChartsObjectInfoFrame::Clear()
   FCopyPanels.clear();
   FCopyButtonOf.removeIf([this](const auto& entry) { return entry.key() != edTitle; });
   FCMObject = nullptr;
+  FLines.clear();
   plObjectInfo->setFixedHeight(0);
 }
 
@@ -240,6 +239,7 @@ void TChartsObjectInfoFrame::LoadObject(TCMBase* object)
 // object of a list does not flicker; what is left over is freed at the end, also on failure.
 void TChartsObjectInfoFrame::LoadObject(const TCMInfoLines& lines)
 {
+  FLines = lines;
   FLoading = true;
   plClient->setUpdatesEnabled(false);
   TRowPools pools;
@@ -302,7 +302,6 @@ QLineEdit* TChartsObjectInfoFrame::TakeEdit(TRowPools& pools)
     edit->setFocusPolicy(Qt::ClickFocus);
   }
   edit->setFont(font());
-  edit->setProperty(AnchoredRight, true);
   edit->show();
   return edit;
 }
@@ -321,7 +320,6 @@ QPlainTextEdit* TChartsObjectInfoFrame::TakeMemo(TRowPools& pools, bool wrapped,
   }
   memo->setLineWrapMode(wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   memo->setPlainText(QString(value).replace(u"\r\n"_s, u"\n"_s));
-  memo->setProperty(AnchoredRight, true);
   memo->show();
   return memo;
 }
@@ -405,7 +403,6 @@ int TChartsObjectInfoFrame::AddGroupRow(TRowPools& pools, int y, const QString& 
     const TCMInfoLine line{lines[i], 0, std::nullopt};
     QLineEdit* name = TakeEdit(pools);
     name->setFont(italic);
-    name->setProperty(AnchoredRight, false);
     name->setText(line.Name());
     name->setCursorPosition(0);
     name->setGeometry(left, y, nameWidth, name->sizeHint().height());
@@ -468,17 +465,6 @@ QString TChartsObjectInfoFrame::TextOf(const QWidget* box)
   return memo ? memo->toPlainText() : QString();
 }
 
-// Value boxes stretch with the pane and keep their heights.
-void TChartsObjectInfoFrame::StretchValues()
-{
-  for (QWidget* value : FValues)
-    if (value->property(AnchoredRight).toBool()) {
-      value->resize(plObjectInfo->width() - value->x() - ScaleValue(this, 8), value->height());
-      if (QToolButton* button = FCopyButtonOf.value(value))
-        PlaceCopyButton(button, value);
-    }
-}
-
 void TChartsObjectInfoFrame::resizeEvent(QResizeEvent* event)
 {
   QFrame::resizeEvent(event);
@@ -512,10 +498,13 @@ bool TChartsObjectInfoFrame::eventFilter(QObject* watched, QEvent* event)
   if (watched == sbContent->viewport() && event->type() == QEvent::Resize)
     PlaceTitle();
   if (watched == plObjectInfo && event->type() == QEvent::Resize && !FLoading) {
+    // A new width lays the rows out again: a value that no longer fits its line wraps, and a
+    // wrapped one takes the height its lines now need, so no text is cut at the pane's edge.
+    const auto* resize = static_cast<QResizeEvent*>(event);
     if (FResizeInfo && FCMObject)
       LoadObject(FCMObject);
-    else
-      StretchValues();
+    else if (resize->size().width() != resize->oldSize().width())
+      LoadObject(TCMInfoLines(FLines));
   } else if (watched == sbContent->viewport() && event->type() == QEvent::Wheel) {
     // One line of the scroll box per wheel step.
     const auto* wheel = static_cast<QWheelEvent*>(event);

@@ -30,7 +30,8 @@ public:
   TCMBase* CMObject() const { return FCMObject; }
   bool ShowTitlePanel() const { return FShowTitlePanel; }
   void SetShowTitlePanel(bool value) { FShowTitlePanel = value; }
-  // Rebuild the rows of the object on every resize, so wrapped values follow the width.
+  // Read the object's lines again on every resize; at a new width the rows are laid out again
+  // either way, so wrapped values follow the width.
   bool ResizeInfo() const { return FResizeInfo; }
   void SetResizeInfo(bool value) { FResizeInfo = value; }
   // The space above the rows; a host may show it as a top margin of its own height.
@@ -98,7 +99,6 @@ private:
   // Inside the box at its right end, on its first line.
   static void PlaceCopyButton(QToolButton* button, const QWidget* box);
   static QString TextOf(const QWidget* box);
-  void StretchValues();
 
   QLabel* plEmpty;
   QWidget* plClient;
@@ -119,6 +119,8 @@ private:
   QString FShownTitle;
   QString FTitleImageResourceName;
   QString FSubtitle;
+  // The lines the rows show, laid out again when the pane's width changes.
+  TCMInfoLines FLines;
   QList<QLabel*> FImages;
   QList<QLabel*> FLabels;
   QList<QWidget*> FValues;

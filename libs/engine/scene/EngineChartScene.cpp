@@ -1292,14 +1292,14 @@ QJsonObject MarkJson(const TSceneMark& mark)
 QList<int32_t> ChartColourIndexes(const QStringList& names)
 {
   // A name's own colour: a 32-bit FNV-1a hash of its UTF-8 text, the same on every machine and
-  // with every library version.
+  // with every library version, among the first colours, which look the most unlike each other.
   const auto own = [](const QString& name) {
     uint32_t hash = 2166136261u;
     for (const char byte : name.toUtf8()) {
       hash ^= uint8_t(byte);
       hash *= 16777619u;
     }
-    return int32_t(hash % uint32_t(ChartColourCount));
+    return int32_t(hash % uint32_t(ChartOwnColourCount));
   };
   QList<int32_t> wanted;
   for (const QString& name : names)
@@ -1318,12 +1318,24 @@ QList<int32_t> ChartColourIndexes(const QStringList& names)
       indexes[at] = wanted.at(at);
     }
   }
+  // The others take the next free one after their own among the first colours while any is
+  // free, then the next of the rest.
+  const auto next = [](int32_t colour) {
+    return colour == ChartOwnColourCount - 1 ? 0
+           : colour == ChartColourCount - 1  ? ChartOwnColourCount
+                                             : colour + 1;
+  };
+  const auto freeOwn = [&] { return std::find(taken.cbegin(), taken.cbegin() + ChartOwnColourCount, false) !=
+                                    taken.cbegin() + ChartOwnColourCount; };
   for (const qsizetype at : order) {
     if (indexes.at(at) >= 0)
       continue;
-    int32_t colour = wanted.at(at);
+    int32_t colour = freeOwn() ? wanted.at(at) : ChartOwnColourCount;
     for (int32_t step = 0; step < ChartColourCount && taken.at(colour); ++step)
-      colour = (colour + 1) % ChartColourCount;
+      colour = next(colour);
+    // Past every colour, a name shares its own.
+    if (taken.at(colour))
+      colour = wanted.at(at);
     taken[colour] = true;
     indexes[at] = colour;
   }

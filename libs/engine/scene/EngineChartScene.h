@@ -143,11 +143,15 @@ void ApplyAppearance(TChartScene& scene, const TChartAppearance& look);
 // The number of distinct colours a chart's marks are drawn in: colour indexes run from 0 below it.
 constexpr int32_t ChartColourCount = 100;
 
+// The first colours, which look the most unlike each other: the colours names have of their own.
+constexpr int32_t ChartOwnColourCount = 16;
+
 // The colour index of each name of a chart, from the names alone, so that a name has one colour
 // in every chart and at every start, whatever was opened or drawn before. Each name has a colour
-// of its own among the ChartColourCount; names of one chart that would share one keep apart: the
-// one whose text sorts first keeps it and the others take the next free ones, so that the same
-// names come out alike in any order.
+// of its own among the first ChartOwnColourCount; names of one chart that would share one keep
+// apart: the one whose text sorts first keeps it and the others take the next free ones (of the
+// first colours while any is left), so that the same names come out alike in any order and a
+// chart of up to ChartOwnColourCount names shows only colours that look clearly unlike.
 QList<int32_t> ChartColourIndexes(const QStringList& names);
 
 // The text of a missing category or series.

@@ -8,6 +8,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -53,7 +54,37 @@ constexpr QRgb DarkSeries[] = {0x7AA6D6, 0xFFAE5A, 0xFF8A8C, 0x9FE0DB, 0x86CC7C,
                                0xFFE27A, 0xD8A6CB, 0xFFC4CB, 0xC9A186, 0xDDD5D1};
 constexpr int PaletteSize = Engine::ChartColourCount;
 
-double Distance(QRgb a, QRgb b) { return std::hypot(qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)); }
+// Own colours closer than this to one taken before them are left out: side by side, such two
+// would read as one.
+constexpr double OwnColourApart = 30;
+
+// A colour in CIELAB (D65), where distances follow how far apart colours look.
+std::array<double, 3> Lab(QRgb colour)
+{
+  const auto linear = [](int channel) {
+    const double value = channel / 255.0;
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear(qRed(colour)), g = linear(qGreen(colour)), b = linear(qBlue(colour));
+  const auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+  const double x = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+  const double y = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+  const double z = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+  return {116 * y - 16, 500 * (x - y), 200 * (y - z)};
+}
+
+double ChannelDistance(QRgb a, QRgb b)
+{
+  return std::hypot(qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b));
+}
+
+// How different two colours look (the CIE76 colour difference).
+double Distance(QRgb a, QRgb b)
+{
+  const auto first = Lab(a);
+  const auto second = Lab(b);
+  return std::hypot(first[0] - second[0], first[1] - second[1], first[2] - second[2]);
+}
 
 QColor Mix(const QColor& a, const QColor& b, double share)
 {
@@ -91,14 +122,19 @@ QRgb MarkReadable(QRgb colour, bool dark)
   return readable.rgb() & 0xFFFFFF;
 }
 
-// The own colours first, then, one at a time, the candidate farthest from every colour taken:
-// hues all round at lightnesses that read on the theme's background, each made to stand out
-// from the plot first.
+// The own colours first (each made to stand out from the plot, and those that would look like
+// one before them left out), then, one at a time, the candidate farthest from every colour taken:
+// hues all round at lightnesses that read on the theme's background. So the first colours of the
+// list, those names take, differ the most from one another.
 QList<QRgb> MakePalette(bool dark)
 {
   QList<QRgb> palette;
-  for (const QRgb colour : dark ? DarkSeries : LightSeries)
-    palette.append(MarkReadable(colour, dark));
+  for (const QRgb own : dark ? DarkSeries : LightSeries) {
+    const QRgb colour = MarkReadable(own, dark);
+    if (std::all_of(palette.cbegin(), palette.cend(),
+                    [colour](QRgb taken) { return Distance(colour, taken) >= OwnColourApart; }))
+      palette.append(colour);
+  }
   QList<QRgb> candidates;
   const float lightLightnesses[] = {0.3f, 0.42f, 0.54f, 0.66f};
   const float darkLightnesses[] = {0.55f, 0.65f, 0.75f, 0.85f};
@@ -108,18 +144,23 @@ QList<QRgb> MakePalette(bool dark)
         candidates.append(MarkReadable(QColor::fromHslF(hue / 36.0f, saturation, lightness).rgb() & 0xFFFFFF, dark));
     }
   }
-  // Each candidate's distance from the nearest colour taken.
-  QList<double> nearest(candidates.size(), std::numeric_limits<double>::max());
-  const auto take = [&](QRgb colour) {
-    for (qsizetype c = 0; c < candidates.size(); ++c)
-      nearest[c] = std::min(nearest[c], Distance(candidates.at(c), colour));
-  };
-  for (const QRgb colour : palette)
-    take(colour);
-  while (palette.size() < PaletteSize) {
-    const auto farthest = std::max_element(nearest.cbegin(), nearest.cend()) - nearest.cbegin();
-    palette.append(candidates.at(farthest));
-    take(palette.last());
+  // The colours names take (the first ones) as far apart as they look, the rest as far apart in
+  // their channels: each candidate's distance from the nearest colour taken, in either measure.
+  const std::pair<double (*)(QRgb, QRgb), qsizetype> rounds[] = {{Distance, Engine::ChartOwnColourCount},
+                                                                 {ChannelDistance, PaletteSize}};
+  for (const auto& [distance, until] : rounds) {
+    QList<double> nearest(candidates.size(), std::numeric_limits<double>::max());
+    const auto take = [&, distance = distance](QRgb colour) {
+      for (qsizetype c = 0; c < candidates.size(); ++c)
+        nearest[c] = std::min(nearest[c], distance(candidates.at(c), colour));
+    };
+    for (const QRgb colour : palette)
+      take(colour);
+    while (palette.size() < until) {
+      const auto farthest = std::max_element(nearest.cbegin(), nearest.cend()) - nearest.cbegin();
+      palette.append(candidates.at(farthest));
+      take(palette.last());
+    }
   }
   return palette;
 }

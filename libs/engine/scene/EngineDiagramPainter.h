@@ -35,7 +35,8 @@ TTheme PrintTheme();
 // The font the library draws with: the default font given to the library, else the platform's.
 QFont DefaultFont();
 // The colour of a series or slice in a theme: the first hundred indexes have distinct colours,
-// each as far from those before it as the theme allows; further ones repeat them.
+// each as far from those before it (as the eye tells colours apart) as the theme allows;
+// further ones repeat them.
 QColor SeriesColour(int32_t index, bool dark);
 // The colour a scene's colour index is drawn in: the one the user chose, else the theme's.
 QColor SceneColour(const Engine::TChartScene& scene, int32_t index, bool dark);

@@ -1,5 +1,6 @@
 #include "scene/EngineSnapshots.h"
 
+#include "scene/EngineDashboard.h"
 #include "scene/EngineDiagramPainter.h"
 
 #include <QCryptographicHash>
@@ -33,13 +34,33 @@ QString Hashed(const QString& text)
   return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+// The colours a dark snapshot is drawn in: the dark theme's plot and text.
+DiagramPainter::TTheme DarkTheme()
+{
+  DiagramPainter::TTheme theme;
+  theme.Dark = true;
+  theme.Background = QColor(0x28, 0x28, 0x28);
+  theme.Foreground = QColor(0xF0, 0xF0, 0xF0);
+  return theme;
+}
+
+// The dark picture lies beside the light one.
+QString DarkPicturePath(const QString& lightPath) { return lightPath.chopped(4) + u"-dark.png"_s; }
+
+// The picture of the theme the program shows (told through dv_setThemeStyle).
+QString ShownPicturePath(const QString& lightPath)
+{
+  return lightPath.isEmpty() || DashboardThemeStyle() != DVChartThemeStyleDark ? lightPath
+                                                                                : DarkPicturePath(lightPath);
+}
+
 // Each picture is replaced whole, so that a reader never sees half of one.
-bool WritePicture(const QString& path, const TChartScene& scene, const QSize& size)
+bool WritePicture(const QString& path, const TChartScene& scene, const QSize& size,
+                  const DiagramPainter::TTheme& theme)
 {
   if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
     return false;
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  const DiagramPainter::TTheme theme = DiagramPainter::PrintTheme();
   image.fill(theme.Background);
   {
     QPainter painter(&image);
@@ -49,9 +70,15 @@ bool WritePicture(const QString& path, const TChartScene& scene, const QSize& si
   return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
-} // namespace
+// A snapshot in both themes, so that the program shows the one of its theme, even after a switch.
+bool WritePictures(const QString& lightPath, const TChartScene& scene, const QSize& size)
+{
+  const bool light = WritePicture(lightPath, scene, size, DiagramPainter::PrintTheme());
+  return WritePicture(lightPath.isEmpty() ? lightPath : DarkPicturePath(lightPath), scene, size, DarkTheme()) &&
+         light;
+}
 
-QString WorkspaceSnapshotPath(const QString& workspaceFile, int32_t snapshotType)
+QString LightWorkspacePath(const QString& workspaceFile, int32_t snapshotType)
 {
   if (workspaceFile.isEmpty() || (snapshotType != ThumbnailType && snapshotType != PreviewType))
     return {};
@@ -60,7 +87,7 @@ QString WorkspaceSnapshotPath(const QString& workspaceFile, int32_t snapshotType
          (snapshotType == ThumbnailType ? u"/workspace-thumbnail.png"_s : u"/workspace-preview.png"_s);
 }
 
-QString ChartSnapshotPath(const QString& workspaceFile, const QString& chartName)
+QString LightChartPath(const QString& workspaceFile, const QString& chartName)
 {
   if (workspaceFile.isEmpty() || chartName.isEmpty())
     return {};
@@ -68,13 +95,25 @@ QString ChartSnapshotPath(const QString& workspaceFile, const QString& chartName
   return SnapshotFolder() + u'/' + Hashed(absolute) + u"/chart-"_s + Hashed(chartName) + u".png"_s;
 }
 
+} // namespace
+
+QString WorkspaceSnapshotPath(const QString& workspaceFile, int32_t snapshotType)
+{
+  return ShownPicturePath(LightWorkspacePath(workspaceFile, snapshotType));
+}
+
+QString ChartSnapshotPath(const QString& workspaceFile, const QString& chartName)
+{
+  return ShownPicturePath(LightChartPath(workspaceFile, chartName));
+}
+
 bool WriteChartSnapshot(const QString& workspaceFile, const QString& chartName, const TChartScene& scene,
                         bool firstChart)
 {
-  bool written = WritePicture(ChartSnapshotPath(workspaceFile, chartName), scene, ChartPictureSize);
+  bool written = WritePictures(LightChartPath(workspaceFile, chartName), scene, ChartPictureSize);
   if (firstChart) {
-    written = WritePicture(WorkspaceSnapshotPath(workspaceFile, ThumbnailType), scene, ChartPictureSize) && written;
-    written = WritePicture(WorkspaceSnapshotPath(workspaceFile, PreviewType), scene, PreviewPictureSize) && written;
+    written = WritePictures(LightWorkspacePath(workspaceFile, ThumbnailType), scene, ChartPictureSize) && written;
+    written = WritePictures(LightWorkspacePath(workspaceFile, PreviewType), scene, PreviewPictureSize) && written;
   }
   return written;
 }

@@ -2,7 +2,8 @@
 // ($XDG_CACHE_HOME/deverir-dravent/snapshots): a chart's picture is drawn each time its data has
 // been read, and the workspace's thumbnail is the picture of its first chart. Paths follow from
 // the workspace file's path and the chart's name, so they are the same in every run; a path is
-// answered whether or not its file exists yet.
+// answered whether or not its file exists yet. Each picture is kept in both themes, and a path
+// names the one of the theme the program shows (dv_setThemeStyle).
 //
 // Threads: any.
 #pragma once
@@ -18,8 +19,8 @@ QString WorkspaceSnapshotPath(const QString& workspaceFile, int32_t snapshotType
 // Empty without a workspace file or a name.
 QString ChartSnapshotPath(const QString& workspaceFile, const QString& chartName);
 
-// Draws the scene light into the chart's picture (and, for the workspace's first chart, into
-// the workspace's thumbnail and preview); false when a file could not be written.
+// Draws the scene light and dark into the chart's pictures (and, for the workspace's first
+// chart, into the workspace's thumbnails and previews); false when a file could not be written.
 bool WriteChartSnapshot(const QString& workspaceFile, const QString& chartName, const TChartScene& scene,
                         bool firstChart);
 

@@ -10,12 +10,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -601,6 +606,113 @@ TEST(EngineChartScene, TheFirstHundredSeriesColoursAreDistinctInBothThemes)
         EXPECT_GT(distance, 20) << a << " and " << b << (dark ? " dark" : " light");
       }
     }
+  }
+}
+
+// How different two colours look: the CIE76 difference of their CIELAB (D65) values.
+double ColourDifference(const QColor& a, const QColor& b)
+{
+  const auto lab = [](const QColor& colour) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double r = linear(colour.redF()), g = linear(colour.greenF()), b = linear(colour.blueF());
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    const double x = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+    const double y = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+    const double z = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+    return std::array<double, 3>{116 * y - 16, 500 * (x - y), 200 * (y - z)};
+  };
+  const auto first = lab(a);
+  const auto second = lab(b);
+  return std::hypot(first[0] - second[0], first[1] - second[1], first[2] - second[2]);
+}
+
+// Two colours side by side that a user tells apart at a glance.
+constexpr double ClearlyUnlike = 20;
+
+// The smallest difference between two of the colours, with the pair.
+std::tuple<double, int, int> Closest(const QList<QColor>& colours)
+{
+  std::tuple<double, int, int> closest{std::numeric_limits<double>::max(), -1, -1};
+  for (int a = 0; a < colours.size(); ++a)
+    for (int b = a + 1; b < colours.size(); ++b)
+      closest = std::min(closest, std::tuple{ColourDifference(colours.at(a), colours.at(b)), a, b});
+  return closest;
+}
+
+TEST(EngineChartScene, TheFirstSeriesColoursLookClearlyUnlikeInBothThemes)
+{
+  for (const bool dark : {false, true}) {
+    QList<QColor> colours;
+    for (int index = 0; index < Engine::ChartOwnColourCount; ++index)
+      colours.append(Engine::DiagramPainter::SeriesColour(index, dark));
+    const auto [difference, a, b] = Closest(colours);
+    EXPECT_GE(difference, ClearlyUnlike) << a << " and " << b << (dark ? " dark" : " light");
+  }
+}
+
+// The names of a chart take colours that look clearly unlike each other in both themes, up to
+// as many names as there are such colours; the same names take the same colours in any order.
+TEST(EngineChartScene, TheNamesOfAChartTakeColoursThatLookClearlyUnlike)
+{
+  QStringList customers;
+  for (int i = 0; i < Engine::ChartOwnColourCount; ++i)
+    customers.append(u"Customer %1"_s.arg(i));
+  const QList<QStringList> charts = {
+    {u"Consumer"_s, u"Corporate"_s, u"Home Office"_s},
+    {u"Furniture"_s, u"Office Supplies"_s, u"Technology"_s, u"Books"_s},
+    {u"Europe"_s, u"Asia Pacific"_s, u"North America"_s, u"Latin America"_s},
+    {u"Q1"_s, u"Q2"_s, u"Q3"_s, u"Q4"_s},
+    Genres(),
+    customers,
+  };
+  for (const QStringList& names : charts) {
+    SCOPED_TRACE(names.join(u", "_s).toStdString());
+    const QList<int32_t> indexes = Engine::ChartColourIndexes(names);
+    QStringList reversed = names;
+    std::reverse(reversed.begin(), reversed.end());
+    QList<int32_t> backwards = Engine::ChartColourIndexes(reversed);
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, indexes);
+    for (const bool dark : {false, true}) {
+      QList<QColor> colours;
+      for (const int32_t index : indexes)
+        colours.append(Engine::DiagramPainter::SeriesColour(index, dark));
+      const auto [difference, a, b] = Closest(colours);
+      EXPECT_GE(difference, ClearlyUnlike)
+        << names.value(a).toStdString() << " and " << names.value(b).toStdString() << (dark ? " dark" : " light");
+    }
+  }
+}
+
+// A scatter of products in their categories, drawn: the points of two categories look clearly
+// unlike, in both themes.
+TEST(EngineChartScene, TheDrawnPointsOfTwoSeriesLookClearlyUnlike)
+{
+  TChartData data;
+  data.DimensionNames = {u"product"_s, u"category"_s};
+  data.MeasureNames = {u"Quantity"_s, u"Amount"_s};
+  const QStringList categories = {u"Furniture"_s, u"Office Supplies"_s, u"Technology"_s, u"Books"_s};
+  for (qsizetype i = 0; i < categories.size(); ++i)
+    data.Rows.append({u"Product %1"_s.arg(i), categories.at(i), 10 * (i + 1), 100 * (i + 1)});
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartScatter, {}, data, true);
+  ASSERT_EQ(MarksOf(scene, TSceneMarkKind::Point).size(), categories.size());
+  const QRectF area(0, 0, 480, 320);
+  for (const bool dark : {false, true}) {
+    Engine::DiagramPainter::TTheme theme;
+    theme.Dark = dark;
+    theme.Background = dark ? QColor(0x28, 0x28, 0x28) : QColor(Qt::white);
+    theme.Foreground = dark ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::black);
+    QImage image(area.size().toSize(), QImage::Format_RGB32);
+    {
+      QPainter painter(&image);
+      Engine::DiagramPainter::PaintScene(painter, area, scene, theme);
+    }
+    QList<QColor> drawn;
+    for (int i = 0; i < scene.Marks.size(); ++i)
+      if (scene.Marks.at(i).Kind == TSceneMarkKind::Point)
+        drawn.append(image.pixelColor(Engine::DiagramPainter::MarkBounds(scene, area, i).center().toPoint()));
+    const auto [difference, a, b] = Closest(drawn);
+    EXPECT_GE(difference, ClearlyUnlike) << a << " and " << b << (dark ? " dark" : " light");
   }
 }
 

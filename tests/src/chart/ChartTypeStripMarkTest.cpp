@@ -1,12 +1,17 @@
 // The chart-type strip marks the chart's current type: the pressed button's frame stands out
-// from the strip as a mark must, in both themes.
+// from the strip as a mark must, in both themes; a strip too narrow for its row shows whole
+// buttons only, however wide it is and however far its arrows scrolled it.
 #include "chart/ChartTypeStripImages.h"
 #include "chart/CollectionPanel.h"
 
 #include "support/ContrastShots.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +49,78 @@ TEST(ChartTypeStrip, ThePressedTypeIsFramedInBothThemes)
          MarkContrastMinimum, pane}};
     },
     [&](bool) { strip.ApplyTheme(); });
+}
+
+// The strip's arrows, left then right.
+QList<QToolButton*> Arrows(const TCollectionPanel& strip)
+{
+  QList<QToolButton*> arrows;
+  for (QToolButton* button : strip.findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+    if (button->arrowType() != Qt::NoArrow)
+      arrows.append(button);
+  std::sort(arrows.begin(), arrows.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
+  return arrows;
+}
+
+// Each type button the user sees is seen whole, and none lies under the arrows.
+void ExpectWholeButtons(const TCollectionPanel& strip)
+{
+  int seen = 0;
+  for (int i = 0; i < strip.Count(); ++i) {
+    const QToolButton* button = strip.Item(i);
+    const QRegion shown = button->visibleRegion();
+    if (shown.isEmpty())
+      continue;
+    ++seen;
+    EXPECT_EQ(shown.boundingRect(), button->rect()) << "type " << i << " at scroll " << strip.ScrollPosition();
+    const QRect onStrip(button->mapTo(&strip, QPoint(0, 0)), button->size());
+    for (const QToolButton* arrow : Arrows(strip))
+      EXPECT_FALSE(onStrip.intersects(arrow->geometry())) << "type " << i;
+  }
+  EXPECT_GT(seen, 0);
+}
+
+TEST(ChartTypeStrip, ANarrowStripShowsWholeTypesAtEveryScrollPosition)
+{
+  // Widths at which the old strip cut a button before its arrows, and some it did not.
+  for (const int width : {250, 283, 301, 329, 352, 377, 413, 460}) {
+    SCOPED_TRACE(width);
+    QWidget host;
+    host.resize(width, 60);
+    TCollectionPanel strip(&host);
+    strip.setGeometry(host.rect());
+    strip.SetupControls();
+    for (int type = 0; type < 16; ++type)
+      strip.AddItem(type, ChartTypeStripImage(type, true), false, u"type %1"_s.arg(type));
+    strip.UpdatePosition();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(strip.ArrowsVisible());
+    const QList<QToolButton*> arrows = Arrows(strip);
+    ASSERT_EQ(arrows.size(), 2);
+    ExpectWholeButtons(strip);
+    // Right to the end, then back to the start, a click at a time.
+    for (QToolButton* arrow : {arrows.last(), arrows.first()}) {
+      for (int clicks = 0; clicks < strip.Count(); ++clicks) {
+        const int before = strip.ScrollPosition();
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        ExpectWholeButtons(strip);
+        if (strip.ScrollPosition() == before)
+          break;
+      }
+    }
+    EXPECT_EQ(strip.ScrollPosition(), 0);
+    // The last type, pressed, is scrolled to and seen whole too.
+    strip.AutoScrollSelectionAtCenter = true;
+    strip.SetDown(strip.Count() - 1);
+    ExpectWholeButtons(strip);
+    EXPECT_FALSE(strip.Item(strip.Count() - 1)->visibleRegion().isEmpty());
+    // A wheel turned sideways over the strip scrolls by whole types as well.
+    QWheelEvent wheel(QPointF(20, 20), strip.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(60, 0), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip.Item(0)->parentWidget()->parentWidget(), &wheel);
+    ExpectWholeButtons(strip);
+  }
 }
 
 } // namespace

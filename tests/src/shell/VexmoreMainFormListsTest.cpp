@@ -1,12 +1,18 @@
 // The hidden main form's shared lists: filtered copies of the stand-in's recent workspaces in its
 // order, the services that refuse objects of the wrong kind, the workspace columns, the
-// thumbnail cache, the callback registries and the jumps that reach the workspace windows.
+// thumbnail cache (pictures of the theme shown), the callback registries and the jumps that reach the workspace windows.
 #include "shell/VexmoreMainForm.h"
 
 #include "model/CMBase.h"
 #include "model/CMContext.h"
 
 #include "src/shell/ShellFixture.h"
+#include "support/ThemePictures.h"
+
+#include "engine/LibDV.h"
+
+#include "scene/EngineChartScene.h"
+#include "scene/EngineSnapshots.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -102,6 +108,39 @@ TEST_F(VexmoreMainFormLists, KeepOneThumbnailPerSizeUntilDropped)
   const QPixmap* second = form.getSnapshot(workspace, 240, 180);
   EXPECT_NE(second, first);
   EXPECT_EQ(form.getSnapshot(workspace, 120, 90), first);
+}
+
+// A workspace whose first chart was drawn shows, on the start page, the thumbnail of the theme
+// shown: a dark picture in the dark theme, a light one in the light theme, also after a switch
+// while the thumbnails are cached.
+TEST_F(VexmoreMainFormLists, TheThumbnailIsDrawnInTheThemeShown)
+{
+  // The dashboard library, told the theme, loads on first use as at start-up.
+  LoadLibDVOnFirstUse();
+  const QString file = WorkspaceFile(u"drawn.qbi"_s);
+  OpenInOrder({file});
+  Engine::TChartData data;
+  data.DimensionNames = {u"region"_s};
+  data.MeasureNames = {u"Amount"_s};
+  data.Rows = {{u"Europe"_s, 40}, {u"Asia Pacific"_s, 25}};
+  ASSERT_TRUE(Engine::WriteChartSnapshot(
+    file, u"Amount by Region"_s, Engine::BuildChartScene(Engine::ChartsChartVerticalBar, {}, data, true), true));
+  TVexmoreMainForm form;
+  TCMBase* workspace = form.getRecentChartsList(nullptr)->first();
+  // The picture's background, at its top left corner, as the start page's card shows it.
+  const auto corner = [&form, workspace] {
+    const QPixmap* picture = form.getSnapshot(workspace, 200, 125);
+    return picture ? picture->toImage().pixelColor(2, 2) : QColor();
+  };
+  const std::array<QImage, 2> shown = DrawInBothThemes([&](bool) {
+    QImage swatch(1, 1, QImage::Format_RGB32);
+    swatch.setPixelColor(0, 0, corner());
+    return swatch;
+  });
+  EXPECT_GT(shown[0].pixelColor(0, 0).lightnessF(), 0.8) << "light theme";
+  EXPECT_LT(shown[1].pixelColor(0, 0).lightnessF(), 0.25) << "dark theme";
+  // Back in the light theme, the light picture again.
+  EXPECT_GT(corner().lightnessF(), 0.8);
 }
 
 TEST_F(VexmoreMainFormLists, BroadcastToEveryRegisteredWindowOnce)

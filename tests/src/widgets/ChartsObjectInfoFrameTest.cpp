@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
@@ -129,6 +130,17 @@ TEST_F(ChartsObjectInfoFrameTest, ReusesTheRowControlsOfThePreviousObject)
   EXPECT_EQ(FPane.Values(), QStringList{u"c"_s});
 }
 
+// Whether a value box shows its whole text: a one-line box as wide as its text, every line of a
+// wrapped box within its height.
+bool ShowsWhole(const QWidget* box)
+{
+  if (const auto* edit = qobject_cast<const QLineEdit*>(box))
+    return edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->width() - 4;
+  const auto* memo = qobject_cast<const QPlainTextEdit*>(box);
+  return memo && memo->document()->size().height() * memo->fontMetrics().lineSpacing() <= memo->height() + 2 &&
+         memo->horizontalScrollBar()->maximum() == 0;
+}
+
 TEST_F(ChartsObjectInfoFrameTest, StretchesValuesOrRewrapsThemWithTheWidth)
 {
   const QString words = QStringList(40, u"word"_s).join(u' ');
@@ -137,7 +149,33 @@ TEST_F(ChartsObjectInfoFrameTest, StretchesValuesOrRewrapsThemWithTheWidth)
   const int height = box->height();
   FPane.resize(560, 506);
   EXPECT_GT(box->width(), 280);
-  EXPECT_EQ(box->height(), height);
+  // Wider, the comment takes fewer lines, and shows every one of them.
+  EXPECT_LT(box->height(), height);
+  EXPECT_TRUE(ShowsWhole(box));
+}
+
+// A pane narrowed or widened after its rows were laid out (a splitter dragged, a window made
+// smaller, a screen of another scale) shows every value whole: a remark that fitted its line
+// wraps once it no longer fits, and the rows below it move down to make room.
+TEST_F(ChartsObjectInfoFrameTest, NoValueIsCutWhenThePaneChangesWidth)
+{
+  const QString remark = u"Where the money comes from, and when."_s;
+  FPane.resize(420, 506);
+  FPane.SetObject(QString(), QString(), QString(),
+                  Lines({u"Created Date=2026-01-02 10:00"_s, u"Remarks="_s + remark, u"Page Note=see the first page"_s}));
+  for (const int width : {420, 260, 200, 150, 330, 560}) {
+    SCOPED_TRACE(width);
+    FPane.resize(width, 506);
+    const QList<QWidget*> boxes = FPane.ValueBoxes();
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(FPane.Values().at(1), remark);
+    for (const QWidget* box : boxes) {
+      EXPECT_TRUE(ShowsWhole(box)) << FPane.Values().at(int(boxes.indexOf(box))).toStdString();
+      EXPECT_LE(box->geometry().right(), width);
+    }
+    for (qsizetype i = 1; i < boxes.size(); ++i)
+      EXPECT_GT(boxes.at(i)->y(), boxes.at(i - 1)->geometry().bottom());
+  }
 }
 
 TEST(ChartsObjectInfoFrame, TitlesAnUntitledListWhenTheTitlePanelShows)
