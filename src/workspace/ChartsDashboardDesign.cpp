@@ -240,6 +240,9 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   }
   RebuildPageList();
   SetCurrentPage(0);
+  // The refresh button names the interval in force at once; its menu follows the lists.
+  LoadIntervalRefreshConfig();
+  UpdateRefreshButtonCaption();
   ObtainIntervalRefreshLists();
   RefreshHeaderInfo();
   // The tab's keyboard-shortcut sheet, which Help > Keyboard Shortcuts shows.

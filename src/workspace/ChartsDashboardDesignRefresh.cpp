@@ -355,7 +355,11 @@ void TChartsDashboardDesignForm::FillAutoRefreshMenu(const TStringItems& types)
   PopupMenuAutoRefresh->clear();
   for (const TStringItem& item : types) {
     const auto type = TCMChartsIntervalRefreshType(item.Object);
-    QAction* action = PopupMenuAutoRefresh->addAction(item.Text, this, [this, type] { ApplyIntervalRefreshChoice(type); });
+    // A click toggles the entry's check: the checks are set again from the interval in force.
+    QAction* action = PopupMenuAutoRefresh->addAction(item.Text, this, [this, type] {
+      ApplyIntervalRefreshChoice(type);
+      UpdateRefreshButtonCaption();
+    });
     action->setData(int(type));
     action->setCheckable(true);
   }

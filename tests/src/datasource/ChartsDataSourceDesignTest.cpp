@@ -89,6 +89,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStackedWidget>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QFileInfo>
@@ -2801,9 +2803,16 @@ TEST_F(DataSourceDesigner, EditConnectionInTheWindowEditsTheConnectionInTheWizar
   const QString name = ConnectionRow(designer, 0).data().toString();
   const QString before = designer->TotalRecordsLabel()->FullText();
 
-  // The wizard as it shows, or nothing when another dialog came up.
-  const auto onWizard = [](std::function<void(TChartsAddDataSourceConnectionForm&, TConnectionForm&)> act) {
-    OnModalDialog<QDialog>([act](QDialog& shown) {
+  // The wizard as it shows; a connection that is open is closed first, as the box before it asks.
+  std::function<void(std::function<void(TChartsAddDataSourceConnectionForm&, TConnectionForm&)>)> onWizard;
+  onWizard = [&onWizard](std::function<void(TChartsAddDataSourceConnectionForm&, TConnectionForm&)> act) {
+    OnModalDialog<QDialog>([&onWizard, act](QDialog& shown) {
+      if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
+        EXPECT_EQ(box->btOK->text(), u"Close && Edit"_s);
+        onWizard(act);
+        box->btOK->click();
+        return;
+      }
       auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
       ASSERT_TRUE(wizard) << shown.metaObject()->className();
       ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
@@ -2817,9 +2826,6 @@ TEST_F(DataSourceDesigner, EditConnectionInTheWindowEditsTheConnectionInTheWizar
     });
   };
   const auto editFromMenu = [&] {
-    // A connection that is open is closed first, as the box asks.
-    if (CCDeverir->chartsWorkspaceFormCheckIsSourceServerInUse(Service(), source, server))
-      OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
     designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
   };
 
@@ -2828,7 +2834,9 @@ TEST_F(DataSourceDesigner, EditConnectionInTheWindowEditsTheConnectionInTheWizar
   onWizard([&shownFile](TChartsAddDataSourceConnectionForm& wizard, TConnectionForm& dialog) {
     shownFile = dialog.findChild<QLineEdit*>(u"edDatabaseFileName"_s)->text();
     dialog.findChild<QLineEdit*>(u"edDatabaseFileName"_s)->setText(u"/nowhere/else.sqlite"_s);
-    wizard.reject();
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(u"btBack"_s)->isVisible());
+    dialog.findChild<QPushButton*>(u"btCancel"_s)->click();
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
   });
   editFromMenu();
   EXPECT_EQ(QFileInfo(shownFile).canonicalFilePath(), QFileInfo(FFolder.filePath(u"Sales.sqlite"_s)).canonicalFilePath());

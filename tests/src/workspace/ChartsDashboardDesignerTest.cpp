@@ -867,9 +867,10 @@ TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheRefreshTimeOnceADataSourceOf
   ASSERT_NE(source, 0u);
 
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormOpenDataSourceDesign(FService, source));
+  const auto service = Engine::FindChartsWorkspaceService(FService);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return service->LastUpdateTime(source) > 0; })) << "the data source was read";
+  const int64_t read = service->LastUpdateTime(source);
   ASSERT_TRUE(ServeMainThreadUntil([&] { return !designer.RefreshTimeText().isEmpty(); }));
-  const int64_t read = Engine::FindChartsWorkspaceService(FService)->LastUpdateTime(source);
-  ASSERT_GT(read, 0);
   EXPECT_EQ(designer.RefreshTimeText(), u"Data Refresh Time: "_s + UnixTimeText(read));
 }
 
