@@ -6,6 +6,7 @@
 #include "services/EngineChartsFormService.h"
 #include "store/EngineControls.h"
 #include "scene/EngineDashboard.h"
+#include "model/EngineChartsWorkspace.h"
 #include "scene/EngineViews.h"
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
@@ -870,6 +871,10 @@ TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheRefreshTimeOnceADataSourceOf
   const auto service = Engine::FindChartsWorkspaceService(FService);
   ASSERT_TRUE(ServeMainThreadUntil([&] { return service->LastUpdateTime(source) > 0; })) << "the data source was read";
   const int64_t read = service->LastUpdateTime(source);
+  EXPECT_TRUE(ServeMainThreadUntil([&] {
+    return Engine::ReadPlain<int64_t>(FDashboard, Engine::DashboardProp::DataSourcesEarliestUpdateTime).value_or(0) ==
+           read;
+  })) << "the dashboard keeps the time of the read";
   ASSERT_TRUE(ServeMainThreadUntil([&] { return !designer.RefreshTimeText().isEmpty(); }));
   EXPECT_EQ(designer.RefreshTimeText(), u"Data Refresh Time: "_s + UnixTimeText(read));
 }
