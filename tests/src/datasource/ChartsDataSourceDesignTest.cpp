@@ -2848,9 +2848,12 @@ TEST_F(DataSourceDesigner, EditConnectionInTheWindowEditsTheConnectionInTheWizar
   EXPECT_EQ(QFileInfo(settings.DatabasePath).canonicalFilePath(), QFileInfo(shownFile).canonicalFilePath());
 
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-  onWizard([&edited](TChartsAddDataSourceConnectionForm&, TConnectionForm& dialog) {
+  onWizard([&edited](TChartsAddDataSourceConnectionForm& wizard, TConnectionForm& dialog) {
     dialog.findChild<QLineEdit*>(u"edDatabaseFileName"_s)->setText(edited);
     EXPECT_TRUE(SaveDialog(dialog));
+    // The data source takes the saved settings on a worker; the wizard closes once it has.
+    EXPECT_TRUE(WaitUntil([&wizard] { return !wizard.isVisible(); }));
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
   });
   editFromMenu();
   ASSERT_EQ(finished.count(), 1);
