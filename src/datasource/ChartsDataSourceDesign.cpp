@@ -2143,26 +2143,18 @@ void TChartsDataSourceDesignForm::EditConnection(const QModelIndex& index)
   const TDeverirHandle server = ServerOfRow(index);
   if (!server || !CloseOpenConnectionFirst(server, CloseToEditMessage(), Translate(u"Close && Edit"_s)))
     return;
-  const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  const TDeverirHandle source = FDataSourceHandle;
-  // The dialog edits a copy; the connection takes the copy's settings only once it was saved.
-  TDeverirHandle copy = 0;
-  CCDeverir->chartsWorkspaceFormPrepareImportServer(service, index.data(SourceConnTypeRole).toInt(), 0, copy);
-  if (!copy)
-    return;
-  CCDeverir->chartsWorkspaceFormReprepareImportServer(service, server, copy);
-  bool saved = false;
-  if (!FHost.EditSourceConnection(this, copy, saved))
+  QList<TDeverirHandle> checked;
+  for (const QModelIndex& row : ServerRows())
+    checked << ServerOfRow(row);
+  // The host's dialog edits the connection in place; the core library makes the data source read
+  // it on the saved settings, or keeps the settings it had when the edit is cancelled.
+  bool edited = false;
+  if (!FHost.EditDataSourceConnection(this, FDataSourceHandle, server, checked, edited)) {
     ShowError(Translate(u"The connection dialog is not available in this window."_s));
-  if (!saved) {
-    CCDeverir->chartsWorkspaceFormCancelImportServer(service, copy);
     return;
   }
-  RunConnectionCommand(u"acEditConnection"_s, [service, source, server, copy] {
-    const bool replaced = CCDeverir->chartsWorkspaceFormReplaceSourceServer(service, source, server, copy);
-    CCDeverir->chartsWorkspaceFormCancelImportServer(service, copy);
-    return replaced;
-  });
+  if (edited)
+    emit ConnectionCommandFinished(u"acEditConnection"_s, true);
 }
 
 TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::ChangeLinkedFilePath(const QModelIndex& server)

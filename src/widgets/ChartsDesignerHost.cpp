@@ -31,8 +31,9 @@ bool TChartsDesignerHost::AddDataSourceConnections(QWidget*, TDeverirHandle, TDe
 
 bool TChartsDesignerHost::EditDuplicatedConnection(QWidget*, TDeverirHandle) { return false; }
 
-bool TChartsDesignerHost::EditSourceConnection(QWidget*, TDeverirHandle, bool& saved)
+bool TChartsDesignerHost::EditDataSourceConnection(QWidget*, TDeverirHandle, TDeverirHandle,
+                                                   const QList<TDeverirHandle>&, bool& edited)
 {
-  saved = false;
+  edited = false;
   return false;
 }

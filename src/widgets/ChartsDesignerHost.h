@@ -107,7 +107,10 @@ public:
   // The connection dialog, modal, on a prepared copy of a connection (its kind and provider its
   // own): saving puts a copy of it among the saved connections. False when the window has none.
   virtual bool EditDuplicatedConnection(QWidget* owner, TDeverirHandle prepared);
-  // The connection dialog, modal, editing a prepared copy of a data source's connection in place;
-  // saved tells whether the user saved the copy. False when the window has no such dialog.
-  virtual bool EditSourceConnection(QWidget* owner, TDeverirHandle prepared, bool& saved);
+  // The modal dialog through which one of a data source's connections is edited in place (the
+  // core library remembers its settings first, and once they are saved the data source reads it
+  // on them); the data source's connections are the checked ones. edited tells whether the saved
+  // settings were taken. False when the window has no such dialog.
+  virtual bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
+                                        const QList<TDeverirHandle>& checkedServers, bool& edited);
 };

@@ -69,7 +69,8 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardEditSourceChart),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardPaperSizeChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
-                                                        OnChartsDashboardPageDiagramListChanged))
+                                                        OnChartsDashboardPageDiagramListChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDataSourceEndOperation))
 
 namespace {
 
@@ -206,7 +207,8 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
                                 u"ChartsDashboardEditSourceChart"_s, u"ChartsDashboardPageDiagramListChanged"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, FDashboardHandle, nullptr);
     for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
-                                u"ChartsObjectPropertyChanged"_s, u"ChartsDashboardPaperSizeChanged"_s})
+                                u"ChartsObjectPropertyChanged"_s, u"ChartsDashboardPaperSizeChanged"_s,
+                                u"ChartsDataSourceEndOperation"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
@@ -238,7 +240,10 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   }
   RebuildPageList();
   SetCurrentPage(0);
-  FillAutoRefreshMenu();
+  // The refresh button names the interval in force at once; its menu follows the lists.
+  LoadIntervalRefreshConfig();
+  UpdateRefreshButtonCaption();
+  ObtainIntervalRefreshLists();
   RefreshHeaderInfo();
   // The tab's keyboard-shortcut sheet, which Help > Keyboard Shortcuts shows.
   LoadShortCutSheet();

@@ -13,6 +13,7 @@
 #include "model/NotificationHandlers.h"
 #include "widgets/ChartsDesignerHost.h"
 
+#include "engine/CCDeverirConventions.h"
 #include "engine/CMChartsTypes.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
@@ -279,6 +280,10 @@ public:
                                                void* ccUserInfo, void* uiUserInfo);
   QWidget* CompatibleBarPanel() const { return plNotificationBarCompatible; }
   TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
+  // A data source ended reading or changing its data: when it feeds one of this dashboard's
+  // charts, the status bar's texts (the data refresh time) are brought up to date.
+  void OnChartsDataSourceEndOperation(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                      void* ccUserInfo, void* uiUserInfo);
   // A page size changed: the thumbnails take the pages' new shape.
   void OnChartsDashboardPaperSizeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                          void* ccUserInfo, void* uiUserInfo);
@@ -325,6 +330,8 @@ private:
   QSize PageItemSize() const;
   void RefreshPageInfo();
   void UpdateStatusBarTexts();
+  // Whether one of the charts on this dashboard's pages reads the data source.
+  bool FeedsDashboardChart(TDeverirHandle dataSource) const;
   void RefreshEveryPage();
   void ObjectChanged(const void* ccUserInfo);
   void QueueWhileAlive(std::function<void()> step);
@@ -335,7 +342,10 @@ private:
   void CreateZoomActions();
   void ShowZoomMenu();
   void SetZoomFit(bool on, TDeverirHandle diagram);
-  void FillAutoRefreshMenu();
+  // The choice lists of the auto-refresh menu and of the custom interval's units, asked of the
+  // core library on a worker; the menu is built when they are back.
+  void ObtainIntervalRefreshLists();
+  void FillAutoRefreshMenu(const TStringItems& types);
   void ZoomRatioChanged();
   void UpdateZoomCaption();
   void ApplyViewSettings();
@@ -401,6 +411,7 @@ private:
   int FMemoLineHeight = 0;
   TDeverirHandle FMemoDiagram = 0;
   QPointer<TCustomIntervalRefreshPopupEditForm> FCustomIntervalPopup;
+  QList<TCustomIntervalRefreshPopupEditForm::TUnitItem> FCustomIntervalTimeUnitList;
   QStringList FGeneralInfoLines;
   TDeverirHandle FWorkspaceDesignFormHandle = 0;
   TDeverirHandle FDashboardHandle = 0;

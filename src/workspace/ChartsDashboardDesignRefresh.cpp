@@ -6,6 +6,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
@@ -15,6 +16,7 @@
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsIntervalRefreshConfig.h"
 #include "model/CMObjectNotificationInfo.h"
+#include "model/DeverirRoutinesLibCC.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -37,6 +40,10 @@ namespace {
 // The clipboard format of copied dashboard objects, and the most the library takes of it.
 const QString DashboardClipboardFormat = u"deverir_dashboard"_s;
 constexpr qsizetype MaxDashboardClipboardSize = 4 * 1024 * 1024;
+
+// The core library's choice lists of the auto-refresh menu.
+constexpr TCMMiscInfo MiscChartsIntervalRefreshType = 647;
+constexpr TCMMiscInfo MiscChartsIntervalRefreshTimeUnit = 648;
 
 // The record of "ChartsObjectCopied".
 struct TChartsObjectCopiedInfo {
@@ -216,6 +223,34 @@ void TChartsDashboardDesignForm::OnChartsObjectPropertyChanged(void*, const QStr
     });
 }
 
+// The dashboard's charts are known only on the main thread, where the data source is looked for
+// among them.
+void TChartsDashboardDesignForm::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle subject, void*,
+                                                                void*)
+{
+  if (!subject)
+    return;
+  QueueWhileAlive([this, subject] {
+    if (FeedsDashboardChart(subject))
+      UpdateStatusBarTexts();
+  });
+}
+
+bool TChartsDashboardDesignForm::FeedsDashboardChart(TDeverirHandle dataSource) const
+{
+  STChartsDashboardChartListFilterInfo filter{};
+  filter.chartKind = ChartsDashboardChartKindUsed;
+  filter.isAllDataSource = 1;
+  filter.chartType = -2;
+  filter.sortType = ChartsDashboardSortTypeByModifiedDate;
+  const QList<STChartListResult> charts =
+    CCDeverir->chartsWorkspaceFormObtainDashboardChartList(FWorkspaceDesignFormHandle, FDashboardHandle, filter);
+  return std::any_of(charts.begin(), charts.end(), [this, dataSource](const STChartListResult& entry) {
+    return CCDeverir->chartsWorkspaceFormObtainChartDataSource(FWorkspaceDesignFormHandle, entry.cmChartPtr) ==
+           dataSource;
+  });
+}
+
 void TChartsDashboardDesignForm::RefreshData()
 {
   if (!btRefresh || btRefresh->isHidden())
@@ -284,21 +319,47 @@ void TChartsDashboardDesignForm::RefreshEveryPage()
       LibDV::dv_dashboardPageDiagramRefresh(page);
 }
 
-void TChartsDashboardDesignForm::FillAutoRefreshMenu()
+void TChartsDashboardDesignForm::ObtainIntervalRefreshLists()
+{
+  const uint32_t formID = FormID();
+  QObject* owner = parent();
+  const auto units = [this](bool, const TStringItems& items) {
+    FCustomIntervalTimeUnitList.clear();
+    for (const TStringItem& item : items)
+      FCustomIntervalTimeUnitList.append({item.Text, TCMChartsIntervalRefreshTimeUnit(item.Object)});
+  };
+  const auto types = [this](bool, const TStringItems& items) { FillAutoRefreshMenu(items); };
+  if (!DeverirThreadCenter) {
+    // Without workers the lists are read here.
+    TStringItems items;
+    CCDeverir->obtainMiscList(0, MiscChartsIntervalRefreshTimeUnit, nullptr, false, false, &items);
+    units(true, items);
+    CCDeverir->obtainMiscList(0, MiscChartsIntervalRefreshType, nullptr, false, false, &items);
+    types(true, items);
+    return;
+  }
+  // The window waits for the worker before it closes; the completions run only while this tab
+  // lives.
+  BeginCriticalThreadOpen(owner);
+  DeverirThreadCenter->StartThread([owner, formID, units, types] {
+    ObtainMiscListForThread(0, MiscChartsIntervalRefreshTimeUnit, nullptr, false, false, formID, units);
+    ObtainMiscListForThread(0, MiscChartsIntervalRefreshType, nullptr, false, false, formID, types);
+    EndCriticalThreadOpen(owner);
+  });
+}
+
+// One checkable entry per interval type of the list, in its order, each holding its type.
+void TChartsDashboardDesignForm::FillAutoRefreshMenu(const TStringItems& types)
 {
   LoadIntervalRefreshConfig();
   PopupMenuAutoRefresh->clear();
-  const std::pair<TCMChartsIntervalRefreshType, QString> types[] = {
-    {ChartsIntervalRefreshTypeNone, Translate(u"None"_s)},
-    {ChartsIntervalRefreshTypeMin1, IntervalRefreshText(ChartsIntervalRefreshTypeMin1, 0, {})},
-    {ChartsIntervalRefreshTypeMins5, IntervalRefreshText(ChartsIntervalRefreshTypeMins5, 0, {})},
-    {ChartsIntervalRefreshTypeMins15, IntervalRefreshText(ChartsIntervalRefreshTypeMins15, 0, {})},
-    {ChartsIntervalRefreshTypeMins30, IntervalRefreshText(ChartsIntervalRefreshTypeMins30, 0, {})},
-    {ChartsIntervalRefreshTypeHour1, IntervalRefreshText(ChartsIntervalRefreshTypeHour1, 0, {})},
-    {ChartsIntervalRefreshTypeCustom, Translate(u"Custom..."_s)}};
-  for (const auto& [type, caption] : types) {
-    QAction* action =
-      PopupMenuAutoRefresh->addAction(caption, this, [this, type = type] { ApplyIntervalRefreshChoice(type); });
+  for (const TStringItem& item : types) {
+    const auto type = TCMChartsIntervalRefreshType(item.Object);
+    // A click toggles the entry's check: the checks are set again from the interval in force.
+    QAction* action = PopupMenuAutoRefresh->addAction(item.Text, this, [this, type] {
+      ApplyIntervalRefreshChoice(type);
+      UpdateRefreshButtonCaption();
+    });
     action->setData(int(type));
     action->setCheckable(true);
   }
@@ -333,7 +394,7 @@ void TChartsDashboardDesignForm::ApplyIntervalRefreshChoice(TCMChartsIntervalRef
       UpdateRefreshButtonCaption();
     };
     FCustomIntervalPopup->PrepareShow(FWorkspaceDesignFormHandle, FDashboardHandle, FCustomIntervalValue,
-                                      FCustomIntervalUnitType, TCustomIntervalRefreshPopupEditForm::DefaultUnitList());
+                                      FCustomIntervalUnitType, FCustomIntervalTimeUnitList);
     FCustomIntervalPopup->Popup(btRefresh->mapToGlobal(QPoint(0, btRefresh->height())));
     return;
   }

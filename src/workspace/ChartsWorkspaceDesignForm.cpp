@@ -475,6 +475,22 @@ bool TChartsWorkspaceDesignForm::AddConnectionsToDataSource(QWidget* owner, TDev
   return true;
 }
 
+bool TChartsWorkspaceDesignForm::EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource,
+                                                          TDeverirHandle server, const QList<TDeverirHandle>& checked,
+                                                          bool& edited)
+{
+  edited = false;
+  TCMChartsWorkspace* workspace = OpenWorkspace();
+  if (IsStartPageShown() || !FCSFormHandle || !workspace)
+    return false;
+  TChartsAddDataSourceConnectionForm wizard(FConnectionEditors, owner);
+  connect(&wizard, &TChartsAddDataSourceConnectionForm::DataSourceAdded, this,
+          [&edited, dataSource](TDeverirHandle taken) { edited = taken == dataSource; });
+  wizard.PrepareShow(FCSFormHandle, workspace->CCHandle(), dataSource, server, checked, ObtainWorkspaceOwner());
+  wizard.exec();
+  return true;
+}
+
 TDeverirHandle TChartsWorkspaceDesignForm::ObtainWorkspaceOwner() const
 {
   const TDeverirHandle owner = FCSFormHandle ? CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(FCSFormHandle) : 0;

@@ -124,6 +124,10 @@ public:
   // The same wizard adding connections to a data source, those it has shown checked; false when
   // no workspace is open.
   bool AddConnectionsToDataSource(QWidget* owner, TDeverirHandle dataSource, const QList<TDeverirHandle>& checked);
+  // The same wizard on its connection page editing one of the data source's connections in place;
+  // edited: the data source took the saved settings. False when no workspace is open.
+  bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
+                                const QList<TDeverirHandle>& checked, bool& edited);
   // The memory of the editor windows opened from this window.
   TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager()
   {

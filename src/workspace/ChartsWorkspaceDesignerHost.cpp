@@ -66,8 +66,9 @@ bool TChartsWorkspaceDesignerHost::EditDuplicatedConnection(QWidget* owner, TDev
   return true;
 }
 
-bool TChartsWorkspaceDesignerHost::EditSourceConnection(QWidget* owner, TDeverirHandle prepared, bool& saved)
+bool TChartsWorkspaceDesignerHost::EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource,
+                                                            TDeverirHandle server,
+                                                            const QList<TDeverirHandle>& checkedServers, bool& edited)
 {
-  saved = ExecConnectionDialog(owner, ConnectionDialogRequestOf(prepared, TConnectionDialogMode::Edit)) != 0;
-  return true;
+  return FWindow.EditDataSourceConnection(owner, dataSource, server, checkedServers, edited);
 }

@@ -24,11 +24,13 @@ public:
   // The parameter list, read again whenever the workspace changes, with its "New Parameter" button
   // while the workspace has none.
   QWidget* CreateParameterPane(QWidget* parent, TQueryTextEditor& editor) override;
-  // The window's add-data-source wizard, and the connection dialog saving a copy.
+  // The window's add-data-source wizard (adding connections, or on the connection page editing
+  // one), and the connection dialog saving a copy.
   bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,
                                 const QList<TDeverirHandle>& checkedServers) override;
   bool EditDuplicatedConnection(QWidget* owner, TDeverirHandle prepared) override;
-  bool EditSourceConnection(QWidget* owner, TDeverirHandle prepared, bool& saved) override;
+  bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
+                                const QList<TDeverirHandle>& checkedServers, bool& edited) override;
 
 private:
   TChartsWorkspaceDesignForm& FWindow;

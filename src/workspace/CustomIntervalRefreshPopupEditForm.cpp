@@ -49,13 +49,6 @@ void TCustomIntervalRefreshPopupEditForm::UpdateLayout()
   resize(clientWidth, clientHeight);
 }
 
-QList<TCustomIntervalRefreshPopupEditForm::TUnitItem> TCustomIntervalRefreshPopupEditForm::DefaultUnitList()
-{
-  return {{Translate(u"Hours"_s), ChartsIntervalRefreshTimeUnitHour},
-          {Translate(u"Minutes"_s), ChartsIntervalRefreshTimeUnitMinute},
-          {Translate(u"Seconds"_s), ChartsIntervalRefreshTimeUnitSecond}};
-}
-
 void TCustomIntervalRefreshPopupEditForm::PrepareShow(TDeverirHandle workspaceDesignFormHandle,
                                                       TDeverirHandle chartsObjectHandle, int64_t value,
                                                       TCMChartsIntervalRefreshTimeUnit unit,

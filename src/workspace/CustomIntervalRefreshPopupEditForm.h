@@ -32,8 +32,6 @@ public:
   // Shows the value and selects the unit among units (none when it is not listed).
   void PrepareShow(TDeverirHandle workspaceDesignFormHandle, TDeverirHandle chartsObjectHandle, int64_t value,
                    TCMChartsIntervalRefreshTimeUnit unit, const QList<TUnitItem>& units);
-  // The units in the order the popup offers them.
-  static QList<TUnitItem> DefaultUnitList();
   TCustomIntervalEditEvent CustomIntervalEditEvent;
   // Shows the popup with its top-left corner at the point on screen.
   void Popup(QPoint globalTopLeft);

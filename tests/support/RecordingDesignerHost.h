@@ -40,18 +40,24 @@ public:
     return true;
   }
 
-  // OnEditSource, when set, acts for the connection dialog on the copy and answers whether it
-  // was saved; without it the dialog is cancelled.
-  bool EditSourceConnection(QWidget*, TDeverirHandle prepared, bool& saved) override
+  // OnEditSource, when set, acts for the dialog on the data source's connection and answers
+  // whether the data source took the edit; without it the dialog is cancelled.
+  bool EditDataSourceConnection(QWidget*, TDeverirHandle dataSource, TDeverirHandle server,
+                                const QList<TDeverirHandle>& checkedServers, bool& edited) override
   {
-    FEditedSources.append(prepared);
-    saved = OnEditSource && OnEditSource(prepared);
+    FEditedSources.append({dataSource, server, checkedServers});
+    edited = OnEditSource && OnEditSource(dataSource, server);
     return true;
   }
 
+  struct TEditedSource {
+    TDeverirHandle DataSource = 0;
+    TDeverirHandle Server = 0;
+    QList<TDeverirHandle> Checked;
+  };
   QHash<TWindowAction, QAction*> FActions;
-  QList<TDeverirHandle> FEditedSources;
-  std::function<bool(TDeverirHandle)> OnEditSource;
+  QList<TEditedSource> FEditedSources;
+  std::function<bool(TDeverirHandle dataSource, TDeverirHandle server)> OnEditSource;
   QList<QPair<TDeverirHandle, QList<TDeverirHandle>>> FAddedConnections;
   QList<TDeverirHandle> FDuplicated;
   std::function<void(TDeverirHandle)> OnDuplicate;

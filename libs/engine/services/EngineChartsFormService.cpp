@@ -7,6 +7,7 @@
 #include "services/EngineChartsUIResponses.h"
 #include "store/EngineContext.h"
 #include "scene/EngineDiagramPainter.h"
+#include "scene/EngineDashboard.h"
 #include "scene/EngineDiagrams.h"
 #include "query/EngineJoinTree.h"
 #include "store/EngineLogs.h"
@@ -1229,12 +1230,36 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
         TChartsValidityInfo validity{ValidityKindFilters + list};
         NotificationPostToContext(context, "ChartsObjectValidityChanged", source, &validity);
       }
+    if (dataset)
+      UpdateDashboardsUpdateTime(source);
     TDeverirHandle ended = dataset;
     NotificationPostToContext(context, "ChartsDataSourceEndOperation", source, &ended);
     refreshing.IsRefreshing = 0;
     NotificationPostToContext(context, "ChartsObjectRefreshingStatusChanged", source, &refreshing);
   });
   return true;
+}
+
+void TChartsWorkspaceService::UpdateDashboardsUpdateTime(TDeverirHandle source)
+{
+  for (const TDeverirHandle dashboard : Objects(ChartsProp::Dashboards)) {
+    // Only a dashboard the dashboard library laid out shows charts; its state is read under the
+    // library's lock.
+    const auto laidOut = TDeverirHandle(ReadPlain<int64_t>(dashboard, DashboardProp::DVDashboard).value_or(0));
+    std::set<TDeverirHandle> sources;
+    for (const TDeverirHandle chart : laidOut ? DVDashboardCharts(laidOut) : std::vector<TDeverirHandle>())
+      if (const TDeverirHandle read = ReadHandle(chart, ChartProp::DataSource))
+        sources.insert(read);
+    if (!sources.contains(source))
+      continue;
+    int64_t earliest = 0;
+    for (const TDeverirHandle read : sources)
+      if (const int64_t time = LastUpdateTime(read); time > 0 && (earliest == 0 || time < earliest))
+        earliest = time;
+    const TDeverirHandle accessor = BeginAccess(dashboard, TAccessKind::ReadWrite);
+    WriteProperty(accessor, DashboardProp::DataSourcesEarliestUpdateTime, earliest, -1);
+    EndAccess(accessor);
+  }
 }
 
 int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source, bool total)

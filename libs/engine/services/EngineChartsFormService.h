@@ -572,6 +572,10 @@ public:
   // When the data the data source shows was read: its snapshot in archive mode, else its last
   // preview; 0 when not yet.
   int64_t LastUpdateTime(TDeverirHandle source);
+  // Every laid-out dashboard with a chart on the data source takes, as its data sources' earliest
+  // update time, the oldest last update time among the data sources its charts read that have
+  // been read (0 while none has). Any thread.
+  void UpdateDashboardsUpdateTime(TDeverirHandle source);
 
   // Ends the design of a top object of the workspace, or with nil of every one: the engine keeps
   // no designs open, so its observers hear "ChartsObjectClosed" for each at once and take their

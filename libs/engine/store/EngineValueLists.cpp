@@ -49,6 +49,8 @@ enum TValueListNumber : int32_t {
   MiscChartsDataSourceCustomChangeTypeFieldFieldType = 643,
   MiscChartsDataSourceDataProfilingSamplingMode = 645,
   MiscChartsDataSourceDataProfilingSamplingUnit = 646,
+  MiscChartsIntervalRefreshType = 647,
+  MiscChartsIntervalRefreshTimeUnit = 648,
 };
 
 // Choices whose value is their position, texts translated.
@@ -200,6 +202,14 @@ std::optional<TMiscItems> FixedValueList(int32_t number)
     return Enumerated({"All", "First", "Last", "Random"});
   case MiscChartsDataSourceDataProfilingSamplingUnit:
     return Enumerated({"Rows", "Percent"});
+  // A dashboard's automatic refresh: the periods offered, by TCMChartsIntervalRefreshType (the
+  // last opens the entry of a custom period), and the units of a custom period, by
+  // TCMChartsIntervalRefreshTimeUnit.
+  case MiscChartsIntervalRefreshType:
+    return Enumerated({"None", "Every 1 Minute", "Every 5 Minutes", "Every 15 Minutes", "Every 30 Minutes",
+                       "Every 1 Hour", "Custom..."});
+  case MiscChartsIntervalRefreshTimeUnit:
+    return Enumerated({"Hours", "Minutes", "Seconds"});
   default:
     return std::nullopt;
   }

@@ -91,6 +91,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStackedWidget>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QFileInfo>
@@ -1888,16 +1890,20 @@ TEST_F(DataSourceConnectionCommands, EachConnectionRowOffersWhatFitsItAndAddConn
                                           u"acRemoveConnection Remove Connection"_s}));
   EXPECT_EQ(entries({}), QStringList{u"acAddConnection Add Connection..."_s});
 
-  // "Edit Connection" on a closed connection asks nothing and shows the host's dialog on a copy of
-  // it; cancelled there, nothing reaches the core library.
+  // "Edit Connection" on a closed connection asks nothing and shows the host's dialog on the data
+  // source and that connection, the data source's connections checked; cancelled there, the
+  // connection stays as it was.
   QSignalSpy finished(FDesigner.get(), &TChartsDataSourceDesignForm::ConnectionCommandFinished);
   EXPECT_FALSE(AsksAnything([&] {
     FDesigner->SourceTreeMenu(RowOf(warehouse))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
     QCoreApplication::processEvents();
   }));
   ASSERT_EQ(FHost.FEditedSources.size(), 1);
-  EXPECT_NE(FHost.FEditedSources.first(), warehouse);
-  EXPECT_EQ(Engine::ObjectTypeOf(FHost.FEditedSources.first()), 0) << "the cancelled copy is dropped";
+  EXPECT_EQ(FHost.FEditedSources.first().DataSource, FSource);
+  EXPECT_EQ(FHost.FEditedSources.first().Server, warehouse);
+  EXPECT_EQ(FHost.FEditedSources.first().Checked, (QList<TDeverirHandle>{warehouse, FSample}));
+  EXPECT_NE(Engine::ObjectTypeOf(warehouse), 0) << "the data source's connection is never dropped";
+  EXPECT_EQ(RowOf(warehouse).data().toString(), u"Warehouse"_s);
   EXPECT_TRUE(FHost.FDuplicated.isEmpty());
   EXPECT_EQ(finished.count(), 0);
 
@@ -2000,8 +2006,9 @@ TEST_F(DataSourceConnectionCommands, RemoveRefusesTheConnectionTheJoinTreeReadsA
   EXPECT_EQ(Server(0), FSample);
 }
 
-// "Edit File Connection Settings": the host's dialog edits a copy of the connection; once saved,
-// the connection keeps its name, reads the copy's file and the preview reads its rows from there.
+// "Edit File Connection Settings": the host's dialog edits the connection through the core
+// library's edit of it; once saved, the connection keeps its name, reads the new file and the
+// preview reads its rows from there.
 TEST_F(DataSourceConnectionCommands, EditedSettingsOfAConnectionAreTakenOnceSavedAndThePreviewReadsThem)
 {
   const QString copy = FFolder.filePath(u"Edited.sqlite"_s);
@@ -2015,15 +2022,18 @@ TEST_F(DataSourceConnectionCommands, EditedSettingsOfAConnectionAreTakenOnceSave
   QSqlDatabase::removeDatabase(u"designer-edited"_s);
   const QString name = Row(0).data().toString();
   QString shownFile;
-  FHost.OnEditSource = [&](TDeverirHandle prepared) {
+  // As the wizard does: the edit is prepared, the dialog saves into the connection, and the data
+  // source takes it.
+  FHost.OnEditSource = [&](TDeverirHandle source, TDeverirHandle server) {
+    CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), server);
     Engine::TConnectionSettings settings;
     QString error;
-    EXPECT_TRUE(Engine::ServerConnectionSettings(prepared, QString(), settings, error)) << error.toStdString();
+    EXPECT_TRUE(Engine::ServerConnectionSettings(server, QString(), settings, error)) << error.toStdString();
     shownFile = settings.DatabasePath;
-    const auto active = Engine::ReadObjectProperty(prepared, Engine::ServerProp::ActiveSettings);
+    const auto active = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
     Engine::TObjectWriter(std::get<Engine::THandleRef>(*active).Handle)
       .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), copy);
-    return true;
+    return CCDeverir->chartsWorkspaceFormEditImportServer(Service(), source);
   };
   QSignalSpy shown(FDesigner.get(), &TChartsDataSourceDesignForm::PreviewShown);
   AnswerCloseFirst(true);
@@ -2807,6 +2817,94 @@ TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogSh
   EXPECT_TRUE(written.contains("Sales Copy"));
   EXPECT_TRUE(written.contains("Sales.sqlite"));
   saved.remove();
+}
+
+// "Edit File Connection Settings" in the window: the add-data-source wizard opens straight on its
+// connection page with the connection's own settings, no choice of page and no Back; Cancel
+// keeps the connection as it was, and a saved file makes the data source read its rows from it
+// under the connection's old name.
+TEST_F(DataSourceDesigner, EditConnectionInTheWindowEditsTheConnectionInTheWizardAndTheDataSourceReadsTheSavedFile)
+{
+  const QString edited = FFolder.filePath(u"Edited.sqlite"_s);
+  ASSERT_TRUE(QFile::copy(FFolder.filePath(u"Sales.sqlite"_s), edited));
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"window-edited"_s);
+    database.setDatabaseName(edited);
+    ASSERT_TRUE(database.open());
+    ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > 25"_s));
+  }
+  QSqlDatabase::removeDatabase(u"window-edited"_s);
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0);
+  const QString name = ConnectionRow(designer, 0).data().toString();
+  const QString before = designer->TotalRecordsLabel()->FullText();
+
+  // The wizard as it shows; a connection that is open is closed first, as the box before it asks.
+  std::function<void(std::function<void(TChartsAddDataSourceConnectionForm&, TConnectionForm&)>)> onWizard;
+  onWizard = [&onWizard](std::function<void(TChartsAddDataSourceConnectionForm&, TConnectionForm&)> act) {
+    OnModalDialog<QDialog>([&onWizard, act](QDialog& shown) {
+      if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
+        EXPECT_EQ(box->btOK->text(), u"Close && Edit"_s);
+        onWizard(act);
+        box->btOK->click();
+        return;
+      }
+      auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
+      ASSERT_TRUE(wizard) << shown.metaObject()->className();
+      ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
+      EXPECT_EQ(wizard->plMain->currentWidget(), wizard->plServers);
+      EXPECT_TRUE(wizard->rbNewServer->isChecked());
+      EXPECT_FALSE(wizard->rbNewServer->isEnabled());
+      EXPECT_FALSE(wizard->rbLinkServer->isEnabled());
+      TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
+      ASSERT_TRUE(dialog);
+      act(*wizard, *dialog);
+    });
+  };
+  const auto editFromMenu = [&] {
+    designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+  };
+
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  QString shownFile;
+  onWizard([&shownFile](TChartsAddDataSourceConnectionForm& wizard, TConnectionForm& dialog) {
+    shownFile = dialog.findChild<QLineEdit*>(u"edDatabaseFileName"_s)->text();
+    dialog.findChild<QLineEdit*>(u"edDatabaseFileName"_s)->setText(u"/nowhere/else.sqlite"_s);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(u"btBack"_s)->isVisible());
+    dialog.findChild<QPushButton*>(u"btCancel"_s)->click();
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+  });
+  editFromMenu();
+  EXPECT_EQ(QFileInfo(shownFile).canonicalFilePath(), QFileInfo(FFolder.filePath(u"Sales.sqlite"_s)).canonicalFilePath());
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0), server);
+  Engine::TConnectionSettings settings;
+  QString error;
+  ASSERT_TRUE(Engine::ServerConnectionSettings(server, QString(), settings, error)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(settings.DatabasePath).canonicalFilePath(), QFileInfo(shownFile).canonicalFilePath());
+
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  onWizard([&edited](TChartsAddDataSourceConnectionForm& wizard, TConnectionForm& dialog) {
+    dialog.findChild<QLineEdit*>(u"edDatabaseFileName"_s)->setText(edited);
+    EXPECT_TRUE(SaveDialog(dialog));
+    // The data source takes the saved settings on a worker; the wizard closes once it has.
+    EXPECT_TRUE(WaitUntil([&wizard] { return !wizard.isVisible(); }));
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+  });
+  editFromMenu();
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_EQ(finished.first().at(0).toString(), u"acEditConnection"_s);
+  EXPECT_TRUE(finished.first().at(1).toBool());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing() && TotalCounted(designer); }));
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), u"Total Records: 25"_s) << before.toStdString();
+  EXPECT_EQ(ConnectionRow(designer, 0).data().toString(), name);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0), server);
+  ASSERT_TRUE(Engine::ServerConnectionSettings(server, QString(), settings, error)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(settings.DatabasePath).canonicalFilePath(), QFileInfo(edited).canonicalFilePath());
 }
 
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)

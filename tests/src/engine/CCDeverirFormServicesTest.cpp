@@ -2,6 +2,7 @@
 // stand-in: a kind registered in the engine for the test designs AI configurations below the
 // context's options object, so that every step lands in the real object store.
 #include "engine/CCDeverir.h"
+#include "engine/CMChartsTypes.h"
 #include "engine/LibCC.h"
 
 #include "services/EngineFormServices.h"
@@ -450,6 +451,31 @@ TEST_F(CCDeverirMiscLists, AServedListArrivesInOrderWithItsValues)
   EXPECT_EQ(paramsSeen, &parameters);
   // The same number as a group is another list.
   EXPECT_FALSE(CCDeverir->obtainMiscListForEnumGroup(42, TCMMiscInfoGroup(ServedList), nullptr, false, false, &items));
+}
+
+// A dashboard's automatic refresh: the interval types and the units of a custom interval arrive
+// with the values the dashboard's refresh settings store.
+TEST_F(CCDeverirMiscLists, TheDashboardRefreshListsCarryTheRefreshSettingsValues)
+{
+  const std::pair<TCMMiscInfo, TStringItems> lists[] = {
+    {647,
+     {{u"None"_s, ChartsIntervalRefreshTypeNone},
+      {u"Every 1 Minute"_s, ChartsIntervalRefreshTypeMin1},
+      {u"Every 5 Minutes"_s, ChartsIntervalRefreshTypeMins5},
+      {u"Every 15 Minutes"_s, ChartsIntervalRefreshTypeMins15},
+      {u"Every 30 Minutes"_s, ChartsIntervalRefreshTypeMins30},
+      {u"Every 1 Hour"_s, ChartsIntervalRefreshTypeHour1},
+      {u"Custom..."_s, ChartsIntervalRefreshTypeCustom}}},
+    {648,
+     {{u"Hours"_s, ChartsIntervalRefreshTimeUnitHour},
+      {u"Minutes"_s, ChartsIntervalRefreshTimeUnitMinute},
+      {u"Seconds"_s, ChartsIntervalRefreshTimeUnitSecond}}},
+  };
+  for (const auto& [number, expected] : lists) {
+    TStringItems items;
+    EXPECT_TRUE(CCDeverir->obtainMiscList(0, number, nullptr, false, false, &items)) << number;
+    EXPECT_EQ(items, expected) << number;
+  }
 }
 
 } // namespace

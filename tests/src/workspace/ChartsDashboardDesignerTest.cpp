@@ -1,10 +1,12 @@
 // The dashboard designer's tools on the sample workspace: page thumbnails that follow the pages,
 // the chart list and its insertion, the shape picker and the insertion modes, in-place text
-// editing through the dashboard library, the custom refresh interval, the view settings; and the
-// shared pieces beside it: smooth wheel scrolling and the parameter list and completion.
+// editing through the dashboard library, the auto-refresh menu and the custom refresh interval, the
+// status bar's refresh time, the view settings; and the shared pieces beside it: smooth wheel
+// scrolling and the parameter list and completion.
 #include "services/EngineChartsFormService.h"
 #include "store/EngineControls.h"
 #include "scene/EngineDashboard.h"
+#include "model/EngineChartsWorkspace.h"
 #include "scene/EngineViews.h"
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
@@ -24,12 +26,14 @@
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMChartsParameter.h"
+#include "model/CMTimeTexts.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
+#include "support/MenuItems.h"
 #include "support/ContrastShots.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
@@ -843,6 +847,38 @@ TEST_F(ChartsDashboardDesigner, TheCoreLibrarysNoticesAboutTheDashboardReachTheD
   EXPECT_TRUE(ServeMainThreadUntil([&] { return designer.HeaderInfoText().startsWith(u"Renamed by user"_s); }));
 }
 
+// Reading one of the data sources that the dashboard's charts show (a data source designer's
+// preview) brings the status bar's data refresh time up to that read.
+TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheRefreshTimeOnceADataSourceOfTheDashboardsChartsWasRead)
+{
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  const auto forget = qScopeGuard([this] {
+    FDesigner.reset();
+    CONotificationCenter = nullptr;
+  });
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  EXPECT_EQ(designer.RefreshTimeText(), QString()) << "no data source has been read";
+  TDeverirHandle chart = 0;
+  for (const Engine::TDVObject& object : Engine::DVPageState(Page(0))->Objects)
+    if (object.Kind == TDashboardItemKind::Chart && !chart)
+      chart = object.Chart;
+  ASSERT_NE(chart, 0u);
+  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainChartDataSource(FService, chart);
+  ASSERT_NE(source, 0u);
+
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormOpenDataSourceDesign(FService, source));
+  const auto service = Engine::FindChartsWorkspaceService(FService);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return service->LastUpdateTime(source) > 0; })) << "the data source was read";
+  const int64_t read = service->LastUpdateTime(source);
+  EXPECT_TRUE(ServeMainThreadUntil([&] {
+    return Engine::ReadPlain<int64_t>(FDashboard, Engine::DashboardProp::DataSourcesEarliestUpdateTime).value_or(0) ==
+           read;
+  })) << "the dashboard keeps the time of the read";
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !designer.RefreshTimeText().isEmpty(); }));
+  EXPECT_EQ(designer.RefreshTimeText(), u"Data Refresh Time: "_s + UnixTimeText(read));
+}
+
 TEST_F(ChartsDashboardDesigner, APagesRectangleIsTheFilesAndTheThumbnailsTakeItsShape)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
@@ -945,10 +981,66 @@ TEST_F(ChartsDashboardDesigner, EndingThePreviewsLeavesThePageViewAsItWas)
   EXPECT_EQ(LibVF::vf_contextGetActiveDiagram(context, pageView), Page(1));
 }
 
+// The refresh button's menu: the core library's interval types, read once the designer opened,
+// with the one in force checked. An entry sets the core library's timer; choosing the checked
+// entry again changes nothing; Custom opens the popup with the core library's units.
+TEST_F(ChartsDashboardDesigner, TheAutoRefreshMenuOffersTheCoreLibrarysIntervalsAndChecksTheOneInForce)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  auto* button = designer.findChild<QToolButton*>(u"RefreshButton"_s);
+  ASSERT_TRUE(button && button->menu());
+  QMenu& menu = *button->menu();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !menu.actions().isEmpty(); }));
+  const auto entries = [&menu] {
+    QStringList shown;
+    for (const QAction* action : menu.actions())
+      shown << (action->isChecked() ? u"[x] "_s : u"[ ] "_s) + action->text();
+    return shown;
+  };
+  EXPECT_EQ(entries(), (QStringList{u"[x] None"_s, u"[ ] Every 1 Minute"_s, u"[ ] Every 5 Minutes"_s,
+                                    u"[ ] Every 15 Minutes"_s, u"[ ] Every 30 Minutes"_s, u"[ ] Every 1 Hour"_s,
+                                    u"[ ] Custom..."_s}));
+
+  struct TCase {
+    QString Entry;
+    std::optional<std::chrono::seconds> Timer;
+    QString Caption;
+  };
+  const TCase cases[] = {
+    {u"Every 15 Minutes"_s, std::chrono::seconds(900), u"Refresh Data (Every 15 Minutes)"_s},
+    {u"Every 1 Hour"_s, std::chrono::seconds(3600), u"Refresh Data (Every 1 Hour)"_s},
+    {u"Every 1 Hour"_s, std::chrono::seconds(3600), u"Refresh Data (Every 1 Hour)"_s},
+    {u"None"_s, std::nullopt, u"Refresh Data"_s},
+  };
+  for (const TCase& step : cases) {
+    SCOPED_TRACE(step.Entry.toStdString());
+    QAction* entry = MenuItem(menu, step.Entry);
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), step.Timer);
+    EXPECT_EQ(designer.RefreshButtonCaption(), step.Caption);
+    for (const QAction* action : menu.actions())
+      EXPECT_EQ(action->isChecked(), action == entry) << action->text().toStdString();
+  }
+
+  MenuItem(menu, u"Custom..."_s)->trigger();
+  TCustomIntervalRefreshPopupEditForm* popup = designer.CustomIntervalPopup();
+  ASSERT_TRUE(popup);
+  QStringList units;
+  for (int index = 0; index < popup->cbCustomIntervalUnit->count(); ++index)
+    units << popup->cbCustomIntervalUnit->itemText(index) + u'=' +
+               QString::number(popup->cbCustomIntervalUnit->itemData(index).toInt());
+  EXPECT_EQ(units, (QStringList{u"Hours=0"_s, u"Minutes=1"_s, u"Seconds=2"_s}));
+  popup->close();
+}
+
 TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
-  designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeCustom);
+  auto* button = designer.findChild<QToolButton*>(u"RefreshButton"_s);
+  ASSERT_TRUE(button && button->menu());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return MenuItem(*button->menu(), u"Custom..."_s) != nullptr; }));
+  MenuItem(*button->menu(), u"Custom..."_s)->trigger();
   TCustomIntervalRefreshPopupEditForm* popup = designer.CustomIntervalPopup();
   ASSERT_TRUE(popup);
   ASSERT_TRUE(popup->isVisible());
