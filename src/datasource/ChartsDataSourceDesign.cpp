@@ -1024,11 +1024,12 @@ void TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling()
   const QList<QSplitter*> splitters = PaneSplitters();
   if (sizes.size() != splitters.size())
     return;
-  // The preview's minimum height comes down from the diagrams' only as the splitters between the
-  // grid and this one take their pending layout passes, one level after another. Sizes given
-  // before would be clamped to the profiling minimum and kept by the splitter as the user's: the
-  // splitters on the way up are brought up to date first, lowest first.
-  for (QWidget* widget = FDataEditFrame->NGrid(); widget && widget != FGridSplitter; widget = widget->parentWidget())
+  // The preview's least height and the centre's least width come down from the diagrams' only as
+  // the splitters between the grid and the designer's own take their pending layout passes, one
+  // level after another. Sizes given before would be clamped to the profiling minimum and kept by
+  // the splitter as the user's: the splitters on the way up are brought up to date first, lowest
+  // first.
+  for (QWidget* widget = FDataEditFrame->NGrid(); widget && widget != FSplitter; widget = widget->parentWidget())
     if (auto* splitter = qobject_cast<QSplitter*>(widget))
       splitter->refresh();
   for (qsizetype i = 0; i < splitters.size(); ++i)

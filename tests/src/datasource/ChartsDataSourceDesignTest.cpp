@@ -3255,8 +3255,18 @@ TEST_F(DataSourceDesigner, StartingAndExitingProfilingKeepsThePaneSizes)
     SCOPED_TRACE(window.width());
     FWindow->resize(window);
     ASSERT_TRUE(WaitUntil([&] { return designer->GridSplitter()->height() > 0; }));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const std::string before = sizes();
+    // The panes once the designer has settled them after the resize: the source tree widens to its
+    // rows on a pass of the event loop after the resize, so the sizes must have stayed the same
+    // over a few passes.
+    std::string settled;
+    int sameReadings = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::string now = sizes();
+      sameReadings = now == settled ? sameReadings + 1 : 0;
+      settled = now;
+      return sameReadings >= 3;
+    }));
+    const std::string before = settled;
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE(round);
       ASSERT_NO_FATAL_FAILURE(Profile(profiling));
