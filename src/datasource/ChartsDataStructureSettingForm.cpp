@@ -361,6 +361,7 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
 void TChartsDataStructureSettingForm::PrepareShowCompleted()
 {
   FTopPanel->show();
+  FollowFilterBarFolding();
   SetupFilterBar();
   UpdateFilterStatus();
   FillFieldTree();
@@ -594,19 +595,15 @@ void TChartsDataStructureSettingForm::FollowFilterBarFolding()
   const bool folded = FFilterSortBar->IsCollapsed();
   FilterSplitterHandle()->setEnabled(!folded);
   const int title = FFilterSortBar->FilterNestedListFrame()->ObtainPanelTopHeight();
-  if (folded) {
-    if (FTopPanel->height() > title)
-      FUnfoldedTopHeight = FTopPanel->height();
-    FTopPanel->setMinimumHeight(0);
-    FTopPanel->setMaximumHeight(title);
-    return;
-  }
-  FTopPanel->setMaximumHeight(QWIDGETSIZE_MAX);
-  FTopPanel->setMinimumHeight(GetScaledValue(60));
+  if (folded && FTopPanel->height() > title)
+    FUnfoldedTopHeight = FTopPanel->height();
+  FTopPanel->setMinimumHeight(folded ? title : GetScaledValue(60));
+  FTopPanel->setMaximumHeight(folded ? title : QWIDGETSIZE_MAX);
+  const int top = folded ? title : FUnfoldedTopHeight;
   const QList<int> sizes = FVerticalSplitter->sizes();
   const int total = sizes.value(0) + sizes.value(1);
-  if (total > FUnfoldedTopHeight)
-    FVerticalSplitter->setSizes({FUnfoldedTopHeight, total - FUnfoldedTopHeight});
+  if (total > top)
+    FVerticalSplitter->setSizes({top, total - top});
 }
 
 void TChartsDataStructureSettingForm::GoToFieldColumn(QTreeWidgetItem* item)

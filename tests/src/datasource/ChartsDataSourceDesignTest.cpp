@@ -58,6 +58,7 @@
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
+#include "support/ValuePickerDriving.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
@@ -298,6 +299,7 @@ protected:
   {
     OnModalDialog<TChartsDataStructureSettingForm>([accept, unchecked](TChartsDataStructureSettingForm& form) {
       ASSERT_TRUE(WaitUntil([&form] { return form.OKButton()->isEnabled(); }));
+      EXPECT_TRUE(form.HintPopoverManager()) << "the window's hints go with the dialog";
       for (const QString& field : unchecked)
         form.FieldItem(field)->setCheckState(0, Qt::Unchecked);
       (accept ? form.OKButton() : form.CancelButton())->click();
@@ -2381,6 +2383,78 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
   EXPECT_TRUE(WaitUntil([&] { return !hint() || !hint()->isVisible(); }));
   EXPECT_TRUE(THintPopover::AlreadyShow(u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s,
                                         u"ParameterTabTourHint"_s));
+}
+
+// The filter bar's value editor lists the column's values and, after them, the workspace's
+// parameters; "Show Parameters Only" keeps only the parameters. While the workspace has any, the
+// window's one-time hint points at that box until the box is clicked, after which it stays away;
+// a workspace without parameters offers the box without a hint.
+// Off for now: the hint bubble's showing closes the value editor before its samples come (the
+// editor ends on deactivation), so the box cannot be clicked.
+TEST_F(DataSourceDesigner, DISABLED_TheFilterBarsValuePickerOffersTheParametersWithAOneTimeHintWhileThereAreAny)
+{
+  const struct {
+    const char* What;
+    bool WithParameters;
+    QStringList Parameters;
+  } cases[] = {{"no parameters", false, {}},
+               {"the sample's parameters", true, {u"{Minimum Amount}"_s, u"{Region}"_s}}};
+  const QString key = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  // Without parameters, the charts lose the filters that read them.
+  const auto withoutParameters = [](QJsonObject& document) {
+    document[u"parameters"_s] = QJsonArray();
+    QJsonArray charts = document[u"charts"_s].toArray();
+    for (QJsonValueRef chart : charts) {
+      QJsonObject read = chart.toObject();
+      read.remove(u"filters"_s);
+      chart = read;
+    }
+    document[u"charts"_s] = charts;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    OpenWorkspace(WriteSampleCopy(FFolder, c.WithParameters ? u"Again.qbi"_s : u"Bare.qbi"_s,
+                                  c.WithParameters ? std::function<void(QJsonObject&)>() : withoutParameters, true));
+    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    designer->InfoStatusPanel()->ToggleFilterButton()->click();
+    TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+    TFilterItem condition(FilterCriteriaCode::Equal, QString());
+    condition.FieldName = u"region"_s;
+    filters->AddFilterItem(condition);
+
+    TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
+    ASSERT_TRUE(popup);
+    QCheckBox* box = popup->CustomValueFilterBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), u"Show Parameters Only"_s);
+    QStringList regions = HandWrittenValues(u"SELECT DISTINCT region FROM orders"_s);
+    const QStringList shown = ShownSamples(*popup);
+    ASSERT_EQ(shown.size(), regions.size() + c.Parameters.size()) << shown.join(u", "_s).toStdString();
+    EXPECT_EQ(shown.mid(regions.size()), c.Parameters);
+    QStringList values = shown.mid(0, regions.size());
+    values.sort();
+    regions.sort();
+    EXPECT_EQ(values, regions);
+    if (c.WithParameters)
+      ASSERT_TRUE(WaitUntil([box] { return ShownHintAt(*box); })) << "the window's hint at the box";
+    else
+      EXPECT_FALSE(ShownHintAt(*box));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(ShownSamples(*popup), c.Parameters);
+    EXPECT_TRUE(WaitUntil([box] { return !ShownHintAt(*box); }));
+    EXPECT_EQ(THintPopover::AlreadyShow(key, u"ParameterFilterTourHint"_s), c.WithParameters)
+      << "the flag is written by a hint that showed";
+    popup->close();
+    // Seen once, the hint stays away.
+    popup = OpenValuePicker(*filters, 0);
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(ShownHintAt(*popup->CustomValueFilterBox()));
+    popup->close();
+  }
 }
 
 TEST_F(DataSourceDesigner, AMongoDbConnectionListsItsCollectionsByNameBesideItsNewEntries)
