@@ -2389,9 +2389,7 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
 // parameters; "Show Parameters Only" keeps only the parameters. While the workspace has any, the
 // window's one-time hint points at that box until the box is clicked, after which it stays away;
 // a workspace without parameters offers the box without a hint.
-// Off for now: the hint bubble's showing closes the value editor before its samples come (the
-// editor ends on deactivation), so the box cannot be clicked.
-TEST_F(DataSourceDesigner, DISABLED_TheFilterBarsValuePickerOffersTheParametersWithAOneTimeHintWhileThereAreAny)
+TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTimeHintWhileThereAreAny)
 {
   const struct {
     const char* What;

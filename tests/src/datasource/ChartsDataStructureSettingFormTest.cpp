@@ -308,9 +308,7 @@ TEST_F(DataStructureSettingForm, TheFilterBarsFoldingHoldsItsSplitterAndItsPictu
 // the workspace's parameters; "Show Parameters Only" keeps only those. The first time a one-time
 // hint points at that box; clicking the box closes it for good, so the next dialog shows none. A
 // value picked there and applied narrows the preview to its rows.
-// Off for now: the hint bubble's showing closes the value editor before its samples come (the
-// editor ends on deactivation), so the box cannot be clicked.
-TEST_F(DataStructureSettingForm, DISABLED_TheValuePickerOffersTheParametersAndItsHintGoesForGoodOnceTheBoxIsClicked)
+TEST_F(DataStructureSettingForm, TheValuePickerOffersTheParametersAndItsHintGoesForGoodOnceTheBoxIsClicked)
 {
   THintPopoverManager hints;
   TChartsDataStructureSettingForm* form = Shown(&hints);
@@ -372,7 +370,10 @@ TEST_F(DataStructureSettingForm, DISABLED_TheValuePickerOffersTheParametersAndIt
   const QList<QListWidgetItem*> corporate = picker->findItems(u"Corporate"_s, Qt::MatchExactly);
   ASSERT_EQ(corporate.size(), 1);
   const QPointer<TFilterValuePopupEditForm> guard(popup);
-  QTest::mouseDClick(picker->viewport(), Qt::LeftButton, {}, picker->visualItemRect(corporate.first()).center());
+  // A double click starts with a click, as the user's does.
+  const QPoint onCorporate = picker->visualItemRect(corporate.first()).center();
+  QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, onCorporate);
+  QTest::mouseDClick(picker->viewport(), Qt::LeftButton, {}, onCorporate);
   ASSERT_TRUE(WaitUntil([guard] { return guard.isNull() || !guard->isVisible(); }));
   EXPECT_EQ(filters->FilterRow(0)->Value1Label()->text(), u"Corporate"_s);
   QSignalSpy refreshed(form, &TChartsDataStructureSettingForm::Refreshed);
