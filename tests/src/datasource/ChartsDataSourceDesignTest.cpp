@@ -295,11 +295,12 @@ protected:
 
   // Acts on the data structure settings the designer shows next, once they are loaded: the fields
   // named are taken out, then OK or Cancel.
-  static void OnStructureSettings(bool accept, const QStringList& unchecked = {})
+  // hints: the designer's host has a hint manager, which the dialog must be given.
+  static void OnStructureSettings(bool accept, const QStringList& unchecked = {}, bool hints = true)
   {
-    OnModalDialog<TChartsDataStructureSettingForm>([accept, unchecked](TChartsDataStructureSettingForm& form) {
+    OnModalDialog<TChartsDataStructureSettingForm>([accept, unchecked, hints](TChartsDataStructureSettingForm& form) {
       ASSERT_TRUE(WaitUntil([&form] { return form.OKButton()->isEnabled(); }));
-      EXPECT_TRUE(form.HintPopoverManager()) << "the window's hints go with the dialog";
+      EXPECT_EQ(bool(form.HintPopoverManager()), hints) << "the window's hints go with the dialog";
       for (const QString& field : unchecked)
         form.FieldItem(field)->setCheckState(0, Qt::Unchecked);
       (accept ? form.OKButton() : form.CancelButton())->click();
@@ -626,7 +627,10 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
     HandWrittenValues(u"SELECT DISTINCT c.segment FROM orders o INNER JOIN customers c ON o.customer_id = c.id "
                       "WHERE c.segment IS NOT NULL ORDER BY c.segment"_s);
   EXPECT_FALSE(distinct.isEmpty());
-  EXPECT_EQ(samples, distinct);
+  // The workspace's parameters follow the column's values.
+  EXPECT_EQ(samples.mid(0, distinct.size()), distinct);
+  for (const QString& parameter : samples.mid(distinct.size()))
+    EXPECT_TRUE(parameter.startsWith(u'{') && parameter.endsWith(u'}')) << parameter.toStdString();
   const int rowsBefore = designer->DataEditFrame()->NGrid()->model()->rowCount();
 
   // A condition and a sort are pending: both strips' buttons show, the preview stays as it was.
@@ -1641,7 +1645,7 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
 
   // "Add to Data Source" on a table of an empty diagram makes it the root.
   ASSERT_EQ(Edit(&designer, [&] { designer.RemoveAll(); }), QString());
-  OnStructureSettings(true);
+  OnStructureSettings(true, {}, false);
   ASSERT_EQ(Edit(&designer,
                  [&] {
                    designer.SourceTreeMenu(SourceRow(&designer, u"customers"_s))
