@@ -21,7 +21,8 @@ TControlFrame* CreatePropertyPaneFrame(QWidget* panel, TDeverirHandle root, uint
   return frame;
 }
 
-TControlFrame* CreateDataSourcePropertiesFrame(QWidget* panel, TDeverirHandle dataSource, uint32_t parentFormID)
+TControlFrame* CreateDataSourcePropertiesFrame(QWidget* panel, TDeverirHandle dataSource, uint32_t parentFormID,
+                                               const TPaneTourHints& hints)
 {
   TDeverirHandle root = 0;
   {
@@ -30,5 +31,5 @@ TControlFrame* CreateDataSourcePropertiesFrame(QWidget* panel, TDeverirHandle da
     const TCMReadAccess access(source);
     root = source.PropertiesScrollBox();
   }
-  return root ? CreatePropertyPaneFrame(panel, root, parentFormID) : nullptr;
+  return root ? CreatePropertyPaneFrame(panel, root, parentFormID, hints) : nullptr;
 }

@@ -31,4 +31,5 @@ TControlFrame* CreatePropertyPaneFrame(QWidget* panel, TDeverirHandle root, uint
 // The frame of a data source's property pane (its sampling and remarks) on panel. The core
 // library makes the pane when the data source's design opens
 // (chartsWorkspaceFormOpenDataSourceDesign); nil until then. Main thread.
-TControlFrame* CreateDataSourcePropertiesFrame(QWidget* panel, TDeverirHandle dataSource, uint32_t parentFormID);
+TControlFrame* CreateDataSourcePropertiesFrame(QWidget* panel, TDeverirHandle dataSource, uint32_t parentFormID,
+                                               const TPaneTourHints& hints = {});

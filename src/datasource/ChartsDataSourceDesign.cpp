@@ -49,6 +49,7 @@
 #include "theme/ElidedLabel.h"
 #include "theme/NotificationBar.h"
 #include "widgets/ChartsLoadingAnimation.h"
+#include "widgets/ChartsParameterRoutines.h"
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/QueryTextEditor.h"
@@ -375,7 +376,8 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   PrepareBars();
   FetchFilterCriteria();
   // Opening the design makes the data source's property pane in the core library.
-  FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
+  FPropertiesFrame =
+    CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID, {FHost.HintPopoverManager(), {}});
   KeepPropertiesWhole();
   CreateUsedByPane();
   // The relation tree of the data source comes back as a notification.
@@ -672,7 +674,8 @@ void TChartsDataSourceDesignForm::CreateControls()
 namespace {
 
 // The filter bar's host: the value popup's sample values are the distinct values of the data
-// source's column, read by the core library on the popup's worker.
+// source's column, read by the core library on the popup's worker, followed by the identifiers of
+// the workspace's parameters.
 class TDataSourceFilterHost final : public TFilterBuilderHost {
 public:
   TDataSourceFilterHost(TDeverirHandle service, TDeverirHandle source) : FService(service), FSource(source) {}
@@ -682,6 +685,7 @@ public:
     return [service = FService, source = FSource, fieldName] {
       QStringList values;
       CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
+      ObtainParameterIdentifierList(service, values, true, false);
       return values;
     };
   }
@@ -707,6 +711,7 @@ QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
   FFilterNestedListFrame->SetFilterMode(fmChartsDataFilter);
   FFilterBuilderHost = std::make_unique<TDataSourceFilterHost>(FWorkspaceDesignFormHandle, FDataSourceHandle);
   FFilterNestedListFrame->SetHost(FFilterBuilderHost.get());
+  SetupParameterValueFilter(*FFilterNestedListFrame, FWorkspaceDesignFormHandle, FHost.HintPopoverManager());
   FFilterNestedListFrame->SetupControls();
   connect(FFilterNestedListFrame, &TFilterNestedListFrame::FilterFrameChanged, this, [this] { BarChanged(cbFilter); });
   layout->addWidget(FFilterNestedListFrame);
@@ -2766,6 +2771,7 @@ void TChartsDataSourceDesignForm::ShowStructureSetting(TDeverirHandle setting, i
 {
   auto* form = new TChartsDataStructureSettingForm(this);
   FStructureSettingForm = form;
+  form->SetHintPopoverManager(FHost.HintPopoverManager());
   form->setWindowModality(Qt::WindowModal);
   form->PrepareShowLibCC(FWorkspaceDesignFormHandle, FDataSourceHandle, setting,
                          TCMChartsDataSourceDatasetType(datasetType));

@@ -17,6 +17,8 @@
 #include "model/CMChartsJoin.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "widgets/ChartsObjectImages.h"
+#include "widgets/ChartsParameterRoutines.h"
+#include "widgets/FilterBuilderHost.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/SearchBar2.h"
 #include "widgets/SearchBar2Handlers.h"
@@ -69,6 +71,32 @@ const char* const MenuCaptions[] = {"Add Field",
                                     "Expand All",
                                     "Refresh"};
 
+// The filter's host: a field's sample values are the table's own values of it, read by the core
+// library on the value editor's worker, followed by the identifiers of the workspace's parameters.
+class TStructureFilterHost final : public TFilterBuilderHost {
+public:
+  TStructureFilterHost(TDeverirHandle service, TDeverirHandle source, TDeverirHandle setting)
+      : FService(service), FSource(source), FSetting(setting)
+  {
+  }
+
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
+  {
+    return [service = FService, source = FSource, setting = FSetting, fieldName] {
+      QStringList values =
+        CCDeverir->chartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(service, source, setting,
+                                                                                          fieldName);
+      ObtainParameterIdentifierList(service, values, true, false);
+      return values;
+    };
+  }
+
+private:
+  const TDeverirHandle FService;
+  const TDeverirHandle FSource;
+  const TDeverirHandle FSetting;
+};
+
 } // namespace
 
 TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner) : TWindowBaseForm(owner)
@@ -81,7 +109,8 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* vertical = new QSplitter(Qt::Vertical, this);
+  FVerticalSplitter = new QSplitter(Qt::Vertical, this);
+  QSplitter* vertical = FVerticalSplitter;
   vertical->setHandleWidth(3);
   layout->addWidget(vertical, 1);
 
@@ -101,16 +130,10 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
   FFilterSortBar->SetupControls();
   FFilterSortBar->Collapse();
   topLayout->addWidget(FFilterSortBar);
-  connect(FFilterBar, &TFilterNestedListFrame::FilterFrameChanged, this, [this] {
-    FFilterBar->SetPendingChanges(true);
-    UpdateFilterStatus();
-  });
-  connect(FFilterBar, &TBuilderFrame::Applied, this, [this](bool) {
-    FFilterBar->SetPendingChanges(false);
-    UpdateFilterStatus();
-    UpdateDataStructureSetting();
-  });
-  FTopPanel->setMinimumHeight(GetScaledValue(60));
+  connect(FFilterSortBar, &TFilterSortFrame::FrameStatusChanged, this, [this] { UpdateFilterStatus(); });
+  // The bar's Apply writes the filter into the setting's list; the preview is read again with it.
+  connect(FFilterBar, &TBuilderFrame::Applied, this, [this](bool) { UpdateDataStructureSetting(); });
+  connect(FFilterSortBar, &TFilterSortFrame::CollapseToggled, this, [this] { FollowFilterBarFolding(); });
   FTopPanel->hide();
 
   auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
@@ -148,7 +171,9 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
   horizontal->setStretchFactor(1, 1);
   horizontal->setSizes({GetScaledValue(240), GetScaledValue(840)});
   vertical->setStretchFactor(1, 1);
-  vertical->setSizes({GetScaledValue(160), GetScaledValue(520)});
+  FUnfoldedTopHeight = GetScaledValue(160);
+  vertical->setSizes({FUnfoldedTopHeight, GetScaledValue(520)});
+  FollowFilterBarFolding();
 
   auto* bottom = new QWidget(this);
   bottom->setObjectName(u"plBottom"_s);
@@ -213,7 +238,11 @@ void TChartsDataStructureSettingForm::PrepareShowLibCC(TDeverirHandle workspaceD
     FCCConnType = holder.ServerConnType();
   }
   FDatasetType = datasetType;
-  FFilterBar->SetConnType(FCCConnType);
+  FFilterSortBar->SetConnType(FCCConnType);
+  FFilterSortBar->SetAllowCustomFieldName(FCCConnType == ccMONGODB);
+  FFilterBuilderHost = std::make_unique<TStructureFilterHost>(workspaceDesignForm, dataSource, setting);
+  FFilterBar->SetHost(FFilterBuilderHost.get());
+  SetupParameterValueFilter(*FFilterBar, workspaceDesignForm, FHintPopoverManager);
   FPrepareShowEvent->ResetEvent();
   FTopPanel->hide();
   BuildTitleCaption();
@@ -332,6 +361,7 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
 void TChartsDataStructureSettingForm::PrepareShowCompleted()
 {
   FTopPanel->show();
+  FollowFilterBarFolding();
   SetupFilterBar();
   UpdateFilterStatus();
   FillFieldTree();
@@ -343,7 +373,7 @@ void TChartsDataStructureSettingForm::SetControlsEnabled(bool enabled)
 {
   for (QWidget* control : std::initializer_list<QWidget*>{FLeftPanel, FFrame, FFilterBar, FCancel})
     control->setEnabled(enabled);
-  FOK->setEnabled(enabled && !FFilterBar->PendingChanges());
+  FOK->setEnabled(enabled && !FFilterSortBar->PendingChanges());
 }
 
 void TChartsDataStructureSettingForm::ShowSettingPreview()
@@ -543,13 +573,37 @@ void TChartsDataStructureSettingForm::SetupFilterBar()
     filters = FCMDataStructureSetting->Filters();
   }
   FFilterSortBar->FilterHandle = filters;
-  FFilterSortBar->SetFieldList(fields, true);
+  FFilterSortBar->SetFieldList(fields, FCCConnType != ccMONGODB);
   FFilterSortBar->PrepareShow();
 }
 
 void TChartsDataStructureSettingForm::UpdateFilterStatus()
 {
-  FOK->setEnabled(FLeftPanel->isEnabled() && !FFilterBar->PendingChanges());
+  const bool pending = FFilterSortBar->PendingChanges();
+  FFilterSortBar->SetFilterIconImageName(pending                       ? u"TABLE_FILTER_EDITED"_s
+                                         : FFilterSortBar->IsFiltered() ? u"TABLE_FILTER_APPLIED"_s
+                                                                        : u"TABLE_FILTER"_s);
+  FOK->setEnabled(FLeftPanel->isEnabled() && !pending);
+}
+
+QWidget* TChartsDataStructureSettingForm::FilterSplitterHandle() const { return FVerticalSplitter->handle(1); }
+
+// Folded, the top pane is the bar's title and the splitter below it stays put; unfolded, the pane
+// takes back the height it had and the splitter moves again.
+void TChartsDataStructureSettingForm::FollowFilterBarFolding()
+{
+  const bool folded = FFilterSortBar->IsCollapsed();
+  FilterSplitterHandle()->setEnabled(!folded);
+  const int title = FFilterSortBar->FilterNestedListFrame()->ObtainPanelTopHeight();
+  if (folded && FTopPanel->height() > title)
+    FUnfoldedTopHeight = FTopPanel->height();
+  FTopPanel->setMinimumHeight(folded ? title : GetScaledValue(60));
+  FTopPanel->setMaximumHeight(folded ? title : QWIDGETSIZE_MAX);
+  const int top = folded ? title : FUnfoldedTopHeight;
+  const QList<int> sizes = FVerticalSplitter->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (total > top)
+    FVerticalSplitter->setSizes({top, total - top});
 }
 
 void TChartsDataStructureSettingForm::GoToFieldColumn(QTreeWidgetItem* item)

@@ -12,6 +12,8 @@
 #include "engine/CMChartsTypes.h"
 #include "forms/WindowBaseForm.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class QAction;
@@ -24,6 +26,9 @@ class TCMChartsDataStructureSetting;
 class TDataEditFrame;
 class TFilterNestedListFrame;
 class TFilterSortFrame;
+class TFilterBuilderHost;
+class THintPopoverManager;
+class QSplitter;
 
 class TChartsDataStructureSettingForm final : public TWindowBaseForm {
   Q_OBJECT
@@ -31,6 +36,10 @@ public:
   explicit TChartsDataStructureSettingForm(QWidget* owner = nullptr);
   ~TChartsDataStructureSettingForm() override;
 
+  // The opener's one-time hints, to which the filter's value editor adds its own; set before
+  // PrepareShowLibCC. Nil shows none.
+  void SetHintPopoverManager(THintPopoverManager* manager) { FHintPopoverManager = manager; }
+  THintPopoverManager* HintPopoverManager() const { return FHintPopoverManager; }
   // Binds the dialog to the setting and starts loading; once, before exec.
   void PrepareShowLibCC(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource, TDeverirHandle setting,
                         TCMChartsDataSourceDatasetType datasetType);
@@ -58,6 +67,8 @@ public:
   TFilterNestedListFrame* FilterBar() const { return FFilterBar; }
   TFilterSortFrame* FilterSortBar() const { return FFilterSortBar; }
   QWidget* TopPanel() const { return FTopPanel; }
+  // The splitter below the filter bar; it moves only while the bar is unfolded.
+  QWidget* FilterSplitterHandle() const;
   QWidget* LeftPanel() const { return FLeftPanel; }
   QPushButton* OKButton() const { return FOK; }
   QPushButton* CancelButton() const { return FCancel; }
@@ -94,6 +105,7 @@ private:
   void HideRowIdColumns();
   void SetupFilterBar();
   void UpdateFilterStatus();
+  void FollowFilterBarFolding();
   void ApplyTreeFilter();
   void GoToFieldColumn(QTreeWidgetItem* item);
 
@@ -101,6 +113,11 @@ private:
   TFilterSortFrame* FFilterSortBar = nullptr;
   // The filter builder of the bar.
   TFilterNestedListFrame* FFilterBar = nullptr;
+  std::unique_ptr<TFilterBuilderHost> FFilterBuilderHost;
+  QPointer<THintPopoverManager> FHintPopoverManager;
+  QSplitter* FVerticalSplitter = nullptr;
+  // The top pane's height while the bar is unfolded, given back when it unfolds again.
+  int FUnfoldedTopHeight = 0;
   QWidget* FTopPanel = nullptr;
   QWidget* FLeftPanel = nullptr;
   QLineEdit* FSearch = nullptr;

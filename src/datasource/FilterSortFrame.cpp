@@ -45,6 +45,8 @@ QWidget* MakeBorder(QWidget* parent, const QString& name)
   QWidget* border = MakePanel(parent, name);
   border->setFixedHeight(1);
   border->setAutoFillBackground(true);
+  // The line between two rows, in the theme's colour of inner lines.
+  BindThemeColor(border, QPalette::Window, TThemeColor::Line);
   return border;
 }
 
@@ -159,6 +161,8 @@ TFilterSortFrame::TFilterSortFrame(QWidget* parent) : QFrame(parent)
 
   PanelRecords = MakePanel(client, u"PanelRecords"_s);
   PanelRecords->setFixedHeight(ScaleValue(this, RowHeight));
+  // A click on the row's background takes the focus there (away from a builder's row).
+  PanelRecords->setFocusPolicy(Qt::ClickFocus);
   auto* records = new QHBoxLayout(PanelRecords);
   records->setContentsMargins(ScaleValue(this, 11), 0, ScaleValue(this, 11), 0);
   records->setSpacing(ScaleValue(this, 10));
@@ -183,10 +187,12 @@ TFilterSortFrame::TFilterSortFrame(QWidget* parent) : QFrame(parent)
     HandleRecordsChanged();
   });
   connect(edRecords, &QLineEdit::textEdited, this, &TFilterSortFrame::HandleRecordsChanged);
+  connect(edRecords, &QLineEdit::returnPressed, this, &TFilterSortFrame::HandleRecordsChanged);
   rows->addWidget(PanelRecords);
 
   PanelBottom = MakePanel(client, u"PanelBottom"_s);
   PanelBottom->setFixedHeight(ScaleValue(this, BottomHeight));
+  PanelBottom->setFocusPolicy(Qt::ClickFocus);
   auto* bottom = new QHBoxLayout(PanelBottom);
   bottom->setContentsMargins(ScaleValue(this, 11), ScaleValue(this, 6), ScaleValue(this, 11), ScaleValue(this, 6));
   FApplyButton = new QPushButton(PanelBottom);
@@ -216,6 +222,7 @@ TFilterSortFrame::TFilterSortFrame(QWidget* parent) : QFrame(parent)
   }
   BuildChipRow();
   BuildMenus();
+  BuildSortTextMenu();
   UpdateApplyButtonCaption();
 }
 
@@ -334,6 +341,33 @@ void TFilterSortFrame::BuildMenus()
   FSortMetricFrame->BlankAreaPopupMenu = PopupMenuBlankArea;
 }
 
+// The sort text editor's own menu: the editing commands, each offered while it can act.
+void TFilterSortFrame::BuildSortTextMenu()
+{
+  PopupMenuSortText = new QMenu(this);
+  PopupMenuSortText->setObjectName(u"PopupMenuSortText"_s);
+  QAction* miUndoSortText = PopupMenuSortText->addAction(tr("Undo"), FEEMemo, &QPlainTextEdit::undo);
+  QAction* miRedoSortText = PopupMenuSortText->addAction(tr("Redo"), FEEMemo, &QPlainTextEdit::redo);
+  PopupMenuSortText->addSeparator();
+  QAction* miCutSortText = PopupMenuSortText->addAction(tr("Cut"), FEEMemo, &QPlainTextEdit::cut);
+  QAction* miCopySortText = PopupMenuSortText->addAction(tr("Copy"), FEEMemo, &QPlainTextEdit::copy);
+  QAction* miPasteSortText = PopupMenuSortText->addAction(tr("Paste"), FEEMemo, &QPlainTextEdit::paste);
+  PopupMenuSortText->addSeparator();
+  PopupMenuSortText->addAction(tr("Select All"), FEEMemo, &QPlainTextEdit::selectAll);
+  connect(PopupMenuSortText, &QMenu::aboutToShow, this,
+          [this, miUndoSortText, miRedoSortText, miCutSortText, miCopySortText, miPasteSortText] {
+            const bool selected = FEEMemo->textCursor().hasSelection();
+            miUndoSortText->setEnabled(FEEMemo->document()->isUndoAvailable());
+            miRedoSortText->setEnabled(FEEMemo->document()->isRedoAvailable());
+            miCutSortText->setEnabled(selected);
+            miCopySortText->setEnabled(selected);
+            miPasteSortText->setEnabled(FEEMemo->canPaste());
+          });
+  FEEMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FEEMemo, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenuSortText->popup(FEEMemo->mapToGlobal(at)); });
+}
+
 // A chip shows its field; at its right the order picture (a click turns the order) and the arrow
 // that opens the chip's menu. Chips are pooled, so the two buttons are made once per chip.
 void TFilterSortFrame::InitSortChip(TDeverirCollectionItem* item, int itemIndex)
@@ -422,13 +456,25 @@ void TFilterSortFrame::SetCustomApplyCaption(const QString& caption)
   UpdateApplyButtonCaption();
 }
 
+void TFilterSortFrame::SetShowApplyHint(bool value)
+{
+  FShowApplyHint = value;
+  UpdateApplyButtonCaption();
+}
+
+void TFilterSortFrame::SetAllowCustomFieldName(bool value)
+{
+  FAllowCustomFieldName = value;
+  FFilterNestedListFrame->FilterList()->AllowCustomFieldName = value;
+}
+
 void TFilterSortFrame::UpdateApplyButtonCaption()
 {
   const QString caption = FCustomApplyCaption.isEmpty() ? tr("Apply Filter && Sort") : FCustomApplyCaption;
   FApplyButton->setText(caption);
   QString plain = caption;
   plain.replace(u"&&"_s, u"\x01"_s).remove(u'&').replace(u"\x01"_s, u"&"_s);
-  FApplyButton->setToolTip(plain + u" (Ctrl+R)"_s);
+  FApplyButton->setToolTip(FShowApplyHint ? plain + u" (Ctrl+R)"_s : QString());
   FApplyButton->setFixedWidth(FApplyButton->fontMetrics().horizontalAdvance(plain) + ScaleValue(this, 34));
 }
 
@@ -555,7 +601,19 @@ int TFilterSortFrame::GetFirstRecordsValue() const
   return ok ? value : 0;
 }
 
+bool TFilterSortFrame::UseFirstRecords() const { return !edRecords->isHidden(); }
+
 void TFilterSortFrame::SetUseFirstRecords(bool value) { cbRecords->setCurrentIndex(value ? 1 : 0); }
+
+bool TFilterSortFrame::IsFocused() const
+{
+  const QWidget* focused = QApplication::focusWidget();
+  if (!focused)
+    return false;
+  const auto within = [focused](const QWidget* area) { return area == focused || area->isAncestorOf(focused); };
+  return within(FSortMetricFrame) || within(FFilterNestedListFrame) || focused == PanelBottom ||
+         focused == PanelRecords || focused == cbRecords || focused == edRecords;
+}
 
 // ---- Sort items ----
 

@@ -59,8 +59,20 @@ public:
 
   void SetParentFormID(uint32_t formID) { FFilterNestedListFrame->ParentFormID = formID; }
   void SetConnType(TCCConnType connType) { FFilterNestedListFrame->SetConnType(connType); }
+  // The pickers offer a field name of the user's own beside the listed fields.
+  bool AllowCustomFieldName() const { return FAllowCustomFieldName; }
+  void SetAllowCustomFieldName(bool value);
+  // The builder/text switch is offered; set before SetupControls.
+  void SetSupportTextMode(bool value) { FFilterNestedListFrame->SupportTextMode = value; }
+  // Edits of the scripts do not count as changes (while a host writes them).
+  bool DisableFilterSortTextChangeState() const { return FFilterNestedListFrame->DisableFilterSortTextChangeState; }
+  void SetDisableFilterSortTextChangeState(bool value) { FFilterNestedListFrame->DisableFilterSortTextChangeState = value; }
   // The Apply button's caption instead of "Apply Filter && Sort".
   void SetCustomApplyCaption(const QString& caption);
+  // The Apply button's hint (its caption and Ctrl+R) on or off.
+  void SetShowApplyHint(bool value);
+  // The picture of the filter's fold button, which a host uses to show the filter's state.
+  void SetFilterIconImageName(const QString& name) { FFilterNestedListFrame->SetFilterIconImageName(name); }
   void SetupControls();
   // Loads the filter and the sorts from their lists; nothing is pending afterwards.
   void PrepareShow();
@@ -69,6 +81,8 @@ public:
 
   // Writes the filter and the sorts into their lists; with needRefreshTable the host reads again.
   void Apply(bool needRefreshTable);
+  // Write one list alone; nothing stops being pending.
+  void ApplyFilter() { FFilterNestedListFrame->Apply(false); }
   void ApplySort();
   bool PendingChanges() const { return FPendingChanges; }
   bool RecordsPendingChanges() const { return FRecordsPendingChanges; }
@@ -76,11 +90,22 @@ public:
   void SetApplyErrored(bool value);
 
   bool IsFiltered() { return FFilterNestedListFrame->Filtered(); }
+  // A custom-expression condition holds an expression.
+  bool isCustomFiltered() const { return FFilterNestedListFrame->FilterList()->HasCustomFilterExpression(); }
+  bool IsFieldFiltered(const QString& fieldName) { return FFilterNestedListFrame->IsFieldFiltered(fieldName); }
+  bool IsFieldFilteredAndApplied(const QString& fieldName) const
+  {
+    return FFilterNestedListFrame->IsFieldFilteredAndApplied(fieldName);
+  }
   bool IsSorted() const;
   // The records limit: "First" with its count, or "No Limit".
   bool IsLimited() const;
   int GetFirstRecordsValue() const;
+  bool UseFirstRecords() const;
   void SetUseFirstRecords(bool value);
+  // The chips, the records row, the bottom row or the filter builder has the focus; the sort text
+  // editor does not count.
+  bool IsFocused() const;
 
   // The sorts.
   const QList<TSortCollectionItem>& SortItems() const { return FSortItemList; }
@@ -118,6 +143,10 @@ public:
   int ObtainDefaultHeight() const;
   // Text mode follows the filter builder's switch; the sorts are then written as text.
   bool IsTextMode() const { return FIsTextMode; }
+  // The filter builder's mode, which the bar follows.
+  bool GetIsTextMode() const { return FFilterNestedListFrame->IsTextMode(); }
+  QString FiltersScript() const { return FFilterNestedListFrame->FiltersScript(); }
+  void SetFiltersScript(const QString& script) { FFilterNestedListFrame->SetFiltersScript(script); }
   QString SortsScript() const;
   void SetSortsScript(const QString& script);
 
@@ -137,6 +166,7 @@ public:
   QMenu* SortChipMenu() const { return PopupMenuField; }
   QMenu* BlankAreaMenu() const { return PopupMenuBlankArea; }
   QPlainTextEdit* SortTextEditor() const { return FEEMemo; }
+  QMenu* SortTextMenu() const { return PopupMenuSortText; }
   QRadioButton* SortTextModeButton() const { return rbSortTextMode; }
 
 signals:
@@ -151,6 +181,7 @@ signals:
 private:
   void BuildChipRow();
   void BuildMenus();
+  void BuildSortTextMenu();
   void InitSortChip(TDeverirCollectionItem* item, int itemIndex);
   void PlaceChipButtons(TDeverirCollectionItem* item);
   void PopupFieldListForSort(int index);
@@ -189,6 +220,7 @@ private:
   QPlainTextEdit* FEEMemo;
   QMenu* PopupMenuField;
   QMenu* PopupMenuBlankArea;
+  QMenu* PopupMenuSortText = nullptr;
   QAction* miChangeField = nullptr;
   QAction* miSortAsc = nullptr;
   QAction* miSortDesc = nullptr;
@@ -200,6 +232,8 @@ private:
   QList<TSortCollectionItem> FAppliedSortedFields;
   QString FCustomApplyCaption;
   bool FIsTabbed = false;
+  bool FAllowCustomFieldName = false;
+  bool FShowApplyHint = true;
   bool FFilterTabSelected = true;
   bool FIsTextMode = false;
   bool FSortTextModified = false;

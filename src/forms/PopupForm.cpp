@@ -69,10 +69,38 @@ int TPopupForm::ShowModal()
   return result;
 }
 
+bool TPopupForm::IsOwnedBubble(const QWidget* window) const
+{
+  if (!window || !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+    return false;
+  for (const QWidget* owner = window->parentWidget(); owner; owner = owner->parentWidget())
+    if (owner == this)
+      return true;
+  return false;
+}
+
+void TPopupForm::TakeBackActivation()
+{
+  if (!isVisible() || QApplication::activeWindow() == this)
+    return;
+  if (IsOwnedBubble(QApplication::activeWindow()))
+    activateWindow();
+  else
+    close();
+}
+
 bool TPopupForm::event(QEvent* event)
 {
   const bool handled = TBaseForm::event(event);
-  if (event->type() == QEvent::WindowDeactivate && !FIsShowModal && !FDisableWMActivate && isVisible())
+  if (event->type() != QEvent::WindowDeactivate || FIsShowModal || FDisableWMActivate || !isVisible())
+    return handled;
+  // Some platforms activate every window they show, even one that asks not to be: a hint bubble
+  // pointing at one of the popup's controls then takes the activation. The popup stays and takes
+  // it back once the activation has settled, so its controls keep the keyboard; should another
+  // window have it by then, the popup closes as it would have.
+  if (IsOwnedBubble(QApplication::activeWindow()))
+    QMetaObject::invokeMethod(this, &TPopupForm::TakeBackActivation, Qt::QueuedConnection);
+  else
     close();
   return handled;
 }

@@ -1,7 +1,7 @@
 // The base of the drop-down windows opened next to a control: a borderless tool window placed at a
 // screen point, kept on the desktop, that closes and frees itself as soon as it loses the
-// activation (unless it was shown modally). Its background drags it; its frame resizes it only
-// when Resizable.
+// activation (unless it was shown modally, or a bubble of one of its own controls took it). Its
+// background drags it; its frame resizes it only when Resizable.
 //
 // Main thread only.
 #pragma once
@@ -51,6 +51,9 @@ protected:
 
 private:
   void TakeParentForm();
+  // A window of one of the popup's controls that does not accept the focus (a hint bubble).
+  bool IsOwnedBubble(const QWidget* window) const;
+  void TakeBackActivation();
 
   QPointer<QWidget> FParentForm;
   bool FIsShowModal = false;

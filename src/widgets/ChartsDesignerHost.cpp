@@ -24,6 +24,8 @@ std::unique_ptr<TQueryTextEditor> TChartsDesignerHost::CreateQueryTextEditor(QWi
 
 QWidget* TChartsDesignerHost::CreateParameterPane(QWidget*, TQueryTextEditor&) { return nullptr; }
 
+THintPopoverManager* TChartsDesignerHost::HintPopoverManager() { return nullptr; }
+
 bool TChartsDesignerHost::AddDataSourceConnections(QWidget*, TDeverirHandle, TDeverirHandle, const QList<TDeverirHandle>&)
 {
   return false;

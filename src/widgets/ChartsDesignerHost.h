@@ -17,6 +17,7 @@
 
 class QAction;
 class QWidget;
+class THintPopoverManager;
 class TQueryTextEditor;
 
 // The kinds of object a workspace window designs, each in a tab of its own.
@@ -100,6 +101,8 @@ public:
   // The workspace's parameters in parent, to be shown beside the query editor: double-clicked or
   // dragged, a parameter goes into the editor. Nil when the window has no parameters to show.
   virtual QWidget* CreateParameterPane(QWidget* parent, TQueryTextEditor& editor);
+  // The window's one-time hints, which the designer and its dialogs add theirs to; nil shows none.
+  virtual THintPopoverManager* HintPopoverManager();
   // The modal dialog through which a data source gains connections (the core library adds them);
   // the servers it already has are shown checked. False when the window has no such dialog.
   virtual bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,

@@ -379,6 +379,17 @@ QString TFilterNestedList::FirstCustomFilterExpression() const
   return {};
 }
 
+bool TFilterNestedList::HasCustomFilterExpression() const
+{
+  const QList<TNestedListRow*>& rows = DisplayRows();
+  return std::any_of(rows.begin(), rows.end(), [](const TNestedListRow* row) {
+    const auto* filterRow = static_cast<const TFilterNestedListRow*>(row);
+    return filterRow->RowType() == frtExpression &&
+           filterRow->FilterNode()->FilterCriteria == FilterCriteriaCode::CustomExpression &&
+           !filterRow->FilterNode()->Value1.isEmpty();
+  });
+}
+
 void TFilterNestedList::AddOrSetFirstCustomFilterExpression(const QString& value)
 {
   for (TNestedListRow* row : DisplayRows()) {
@@ -579,7 +590,7 @@ int TFilterNestedList::ConditionRowIndex(uint64_t serial) const
 void TFilterNestedList::setupValuePickerCustomValueFilter(
   const QString& name, bool defaultChecked, const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
   const TFilterValuePickerCustomValueFilterCustomSetup& customSetupEvent,
-  const std::function<void()>& customValueFilterClickedEvent)
+  const TFilterValuePickerCustomValueFilterClicked& customValueFilterClickedEvent)
 {
   FValuePickerCustomValueFilterName = name;
   FValuePickerCustomValueFilterDefaultChecked = defaultChecked;

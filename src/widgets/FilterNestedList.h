@@ -52,6 +52,8 @@ using TFilterValuePickerCustomFilterQueryVisible = std::function<bool(bool extra
 // Lets a host adjust the value editor's extra check box once the editor has set it up.
 using TFilterValuePickerCustomValueFilterCustomSetup =
   std::function<void(TFilterValuePopupEditForm* form, QCheckBox* checkBox)>;
+// Tells a host that the user clicked the value editor's extra check box.
+using TFilterValuePickerCustomValueFilterClicked = std::function<void(QCheckBox* checkBox)>;
 
 // Which parts a row shows, from its node, its kind and the list's settings.
 struct TFilterRowParts {
@@ -209,7 +211,7 @@ public:
   void setupValuePickerCustomValueFilter(const QString& name, bool defaultChecked,
                                          const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
                                          const TFilterValuePickerCustomValueFilterCustomSetup& customSetupEvent,
-                                         const std::function<void()>& customValueFilterClickedEvent);
+                                         const TFilterValuePickerCustomValueFilterClicked& customValueFilterClickedEvent);
 
   void LoadListData();
   void LoadListDataWithHandle(TDeverirHandle filtersHandle);
@@ -223,6 +225,8 @@ public:
   void AddFilterItems(TDeverirHandle filtersHandle);
   void AddOrSetFirstCustomFilterExpression(const QString& value);
   QString FirstCustomFilterExpression() const;
+  // Whether a custom-expression condition holds an expression.
+  bool HasCustomFilterExpression() const;
   void UpdateFieldNames(const QHash<QString, QString>& renames);
   void UpdateFieldWarnings(const QStringList& fields, const QStringList& messages, const QList<bool>& warnings);
   void MoveUpNodes();
@@ -325,7 +329,7 @@ private:
   bool FValuePickerCustomValueFilterDefaultChecked = false;
   TFilterValuePickerCustomFilterQueryVisible FValuePickerCustomValueFilterEvent;
   TFilterValuePickerCustomValueFilterCustomSetup FValuePickerCustomValueFilterCustomSetupEvent;
-  std::function<void()> FValuePickerCustomValueFilterClickedEvent;
+  TFilterValuePickerCustomValueFilterClicked FValuePickerCustomValueFilterClickedEvent;
   QStringList FFilteredFields;
   QStringList FAppliedFilteredFields;
   QColor FKeywordFontColor;

@@ -223,6 +223,12 @@ bool TFilterNestedListFrame::IsFieldFilteredAndApplied(const QString& fieldName)
   return FFilterNestedList->IsFieldFilteredAndApplied(fieldName);
 }
 
+void TFilterNestedListFrame::SetFilterIconImageName(const QString& name)
+{
+  BindThemePicture(FCollapseButton, name);
+  FCollapseButton->update();
+}
+
 void TFilterNestedListFrame::ToggleCollapseExpand()
 {
   FCollapseButton->setArrowType(IsCollapsed ? Qt::RightArrow : Qt::DownArrow);

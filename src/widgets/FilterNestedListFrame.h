@@ -84,7 +84,7 @@ public:
   void setupValuePickerCustomValueFilter(const QString& name, bool defaultChecked,
                                          const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
                                          const TFilterValuePickerCustomValueFilterCustomSetup& customSetupEvent,
-                                         const std::function<void()>& customValueFilterClickedEvent)
+                                         const TFilterValuePickerCustomValueFilterClicked& customValueFilterClickedEvent)
   {
     FFilterNestedList->setupValuePickerCustomValueFilter(name, defaultChecked, customValueFilterEvent, customSetupEvent,
                                                          customValueFilterClickedEvent);
@@ -100,6 +100,8 @@ public:
   void FocusFilterFrame() { FFilterNestedList->FocusNestedList(); }
   bool IsEmpty() const { return FFilterNestedList->IsEmpty(); }
   void ToggleCollapseExpand();
+  // The picture of the fold button beside the title (a named picture of the program's own).
+  void SetFilterIconImageName(const QString& name);
   void UpdateUpDownVisibility();
   int ObtainPanelTopHeight() const;
   int ObtainDefaultHeight() const;

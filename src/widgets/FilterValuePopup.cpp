@@ -91,7 +91,7 @@ TFilterValuePopupEditForm::TFilterValuePopupEditForm(QWidget* owner) : TPopupEdi
   connect(ckCustomValueFilter, &QCheckBox::clicked, this, [this] {
     FilterSamples();
     if (FCustomValueFilterClickedEvent)
-      FCustomValueFilterClickedEvent();
+      FCustomValueFilterClickedEvent(ckCustomValueFilter);
   });
   disconnect(btOK, nullptr, this, nullptr);
   connect(btOK, &QPushButton::clicked, this, &TFilterValuePopupEditForm::Accept);
@@ -137,7 +137,7 @@ void TFilterValuePopupEditForm::PrepareShow(const QString& fieldName, const QStr
 
 void TFilterValuePopupEditForm::setupCustomValueFilter(const QString& name, bool defaultChecked,
                                                        const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
-                                                       const std::function<void()>& customValueFilterClickedEvent)
+                                                       const TFilterValuePickerCustomValueFilterClicked& customValueFilterClickedEvent)
 {
   FCustomValueFilterEvent = customValueFilterEvent;
   FCustomValueFilterClickedEvent = customValueFilterClickedEvent;

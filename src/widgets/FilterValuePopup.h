@@ -49,7 +49,7 @@ public:
   // box filters again and then tells the host.
   void setupCustomValueFilter(const QString& name, bool defaultChecked,
                               const TFilterValuePickerCustomFilterQueryVisible& customValueFilterEvent,
-                              const std::function<void()>& customValueFilterClickedEvent);
+                              const TFilterValuePickerCustomValueFilterClicked& customValueFilterClickedEvent);
 
   QPlainTextEdit* ValueEdit() const { return meValue; }
   QListWidget* ValuePicker() const { return vtValuePicker; }
@@ -87,7 +87,7 @@ private:
   QListWidget* vtValuePicker;
   QCheckBox* ckCustomValueFilter;
   TFilterValuePickerCustomFilterQueryVisible FCustomValueFilterEvent;
-  std::function<void()> FCustomValueFilterClickedEvent;
+  TFilterValuePickerCustomValueFilterClicked FCustomValueFilterClickedEvent;
   bool FSwithToDateTimePickerMode = false;
   bool FPickersMade = false;
   int FFractionalSeconds = 0;

@@ -6,6 +6,7 @@
 #include "forms/BaseForm.h"
 #include "forms/VTFilterFrame.h"
 #include "widgets/HintPopover.h"
+#include "widgets/ChartsParameterRoutines.h"
 #include "widgets/QueryTextEditor.h"
 #include "workspace/ChartsParameterTree.h"
 
@@ -13,28 +14,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString ParameterTabTourHint = u"ParameterTabTourHint"_s;
-
-} // namespace
-
-bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
-                                 QWidget* target)
-{
-  if (!manager)
-    return false;
-  auto info = std::make_unique<THintPopoverInfo>();
-  info->RegistryKey = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
-  info->RegistryValueName = ParameterTabTourHint;
-  info->Caption = Translate(u"Parameters can be used here"_s);
-  info->ImageIndex = 669;
-  // Beside the pane, over the editor it serves: above it the hint would cover the tools over the
-  // editor, below it the editor's own buttons.
-  info->SetTargetInfo(popoLeft, target, targetContainer);
-  return manager->TryCreateHint(std::move(info), ownerForm, target, true);
-}
 
 TChartsParameterPane::TChartsParameterPane(QWidget* parent, TBaseForm* form, TDeverirHandle service,
                                            TQueryTextEditor& editor)

@@ -53,7 +53,3 @@ private:
   const uint32_t FFormID;
 };
 
-// The one-time hint that points at the parameters, at the left of target inside targetContainer, for the
-// owner form: false without a manager or when the user saw it before.
-bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
-                                 QWidget* target);

@@ -302,31 +302,6 @@ void MergeAutoCompleteKeywords(const QList<TEEAutoCompleteKeyword>& source, QLis
     target.append(keyword);
 }
 
-void ObtainParameterIdentifierList(TDeverirHandle hCMFormService, QStringList& target,
-                                   bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter)
-{
-  const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
-    hCMFormService, includeDataSourceRetrievalParameter, includeClientAttributeParameter);
-  if (!parameters)
-    return;
-  QStringList identifiers;
-  for (const TDeverirHandle handle : *parameters) {
-    QString name;
-    ReadWrapper<TCMChartsParameter>(handle, [&](TCMChartsParameter& parameter) { name = parameter.GetName(); });
-    identifiers << CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(hCMFormService, name);
-  }
-  identifiers.sort(Qt::CaseInsensitive);
-  target << identifiers;
-}
-
-bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRetrievalParameter,
-                         bool includeClientAttributeParameter)
-{
-  const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
-    hCMFormService, includeDataSourceRetrievalParameter, includeClientAttributeParameter);
-  return parameters && !parameters->isEmpty();
-}
-
 std::optional<TChartsParameterVTItemNodeObject> ParameterNodeOf(const QModelIndex& index)
 {
   if (!index.data(IsParameterRole).toBool())

@@ -12,6 +12,7 @@
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/EEMemo.h"
 #include "engine/CMChartsTypes.h"
+#include "widgets/ChartsParameterRoutines.h"
 
 #include "DeverirAbi.h"
 
@@ -60,11 +61,6 @@ void BuildChartFieldAutoCompleteKeywords(TDeverirHandle hCMFormService, TDeverir
 // Appends a copy of every source keyword, in order, to the target.
 void MergeAutoCompleteKeywords(const QList<TEEAutoCompleteKeyword>& source, QList<TEEAutoCompleteKeyword>& target);
 
-// The parameters' identifiers sorted ignoring case, appended to target; unchanged with no list.
-void ObtainParameterIdentifierList(TDeverirHandle hCMFormService, QStringList& target,
-                                   bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter);
-bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRetrievalParameter,
-                         bool includeClientAttributeParameter);
 
 // Worker threads. The tree is filled (and emptiedOut told whether it ended up empty) only when the
 // core library gives a list; the editor's parameter list (EEParameterList) is replaced likewise,

@@ -24,6 +24,7 @@ public:
   // The parameter list, read again whenever the workspace changes, with its "New Parameter" button
   // while the workspace has none.
   QWidget* CreateParameterPane(QWidget* parent, TQueryTextEditor& editor) override;
+  THintPopoverManager* HintPopoverManager() override { return &FHintPopoverManager; }
   // The window's add-data-source wizard (adding connections, or on the connection page editing
   // one), and the connection dialog saving a copy.
   bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,

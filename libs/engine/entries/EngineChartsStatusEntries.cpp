@@ -1,6 +1,6 @@
 // The charts workspace entries that answer questions about single objects for the object list,
 // the information pane and the designers: an object's display status and the texts behind it,
-// its snapshot picture, the parameters' collection and identifiers; and the two that act: the
+// its snapshot picture, the parameters' collection and identifiers (and whether a text is one); and the two that act: the
 // field order changed, and a right-click action run without naming its workspace.
 #include "store/EngineCallbacks.h"
 #include "services/EngineChartsFormService.h"
@@ -45,6 +45,19 @@ void ChartsWorkspaceFormObtainParameterIdentifier(TDeverirHandle context, TDever
   const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const QString name = parameterName ? QString::fromUtf8(parameterName) : QString();
   SetResult(result, service && !name.isEmpty() ? ParameterIdentifierText(name) : QString());
+}
+
+// Whether the text is, exactly, the identifier of one of the workspace's parameters.
+uint8_t ChartsWorkspaceFormIsParameterIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService, const char* str)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  if (!service || !str || !*str)
+    return 0;
+  const QString text = QString::fromUtf8(str);
+  for (const TDeverirHandle parameter : service->Objects(ChartsProp::Parameters))
+    if (ParameterIdentifierText(ReadText(parameter, ParameterProp::Name)) == text)
+      return 1;
+  return 0;
 }
 
 void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMFormService,

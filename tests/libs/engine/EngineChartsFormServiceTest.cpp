@@ -489,6 +489,16 @@ TEST_F(EngineChartsFormService, ObjectQuestionsAreAnsweredAndAReadChartLeavesIts
   EXPECT_EQ(ChartsWorkspaceFormObtainParameterCollection(FContext, chart), 0u);
   EXPECT_EQ(text([&](char** out) { ChartsWorkspaceFormObtainParameterIdentifier(FContext, FHandle, "Top {n}", out); }),
             u"{Top {n}}}"_s);
+  // Only a parameter's identifier, exactly as written, is one; a plain name or a near miss is not.
+  const struct {
+    const char* Text;
+    uint8_t Expected;
+  } identifiers[] = {{"{Region}", 1}, {"{Minimum Amount}", 1}, {"Region", 0},      {"{region}", 0},
+                     {"{Region} ", 0}, {"{Nowhere}", 0},        {"", 0},            {nullptr, 0}};
+  for (const auto& c : identifiers)
+    EXPECT_EQ(ChartsWorkspaceFormIsParameterIdentifier(FContext, FHandle, c.Text), c.Expected)
+      << (c.Text ? c.Text : "nil");
+  EXPECT_EQ(ChartsWorkspaceFormIsParameterIdentifier(FContext, chart, "{Region}"), 0) << "not a form service";
   EXPECT_EQ(ChartsWorkspaceFormObtainObjectDisplayStatus(FContext, FHandle, chart), 0);
   EXPECT_EQ(text([&](char** out) { ChartsWorkspaceFormObtainPendingObjectWarningMessage(FContext, FHandle, chart, out); }),
             QString());

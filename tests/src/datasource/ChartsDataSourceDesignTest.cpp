@@ -58,6 +58,7 @@
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
+#include "support/ValuePickerDriving.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
@@ -298,10 +299,12 @@ protected:
 
   // Acts on the data structure settings the designer shows next, once they are loaded: the fields
   // named are taken out, then OK or Cancel.
-  static void OnStructureSettings(bool accept, const QStringList& unchecked = {})
+  // hints: the designer's host has a hint manager, which the dialog must be given.
+  static void OnStructureSettings(bool accept, const QStringList& unchecked = {}, bool hints = true)
   {
-    OnModalDialog<TChartsDataStructureSettingForm>([accept, unchecked](TChartsDataStructureSettingForm& form) {
+    OnModalDialog<TChartsDataStructureSettingForm>([accept, unchecked, hints](TChartsDataStructureSettingForm& form) {
       ASSERT_TRUE(WaitUntil([&form] { return form.OKButton()->isEnabled(); }));
+      EXPECT_EQ(bool(form.HintPopoverManager()), hints) << "the window's hints go with the dialog";
       for (const QString& field : unchecked)
         form.FieldItem(field)->setCheckState(0, Qt::Unchecked);
       (accept ? form.OKButton() : form.CancelButton())->click();
@@ -628,7 +631,10 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
     HandWrittenValues(u"SELECT DISTINCT c.segment FROM orders o INNER JOIN customers c ON o.customer_id = c.id "
                       "WHERE c.segment IS NOT NULL ORDER BY c.segment"_s);
   EXPECT_FALSE(distinct.isEmpty());
-  EXPECT_EQ(samples, distinct);
+  // The workspace's parameters follow the column's values.
+  EXPECT_EQ(samples.mid(0, distinct.size()), distinct);
+  for (const QString& parameter : samples.mid(distinct.size()))
+    EXPECT_TRUE(parameter.startsWith(u'{') && parameter.endsWith(u'}')) << parameter.toStdString();
   const int rowsBefore = designer->DataEditFrame()->NGrid()->model()->rowCount();
 
   // A condition and a sort are pending: both strips' buttons show, the preview stays as it was.
@@ -1643,7 +1649,7 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
 
   // "Add to Data Source" on a table of an empty diagram makes it the root.
   ASSERT_EQ(Edit(&designer, [&] { designer.RemoveAll(); }), QString());
-  OnStructureSettings(true);
+  OnStructureSettings(true, {}, false);
   ASSERT_EQ(Edit(&designer,
                  [&] {
                    designer.SourceTreeMenu(SourceRow(&designer, u"customers"_s))
@@ -2430,6 +2436,73 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
       continue;
     EXPECT_FALSE(tip.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
       << "covers " << (button->text().isEmpty() ? button->objectName() : button->text()).toStdString();
+// The filter bar's value editor lists the column's values and, after them, the workspace's
+// parameters; "Show Parameters Only" keeps only the parameters. While the workspace has any, the
+// window's one-time hint points at that box until the box is clicked, after which it stays away;
+// a workspace without parameters offers the box without a hint.
+TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTimeHintWhileThereAreAny)
+{
+  const struct {
+    const char* What;
+    bool WithParameters;
+    QStringList Parameters;
+  } cases[] = {{"no parameters", false, {}},
+               {"the sample's parameters", true, {u"{Minimum Amount}"_s, u"{Region}"_s}}};
+  const QString key = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  // Without parameters, the charts lose the filters that read them.
+  const auto withoutParameters = [](QJsonObject& document) {
+    document[u"parameters"_s] = QJsonArray();
+    QJsonArray charts = document[u"charts"_s].toArray();
+    for (QJsonValueRef chart : charts) {
+      QJsonObject read = chart.toObject();
+      read.remove(u"filters"_s);
+      chart = read;
+    }
+    document[u"charts"_s] = charts;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    OpenWorkspace(WriteSampleCopy(FFolder, c.WithParameters ? u"Again.qbi"_s : u"Bare.qbi"_s,
+                                  c.WithParameters ? std::function<void(QJsonObject&)>() : withoutParameters, true));
+    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    designer->InfoStatusPanel()->ToggleFilterButton()->click();
+    TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+    TFilterItem condition(FilterCriteriaCode::Equal, QString());
+    condition.FieldName = u"region"_s;
+    filters->AddFilterItem(condition);
+
+    TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
+    ASSERT_TRUE(popup);
+    QCheckBox* box = popup->CustomValueFilterBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), u"Show Parameters Only"_s);
+    QStringList regions = HandWrittenValues(u"SELECT DISTINCT region FROM orders"_s);
+    const QStringList shown = ShownSamples(*popup);
+    ASSERT_EQ(shown.size(), regions.size() + c.Parameters.size()) << shown.join(u", "_s).toStdString();
+    EXPECT_EQ(shown.mid(regions.size()), c.Parameters);
+    QStringList values = shown.mid(0, regions.size());
+    values.sort();
+    regions.sort();
+    EXPECT_EQ(values, regions);
+    if (c.WithParameters)
+      ASSERT_TRUE(WaitUntil([box] { return ShownHintAt(*box); })) << "the window's hint at the box";
+    else
+      EXPECT_FALSE(ShownHintAt(*box));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(ShownSamples(*popup), c.Parameters);
+    EXPECT_TRUE(WaitUntil([box] { return !ShownHintAt(*box); }));
+    EXPECT_EQ(THintPopover::AlreadyShow(key, u"ParameterFilterTourHint"_s), c.WithParameters)
+      << "the flag is written by a hint that showed";
+    popup->close();
+    // Seen once, the hint stays away.
+    popup = OpenValuePicker(*filters, 0);
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(ShownHintAt(*popup->CustomValueFilterBox()));
+    popup->close();
   }
 }
 

@@ -17,14 +17,20 @@
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedList.h"
 #include "widgets/FilterNestedListFrame.h"
+#include "widgets/FilterValuePopup.h"
+#include "widgets/HintPopover.h"
 
 #include "../chart/ChartTabFixture.h"
 #include "support/ImageChecks.h"
 #include "support/ShippedOrders.h"
 #include "support/SmallScreen.h"
 #include "support/ThemePictures.h"
+#include "support/ValuePickerDriving.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPointer>
 #include <QAbstractItemModel>
 #include <QTest>
 #include <QToolButton>
@@ -105,10 +111,11 @@ protected:
     TChartTabFixture::TearDown();
   }
 
-  // The dialog shown and loaded.
-  TChartsDataStructureSettingForm* Shown()
+  // The dialog shown and loaded, with the opener's hints when given.
+  TChartsDataStructureSettingForm* Shown(THintPopoverManager* hints = nullptr)
   {
     FForm = std::make_unique<TChartsDataStructureSettingForm>();
+    FForm->SetHintPopoverManager(hints);
     QSignalSpy refreshed(FForm.get(), &TChartsDataStructureSettingForm::Refreshed);
     FForm->PrepareShowLibCC(Service(), FSource, FSetting, ChartsDataSourceDatasetTypeTable);
     EXPECT_TRUE(FForm->windowTitle().startsWith(u"* Loading -- "_s + FTable) ||
@@ -133,6 +140,14 @@ protected:
       for (const TFieldInfo& field : dataset->FieldInfos())
         names << field.FieldName;
     return names;
+  }
+  // Unfolds the bar with its fold button.
+  static void Unfold(TFilterSortFrame* bar)
+  {
+    auto* fold = bar->FilterNestedListFrame()->PanelTop()->findChild<QToolButton*>();
+    ASSERT_TRUE(fold && fold->isVisible());
+    QTest::mouseClick(fold, Qt::LeftButton);
+    ASSERT_FALSE(bar->IsCollapsed());
   }
   QStringList TreeRows() const
   {
@@ -200,7 +215,7 @@ TEST_F(DataStructureSettingForm, TheMenuShowsArrayEntriesOnlyForArraysAndOKWaits
   emit form->FilterBar()->FilterFrameChanged();
   EXPECT_FALSE(form->OKButton()->isEnabled());
   QSignalSpy refreshed(form, &TChartsDataStructureSettingForm::Refreshed);
-  emit form->FilterBar()->Applied(false);
+  form->FilterSortBar()->Apply(true);
   ASSERT_TRUE(WaitUntil([&] { return refreshed.count() == 1; }));
   EXPECT_TRUE(form->OKButton()->isEnabled());
 }
@@ -247,6 +262,136 @@ TEST_F(DataStructureSettingForm, TheFilterBarStartsFoldedAndItsApplyNarrowsThePr
   EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](int id) { return id > 3; }));
   EXPECT_TRUE(bar->CriteriaEditedMark()->isHidden());
   EXPECT_TRUE(form->OKButton()->isEnabled());
+}
+
+// Folded, the bar's splitter stays put; unfolded, it moves. The fold button's picture tells the
+// filter's state: plain, edited while a condition waits for Apply, applied once it narrows.
+TEST_F(DataStructureSettingForm, TheFilterBarsFoldingHoldsItsSplitterAndItsPictureTellsTheFiltersState)
+{
+  TChartsDataStructureSettingForm* form = Shown();
+  TFilterSortFrame* bar = form->FilterSortBar();
+  auto* fold = bar->FilterNestedListFrame()->PanelTop()->findChild<QToolButton*>();
+  ASSERT_TRUE(fold && fold->isVisible());
+  const auto picture = [fold] { return fold->icon().pixmap(16).toImage(); };
+  const QImage plain = picture();
+  const int title = bar->FilterNestedListFrame()->ObtainPanelTopHeight();
+  EXPECT_FALSE(form->FilterSplitterHandle()->isEnabled()) << "folded";
+  EXPECT_EQ(form->TopPanel()->height(), title) << "folded, the pane is the bar's title";
+  QTest::mouseClick(fold, Qt::LeftButton);
+  EXPECT_TRUE(form->FilterSplitterHandle()->isEnabled()) << "unfolded";
+  EXPECT_TRUE(WaitUntil([&] { return form->TopPanel()->height() > 2 * title; })) << "unfolded, the pane grows";
+
+  TFilterItem condition(5, u"3"_s);
+  condition.FieldName = u"id"_s;
+  bar->FilterNestedListFrame()->FilterList()->AddFilterItem(condition);
+  const QImage edited = picture();
+  EXPECT_NE(edited, plain) << "a condition waits for Apply";
+  QSignalSpy refreshed(form, &TChartsDataStructureSettingForm::Refreshed);
+  QTest::mouseClick(bar->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return refreshed.count() == 1; }));
+  EXPECT_NE(picture(), plain) << "applied";
+  bar->FilterNestedListFrame()->ClearFilters();
+  EXPECT_NE(picture(), plain) << "the clearing waits for Apply";
+  QTest::mouseClick(bar->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return refreshed.count() == 2; }));
+  EXPECT_EQ(picture(), plain) << "nothing filters";
+
+  const int unfolded = form->TopPanel()->height();
+  QTest::mouseClick(fold, Qt::LeftButton);
+  EXPECT_FALSE(form->FilterSplitterHandle()->isEnabled()) << "folded again";
+  EXPECT_TRUE(WaitUntil([&] { return form->TopPanel()->height() == title; }));
+  QTest::mouseClick(fold, Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([&] { return form->TopPanel()->height() == unfolded; })) << "the height it had comes back";
+}
+
+// The value editor of the dialog's filter lists the table's values of the field and, after them,
+// the workspace's parameters; "Show Parameters Only" keeps only those. The first time a one-time
+// hint points at that box; clicking the box closes it for good, so the next dialog shows none. A
+// value picked there and applied narrows the preview to its rows.
+TEST_F(DataStructureSettingForm, TheValuePickerOffersTheParametersAndItsHintGoesForGoodOnceTheBoxIsClicked)
+{
+  THintPopoverManager hints;
+  TChartsDataStructureSettingForm* form = Shown(&hints);
+  TFilterSortFrame* bar = form->FilterSortBar();
+  ASSERT_NO_FATAL_FAILURE(Unfold(bar));
+  TFilterNestedList* filters = bar->FilterNestedListFrame()->FilterList();
+  const auto segments = [form] {
+    const QAbstractItemModel* grid = form->PreviewFrame()->NGrid()->model();
+    int column = 0;
+    while (column < grid->columnCount() &&
+           grid->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0) != u"segment"_s)
+      ++column;
+    QStringList shown;
+    for (int row = 0; row < grid->rowCount(); ++row)
+      shown << grid->index(row, column).data().toString();
+    return shown;
+  };
+  const QStringList before = segments();
+  QStringList distinct = QStringList(before);
+  distinct.removeDuplicates();
+  ASSERT_GT(distinct.size(), 1);
+  ASSERT_TRUE(distinct.contains(u"Corporate"_s));
+  TFilterItem condition(FilterCriteriaCode::Equal, QString());
+  condition.FieldName = u"segment"_s;
+  filters->AddFilterItem(condition);
+  ASSERT_TRUE(filters->FilterRow(0) && filters->FilterRow(0)->Value1Label()->isVisible());
+
+  TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
+  ASSERT_TRUE(filters->ValuePopup()) << "no value editor";
+  ASSERT_TRUE(filters->ValuePopup()->isVisible()) << "not shown";
+  ASSERT_TRUE(filters->ValuePopup()->SampleValuesLoaded()) << "no samples";
+  ASSERT_TRUE(popup);
+  QCheckBox* box = popup->CustomValueFilterBox();
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_EQ(box->text(), u"Show Parameters Only"_s);
+  EXPECT_FALSE(box->isChecked());
+  const QStringList parameters{u"{Minimum Amount}"_s, u"{Region}"_s};
+  QStringList values = ShownSamples(*popup);
+  ASSERT_EQ(values.size(), distinct.size() + parameters.size()) << values.join(u", "_s).toStdString();
+  EXPECT_EQ(values.mid(distinct.size()), parameters) << "the parameters come after the values";
+  values.resize(distinct.size());
+  values.sort();
+  distinct.sort();
+  EXPECT_EQ(values, distinct);
+  ASSERT_TRUE(WaitUntil([box] { return ShownHintAt(*box); })) << "the first time, a hint at the box";
+  EXPECT_EQ(ShownHintAt(*box)->FeatureLabel()->text(), u"Parameters can be used here"_s);
+  EXPECT_EQ(ShownHintAt(*box)->HintInfo()->RegistryValueName, u"ParameterFilterTourHint"_s);
+
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(ShownSamples(*popup), parameters);
+  EXPECT_TRUE(WaitUntil([box] { return !ShownHintAt(*box); }));
+  EXPECT_TRUE(THintPopover::AlreadyShow(u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s,
+                                        u"ParameterFilterTourHint"_s));
+  QTest::mouseClick(box, Qt::LeftButton);
+  ASSERT_EQ(ShownSamples(*popup).size(), distinct.size() + parameters.size());
+
+  // The value picked with a double click, then applied with the bar's button.
+  QListWidget* picker = popup->ValuePicker();
+  const QList<QListWidgetItem*> corporate = picker->findItems(u"Corporate"_s, Qt::MatchExactly);
+  ASSERT_EQ(corporate.size(), 1);
+  const QPointer<TFilterValuePopupEditForm> guard(popup);
+  // A double click starts with a click, as the user's does.
+  const QPoint onCorporate = picker->visualItemRect(corporate.first()).center();
+  QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, onCorporate);
+  QTest::mouseDClick(picker->viewport(), Qt::LeftButton, {}, onCorporate);
+  ASSERT_TRUE(WaitUntil([guard] { return guard.isNull() || !guard->isVisible(); }));
+  EXPECT_EQ(filters->FilterRow(0)->Value1Label()->text(), u"Corporate"_s);
+  QSignalSpy refreshed(form, &TChartsDataStructureSettingForm::Refreshed);
+  QTest::mouseClick(bar->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return refreshed.count() == 1; }));
+  EXPECT_EQ(segments(), QStringList(before.count(u"Corporate"_s), u"Corporate"_s));
+
+  // A later dialog of the workspace offers the box without the hint.
+  form = Shown(&hints);
+  ASSERT_NO_FATAL_FAILURE(Unfold(form->FilterSortBar()));
+  filters = form->FilterSortBar()->FilterNestedListFrame()->FilterList();
+  ASSERT_GE(filters->FilterItemCount(), 1) << "the applied condition is the setting's";
+  popup = OpenValuePicker(*filters, 0);
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(popup->CustomValueFilterBox()->isVisible());
+  EXPECT_FALSE(ShownHintAt(*popup->CustomValueFilterBox()));
+  EXPECT_TRUE(hints.Caches().isEmpty());
+  popup->close();
 }
 
 TEST_F(DataStructureSettingForm, ScreenshotsInBothThemesAreDrawnInTheThemesColours)

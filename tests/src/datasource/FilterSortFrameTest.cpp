@@ -5,11 +5,14 @@
 
 #include "chart/CollectionFrame.h"
 #include "datasource/FilterSortFrame.h"
+#include "model/CMFilters.h"
 #include "model/CMObjectType.h"
+#include "widgets/FilterItem.h"
 
 #include "support/MenuItems.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -261,6 +264,108 @@ TEST_F(FilterSortFrameTest, TextModeSwitchesBothAreasAndConvertsOnlyAfterEdits)
   EXPECT_TRUE(bar.IsSorted());
   bar.RemoveAllSortItems();
   EXPECT_TRUE(bar.SortsScript().isEmpty()) << "in text mode Clear All Sorts empties the text";
+}
+
+// What a host asks of the bar: where the focus is (a click on the records row's background takes
+// it there; the sort text editor does not count), the records limit as the user set it, Enter in
+// the records box counted as an edit, a custom expression, the filter written alone (still
+// pending), and the Apply button's hint switched off and on.
+TEST_F(FilterSortFrameTest, TheBarAnswersItsHostAboutFocusRecordsAndTheFilter)
+{
+  TFilterSortFrame& bar = MakeBar(true);
+  QLineEdit outside;
+  outside.show();
+  bar.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+  bar.RecordsBox()->setCurrentIndex(1);
+  const struct {
+    const char* What;
+    QWidget* Focused;
+    bool Expected;
+  } focus[] = {{"the chips", bar.SortMetricFrame(), true},
+               {"the records box", bar.RecordsEdit(), true},
+               {"the records choice", bar.RecordsBox(), true},
+               {"the filter builder", bar.FilterNestedListFrame()->FilterList(), true},
+               {"a window beside", &outside, false}};
+  for (const auto& c : focus) {
+    c.Focused->activateWindow();
+    c.Focused->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.Focused->hasFocus(); })) << c.What;
+    EXPECT_EQ(bar.IsFocused(), c.Expected) << c.What;
+  }
+  bar.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+  bar.FilterNestedListFrame()->SetIsTextMode(true);
+  bar.SortTextEditor()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.SortTextEditor()->hasFocus(); }));
+  EXPECT_FALSE(bar.IsFocused()) << "the sort text editor does not count";
+  bar.FilterNestedListFrame()->SetIsTextMode(false);
+  QTest::mouseClick(bar.RecordsPanel(), Qt::LeftButton, {}, QPoint(bar.RecordsPanel()->width() - 3, 3));
+  EXPECT_TRUE(bar.RecordsPanel()->hasFocus()) << "the row's background takes the focus";
+  EXPECT_TRUE(bar.IsFocused());
+
+  EXPECT_TRUE(bar.UseFirstRecords());
+  bar.SetUseFirstRecords(false);
+  EXPECT_FALSE(bar.UseFirstRecords());
+  EXPECT_EQ(bar.RecordsBox()->currentText(), u"No Limit"_s);
+  EXPECT_TRUE(bar.RecordsEdit()->isHidden());
+  bar.SetUseFirstRecords(true);
+  bar.Apply(false);
+  QSignalSpy status(&bar, &TFilterSortFrame::FrameStatusChanged);
+  QTest::keyClick(bar.RecordsEdit(), Qt::Key_Return);
+  EXPECT_EQ(status.count(), 1);
+  EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden()) << "Enter counts as an edit of the records box";
+
+  TFilterNestedList* filters = bar.FilterNestedListFrame()->FilterList();
+  filters->AddFilterItem(TFilterItem(FilterCriteriaCode::CustomExpression, QString()));
+  EXPECT_FALSE(bar.isCustomFiltered()) << "an empty expression filters nothing";
+  filters->AddOrSetFirstCustomFilterExpression(u"A > 1"_s);
+  EXPECT_TRUE(bar.isCustomFiltered());
+  bar.ApplyFilter();
+  TCMFilters stored;
+  stored.setCCHandle(FFilters);
+  {
+    const TCMReadAccess access(stored);
+    EXPECT_EQ(stored.FiltersCount(), 1u) << "the filter is written";
+  }
+  EXPECT_TRUE(bar.PendingChanges()) << "yet it is still pending";
+
+  EXPECT_EQ(bar.ApplyButton()->toolTip(), u"Apply Filter & Sort (Ctrl+R)"_s);
+  bar.SetShowApplyHint(false);
+  EXPECT_TRUE(bar.ApplyButton()->toolTip().isEmpty());
+  bar.SetShowApplyHint(true);
+  EXPECT_EQ(bar.ApplyButton()->toolTip(), u"Apply Filter & Sort (Ctrl+R)"_s);
+}
+
+// The sort text editor's menu: the editing commands, each offered while it can act.
+TEST_F(FilterSortFrameTest, TheSortTextMenuEditsTheSortText)
+{
+  TFilterSortFrame& bar = MakeBar(false);
+  bar.FilterNestedListFrame()->SetIsTextMode(true);
+  QPlainTextEdit* editor = bar.SortTextEditor();
+  QTest::keyClicks(editor, u"A ASC"_s);
+  const auto entries = [&bar] {
+    QStringList shown;
+    for (const QAction* action : bar.SortTextMenu()->actions())
+      shown << (action->isSeparator() ? u"-"_s : action->text() + (action->isEnabled() ? u""_s : u"(off)"_s));
+    return shown;
+  };
+  QApplication::clipboard()->clear();
+  emit bar.SortTextMenu()->aboutToShow();
+  EXPECT_EQ(entries(), (QStringList{u"Undo"_s, u"Redo(off)"_s, u"-"_s, u"Cut(off)"_s, u"Copy(off)"_s,
+                                    u"Paste(off)"_s, u"-"_s, u"Select All"_s}))
+    << entries().join(u", "_s).toStdString();
+  ASSERT_TRUE(ChooseFromMenu(
+    [&] { emit editor->customContextMenuRequested(QPoint(5, 5)); }, u"Select All"_s));
+  ASSERT_TRUE(ChooseFromMenu(
+    [&] { emit editor->customContextMenuRequested(QPoint(5, 5)); }, u"Copy"_s));
+  EXPECT_EQ(QApplication::clipboard()->text(), u"A ASC"_s);
+  ASSERT_TRUE(ChooseFromMenu(
+    [&] { emit editor->customContextMenuRequested(QPoint(5, 5)); }, u"Cut"_s));
+  EXPECT_TRUE(bar.SortsScript().isEmpty());
+  ASSERT_TRUE(ChooseFromMenu(
+    [&] { emit editor->customContextMenuRequested(QPoint(5, 5)); }, u"Undo"_s));
+  EXPECT_EQ(bar.SortsScript(), u"A ASC"_s);
 }
 
 TEST_F(FilterSortFrameTest, TheTwoTabLayoutShowsOneAreaAndACollapsedBarOnlyItsTitle)

@@ -699,7 +699,8 @@ TEST_F(FilterNestedListTest, TheValueEditorsExtraCheckBoxNarrowsTheSamples)
   FList.setupValuePickerCustomValueFilter(
     u"Show Parameters Only"_s, false,
     [](bool checked, const QString& value) { return !checked || value.startsWith(u'{'); },
-    [&](TFilterValuePopupEditForm*, QCheckBox* box) { setUp = box; }, [&] { ++clicks; });
+    [&](TFilterValuePopupEditForm*, QCheckBox* box) { setUp = box; },
+    [&](QCheckBox* clicked) { clicks += clicked == setUp; });
   Load(u"city"_s);
   FList.PopupValueEdit(FList.FilterRow(0), EditValueTypeValue1, QPoint(5, 5));
   TFilterValuePopupEditForm* popup = FList.ValuePopup();

@@ -3,9 +3,12 @@
 #include "icons/ImageControl.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemedControls.h"
+#include "forms/PopupForm.h"
 #include "widgets/HintPopover.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -139,6 +142,44 @@ TEST_F(HintPopoverTest, CloseGlyphClosesItsGroupThenCallsItsOwnEvent)
   // The hint of another group stays.
   ASSERT_EQ(FManager.Caches().size(), 1);
   EXPECT_EQ(FManager.Caches().first().OwnerControl, FControls[2]);
+}
+
+// The headless platform activates every window it shows, even a hint bubble that asks not to
+// be. A popup that closes on losing the activation stays when the bubble at one of its own
+// controls takes it, takes it back, and the bubble's glyph still closes the bubble; another
+// window's activation still closes the popup.
+TEST_F(HintPopoverTest, APopupOutlivesTheActivationOfTheHintAtItsControlButNotAnotherWindows)
+{
+  auto* popup = new TPopupForm(FControls[0]);
+  const QPointer<TPopupForm> guard(popup);
+  auto* box = new QCheckBox(QStringLiteral("Parameters only"), popup);
+  box->move(10, 10);
+  popup->resize(220, 90);
+  const QPoint below = FControls[0]->mapToGlobal(QPoint(0, FControls[0]->height()));
+  popup->Popup(below.x(), below.y());
+  // Not the widget's own test: it counts a tool window active while its owner's window is.
+  ASSERT_TRUE(WaitUntil([popup] { return QApplication::activeWindow() == popup; }));
+
+  ASSERT_TRUE(FManager.TryCreateHint(Info(box, HintKey, QStringLiteral("PopupBoxHint")), popup, box, true));
+  const QPointer<THintPopover> hint = HintOf(box);
+  ASSERT_TRUE(hint && hint->isVisible());
+  const QWindow* bubble = hint->windowHandle();
+  bool bubbleActivated = false;
+  QObject watch;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &watch,
+                   [&](QWindow* window) { bubbleActivated = bubbleActivated || window == bubble; });
+  ASSERT_TRUE(WaitUntil([&] { return bubbleActivated; })) << "the bubble took the activation";
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == popup; })) << "the popup takes it back";
+  ASSERT_TRUE(guard && popup->isVisible());
+  ASSERT_TRUE(hint && hint->isVisible());
+
+  QTest::mouseClick(hint->CloseImage(), Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([&] { return FManager.Caches().isEmpty(); }));
+  EXPECT_EQ(StoredFlag(HintKey, QStringLiteral("PopupBoxHint")), 1u);
+  ASSERT_TRUE(guard && popup->isVisible()) << "the bubble's glyph leaves the popup";
+
+  FForm->activateWindow();
+  EXPECT_TRUE(WaitUntil([&] { return guard.isNull(); })) << "another window's activation closes the popup";
 }
 
 TEST_F(HintPopoverTest, HidingAndShowingByFormAndGroup)
