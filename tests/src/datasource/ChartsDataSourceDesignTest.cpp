@@ -2436,6 +2436,9 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
       continue;
     EXPECT_FALSE(tip.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
       << "covers " << (button->text().isEmpty() ? button->objectName() : button->text()).toStdString();
+  }
+}
+
 // The filter bar's value editor lists the column's values and, after them, the workspace's
 // parameters; "Show Parameters Only" keeps only the parameters. While the workspace has any, the
 // window's one-time hint points at that box until the box is clicked, after which it stays away;
