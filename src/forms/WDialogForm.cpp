@@ -314,9 +314,7 @@ QLabel* TWDialogForm::AddLinkLabel(const QString& text, QPoint position)
   QFont font = link->font();
   font.setUnderline(true);
   link->setFont(font);
-  QPalette palette = link->palette();
-  palette.setColor(QPalette::WindowText, Qt::blue);
-  link->setPalette(palette);
+  link->setForegroundRole(QPalette::Link);
   link->setCursor(Qt::PointingHandCursor);
   link->move(position);
   link->adjustSize();

@@ -4,6 +4,8 @@
 #include "core/CopyToClipboardButton.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
+#include "core/DeverirOptions.h"
+#include "theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,12 +18,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
 #include "support/ModalDialogs.h"
+#include "support/ImageChecks.h"
 #include "support/OpenedUrls.h"
 
 #include <gtest/gtest.h>
@@ -330,7 +334,7 @@ TEST(WDialogsTest, MessageBoxLinksLieOverTheirAddressesAndOpenOnlyWebAndMailAddr
       << "the label lies over the address inside its word";
     for (QLabel* link : links) {
       EXPECT_TRUE(link->font().underline());
-      EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+      EXPECT_EQ(link->palette().color(link->foregroundRole()), QColor(Qt::blue)) << "the light theme's link colour";
       EXPECT_TRUE(form.laMessage->geometry().contains(link->geometry().topLeft()));
       ClickLabel(link);
     }
@@ -339,6 +343,29 @@ TEST(WDialogsTest, MessageBoxLinksLieOverTheirAddressesAndOpenOnlyWebAndMailAddr
     form.btOK->click();
   });
   WMessageBox(message, true, StockIconInformation);
+}
+
+// In the dark theme a link drawn in plain blue on the dark form could hardly be read; its ink
+// stands out from the form as well as body text must.
+TEST(WDialogsTest, MessageBoxLinksAreReadableInTheDarkTheme)
+{
+  DeverirOptions.DeverirTheme = themeDark;
+  ApplyDarkStyle(false);
+  const auto backToLight = qScopeGuard([] {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+  });
+  OnBox([](TWDialogForm& form) {
+    const QList<QLabel*> links = LinkLabels(form);
+    ASSERT_EQ(links.size(), 1);
+    QImage image = form.grab().toImage().scaled(form.size());
+    const QRect area = links[0]->geometry();
+    const QColor background = image.pixelColor(area.right() + 8, area.center().y());
+    EXPECT_LT(background.lightness(), 100) << "the form is dark";
+    EXPECT_GE(InkContrast(image, area, background), 4.5) << background.name().toStdString();
+    form.btOK->click();
+  });
+  WMessageBox(u"Read https://example.com/help please"_s, true, StockIconInformation);
 }
 
 TEST(WDialogsTest, LinksOfAWrappedMessageFollowTheWrapping)
