@@ -89,6 +89,7 @@ void TModelableDesignDockableBaseForm::TakeModelObjectName(TDeverirHandle object
     name = renamed->Name();
   }
   if (FDirtyObject) {
+    const TCMReadWriteAccess access(*FDirtyObject);
     FDirtyObject->SetName(name);
     FDirtyObject->FName_Cache = name;
   }

@@ -209,229 +209,238 @@ void TCMObject::getObjectInfoGeneral(TCMInfoLines& AInfo)
   }
 }
 
+
+TDeverirHandle TCMObject::OpenAccessor() const
+{
+  // Properties of an object the core library holds are read and written only inside a bracket:
+  // outside one the accessor is nil (or another thread's), and every call would answer an empty
+  // value or write nothing without a word.
+  DEVERIR_ASSERT(FCCHandle == 0 || FAccessDepth > 0, return 0);
+  return FCSAccessorHandle;
+}
 bool TCMObject::readBool(int32_t propertyEnum, int64_t index)
 {
-  return CMPropertyAccess::ReadBool(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadBool(OpenAccessor(), propertyEnum, index);
 }
 
 QString TCMObject::readString(int32_t propertyEnum, int64_t index)
 {
-  return CMPropertyAccess::ReadString(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadString(OpenAccessor(), propertyEnum, index);
 }
 
 uint8_t TCMObject::readUInt8(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : TCCDeverir::readUInt8(FCSAccessorHandle, propertyEnum, index);
+  return propertyEnum < 0 ? 0 : TCCDeverir::readUInt8(OpenAccessor(), propertyEnum, index);
 }
 
 int32_t TCMObject::readInt(int32_t propertyEnum, int64_t index)
 {
-  return CMPropertyAccess::ReadInt(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadInt(OpenAccessor(), propertyEnum, index);
 }
 
 uint32_t TCMObject::readUInt(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : TCCDeverir::readUInt(FCSAccessorHandle, propertyEnum, index);
+  return propertyEnum < 0 ? 0 : TCCDeverir::readUInt(OpenAccessor(), propertyEnum, index);
 }
 
 int64_t TCMObject::readInt64(int32_t propertyEnum, int64_t index)
 {
-  return CMPropertyAccess::ReadInt64(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadInt64(OpenAccessor(), propertyEnum, index);
 }
 
 uint64_t TCMObject::readUInt64(int32_t propertyEnum, int64_t index)
 {
-  return CMPropertyAccess::ReadUInt64(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadUInt64(OpenAccessor(), propertyEnum, index);
 }
 
 double TCMObject::readDouble(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : TCCDeverir::readDouble(FCSAccessorHandle, propertyEnum, index);
+  return propertyEnum < 0 ? 0 : TCCDeverir::readDouble(OpenAccessor(), propertyEnum, index);
 }
 
 TDeverirHandle TCMObject::readObject(int32_t propertyEnum, int64_t index)
 {
-  return CMPropertyAccess::ReadObject(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadObject(OpenAccessor(), propertyEnum, index);
 }
 
 TDeverirHandle TCMObject::readVariantRef(int32_t propertyEnum)
 {
-  return CMPropertyAccess::ReadVariantRef(FCSAccessorHandle, propertyEnum);
+  return CMPropertyAccess::ReadVariantRef(OpenAccessor(), propertyEnum);
 }
 
 TDeverirHandle TCMObject::readInterface(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : TCCDeverir::readInterface(FCSAccessorHandle, propertyEnum, index);
+  return propertyEnum < 0 ? 0 : TCCDeverir::readInterface(OpenAccessor(), propertyEnum, index);
 }
 
 uint32_t TCMObject::readListCount(int32_t propertyEnum)
 {
-  return CMPropertyAccess::ReadListCount(FCSAccessorHandle, propertyEnum);
+  return CMPropertyAccess::ReadListCount(OpenAccessor(), propertyEnum);
 }
 
 void TCMObject::writeBool(int32_t propertyEnum, bool value, int64_t index)
 {
-  CMPropertyAccess::WriteBool(FCSAccessorHandle, propertyEnum, value, index);
+  CMPropertyAccess::WriteBool(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::writeUInt8(int32_t propertyEnum, uint8_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::writeUInt8(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeUInt8(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::writeInt(int32_t propertyEnum, int32_t value, int64_t index)
 {
-  CMPropertyAccess::WriteInt(FCSAccessorHandle, propertyEnum, value, index);
+  CMPropertyAccess::WriteInt(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::writeUInt(int32_t propertyEnum, uint32_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::writeUInt(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeUInt(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::writeInt64(int32_t propertyEnum, int64_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::writeInt64(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeInt64(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::writeUInt64(int32_t propertyEnum, uint64_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::writeUInt64(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeUInt64(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::writeDouble(int32_t propertyEnum, double value, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::writeDouble(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::writeDouble(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::writeObject(int32_t propertyEnum, TDeverirHandle value, int64_t index)
 {
-  CMPropertyAccess::WriteObject(FCSAccessorHandle, propertyEnum, value, index);
+  CMPropertyAccess::WriteObject(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::writeString(int32_t propertyEnum, const QString& value, int64_t index)
 {
-  CMPropertyAccess::WriteString(FCSAccessorHandle, propertyEnum, value, index);
+  CMPropertyAccess::WriteString(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::writeEncryptedString(int32_t propertyEnum, const QString& value, int64_t index)
 {
   if (propertyEnum >= 0)
-    CCDeverir->writeEncryptedString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
+    CCDeverir->writeEncryptedString(OpenAccessor(), propertyEnum, TCCTextArg(value), index);
 }
 
 void TCMObject::writeVariantRef(int32_t propertyEnum, TDeverirHandle value)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::writeVariantRef(FCSAccessorHandle, propertyEnum, value);
+    TCCDeverir::writeVariantRef(OpenAccessor(), propertyEnum, value);
 }
 
 void TCMObject::insertInt(int32_t propertyEnum, int32_t value, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::insertInt(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::insertInt(OpenAccessor(), propertyEnum, value, index);
 }
 
 void TCMObject::insertString(int32_t propertyEnum, const QString& value, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::insertString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
+    TCCDeverir::insertString(OpenAccessor(), propertyEnum, TCCTextArg(value), index);
 }
 
 void TCMObject::insertObject(int32_t propertyEnum, TDeverirHandle value, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::insertObject(FCSAccessorHandle, propertyEnum, value, index);
+    TCCDeverir::insertObject(OpenAccessor(), propertyEnum, value, index);
 }
 
 TDeverirHandle TCMObject::insertNewObject(int32_t propertyEnum, TCMObjectType objectTypeEnum, int64_t index)
 {
   if (propertyEnum < 0)
     return 0;
-  return CCDeverir->insertNewObject(FCSAccessorHandle, propertyEnum, int32_t(objectTypeEnum), index);
+  return CCDeverir->insertNewObject(OpenAccessor(), propertyEnum, int32_t(objectTypeEnum), index);
 }
 
 void TCMObject::removeInt(int32_t propertyEnum, int32_t value)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::removeInt(FCSAccessorHandle, propertyEnum, value);
+    TCCDeverir::removeInt(OpenAccessor(), propertyEnum, value);
 }
 
 void TCMObject::removeString(int32_t propertyEnum, const QString& value)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::removeString(FCSAccessorHandle, propertyEnum, TCCTextArg(value));
+    TCCDeverir::removeString(OpenAccessor(), propertyEnum, TCCTextArg(value));
 }
 
 void TCMObject::removeObject(int32_t propertyEnum, TDeverirHandle value, bool useGarbage)
 {
   if (propertyEnum >= 0)
-    CCDeverir->removeObject(FCSAccessorHandle, propertyEnum, value, useGarbage ? 1 : 0);
+    CCDeverir->removeObject(OpenAccessor(), propertyEnum, value, useGarbage ? 1 : 0);
 }
 
 void TCMObject::removeObjectAtIndex(int32_t propertyEnum, int64_t index, bool useGarbage)
 {
   if (propertyEnum >= 0)
-    CCDeverir->removeObjectAtIndex(FCSAccessorHandle, propertyEnum, index, useGarbage ? 1 : 0);
+    CCDeverir->removeObjectAtIndex(OpenAccessor(), propertyEnum, index, useGarbage ? 1 : 0);
 }
 
 void TCMObject::removeStringAtIndex(int32_t propertyEnum, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::removeStringAtIndex(FCSAccessorHandle, propertyEnum, index);
+    TCCDeverir::removeStringAtIndex(OpenAccessor(), propertyEnum, index);
 }
 
 void TCMObject::removeIntAtIndex(int32_t propertyEnum, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::removeIntAtIndex(FCSAccessorHandle, propertyEnum, index);
+    TCCDeverir::removeIntAtIndex(OpenAccessor(), propertyEnum, index);
 }
 
 void TCMObject::removeDoubleAtIndex(int32_t propertyEnum, int64_t index)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::removeDoubleAtIndex(FCSAccessorHandle, propertyEnum, index);
+    TCCDeverir::removeDoubleAtIndex(OpenAccessor(), propertyEnum, index);
 }
 
 void TCMObject::removeAllInts(int32_t propertyEnum)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::removeAllInts(FCSAccessorHandle, propertyEnum);
+    TCCDeverir::removeAllInts(OpenAccessor(), propertyEnum);
 }
 
 void TCMObject::removeAllDoubles(int32_t propertyEnum)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::removeAllDoubles(FCSAccessorHandle, propertyEnum);
+    TCCDeverir::removeAllDoubles(OpenAccessor(), propertyEnum);
 }
 
 void TCMObject::removeAllStrings(int32_t propertyEnum)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::removeAllStrings(FCSAccessorHandle, propertyEnum);
+    TCCDeverir::removeAllStrings(OpenAccessor(), propertyEnum);
 }
 
 void TCMObject::removeAllObjects(int32_t propertyEnum, bool useGarbage)
 {
   if (propertyEnum >= 0)
-    CCDeverir->removeAllObjects(FCSAccessorHandle, propertyEnum, useGarbage ? 1 : 0);
+    CCDeverir->removeAllObjects(OpenAccessor(), propertyEnum, useGarbage ? 1 : 0);
 }
 
 void TCMObject::reorderString(int32_t propertyEnum, int64_t itemIndex, int64_t newIndex)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::reorderString(FCSAccessorHandle, propertyEnum, itemIndex, newIndex);
+    TCCDeverir::reorderString(OpenAccessor(), propertyEnum, itemIndex, newIndex);
 }
 
 void TCMObject::reorderObject(int32_t propertyEnum, int64_t itemIndex, int64_t newIndex)
 {
   if (propertyEnum >= 0)
-    TCCDeverir::reorderObject(FCSAccessorHandle, propertyEnum, itemIndex, newIndex);
+    TCCDeverir::reorderObject(OpenAccessor(), propertyEnum, itemIndex, newIndex);
 }
 
 int32_t TCMObject::GetIntProperty(int32_t index) { return readInt(index, PlainProperty); }

@@ -255,6 +255,8 @@ protected:
   TCMObjectInfoDict* ObtainObjectInfoDict();
 
 private:
+  // The open accessor, asserting that this thread holds a bracket.
+  TDeverirHandle OpenAccessor() const;
   void beginAccess(TDeverirHandle (TCCDeverir::*open)(TDeverirHandle hCMBase));
 
   std::recursive_mutex FCriticalSection;

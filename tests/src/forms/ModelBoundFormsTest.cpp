@@ -5,6 +5,7 @@
 #include "forms/ModelableDesignDockableBaseForm.h"
 
 #include "model/CMBase.h"
+#include "model/CMBaseCreation.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 
@@ -44,7 +45,16 @@ public:
     Shown.append({state, message});
   }
   QString DirtyName() const { return FDirtyObject ? FDirtyObject->FName_Cache : QString(); }
-  void MakeDirtyObject() { FDirtyObject = std::make_unique<TCMBase>(); }
+  void MakeDirtyObject(TDeverirHandle handle = 0)
+  {
+    FDirtyObject.reset(handle ? CreateCMBaseForHandle(handle) : new TCMBase());
+  }
+  // The designed object's name as the core library holds it.
+  QString StoredDirtyName()
+  {
+    const TCMReadAccess access(*FDirtyObject);
+    return FDirtyObject->Name();
+  }
 
   QList<std::pair<TCMJsonForwardCompatibleState, QString>> Shown;
 };
@@ -113,8 +123,9 @@ TEST_F(ModelBoundFormsTest, RenamesAndCompatibilityStatesReachOnlyALiveDesigner)
   const TDeverirHandle server = connections.Add(Engine::TServerKind::Sqlite, u"Renamed"_s, settings);
   ASSERT_NE(ObtainCMBase(server, true), nullptr);
 
+  const TDeverirHandle designed = connections.Add(Engine::TServerKind::Sqlite, u"Designed"_s, settings);
   TRecordingModelDesigner designer;
-  designer.MakeDirtyObject();
+  designer.MakeDirtyObject(designed);
   designer.PrepareModelWorkspaceForm(21, 22, 0);
   designer.SetCaptions(QString(), u"before"_s, true);
   const auto shownState = [&](TCMJsonForwardCompatibleState state) {
@@ -134,6 +145,7 @@ TEST_F(ModelBoundFormsTest, RenamesAndCompatibilityStatesReachOnlyALiveDesigner)
   Post("ModelWorkspaceModelObjectNameChanged", server);
   ASSERT_TRUE(ProcessEventsUntil([&] { return designer.DirtyName() == u"Renamed"_s; }, GenerousMs));
   EXPECT_EQ(designer.windowTitle(), u"Title of Renamed"_s);
+  EXPECT_EQ(designer.StoredDirtyName(), u"Renamed"_s) << "the designed object itself takes the name, not only its cache";
 
   // What was posted for a designer that is gone before it arrives is dropped.
   auto closed = std::make_unique<TRecordingModelDesigner>();
