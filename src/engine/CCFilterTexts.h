@@ -20,5 +20,5 @@
 std::optional<QString> ObtainFiltersScript(TDeverirHandle filters, TCCConnType connType, QString& error);
 // Replaces the rows of the filter list by those of the text; false with the place where reading
 // stopped (the list as it was). The columns the text may name, each with its field type.
-bool CreateFiltersFromScript(TDeverirHandle filters, TCCConnType connType, const QString& script,
+[[nodiscard]] bool CreateFiltersFromScript(TDeverirHandle filters, TCCConnType connType, const QString& script,
                              const QStringList& fieldNames, const QList<int32_t>& fieldTypes, QString& error);

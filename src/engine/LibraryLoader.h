@@ -66,7 +66,7 @@ public:
 
   // The first-use entries' way in: loads the deferred library that binds slot, once; true when
   // the library is loaded and the slot holds its entry.
-  static bool LoadForEntry(void** slot);
+  [[nodiscard]] static bool LoadForEntry(void** slot);
 
 private:
   // Opens and binds; the error text of a failure, empty on success.

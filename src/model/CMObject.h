@@ -231,7 +231,7 @@ public:
 
   // Asks the facade to delete the wrapped object (no cascade, no foreign-key checks); the
   // facade's answer. The wrapper stays as it is. Named Delete: delete is a C++ keyword.
-  bool Delete();
+  [[nodiscard]] bool Delete();
   // Asked of the core library with the handle on every call; no bracket needed.
   TCCConnType GetConnType();
   TCMObjectType GetObjectType();

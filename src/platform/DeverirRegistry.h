@@ -44,9 +44,9 @@ public:
 
   // Opens the key; with canCreate it creates the missing keys on the way (never in the
   // read-only local-machine store). On failure the key open before stays open.
-  bool OpenKey(const QString& key, bool canCreate);
+  [[nodiscard]] bool OpenKey(const QString& key, bool canCreate);
   // Opens an existing key for reading: writes through this handle fail until it is closed.
-  bool OpenKeyReadOnly(const QString& key);
+  [[nodiscard]] bool OpenKeyReadOnly(const QString& key);
   // Back to the root; reads and writes then act on the root key.
   void CloseKey();
   // The open key's path from the root, without a leading "\"; empty at the root.

@@ -39,12 +39,12 @@ struct TRegKey {
   TRegKey* Find(const QStringList& path);
   // Finds the key of path, creating the keys that are missing.
   TRegKey& Create(const QStringList& path);
-  bool RemoveSubKey(const QString& name);
+  [[nodiscard]] bool RemoveSubKey(const QString& name);
 
   const TRegValue* Value(const QString& name) const;
   // Replaces the value's data, or adds the value after the others.
   void SetValue(const QString& name, const TRegData& data);
-  bool RemoveValue(const QString& name);
+  [[nodiscard]] bool RemoveValue(const QString& name);
 };
 
 // The file form: a JSON document of nested keys, each value with its type tag.
@@ -146,7 +146,7 @@ private:
   TFileContents Load() const;
   void Refresh();
   std::optional<TLockedVersion> LockLatest();
-  bool SaveIfChanged(const TLockedVersion& version);
+  [[nodiscard]] bool SaveIfChanged(const TLockedVersion& version);
 
   QString FFileName;
   // Recursive: an update holds it from its beginning to its end, and the same thread's reads

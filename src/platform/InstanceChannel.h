@@ -31,7 +31,7 @@ QString InstanceChannelPath(const QString& name);
 
 // Sends payload to the instance listening under name and waits until its handler returned.
 // False when no instance listens there or it did not answer that it took the payload.
-bool SendToRunningInstance(const QString& name, const QByteArray& payload);
+[[nodiscard]] bool SendToRunningInstance(const QString& name, const QByteArray& payload);
 // Whether an instance listens under name.
 bool IsInstanceListening(const QString& name);
 

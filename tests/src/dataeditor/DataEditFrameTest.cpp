@@ -583,8 +583,8 @@ TEST_F(DataEditFrameTest, TheStoredNavigationGridChoiceAppliesAsTheFormOpens)
   const std::optional<uint32_t> saved = reg.ReadDword(u"TableViewNavigationGrid"_s);
   const auto restore = qScopeGuard([saved] {
     TDeverirRegistry back;
-    back.OpenKey(ProductKey, true);
-    saved ? back.WriteDword(u"TableViewNavigationGrid"_s, *saved) : back.DeleteValue(u"TableViewNavigationGrid"_s);
+    if (back.OpenKey(ProductKey, true))
+      saved ? back.WriteDword(u"TableViewNavigationGrid"_s, *saved) : back.DeleteValue(u"TableViewNavigationGrid"_s);
   });
   ASSERT_TRUE(reg.WriteDword(u"TableViewNavigationGrid"_s, 0));
   FFrame->SetIsFormView(true);

@@ -90,7 +90,7 @@ void SizeForRows(TTestFilterBox& box, int rows)
 {
   box.resize(300, rows * box.ItemHeight() + 2 * box.frameWidth());
   box.show();
-  QTest::qWaitForWindowExposed(&box);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
 }
 
 TEST(FilterBox, FewRowsNeedNoScrollBarAndTheLinksFollowTheLastRow)

@@ -90,14 +90,16 @@ TEST_F(VexmoreMainFormTest, TakesCommandsThatAnotherStartHandsOver)
 {
   TVexmoreMainForm form;
   std::atomic<bool> sent{false};
+  std::atomic<bool> delivered{false};
   std::thread secondStart([&] {
-    SendToRunningInstance(ChannelName, BuildCopyDataPayload({u"-uri"_s, u"deverir://bi@host/ws"_s}));
+    delivered = SendToRunningInstance(ChannelName, BuildCopyDataPayload({u"-uri"_s, u"deverir://bi@host/ws"_s}));
     sent = true;
   });
   QDeadlineTimer deadline(20000);
   while (!sent && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   secondStart.join();
+  EXPECT_TRUE(delivered) << "the running program answered the hand-over";
   EXPECT_EQ(RecordedAfterWorkers(), QStringList{u"open object \"deverir://bi@host/ws\": recorded, not carried out"_s});
 }
 

@@ -123,7 +123,8 @@ protected:
   static QStringList StoredRecents()
   {
     TDeverirRegistry registry;
-    registry.OpenKeyReadOnly(QStringLiteral("\\") + ProductKey + QStringLiteral("\\ColorPicker"));
+    if (!registry.OpenKeyReadOnly(QStringLiteral("\\") + ProductKey + QStringLiteral("\\ColorPicker")))
+      return QStringList(10, QString());
     QStringList values;
     for (int n = 0; n < 10; ++n)
       values.append(registry.ReadString(QStringLiteral("Color%1").arg(n)).value_or(QString()));

@@ -73,6 +73,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -888,7 +889,7 @@ protected:
   // Lets the timers of OnPopup run until it is done; one that is not done by then is dropped.
   void WaitForPopupAct()
   {
-    QTest::qWaitFor([this] { return !FAwaitingPopup; }, 1000);
+    std::ignore = QTest::qWaitFor([this] { return !FAwaitingPopup; }, 1000);
     FAwaitingPopup = false;
     ++FPopupGeneration;
     FPolls.clear();
