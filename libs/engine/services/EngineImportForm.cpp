@@ -224,7 +224,7 @@ std::set<int32_t> SupportFlags(TImportType type)
   if (type == TImportType::DBase)
     add({Form::IsSupportImportDeletedRecords});
   if (type == TImportType::ODBC)
-    add({Form::IsSupportTableQuery});
+    add({Form::IsSupportTableQuery, Form::IsSupportConditionalQuery});
   return flags;
 }
 
@@ -326,6 +326,7 @@ TImportReadOptions ReadOptions(TDeverirHandle import, TDeverirHandle mapping)
     options.Sheet = Value<QString>(mapping, MappingProp::SourceTableName);
   if (Value<bool>(mapping, MappingProp::IsUserDefinedQuery))
     options.Query = Value<QString>(mapping, MappingProp::UserDefinedQuery);
+  options.Condition = Value<QString>(mapping, MappingProp::ConditionalQuery).trimmed();
   return options;
 }
 
