@@ -115,6 +115,8 @@ QString FileFilter(TCMImportType type)
     return Translate(u"XML file"_s) + u" (*.xml)"_s;
   case ImportTypeJSON:
     return Translate(u"JSON file"_s) + u" (*.json)"_s;
+  case ImportTypeParadox:
+    return Translate(u"Paradox file"_s) + u" (*.db)"_s;
   default:
     return QString();
   }
@@ -179,8 +181,6 @@ QString UnavailableTypeText(TCMImportType type)
   switch (type) {
   case ImportTypeMSAccessDatabase:
     return Translate(u"Importing MS Access databases is not available: no reader of them is installed."_s);
-  case ImportTypeParadox:
-    return Translate(u"Importing Paradox files is not available: no reader of them is installed."_s);
   case ImportTypeParquet:
     return Translate(u"Importing Parquet files is not available: no reader of them is installed."_s);
   default:
@@ -776,7 +776,7 @@ QString TImportWizardFrame::AskForFilePath(TCMImportType importType)
   }
   // The chosen type's files first, then every other type's, then all files.
   QStringList filters{chosen};
-  for (int32_t type = ImportTypeDBase; type <= ImportTypeJSON; ++type)
+  for (int32_t type = ImportTypeDBase; type <= ImportTypeParquet; ++type)
     if (const QString filter = FileFilter(TCMImportType(type)); filter != chosen)
       filters.append(filter);
   filters.append(Translate(u"All files"_s) + u" (*)"_s);

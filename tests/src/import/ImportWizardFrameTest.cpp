@@ -32,6 +32,7 @@
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
+#include "support/ParadoxTables.h"
 #include "support/TestServers.h"
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
@@ -2616,6 +2617,28 @@ TEST_F(ImportWizardFrame, TheStoredDetectDataTypesChoiceDecidesTheFieldTypes)
               each.Types);
   }
   store(std::nullopt);
+}
+
+// A Paradox table goes through the steps into the target with its types; its values are typed by
+// the table, so no format of their own is offered for its fields.
+TEST_F(ImportWizardFrame, AParadoxTableIsImported)
+{
+  const QString path = FFolder.filePath(u"stock.db"_s);
+  ASSERT_TRUE(WriteParadoxTable(path, {{"ITEM", pxfAlpha, 12}, {"COUNT", pxfLong, 4}, {"SINCE", pxfDate, 4}},
+                                {{u"Bolt"_s, 12, QDate(2021, 3, 4)}, {u"Nut"_s, QVariant(), QDate(2022, 7, 1)}}));
+  Prepare(path, ImportTypeParadox);
+  ASSERT_NE(MappingItem(), nullptr);
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->text(TImportWizardFrame::scSource), u"stock.db"_s);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 3);
+  fields->setCurrentCell(0, TImportWizardFrame::fcSource);
+  PrepareMenuAt(fields, fields->visualItemRect(fields->item(0, TImportWizardFrame::fcSource)));
+  EXPECT_FALSE(FFrame->miSettingCustomField->isVisible());
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT ITEM, COUNT, SINCE FROM stock ORDER BY ITEM"_s),
+            (QStringList{u"Bolt|12|2021-03-04"_s, u"Nut||2022-07-01"_s}));
 }
 
 } // namespace
