@@ -224,6 +224,33 @@ void TImportQryForm::accept()
   QDialog::accept();
 }
 
+TImportConditionQryForm::TImportConditionQryForm(QWidget* parent) : QDialog(parent)
+{
+  laWhereCondition = new QLabel(Translate(u"WHERE condition"_s) + u':', this);
+  meConditionQry = new QPlainTextEdit(u"WHERE "_s, this);
+  laWhereCondition->setBuddy(meConditionQry);
+  btOk = new QPushButton(Translate(u"OK"_s), this);
+  btCancel = new QPushButton(Translate(u"Cancel"_s), this);
+  connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btOk);
+  buttons->addWidget(btCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(laWhereCondition);
+  layout->addWidget(meConditionQry, 1);
+  layout->addLayout(buttons);
+  resize(440, 320);
+}
+
+void TImportConditionQryForm::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  meConditionQry->setFocus();
+  meConditionQry->moveCursor(QTextCursor::End);
+}
+
 TImportModeAdvOptionForm::TImportModeAdvOptionForm(QWidget* parent) : QDialog(parent)
 {
   const auto box = [this](const QString& caption) { return new QCheckBox(Translate(caption), this); };

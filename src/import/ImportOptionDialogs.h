@@ -1,5 +1,6 @@
 // Small modal dialogs of the import wizard and its table picker: the query dialog that adds or
-// changes a user query of a source, and the advanced options of the import. Each is made per use
+// changes a user query of a source, the condition of a table's rows, and the advanced options of
+// the import. Each is made per use
 // by its caller, filled, shown modally and read back; the callers run the core library's calls.
 //
 // Main thread only.
@@ -30,6 +31,21 @@ public:
   QComboBox* cbSourceFile;
   QLineEdit* edTableName;
   QPlainTextEdit* meQry;
+  QPushButton* btOk;
+  QPushButton* btCancel;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+// The condition a table mapping's rows are read with: "WHERE " and the user's condition.
+class TImportConditionQryForm : public QDialog {
+  Q_OBJECT
+public:
+  explicit TImportConditionQryForm(QWidget* parent = nullptr);
+
+  QLabel* laWhereCondition;
+  QPlainTextEdit* meConditionQry;
   QPushButton* btOk;
   QPushButton* btCancel;
 

@@ -1,6 +1,7 @@
 #include "import/ImportWizardFrame.h"
 
 #include "controls/ControlFrame.h"
+#include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -19,6 +20,8 @@
 #include "import/ImportTablePicker.h"
 #include "import/ImportWrappers.h"
 #include "model/CONotificationCenter.h"
+#include "platform/DeverirRegistry.h"
+#include "theme/ThemePalette.h"
 #include "widgets/PickListDelegate.h"
 
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QAction>
 #include <QUrl>
@@ -57,6 +61,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +81,8 @@ constexpr int ProgressBarMaximum = 1000;
 // The rows the core library puts in a preview of what a table mapping imports.
 constexpr int PreviewRowCount = 100;
 constexpr int MaxProgressMessageLength = 4096;
+// The code page of a typed encoding that is no number.
+constexpr uint32_t Utf8CodePage = 65001;
 constexpr int HandleRole = Qt::UserRole;
 constexpr int MultiTableRole = Qt::UserRole + 1;
 // Nodes of the settings tree: their kind, the table mapping that stands for them (a group's
@@ -83,6 +90,8 @@ constexpr int MultiTableRole = Qt::UserRole + 1;
 constexpr int NodeTypeRole = Qt::UserRole + 2;
 constexpr int TableMappingRole = Qt::UserRole + 3;
 constexpr int FilePathRole = Qt::UserRole + 4;
+// Whether a field grid row's field is filled by the target on its own.
+constexpr int AutoIncrementRole = Qt::UserRole + 5;
 // The placeholder of the format cell of a field without a format of its own.
 const QString DefaultFormatText = u"(Default)"_s;
 
@@ -106,6 +115,8 @@ QString FileFilter(TCMImportType type)
     return Translate(u"XML file"_s) + u" (*.xml)"_s;
   case ImportTypeJSON:
     return Translate(u"JSON file"_s) + u" (*.json)"_s;
+  case ImportTypeParadox:
+    return Translate(u"Paradox file"_s) + u" (*.db)"_s;
   default:
     return QString();
   }
@@ -170,8 +181,6 @@ QString UnavailableTypeText(TCMImportType type)
   switch (type) {
   case ImportTypeMSAccessDatabase:
     return Translate(u"Importing MS Access databases is not available: no reader of them is installed."_s);
-  case ImportTypeParadox:
-    return Translate(u"Importing Paradox files is not available: no reader of them is installed."_s);
   case ImportTypeParquet:
     return Translate(u"Importing Parquet files is not available: no reader of them is installed."_s);
   default:
@@ -230,6 +239,7 @@ void TImportWizardFrame::SetupControls()
   QFont font = laInfo->font();
   font.setPointSize(12);
   laInfo->setFont(font);
+  BindThemeColor(laInfo, QPalette::WindowText, TThemeColor::WizardStepInfoText);
   // Sized by the step shown: a short step does not scroll by the height of the mapping step.
   ImportPageControl = new TShownPageStack(this);
   tsFile = MakeFilePage();
@@ -255,12 +265,17 @@ QWidget* TImportWizardFrame::MakeFilePage()
 {
   auto* page = new QWidget(this);
   vtSourceFile = new QTreeWidget(page);
-  vtSourceFile->setColumnCount(3);
-  vtSourceFile->setHeaderLabels({Translate(u"Source File"_s), Translate(u"Target Table"_s), QString()});
+  vtSourceFile->setColumnCount(scCount);
+  vtSourceFile->setHeaderLabels({QString(), Translate(u"Source File"_s), Translate(u"Target Table"_s), QString()});
+  // The tree's lines and the check boxes stand in the source column, after the warning mark.
+  vtSourceFile->setTreePosition(scSource);
   // A target table is typed, or picked among the target's tables; "(New Table)" asks for a name.
-  vtSourceFile->setItemDelegateForColumn(1, new TPickListDelegate([this] { return TargetTableChoices(); }, this));
+  vtSourceFile->setItemDelegateForColumn(scTarget,
+                                         new TPickListDelegate([this] { return TargetTableChoices(); }, this));
   connect(vtSourceFile, &QTreeWidget::itemChanged, this, &TImportWizardFrame::TargetTableEdited);
-  vtSourceFile->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  vtSourceFile->header()->setSectionResizeMode(scSource, QHeaderView::Stretch);
+  vtSourceFile->header()->setStretchLastSection(false);
+  vtSourceFile->installEventFilter(this);
   vtSourceFile->setAcceptDrops(true);
   vtSourceFile->viewport()->installEventFilter(this);
   btAddSource = new QPushButton(Translate(u"Add File..."_s), page);
@@ -288,8 +303,24 @@ QWidget* TImportWizardFrame::MakeFilePage()
   buttons->addWidget(btAddSource);
   buttons->addWidget(btRemoveSource);
   buttons->addStretch();
+  laEncoding = new QLabel(Translate(u"Encoding"_s) + u':', page);
+  cbEncoding = new QComboBox(page);
+  cbEncoding->setEditable(true);
+  cbEncoding->setInsertPolicy(QComboBox::NoInsert);
+  for (const auto& [codePage, name] : TextEncodings())
+    cbEncoding->addItem(name, codePage);
+  laEncoding->setBuddy(cbEncoding);
+  // A changed encoding reads every table's fields anew; the choice is written when the step is left.
+  connect(cbEncoding, &QComboBox::currentTextChanged, this, [this] {
+    if (FBound)
+      CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportEncoding);
+  });
+  for (QWidget* part : {static_cast<QWidget*>(laEncoding), static_cast<QWidget*>(cbEncoding)})
+    part->hide();
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(laEncoding);
+  layout->addWidget(cbEncoding);
   layout->addWidget(vtSourceFile, 1);
   layout->addLayout(buttons);
   return page;
@@ -316,7 +347,7 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
             if (FLoading)
               return;
             SaveTableSettings();
-            LoadTableSettings();
+            ShowDataMappingNodeSettings();
           });
   connect(vtObjects, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QTreeWidgetItem* item = vtObjects->itemAt(at);
@@ -346,9 +377,9 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     FMappingMenu->addAction(Translate(u"Move Down"_s), this, [this] { MoveSelectedMapping(true); });
 
   auto* formatting = new QGroupBox(Translate(u"Formatting"_s), page);
-  cbEncoding = new QComboBox(formatting);
+  cbFormatEncoding = new QComboBox(formatting);
   for (const auto& [codePage, name] : TextEncodings())
-    cbEncoding->addItem(name, codePage);
+    cbFormatEncoding->addItem(name, codePage);
   edFieldDelimiter = new QLineEdit(formatting);
   edTextQualifier = new QLineEdit(formatting);
   auto* separation = new QWidget(page);
@@ -361,7 +392,7 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   edFieldNameRow->setRange(0, 1000000);
   edFirstDataRow->setRange(1, 1000000);
   auto* form = new QFormLayout(formatting);
-  form->addRow(Translate(u"Encoding:"_s), cbEncoding);
+  form->addRow(Translate(u"Encoding:"_s), cbFormatEncoding);
   form->addRow(Translate(u"Field Delimiter:"_s), edFieldDelimiter);
   form->addRow(Translate(u"Text Qualifier:"_s), edTextQualifier);
   form->addRow(Translate(u"Field Name Row:"_s), edFieldNameRow);
@@ -370,7 +401,7 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     connect(edit, &QLineEdit::editingFinished, this, &TImportWizardFrame::FormattingChanged);
   for (QSpinBox* spin : {edFieldNameRow, edFirstDataRow})
     connect(spin, &QSpinBox::editingFinished, this, &TImportWizardFrame::FormattingChanged);
-  for (QComboBox* box : {cbEncoding, cbFieldSeparation})
+  for (QComboBox* box : {cbFormatEncoding, cbFieldSeparation})
     connect(box, &QComboBox::activated, this, &TImportWizardFrame::FormattingChanged);
   FFormatControlFrame = new TControlFrame(page);
   // Room for a few of its rows, the rest scroll; as wide as its rows, which the file's preview
@@ -395,12 +426,19 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   FBreaksReread->setInterval(QApplication::doubleClickInterval());
   connect(FBreaksReread, &QTimer::timeout, this, &TImportWizardFrame::RereadFieldsAfterBreaks);
   grFieldMapping = new QTableWidget(0, fcCount, page);
-  grFieldMapping->setHorizontalHeaderLabels({Translate(u"Source Field"_s), Translate(u"Target Field"_s),
-                                             Translate(u"Type"_s), Translate(u"Length"_s), Translate(u"Primary Key"_s),
-                                             Translate(u"Format"_s)});
-  grFieldMapping->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  grFieldMapping->setHorizontalHeaderLabels({QString(), Translate(u"Source Field"_s), Translate(u"Target Field"_s),
+                                             Translate(u"Type"_s), Translate(u"Length"_s), Translate(u"Scale"_s),
+                                             Translate(u"Primary Key"_s), Translate(u"Format"_s)});
+  const int columnWidths[fcCount] = {20, 120, 120, 80, 50, 50, 80, 70};
+  // The tick column is narrower than the style's least section.
+  grFieldMapping->horizontalHeader()->setMinimumSectionSize(logicalDpiX() * columnWidths[fcSelected] / 96);
+  for (int column = 0; column < fcCount; ++column)
+    grFieldMapping->setColumnWidth(column, logicalDpiX() * columnWidths[column] / 96);
+  grFieldMapping->horizontalHeader()->setStretchLastSection(true);
   grFieldMapping->verticalHeader()->hide();
-  grFieldMapping->setColumnHidden(fcFormat, true);
+  grFieldMapping->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  for (const TFieldColumn hidden : {fcLength, fcScale, fcKey, fcFormat})
+    grFieldMapping->setColumnHidden(hidden, true);
   // A field of a table the target has is picked among that table's fields.
   grFieldMapping->setItemDelegateForColumn(fcTarget,
                                            new TPickListDelegate([this] { return TargetFieldNames(); }, this));
@@ -411,8 +449,35 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   FSettingPreviewDataFrame = new TDataEditFrame(page);
   FSettingPreviewDataFrame->Navigator()->hide();
   FSettingPreviewDataFrame->hide();
-  laFieldTargetTableValue = new QLabel(page);
-  laFieldTargetTableValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  plFieldInfoTop = new QWidget(page);
+  laFieldSourceTable = new QLabel(Translate(u"Source"_s) + u':', plFieldInfoTop);
+  laFieldSourceTableValue = new QLabel(plFieldInfoTop);
+  laFieldTargetTable = new QLabel(Translate(u"Target Table"_s) + u':', plFieldInfoTop);
+  laFieldTargetTableValue = new QLabel(plFieldInfoTop);
+  laFieldConditionQuery = new QLabel(Translate(u"Condition Query"_s) + u':', plFieldInfoTop);
+  laFieldConditionQueryValue = new QLabel(plFieldInfoTop);
+  btFieldConditionQuery = new QPushButton(u"..."_s, plFieldInfoTop);
+  laFieldMappings = new QLabel(Translate(u"Field Mappings"_s) + u':', plFieldInfoTop);
+  for (QLabel* value : {laFieldSourceTableValue, laFieldTargetTableValue})
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A click on the condition edits it, as its button does.
+  laFieldConditionQueryValue->setCursor(Qt::PointingHandCursor);
+  laFieldConditionQueryValue->installEventFilter(this);
+  btFieldConditionQuery->setFixedWidth(btFieldConditionQuery->sizeHint().height() + 8);
+  connect(btFieldConditionQuery, &QPushButton::clicked, this, &TImportWizardFrame::EditConditionQuery);
+  auto* info = new QGridLayout(plFieldInfoTop);
+  info->setContentsMargins(0, 0, 0, 0);
+  info->setColumnMinimumWidth(0, logicalDpiX() * 140 / 96 - info->horizontalSpacing());
+  info->setColumnStretch(1, 1);
+  info->addWidget(laFieldSourceTable, 0, 0);
+  info->addWidget(laFieldSourceTableValue, 0, 1, 1, 2);
+  info->addWidget(laFieldTargetTable, 1, 0);
+  info->addWidget(laFieldTargetTableValue, 1, 1, 1, 2);
+  info->addWidget(laFieldConditionQuery, 2, 0);
+  info->addWidget(laFieldConditionQueryValue, 2, 1);
+  info->addWidget(btFieldConditionQuery, 2, 2);
+  info->addWidget(laFieldMappings, 3, 0, 1, 3);
+  plFieldInfoTop->hide();
   grFieldMapping->setContextMenuPolicy(Qt::CustomContextMenu);
   FFieldMenu = new QMenu(grFieldMapping);
   miSettingSelectAll = FFieldMenu->addAction(Translate(u"Select All"_s), this, [this] { SelectAllFields(true); });
@@ -478,7 +543,7 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   resultTitle->addWidget(laNoOfRows2);
   auto* right = new QVBoxLayout;
   right->addLayout(top, 3);
-  right->addWidget(laFieldTargetTableValue);
+  right->addWidget(plFieldInfoTop);
   right->addWidget(grFieldMapping, 2);
   right->addLayout(resultTitle);
   right->addWidget(FSettingPreviewDataFrame, 2);
@@ -711,7 +776,7 @@ QString TImportWizardFrame::AskForFilePath(TCMImportType importType)
   }
   // The chosen type's files first, then every other type's, then all files.
   QStringList filters{chosen};
-  for (int32_t type = ImportTypeDBase; type <= ImportTypeJSON; ++type)
+  for (int32_t type = ImportTypeDBase; type <= ImportTypeParquet; ++type)
     if (const QString filter = FileFilter(TCMImportType(type)); filter != chosen)
       filters.append(filter);
   filters.append(Translate(u"All files"_s) + u" (*)"_s);
@@ -738,6 +803,7 @@ void TImportWizardFrame::PrepareShow_EmbbedMode(TDeverirHandle formService, TCMI
   FCMImport.beginUnsafeAccess();
   FCMProgressInfo.setCCHandle(FCMForm.ProgressInfo());
   FBound = true;
+  ReadStoredDetectDataTypes();
   if (CONotificationCenter)
     for (const QString& name :
          {u"CSImportFormStarted"_s, u"CSImportFormCompleted"_s, u"CSImportFormErrorMessagePopup"_s})
@@ -851,12 +917,17 @@ void TImportWizardFrame::ChangeStep(TImportStep step)
 
 void TImportWizardFrame::ShowStep(TImportStep step)
 {
+  FOldCurrentStep = FCurrentStep;
   FCurrentStep = step;
   switch (step) {
-  case isFile:
+  case isFile: {
     ImportPageControl->setCurrentWidget(tsFile);
+    const bool encoding = FBound && FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportEncoding);
+    laEncoding->setVisible(encoding);
+    cbEncoding->setVisible(encoding);
     vtSourceFile->setFocus();
     break;
+  }
   case isDataMapping:
     ImportPageControl->setCurrentWidget(tsDataMapping);
     vtObjects->setFocus();
@@ -912,6 +983,8 @@ bool TImportWizardFrame::ValidateStep(TImportStep step)
   switch (step) {
   case isFile:
     return CCDeverir->importFormValidateImportConfigurations(form, TCMImport::ImportSourceFiles) &&
+           (cbEncoding->isHidden() ||
+            CCDeverir->importFormValidateImportConfigurations(form, TCMImport::ImportEncoding)) &&
            CCDeverir->importFormValidateImportConfigurations(form, TCMImport::ImportImportSources) &&
            CCDeverir->importFormValidateTableMapping(form, TCMImportTableMapping::ImportTableMappingIsSelected) &&
            CCDeverir->importFormValidateTableMapping(form, TCMImportTableMapping::ImportTableMappingTargetTableName);
@@ -930,17 +1003,19 @@ bool TImportWizardFrame::ValidateStep(TImportStep step)
 
 // On a worker: what the core library makes ready before a step is shown. The settings step
 // shows the field mappings at once, so they are made ready on Next as on Last.
-bool TImportWizardFrame::PrepareForStep(TDeverirHandle form, TImportStep step)
+bool TImportWizardFrame::PrepareForStep(TDeverirHandle form, TImportStep step, bool onLast)
 {
   switch (step) {
-  case isDataMapping:
+  case isDataMapping: {
     if (!CCDeverir->importFormPreparePossibleRecordDelimiter(form) || !CCDeverir->importFormPrepareFixedWidth(form) ||
         !CCDeverir->importFormPreparePossibleTagIdentifiers(form))
       return false;
     // Fields that cannot be read with the source's formatting (a text in another encoding) are
-    // told, and the step opens all the same: it is where that formatting is changed.
-    CCDeverir->importFormPrepareFieldMappings(form);
-    return true;
+    // told. Next opens the step all the same, as it is where that formatting is changed; Last
+    // stops there instead of walking on past fields it could not read.
+    const bool fieldsRead = CCDeverir->importFormPrepareFieldMappings(form);
+    return fieldsRead || !onLast;
+  }
   case isPreview:
     CCDeverir->importFormPreparePreviews(form);
     return true;
@@ -1000,7 +1075,7 @@ void TImportWizardFrame::NextStep()
   DeverirThreadCenter->StartThread([this, alive, service, current, next] {
     bool valid = false;
     OnMainThread(alive, [&] { valid = ValidateStep(current); });
-    const bool ok = valid && PrepareForStep(service, next);
+    const bool ok = valid && PrepareForStep(service, next, false);
     OnMainThread(alive, [&] {
       EndWork();
       if (ok && next != current)
@@ -1026,7 +1101,7 @@ void TImportWizardFrame::LastStep()
     TImportStep reached = current;
     for (qsizetype i = start; i < steps.size(); ++i) {
       reached = steps.at(i);
-      if (reached != current && !PrepareForStep(service, reached))
+      if (reached != current && !PrepareForStep(service, reached, true))
         break;
       if (reached == isPreview)
         break;
@@ -1104,14 +1179,15 @@ void TImportWizardFrame::LoadSourceStep()
   for (uint32_t i = 0; i < sourceCount; ++i) {
     const TDeverirHandle handle = FCMImport.readObject(TCMImport::ImportImportSources, int32_t(i));
     TOpened<TCMImportSource> source(handle);
-    auto* item = new QTreeWidgetItem(vtSourceFile, {ShownSourceName(source)});
+    auto* item = new QTreeWidgetItem(vtSourceFile);
+    item->setText(scSource, ShownSourceName(source));
     item->setData(0, HandleRole, QVariant::fromValue(handle));
     item->setData(0, MultiTableRole, IsMultiTableType(source->GetFileType()));
-    item->setToolTip(0, source->GetSourceFileLocation());
+    item->setToolTip(scSource, source->GetSourceFileLocation());
     item->setData(0, FilePathRole, source->GetSourceFileLocation());
     if (const QString error = source->GetErrorMsg(); !error.isEmpty()) {
-      item->setText(1, error);
-      item->setForeground(1, Qt::red);
+      item->setText(scTarget, error);
+      item->setForeground(scTarget, Qt::red);
     }
     sources.insert(handle, item);
   }
@@ -1122,8 +1198,8 @@ void TImportWizardFrame::LoadSourceStep()
     if (parent && !mapping->IsSelected() && parent->data(0, MultiTableRole).toBool())
       continue;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(vtSourceFile);
-    item->setText(0, mapping->GetDisplayName());
-    item->setCheckState(0, mapping->IsSelected() ? Qt::Checked : Qt::Unchecked);
+    item->setText(scSource, mapping->GetDisplayName());
+    item->setCheckState(scSource, mapping->IsSelected() ? Qt::Checked : Qt::Unchecked);
     item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     item->setData(0, HandleRole, QVariant::fromValue(handle));
     ShowTargetTable(item, mapping->TargetTableName(), mapping->IsNewTable());
@@ -1133,6 +1209,54 @@ void TImportWizardFrame::LoadSourceStep()
     if (ItemHandle(*it) == current)
       vtSourceFile->setCurrentItem(*it);
   MarkDuplicateMappings();
+  LoadSourceEncoding();
+}
+
+void TImportWizardFrame::LoadSourceEncoding()
+{
+  if (cbEncoding->isHidden())
+    return;
+  const QSignalBlocker block(cbEncoding);
+  const uint32_t codePage = FCMImport.Encoding();
+  const int listed = cbEncoding->findData(codePage);
+  cbEncoding->setCurrentIndex(listed);
+  if (listed < 0)
+    cbEncoding->setEditText(QString::number(codePage));
+}
+
+void TImportWizardFrame::SaveSourceEncoding()
+{
+  if (cbEncoding->isHidden())
+    return;
+  // The typed text is the choice once it differs from the listed entry's name.
+  const bool listed = cbEncoding->currentIndex() >= 0 && cbEncoding->currentText() == cbEncoding->itemText(cbEncoding->currentIndex());
+  bool number = false;
+  uint32_t codePage = listed ? cbEncoding->currentData().toUInt() : cbEncoding->currentText().trimmed().toUInt(&number);
+  if (!listed && !number)
+    codePage = Utf8CodePage;
+  TOpened<TCMImport>(FCMImport.FCCHandle)->SetEncoding(codePage);
+}
+
+// The warning, target and new-table columns take their shares of the list's width less its
+// scroll bars; the source column takes the rest.
+void TImportWizardFrame::SetupSourceTreeColumns()
+{
+  const int scrollBar = vtSourceFile->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vtSourceFile);
+  const double room = vtSourceFile->width() - logicalDpiX() * 20 / 96.0 - 2 * scrollBar;
+  const auto share = [room](int perMille) { return std::max(0, int(std::lround(perMille * room / 1000))); };
+  vtSourceFile->setColumnWidth(scWarning, share(36));
+  vtSourceFile->setColumnWidth(scTarget, share(228));
+  vtSourceFile->setColumnWidth(scNewTable, share(128));
+}
+
+void TImportWizardFrame::ReadStoredDetectDataTypes()
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKey(ProductKey, true))
+    return;
+  if (const std::optional<uint32_t> detect = registry.ReadDword(u"ImportIsDetectDataTypes"_s))
+    TOpened<TCMImport>(FCMImport.FCCHandle)->SetIsDetectDataTypes(*detect != 0);
+  registry.CloseKey();
 }
 
 void TImportWizardFrame::MarkDuplicateMappings()
@@ -1140,9 +1264,9 @@ void TImportWizardFrame::MarkDuplicateMappings()
   const QSignalBlocker block(vtSourceFile);
   QList<QTreeWidgetItem*> mappings;
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it) {
-    (*it)->setIcon(0, QIcon());
+    (*it)->setIcon(scWarning, QIcon());
     if ((*it)->parent()) {
-      (*it)->setToolTip(0, QString());
+      (*it)->setToolTip(scWarning, QString());
       mappings.append(*it);
     }
   }
@@ -1150,14 +1274,14 @@ void TImportWizardFrame::MarkDuplicateMappings()
   const QString hint =
     Translate(u"Duplicate mapping: The same source file path is repeatedly specified for the same target table"_s);
   const auto mark = [&](QTreeWidgetItem* item) {
-    item->setIcon(0, warning);
-    item->setToolTip(0, hint);
-    item->parent()->setIcon(0, warning);
+    item->setIcon(scWarning, warning);
+    item->setToolTip(scWarning, hint);
+    item->parent()->setIcon(scWarning, warning);
   };
   for (qsizetype a = 0; a < mappings.size(); ++a)
     for (qsizetype b = a + 1; b < mappings.size(); ++b)
       if (mappings[a]->parent()->data(0, FilePathRole) == mappings[b]->parent()->data(0, FilePathRole) &&
-          mappings[a]->text(1) == mappings[b]->text(1)) {
+          mappings[a]->text(scTarget) == mappings[b]->text(scTarget)) {
         mark(mappings[a]);
         mark(mappings[b]);
       }
@@ -1165,12 +1289,13 @@ void TImportWizardFrame::MarkDuplicateMappings()
 
 void TImportWizardFrame::SaveSourceStep()
 {
+  SaveSourceEncoding();
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it) {
     if (!(*it)->parent())
       continue;
     TOpened<TCMImportTableMapping> mapping(ItemHandle(*it));
-    mapping->SetIsSelected((*it)->checkState(0) == Qt::Checked);
-    mapping->SetTargetTableName((*it)->text(1).trimmed());
+    mapping->SetIsSelected((*it)->checkState(scSource) == Qt::Checked);
+    mapping->SetTargetTableName((*it)->text(scTarget).trimmed());
   }
 }
 
@@ -1186,8 +1311,8 @@ QStringList TImportWizardFrame::TargetTableChoices()
 void TImportWizardFrame::ShowTargetTable(QTreeWidgetItem* item, const QString& name, bool newTable)
 {
   const QSignalBlocker block(vtSourceFile);
-  item->setText(1, name);
-  item->setText(2, newTable ? Translate(u"New Table"_s) : Translate(u"Existing Table"_s));
+  item->setText(scTarget, name);
+  item->setText(scNewTable, newTable ? Translate(u"New Table"_s) : Translate(u"Existing Table"_s));
 }
 
 void TImportWizardFrame::ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle mapping)
@@ -1198,10 +1323,10 @@ void TImportWizardFrame::ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle m
 
 void TImportWizardFrame::TargetTableEdited(QTreeWidgetItem* item, int column)
 {
-  if (column != 1 || !item->parent())
+  if (column != scTarget || !item->parent())
     return;
   const TDeverirHandle mapping = ItemHandle(item);
-  const QString name = item->text(1).trimmed();
+  const QString name = item->text(scTarget).trimmed();
   // The row shows the mapping's target until the new one is written.
   ShowTargetTable(item, mapping);
   if (name != NewTableChoice()) {
@@ -1364,6 +1489,13 @@ void TImportWizardFrame::ChangeSelectedSource(QTreeWidgetItem* item)
 bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
 {
   const QEvent::Type type = event->type();
+  if (watched == vtSourceFile && type == QEvent::Resize)
+    SetupSourceTreeColumns();
+  if (watched == laFieldConditionQueryValue && type == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    EditConditionQuery();
+    return true;
+  }
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
     return QWidget::eventFilter(watched, event);
   if (watched == vtObjects->viewport())
@@ -1531,11 +1663,90 @@ bool TImportWizardFrame::HasMultiTableSource() const
 
 void TImportWizardFrame::LoadDataMappingStep()
 {
-  const TDeverirHandle current = FSettingsMapping;
+  TDeverirHandle current = FSettingsMapping;
+  // Coming from the source list: the table picked there, or the first table of the source picked.
+  if (FOldCurrentStep == isFile && FCurrentStep == isDataMapping) {
+    const QTreeWidgetItem* picked = vtSourceFile->currentItem();
+    if (picked && !picked->parent())
+      picked = picked->child(0);
+    current = picked ? ItemHandle(picked) : 0;
+  }
   RebuildDataMappingTree();
   SelectDataMappingNodeByHandle(current);
   if (!vtObjects->currentItem())
-    LoadTableSettings();
+    ShowDataMappingNodeSettings();
+}
+
+void TImportWizardFrame::ShowDataMappingNodeSettings()
+{
+  LoadTableSettings();
+  // The preview is made anew from the fields as they stand whenever a table is shown; a table
+  // whose fields could not be read has none (why was told when they were read).
+  if (grFieldMapping->rowCount() > 0)
+    UpdateResultPreview();
+}
+
+void TImportWizardFrame::ShowFieldPaneHeader(TDeverirHandle mapping)
+{
+  plFieldInfoTop->setVisible(mapping != 0);
+  if (!mapping)
+    return;
+  const QTreeWidgetItem* node = vtObjects->currentItem();
+  TOpened<TCMImportTableMapping> opened(mapping);
+  laFieldSourceTableValue->setText(node ? node->data(0, FilePathRole).toString() : QString());
+  laFieldTargetTableValue->setText(opened->TargetTableName() +
+                                   (opened->IsNewTable() ? u" ("_s + Translate(u"New"_s) + u")"_s : QString()));
+  const bool condition = CCDeverir->importFormVerifyIsSupportProperty(
+    FCSFormHandle, opened->ImportSource(), TCMImportWizardForm::ImportWizardFormIsSupportConditionalQuery);
+  for (QWidget* part : {static_cast<QWidget*>(laFieldConditionQuery), static_cast<QWidget*>(laFieldConditionQueryValue),
+                        static_cast<QWidget*>(btFieldConditionQuery)})
+    part->setVisible(condition);
+  const QString stored = opened->ConditionalQuery();
+  laFieldConditionQueryValue->setText(stored.isEmpty() ? u"--"_s : stored);
+}
+
+void TImportWizardFrame::FetchTargetFields(TDeverirHandle table)
+{
+  FTargetFieldsPending = true;
+  auto fields = std::make_shared<QList<std::pair<QString, TDeverirHandle>>>();
+  const TDeverirHandle mapping = FSettingsMapping;
+  PerformActionAsync(
+    [table, fields] {
+      TOpened<TCMImportTargetTable> opened(table);
+      for (uint32_t i = 0; i < opened->FieldsCount(); ++i) {
+        const TDeverirHandle field = opened->GetField(int32_t(i));
+        fields->append({TOpened<TCMImportTargetField>(field)->Name(), field});
+      }
+    },
+    [this, fields, mapping] {
+      // A table shown meanwhile has fetched its own.
+      if (mapping != FSettingsMapping)
+        return;
+      FTargetFields = *fields;
+      FTargetFieldsPending = false;
+    });
+}
+
+void TImportWizardFrame::EditConditionQuery()
+{
+  const TDeverirHandle mapping = FSettingsMapping;
+  if (!mapping || !FCanClose)
+    return;
+  TImportConditionQryForm dialog(this);
+  dialog.setWindowTitle(Translate(u"Condition Query"_s));
+  dialog.meConditionQry->setPlainText(TOpened<TCMImportTableMapping>(mapping)->ConditionalQuery());
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  QString stored;
+  {
+    TOpened<TCMImportTableMapping> opened(mapping);
+    opened->SetConditionalQuery(dialog.meConditionQry->toPlainText());
+    CCDeverir->importFormNotifyTableMappingPropertyChanged(FCSFormHandle, mapping, TCMImport::ImportConditionalQuery);
+    stored = opened->ConditionalQuery();
+  }
+  laFieldConditionQueryValue->setText(stored.isEmpty() ? u"--"_s : stored);
+  SaveTableSettings();
+  UpdateResultPreview();
 }
 
 // The selected table mappings in the core library's order: a top-level node per run of one
@@ -1609,7 +1820,7 @@ void TImportWizardFrame::SelectDataMappingNodeByHandle(TDeverirHandle handle)
   }
   QTreeWidgetItem* chosen = found ? found : first;
   if (chosen == vtObjects->currentItem())
-    LoadTableSettings();
+    ShowDataMappingNodeSettings();
   else
     vtObjects->setCurrentItem(chosen);
 }
@@ -1761,24 +1972,19 @@ void TImportWizardFrame::LoadTableSettings()
   grFieldMapping->setRowCount(0);
   meFilePreview->clear();
   FTargetFields.clear();
-  laFieldTargetTableValue->clear();
+  FTargetFieldsPending = false;
   LoadSourceValueFormat();
   RefreshSettingPreviewData();
+  ShowFieldPaneHeader(FSettingsMapping);
   if (!FSettingsMapping) {
     FNeedUpdateAndFocusGrid = nullptr;
     return;
   }
+  for (const TFieldColumn hidden : {fcLength, fcScale, fcKey})
+    grFieldMapping->setColumnHidden(hidden, true);
   TOpened<TCMImportTableMapping> mapping(FSettingsMapping);
-  const bool newTable = mapping->IsNewTable();
-  laFieldTargetTableValue->setText(Translate(u"Target Table"_s) + u": "_s + mapping->TargetTableName() +
-                                   (newTable ? u" ("_s + Translate(u"New"_s) + u")"_s : QString()));
-  if (!newTable && mapping->TargetTable()) {
-    TOpened<TCMImportTargetTable> table(mapping->TargetTable());
-    for (uint32_t i = 0; i < table->FieldsCount(); ++i) {
-      const TDeverirHandle targetField = table->GetField(int32_t(i));
-      FTargetFields.append({TOpened<TCMImportTargetField>(targetField)->Name(), targetField});
-    }
-  }
+  if (!mapping->IsNewTable() && mapping->TargetTable())
+    FetchTargetFields(mapping->TargetTable());
   const TDeverirHandle source = mapping->ImportSource();
   const bool textFormatting = CCDeverir->importFormVerifyIsSupportProperty(
     FCSFormHandle, source, TCMImportWizardForm::ImportWizardFormIsSupportEncoding);
@@ -1798,8 +2004,8 @@ void TImportWizardFrame::LoadTableSettings()
     plFormatBreaks->Load(lines, breaks);
     const QSignalBlocker blockName(edFieldNameRow);
     const QSignalBlocker blockFirst(edFirstDataRow);
-    const int encoding = cbEncoding->findData(formatting->readUInt(TCMImportSourceDataFormatting::Encoding, -1));
-    cbEncoding->setCurrentIndex(std::max(encoding, 0));
+    const int encoding = cbFormatEncoding->findData(formatting->readUInt(TCMImportSourceDataFormatting::Encoding, -1));
+    cbFormatEncoding->setCurrentIndex(std::max(encoding, 0));
     edFieldDelimiter->setText(formatting->readString(TCMImportSourceDataFormatting::FieldDelimiterSymbol, -1));
     edTextQualifier->setText(formatting->readString(TCMImportSourceDataFormatting::TextQualifier, -1));
     edFieldNameRow->setValue(int(formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1)));
@@ -1817,9 +2023,13 @@ void TImportWizardFrame::LoadTableSettings()
       grFieldMapping->setItem(int(row), column, item);
       return item;
     };
+    QTableWidgetItem* selected = cell(fcSelected, QString());
+    selected->setFlags((selected->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+    selected->setCheckState(field->IsSelected() ? Qt::Checked : Qt::Unchecked);
+    // Kept with the row and written back with it; no column shows it.
+    selected->setData(AutoIncrementRole, field->FieldAutoIncrement());
     QTableWidgetItem* sourceItem = cell(fcSource, field->SourceFieldName());
-    sourceItem->setFlags((sourceItem->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-    sourceItem->setCheckState(field->IsSelected() ? Qt::Checked : Qt::Unchecked);
+    sourceItem->setFlags(sourceItem->flags() & ~Qt::ItemIsEditable);
     sourceItem->setData(HandleRole, QVariant::fromValue(handle));
     cell(fcTarget, field->TargetFieldName());
     // A field of an existing table has that field's type.
@@ -1828,6 +2038,8 @@ void TImportWizardFrame::LoadTableSettings()
     type->setFlags(type->flags() & typed);
     QTableWidgetItem* length = cell(fcLength, QString::number(field->FieldLength()));
     length->setFlags(length->flags() & typed);
+    QTableWidgetItem* scale = cell(fcScale, QString::number(field->FieldScale()));
+    scale->setFlags(scale->flags() & typed);
     QTableWidgetItem* key = cell(fcKey, QString());
     key->setFlags((key->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
     key->setCheckState(field->IsKey() ? Qt::Checked : Qt::Unchecked);
@@ -1936,15 +2148,20 @@ void TImportWizardFrame::SaveTableSettings()
     if (!handle)
       continue;
     TOpened<TCMImportFieldMapping> field(handle);
-    field->SetIsSelected(grFieldMapping->item(row, fcSource)->checkState() == Qt::Checked);
+    const QTableWidgetItem* selected = grFieldMapping->item(row, fcSelected);
+    field->SetIsSelected(selected->checkState() == Qt::Checked);
+    field->SetFieldAutoIncrement(selected->data(AutoIncrementRole).toBool());
     const QString target = grFieldMapping->item(row, fcTarget)->text().trimmed();
     field->SetTargetFieldName(target);
-    // The existing table's field of that name; none for a name it does not have.
+    // The existing table's field of that name; none for a name it does not have. Until that
+    // table's fields have come the field stays as the core library matched it.
     const auto named = std::find_if(FTargetFields.cbegin(), FTargetFields.cend(),
                                     [&](const auto& each) { return each.first == target; });
-    field->SetTargetField(named == FTargetFields.cend() ? 0 : named->second);
+    if (!FTargetFieldsPending)
+      field->SetTargetField(named == FTargetFields.cend() ? 0 : named->second);
     field->SetFieldType(grFieldMapping->item(row, fcType)->text().trimmed());
     field->SetFieldLength(grFieldMapping->item(row, fcLength)->text().toInt());
+    field->SetFieldScale(grFieldMapping->item(row, fcScale)->text().toInt());
     field->SetIsKey(grFieldMapping->item(row, fcKey)->checkState() == Qt::Checked);
   }
 }
@@ -1988,7 +2205,7 @@ void TImportWizardFrame::SelectAllFields(bool selected)
   {
     const QSignalBlocker block(grFieldMapping);
     for (int row = 0; row < grFieldMapping->rowCount(); ++row)
-      grFieldMapping->item(row, fcSource)->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
+      grFieldMapping->item(row, fcSelected)->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
   }
   FieldRowCommitted();
 }
@@ -2112,7 +2329,7 @@ void TImportWizardFrame::FormattingChanged()
     const auto unchanged = [&](int32_t property, const QString& text) {
       return formatting->readString(property, -1) == text;
     };
-    const uint32_t encoding = cbEncoding->currentData().toUInt();
+    const uint32_t encoding = cbFormatEncoding->currentData().toUInt();
     const int32_t separation = cbFieldSeparation->currentData().toInt();
     if (formatting->readUInt(TCMImportSourceDataFormatting::Encoding, -1) == encoding &&
         formatting->GetFieldSeparationType() == separation &&

@@ -114,7 +114,13 @@ public:
   QWidget* tsPreview;
   QWidget* tsProgress;
   // Sources and target tables.
+  // A row per source and per table of it: a warning mark, the source or table, its target table and
+  // whether the import makes that table.
+  enum TSourceColumn : int { scWarning, scSource, scTarget, scNewTable, scCount };
   QTreeWidget* vtSourceFile;
+  // The code page of the import's text sources: a listed one, or a number typed in.
+  QLabel* laEncoding;
+  QComboBox* cbEncoding;
   QPushButton* btAddSource;
   QPushButton* btRemoveSource;
   QAction* miChangeFile;
@@ -130,8 +136,8 @@ public:
   QAction* miSeparateIntoNewMapping;
   QAction* miMoveUpWithinGroup;
   QAction* miMoveDownWithinGroup;
-  // The code page of a text source (0: by its byte-order mark, else UTF-8).
-  QComboBox* cbEncoding;
+  // The code page of one group's file, over the import's (0: the import's).
+  QComboBox* cbFormatEncoding;
   QLineEdit* edFieldDelimiter;
   QLineEdit* edTextQualifier;
   QSpinBox* edFieldNameRow;
@@ -164,8 +170,18 @@ public:
   QLabel* laSettingPreviewTitle;
   QLabel* laNoOfRows2;
   TDataEditFrame* FSettingPreviewDataFrame;
-  // "Target Table:" with the mapping's target, marked "(New)" for a table the import makes.
+  // Over the field grid: "Source:" with the mapping's file; "Target Table:" with its target,
+  // marked "(New)" for a table the import makes; "Condition Query:" with the condition the rows
+  // are read with ("--" for none) and "..." to edit it, for the sources that take one.
+  QWidget* plFieldInfoTop;
+  QLabel* laFieldSourceTable;
+  QLabel* laFieldSourceTableValue;
+  QLabel* laFieldTargetTable;
   QLabel* laFieldTargetTableValue;
+  QLabel* laFieldConditionQuery;
+  QLabel* laFieldConditionQueryValue;
+  QPushButton* btFieldConditionQuery;
+  QLabel* laFieldMappings;
   // Mode: a radio button per mode the core library lists, its code as the button's id.
   QLabel* laImportMode;
   QWidget* plModeButtons;
@@ -202,8 +218,8 @@ public:
   QPushButton* btStop;
   QPushButton* btCancelClose;
 
-  // Field grid columns.
-  enum TFieldColumn : int { fcSource, fcTarget, fcType, fcLength, fcKey, fcFormat, fcCount };
+  // Field grid columns; length, scale and key are kept in the rows but never shown.
+  enum TFieldColumn : int { fcSelected, fcSource, fcTarget, fcType, fcLength, fcScale, fcKey, fcFormat, fcCount };
   // Nodes of the settings tree: the file of a source of several tables, a group, a table mapping.
   enum TDataMappingNodeType : int { dntUnknown = 0, dntSource = 1, dntTarget = 2 };
 
@@ -229,6 +245,8 @@ public:
   void ReDetectFieldTypes(bool allFields);
   void EditCustomFieldFormat();
   void RemoveCustomFieldFormat();
+  // The condition of the shown table mapping, edited in its dialog; the rows are read anew after OK.
+  void EditConditionQuery();
   // What a drop of the selected settings node does: nothing, a mapping moved within its group
   // (before or after the reference node), a group moved (before or after the reference group), a
   // mapping merged into the reference group, or separated into a group of its own.
@@ -292,7 +310,8 @@ private:
   void SaveStep(TImportStep step);
   void LoadStep(TImportStep step);
   bool ValidateStep(TImportStep step);
-  static bool PrepareForStep(TDeverirHandle form, TImportStep step);
+  // On Last the fields are read as well, and a source whose fields cannot be read stops the walk.
+  static bool PrepareForStep(TDeverirHandle form, TImportStep step, bool onLast);
   void UpdateStepInfo(TImportStep step);
   void UpdateStepButtons(TImportStep step);
   TImportStep NeighbourStep(TImportStep step, int delta) const;
@@ -328,6 +347,19 @@ private:
   // tree is rebuilt with the node of select selected.
   void RebuildAfterWork(std::function<void()> action, TDeverirHandle select);
   void LoadTableSettings();
+  // "Source:", "Target Table:" and the condition row over the grid, for the shown mapping.
+  void ShowFieldPaneHeader(TDeverirHandle mapping);
+  // The existing target table's fields for the target-field choices, fetched on a worker.
+  void FetchTargetFields(TDeverirHandle table);
+  // The selected node's settings, then its result preview made anew.
+  void ShowDataMappingNodeSettings();
+  // The source step's encoding: the chosen code page, or the number typed in (UTF-8 for text).
+  void LoadSourceEncoding();
+  void SaveSourceEncoding();
+  // The widths of the source list's columns, from the list's width.
+  void SetupSourceTreeColumns();
+  // The user's stored choice whether the import detects the data types of new fields.
+  void ReadStoredDetectDataTypes();
   void LoadSourceValueFormat();
   void SaveTableSettings();
   // A committed cell of the field grid: the rows reach the core library at once and the grid is
@@ -392,6 +424,9 @@ private:
   QString FErrorMessage;
   QList<TImportStep> FImportSteps;
   TImportStep FCurrentStep = isFile;
+  // The step shown before the last change: the settings step starts on the table picked in the
+  // source list when it comes from there.
+  TImportStep FOldCurrentStep = isFile;
   TDeverirHandle FSettingsMapping = 0;
   // The table mapping whose formatting "Copy Settings" took; nil until then.
   TDeverirHandle FCMCopiedFormat = 0;
@@ -403,8 +438,11 @@ private:
   QMenu* FFieldMatchMenu;
   QAction* FCustomFieldSeparator;
   QAction* FMatchCustomFieldSeparator;
-  // The fields of the current mapping's existing target table, by name; empty for a new table.
+  // The fields of the current mapping's existing target table, by name; empty for a new table and
+  // until they are fetched.
   QList<std::pair<QString, TDeverirHandle>> FTargetFields;
+  // Set while those fields are being fetched: saving then leaves each field's match as it is.
+  bool FTargetFieldsPending = false;
   QElapsedTimer FProgressStartTime;
   QTimer* ttProgress;
   QTimer* FBreaksReread;

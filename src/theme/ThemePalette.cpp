@@ -20,6 +20,9 @@ constexpr TColor DarkDisabledCaption = 0xA0A0A0;
 constexpr TColor LightSelection = RGB(0x1F, 0x6F, 0xD1);
 constexpr TColor LightDisabledText = RGB(0x80, 0x80, 0x80);
 
+// The system colour of hot-tracked items and links: the palette's link colour.
+constexpr TColor SystemHotLight = 26;
+
 struct TPaletteEntry {
   QPalette::ColorRole Role;
   TColor Active;
@@ -183,6 +186,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ErrorActionButton, RGB(0xC6, 0x28, 0x28), RGB(0xC6, 0x28, 0x28)},
   {TThemeColor::ErrorActionButtonPressed, RGB(0xA5, 0x1F, 0x1F), RGB(0xA5, 0x1F, 0x1F)},
   {TThemeColor::UpdateTitleText, RGB(0x8A, 0xB8, 0xE6), RGB(0x38, 0x6B, 0xA0)},
+  {TThemeColor::WizardStepInfoText, RGB(58, 173, 218), clSystemColor | SystemHotLight},
 };
 
 constexpr bool RowsFollowTheEnumeration()

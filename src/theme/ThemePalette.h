@@ -219,6 +219,8 @@ enum class TThemeColor {
   ErrorActionButtonPressed, // the same while the mouse holds it down
   // The updater's window.
   UpdateTitleText, // the caption over the updater's message
+  // The import wizard.
+  WizardStepInfoText, // the line over each step that says what it is for (the hot-light colour)
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

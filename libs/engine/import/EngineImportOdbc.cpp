@@ -87,20 +87,29 @@ public:
       return false;
     QSqlDatabase database = FConnection.Database();
     std::optional<QString> statement;
-    if (!options.Query.isEmpty()) {
+    if (!options.Query.isEmpty())
       statement = options.Query;
-      // A driver that ignores the read-only mode still runs the query in a transaction that is
-      // rolled back; one that cannot open a transaction is not given a user query.
+    else if (const std::optional<QString> quoted = QuotedOdbcName(database, FTable))
+      statement = options.Condition.isEmpty() ? u"SELECT * FROM "_s + *quoted
+                                              : u"SELECT * FROM "_s + *quoted + u' ' + options.Condition;
+    if (!statement) {
+      error = u"The ODBC table %1 cannot be named to its driver."_s.arg(FTable);
+      return false;
+    }
+    // A table's condition is the user's text too: one reading statement with the table's SELECT.
+    const bool conditioned = options.Query.isEmpty() && !options.Condition.isEmpty();
+    if (conditioned && !CheckOdbcReadQuery(*statement, error)) {
+      error = u"The condition of %1: %2"_s.arg(FTable, error);
+      return false;
+    }
+    if (!options.Query.isEmpty() || conditioned) {
+      // A driver that ignores the read-only mode still runs the user's text in a transaction that
+      // is rolled back; one that cannot open a transaction is not given it.
       FInTransaction = database.transaction();
       if (!FInTransaction) {
         error = u"The query %1 cannot be read: the ODBC driver opens no transaction to keep the source unchanged."_s.arg(FTable);
         return false;
       }
-    } else if (const std::optional<QString> quoted = QuotedOdbcName(database, FTable))
-      statement = u"SELECT * FROM "_s + *quoted;
-    if (!statement) {
-      error = u"The ODBC table %1 cannot be named to its driver."_s.arg(FTable);
-      return false;
     }
     if (options.CountRecords && options.Query.isEmpty())
       CountRecords(database, *statement);

@@ -40,7 +40,7 @@ TFunction ModuleFunction(const char* name, QString& error)
 
 bool IsModuleType(TImportType type)
 {
-  return type == TImportType::Excel || type == TImportType::DBase;
+  return type == TImportType::Excel || type == TImportType::DBase || type == TImportType::Paradox;
 }
 
 } // namespace
@@ -64,6 +64,7 @@ std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QSt
     return OpenXmlReader(path, options, error);
   case TImportType::Excel:
   case TImportType::DBase:
+  case TImportType::Paradox:
     if (const auto open = ModuleFunction<TImportFormatsOpen>(ImportFormatsOpenName, error))
       return std::unique_ptr<TImportTableReader>(open(type, path, options, error));
     return nullptr;

@@ -70,6 +70,8 @@ struct TImportReadOptions {
   // and a user query read instead of the table (Sheet then names the query).
   TConnectionSettings Odbc;
   QString Query;
+  // ODBC: the clause a table (not a user query) is read with, as the user wrote it ("WHERE ...").
+  QString Condition;
   // Whether the reader counts the records first for the progress (a preview does not).
   bool CountRecords = true;
 };

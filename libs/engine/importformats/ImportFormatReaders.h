@@ -14,6 +14,8 @@ bool XlsSheets(const QString& path, QStringList& sheets, QString& error);
 
 std::unique_ptr<Engine::TImportTableReader> OpenDbfReader(const QString& path, bool readDeleted, QString& error);
 
+std::unique_ptr<Engine::TImportTableReader> OpenParadoxReader(const QString& path, QString& error);
+
 // A workbook's file is an .xls (BIFF) one rather than an .xlsx zip: it starts with the compound
 // document signature.
 bool IsBiffWorkbook(const QString& path);

@@ -22,6 +22,8 @@ extern "C" __attribute__((visibility("default"))) TImportTableReader* deverir_im
   std::unique_ptr<TImportTableReader> reader;
   if (type == TImportType::DBase)
     reader = ImportFormats::OpenDbfReader(path, options.ReadDeletedRecords, error);
+  else if (type == TImportType::Paradox)
+    reader = ImportFormats::OpenParadoxReader(path, error);
   else if (ImportFormats::IsBiffWorkbook(path))
     reader = ImportFormats::OpenXlsReader(path, options.Sheet, error);
   else
@@ -32,7 +34,7 @@ extern "C" __attribute__((visibility("default"))) TImportTableReader* deverir_im
 extern "C" __attribute__((visibility("default"))) bool deverir_import_formats_tables(
   TImportType type, const QString& path, QStringList& tables, QString& error)
 {
-  if (type == TImportType::DBase) {
+  if (type == TImportType::DBase || type == TImportType::Paradox) {
     tables = QStringList{QString()};
     return true;
   }

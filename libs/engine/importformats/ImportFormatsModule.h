@@ -1,5 +1,6 @@
 // The engine's module of the binary spreadsheet and table formats, libdeverir-import-formats.so:
-// .xlsx workbooks (QuaZip), .xls workbooks (libfreexl) and dBase tables (shapelib), kept out of
+// .xlsx workbooks (QuaZip), .xls workbooks (libfreexl), dBase tables (shapelib) and Paradox tables
+// (pxlib), kept out of
 // the engine so that those libraries load with the first such file, not with the program.
 #pragma once
 
@@ -7,7 +8,7 @@
 
 inline constexpr char ImportFormatsModuleFileName[] = "libdeverir-import-formats.so";
 
-// A reader of a table of the file (type Excel or DBase), nil with the reason in error; the caller
+// A reader of a table of the file (type Excel, DBase or Paradox), nil with the reason in error; the caller
 // owns the reader.
 using TImportFormatsOpen = Engine::TImportTableReader* (*)(Engine::TImportType type, const QString& path,
                                                           const Engine::TImportReadOptions& options, QString& error);

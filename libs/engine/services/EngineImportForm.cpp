@@ -199,6 +199,7 @@ std::set<int32_t> SupportFlags(TImportType type)
   case TImportType::XML:
   case TImportType::JSON:
   case TImportType::ODBC:
+  case TImportType::Paradox:
     break;
   default:
     return {};
@@ -224,7 +225,7 @@ std::set<int32_t> SupportFlags(TImportType type)
   if (type == TImportType::DBase)
     add({Form::IsSupportImportDeletedRecords});
   if (type == TImportType::ODBC)
-    add({Form::IsSupportTableQuery});
+    add({Form::IsSupportTableQuery, Form::IsSupportConditionalQuery});
   return flags;
 }
 
@@ -244,6 +245,8 @@ TImportType TypeOfFile(const QString& path, TImportType importType)
     return TImportType::JSON;
   if (suffix == u"dbf"_s)
     return TImportType::DBase;
+  if (suffix == u"db"_s)
+    return TImportType::Paradox;
   return importType;
 }
 
@@ -253,8 +256,6 @@ QString UnavailableTypeText(TImportType type)
   switch (type) {
   case TImportType::MSAccessDatabase:
     return u"Importing MS Access databases is not available: no reader of them is installed."_s;
-  case TImportType::Paradox:
-    return u"Importing Paradox files is not available: no reader of them is installed."_s;
   case TImportType::Parquet:
     return u"Importing Parquet files is not available: no reader of them is installed."_s;
   default:
@@ -295,7 +296,8 @@ bool CheckReadable(TImportType type, const QString& path, QString& error)
       error = ImportPlaceText(path, {}, file.errorString());
     return error.isEmpty();
   }
-  if (type != TImportType::JSON)
+  // A Paradox file that is no table is refused when it is added, as a JSON file that is no document.
+  if (type != TImportType::JSON && type != TImportType::Paradox)
     return true;
   return OpenImportReader(type, path, {}, error) != nullptr;
 }
@@ -326,6 +328,7 @@ TImportReadOptions ReadOptions(TDeverirHandle import, TDeverirHandle mapping)
     options.Sheet = Value<QString>(mapping, MappingProp::SourceTableName);
   if (Value<bool>(mapping, MappingProp::IsUserDefinedQuery))
     options.Query = Value<QString>(mapping, MappingProp::UserDefinedQuery);
+  options.Condition = Value<QString>(mapping, MappingProp::ConditionalQuery).trimmed();
   return options;
 }
 

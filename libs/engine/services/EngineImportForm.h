@@ -71,6 +71,8 @@ inline constexpr int32_t IsSupportDecimalSymbol = 26;
 inline constexpr int32_t IsSupportDateTimeOrder = 27;
 inline constexpr int32_t IsSupportBinaryDataEncoding = 28;
 inline constexpr int32_t IsSupportImportModeAppend = 32;
+// A condition the rows of a source's table are read with.
+inline constexpr int32_t IsSupportConditionalQuery = 31;
 inline constexpr int32_t IsSupportContinueOnError = 41;
 inline constexpr int32_t IsSupportImportDeletedRecords = 44;
 inline constexpr int32_t IsSupportShowPreview = 47;
@@ -139,6 +141,8 @@ inline constexpr int32_t TargetTable = 7;
 inline constexpr int32_t IsUserDefinedQuery = 8;
 inline constexpr int32_t IsSelected = 9;
 inline constexpr int32_t IsNewTable = 10;
+// The WHERE clause an ODBC table is read with ("WHERE price > 2"); empty for every row.
+inline constexpr int32_t ConditionalQuery = 11;
 inline constexpr int32_t UserDefinedQuery = 12;
 inline constexpr int32_t FieldMappings = 13;
 // The rows the mapping would import, as its fields take them (a dataset item the mapping owns);

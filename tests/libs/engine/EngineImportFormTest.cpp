@@ -402,7 +402,7 @@ TEST_F(EngineImportForm, SourcesThatCannotBeReadAreRefusedNamingFileAndPlace)
     {"missing.csv", nullptr, 2, "missing.csv"},
     {"data.parquet", "PAR1", 9, "Importing Parquet files is not available"},
     {"sales.mdb", "Standard Jet DB", 6, "Importing MS Access databases is not available"},
-    {"sales.db", "paradox", 8, "Importing Paradox files is not available"},
+    {"sales.db", "paradox", 8, "sales.db"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -4,6 +4,8 @@
 // files crafted to nest, expand, inflate or claim past the readers' bounds ended with their reason.
 #include "import/EngineImportReaders.h"
 
+#include "support/ParadoxTables.h"
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <shapefil.h>
@@ -308,6 +310,35 @@ TEST_F(EngineImportReaders, DbaseTablesDecodeTheirTypesAndSkipDeletedRecords)
   reader = Open(TImportType::DBase, path, options);
   ASSERT_TRUE(reader);
   EXPECT_EQ(ReadAll(*reader).size(), 3);
+}
+
+// A Paradox table as pxlib writes it: texts in the table's code page, whole and decimal numbers,
+// dates and logicals; empty fields read as nothing. A file that is no Paradox table is named in
+// the reason it cannot be read.
+TEST_F(EngineImportReaders, ParadoxTablesDecodeTheirTypes)
+{
+  const QString path = FFolder.filePath(u"people.db"_s);
+  ASSERT_TRUE(WriteParadoxTable(path,
+                                {{"NAME", pxfAlpha, 20},
+                                 {"AGE", pxfShort, 2},
+                                 {"VISITS", pxfLong, 4},
+                                 {"SCORE", pxfNumber, 8},
+                                 {"BORN", pxfDate, 4},
+                                 {"ACTIVE", pxfLogical, 1}},
+                                {{u"Ren\u00e9"_s, 42, 70000, 3.25, QDate(1980, 5, 12), true},
+                                 {u"Ida"_s, QVariant(), QVariant(), QVariant(), QVariant(), false},
+                                 {QVariant(), -3, -1, -0.5, QDate(2001, 1, 1), QVariant()}}));
+  auto reader = Open(TImportType::Paradox, path);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(),
+            (QStringList{u"NAME"_s, u"AGE"_s, u"VISITS"_s, u"SCORE"_s, u"BORN"_s, u"ACTIVE"_s}));
+  EXPECT_EQ(reader->Size(), 3);
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"Ren\u00e9|42|70000|3.25|1980-05-12|true"_s,
+                                           u"Ida|<null>|<null>|<null>|<null>|false"_s,
+                                           u"<null>|-3|-1|-0.5|2001-01-01|<null>"_s}));
+  const QString error = OpenError(TImportType::Paradox, Write(u"broken.db"_s, "not a table"));
+  EXPECT_TRUE(error.contains(u"broken.db"_s)) << error.toStdString();
+  EXPECT_TRUE(error.contains(u"Paradox"_s)) << error.toStdString();
 }
 
 TEST_F(EngineImportReaders, LegacyWorkbooksReadThroughFreexl)

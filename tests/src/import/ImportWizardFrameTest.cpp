@@ -20,6 +20,7 @@
 #include "forms/BaseForm.h"
 #include "forms/WDialogForm.h"
 #include "model/CONotificationCenter.h"
+#include "platform/DeverirRegistry.h"
 
 #include "store/EngineControls.h"
 #include "services/EngineImportForm.h"
@@ -31,6 +32,7 @@
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
+#include "support/ParadoxTables.h"
 #include "support/TestServers.h"
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
@@ -74,6 +76,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -332,11 +336,11 @@ TEST_F(ImportWizardFrame, ACsvFileIsImportedThroughEveryStep)
                                           TImportWizardFrame::isMode, TImportWizardFrame::isPreview}));
   QTreeWidgetItem* mapping = MappingItem();
   ASSERT_NE(mapping, nullptr);
-  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->text(0), u"orders.csv"_s);
-  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->toolTip(0), FFolder.filePath(u"orders.csv"_s));
-  EXPECT_EQ(mapping->checkState(0), Qt::Checked);
-  EXPECT_EQ(mapping->text(1), u"orders"_s);
-  mapping->setText(1, u"sales \"2024\""_s);
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->text(TImportWizardFrame::scSource), u"orders.csv"_s);
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->toolTip(TImportWizardFrame::scSource), FFolder.filePath(u"orders.csv"_s));
+  EXPECT_EQ(mapping->checkState(TImportWizardFrame::scSource), Qt::Checked);
+  EXPECT_EQ(mapping->text(TImportWizardFrame::scTarget), u"orders"_s);
+  mapping->setText(TImportWizardFrame::scTarget, u"sales \"2024\""_s);
 
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
@@ -349,7 +353,7 @@ TEST_F(ImportWizardFrame, ACsvFileIsImportedThroughEveryStep)
   EXPECT_EQ(fields->item(2, TImportWizardFrame::fcTarget)->text(), u"price"_s);
   fields->item(0, TImportWizardFrame::fcKey)->setCheckState(Qt::Checked);
   fields->item(1, TImportWizardFrame::fcTarget)->setText(u"product"_s);
-  fields->item(2, TImportWizardFrame::fcSource)->setCheckState(Qt::Unchecked);
+  fields->item(2, TImportWizardFrame::fcSelected)->setCheckState(Qt::Unchecked);
 
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
@@ -582,7 +586,7 @@ TEST_F(ImportWizardFrame, AFileThatCannotBeReadIsNamedInTheError)
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown.first().contains(u"bad.json"_s)) << shown.first().toStdString();
   ASSERT_NE(FFrame->vtSourceFile->topLevelItem(0), nullptr);
-  EXPECT_FALSE(FFrame->vtSourceFile->topLevelItem(0)->text(1).isEmpty());
+  EXPECT_FALSE(FFrame->vtSourceFile->topLevelItem(0)->text(TImportWizardFrame::scTarget).isEmpty());
   EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
 }
 
@@ -590,7 +594,7 @@ TEST_F(ImportWizardFrame, ARefusedStepStaysWithTheReasonShownOnce)
 {
   Prepare(WriteFile(u"chosen.csv"_s, "a\n1\n"));
   ASSERT_NE(MappingItem(), nullptr);
-  MappingItem()->setCheckState(0, Qt::Unchecked);
+  MappingItem()->setCheckState(TImportWizardFrame::scSource, Qt::Unchecked);
   QStringList shown;
   QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
   OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
@@ -678,8 +682,10 @@ TEST_F(ImportWizardFrame, TheSettingsStepShowsItsLabelsAndChoicesWholeInAWideWin
   EXPECT_EQ(cutTexts(), QStringList());
   ExpectContrastInShots(FHost.get(), u"import-settings-wide"_s, [&] {
     QList<TContrastPlace> places = LabelPlaces(page, FHost.get());
+    // Boxes scrolled out of their pane's sight are not looked at.
     for (QComboBox* box : page->findChildren<QComboBox*>())
-      if (box->isVisibleTo(page) && !box->currentText().isEmpty())
+      if (box->isVisibleTo(page) && !box->currentText().isEmpty() &&
+          box->visibleRegion().boundingRect().size() == box->size())
         places.append({"choice \"" + box->currentText().toStdString() + '"',
                        QRect(box->mapTo(FHost.get(), QPoint(0, 0)), box->size()).adjusted(3, 3, -3, -3)});
     return places;
@@ -756,11 +762,11 @@ TEST_F(ImportWizardFrame, AnOdbcSourcesTablesAndQueriesArePickedAndImported)
   ASSERT_TRUE(picked);
   const QTreeWidgetItem* top = FFrame->vtSourceFile->topLevelItem(0);
   ASSERT_NE(top, nullptr);
-  EXPECT_EQ(top->text(0), connection);
+  EXPECT_EQ(top->text(TImportWizardFrame::scSource), connection);
   ASSERT_EQ(top->childCount(), 2);
-  EXPECT_EQ(MappingItem(0, 0)->text(0), u"items"_s);
-  EXPECT_EQ(MappingItem(0, 1)->text(0), u"cheap"_s);
-  MappingItem(0, 0)->setText(1, u"goods"_s);
+  EXPECT_EQ(MappingItem(0, 0)->text(TImportWizardFrame::scSource), u"items"_s);
+  EXPECT_EQ(MappingItem(0, 1)->text(TImportWizardFrame::scSource), u"cheap"_s);
+  MappingItem(0, 0)->setText(TImportWizardFrame::scTarget, u"goods"_s);
 
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
@@ -813,7 +819,7 @@ TEST_F(ImportWizardFrame, ACancelledPickerTakesTheSourceOutAndEditPicksAgain)
   });
   FFrame->miChangeFile->trigger();
   ASSERT_EQ(FFrame->vtSourceFile->topLevelItem(0)->childCount(), 1);
-  EXPECT_EQ(MappingItem(0, 0)->text(0), u"a"_s);
+  EXPECT_EQ(MappingItem(0, 0)->text(TImportWizardFrame::scSource), u"a"_s);
 
   // Edit on the source row asks for the ODBC source again; the new one takes its row and its
   // tables are picked.
@@ -827,9 +833,9 @@ TEST_F(ImportWizardFrame, ACancelledPickerTakesTheSourceOutAndEditPicksAgain)
   OnModalDialog<TImportExcel>([](TImportExcel& picker) { picker.btOK->click(); });
   AndWait([&] { FFrame->miChangeFile->trigger(); });
   ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 1);
-  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->text(0), u"DRIVER=%1;DATABASE=%2"_s.arg(odbc.value(u"sqlite"_s), other));
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->text(TImportWizardFrame::scSource), u"DRIVER=%1;DATABASE=%2"_s.arg(odbc.value(u"sqlite"_s), other));
   ASSERT_NE(MappingItem(0, 0), nullptr);
-  EXPECT_EQ(MappingItem(0, 0)->text(0), u"c"_s);
+  EXPECT_EQ(MappingItem(0, 0)->text(TImportWizardFrame::scSource), u"c"_s);
 }
 
 // The picker's rules on two sources of the service: every source needs a ticked table before OK,
@@ -1080,15 +1086,15 @@ TEST_F(ImportWizardFrame, TheChosenEncodingReadsTheFieldsAndValuesAnew)
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown.front().contains(u"people.csv: line 1"_s)) << shown.front().toStdString();
   EXPECT_TRUE(shown.front().contains(u"encoding"_s)) << shown.front().toStdString();
-  ASSERT_TRUE(FFrame->cbEncoding->isVisibleTo(FFrame));
-  EXPECT_EQ(FFrame->cbEncoding->currentData().toUInt(), 0u);
+  ASSERT_TRUE(FFrame->cbFormatEncoding->isVisibleTo(FFrame));
+  EXPECT_EQ(FFrame->cbFormatEncoding->currentData().toUInt(), 0u);
   EXPECT_EQ(FFrame->grFieldMapping->rowCount(), 0);
 
-  const int western = FFrame->cbEncoding->findData(1252u);
+  const int western = FFrame->cbFormatEncoding->findData(1252u);
   ASSERT_GE(western, 0);
   AndWait([&] {
-    FFrame->cbEncoding->setCurrentIndex(western);
-    Q_EMIT FFrame->cbEncoding->activated(western);
+    FFrame->cbFormatEncoding->setCurrentIndex(western);
+    Q_EMIT FFrame->cbFormatEncoding->activated(western);
   });
   ASSERT_EQ(FFrame->grFieldMapping->rowCount(), 2);
   EXPECT_EQ(FFrame->grFieldMapping->item(1, TImportWizardFrame::fcSource)->text(), u"Straße"_s);
@@ -1114,7 +1120,7 @@ TEST_F(ImportWizardFrame, FilesDroppedOnTheSourceListBecomeSourcesInOrder)
   EXPECT_TRUE(drop.isAccepted());
   QStringList sources;
   for (int i = 0; i < FFrame->vtSourceFile->topLevelItemCount(); ++i)
-    sources.append(FFrame->vtSourceFile->topLevelItem(i)->text(0));
+    sources.append(FFrame->vtSourceFile->topLevelItem(i)->text(TImportWizardFrame::scSource));
   EXPECT_EQ(sources, (QStringList{u"first.csv"_s, u"second.csv"_s, u"third.json"_s}));
 
   // Files dropped on a row (here the first source's table row) go after that row's source, in
@@ -1134,7 +1140,7 @@ TEST_F(ImportWizardFrame, FilesDroppedOnTheSourceListBecomeSourcesInOrder)
   const auto shownSources = [&] {
     QStringList names;
     for (int i = 0; i < FFrame->vtSourceFile->topLevelItemCount(); ++i)
-      names.append(FFrame->vtSourceFile->topLevelItem(i)->text(0));
+      names.append(FFrame->vtSourceFile->topLevelItem(i)->text(TImportWizardFrame::scSource));
     return names;
   };
   const auto importOrder = [&] {
@@ -1184,20 +1190,20 @@ TEST_F(ImportWizardFrame, TheSameFileIntoTheSameTableIsMarkedAsADuplicateMapping
   AndWait([&] { QApplication::sendEvent(viewport, &dropped); });
   ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 2);
   const QString hint = u"Duplicate mapping: The same source file path is repeatedly specified for the same target table"_s;
-  const auto warned = [&](const QTreeWidgetItem* item) { return !item->icon(0).isNull(); };
+  const auto warned = [&](const QTreeWidgetItem* item) { return !item->icon(TImportWizardFrame::scWarning).isNull(); };
   for (int source = 0; source < 2; ++source) {
     QTreeWidgetItem* row = MappingItem(source);
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->text(1), u"orders"_s);
+    EXPECT_EQ(row->text(TImportWizardFrame::scTarget), u"orders"_s);
     EXPECT_TRUE(warned(row)) << source;
     EXPECT_TRUE(warned(row->parent())) << source;
-    EXPECT_EQ(row->toolTip(0), hint);
+    EXPECT_EQ(row->toolTip(TImportWizardFrame::scWarning), hint);
   }
-  MappingItem(1)->setText(1, u"orders_copy"_s);
+  MappingItem(1)->setText(TImportWizardFrame::scTarget, u"orders_copy"_s);
   for (int source = 0; source < 2; ++source) {
     EXPECT_FALSE(warned(MappingItem(source))) << source;
     EXPECT_FALSE(warned(MappingItem(source)->parent())) << source;
-    EXPECT_TRUE(MappingItem(source)->toolTip(0).isEmpty());
+    EXPECT_TRUE(MappingItem(source)->toolTip(TImportWizardFrame::scWarning).isEmpty());
   }
 }
 
@@ -1349,8 +1355,8 @@ TEST_F(ImportWizardFrame, TheSettingsTreeRegroupsTableMappings)
   Prepare(path);
   AndWait([&] { FFrame->AddImportSource(path); });
   ASSERT_NE(MappingItem(1, 0), nullptr);
-  MappingItem(0, 0)->setText(1, u"first"_s);
-  MappingItem(1, 0)->setText(1, u"second"_s);
+  MappingItem(0, 0)->setText(TImportWizardFrame::scTarget, u"first"_s);
+  MappingItem(1, 0)->setText(TImportWizardFrame::scTarget, u"second"_s);
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
   ASSERT_EQ(SettingsTree(), (QStringList{u"pairs.csv: first"_s, u"pairs.csv: second"_s}));
@@ -1360,6 +1366,9 @@ TEST_F(ImportWizardFrame, TheSettingsTreeRegroupsTableMappings)
     EXPECT_NE(item, nullptr) << text.toStdString();
     if (item) {
       tree->scrollToItem(item);
+      tree->setCurrentItem(item);
+      // A node shown makes its result preview anew; its menu opens once the frame is idle.
+      EXPECT_TRUE(ServeMainThreadUntil([&] { return FFrame->CheckCanClose(); }));
       PrepareMenuAt(tree, tree->visualItemRect(item));
     }
     return item;
@@ -1401,6 +1410,7 @@ TEST_F(ImportWizardFrame, TheSettingsTreeRegroupsTableMappings)
   for (const auto& step : steps) {
     if (step.Node == u"pairs.csv"_s) {
       tree->setCurrentItem(tree->topLevelItem(1));
+      EXPECT_TRUE(ServeMainThreadUntil([&] { return FFrame->CheckCanClose(); }));
       PrepareMenuAt(tree, tree->visualItemRect(tree->topLevelItem(1)));
     } else {
       menuOf(step.Node);
@@ -1415,6 +1425,7 @@ TEST_F(ImportWizardFrame, TheSettingsTreeRegroupsTableMappings)
   }
   // The first group cannot move up, and nothing is pasted before something was copied.
   tree->setCurrentItem(tree->topLevelItem(0));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return FFrame->CheckCanClose(); }));
   PrepareMenuAt(tree, tree->visualItemRect(tree->topLevelItem(0)));
   EXPECT_FALSE(FFrame->miMoveGroupUp->isEnabled());
   EXPECT_FALSE(FFrame->miPasteSetting->isEnabled());
@@ -1703,9 +1714,9 @@ TEST_F(ImportWizardFrame, SettingsNodesAreRegroupedByDragAndDrop)
   Prepare(pairs);
   AndWait([&] { FFrame->AddImportSources({pairs, WriteFile(u"other.csv"_s, "z\n3\n")}); });
   ASSERT_NE(MappingItem(2, 0), nullptr);
-  MappingItem(0, 0)->setText(1, u"first"_s);
-  MappingItem(1, 0)->setText(1, u"second"_s);
-  MappingItem(2, 0)->setText(1, u"third"_s);
+  MappingItem(0, 0)->setText(TImportWizardFrame::scTarget, u"first"_s);
+  MappingItem(1, 0)->setText(TImportWizardFrame::scTarget, u"second"_s);
+  MappingItem(2, 0)->setText(TImportWizardFrame::scTarget, u"third"_s);
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(SettingsTree(), (QStringList{u"pairs.csv: first"_s, u"pairs.csv: second"_s, u"other.csv: third"_s}));
   QTreeWidget* tree = FFrame->vtObjects;
@@ -1713,6 +1724,8 @@ TEST_F(ImportWizardFrame, SettingsNodesAreRegroupedByDragAndDrop)
   // Drags the node (a top-level one by its index when group is set) onto a node, or below the rows.
   const auto drag = [&](QTreeWidgetItem* dragged, QTreeWidgetItem* onto) {
     tree->setCurrentItem(dragged);
+    // A node shown makes its result preview anew; the frame takes no drag meanwhile.
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return FFrame->CheckCanClose(); }));
     std::unique_ptr<QMimeData> data(tree->model()->mimeData({tree->currentIndex()}));
     const QPoint at = onto ? tree->visualItemRect(onto).center() : QPoint(4, viewport->height() - 4);
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -1848,8 +1861,8 @@ TEST_F(ImportWizardFrame, SourcesFollowTheImportTypeOnAnExistingImport)
   EXPECT_TRUE(shown.startsWith(u"The ODBC source cannot be opened: "_s)) << shown.toStdString();
   const QTreeWidgetItem* top = FFrame->vtSourceFile->topLevelItem(0);
   ASSERT_NE(top, nullptr);
-  EXPECT_EQ(top->text(0), u"DSN=none"_s);
-  EXPECT_TRUE(top->text(1).startsWith(u"The ODBC source cannot be opened: "_s)) << top->text(1).toStdString();
+  EXPECT_EQ(top->text(TImportWizardFrame::scSource), u"DSN=none"_s);
+  EXPECT_TRUE(top->text(TImportWizardFrame::scTarget).startsWith(u"The ODBC source cannot be opened: "_s)) << top->text(TImportWizardFrame::scTarget).toStdString();
 
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(WriteFile(u"plain.csv"_s, "id\n1\n"))});
@@ -1878,14 +1891,14 @@ TEST_F(ImportWizardFrame, AnExistingTableIsPickedAndTheRowsGoOntoItsFields)
   for (const auto& target : targets) {
     SCOPED_TRACE(target.Typed.toStdString());
     if (!target.Typed.isEmpty())
-      mapping->setText(1, target.Typed);
-    EXPECT_EQ(mapping->text(1).toStdString(), target.Shown.toStdString());
-    EXPECT_EQ(mapping->text(2).toStdString(), target.Kind.toStdString());
+      mapping->setText(TImportWizardFrame::scTarget, target.Typed);
+    EXPECT_EQ(mapping->text(TImportWizardFrame::scTarget).toStdString(), target.Shown.toStdString());
+    EXPECT_EQ(mapping->text(TImportWizardFrame::scNewTable).toStdString(), target.Kind.toStdString());
   }
 
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
-  EXPECT_EQ(FFrame->laFieldTargetTableValue->text(), u"Target Table: Stock"_s);
+  EXPECT_EQ(FFrame->laFieldTargetTableValue->text(), u"Stock"_s);
   EXPECT_EQ(FFrame->TargetFieldNames(), (QStringList{u"sku"_s, u"qty"_s, u"shelf"_s}));
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 3);
@@ -1895,7 +1908,7 @@ TEST_F(ImportWizardFrame, AnExistingTableIsPickedAndTheRowsGoOntoItsFields)
     for (int row = 0; row < fields->rowCount(); ++row) {
       const QTableWidgetItem* type = fields->item(row, TImportWizardFrame::fcType);
       texts.append(QStringList{fields->item(row, TImportWizardFrame::fcTarget)->text(),
-                               fields->item(row, TImportWizardFrame::fcSource)->checkState() == Qt::Checked ? u"+"_s
+                               fields->item(row, TImportWizardFrame::fcSelected)->checkState() == Qt::Checked ? u"+"_s
                                                                                                            : u"-"_s,
                                fields->item(row, TImportWizardFrame::fcKey)->checkState() == Qt::Checked ? u"key"_s
                                                                                                         : u"-"_s,
@@ -1930,7 +1943,7 @@ TEST_F(ImportWizardFrame, AnExistingTableIsPickedAndTheRowsGoOntoItsFields)
   // The colour goes into the shelf field picked in its cell, which gives it the field's type.
   {
     const QSignalBlocker block(fields);
-    fields->item(2, TImportWizardFrame::fcSource)->setCheckState(Qt::Checked);
+    fields->item(2, TImportWizardFrame::fcSelected)->setCheckState(Qt::Checked);
   }
   fields->item(2, TImportWizardFrame::fcTarget)->setText(u"shelf"_s);
   EXPECT_TRUE(ServeMainThreadUntil([&] { return rows().value(2) == u"shelf + - VARCHAR(8)"_s; }))
@@ -1970,9 +1983,9 @@ TEST_F(ImportWizardFrame, TwoFilesAimedAtOneExistingTableAppendTheRowsOfBoth)
     SCOPED_TRACE(source);
     QTreeWidgetItem* mapping = MappingItem(source);
     ASSERT_NE(mapping, nullptr);
-    mapping->setText(1, u"stock"_s);
-    EXPECT_EQ(mapping->text(1).toStdString(), "Stock");
-    EXPECT_EQ(mapping->text(2).toStdString(), "Existing Table");
+    mapping->setText(TImportWizardFrame::scTarget, u"stock"_s);
+    EXPECT_EQ(mapping->text(TImportWizardFrame::scTarget).toStdString(), "Stock");
+    EXPECT_EQ(mapping->text(TImportWizardFrame::scNewTable).toStdString(), "Existing Table");
   }
   for (int step = 0; step < 4 && FFrame->CurrentStep() != TImportWizardFrame::isMode; ++step)
     AndWait([&] { FFrame->btNext->click(); });
@@ -2006,10 +2019,10 @@ TEST_F(ImportWizardFrame, NewTableAsksForTheNameAndCancelKeepsTheTarget)
       QTest::keyClick(form.edUserInput, answer.Ok ? Qt::Key_Return : Qt::Key_Escape);
       asked = true;
     });
-    mapping->setText(1, u"(New Table)"_s);
+    mapping->setText(TImportWizardFrame::scTarget, u"(New Table)"_s);
     EXPECT_TRUE(ServeMainThreadUntil([&] { return asked; }));
-    EXPECT_EQ(mapping->text(1).toStdString(), answer.Shown.toStdString());
-    EXPECT_EQ(mapping->text(2).toStdString(), answer.Kind.toStdString());
+    EXPECT_EQ(mapping->text(TImportWizardFrame::scTarget).toStdString(), answer.Shown.toStdString());
+    EXPECT_EQ(mapping->text(TImportWizardFrame::scNewTable).toStdString(), answer.Kind.toStdString());
   }
 }
 
@@ -2026,7 +2039,7 @@ TEST_F(ImportWizardFrame, ThePreviewShowsTheRowsAsTheyWillBeImported)
   QTableWidget* fields = FFrame->grFieldMapping;
   ASSERT_EQ(fields->rowCount(), 4);
   fields->item(1, TImportWizardFrame::fcType)->setText(u"REAL"_s);
-  fields->item(2, TImportWizardFrame::fcSource)->setCheckState(Qt::Unchecked);
+  fields->item(2, TImportWizardFrame::fcSelected)->setCheckState(Qt::Unchecked);
   fields->item(3, TImportWizardFrame::fcTarget)->setText(u"remark"_s);
   AndWait([&] { FFrame->btNext->click(); });
   AndWait([&] { FFrame->btNext->click(); });
@@ -2061,7 +2074,7 @@ TEST_F(ImportWizardFrame, ThePreviewTableBoxListsTheSelectedTablesAndSwitchesBet
                                           WriteFile(u"third.csv"_s, "c\nx\ny\n")}); });
   ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 3);
   ASSERT_NE(MappingItem(1), nullptr);
-  MappingItem(1)->setCheckState(0, Qt::Unchecked);
+  MappingItem(1)->setCheckState(TImportWizardFrame::scSource, Qt::Unchecked);
   AndWait([&] { FFrame->btLast->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview) << FLastError.toStdString();
   QStringList tables;
@@ -2187,7 +2200,8 @@ TEST_F(ImportWizardFrame, TheModeStepFallsBackToTheFirstModeThatCanBeChosen)
     ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
     EXPECT_EQ(TOpened<TCMImport>(importHandle)->ImportMode(), one.Saved);
     FFrame->btPrev->click();
-    FFrame->btPrev->click();
+    // Back on the settings step its result preview is made anew before anything else is done.
+    AndWait([&] { FFrame->btPrev->click(); });
     ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
   }
 }
@@ -2210,7 +2224,7 @@ TEST_F(ImportWizardFrame, TheSettingsStepPreviewsTheResultOfTheFieldsAsTheyStand
   EXPECT_EQ(PreviewColumns(preview), (QStringList{u"n %1"_s.arg(int(DatasetFieldTypeInt64)),
                                                   u"label %1"_s.arg(int(DatasetFieldTypeString))}));
   EXPECT_EQ(PreviewRows(preview), (QStringList{u"1|one"_s, u"(NULL)|lots"_s, u"3|three"_s}));
-  AndWait([&] { fields->item(1, TImportWizardFrame::fcSource)->setCheckState(Qt::Unchecked); });
+  AndWait([&] { fields->item(1, TImportWizardFrame::fcSelected)->setCheckState(Qt::Unchecked); });
   EXPECT_EQ(PreviewRows(preview), (QStringList{u"1"_s, u"(NULL)"_s, u"3"_s}));
 }
 
@@ -2233,6 +2247,398 @@ TEST_F(ImportWizardFrame, LastStopsOnTheFirstStepThatIsRefused)
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown.first().contains(u"target field name"_s)) << shown.first().toStdString();
   EXPECT_EQ(FFrame->grFieldMapping->rowCount(), 2);
+}
+
+// The source step asks for the encoding of a text import and writes it to the import when it is
+// left: a listed code page, a number typed in, or UTF-8 for a typed text that is no number; a code
+// page the core library does not know keeps the wizard on the step with its reason. An import of
+// files without text encodings has no encoding row.
+TEST_F(ImportWizardFrame, TheSourceStepsEncodingIsWrittenAndChecked)
+{
+  const auto encodingOfImport = [this] {
+    TDeverirHandle import = 0;
+    {
+      TOpened<TCMImportWizardForm> form(CCDeverir->obtainFormServiceCMFormRef(FForm));
+      import = form->Import();
+    }
+    return TOpened<TCMImport>(import)->Encoding();
+  };
+  Prepare(WriteFile(u"names.csv"_s, "id,name\n1,Anna\n"));
+  ASSERT_TRUE(FFrame->cbEncoding->isVisibleTo(FFrame));
+  EXPECT_TRUE(FFrame->laEncoding->isVisibleTo(FFrame));
+  EXPECT_EQ(FFrame->laEncoding->text(), u"Encoding:"_s);
+  const struct {
+    const char* Name;
+    QString Typed; // empty: the listed entry below is picked
+    uint32_t Listed;
+    uint32_t Stored;
+    bool Refused;
+  } cases[] = {
+    {"a listed code page", QString(), 1252, 1252, false},
+    {"a number typed in", u"1253"_s, 0, 1253, false},
+    {"a text that is no number", u"latin"_s, 0, 65001, false},
+    {"a code page nobody knows", u"77777"_s, 0, 77777, true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.Name);
+    if (each.Typed.isEmpty()) {
+      FFrame->cbEncoding->setCurrentIndex(FFrame->cbEncoding->findData(each.Listed));
+    } else {
+      FFrame->cbEncoding->lineEdit()->selectAll();
+      QTest::keyClicks(FFrame->cbEncoding->lineEdit(), each.Typed);
+    }
+    QStringList shown;
+    const QMetaObject::Connection connection = QObject::connect(
+      FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+    if (each.Refused)
+      OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+    AndWait([&] { FFrame->btNext->click(); });
+    QObject::disconnect(connection);
+    EXPECT_EQ(encodingOfImport(), each.Stored);
+    if (each.Refused) {
+      EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+      EXPECT_EQ(shown, QStringList{u"The encoding 77777 is not known."_s});
+      continue;
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+    FFrame->btPrev->click();
+    ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+    // The step shows the import's encoding again.
+    EXPECT_EQ(FFrame->cbEncoding->currentText().toStdString(),
+              (each.Typed.isEmpty() ? FFrame->cbEncoding->itemText(FFrame->cbEncoding->findData(each.Listed))
+               : each.Stored == 65001u ? u"UTF-8"_s
+                                       : each.Typed)
+                .toStdString());
+  }
+}
+
+TEST_F(ImportWizardFrame, AnImportWithoutTextEncodingsHasNoEncodingRow)
+{
+  Prepare(WriteFile(u"rows.json"_s, R"([{"a": 1}])"), ImportTypeJSON);
+  EXPECT_FALSE(FFrame->cbEncoding->isVisibleTo(FFrame));
+  EXPECT_FALSE(FFrame->laEncoding->isVisibleTo(FFrame));
+  AndWait([&] { FFrame->btNext->click(); });
+  EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+}
+
+// ">>" from the sources stops on the settings step when a source's fields cannot be read there
+// (a Windows-1252 file read as UTF-8), with the reason shown once, instead of walking on to the
+// preview; Next opens the step too, where the encoding is put right.
+TEST_F(ImportWizardFrame, LastStopsOnTheSettingsStepWhenTheFieldsCannotBeRead)
+{
+  const struct {
+    const char* Name;
+    QPushButton* TImportWizardFrame::*Button;
+  } buttons[] = {{"last", &TImportWizardFrame::btLast}, {"next", &TImportWizardFrame::btNext}};
+  for (const auto& each : buttons) {
+    SCOPED_TRACE(each.Name);
+    TearDown();
+    SetUp();
+    Prepare(WriteFile(u"people.csv"_s, "id,Stra\xdf" "e\n1,M\xfcller\n"));
+    QStringList shown;
+    QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+    OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+    AndWait([&] { (FFrame->*each.Button)->click(); });
+    EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+    EXPECT_EQ(FFrame->laInfo->text(), u"Settings"_s);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().contains(u"encoding"_s)) << shown.front().toStdString();
+    EXPECT_EQ(FFrame->grFieldMapping->rowCount(), 0);
+  }
+}
+
+// Coming from the source list, the settings step shows the table picked there (the first table of
+// a picked source); coming back from a later step it keeps the table shown before.
+TEST_F(ImportWizardFrame, TheSettingsStepStartsOnTheTablePickedInTheSourceList)
+{
+  Prepare(WriteFile(u"first.csv"_s, "a\n1\n"));
+  AndWait([&] { FFrame->AddImportSources({WriteFile(u"second.csv"_s, "b\n2\n"), WriteFile(u"third.csv"_s, "c\n3\n")}); });
+  ASSERT_EQ(FFrame->vtSourceFile->topLevelItemCount(), 3);
+  const auto shownMapping = [this] {
+    const QTreeWidgetItem* node = FFrame->vtObjects->currentItem();
+    return node ? node->text(0) : QString();
+  };
+  // The source list is read anew each time the step is shown: its rows are found at each pick.
+  const struct {
+    const char* Name;
+    std::function<QTreeWidgetItem*()> Picked;
+    QString Shown;
+  } picks[] = {{"a table", [this] { return MappingItem(1); }, u"second"_s},
+               {"a source", [this] { return FFrame->vtSourceFile->topLevelItem(2); }, u"third"_s},
+               {"the first table", [this] { return MappingItem(0); }, u"first"_s}};
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.Name);
+    FFrame->vtSourceFile->setCurrentItem(pick.Picked());
+    AndWait([&] { FFrame->btNext->click(); });
+    ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+    EXPECT_EQ(shownMapping(), pick.Shown);
+    FFrame->btPrev->click();
+  }
+  FFrame->vtSourceFile->setCurrentItem(MappingItem(0));
+  AndWait([&] { FFrame->btNext->click(); });
+  AndWait([&] { FFrame->vtObjects->setCurrentItem(SettingsNode(u"third"_s)); });
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
+  FFrame->btPrev->click();
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_EQ(shownMapping(), u"third"_s);
+}
+
+// The field grid: a column without title for the ticks, then source, target and type; length,
+// scale and key are kept with each row but never shown, even after the rows are read anew; what
+// no column shows (a field the target fills on its own) goes back with the row unchanged.
+TEST_F(ImportWizardFrame, TheFieldGridShowsItsColumnsAndKeepsWhatItHides)
+{
+  Prepare(WriteFile(u"prices.csv"_s, "id,price\n1,2.5\n"));
+  AndWait([&] { FFrame->AddImportSources({WriteFile(u"counts.csv"_s, "id,count\n1,7\n")}); });
+  FFrame->vtSourceFile->setCurrentItem(MappingItem(0));
+  AndWait([&] { FFrame->btNext->click(); });
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 2);
+  const auto header = [&] {
+    QStringList titles;
+    for (int column = 0; column < fields->columnCount(); ++column)
+      titles << (fields->isColumnHidden(column) ? u"(%1)"_s : u"%1"_s).arg(fields->horizontalHeaderItem(column)->text());
+    return titles;
+  };
+  const QStringList shown{u""_s,        u"Source Field"_s, u"Target Field"_s,  u"Type"_s,
+                          u"(Length)"_s, u"(Scale)"_s,     u"(Primary Key)"_s, u"(Format)"_s};
+  EXPECT_EQ(header(), shown);
+  EXPECT_EQ(fields->columnWidth(TImportWizardFrame::fcSelected), fields->logicalDpiX() * 20 / 96);
+  EXPECT_EQ(fields->item(0, TImportWizardFrame::fcSelected)->checkState(), Qt::Checked);
+  EXPECT_FALSE(fields->item(0, TImportWizardFrame::fcSource)->flags() & Qt::ItemIsEditable);
+
+  // The other table's field, as the core library holds it, is shown and written back as it is.
+  TDeverirHandle count = 0;
+  {
+    TOpened<TCMImportTableMapping> mapping(SettingsNode(u"counts"_s)->data(0, Qt::UserRole).value<TDeverirHandle>());
+    count = mapping->GetFieldMapping(1);
+    TOpened<TCMImportFieldMapping> field(count);
+    field->SetFieldAutoIncrement(true);
+    field->SetFieldScale(3);
+  }
+  AndWait([&] { FFrame->vtObjects->setCurrentItem(SettingsNode(u"counts"_s)); });
+  ASSERT_EQ(FieldOfRow(1), count);
+  EXPECT_EQ(fields->item(1, TImportWizardFrame::fcScale)->text(), u"3"_s);
+  AndWait([&] { fields->item(1, TImportWizardFrame::fcTarget)->setText(u"amount"_s); });
+  AndWait([&] { fields->item(0, TImportWizardFrame::fcSelected)->setCheckState(Qt::Unchecked); });
+  EXPECT_EQ(header(), shown);
+  TOpened<TCMImportFieldMapping> field(count);
+  EXPECT_TRUE(field->FieldAutoIncrement());
+  EXPECT_EQ(field->FieldScale(), 3);
+  EXPECT_EQ(field->TargetFieldName(), u"amount"_s);
+  EXPECT_FALSE(TOpened<TCMImportFieldMapping>(FieldOfRow(0))->IsSelected());
+}
+
+// Over the field grid the pane names the mapping's file and target table ("(New)" for a table the
+// import makes) and "Field Mappings:"; a file source takes no condition, so that row is hidden.
+// Entering the step shows the result preview of the fields as they stand, without a commit.
+TEST_F(ImportWizardFrame, TheFieldPaneNamesItsSourceAndTargetAndPreviewsAtOnce)
+{
+  const QString path = WriteFile(u"orders.csv"_s, "id,item\n1,tea\n2,cake\n");
+  Prepare(path);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_TRUE(FFrame->plFieldInfoTop->isVisibleTo(FFrame));
+  const struct {
+    QLabel* Label;
+    QString Text;
+    bool Shown;
+  } labels[] = {{FFrame->laFieldSourceTable, u"Source:"_s, true},
+                {FFrame->laFieldSourceTableValue, path, true},
+                {FFrame->laFieldTargetTable, u"Target Table:"_s, true},
+                {FFrame->laFieldTargetTableValue, u"orders (New)"_s, true},
+                {FFrame->laFieldConditionQuery, u"Condition Query:"_s, false},
+                {FFrame->laFieldMappings, u"Field Mappings:"_s, true}};
+  for (const auto& label : labels) {
+    SCOPED_TRACE(label.Text.toStdString());
+    EXPECT_EQ(label.Label->text(), label.Text);
+    EXPECT_EQ(label.Label->isVisibleTo(FFrame), label.Shown);
+  }
+  EXPECT_FALSE(FFrame->btFieldConditionQuery->isVisibleTo(FFrame));
+  EXPECT_TRUE(FFrame->FSettingPreviewDataFrame->isVisibleTo(FFrame));
+  EXPECT_EQ(PreviewRows(FFrame->FSettingPreviewDataFrame), (QStringList{u"1|tea"_s, u"2|cake"_s}));
+}
+
+// An ODBC table is read with the condition set in its dialog from the "..." button or a click on
+// the condition: "--" while there is none, the condition after OK, the preview and the run read
+// only the rows it lets through; Cancel changes nothing, and an emptied condition shows "--".
+TEST_F(ImportWizardFrame, AConditionQueryLimitsTheRowsOfAnOdbcTable)
+{
+  const QMap<QString, QString> odbc = TestServerValues("DEVERIR_TEST_ODBC");
+  if (odbc.isEmpty())
+    GTEST_SKIP() << "no ODBC drivers: run under scripts/with-test-servers.sh";
+  const QString file = OdbcSqliteFile(u"shop.sqlite"_s, {u"CREATE TABLE items (id INTEGER, name TEXT)"_s,
+                                                        u"INSERT INTO items VALUES (1, 'tea'), (2, 'cake'), (3, 'scone')"_s});
+  OnModalDialog<TImportExcel>([](TImportExcel& picker) {
+    picker.vtSheets->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+    picker.btOK->click();
+  });
+  Prepare(u"DRIVER=%1;DATABASE=%2"_s.arg(odbc.value(u"sqlite"_s), file), ImportTypeODBC);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  ASSERT_TRUE(FFrame->btFieldConditionQuery->isVisibleTo(FFrame));
+  EXPECT_TRUE(FFrame->laFieldConditionQuery->isVisibleTo(FFrame));
+  EXPECT_EQ(FFrame->laFieldConditionQueryValue->text(), u"--"_s);
+  EXPECT_EQ(FFrame->btFieldConditionQuery->text(), u"..."_s);
+  const auto previewNames = [this] {
+    QStringList names;
+    for (const QString& row : PreviewRows(FFrame->FSettingPreviewDataFrame))
+      names << row.section(u'|', 1);
+    return names;
+  };
+  EXPECT_EQ(previewNames(), (QStringList{u"tea"_s, u"cake"_s, u"scone"_s}));
+
+  const struct {
+    const char* Name;
+    std::function<void()> Open;
+    QString Before;
+    QString Typed;
+    bool Ok;
+    QString Shown;
+    QStringList Rows;
+  } edits[] = {
+    {"the button", [this] { FFrame->btFieldConditionQuery->click(); }, QString(), u"WHERE id > 1"_s, true, u"WHERE id > 1"_s,
+     {u"cake"_s, u"scone"_s}},
+    {"cancelled", [this] { FFrame->btFieldConditionQuery->click(); }, u"WHERE id > 1"_s, u"WHERE id = 1"_s, false, u"WHERE id > 1"_s,
+     {u"cake"_s, u"scone"_s}},
+    {"the condition clicked", [this] { QTest::mouseClick(FFrame->laFieldConditionQueryValue, Qt::LeftButton); },
+     u"WHERE id > 1"_s, QString(), true, u"--"_s, {u"tea"_s, u"cake"_s, u"scone"_s}},
+    {"again", [this] { FFrame->btFieldConditionQuery->click(); }, QString(), u"WHERE name <> 'tea'"_s, true,
+     u"WHERE name <> 'tea'"_s, {u"cake"_s, u"scone"_s}},
+  };
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.Name);
+    QString before;
+    OnModalDialog<TImportConditionQryForm>([&](TImportConditionQryForm& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), u"Condition Query"_s);
+      EXPECT_EQ(dialog.laWhereCondition->text(), u"WHERE condition:"_s);
+      before = dialog.meConditionQry->toPlainText();
+      dialog.meConditionQry->setPlainText(edit.Typed);
+      (edit.Ok ? dialog.btOk : dialog.btCancel)->click();
+    });
+    if (edit.Ok)
+      AndWait(edit.Open);
+    else
+      edit.Open();
+    EXPECT_EQ(before, edit.Before);
+    EXPECT_EQ(FFrame->laFieldConditionQueryValue->text(), edit.Shown);
+    EXPECT_EQ(previewNames(), edit.Rows);
+  }
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT id, name FROM items ORDER BY id"_s), (QStringList{u"2|cake"_s, u"3|scone"_s}));
+}
+
+// The line that says what a step is for is drawn in the hot-light colour of each theme.
+TEST_F(ImportWizardFrame, TheStepLineIsDrawnInTheHotLightColourOfEachTheme)
+{
+  Prepare(WriteFile(u"a.csv"_s, "a\n1\n"));
+  std::array<QColor, 2> expected;
+  const auto pictures = DrawInBothThemes([&](bool dark) {
+    QCoreApplication::processEvents();
+    expected[dark] = dark ? QColor(58, 173, 218) : QGuiApplication::palette().color(QPalette::Link);
+    EXPECT_EQ(FFrame->laInfo->palette().color(QPalette::WindowText), expected[dark]) << dark;
+    const QImage picture = FFrame->laInfo->grab().toImage();
+    picture.save(TestOutputFolder(u"completion"_s) + (dark ? u"/import-step-line-dark.png"_s
+                                                          : u"/import-step-line-light.png"_s));
+    return picture;
+  });
+  for (const bool dark : {false, true}) {
+    const QImage& picture = pictures[dark];
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        inked += picture.pixelColor(x, y) == expected[dark];
+    EXPECT_GT(inked, 20) << (dark ? "dark" : "light");
+  }
+}
+
+// The source list has four columns: a warning mark, the source (with the tree's lines and the
+// ticks), its target table and whether that table is made; the mark, target and kind columns take
+// their shares of the list's width as the window is resized.
+TEST_F(ImportWizardFrame, TheSourceListHasItsFourColumnsSharingTheWidth)
+{
+  Prepare(WriteFile(u"orders.csv"_s, "id\n1\n"));
+  QTreeWidget* tree = FFrame->vtSourceFile;
+  ASSERT_EQ(tree->columnCount(), 4);
+  const QTreeWidgetItem* header = tree->headerItem();
+  EXPECT_EQ((QStringList{header->text(0), header->text(1), header->text(2), header->text(3)}),
+            (QStringList{QString(), u"Source File"_s, u"Target Table"_s, QString()}));
+  EXPECT_EQ(tree->treePosition(), int(TImportWizardFrame::scSource));
+  const QTreeWidgetItem* mapping = MappingItem();
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->text(TImportWizardFrame::scSource), u"orders"_s);
+  EXPECT_EQ(mapping->text(TImportWizardFrame::scNewTable), u"New Table"_s);
+  for (const int width : {900, 1400}) {
+    SCOPED_TRACE(width);
+    FHost->resize(width, 600);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return FHost->width() == width; }));
+    QCoreApplication::processEvents();
+    const int scrollBar = tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    const double room = tree->width() - tree->logicalDpiX() * 20 / 96.0 - 2 * scrollBar;
+    EXPECT_EQ(tree->columnWidth(TImportWizardFrame::scWarning), std::lround(36 * room / 1000));
+    EXPECT_EQ(tree->columnWidth(TImportWizardFrame::scTarget), std::lround(228 * room / 1000));
+    EXPECT_EQ(tree->columnWidth(TImportWizardFrame::scNewTable), std::lround(128 * room / 1000));
+  }
+}
+
+// The user's stored choice whether new fields get detected types: without it the types are
+// detected; stored off, every field is read as text.
+TEST_F(ImportWizardFrame, TheStoredDetectDataTypesChoiceDecidesTheFieldTypes)
+{
+  const struct {
+    const char* Name;
+    std::optional<uint32_t> Stored;
+    QStringList Types;
+  } cases[] = {{"none stored", std::nullopt, {u"INTEGER"_s, u"TEXT"_s}},
+               {"stored off", 0u, {u"TEXT"_s, u"TEXT"_s}},
+               {"stored on", 1u, {u"INTEGER"_s, u"TEXT"_s}}};
+  const auto store = [](std::optional<uint32_t> value) {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta"_s, true));
+    if (value)
+      registry.WriteDword(u"ImportIsDetectDataTypes"_s, *value);
+    else
+      registry.DeleteValue(u"ImportIsDetectDataTypes"_s);
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.Name);
+    TearDown();
+    store(each.Stored);
+    SetUp();
+    Prepare(WriteFile(u"counts.csv"_s, "n,label\n1,one\n2,two\n"));
+    AndWait([&] { FFrame->btNext->click(); });
+    QTableWidget* fields = FFrame->grFieldMapping;
+    ASSERT_EQ(fields->rowCount(), 2);
+    EXPECT_EQ((QStringList{fields->item(0, TImportWizardFrame::fcType)->text(),
+                           fields->item(1, TImportWizardFrame::fcType)->text()}),
+              each.Types);
+  }
+  store(std::nullopt);
+}
+
+// A Paradox table goes through the steps into the target with its types; its values are typed by
+// the table, so no format of their own is offered for its fields.
+TEST_F(ImportWizardFrame, AParadoxTableIsImported)
+{
+  const QString path = FFolder.filePath(u"stock.db"_s);
+  ASSERT_TRUE(WriteParadoxTable(path, {{"ITEM", pxfAlpha, 12}, {"COUNT", pxfLong, 4}, {"SINCE", pxfDate, 4}},
+                                {{u"Bolt"_s, 12, QDate(2021, 3, 4)}, {u"Nut"_s, QVariant(), QDate(2022, 7, 1)}}));
+  Prepare(path, ImportTypeParadox);
+  ASSERT_NE(MappingItem(), nullptr);
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->text(TImportWizardFrame::scSource), u"stock.db"_s);
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 3);
+  fields->setCurrentCell(0, TImportWizardFrame::fcSource);
+  PrepareMenuAt(fields, fields->visualItemRect(fields->item(0, TImportWizardFrame::fcSource)));
+  EXPECT_FALSE(FFrame->miSettingCustomField->isVisible());
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT ITEM, COUNT, SINCE FROM stock ORDER BY ITEM"_s),
+            (QStringList{u"Bolt|12|2021-03-04"_s, u"Nut||2022-07-01"_s}));
 }
 
 } // namespace
