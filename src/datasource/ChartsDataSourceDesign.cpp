@@ -2147,15 +2147,23 @@ void TChartsDataSourceDesignForm::CreateConnection(const QModelIndex& index, boo
 void TChartsDataSourceDesignForm::EditConnection(const QModelIndex& index)
 {
   const TDeverirHandle server = ServerOfRow(index);
-  if (!server || !CloseOpenConnectionFirst(server, CloseToEditMessage(), Translate(u"Close && Edit"_s)))
+  if (!server)
+    return;
+  const bool wasOpen =
+    CCDeverir->chartsWorkspaceFormCheckIsSourceServerInUse(FWorkspaceDesignFormHandle, FDataSourceHandle, server);
+  if (!CloseOpenConnectionFirst(server, CloseToEditMessage(), Translate(u"Close && Edit"_s)))
     return;
   QList<TDeverirHandle> checked;
   for (const QModelIndex& row : ServerRows())
     checked << ServerOfRow(row);
   // The host's dialog edits the connection in place; the core library makes the data source read
-  // it on the saved settings, or keeps the settings it had when the edit is cancelled.
+  // it on the saved settings, or keeps the settings it had when the edit is cancelled. A connection
+  // closed for an edit that did not happen is opened again, as the user had it.
   bool edited = false;
-  if (!FHost.EditDataSourceConnection(this, FDataSourceHandle, server, checked, edited)) {
+  const bool shown = FHost.EditDataSourceConnection(this, FDataSourceHandle, server, checked, edited);
+  if (!edited && wasOpen)
+    OpenServerAsync(server);
+  if (!shown) {
     ShowError(Translate(u"The connection dialog is not available in this window."_s));
     return;
   }

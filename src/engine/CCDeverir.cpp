@@ -225,6 +225,11 @@ bool TCCDeverir::addRecentChartsWorkspace(const QString& path)
   return LibCC::addRecentChartsWorkspace(FCCHandle, TCCTextArg(path)) != 0;
 }
 
+bool TCCDeverir::removeRecentChartsWorkspace(const QString& path)
+{
+  return LibCC::removeRecentChartsWorkspace(FCCHandle, TCCTextArg(path)) != 0;
+}
+
 void TCCDeverir::removeAllRecents() { LibCC::removeAllRecents(FCCHandle); }
 
 bool TCCDeverir::isSupportDeverirURI(TDeverirHandle Info) { return LibCC::isSupportDeverirURI(FCCHandle, Info) != 0; }

@@ -111,6 +111,8 @@ public:
   QList<TDeverirHandle> obtainRecentChartsWorkspaces();
   // Puts a workspace file in front of the recent list; false for an empty path.
   bool addRecentChartsWorkspace(const QString& path);
+  // Takes one workspace file out of the recent list; false when it was not listed.
+  bool removeRecentChartsWorkspace(const QString& path);
   void removeAllRecents();
   bool isSupportDeverirURI(TDeverirHandle Info);
   QString generateURI(TDeverirHandle Info, const QString& ForAction, bool ShowHostInfo, bool ShowPassword,

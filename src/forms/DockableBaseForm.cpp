@@ -279,6 +279,12 @@ void TDockableBaseForm::showEvent(QShowEvent* event)
 void TDockableBaseForm::keyPressEvent(QKeyEvent* event)
 {
   TWindowBaseForm::keyPressEvent(event);
+  // A form inside a tab toggles that tab, once: the key goes no further up.
+  if (event->key() == Qt::Key_F11 && FocusModeForm() != this) {
+    FocusModeExecute();
+    event->accept();
+    return;
+  }
   if (event->key() == Qt::Key_F11 && !qobject_cast<TDock2Form*>(this))
     FocusModeExecute();
   if (IsFocusMode())
@@ -429,8 +435,21 @@ void TDockableBaseForm::RunFocusModeStep(void (TDockableBaseForm::*step)())
   });
 }
 
+TDockableBaseForm* TDockableBaseForm::FocusModeForm() const
+{
+  auto* tab = const_cast<TDockableBaseForm*>(this);
+  for (QWidget* holder = parentWidget(); holder && !holder->isWindow(); holder = holder->parentWidget())
+    if (auto* outer = qobject_cast<TDockableBaseForm*>(holder))
+      tab = outer;
+  return tab;
+}
+
 void TDockableBaseForm::FocusModeExecute()
 {
+  if (TDockableBaseForm* tab = FocusModeForm(); tab != this) {
+    tab->FocusModeExecute();
+    return;
+  }
   RunFocusModeStep(IsFocusMode() ? &TDockableBaseForm::ExitFocusMode : &TDockableBaseForm::EnterFocusMode);
 }
 
@@ -458,7 +477,7 @@ void TDockableBaseForm::EnterFocusMode()
   if (TBaseForm* focusTop = FFocusModeInfo.focusTopForm)
     focusTop->showFullScreen();
   FFocusModeInfo.enteredFocusMode = true;
-  AddFocusModeButtonIfToolBar();
+  UpdateFocusModeButtons();
   FFocusModeInfo.focusModeHandling = false;
 }
 
@@ -495,7 +514,15 @@ void TDockableBaseForm::ExitFocusMode()
     focusTop->setGeometry(FFocusModeInfo.originalFormBoundsRect);
   }
   FFocusModeInfo.Init();
+  UpdateFocusModeButtons();
+}
+
+// The buttons of this form and of the forms inside it show whether the tab is in focus mode.
+void TDockableBaseForm::UpdateFocusModeButtons()
+{
   AddFocusModeButtonIfToolBar();
+  for (TDockableBaseForm* inner : findChildren<TDockableBaseForm*>())
+    inner->AddFocusModeButtonIfToolBar();
 }
 
 QString TDockableBaseForm::ColumnWidthKey(TDeverirHandle objectHandle)

@@ -138,9 +138,12 @@ public:
   QWidget* BtFocusModePanel() const { return FBtFocusModePanel; }
   QToolButton* BtFocusMode() const { return FBtFocusMode; }
 
-  // Focus mode.
-  bool IsFocusMode() const { return FFocusModeInfo.enteredFocusMode; }
+  // Focus mode. It belongs to the form that is a tab of its window's strip: a dockable form
+  // inside another one (a designer inside a workspace's design tab) hands it to the outer one.
+  bool IsFocusMode() const { return FocusModeForm()->FFocusModeInfo.enteredFocusMode; }
   const STFocusModeInfo& FocusModeInfo() const { return FFocusModeInfo; }
+  // The outermost dockable form around this one within its window; this form when none holds it.
+  TDockableBaseForm* FocusModeForm() const;
   // Enters or leaves focus mode a moment later, on the main thread; ignored while a step runs.
   void FocusModeExecute();
   void AddFocusModeButton();
@@ -169,6 +172,7 @@ private:
   void EnterFocusMode();
   void ExitFocusMode();
   void RunFocusModeStep(void (TDockableBaseForm::*step)());
+  void UpdateFocusModeButtons();
   void LoadFocusModeButtonImage();
   void RestoreSidePanels();
   void FinishLayout();

@@ -126,11 +126,25 @@ void TWindowBaseForm::BringWindowToFront(QWidget* WndHandle, bool Reverse, bool 
   BringWindowToFront(topForm, Reverse, false);
 }
 
+namespace {
+
+// A form inside another form of its window (a designer inside a design tab) is part of that
+// form, not an entry of its own.
+bool IsInsideAnotherForm(const QWidget* form)
+{
+  for (const QWidget* holder = form->parentWidget(); holder && !holder->isWindow(); holder = holder->parentWidget())
+    if (qobject_cast<const TWindowBaseForm*>(holder))
+      return true;
+  return false;
+}
+
+} // namespace
+
 void TWindowBaseForm::DrawWindowMenu(QMenu* ActionClients, QAction* acNextWindow)
 {
   QList<TWindowBaseForm*> forms;
   for (TWindowBaseForm* form : WindowFormList())
-    if (::IsWorkspaceWindow(form) || !::IsWorkspaceWindow(form->window()))
+    if ((::IsWorkspaceWindow(form) || !::IsWorkspaceWindow(form->window())) && !IsInsideAnotherForm(form))
       forms.append(form);
   std::stable_sort(forms.begin(), forms.end(), [](const TWindowBaseForm* a, const TWindowBaseForm* b) {
     return a->windowTitle().compare(b->windowTitle(), Qt::CaseInsensitive) < 0;

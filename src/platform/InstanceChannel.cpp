@@ -1,7 +1,9 @@
 #include "platform/InstanceChannel.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -257,6 +259,21 @@ QStringList ParseCopyDataPayload(const QByteArray& payload)
 }
 
 QString InstanceChannelPath(const QString& name) { return QDir(RuntimeFolder()).filePath(name); }
+
+QString SessionChannelName(const QString& name)
+{
+  QCryptographicHash session(QCryptographicHash::Sha256);
+  const QFileInfo settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  // The same folder reached through a link is the same session; one not made yet has no links.
+  const QString folder = settings.exists() ? settings.canonicalFilePath() : QDir::cleanPath(settings.absoluteFilePath());
+  session.addData(QFile::encodeName(folder));
+  for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    session.addData(QByteArrayView("\0", 1));
+    session.addData(qgetenv(display));
+  }
+  // Sixteen hex digits keep the socket path well inside its limit.
+  return name + u'-' + QString::fromLatin1(session.result().toHex().left(16));
+}
 
 bool SendToRunningInstance(const QString& name, const QByteArray& payload)
 {

@@ -28,6 +28,10 @@ QStringList ParseCopyDataPayload(const QByteArray& payload);
 
 // The socket's path: $XDG_RUNTIME_DIR/deverir-dravent/<name>.
 QString InstanceChannelPath(const QString& name);
+// name followed by a digest of what tells one desktop session from another that may share the
+// runtime folder: the settings folder (so another home, or another XDG_CONFIG_HOME, is another
+// session) and the display. A start hands off only to an instance of its own session.
+QString SessionChannelName(const QString& name);
 
 // Sends payload to the instance listening under name and waits until its handler returned.
 // False when no instance listens there or it did not answer that it took the payload.

@@ -15,11 +15,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -29,6 +32,7 @@ QString DiagnosisText(const char* text) { return Translate(QString::fromUtf8(tex
 // no step runs.
 struct TConnectivityRun {
   TDeverirHandle Settings = 0;
+  bool Configured = false;
   bool Success = false;
   QString DiagnosticInfo;
 };
@@ -45,22 +49,23 @@ STQwsConnectivityTestingURLs FetchConnectivityGroup(TConnectivityDiagnosis::TGro
   }
 }
 
-// Tests the group's addresses in order up to the first that fails. A group without addresses
-// could not be reached at all: it fails as not available.
+// Tests every address of the group, so that the user learns about each one that fails, not
+// only the first; the diagnosis holds one line per failed address.
 void TestConnectivityGroup(TConnectivityRun& run, const STQwsConnectivityTestingURLs& group)
 {
   run.DiagnosticInfo.clear();
-  if (group.urls->empty()) {
-    run.Success = false;
-    run.DiagnosticInfo =
-      DiagnosisText("%1: not available, there is no address to test.").arg(QString::fromStdString(group.name));
+  run.Configured = group.urls && !group.urls->empty();
+  if (!run.Configured)
     return;
-  }
+  QStringList failures;
   for (const std::string& url : *group.urls) {
-    run.Success = CCDeverir->qwsTestConnectivity(run.Settings, QString::fromStdString(url), run.DiagnosticInfo);
-    if (!run.Success)
-      return;
+    QString diagnosis;
+    if (!CCDeverir->qwsTestConnectivity(run.Settings, QString::fromStdString(url), diagnosis))
+      failures.append(diagnosis.isEmpty() ? QString::fromStdString(url) + u": "_s + DiagnosisText("not reached")
+                                          : diagnosis);
   }
+  run.Success = failures.isEmpty();
+  run.DiagnosticInfo = failures.join(u'\n');
 }
 
 } // namespace
@@ -201,7 +206,7 @@ void TConnectivityDiagnosis::TestConnectivity()
       TestConnectivityGroup(*run, FetchConnectivityGroup(TGroup(group)));
       DeverirThreadCenter->Synchronize([this, formID, group, run] {
         if (IsFormIDAlive(formID))
-          GroupStep(TGroup(group), run->Success, run->DiagnosticInfo);
+          GroupStep(TGroup(group), run->Configured, run->Success, run->DiagnosticInfo);
       });
     }
     CCDeverir->qwsFreeConnectivitySettings(run->Settings);
@@ -219,24 +224,27 @@ void TConnectivityDiagnosis::StartStep()
 
 void TConnectivityDiagnosis::MoveTestingLabel(TGroup group) { FRows[group].Layout->insertWidget(2, laTesting); }
 
-// The image follows the group's result; the diagnosis shows only for a failed web service that
-// gave a text.
-void TConnectivityDiagnosis::GroupStep(TGroup group, bool success, const QString& diagnosticInfo)
+// The image follows the group's result: reached, failed, or not configured (no address); the
+// diagnosis shows only for a failed web service that gave a text.
+void TConnectivityDiagnosis::GroupStep(TGroup group, bool configured, bool success, const QString& diagnosticInfo)
 {
-  const bool failed = !success;
+  const bool failed = configured && !success;
+  const QString note = !configured ? DiagnosisText("Not configured: there is no address to test.")
+                                   : (failed ? diagnosticInfo : QString());
   TRow& row = FRows[group];
-  row.ImageIndex = failed ? ImageIndex16x16::OV_Error : ImageIndex16x16::OV_Ready;
+  row.ImageIndex = !configured ? ImageIndex16x16::OV_Unknown
+                               : (failed ? ImageIndex16x16::OV_Error : ImageIndex16x16::OV_Ready);
   LoadImageFromImageList(il16x16, this, row.Image, row.ImageIndex, true);
-  row.Image->setToolTip(failed ? diagnosticInfo : DiagnosisText("Reached"));
+  row.Image->setToolTip(configured && !failed ? DiagnosisText("Reached") : note);
   row.Image->show();
-  row.Failure->setText(failed ? diagnosticInfo : QString());
+  row.Failure->setText(note);
   // The web service's diagnosis has a box of its own below.
-  row.Failure->setVisible(failed && !diagnosticInfo.isEmpty() && group != DeverirWebService);
+  row.Failure->setVisible(!note.isEmpty() && !(failed && group == DeverirWebService));
   if (group != DeverirWebService) {
     MoveTestingLabel(TGroup(group + 1));
     return;
   }
-  if (!success && !diagnosticInfo.isEmpty()) {
+  if (failed && !diagnosticInfo.isEmpty()) {
     meDiagnosedIssues->setPlainText(diagnosticInfo);
     meDiagnosedIssues->verticalScrollBar()->setValue(0);
     meDiagnosedIssues->show();

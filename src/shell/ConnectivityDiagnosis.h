@@ -5,8 +5,9 @@
 // it did not answer in time or the proxy refused) and, when the web service fails, the core
 // library's diagnosis.
 //
-// A group is tested address by address and fails at its first unreachable address; a group with
-// no address at all has nothing that could pass and shows as not available. Every control
+// A group is tested at every address, and each unreachable address is named with what went
+// wrong; the group passes when all answered. A group with no address at all is not configured:
+// it is neither reached nor failed, and its row says so. Every control
 // change runs on the main thread, each step waiting until it has run, and does nothing once the
 // dialog is gone; the worker frees the settings object whatever happens to the dialog.
 #pragma once
@@ -57,7 +58,8 @@ public:
   bool IsTesting() const { return FTestingConnectivity; }
 
   enum TGroup { PublicWebsite, DeverirWebsite, DeverirWebService, GroupCount };
-  // The group's status image (its tooltip says what the test found), label, and what failed.
+  // The group's status image (its tooltip says what the test found), label, and what failed (or
+  // that the group has no address).
   TImage* StatusImage(TGroup group) const { return FRows[group].Image; }
   QLabel* GroupLabel(TGroup group) const { return FRows[group].Label; }
   QLabel* FailureLabel(TGroup group) const { return FRows[group].Failure; }
@@ -84,7 +86,7 @@ private:
   void ResetDisplay();
   void WriteSettings(TDeverirHandle settings) const;
   void StartStep();
-  void GroupStep(TGroup group, bool success, const QString& diagnosticInfo);
+  void GroupStep(TGroup group, bool configured, bool success, const QString& diagnosticInfo);
   void MoveTestingLabel(TGroup group);
   void AdvanceDots();
 

@@ -279,7 +279,7 @@ void TOptionForm::SetupGeneralPage()
   auto* themeLayout = new QHBoxLayout(themeRow);
   themeLayout->setContentsMargins(0, 0, 0, 0);
   themeLayout->addWidget(new QLabel(OptionText("Theme") + QStringLiteral(": *")));
-  rbWindowsTheme = new QRadioButton(OptionText("Windows"));
+  rbWindowsTheme = new QRadioButton(OptionText("Light"));
   rbWindowsTheme->setObjectName(QStringLiteral("rbWindowsTheme"));
   rbDarkTheme = new QRadioButton(OptionText("Dark"));
   rbDarkTheme->setObjectName(QStringLiteral("rbDarkTheme"));

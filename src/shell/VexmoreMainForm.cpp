@@ -183,10 +183,15 @@ TJumpRecord ReadJumpRecord(const void* record)
 
 TVexmoreMainForm* VexmoreMainForm() { return TheMainForm; }
 
+QString TVexmoreMainForm::HandOffChannelName()
+{
+  return SessionChannelName(QString::fromLatin1(staticMetaObject.className()));
+}
+
 TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
     : TBaseForm(parent), FCMContext(std::make_unique<TCMContext>()), FDeverirContext(std::make_unique<TCMContext>()),
       FHandOffChannel(new TInstanceChannelServer(
-        QString::fromLatin1(staticMetaObject.className()), [this](const QByteArray& payload) { WMCopyData(payload); },
+        HandOffChannelName(), [this](const QByteArray& payload) { WMCopyData(payload); },
         this))
 {
   FCMContext->setCCHandle(CCDeverir ? CCDeverir->getContext() : 0);

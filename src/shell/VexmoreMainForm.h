@@ -60,6 +60,10 @@ public:
   using TObjectPropertiesChangeCallback = std::function<void(TCMBase* object)>;
   using TNotifyCallback = std::function<void()>;
 
+  // The channel on which this session's running instance takes the command lines of later
+  // starts (see SessionChannelName).
+  static QString HandOffChannelName();
+
   // Creates the contexts, registers for the core library's notifications, fills the lists and
   // starts receiving hand-offs, unless another instance already receives them.
   explicit TVexmoreMainForm(QWidget* parent = nullptr);

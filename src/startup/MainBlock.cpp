@@ -41,8 +41,6 @@ constexpr int ExitFailure = 1;
 
 QStringList ProgramArguments() { return QCoreApplication::arguments().mid(1); }
 
-QString HandOffChannelName() { return QString::fromLatin1(TVexmoreMainForm::staticMetaObject.className()); }
-
 // The engine context and its facade and the parser: without any of them the program ends after
 // the boxes that start-up showed. The database clients are checked later (CheckDatabaseClients).
 bool StartupPassed() { return CCDeverirHandle != 0 && StartupComplete(); }
@@ -193,12 +191,12 @@ TStartOutcome DecideStartOutcome(const QStringList& arguments, const TCommandFla
 bool FindRunningInstance(bool handOff)
 {
   if (!handOff)
-    return IsInstanceListening(HandOffChannelName());
+    return IsInstanceListening(TVexmoreMainForm::HandOffChannelName());
   // The running instance has a working folder of its own: a workspace file goes by its full path.
   QStringList arguments = ProgramArguments();
   if (const QString path = WorkspacePathOfCommandLine(arguments); !path.isEmpty())
     arguments = {path};
-  return SendToRunningInstance(HandOffChannelName(), BuildCopyDataPayload(arguments));
+  return SendToRunningInstance(TVexmoreMainForm::HandOffChannelName(), BuildCopyDataPayload(arguments));
 }
 
 int RunMainBlock()

@@ -2,6 +2,8 @@
 
 #include "core/ColorRoutines.h"
 #include "core/KestrUtils.h"
+#include "core/Localization.h"
+#include "forms/WDialogs.h"
 #include "forms/FormPlacement.h"
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
@@ -11,6 +13,7 @@
 #include "ProductInfo.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QLabel>
@@ -274,9 +277,17 @@ void TSplashForm::LinkIconClick(int index)
 {
   if (!LinkIcons[index].Address)
     return;
+  const QString address = QString::fromLatin1(LinkIcons[index].Address);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  QDesktopServices::openUrl(QUrl(QString::fromLatin1(LinkIcons[index].Address)));
+  const bool opened = QDesktopServices::openUrl(QUrl(address));
   QGuiApplication::restoreOverrideCursor();
+  // Without a web browser the desktop opens nothing: the user gets the address instead.
+  if (!opened && WConfirmQuestionEx(Translate(u"Open Web Page"_s), Translate(u"Copy Address"_s),
+                                    Translate(u"The web page %1 could not be opened: no web browser was found. "
+                                              u"Copy its address to open it in a browser yourself?"_s)
+                                      .arg(address),
+                                    false) == mrOk)
+    QGuiApplication::clipboard()->setText(address);
 }
 
 void TSplashForm::imgCreditClick()

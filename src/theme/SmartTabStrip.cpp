@@ -734,9 +734,13 @@ void TSmartTabStrip::DrawScrollButton(QPainter& painter, const QRect& rect, bool
   const QPolygon chevron({QPoint(cx, cy), QPoint(cx + d * S(6), cy - S(6)), QPoint(cx + d * S(6), cy - S(7)),
                           QPoint(cx, cy - S(13)), QPoint(cx - d * S(2), cy - S(11)), QPoint(cx + d * S(2), cy - S(7)),
                           QPoint(cx + d * S(2), cy - S(6)), QPoint(cx - d * S(2), cy - S(2))});
+  // The arrow takes the theme's text colour, softened: filled while it can scroll, only outlined
+  // while it cannot, so that it stands out from the strip in either theme.
+  QColor ink = palette().color(QPalette::WindowText);
+  ink.setAlpha(enabled ? 180 : 110);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setBrush(enabled ? QColor(160, 160, 164, LevelTabActive) : QColor(Qt::white));
-  painter.setPen(QColor(160, 160, 164));
+  painter.setBrush(enabled ? QBrush(ink) : QBrush(Qt::NoBrush));
+  painter.setPen(ink);
   painter.drawPolygon(chevron);
   painter.setBrush(Qt::NoBrush);
   painter.setRenderHint(QPainter::Antialiasing, false);

@@ -27,6 +27,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -174,10 +176,22 @@ void TChartsWorkspaceMenus::FillOpenRecentMenu()
   FOpenRecentMenu->clear();
   const std::unique_ptr<QList<TCMBase*>> recents =
     VexmoreMainForm() ? VexmoreMainForm()->getRecentList() : std::make_unique<QList<TCMBase*>>();
+  // Files of the same name are told apart by their folders; every entry's tip gives its path.
+  QStringList names;
+  for (const TCMBase* recent : *recents)
+    names.append(recent->FName_Cache);
+  FOpenRecentMenu->setToolTipsVisible(true);
   for (qsizetype i = 0; i < recents->size(); ++i) {
     auto* file = dynamic_cast<TCMFile*>(recents->at(i));
     const QString path = file ? file->FPath_Cache : QString();
-    QAction* entry = FOpenRecentMenu->addAction(QString::number(i + 1) + u". "_s + recents->at(i)->FName_Cache);
+    QString caption = QString::number(i + 1) + u". "_s + names[i];
+    if (names.count(names[i]) > 1 && !path.isEmpty())
+      caption += u" ("_s + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + u')';
+    const bool missing = !path.isEmpty() && !QFileInfo(path).isFile();
+    if (missing)
+      caption += u" - "_s + Translate(u"not found"_s);
+    QAction* entry = FOpenRecentMenu->addAction(caption);
+    entry->setToolTip(QDir::toNativeSeparators(path));
     connect(entry, &QAction::triggered, this, [this, path] { FParts.Opening.OpenRecent(path); });
   }
   // The placeholder of an empty list says so; nobody can pick it.

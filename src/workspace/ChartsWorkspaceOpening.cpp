@@ -304,10 +304,16 @@ void TChartsWorkspaceOpening::OpenRecent(const QString& path)
 {
   if (path.isEmpty())
     return;
-  // A file moved or deleted since it was opened is named, instead of a window that opens nothing.
+  // A file moved or deleted since it was opened is named, instead of a window that opens nothing,
+  // and the user may take it off the list.
   if (!QFileInfo(path).isFile()) {
-    WShowError(Translate(u"The workspace file \"%1\" was not found. It may have been moved, renamed or deleted."_s)
-                 .arg(QDir::toNativeSeparators(path)));
+    if (WConfirmWarning(
+          Translate(u"Workspace Not Found"_s), Translate(u"Remove from List"_s),
+          Translate(u"The workspace file \"%1\" was not found. It may have been moved, renamed or deleted.\n\n"
+                    u"Remove it from the recent workspaces?"_s)
+            .arg(QDir::toNativeSeparators(path)),
+          false) == mrOk)
+      CCDeverir->removeRecentChartsWorkspace(path);
     return;
   }
   OpenWorkspaceFile(path, 0, false);

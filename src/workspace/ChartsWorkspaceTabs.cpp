@@ -38,6 +38,8 @@ TChartsWorkspaceTabs::TChartsWorkspaceTabs(TLibccBaseForm* window, QWidget* stri
   FStrip->IsForm = IsBaseForm;
   FStrip->AllowTabUndock = false;
   FStrip->CanMouseMiddleClick = false;
+  // Tabs open from the object list; the strip has no add button of its own.
+  FStrip->Model().SetShowButton(false);
   FStrip->setFixedHeight(window->GetScaledValue(30));
   plDockHost->setObjectName(u"plDockHost"_s);
   // Every tab's widget lies in the one cell; the strip shows the active one and hides the others.
@@ -341,8 +343,10 @@ QList<TChartsDataSourceDesignForm*> TChartsWorkspaceTabs::DataSourceDesigns() co
 void TChartsWorkspaceTabs::ApplyTheme(bool dark)
 {
   FStrip->ApplyTheme(dark);
-  // The object list's tab always takes the active tab's colour.
-  FStrip->Model().SetTabColor(0, FStrip->Model().ColorTabActive(), false);
+  // The object list's tab and the design tabs have no colour of their own: they take the theme's
+  // tab colour, also when they were opened under the other theme.
+  for (int index = 0; index < FStrip->Count(); ++index)
+    FStrip->Model().SetTabColor(index, FStrip->Model().ColorTabActive(), false);
   FStrip->update();
 }
 

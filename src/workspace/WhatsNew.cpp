@@ -253,7 +253,7 @@ QWidget* TWhatsNew::CreateThemePage()
     radio->installEventFilter(this);
     row->addWidget(container);
   };
-  addChoice(QStringLiteral("Windows"), WelcomeText("Windows"), plWindowsThemeContainer, imgWindowsTheme,
+  addChoice(QStringLiteral("Windows"), WelcomeText("Light"), plWindowsThemeContainer, imgWindowsTheme,
             rbWindowsTheme);
   addChoice(QStringLiteral("Dark"), WelcomeText("Dark"), plDarkThemeContainer, imgDarkTheme, rbDarkTheme);
   ScaleThemeChoices(1.0);

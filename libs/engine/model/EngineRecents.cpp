@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 #include <mutex>
@@ -114,36 +115,67 @@ QStringList ReadRecentWorkspacePaths()
   QStringList paths;
   for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).object().value(u"files"_s).toArray()) {
     const QString path = value.toObject().value(u"path"_s).toString();
-    if (!path.isEmpty() && !paths.contains(path) && paths.size() < RecentWorkspaceLimit)
-      paths.append(path);
+    if (path.isEmpty())
+      continue;
+    // Lists written before paths were made canonical may name one file several ways.
+    const QString key = RecentWorkspaceKey(path);
+    if (!paths.contains(key) && paths.size() < RecentWorkspaceLimit)
+      paths.append(key);
   }
   return paths;
+}
+
+QString RecentWorkspaceKey(const QString& path)
+{
+  const QFileInfo file(path);
+  const QString canonical = file.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
 }
 
 bool AddRecentWorkspace(TDeverirHandle context, const QString& path)
 {
   if (path.isEmpty())
     return false;
+  const QString key = RecentWorkspaceKey(path);
   {
     const std::lock_guard lock(RecentsMutex);
     TContextRecents* recents = Recents(context);
     if (!recents)
       return false;
-    TRecentEntry entry{path, 0};
+    TRecentEntry entry{key, 0};
     for (auto it = recents->Entries.begin(); it != recents->Entries.end(); ++it)
-      if (it->Path == path) {
+      if (it->Path == key) {
         entry = *it;
         recents->Entries.erase(it);
         break;
       }
     if (!entry.Object)
-      entry.Object = MakeWorkspaceObject(context, path);
+      entry.Object = MakeWorkspaceObject(context, key);
     recents->Entries.insert(recents->Entries.begin(), entry);
     if (recents->Entries.size() > size_t(RecentWorkspaceLimit))
       recents->Entries.resize(RecentWorkspaceLimit);
     Save(recents->Entries);
   }
   // The program's lists follow at once, not only at the next start.
+  PostRecentListFetched(context);
+  return true;
+}
+
+bool RemoveRecentWorkspace(TDeverirHandle context, const QString& path)
+{
+  const QString key = RecentWorkspaceKey(path);
+  {
+    const std::lock_guard lock(RecentsMutex);
+    TContextRecents* recents = Recents(context);
+    if (!recents || path.isEmpty())
+      return false;
+    const auto listed = std::find_if(recents->Entries.begin(), recents->Entries.end(),
+                                     [&](const TRecentEntry& entry) { return entry.Path == key; });
+    if (listed == recents->Entries.end())
+      return false;
+    recents->Entries.erase(listed);
+    Save(recents->Entries);
+  }
   PostRecentListFetched(context);
   return true;
 }
@@ -163,6 +195,11 @@ void ObtainRecentChartsWorkspaces(TDeverirHandle context, TDeverirHandle* worksp
 uint8_t AddRecentChartsWorkspace(TDeverirHandle context, const char* path)
 {
   return path && AddRecentWorkspace(context, QString::fromUtf8(path));
+}
+
+uint8_t RemoveRecentChartsWorkspace(TDeverirHandle context, const char* path)
+{
+  return path && RemoveRecentWorkspace(context, QString::fromUtf8(path));
 }
 
 void RemoveAllRecents(TDeverirHandle context)

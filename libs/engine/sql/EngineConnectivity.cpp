@@ -251,7 +251,7 @@ void QwsObtainConnectivityTestingURLsPublicWebsite(TDeverirHandle context, uint8
   (void)context;
   (void)isLanguageCS;
   HandOutGroup(QStringLiteral("Public Websites"),
-               {QStringLiteral("https://www.wikipedia.org/"), QStringLiteral("https://www.example.com/")}, name, urls);
+               {QStringLiteral("https://www.example.org/"), QStringLiteral("https://www.example.com/")}, name, urls);
 }
 
 void QwsObtainConnectivityTestingURLsDeverirWebsite(TDeverirHandle context, char** name, char** urls)

@@ -1942,6 +1942,19 @@ TEST_F(DataSourceConnectionCommands, CommandsThatNeedTheConnectionClosedAskWhile
   AnswerCloseFirst(false);
   EXPECT_EQ(FDesigner->ChangeLinkedFilePath(Row(0)), nullptr);
   EXPECT_TRUE(IsOpen(FSample));
+  // "Edit File Connection Settings": closed for the edit, and open again once the edit was
+  // cancelled, as the user had it; the host saw the connection closed.
+  bool closedWhileEdited = false;
+  FHost.OnEditSource = [&](TDeverirHandle, TDeverirHandle) {
+    closedWhileEdited = !IsOpen(FSample);
+    return false;
+  };
+  AnswerCloseFirst(true);
+  FDesigner->SourceTreeMenu(Row(0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+  FHost.OnEditSource = {};
+  EXPECT_TRUE(closedWhileEdited);
+  EXPECT_TRUE(WaitUntil([&] { return IsOpen(FSample); }));
+  EXPECT_EQ(finished.count(), 0);
 
   // "Close && Edit": closed, then the core library is asked (a file takes no password).
   AnswerCloseFirst(true);

@@ -210,9 +210,9 @@ TEST_F(ConnectivityDiagnosisTest, TheTestUsesThePageAsTyped)
 }
 
 // Through a loopback proxy that wants credentials: the public group passes with the right
-// password and fails with a wrong one; the Deverir groups have no address here and are not
-// available, and the web service's diagnosis says so. While the test runs the dialog is frozen
-// and cannot be closed.
+// password and fails with a wrong one; the Deverir groups have no address here and show as not
+// configured, neither reached nor failed, with no diagnosis box. While the test runs the dialog
+// is frozen and cannot be closed.
 TEST_F(ConnectivityDiagnosisTest, EachGroupShowsItsResultThroughTheProxy)
 {
   const TLoopbackHttpServer proxy([](const TLoopbackHttpServer::TRequest& request) {
@@ -263,14 +263,16 @@ TEST_F(ConnectivityDiagnosisTest, EachGroupShowsItsResultThroughTheProxy)
 
     EXPECT_EQ(diagnosis->StatusImageIndex(TConnectivityDiagnosis::PublicWebsite),
               c.PublicReached ? ImageIndex16x16::OV_Ready : ImageIndex16x16::OV_Error);
-    EXPECT_EQ(diagnosis->StatusImageIndex(TConnectivityDiagnosis::DeverirWebsite), ImageIndex16x16::OV_Error);
-    EXPECT_EQ(diagnosis->StatusImageIndex(TConnectivityDiagnosis::DeverirWebService), ImageIndex16x16::OV_Error);
+    for (const auto group : {TConnectivityDiagnosis::DeverirWebsite, TConnectivityDiagnosis::DeverirWebService}) {
+      EXPECT_EQ(diagnosis->StatusImageIndex(group), ImageIndex16x16::OV_Unknown) << group;
+      EXPECT_TRUE(diagnosis->FailureLabel(group)->isVisible()) << group;
+      EXPECT_EQ(diagnosis->FailureLabel(group)->text(), u"Not configured: there is no address to test."_s);
+      EXPECT_EQ(diagnosis->StatusImage(group)->toolTip(), diagnosis->FailureLabel(group)->text());
+    }
     for (const auto group : {TConnectivityDiagnosis::PublicWebsite, TConnectivityDiagnosis::DeverirWebsite,
                              TConnectivityDiagnosis::DeverirWebService})
       EXPECT_TRUE(diagnosis->StatusImage(group)->isVisible());
-    EXPECT_TRUE(diagnosis->meDiagnosedIssues->isVisible());
-    EXPECT_TRUE(diagnosis->meDiagnosedIssues->toPlainText().contains(u"not available"_s))
-      << diagnosis->meDiagnosedIssues->toPlainText().toStdString();
+    EXPECT_FALSE(diagnosis->meDiagnosedIssues->isVisible()) << diagnosis->meDiagnosedIssues->toPlainText().toStdString();
     EXPECT_FALSE(diagnosis->laTesting->isVisible());
     for (QWidget* thawed : std::initializer_list<QWidget*>{form->btOK, form->btCancel, form->btDefault,
                                                            form->vtCategory, diagnosis->btTestConnectivity})
@@ -330,8 +332,59 @@ TEST_F(ConnectivityDiagnosisTest, EachRowSaysWhatFailed)
   }
 }
 
-// The dialog after a test whose rows all failed, shot in both themes at 1x and 2x: every row's
-// caption and its failure text stand out from the page by 4.5:1, its red status image by 3:1.
+// Every address of a group is tested, also after one failed: the row names each address that
+// failed with what went wrong, one line each, and leaves out the one that answered.
+TEST_F(ConnectivityDiagnosisTest, EveryAddressOfAGroupIsTestedAndEachFailureIsNamed)
+{
+  const TLoopbackHttpServer server([](const TLoopbackHttpServer::TRequest&) {
+    return TLoopbackHttpServer::Response(200, "fine");
+  });
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/";
+  closed.close();
+  const std::string reached = server.Url("/").toStdString();
+  const std::string unknown = "http://nothing.invalid/";
+  const TScopedEntry publicGroup(
+    LibCC::qwsObtainConnectivityTestingURLs_PublicWebsite, +[](TDeverirHandle, uint8_t, char** name, char** urls) {
+      HandOut("Loopback", name);
+      std::string joined;
+      for (const std::string& url : TConnectivityProbe::PublicUrls)
+        joined += url + "\n";
+      HandOut(joined, urls);
+    });
+  const struct {
+    const char* Label;
+    std::vector<std::string> Urls;
+    QStringList FailedUrls;
+  } cases[] = {
+    {"the first fails", {refused, reached, unknown}, {QString::fromStdString(refused), QString::fromStdString(unknown)}},
+    {"only the last fails", {reached, reached, unknown}, {QString::fromStdString(unknown)}},
+    {"all answer", {reached, reached}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TConnectivityProbe::PublicUrls = c.Urls;
+    const std::unique_ptr<TOptionForm> form = Open();
+    form->show();
+    SetProxy(*form, false, 0, {}, {}, {});
+    ASSERT_TRUE(RunTest(*form));
+    TConnectivityDiagnosis* diagnosis = form->ConnectivityDiagnosis();
+    const QLabel* failure = diagnosis->FailureLabel(TConnectivityDiagnosis::PublicWebsite);
+    EXPECT_EQ(diagnosis->StatusImageIndex(TConnectivityDiagnosis::PublicWebsite),
+              c.FailedUrls.isEmpty() ? ImageIndex16x16::OV_Ready : ImageIndex16x16::OV_Error);
+    const QStringList lines = failure->text().isEmpty() ? QStringList() : failure->text().split(u'\n');
+    ASSERT_EQ(lines.size(), c.FailedUrls.size()) << failure->text().toStdString();
+    for (qsizetype index = 0; index < lines.size(); ++index)
+      EXPECT_TRUE(lines[index].startsWith(c.FailedUrls[index] + u": "_s)) << lines[index].toStdString();
+    EXPECT_FALSE(failure->text().contains(QString::fromStdString(reached)));
+    EXPECT_EQ(failure->isVisible(), !c.FailedUrls.isEmpty());
+  }
+}
+
+// The dialog after a test whose public row failed and whose other rows have no address, shot in
+// both themes at 1x and 2x: every row's caption and its note stand out from the page by 4.5:1,
+// its status image by 3:1.
 TEST_F(ConnectivityDiagnosisTest, TheFailedRowsStandOutInBothThemes)
 {
   QTcpServer closed;
@@ -355,9 +408,8 @@ TEST_F(ConnectivityDiagnosisTest, TheFailedRowsStandOutInBothThemes)
     QList<TContrastPlace> places = LabelPlaces(diagnosis, form.get());
     for (const auto group : {TConnectivityDiagnosis::PublicWebsite, TConnectivityDiagnosis::DeverirWebsite,
                              TConnectivityDiagnosis::DeverirWebService}) {
-      // The web service's failure is told in the diagnosis box below the rows.
-      EXPECT_EQ(diagnosis->FailureLabel(group)->isVisible(), group != TConnectivityDiagnosis::DeverirWebService)
-        << group;
+      // Every row says what it found: the public group's failure, the others' missing address.
+      EXPECT_TRUE(diagnosis->FailureLabel(group)->isVisible()) << group;
       const QWidget* image = diagnosis->StatusImage(group);
       places.append({"status image " + std::to_string(group), QRect(image->mapTo(form.get(), QPoint(0, 0)), image->size()),
                      MarkContrastMinimum});

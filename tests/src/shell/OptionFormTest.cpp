@@ -382,6 +382,8 @@ TEST_F(OptionFormTest, StoredChoicesTheDialogDoesNotOffer)
   const std::unique_ptr<TOptionForm> form = Open();
   EXPECT_FALSE(Control<QRadioButton>(*form, u"rbWindowsTheme"_s)->isChecked());
   EXPECT_FALSE(Control<QRadioButton>(*form, u"rbDarkTheme"_s)->isChecked());
+  EXPECT_EQ(Control<QRadioButton>(*form, u"rbWindowsTheme"_s)->text(), u"Light"_s);
+  EXPECT_EQ(Control<QRadioButton>(*form, u"rbDarkTheme"_s)->text(), u"Dark"_s);
   ASSERT_TRUE(PressOK(*form));
   EXPECT_EQ(StoredText(ProductKey, u"UILanguageEN"_s), u"DE"_s);
   EXPECT_EQ(StoredText(ProductKey, u"RowShading"_s), u"grsChecker"_s);

@@ -28,7 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ChannelName = u"TVexmoreMainForm"_s;
 
 class VexmoreMainFormTest : public testing::Test {
 protected:
@@ -56,15 +55,15 @@ protected:
   TCommandLogCapture FLog;
 };
 
-TEST_F(VexmoreMainFormTest, ReceivesHandOffsUnderItsClassNameWhileItLives)
+TEST_F(VexmoreMainFormTest, ReceivesHandOffsOnItsSessionsChannelWhileItLives)
 {
-  EXPECT_FALSE(IsInstanceListening(ChannelName));
+  EXPECT_FALSE(IsInstanceListening(TVexmoreMainForm::HandOffChannelName()));
   {
     const TVexmoreMainForm form;
     EXPECT_FALSE(form.isVisible());
-    EXPECT_TRUE(IsInstanceListening(ChannelName));
+    EXPECT_TRUE(IsInstanceListening(TVexmoreMainForm::HandOffChannelName()));
   }
-  EXPECT_FALSE(IsInstanceListening(ChannelName));
+  EXPECT_FALSE(IsInstanceListening(TVexmoreMainForm::HandOffChannelName()));
 }
 
 TEST_F(VexmoreMainFormTest, RunsACommandOnAWorker)
@@ -92,7 +91,8 @@ TEST_F(VexmoreMainFormTest, TakesCommandsThatAnotherStartHandsOver)
   std::atomic<bool> sent{false};
   std::atomic<bool> delivered{false};
   std::thread secondStart([&] {
-    delivered = SendToRunningInstance(ChannelName, BuildCopyDataPayload({u"-uri"_s, u"deverir://bi@host/ws"_s}));
+    delivered = SendToRunningInstance(TVexmoreMainForm::HandOffChannelName(),
+                                      BuildCopyDataPayload({u"-uri"_s, u"deverir://bi@host/ws"_s}));
     sent = true;
   });
   QDeadlineTimer deadline(20000);

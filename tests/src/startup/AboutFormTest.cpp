@@ -2,13 +2,21 @@
 // keys and the credits button leave it open (the credits then scroll).
 #include "startup/AboutForm.h"
 
+#include "forms/WDialogForm.h"
+
 #include "icons/ImageControl.h"
 #include "platform/DeverirRegistry.h"
 #include "support/ContrastShots.h"
+#include "support/ModalDialogs.h"
 #include "support/OpenedUrls.h"
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
@@ -163,6 +171,40 @@ TEST(AboutForm, ShowsTheLinkPicturesAndEachOpensItsPage)
   EXPECT_EQ(QSet<QUrl>(firstTheme.begin(), firstTheme.end()).size(), LinkIconNames.size());
   for (const QUrl& url : std::as_const(opened.Urls))
     EXPECT_EQ(url.scheme(), u"https"_s) << url.toString().toStdString();
+}
+
+// On a desktop without a web browser a link picture opens nothing: a box names the page's address
+// and offers to copy it; Copy Address puts it on the clipboard, Cancel leaves the clipboard alone.
+TEST(AboutForm, ALinkWithoutABrowserNamesTheAddressAndOffersToCopyIt)
+{
+  QTemporaryDir nothing;
+  const QByteArray searchPath = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(nothing.path()));
+  const auto restorePath = qScopeGuard([&searchPath] { qputenv("PATH", searchPath); });
+  TAboutForm about;
+  about.show();
+  auto* icon = about.findChild<TImage*>(u"imgDeverir"_s);
+  ASSERT_TRUE(icon);
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copy" : "cancel");
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    QString told, offered;
+    OnModalDialog<TWDialogForm>([&told, &offered, copy](TWDialogForm& box) {
+      told = box.laMessage->text();
+      offered = box.btOK->text();
+      (copy ? box.btOK : box.btCancel)->click();
+    });
+    // The box is modal: the click returns once it was answered.
+    ClickAt(&about, icon);
+    ASSERT_FALSE(told.isEmpty());
+    const QRegularExpression address(u"https://\\S+"_s);
+    const QString named = address.match(told).captured(0);
+    EXPECT_FALSE(named.isEmpty()) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"no web browser"_s)) << told.toStdString();
+    EXPECT_EQ(offered, u"Copy Address"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), copy ? named : u"before"_s);
+    EXPECT_TRUE(about.isVisible());
+  }
 }
 
 } // namespace

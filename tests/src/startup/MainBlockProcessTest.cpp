@@ -45,13 +45,24 @@ public:
 
   bool IsValid() const { return FHome.isValid(); }
   QString RuntimeFolder() const { return FHome.filePath(u"run"_s); }
-  QString ChannelPath() const { return RuntimeFolder() + u"/deverir-dravent/TVexmoreMainForm"_s; }
+  // The hand-off channels that instances opened in this home's runtime folder.
+  QStringList ChannelPaths() const
+  {
+    const QDir channels(RuntimeFolder() + u"/deverir-dravent"_s);
+    QStringList paths;
+    for (const QString& name : channels.entryList({u"TVexmoreMainForm*"_s}, QDir::System | QDir::Files))
+      paths.append(channels.filePath(name));
+    return paths;
+  }
+  bool HasChannel() const { return !ChannelPaths().isEmpty(); }
+  // Another user's session that shares this runtime folder: its home is elsewhere.
+  void ShareRuntimeFolderOf(const TProgramHome& other) { FRuntimeFolder = other.RuntimeFolder(); }
 
   QProcessEnvironment Environment() const
   {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, FHome.path());
-    environment.insert(u"XDG_RUNTIME_DIR"_s, RuntimeFolder());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, FRuntimeFolder.isEmpty() ? RuntimeFolder() : FRuntimeFolder);
     environment.insert(u"XDG_CONFIG_HOME"_s, FHome.filePath(u"config"_s));
     environment.insert(u"XDG_DATA_HOME"_s, FHome.filePath(u"data"_s));
     environment.insert(u"XDG_CACHE_HOME"_s, FHome.filePath(u"cache"_s));
@@ -120,6 +131,7 @@ public:
 
 private:
   QTemporaryDir FHome;
+  QString FRuntimeFolder;
 };
 
 // One run of deverir-dravent, its output collected.
@@ -171,7 +183,7 @@ protected:
   void StartFirst(TProgramRun& first)
   {
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(PollUntil([&] { return QFile::exists(FHome.ChannelPath()); }, ProcessBoundMs))
+    ASSERT_TRUE(PollUntil([&] { return FHome.HasChannel(); }, ProcessBoundMs))
       << first.Output().toStdString();
   }
 
@@ -193,7 +205,7 @@ TEST_F(MainBlockProcess, SigtermAndSigintEndTheProgramInOrder)
     TProgramHome home;
     TProgramRun program(home, {});
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(PollUntil([&] { return QFile::exists(home.ChannelPath()); }, ProcessBoundMs));
+    ASSERT_TRUE(PollUntil([&] { return home.HasChannel(); }, ProcessBoundMs));
     program.Signal(signal);
     ASSERT_TRUE(program.Finished());
     EXPECT_EQ(program.ExitCode(), 0) << signal << program.Output().toStdString();
@@ -202,7 +214,7 @@ TEST_F(MainBlockProcess, SigtermAndSigintEndTheProgramInOrder)
               QStringList({u"Event:App:Launch"_s, u"Event:App:LaunchCompleted"_s, u"Event:App:Quit"_s,
                            u"Event:App:QuitCompleted"_s}))
       << signal;
-    EXPECT_FALSE(QFile::exists(home.ChannelPath()));
+    EXPECT_FALSE(home.HasChannel());
   }
 }
 
@@ -251,6 +263,42 @@ TEST_F(MainBlockProcess, SecondStartHandsItsWorkspaceToTheFirst)
   EndInOrder(first, SIGTERM);
 }
 
+// Two sessions of the same user that share the runtime folder but not the home (another
+// HOME, so other settings): a start in the second session opens its own window instead of
+// handing its command line to the first session's instance, and a later start of each session
+// reaches its own instance.
+TEST_F(MainBlockProcess, AStartUnderAnotherHomeSharingTheRuntimeFolderOpensItsOwnWindow)
+{
+  TProgramRun first(FHome, {});
+  StartFirst(first);
+  TProgramHome otherHome;
+  ASSERT_TRUE(otherHome.IsValid());
+  otherHome.ShareRuntimeFolderOf(FHome);
+
+  const QString workspace = FHome.RuntimeFolder() + u"/Other Home.qbi"_s;
+  TProgramRun other(otherHome, {workspace});
+  ASSERT_TRUE(other.Started());
+  ASSERT_TRUE(PollUntil([&] { return FHome.ChannelPaths().size() == 2; }, ProcessBoundMs)) << other.Output().toStdString();
+  EXPECT_TRUE(PollUntil([&] { return otherHome.UsageEvents().count(u"Event:App:LaunchCompleted"_s) == 1; }, ProcessBoundMs))
+    << other.Output().toStdString();
+  EXPECT_TRUE(other.Shows(u"open workspace \""_s + workspace + u"\": recorded, not carried out"_s)) << other.Output().toStdString();
+
+  // Each session's next start goes to that session's own instance.
+  for (const auto& [home, run] : {std::pair{&FHome, &first}, std::pair{&otherHome, &other}}) {
+    const QString next = home->RuntimeFolder() + u"/Next.qbi"_s;
+    TProgramRun second(*home, {next});
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(second.Finished());
+    EXPECT_EQ(second.ExitCode(), 0) << second.Output().toStdString();
+    EXPECT_TRUE(run->Shows(u"open workspace \""_s + next + u"\": recorded, not carried out"_s)) << run->Output().toStdString();
+  }
+  EXPECT_FALSE(first.Output().contains(workspace)) << first.Output().toStdString();
+  EXPECT_EQ(CountOf(u"Event:App:LaunchCompleted"_s), 1);
+  EXPECT_EQ(otherHome.UsageEvents().count(u"Event:App:LaunchCompleted"_s), 1);
+  EndInOrder(other, SIGTERM);
+  EndInOrder(first, SIGTERM);
+}
+
 TEST_F(MainBlockProcess, SecondStartWithoutArgumentsEndsWithoutAWindow)
 {
   TProgramRun first(FHome, {});
@@ -282,7 +330,7 @@ TEST_F(MainBlockProcess, UriOfAnotherProgramEndsTheStartAtOnce)
   ASSERT_TRUE(program.Finished());
   EXPECT_EQ(program.ExitCode(), 0);
   EXPECT_EQ(FHome.UsageEvents(), QStringList({u"Event:App:Launch"_s, u"Event:App:QuitCompleted"_s}));
-  EXPECT_FALSE(QFile::exists(FHome.ChannelPath()));
+  EXPECT_FALSE(FHome.HasChannel());
 }
 
 } // namespace

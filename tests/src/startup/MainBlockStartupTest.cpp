@@ -159,7 +159,7 @@ TEST_F(MainBlockClientCheckTest, TheFirstWindowMapsNoDatabaseClientUntilAConnect
 // or ending): the second start opens its own window and says there why.
 TEST_F(MainBlockClientCheckTest, AStartWhoseHandOffIsNotAnsweredSaysSoInItsOwnWindow)
 {
-  const QString path = InstanceChannelPath(QString::fromLatin1(TVexmoreMainForm::staticMetaObject.className()));
+  const QString path = InstanceChannelPath(TVexmoreMainForm::HandOffChannelName());
   ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
   QFile::remove(path);
   const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -95,7 +95,7 @@ bool FindWhileServing(bool handOff)
 
 TEST(MainBlockRunningInstance, IsTheHiddenMainFormsChannel)
 {
-  const QString name = QString::fromLatin1(TVexmoreMainForm::staticMetaObject.className());
+  const QString name = TVexmoreMainForm::HandOffChannelName();
   EXPECT_FALSE(FindRunningInstance(false));
   EXPECT_FALSE(FindRunningInstance(true));
 

@@ -9,6 +9,7 @@
 
 #include "datasource/ChartsDataSourceDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceTabs.h"
 
 #include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
@@ -487,7 +488,7 @@ TEST_F(WorkspaceWindow, OpenRecentOpensTheFileOrSaysThatItIsGone)
   const auto recentEntry = [window]() -> QAction* {
     window->ActionMainMenuBarEnterMenuLoop();
     for (QAction* entry : window->findChild<QMenu*>(u"OpenRecentMenu"_s)->actions())
-      if (entry->text().endsWith(u". Recent Again"_s))
+      if (entry->text().contains(u". Recent Again"_s))
         return entry;
     return nullptr;
   };
@@ -500,21 +501,110 @@ TEST_F(WorkspaceWindow, OpenRecentOpensTheFileOrSaysThatItIsGone)
   window->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
   ASSERT_TRUE(QFile::remove(path));
+  // The menu marks the entry before it is picked.
+  ASSERT_TRUE(recentEntry());
+  EXPECT_TRUE(recentEntry()->text().endsWith(u". Recent Again - not found"_s)) << recentEntry()->text().toStdString();
   // The box as the program shows it, in both themes at one and two device pixels per logical
-  // pixel: its message, its button and its icon stand out.
+  // pixel: its message, its buttons and its icon stand out. Cancel keeps the entry; the box's
+  // own button takes it off the list.
   const TShownMessageBoxes boxes;
-  QString told;
-  OnModalDialog<TWDialogForm>([&told](TWDialogForm& box) {
-    told = box.laMessage->text();
-    ExpectContrastInShots(&box, u"open-recent-not-found"_s, [&box] { return MessageBoxPlaces(box); });
-    box.btOK->click();
-  });
-  recentEntry()->trigger();
-  ASSERT_TRUE(WaitUntil([&told] { return !told.isEmpty(); }));
-  EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
-  EXPECT_TRUE(told.contains(u"was not found"_s)) << told.toStdString();
-  EXPECT_TRUE(window->IsStartPageShown());
-  EXPECT_FALSE(window->IsPreparingWorkspace());
+  for (const bool remove : {false, true}) {
+    QString told, offered;
+    OnModalDialog<TWDialogForm>([&told, &offered, remove](TWDialogForm& box) {
+      told = box.laMessage->text();
+      offered = box.btOK->text();
+      if (remove)
+        ExpectContrastInShots(&box, u"open-recent-not-found"_s, [&box] { return MessageBoxPlaces(box); });
+      (remove ? box.btOK : box.btCancel)->click();
+    });
+    recentEntry()->trigger();
+    ASSERT_TRUE(WaitUntil([&told] { return !told.isEmpty(); }));
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"was not found"_s)) << told.toStdString();
+    EXPECT_EQ(offered, u"Remove from List"_s);
+    EXPECT_TRUE(window->IsStartPageShown());
+    EXPECT_FALSE(window->IsPreparingWorkspace());
+    if (remove)
+      EXPECT_TRUE(WaitUntil([&recentEntry] { return recentEntry() == nullptr; }));
+    else
+      EXPECT_NE(recentEntry(), nullptr);
+  }
+}
+
+// Open Recent lists a file once however it was named when opened (through a link, with "..");
+// files of one name in different folders show their folders, and each entry's tip is its path.
+TEST_F(WorkspaceWindow, OpenRecentListsEachFileOnceAndTellsSameNamedFilesApart)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir(folder.path()).mkpath(u"east/inner"_s) && QDir(folder.path()).mkpath(u"west"_s));
+  const QString east = WriteSampleCopy(folder, u"east/Sales.qbi"_s, {}, false);
+  const QString west = WriteSampleCopy(folder, u"west/Sales.qbi"_s, {}, false);
+  for (const QString& copy : {east, west})
+    ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s),
+                            QFileInfo(copy).dir().filePath(u"Sales.sqlite"_s)));
+  ASSERT_TRUE(QFile::link(east, folder.filePath(u"Linked.qbi"_s)));
+  TVexmoreMainForm mainForm;
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  for (const QString& spelling : {east, west, folder.filePath(u"east/inner/../Sales.qbi"_s), folder.filePath(u"Linked.qbi"_s)}) {
+    OpenAndWaitUntilPrepared(window, spelling);
+    window->Action(TWindowAction::acCloseWorkspace)->trigger();
+    ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+  }
+
+  // The entries of this test's files (others of the same name may stand further down).
+  const QString ours = QDir::toNativeSeparators(QFileInfo(folder.path()).canonicalFilePath()) + u'/';
+  const auto salesEntries = [window, &ours] {
+    window->ActionMainMenuBarEnterMenuLoop();
+    QList<QPair<QString, QString>> entries;
+    for (QAction* entry : window->findChild<QMenu*>(u"OpenRecentMenu"_s)->actions())
+      if (entry->text().contains(u". Sales"_s) && entry->toolTip().startsWith(ours))
+        entries.append({entry->text(), entry->toolTip()});
+    return entries;
+  };
+  const QString eastFolder = QDir::toNativeSeparators(QFileInfo(east).canonicalPath());
+  const QString westFolder = QDir::toNativeSeparators(QFileInfo(west).canonicalPath());
+  const QList<QPair<QString, QString>> expected{
+    {u"1. Sales ("_s + eastFolder + u')', eastFolder + u"/Sales.qbi"_s},
+    {u"2. Sales ("_s + westFolder + u')', westFolder + u"/Sales.qbi"_s}};
+  EXPECT_TRUE(WaitUntil([&] { return salesEntries() == expected; })) << [&] {
+    QStringList shown;
+    for (const auto& [text, tip] : salesEntries())
+      shown.append(text + u" | "_s + tip);
+    return shown.join(u'\n').toStdString();
+  }();
+  EXPECT_TRUE(window->findChild<QMenu*>(u"OpenRecentMenu"_s)->toolTipsVisible());
+}
+
+// The right end of the window's tab strip holds no blank button: the strip has no add button, and
+// with more tabs than fit, the scroll button that can scroll shows its arrow, standing out from
+// the strip by 3:1 in both themes at 1x and 2x; the tabs follow a switch of theme.
+TEST_F(WorkspaceWindow, TheTabStripsButtonsAreNeverBlank)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(window->GetScaledValue(560), window->height());
+  window->show();
+  const TDeverirHandle service = window->CSFormHandle();
+  for (int32_t index = 0; index < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(service); ++index)
+    window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, index));
+  TDeverirRkSmartTabs* strip = window->Tabs();
+  EXPECT_FALSE(strip->Model().ShowButton());
+  strip->repaint();
+  ASSERT_TRUE(strip->Model().InScrollMode()) << strip->Count() << " tabs in " << strip->width();
+  const std::vector<TMendShot> shots = ExpectContrastInShots(strip, u"workspace-tab-strip-scroll"_s, [strip] {
+    const TSmartTabsModel& model = strip->Model();
+    const int width = model.ScrollBtnWidth();
+    const int left = model.TabOffset() + model.BmPWidth() + 1;
+    const int right = model.GetTabsBandRect().left() + model.BmTWidth() - 1;
+    // The arrow that can scroll is drawn in its colour; the other stands disabled.
+    const bool leftScrolls = model.ScrollOff() != 0;
+    return QList<TContrastPlace>{{leftScrolls ? "left scroll button" : "right scroll button",
+                                  QRect(leftScrolls ? left : right, 0, width, strip->height()), MarkContrastMinimum}};
+  }, [window](bool dark) { window->DesignTabs()->ApplyTheme(dark); });
+  window->DesignTabs()->ApplyTheme(false);
+  // The tabs opened before the switch take the theme too: the dark strip is dark, tabs and all.
+  for (const TMendShot& shot : shots)
+    EXPECT_EQ(DominantColor(shot.Image, shot.Image.rect()).lightnessF() < 0.5, shot.Dark) << ShotName(shot);
 }
 
 // File's "Clear All Cached Passwords/File Connection Paths for This Workspace" asks first; once

@@ -21,6 +21,7 @@
 #include "forms/AskPasswordDialogForm.h"
 #include "forms/AskPasswordPanel.h"
 #include "forms/WDialogForm.h"
+#include "forms/WindowBaseForm.h"
 #include "theme/ThemedButton.h"
 
 #include "services/EngineChartsFormService.h"
@@ -45,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -822,6 +824,91 @@ TEST_F(WorkspaceMenus, TheWindowMenuListsTheOpenWorkspaces)
   window->ActionMainMenuBarEnterMenuLoop();
   EXPECT_EQ(Entries(menu),
             (QStringList{u"Deverir Dravent"_s, u"-"_s, window->windowTitle(), u"-"_s, u"Next Window"_s}));
+}
+
+// F11 on a dashboard tab, with a chart and a data source open beside it: only the dashboard's tab
+// leaves for a window of its own that fills the monitor and shows the dashboard; the other tabs
+// keep their places and labels, and the Window menu lists each form once, the designer inside
+// the tab not again. F11 again puts the tab back where it was, labelled, and closes the window.
+TEST_F(WorkspaceMenus, F11OnADashboardTabTakesOnlyThatTabIntoFocusModeAndBack)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const TDeverirHandle service = window->CSFormHandle();
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
+  window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0));
+  window->OpenDataSourceObject(CCDeverir->chartsWorkspaceFormObtainDataSource(service, 0, false));
+  TDeverirRkSmartTabs* strip = window->Tabs();
+  const auto labels = [strip] {
+    QStringList names;
+    for (int index = 0; index < strip->Count(); ++index)
+      names.append(strip->GetTabName(index));
+    return names;
+  };
+  const QStringList before = labels();
+  ASSERT_EQ(before.size(), 4) << before.join(u", "_s).toStdString();
+  ASSERT_FALSE(before.contains(QString()));
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  auto* tab = qobject_cast<TChartsDesignTabForm*>(strip->Model().TabObject(1));
+  ASSERT_TRUE(tab && tab->isAncestorOf(designer));
+  strip->SetActiveTab(1);
+  // The forms that the Window menu names, as the menu bar opens it.
+  QMenu* windows = Menu(window, u"WindowMenu"_s);
+  const auto listed = [window, windows] {
+    window->ActionMainMenuBarEnterMenuLoop();
+    QList<uint32_t> forms;
+    for (QAction* entry : windows->actions())
+      if (entry->data().isValid())
+        forms.append(entry->data().toUInt());
+    std::sort(forms.begin(), forms.end());
+    return forms;
+  };
+  const auto ids = [](std::initializer_list<const TWindowBaseForm*> forms) {
+    QList<uint32_t> list;
+    for (const TWindowBaseForm* form : forms)
+      list.append(form->FormID());
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  // F11 where the user presses it: on the control that has the focus inside the dashboard.
+  const auto pressF11 = [designer] {
+    designer->setFocus();
+    QWidget* focused = designer->focusWidget() ? designer->focusWidget() : designer;
+    QTest::keyClick(focused, Qt::Key_F11);
+  };
+  const auto stepDone = [tab] { return !tab->FocusModeInfo().focusModeHandling; };
+
+  pressF11();
+  ASSERT_TRUE(WaitUntil([&] { return designer->IsFocusMode() && stepDone(); }));
+  QPointer<QWidget> focusWindow = tab->window();
+  ASSERT_NE(focusWindow.data(), window);
+  EXPECT_TRUE(focusWindow->isFullScreen());
+  EXPECT_TRUE(designer->isVisible());
+  EXPECT_EQ(designer->window(), focusWindow.data());
+  EXPECT_EQ(labels(), (QStringList{before[0], before[2], before[3]}));
+  EXPECT_EQ(listed(), ids({window, qobject_cast<TWindowBaseForm*>(focusWindow.data()), tab}));
+  // What the monitor shows is the dashboard, not an empty grey window.
+  const QImage shown = focusWindow->grab().toImage();
+  QSet<QRgb> colours;
+  for (int y = 0; y < shown.height(); y += 7)
+    for (int x = 0; x < shown.width(); x += 7)
+      colours.insert(shown.pixel(x, y));
+  EXPECT_GT(colours.size(), 4);
+
+  pressF11();
+  ASSERT_TRUE(WaitUntil([&] { return !designer->IsFocusMode() && stepDone(); }));
+  EXPECT_EQ(labels(), before);
+  EXPECT_EQ(strip->ActiveTab(), 1);
+  EXPECT_EQ(strip->Model().TabObject(1), tab);
+  EXPECT_EQ(designer->window(), window);
+  EXPECT_TRUE(designer->isVisible());
+  EXPECT_TRUE(WaitUntil([&focusWindow] { return focusWindow.isNull() || !focusWindow->isVisible(); }));
+  EXPECT_EQ(listed(), ids({window}));
 }
 
 TEST_F(WorkspaceMenus, CtrlTabTurnsToTheNextDashboardAndWraps)

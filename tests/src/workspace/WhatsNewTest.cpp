@@ -88,7 +88,8 @@ protected:
   TDeverirOptions FSavedOptions;
 };
 
-// The pages in order, each with its title bar, picture page and buttons; with sharing already on
+// The pages in order, each with its title bar, picture page and buttons (the theme page names its
+// choices Light and Dark); with sharing already on
 // the usage page is skipped and the finish page offers no Back.
 TEST_F(WhatsNewTest, NextWalksThePagesAndSkipsTheUsagePageWhenSharingIsOn)
 {
@@ -99,6 +100,9 @@ TEST_F(WhatsNewTest, NextWalksThePagesAndSkipsTheUsagePageWhenSharingIsOn)
     EXPECT_EQ(form->CurrentStep(), wsDarkTheme);
     EXPECT_TRUE(form->plDarkTheme->isVisible());
     EXPECT_EQ(form->laTitle->text(), u"UI Theme"_s);
+    // The two themes are named by their looks.
+    EXPECT_EQ(form->rbWindowsTheme->text(), u"Light"_s);
+    EXPECT_EQ(form->rbDarkTheme->text(), u"Dark"_s);
     EXPECT_EQ(VisibleButtons(*form), QStringList{u"plNextButtonContainer"_s});
     Click(form->plNextButtonContainer);
     EXPECT_EQ(form->CurrentStep(), wsCloud);
