@@ -448,8 +448,26 @@ void TControlFrame::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
   setUpdatesEnabled(false);
+  RefitLabels();
   LayoutTreeForExtraWidth();
   setUpdatesEnabled(true);
+}
+
+int TControlFrame::LabelRoom(const QWidget* label) const
+{
+  return std::max(Scaled(40), width() - label->mapTo(this, QPoint(0, 0)).x() - FResizePadding);
+}
+
+void TControlFrame::RefitLabels()
+{
+  for (TControlLabel* label : findChildren<TControlLabel*>()) {
+    if (!label->isVisibleTo(this) || label->text().isEmpty())
+      continue;
+    const QSize before = label->size();
+    label->SetRoom(LabelRoom(label));
+    if (label->size() != before)
+      RequestParentLayout(label);
+  }
 }
 
 void TControlFrame::SectionExpandedChanged(QWidget* control, bool expanded)
@@ -551,6 +569,8 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
   }
   if (auto* label = qobject_cast<TControlLabel*>(control)) {
     label->move(left + indent, top + Scaled(4));
+    // The room up to the frame's right edge, as the rows beside it leave it.
+    label->SetRoom(LabelRoom(label));
     // A label without text takes no width.
     newLeft = label->x() + (label->text().isEmpty() ? 0 : label->width());
     newTop = BottomOf(label->geometry()) + Scaled(4);

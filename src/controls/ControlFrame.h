@@ -123,6 +123,11 @@ private:
   void LoadPicture(TDeverirHandle node, const QString& path, int largest);
   void ControlChangeTimerElapsed();
   void LayoutTreeForExtraWidth();
+  // The width a label has from where it stands to the frame's right edge.
+  int LabelRoom(const QWidget* label) const;
+  // The shown labels take the room the frame's width leaves them; the rows around one whose
+  // height changed are placed again.
+  void RefitLabels();
   void UpdateScrollSize();
   void QueueTourHint(TControlWidget& widget, QWidget* control);
   void appIdleCheck();

@@ -44,9 +44,25 @@ void TControlLabel::objectToControl(bool layoutParent, bool refreshChildList)
   bold.setBold(FColorStyle == ControlColorStyleTitle);
   setFont(bold);
   setEnabled(ParentEnabled(this));
-  adjustSize();
+  FitToRoom();
   if (layoutParent && size() != before)
     FFrame.RequestParentLayout(this);
+}
+
+void TControlLabel::SetRoom(int room)
+{
+  FRoom = room;
+  FitToRoom();
+}
+
+void TControlLabel::FitToRoom()
+{
+  setWordWrap(false);
+  adjustSize();
+  if (FRoom <= 0 || width() <= FRoom)
+    return;
+  setWordWrap(true);
+  resize(FRoom, heightForWidth(FRoom));
 }
 
 // Hints, warnings and errors draw their text in their role's colour; other labels as any label.
@@ -62,7 +78,7 @@ void TControlLabel::paintEvent(QPaintEvent* event)
   }
   QPainter painter(this);
   painter.setPen(ThemeQColor(role));
-  painter.drawText(contentsRect(), int(alignment()), text());
+  painter.drawText(contentsRect(), int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0), text());
 }
 
 // Inputs ----------------------------------------------------------------------------------------

@@ -172,12 +172,18 @@ public:
   TControlLabel(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
   void objectToControl(bool layoutParent, bool refreshChildList) override;
   TCMControlColorStyle ColorStyle() const { return FColorStyle; }
+  // The width the frame leaves the label (0: no limit). The label takes its text's width; a text
+  // wider than the room wraps into lines of that width instead of running past the frame's edge.
+  void SetRoom(int room);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  void FitToRoom();
+
   TCMControlColorStyle FColorStyle = ControlColorStyleDefault;
+  int FRoom = 0;
 };
 
 // An input: its description label and its control, placed together by the frame.

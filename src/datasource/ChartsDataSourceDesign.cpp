@@ -2842,9 +2842,10 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQuery);
   connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
   AddEditorToCentre(FCentre, FQueryForm, this);
-  // A query runs on the data source's own connection, in its script language.
-  FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), node, sql,
-                          names);
+  // A query runs on the data source's own connection, in its script language; completion offers
+  // that connection's tables and views.
+  FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), FMainServer,
+                          node, sql, names);
   GiveEditorItsRoom(FQueryForm);
   return true;
 }

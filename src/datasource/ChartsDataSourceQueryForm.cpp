@@ -86,13 +86,15 @@ TChartsDataSourceQueryForm::TChartsDataSourceQueryForm(QWidget* parent, TChartsD
 
 TChartsDataSourceQueryForm::~TChartsDataSourceQueryForm() = default;
 
-void TChartsDataSourceQueryForm::PrepareShow(const QString& holderPath, TCCConnType connType, const QString& queryName,
-                                             const QString& sql, const QStringList& takenNames)
+void TChartsDataSourceQueryForm::PrepareShow(const QString& holderPath, TCCConnType connType, TDeverirHandle holder,
+                                             const QString& queryName, const QString& sql, const QStringList& takenNames)
 {
   FQueryName = queryName;
   FTakenNames = takenNames;
-  if (connType != ccUnknown)
+  if (connType != ccUnknown) {
     FEditor->SetScriptLanguage(connType);
+    FEditor->SetCompletionScope(holder);
+  }
   FEditor->SetText(sql);
   const QString name = queryName.isEmpty() ? Translate(u"Untitled"_s) : queryName;
   FQueryPath->setText(holderPath.isEmpty() ? name : holderPath + u" / "_s + name);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/CCConnType.h"
+#include "DeverirAbi.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -26,10 +27,11 @@ public:
   ~TChartsDataSourceQueryForm() override;
 
   // holderPath: the connection (and schema) the query runs on, connType its kind, whose script
-  // language the editor writes in (colours, completion, line numbers). An empty queryName makes a
-  // new query, whose name must differ from every name in takenNames (letter case aside).
-  void PrepareShow(const QString& holderPath, TCCConnType connType, const QString& queryName, const QString& sql,
-                   const QStringList& takenNames);
+  // language the editor writes in (colours, completion, line numbers), holder that connection,
+  // whose tables and views completion offers. An empty queryName makes a new query, whose name
+  // must differ from every name in takenNames (letter case aside).
+  void PrepareShow(const QString& holderPath, TCCConnType connType, TDeverirHandle holder, const QString& queryName,
+                   const QString& sql, const QStringList& takenNames);
   // Asks a new query's name, then hands name and text to the designer (ApplyRequested); a
   // cancelled name leaves the pane as it is.
   void ApplyChanges();

@@ -100,6 +100,16 @@ public:
     SetupAutoCompleteMemo(FMemo, connType, 0);
     FMemo->SetShowLineNumber(true);
   }
+  void SetCompletionScope(TDeverirHandle holder) override
+  {
+    if (!FMemo)
+      return;
+    FMemo->SetParserCurrentTargetRef(holder);
+    if (holder)
+      FMemo->FetchIdentifiers_Async(holder, {});
+    else
+      FMemo->ClearIdentifiers();
+  }
   // A hidden snippet pane over the editor: its snippets complete in the editor, and it opens the
   // snippet designer.
   void SetSnippetProject(TDeverirHandle project, uint32_t formID) override

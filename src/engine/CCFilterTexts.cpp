@@ -28,3 +28,8 @@ bool CreateFiltersFromScript(TDeverirHandle filters, TCCConnType connType, const
   error = reason.Text();
   return done;
 }
+
+int32_t GuessFilterValueType(const QString& value, TCCConnType connType)
+{
+  return LibCC::guessFieldValueType(CCDeverir->FCCHandle, TCCTextArg(value), int32_t(connType));
+}

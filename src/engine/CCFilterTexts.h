@@ -22,3 +22,6 @@ std::optional<QString> ObtainFiltersScript(TDeverirHandle filters, TCCConnType c
 // stopped (the list as it was). The columns the text may name, each with its field type.
 [[nodiscard]] bool CreateFiltersFromScript(TDeverirHandle filters, TCCConnType connType, const QString& script,
                              const QStringList& fieldNames, const QList<int32_t>& fieldTypes, QString& error);
+// The value type (a TCMFilterValueType: string, number, date or object id) that a filter value
+// typed for that kind of database reads as.
+int32_t GuessFilterValueType(const QString& value, TCCConnType connType);

@@ -197,8 +197,9 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   connect(FFrame->LowerArea(), &QStackedWidget::currentChanged, this, &TAggregationPipelineMONGODBForm::UpdateFindActions);
   if (auto* editors = qobject_cast<QStackedWidget*>(FFrame->ScriptEditor()->parentWidget()))
     connect(editors, &QStackedWidget::currentChanged, this, &TAggregationPipelineMONGODBForm::UpdateFindActions);
+  // An edit undone back to the saved pipeline leaves nothing to save.
   connect(FFrame, &TAggregationPipelineDesignFrame::ControlChange, this, [this] {
-    SetCanClose(false);
+    SetCanClose(FFrame->IsAtSavedState());
     RefreshCaption();
     emit ControlChange();
   });
@@ -244,6 +245,7 @@ bool TAggregationPipelineMONGODBForm::SaveToDataSource(QString& error)
 
 void TAggregationPipelineMONGODBForm::MarkSaved()
 {
+  FFrame->KeepSavedState();
   SetCanClose(true);
   RefreshCaption();
 }

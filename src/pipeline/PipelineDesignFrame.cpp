@@ -658,6 +658,7 @@ void TAggregationPipelineDesignFrame::PrepareShow(TDeverirHandle formService, TD
   const bool bound = FCSFormHandle == formService && FVFView;
   FCSFormHandle = formService;
   FPipelineHandle = pipeline;
+  FBuilderStage = 0;
   if (!bound) {
     BindDiagram();
     Observe(CCDeverir->obtainFormServiceCMFormRef(formService));
@@ -668,6 +669,8 @@ void TAggregationPipelineDesignFrame::PrepareShow(TDeverirHandle formService, TD
     FSourceColl->addItems(CCDeverir->aggregationPipelineFormObtainCollections(formService));
   }
   ObjectToControl();
+  FPreviewedState = PipelineState();
+  KeepSavedState();
 }
 
 void TAggregationPipelineDesignFrame::ObjectToControl()
@@ -886,7 +889,45 @@ void TAggregationPipelineDesignFrame::MarkOutdatedFrom(int index)
   UpdateOutdatedMarks();
 }
 
-void TAggregationPipelineDesignFrame::Changed() { emit ControlChange(); }
+void TAggregationPipelineDesignFrame::Changed()
+{
+  // Back to the pipeline the previews were read from (an undo, say): they match it again.
+  if (!FPreviewedState.isEmpty() && PipelineState() == FPreviewedState) {
+    FStageOutdated.assign(size_t(StageCount()), false);
+    FSourceOutdated = false;
+    FOutputOutdated = false;
+    UpdateOutdatedMarks();
+  }
+  emit ControlChange();
+}
+
+QStringList TAggregationPipelineDesignFrame::PipelineState() const
+{
+  if (!FCSFormHandle || !FPipelineHandle)
+    return {};
+  // The script is the pipeline as it runs, written the same way whatever the texts' spacing or
+  // quotes; a stage switched off or that does not read is not in it and counts by its text.
+  QStringList state{CCDeverir->aggregationPipelineFormObtainMQL(FCSFormHandle)};
+  {
+    TCMAggregationPipeline_MONGODB pipeline;
+    pipeline.setCCHandle(FPipelineHandle);
+    const TCMReadAccess access(pipeline);
+    state << pipeline.GetCollection() << QString::number(pipeline.GetSampleMode())
+          << QString::number(pipeline.GetSampleSize());
+  }
+  for (int index = 0; index < StageCount(); ++index) {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(StageHandle(index));
+    const TCMReadAccess access(stage);
+    const bool scripted = stage.GetEnabled() && stage.GetParseMQLErrMsg().isEmpty();
+    state << stage.GetOp() + (scripted ? QString() : u" off "_s + stage.GetMQL());
+  }
+  return state;
+}
+
+void TAggregationPipelineDesignFrame::KeepSavedState() { FSavedState = PipelineState(); }
+
+bool TAggregationPipelineDesignFrame::IsAtSavedState() const { return PipelineState() == FSavedState; }
 
 void TAggregationPipelineDesignFrame::AddStage(const QString& op, const QString& text)
 {
@@ -1015,21 +1056,52 @@ void TAggregationPipelineDesignFrame::LoadStageScript(const QString& text) { FSc
 void TAggregationPipelineDesignFrame::PrepareBuilder(int index)
 {
   const TDeverirHandle handle = StageHandle(index);
+  const int32_t type = TCCDeverir::getObjectType(handle);
+  const QString text = StageText(handle);
+  const bool sameStage = handle == FBuilderStage && type == FBuilderStageType;
+  // The rows shown stand for the stage's text already: they stay, with the history of their edits.
+  if (sameStage && text == FBuilderText)
+    return;
+  FBuilderStage = handle;
+  FBuilderStageType = type;
+  FBuilderText = text;
+  // The same stage's text was changed as text: the rows read it as one more step of their
+  // history, so that Ctrl+Z takes back the text's change and the edits before it still.
+  const auto load = [sameStage](TNestedList* list, const std::function<void()>& prepare) {
+    if (sameStage)
+      list->ReloadAsEditStep(prepare);
+    else
+      prepare();
+  };
   const bool loading = std::exchange(FLoading, true);
-  switch (TCCDeverir::getObjectType(handle)) {
+  switch (type) {
   case MatchStageType:
-    FFilterFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineMatchStage_MONGODB::GetFilters));
+    load(FFilterFrame->FilterList(), [this, handle] {
+      FFilterFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineMatchStage_MONGODB::GetFilters));
+    });
     break;
   case ProjectStageType:
-    FProjectionFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineProjectStage_MONGODB::GetProjections));
+    load(FProjectionFrame->ProjectionList(), [this, handle] {
+      FProjectionFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineProjectStage_MONGODB::GetProjections));
+    });
     break;
   case SortStageType:
-    FSortFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineSortStage_MONGODB::GetSorts));
+    load(FSortFrame->SortList(), [this, handle] {
+      FSortFrame->PrepareShow(BuilderRows(handle, &TCMAggregationPipelineSortStage_MONGODB::GetSorts));
+    });
     break;
   default:
     break;
   }
   FLoading = loading;
+}
+
+QString TAggregationPipelineDesignFrame::StageText(TDeverirHandle handle)
+{
+  TCMAggregationPipelineStage_MONGODB stage;
+  stage.setCCHandle(handle);
+  const TCMReadAccess access(stage);
+  return stage.GetMQL();
 }
 
 void TAggregationPipelineDesignFrame::RefreshBuilderFieldList()
@@ -1082,6 +1154,9 @@ void TAggregationPipelineDesignFrame::BuilderChanged()
     return;
   }
   CCDeverir->aggregationPipelineFormUpdateStageMQLFromControl(FCSFormHandle, index);
+  // The text the builder wrote is the one its rows stand for.
+  if (StageHandle(index) == FBuilderStage)
+    FBuilderText = StageText(FBuilderStage);
   UpdateStageMarks(index);
   MarkOutdatedFrom(index);
   Changed();
@@ -1128,6 +1203,7 @@ void TAggregationPipelineDesignFrame::ShowBuilderExecute()
   }
   FBuilderButton->setChecked(true);
   ShowStageEditor(index);
+  FocusStageEditor();
 }
 
 void TAggregationPipelineDesignFrame::ShowEditorExecute()
@@ -1137,6 +1213,22 @@ void TAggregationPipelineDesignFrame::ShowEditorExecute()
     return;
   FEditorButton->setChecked(true);
   ShowStageEditor(index);
+  FocusStageEditor();
+}
+
+void TAggregationPipelineDesignFrame::FocusStageEditor()
+{
+  QWidget* editor = StageEditor();
+  if (editor == FFilterFrame)
+    FFilterFrame->FilterList()->setFocus(Qt::OtherFocusReason);
+  else if (editor == FSortFrame)
+    FSortFrame->SortList()->setFocus(Qt::OtherFocusReason);
+  else if (editor == FProjectionFrame)
+    FProjectionFrame->ProjectionList()->setFocus(Qt::OtherFocusReason);
+  else if (editor == FScriptEditor)
+    FScriptEditor->Editor()->InputWidget()->setFocus(Qt::OtherFocusReason);
+  else
+    FStageValue->setFocus(Qt::OtherFocusReason);
 }
 
 void TAggregationPipelineDesignFrame::OperatorChosen()
@@ -1255,6 +1347,7 @@ void TAggregationPipelineDesignFrame::RunPreview(int upToStage, bool refreshSour
   for (TPipelinePreviewPane* pane : {FSourcePreview, FInputPreview, FOutputPreview, FResultPreview})
     pane->Detach();
   FIsProcessing = true;
+  FPreviewedState = PipelineState();
   // Numbered before the worker starts, so that a Stop given at once is held for this preview.
   const uint64_t run = ++FPreviewRun;
   SetControlsEnabled(false);

@@ -24,6 +24,7 @@
 #include "model/NotificationHandlers.h"
 #include "pipeline/PipelineStageScript.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <atomic>
@@ -121,6 +122,10 @@ public:
   TSortNestedListFrame* SortFrame() const { return FSortFrame; }
   // The panes of a stage and their pane and focus buttons.
   TPipelineStagePanes* StagePanes() const { return FPanes; }
+  // The pipeline as it stands becomes the saved one; IsAtSavedState tells whether the pipeline
+  // reads as it did then (edits undone count as none).
+  void KeepSavedState();
+  bool IsAtSavedState() const;
   // The builder button was pressed: a stage whose text the builder cannot show stays as text and
   // the reason shows in an error box.
   void ShowBuilderExecute();
@@ -187,6 +192,8 @@ private:
   void ShowPreviews();
   void StageTextEdited();
   void ShowStageEditor(int index);
+  // The editor a button showed takes the keyboard, so that typing and Ctrl+Z act on it at once.
+  void FocusStageEditor();
   void LoadStageScript(const QString& text);
   void UpdateStageMarks(int index);
   // The builder wrote its rows: the stage's text follows.
@@ -195,7 +202,10 @@ private:
   // Hands the source collection's fields to the builders (read on a worker), then loads the
   // selected stage's list into the builder of its kind.
   void RefreshBuilderFieldList();
+  // Loads the stage's rows into the builder of its kind, unless it shows them for the stage's
+  // text already.
   void PrepareBuilder(int index);
+  static QString StageText(TDeverirHandle handle);
   void FetchFilterChoices();
   void OperatorChosen();
   void SourceCollectionChanged(const QString& text);
@@ -212,7 +222,11 @@ private:
   // What the previews' record texts add when the sample may hold fewer documents than the
   // collection (its size reached in First or Random mode); empty otherwise.
   QString SampleNote() const;
+  // Tells the host of a change; back at the pipeline the previews were read from, they are no
+  // longer outdated.
   void Changed();
+  // What the pipeline runs and holds, to tell one state of it from another.
+  QStringList PipelineState() const;
   TDeverirHandle StageHandle(int index) const;
   // The output of the nearest switched-on stage before the index, or the sample.
   void ShowStageInput(int index);
@@ -237,6 +251,13 @@ private:
   bool FOutputOutdated = false;
   bool FLoading = false;
   TDeverirHandle FSnippetProject = 0;
+  // The pipeline when it was last saved and when its previews were last read.
+  QStringList FSavedState;
+  QStringList FPreviewedState;
+  // The stage whose rows the builder shows, its kind and the text they stand for.
+  TDeverirHandle FBuilderStage = 0;
+  int32_t FBuilderStageType = 0;
+  QString FBuilderText;
 
   QWidget* FDiagramPanel = nullptr;
   TQAPContext* FVFContext = nullptr;

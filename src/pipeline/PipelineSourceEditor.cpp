@@ -43,7 +43,8 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   layout->addLayout(buttons);
   connect(FApply, &QPushButton::clicked, this, &TChartsDataSourceAggregationPipelineMONGODBForm::ApplyChanges);
   connect(FCancel, &QPushButton::clicked, this, &TChartsDataSourceAggregationPipelineMONGODBForm::CancelClicked);
-  connect(FDesigner, &TAggregationPipelineMONGODBForm::ControlChange, this, [this] { UpdateEditingState(true); });
+  connect(FDesigner, &TAggregationPipelineMONGODBForm::ControlChange, this,
+          [this] { UpdateEditingState(!FDesigner->CanClose()); });
   UpdateEditingState(false);
 }
 
@@ -156,7 +157,7 @@ void TChartsDataSourceAggregationPipelineMONGODBForm::AddNewPipeline(const QStri
       }
       // The pipeline is now the node of that name: a later save updates it.
       self->FNew = false;
-      self->FDesigner->SetCanClose(true);
+      self->FDesigner->MarkSaved();
       self->FPath->setText(self->FHolderPath.isEmpty() ? name : self->FHolderPath + u" / "_s + name);
       self->Saved();
     });

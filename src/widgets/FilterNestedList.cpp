@@ -1,7 +1,9 @@
 #include "widgets/FilterNestedList.h"
 
 #include "core/MessageBoxes.h"
+#include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
+#include "engine/CCFilterTexts.h"
 #include "model/CMFilters.h"
 #include "theme/ThemePalette.h"
 #include "widgets/FilterBuilderHost.h"
@@ -44,6 +46,15 @@ QString ChoiceText(const TFilterChoices& choices, int32_t code)
     if (choice.Code == code)
       return choice.Text;
   return {};
+}
+
+// The operands of a condition: the first value (each item of a list) and the second of a range.
+QStringList OperandsOf(const QString& value1, const QString& value2, int32_t criteria, bool isList)
+{
+  QStringList operands = isList ? SplitQuotedValueList(value1, u","_s) : QStringList{value1};
+  if (criteria >= 19 && criteria <= 23)
+    operands << value2;
+  return operands;
 }
 
 void SortChoices(TFilterChoices& choices)
@@ -579,6 +590,34 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
   popup->Popup(point.x(), point.y());
 }
 
+bool TFilterNestedList::RefusesValueType(const QStringList& operands, TCMFilterValueType valueType,
+                                         const QString& outcome) const
+{
+  if (ConnType != ccMONGODB || !CCDeverir || (valueType != fvtNumber && valueType != fvtDate && valueType != fvtOID))
+    return false;
+  for (const QString& operand : operands)
+    if (!operand.trimmed().isEmpty() && GuessFilterValueType(operand, ccMONGODB) != valueType) {
+      ShowErrorBox(tr("The value \"%1\" is not of the type %2: %3")
+                     .arg(operand, ChoiceText(FFilterValueTypeList, valueType), outcome));
+      return true;
+    }
+  return false;
+}
+
+bool TFilterNestedList::ChooseValueType(TFilterNestedListDataNode* node, TCMFilterValueType valueType)
+{
+  if (node->FilterValueType == valueType)
+    return false;
+  const bool isList =
+    node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
+  if (RefusesValueType(OperandsOf(node->Value1, node->Value2, node->FilterCriteria, isList), valueType,
+                       tr("the condition keeps the type %1.").arg(ChoiceText(FFilterValueTypeList, node->FilterValueType))))
+    return false;
+  node->FilterValueType = valueType;
+  UpdateNodeStrings(node);
+  return true;
+}
+
 int TFilterNestedList::ConditionRowIndex(uint64_t serial) const
 {
   for (int i = 0; i < DisplayRows().size(); ++i)
@@ -668,6 +707,11 @@ bool TFilterNestedList::StoreEditedValue(int rowIndex, TFilterNestedListRowEditV
     ShowErrorBox(tr("Value format is invalid"));
     return false;
   }
+  const bool first = editValueType == EditValueTypeValue1;
+  if (RefusesValueType(OperandsOf(first ? value : node->Value1, first ? node->Value2 : value, node->FilterCriteria,
+                                  isListValue),
+                       valueType, tr("type such a value or choose another type.")))
+    return false;
   (editValueType == EditValueTypeValue1 ? node->Value1 : node->Value2) = value;
   node->FilterValueType = valueType;
   int32_t& criteria = node->FilterCriteria;

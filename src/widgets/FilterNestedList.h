@@ -256,6 +256,10 @@ public:
   // refused with a message and false, which keeps the editor open.
   bool StoreDynamicDateTime(int rowIndex, TCMFilterDynamicDateTime kind, const QString& value,
                             TCMFilterDynamicDateTimeUnit unit);
+  // Gives the condition that value type (MongoDB's way of reading its values) when each of its
+  // values reads as that type; otherwise says which value does not and keeps the type. True when
+  // the type changed.
+  bool ChooseValueType(TFilterNestedListDataNode* node, TCMFilterValueType valueType);
   // Stores what the value editor answered for the row at rowIndex; false keeps the editor open.
   bool StoreEditedValue(int rowIndex, TFilterNestedListRowEditValueType editValueType, const QString& value,
                         TCMFilterValueType valueType, TFilterPopupEditValueContent content);
@@ -316,6 +320,10 @@ private:
   void PlaceNode(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target, bool moveUp);
   // The index of the condition row whose node has that serial; -1 when it is gone.
   int ConditionRowIndex(uint64_t serial) const;
+  // A MongoDB value type that one of the operands does not read as (a number, a date or an object
+  // id from its text; an empty operand waits to be typed) is refused: the message names the
+  // operand and the type, then outcome. True when refused.
+  bool RefusesValueType(const QStringList& operands, TCMFilterValueType valueType, const QString& outcome) const;
 
   TFilterBuilderHost* FHost;
   TFilterChoices FFieldNameList;

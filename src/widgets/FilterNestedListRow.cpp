@@ -407,12 +407,8 @@ void TFilterNestedListRow::ClickLabel(TLabel* label)
   else if (label == FFilterValueTypeLabel)
     ExecDeferredChoiceMenu(list, label, FilterNode()->Serial(), list->FilterValueTypeList(), FilterNode()->FilterValueType,
                            [](TFilterNestedListRow* row, int32_t code) {
-                             TFilterNestedListDataNode* node = row->FilterNode();
-                             if (node->FilterValueType == code)
-                               return;
-                             node->FilterValueType = TCMFilterValueType(code);
-                             row->FilterList()->UpdateNodeStrings(node);
-                             row->Changed();
+                             if (row->FilterList()->ChooseValueType(row->FilterNode(), TCMFilterValueType(code)))
+                               row->Changed();
                            });
   else if (label == FDynamicDateTimeLabel)
     ClickDynamicDateTime();

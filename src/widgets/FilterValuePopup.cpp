@@ -104,6 +104,8 @@ void TFilterValuePopupEditForm::PrepareShow(const QString& fieldName, const QStr
   meValue->setPlainText(value);
   meValue->selectAll();
   FUpdating = false;
+  // The popup opens to be typed into: the value box has the keyboard once the popup shows.
+  meValue->setFocus(Qt::PopupFocusReason);
   cbValueType->clear();
   for (const TFilterChoice& choice : valueTypeList)
     cbValueType->addItem(choice.Text, choice.Code);

@@ -507,6 +507,18 @@ void TNestedList::KeepEditHistory()
   FRedoStates.clear();
 }
 
+void TNestedList::ReloadAsEditStep(const std::function<void()>& load)
+{
+  std::any before = FEditState;
+  std::vector<std::any> undo = std::move(FUndoStates);
+  load();
+  if (!before.has_value() || !FEditState.has_value())
+    return;
+  undo.push_back(std::move(before));
+  FUndoStates = std::move(undo);
+  FRedoStates.clear();
+}
+
 void TNestedList::UndoEdit() { StepEditHistory(FUndoStates, FRedoStates); }
 
 void TNestedList::RedoEdit() { StepEditHistory(FRedoStates, FUndoStates); }

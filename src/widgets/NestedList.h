@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -222,6 +223,9 @@ public:
   // list announced is one step, taken back or made again as a change of its own.
   void UndoEdit();
   void RedoEdit();
+  // Reads the nodes again through load (which starts a history afresh) while keeping the edits
+  // before it: the nodes shown before the load become one more step, which an undo brings back.
+  void ReloadAsEditStep(const std::function<void()>& load);
 
 signals:
   void NestedListChanged();

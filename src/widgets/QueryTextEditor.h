@@ -92,6 +92,9 @@ public:
   virtual QWidget* InputWidget() const { return Widget(); }
   // Colours and completion for the scripts of a connection kind; the plain editor has none.
   virtual void SetScriptLanguage(TCCConnType connType) { (void)connType; }
+  // The connection whose schemas, tables and views completion offers (read on a worker), after
+  // SetScriptLanguage; 0 offers none.
+  virtual void SetCompletionScope(TDeverirHandle holder) { (void)holder; }
   // Whether the command can act now (Cut and Copy need a selection, Undo something to undo); a
   // command the editor does not have is never available.
   virtual bool CanRunCommand(TQueryEditorCommand command) const

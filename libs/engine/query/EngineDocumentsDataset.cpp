@@ -15,7 +15,20 @@ using Docs::TBsonType;
 using Docs::TDocument;
 using Docs::TValue;
 
-QVariant CellOf(const TValue& value)
+bool IsNumberCell(QMetaType type) { return type.id() == QMetaType::LongLong || type.id() == QMetaType::Double; }
+
+// A whole number as a double where the double holds it exactly; a larger one keeps its digits.
+QVariant AsDoubleCell(const QVariant& cell)
+{
+  constexpr qlonglong exact = qlonglong(1) << 53;
+  if (cell.metaType().id() != QMetaType::LongLong || std::llabs(cell.toLongLong()) > exact)
+    return cell;
+  return cell.toDouble();
+}
+
+} // namespace
+
+QVariant CellOf(const Docs::TValue& value)
 {
   switch (value.Type()) {
   case TBsonType::Missing:
@@ -42,19 +55,6 @@ QVariant CellOf(const TValue& value)
     return QString::fromStdString(Docs::DisplayText(value));
   }
 }
-
-bool IsNumberCell(QMetaType type) { return type.id() == QMetaType::LongLong || type.id() == QMetaType::Double; }
-
-// A whole number as a double where the double holds it exactly; a larger one keeps its digits.
-QVariant AsDoubleCell(const QVariant& cell)
-{
-  constexpr qlonglong exact = qlonglong(1) << 53;
-  if (cell.metaType().id() != QMetaType::LongLong || std::llabs(cell.toLongLong()) > exact)
-    return cell;
-  return cell.toDouble();
-}
-
-} // namespace
 
 TDataset DocumentsDataset(const std::vector<TDocument>& documents, int64_t firstRow, bool more)
 {

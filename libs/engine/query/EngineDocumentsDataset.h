@@ -17,6 +17,11 @@ namespace Engine {
 // hex digits, documents and arrays as their shell text; a field a document lacks is null. A
 // column of whole numbers and fractions holds numbers, one of other mixed types texts. firstRow
 // is the page's place in the whole result and more whether documents follow the page.
+// A document's value as a dataset cell: numbers (decimals too), texts, Booleans and dates as
+// themselves, object ids as their hex digits, documents and arrays as their shell text, a missing
+// or null value as null.
+QVariant CellOf(const Docs::TValue& value);
+
 TDataset DocumentsDataset(const std::vector<Docs::TDocument>& documents, int64_t firstRow = 0, bool more = false);
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "documents/EnginePipeline.h"
 #include "documents/EnginePipelineExpressions.h"
+#include "query/EngineDocumentsDataset.h"
 #include "query/EnginePipelineJoins.h"
 
 #include <QDateTime>
@@ -77,43 +78,27 @@ std::optional<TValue> NumberOfText(const QString& text) {
   return TValue::Double(number);
 }
 
+// An object id written as its 24 hex digits, as the charts and the previews show one.
+std::optional<TValue> ObjectIdOfText(const QString& text) {
+  static const QRegularExpression shape(u"^[0-9a-fA-F]{24}$"_s);
+  if (!shape.match(text).hasMatch())
+    return std::nullopt;
+  return TValue::Raw(TBsonType::ObjectId, QByteArray::fromHex(text.toLatin1()).toStdString());
+}
+
 // The values a filter's operand stands for. A database compares a text operand with a date or
 // number column as a date or number; a document field has no declared type, so a text that
-// reads as a date or a number stands for that value too, and the field's own type decides which
-// of them it can equal (comparisons stay within a type).
+// reads as a date, a number or an object id stands for that value too, and the field's own type
+// decides which of them it can equal (comparisons stay within a type).
 std::vector<TValue> Operands(const QVariant& value) {
   std::vector<TValue> operands{ValueOf(value)};
   if (!operands.front().IsString())
     return operands;
   const QString text = value.toString();
-  for (const std::optional<TValue>& typed : {DateOfText(text), NumberOfText(text)})
+  for (const std::optional<TValue>& typed : {DateOfText(text), NumberOfText(text), ObjectIdOfText(text)})
     if (typed)
       operands.push_back(*typed);
   return operands;
-}
-
-QVariant VariantOf(const TValue& value) {
-  switch (value.Type()) {
-  case TBsonType::Missing:
-  case TBsonType::Null:
-  case TBsonType::Undefined:
-    return {};
-  case TBsonType::Int32:
-  case TBsonType::Int64:
-    return qlonglong(value.Integer());
-  case TBsonType::Double:
-  case TBsonType::Decimal128:
-    return double(value.Number());
-  case TBsonType::Bool:
-    return value.Integer() != 0;
-  case TBsonType::String:
-  case TBsonType::Symbol:
-    return QString::fromStdString(value.Text());
-  case TBsonType::DateTime:
-    return QDateTime::fromMSecsSinceEpoch(value.Integer(), Qt::UTC);
-  default:
-    return QString::fromStdString(DisplayText(value));
-  }
 }
 
 TValue Regex(const QString& pattern) {
@@ -344,11 +329,11 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
     const TValue* id = doc.Find("_id");
     for (qsizetype i = 0; i < query.Dimensions.size(); ++i) {
       const TValue* v = id && id->IsDoc() ? id->DocValue().Find(Key('d', i)) : nullptr;
-      row.append(v ? VariantOf(*v) : QVariant());
+      row.append(v ? CellOf(*v) : QVariant());
     }
     for (qsizetype i = 0; i < query.Measures.size(); ++i) {
       const TValue* v = doc.Find(Key('m', i));
-      row.append(v ? VariantOf(*v) : QVariant());
+      row.append(v ? CellOf(*v) : QVariant());
     }
     data.Rows.append(std::move(row));
   }

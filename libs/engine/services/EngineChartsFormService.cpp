@@ -673,8 +673,11 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
     }
     if (post.Name == DataSourceSettingPost || post.Name == DataSourceSamplingPost) {
       RefreshDataSourcePane(post.Subject);
-      if (post.Name == DataSourceSamplingPost)
+      // The sampled rows may not reach the page shown: the preview starts again at page 1.
+      if (post.Name == DataSourceSamplingPost) {
+        WriteValue(post.Subject, DataSourceProp::PreviewPage, int64_t(1));
         RereadDataSource(post.Subject);
+      }
       continue;
     }
     if (post.Name.empty()) {

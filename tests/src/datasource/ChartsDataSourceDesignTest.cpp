@@ -17,6 +17,8 @@
 #include "forms/DockableBaseForm.h"
 #include "forms/VTFilterFrame.h"
 #include "shell/AddDataSourceConnectionForm.h"
+#include "editor/EEAutoCompleteBox.h"
+#include "editor/EEAutoCompleteMemo.h"
 #include "editor/EEMemo.h"
 #include "forms/WDialogForm.h"
 #include "widgets/HintPopover.h"
@@ -25,6 +27,7 @@
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartRelations.h"
 #include "controls/ControlFrame.h"
+#include "controls/ControlWidgets.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirTheme.h"
 #include "dataeditor/DataEditFrame.h"
@@ -87,6 +90,7 @@
 #include <QJsonObject>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -3041,6 +3045,80 @@ TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnl
     WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing() && NodeNames(designer).size() == 2; }));
 }
 
+// The input of the properties pane whose description reads caption.
+template <class TInput>
+TInput* PaneInput(const QWidget* pane, const QString& caption)
+{
+  for (TInput* input : pane->findChildren<TInput*>())
+    if (input->DescriptionLabel()->text() == caption)
+      return input;
+  return nullptr;
+}
+
+// The properties pane's sampling: the first rows chosen while the preview shows its second page
+// bring the preview back to page 1, which holds them; an empty size is refused with a message
+// that shows whole in the pane, wrapped at its edge.
+TEST_F(DataSourceDesigner, SamplingFromTheSecondPageShowsPageOneAndAnEmptySizesRefusalShowsWhole)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataEditFrame* frame = designer->DataEditFrame();
+  const auto waitForPreview = [&](const std::function<void()>& step) {
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    step();
+    return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
+  };
+  QToolButton* next = frame->PageButton(nbNext);
+  ASSERT_TRUE(WaitUntil([&] { return next && next->isVisible() && next->isEnabled() && !designer->IsRefreshing(); }));
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(next, Qt::LeftButton); }));
+  ASSERT_EQ(frame->NoOfPagesEdit()->text(), u"2"_s);
+
+  TControlFrame* pane = designer->PropertiesFrame();
+  auto* size = PaneInput<TControlEdit>(pane, u"Sample size"_s);
+  auto* mode = PaneInput<TControlComboBox>(pane, u"Sampling mode"_s);
+  ASSERT_TRUE(size && mode);
+  size->Edit()->setFocus();
+  size->Edit()->selectAll();
+  QTest::keyClicks(size->Edit(), u"3"_s);
+  QTest::keyClick(size->Edit(), Qt::Key_Return);
+  const int first = mode->Combo()->findText(u"First rows"_s);
+  ASSERT_GE(first, 0);
+  ASSERT_TRUE(waitForPreview([&] {
+    mode->Combo()->setCurrentIndex(first);
+    emit mode->Combo()->activated(first);
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return frame->NGrid()->model()->rowCount() == 3; }))
+    << frame->NGrid()->model()->rowCount() << " rows on page " << frame->NoOfPagesEdit()->text().toStdString();
+  EXPECT_EQ(frame->NoOfPagesEdit()->text(), u"1"_s);
+  EXPECT_EQ(frame->NGrid()->model()->headerData(0, Qt::Vertical).toString(), u"1"_s);
+
+  // The size emptied: refused, with a message wider than the pane that wraps inside it.
+  size->Edit()->setFocus();
+  size->Edit()->selectAll();
+  QTest::keyClick(size->Edit(), Qt::Key_Backspace);
+  QTest::keyClick(size->Edit(), Qt::Key_Return);
+  TControlLabel* refusal = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (TControlLabel* label : pane->findChildren<TControlLabel*>())
+      if (label->isVisibleTo(pane) && label->text().startsWith(u"Sample size must be"_s))
+        refusal = label;
+    return refusal != nullptr;
+  }));
+  const QFontMetrics metrics(refusal->font());
+  ASSERT_GT(metrics.horizontalAdvance(refusal->text()), pane->width()) << "the message would fit on one line";
+  EXPECT_LE(refusal->mapTo(pane, QPoint(refusal->width(), 0)).x(), pane->width()) << "the message runs past the pane";
+  const QRect needed =
+    metrics.boundingRect(QRect(0, 0, refusal->contentsRect().width(), 100000), Qt::TextWordWrap, refusal->text());
+  EXPECT_LE(needed.width(), refusal->contentsRect().width());
+  EXPECT_LE(needed.height(), refusal->contentsRect().height()) << "the message's last lines are cut";
+  // The pane's rows below the message start under its last line.
+  for (const TControlInputWidget* input : pane->findChildren<TControlInputWidget*>())
+    if (input->isVisibleTo(pane) && input->y() > refusal->y() && input->parentWidget() == refusal->parentWidget())
+      EXPECT_GE(input->y(), refusal->geometry().bottom()) << input->DescriptionLabel()->text().toStdString();
+}
+
 TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBoundAndLeavesAgain)
 {
   LoadLibQDrawing();
@@ -3745,6 +3823,67 @@ TEST_F(DataSourceDesignerScriptEditor, TheWindowsQueryPaneWritesInTheScriptEdito
   designer->QueryForm()->Editor()->SetText(u"SELECT 1"_s);
   EXPECT_EQ(designer->QueryForm()->Editor()->Text(), u"SELECT 1"_s);
   EXPECT_FALSE(designer->QueryForm()->IsEditing());
+}
+
+// The query pane's completion offers the tables and views of the data source's connection: the
+// letters typed after FROM or JOIN narrow them beside the keywords ("or" to orders), and Enter
+// writes the chosen one in.
+TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesCompletionOffersTheConnectionsTablesAsTyped)
+{
+  const bool completion = std::exchange(DeverirOptions.UseCodeCompletion, true);
+  const auto restore = qScopeGuard([completion] { DeverirOptions.UseCodeCompletion = completion; });
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  auto* memo = qobject_cast<TEEAutoCompleteMemo*>(designer->QueryForm()->Editor()->Widget());
+  ASSERT_TRUE(memo);
+  ASSERT_TRUE(WaitUntil([&] { return memo->DynamicKeywordCount(EEIdentifierList) > 0; }))
+    << "the connection's tables never reached the editor";
+  memo->EditorWidget()->setFocus();
+  const auto type = [memo](const QString& text) {
+    memo->SetText("");
+    for (const QChar character : text)
+      QTest::sendKeyEvent(QTest::Click, memo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+  };
+  const auto offered = [memo] {
+    QStringList rows;
+    const QAbstractItemModel* model = memo->AutoCompleteBox()->model();
+    for (int row = 0; memo->IsAutoCompleteWindowShowing() && model && row < model->rowCount(); ++row)
+      rows << model->index(row, 0).data().toString();
+    return rows;
+  };
+  struct TCase {
+    QString Typed;
+    QString Offered;
+    QString NotOffered;
+  };
+  const TCase cases[] = {
+    {u"SELECT * FROM or"_s, u"orders"_s, u"customers"_s},
+    {u"SELECT * FROM orders o JOIN cu"_s, u"customers"_s, u"orders"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed.toStdString());
+    type(c.Typed);
+    const QStringList rows = offered();
+    EXPECT_TRUE(rows.contains(c.Offered)) << rows.join(u", "_s).toStdString();
+    EXPECT_FALSE(rows.contains(c.NotOffered)) << rows.join(u", "_s).toStdString();
+    QTest::keyClick(memo->EditorWidget(), Qt::Key_Escape);
+  }
+
+  // The table chosen with the arrows and Enter is written in.
+  type(u"SELECT * FROM or"_s);
+  const QStringList rows = offered();
+  const qsizetype orders = rows.indexOf(u"orders"_s);
+  ASSERT_GE(orders, 0) << rows.join(u", "_s).toStdString();
+  TEEAutoCompleteEntry entry{};
+  for (qsizetype step = 0; step < rows.size() && memo->AutoCompleteBox()->GetSelectedEntry(entry) &&
+                           QString::fromUtf8(entry.displayString) != u"orders"_s;
+       ++step)
+    QTest::keyClick(memo->EditorWidget(), Qt::Key_Down);
+  QTest::keyClick(memo->EditorWidget(), Qt::Key_Return);
+  EXPECT_EQ(designer->QueryForm()->Editor()->Text(), u"SELECT * FROM orders"_s);
 }
 
 TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeavesTheWorkspaceFolderAlone)

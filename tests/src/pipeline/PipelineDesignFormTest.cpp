@@ -1625,6 +1625,49 @@ TEST_F(PipelineDesigner, TheMatchBuilderNamesItsValuesTypeAndOffersTheTypesToCho
     EXPECT_TRUE(fieldTypes.contains(name)) << name.toStdString();
 }
 
+// The match builder's first condition's label that names its value's type ("[String]").
+QLabel* ValueTypeLabel(const TFilterNestedList* list)
+{
+  for (const TFilterNestedListRow* row : list->findChildren<TFilterNestedListRow*>())
+    if (row->isVisible() && row->RowType() == frtExpression)
+      for (QLabel* label : row->findChildren<QLabel*>())
+        if (label->isVisible() && label->text().startsWith(u'[') && label->text().endsWith(u']'))
+          return label;
+  return nullptr;
+}
+
+// Clicks the condition's type label, then in the menu it opens the type of that caption.
+void ChooseValueType(const TFilterNestedList* list, const QString& caption)
+{
+  QTimer::singleShot(0, qApp, [caption] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "no menu opened";
+    QAction* action = MenuItem(*menu, caption);
+    ASSERT_TRUE(action) << caption.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  });
+  QLabel* type = ValueTypeLabel(list);
+  ASSERT_TRUE(type);
+  QTest::mousePress(type, Qt::LeftButton, {}, type->rect().center());
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+    menu->close();
+}
+
+// Opens the value popup of the first condition with a click on its value, as the user does.
+QPointer<TFilterValuePopupEditForm> OpenValuePopup(TFilterNestedList* list)
+{
+  TFilterNestedListRow* row = list->FilterRow(0);
+  QTest::mouseClick(row->Value1Label(), Qt::LeftButton, {}, row->Value1Label()->rect().center());
+  QPointer<TFilterValuePopupEditForm> popup;
+  QTest::qWaitFor(
+    [&] {
+      popup = list->ValuePopup();
+      return popup && popup->isVisible();
+    },
+    20000);
+  return popup;
+}
+
 // A click on the value's type opens the menu of the types; the type the user clicks in it
 // becomes the condition's and its row shows it. Rows rebuilt while the menu is open (the builder
 // loaded again) take nothing down with them.
@@ -1677,6 +1720,12 @@ TEST_F(PipelineDesigner, TheValuesTypeIsChosenInTheMenuItsLabelOpens)
   ASSERT_TRUE(typeLabel());
   EXPECT_EQ(typeLabel()->text(), u"[String]"_s) << "a choice on a row that went is dropped";
 
+  // The value a number, the type Number is taken.
+  const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(Frame()->FilterFrame()->FilterList());
+  ASSERT_TRUE(popup);
+  popup->ValueEdit()->setPlainText(u"5"_s);
+  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
   inTypeMenu([&](QMenu& menu) { click(menu, u"Number"_s); });
   ASSERT_TRUE(WaitUntil([&] { return typeLabel() && typeLabel()->text() == u"[Number]"_s; }));
   const TFilterNestedListDataNode* condition =
@@ -1708,6 +1757,144 @@ TEST_F(PipelineDesigner, AConditionDeletedInTheMatchBuilderComesBackWithCtrlZ)
   EXPECT_EQ(StageMQL(*Frame(), 0), before);
   QTest::keyClick(list, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_TRUE(Frame()->FilterFrame()->IsEmpty());
+}
+
+// The value's popup opens with its box taking the keys: what the user types at once replaces
+// the value, and Enter stores it in the stage.
+TEST_F(PipelineDesigner, TheValuePopupTakesTheKeysAsItOpens)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  ASSERT_TRUE(fields.wait(20000));
+  TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
+  const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(list);
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == popup && QApplication::focusWidget(); }));
+  QWidget* keys = QApplication::focusWidget();
+  QTest::keyClicks(keys, u"pending"_s);
+  QTest::keyClick(keys, Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  EXPECT_EQ(list->FilterRow(0)->Value1Label()->text(), u"pending"_s);
+  EXPECT_TRUE(StageMQL(*Frame(), 0).contains(u"pending"_s)) << StageMQL(*Frame(), 0).toStdString();
+}
+
+// A value type the condition's value does not read as is refused, from the type's menu and from
+// the value's popup alike, with a message naming the value; the condition and the stage's text
+// keep what they had. A value that reads as the type takes it.
+TEST_F(PipelineDesigner, ATypeTheValueDoesNotReadAsIsRefusedWithTheValueNamed)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  ASSERT_TRUE(fields.wait(20000));
+  TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
+  ASSERT_TRUE(WaitUntil([&] { return ValueTypeLabel(list) && ValueTypeLabel(list)->text() == u"[String]"_s; }));
+  const QString before = StageMQL(*Frame(), 0);
+  QStringList shown;
+  SetMessagePresenter([&](const QString& message, int) { shown << message; });
+  const auto restore = qScopeGuard([] { SetMessagePresenter({}); });
+
+  for (const QString& type : {u"Number"_s, u"Date"_s, u"ObjectId"_s}) {
+    SCOPED_TRACE(type.toStdString());
+    shown.clear();
+    ChooseValueType(list, type);
+    ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); })) << "refused without a word";
+    EXPECT_EQ(shown.front(),
+              u"The value \"shipped\" is not of the type %1: the condition keeps the type String."_s.arg(type));
+    EXPECT_EQ(ValueTypeLabel(list)->text(), u"[String]"_s);
+    EXPECT_EQ(StageMQL(*Frame(), 0), before);
+  }
+
+  // In the popup a word given as a number is refused and the popup stays; a number is taken.
+  struct TTyped {
+    QString Value;
+    QString Refusal;
+  };
+  const TTyped typed[] = {
+    {u"ten"_s, u"The value \"ten\" is not of the type Number: type such a value or choose another type."_s},
+    {u"10"_s, QString()},
+  };
+  for (const TTyped& each : typed) {
+    SCOPED_TRACE(each.Value.toStdString());
+    shown.clear();
+    const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(list);
+    ASSERT_TRUE(popup);
+    popup->ValueEdit()->setPlainText(each.Value);
+    QComboBox* types = popup->ValueTypeBox();
+    types->setCurrentIndex(types->findText(u"Number"_s));
+    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+    if (!each.Refusal.isEmpty()) {
+      EXPECT_EQ(shown, QStringList{each.Refusal});
+      ASSERT_TRUE(popup && popup->isVisible()) << "the popup closed on a refused value";
+      EXPECT_EQ(StageMQL(*Frame(), 0), before);
+      popup->close();
+      continue;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u" | "_s).toStdString();
+    EXPECT_EQ(ValueTypeLabel(list)->text(), u"[Number]"_s);
+    EXPECT_EQ(StageMQL(*Frame(), 0).simplified().remove(u' '), u"{status:10}"_s);
+  }
+}
+
+// Switching a stage to its text and back keeps the builder's history: Ctrl+Z, pressed at once in
+// the builder shown, takes back the text's change, then the builder's edit before it. Undone
+// back to the pipeline as it was saved and previewed, no preview is outdated and there is
+// nothing to save.
+TEST_F(PipelineDesigner, TheBuildersHistoryOutlivesASwitchToTextAndUndoingAllLeavesNothingToSave)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  FForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  ASSERT_TRUE(fields.wait(20000));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  ASSERT_FALSE(Frame()->OutputPreview()->IsOutdated());
+  ASSERT_TRUE(FForm->CanClose());
+  const QString saved = StageMQL(*Frame(), 0);
+  TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
+
+  // The builder's edit: the condition deleted with the keyboard.
+  TFilterNestedListRow* row = list->FilterRow(0);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(2, row->height() / 2));
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_TRUE(Frame()->FilterFrame()->IsEmpty());
+  EXPECT_TRUE(Frame()->OutputPreview()->IsOutdated());
+  EXPECT_FALSE(FForm->CanClose());
+
+  // The text's change, typed, then back to the builder.
+  QTest::mouseClick(Frame()->EditorButton(), Qt::LeftButton);
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
+  StageText()->selectAll();
+  QTest::keyClicks(StageText(), u"{ region: 'West' }"_s);
+  QTest::mouseClick(Frame()->BuilderButton(), Qt::LeftButton);
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  ASSERT_TRUE(Frame()->FilterFrame()->IsFieldFiltered(u"region"_s));
+
+  QWidget* keys = QApplication::focusWidget();
+  ASSERT_TRUE(keys);
+  QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Frame()->FilterFrame()->IsEmpty()) << "the text's change is taken back";
+  EXPECT_FALSE(StageMQL(*Frame(), 0).contains(u"West"_s));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(StageMQL(*Frame(), 0), saved) << "the deleted condition is back";
+  EXPECT_FALSE(Frame()->OutputPreview()->IsOutdated());
+  EXPECT_FALSE(Frame()->ResultPreview()->IsOutdated());
+  EXPECT_NE(Frame()->OutputPreview()->StatusText(), u"Preview Outdated"_s);
+  EXPECT_TRUE(FForm->CanClose()) << "closing would ask to save what is saved";
+  EXPECT_FALSE(FForm->windowTitle().startsWith(u"* "_s));
+
+  // Made again, the edit is outdated and unsaved once more.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(Frame()->FilterFrame()->IsEmpty());
+  EXPECT_TRUE(Frame()->OutputPreview()->IsOutdated());
+  EXPECT_FALSE(FForm->CanClose());
 }
 
 // However narrow the match builder grows, a condition's icons (add, bracket and, under the
