@@ -59,8 +59,7 @@ void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
         CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle))
     for (const int type : *types)
       if (IsChartKind(type))
-        FChartTypePanel->AddItem(type, StripImage(type, IsDarkTheme()), false,
-                                 ObtainChartTypeDisplayName(type));
+        FChartTypePanel->AddItem(type, StripImage(type, IsDarkTheme()), false, ObtainChartTypeDisplayName(type));
   FChartTypePanel->UpdatePosition();
   if (IsDarkTheme())
     FChartTypePanel->ApplyTheme();

@@ -154,8 +154,8 @@ QPixmap FittedPicture(const QImage& image, QSize logical, qreal ratio)
 
 QPixmap DefaultResourcePicture(const QString& name, int width, int height, qreal ratio)
 {
-  const QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program,
-                                                  IsDarkTheme() ? name + u"_DARK"_s : name, ratio);
+  const QImage image =
+    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, IsDarkTheme() ? name + u"_DARK"_s : name, ratio);
   if (image.isNull())
     return {};
   return FittedPicture(image, image.size().scaled(width, height, Qt::KeepAspectRatio), ratio);

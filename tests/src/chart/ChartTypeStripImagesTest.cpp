@@ -63,10 +63,29 @@ TEST_P(ChartTypeImages, NoTwoChartTypesShareAPicture)
       return ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, GetChartTypeImageName(type) + suffix);
     },
     [dark](int type) {
-      static const char* const endings[] = {
-        "Bar_Vertical", "Bar_Vertical_Stacked", "Bar_Horizontal", "Bar_Horizontal_Stacked", "Line", "Area",
-        "Area_Stacked", "LineBar", "LineBar_Stacked", "Waterfall", "Tornado", "Pie", "Donut", "Scatter", "Heatmap",
-        "TreeMap", "Value", "Trend", "KPI", "Gauge", "Table", "PivotTable", "Control"};
+      static const char* const endings[] = {"Bar_Vertical",
+                                            "Bar_Vertical_Stacked",
+                                            "Bar_Horizontal",
+                                            "Bar_Horizontal_Stacked",
+                                            "Line",
+                                            "Area",
+                                            "Area_Stacked",
+                                            "LineBar",
+                                            "LineBar_Stacked",
+                                            "Waterfall",
+                                            "Tornado",
+                                            "Pie",
+                                            "Donut",
+                                            "Scatter",
+                                            "Heatmap",
+                                            "TreeMap",
+                                            "Value",
+                                            "Trend",
+                                            "KPI",
+                                            "Gauge",
+                                            "Table",
+                                            "PivotTable",
+                                            "Control"};
       return ThemeImages::CollectionItemImage(u"OV_Charts_"_s + QLatin1StringView(endings[type]), 16, dark, 2);
     },
   };
@@ -81,7 +100,8 @@ TEST_P(ChartTypeImages, NoTwoChartTypesShareAPicture)
     for (int one = 0; one < ChartTypeCount; ++one)
       for (int other = one + 1; other < ChartTypeCount; ++other)
         EXPECT_GT(DifferingShare(drawn.at(one), drawn.at(other)), 0.05)
-          << ChartTypeStripImageName(one).toStdString() << " looks like " << ChartTypeStripImageName(other).toStdString();
+          << ChartTypeStripImageName(one).toStdString() << " looks like "
+          << ChartTypeStripImageName(other).toStdString();
   }
 }
 
@@ -96,8 +116,8 @@ TEST_P(ChartTypeImages, TheStripsPicturesAreDrawnAtTheScreensDevicePixels)
     EXPECT_EQ(sharp.size(), QSize(72, 72));
     EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
     EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(36, 36));
-    const QImage enlarged = ChartTypeStripImage(type, dark, 36, 1).scaled(72, 72, Qt::IgnoreAspectRatio,
-                                                                         Qt::SmoothTransformation);
+    const QImage enlarged =
+      ChartTypeStripImage(type, dark, 36, 1).scaled(72, 72, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     EXPECT_GT(DifferingShare(sharp, enlarged), 0.05);
   }
 }

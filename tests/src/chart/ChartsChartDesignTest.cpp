@@ -305,8 +305,7 @@ TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
         for (int dy = -2; dy <= 2; ++dy)
           for (int dx = -2; dx <= 2; ++dx) {
             const QColor seen = image.pixelColor(middle + QPoint(dx, dy));
-            closest = std::min(closest, std::abs(seen.red() - colour.red()) +
-                                          std::abs(seen.green() - colour.green()) +
+            closest = std::min(closest, std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
                                           std::abs(seen.blue() - colour.blue()));
           }
         EXPECT_LT(closest, 40) << "no line between points " << points.at(p) << " and " << points.at(p + 1);

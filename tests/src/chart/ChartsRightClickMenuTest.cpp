@@ -234,8 +234,8 @@ TEST_F(ChartRightClickColours, TheHoverTipGoesWhenTheBarsMenuOpens)
   const auto scene = SceneOf(diagram);
   const QRectF area(view->rect());
   const QPoint onBar = Engine::DiagramPainter::MarkBounds(*scene, area, 0).center().toPoint();
-  const QRect tip = Engine::DiagramPainter::HoverTip(*scene, area, 0).Outline.boundingRect().toAlignedRect() &
-                    view->rect();
+  const QRect tip =
+    Engine::DiagramPainter::HoverTip(*scene, area, 0).Outline.boundingRect().toAlignedRect() & view->rect();
   ASSERT_FALSE(tip.isEmpty());
   QTest::mouseMove(view->viewport(), QPoint(1, 1));
   ASSERT_TRUE(WaitUntil([&] { return hovered() == -1; }));

@@ -144,8 +144,7 @@ TEST_F(VexmoreMainFormLists, AThumbnailAtTwoDevicePixelsIsDrawnFromTheSnapshotsO
   EXPECT_EQ(twice->devicePixelRatio(), 2.0);
   EXPECT_EQ(twice->deviceIndependentSize(), single->deviceIndependentSize());
   EXPECT_EQ(twice->size(), single->size() * 2);
-  const QImage enlarged =
-    single->toImage().scaled(twice->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage enlarged = single->toImage().scaled(twice->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   EXPECT_GT(EdgeEnergy(twice->toImage()), 1.3 * EdgeEnergy(enlarged));
   EXPECT_EQ(form.getSnapshot(workspace, 200, 125, 2), twice) << "kept per ratio";
 }

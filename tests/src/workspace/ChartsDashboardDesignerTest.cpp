@@ -865,7 +865,8 @@ TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheDashboardsOwnRefreshTime)
   // Shown, the dashboard's charts are read.
   ASSERT_TRUE(ServeMainThreadUntil([&] { return kept() > 0; })) << "the dashboard's charts were read";
   const int64_t opened = kept();
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return designer.RefreshTimeText() == u"Data Refresh Time: "_s + UnixTimeText(opened); }))
+  ASSERT_TRUE(
+    ServeMainThreadUntil([&] { return designer.RefreshTimeText() == u"Data Refresh Time: "_s + UnixTimeText(opened); }))
     << designer.RefreshTimeText().toStdString();
 
   TDeverirHandle chart = 0;
@@ -879,7 +880,8 @@ TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheDashboardsOwnRefreshTime)
   ASSERT_TRUE(ServeMainThreadUntil([&] { return QDateTime::currentSecsSinceEpoch() > opened; }));
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormOpenDataSourceDesign(FService, source));
   const auto service = Engine::FindChartsWorkspaceService(FService);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return service->LastUpdateTime(source) > opened; })) << "the data source was read";
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return service->LastUpdateTime(source) > opened; }))
+    << "the data source was read";
   DeverirThreadCenter->ServeSynchronize();
   QCoreApplication::processEvents();
   EXPECT_EQ(kept(), opened) << "a data source designer's read is not the dashboard's";
@@ -892,9 +894,9 @@ TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheDashboardsOwnRefreshTime)
   refresh->click();
   ASSERT_TRUE(ServeMainThreadUntil([&] { return kept() > opened; })) << "the refresh reads the charts anew";
   const int64_t refreshed = kept();
-  EXPECT_TRUE(ServeMainThreadUntil([&] {
-    return designer.RefreshTimeText() == u"Data Refresh Time: "_s + UnixTimeText(refreshed);
-  })) << designer.RefreshTimeText().toStdString();
+  EXPECT_TRUE(ServeMainThreadUntil(
+    [&] { return designer.RefreshTimeText() == u"Data Refresh Time: "_s + UnixTimeText(refreshed); }))
+    << designer.RefreshTimeText().toStdString();
 }
 
 TEST_F(ChartsDashboardDesigner, APagesRectangleIsTheFilesAndTheThumbnailsTakeItsShape)
