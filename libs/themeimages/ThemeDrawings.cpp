@@ -1,5 +1,7 @@
 #include "ThemeDrawings.h"
 
+#include "ChartTypeDrawings.h"
+
 #include <QByteArray>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -136,7 +138,7 @@ const char* SvgOf(std::string_view key)
     return LaptopSvg;
   if (key == "Shape_Mobile")
     return MobileSvg;
-  return nullptr;
+  return ChartTypeSvg(key);
 }
 
 } // namespace

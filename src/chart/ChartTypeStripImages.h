@@ -7,5 +7,7 @@
 
 // The resource name of the type's strip image ("CHARTTYPE_..."); empty for an unknown code.
 QString ChartTypeStripImageName(int chartType);
-// The strip image in the light or dark variant; null for an unknown code.
-QImage ChartTypeStripImage(int chartType, bool dark);
+// The strip image in the light or dark variant; null for an unknown code. With a logical size
+// and a device pixel ratio it is drawn at that size's device pixels, so that it stays sharp on a
+// screen of two device pixels per logical pixel.
+QImage ChartTypeStripImage(int chartType, bool dark, int logicalSize = 0, qreal ratio = 1);

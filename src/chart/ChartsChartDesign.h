@@ -216,6 +216,8 @@ private:
   void OpenStepDone(bool opened);
   void PreparePropertyPanel();
   void UpdateChartTypePanel(int chartType);
+  // A chart type's picture for the strip, at the strip's picture size in the view's device pixels.
+  QImage StripImage(int chartType, bool dark) const;
   void SelectChartTypeButton(int chartType);
   void ChartTypePanelItemClick(int chartType);
   void DisableControls();

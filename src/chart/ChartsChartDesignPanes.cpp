@@ -45,6 +45,11 @@ constexpr int RightClickContextMenu = 1;
 
 // --- Chart-type strip and edits ---------------------------------------------------------------
 
+QImage TChartsChartDesignForm::StripImage(int chartType, bool dark) const
+{
+  return ChartTypeStripImage(chartType, dark, FChartTypePanel->IconLength(), devicePixelRatioF());
+}
+
 void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
 {
   RebuildDataSourceList();
@@ -54,8 +59,7 @@ void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
         CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle))
     for (const int type : *types)
       if (IsChartKind(type))
-        FChartTypePanel->AddItem(type, ChartTypeStripImage(type, IsDarkTheme()), false,
-                                 ObtainChartTypeDisplayName(type));
+        FChartTypePanel->AddItem(type, StripImage(type, IsDarkTheme()), false, ObtainChartTypeDisplayName(type));
   FChartTypePanel->UpdatePosition();
   if (IsDarkTheme())
     FChartTypePanel->ApplyTheme();
@@ -308,7 +312,7 @@ void TChartsChartDesignForm::ApplyTheme()
   FChartTypePanel->ApplyTheme();
   // The strip's pictures follow the theme.
   for (int i = 0; i < FChartTypePanel->Count(); ++i)
-    if (const QImage image = ChartTypeStripImage(FChartTypePanel->Value(i), dark); !image.isNull())
+    if (const QImage image = StripImage(FChartTypePanel->Value(i), dark); !image.isNull())
       FChartTypePanel->Item(i)->setIcon(QIcon(QPixmap::fromImage(image)));
   for (TNotificationBar* bar : {FNotificationBarNoData, FNotificationBarCompatible, FNotificationBarError})
     bar->ApplyTheme(dark);

@@ -92,7 +92,7 @@ void TCollectionPanel::AddItem(int value, const QImage& image, bool isDown, cons
     button->setText(hintStr);
   } else {
     button->setIcon(QIcon(QPixmap::fromImage(image)));
-    button->setIconSize(QSize(ItemLength - 6, ItemLength - 6));
+    button->setIconSize(QSize(IconLength(), IconLength()));
   }
   button->setChecked(isDown);
   button->setToolTip(hintStr);

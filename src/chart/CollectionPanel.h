@@ -33,6 +33,8 @@ public:
   bool AutoScrollSelectionAtCenter = false;
 
   void SetupControls();
+  // The side of a button's picture, in logical pixels.
+  int IconLength() const { return ItemLength - 6; }
   // image may be null: the button then shows the hint as its text.
   void AddItem(int value, const QImage& image, bool isDown, const QString& hintStr);
   void RemoveAllItems();

@@ -671,7 +671,8 @@ void TStartupScreenFrame::InitControls()
     auto* object = static_cast<TCMBase*>(item.data(TCardGridModel::ItemDataRole).value<void*>());
     const QPixmap* snapshot = object && FObtainSnapshotCallback
                                 ? FObtainSnapshotCallback(object, FGridViewFrame->GridView()->DefaultImageWidth,
-                                                          FGridViewFrame->GridView()->DefaultImageHeight)
+                                                          FGridViewFrame->GridView()->DefaultImageHeight,
+                                                          FGridViewFrame->GridView()->devicePixelRatioF())
                                 : nullptr;
     useBitmap = snapshot && !snapshot->isNull();
     if (useBitmap)

@@ -148,7 +148,7 @@ public:
   {
     FObtainInfoTipCallback = std::move(callback);
   }
-  void SetupObtainSnapshotCallback(std::function<const QPixmap*(TCMBase*, int, int)> callback)
+  void SetupObtainSnapshotCallback(std::function<const QPixmap*(TCMBase*, int, int, qreal)> callback)
   {
     FObtainSnapshotCallback = std::move(callback);
   }
@@ -329,7 +329,7 @@ private:
   std::function<QString(int)> FObtainSortColumnKeyCallback;
   std::function<int(const QString&)> FObtainSortColumnTagCallback;
   std::function<QString(TCMBase*)> FObtainInfoTipCallback;
-  std::function<const QPixmap*(TCMBase*, int, int)> FObtainSnapshotCallback;
+  std::function<const QPixmap*(TCMBase*, int, int, qreal)> FObtainSnapshotCallback;
   std::function<void()> FListBoxViewTargetClickCallback;
   std::function<bool(TCustomDropTarget*)> FDropTargetIsValidCallback;
   std::function<void(const QStringList&)> FDropFilesCallback;

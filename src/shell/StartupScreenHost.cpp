@@ -104,8 +104,9 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
     auto* file = dynamic_cast<TCMFile*>(object);
     return file ? object->FDisplayName_Cache + u"\r\n"_s + file->FPath_Cache : object->FDisplayName_Cache;
   });
-  frame->SetupObtainSnapshotCallback(
-    [mainForm](TCMBase* object, int width, int height) { return mainForm->getSnapshot(object, width, height); });
+  frame->SetupObtainSnapshotCallback([mainForm](TCMBase* object, int width, int height, qreal ratio) {
+    return mainForm->getSnapshot(object, width, height, ratio);
+  });
   QList<TIntroInfo> intro = {
     {u"INTRO_OPEN_CHARTS"_s, [choose, parent] { OpenStartupWorkspaceForm(choose(parent)); },
      Translate(u"Open an existing workspace"_s), nullptr, QString()},

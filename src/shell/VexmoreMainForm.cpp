@@ -143,23 +143,36 @@ void RefreshUnderReadAccess(TCMBase* object)
   object->fetchProperties();
 }
 
-QPixmap DefaultResourcePicture(const QString& name, int width, int height)
+// A picture fitted into width by height logical pixels with its aspect kept, drawn at the device
+// pixel ratio.
+QPixmap FittedPicture(const QImage& image, QSize logical, qreal ratio)
 {
-  const QImage image =
-    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, IsDarkTheme() ? name + u"_DARK"_s : name);
-  return QPixmap::fromImage(image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QImage drawn = image.scaled(logical * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  drawn.setDevicePixelRatio(ratio);
+  return QPixmap::fromImage(drawn);
 }
 
-// The picture file shrunk to fit the size with its aspect kept; null when it cannot be read.
-QPixmap ScaledPictureFile(const QString& path, int width, int height)
+QPixmap DefaultResourcePicture(const QString& name, int width, int height, qreal ratio)
 {
-  QImageReader reader(path);
-  QImage image = reader.read();
+  const QImage image =
+    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, IsDarkTheme() ? name + u"_DARK"_s : name, ratio);
   if (image.isNull())
     return {};
-  if (image.width() > width || image.height() > height)
-    image = image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  return QPixmap::fromImage(image);
+  return FittedPicture(image, image.size().scaled(width, height, Qt::KeepAspectRatio), ratio);
+}
+
+// The picture file shrunk to fit the size with its aspect kept, drawn at the device pixel ratio
+// from the file's own pixels; null when it cannot be read.
+QPixmap ScaledPictureFile(const QString& path, int width, int height, qreal ratio)
+{
+  QImageReader reader(path);
+  const QImage image = reader.read();
+  if (image.isNull())
+    return {};
+  const QSize logical = image.width() > width || image.height() > height
+                          ? image.size().scaled(width, height, Qt::KeepAspectRatio)
+                          : image.size();
+  return FittedPicture(image, logical, ratio);
 }
 
 // The jump record as the core library passes it: the fields the handler reads.
@@ -453,7 +466,7 @@ TWorkspaceColumn TVexmoreMainForm::getWorkspaceColumn(const QString& key)
 
 // Thumbnails.
 
-const QPixmap* TVexmoreMainForm::getSnapshot(TCMBase* base, int32_t width, int32_t height)
+const QPixmap* TVexmoreMainForm::getSnapshot(TCMBase* base, int32_t width, int32_t height, qreal ratio)
 {
   auto* workspace = dynamic_cast<TCMChartsWorkspace*>(base);
   const bool group = dynamic_cast<TCMVirtualGroup*>(base) != nullptr;
@@ -461,16 +474,16 @@ const QPixmap* TVexmoreMainForm::getSnapshot(TCMBase* base, int32_t width, int32
     return nullptr;
   std::list<TSnapshotItem>& items = FSnapshotDict[base];
   for (const TSnapshotItem& item : items)
-    if (item.Width == width && item.Height == height)
+    if (item.Width == width && item.Height == height && item.Ratio == ratio)
       return &item.Bitmap;
   QPixmap picture;
   if (workspace && CCDeverir)
-    picture =
-      ScaledPictureFile(CCDeverir->obtainSnapshotPath(workspace->CCHandle(), FileSnapshotTypeThumbnail), width, height);
+    picture = ScaledPictureFile(CCDeverir->obtainSnapshotPath(workspace->CCHandle(), FileSnapshotTypeThumbnail), width,
+                                height, ratio);
   if (picture.isNull())
     picture = DefaultResourcePicture(group ? u"DEVERIR_CLOUD_VIRTUAL_GROUP200"_s : u"CHARTS_DEFAULT_IMAGE_WORKSPACE"_s,
-                                     width, height);
-  items.push_back({width, height, picture});
+                                     width, height, ratio);
+  items.push_back({width, height, ratio, picture});
   return &items.back().Bitmap;
 }
 

@@ -47,6 +47,7 @@ enum TWorkspaceColumn {
 struct TSnapshotItem {
   int32_t Width = 0;
   int32_t Height = 0;
+  qreal Ratio = 1;
   QPixmap Bitmap;
 };
 
@@ -109,9 +110,10 @@ public:
   static QString getWorkspaceColumnKey(int column);
   static TWorkspaceColumn getWorkspaceColumn(const QString& key);
 
-  // The cached thumbnail of a workspace or virtual group at that size; nullptr for other
-  // objects. The picture belongs to the cache.
-  const QPixmap* getSnapshot(TCMBase* base, int32_t width, int32_t height);
+  // The cached thumbnail of a workspace or virtual group at that logical size, drawn at the device
+  // pixel ratio of the screen it is shown on; nullptr for other objects. The picture belongs to
+  // the cache.
+  const QPixmap* getSnapshot(TCMBase* base, int32_t width, int32_t height, qreal ratio = 1);
 
   // Start fetching a cloud's projects, a project's workspaces, on a worker; the results come as
   // notifications, and a fetch the core library refuses is named in an error box.

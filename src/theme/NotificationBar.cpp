@@ -6,6 +6,8 @@
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
+#include "ThemeImages.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QIcon>
@@ -77,18 +79,27 @@ QPixmap LoadingFrame(int frame, int size, qreal ratio)
 
 QPixmap TNotificationBar::CollectionImage(int imageIndex, const QWidget* widget)
 {
+  return CollectionImage(imageIndex, ScaleValue(widget, 16), widget ? widget->devicePixelRatioF() : 1.0);
+}
+
+QPixmap TNotificationBar::CollectionImage(int imageIndex, int size, qreal ratio)
+{
   // The images of the collection that the bar uses, as names of the desktop's icon theme.
   static const QHash<int, QString> icons{
     {iiError, u"dialog-error"_s},          {iiInformation, u"dialog-information"_s}, {iiReady, u"emblem-ok-symbolic"_s},
     {iiUnknown, u"dialog-question"_s},     {iiWarning, u"dialog-warning"_s},         {iiSearchClose, u"window-close"_s},
     {iiSearchCloseDark, u"window-close"_s}};
-  const int size = ScaleValue(widget, 16);
-  const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
   if (imageIndex >= iiLoadingFirst && imageIndex < iiLoadingFirst + LoadingFrames)
     return LoadingFrame(imageIndex - iiLoadingFirst, size, ratio);
   const QString name = icons.value(imageIndex);
   if (name.isEmpty())
     return {};
+  // The theme's drawing rendered at the screen's device pixels, so that it stays sharp where a
+  // logical pixel takes two.
+  if (QImage drawn = ThemeImages::ThemeIcon(name, size, IsDarkTheme(), ratio); !drawn.isNull()) {
+    drawn.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(drawn);
+  }
   QIcon icon = QIcon::fromTheme(name);
   if (icon.isNull())
     icon = QApplication::style()->standardIcon(imageIndex == iiError         ? QStyle::SP_MessageBoxCritical

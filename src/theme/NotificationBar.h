@@ -126,6 +126,8 @@ public:
 
   // The picture of an image of the collection at the widget's density.
   static QPixmap CollectionImage(int imageIndex, const QWidget* widget);
+  // The picture for a box logicalSize pixels square at that many device pixels per logical pixel.
+  static QPixmap CollectionImage(int imageIndex, int logicalSize, qreal ratio);
 
 protected:
   bool event(QEvent* event) override;

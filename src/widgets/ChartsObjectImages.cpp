@@ -176,20 +176,24 @@ TGridItemPicture ObtainGridItemPicture(TCMBase* object, TDeverirHandle formServi
   return picture;
 }
 
-QImage ObtainGridItemThumbnail(TCMBase* object, TDeverirHandle formService, QSize size)
+QImage ObtainGridItemThumbnail(TCMBase* object, TDeverirHandle formService, QSize size, qreal ratio)
 {
   const TGridItemPicture picture = ObtainGridItemPicture(object, formService);
+  const QSize device = size * ratio;
   QImage image;
   if (!picture.SnapshotPath.isEmpty() &&
-      LoadScaledImageFromFile(image, picture.SnapshotPath, size.width(), size.height()))
+      LoadScaledImageFromFile(image, picture.SnapshotPath, device.width(), device.height())) {
+    image.setDevicePixelRatio(ratio);
     return image;
+  }
   if (picture.ImageName.isEmpty())
     return {};
   using ThemeImages::TImageModule;
   image = ThemeImages::ResourceImage(picture.FromChartsLibrary ? TImageModule::ResCharts : TImageModule::Program,
-                                     picture.ImageName);
-  if (!image.isNull() && (image.width() > size.width() || image.height() > size.height()))
-    image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                                     picture.ImageName, ratio);
+  if (!image.isNull() && (image.width() > device.width() || image.height() > device.height()))
+    image = image.scaled(device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  image.setDevicePixelRatio(ratio);
   return image;
 }
 

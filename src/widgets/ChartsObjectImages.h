@@ -38,6 +38,7 @@ struct TGridItemPicture {
   QString SnapshotPath;
 };
 TGridItemPicture ObtainGridItemPicture(TCMBase* object, TDeverirHandle formService);
-// The icon grid's picture, at most size (the snapshot shrunk to fit, else the named picture); null
-// for an object of no charts kind.
-QImage ObtainGridItemThumbnail(TCMBase* object, TDeverirHandle formService, QSize size);
+// The icon grid's picture, at most size logical pixels (the snapshot shrunk to fit, else the named
+// picture), drawn at that many device pixels per logical pixel; null for an object of no charts
+// kind.
+QImage ObtainGridItemThumbnail(TCMBase* object, TDeverirHandle formService, QSize size, qreal ratio = 1);

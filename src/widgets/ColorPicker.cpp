@@ -272,6 +272,9 @@ void TColorPickerForm::PrepareShow(TColor AColor, bool AIncludeOpacity, int AOpa
     setFixedSize(width(), height() - shrink);
     plBottom->move(0, plBottom->y() - shrink);
     plSeparator1->move(0, plSeparator1->y() - shrink);
+    // The main panel fills the room above the separator, so that no strip of the form's own
+    // background shows between them.
+    plMain->resize(width(), plSeparator1->y());
   }
 
   FColorPreview = new TColorPreviewPanel(FIncludeOpacity ? static_cast<QWidget*>(plOpacity) : plMain);

@@ -304,8 +304,11 @@ void TChartsDashboardDesignForm::OnChartsChartDataFetched(void*, const QString&,
   QMetaObject::invokeMethod(
     qApp,
     [this, alive] {
-      if (const auto live = alive.lock(); live && *live)
+      if (const auto live = alive.lock(); live && *live) {
         RefreshEveryPage();
+        // The dashboard's refresh time is that of the data its charts show.
+        UpdateStatusBarTexts();
+      }
     },
     Qt::QueuedConnection);
 }

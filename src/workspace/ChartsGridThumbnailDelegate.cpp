@@ -23,12 +23,12 @@ QRect TChartsGridThumbnailDelegate::PictureRect(const QRect& itemRect, int capti
   return itemRect.adjusted(ThumbnailMargin, ThumbnailMargin, -ThumbnailMargin, -(ThumbnailMargin + captionHeight));
 }
 
-QImage TChartsGridThumbnailDelegate::Thumbnail(const QModelIndex& index, QSize size) const
+QImage TChartsGridThumbnailDelegate::Thumbnail(const QModelIndex& index, QSize size, qreal ratio) const
 {
   const auto* model = qobject_cast<const TChartsObjectListModel*>(index.model());
   if (!model || index.row() < 0 || index.row() >= model->Rows().size() || size.isEmpty())
     return {};
-  return ObtainGridItemThumbnail(model->Rows()[index.row()].Object, FFormService ? FFormService() : 0, size);
+  return ObtainGridItemThumbnail(model->Rows()[index.row()].Object, FFormService ? FFormService() : 0, size, ratio);
 }
 
 QSize TChartsGridThumbnailDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -49,9 +49,9 @@ void TChartsGridThumbnailDelegate::paint(QPainter* painter, const QStyleOptionVi
   style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, item.widget);
   const int captionHeight = item.fontMetrics.height() + ThumbnailMargin;
   const QRect box = PictureRect(item.rect, captionHeight);
-  const QImage picture = Thumbnail(index, box.size());
+  const QImage picture = Thumbnail(index, box.size(), painter->device()->devicePixelRatioF());
   if (!picture.isNull()) {
-    QRect target(QPoint(0, 0), picture.size());
+    QRect target(QPoint(0, 0), picture.deviceIndependentSize().toSize());
     target.moveCenter(box.center());
     painter->drawImage(target, picture);
     painter->save();

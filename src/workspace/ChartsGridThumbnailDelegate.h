@@ -17,8 +17,9 @@ public:
   // formService: the workspace window's form service when the grid paints.
   TChartsGridThumbnailDelegate(QObject* parent, std::function<TDeverirHandle()> formService);
 
-  // The picture of the row of a charts object list model; null for any other index.
-  QImage Thumbnail(const QModelIndex& index, QSize size) const;
+  // The picture of the row of a charts object list model, at most size logical pixels drawn at
+  // that many device pixels per logical pixel; null for any other index.
+  QImage Thumbnail(const QModelIndex& index, QSize size, qreal ratio = 1) const;
   // The picture's box inside an item's rectangle, above the caption line.
   static QRect PictureRect(const QRect& itemRect, int captionHeight);
 

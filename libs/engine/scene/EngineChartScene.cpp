@@ -733,15 +733,18 @@ TChartData WithMeasures(const TChartData& data, const QList<qsizetype>& measures
 }
 
 // Bars of the measures on the value shelf, and over them a line of each measure on the line
-// shelf against a value axis of their own on the right. With a series dimension each of its
-// values has its bars and its line, named after the series and the line's measure.
+// shelf against a value axis of their own on the right. With no measure on the line shelf the
+// last of several measures is the line, so that a chart switched to this type shows its bars
+// and a line; a single measure draws as bars. With a series dimension each of its values has
+// its bars and its line, named after the series and the line's measure.
 void BuildBarsAndLines(TChartScene& scene, const TChartData& data, bool stacked)
 {
   QList<qsizetype> bars;
   QList<qsizetype> lines;
   for (qsizetype m = 0; m < data.MeasureNames.size(); ++m)
     (data.LineMeasures.contains(m) ? lines : bars).append(m);
-  // With measures of one kind only, the chart is a bar chart or a line chart of them.
+  if (lines.isEmpty() && bars.size() > 1)
+    lines.append(bars.takeLast());
   if (lines.isEmpty()) {
     BuildBars(scene, data, false, stacked);
     return;

@@ -605,9 +605,42 @@ struct TLayout {
     }
   }
 
+  // The lines of a tree map rectangle's name and value that fit in it, cut short to its width,
+  // and the box they take at its top left.
+  std::pair<QStringList, QRectF> BlockLabel(const TSceneMark& mark) const
+  {
+    const QFontMetricsF metrics(Font);
+    const QRectF inner = Map(mark.Rect).adjusted(4, 2, -4, -2);
+    QStringList lines;
+    double width = 0;
+    for (const QString& line : mark.Text.split(u'\n')) {
+      if ((lines.size() + 1) * metrics.height() > inner.height() || metrics.horizontalAdvance(u"M…"_s) > inner.width())
+        break;
+      lines.append(metrics.elidedText(line, Qt::ElideRight, inner.width()));
+      width = std::max(width, metrics.horizontalAdvance(lines.last()));
+    }
+    return {lines, QRectF(inner.topLeft(), QSizeF(width, lines.size() * metrics.height()))};
+  }
+
+  // The labels a tip over a tree map must leave readable: those of the other rectangles.
+  QList<QRectF> LabelsBeside(const QList<TSceneMark>& marks, const TSceneMark& mark) const
+  {
+    QList<QRectF> labels;
+    if (mark.Kind != TSceneMarkKind::Block)
+      return labels;
+    for (const TSceneMark& other : marks)
+      if (other.Kind == TSceneMarkKind::Block && &other != &mark)
+        if (const QRectF label = BlockLabel(other).second; !label.isEmpty())
+          labels.append(label);
+    return labels;
+  }
+
   // The tip's box beside the mark: above it, else to its right, its left or below it, the first
-  // that fits in the area; moved along that side to stay inside the area.
-  TTextBox Tip(const TSceneMark& mark) const
+  // that fits in the area; moved along that side to stay inside the area. A tree map's rectangle
+  // first offers its own room below its label and the sides' lower ends, and the tip takes the
+  // first place that fits and covers none of the neighbours' labels, else the one that covers
+  // the least of them.
+  TTextBox Tip(const TSceneMark& mark, const QList<QRectF>& labels = {}) const
   {
     if (mark.Tip.isEmpty())
       return {};
@@ -625,18 +658,43 @@ struct TLayout {
     const auto alongY = [&](double y) {
       return std::clamp(y, Area.top(), std::max(Area.top(), Area.bottom() - size.height()));
     };
-    const QPointF candidates[] = {
+    const QPointF below(alongX(target.center().x() - size.width() / 2), target.bottom() + TipOffset);
+    QList<QPointF> candidates;
+    if (mark.Kind == TSceneMarkKind::Block) {
+      const QRectF own = BlockLabel(mark).second;
+      const QPointF inside(target.left() + 4, (own.isEmpty() ? target.top() : own.bottom()) + 2);
+      if (target.contains(QRectF(inside, size)))
+        candidates.append(inside);
+    }
+    candidates += {
       {alongX(target.center().x() - size.width() / 2), target.top() - TipOffset - size.height()},
       {target.right() + TipOffset, alongY(target.top())},
       {target.left() - TipOffset - size.width(), alongY(target.top())},
-      {alongX(target.center().x() - size.width() / 2), target.bottom() + TipOffset},
+      below,
     };
-    QPointF chosen(alongX(candidates[3].x()), alongY(candidates[3].y()));
-    for (const QPointF& at : candidates) {
-      if (Area.contains(QRectF(at, size))) {
-        chosen = at;
-        break;
+    if (mark.Kind == TSceneMarkKind::Block)
+      candidates += {{target.right() + TipOffset, alongY(target.bottom() - size.height())},
+                     {target.left() - TipOffset - size.width(), alongY(target.bottom() - size.height())}};
+    const auto covered = [&labels](const QRectF& box) {
+      double area = 0;
+      for (const QRectF& label : labels) {
+        const QRectF common = box.intersected(label);
+        area += common.width() * common.height();
       }
+      return area;
+    };
+    QPointF chosen(below.x(), alongY(below.y()));
+    double least = std::numeric_limits<double>::infinity();
+    for (const QPointF& at : candidates) {
+      const QRectF box(at, size);
+      if (!Area.contains(box))
+        continue;
+      if (const double cover = covered(box); cover < least) {
+        least = cover;
+        chosen = at;
+      }
+      if (least == 0)
+        break;
     }
     return {mark.Tip, QRectF(QPointF(), size), chosen};
   }
@@ -806,19 +864,12 @@ void PaintBlock(QPainter& painter, const TLayout& layout, const TSceneMark& mark
   painter.fillRect(box, fill);
   painter.setPen(QPen(theme.Background, 1.5));
   painter.drawRect(box);
-  const QFontMetricsF metrics(layout.Font);
-  const QRectF inner = box.adjusted(4, 2, -4, -2);
-  QStringList lines;
-  for (const QString& line : mark.Text.split(u'\n')) {
-    if ((lines.size() + 1) * metrics.height() > inner.height() || metrics.horizontalAdvance(u"M…"_s) > inner.width())
-      break;
-    lines.append(metrics.elidedText(line, Qt::ElideRight, inner.width()));
-  }
+  const auto [lines, label] = layout.BlockLabel(mark);
   if (lines.isEmpty())
     return;
   painter.setFont(layout.Font);
   painter.setPen(TextOn(fill));
-  painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
+  painter.drawText(box.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
 }
 
 // A gauge: the dial's track over the whole range, the arc up to the value in its colour, and the
@@ -976,9 +1027,10 @@ void PaintLegend(QPainter& painter, const TLayout& layout, const TChartScene& sc
 }
 
 // The hovered mark's category and value in a box beside it.
-void PaintTip(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme)
+void PaintTip(QPainter& painter, const TLayout& layout, const QList<TSceneMark>& marks, const TSceneMark& mark,
+              const TTheme& theme)
 {
-  const TTextBox tip = layout.Tip(mark);
+  const TTextBox tip = layout.Tip(mark, layout.LabelsBeside(marks, mark));
   if (tip.Text.isEmpty())
     return;
   const QRectF box = tip.Box.translated(tip.Anchor);
@@ -1141,7 +1193,7 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
   }
   PaintLegend(painter, layout, scene, theme);
   if (hovered >= 0 && hovered < scene.Marks.size())
-    PaintTip(painter, layout, scene.Marks.at(hovered), theme);
+    PaintTip(painter, layout, scene.Marks, scene.Marks.at(hovered), theme);
   painter.restore();
 }
 
@@ -1186,7 +1238,9 @@ TPlacedText HoverTip(const TChartScene& scene, const QRectF& area, int index)
 {
   if (!scene.Drawable || index < 0 || index >= scene.Marks.size() || scene.Marks.at(index).Tip.isEmpty())
     return {};
-  const TTextBox tip = TLayout(scene, area).Tip(scene.Marks.at(index));
+  const TLayout layout(scene, area);
+  const TSceneMark& mark = scene.Marks.at(index);
+  const TTextBox tip = layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark));
   return {tip.Text, tip.Outline()};
 }
 

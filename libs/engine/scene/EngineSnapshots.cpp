@@ -20,9 +20,11 @@ namespace {
 constexpr int32_t ThumbnailType = 1;
 constexpr int32_t PreviewType = 2;
 
-// The sizes the pictures are drawn at; the program scales them to what it shows.
+// The sizes the pictures are laid out at; the program scales them to what it shows. Each is drawn
+// at twice its pixels, so that it stays sharp on a screen of two device pixels per logical pixel.
 constexpr QSize ChartPictureSize(320, 200);
 constexpr QSize PreviewPictureSize(800, 500);
+constexpr int PictureDensity = 2;
 
 QString SnapshotFolder()
 {
@@ -60,10 +62,11 @@ bool WritePicture(const QString& path, const TChartScene& scene, const QSize& si
 {
   if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
     return false;
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  QImage image(size * PictureDensity, QImage::Format_ARGB32_Premultiplied);
   image.fill(theme.Background);
   {
     QPainter painter(&image);
+    painter.scale(PictureDensity, PictureDensity);
     DiagramPainter::PaintScene(painter, QRectF(QPointF(0, 0), QSizeF(size)), scene, theme);
   }
   QSaveFile file(path);

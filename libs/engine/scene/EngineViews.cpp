@@ -415,7 +415,12 @@ int32_t RightClick(TDeverirHandle control, const TViewControlState& state, TVFEv
   UpdateViewControl(control, [](TViewControlState& changed) { changed.HasContextMenu = false; });
   SendRightClickMenu(control, event, overMark ? 1 : 0, reinterpret_cast<void*>(profilingMenu ? profilingMenu : menu));
   const auto after = ViewControlState(control);
-  return after && after->HasContextMenu ? 0 : 1;
+  if (!after || !after->HasContextMenu)
+    return 1;
+  // The menu covers the pointer: the hovered mark's tip goes with it and comes back with the
+  // pointer's next move over a mark.
+  Hover(control, *after, {}, false);
+  return 0;
 }
 
 // A double click on a diagram asks for its zoom in percent.

@@ -1233,8 +1233,6 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
         TChartsValidityInfo validity{ValidityKindFilters + list};
         NotificationPostToContext(context, "ChartsObjectValidityChanged", source, &validity);
       }
-    if (dataset)
-      UpdateDashboardsUpdateTime(source);
     TDeverirHandle ended = dataset;
     NotificationPostToContext(context, "ChartsDataSourceEndOperation", source, &ended);
     refreshing.IsRefreshing = 0;
@@ -1243,21 +1241,27 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
   return true;
 }
 
-void TChartsWorkspaceService::UpdateDashboardsUpdateTime(TDeverirHandle source)
+int64_t TChartsWorkspaceService::ChartDataTime(TDeverirHandle chart)
+{
+  if (const TDeverirHandle source = ReadHandle(chart, ChartProp::DataSource); source && IsArchiveMode(source))
+    return LastUpdateTime(source);
+  const std::lock_guard lock(FChartsLock);
+  const auto read = FChartReadTimes.find(chart);
+  return read == FChartReadTimes.end() ? 0 : read->second;
+}
+
+void TChartsWorkspaceService::UpdateDashboardsUpdateTime(TDeverirHandle chart)
 {
   for (const TDeverirHandle dashboard : Objects(ChartsProp::Dashboards)) {
     // Only a dashboard the dashboard library laid out shows charts; its state is read under the
     // library's lock.
     const auto laidOut = TDeverirHandle(ReadPlain<int64_t>(dashboard, DashboardProp::DVDashboard).value_or(0));
-    std::set<TDeverirHandle> sources;
-    for (const TDeverirHandle chart : laidOut ? DVDashboardCharts(laidOut) : std::vector<TDeverirHandle>())
-      if (const TDeverirHandle read = ReadHandle(chart, ChartProp::DataSource))
-        sources.insert(read);
-    if (!sources.contains(source))
+    const std::vector<TDeverirHandle> shown = laidOut ? DVDashboardCharts(laidOut) : std::vector<TDeverirHandle>();
+    if (std::find(shown.begin(), shown.end(), chart) == shown.end())
       continue;
     int64_t earliest = 0;
-    for (const TDeverirHandle read : sources)
-      if (const int64_t time = LastUpdateTime(read); time > 0 && (earliest == 0 || time < earliest))
+    for (const TDeverirHandle each : shown)
+      if (const int64_t time = ChartDataTime(each); time > 0 && (earliest == 0 || time < earliest))
         earliest = time;
     const TDeverirHandle accessor = BeginAccess(dashboard, TAccessKind::ReadWrite);
     WriteProperty(accessor, DashboardProp::DataSourcesEarliestUpdateTime, earliest, -1);
@@ -1409,6 +1413,8 @@ void TChartsWorkspaceService::StartChartRead(TDeverirHandle chart, const TChartD
       const std::lock_guard lock(FChartsLock);
       FChartData.insert_or_assign(chart, std::move(data));
       FChartDataReadings.insert_or_assign(chart, ReadingOf(request));
+      if (error.isEmpty())
+        FChartReadTimes.insert_or_assign(chart, QDateTime::currentSecsSinceEpoch());
       if (const auto read = FChartReads.find(chart); read != FChartReads.end()) {
         next.swap(read->second.Next);
         if (next)
@@ -1419,6 +1425,7 @@ void TChartsWorkspaceService::StartChartRead(TDeverirHandle chart, const TChartD
     }
     if (error.isEmpty())
       WriteSnapshot(chart);
+    UpdateDashboardsUpdateTime(chart);
     AnnounceChartData(chart, context, error, rows);
     if (next)
       StartChartRead(chart, *next);

@@ -572,10 +572,13 @@ public:
   // When the data the data source shows was read: its snapshot in archive mode, else its last
   // preview; 0 when not yet.
   int64_t LastUpdateTime(TDeverirHandle source);
-  // Every laid-out dashboard with a chart on the data source takes, as its data sources' earliest
-  // update time, the oldest last update time among the data sources its charts read that have
-  // been read (0 while none has). Any thread.
-  void UpdateDashboardsUpdateTime(TDeverirHandle source);
+  // When the data a chart shows was read: its data source's snapshot in archive mode, else the
+  // chart's last read; 0 when not yet.
+  int64_t ChartDataTime(TDeverirHandle chart);
+  // Every laid-out dashboard that shows the chart takes, as its refresh time, the oldest time of
+  // the data its charts show among those read (0 while none is): the dashboard's own refresh, not
+  // a data source designer's preview. Any thread.
+  void UpdateDashboardsUpdateTime(TDeverirHandle chart);
 
   // Ends the design of a top object of the workspace, or with nil of every one: the engine keeps
   // no designs open, so its observers hear "ChartsObjectClosed" for each at once and take their
@@ -1113,6 +1116,7 @@ private:
   std::map<TDeverirHandle, int64_t> FFilterings;
   std::optional<QList<TChartFilter>> ControlFilters(TDeverirHandle dashboard, TDeverirHandle source);
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for
+  std::map<TDeverirHandle, int64_t> FChartReadTimes;                // chart to when its data was read last
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;               // chart to the diagram that shows it
   std::map<TDeverirHandle, std::map<QString, QRgb>> FColourChoices; // chart to the colours its user chose
   std::map<TDeverirHandle, TChartAppearance> FAppearances;          // chart to the look its user chose

@@ -761,10 +761,50 @@ TEST(EngineChartScene, BarAndLineChartsDrawTheLineMeasuresAgainstASecondAxis)
     EXPECT_DOUBLE_EQ(MarksOf(scene, TSceneMarkKind::Bar).at(1).Rect.height(), 0.5);
     EXPECT_EQ(MarksOf(scene, TSceneMarkKind::Point).at(2).Points.first(), before);
   }
-  // Without line measures, a bar chart.
-  TChartData bars = BarsAndLine();
-  bars.LineMeasures.clear();
-  EXPECT_EQ(MarksOf(Engine::BuildChartScene(Engine::ChartsChartBarAndLine, {}, bars), TSceneMarkKind::Bar).size(), 6);
+}
+
+// A chart switched to bars and a line keeps its measures on the value shelf: the last of several
+// is then the line, on the second axis; a single measure stays bars.
+TEST(EngineChartScene, WithoutALineMeasureTheLastOfSeveralMeasuresIsTheLine)
+{
+  struct {
+    QStringList Measures;
+    qsizetype Bars;
+    QString Line; // empty: no line
+  } const cases[] = {
+    {{u"Amount"_s, u"Quantity"_s}, 3, u"Quantity"_s},
+    {{u"Amount"_s, u"Discount"_s, u"Quantity"_s}, 6, u"Quantity"_s},
+    {{u"Amount"_s}, 3, {}},
+  };
+  for (const int type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Measures.join(u", "_s).toStdString() + " as type " + std::to_string(type));
+      TChartData data;
+      data.DimensionNames = {u"Quarter"_s};
+      data.MeasureNames = c.Measures;
+      for (const QString& quarter : {u"Q1"_s, u"Q2"_s, u"Q3"_s}) {
+        QVariantList row{quarter};
+        for (qsizetype m = 0; m < c.Measures.size(); ++m)
+          row.append(int(100 * (m + 1) + quarter.back().digitValue()));
+        data.Rows.append(row);
+      }
+      const TChartScene scene = Engine::BuildChartScene(type, {}, data);
+      ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+      EXPECT_EQ(MarksOf(scene, TSceneMarkKind::Bar).size(), c.Bars);
+      const auto lines = MarksOf(scene, TSceneMarkKind::Line);
+      if (c.Line.isEmpty()) {
+        EXPECT_TRUE(lines.isEmpty());
+        EXPECT_FALSE(scene.SecondYAxis.Visible);
+        continue;
+      }
+      ASSERT_EQ(lines.size(), 1);
+      EXPECT_EQ(lines.first().Text, c.Line);
+      EXPECT_TRUE(lines.first().SecondAxis);
+      EXPECT_EQ(lines.first().Points.size(), 3);
+      EXPECT_TRUE(scene.SecondYAxis.Visible);
+      EXPECT_EQ(scene.SecondYAxis.Title, c.Line);
+      EXPECT_EQ(scene.Legend.last().Symbol, TSceneMarkKind::Line);
+    }
 }
 
 TEST(EngineChartScene, AWaterfallFloatsEachBarFromTheRunningTotalBeforeItAndEndsWithTheTotal)

@@ -257,6 +257,61 @@ TEST(EngineDiagramLayoutTest, TheHoveredMarkShowsATipWithItsCategoryAndValue)
   EXPECT_TRUE(DiagramPainter::HoverTip(scene, Area, -1).Outline.isEmpty());
 }
 
+// Resting on any rectangle of a tree map, its tip leaves the names and values written in the
+// other rectangles as they were: it takes room inside its own rectangle below its name, or
+// beside the rectangle where no label lies. The tree maps are of one and of two levels.
+TEST(EngineDiagramLayoutTest, ATreeMapsTipLeavesTheNeighboursLabelsReadable)
+{
+  TChartData flat;
+  flat.DimensionNames = {u"Country"_s};
+  flat.MeasureNames = {u"Amount"_s};
+  flat.Rows = {{u"France"_s, 300}, {u"Spain"_s, 220}, {u"Japan"_s, 180}, {u"India"_s, 120},
+               {u"Nepal"_s, 90},   {u"Oman"_s, 60},   {u"Chile"_s, 45}};
+  TChartData nested;
+  nested.DimensionNames = {u"Region"_s, u"Country"_s};
+  nested.MeasureNames = {u"Amount"_s};
+  nested.Rows = {{u"Europe"_s, u"France"_s, 30.0}, {u"Europe"_s, u"Spain"_s, 20.0}, {u"Asia"_s, u"Japan"_s, 40.0},
+                 {u"Asia"_s, u"India"_s, 25.0},    {u"Asia"_s, u"Nepal"_s, 12.0},   {u"Americas"_s, u"Chile"_s, 18.0}};
+  for (const TChartData& data : {flat, nested}) {
+    const TChartScene scene = BuildChartScene(ChartsChartTreeMap, u"Sales"_s, data);
+    ASSERT_TRUE(scene.Drawable);
+    const auto render = [&](int hovered) {
+      QImage image(Area.size().toSize(), QImage::Format_RGB32);
+      QPainter painter(&image);
+      DiagramPainter::PaintScene(painter, Area, scene, DiagramPainter::PrintTheme(), hovered);
+      return image;
+    };
+    const QImage plain = render(-1);
+    // The pixels of each rectangle's label: those inside it that are not its fill.
+    QList<QList<QPoint>> labels;
+    for (int index = 0; index < scene.Marks.size(); ++index) {
+      const QRect box = DiagramPainter::MarkBounds(scene, Area, index).toRect().adjusted(3, 3, -3, -3);
+      const QRgb fill = plain.pixel(box.bottomRight());
+      QList<QPoint> label;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+          if (plain.pixel(x, y) != fill)
+            label.append(QPoint(x, y));
+      labels.append(label);
+    }
+    for (int index = 0; index < scene.Marks.size(); ++index) {
+      SCOPED_TRACE(scene.Marks.at(index).Category.toStdString());
+      ASSERT_EQ(scene.Marks.at(index).Kind, TSceneMarkKind::Block);
+      const QImage hovered = render(index);
+      const QRect tip = DiagramPainter::HoverTip(scene, Area, index).Outline.boundingRect().toRect();
+      ASSERT_TRUE(Area.contains(tip));
+      for (int other = 0; other < scene.Marks.size(); ++other) {
+        if (other == index)
+          continue;
+        qsizetype covered = 0;
+        for (const QPoint& at : labels.at(other))
+          covered += hovered.pixel(at) != plain.pixel(at) ? 1 : 0;
+        EXPECT_EQ(covered, 0) << "the tip covers the label of " << scene.Marks.at(other).Category.toStdString();
+      }
+    }
+  }
+}
+
 // Rows of the image from top to bottom (exclusive) in which no pixel across the plot's width
 // differs from the background.
 bool BlankRows(const QImage& image, const QRectF& plot, int top, int bottom)

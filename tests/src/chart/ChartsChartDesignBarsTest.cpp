@@ -158,12 +158,15 @@ TEST_F(ChartBars, TheChartTypeStripsPicturesFollowALiveThemeSwitch)
 {
   TCollectionPanel* strip = FForm->ChartTypePanel();
   ASSERT_GT(strip->Count(), 1);
-  const auto shown = [strip](int index) {
-    return strip->Item(index)->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+  // The pictures are drawn at the size of a button's picture.
+  const QSize side(strip->IconLength(), strip->IconLength());
+  const auto shown = [strip, side](int index) {
+    return strip->Item(index)->icon().pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32);
   };
-  const auto expected = [strip](int index, bool dark) {
-    return QPixmap::fromImage(ChartTypeStripImage(strip->Value(index), dark)).toImage().convertToFormat(
-      QImage::Format_ARGB32);
+  const auto expected = [strip, side](int index, bool dark) {
+    return QPixmap::fromImage(ChartTypeStripImage(strip->Value(index), dark, side.width()))
+      .toImage()
+      .convertToFormat(QImage::Format_ARGB32);
   };
   const std::array<QList<QImage>, 2> pictures = [&] {
     std::array<QList<QImage>, 2> taken;

@@ -9,6 +9,7 @@
 #include "chart/CollectionPanel.h"
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 
+#include "core/DeverirOptions.h"
 #include "core/FormWorkerMarks.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
@@ -30,6 +31,7 @@
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemedButton.h"
+#include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "workspace/ChartsDesignTabForm.h"
@@ -64,6 +66,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -235,6 +238,80 @@ TEST_F(ChartDesigner, ChangingTheChartTypeThroughTheStripRedrawsTheChart)
       EXPECT_TRUE(strip->Item(i)->isChecked());
       EXPECT_TRUE(form->ControlsEnabled());
     }
+  }
+}
+
+// A chart of several measures, all on its value shelf, switched to bars and a line in the type
+// strip: the last measure is drawn as lines (one per value of the series field) in their colours
+// across the plot, against the second axis, over the bars of the others, in both themes.
+TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
+{
+  const auto restoreLight = qScopeGuard([] {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+  });
+  OpenWorkspace(SamplePath());
+  TDeverirHandle chart = 0;
+  for (const TDeverirHandle each : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Top Products"_s)
+      chart = each;
+  ASSERT_NE(chart, 0u);
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  TCollectionPanel* strip = form->ChartTypePanel();
+  for (int i = 0; i < strip->Count(); ++i)
+    if (strip->Value(i) == Engine::ChartsChartBarAndLine)
+      strip->Item(i)->click();
+  const auto scene = [diagram] {
+    const auto state = Engine::ViewDiagramState(diagram);
+    return state ? state->Scene : nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return form->ControlsEnabled() && scene() && scene()->ChartType == Engine::ChartsChartBarAndLine &&
+           scene()->Drawable;
+  }));
+  const auto drawn = scene();
+  // The points of each line (one per value of the series field), in their order.
+  QMap<int32_t, QList<int>> lines;
+  for (int i = 0; i < drawn->Marks.size(); ++i)
+    if (drawn->Marks.at(i).Kind == Engine::TSceneMarkKind::Point)
+      lines[drawn->Marks.at(i).Series].append(i);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(drawn->SecondYAxis.Visible);
+  EXPECT_EQ(drawn->SecondYAxis.Title, u"Average Amount"_s);
+  EXPECT_FALSE(std::none_of(drawn->Marks.begin(), drawn->Marks.end(),
+                            [](const Engine::TSceneMark& mark) { return mark.Kind == Engine::TSceneMarkKind::Bar; }));
+  TVFView* view = form->VFView();
+  QTest::mouseMove(view->viewport(), QPoint(1, 1));
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    const QImage image = view->grab().toImage();
+    image.save(OutputFolder() + u"/bar-and-line-"_s + (dark ? u"dark"_s : u"light"_s) + u".png"_s);
+    const QRectF area(view->rect());
+    // Halfway between two neighbouring points a line passes in its colour.
+    int segments = 0;
+    for (const QList<int>& points : lines) {
+      for (int p = 0; p + 1 < points.size(); ++p) {
+        ++segments;
+        const QColor colour =
+          Engine::DiagramPainter::SceneColour(*drawn, drawn->Marks.at(points.at(p)).ColourIndex, dark);
+        const QPointF from = Engine::DiagramPainter::MarkBounds(*drawn, area, points.at(p)).center();
+        const QPointF to = Engine::DiagramPainter::MarkBounds(*drawn, area, points.at(p + 1)).center();
+        const QPoint middle = ((from + to) / 2).toPoint();
+        int closest = 1000;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) {
+            const QColor seen = image.pixelColor(middle + QPoint(dx, dy));
+            closest = std::min(closest, std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
+                                          std::abs(seen.blue() - colour.blue()));
+          }
+        EXPECT_LT(closest, 40) << "no line between points " << points.at(p) << " and " << points.at(p + 1);
+      }
+    }
+    EXPECT_GE(segments, 2);
   }
 }
 

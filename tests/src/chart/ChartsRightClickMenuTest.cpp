@@ -219,6 +219,57 @@ TEST_F(ChartRightClickColours, ThePickerOffersTheWorkspacesPalettesAndOneOfTheir
   EXPECT_TRUE(WaitUntil([&] { return QColor(view->grab().toImage().pixel(centre)) == chosen; }));
 }
 
+// The hovered bar's tip goes as its menu opens, and stays away while the colour is picked and
+// the bar redrawn in it; the pointer's next move over the bar brings it back.
+TEST_F(ChartRightClickColours, TheHoverTipGoesWhenTheBarsMenuOpens)
+{
+  TChartsChartDesignForm* form = nullptr;
+  TDeverirHandle diagram = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
+  TVFView* view = form->VFView();
+  const auto hovered = [view] {
+    const auto state = Engine::ViewControlState(view->VFControlHandle());
+    return state ? state->HoveredMark : -2;
+  };
+  const auto scene = SceneOf(diagram);
+  const QRectF area(view->rect());
+  const QPoint onBar = Engine::DiagramPainter::MarkBounds(*scene, area, 0).center().toPoint();
+  const QRect tip =
+    Engine::DiagramPainter::HoverTip(*scene, area, 0).Outline.boundingRect().toAlignedRect() & view->rect();
+  ASSERT_FALSE(tip.isEmpty());
+  QTest::mouseMove(view->viewport(), QPoint(1, 1));
+  ASSERT_TRUE(WaitUntil([&] { return hovered() == -1; }));
+  const QImage plain = view->grab().toImage().copy(tip);
+  const auto tipShown = [&] { return view->grab().toImage().copy(tip) != plain; };
+
+  QTest::mouseMove(view->viewport(), onBar);
+  ASSERT_TRUE(WaitUntil([&] { return hovered() == 0 && tipShown(); }));
+  QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, onBar);
+  EXPECT_EQ(hovered(), -1) << "the press that opens the menu takes the tip away";
+  QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, onBar);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (QMenu* each : form->findChildren<QMenu*>())
+      if (each->isVisible() && !each->actions().isEmpty() && each->actions().first()->text() == u"Change Color"_s)
+        menu = each;
+    return menu != nullptr;
+  }));
+  EXPECT_FALSE(tipShown()) << "the tip is drawn beside the open menu";
+  ChooseCheckedColour(menu, [](TColorPickerForm* picker) {
+    QGuiApplication::clipboard()->setText(u"250, 10, 20"_s);
+    picker->acPasteExecute();
+    picker->btOKClick();
+  });
+  ASSERT_TRUE(WaitUntil([&] { return view->grab().toImage().pixel(onBar) == qRgb(250, 10, 20); }));
+  EXPECT_EQ(hovered(), -1);
+  const QImage recoloured = view->grab().toImage().copy(tip);
+  QTest::mouseMove(view->viewport(), QPoint(1, 1));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->grab().toImage().copy(tip), recoloured) << "the tip was still drawn after the colour changed";
+  QTest::mouseMove(view->viewport(), onBar);
+  EXPECT_TRUE(WaitUntil([&] { return hovered() == 0 && view->grab().toImage().copy(tip) != recoloured; }));
+}
+
 // The picker opens on the colour the bar is drawn in, in either theme (the dark theme draws the
 // chart's colour indexes in colours of its own).
 TEST_F(ChartRightClickColours, ThePickerStartsAtTheColourTheBarIsDrawnInInBothThemes)

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,19 @@ TEST_F(CustomColorDialog, PlacedDialogStandsWhereItsOwnerWantsIt)
   OnColorDialog([](QColorDialog& dialog) { dialog.reject(); });
   ChooseCustomColor(&owner, 0, chosen);
   EXPECT_TRUE(owner.Asked.isNull());
+}
+
+// The colour dialog as the user sees it in both themes at one and two device pixels per logical
+// pixel: its labels and buttons read as text must, and its parts sit without gaps between them.
+TEST_F(CustomColorDialog, TheDialogStandsOutInBothThemes)
+{
+  OnColorDialog([](QColorDialog& dialog) {
+    ExpectContrastInShots(&dialog, u"custom-colour-dialog"_s,
+                          [&dialog] { return LabelPlaces(&dialog, &dialog) + ButtonPlaces(&dialog, &dialog); });
+    dialog.reject();
+  });
+  TColor chosen = 0;
+  ChooseCustomColor(nullptr, RGB(0x40, 0x50, 0x60), chosen);
 }
 
 } // namespace

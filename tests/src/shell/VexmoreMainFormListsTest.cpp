@@ -110,6 +110,45 @@ TEST_F(VexmoreMainFormLists, KeepOneThumbnailPerSizeUntilDropped)
   EXPECT_EQ(form.getSnapshot(workspace, 120, 90), first);
 }
 
+// How much neighbouring pixels of a picture differ, summed over its rows: a picture drawn at its
+// pixels has sharper edges than one enlarged from fewer pixels.
+double EdgeEnergy(const QImage& image)
+{
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  double energy = 0;
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 1; x < rgb.width(); ++x)
+      energy += std::abs(qGray(rgb.pixel(x, y)) - qGray(rgb.pixel(x - 1, y))) / 255.0;
+  return energy;
+}
+
+// On a screen of two device pixels per logical pixel the start page's thumbnail keeps its
+// logical size and has twice the pixels, drawn from the snapshot's own pixels: its edges are as
+// sharp as the snapshot's, sharper than the thumbnail of one device pixel enlarged.
+TEST_F(VexmoreMainFormLists, AThumbnailAtTwoDevicePixelsIsDrawnFromTheSnapshotsOwnPixels)
+{
+  const QString file = WorkspaceFile(u"sharp.qbi"_s);
+  OpenInOrder({file});
+  Engine::TChartData data;
+  data.DimensionNames = {u"region"_s};
+  data.MeasureNames = {u"Amount"_s};
+  data.Rows = {{u"Europe"_s, 40}, {u"Asia Pacific"_s, 25}, {u"Americas"_s, 32}};
+  ASSERT_TRUE(Engine::WriteChartSnapshot(
+    file, u"Amount by Region"_s, Engine::BuildChartScene(Engine::ChartsChartVerticalBar, {}, data, true), true));
+  TVexmoreMainForm form;
+  TCMBase* workspace = form.getRecentChartsList(nullptr)->first();
+  const QPixmap* single = form.getSnapshot(workspace, 200, 125, 1);
+  const QPixmap* twice = form.getSnapshot(workspace, 200, 125, 2);
+  ASSERT_TRUE(single && twice && !single->isNull() && !twice->isNull());
+  EXPECT_NE(single, twice);
+  EXPECT_EQ(twice->devicePixelRatio(), 2.0);
+  EXPECT_EQ(twice->deviceIndependentSize(), single->deviceIndependentSize());
+  EXPECT_EQ(twice->size(), single->size() * 2);
+  const QImage enlarged = single->toImage().scaled(twice->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  EXPECT_GT(EdgeEnergy(twice->toImage()), 1.3 * EdgeEnergy(enlarged));
+  EXPECT_EQ(form.getSnapshot(workspace, 200, 125, 2), twice) << "kept per ratio";
+}
+
 // A workspace whose first chart was drawn shows, on the start page, the thumbnail of the theme
 // shown: a dark picture in the dark theme, a light one in the light theme, also after a switch
 // while the thumbnails are cached.

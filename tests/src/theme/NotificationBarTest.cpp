@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -194,6 +197,49 @@ TEST_P(NotificationBarStyles, ColourTheBarAndPickTheImage)
     EXPECT_EQ(bar->StatusImageIndex(), c.image);
   }
   EXPECT_EQ(bar->palette().color(QPalette::Window), ColorRefToQColor(c.bar));
+}
+
+// The steepest step between neighbouring pixels along each row that has one, averaged over those
+// rows: drawn at its pixels an edge rises in about one pixel, enlarged from fewer pixels over two.
+double EdgeSteepness(const QImage& image)
+{
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  double sum = 0;
+  int rows = 0;
+  for (int y = 0; y < argb.height(); ++y) {
+    int steepest = 0;
+    for (int x = 1; x < argb.width(); ++x) {
+      const QRgb a = argb.pixel(x, y);
+      const QRgb b = argb.pixel(x - 1, y);
+      steepest = std::max({steepest, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qGray(a) - qGray(b))});
+    }
+    if (steepest > 0) {
+      sum += steepest;
+      ++rows;
+    }
+  }
+  return rows ? sum / rows : 0;
+}
+
+// The bar's status pictures (and the designer's invalid data source mark, which is one of them)
+// on a screen of two device pixels per logical pixel: twice the pixels, drawn at them rather
+// than enlarged, in both themes.
+TEST(NotificationBarImages, StatusPicturesAreDrawnAtTheScreensDevicePixels)
+{
+  for (const bool darkTheme : {false, true}) {
+    std::unique_ptr<DarkTheme> dark = darkTheme ? std::make_unique<DarkTheme>() : nullptr;
+    for (const int image : {int(TNotificationBar::iiWarning), int(TNotificationBar::iiError),
+                            int(TNotificationBar::iiInformation), int(TNotificationBar::iiUnknown)}) {
+      SCOPED_TRACE(std::to_string(image) + (darkTheme ? " dark" : " light"));
+      const QPixmap sharp = TNotificationBar::CollectionImage(image, 16, 2);
+      const QPixmap single = TNotificationBar::CollectionImage(image, 16, 1);
+      ASSERT_FALSE(sharp.isNull() || single.isNull());
+      EXPECT_EQ(sharp.size(), QSize(32, 32));
+      EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+      const QImage enlarged = single.toImage().scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      EXPECT_GT(EdgeSteepness(sharp.toImage()), EdgeSteepness(enlarged));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NotificationBarStyles,

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -236,6 +237,35 @@ TEST_F(ColorPickerFormTest, ScreenshotsInBothThemes)
     EXPECT_EQ(Pixel(shot, 4, 4).lightness() < 128, dark);
     picker->close();
   }
+}
+
+// With or without the opacity row, in both themes, the dialog's face runs without a break from
+// its top down to the line above the buttons: down its right margin the first pixel that is not
+// the face's is that line's.
+TEST_F(ColorPickerFormTest, TheFaceRunsUnbrokenDownToTheButtonsLine)
+{
+  for (TDeverirTheme theme : {themeWindows, themeDark})
+    for (const bool withOpacity : {false, true}) {
+      SCOPED_TRACE(std::string(theme == themeDark ? "dark" : "light") + (withOpacity ? ", opacity" : ""));
+      SwitchTo(theme);
+      auto picker = Picker(0x00FF00, withOpacity, 100);
+      picker->ApplyTheme();
+      picker->show();
+      const QImage shot = Grab(*picker);
+      const int x = shot.width() - 3;
+      const QColor face = Pixel(shot, x, 2);
+      int y = 2;
+      while (y < shot.height() && Pixel(shot, x, y) == face)
+        ++y;
+      const QPushButton* ok = nullptr;
+      for (const QPushButton* button : picker->findChildren<QPushButton*>())
+        if (button->text() == u"OK"_s)
+          ok = button;
+      ASSERT_TRUE(ok);
+      const int buttonsLine = ok->mapTo(picker.get(), QPoint(0, 0)).y() - picker->GetScaledValue(8) - 1;
+      EXPECT_EQ(y, buttonsLine) << "the face breaks off above the line";
+      picker->close();
+    }
 }
 
 class ColorDropDownTest : public WidgetsFixture {

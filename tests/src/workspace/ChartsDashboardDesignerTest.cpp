@@ -847,9 +847,10 @@ TEST_F(ChartsDashboardDesigner, TheCoreLibrarysNoticesAboutTheDashboardReachTheD
   EXPECT_TRUE(ServeMainThreadUntil([&] { return designer.HeaderInfoText().startsWith(u"Renamed by user"_s); }));
 }
 
-// Reading one of the data sources that the dashboard's charts show (a data source designer's
-// preview) brings the status bar's data refresh time up to that read.
-TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheRefreshTimeOnceADataSourceOfTheDashboardsChartsWasRead)
+// The status bar's data refresh time is the dashboard's own: the time its charts' data was read.
+// A data source designer reading one of the same data sources later leaves it as it was; the
+// dashboard's Refresh Data brings it up to that refresh.
+TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheDashboardsOwnRefreshTime)
 {
   TCONotificationCenter center(FContext.Handle());
   CONotificationCenter = &center;
@@ -858,7 +859,16 @@ TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheRefreshTimeOnceADataSourceOf
     CONotificationCenter = nullptr;
   });
   TChartsDashboardDesignForm& designer = OpenDesigner();
-  EXPECT_EQ(designer.RefreshTimeText(), QString()) << "no data source has been read";
+  const auto kept = [this] {
+    return Engine::ReadPlain<int64_t>(FDashboard, Engine::DashboardProp::DataSourcesEarliestUpdateTime).value_or(0);
+  };
+  // Shown, the dashboard's charts are read.
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return kept() > 0; })) << "the dashboard's charts were read";
+  const int64_t opened = kept();
+  ASSERT_TRUE(
+    ServeMainThreadUntil([&] { return designer.RefreshTimeText() == u"Data Refresh Time: "_s + UnixTimeText(opened); }))
+    << designer.RefreshTimeText().toStdString();
+
   TDeverirHandle chart = 0;
   for (const Engine::TDVObject& object : Engine::DVPageState(Page(0))->Objects)
     if (object.Kind == TDashboardItemKind::Chart && !chart)
@@ -866,17 +876,27 @@ TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheRefreshTimeOnceADataSourceOf
   ASSERT_NE(chart, 0u);
   const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainChartDataSource(FService, chart);
   ASSERT_NE(source, 0u);
-
+  // The clock passes the second of the dashboard's read, so that a later read tells apart.
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return QDateTime::currentSecsSinceEpoch() > opened; }));
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormOpenDataSourceDesign(FService, source));
   const auto service = Engine::FindChartsWorkspaceService(FService);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return service->LastUpdateTime(source) > 0; })) << "the data source was read";
-  const int64_t read = service->LastUpdateTime(source);
-  EXPECT_TRUE(ServeMainThreadUntil([&] {
-    return Engine::ReadPlain<int64_t>(FDashboard, Engine::DashboardProp::DataSourcesEarliestUpdateTime).value_or(0) ==
-           read;
-  })) << "the dashboard keeps the time of the read";
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return !designer.RefreshTimeText().isEmpty(); }));
-  EXPECT_EQ(designer.RefreshTimeText(), u"Data Refresh Time: "_s + UnixTimeText(read));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return service->LastUpdateTime(source) > opened; }))
+    << "the data source was read";
+  DeverirThreadCenter->ServeSynchronize();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(kept(), opened) << "a data source designer's read is not the dashboard's";
+  EXPECT_EQ(designer.RefreshTimeText(), u"Data Refresh Time: "_s + UnixTimeText(opened));
+
+  // The dashboard's own refresh, as the user asks for it.
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return QDateTime::currentSecsSinceEpoch() > opened + 1; }));
+  auto* refresh = designer.findChild<QToolButton*>(u"RefreshButton"_s);
+  ASSERT_TRUE(refresh && refresh->isVisible());
+  refresh->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return kept() > opened; })) << "the refresh reads the charts anew";
+  const int64_t refreshed = kept();
+  EXPECT_TRUE(ServeMainThreadUntil(
+    [&] { return designer.RefreshTimeText() == u"Data Refresh Time: "_s + UnixTimeText(refreshed); }))
+    << designer.RefreshTimeText().toStdString();
 }
 
 TEST_F(ChartsDashboardDesigner, APagesRectangleIsTheFilesAndTheThumbnailsTakeItsShape)
