@@ -2,6 +2,7 @@
 
 #include "dataeditor/HexView.h"
 #include "dataeditor/ImageSideEditor.h"
+#include "dataeditor/TextLexerHighlighter.h"
 #include "dataeditor/WebPreview.h"
 #include "dataset/CCDataset.h"
 #include "forms/WDialogs.h"
@@ -16,10 +17,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,6 +103,11 @@ QPlainTextEdit* TSideEditorPane::MakeTextEditor(const QString& name)
   editor->setFrameShape(QFrame::NoFrame);
   editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   editor->installEventFilter(this);
+  editor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(editor, &QPlainTextEdit::customContextMenuRequested, this, [this, editor](const QPoint& at) {
+    PopupRightClickPopup(editor);
+    FPopupRightClick->popup(editor->viewport()->mapToGlobal(at));
+  });
   connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
     if (FLoading || !FDataset)
       return;
@@ -112,6 +121,8 @@ void TSideEditorPane::BuildPages()
 {
   FPages = new QStackedWidget(this);
   FText = MakeTextEditor(u"meEditor"_s);
+  FHighlighter = new TTextLexerHighlighter(FText);
+  BuildPopupRightClick();
   FPageOf[aetColumnStat] = new QWidget(FPages);
   FPageOf[aetColumnStat]->setObjectName(u"PanelColumnStat"_s);
   FPageOf[aetText] = FText;
@@ -246,8 +257,10 @@ void TSideEditorPane::LoadKind(TAssistantEditorType kind)
   FLoading = true;
   switch (kind) {
   case aetText:
-    if (once(ldText))
+    if (once(ldText)) {
       LoadText(FText, CellText());
+      SetEditorLexer();
+    }
     break;
   case aetJson:
     if (once(ldJson))
@@ -498,4 +511,93 @@ void TSideEditorPane::ClearCell()
   FImage->SetBytes({});
   FImage->SizeLabel()->setText(u"Size : 0 Bytes"_s);
   Written(ldImage);
+}
+
+void TSideEditorPane::BuildPopupRightClick()
+{
+  FPopupRightClick = new QMenu(this);
+  FPopupRightClick->setObjectName(u"PopupRightClick"_s);
+  FPopupRightClick->addAction(u"Undo"_s, this, [this] { MenuEditor()->undo(); });
+  FPopupRightClick->addSeparator();
+  FPopupRightClick->addAction(u"Cut"_s, this, [this] { MenuEditor()->cut(); });
+  FPopupRightClick->addAction(u"Copy"_s, this, [this] {
+    if (FDataset)
+      CopyEditorSelection();
+    else
+      MenuEditor()->copy();
+  });
+  FPopupRightClick->addAction(u"Paste"_s, this, [this] { MenuEditor()->paste(); });
+  FPopupRightClick->addSeparator();
+  FPopupRightClick->addAction(u"Select All"_s, this, [this] { MenuEditor()->selectAll(); });
+  FPopupRightClick->addSeparator();
+  QMenu* language = FPopupRightClick->addMenu(u"Language"_s);
+  FLanguageAction = language->menuAction();
+  FLexerAutoAction = language->addAction(u"Auto Detect"_s, this, [this] {
+    FAutoLexer = !FAutoLexer;
+    SetEditorLexer();
+  });
+  FLexerAutoAction->setCheckable(true);
+  language->addSeparator();
+  const std::pair<TTextLexer, QString> lexers[] = {{TTextLexer::JSON, u"JSON"_s},
+                                                   {TTextLexer::HTML, u"HTML"_s},
+                                                   {TTextLexer::XML, u"XML"_s},
+                                                   {TTextLexer::CSS, u"CSS"_s},
+                                                   {TTextLexer::None, u"Text"_s}};
+  for (const auto& [lexer, caption] : lexers) {
+    QAction* action = language->addAction(caption, this, [this, lexer] { ChooseLexer(lexer); });
+    action->setCheckable(true);
+    FLexerActions.append({lexer, action});
+  }
+  FBeautifyAction = FPopupRightClick->addAction(u"Beautify"_s, this, &TSideEditorPane::BeautifyJson);
+  SetEditorLexer();
+}
+
+QPlainTextEdit* TSideEditorPane::MenuEditor() const { return IsShowing(aetJson) && FJson ? FJson : FText; }
+
+TTextLexer TSideEditorPane::Lexer() const { return FHighlighter->Lexer(); }
+
+void TSideEditorPane::PopupRightClickPopup(QPlainTextEdit* editor)
+{
+  const bool text = editor == FText;
+  FLanguageAction->setVisible(text);
+  FBeautifyAction->setVisible(!text);
+  const bool collection = FDataset && FDataset->ConnType() == ccMONGODB;
+  FLexerActions.front().second->setText(collection ? u"MongoDB"_s : u"JSON"_s);
+}
+
+void TSideEditorPane::ChooseLexer(TTextLexer lexer)
+{
+  FAutoLexer = false;
+  FLexer = lexer;
+  SetEditorLexer();
+}
+
+void TSideEditorPane::SetEditorLexer()
+{
+  const bool collection = FDataset && FDataset->ConnType() == ccMONGODB;
+  TTextLexer lexer = FAutoLexer ? DetectTextLexer(FText->toPlainText(), collection) : FLexer;
+  // The JSON item stands for a collection's documents where the values are documents.
+  if (!FAutoLexer && lexer == TTextLexer::JSON && collection)
+    lexer = TTextLexer::MongoDB;
+  FHighlighter->SetLexer(lexer);
+  FLexerAutoAction->setChecked(FAutoLexer);
+  for (const auto& [item, action] : FLexerActions)
+    action->setChecked(item == lexer || (item == TTextLexer::JSON && lexer == TTextLexer::MongoDB));
+}
+
+void TSideEditorPane::BeautifyJson()
+{
+  if (!FJson)
+    return;
+  const QString laidOut = JsonBeautify(FJson->toPlainText());
+  if (laidOut == FJson->toPlainText())
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // One step of the editor's undo, written into the cell as typing would be; a cell that takes no
+  // value keeps it, the text only laid out.
+  const QScopedValueRollback loading(FLoading, FLoading || CellReadOnly());
+  QTextCursor all(FJson->document());
+  all.select(QTextCursor::Document);
+  all.insertText(laidOut);
+  QApplication::restoreOverrideCursor();
 }
