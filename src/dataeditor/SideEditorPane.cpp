@@ -2,7 +2,6 @@
 
 #include "dataeditor/HexView.h"
 #include "dataeditor/ImageSideEditor.h"
-#include "dataeditor/TextLexerHighlighter.h"
 #include "dataeditor/WebPreview.h"
 #include "dataset/CCDataset.h"
 #include "forms/WDialogs.h"
@@ -19,12 +18,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <QStyle>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,6 +39,92 @@ namespace {
 constexpr TAssistantEditorType SyncOrder[] = {aetColumnStat, aetText, aetJson, aetHex, aetImage, aetWeb, aetHistory};
 
 } // namespace
+
+// Colours the text side editor's text in its language: the keys, strings, numbers and literals of
+// JSON; the tags, attributes and comments of HTML and XML; the selectors, properties and comments
+// of CSS. Plain text keeps no colour. The colours are the palette's link and placeholder roles, so
+// they follow the theme.
+class TTextLexerHighlighter : public QSyntaxHighlighter {
+public:
+  explicit TTextLexerHighlighter(QPlainTextEdit* editor);
+
+  TTextLexer Lexer() const { return FLexer; }
+  // Colours the whole text anew in the language.
+  void SetLexer(TTextLexer lexer);
+
+protected:
+  void highlightBlock(const QString& text) override;
+
+private:
+  struct TRule {
+    QRegularExpression Pattern;
+    QTextCharFormat Format;
+  };
+  void BuildRules();
+
+  QPlainTextEdit* FEditor = nullptr;
+  TTextLexer FLexer = TTextLexer::None;
+  QList<TRule> FRules;
+};
+
+TTextLexerHighlighter::TTextLexerHighlighter(QPlainTextEdit* editor)
+  : QSyntaxHighlighter(editor->document()), FEditor(editor)
+{
+}
+
+void TTextLexerHighlighter::SetLexer(TTextLexer lexer)
+{
+  FLexer = lexer;
+  BuildRules();
+  rehighlight();
+}
+
+void TTextLexerHighlighter::BuildRules()
+{
+  const QPalette palette = FEditor->palette();
+  QTextCharFormat name;
+  name.setForeground(palette.color(QPalette::Link));
+  name.setFontWeight(QFont::Bold);
+  QTextCharFormat value;
+  value.setForeground(palette.color(QPalette::LinkVisited));
+  QTextCharFormat literal;
+  literal.setForeground(palette.color(QPalette::Link));
+  QTextCharFormat comment;
+  comment.setForeground(palette.color(QPalette::PlaceholderText));
+  comment.setFontItalic(true);
+  const auto rule = [](const QString& pattern, const QTextCharFormat& format) {
+    return TRule{QRegularExpression(pattern), format};
+  };
+  switch (FLexer) {
+  case TTextLexer::JSON:
+  case TTextLexer::MongoDB:
+    // Later rules win: a string followed by a colon is a key.
+    FRules = {rule(u"\\b(true|false|null)\\b|-?\\b\\d+(\\.\\d+)?([eE][-+]?\\d+)?\\b"_s, literal),
+              rule(u"\"(\\\\.|[^\"\\\\])*\""_s, value), rule(u"\"(\\\\.|[^\"\\\\])*\"(?=\\s*:)"_s, name)};
+    break;
+  case TTextLexer::HTML:
+  case TTextLexer::XML:
+    FRules = {rule(u"</?[A-Za-z_][-\\w:.]*|/?>|<\\?[-\\w:]+|\\?>"_s, name), rule(u"\\b[-\\w:]+(?=\\s*=)"_s, literal),
+              rule(u"\"[^\"]*\"|'[^']*'"_s, value), rule(u"<!--.*?-->"_s, comment)};
+    break;
+  case TTextLexer::CSS:
+    FRules = {rule(u"^[^{}:;]+(?=\\{)"_s, name), rule(u"[-\\w]+(?=\\s*:)"_s, literal),
+              rule(u"\"[^\"]*\"|'[^']*'"_s, value), rule(u"/\\*.*?\\*/"_s, comment)};
+    break;
+  case TTextLexer::None:
+    FRules.clear();
+    break;
+  }
+}
+
+void TTextLexerHighlighter::highlightBlock(const QString& text)
+{
+  for (const TRule& each : FRules)
+    for (auto matches = each.Pattern.globalMatch(text); matches.hasNext();) {
+      const QRegularExpressionMatch match = matches.next();
+      setFormat(int(match.capturedStart()), int(match.capturedLength()), each.Format);
+    }
+}
 
 TSideEditorPane::TSideEditorPane(QWidget* parent) : QWidget(parent)
 {
