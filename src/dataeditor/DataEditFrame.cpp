@@ -496,8 +496,9 @@ bool TDataEditFrame::NavigatorBeforeAction(TKNavigateBtn button)
     return true;
   case nbInsert:
   case nbAppend:
-    // An empty collection has no row to add beside: the document dialog adds the first one.
-    if (HasDocumentFields() && FViewMode == vmGrid && FDataset->RecordCount() == 0) {
+    // The JSON text, or an empty collection's grid, has no row to add beside: the document dialog
+    // adds the document.
+    if (HasDocumentFields() && (FViewMode == vmJson || (FViewMode == vmGrid && FDataset->RecordCount() == 0))) {
       InsertDocument();
       return false;
     }

@@ -794,23 +794,26 @@ TEST_F(DataEditCollectionTabTest, DocumentsAndOpenedArrayElementsAreNamedInTheNa
   EXPECT_EQ(Frame()->Navigator()->Button(nbAppend)->toolTip(), u"Add Document"_s);
 }
 
-TEST_F(DataEditCollectionTabTest, AddOnAnEmptyCollectionOpensTheDocumentDialogAndOtherwiseAddsARow)
+TEST_F(DataEditCollectionTabTest, AddOnAnEmptyCollectionOrTheJsonTextOpensTheDocumentDialogElseAddsARow)
 {
   const Engine::TObjectList collections = Collections(AddConnection(FFolder));
   ASSERT_EQ(collections.size(), 4u);
   struct TCase {
     const char* Name;
     size_t Collection;
+    TViewMode View;
     bool Dialog;
     int RowsAfter;
   };
   const TCase cases[] = {
-    {"empty", 2, true, 0},
-    {"with documents", 3, false, 3},
+    {"empty", 2, vmGrid, true, 0},
+    {"with documents", 3, vmGrid, false, 3},
+    {"with documents, as JSON text", 3, vmJson, true, 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     OpenTab(collections.at(c.Collection));
+    Frame()->SetViewMode(c.View);
     Frame()->Navigator()->BtnClick(nbAppend);
     EXPECT_EQ(Frame()->ManipulateDocumentForm() != nullptr, c.Dialog);
     EXPECT_EQ(Grid()->model()->rowCount(), c.RowsAfter);
