@@ -244,7 +244,8 @@ void TDataEditFrame::UpdatePageRecordViewControls()
   FGridViewButton->setVisible(CreateViewControls);
   FFormViewButton->setVisible(CreateViewControls);
   FTreeViewButton->setVisible(CreateViewControls && (FViewMode == vmTree || CarriesDocuments()));
-  FJsonViewButton->setVisible(CreateViewControls && (FViewMode == vmJson || CarriesDocuments()));
+  // A collection's rows are documents, also while an array opened from one shows.
+  FJsonViewButton->setVisible(CreateViewControls && (FViewMode == vmJson || HasDocumentFields() || CarriesDocuments()));
 }
 
 void TDataEditFrame::UpdateLaterPageButtons()

@@ -782,7 +782,8 @@ TEST_F(DataEditCollectionTabTest, DocumentsAndOpenedArrayElementsAreNamedInTheNa
     // One row, with changes applied at once: asked in the rows' words; Cancel deletes nothing.
     TCollectionBox asked;
     CancelNextBox(asked);
-    DeleteRecord(1);
+    Grid()->selectionModel()->setCurrentIndex(Grid()->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    Frame()->Navigator()->BtnClick(nbDelete);
     EXPECT_EQ(asked.Caption, u"Confirm Delete"_s);
     EXPECT_EQ(asked.OkButton, c.DeleteButton);
     EXPECT_EQ(asked.Message, c.DeleteMessage);
@@ -805,9 +806,11 @@ TEST_F(DataEditCollectionTabTest, AddOnAnEmptyCollectionOrTheJsonTextOpensTheDoc
     bool Dialog;
     int RowsAfter;
   };
+  // With documents the grid's Add is the dataset's own: a collection's rows take no blank row, so
+  // their count stays.
   const TCase cases[] = {
     {"empty", 2, vmGrid, true, 0},
-    {"with documents", 3, vmGrid, false, 3},
+    {"with documents", 3, vmGrid, false, 2},
     {"with documents, as JSON text", 3, vmJson, true, 2},
   };
   for (const TCase& c : cases) {

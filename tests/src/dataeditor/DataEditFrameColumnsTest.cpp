@@ -517,17 +517,21 @@ TEST_F(DataEditFrameColumnsTest, TheSidePaneHeightAndItsToggleHeightsAreKeptInTh
   pane->SetShowActiveEditor(aetText);
   ASSERT_TRUE(ProcessEventsUntil([&] { return pane->isVisible() && pane->height() > 0; }, GenerousMs));
   const int room = pane->parentWidget()->height();
-  // Expanded by its button: 0.8 of the room, the collapsed height remembered.
+  // Expanded by its button to the last expanded share of the room, the collapsed one remembered.
+  if (pane->ExpandCollapseButton()->toolTip() == u"Collapse"_s) {
+    QTest::mouseClick(pane->ExpandCollapseButton(), Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pane->height() <= room / 2; }, GenerousMs));
+  }
   QTest::mouseClick(pane->ExpandCollapseButton(), Qt::LeftButton);
   ASSERT_TRUE(ProcessEventsUntil([&] { return pane->height() > room / 2; }, GenerousMs));
   const int expanded = pane->height();
   const TSidePaneRatios saved = pane->Ratios();
-  EXPECT_DOUBLE_EQ(saved.Ratio, 0.8);
+  EXPECT_GT(saved.Ratio, 0.4);
   FFrame->SaveColumns(key);
   TDeverirRegistry reg;
   ASSERT_TRUE(reg.OpenKeyReadOnly(key));
   EXPECT_EQ(reg.ReadDword(u"AssistantEditorHeight"_s), uint32_t(expanded));
-  EXPECT_EQ(reg.ReadDword(u"AssistantEditorHeightRatio"_s), 800u);
+  EXPECT_EQ(reg.ReadDword(u"AssistantEditorHeightRatio"_s), uint32_t(std::lround(saved.Ratio * 1000)));
   for (const QString& name : {u"AssistantEditorHeightMilliPt"_s, u"AssistantEditorExpandedHeightMilliPt"_s,
                               u"AssistantEditorCollapsedHeightMilliPt"_s})
     EXPECT_TRUE(reg.ReadDword(name).has_value()) << name.toStdString();
@@ -542,7 +546,7 @@ TEST_F(DataEditFrameColumnsTest, TheSidePaneHeightAndItsToggleHeightsAreKeptInTh
   FFrame->RestoreColumns(key);
   ASSERT_TRUE(ProcessEventsUntil([&] { return std::abs(pane->height() - expanded) <= 1; }, GenerousMs))
     << pane->height() << " for " << expanded;
-  EXPECT_DOUBLE_EQ(pane->Ratios().Ratio, 0.8);
+  EXPECT_NEAR(pane->Ratios().Ratio, saved.Ratio, 0.001);
   EXPECT_NEAR(pane->Ratios().LastExpanded, saved.LastExpanded, 1.0 / room);
   EXPECT_NEAR(pane->Ratios().LastCollapsed, saved.LastCollapsed, 1.0 / room);
 

@@ -175,7 +175,7 @@ TEST(DataEditRules, TheJsonViewsTextAndItsDocumentsPlaces)
   for (const TCase& c : cases)
     EXPECT_EQ(JsonViewRecordAt(ends, c.Position), c.Record) << c.At.toStdString();
   for (int record = 1; record <= 3; ++record)
-    EXPECT_EQ(text.mid(JsonViewDocumentStart(ends, record), 9), u"{\"a\": %1}"_s.arg(record)) << record;
+    EXPECT_EQ(text.mid(JsonViewDocumentStart(ends, record), 8), u"{\"a\": %1}"_s.arg(record)) << record;
   EXPECT_EQ(JsonViewDocumentStart(ends, 4), -1);
 }
 
