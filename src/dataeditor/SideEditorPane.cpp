@@ -54,6 +54,8 @@ public:
 
 protected:
   void highlightBlock(const QString& text) override;
+  // A theme switch gives the editor another palette: the colours follow it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   struct TRule {
@@ -70,6 +72,16 @@ private:
 TTextLexerHighlighter::TTextLexerHighlighter(QPlainTextEdit* editor)
   : QSyntaxHighlighter(editor->document()), FEditor(editor)
 {
+  editor->installEventFilter(this);
+}
+
+bool TTextLexerHighlighter::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FEditor && event->type() == QEvent::PaletteChange && !FRules.isEmpty()) {
+    BuildRules();
+    rehighlight();
+  }
+  return QSyntaxHighlighter::eventFilter(watched, event);
 }
 
 void TTextLexerHighlighter::SetLexer(TTextLexer lexer)

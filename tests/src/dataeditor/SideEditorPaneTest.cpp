@@ -484,6 +484,36 @@ TEST_F(SideEditorPaneTest, TheTextEditorsMenuChoosesTheLanguageAndTheJsonEditors
   EXPECT_EQ(Exec("SELECT body FROM cells WHERE id = 3"), QStringList{FPane->JsonEditor()->toPlainText()});
 }
 
+// The coloured keys of a JSON value follow the theme: in each theme the text editor shows its
+// background and the theme's link colour.
+TEST_F(SideEditorPaneTest, TheTextEditorsLanguageColoursFollowTheTheme)
+{
+  Show(aetText, 1, 1);
+  ASSERT_EQ(FPane->Lexer(), TTextLexer::JSON);
+  QPlainTextEdit* editor = FPane->TextEditor();
+  const std::array<QImage, 2> pictures = DrawInBothThemes([&](bool dark) {
+    QCoreApplication::processEvents();
+    const QImage picture = editor->grab().toImage();
+    const QColor link = editor->palette().color(QPalette::Link);
+    const QColor base = editor->palette().color(QPalette::Base);
+    int linkPixels = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor pixel = picture.pixelColor(x, y);
+        if (std::abs(pixel.red() - link.red()) + std::abs(pixel.green() - link.green()) +
+              std::abs(pixel.blue() - link.blue()) < 40)
+          ++linkPixels;
+      }
+    EXPECT_GT(linkPixels, 0) << "the keys in the link colour";
+    EXPECT_EQ(picture.pixelColor(picture.width() - 3, picture.height() - 3), base) << "the editor's background";
+    picture.save(TestOutputFolder(u"completion"_s) + u"/side-text-editor-json-"_s + (dark ? u"dark"_s : u"light"_s) +
+                 u".png"_s);
+    return picture;
+  });
+  EXPECT_NE(pictures[0].pixelColor(pictures[0].width() - 3, pictures[0].height() - 3),
+            pictures[1].pixelColor(pictures[1].width() - 3, pictures[1].height() - 3));
+}
+
 TEST_F(SideEditorPaneTest, PicturesOfTheTabs)
 {
   for (const TAssistantEditorType kind : {aetText, aetHex, aetImage}) {
