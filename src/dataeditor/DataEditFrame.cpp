@@ -76,6 +76,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   gridSplitter->setStretchFactor(0, 1);
   gridLayout->addWidget(gridSplitter);
   FViews->addWidget(gridPanel);
+  InstallFindKeys(gridPanel);
   SetupSidePane(layout);
   SetupTreeView();
   SetupBottomBar();
@@ -100,6 +101,14 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   auto* goTo =
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(goTo, &QShortcut::activated, this, qOverload<>(&TDataEditFrame::GoToRecord));
+}
+
+void TDataEditFrame::InstallFindKeys(QWidget* page)
+{
+  auto* find = new QShortcut(QKeySequence::Find, page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(find, &QShortcut::activated, this, [this] { SearchBar2Handler()->ShowFind(); });
+  auto* next = new QShortcut(QKeySequence(Qt::Key_F3), page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(next, &QShortcut::activated, this, [this] { SearchBar2Handler()->SearchNext(); });
 }
 
 TDataEditFrame::~TDataEditFrame()
@@ -143,6 +152,7 @@ void TDataEditFrame::BuildFormView()
 {
   FFormPage = new QSplitter(Qt::Horizontal, FViews);
   FFormPage->setObjectName(QStringLiteral("PanelFormView"));
+  InstallFindKeys(FFormPage);
   auto* navigationPanel = new QWidget(FFormPage);
   navigationPanel->setObjectName(QStringLiteral("PanelFormViewGrid"));
   auto* navigationLayout = new QVBoxLayout(navigationPanel);
@@ -222,6 +232,8 @@ void TDataEditFrame::SyncRecord(int row)
     FFormView->ShowRecord(row);
   if (FViewMode == vmTree)
     ShowTreeRow(row);
+  if (FViewMode == vmJson && !FPlacingJsonCaret)
+    RefreshJsonView(true);
   FSyncingRecord = false;
 }
 
@@ -231,9 +243,11 @@ void TDataEditFrame::SetViewMode(TViewMode mode)
     ShowTreeView();
     return;
   }
-  // The tree's edits go into the row before another view shows it.
-  if (mode != vmGrid && mode != vmForm)
+  if (mode == vmJson) {
+    ShowJsonView();
     return;
+  }
+  // The tree's edits go into the row before another view shows it.
   if (FViewMode == vmTree && !SaveTreeView())
     return;
   SetIsFormView(mode == vmForm);
@@ -272,9 +286,7 @@ void TDataEditFrame::SetIsFormView(bool formView)
     FViews->setCurrentIndex(0);
   }
   FNavigator->SetIsFormView(formView);
-  FFormViewButton->setChecked(formView);
-  FGridViewButton->setChecked(!formView);
-  FTreeViewButton->setChecked(false);
+  CheckViewButton(FViewMode);
   RestoreCurrentColProps();
   // The zoom goes with the view, without showing the zoom bar.
   for (TDeverirGrid* grid : {FGrid, FNavigationGrid}) {
@@ -292,9 +304,9 @@ void TDataEditFrame::GoToRecord()
   if (!FDataset)
     return;
   const int count = FGrid->model() ? FGrid->model()->rowCount() : 0;
+  const TGoToRowPrompt prompt = GoToRowPrompt(ShownRowsKind(), count);
   QString text;
-  while (WInputBox(QStringLiteral("Go to Record"), QStringLiteral("Record (%1 - %2)").arg(1).arg(count), QString(),
-                   QChar(), text) == mrOk) {
+  while (WInputBox(prompt.Caption, prompt.Prompt, QString(), QChar(), text) == mrOk) {
     bool ok = false;
     int record = text.trimmed().toInt(&ok);
     record = ok ? record : 1;
@@ -361,6 +373,10 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   }
   SetEnumLists();
   SidePaneDatasetShown();
+  UpdateGridNavigatorHints();
+  FNeedToUpdateJsonView = true;
+  if (FViewMode == vmJson)
+    RefreshJsonView(false);
   FNavigator->EnableBtnsAll();
   UpdatePageRecordViewControls();
   emit DatasetModifiedChanged();
@@ -478,13 +494,24 @@ bool TDataEditFrame::NavigatorBeforeAction(TKNavigateBtn button)
   case nbCancel:
     FGrid->CancelEditor();
     return true;
+  case nbInsert:
+  case nbAppend:
+    // The JSON text, or an empty collection's grid, has no row to add beside: the document dialog
+    // adds the document.
+    if (HasDocumentFields() && (FViewMode == vmJson || (FViewMode == vmGrid && FDataset->RecordCount() == 0))) {
+      InsertDocument();
+      return false;
+    }
+    FGrid->clearSelection();
+    break;
   case nbPost:
     FCanPostAll = true;
-    [[fallthrough]];
+    break;
   default:
-    // The record being edited goes into the dataset before the cursor moves or the changes apply.
-    return (FViewMode != vmForm || FFormView->PostFocusedEditor()) && FGrid->PostEditor();
+    break;
   }
+  // The record being edited goes into the dataset before the cursor moves or the changes apply.
+  return (FViewMode != vmForm || FFormView->PostFocusedEditor()) && FGrid->PostEditor();
 }
 
 void TDataEditFrame::DisableControls()

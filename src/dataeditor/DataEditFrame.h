@@ -34,6 +34,7 @@ class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QScrollArea;
 class TManipulateDocumentMONGODBForm;
 class QStackedWidget;
@@ -117,10 +118,17 @@ public:
   void PreviousPageClick() { PageClick(nbPrior); }
   void NextPageClick() { PageClick(nbNext); }
   void LastPageClick() { PageClick(nbLast); }
+  // The record buttons (first, previous, next, last record), shown in the form and tree views;
+  // nil until built.
+  QToolButton* RecordButton(TKNavigateBtn move) const;
+  void FirstRecordClick() { RecordClick(nbFirst); }
+  void PreviousRecordClick() { RecordClick(nbPrior); }
+  void NextRecordClick() { RecordClick(nbNext); }
+  void LastRecordClick() { RecordClick(nbLast); }
 
   // The views: the grid, or one record in a form with the navigation grid beside it, or one
-  // record as a tree of its columns and JSON documents (offered while the rows carry documents).
-  // Switching carries the zoom over. The JSON view is not offered.
+  // record as a tree of its columns and JSON documents, or every record as JSON text (the tree and
+  // the JSON text offered while the rows carry documents). Switching carries the zoom over.
   TViewMode ViewMode() const { return FViewMode; }
   void SetViewMode(TViewMode mode);
   bool IsFormView() const { return FViewMode == vmForm; }
@@ -134,8 +142,18 @@ public:
   bool CreateViewControls = false;
   QToolButton* ViewButton(TViewMode mode) const
   {
-    return mode == vmForm ? FFormViewButton : mode == vmTree ? FTreeViewButton : FGridViewButton;
+    return mode == vmForm   ? FFormViewButton
+           : mode == vmTree ? FTreeViewButton
+           : mode == vmJson ? FJsonViewButton
+                            : FGridViewButton;
   }
+  // The JSON view: every record under its number ("// 1", the record as JSON, a blank line, "// 2",
+  // ...; "// No Document" for none), read-only. The record whose text holds the caret is the
+  // current one, and going to a record puts the caret at its document. Made when first asked for.
+  QPlainTextEdit* JsonView();
+  // Writes the records' text anew and puts the caret at the current record's document; with
+  // updateFirstVisibleLine the text scrolls to it.
+  void RefreshJsonView(bool updateFirstVisibleLine);
   TTreeViewVirtualNestedListFrame* TreeViewFrame() const { return FTreeViewFrame; }
   TTreeViewVirtualNestedList* TreeView() const;
   // The find bar's handler while the tree view shows (Ctrl+F there): keys and values of the
@@ -148,7 +166,13 @@ public:
   // Reads the tree of the current record again (after the row's edits were dropped).
   void RefreshTreeView();
 
-  // Asks for a record number (1 to the record count) and goes there; Ctrl+G.
+  // What the rows shown are: a collection's documents, the elements of an array opened from one,
+  // or records of every other kind.
+  TShownRowsKind ShownRowsKind() const;
+  // The navigator's hints follow the rows shown: documents and elements have their own words.
+  void UpdateGridNavigatorHints();
+  // Asks for a row number (1 to the row count) in the words of the rows shown and goes there;
+  // Ctrl+G.
   void GoToRecord();
   // Goes to the record (1-based) in the grid or the form.
   void GoToRecord(int record);
@@ -254,7 +278,8 @@ public:
 
   // Column widths in the settings store under the host's key ("\Columns\" and the column's
   // name below it), at zoom 100 %; restoring shows every column (the SQLite row identifier of a
-  // table apart) and keeps the order.
+  // table apart) and keeps the order. The side pane's height and the two heights its expand button
+  // switches between are kept under the host's key itself.
   void SaveColumns(const QString& regKey);
   void RestoreColumns(const QString& regKey);
   // Lists the column names kept under the host's key, each ticked (the SQLite row identifier of
@@ -351,6 +376,11 @@ public:
   TCUAfterDatasetDoneEvent OnPreviousPageClickDone;
   TCUAfterDatasetDoneEvent OnNextPageClickDone;
   TCUAfterDatasetDoneEvent OnLastPageClickDone;
+  // After the save step of a record button; the host moves to the record.
+  TCUAfterDatasetDoneEvent OnFirstRecordClickDone;
+  TCUAfterDatasetDoneEvent OnPreviousRecordClickDone;
+  TCUAfterDatasetDoneEvent OnNextRecordClickDone;
+  TCUAfterDatasetDoneEvent OnLastRecordClickDone;
   TCUAfterDatasetDoneEvent OnNoOfRowsEnterDone;
   TCUAfterDatasetDoneEvent OnNoOfPagesEnterDone;
   TCUAfterDatasetDoneEvent OnNoOfRowsClickDone;
@@ -499,6 +529,9 @@ private:
   void SetupBottomBar();
   void SetupZoom();
   void SetupSearchBar();
+  // Ctrl+F opens the find bar and F3 finds the next match while the focus is in the page (the grid's
+  // or the form's).
+  void InstallFindKeys(QWidget* page);
   // Stops a Find Data search before its dataset is closed or replaced.
   void StopDatasetSearch();
   // The find bar's close button and Escape: after a replace-all the pending changes are saved
@@ -508,6 +541,11 @@ private:
   void SetupFormView();
   void BuildFormView();
   void SetupTreeView();
+  void ShowJsonView();
+  // The caret's document becomes the current record.
+  void JsonViewSelectionChanged();
+  // The view buttons' checks follow the view shown.
+  void CheckViewButton(TViewMode mode);
   void ShowTreeView();
   void ShowTreeRow(int row);
   void FreeTree();
@@ -522,6 +560,9 @@ private:
   void BindFormView();
   QToolButton* MakeBarButton(QWidget* parent, const QString& image, const QString& hint);
   void PageClick(TKNavigateBtn move);
+  void DrawPageControls();
+  void DrawRecordControls();
+  void RecordClick(TKNavigateBtn move);
   // Writes the page number into its box and offers First and Previous only where a page lies before.
   void ShowPagingPage(int page);
   // Offers Next and Last unless the rows shown are known to be the last page's.
@@ -554,6 +595,13 @@ private:
   QList<int> TargetColumns() const;
   void RefreshCellColors(bool refreshUI);
   void RestoreColumnsPanelWidth(TDeverirRegistry& group);
+  void RestoreColumnWidths(const QString& regKey);
+  // The side pane's height, its height ratio and its two toggle heights under the host's key.
+  void SaveSidePaneHeights(const QString& regKey);
+  void RestoreSidePaneHeights(const QString& regKey);
+  // The height the side pane shares with the views, and the pane's height within it.
+  int SidePaneParentHeight() const;
+  void SetSidePaneHeight(int height);
   struct TEnumJob;
   void EnumListArrived(TEnumJob& job, int column, const QString& name, const QList<TStringItem>& items);
 
@@ -578,6 +626,13 @@ private:
   QToolButton* FGridViewButton = nullptr;
   QToolButton* FFormViewButton = nullptr;
   QToolButton* FTreeViewButton = nullptr;
+  QToolButton* FJsonViewButton = nullptr;
+  QPlainTextEdit* FJsonView = nullptr;
+  // Where each record's block of the JSON text ends.
+  QList<int> FJsonViewDocumentPositionList;
+  bool FPlacingJsonCaret = false;
+  // The JSON text no longer matches the records (other rows shown, a save ended, the view entered).
+  bool FNeedToUpdateJsonView = true;
   TTreeViewVirtualNestedListFrame* FTreeViewFrame = nullptr;
   std::unique_ptr<TSearchBar2Handler> FTreeSearchHandler;
   // The engine's tree of the row the tree view shows.
@@ -592,6 +647,7 @@ private:
   QCheckBox* FLimitCheck = nullptr;
   QToolButton* FPageButtons[5] = {};
   QWidget* FRecordControls = nullptr;
+  QToolButton* FRecordButtons[4] = {};
   QWidget* FZoomIconPanel = nullptr;
   QToolButton* FZoomIcon = nullptr;
   QWidget* FZoomPanel = nullptr;
@@ -627,6 +683,8 @@ private:
   // Gives each selected cell of a collection the value the function makes for its column and
   // row: a text read as the value type.
   void SetCollectionValues(const std::function<std::pair<TCMDatasetValueType, QString>(int, int)>& value);
+  // The text of a collection row's "_id" field; empty when the rows have none.
+  QString DocumentIdText(int row) const;
   // The name of the grid's current column; empty without one.
   QString CurrentColumnName() const;
   // Drops every cached edit of the rows shown; a collection's root then shows as its file holds it.

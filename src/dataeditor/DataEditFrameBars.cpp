@@ -74,6 +74,9 @@ void TDataEditFrame::SetupBottomBar()
   layout->addStretch(1);
   FRecordControls = new QWidget(FBottom);
   FRecordControls->setObjectName(QStringLiteral("PanelRecordControls"));
+  new QHBoxLayout(FRecordControls);
+  FRecordControls->layout()->setContentsMargins(0, 0, 0, 0);
+  FRecordControls->layout()->setSpacing(0);
   FRecordControls->hide();
   layout->addWidget(FRecordControls);
   FPageControls = new QWidget(FBottom);
@@ -86,7 +89,8 @@ void TDataEditFrame::SetupBottomBar()
   FGridViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_GRID_VIEW"), QStringLiteral("Grid View"));
   FFormViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_FORM_VIEW"), QStringLiteral("Form View"));
   FTreeViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_TREE_VIEW"), QStringLiteral("Tree View"));
-  for (QToolButton* button : {FGridViewButton, FFormViewButton, FTreeViewButton}) {
+  FJsonViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_JSON_VIEW"), QStringLiteral("JSON View"));
+  for (QToolButton* button : {FGridViewButton, FFormViewButton, FTreeViewButton, FJsonViewButton}) {
     button->setCheckable(true);
     button->hide();
     layout->addWidget(button);
@@ -95,6 +99,7 @@ void TDataEditFrame::SetupBottomBar()
   connect(FGridViewButton, &QToolButton::clicked, this, [this] { SetViewMode(vmGrid); });
   connect(FFormViewButton, &QToolButton::clicked, this, [this] { SetViewMode(vmForm); });
   connect(FTreeViewButton, &QToolButton::clicked, this, [this] { SetViewMode(vmTree); });
+  connect(FJsonViewButton, &QToolButton::clicked, this, [this] { SetViewMode(vmJson); });
   FZoomIconPanel = new QWidget(FBottom);
   FZoomIconPanel->setObjectName(QStringLiteral("PanelZoomIcon"));
   auto* zoomLayout = new QHBoxLayout(FZoomIconPanel);
@@ -109,7 +114,49 @@ void TDataEditFrame::SetupBottomBar()
 
 QToolButton* TDataEditFrame::PageButton(TKNavigateBtn move) const { return FPageButtons[PageButtonIndex(move)]; }
 
+QToolButton* TDataEditFrame::RecordButton(TKNavigateBtn move) const { return FRecordButtons[PageButtonIndex(move)]; }
+
 void TDataEditFrame::DrawPageRecordViewControls()
+{
+  DrawPageControls();
+  DrawRecordControls();
+  UpdatePageRecordViewControls();
+}
+
+void TDataEditFrame::DrawRecordControls()
+{
+  if (!CreateRecordControls || FRecordButtons[0])
+    return;
+  const QString images[4] = {QStringLiteral("BB2_FIRST_RECORD"), QStringLiteral("BB2_PREVIOUS_RECORD"),
+                             QStringLiteral("BB2_NEXT_RECORD"), QStringLiteral("BB2_LAST_RECORD")};
+  const QString hints[4] = {QStringLiteral("First record"), QStringLiteral("Previous record"),
+                            QStringLiteral("Next record"), QStringLiteral("Last record")};
+  const QString names[4] = {QStringLiteral("First"), QStringLiteral("Previous"), QStringLiteral("Next"),
+                            QStringLiteral("Last")};
+  for (int index = 0; index < 4; ++index) {
+    FRecordButtons[index] = MakeBarButton(FRecordControls, images[index], hints[index]);
+    FRecordButtons[index]->setObjectName(QStringLiteral("bt%1Record").arg(names[index]));
+    connect(FRecordButtons[index], &QToolButton::clicked, this, [this, index] { RecordClick(TKNavigateBtn(index)); });
+    FRecordControls->layout()->addWidget(FRecordButtons[index]);
+  }
+}
+
+void TDataEditFrame::RecordClick(TKNavigateBtn move)
+{
+  SetAfterDone([this, move](bool success, bool usedDataset) {
+    const TCUAfterDatasetDoneEvent& done = move == nbFirst   ? OnFirstRecordClickDone
+                                           : move == nbPrior ? OnPreviousRecordClickDone
+                                           : move == nbNext  ? OnNextRecordClickDone
+                                                             : OnLastRecordClickDone;
+    if (done)
+      done(success, usedDataset);
+  });
+  // Inside an open transaction the record moves without the apply-or-discard question.
+  const bool recordView = FViewMode == vmForm || FViewMode == vmTree;
+  SaveDataset(false, !(recordView && ObtainNeedCommitRollback && ObtainNeedCommitRollback()));
+}
+
+void TDataEditFrame::DrawPageControls()
 {
   if (FPageControlsDrawn || !CreatePageControls)
     return;
@@ -163,7 +210,6 @@ void TDataEditFrame::DrawPageRecordViewControls()
                                                             : QStringLiteral("Limit Record Setting"));
   connect(FPageButtons[4], &QToolButton::clicked, this, &TDataEditFrame::PageSettingClick);
   layout->addWidget(FPageButtons[4]);
-  UpdatePageRecordViewControls();
 }
 
 void TDataEditFrame::UpdatePageRecordViewControls()
@@ -198,6 +244,8 @@ void TDataEditFrame::UpdatePageRecordViewControls()
   FGridViewButton->setVisible(CreateViewControls);
   FFormViewButton->setVisible(CreateViewControls);
   FTreeViewButton->setVisible(CreateViewControls && (FViewMode == vmTree || CarriesDocuments()));
+  // A collection's rows are documents, also while an array opened from one shows.
+  FJsonViewButton->setVisible(CreateViewControls && (FViewMode == vmJson || HasDocumentFields() || CarriesDocuments()));
 }
 
 void TDataEditFrame::UpdateLaterPageButtons()
@@ -580,6 +628,14 @@ QList<QToolButton*> TDataEditFrame::BreadCrumbButtons() const
 
 bool TDataEditFrame::HasDocumentFields() const { return FDataset && CCConnType() == ccMONGODB; }
 
+TShownRowsKind TDataEditFrame::ShownRowsKind() const
+{
+  if (!HasDocumentFields())
+    return TShownRowsKind::Records;
+  return CCDeverir->obtainStackedDatasetsCount(FDataset->CCHandle()) > 1 ? TShownRowsKind::Elements
+                                                                         : TShownRowsKind::Documents;
+}
+
 void TDataEditFrame::UpdateDatasetBreadCrumbs()
 {
   if (!HasDocumentFields())
@@ -748,6 +804,22 @@ int TDataEditFrame::ObtainSelectedCellsValueType() const
     result = type;
   }
   return result;
+}
+
+void TDataEditFrame::UpdateGridNavigatorHints()
+{
+  const TShownRowsKind kind = ShownRowsKind();
+  FNavigator->SetHints(kind == TShownRowsKind::Records ? QStringList() : NavigatorCollectionHints(kind));
+}
+
+QString TDataEditFrame::DocumentIdText(int row) const
+{
+  if (!FDataset)
+    return QString();
+  for (int32_t column = 0; column < FDataset->FieldCount(); ++column)
+    if (FDataset->FieldInfos().at(column).FieldName == QLatin1String("_id"))
+      return FDataset->StringData(column, row);
+  return QString();
 }
 
 QString TDataEditFrame::CurrentColumnName() const

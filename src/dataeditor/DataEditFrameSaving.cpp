@@ -195,8 +195,11 @@ void TDataEditFrame::DatasetPostAll()
       FPostHaveError = FPostHaveError || row >= 0 || !message.isEmpty();
       dataset->AfterPostAll(!FPostHaveError);
       dataset->SetPostAllThreadActive(false);
-      // The tree reads the row as saved: the one it was built on is gone.
+      // The tree reads the row as saved: the one it was built on is gone; the JSON text the same.
       RefreshTreeView();
+      FNeedToUpdateJsonView = true;
+      if (FViewMode == vmJson)
+        RefreshJsonView(false);
       // A dataset shown after its edits were made may not have seen them come; it sees them go.
       emit DatasetModifiedChanged();
       // The save has ended: no share of it is left to show. The failing row becomes current once
@@ -269,7 +272,8 @@ void TDataEditFrame::DeleteRecords()
   const bool applyAtOnce =
     (!ObtainNeedCommitRollback || !ObtainNeedCommitRollback()) && DeverirOptions.AutoApplyChanges && FCanPostAll;
   if (rows.size() > 1 || applyAtOnce) {
-    const TDeleteRecordsConfirmation confirmation = DeleteRecordsConfirmation(int(rows.size()));
+    const TDeleteRecordsConfirmation confirmation =
+      DeleteRecordsConfirmation(int(rows.size()), ShownRowsKind(), DocumentIdText(*rows.begin()));
     if (WConfirmWarning(QStringLiteral("Confirm Delete"), confirmation.Button, confirmation.Message, true) != mrOk)
       return;
   }

@@ -17,8 +17,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 
-#include <numeric>
-
 void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
 {
   auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -44,10 +42,11 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
   layout->addWidget(splitter, 1);
   FPostAllBar = new TCachedUpdatesBar(this);
   layout->addWidget(FPostAllBar);
-  connect(FSidePane, &TSideEditorPane::HeightRequested, this, [splitter](int height) {
-    const QList<int> sizes = splitter->sizes();
-    const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
-    splitter->setSizes({total - height, height});
+  connect(FSidePane, &TSideEditorPane::HeightRequested, this, &TDataEditFrame::SetSidePaneHeight);
+  // A height the user drags to is kept as the pane's share of the room.
+  connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
+    if (splitter->height() > 0)
+      FSidePane->Ratios().Ratio = double(FSidePane->height()) / splitter->height();
   });
   connect(FSidePane, &TSideEditorPane::Hidden, this, [this] {
     if (FDataset && FViewMode == vmGrid)

@@ -2,7 +2,8 @@
 // fields and elements). Each finished edit is written into the record's cached edits at once,
 // so the pending-changes bar counts it and Apply or Discard handle it with the grid's edits.
 // While the tree shows, Ctrl+F opens the find bar on its keys and values, and the side pane's
-// editors show and write the selected value.
+// editors show and write the selected value. The JSON view shows every record as JSON text, its
+// caret and the current record kept together.
 #include "dataeditor/DataEditFrame.h"
 
 #include "dataeditor/DataEditFormView.h"
@@ -15,11 +16,16 @@
 #include "widgets/SearchBar2Handlers.h"
 
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -183,9 +189,7 @@ void TDataEditFrame::ShowTreeView()
   FlushPendingCellEdit();
   FViewMode = vmTree;
   FViews->setCurrentWidget(FTreeViewFrame);
-  FGridViewButton->setChecked(false);
-  FFormViewButton->setChecked(false);
-  FTreeViewButton->setChecked(true);
+  CheckViewButton(vmTree);
   ShowTreeRow(CurrentRow());
   // The grid's current column becomes the tree's current line.
   const int column = FGrid->currentIndex().column();
@@ -270,4 +274,88 @@ void TDataEditFrame::FreeTree()
   if (FDatasetTree)
     CCDeverir->freeDatasetTree(FDatasetTree);
   FDatasetTree = 0;
+}
+
+void TDataEditFrame::CheckViewButton(TViewMode mode)
+{
+  FGridViewButton->setChecked(mode == vmGrid);
+  FFormViewButton->setChecked(mode == vmForm);
+  FTreeViewButton->setChecked(mode == vmTree);
+  FJsonViewButton->setChecked(mode == vmJson);
+}
+
+QPlainTextEdit* TDataEditFrame::JsonView()
+{
+  if (FJsonView)
+    return FJsonView;
+  FJsonView = new QPlainTextEdit(FViews);
+  FJsonView->setObjectName(QStringLiteral("JsonViewMemo"));
+  FJsonView->setReadOnly(true);
+  FJsonView->setFrameShape(QFrame::NoFrame);
+  FJsonView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Read-only, the text still takes the keys that move the caret, and with it the record.
+  FJsonView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  connect(FJsonView, &QPlainTextEdit::cursorPositionChanged, this, &TDataEditFrame::JsonViewSelectionChanged);
+  FViews->addWidget(FJsonView);
+  return FJsonView;
+}
+
+void TDataEditFrame::ShowJsonView()
+{
+  if (!FDataset || FViewMode == vmJson)
+    return;
+  if (FViewMode == vmTree && !SaveTreeView())
+    return;
+  if (FViewMode == vmForm && !FFormView->PostFocusedEditor())
+    return;
+  if (!FGrid->PostEditor())
+    return;
+  FlushPendingCellEdit();
+  SaveCurrentColProps();
+  LeaveTreeView();
+  // The text holds a collection's documents: an array opened from one goes back to them.
+  if (HasDocumentFields() && !CCDeverir->obtainStackedDatasetIsRoot(FDataset->CCHandle()))
+    CollapseArrayDatasetAtRoot();
+  FViewMode = vmJson;
+  FNeedToUpdateJsonView = true;
+  FNavigator->SetIsFormView(false);
+  FViews->setCurrentWidget(JsonView());
+  CheckViewButton(vmJson);
+  RefreshJsonView(true);
+  UpdatePageRecordViewControls();
+  FNavigator->EnableBtnsAll();
+}
+
+void TDataEditFrame::RefreshJsonView(bool updateFirstVisibleLine)
+{
+  if (!FDataset || !FJsonView)
+    return;
+  const QScopedValueRollback placing(FPlacingJsonCaret, true);
+  const int firstLine = FJsonView->verticalScrollBar()->value();
+  if (std::exchange(FNeedToUpdateJsonView, false)) {
+    QStringList documents;
+    for (int64_t row = 0; row < FDataset->RecordCount(); ++row)
+      documents << CCDeverir->obtainJsonStringFromDatasetRow(FDataset->CCHandle(), int32_t(row));
+    FJsonViewDocumentPositionList.clear();
+    FJsonView->setPlainText(JsonViewText(documents, &FJsonViewDocumentPositionList));
+  }
+  QTextCursor caret(FJsonView->document());
+  const int start = JsonViewDocumentStart(FJsonViewDocumentPositionList, CurrentRow() + 1);
+  caret.setPosition(start >= 0 ? start : FJsonView->document()->characterCount() - 1);
+  FJsonView->setTextCursor(caret);
+  if (updateFirstVisibleLine)
+    FJsonView->centerCursor();
+  else
+    FJsonView->verticalScrollBar()->setValue(firstLine);
+}
+
+void TDataEditFrame::JsonViewSelectionChanged()
+{
+  if (FPlacingJsonCaret || !FDataset || FJsonViewDocumentPositionList.isEmpty())
+    return;
+  const int record = JsonViewRecordAt(FJsonViewDocumentPositionList, FJsonView->textCursor().position());
+  if (record - 1 != CurrentRow()) {
+    const QScopedValueRollback placing(FPlacingJsonCaret, true);
+    MoveToRow(record - 1);
+  }
 }

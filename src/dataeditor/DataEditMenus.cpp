@@ -346,7 +346,7 @@ void HideDisabledMenuItems(QMenu* menu)
   }
 }
 
-QString DeleteRecordsCaption(int selectedRows, TDeleteRecordsKind kind)
+QString DeleteRecordsCaption(int selectedRows, TShownRowsKind kind)
 {
   static constexpr const char16_t* captions[][2] = {{u"Delete a Record", u"Delete %1 Records"},
                                                     {u"Delete a Document", u"Delete %1 Documents"},
@@ -422,16 +422,14 @@ void ObtainIndicatorActions(TDataEditFrame& frame, QMenu* menu, bool hideIfDisab
   const TSelectionFacts facts = FactsOf(frame);
   const QItemSelectionModel* selection = frame.NGrid()->selectionModel();
   const int rows = selection ? int(selection->selectedRows().size()) : 0;
-  TDeleteRecordsKind kind = TDeleteRecordsKind::Records;
   if (frame.CCConnType() == ccMONGODB) {
     if (facts.View == vmGrid || facts.View == vmTree)
       AddItem(menu, u"Delete Value"_s, CanChangeCollectionValue(frame, facts, false), [&frame] { frame.DeleteData(); });
     if (!menu->actions().isEmpty())
       menu->addSeparator();
     AddCollapseAddAndEditItems(frame, menu, facts);
-    kind = ShowsRootDataset(facts) ? TDeleteRecordsKind::Documents : TDeleteRecordsKind::Elements;
   }
-  AddItem(menu, DeleteRecordsCaption(rows, kind), facts.DatasetEditable && facts.HasRows,
+  AddItem(menu, DeleteRecordsCaption(rows, frame.ShownRowsKind()), facts.DatasetEditable && facts.HasRows,
           [&frame] { frame.DeleteRecords(); });
   menu->addSeparator();
   AddCopyPasteActions(menu, CopyTarget(frame, facts));

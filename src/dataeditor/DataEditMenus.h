@@ -10,6 +10,8 @@
 // Main thread only.
 #pragma once
 
+#include "dataeditor/DataEditRules.h"
+
 #include <QString>
 
 class QMenu;
@@ -30,8 +32,7 @@ void HideDisabledMenuItems(QMenu* menu);
 
 // The caption of the row-indicator menu's delete item for the number of selected rows: records,
 // a collection's documents, or the elements of an array opened from one.
-enum class TDeleteRecordsKind { Records, Documents, Elements };
-QString DeleteRecordsCaption(int selectedRows, TDeleteRecordsKind kind = TDeleteRecordsKind::Records);
+QString DeleteRecordsCaption(int selectedRows, TShownRowsKind kind = TShownRowsKind::Records);
 
 // Gives the frame's grid its cell, title and indicator menus (hiding disabled items), built on
 // each opening.

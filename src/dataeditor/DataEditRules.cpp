@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,22 @@ QString NavigatorDefaultHint(TKNavigateBtn button)
     "Delete Record", "Apply Update",    "Cancel Update", "Refresh",     "Stop",
   };
   return QString::fromLatin1(hints[button]);
+}
+
+QStringList NavigatorCollectionHints(TShownRowsKind kind)
+{
+  const bool element = kind == TShownRowsKind::Elements;
+  return {QStringLiteral("First record"),
+          QStringLiteral("Previous record"),
+          QStringLiteral("Next record"),
+          QStringLiteral("Last record"),
+          element ? QStringLiteral("Insert Element") : QStringLiteral("Insert Document"),
+          element ? QStringLiteral("Add Element") : QStringLiteral("Add Document"),
+          element ? QStringLiteral("Delete Elements") : QStringLiteral("Delete Documents"),
+          QStringLiteral("Apply Changes"),
+          QStringLiteral("Discard Changes"),
+          QStringLiteral("Refresh"),
+          QStringLiteral("Stop")};
 }
 
 int DataEditBoxNumber(const QString& text)
@@ -63,12 +80,78 @@ TPendingRecordsPrompt PendingRecordsPrompt(int pendingRecords, bool commit)
   return prompt;
 }
 
-TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count)
+TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count, TShownRowsKind kind, const QString& documentId)
 {
+  switch (kind) {
+  case TShownRowsKind::Documents:
+    if (count == 1)
+      return {QStringLiteral("Delete a Document"),
+              QStringLiteral("Are you sure you want to delete document with _id \"%1\"?").arg(documentId)};
+    return {QStringLiteral("Delete %1 Documents").arg(count),
+            QStringLiteral("Are you sure you want to delete %1 documents?").arg(count)};
+  case TShownRowsKind::Elements:
+    if (count == 1)
+      return {QStringLiteral("Delete an Element"), QStringLiteral("Are you sure you want to delete an element?")};
+    return {QStringLiteral("Delete %1 Elements").arg(count),
+            QStringLiteral("Are you sure you want to delete %1 elements?").arg(count)};
+  case TShownRowsKind::Records:
+    break;
+  }
   if (count == 1)
     return {QStringLiteral("Delete a Record"), QStringLiteral("Are you sure you want to delete a record?")};
   return {QStringLiteral("Delete %1 Records").arg(count),
           QStringLiteral("Are you sure you want to delete %1 records?").arg(count)};
+}
+
+namespace {
+
+// The line naming the record (1-based) at the head of its block.
+QString JsonViewHeading(int record) { return QStringLiteral("// %1\n").arg(record); }
+
+} // namespace
+
+QString JsonViewText(const QStringList& documents, QList<int>* ends)
+{
+  if (documents.isEmpty())
+    return QStringLiteral("// No Document");
+  QString text;
+  for (qsizetype row = 0; row < documents.size(); ++row) {
+    if (row > 0)
+      text += u'\n';
+    text += JsonViewHeading(int(row) + 1) + documents.at(row) + u'\n';
+    if (ends)
+      ends->append(int(text.size()));
+  }
+  return text;
+}
+
+int JsonViewRecordAt(const QList<int>& ends, int position)
+{
+  const auto after = std::upper_bound(ends.cbegin(), ends.cend(), position);
+  return after == ends.cend() ? int(ends.size()) : int(after - ends.cbegin()) + 1;
+}
+
+int JsonViewDocumentStart(const QList<int>& ends, int record)
+{
+  if (record < 1 || record > ends.size())
+    return -1;
+  return record == 1 ? int(JsonViewHeading(1).size()) : ends.at(record - 2) + 1 + int(JsonViewHeading(record).size());
+}
+
+TGoToRowPrompt GoToRowPrompt(TShownRowsKind kind, int count)
+{
+  const auto prompt = [count](const QString& caption, const QString& row) {
+    return TGoToRowPrompt{caption, QStringLiteral("%1 (%2 - %3)").arg(row).arg(1).arg(count)};
+  };
+  switch (kind) {
+  case TShownRowsKind::Documents:
+    return prompt(QStringLiteral("Go to Document"), QStringLiteral("Document"));
+  case TShownRowsKind::Elements:
+    return prompt(QStringLiteral("Go To Element"), QStringLiteral("Element"));
+  case TShownRowsKind::Records:
+    break;
+  }
+  return prompt(QStringLiteral("Go to Record"), QStringLiteral("Record"));
 }
 
 QString PostProgressCaption(int finished, int total)

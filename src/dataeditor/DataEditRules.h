@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -22,6 +23,10 @@ enum TKNavigateBtn {
 };
 inline constexpr int KNavigateBtnCount = 11;
 
+// What the rows shown are, in the user's words: records, the documents of a collection, or the
+// elements of an array opened from a document.
+enum class TShownRowsKind { Records, Documents, Elements };
+
 // What the navigator's buttons follow: the navigator switched on, a dataset open, the cursor at
 // its first or last record, whether its rows may change, a new row being added, a record being
 // edited and whether cached changes wait to be applied.
@@ -39,6 +44,9 @@ struct TNavigatorState {
 std::array<bool, KNavigateBtnCount> NavigatorButtonsEnabled(const TNavigatorState& state);
 // The hint of a button.
 QString NavigatorDefaultHint(TKNavigateBtn button);
+// The navigator's hints, in button order, over a collection's documents or over the elements of
+// an array opened from one.
+QStringList NavigatorCollectionHints(TShownRowsKind kind);
 
 // The number a page or rows box stands for: its digits as a number, 1 for a text that is no
 // number, is empty, is zero or is beyond the range of a page number.
@@ -55,12 +63,31 @@ struct TPendingRecordsPrompt {
 };
 TPendingRecordsPrompt PendingRecordsPrompt(int pendingRecords, bool commit);
 
-// The confirmation of a deletion of count records: the OK button's caption and the message.
+// The confirmation of a deletion of count rows of the kind: the OK button's caption and the
+// message. One document is named by the text of its "_id" field.
 struct TDeleteRecordsConfirmation {
   QString Button;
   QString Message;
 };
-TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count);
+TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count, TShownRowsKind kind = TShownRowsKind::Records,
+                                                     const QString& documentId = QString());
+
+// The JSON view's text: each document (0-based r) as a block of a line break (none before the
+// first), "// " and r + 1 on a line, the document and a line break; "// No Document" for none.
+// ends, when given, gets where each block ends (the running total of the block lengths).
+QString JsonViewText(const QStringList& documents, QList<int>* ends = nullptr);
+// The record (1-based) whose block holds the position: the first block ending after it, else the
+// last; 0 without blocks.
+int JsonViewRecordAt(const QList<int>& ends, int position);
+// Where the document of the record (1-based) starts, after its number's line; -1 past the blocks.
+int JsonViewDocumentStart(const QList<int>& ends, int record);
+
+// The caption and the prompt of the question for a row number (1 to count) to go to.
+struct TGoToRowPrompt {
+  QString Caption;
+  QString Prompt;
+};
+TGoToRowPrompt GoToRowPrompt(TShownRowsKind kind, int count);
 
 // The caption of a running save: "33% -- " after one statement of three; 100 without statements.
 QString PostProgressCaption(int finished, int total);

@@ -16,11 +16,18 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QStyle>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,6 +39,104 @@ namespace {
 constexpr TAssistantEditorType SyncOrder[] = {aetColumnStat, aetText, aetJson, aetHex, aetImage, aetWeb, aetHistory};
 
 } // namespace
+
+// Colours the text side editor's text in its language: the keys, strings, numbers and literals of
+// JSON; the tags, attributes and comments of HTML and XML; the selectors, properties and comments
+// of CSS. Plain text keeps no colour. The colours are the palette's link and placeholder roles, so
+// they follow the theme.
+class TTextLexerHighlighter : public QSyntaxHighlighter {
+public:
+  explicit TTextLexerHighlighter(QPlainTextEdit* editor);
+
+  TTextLexer Lexer() const { return FLexer; }
+  // Colours the whole text anew in the language.
+  void SetLexer(TTextLexer lexer);
+
+protected:
+  void highlightBlock(const QString& text) override;
+  // A theme switch gives the editor another palette: the colours follow it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  struct TRule {
+    QRegularExpression Pattern;
+    QTextCharFormat Format;
+  };
+  void BuildRules();
+
+  QPlainTextEdit* FEditor = nullptr;
+  TTextLexer FLexer = TTextLexer::None;
+  QList<TRule> FRules;
+};
+
+TTextLexerHighlighter::TTextLexerHighlighter(QPlainTextEdit* editor)
+  : QSyntaxHighlighter(editor->document()), FEditor(editor)
+{
+  editor->installEventFilter(this);
+}
+
+bool TTextLexerHighlighter::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FEditor && event->type() == QEvent::PaletteChange && !FRules.isEmpty()) {
+    BuildRules();
+    rehighlight();
+  }
+  return QSyntaxHighlighter::eventFilter(watched, event);
+}
+
+void TTextLexerHighlighter::SetLexer(TTextLexer lexer)
+{
+  FLexer = lexer;
+  BuildRules();
+  rehighlight();
+}
+
+void TTextLexerHighlighter::BuildRules()
+{
+  const QPalette palette = FEditor->palette();
+  QTextCharFormat name;
+  name.setForeground(palette.color(QPalette::Link));
+  name.setFontWeight(QFont::Bold);
+  QTextCharFormat value;
+  value.setForeground(palette.color(QPalette::LinkVisited));
+  QTextCharFormat literal;
+  literal.setForeground(palette.color(QPalette::Link));
+  QTextCharFormat comment;
+  comment.setForeground(palette.color(QPalette::PlaceholderText));
+  comment.setFontItalic(true);
+  const auto rule = [](const QString& pattern, const QTextCharFormat& format) {
+    return TRule{QRegularExpression(pattern), format};
+  };
+  switch (FLexer) {
+  case TTextLexer::JSON:
+  case TTextLexer::MongoDB:
+    // Later rules win: a string followed by a colon is a key.
+    FRules = {rule(u"\\b(true|false|null)\\b|-?\\b\\d+(\\.\\d+)?([eE][-+]?\\d+)?\\b"_s, literal),
+              rule(u"\"(\\\\.|[^\"\\\\])*\""_s, value), rule(u"\"(\\\\.|[^\"\\\\])*\"(?=\\s*:)"_s, name)};
+    break;
+  case TTextLexer::HTML:
+  case TTextLexer::XML:
+    FRules = {rule(u"</?[A-Za-z_][-\\w:.]*|/?>|<\\?[-\\w:]+|\\?>"_s, name), rule(u"\\b[-\\w:]+(?=\\s*=)"_s, literal),
+              rule(u"\"[^\"]*\"|'[^']*'"_s, value), rule(u"<!--.*?-->"_s, comment)};
+    break;
+  case TTextLexer::CSS:
+    FRules = {rule(u"^[^{}:;]+(?=\\{)"_s, name), rule(u"[-\\w]+(?=\\s*:)"_s, literal),
+              rule(u"\"[^\"]*\"|'[^']*'"_s, value), rule(u"/\\*.*?\\*/"_s, comment)};
+    break;
+  case TTextLexer::None:
+    FRules.clear();
+    break;
+  }
+}
+
+void TTextLexerHighlighter::highlightBlock(const QString& text)
+{
+  for (const TRule& each : FRules)
+    for (auto matches = each.Pattern.globalMatch(text); matches.hasNext();) {
+      const QRegularExpressionMatch match = matches.next();
+      setFormat(int(match.capturedStart()), int(match.capturedLength()), each.Format);
+    }
+}
 
 TSideEditorPane::TSideEditorPane(QWidget* parent) : QWidget(parent)
 {
@@ -99,6 +204,11 @@ QPlainTextEdit* TSideEditorPane::MakeTextEditor(const QString& name)
   editor->setFrameShape(QFrame::NoFrame);
   editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   editor->installEventFilter(this);
+  editor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(editor, &QPlainTextEdit::customContextMenuRequested, this, [this, editor](const QPoint& at) {
+    PopupRightClickPopup(editor);
+    FPopupRightClick->popup(editor->viewport()->mapToGlobal(at));
+  });
   connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
     if (FLoading || !FDataset)
       return;
@@ -112,6 +222,8 @@ void TSideEditorPane::BuildPages()
 {
   FPages = new QStackedWidget(this);
   FText = MakeTextEditor(u"meEditor"_s);
+  FHighlighter = new TTextLexerHighlighter(FText);
+  BuildPopupRightClick();
   FPageOf[aetColumnStat] = new QWidget(FPages);
   FPageOf[aetColumnStat]->setObjectName(u"PanelColumnStat"_s);
   FPageOf[aetText] = FText;
@@ -246,8 +358,10 @@ void TSideEditorPane::LoadKind(TAssistantEditorType kind)
   FLoading = true;
   switch (kind) {
   case aetText:
-    if (once(ldText))
+    if (once(ldText)) {
       LoadText(FText, CellText());
+      SetEditorLexer();
+    }
     break;
   case aetJson:
     if (once(ldJson))
@@ -498,4 +612,93 @@ void TSideEditorPane::ClearCell()
   FImage->SetBytes({});
   FImage->SizeLabel()->setText(u"Size : 0 Bytes"_s);
   Written(ldImage);
+}
+
+void TSideEditorPane::BuildPopupRightClick()
+{
+  FPopupRightClick = new QMenu(this);
+  FPopupRightClick->setObjectName(u"PopupRightClick"_s);
+  FPopupRightClick->addAction(u"Undo"_s, this, [this] { MenuEditor()->undo(); });
+  FPopupRightClick->addSeparator();
+  FPopupRightClick->addAction(u"Cut"_s, this, [this] { MenuEditor()->cut(); });
+  FPopupRightClick->addAction(u"Copy"_s, this, [this] {
+    if (FDataset)
+      CopyEditorSelection();
+    else
+      MenuEditor()->copy();
+  });
+  FPopupRightClick->addAction(u"Paste"_s, this, [this] { MenuEditor()->paste(); });
+  FPopupRightClick->addSeparator();
+  FPopupRightClick->addAction(u"Select All"_s, this, [this] { MenuEditor()->selectAll(); });
+  FPopupRightClick->addSeparator();
+  QMenu* language = FPopupRightClick->addMenu(u"Language"_s);
+  FLanguageAction = language->menuAction();
+  FLexerAutoAction = language->addAction(u"Auto Detect"_s, this, [this] {
+    FAutoLexer = !FAutoLexer;
+    SetEditorLexer();
+  });
+  FLexerAutoAction->setCheckable(true);
+  language->addSeparator();
+  const std::pair<TTextLexer, QString> lexers[] = {{TTextLexer::JSON, u"JSON"_s},
+                                                   {TTextLexer::HTML, u"HTML"_s},
+                                                   {TTextLexer::XML, u"XML"_s},
+                                                   {TTextLexer::CSS, u"CSS"_s},
+                                                   {TTextLexer::None, u"Text"_s}};
+  for (const auto& [lexer, caption] : lexers) {
+    QAction* action = language->addAction(caption, this, [this, lexer] { ChooseLexer(lexer); });
+    action->setCheckable(true);
+    FLexerActions.append({lexer, action});
+  }
+  FBeautifyAction = FPopupRightClick->addAction(u"Beautify"_s, this, &TSideEditorPane::BeautifyJson);
+  SetEditorLexer();
+}
+
+QPlainTextEdit* TSideEditorPane::MenuEditor() const { return IsShowing(aetJson) && FJson ? FJson : FText; }
+
+TTextLexer TSideEditorPane::Lexer() const { return FHighlighter->Lexer(); }
+
+void TSideEditorPane::PopupRightClickPopup(QPlainTextEdit* editor)
+{
+  const bool text = editor == FText;
+  FLanguageAction->setVisible(text);
+  FBeautifyAction->setVisible(!text);
+  const bool collection = FDataset && FDataset->ConnType() == ccMONGODB;
+  FLexerActions.front().second->setText(collection ? u"MongoDB"_s : u"JSON"_s);
+}
+
+void TSideEditorPane::ChooseLexer(TTextLexer lexer)
+{
+  FAutoLexer = false;
+  FLexer = lexer;
+  SetEditorLexer();
+}
+
+void TSideEditorPane::SetEditorLexer()
+{
+  const bool collection = FDataset && FDataset->ConnType() == ccMONGODB;
+  TTextLexer lexer = FAutoLexer ? DetectTextLexer(FText->toPlainText(), collection) : FLexer;
+  // The JSON item stands for a collection's documents where the values are documents.
+  if (!FAutoLexer && lexer == TTextLexer::JSON && collection)
+    lexer = TTextLexer::MongoDB;
+  FHighlighter->SetLexer(lexer);
+  FLexerAutoAction->setChecked(FAutoLexer);
+  for (const auto& [item, action] : FLexerActions)
+    action->setChecked(item == lexer || (item == TTextLexer::JSON && lexer == TTextLexer::MongoDB));
+}
+
+void TSideEditorPane::BeautifyJson()
+{
+  if (!FJson)
+    return;
+  const QString laidOut = JsonBeautify(FJson->toPlainText());
+  if (laidOut == FJson->toPlainText())
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // One step of the editor's undo, written into the cell as typing would be; a cell that takes no
+  // value keeps it, the text only laid out.
+  const QScopedValueRollback loading(FLoading, FLoading || CellReadOnly());
+  QTextCursor all(FJson->document());
+  all.select(QTextCursor::Document);
+  all.insertText(laidOut);
+  QApplication::restoreOverrideCursor();
 }

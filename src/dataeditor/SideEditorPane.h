@@ -14,14 +14,19 @@
 
 #include "dataeditor/SideEditorRules.h"
 
+#include <QList>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
+class QAction;
+class QMenu;
 class QPlainTextEdit;
+class TTextLexerHighlighter;
 class QStackedWidget;
 class TUnderlineTabControl;
 class QToolButton;
@@ -84,6 +89,16 @@ public:
   TImageSideEditor* ImageEditor() const { return FImage; }
   TWebPreview* WebPreview() const { return FWeb; }
 
+  // The text and JSON editors' menu: Undo, Cut, Copy, Paste, Select All, the text editor's
+  // Language (Auto Detect, JSON or, for a collection, MongoDB, HTML, XML, CSS, Text) and the JSON
+  // editor's Beautify. It is laid out for the editor it opens over.
+  QMenu* PopupRightClick() const { return FPopupRightClick; }
+  void PopupRightClickPopup(QPlainTextEdit* editor);
+  // The text editor's language: detected from each value while AutoLexer is on, else the one the
+  // user chose in the Language menu.
+  TTextLexer Lexer() const;
+  bool AutoLexer() const { return FAutoLexer; }
+
   // Copies the selection of the showing text or JSON editor as one grid value (the private block
   // and plain text); an empty selection leaves the clipboard alone.
   void CopyEditorSelection();
@@ -135,6 +150,13 @@ private:
   void Written(TLoaded keep);
   void HideByUser();
   void UpdateExpandButton();
+  void BuildPopupRightClick();
+  // The editor the menu's commands act on: the text editor while it shows, else the JSON editor.
+  QPlainTextEdit* MenuEditor() const;
+  // Colours the text editor in the language chosen, or detected while detection is on.
+  void SetEditorLexer();
+  void ChooseLexer(TTextLexer lexer);
+  void BeautifyJson();
 
   TCCDataset* FDataset = nullptr;
   std::optional<TValueSource> FSource;
@@ -160,4 +182,12 @@ private:
   TWebPreview* FWeb = nullptr;
   QTimer FApplyTimer;
   QPlainTextEdit* FEditedText = nullptr;
+  QMenu* FPopupRightClick = nullptr;
+  QAction* FLanguageAction = nullptr;
+  QAction* FBeautifyAction = nullptr;
+  QAction* FLexerAutoAction = nullptr;
+  QList<std::pair<TTextLexer, QAction*>> FLexerActions;
+  TTextLexerHighlighter* FHighlighter = nullptr;
+  TTextLexer FLexer = TTextLexer::None;
+  bool FAutoLexer = true;
 };

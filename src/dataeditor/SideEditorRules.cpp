@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -112,4 +113,23 @@ QString JsonBeautify(const QString& text)
   if (error.error != QJsonParseError::NoError || document.isNull())
     return text;
   return QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed();
+}
+
+TTextLexer DetectTextLexer(const QString& text, bool collection)
+{
+  const QString head = text.left(1000).trimmed();
+  if (head.isEmpty())
+    return TTextLexer::None;
+  const QChar first = head.front();
+  if (first == u'{' || first == u'[')
+    return collection ? TTextLexer::MongoDB : TTextLexer::JSON;
+  if (first == u'<') {
+    static const QRegularExpression html(
+      u"^<(!doctype\\s+html|html[\\s>]|head[\\s>]|body[\\s>]|div[\\s>]|p[\\s>]|span[\\s>]|table[\\s>]|a\\s)"_s,
+      QRegularExpression::CaseInsensitiveOption);
+    return html.match(head).hasMatch() ? TTextLexer::HTML : TTextLexer::XML;
+  }
+  // A selector, then a block of "property: value" declarations.
+  static const QRegularExpression css(u"^[^{}<>;]+\\{\\s*[-a-zA-Z]+\\s*:[^{}]*\\}"_s);
+  return css.match(head).hasMatch() ? TTextLexer::CSS : TTextLexer::None;
 }

@@ -69,3 +69,10 @@ QString FileTooLargeMessage(const QString& fileName, int64_t size);
 
 // The text of a JSON value laid out with indentation; the text itself when it is no JSON.
 QString JsonBeautify(const QString& text);
+
+// The languages the text side editor colours its text in.
+enum class TTextLexer { None, JSON, MongoDB, HTML, XML, CSS };
+// The language a text reads as: JSON (an object or array), HTML (a page or its elements), XML
+// (other markup), CSS (rules of a style sheet), else plain text. For a collection's value a text
+// opening an object or array in its first 1,000 characters, or read as JSON, is a document.
+TTextLexer DetectTextLexer(const QString& text, bool collection);

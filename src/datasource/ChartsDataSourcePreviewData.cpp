@@ -8,8 +8,10 @@
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
+#include "widgets/SearchBar2Handlers.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,7 @@ TChartsDataSourcePreviewDataForm::TChartsDataSourcePreviewDataForm(QWidget* owne
       RefreshDatasetAction(call, false);
   });
   FFrame->DrawPageRecordViewControls();
+  FFrame->SearchBar2Handler()->SetAllowReplace(false);
 }
 
 QString TChartsDataSourcePreviewDataForm::PositionKey()
@@ -128,4 +131,18 @@ void TChartsDataSourcePreviewDataForm::closeEvent(QCloseEvent* event)
   }
   SaveFormPosition(PositionKey(), this);
   TWindowBaseForm::closeEvent(event);
+}
+
+void TChartsDataSourcePreviewDataForm::keyPressEvent(QKeyEvent* event)
+{
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  if (event->key() == Qt::Key_F && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
+    FFrame->SearchBar2Handler()->ShowFind();
+    return;
+  }
+  if (event->key() == Qt::Key_F3) {
+    FFrame->SearchBar2Handler()->SearchNext();
+    return;
+  }
+  TWindowBaseForm::keyPressEvent(event);
 }

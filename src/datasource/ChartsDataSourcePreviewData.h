@@ -34,6 +34,8 @@ signals:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  // Ctrl+F opens the find bar (no replace row: the rows are read-only), F3 finds the next match.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   // Runs work on a worker and then takes the form service's dataset on the main thread.

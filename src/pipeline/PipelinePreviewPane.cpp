@@ -17,11 +17,11 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -64,17 +64,10 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FGrid = new TDataEditFrame(FPages);
   FGrid->SetParentFormID(parentFormID);
   FGrid->Navigator()->hide();
-  FJson = new QPlainTextEdit(FPages);
-  FJson->setObjectName(u"meJsonView"_s);
-  FJson->setReadOnly(true);
-  FJson->setLineWrapMode(QPlainTextEdit::NoWrap);
-  // Read-only, the text still takes the keys that move the caret, and with it the record.
-  FJson->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  connect(FJson, &QPlainTextEdit::cursorPositionChanged, this, &TPipelinePreviewPane::FollowJsonCaret);
+  ConnectRecordButtons();
   FPages->addWidget(FNoPreview);
   FPages->addWidget(FMessage);
   FPages->addWidget(FGrid);
-  FPages->addWidget(FJson);
   layout->addWidget(FPages, 1);
   auto* statusRow = new QHBoxLayout;
   statusRow->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +78,23 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   statusRow->addWidget(CreateViewButtons());
   layout->addLayout(statusRow);
   ShowNothing();
+}
+
+void TPipelinePreviewPane::ConnectRecordButtons()
+{
+  const auto moveTo = [this](const std::function<int(int current, int count)>& target) {
+    return [this, target](bool success, bool) {
+      const int count = FGrid->NGrid()->model() ? FGrid->NGrid()->model()->rowCount() : 0;
+      if (success && count > 0)
+        FGrid->GoToRecord(std::clamp(target(FGrid->NGrid()->currentIndex().row(), count), 0, count - 1) + 1);
+    };
+  };
+  FGrid->OnFirstRecordClickDone = moveTo([](int, int) { return 0; });
+  FGrid->OnPreviousRecordClickDone = moveTo([](int current, int) { return current - 1; });
+  FGrid->OnNextRecordClickDone = moveTo([](int current, int) { return current + 1; });
+  FGrid->OnLastRecordClickDone = moveTo([](int, int count) { return count - 1; });
+  FGrid->CreateRecordControls = true;
+  FGrid->DrawPageRecordViewControls();
 }
 
 QWidget* TPipelinePreviewPane::CreateViewButtons()
@@ -138,61 +148,13 @@ void TPipelinePreviewPane::SetDocumentView(TDocumentView view)
     ShowView();
 }
 
-QString TPipelinePreviewPane::JsonText(const QStringList& documents, QList<int>* starts)
-{
-  if (documents.isEmpty())
-    return u"// No Document"_s;
-  QString text;
-  for (qsizetype row = 0; row < documents.size(); ++row) {
-    if (row > 0)
-      text += u'\n';
-    if (starts)
-      starts->append(int(text.size()));
-    text += u"// "_s + QString::number(row + 1) + u'\n' + documents.at(row) + u'\n';
-  }
-  return text;
-}
-
 void TPipelinePreviewPane::ShowView()
 {
-  if (FView == dvJson) {
-    ShowJson(FGrid->CCDatasetForDisplay());
-    return;
-  }
   FPages->setCurrentWidget(FGrid);
-  FGrid->SetViewMode(FView == dvTree ? vmTree : vmGrid);
+  FGrid->SetViewMode(FView == dvTree ? vmTree : FView == dvJson ? vmJson : vmGrid);
 }
 
-void TPipelinePreviewPane::ShowJson(const TCCDataset* dataset)
-{
-  QStringList documents;
-  for (int64_t row = 0; dataset && row < dataset->RecordCount(); ++row)
-    documents << CCDeverir->obtainJsonStringFromDatasetRow(dataset->CCHandle(), int32_t(row));
-  FJsonStarts.clear();
-  FPlacingJsonCaret = true;
-  FJson->setPlainText(JsonText(documents, &FJsonStarts));
-  // The text opens at the current document.
-  const int current = FGrid->NGrid()->currentIndex().row();
-  QTextCursor caret(FJson->document());
-  caret.setPosition(current >= 0 && current < FJsonStarts.size() ? FJsonStarts.at(current) : 0);
-  FJson->setTextCursor(caret);
-  FJson->centerCursor();
-  FPlacingJsonCaret = false;
-  FPages->setCurrentWidget(FJson);
-}
-
-void TPipelinePreviewPane::FollowJsonCaret()
-{
-  if (FPlacingJsonCaret || FJsonStarts.isEmpty())
-    return;
-  const int position = FJson->textCursor().position();
-  const int row = int(std::upper_bound(FJsonStarts.cbegin(), FJsonStarts.cend(), position) - FJsonStarts.cbegin()) - 1;
-  QAbstractItemView* grid = FGrid->NGrid();
-  if (row < 0 || row >= grid->model()->rowCount() || row == grid->currentIndex().row())
-    return;
-  grid->setCurrentIndex(grid->model()->index(row, std::max(grid->currentIndex().column(), 0)));
-  UpdateStatus();
-}
+QPlainTextEdit* TPipelinePreviewPane::JsonView() const { return FGrid->JsonView(); }
 
 void TPipelinePreviewPane::AddTitleButton(QWidget* button)
 {

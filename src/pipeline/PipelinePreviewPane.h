@@ -6,7 +6,8 @@
 // every document as JSON text ("// 1", the document, a blank line, "// 2", ...). Each preview
 // keeps its own choice, also across the datasets it is given. In the JSON text the current
 // document is the one under the caret: moving the caret moves the record (the record text and
-// the grid's current row follow), and the text opens at the current document.
+// the grid's current row follow), and the text opens at the current document. Under the tree the
+// first, previous, next and last record buttons move the record.
 #pragma once
 
 #include "DeverirAbi.h"
@@ -19,7 +20,6 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
-class TCCDataset;
 class TDataEditFrame;
 class TElidedLabel;
 
@@ -57,19 +57,15 @@ public:
   TDocumentView DocumentView() const { return FView; }
   void SetDocumentView(TDocumentView view);
   // The JSON text of the documents, while the JSON view shows them.
-  QPlainTextEdit* JsonView() const { return FJson; }
-  // The text of the JSON view: each document under its number, "// No Document" for none;
-  // starts, when given, gets where each document's block starts.
-  static QString JsonText(const QStringList& documents, QList<int>* starts = nullptr);
+  QPlainTextEdit* JsonView() const;
 
 private:
   void UpdateStatus();
+  // The record buttons under the tree: after the grid's save step, the move to the record.
+  void ConnectRecordButtons();
   QWidget* CreateViewButtons();
   // Shows the dataset in the chosen view.
   void ShowView();
-  void ShowJson(const TCCDataset* dataset);
-  // The document under the JSON view's caret becomes the current record.
-  void FollowJsonCaret();
 
   QLabel* FTitle = nullptr;
   QHBoxLayout* FTitleRow = nullptr;
@@ -77,14 +73,10 @@ private:
   QLabel* FNoPreview = nullptr;
   QPlainTextEdit* FMessage = nullptr;
   TDataEditFrame* FGrid = nullptr;
-  QPlainTextEdit* FJson = nullptr;
   TElidedLabel* FStatus = nullptr;
   QButtonGroup* FViewButtons = nullptr;
   TDocumentView FView = dvGrid;
   TShown FShown = psNothing;
   bool FOutdated = false;
   QString FSampleNote;
-  // Where each document's block starts in the JSON text, in document order.
-  QList<int> FJsonStarts;
-  bool FPlacingJsonCaret = false;
 };

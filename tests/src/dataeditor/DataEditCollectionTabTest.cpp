@@ -6,7 +6,9 @@
 // again; the cell menu's "Value Type" giving a cell another type (or saying why not), "Delete
 // Value" taking a field out of its document (also inside an opened array), the row-indicator
 // menu's document items, and Copy As's statements for documents and an opened array's elements;
-// the grid's set items and typed texts giving cells values kept until Apply or Discard.
+// the grid's set items and typed texts giving cells values kept until Apply or Discard; the
+// navigator's hints, Ctrl+G and the delete question speaking of documents or elements, Add on an
+// empty collection opening the document dialog, and the JSON view of the documents.
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "dataeditor/CachedUpdatesBar.h"
@@ -14,6 +16,8 @@
 #include "dataeditor/DataEditMenus.h"
 #include "dataeditor/DataEditTab.h"
 #include "dataeditor/KDBNavigator.h"
+#include "dataeditor/ManipulateDocumentForm.h"
+#include "forms/WDialogForm.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
 #include "libs/engine/SavedConnections.h"
@@ -44,9 +48,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTest>
 
@@ -711,3 +718,156 @@ TEST_F(DataEditCollectionTabTest, CopyAsWritesTheStatementsMongoshRuns)
 }
 
 } // namespace
+
+namespace {
+
+// What a box asked: its caption, its message and the caption of its OK button.
+struct TCollectionBox {
+  QString Caption, Message, OkButton;
+};
+
+// Cancels the next box and keeps what it asked.
+void CancelNextBox(TCollectionBox& asked)
+{
+  OnModalDialog<TWDialogForm>([&asked](TWDialogForm& box) {
+    asked = {box.windowTitle(), box.laMessage->text(), box.btOK->isVisible() ? box.btOK->text() : QString()};
+    box.btCancel->click();
+  });
+}
+
+} // namespace
+
+TEST_F(DataEditCollectionTabTest, DocumentsAndOpenedArrayElementsAreNamedInTheNavigatorGoToAndDeleteQuestion)
+{
+  DeverirOptions.AutoApplyChanges = true;
+  Write(u"orders.json"_s, R"([{"_id": "a-1", "lines": [{"s": "A"}, {"s": "B"}]}, {"_id": "b-2"}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  FTab->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FTab.get()));
+  struct TCase {
+    const char* Name;
+    bool OpenArray;
+    QString Append, Delete, Insert, GoTo, DeleteButton, DeleteMessage;
+  };
+  const TCase cases[] = {
+    {"documents", false, u"Add Document"_s, u"Delete Documents"_s, u"Insert Document"_s,
+     u"Go to Document: Document (1 - 2)"_s, u"Delete a Document"_s,
+     u"Are you sure you want to delete document with _id \"b-2\"?"_s},
+    {"elements of an opened array", true, u"Add Element"_s, u"Delete Elements"_s, u"Insert Element"_s,
+     u"Go To Element: Element (1 - 2)"_s, u"Delete an Element"_s, u"Are you sure you want to delete an element?"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.OpenArray)
+      OpenFirstLines();
+    const TKDBNavigator* navigator = Frame()->Navigator();
+    EXPECT_EQ(navigator->Button(nbAppend)->toolTip(), c.Append);
+    EXPECT_EQ(navigator->Button(nbDelete)->toolTip(), c.Delete);
+    EXPECT_EQ(navigator->Button(nbInsert)->toolTip(), c.Insert);
+    EXPECT_EQ(navigator->Button(nbPost)->toolTip(), u"Apply Changes"_s);
+    EXPECT_EQ(navigator->Button(nbFirst)->toolTip(), u"First record"_s);
+
+    Grid()->setFocus();
+    QString goTo;
+    OnModalDialog<TWDialogForm>([&goTo](TWDialogForm& box) {
+      goTo = box.windowTitle() + u": "_s + box.laMessage->text();
+      box.btCancel->click();
+    });
+    QTest::keyClick(Grid(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !goTo.isEmpty(); }, GenerousMs));
+    EXPECT_EQ(goTo, c.GoTo);
+
+    // One row, with changes applied at once: asked in the rows' words; Cancel deletes nothing.
+    TCollectionBox asked;
+    CancelNextBox(asked);
+    Grid()->selectionModel()->setCurrentIndex(Grid()->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    Frame()->Navigator()->BtnClick(nbDelete);
+    EXPECT_EQ(asked.Caption, u"Confirm Delete"_s);
+    EXPECT_EQ(asked.OkButton, c.DeleteButton);
+    EXPECT_EQ(asked.Message, c.DeleteMessage);
+    EXPECT_EQ(Data()->RecordStatus(1), drsUnchange);
+    EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  }
+  // Back at the collection's documents, their words come back.
+  Frame()->CollapseArrayDatasetAtRoot();
+  EXPECT_EQ(Frame()->Navigator()->Button(nbAppend)->toolTip(), u"Add Document"_s);
+}
+
+TEST_F(DataEditCollectionTabTest, AddOnAnEmptyCollectionOrTheJsonTextOpensTheDocumentDialogElseAddsARow)
+{
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  struct TCase {
+    const char* Name;
+    size_t Collection;
+    TViewMode View;
+    bool Dialog;
+    int RowsAfter;
+  };
+  // With documents the grid's Add is the dataset's own: a collection's rows take no blank row, so
+  // their count stays.
+  const TCase cases[] = {
+    {"empty", 2, vmGrid, true, 0},
+    {"with documents", 3, vmGrid, false, 2},
+    {"with documents, as JSON text", 3, vmJson, true, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenTab(collections.at(c.Collection));
+    Frame()->SetViewMode(c.View);
+    Frame()->Navigator()->BtnClick(nbAppend);
+    EXPECT_EQ(Frame()->ManipulateDocumentForm() != nullptr, c.Dialog);
+    EXPECT_EQ(Grid()->model()->rowCount(), c.RowsAfter);
+    if (TManipulateDocumentMONGODBForm* form = Frame()->ManipulateDocumentForm()) {
+      form->close();
+      EXPECT_TRUE(ProcessEventsUntil([&] { return !Frame()->ManipulateDocumentForm(); }, GenerousMs));
+    }
+  }
+}
+
+// The JSON view button shows every document of the collection under its number, an opened array
+// going back to its documents; the caret's document is the current record, going to a record
+// puts the caret at its document, and an empty collection says it has none.
+TEST_F(DataEditCollectionTabTest, TheJsonViewShowsTheDocumentsAndKeepsTheCaretOnTheCurrentRecord)
+{
+  Write(u"orders.json"_s, R"([{"_id": 1, "lines": [{"s": "A"}]}, {"_id": 2}, {"_id": 3}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  ASSERT_EQ(collections.size(), 4u);
+  OpenTab(collections.back());
+  OpenFirstLines();
+  ASSERT_EQ(Columns(), QStringList{u"s"_s});
+  QToolButton* jsonButton = Frame()->ViewButton(vmJson);
+  ASSERT_TRUE(jsonButton->isVisible());
+  EXPECT_EQ(jsonButton->toolTip(), u"JSON View"_s);
+  QTest::mouseClick(jsonButton, Qt::LeftButton);
+  EXPECT_EQ(Frame()->ViewMode(), vmJson);
+  EXPECT_TRUE(jsonButton->isChecked());
+  QPlainTextEdit* json = Frame()->JsonView();
+  ASSERT_TRUE(json->isVisible());
+  EXPECT_TRUE(json->isReadOnly());
+  const QString text = json->toPlainText();
+  EXPECT_TRUE(text.startsWith(u"// 1\n"_s)) << text.toStdString();
+  EXPECT_TRUE(text.contains(u"\n\n// 3\n"_s)) << text.toStdString();
+  EXPECT_FALSE(text.contains(u"// 4"_s));
+  EXPECT_TRUE(Columns().contains(u"_id"_s)) << "the documents, not the array's elements";
+  // The caret stands at the current document: the first.
+  EXPECT_EQ(json->textCursor().block().previous().text(), u"// 1"_s);
+
+  json->setFocus();
+  QTest::keyClick(json, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(Grid()->currentIndex().row(), 2);
+  QTest::keyClick(json, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(Grid()->currentIndex().row(), 0);
+  Frame()->GoToRecord(2);
+  EXPECT_EQ(json->textCursor().block().previous().text(), u"// 2"_s);
+
+  QTest::mouseClick(Frame()->ViewButton(vmGrid), Qt::LeftButton);
+  EXPECT_EQ(Frame()->ViewMode(), vmGrid);
+  EXPECT_EQ(Grid()->currentIndex().row(), 1) << "the grid shows the record the caret chose";
+
+  OpenTab(collections.at(2));
+  Frame()->SetViewMode(vmJson);
+  EXPECT_EQ(Frame()->JsonView()->toPlainText(), u"// No Document"_s);
+}

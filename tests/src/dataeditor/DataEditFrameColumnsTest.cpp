@@ -5,6 +5,7 @@
 #include "dataeditor/DataEditColumnList.h"
 #include "core/DeverirOptions.h"
 #include "dataeditor/DataEditFormView.h"
+#include "dataeditor/SideEditorPane.h"
 #include "model/CMDbObjects_SQLITE.h"
 #include "model/CMTableColumns.h"
 #include "platform/DeverirRegistry.h"
@@ -503,6 +504,64 @@ TEST_F(DataEditFrameColumnsTest, WidthsInTheSettingsStoreAreKeptAtZoomOneHundred
   FFrame->RestoreColumns(key);
   EXPECT_EQ(Grid()->columnWidth(0), 90); // ceil(60 * 1.5)
   EXPECT_EQ(Grid()->columnWidth(1), int(std::ceil(FFrame->DefaultMaxColWidth() * 1.5)));
+}
+
+// The side pane's height and the two heights its expand button switches between go into the
+// settings store with the columns and come back from it; toggle heights that are not a smaller
+// collapsed one below a larger expanded one are not taken.
+TEST_F(DataEditFrameColumnsTest, TheSidePaneHeightAndItsToggleHeightsAreKeptInTheSettingsStore)
+{
+  const QString key = ProductKey + u"\\Tests\\DataEditFrameSidePane\\%1"_s.arg(QCoreApplication::applicationPid());
+  const auto removeKey = qScopeGuard([key] { TDeverirRegistry().DeleteKey(key); });
+  TSideEditorPane* pane = FFrame->SidePane();
+  pane->SetShowActiveEditor(aetText);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return pane->isVisible() && pane->height() > 0; }, GenerousMs));
+  const int room = pane->parentWidget()->height();
+  // Expanded by its button to the last expanded share of the room, the collapsed one remembered.
+  if (pane->ExpandCollapseButton()->toolTip() == u"Collapse"_s) {
+    QTest::mouseClick(pane->ExpandCollapseButton(), Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pane->height() <= room / 2; }, GenerousMs));
+  }
+  QTest::mouseClick(pane->ExpandCollapseButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return pane->height() > room / 2; }, GenerousMs));
+  const int expanded = pane->height();
+  const TSidePaneRatios saved = pane->Ratios();
+  EXPECT_GT(saved.Ratio, 0.4);
+  FFrame->SaveColumns(key);
+  TDeverirRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(key));
+  EXPECT_EQ(reg.ReadDword(u"AssistantEditorHeight"_s), uint32_t(expanded));
+  EXPECT_EQ(reg.ReadDword(u"AssistantEditorHeightRatio"_s), uint32_t(std::lround(saved.Ratio * 1000)));
+  for (const QString& name : {u"AssistantEditorHeightMilliPt"_s, u"AssistantEditorExpandedHeightMilliPt"_s,
+                              u"AssistantEditorCollapsedHeightMilliPt"_s})
+    EXPECT_TRUE(reg.ReadDword(name).has_value()) << name.toStdString();
+  EXPECT_GT(reg.ReadDword(u"AssistantEditorExpandedHeightMilliPt"_s),
+            reg.ReadDword(u"AssistantEditorCollapsedHeightMilliPt"_s));
+  reg.CloseKey();
+
+  // Collapsed again, then restored: the saved height and ratios come back.
+  QTest::mouseClick(pane->ExpandCollapseButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return pane->height() < room / 2; }, GenerousMs));
+  pane->Ratios() = TSidePaneRatios{0.3, 0.7, 0.2};
+  FFrame->RestoreColumns(key);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return std::abs(pane->height() - expanded) <= 1; }, GenerousMs))
+    << pane->height() << " for " << expanded;
+  EXPECT_NEAR(pane->Ratios().Ratio, saved.Ratio, 0.001);
+  EXPECT_NEAR(pane->Ratios().LastExpanded, saved.LastExpanded, 1.0 / room);
+  EXPECT_NEAR(pane->Ratios().LastCollapsed, saved.LastCollapsed, 1.0 / room);
+
+  // A collapsed height of 0, or one not below the expanded one, leaves the toggle heights alone.
+  for (const auto& [expandedMilliPt, collapsedMilliPt] : {std::pair{100000u, 0u}, {50000u, 50000u}, {40000u, 90000u}}) {
+    TDeverirRegistry writer;
+    ASSERT_TRUE(writer.OpenKey(key, false));
+    writer.WriteDword(u"AssistantEditorExpandedHeightMilliPt"_s, expandedMilliPt);
+    writer.WriteDword(u"AssistantEditorCollapsedHeightMilliPt"_s, collapsedMilliPt);
+    writer.CloseKey();
+    pane->Ratios() = TSidePaneRatios{0.5, 0.75, 0.25};
+    FFrame->RestoreColumns(key);
+    EXPECT_DOUBLE_EQ(pane->Ratios().LastExpanded, 0.75) << expandedMilliPt << "/" << collapsedMilliPt;
+    EXPECT_DOUBLE_EQ(pane->Ratios().LastCollapsed, 0.25) << expandedMilliPt << "/" << collapsedMilliPt;
+  }
 }
 
 TEST_F(DataEditFrameColumnsTest, TheColumnListIsFilledFromTheSettingsStoreWithItsWidth)

@@ -2,6 +2,7 @@
 // as the cursor moves, appending and cancelling, deleting records with their confirmation, the
 // question before cached changes are left (word for word, with each answer), the page and rows
 // boxes, the zoom bar and the fetching overlay.
+#include "dataeditor/DataEditFind.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataeditor/SideEditorPane.h"
@@ -14,6 +15,7 @@
 #include "support/ImageChecks.h"
 #include "theme/ThemeStyle.h"
 #include "theme/ThemePalette.h"
+#include "widgets/SearchBar2.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -398,6 +400,103 @@ TEST_F(DataEditFrameTest, ThePageAndRowsBoxesTakeDigitsOnlyAndMakeOneOfAnythingE
   EXPECT_FALSE(pages->isVisible());
   FFrame->NoOfRowsCheck()->click();
   EXPECT_TRUE(FFrame->PageButton(nbNext)->isVisible());
+}
+
+// Ctrl+F opens the find bar from the grid and from the form, and F3 there finds the next match
+// of the text in the bar.
+TEST_F(DataEditFrameTest, CtrlFOpensTheFindBarAndF3FindsTheNextMatchInTheGridAndTheForm)
+{
+  for (const bool formView : {false, true}) {
+    SCOPED_TRACE(formView ? "form view" : "grid view");
+    FFrame->SetIsFormView(formView);
+    Grid()->setCurrentIndex(Grid()->model()->index(0, 1));
+    FFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+    QWidget* focus = formView ? FFrame->FormView()->Editor(0) : static_cast<QWidget*>(Grid());
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
+    TSearchBar2Frame* bar = FFrame->SearchBar();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return bar->isVisible(); }, GenerousMs));
+    bar->FindBox()->setEditText(u"item 12"_s);
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_F3);
+    auto& search = static_cast<TSearchBar2HandlerForDataEdit&>(*FFrame->SearchBar2Handler());
+    ASSERT_TRUE(
+      ProcessEventsUntil([&] { return !search.Searching() && Grid()->currentIndex().row() == 11; }, GenerousMs));
+    if (formView) {
+      EXPECT_EQ(FFrame->FormView()->Record(), 11);
+    }
+    search.CloseFind(false);
+    EXPECT_FALSE(bar->isVisible());
+  }
+}
+
+// The record buttons show under the form and the tree, never under the grid; each lets the frame
+// save or discard pending changes first and then hands the outcome to the host's event, also when
+// the question was cancelled. Inside an open transaction they move without the question.
+TEST_F(DataEditFrameTest, RecordButtonsShowUnderTheFormAndHandTheirMoveToTheHostAfterTheSaveStep)
+{
+  SetOption(DeverirOptions.AutoApplyChanges, false);
+  FFrame->CreateRecordControls = true;
+  FFrame->DrawPageRecordViewControls();
+  QStringList done;
+  const auto record = [&done](const QString& name) {
+    return [&done, name](bool success, bool) { done.append(name + (success ? u" ok"_s : u" not saved"_s)); };
+  };
+  FFrame->OnFirstRecordClickDone = record(u"first"_s);
+  FFrame->OnPreviousRecordClickDone = record(u"previous"_s);
+  FFrame->OnNextRecordClickDone = record(u"next"_s);
+  FFrame->OnLastRecordClickDone = record(u"last"_s);
+  EXPECT_FALSE(FFrame->RecordButton(nbNext)->isVisible());
+
+  FFrame->SetIsFormView(true);
+  struct TCase {
+    TKNavigateBtn Move;
+    QString Hint, Done;
+  };
+  const TCase cases[] = {
+    {nbFirst, u"First record"_s, u"first ok"_s},
+    {nbPrior, u"Previous record"_s, u"previous ok"_s},
+    {nbNext, u"Next record"_s, u"next ok"_s},
+    {nbLast, u"Last record"_s, u"last ok"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Hint.toStdString());
+    QToolButton* button = FFrame->RecordButton(c.Move);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->toolTip(), c.Hint);
+    done.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !done.isEmpty(); }, GenerousMs));
+    EXPECT_EQ(done, QStringList{c.Done});
+  }
+  // The buttons stand in the order first, previous, next, last.
+  EXPECT_LT(FFrame->RecordButton(nbFirst)->x(), FFrame->RecordButton(nbPrior)->x());
+  EXPECT_LT(FFrame->RecordButton(nbPrior)->x(), FFrame->RecordButton(nbNext)->x());
+  EXPECT_LT(FFrame->RecordButton(nbNext)->x(), FFrame->RecordButton(nbLast)->x());
+
+  // A pending change is asked about; Cancel keeps it and still reports, unsaved.
+  ASSERT_EQ(Data()->SetCellText(1, 3, u"pending"_s), QString());
+  TAsked asked;
+  AnswerNextBox(&TWDialogForm::btCancel, asked);
+  done.clear();
+  QTest::mouseClick(FFrame->RecordButton(nbNext), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !done.isEmpty(); }, GenerousMs));
+  EXPECT_EQ(asked.Caption, u"Pending Record"_s);
+  EXPECT_EQ(done, QStringList{u"next not saved"_s});
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+
+  // Inside an open transaction nothing is asked: the save step goes on at once.
+  FFrame->ObtainNeedCommitRollback = [] { return true; };
+  done.clear();
+  QTest::mouseClick(FFrame->RecordButton(nbPrior), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !done.isEmpty(); }, GenerousMs));
+  EXPECT_EQ(done, QStringList{u"previous ok"_s});
+
+  FFrame->ObtainNeedCommitRollback = nullptr;
+  FFrame->SetIsFormView(false);
+  EXPECT_FALSE(FFrame->RecordButton(nbNext)->isVisible());
 }
 
 // A page holding all the rows there are, fewer than a page's worth or exactly a page's worth of a

@@ -99,6 +99,86 @@ TEST(DataEditRules, DeletionsAreConfirmedWithTheirCount)
   EXPECT_EQ(DeleteRecordsConfirmation(5).Message, u"Are you sure you want to delete 5 records?"_s);
 }
 
+// Records, a collection's documents and an opened array's elements each have their own words in
+// the delete question, the go-to question and the navigator's hints.
+TEST(DataEditRules, DocumentsAndElementsHaveTheirOwnWords)
+{
+  struct TCase {
+    TShownRowsKind Kind;
+    int Count;
+    QString Button, Message;
+  };
+  const TCase deletions[] = {
+    {TShownRowsKind::Records, 1, u"Delete a Record"_s, u"Are you sure you want to delete a record?"_s},
+    {TShownRowsKind::Documents, 1, u"Delete a Document"_s,
+     u"Are you sure you want to delete document with _id \"user-7\"?"_s},
+    {TShownRowsKind::Documents, 3, u"Delete 3 Documents"_s, u"Are you sure you want to delete 3 documents?"_s},
+    {TShownRowsKind::Elements, 1, u"Delete an Element"_s, u"Are you sure you want to delete an element?"_s},
+    {TShownRowsKind::Elements, 4, u"Delete 4 Elements"_s, u"Are you sure you want to delete 4 elements?"_s},
+  };
+  for (const TCase& c : deletions) {
+    const TDeleteRecordsConfirmation confirmation = DeleteRecordsConfirmation(c.Count, c.Kind, u"user-7"_s);
+    EXPECT_EQ(confirmation.Button, c.Button);
+    EXPECT_EQ(confirmation.Message, c.Message);
+  }
+  const std::pair<TShownRowsKind, TGoToRowPrompt> goTo[] = {
+    {TShownRowsKind::Records, {u"Go to Record"_s, u"Record (1 - 12)"_s}},
+    {TShownRowsKind::Documents, {u"Go to Document"_s, u"Document (1 - 12)"_s}},
+    {TShownRowsKind::Elements, {u"Go To Element"_s, u"Element (1 - 12)"_s}},
+  };
+  for (const auto& [kind, expected] : goTo) {
+    EXPECT_EQ(GoToRowPrompt(kind, 12).Caption, expected.Caption);
+    EXPECT_EQ(GoToRowPrompt(kind, 12).Prompt, expected.Prompt);
+  }
+  const QStringList documents = NavigatorCollectionHints(TShownRowsKind::Documents);
+  const QStringList elements = NavigatorCollectionHints(TShownRowsKind::Elements);
+  ASSERT_EQ(documents.size(), KNavigateBtnCount);
+  ASSERT_EQ(elements.size(), KNavigateBtnCount);
+  EXPECT_EQ(documents.at(nbInsert), u"Insert Document"_s);
+  EXPECT_EQ(documents.at(nbAppend), u"Add Document"_s);
+  EXPECT_EQ(documents.at(nbDelete), u"Delete Documents"_s);
+  EXPECT_EQ(elements.at(nbInsert), u"Insert Element"_s);
+  EXPECT_EQ(elements.at(nbAppend), u"Add Element"_s);
+  EXPECT_EQ(elements.at(nbDelete), u"Delete Elements"_s);
+  for (const TKNavigateBtn same : {nbFirst, nbPrior, nbNext, nbLast, nbPost, nbCancel, nbRefresh, nbStop})
+    EXPECT_EQ(documents.at(same), elements.at(same)) << same;
+  EXPECT_EQ(documents.at(nbPost), u"Apply Changes"_s);
+  EXPECT_EQ(documents.at(nbCancel), u"Discard Changes"_s);
+}
+
+// The JSON view's text: each document under its number with a blank line between; the caret's
+// position names the record whose block holds it, a blank line between two the next one, the
+// very end the last; a record's document starts after its number's line.
+TEST(DataEditRules, TheJsonViewsTextAndItsDocumentsPlaces)
+{
+  QList<int> ends;
+  EXPECT_EQ(JsonViewText({}, &ends), u"// No Document"_s);
+  EXPECT_TRUE(ends.isEmpty());
+  EXPECT_EQ(JsonViewRecordAt(ends, 3), 0);
+  EXPECT_EQ(JsonViewDocumentStart(ends, 1), -1);
+
+  const QString text = JsonViewText({u"{\"a\": 1}"_s, u"{\"a\": 2}"_s, u"{\"a\": 3}"_s}, &ends);
+  EXPECT_EQ(text, u"// 1\n{\"a\": 1}\n\n// 2\n{\"a\": 2}\n\n// 3\n{\"a\": 3}\n"_s);
+  const int block = int(u"// 1\n{\"a\": 1}\n"_s.size());
+  EXPECT_EQ(ends, (QList<int>{block, 2 * block + 1, 3 * block + 2}));
+  struct TCase {
+    QString At;
+    int Position, Record;
+  };
+  const TCase cases[] = {
+    {u"the start"_s, 0, 1},
+    {u"the first document"_s, 6, 1},
+    {u"the blank line after it"_s, block, 2},
+    {u"the third heading"_s, int(text.indexOf(u"// 3"_s)), 3},
+    {u"the very end"_s, int(text.size()), 3},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(JsonViewRecordAt(ends, c.Position), c.Record) << c.At.toStdString();
+  for (int record = 1; record <= 3; ++record)
+    EXPECT_EQ(text.mid(JsonViewDocumentStart(ends, record), 8), u"{\"a\": %1}"_s.arg(record)) << record;
+  EXPECT_EQ(JsonViewDocumentStart(ends, 4), -1);
+}
+
 TEST(DataEditRules, CaptionsTitlesAndTheOverlaysClock)
 {
   EXPECT_EQ(PostProgressCaption(1, 3), u"33% -- "_s);

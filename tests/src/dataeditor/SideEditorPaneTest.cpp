@@ -1,7 +1,8 @@
 // The data editor's side pane over a table view's dataset of texts, JSON, pictures and random
 // bytes: the editors follow the current cell, edits reach the database once saved, Load, Save
 // and Clear with their warnings, the web preview that loads and runs nothing, the tab strip's
-// rules, the copy of an editor's selection, the hex editor's keys and the pane's pictures.
+// rules, the copy of an editor's selection, the text editors' menu with its languages and Beautify,
+// the hex editor's keys and the pane's pictures.
 #include "dataeditor/HexView.h"
 #include "dataeditor/ImageSideEditor.h"
 #include "dataeditor/SideEditorPane.h"
@@ -18,14 +19,18 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -392,6 +397,123 @@ TEST_F(SideEditorPaneTest, CopyOfAnEditorsSelection)
   EXPECT_EQ(lines[0], TGridCopyLine{u"plain text\nsecond line"_s});
 }
 
+namespace {
+
+// Right-clicks the editor and answers the menu that opens.
+QMenu* RightClick(TSideEditorPane* pane, QPlainTextEdit* editor)
+{
+  const QPoint at(10, 10);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, editor->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(editor->viewport(), &event);
+  QMenu* menu = pane->PopupRightClick();
+  EXPECT_TRUE(ProcessEventsUntil([menu] { return menu->isVisible(); }, GenerousMs));
+  return menu;
+}
+
+// The captions of the menu's shown items ("-" for a separator; a checked item marked "*").
+QStringList Shown(const QMenu* menu)
+{
+  QStringList captions;
+  for (const QAction* action : menu->actions())
+    if (action->isVisible())
+      captions << (action->isSeparator() ? u"-"_s : action->text() + (action->isChecked() ? u"*"_s : QString()));
+  return captions;
+}
+
+QAction* Item(const QMenu* menu, const QString& caption)
+{
+  for (QAction* action : menu->actions())
+    if (action->text() == caption)
+      return action;
+  ADD_FAILURE() << "no item " << caption.toStdString();
+  return nullptr;
+}
+
+// Whether the editor's first line carries a colour of the language.
+bool FirstLineColoured(const QPlainTextEdit* editor)
+{
+  return !editor->document()->firstBlock().layout()->formats().isEmpty();
+}
+
+} // namespace
+
+// The text editor's menu offers its languages: detected from each value while Auto Detect is on,
+// the one the user picks otherwise; the JSON editor's menu lays its text out instead.
+TEST_F(SideEditorPaneTest, TheTextEditorsMenuChoosesTheLanguageAndTheJsonEditorsBeautifies)
+{
+  Show(aetText, 1, 1);
+  EXPECT_EQ(FPane->Lexer(), TTextLexer::JSON);
+  EXPECT_TRUE(FirstLineColoured(FPane->TextEditor()));
+  QMenu* menu = RightClick(FPane, FPane->TextEditor());
+  EXPECT_EQ(Shown(menu), (QStringList{u"Undo"_s, u"-"_s, u"Cut"_s, u"Copy"_s, u"Paste"_s, u"-"_s, u"Select All"_s,
+                                      u"-"_s, u"Language"_s}));
+  QMenu* language = Item(menu, u"Language"_s)->menu();
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(Shown(language),
+            (QStringList{u"Auto Detect*"_s, u"-"_s, u"JSON*"_s, u"HTML"_s, u"XML"_s, u"CSS"_s, u"Text"_s}));
+  Item(language, u"HTML"_s)->trigger();
+  menu->hide();
+  EXPECT_EQ(FPane->Lexer(), TTextLexer::HTML);
+  EXPECT_FALSE(FPane->AutoLexer());
+  // The choice holds for the next value.
+  Show(aetText, 1, 0);
+  EXPECT_EQ(FPane->Lexer(), TTextLexer::HTML);
+  menu = RightClick(FPane, FPane->TextEditor());
+  EXPECT_EQ(Shown(Item(menu, u"Language"_s)->menu()),
+            (QStringList{u"Auto Detect"_s, u"-"_s, u"JSON"_s, u"HTML*"_s, u"XML"_s, u"CSS"_s, u"Text"_s}));
+  Item(Item(menu, u"Language"_s)->menu(), u"Auto Detect"_s)->trigger();
+  menu->hide();
+  EXPECT_TRUE(FPane->AutoLexer());
+  EXPECT_EQ(FPane->Lexer(), TTextLexer::None);
+  EXPECT_FALSE(FirstLineColoured(FPane->TextEditor()));
+
+  // The JSON editor: Beautify lays out what was typed, and the value goes into the cell.
+  Show(aetJson, 1, 2);
+  QSignalSpy written(FPane, &TSideEditorPane::CellWritten);
+  FPane->JsonEditor()->selectAll();
+  FPane->JsonEditor()->insertPlainText(u"{\"x\":[1,2]}"_s);
+  menu = RightClick(FPane, FPane->JsonEditor());
+  EXPECT_EQ(Shown(menu), (QStringList{u"Undo"_s, u"-"_s, u"Cut"_s, u"Copy"_s, u"Paste"_s, u"-"_s, u"Select All"_s,
+                                      u"-"_s, u"Beautify"_s}));
+  const qsizetype before = written.count();
+  Item(menu, u"Beautify"_s)->trigger();
+  menu->hide();
+  EXPECT_EQ(FPane->JsonEditor()->toPlainText(), u"{\n    \"x\": [\n        1,\n        2\n    ]\n}"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return written.count() > before; }, GenerousMs));
+  Save();
+  EXPECT_EQ(Exec("SELECT body FROM cells WHERE id = 3"), QStringList{FPane->JsonEditor()->toPlainText()});
+}
+
+// The coloured keys of a JSON value follow the theme: in each theme the text editor shows its
+// background and the theme's link colour.
+TEST_F(SideEditorPaneTest, TheTextEditorsLanguageColoursFollowTheTheme)
+{
+  Show(aetText, 1, 1);
+  ASSERT_EQ(FPane->Lexer(), TTextLexer::JSON);
+  QPlainTextEdit* editor = FPane->TextEditor();
+  const std::array<QImage, 2> pictures = DrawInBothThemes([&](bool dark) {
+    QCoreApplication::processEvents();
+    const QImage picture = editor->grab().toImage();
+    const QColor link = editor->palette().color(QPalette::Link);
+    const QColor base = editor->palette().color(QPalette::Base);
+    int linkPixels = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor pixel = picture.pixelColor(x, y);
+        if (std::abs(pixel.red() - link.red()) + std::abs(pixel.green() - link.green()) +
+              std::abs(pixel.blue() - link.blue()) < 40)
+          ++linkPixels;
+      }
+    EXPECT_GT(linkPixels, 0) << "the keys in the link colour";
+    EXPECT_EQ(picture.pixelColor(picture.width() - 3, picture.height() - 3), base) << "the editor's background";
+    picture.save(TestOutputFolder(u"completion"_s) + u"/side-text-editor-json-"_s + (dark ? u"dark"_s : u"light"_s) +
+                 u".png"_s);
+    return picture;
+  });
+  EXPECT_NE(pictures[0].pixelColor(pictures[0].width() - 3, pictures[0].height() - 3),
+            pictures[1].pixelColor(pictures[1].width() - 3, pictures[1].height() - 3));
+}
+
 TEST_F(SideEditorPaneTest, PicturesOfTheTabs)
 {
   for (const TAssistantEditorType kind : {aetText, aetHex, aetImage}) {
@@ -503,6 +625,30 @@ TEST(SideEditorRulesTest, PaneHeightsAndToggle)
   EXPECT_DOUBLE_EQ(ratios.LastCollapsed, 0.333);
   EXPECT_FALSE(SidePaneOffersCollapse(400, 1000));
   EXPECT_TRUE(SidePaneOffersCollapse(401, 1000));
+}
+
+TEST(SideEditorRulesTest, TheLanguageATextReadsAs)
+{
+  struct TCase {
+    QString Text;
+    bool Collection;
+    TTextLexer Lexer;
+  };
+  const TCase cases[] = {
+    {u"  {\"a\": 1}"_s, false, TTextLexer::JSON},
+    {u"[1, 2]"_s, false, TTextLexer::JSON},
+    {u"{\"a\": 1}"_s, true, TTextLexer::MongoDB},
+    {u"<!DOCTYPE html><html></html>"_s, false, TTextLexer::HTML},
+    {u"<div class=\"x\">a</div>"_s, false, TTextLexer::HTML},
+    {u"<?xml version=\"1.0\"?><note/>"_s, false, TTextLexer::XML},
+    {u"<note><to>user</to></note>"_s, true, TTextLexer::XML},
+    {u"body { color: red; }"_s, false, TTextLexer::CSS},
+    {u"plain words"_s, false, TTextLexer::None},
+    {u"plain words"_s, true, TTextLexer::None},
+    {u"   "_s, false, TTextLexer::None},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(DetectTextLexer(c.Text, c.Collection), c.Lexer) << c.Text.toStdString();
 }
 
 TEST(SideEditorRulesTest, PictureSignaturesAndFit)

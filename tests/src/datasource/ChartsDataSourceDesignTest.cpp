@@ -4650,6 +4650,15 @@ TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsIt
   EXPECT_EQ(grid->model()->rowCount(),
             form->Frame()->UseLimit() ? std::min(FHandWrittenRows, form->Frame()->Limit()) : FHandWrittenRows);
 
+  // Ctrl+F opens the find bar, without a replace row since the rows are read-only; Ctrl+Alt+F does not.
+  TSearchBar2Frame* bar = form->Frame()->SearchBar();
+  QTest::keyClick(form.data(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(bar->isVisible());
+  QTest::keyClick(form.data(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_FALSE(bar->ReplaceCheck()->isVisible());
+  EXPECT_FALSE(bar->ReplaceRow()->isVisible());
+
   EXPECT_TRUE(form->close());
   ASSERT_TRUE(WaitUntil([&] { return form.isNull(); }));
   TDeverirRegistry registry;

@@ -41,6 +41,7 @@
 #include "support/MessageBoxShots.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
+#include "support/Waiting.h"
 
 #include "services/EngineChartsFormService.h"
 #include "services/EngineFormServices.h"
@@ -267,7 +268,6 @@ protected:
       box.done(result);
     });
   }
-
 
   QTemporaryDir FFolder;
   TDeverirHandle FSource = 0;
@@ -1572,7 +1572,6 @@ TEST_F(PipelineDesigner, ThePreviewsAndTheMatchBuilderStandOutInBothThemes)
   }
 }
 
-
 // The $match stage's builder names the type of its value ("[String]"), never "<?>"; the value's
 // popup offers MongoDB's value types with the value's own chosen, and a field's type test offers
 // the BSON type names.
@@ -2047,13 +2046,6 @@ TEST_F(PipelineDesigner, ThePreviewsColumnsFitTheirValuesAndCutOnlyWhatCannotFit
   }
 }
 
-TEST(PipelinePreviewJson, EachDocumentShowsUnderItsNumberAndNoneSaysSo)
-{
-  EXPECT_EQ(TPipelinePreviewPane::JsonText({}), u"// No Document"_s);
-  EXPECT_EQ(TPipelinePreviewPane::JsonText({u"{\"a\": 1}"_s, u"{\"a\": 2}"_s, u"{\"a\": 3}"_s}),
-            u"// 1\n{\"a\": 1}\n\n// 2\n{\"a\": 2}\n\n// 3\n{\"a\": 3}\n"_s);
-}
-
 TEST_F(PipelineDesigner, EachPreviewShowsItsDocumentsAsAGridATreeOrJsonOfItsOwnChoice)
 {
   FForm->show();
@@ -2115,7 +2107,7 @@ TEST_F(PipelineDesigner, TheJsonViewsCaretMovesTheRecord)
   QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvJson), Qt::LeftButton);
   QPlainTextEdit* json = output->JsonView();
   ASSERT_TRUE(json->isVisible());
-  EXPECT_EQ(json->textCursor().block().text(), u"// 3"_s) << "it opens at the current document";
+  EXPECT_EQ(json->textCursor().block().previous().text(), u"// 3"_s) << "it opens at the current document";
   EXPECT_TRUE(output->StatusText().startsWith(record(3)));
 
   json->setFocus();
@@ -2130,6 +2122,34 @@ TEST_F(PipelineDesigner, TheJsonViewsCaretMovesTheRecord)
 
   QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvGrid), Qt::LeftButton);
   EXPECT_EQ(grid->currentIndex().row(), 1) << "the grid shows the record the caret chose";
+}
+
+// Under the tree of a preview the record buttons move through the documents, as the record text
+// shows; the grid has none.
+TEST_F(PipelineDesigner, ThePreviewsRecordButtonsMoveThroughTheDocumentsUnderTheTree)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  TPipelinePreviewPane* output = Frame()->OutputPreview();
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  const int64_t shipped = Rows(output);
+  ASSERT_GE(shipped, 3);
+  EXPECT_FALSE(output->Grid()->RecordButton(nbNext)->isVisible()) << "none under the grid";
+  QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvTree), Qt::LeftButton);
+  struct TCase {
+    TKNavigateBtn Move;
+    int64_t Document;
+  };
+  const TCase cases[] = {{nbFirst, 1}, {nbNext, 2}, {nbNext, 3}, {nbPrior, 2}, {nbLast, shipped}, {nbNext, shipped}};
+  for (const TCase& c : cases) {
+    QToolButton* button = output->Grid()->RecordButton(c.Move);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QString expected = u"Document %1 of %2"_s.arg(c.Document).arg(shipped);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return output->StatusText().startsWith(expected); }, GenerousMs))
+      << button->toolTip().toStdString() << ": " << output->StatusText().toStdString();
+  }
 }
 
 TEST_F(PipelineDesigner, PreviewAllsListHoldsPreviewAllWithReloadWhichPreviewsThePipeline)
