@@ -56,6 +56,11 @@ public:
     };
   }
 
+  QString ObtainHint(const QString& text, bool inValueList) override
+  {
+    return CCDeverir->chartsWorkspaceFormObtainFilterHint(FService, FDataSource(), text, inValueList);
+  }
+
 private:
   const TDeverirHandle FService;
   const std::function<TDeverirHandle()> FDataSource;

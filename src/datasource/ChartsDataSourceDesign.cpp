@@ -690,6 +690,11 @@ public:
     };
   }
 
+  QString ObtainHint(const QString& text, bool inValueList) override
+  {
+    return CCDeverir->chartsWorkspaceFormObtainFilterHint(FService, FSource, text, inValueList);
+  }
+
 private:
   const TDeverirHandle FService;
   const TDeverirHandle FSource;

@@ -3,6 +3,7 @@
 #include "chart/CollectionFrame.h"
 #include "engine/CCDeverir.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 #include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
 
@@ -198,6 +199,7 @@ TFilterSortFrame::TFilterSortFrame(QWidget* parent) : QFrame(parent)
   FApplyButton = new QPushButton(PanelBottom);
   FApplyButton->setObjectName(u"btApply"_s);
   FApplyButton->setFixedHeight(ScaleValue(this, 24));
+  MarkActionButton(FApplyButton);
   connect(FApplyButton, &QPushButton::clicked, this, [this] {
     emit FrameApplyButtonClick();
     Apply(true);

@@ -217,6 +217,7 @@ enum class TThemeColor {
   ActionButtonPressed, // the face while the mouse holds it down
   ErrorActionButton,        // the face of the button of a failure's message
   ErrorActionButtonPressed, // the same while the mouse holds it down
+  ActionButtonText,         // the captions on those faces
   // The updater's window.
   UpdateTitleText, // the caption over the updater's message
   // The import wizard.

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -732,6 +733,8 @@ void TDeverirStyle::drawControl(ControlElement element, const QStyleOption* opti
     return;
   if (element == CE_ComboBoxLabel && DrawElidedComboLabel(option, painter, widget))
     return;
+  if (element == CE_PushButton && DrawActionPushButton(option, painter, widget))
+    return;
   if (FTheme == themeDark && DrawDarkControl(element, option, painter, widget))
     return;
   QProxyStyle::drawControl(element, option, painter, widget);
@@ -830,6 +833,43 @@ bool TDeverirStyle::DrawDarkControl(ControlElement element, const QStyleOption* 
 
 // The face inside a one-pixel frame, the icon and the caption wrapped from the top, the focus cue
 // of the default button, and a button with a menu its drop-down part behind a separator.
+namespace {
+
+constexpr const char* ActionButtonProperty = "deverirActionButton";
+
+} // namespace
+
+void MarkActionButton(QPushButton* button)
+{
+  button->setProperty(ActionButtonProperty, true);
+  button->update();
+}
+
+bool TDeverirStyle::DrawActionPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+  const auto button = qstyleoption_cast<const QStyleOptionButton*>(option);
+  if (!button || !widget || !widget->property(ActionButtonProperty).toBool())
+    return false;
+  const bool enabled = option->state & State_Enabled;
+  const bool down = option->state & (State_Sunken | State_On);
+  painter->save();
+  painter->fillRect(option->rect, Color(!enabled ? TThemeColor::Border
+                                        : down   ? TThemeColor::ActionButtonPressed
+                                                 : TThemeColor::ActionButton));
+  const QColor text = Color(enabled ? TThemeColor::ActionButtonText : TThemeColor::DisabledButtonText);
+  if (option->state & State_HasFocus) {
+    const int inset = ScaleValue(widget, 2);
+    painter->setPen(QPen(text, 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(inset, inset, -inset - 1, -inset - 1));
+  }
+  painter->setPen(text);
+  painter->setFont(widget->font());
+  painter->drawText(option->rect, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+  painter->restore();
+  return true;
+}
+
 void TDeverirStyle::DrawDarkPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
   const auto button = static_cast<const TButton*>(widget);

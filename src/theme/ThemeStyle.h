@@ -24,6 +24,12 @@
 #include <QIcon>
 #include <QProxyStyle>
 
+class QPushButton;
+
+// Marks a push button as its form's action: the style draws it as a flat face in the theme's
+// action colour with a white caption, darker while it is held down.
+void MarkActionButton(QPushButton* button);
+
 class TDeverirStyle : public QProxyStyle {
   Q_OBJECT
 public:
@@ -67,6 +73,7 @@ private:
   void FrameHeldToggle(const QStyleOption* option, QPainter* painter) const;
   void FrameFocusedItem(const QStyleOption* option, QPainter* painter) const;
   void DrawDarkPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+  bool DrawActionPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkComboBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkSpinBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkGroupBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;

@@ -579,6 +579,7 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
   };
   if (!node->FieldName.isEmpty() && node->FilterCriteria != FilterCriteriaCode::CustomExpression)
     popup->SampleValueFetch = FHost->SampleValueFetcher(node->FieldName);
+  popup->SampleHint = [this](const QString& sample) { return FHost->ObtainHint(sample, true); };
   const bool isList = node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
   popup->PrepareShow(node->FieldName, operand, isList, FFilterValueTypeList, node->FilterValueType);
   if (FValuePickerCustomValueFilterEvent) {

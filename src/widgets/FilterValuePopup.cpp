@@ -173,6 +173,8 @@ void TFilterValuePopupEditForm::ShowSampleValues(const QStringList& samples, boo
     found += checked;
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    if (const QString hint = SampleHint ? SampleHint(sample) : QString(); !hint.isEmpty())
+      item->setToolTip(hint);
   }
   // A typed value that is no sample keeps the list out of the way: it stays as typed.
   const bool enabled = !samples.isEmpty() && (current.isEmpty() || found == current.size());

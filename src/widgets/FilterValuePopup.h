@@ -41,6 +41,8 @@ public:
   std::function<QString(const QString& value)> ConvertToRawValueEvent;
   // Called on the main thread; the fetch it hands out runs on a worker. Empty: no sample values.
   std::function<QStringList()> SampleValueFetch;
+  // The tip of a sample value in the list (a parameter's current value); empty for none.
+  std::function<QString(const QString& sample)> SampleHint;
 
   void PrepareShow(const QString& fieldName, const QString& value, bool isListValue,
                    const TFilterChoices& valueTypeList, TCMFilterValueType valueType);

@@ -26,6 +26,7 @@
 #include "widgets/ToolStripOverflow.h"
 #include "widgets/ChartsNarrowSplitter.h"
 #include "forms/FormPlacement.h"
+#include "forms/LibccBaseForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -243,11 +244,17 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   // The refresh button names the interval in force at once; its menu follows the lists.
   LoadIntervalRefreshConfig();
   UpdateRefreshButtonCaption();
-  ObtainIntervalRefreshLists();
   RefreshHeaderInfo();
-  // The tab's keyboard-shortcut sheet, which Help > Keyboard Shortcuts shows.
-  LoadShortCutSheet();
-  CCDeverir->chartsWorkspaceFormRefreshData(FWorkspaceDesignFormHandle, FDashboardHandle);
+  FStatusCap = PreparingStatusCap();
+  BuildTitleCaption();
+  DisableDesignControls();
+  StartPreparation();
+}
+
+void TChartsDashboardDesignForm::BuildTitleCaption()
+{
+  FTitleCap = CCDeverir->chartsWorkspaceFormObtainDashboardName(FWorkspaceDesignFormHandle, FDashboardHandle);
+  setWindowTitle(FStatusCap + FTitleCap);
 }
 
 // The dashboard's property panel, over the pane the core library describes for it.
@@ -476,6 +483,7 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
   btRefresh = ToolButton(parent, u"RefreshButton"_s, false);
   btRefresh->setPopupMode(QToolButton::MenuButtonPopup);
   PopupMenuAutoRefresh = new QMenu(btRefresh);
+  PopupMenuAutoRefresh->setObjectName(u"PopupMenuAutoRefresh"_s);
   btRefresh->setMenu(PopupMenuAutoRefresh);
   connect(btRefresh, &QToolButton::clicked, this, [this] { RefreshData(); });
   btRefresh->installEventFilter(this);

@@ -68,8 +68,13 @@ public:
   ~TChartsDashboardDesignForm() override;
 
   // Lays the dashboard out in the library (through the core library), shows its first page and
-  // starts listening to its charts' data.
+  // starts listening to its charts' data. The rest of the preparation (opening the dashboard's
+  // design, which reads its charts' data, its relations and the auto-refresh lists) runs on a
+  // worker: meanwhile the caption starts with "Preparing - " and the design controls are disabled.
   void PrepareShow(TDVWorkspace* DVWorkspace, TDeverirHandle WorkspaceDesignFormHandle, TDeverirHandle DashboardHandle);
+  bool IsPreparing() const { return !FStatusCap.isEmpty(); }
+  // The caption: the status ("Preparing - ") and the dashboard's name; the tab shows it.
+  void BuildTitleCaption();
 
   TDeverirHandle DVDashboardHandle() const { return FDVDashboardHandle; }
   TDeverirHandle DashboardHandle() const { return FDashboardHandle; }
@@ -342,9 +347,12 @@ private:
   void CreateZoomActions();
   void ShowZoomMenu();
   void SetZoomFit(bool on, TDeverirHandle diagram);
-  // The choice lists of the auto-refresh menu and of the custom interval's units, asked of the
-  // core library on a worker; the menu is built when they are back.
-  void ObtainIntervalRefreshLists();
+  // The worker's part of the preparation; the choice lists of the auto-refresh menu and of the
+  // custom interval's units come back to the main thread and build the menu.
+  void StartPreparation();
+  // Back on the main thread: the status goes from the caption, the controls come back and the
+  // page list takes the focus.
+  void FinishPreparation();
   void FillAutoRefreshMenu(const TStringItems& types);
   void ZoomRatioChanged();
   void UpdateZoomCaption();
@@ -423,6 +431,8 @@ private:
   int64_t FCustomIntervalValue = 0;
   TCMChartsIntervalRefreshTimeUnit FCustomIntervalUnitType = ChartsIntervalRefreshTimeUnitMinute;
   int32_t FObserverID = -1;
+  QString FStatusCap;
+  QString FTitleCap;
   // Whether the form still exists when a step queued for it runs.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

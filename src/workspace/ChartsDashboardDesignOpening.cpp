@@ -67,6 +67,9 @@ TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, 
   if (!workspace)
     return nullptr;
   auto* form = new TChartsDashboardDesignForm(workspaceWindow, host);
+  // The tab is captioned as the designer is: "Preparing - " while it prepares, and the
+  // dashboard's name after a rename.
+  QObject::connect(form, &QWidget::windowTitleChanged, tab, &QWidget::setWindowTitle);
   form->PrepareShow(workspace, workspaceDesignFormHandle, dashboard);
   tab->SetContent(form);
   return form;

@@ -30,7 +30,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +46,9 @@ constexpr qsizetype MaxDashboardClipboardSize = 4 * 1024 * 1024;
 // The core library's choice lists of the auto-refresh menu.
 constexpr TCMMiscInfo MiscChartsIntervalRefreshType = 647;
 constexpr TCMMiscInfo MiscChartsIntervalRefreshTimeUnit = 648;
+
+// How long the preparation's worker lets the new tab paint before it starts.
+constexpr std::chrono::milliseconds PreparationHeadStart{200};
 
 // The record of "ChartsObjectCopied".
 struct TChartsObjectCopiedInfo {
@@ -170,7 +175,10 @@ void TChartsDashboardDesignForm::ObjectChanged(const void* ccUserInfo)
     return;
   const TObjectNotificationInfo info = ReadObjectNotificationInfo(ccUserInfo);
   if (info.Kind == ObjectKindDashboard && info.Object == FDashboardHandle)
-    QueueWhileAlive([this] { RefreshHeaderInfo(); });
+    QueueWhileAlive([this] {
+      RefreshHeaderInfo();
+      BuildTitleCaption();
+    });
   else if (info.Kind == ObjectKindChart)
     QueueWhileAlive([this] {
       if (ChartListVisible())
@@ -322,8 +330,10 @@ void TChartsDashboardDesignForm::RefreshEveryPage()
       LibDV::dv_dashboardPageDiagramRefresh(page);
 }
 
-void TChartsDashboardDesignForm::ObtainIntervalRefreshLists()
+void TChartsDashboardDesignForm::StartPreparation()
 {
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle dashboard = FDashboardHandle;
   const uint32_t formID = FormID();
   QObject* owner = parent();
   const auto units = [this](bool, const TStringItems& items) {
@@ -333,22 +343,45 @@ void TChartsDashboardDesignForm::ObtainIntervalRefreshLists()
   };
   const auto types = [this](bool, const TStringItems& items) { FillAutoRefreshMenu(items); };
   if (!DeverirThreadCenter) {
-    // Without workers the lists are read here.
+    // Without workers the preparation runs here.
+    CCDeverir->chartsWorkspaceFormOpenDashboardDesign(service, dashboard);
+    CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, dashboard, false);
     TStringItems items;
     CCDeverir->obtainMiscList(0, MiscChartsIntervalRefreshTimeUnit, nullptr, false, false, &items);
     units(true, items);
     CCDeverir->obtainMiscList(0, MiscChartsIntervalRefreshType, nullptr, false, false, &items);
     types(true, items);
+    FinishPreparation();
     return;
   }
-  // The window waits for the worker before it closes; the completions run only while this tab
+  // The window waits for the worker before it closes; what comes back runs only while this tab
   // lives.
   BeginCriticalThreadOpen(owner);
-  DeverirThreadCenter->StartThread([owner, formID, units, types] {
+  DeverirThreadCenter->StartThread([this, owner, service, dashboard, formID, units, types] {
+    // The tab shows before the core library gets busy with the dashboard.
+    std::this_thread::sleep_for(PreparationHeadStart);
+    CCDeverir->chartsWorkspaceFormOpenDashboardDesign(service, dashboard);
+    CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, dashboard, false);
     ObtainMiscListForThread(0, MiscChartsIntervalRefreshTimeUnit, nullptr, false, false, formID, units);
     ObtainMiscListForThread(0, MiscChartsIntervalRefreshType, nullptr, false, false, formID, types);
     EndCriticalThreadOpen(owner);
+    QueueStepInMainThread([this, formID] {
+      if (IsFormIDAlive(formID))
+        FinishPreparation();
+    });
   });
+}
+
+void TChartsDashboardDesignForm::FinishPreparation()
+{
+  FStatusCap.clear();
+  BuildTitleCaption();
+  EnableDesignControls();
+  if (FPageListFrame->isVisible() && FPageListFrame->isEnabled())
+    FPageListFrame->setFocus();
+  FLastActiveControl = FPageListFrame;
+  // The tab's keyboard-shortcut sheet, which Help > Keyboard Shortcuts shows.
+  LoadShortCutSheet();
 }
 
 // One checkable entry per interval type of the list, in its order, each holding its type.

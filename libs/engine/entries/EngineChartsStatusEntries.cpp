@@ -60,6 +60,27 @@ uint8_t ChartsWorkspaceFormIsParameterIdentifier(TDeverirHandle context, TDeveri
   return 0;
 }
 
+// A filter value that is a parameter's identifier stands for the parameter's current value: the
+// hint names the parameter and that value, in a filter row and in the value picker's list alike.
+// Any other text has no hint.
+void ChartsWorkspaceFormObtainFilterHint(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                         TDeverirHandle hChartsObject, const char* str, uint8_t obtainHintInValueList,
+                                         char** result)
+{
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  const QString text = str ? QString::fromUtf8(str) : QString();
+  QString hint;
+  if (service && !text.isEmpty())
+    for (const TDeverirHandle parameter : service->Objects(ChartsProp::Parameters))
+      if (const QString name = ReadText(parameter, ParameterProp::Name); ParameterIdentifierText(name) == text) {
+        const QString value = ReadText(parameter, ParameterProp::DisplayCurrentValue);
+        hint = LocaliseText(u"Parameter \"%1\": %2"_s)
+                 .arg(name, value.isEmpty() ? LocaliseText(u"(no value)"_s) : value);
+        break;
+      }
+  SetResult(result, hint);
+}
+
 void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hChartsObject, char** result)
 {

@@ -353,6 +353,7 @@ QString CriteriaRowsStatement(QSqlDatabase& database, const TChartSource& source
     TFilterContext context{kind, {}};
     for (const TSelectItem& item : items)
       context.Columns << item.Name;
+    context.Parameters = source.Parameters;
     const TStatementPart where = FilterWhereClause(criteria.Filters, context);
     const TStatementPart order = SortOrderByClause(criteria.Sorts, context);
     const TStatementPart shown = ProjectionColumns(criteria.Projection, context);

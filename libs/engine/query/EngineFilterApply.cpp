@@ -1,5 +1,6 @@
 #include "query/EngineFilterApply.h"
 
+#include "model/EngineCustomFields.h"
 #include "store/EngineFilterSorts.h"
 #include "store/EngineNaming.h"
 #include "store/EngineObjectStore.h"
@@ -119,10 +120,22 @@ private:
     return FContext.ColumnSql(condition.FieldName);
   }
 
+  // A value that is, exactly, a parameter's identifier stands for the parameter's current value.
+  QString Substituted(const QString& text) const
+  {
+    if (!text.startsWith(u'{'))
+      return text;
+    for (const TExpressionParameter& parameter : FContext.Parameters)
+      if (ParameterIdentifierText(parameter.Name) == text)
+        return parameter.Value.isValid() ? parameter.Value.toString() : QString();
+    return text;
+  }
+
   // The operand as the column's type wants it; nothing, with the error, for a number column
   // given a text that is no number.
-  std::optional<QVariant> Value(const TFilterCondition& condition, const QString& text)
+  std::optional<QVariant> Value(const TFilterCondition& condition, const QString& given)
   {
+    const QString text = Substituted(given);
     if (!IsNumberField(condition))
       return QVariant(text);
     if (std::optional<QVariant> number = NumberFromWrittenText(text))
@@ -195,13 +208,13 @@ private:
   {
     for (const TLikeShape& shape : LikeShapes)
       if (shape.Code == row.Code) {
-        FBindings << QString::fromUtf8(shape.Before) + LiteralLikeText(condition.Value1) +
+        FBindings << QString::fromUtf8(shape.Before) + LiteralLikeText(Substituted(condition.Value1)) +
                        QString::fromUtf8(shape.After);
         return QString::fromUtf8(row.Sql).arg(column);
       }
     // The pattern criteria take the user's own wildcards; the rest compare as the column's type.
     if (QByteArray(row.Sql).contains("LIKE")) {
-      FBindings << condition.Value1;
+      FBindings << Substituted(condition.Value1);
       return QString::fromUtf8(row.Sql).arg(column);
     }
     if (!Bind(condition, condition.Value1))

@@ -906,8 +906,9 @@ uint8_t ChartsWorkspaceFormOpenDashboardDesign(TDeverirHandle context, TDeverirH
   if (!service || !service->Holds(ChartsProp::Dashboards, hChartsDashboard) ||
       !DVDashboardOf(hCMFormService, hChartsDashboard))
     return 0;
+  // The design tab is already there: its dashboard's charts read their data, and nothing asks
+  // the window to open it again.
   service->RefreshData(hChartsDashboard);
-  service->RequestOpen(hChartsDashboard);
   return 1;
 }
 int32_t ChartsWorkspaceFormObtainNumberOfDashboards(TDeverirHandle context, TDeverirHandle hCMFormService)

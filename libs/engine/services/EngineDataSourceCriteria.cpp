@@ -216,6 +216,7 @@ std::optional<QString> TChartsWorkspaceService::CriteriaListError(TDeverirHandle
     return QString();
   TFilterContext context;
   context.Columns = shown->SourceColumns;
+  context.Parameters = SourceRequest(source).Source.Parameters;
   if (const auto conditions = ReadFilterConditions(list))
     return FilterWhereClause(*conditions, context).Error;
   if (const auto items = ReadSortItems(list))

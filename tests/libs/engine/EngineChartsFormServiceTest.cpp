@@ -499,6 +499,26 @@ TEST_F(EngineChartsFormService, ObjectQuestionsAreAnsweredAndAReadChartLeavesIts
     EXPECT_EQ(ChartsWorkspaceFormIsParameterIdentifier(FContext, FHandle, c.Text), c.Expected)
       << (c.Text ? c.Text : "nil");
   EXPECT_EQ(ChartsWorkspaceFormIsParameterIdentifier(FContext, chart, "{Region}"), 0) << "not a form service";
+  // A filter value that is a parameter's identifier is hinted with the parameter and its current
+  // value, in a filter row and in the value picker alike; any other text has no hint.
+  const TDeverirHandle source = FService->Objects(ChartsProp::DataSources).front();
+  const struct {
+    const char* Text;
+    uint8_t InValueList;
+    QString Expected;
+  } hints[] = {{"{Region}", 0, u"Parameter \"Region\": Europe"_s},
+               {"{Region}", 1, u"Parameter \"Region\": Europe"_s},
+               {"{Minimum Amount}", 0, u"Parameter \"Minimum Amount\": 0"_s},
+               {"Region", 0, QString()},
+               {"{Nowhere}", 1, QString()},
+               {"", 0, QString()},
+               {nullptr, 0, QString()}};
+  for (const auto& c : hints)
+    EXPECT_EQ(text([&](char** out) {
+                ChartsWorkspaceFormObtainFilterHint(FContext, FHandle, source, c.Text, c.InValueList, out);
+              }),
+              c.Expected)
+      << (c.Text ? c.Text : "nil");
   EXPECT_EQ(ChartsWorkspaceFormObtainObjectDisplayStatus(FContext, FHandle, chart), 0);
   EXPECT_EQ(text([&](char** out) { ChartsWorkspaceFormObtainPendingObjectWarningMessage(FContext, FHandle, chart, out); }),
             QString());

@@ -143,6 +143,20 @@ std::vector<TFilterConformanceCase> FilterConformanceCases()
      {FilterRow(u"name"_s, 1, u"x' OR '1'='1"_s)},
      "",
      "name = 'x'' OR ''1''=''1'"},
+    {"a parameter's identifier stands for its current value",
+     {FilterRow(u"city"_s, 1, u"{Home City}"_s)},
+     "3,5",
+     "city = 'Lyon'"},
+    {"parameters in a range, beside a plain value",
+     {FilterRow(u"score"_s, 19, u"{Least Score}"_s, fjAnd, u"40"_s)},
+     "4,5",
+     "score BETWEEN 30 AND 40"},
+    {"a parameter in a list", {FilterRow(u"city"_s, 24, u"{Home City}, Paris"_s)}, "3,4,5", "city IN ('Lyon', 'Paris')"},
+    {"a parameter in a begins-with", {FilterRow(u"name"_s, 8, u"{Initial}"_s)}, "2", "name LIKE 'Bob%'"},
+    {"the identifier of no parameter is a plain text",
+     {FilterRow(u"name"_s, 1, u"{Nobody}"_s)},
+     "",
+     "name = '{Nobody}'"},
     {"today at the fixed clock",
      {DynamicRow(Today, {}, 0)},
      "1",
@@ -192,6 +206,9 @@ protected:
     FContext.Kind = kind;
     FContext.Columns = PeopleColumns;
     FContext.Now = FilterClockNow;
+    FContext.Parameters = {{u"Home City"_s, Engine::TExpressionType::Text, u"Lyon"_s},
+                           {u"Least Score"_s, Engine::TExpressionType::Number, 30},
+                           {u"Initial"_s, Engine::TExpressionType::Text, u"Bob"_s}};
   }
 
   void TearDown() override

@@ -2526,6 +2526,66 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
   }
 }
 
+// A parameter picked as a filter's value: the picker and the condition's value show the
+// parameter's current value as their tip, and the applied filter keeps the rows of that value.
+TEST_F(DataSourceDesigner, AParameterPickedAsAFilterValueFiltersByItsCurrentValue)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  const int idColumn = int(GridColumns(designer).indexOf(u"id"_s));
+  ASSERT_GE(idColumn, 0);
+  const auto shownIds = [designer, idColumn] {
+    const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+    QStringList ids;
+    for (int row = 0; row < grid->rowCount(); ++row)
+      ids << grid->index(row, idColumn).data().toString();
+    return ids;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return strip->RefreshButton()->isVisible() && !designer->IsRefreshing(); }));
+
+  strip->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"region"_s));
+  const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
+                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
+  ASSERT_NE(equal, filters->FilterCriteriaList().end());
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, equal->Text));
+
+  QPointer<TFilterValuePopupEditForm> popup = OpenValuePicker(*filters, 0);
+  ASSERT_TRUE(popup);
+  const QString hint = u"Parameter \"Region\": Europe"_s;
+  const QList<QListWidgetItem*> parameter = popup->ValuePicker()->findItems(u"{Region}"_s, Qt::MatchExactly);
+  ASSERT_EQ(parameter.size(), 1);
+  EXPECT_EQ(parameter.first()->toolTip(), hint);
+  const QList<QListWidgetItem*> region = popup->ValuePicker()->findItems(u"Europe"_s, Qt::MatchExactly);
+  ASSERT_EQ(region.size(), 1);
+  EXPECT_EQ(region.first()->toolTip(), QString()) << "a plain value has no tip";
+  // Picked with a double click, which starts with a click, as the user's does.
+  const QPoint onParameter = popup->ValuePicker()->visualItemRect(parameter.first()).center();
+  QTest::mouseClick(popup->ValuePicker()->viewport(), Qt::LeftButton, {}, onParameter);
+  QTest::mouseDClick(popup->ValuePicker()->viewport(), Qt::LeftButton, {}, onParameter);
+  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  EXPECT_EQ(filters->FilterRow(0)->Value1Label()->text(), u"{Region}"_s);
+  EXPECT_EQ(filters->FilterRow(0)->Value1Label()->toolTip(), hint);
+
+  const QStringList expected =
+    HandWrittenValues(u"SELECT id FROM orders WHERE region = ? ORDER BY id"_s, {u"Europe"_s});
+  ASSERT_FALSE(expected.isEmpty());
+  ASSERT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isVisible(); }));
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  QTest::mouseClick(strip->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  const QStringList ids = shownIds();
+  EXPECT_EQ(ids.size(), std::min<qsizetype>(expected.size(), 1000));
+  for (const QString& id : ids)
+    EXPECT_TRUE(expected.contains(id)) << id.toStdString() << " is no order of the parameter's region";
+}
+
 TEST_F(DataSourceDesigner, AMongoDbConnectionListsItsCollectionsByNameBesideItsNewEntries)
 {
   TRecordingDesignerHost host;

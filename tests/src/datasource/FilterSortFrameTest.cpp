@@ -10,6 +10,8 @@
 #include "widgets/FilterItem.h"
 
 #include "support/MenuItems.h"
+#include "support/ThemePictures.h"
+#include "theme/ThemePalette.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -130,6 +132,35 @@ TEST_F(FilterSortFrameTest, ANewBarOffersNoLimitAndTheRecordsBoxTakesDigitsOnly)
   EXPECT_TRUE(bar.RecordsPendingChanges());
   EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden());
   EXPECT_GT(status.count(), 0);
+}
+
+// The Apply button is the bar's action: a face in the theme's action colour with a white caption
+// in both themes, darker while the mouse holds it down.
+TEST_F(FilterSortFrameTest, TheApplyButtonShowsTheActionColourInBothThemes)
+{
+  TFilterSortFrame& bar = MakeBar(false);
+  QPushButton* apply = bar.ApplyButton();
+  const auto faceAndCaption = [apply](const QImage& picture, const QRect& box, TDeverirTheme theme,
+                                      TThemeColor face) {
+    EXPECT_EQ(picture.pixelColor(box.left() + 2, box.center().y()).rgb(), ThemeQColor(face, theme).rgb());
+    int caption = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x)
+        caption += picture.pixelColor(x, y).rgb() == ThemeQColor(TThemeColor::ActionButtonText, theme).rgb();
+    EXPECT_GT(caption, 10) << "the caption's white strokes on the face";
+  };
+  const QRect box(apply->mapTo(&bar, QPoint(0, 0)), apply->size());
+  const std::array<QImage, 2> shots = ShootInBothThemes(&bar, u"completion"_s, u"filter-sort-bar"_s);
+  for (const bool dark : {false, true})
+    faceAndCaption(shots[dark].convertToFormat(QImage::Format_RGB32), box, dark ? themeDark : themeWindows,
+                   TThemeColor::ActionButton);
+
+  QTest::mousePress(apply, Qt::LeftButton, {}, apply->rect().center());
+  faceAndCaption(apply->grab().toImage().convertToFormat(QImage::Format_RGB32), apply->rect(), themeWindows,
+                 TThemeColor::ActionButtonPressed);
+  QSignalSpy applied(&bar, &TFilterSortFrame::FrameItemApply);
+  QTest::mouseRelease(apply, Qt::LeftButton, {}, apply->rect().center());
+  EXPECT_EQ(applied.count(), 1);
 }
 
 TEST_F(FilterSortFrameTest, ChipsTakeTheFieldsNotYetSortedAndApplyWritesThemInTheirOrder)

@@ -8,6 +8,8 @@
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/WorkspaceWindowActions.h"
+#include "theme/ProgramTabStrip.h"
+#include "support/Waiting.h"
 
 #include "services/EngineChartsFormService.h"
 #include "scene/EngineDiagramPainter.h"
@@ -153,6 +155,29 @@ protected:
 
   QTemporaryDir FFolder;
 };
+
+// A dashboard's tab says "Preparing - " before its name while its designer prepares on a worker;
+// a chart opened meanwhile stays the tab on show when the preparation ends.
+TEST_F(DashboardControls, TheTabSaysPreparingUntilTheDesignerIsReadyAndLeavesTheTabOnShowAlone)
+{
+  LoadViewLibraries();
+  ASSERT_TRUE(FFolder.isValid());
+  TOpenedDashboard opened;
+  ASSERT_NO_FATAL_FAILURE(OpenDashboard(WriteWorkspace(), opened));
+  TDeverirRkSmartTabs* tabs = opened.Window->Tabs();
+  ASSERT_EQ(tabs->Count(), 2);
+  EXPECT_EQ(tabs->GetTabName(1), u"Preparing - Filtered"_s);
+  ASSERT_TRUE(opened.Designer->IsPreparing());
+
+  const TDeverirHandle chart = opened.Charts.at(u"Amount by Region"_s);
+  opened.Window->OpenChartObject(chart);
+  ASSERT_EQ(tabs->Count(), 3);
+  ASSERT_EQ(tabs->ActiveTab(), 2);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !opened.Designer->IsPreparing(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tabs->GetTabName(1), u"Filtered"_s);
+  EXPECT_EQ(tabs->ActiveTab(), 2);
+}
 
 TEST_F(DashboardControls, TickingValuesNarrowsTheChartsOfTheSameDataSourceOnTheDashboard)
 {

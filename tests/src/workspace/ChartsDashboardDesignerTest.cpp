@@ -82,6 +82,8 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -167,6 +169,8 @@ protected:
     StoreDashboardZoomFit(true);
     FDesigner->resize(1400, 860);
     FDesigner->show();
+    // The cases start once the preparation's worker is done.
+    EXPECT_TRUE(ServeMainThreadUntil([this] { return !FDesigner->IsPreparing(); }));
     QCoreApplication::processEvents();
     return *FDesigner;
   }
@@ -198,6 +202,53 @@ protected:
   TRecordingDesignerHost FHost;
   std::unique_ptr<TChartsDashboardDesignForm> FDesigner;
 };
+
+// The preparation's worker leaves the window serving its events: the caption says "Preparing - "
+// before the dashboard's name and the design controls wait; when it ends the caption is the name
+// alone, the controls are back and the auto-refresh menu holds the core library's choices.
+TEST_F(ChartsDashboardDesigner, PreparationRunsOnAWorkerWhileTheWindowGoesOnServingItsEvents)
+{
+  const QString name = CCDeverir->chartsWorkspaceFormObtainDashboardName(FService, FDashboard);
+  ASSERT_FALSE(name.isEmpty());
+  FDesigner = std::make_unique<TChartsDashboardDesignForm>(nullptr, FHost);
+  QStringList captions;
+  QObject::connect(FDesigner.get(), &QWidget::windowTitleChanged,
+                   [&captions](const QString& caption) { captions << caption; });
+  FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
+  EXPECT_EQ(FDesigner->windowTitle(), u"Preparing - "_s + name);
+  EXPECT_TRUE(FDesigner->IsPreparing());
+  EXPECT_FALSE(FDesigner->DesignControlsEnabled());
+  FDesigner->resize(1400, 860);
+  FDesigner->show();
+
+  int ticksWhilePreparing = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhilePreparing += FDesigner->IsPreparing() ? 1 : 0; });
+  ticker.start(0);
+  ASSERT_TRUE(ServeMainThreadUntil([this] { return !FDesigner->IsPreparing(); }));
+  ticker.stop();
+  EXPECT_GT(ticksWhilePreparing, 0);
+  EXPECT_EQ(FDesigner->windowTitle(), name);
+  EXPECT_EQ(captions, QStringList({u"Preparing - "_s + name, name}));
+  EXPECT_TRUE(FDesigner->DesignControlsEnabled());
+  const auto* autoRefresh = FDesigner->findChild<QMenu*>(u"PopupMenuAutoRefresh"_s);
+  ASSERT_TRUE(autoRefresh);
+  EXPECT_FALSE(autoRefresh->actions().isEmpty());
+}
+
+// A designer closed while its preparation runs: the worker still ends and nothing comes back to
+// the closed form.
+TEST_F(ChartsDashboardDesigner, ADesignerClosedWhilePreparingLeavesNothingBehind)
+{
+  FDesigner = std::make_unique<TChartsDashboardDesignForm>(nullptr, FHost);
+  FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
+  ASSERT_TRUE(FDesigner->IsPreparing());
+  FDesigner.reset();
+  FThreads->WaitThreadsTerminate();
+  QCoreApplication::processEvents();
+  DeverirThreadCenter->ServeSynchronize();
+  QCoreApplication::processEvents();
+}
 
 TEST_F(ChartsDashboardDesigner, ThePropertyPanelEditsTheSelectedTextAndThePageAndUndoBringsThemBack)
 {

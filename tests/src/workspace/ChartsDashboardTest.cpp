@@ -166,7 +166,7 @@ protected:
     FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
     FDesigner->resize(1280 + 160, 860);
     FDesigner->show();
-    EXPECT_TRUE(ServeMainThreadUntil([] { return FetchedCharts() >= 7; }));
+    EXPECT_TRUE(ServeMainThreadUntil([this] { return FetchedCharts() >= 7 && !FDesigner->IsPreparing(); }));
     QCoreApplication::processEvents();
     return *FDesigner;
   }

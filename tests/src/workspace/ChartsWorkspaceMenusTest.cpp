@@ -33,6 +33,7 @@
 #include "support/MenuItems.h"
 #include "support/MessageBoxShots.h"
 #include "support/ModalDialogs.h"
+#include "support/Waiting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -573,6 +574,8 @@ TEST_F(WorkspaceMenus, TheViewMenuOpensWithTheEntriesOfTheActiveTab)
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
   auto* designer = window->findChild<TChartsDashboardDesignForm*>();
   ASSERT_TRUE(designer);
+  // The panes' entries wait for the designer's preparation.
+  ASSERT_TRUE(ServeMainThreadUntil([designer] { return !designer->IsPreparing(); }));
   EXPECT_EQ(openView(), (QStringList{u"Show Pages"_s, u"Show Properties"_s, u"-"_s, u"Refresh Data"_s, u"Present"_s}));
   QAction* showPages = MenuItem(*view, u"Show Pages"_s);
   ASSERT_TRUE(showPages);

@@ -31,6 +31,7 @@
 
 #include "WorkspaceWindowFixture.h"
 #include "support/LinkCatcher.h"
+#include "support/Waiting.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -520,7 +521,14 @@ TEST_F(WorkspaceServices, CtrlTabGoesToTheNextDashboardAndCtrlShiftTabBack)
         return object->CCHandle();
     return TDeverirHandle(0);
   };
-  const auto activeName = [this] { return FWindow->Tabs()->GetTabName(FWindow->Tabs()->ActiveTab()); };
+  // The active tab's caption once its designer has prepared ("Preparing - " goes then).
+  const auto activeName = [this] {
+    const auto prepared = [this] {
+      return !FWindow->Tabs()->GetTabName(FWindow->Tabs()->ActiveTab()).startsWith(u"Preparing - "_s);
+    };
+    EXPECT_TRUE(ServeMainThreadUntil(prepared));
+    return FWindow->Tabs()->GetTabName(FWindow->Tabs()->ActiveTab());
+  };
   FWindow->OpenDashboardObject(handleOf(dashboards.first()));
   ASSERT_EQ(activeName(), dashboards.first());
 

@@ -31,6 +31,7 @@
 #include "WorkspaceWindowFixture.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/OpenedUrls.h"
+#include "support/Waiting.h"
 
 #include "scene/EngineChartScene.h"
 #include "scene/EngineDashboard.h"
@@ -324,6 +325,16 @@ protected:
   // Lets the entry's work and what it queued run, then closes the windows it opened besides the
   // workspace windows (a presentation, a dialog that is not modal). A window that goes when it is
   // closed is gone before the next entry, as the program's own loop would have deleted it.
+  // The window's dashboard designers have prepared: their tabs no longer change caption.
+  static bool DashboardsPrepared(QWidget* window)
+  {
+    return ServeMainThreadUntil([window] {
+      const QList<TChartsDashboardDesignForm*> designers = window->findChildren<TChartsDashboardDesignForm*>();
+      return std::none_of(designers.begin(), designers.end(),
+                          [](const TChartsDashboardDesignForm* designer) { return designer->IsPreparing(); });
+    });
+  }
+
   void Settle(const QSet<QWidget*>& before)
   {
     NotePointerMode();
@@ -1129,6 +1140,7 @@ TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntr
   window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0));
   WalkTab(window, u"chart"_s);
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
+  ASSERT_TRUE(DashboardsPrepared(window));
   WalkTab(window, u"dashboard"_s);
   window->OpenDataSourceObject(CCDeverir->chartsWorkspaceFormObtainDataSource(service, 0, false));
   WalkTab(window, u"data source"_s);
@@ -1163,6 +1175,7 @@ TEST_F(UnavailableEntryWalk, EveryEntryOfEveryTabKindReachesOnlyBuiltLibraryEntr
   const auto openTabs = [window, service] {
     window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0));
     window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
+    EXPECT_TRUE(DashboardsPrepared(window));
     window->OpenDataSourceObject(CCDeverir->chartsWorkspaceFormObtainDataSource(service, 0, false));
   };
   FMenusWalked.clear();

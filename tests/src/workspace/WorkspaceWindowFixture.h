@@ -177,6 +177,8 @@ protected:
     window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
     designer = window->findChild<TChartsDashboardDesignForm*>();
     ASSERT_TRUE(designer);
+    // The cases start once the designer's preparation on its worker is done.
+    ASSERT_TRUE(QTest::qWaitFor([designer] { return !designer->IsPreparing(); }, 20000));
   }
 
   // The row of the object list that shows the name; -1 when none does.
