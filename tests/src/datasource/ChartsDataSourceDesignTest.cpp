@@ -112,6 +112,7 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -3648,6 +3649,42 @@ TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesFitTheRightPane)
     const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
     EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText())) << text << " is cut";
   }
+}
+
+// The sampling edits of the properties show their placeholders whole, or shortened with an
+// ellipsis and told whole by their tooltips.
+TEST_F(DataSourceDesigner, TheSamplingEditsTellAPlaceholderTheyCutShortInTheirTooltips)
+{
+  // A data source with no sample size or rate set, whose edits show their placeholders.
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  QWidget* pane = designer->RightPane();
+  const auto edits = [pane] {
+    QList<QLineEdit*> shown;
+    for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
+      if (edit->isVisibleTo(pane) && !edit->placeholderText().isEmpty() && edit->text().isEmpty())
+        shown.append(edit);
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return edits().size() >= 2; })) << "no sampling edits in the right pane";
+  QCoreApplication::processEvents();
+  bool cut = false;
+  for (QLineEdit* edit : edits()) {
+    const std::string text = edit->placeholderText().toStdString();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QRect field = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    if (edit->fontMetrics().horizontalAdvance(edit->placeholderText()) <= field.width())
+      continue;
+    cut = true;
+    EXPECT_EQ(edit->toolTip(), edit->placeholderText()) << text << " is cut with no tooltip";
+  }
+  EXPECT_TRUE(cut) << "every placeholder fits: the case no longer shows a cut one";
 }
 
 // On a first opening, with no width of the user's stored, the source tree widens until its rows,
