@@ -964,7 +964,7 @@ void TChartsDataSourceDesignForm::DiscardPendingChanges()
 
 void TChartsDataSourceDesignForm::SavePaneSizes()
 {
-  const float scale = ScreenScale(screen());
+  const float scale = GeometryScale(screen());
   const QList<int> widths = FSplitter->sizes();
   const QList<int> heights = FGridSplitter->sizes();
   TDeverirRegistry registry;
@@ -982,7 +982,7 @@ void TChartsDataSourceDesignForm::SavePaneSizes()
 
 void TChartsDataSourceDesignForm::LoadPaneSizes()
 {
-  const float scale = ScreenScale(screen());
+  const float scale = GeometryScale(screen());
   TDeverirRegistry registry;
   if (!registry.OpenKeyReadOnly(DataSourcePaneSizesKey))
     return;

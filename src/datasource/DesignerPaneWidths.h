@@ -169,7 +169,6 @@ inline int TDesignerPaneWidths::LeastWidth(const QWidget* pane) const
 
 inline void TDesignerPaneWidths::Apply()
 {
-  FApplyPending = false;
   const int shared = SharedWidth();
   if (shared <= 0)
     return;
@@ -187,8 +186,7 @@ inline void TDesignerPaneWidths::ApplyLater()
 {
   if (!std::exchange(FApplyPending, true))
     QTimer::singleShot(0, this, [this] {
-      if (!FApplyPending)
-        return;
+      FApplyPending = false;
       WidenToRows();
       Apply();
     });
@@ -197,10 +195,11 @@ inline void TDesignerPaneWidths::ApplyLater()
 inline bool TDesignerPaneWidths::eventFilter(QObject* watched, QEvent* event)
 {
   // The splitter's new width, or a pane's new least width, decides the widths at once, before the
-  // splitter spreads the change itself; an editor lays its controls out first.
+  // splitter spreads the change itself; the source tree widens once its view has laid its rows out
+  // at the new width, and an editor lays its controls out first.
   if (watched == FSplitter && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-    WidenToRows();
     Apply();
+    FollowRows();
   } else if (watched == FSplitter && event->type() == QEvent::LayoutRequest) {
     Apply();
   } else if (watched == FEditor && event->type() == QEvent::LayoutRequest) {

@@ -2519,6 +2519,37 @@ TEST_F(DataSourceDesigner, TheSidePanesKeepTheWidthsTheUserDraggedThemToThroughA
     << text(sides()) << " instead of " << text(chosen);
 }
 
+// Side pane widths stored in points open as wide in a session at one or at two device pixels per
+// logical pixel: the window's logical pixels already carry the screen's density.
+TEST_F(DataSourceDesigner, StoredPaneWidthsOpenAsWideAtEitherDensity)
+{
+  const QString key = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  const QStringList names{u"DataSourceLeftPaneSizeMilliPt"_s, u"DataSourceRightPaneSizeMilliPt"_s};
+  const auto forget = qScopeGuard([&] {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(key, false))
+      for (const QString& name : names)
+        registry.DeleteValue(name);
+  });
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteDword(names[0], 250000);
+    registry.WriteDword(names[1], 400000);
+  }
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  QSplitter* panes = designer->LeftSplitter();
+  EXPECT_TRUE(WaitUntil([panes] {
+    return panes->isVisible() && panes->sizes().value(0) == 250 && panes->sizes().value(2) == 400;
+  })) << panes->sizes().value(0) << " and " << panes->sizes().value(2) << " at a device pixel ratio of "
+      << panes->devicePixelRatioF();
+}
+
 TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParameterHintCoversNoButton)
 {
   FWindow->resize(960, 540);
