@@ -441,7 +441,9 @@ void TControlEdit::objectToControl(bool layoutParent, bool refreshChildList)
   const QString text = static_cast<TCMControlEdit&>(Model()).Text_Cache;
   if (FEdit->text() != text)
     FEdit->setText(text);
+  // The edit shortens a placeholder longer than itself with an ellipsis; its tooltip tells it whole.
   FEdit->setPlaceholderText(placeholder);
+  FEdit->setToolTip(placeholder);
   FEdit->setReadOnly(readOnly);
   Refreshed(layoutParent);
 }

@@ -651,23 +651,19 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSplitter->setStretchFactor(1, 1);
   FSplitter->setSizes({200, 600, 220});
   FGridSplitter->setSizes({200, 300});
+  FPaneWidths = new TDesignerPaneWidths(FSplitter, 200, 220, [this] { return SourceTreeRowsWidth(); });
   FDiagramMenu = new QMenu(this);
   FDiagramMenu->setObjectName(u"PopupMenuDiagram"_s);
   LoadPaneSizes();
-  connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
-    FSourceTreeWidthChosen = true;
-    FWidthsBeforeEditor.clear();
-  });
   connect(FSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
   // The view lays new or unfolded rows out first; the width follows them.
-  const auto widen = [this] { QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::WidenSourceTreeToItsRows); };
+  const auto widen = [this] { FPaneWidths->FollowRows(); };
   connect(FSourceModel, &QAbstractItemModel::rowsInserted, this, widen);
   connect(FSourceModel, &QAbstractItemModel::dataChanged, this, widen);
   connect(FSourceTree, &QTreeView::expanded, this, widen);
-  FSplitter->installEventFilter(this);
   connect(FGridSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
   // A pane the user sizes while profiling keeps that size after it.
-  for (QSplitter* splitter : PaneSplitters())
+  for (QSplitter* splitter : PreviewSplitters())
     connect(splitter, &QSplitter::splitterMoved, this, [this] { FPaneSizesBeforeProfiling.clear(); });
 }
 
@@ -973,7 +969,7 @@ void TChartsDataSourceDesignForm::DiscardPendingChanges()
 
 void TChartsDataSourceDesignForm::SavePaneSizes()
 {
-  const float scale = ScreenScale(screen());
+  const float scale = GeometryScale(screen());
   const QList<int> widths = FSplitter->sizes();
   const QList<int> heights = FGridSplitter->sizes();
   TDeverirRegistry registry;
@@ -991,7 +987,7 @@ void TChartsDataSourceDesignForm::SavePaneSizes()
 
 void TChartsDataSourceDesignForm::LoadPaneSizes()
 {
-  const float scale = ScreenScale(screen());
+  const float scale = GeometryScale(screen());
   TDeverirRegistry registry;
   if (!registry.OpenKeyReadOnly(DataSourcePaneSizesKey))
     return;
@@ -1002,21 +998,20 @@ void TChartsDataSourceDesignForm::LoadPaneSizes()
       size = MilliPtToPixelByScale(int(std::min<uint32_t>(*points, uint32_t(MaxPaneSize) * 1000)), scale);
     return std::clamp(size, MinPaneSize, MaxPaneSize);
   };
-  QList<int> widths = FSplitter->sizes();
+  const auto width = [&](const QString& name) {
+    const bool kept = registry.ValueExists(name) || registry.ValueExists(name + u"MilliPt"_s);
+    return kept ? std::optional<int>(stored(name, 0)) : std::nullopt;
+  };
+  const std::optional<int> left = width(u"DataSourceLeftPaneSize"_s);
+  const std::optional<int> right = width(u"DataSourceRightPaneSize"_s);
   QList<int> heights = FGridSplitter->sizes();
-  FSourceTreeWidthChosen = registry.ValueExists(u"DataSourceLeftPaneSize"_s);
-  widths[0] = stored(u"DataSourceLeftPaneSize"_s, widths[0]);
-  widths[2] = stored(u"DataSourceRightPaneSize"_s, widths[2]);
   heights[1] = stored(u"DataSourceBottomPaneSize"_s, heights[1]);
   registry.CloseKey();
-  FSplitter->setSizes(widths);
+  FPaneWidths->SetStored(left, right);
   FGridSplitter->setSizes(heights);
 }
 
-QList<QSplitter*> TChartsDataSourceDesignForm::PaneSplitters() const
-{
-  return {FSplitter, FGridSplitter, FColumnsSplitter};
-}
+QList<QSplitter*> TChartsDataSourceDesignForm::PreviewSplitters() const { return {FGridSplitter, FColumnsSplitter}; }
 
 void TChartsDataSourceDesignForm::RememberPaneSizesForProfiling()
 {
@@ -1024,16 +1019,14 @@ void TChartsDataSourceDesignForm::RememberPaneSizesForProfiling()
   if (FProfiling->ProfilingMode())
     return;
   FPaneSizesBeforeProfiling.clear();
-  for (const QSplitter* splitter : PaneSplitters())
+  for (const QSplitter* splitter : PreviewSplitters())
     FPaneSizesBeforeProfiling.append(splitter->sizes());
 }
 
 void TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling()
 {
   const QList<QList<int>> sizes = std::exchange(FPaneSizesBeforeProfiling, {});
-  const QList<QSplitter*> splitters = PaneSplitters();
-  if (sizes.size() != splitters.size())
-    return;
+  const QList<QSplitter*> splitters = PreviewSplitters();
   // The preview's least height and the centre's least width come down from the diagrams' only as
   // the splitters between the grid and the designer's own take their pending layout passes, one
   // level after another. Sizes given before would be clamped to the profiling minimum and kept by
@@ -1042,50 +1035,17 @@ void TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling()
   for (QWidget* widget = FDataEditFrame->NGrid(); widget && widget != FSplitter; widget = widget->parentWidget())
     if (auto* splitter = qobject_cast<QSplitter*>(widget))
       splitter->refresh();
-  for (qsizetype i = 0; i < splitters.size(); ++i)
-    splitters[i]->setSizes(sizes[i]);
+  if (sizes.size() == splitters.size())
+    for (qsizetype i = 0; i < splitters.size(); ++i)
+      splitters[i]->setSizes(sizes[i]);
+  FPaneWidths->Apply();
 }
 
-void TChartsDataSourceDesignForm::WidenSourceTreeToItsRows()
+int TChartsDataSourceDesignForm::SourceTreeRowsWidth() const
 {
-  // An open editor keeps the centre's width.
-  if (FSourceTreeWidthChosen || !FSplitter->isVisible() || FQueryForm || FPipelineEditor)
-    return;
   const int rows = static_cast<const QAbstractItemView*>(FSourceTree)->sizeHintForColumn(0);
   const int scrollBar = FSourceTree->verticalScrollBar()->isVisible() ? FSourceTree->verticalScrollBar()->width() : 0;
-  const int wanted = std::min({rows + 2 * FSourceTree->frameWidth() + scrollBar + ScaleValue(this, 4),
-                               FSplitter->width() / 3, MaxPaneSize});
-  QList<int> widths = FSplitter->sizes();
-  if (widths.size() < 3 || widths[0] >= wanted)
-    return;
-  widths[1] -= wanted - widths[0];
-  widths[0] = wanted;
-  FSplitter->setSizes(widths);
-}
-
-void TChartsDataSourceDesignForm::GiveEditorItsRoom(const QWidget* editor)
-{
-  QList<int> widths = FSplitter->sizes();
-  int missing = editor->minimumSizeHint().width() - widths.value(1);
-  if (widths.size() != 3 || missing <= 0)
-    return;
-  if (FWidthsBeforeEditor.isEmpty())
-    FWidthsBeforeEditor = widths;
-  for (const int pane : {2, 0}) {
-    const QWidget* side = FSplitter->widget(pane);
-    const int least = std::max({side->minimumWidth(), side->minimumSizeHint().width(), MinPaneSize});
-    const int given = std::clamp(widths[pane] - least, 0, missing);
-    widths[pane] -= given;
-    widths[1] += given;
-    missing -= given;
-  }
-  FSplitter->setSizes(widths);
-}
-
-void TChartsDataSourceDesignForm::GiveBackSidePanes()
-{
-  if (!FWidthsBeforeEditor.isEmpty())
-    FSplitter->setSizes(std::exchange(FWidthsBeforeEditor, {}));
+  return rows + 2 * FSourceTree->frameWidth() + scrollBar + ScaleValue(this, 4);
 }
 
 void TChartsDataSourceDesignForm::CreateLoadingPanel(QWidget* parent)
@@ -2493,15 +2453,6 @@ bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
   // The loading cover keeps covering the preview area as it is resized.
   if (FLoadingPanel && watched == FLoadingPanel->parentWidget() && event->type() == QEvent::Resize)
     FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
-  // A wider designer leaves the source tree room for rows it had to cut while narrower.
-  if (watched == FSplitter && event->type() == QEvent::Resize && !FSourceTreeWidthChosen)
-    QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::WidenSourceTreeToItsRows);
-  // An open editor keeps the room its controls need as the designer or the editor's least width
-  // changes.
-  if ((watched == FSplitter && event->type() == QEvent::Resize) ||
-      (event->type() == QEvent::LayoutRequest && watched == FCentre->currentWidget()))
-    if (QWidget* editor = FPipelineEditor ? static_cast<QWidget*>(FPipelineEditor) : FQueryForm)
-      QTimer::singleShot(0, editor, [this, editor] { GiveEditorItsRoom(editor); });
   if (FCountAfterPaint && event->type() == QEvent::Paint && watched == FDataEditFrame->NGrid()->viewport()) {
     FCountAfterPaint = false;
     QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::CountTotalRecords);
@@ -2823,13 +2774,13 @@ void TChartsDataSourceDesignForm::StructureSettingClosed(TDeverirHandle node, TD
 
 // The query and pipeline editors ask for more width than the diagram and grid: shown in the centre
 // they take its width as it is, so that the splitter never moves the side panes on its own as
-// views change; the room an editor lacks is given by GiveEditorItsRoom and taken back on closing.
-static void AddEditorToCentre(QStackedWidget* centre, QWidget* editor, QObject* watcher)
+// views change; the pane width policy gives the room an editor lacks and takes it back on closing.
+static void AddEditorToCentre(QStackedWidget* centre, QWidget* editor, TDesignerPaneWidths* widths)
 {
   editor->setSizePolicy(QSizePolicy::Ignored, editor->sizePolicy().verticalPolicy());
-  editor->installEventFilter(watcher);
   centre->addWidget(editor);
   centre->setCurrentWidget(editor);
+  widths->SetEditor(editor);
 }
 
 bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QString& holderPath)
@@ -2846,12 +2797,12 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   FQueryForm = new TChartsDataSourceQueryForm(FCentre, FHost);
   connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQuery);
   connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
-  AddEditorToCentre(FCentre, FQueryForm, this);
+  AddEditorToCentre(FCentre, FQueryForm, FPaneWidths);
   // A query runs on the data source's own connection, in its script language; completion offers
   // that connection's tables and views.
   FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), FMainServer,
                           node, sql, names);
-  GiveEditorItsRoom(FQueryForm);
+  FPaneWidths->Apply();
   return true;
 }
 
@@ -2890,8 +2841,7 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
           [this] { ResumeCloseAfterSave(true); });
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveRefused, this,
           [this] { ResumeCloseAfterSave(false); });
-  AddEditorToCentre(FCentre, editor, this);
-  GiveEditorItsRoom(editor);
+  AddEditorToCentre(FCentre, editor, FPaneWidths);
   return true;
 }
 
@@ -2921,7 +2871,7 @@ void TChartsDataSourceDesignForm::ClosePipelineEditor()
   if (FPipelineEditor)
     FPipelineEditor->deleteLater();
   FPipelineEditor = nullptr;
-  GiveBackSidePanes();
+  FPaneWidths->SetEditor(nullptr);
 }
 
 bool TChartsDataSourceDesignForm::AskSaveEditorBeforeClose(std::function<void()> closeAgain)
@@ -2994,7 +2944,7 @@ void TChartsDataSourceDesignForm::CloseQueryEditor()
   if (FQueryForm)
     FQueryForm->deleteLater();
   FQueryForm = nullptr;
-  GiveBackSidePanes();
+  FPaneWidths->SetEditor(nullptr);
 }
 
 QMenu* TChartsDataSourceDesignForm::CreateNewCustomFieldMenu(QWidget* parent)

@@ -15,6 +15,7 @@
 
 #include "DeverirAbi.h"
 #include "datasource/ChartsJoinDialog.h"
+#include "datasource/DesignerPaneWidths.h"
 #include "datasource/JoinDiagramView.h"
 #include "model/NotificationHandlers.h"
 
@@ -205,22 +206,16 @@ public:
   // stored sizes are kept within what a pane can sensibly take.
   void SavePaneSizes();
   void LoadPaneSizes();
-  // Profiling may enlarge the preview for its diagrams; leaving it gives the panes back the sizes
-  // they had when it started, unless the user sized a pane meanwhile.
-  QList<QSplitter*> PaneSplitters() const;
+  // Profiling may enlarge the preview for its diagrams; leaving it gives the preview's panes back
+  // the sizes they had when it started, unless the user sized a pane meanwhile. The side panes'
+  // widths follow the designer's width policy, which gives them back by itself.
+  QList<QSplitter*> PreviewSplitters() const;
   void RememberPaneSizesForProfiling();
   void RestorePaneSizesAfterProfiling();
-  // Until the user sizes the source tree (or a stored width stands), it widens to show its rows
-  // whole, up to a third of the designer.
-  void WidenSourceTreeToItsRows();
-  // A query or pipeline editor in the centre shows its controls whole: the side panes give the
-  // width the centre lacks for the editor's least width, the right pane first, each down to its
-  // own least width. Closing the editor gives them back the widths they had, unless the user
-  // sized a pane meanwhile.
-  void GiveEditorItsRoom(const QWidget* editor);
-  void GiveBackSidePanes();
-  static constexpr int MinPaneSize = 60;
-  static constexpr int MaxPaneSize = 2000;
+  // The source tree's width for its rows whole.
+  int SourceTreeRowsWidth() const;
+  static constexpr int MinPaneSize = TDesignerPaneWidths::MinPaneSize;
+  static constexpr int MaxPaneSize = TDesignerPaneWidths::MaxPaneSize;
 
   // "New Custom Field": the modal editor of a new field of the kind, placed after the preview's
   // current column and started from it.
@@ -606,10 +601,9 @@ private:
   TDataSourceColumnsPane* FColumnsPane = nullptr;
   TDataSourceProfiling* FProfiling = nullptr;
   QSplitter* FColumnsSplitter = nullptr;
-  // The splitters' sizes when profiling started; empty when none are to be given back.
+  // The preview splitters' sizes when profiling started; empty when none are to be given back.
   QList<QList<int>> FPaneSizesBeforeProfiling;
-  // The side panes' widths before an editor took room from them; empty when none are to come back.
-  QList<int> FWidthsBeforeEditor;
+  TDesignerPaneWidths* FPaneWidths = nullptr;
   QAction* FToggleColumns = nullptr;
   QMenu* FGridHeaderMenu = nullptr;
   QMenu* FGridMenu = nullptr;
@@ -684,7 +678,6 @@ private:
   std::atomic<bool> FLastNoticeRefreshing = false;
   // A preview page was shown since the tab opened.
   bool FPreviewShownOnce = false;
-  bool FSourceTreeWidthChosen = false;
   QWidget* FLoadingPanel = nullptr;
   TChartsLoadingAnimation* FLoadingPanelAnimation = nullptr;
   // Runs while the preview is read: the status line's row count.

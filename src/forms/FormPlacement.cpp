@@ -53,14 +53,6 @@ QRect NormalBounds(const QWidget* form)
   return QRect(form->pos(), form->size());
 }
 
-// A window's geometry is in Qt's device-independent pixels already: only the part of the
-// screen's scale that its device pixel ratio does not carry converts it to milli-points, so that
-// a 2x session stores the same size as a 1x one.
-float GeometryScale(const QScreen* screen)
-{
-  return ScreenScale(screen) / (screen ? float(screen->devicePixelRatio()) : 1.0f);
-}
-
 // What the window manager adds around the window, where the platform knows it already; else the
 // parent window's frame tells, as the window manager frames its dialogs alike (not a frameless
 // one); a window without either, not yet shown, keeps room for a title bar and its borders.
@@ -85,6 +77,11 @@ std::optional<int> ReadInt(const TDeverirRegistry& reg, const QString& name)
 } // namespace
 
 float ScreenScale(const QScreen* screen) { return ScreenScaleFunc(screen); }
+
+float GeometryScale(const QScreen* screen)
+{
+  return ScreenScale(screen) / (screen ? float(screen->devicePixelRatio()) : 1.0f);
+}
 
 TScreenScaleFunc SetScreenScaleFunc(TScreenScaleFunc func)
 {

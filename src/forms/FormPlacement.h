@@ -40,3 +40,7 @@ void MoveWindowWithinScreen(QWidget* window, QPoint topLeft);
 using TScreenScaleFunc = float (*)(const QScreen* screen);
 float ScreenScale(const QScreen* screen);
 TScreenScaleFunc SetScreenScaleFunc(TScreenScaleFunc func);
+// The scale that converts a size in Qt's device-independent pixels (a window's geometry, a pane's
+// width) to milli-points and back: only the part of the screen's scale that its device pixel
+// ratio does not carry, so that a 2x session stores and reads the same size as a 1x one.
+float GeometryScale(const QScreen* screen);

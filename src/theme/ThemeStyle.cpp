@@ -553,6 +553,18 @@ int TDeverirStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
 }
 
 // A disabled dark label draws its text once, in the palette's disabled colour.
+QSize TDeverirStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                      const QWidget* widget) const
+{
+  QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+  const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+  if (type == CT_ToolButton && button && (button->features & QStyleOptionToolButton::HasMenu) &&
+      !(button->features & QStyleOptionToolButton::MenuButtonPopup) && !button->text.isEmpty() &&
+      (button->toolButtonStyle != Qt::ToolButtonIconOnly || button->icon.isNull()))
+    result.rwidth() += pixelMetric(PM_MenuButtonIndicator, option, widget);
+  return result;
+}
+
 int TDeverirStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                              QStyleHintReturn* returnData) const
 {

@@ -45,6 +45,10 @@ public:
   // Check and radio glyphs are 16 pixels square at 96 DPI, scaled to the widget's logical DPI.
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override;
+  // A tool button with a caption that opens its menu at once is widened by the menu arrow the base
+  // style draws in its corner, so that the arrow stands beside the caption rather than over it.
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget = nullptr) const override;
   int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                 QStyleHintReturn* returnData = nullptr) const override;
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

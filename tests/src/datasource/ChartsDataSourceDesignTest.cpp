@@ -83,6 +83,7 @@
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
 #include "support/MessageBoxShots.h"
+#include "support/MouseEvents.h"
 #include "support/ThemePictures.h"
 
 #include <QAbstractButton>
@@ -115,6 +116,7 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -2422,6 +2424,149 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
 // logical pixels) the query pane gives its editor the most of its width beside the parameters, and
 // the one-time hint at the parameters covers no button: neither the tools above the editor nor its
 // own below.
+// How the designer decides its three panes' widths from the side panes' wanted widths, each pane's
+// least width and the width they share.
+TEST(DesignerPaneWidths, TheCentreTakesWhatIsLeftAndWhatItLacksComesFromTheRightPaneFirst)
+{
+  struct TCase {
+    const char* What;
+    TPaneWidthNeeds Needs;
+    QList<int> Widths;
+  };
+  const TCase cases[] = {
+    {"room for every pane", {1000, 200, 240, 60, 300, 60}, {200, 560, 240}},
+    {"a side pane wanted narrower than its least", {1000, 30, 100, 60, 300, 240}, {60, 700, 240}},
+    {"the right pane gives what the centre lacks", {800, 200, 300, 60, 320, 240}, {200, 320, 280}},
+    {"then the left pane, each down to its least", {700, 200, 300, 100, 400, 240}, {100, 360, 240}},
+    {"a centre without a least width", {500, 200, 240, 60, 0, 60}, {200, 60, 240}},
+    {"the user's widths past the designer's", {400, 300, 300, 60, 100, 60}, {240, 100, 60}},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.What);
+    const QList<int> widths = DecidePaneWidths(test.Needs);
+    EXPECT_EQ(widths, test.Widths) << widths.value(0) << '/' << widths.value(1) << '/' << widths.value(2);
+    EXPECT_EQ(widths.value(0) + widths.value(1) + widths.value(2), test.Needs.Total);
+  }
+}
+
+// The widths the user drags the side panes to stand: a narrower window, an editor in the centre
+// and profiling take from them only what the centre needs for the time it needs it, and the next
+// opening of the designer starts from them.
+TEST_F(DataSourceDesigner, TheSidePanesKeepTheWidthsTheUserDraggedThemToThroughANarrowWindowAnEditorAndProfiling)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  // The dragged widths are stored for the user; the cases after this one start without them.
+  const auto forget = qScopeGuard([] {
+    TDeverirRegistry registry;
+    if (!registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, false))
+      return;
+    for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
+      for (const QString& unit : {QString(), u"MilliPt"_s})
+        registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
+  });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid() && TotalCounted(designer); }));
+  QSplitter* panes = designer->LeftSplitter();
+  QApplication::processEvents();
+  // Each handle dragged by the mouse, both side panes wider.
+  const auto drag = [panes](int handle, int by) {
+    QSplitterHandle* grip = panes->handle(handle);
+    const QPoint from = grip->rect().center();
+    QTest::mousePress(grip, Qt::LeftButton, {}, from);
+    SendMouseMove(*grip, from + QPoint(by, 0), Qt::LeftButton);
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, from + QPoint(by, 0));
+  };
+  const QList<int> opened = panes->sizes();
+  drag(1, 40);
+  drag(2, -30);
+  const QList<int> dragged = panes->sizes();
+  ASSERT_EQ(dragged.value(0), opened.value(0) + 40);
+  ASSERT_EQ(dragged.value(2), opened.value(2) + 30);
+  const auto sides = [&panes] { return std::pair(panes->sizes().value(0), panes->sizes().value(2)); };
+  const auto text = [](std::pair<int, int> widths) {
+    return std::to_string(widths.first) + " and " + std::to_string(widths.second);
+  };
+  const std::pair<int, int> chosen = sides();
+
+  // A window too narrow for them beside the centre's least width, then wide again.
+  const int wide = panes->width();
+  FWindow->resize(860, 560);
+  ASSERT_TRUE(WaitUntil([&] { return panes->width() < wide; }));
+  QApplication::processEvents();
+  EXPECT_GE(panes->sizes().value(1), panes->widget(1)->minimumSizeHint().width()) << "the centre is squeezed";
+  EXPECT_NE(sides(), chosen) << "the narrow window took nothing from the side panes";
+  FWindow->resize(1280, 800);
+  EXPECT_TRUE(WaitUntil([&] { return sides() == chosen; })) << text(sides()) << " instead of " << text(chosen);
+
+  // The query editor in a small window takes the room it needs, and gives it back once closed.
+  FWindow->resize(960, 540);
+  ASSERT_TRUE(WaitUntil([&] { return panes->width() < wide && panes->width() > 860; }));
+  QApplication::processEvents();
+  const std::pair<int, int> small = sides();
+  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+    ->trigger();
+  TChartsDataSourceQueryForm* query = designer->QueryForm();
+  ASSERT_TRUE(query);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QApplication::processEvents();
+  EXPECT_GE(panes->sizes().value(1), query->minimumSizeHint().width()) << "the editor is squeezed";
+  query->CancelButton()->click();
+  ASSERT_TRUE(WaitUntil([designer] { return !designer->QueryForm(); }));
+  EXPECT_TRUE(WaitUntil([&] { return sides() == small; })) << text(sides()) << " instead of " << text(small);
+
+  // Profiling and leaving it, in the window of an everyday size.
+  FWindow->resize(1280, 800);
+  ASSERT_TRUE(WaitUntil([&] { return sides() == chosen; })) << text(sides()) << " instead of " << text(chosen);
+  ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
+  QSignalSpy exited(designer->Profiling(), &TDataSourceProfiling::Exited);
+  designer->Profiling()->ExitButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return exited.count() > 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return sides() == chosen; })) << text(sides()) << " instead of " << text(chosen);
+
+  // The designer opened again starts from the widths dragged to.
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; }));
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 800}, designer));
+  panes = designer->LeftSplitter();
+  EXPECT_TRUE(WaitUntil([&] { return panes->isVisible() && sides() == chosen; }))
+    << text(sides()) << " instead of " << text(chosen);
+}
+
+// Side pane widths stored in points open as wide in a session at one or at two device pixels per
+// logical pixel: the window's logical pixels already carry the screen's density.
+TEST_F(DataSourceDesigner, StoredPaneWidthsOpenAsWideAtEitherDensity)
+{
+  const QString key = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  const QStringList names{u"DataSourceLeftPaneSizeMilliPt"_s, u"DataSourceRightPaneSizeMilliPt"_s};
+  const auto forget = qScopeGuard([&] {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(key, false))
+      for (const QString& name : names)
+        registry.DeleteValue(name);
+  });
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteDword(names[0], 250000);
+    registry.WriteDword(names[1], 400000);
+  }
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  QSplitter* panes = designer->LeftSplitter();
+  EXPECT_TRUE(WaitUntil([panes] {
+    return panes->isVisible() && panes->sizes().value(0) == 250 && panes->sizes().value(2) == 400;
+  })) << panes->sizes().value(0) << " and " << panes->sizes().value(2) << " at a device pixel ratio of "
+      << panes->devicePixelRatioF();
+}
+
 TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParameterHintCoversNoButton)
 {
   FWindow->resize(960, 540);
@@ -3686,6 +3831,42 @@ TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesFitTheRightPane)
     const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
     EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText())) << text << " is cut";
   }
+}
+
+// The sampling edits of the properties show their placeholders whole, or shortened with an
+// ellipsis and told whole by their tooltips.
+TEST_F(DataSourceDesigner, TheSamplingEditsTellAPlaceholderTheyCutShortInTheirTooltips)
+{
+  // A data source with no sample size or rate set, whose edits show their placeholders.
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  QWidget* pane = designer->RightPane();
+  const auto edits = [pane] {
+    QList<QLineEdit*> shown;
+    for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
+      if (edit->isVisibleTo(pane) && !edit->placeholderText().isEmpty() && edit->text().isEmpty())
+        shown.append(edit);
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return edits().size() >= 2; })) << "no sampling edits in the right pane";
+  QCoreApplication::processEvents();
+  bool cut = false;
+  for (QLineEdit* edit : edits()) {
+    const std::string text = edit->placeholderText().toStdString();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QRect field = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    if (edit->fontMetrics().horizontalAdvance(edit->placeholderText()) <= field.width())
+      continue;
+    cut = true;
+    EXPECT_EQ(edit->toolTip(), edit->placeholderText()) << text << " is cut with no tooltip";
+  }
+  EXPECT_TRUE(cut) << "every placeholder fits: the case no longer shows a cut one";
 }
 
 // On a first opening, with no width of the user's stored, the source tree widens until its rows,

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QProxyStyle>
 
 #include <utility>
@@ -210,6 +212,33 @@ TEST_F(ThemeStyle, ExtensionButtonIconsAreTheBaseStylesWhenDrawn)
     EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage(),
               base.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage());
   }
+}
+
+// A tool button with a caption that opens a menu shows the menu's arrow in its corner beside the
+// caption: the corner is drawn as on a button of the same size without a caption, in both themes.
+TEST_F(ThemeStyle, AMenuButtonsArrowStandsBesideItsCaption)
+{
+  for (const TDeverirTheme theme : {themeWindows, themeDark})
+    for (const QToolButton::ToolButtonPopupMode mode : {QToolButton::InstantPopup, QToolButton::DelayedPopup}) {
+      SCOPED_TRACE(testing::Message() << "theme " << int(theme) << ", mode " << int(mode));
+      SwitchTo(theme);
+      QMenu menu;
+      QToolButton captioned;
+      QToolButton bare;
+      for (QToolButton* button : {&captioned, &bare}) {
+        button->setPopupMode(mode);
+        button->setMenu(&menu);
+      }
+      captioned.setText(QStringLiteral("New Custom Field"));
+      captioned.resize(captioned.sizeHint());
+      bare.resize(captioned.size());
+      const int arrow = captioned.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &captioned);
+      const QImage withCaption = Grab(captioned);
+      const QImage without = Grab(bare);
+      const QRect corner(captioned.width() - arrow, 2, arrow - 2, captioned.height() - 4);
+      EXPECT_EQ(withCaption.copy(corner), without.copy(corner)) << "the caption reaches into the arrow's corner";
+      EXPECT_GE(captioned.width(), captioned.fontMetrics().horizontalAdvance(captioned.text()) + arrow);
+    }
 }
 
 } // namespace
