@@ -3287,7 +3287,8 @@ TEST_F(DataSourceDesigner, SamplingFromTheSecondPageShowsPageOneAndAnEmptySizesR
   size->Edit()->setFocus();
   size->Edit()->selectAll();
   QTest::keyClicks(size->Edit(), u"3"_s);
-  QTest::keyClick(size->Edit(), Qt::Key_Return);
+  // The size is taken with a fresh read of the preview, which the user waits for.
+  ASSERT_TRUE(waitForPreview([&] { QTest::keyClick(size->Edit(), Qt::Key_Return); }));
   const int first = mode->Combo()->findText(u"First rows"_s);
   ASSERT_GE(first, 0);
   ASSERT_TRUE(waitForPreview([&] {

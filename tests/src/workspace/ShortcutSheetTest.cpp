@@ -69,9 +69,11 @@ TEST_F(ShortcutSheet, HelpShowsTheActiveTabsKeysWhereTheTabHasASheet)
     if (!kind.Offered)
       continue;
 
-    sheet->trigger();
     auto* designer = window->findChild<TChartsDashboardDesignForm*>();
     ASSERT_TRUE(designer);
+    // The designer loads its sheet once its preparation on a worker is done, as a user sees it.
+    ASSERT_TRUE(QTest::qWaitFor([designer] { return !designer->IsPreparing(); }, 20000));
+    sheet->trigger();
     TShortCutOverlay* overlay = designer->ShortCutOverlay();
     ASSERT_TRUE(overlay);
     ASSERT_TRUE(overlay->isVisible());
