@@ -193,6 +193,7 @@ void TDataSourcePropertiesPane::Changed(TDeverirHandle node)
   if (!FHost)
     return;
   const std::optional<size_t> row = RowOf(node);
+  const std::lock_guard applying(FApplyLock);
   const std::optional<TDataSourcePaneState> state = FHost->DataSourcePaneState(FSource);
   if (!row || !state)
     return;

@@ -10,6 +10,7 @@
 #include "store/EngineSettingsPane.h"
 #include "model/EngineWorkspaceFile.h"
 
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 
@@ -56,6 +57,9 @@ private:
 
   const TDeverirHandle FSource;
   TDataSourcePaneHost* FHost;
+  // Held from reading the data source's settings to writing them back: the program may send two
+  // changes at once from different threads, and each must start from the other's result.
+  std::mutex FApplyLock;
 };
 
 } // namespace Engine
