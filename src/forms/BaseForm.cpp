@@ -375,6 +375,12 @@ void TBaseForm::keyPressEvent(QKeyEvent* event)
     event->accept();
     return;
   }
+  // A form placed inside a tab or a frame is no dialog of its own: Escape would hide it and leave
+  // its place empty. The key goes on to the form around it instead.
+  if (event->key() == Qt::Key_Escape && !isWindow()) {
+    event->ignore();
+    return;
+  }
   QDialog::keyPressEvent(event);
 }
 

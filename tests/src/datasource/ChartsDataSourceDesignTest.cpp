@@ -3260,6 +3260,22 @@ TInput* PaneInput(const QWidget* pane, const QString& caption)
   return nullptr;
 }
 
+// Escape in the designer's grid leaves the designer in its tab.
+TEST_F(DataSourceDesigner, EscapeInThePreviewKeepsTheDesignerInItsTab)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->isVisible() && !designer->IsRefreshing(); }));
+  QWidget* grid = designer->DataEditFrame()->NGrid();
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Escape);
+  QTest::keyClick(designer, Qt::Key_Escape);
+  EXPECT_TRUE(designer->isVisible()) << "Escape hid the designer and left its tab empty";
+  EXPECT_TRUE(grid->isVisible());
+}
+
 // The properties pane's sampling: the first rows chosen while the preview shows its second page
 // bring the preview back to page 1, which holds them; an empty size is refused with a message
 // that shows whole in the pane, wrapped at its edge.

@@ -145,6 +145,29 @@ struct TSheetForm : TBaseForm {
   QString GetShortCutItemValue(int, int item) override { return QStringLiteral("Ctrl+%1").arg(item); }
 };
 
+// Escape closes a form that is a window of its own, but a form placed inside another (a designer
+// in a tab) stays where it is.
+TEST(BaseForm, EscapeClosesAWindowButLeavesAFormInsideAnother)
+{
+  QWidget host;
+  host.resize(400, 300);
+  auto* inside = new TBaseForm(&host);
+  inside->setWindowFlags(Qt::Widget);
+  auto* edit = new QLineEdit(inside);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  ASSERT_TRUE(inside->isVisible());
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_TRUE(inside->isVisible()) << "the form inside the host was hidden";
+
+  TBaseForm window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
 TEST(BaseForm, CtrlShiftSlashShowsTheOverlayOnlyWhereOffered)
 {
   for (const bool offers : {false, true}) {
