@@ -189,8 +189,11 @@ void TSmartTabStrip::StartScrollTimer(bool left, bool right)
 {
   if (left || right) {
     FScrollDirection = left ? -1 : 1;
-    if (!FScrollTimer.isActive())
+    // A click scrolls a step at once; held, the timer goes on stepping.
+    if (!FScrollTimer.isActive()) {
+      ScrollTimerTimer();
       FScrollTimer.start();
+    }
   } else {
     FScrollTimer.stop();
   }

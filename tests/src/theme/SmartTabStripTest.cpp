@@ -217,6 +217,16 @@ TEST_F(SmartTabStripMouse, HoldingAScrollButtonScrollsUntilTheEnd)
   EXPECT_EQ(stopped % 25, 0) << "each step is a quarter of the minimum width";
 }
 
+TEST_F(SmartTabStripMouse, AClickOnAScrollButtonScrollsOneStep)
+{
+  Fill(10); // scroll mode, scrolled to the last tab
+  const int end = strip->Model().ScrollOff();
+  ASSERT_GT(end, 0);
+  QTest::mouseClick(strip.get(), Qt::LeftButton, {}, QPoint(5, MiddleY));
+  EXPECT_EQ(strip->Model().ScrollOff(), end - 25);
+  EXPECT_FALSE(strip->ScrollTimerActive());
+}
+
 TEST_F(SmartTabStripMouse, TheWheelScrollsOnlyInScrollMode)
 {
   auto wheel = [this](int delta) {
