@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>
@@ -83,7 +84,9 @@ TEST_F(DatasetGridModelTest, AReplyForRowsThatChangedUnderItIsDropped)
   QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
   FDataset->AfterPostAll(true);
   EXPECT_FALSE(model.IsReading());
-  // A later block's reply comes after the old one's: once it is in, the old one was served.
+  // The old block's read ends before a later block is asked for: the two reads would otherwise
+  // share the dataset's rows in either order. Its reply is still queued for the model to drop.
+  QThreadPool::globalInstance()->waitForDone();
   model.RequestRows(0, 0);
   ASSERT_TRUE(ProcessEventsUntil(
     [&] { return model.IsIdle() && model.index(0, 0).data().toString() == QStringLiteral("700"); }, GenerousMs));
