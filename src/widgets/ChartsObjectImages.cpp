@@ -94,11 +94,17 @@ constexpr std::array<const char*, 23> ChartNoItemImages = {
 
 } // namespace
 
-int ChartTypeImageIndex(int chartType, int displayStatus)
+QString ChartTypeListImageName(int chartType)
 {
   if (chartType < 0 || std::size_t(chartType) >= ChartImageEndings.size())
-    return -1;
-  return StatusImage(u"OV_Charts_"_s + QLatin1StringView(ChartImageEndings[std::size_t(chartType)]), displayStatus);
+    return QString();
+  return u"OV_Charts_"_s + QLatin1StringView(ChartImageEndings[std::size_t(chartType)]);
+}
+
+int ChartTypeImageIndex(int chartType, int displayStatus)
+{
+  const QString name = ChartTypeListImageName(chartType);
+  return name.isEmpty() ? -1 : StatusImage(name, displayStatus);
 }
 
 int ObtainChartsObjectImageIndex(TCMBase* object, TDeverirHandle formService)

@@ -16,6 +16,8 @@ class TCMChartsChart;
 
 // -1 for a wrapper of no charts kind or a chart of an unknown type.
 int ObtainChartsObjectImageIndex(TCMBase* object, TDeverirHandle formService);
+// The object lists' picture name of a chart type ("OV_Charts_…"); empty for an unknown type.
+QString ChartTypeListImageName(int chartType);
 // The index for a chart type and display status, without the core library; -1 for an unknown type.
 int ChartTypeImageIndex(int chartType, int displayStatus);
 

@@ -5,6 +5,7 @@
 #include "chart/ChartTypeStripImages.h"
 
 #include "model/ChartTypeNames.h"
+#include "widgets/ChartsObjectImages.h"
 #include "support/ImageChecks.h"
 
 #include "ThemeImages.h"
@@ -62,32 +63,7 @@ TEST_P(ChartTypeImages, NoTwoChartTypesShareAPicture)
     [&suffix](int type) {
       return ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, GetChartTypeImageName(type) + suffix);
     },
-    [dark](int type) {
-      static const char* const endings[] = {"Bar_Vertical",
-                                            "Bar_Vertical_Stacked",
-                                            "Bar_Horizontal",
-                                            "Bar_Horizontal_Stacked",
-                                            "Line",
-                                            "Area",
-                                            "Area_Stacked",
-                                            "LineBar",
-                                            "LineBar_Stacked",
-                                            "Waterfall",
-                                            "Tornado",
-                                            "Pie",
-                                            "Donut",
-                                            "Scatter",
-                                            "Heatmap",
-                                            "TreeMap",
-                                            "Value",
-                                            "Trend",
-                                            "KPI",
-                                            "Gauge",
-                                            "Table",
-                                            "PivotTable",
-                                            "Control"};
-      return ThemeImages::CollectionItemImage(u"OV_Charts_"_s + QLatin1StringView(endings[type]), 16, dark, 2);
-    },
+    [dark](int type) { return ThemeImages::CollectionItemImage(ChartTypeListImageName(type), 16, dark, 2); },
   };
   const char* const kinds[] = {"strip", "strip at 2x", "list", "object list"};
   for (int kind = 0; kind < 4; ++kind) {
