@@ -889,12 +889,12 @@ bool IsExactReal(const QString& text)
   return QString::number(number, 'f', decimals) == text;
 }
 
-QList<TImportFieldMapping> DetectFieldMappings(TImportTableReader& reader, TConnectionKind kind, int sampleRows)
+QList<TImportFieldMapping> DetectFieldMappings(TImportTableReader& reader, TConnectionKind kind)
 {
   const QStringList names = reader.FieldNames();
   QList<TFieldEvidence> evidence(names.size());
   TImportRecord record;
-  for (int row = 0; row < sampleRows && reader.Next(record) == TImportTableReader::Record; ++row)
+  while (reader.Next(record) == TImportTableReader::Record)
     for (qsizetype i = 0; i < names.size(); ++i)
       evidence[i].Add(record.Values.value(i));
   QList<TImportFieldMapping> fields;

@@ -117,12 +117,14 @@ bool IsImportFieldTypeName(const QString& type);
 bool IsExactInteger(const QString& text);
 bool IsExactReal(const QString& text);
 
-// Fields and types for a new table from the first sampleRows records: each field's values decide
+// Fields and types for a new table from every record of the reader: each field's values decide
 // between whole numbers, numbers, truth values, dates, times of day and texts (with the longest
 // text's length), in the kind's type names. A field whose texts a number field would not give back
 // as written (leading zeros, "+", spaces, exponents, more digits than the number holds) stays
-// text. Keys are left to the caller.
-QList<TImportFieldMapping> DetectFieldMappings(TImportTableReader& reader, TConnectionKind kind, int sampleRows = 1000);
+// text. Every record counts, since one such text far down the file would otherwise be stored
+// changed, and one long text would not fit a length taken from the first records. Keys are left
+// to the caller.
+QList<TImportFieldMapping> DetectFieldMappings(TImportTableReader& reader, TConnectionKind kind);
 
 // The first rowLimit records of the reader as the import would bind them into the mapping's
 // fields: a column per field, named by its target field and typed by its field's type, each value

@@ -399,6 +399,33 @@ TEST_F(EngineImportWriter, DetectedNumberFieldsKeepEveryTextAsWritten)
   }
 }
 
+// A text that a number field would change, or a text longer than those before it, far down the
+// file still decides the field: on every target the stored values are the file's texts.
+TEST_F(EngineImportWriter, TextsFarDownTheFileDecideTheField)
+{
+  QByteArray csv = "id;zip;name\n";
+  for (int row = 1; row <= 1500; ++row) {
+    const QByteArray zip = row == 1200 ? "00501" : QByteArray::number(10000 + row);
+    const QByteArray name = row == 1400 ? QByteArray(300, 'n') : "short";
+    csv += QByteArray::number(row) + ';' + zip + ';' + name + '\n';
+  }
+  const QString path = Csv(csv);
+  for (const TTarget& target : Targets()) {
+    SCOPED_TRACE(target.Name);
+    const QString table = Table(target, u"late"_s);
+    const Engine::TImportTableMapping mapping = Detected(target, path, table);
+    const Engine::TImportResult result = Import(target, path, mapping, {});
+    ASSERT_TRUE(result.Success) << result.Error.toStdString();
+    const auto stored = [&](const char* field) {
+      return Direct(target, u"SELECT %1 FROM %2 WHERE id IN (1200, 1400) ORDER BY id"_s.arg(
+                              Engine::QuoteIdentifier(QString::fromLatin1(field), target.Kind),
+                              Engine::QuoteIdentifier(table, target.Kind)));
+    };
+    EXPECT_EQ(stored("zip"), (QStringList{u"00501"_s, u"11400"_s}));
+    EXPECT_EQ(stored("name"), (QStringList{u"short"_s, QString(300, u'n')}));
+  }
+}
+
 // JSON numbers are judged as the CSV reader's texts: a column whose numbers are all whole and fit
 // 64 bits is an integer field holding them exactly (also past 2^53, where a double rounds), a
 // plain decimal makes it a real field, and a number a number field would not give back as the

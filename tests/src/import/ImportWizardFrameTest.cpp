@@ -387,6 +387,25 @@ TEST_F(ImportWizardFrame, ACsvFileIsImportedThroughEveryStep)
   EXPECT_TRUE(FFrame->ImportDone());
 }
 
+// Zip codes that look like numbers for a thousand rows: the one written with a leading zero far
+// down the file keeps the field a text in the grid, and the table holds it as written.
+TEST_F(ImportWizardFrame, ALeadingZeroFarDownTheFileKeepsTheFieldAText)
+{
+  QByteArray csv = "id,zip\n";
+  for (int row = 1; row <= 1500; ++row)
+    csv += QByteArray::number(row) + ',' + (row == 1200 ? QByteArray("00501") : QByteArray::number(10000 + row)) + '\n';
+  Prepare(WriteFile(u"zips.csv"_s, csv));
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 2);
+  EXPECT_EQ(fields->item(0, TImportWizardFrame::fcType)->text(), u"INTEGER"_s);
+  EXPECT_EQ(fields->item(1, TImportWizardFrame::fcType)->text(), u"TEXT"_s);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(TargetRows(u"SELECT zip FROM zips WHERE id IN (1199, 1200) ORDER BY id"_s),
+            (QStringList{u"11199"_s, u"00501"_s}));
+}
+
 TEST_F(ImportWizardFrame, FailedRowsAreListedWithTheirNumbers)
 {
   Prepare(WriteFile(u"counts.csv"_s, "n\n1\nmany\n3\n"));
