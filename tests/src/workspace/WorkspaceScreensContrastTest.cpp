@@ -1,8 +1,9 @@
 // The workspace window's screens as a user reaches them on the sample, shot in both themes at one
 // and two device pixels per logical pixel into test-output/mends: a chart tab with its axis
-// titles, a dashboard page with its page thumbnails, the start page with a recent workspace selected, the File and View
-// menus and a tab's menu. Every text found from the widgets' and the chart's geometry stands out
-// from its background by 4.5:1, every mark by 3:1.
+// titles, a dashboard page with its page thumbnails, the start page with a recent workspace
+// selected, the File menu with its Open Recent list, the View menu of each kind of tab and a
+// tab's menu. Every text found from the widgets' and the chart's geometry stands out from its
+// background by 4.5:1, every mark by 3:1.
 #include "chart/ChartsChartDesign.h"
 #include "chart/CollectionPanel.h"
 #include "engine/CCDeverir.h"
@@ -20,6 +21,7 @@
 #include "scene/EngineDiagrams.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "../pipeline/PipelineTestSupport.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/ChartContrastPlaces.h"
 
@@ -39,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -272,26 +275,51 @@ TEST_F(WorkspaceScreens, TheStartPagesSelectedRecentWorkspaceStandsOutInBothThem
   }
 }
 
-// The File and View menus opened from the menu bar while a chart tab is active.
+// The View menu of each kind of tab (its entries differ per tab), opened from the menu bar as a
+// user does, and the File menu with its Open Recent list.
 TEST_F(WorkspaceScreens, TheMainMenusStandOutInBothThemes)
 {
-  FWindow->OpenChartObject(Charts().first());
-  ASSERT_TRUE(WaitUntil([this] { return FWindow->findChild<TChartsChartDesignForm*>(); }));
   QMenuBar* bar = FWindow->MainMenuBar();
-  for (const auto& [caption, shot] : {std::pair{u"&File"_s, u"file-menu"_s}, std::pair{u"&View"_s, u"view-menu"_s}}) {
-    SCOPED_TRACE(caption.toStdString());
+  const auto openFromBar = [bar](const QString& caption) -> QMenu* {
     QAction* title = nullptr;
     for (QAction* action : bar->actions())
       if (action->text() == caption)
         title = action;
-    ASSERT_TRUE(title);
+    if (!title)
+      return nullptr;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
     QMenu* menu = ShownPopup();
+    return menu == title->menu() ? menu : nullptr;
+  };
+  const std::pair<std::function<void()>, QString> tabs[] = {
+    {[] {}, u"view-menu-start-page"_s},
+    {[this] { OpenFromList(u"Amount by Region"_s); }, u"view-menu"_s},
+    {[this] { OpenFromList(u"Sales Overview"_s); }, u"view-menu-dashboard"_s},
+    {[this] { FWindow->OpenDataSourceObject(DataSourceNamed(Service(), u"Orders"_s)); }, u"view-menu-data-source"_s},
+  };
+  for (const auto& [open, shot] : tabs) {
+    SCOPED_TRACE(shot.toStdString());
+    const int before = FWindow->Tabs()->Count();
+    open();
+    if (shot != u"view-menu-start-page"_s)
+      ASSERT_TRUE(WaitUntil([&] { return FWindow->Tabs()->Count() == before + 1; }));
+    QMenu* menu = openFromBar(u"&View"_s);
     ASSERT_TRUE(menu);
-    ASSERT_EQ(menu, title->menu());
+    ASSERT_FALSE(menu->actions().isEmpty());
     ExpectContrastInShots(menu, shot, [menu] { return MenuEntryPlaces(menu); });
     menu->close();
   }
+
+  QMenu* file = openFromBar(u"&File"_s);
+  ASSERT_TRUE(file);
+  ExpectContrastInShots(file, u"file-menu"_s, [file] { return MenuEntryPlaces(file); });
+  QMenu* recent = FWindow->findChild<QMenu*>(u"OpenRecentMenu"_s);
+  ASSERT_TRUE(recent);
+  QTest::mouseMove(file, file->actionGeometry(recent->menuAction()).center());
+  ASSERT_TRUE(WaitUntil([recent] { return recent->isVisible(); }));
+  ASSERT_FALSE(recent->actions().isEmpty());
+  ExpectContrastInShots(recent, u"open-recent-menu"_s, [recent] { return MenuEntryPlaces(recent); });
+  file->close();
 }
 
 // The menu of a chart's tab, opened with the right button on the tab.
