@@ -95,20 +95,29 @@ protected:
   std::unique_ptr<TVexmoreMainForm> FMainForm;
 };
 
-// The chart tab of "Amount by Region" with its axis titles, tick labels and bars.
+// The chart tabs of "Amount by Region" (on a table) and "Shipped Amount by Category" (on the
+// pipeline over a collection folder) with their axis titles, tick labels and bars.
 TEST_F(WorkspaceScreens, AChartTabsTextsAndMarksStandOutInBothThemes)
 {
-  OpenFromList(u"Amount by Region"_s);
-  TChartsChartDesignForm* chart = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    chart = FWindow->findChild<TChartsChartDesignForm*>();
-    const auto scene = chart && chart->IsOpened() ? SceneOf(chart->VFView()) : nullptr;
-    return scene && scene->Drawable && !scene->Marks.isEmpty();
-  }));
-  ASSERT_FALSE(SceneOf(chart->VFView())->XAxis.Title.isEmpty());
-  ExpectContrastInShots(chart, u"chart-tab"_s, [chart] {
-    return LabelPlaces(chart, chart) + ChartPlaces(chart->VFView(), chart);
-  });
+  for (const auto& [name, shot] : {std::pair{u"Amount by Region"_s, u"chart-tab"_s},
+                                   std::pair{u"Shipped Amount by Category"_s, u"chart-tab-pipeline"_s}}) {
+    SCOPED_TRACE(name.toStdString());
+    OpenFromList(name);
+    TChartsChartDesignForm* chart = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      // The chart of the tab that is shown: the other tab's designer is hidden with its tab.
+      chart = nullptr;
+      for (TChartsChartDesignForm* each : FWindow->findChildren<TChartsChartDesignForm*>())
+        if (each->isVisible())
+          chart = each;
+      const auto scene = chart && chart->IsOpened() ? SceneOf(chart->VFView()) : nullptr;
+      return scene && scene->Drawable && !scene->Marks.isEmpty();
+    }));
+    ASSERT_FALSE(SceneOf(chart->VFView())->XAxis.Title.isEmpty());
+    ExpectContrastInShots(chart, shot, [chart] {
+      return LabelPlaces(chart, chart) + ChartPlaces(chart->VFView(), chart);
+    });
+  }
 }
 
 // "Amount by Region" drawn as chart types a user picks in the chart's type strip that came last
