@@ -27,10 +27,16 @@ enum class TEEEvent {
 using TEEStringCallback = std::function<void(const QString& value)>;
 
 // ExtraInfo of eeMainObjectActionNameNeeded (the name of the object's main action, empty for
-// none) and eeDDLClicked (the object's DDL).
+// none) and eeDDLClicked (the object's DDL). An identifier the editor knows by name only (no
+// object) names its table or view, and its schema where the script wrote one; the DDL is read in
+// the editor's scope. OnFailure, where set, takes the reason a DDL could not be read.
 struct TEEEventStringRequest {
   TDeverirHandle ObjectHandle = 0;
   TEEStringCallback Callback;
+  QString SchemaName;
+  QString ObjectName;
+  bool IsView = false;
+  TEEStringCallback OnFailure;
 };
 
 // ExtraInfo of eeFixWithAIClicked: the issue and the statement that holds it.

@@ -257,9 +257,21 @@ bool TEEHoveredInfoEventHandler::HandleEvents(TEEEvent event, void* extraInfo)
     TDeverirHandle handle = request->ObjectHandle;
     if (HoverObjectKindOf(handle) == THoverObjectKind::TableField)
       handle = TCCDeverir::getParent(handle);
-    DeverirThreadCenter->StartThread([handle, callback = request->Callback] {
-      const QString ddl = CCDeverir->obtainDDL(handle, false);
-      DeverirThreadCenter->Synchronize([&] { callback(ddl); });
+    // A name without an object is read in the scope the editor completes names from.
+    const TDeverirHandle scope = handle || !FEEMemo ? 0 : FEEMemo->ScopeHolderHandle();
+    const TEEEventStringRequest named = *request;
+    DeverirThreadCenter->StartThread([handle, scope, named] {
+      QString error;
+      const QString ddl = handle ? CCDeverir->obtainDDLWithErrorMessage(handle, error)
+                          : scope ? CCDeverir->obtainDDLOfNamedObject(scope, named.SchemaName, named.ObjectName,
+                                                                      named.IsView, error)
+                                  : QString();
+      DeverirThreadCenter->Synchronize([&] {
+        if (!ddl.isEmpty() || !named.OnFailure)
+          named.Callback(ddl);
+        else
+          named.OnFailure(error);
+      });
     });
     return true;
   }

@@ -450,11 +450,24 @@ int TEEHoverInfoIdentifierPanel::SetupPath(const TEEIdentifier& identifier, int 
 
 int TEEHoverInfoIdentifierPanel::SetupDDLSection(const TEEIdentifier& identifier, int y)
 {
-  if (identifier.pathCount < 1 || !identifier.pathRefs || !identifier.pathRefs[identifier.pathCount - 1]) {
+  if (identifier.pathCount < 1) {
     FDDLLabel->hide();
     return y;
   }
-  FObjectHandle = identifier.pathRefs[identifier.pathCount - 1];
+  FObjectHandle = identifier.pathRefs ? identifier.pathRefs[identifier.pathCount - 1] : 0;
+  // A table or view the editor knows by name only: its DDL is read by that name.
+  const QByteArray type = identifier.type_tmp ? QByteArray(identifier.type_tmp) : QByteArray();
+  FNamedIsView = type == "VIEW ID";
+  FNamedObject = FObjectHandle || (type != "TABLE ID" && !FNamedIsView) || !identifier.pathNames_tmp
+                   ? QString()
+                   : QString::fromUtf8(identifier.pathNames_tmp[identifier.pathCount - 1]);
+  FNamedSchema = FNamedObject.isEmpty() || identifier.pathCount < 2
+                   ? QString()
+                   : QString::fromUtf8(identifier.pathNames_tmp[identifier.pathCount - 2]);
+  if (!FObjectHandle && FNamedObject.isEmpty()) {
+    FDDLLabel->hide();
+    return y;
+  }
   FIdentStartPos = identifier.start;
   FDDLLabel->SetBold(true);
   FDDLLabel->SetTextColor(Color(TThemeColor::HoverText));
@@ -501,7 +514,7 @@ int TEEHoverInfoIdentifierPanel::SetupDDLSection(const TEEIdentifier& identifier
   FObjectActionLabel->SetTextColor(Color(TThemeColor::HoverLink));
   FObjectActionLabel->SetOnLinkClicked([this](TImageLabel* sender) { OnMainObjectActionClicked(sender); });
   const QPointer<TImageLabel> label = FObjectActionLabel;
-  TEEEventStringRequest request{FObjectHandle, [label, this](const QString& name) {
+  TEEEventStringRequest request{.ObjectHandle = FObjectHandle, .Callback = [label, this](const QString& name) {
                                   if (!label)
                                     return;
                                   label->SetCaption(name);
@@ -562,16 +575,34 @@ void TEEHoverInfoIdentifierPanel::OnDDLLabelClicked(TImageLabel* sender)
       FEEMemo->SetHoveredInfoPanelDDLExpanded(true);
     const uint32_t windowID = window ? window->FormID() : 0;
     const QPointer<TEEHoverInfoIdentifierPanel> self = this;
-    TEEEventStringRequest request{FObjectHandle, [self, windowID](const QString& ddl) {
-                                    if (!self || (windowID && !IsFormIDAlive(windowID)))
-                                      return;
-                                    self->ShowDDL(ddl);
+    const auto alive = [self, windowID] { return self && (!windowID || IsFormIDAlive(windowID)); };
+    TEEEventStringRequest request{FObjectHandle,
+                                  [self, alive](const QString& ddl) {
+                                    if (alive())
+                                      self->ShowDDL(ddl);
+                                  },
+                                  FNamedSchema,
+                                  FNamedObject,
+                                  FNamedIsView,
+                                  [self, alive](const QString& reason) {
+                                    if (alive())
+                                      self->ShowDDLFailure(reason);
                                   }};
     FEventHandler(TEEEvent::eeDDLClicked, &request);
   }
   setUpdatesEnabled(true);
   update();
   QApplication::restoreOverrideCursor();
+}
+
+// The section says why there is no DDL in place of its "Loading..." caption.
+void TEEHoverInfoIdentifierPanel::ShowDDLFailure(const QString& reason)
+{
+  if (!FDDLMemo || !FDDLPanel->isVisibleTo(this))
+    return;
+  FDDLMemo->hide();
+  FDDLPanel->setWordWrap(true);
+  FDDLPanel->setText(reason.isEmpty() ? tr("The DDL could not be read.") : reason);
 }
 
 void TEEHoverInfoIdentifierPanel::ShowDDL(const QString& ddl)

@@ -149,8 +149,13 @@ private:
   void OnMainObjectActionClicked(TImageLabel* sender);
   void OnObjectActionDropDownClicked(TImageLabel* sender);
   void ShowDDL(const QString& ddl);
+  void ShowDDLFailure(const QString& reason);
 
   TDeverirHandle FObjectHandle = 0;
+  // A table or view known by name only (no object): its schema as written, its name, its kind.
+  QString FNamedSchema;
+  QString FNamedObject;
+  bool FNamedIsView = false;
   int64_t FIdentStartPos = 0;
   int FImageIndex = -1;
   QLabel* FImage = nullptr;

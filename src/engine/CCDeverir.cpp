@@ -129,6 +129,17 @@ QString TCCDeverir::obtainDDLWithErrorMessage(TDeverirHandle hCMBase, QString& e
   return ddl.Text();
 }
 
+QString TCCDeverir::obtainDDLOfNamedObject(TDeverirHandle hHolder, const QString& schemaName,
+                                           const QString& objectName, bool isView, QString& errMsg)
+{
+  TCCTextResult ddl;
+  TCCTextResult error;
+  LibCC::obtainDDLOfNamedObject(FCCHandle, hHolder, schemaName.toUtf8().constData(), objectName.toUtf8().constData(),
+                                isView, ddl.Out(), error.Out());
+  errMsg = error.Text();
+  return ddl.Text();
+}
+
 void TCCDeverir::obtainPrivileges(TDeverirHandle hCMBase) { LibCC::obtainPrivileges(FCCHandle, hCMBase); }
 
 TDeverirHandle TCCDeverir::obtainUsing(TDeverirHandle hCMBase, const void* dependencyParams)

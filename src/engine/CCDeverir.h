@@ -82,6 +82,9 @@ public:
   QString obtainDDL(TDeverirHandle hCMBase, bool queryOperation);
   // errMsg is always assigned: empty when the core library gives no error text.
   QString obtainDDLWithErrorMessage(TDeverirHandle hCMBase, QString& errMsg);
+  // The script of a table or view a script names, read in the scope of hHolder.
+  QString obtainDDLOfNamedObject(TDeverirHandle hHolder, const QString& schemaName, const QString& objectName,
+                                 bool isView, QString& errMsg);
   void obtainPrivileges(TDeverirHandle hCMBase);
   TDeverirHandle obtainUsing(TDeverirHandle hCMBase, const void* dependencyParams);
   TDeverirHandle obtainUsedBy(TDeverirHandle hCMBase, const void* dependencyParams);

@@ -144,19 +144,19 @@ QStringList ScriptStatements(const TCatalogRows& rows, size_t column = 0)
 
 // --- SQLite ------------------------------------------------------------------------------------
 
-bool SqliteDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script, QString& error)
+bool SqliteDdl(TDeverirHandle server, const TDdlTarget& target, QStringList& script, QString& error)
 {
   const QString schemaTable = QuoteIdentifier(target.Schema, TConnectionKind::Sqlite) + u".sqlite_schema"_s;
   static const char* const TypeWords[] = {"table", "table", "table", "view", "view", "index", "trigger"};
   TCatalogRows rows;
-  if (!RunServerCatalogQuery(ServerOf(object), QString(),
+  if (!RunServerCatalogQuery(server, QString(),
                              u"SELECT sql FROM "_s + schemaTable + u" WHERE type = ? AND name = ?"_s,
                              {QString::fromLatin1(TypeWords[int(target.Kind)]), target.Name}, rows, error))
     return false;
   script << ScriptStatements(rows);
   if (target.Kind != TDdlKind::Table)
     return true;
-  if (!RunServerCatalogQuery(ServerOf(object), QString(),
+  if (!RunServerCatalogQuery(server, QString(),
                              u"SELECT sql FROM "_s + schemaTable +
                                u" WHERE tbl_name = ? AND type IN ('index', 'trigger') AND sql IS NOT NULL "
                                "ORDER BY type, name"_s,
@@ -173,10 +173,10 @@ const QString PgRelation =
   u"(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND "
   "c.relname = ?)"_s;
 
-bool PgQuery(TDeverirHandle object, const TDdlTarget& target, const QString& sql, const QVariantList& values,
+bool PgQuery(TDeverirHandle server, const TDdlTarget& target, const QString& sql, const QVariantList& values,
              TCatalogRows& rows, QString& error)
 {
-  return RunServerCatalogQuery(ServerOf(object), target.Catalog, sql, values, rows, error);
+  return RunServerCatalogQuery(server, target.Catalog, sql, values, rows, error);
 }
 
 QString PgName(const TDdlTarget& target, const QString& name)
@@ -186,11 +186,11 @@ QString PgName(const TDdlTarget& target, const QString& name)
 }
 
 // The table's own statement: its columns, then its constraints, then where its rows come from.
-bool PgTableStatement(TDeverirHandle object, const TDdlTarget& target, QStringList& script, QString& error)
+bool PgTableStatement(TDeverirHandle server, const TDdlTarget& target, QStringList& script, QString& error)
 {
   const QVariantList relation{target.Schema, target.Name};
   TCatalogRows columns, constraints, tail;
-  if (!PgQuery(object, target,
+  if (!PgQuery(server, target,
                u"SELECT quote_ident(a.attname) || ' ' || format_type(a.atttypid, a.atttypmod) || "
                "CASE WHEN a.attgenerated = 's' THEN ' GENERATED ALWAYS AS (' || pg_get_expr(d.adbin, d.adrelid) || "
                "') STORED' WHEN d.adbin IS NOT NULL THEN ' DEFAULT ' || pg_get_expr(d.adbin, d.adrelid) ELSE '' END || "
@@ -201,12 +201,12 @@ bool PgTableStatement(TDeverirHandle object, const TDdlTarget& target, QStringLi
                "WHERE a.attrelid = "_s +
                  PgRelation + u" AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"_s,
                relation, columns, error) ||
-      !PgQuery(object, target,
+      !PgQuery(server, target,
                u"SELECT 'CONSTRAINT ' || quote_ident(conname) || ' ' || pg_get_constraintdef(oid) FROM pg_constraint "
                "WHERE conrelid = "_s +
                  PgRelation + u" AND contype IN ('p', 'u', 'f', 'c', 'x') ORDER BY contype <> 'p', conname"_s,
                relation, constraints, error) ||
-      !PgQuery(object, target,
+      !PgQuery(server, target,
                u"SELECT CASE WHEN c.relkind = 'p' THEN ' PARTITION BY ' || pg_get_partkeydef(c.oid) ELSE '' END || "
                "COALESCE((SELECT ' SERVER ' || quote_ident(s.srvname) FROM pg_foreign_table f "
                "JOIN pg_foreign_server s ON s.oid = f.ftserver WHERE f.ftrelid = c.oid), '') "
@@ -224,14 +224,14 @@ bool PgTableStatement(TDeverirHandle object, const TDdlTarget& target, QStringLi
   return true;
 }
 
-bool PgDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script, QString& error)
+bool PgDdl(TDeverirHandle server, const TDdlTarget& target, QStringList& script, QString& error)
 {
   const QVariantList relation{target.Schema, target.Name};
   TCatalogRows rows;
   switch (target.Kind) {
   case TDdlKind::View:
   case TDdlKind::MaterializedView: {
-    if (!PgQuery(object, target, u"SELECT pg_get_viewdef("_s + PgRelation + u", true)"_s, relation, rows, error))
+    if (!PgQuery(server, target, u"SELECT pg_get_viewdef("_s + PgRelation + u", true)"_s, relation, rows, error))
       return false;
     if (rows.empty() || rows.front()[0].isNull())
       return true;
@@ -243,12 +243,12 @@ bool PgDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script,
     break;
   }
   case TDdlKind::Index:
-    if (!PgQuery(object, target, u"SELECT pg_get_indexdef("_s + PgRelation + u")"_s, relation, rows, error))
+    if (!PgQuery(server, target, u"SELECT pg_get_indexdef("_s + PgRelation + u")"_s, relation, rows, error))
       return false;
     script << ScriptStatements(rows);
     return true;
   case TDdlKind::Trigger:
-    if (!PgQuery(object, target,
+    if (!PgQuery(server, target,
                  u"SELECT pg_get_triggerdef(t.oid, true) FROM pg_trigger t WHERE t.tgrelid = "_s + PgRelation +
                    u" AND t.tgname = ?"_s,
                  {target.Schema, target.Table, target.Name}, rows, error))
@@ -256,18 +256,18 @@ bool PgDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script,
     script << ScriptStatements(rows);
     return true;
   default:
-    if (!PgTableStatement(object, target, script, error))
+    if (!PgTableStatement(server, target, script, error))
       return false;
     break;
   }
   // A table's (or materialized view's) indexes that no constraint made, then its triggers.
-  if (!PgQuery(object, target,
+  if (!PgQuery(server, target,
                u"SELECT pg_get_indexdef(i.indexrelid) FROM pg_index i WHERE i.indrelid = "_s + PgRelation +
                  u" AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid) ORDER BY 1"_s,
                relation, rows, error))
     return false;
   script << ScriptStatements(rows);
-  if (!PgQuery(object, target,
+  if (!PgQuery(server, target,
                u"SELECT pg_get_triggerdef(t.oid, true) FROM pg_trigger t WHERE t.tgrelid = "_s + PgRelation +
                  u" AND NOT t.tgisinternal ORDER BY t.tgname"_s,
                relation, rows, error))
@@ -284,10 +284,10 @@ QString MyName(const TDdlTarget& target, const QString& name)
 }
 
 // An index has no statement of its own there: it is written from the catalog's columns.
-bool MyIndexDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script, QString& error)
+bool MyIndexDdl(TDeverirHandle server, const TDdlTarget& target, QStringList& script, QString& error)
 {
   TCatalogRows rows;
-  if (!RunServerCatalogQuery(ServerOf(object), QString(),
+  if (!RunServerCatalogQuery(server, QString(),
                              u"SELECT NON_UNIQUE, COLUMN_NAME, SUB_PART, COLLATION FROM information_schema.STATISTICS "
                              "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? AND INDEX_NAME = ? ORDER BY SEQ_IN_INDEX"_s,
                              {target.Schema, target.Table, target.Name}, rows, error))
@@ -310,10 +310,10 @@ bool MyIndexDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& sc
 }
 
 // Triggers are written from the catalog's columns, the table's (ofTable) or the one named.
-bool MyTriggerDdl(TDeverirHandle object, const TDdlTarget& target, bool ofTable, QStringList& script, QString& error)
+bool MyTriggerDdl(TDeverirHandle server, const TDdlTarget& target, bool ofTable, QStringList& script, QString& error)
 {
   TCatalogRows rows;
-  if (!RunServerCatalogQuery(ServerOf(object), QString(),
+  if (!RunServerCatalogQuery(server, QString(),
                              u"SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, "
                              "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ? AND "_s +
                                (ofTable ? u"EVENT_OBJECT_TABLE = ?"_s : u"TRIGGER_NAME = ?"_s) +
@@ -327,20 +327,72 @@ bool MyTriggerDdl(TDeverirHandle object, const TDdlTarget& target, bool ofTable,
   return true;
 }
 
-bool MyDdl(TDeverirHandle object, const TDdlTarget& target, QStringList& script, QString& error)
+bool MyDdl(TDeverirHandle server, const TDdlTarget& target, QStringList& script, QString& error)
 {
   if (target.Kind == TDdlKind::Index)
-    return MyIndexDdl(object, target, script, error);
+    return MyIndexDdl(server, target, script, error);
   if (target.Kind == TDdlKind::Trigger)
-    return MyTriggerDdl(object, target, false, script, error);
+    return MyTriggerDdl(server, target, false, script, error);
   // SHOW CREATE gives the statement in its second column.
   const QString what = target.Kind == TDdlKind::View ? u"VIEW"_s : u"TABLE"_s;
   TCatalogRows rows;
-  if (!RunServerCatalogQuery(ServerOf(object), QString(), u"SHOW CREATE "_s + what + u' ' + MyName(target, target.Name),
+  if (!RunServerCatalogQuery(server, QString(), u"SHOW CREATE "_s + what + u' ' + MyName(target, target.Name),
                              {}, rows, error))
     return false;
   script << ScriptStatements(rows, 1);
-  return target.Kind != TDdlKind::Table || MyTriggerDdl(object, target, true, script, error);
+  return target.Kind != TDdlKind::Table || MyTriggerDdl(server, target, true, script, error);
+}
+
+// The script of the target, read through the server's connection.
+QString TargetDdl(TDeverirHandle server, const TDdlTarget& target, QString& error)
+{
+  QStringList script;
+  bool read = false;
+  switch (target.Server) {
+  case TServerKind::Sqlite:
+    read = SqliteDdl(server, target, script, error);
+    break;
+  case TServerKind::PostgreSql:
+    read = PgDdl(server, target, script, error);
+    break;
+  default:
+    read = MyDdl(server, target, script, error);
+    break;
+  }
+  if (read && script.isEmpty())
+    error = ServerErrorText(server, u"\"%1\" is no longer in the database."_s.arg(target.Name));
+  return read ? script.join(u"\n\n"_s) : QString();
+}
+
+// A table or view named in a script: its database and schema are those of the holder the
+// script's names are read in (a server, a PostgreSQL database or a schema), unless the name was
+// written with its schema.
+std::optional<TDdlTarget> NamedTargetOf(TDeverirHandle holder, const QString& schema, const QString& name, bool view)
+{
+  const TDeverirHandle server = ServerOf(holder);
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  if (!kind || name.isEmpty() || (*kind != TServerKind::Sqlite && *kind != TServerKind::PostgreSql &&
+                                  *kind != TServerKind::MySql && *kind != TServerKind::MariaDb))
+    return std::nullopt;
+  TDdlTarget target{*kind, view ? TDdlKind::View : TDdlKind::Table, {}, schema, name, {}};
+  const TDeverirHandle holderSchema = holder == server ? 0 : AncestorOf(holder, TAncestorKind::Schema);
+  const TDeverirHandle holderCatalog = holder == server ? 0 : AncestorOf(holder, TAncestorKind::Catalog);
+  if (holderCatalog)
+    target.Catalog = ObjectNameOf(holderCatalog);
+  if (target.Schema.isEmpty() && holderSchema)
+    target.Schema = ObjectNameOf(holderSchema);
+  if (target.Schema.isEmpty())
+    target.Schema = *kind == TServerKind::Sqlite ? u"main"_s : *kind == TServerKind::PostgreSql ? u"public"_s : QString();
+  // MySQL and MariaDB read their script by the database's name, which is the schema.
+  if (target.Schema.isEmpty())
+    return std::nullopt;
+  return target;
+}
+
+void HandOut(const QString& text, char** out)
+{
+  if (out)
+    *out = text.isEmpty() ? nullptr : DuplicateText(text.toUtf8());
 }
 
 } // namespace
@@ -352,31 +404,42 @@ QString ObjectDdl(TDeverirHandle object, QString& error)
     error = u"This object has no definition script."_s;
     return {};
   }
-  QStringList script;
-  bool read = false;
-  switch (target->Server) {
-  case TServerKind::Sqlite:
-    read = SqliteDdl(object, *target, script, error);
-    break;
-  case TServerKind::PostgreSql:
-    read = PgDdl(object, *target, script, error);
-    break;
-  default:
-    read = MyDdl(object, *target, script, error);
-    break;
+  return TargetDdl(ServerOf(object), *target, error);
+}
+
+QString NamedObjectDdl(TDeverirHandle holder, const QString& schema, const QString& name, bool view, QString& error)
+{
+  const std::optional<TDdlTarget> target = NamedTargetOf(holder, schema, name, view);
+  if (!target) {
+    error = u"\"%1\" has no definition script here."_s.arg(name);
+    return {};
   }
-  if (read && script.isEmpty())
-    error = ServerErrorText(ServerOf(object), u"\"%1\" is no longer in the database."_s.arg(target->Name));
-  return read ? script.join(u"\n\n"_s) : QString();
+  return TargetDdl(ServerOf(holder), *target, error);
 }
 
 // The hover panel shows the script, or nothing when it could not be read.
 void ObtainDDL(TDeverirHandle context, TDeverirHandle hCMBase, uint8_t /*queryOperation*/, char** ddl)
 {
   QString error;
-  const QString script = ContextObject(context) ? ObjectDdl(hCMBase, error) : QString();
-  if (ddl)
-    *ddl = script.isEmpty() ? nullptr : DuplicateText(script.toUtf8());
+  HandOut(ContextObject(context) ? ObjectDdl(hCMBase, error) : QString(), ddl);
+}
+
+void ObtainDDLWithErrorMessage(TDeverirHandle context, TDeverirHandle hCMBase, char** ddl, char** errMsg)
+{
+  QString error;
+  HandOut(ContextObject(context) ? ObjectDdl(hCMBase, error) : QString(), ddl);
+  HandOut(error, errMsg);
+}
+
+void ObtainDDLOfNamedObject(TDeverirHandle context, TDeverirHandle hHolder, const char* schemaName,
+                            const char* objectName, uint8_t isView, char** ddl, char** errMsg)
+{
+  QString error;
+  HandOut(ContextObject(context) ? NamedObjectDdl(hHolder, QString::fromUtf8(schemaName), QString::fromUtf8(objectName),
+                                                  isView != 0, error)
+                                 : QString(),
+          ddl);
+  HandOut(error, errMsg);
 }
 
 } // namespace Engine

@@ -13,4 +13,8 @@ namespace Engine {
 // object has no script or it could not be read.
 QString ObjectDdl(TDeverirHandle object, QString& error);
 
+// The script of the table (or view) called name as a script in holder's scope names it: in the
+// schema given, else the holder's schema, else the connection's default one.
+QString NamedObjectDdl(TDeverirHandle holder, const QString& schema, const QString& name, bool view, QString& error);
+
 } // namespace Engine

@@ -268,6 +268,21 @@ TEST_F(EngineSqliteObjects, DefinitionScriptsRebuildTheObjects)
       << statement.toStdString();
   }
 
+  // A script's editor knows a table or view by its name only: read in the connection's scope
+  // (its default schema, or the schema the script wrote), the script is the object's own.
+  {
+    QString error;
+    const QString byObject = Engine::ObjectDdl(lines, error);
+    EXPECT_EQ(Engine::NamedObjectDdl(FServer, {}, u"order lines"_s, false, error), byObject);
+    EXPECT_EQ(Engine::NamedObjectDdl(main, u"main"_s, u"order lines"_s, false, error), byObject);
+    EXPECT_TRUE(Engine::NamedObjectDdl(FServer, {}, u"Big Customers"_s, true, error).startsWith(u"CREATE VIEW"_s))
+      << error.toStdString();
+    EXPECT_TRUE(Engine::NamedObjectDdl(FServer, {}, u"nothing here"_s, false, error).isEmpty());
+    EXPECT_TRUE(error.contains(u"\"nothing here\" is no longer in the database"_s)) << error.toStdString();
+    // A name written to change the statement is only ever a bound value.
+    EXPECT_TRUE(Engine::NamedObjectDdl(FServer, {}, u"x' OR '1'='1"_s, false, error).isEmpty());
+  }
+
   // An object dropped since the tree was read has no script, and the reason names the connection.
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ddl-drop"_s);

@@ -19,6 +19,8 @@
 #include "shell/AddDataSourceConnectionForm.h"
 #include "editor/EEAutoCompleteBox.h"
 #include "editor/EEAutoCompleteMemo.h"
+#include "editor/EEHoverInfo.h"
+#include "editor/EEHoverPanels.h"
 #include "editor/EEMemo.h"
 #include "forms/WDialogForm.h"
 #include "widgets/HintPopover.h"
@@ -4142,6 +4144,40 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesCompletionOffersTheConnectio
     QTest::keyClick(memo->EditorWidget(), Qt::Key_Down);
   QTest::keyClick(memo->EditorWidget(), Qt::Key_Return);
   EXPECT_EQ(designer->QueryForm()->Editor()->Text(), u"SELECT * FROM orders"_s);
+}
+
+// The mouse resting on a table's name in the query pane shows what it is; opening the hover's DDL
+// section shows the table's script, read from the data source's connection.
+TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesHoverShowsATablesDDL)
+{
+  const TDeverirOptions saved = DeverirOptions;
+  const auto restore = qScopeGuard([saved] { DeverirOptions = saved; });
+  DeverirOptions.UseCodeCompletion = true;
+  DeverirOptions.CodeInsightShowPanel = true;
+  DeverirOptions.CodeInsightPanelDelay = 1;
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  auto* memo = qobject_cast<TEEAutoCompleteMemo*>(designer->QueryForm()->Editor()->Widget());
+  ASSERT_TRUE(memo);
+  ASSERT_TRUE(WaitUntil([&] { return memo->DynamicKeywordCount(EEIdentifierList) > 0; }));
+  memo->SetText("SELECT * FROM orders");
+  QMetaObject::invokeMethod(memo->EditorWidget(), "SCN_DWELLSTART", Qt::DirectConnection, Q_ARG(int, 16), Q_ARG(int, 0),
+                            Q_ARG(int, 0));
+  TEEHoverInfoIdentifierPanel* panel = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    panel = memo->HoveredInfoPanel() ? memo->HoveredInfoPanel()->findChild<TEEHoverInfoIdentifierPanel*>() : nullptr;
+    return panel != nullptr;
+  }));
+  ASSERT_FALSE(panel->DDLLabel()->isHidden());
+  const QPointer<TEEHoverInfoIdentifierPanel> alive = panel;
+  QTest::mouseClick(panel->DDLLabel(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return alive && !alive->DDLMemo()->isHidden(); }));
+  const QByteArray ddl = alive->DDLMemo()->GetText();
+  EXPECT_TRUE(ddl.startsWith("CREATE TABLE")) << ddl.toStdString();
+  EXPECT_TRUE(ddl.contains("orders")) << ddl.toStdString();
 }
 
 TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeavesTheWorkspaceFolderAlone)

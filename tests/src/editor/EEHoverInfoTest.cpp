@@ -404,6 +404,49 @@ TEST_F(EEHoverInfoTest, TheDDLSectionLoadsOnOpeningAndRemembersItsState)
   answer(u"gone"_s);
 }
 
+// Tables and views the editor knows by name only (completion reads names, not objects) still
+// offer their DDL: the request names the object and its schema; a column or a name of another
+// kind offers none; a DDL that cannot be read says why in place of "Loading...".
+TEST_F(EEHoverInfoTest, ATableKnownByNameOnlyOffersItsDDLByName)
+{
+  TEEEventStringRequest asked;
+  FMemo->SetEventsHandler([&](TEEAutoCompleteMemo*, TEEEvent event, void* info) {
+    if (event == TEEEvent::eeDDLClicked)
+      asked = *static_cast<TEEEventStringRequest*>(info);
+    return event == TEEEvent::eeDDLClicked;
+  });
+  const struct {
+    TestIdentifier Identifier;
+    bool Offered;
+    QString Schema;
+    bool IsView;
+  } cases[] = {
+    {{"orders", "TABLE ID", "", {"main", "orders"}, {"SCHEMA ID", "TABLE ID"}, {0, 0}}, true, u"main"_s, false},
+    {{"recent", "VIEW ID", "", {"recent"}, {"VIEW ID"}, {0}}, true, QString(), true},
+    {{"amount", "COLUMN ID", "", {"orders", "amount"}, {"TABLE ID", "COLUMN ID"}, {0, 0}}, false, {}, false},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.Identifier.Name.toStdString());
+    TEEHoverInfoMainPanel window(FMemo);
+    auto* panel = new TEEHoverInfoIdentifierPanel(&window, FMemo);
+    panel->SetEventHandler([&](TEEEvent event, void* info) { return FMemo->DispatchHoverPanelEvent(event, info); });
+    panel->SetupControls(each.Identifier.Record(), false);
+    ASSERT_EQ(!panel->DDLLabel()->isHidden(), each.Offered);
+    if (!each.Offered)
+      continue;
+    asked = {};
+    panel->OnDDLLabelClicked(panel->DDLLabel());
+    EXPECT_EQ(asked.ObjectHandle, 0u);
+    EXPECT_EQ(asked.ObjectName, QString::fromUtf8(each.Identifier.Name));
+    EXPECT_EQ(asked.SchemaName, each.Schema);
+    EXPECT_EQ(asked.IsView, each.IsView);
+    ASSERT_TRUE(asked.OnFailure);
+    asked.OnFailure(u"\"orders\" is no longer in the database."_s);
+    EXPECT_TRUE(panel->DDLMemo()->isHidden());
+    EXPECT_EQ(qobject_cast<QLabel*>(panel->DDLPanel())->text(), u"\"orders\" is no longer in the database."_s);
+  }
+}
+
 TEST_F(EEHoverInfoTest, TheDefaultHandlingNamesTheActionOfEachKind)
 {
   using K = THoverObjectKind;
@@ -438,7 +481,7 @@ TEST_F(EEHoverInfoTest, TheDefaultHandlingNamesTheActionOfEachKind)
   }
   // An object unknown to the core library has no main action.
   QString name = u"unset"_s;
-  TEEEventStringRequest request{12345, [&](const QString& value) { name = value; }};
+  TEEEventStringRequest request{.ObjectHandle = 12345, .Callback = [&](const QString& value) { name = value; }};
   EXPECT_TRUE(TEEHoveredInfoEventHandler(FMemo).HandleEvents(TEEEvent::eeMainObjectActionNameNeeded, &request));
   EXPECT_EQ(name, QString());
   EXPECT_FALSE(TEEHoveredInfoEventHandler(FMemo).HandleEvents(TEEEvent::eeFixWithAIClicked, nullptr));

@@ -213,8 +213,9 @@ TEST_F(CCDeverirCommandManager, DDLWithErrorMessageAlwaysAssignsTheError)
 {
   const TScopedEntry free(LibCC::freeString, &TSeen::Free);
   QString error = u"stale"_s;
+  // Not an object with a script: no script, and the reason.
   EXPECT_EQ(CCDeverir->obtainDDLWithErrorMessage(1, error), QString());
-  EXPECT_EQ(error, QString());
+  EXPECT_EQ(error, u"This object has no definition script."_s);
   EXPECT_EQ(TSeen::Released.size(), 2u);
 
   const TScopedEntry entry(LibCC::obtainDDLWithErrorMessage, &DDLAndError);
