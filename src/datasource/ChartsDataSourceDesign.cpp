@@ -3143,6 +3143,9 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
     ShowError(error);
   }
   FDataEditFrame->UpdatePageRecordViewControls();
+  // A new sampling (the properties pane's, an undo) reads the preview again: the profiling strip
+  // shows it.
+  FProfiling->FollowSourceSampling();
   QStringList nodes;
   QList<int> images;
   for (const auto& node : FDiagram->Nodes()) {

@@ -2601,6 +2601,45 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
   }
 }
 
+// The one-time hint of the query editor's parameters stands left of their pane, its arrow at the
+// pane's first parameter rather than at the middle of the pane (which left it floating over the
+// middle of the editor), and the whole hint inside the window.
+TEST_F(DataSourceDesigner, TheParameterHintPointsAtTheFirstParameterFromItsLeftInsideTheWindow)
+{
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
+  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+    ->trigger();
+  TChartsDataSourceQueryForm* query = designer->QueryForm();
+  ASSERT_TRUE(query);
+  auto* parameters = query->findChild<TChartsParameterPane*>();
+  ASSERT_TRUE(parameters);
+  const auto hint = [parameters] { return parameters->findChild<THintPopover*>(); };
+  ASSERT_TRUE(WaitUntil([&] { return hint() && hint()->isVisible(); }));
+  auto* list = parameters->findChild<QTreeView*>();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(WaitUntil([list] { return list->model() && list->model()->rowCount() > 0; }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QApplication::processEvents();
+
+  const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
+  const QRect pane(parameters->mapToGlobal(QPoint(0, 0)), parameters->size());
+  const QRect firstRow = list->visualRect(list->model()->index(0, 0));
+  const QRect first(list->viewport()->mapToGlobal(firstRow.topLeft()), firstRow.size());
+  EXPECT_LE(tip.right(), pane.left()) << "the hint is not left of the pane";
+  EXPECT_GE(tip.center().y(), pane.top());
+  EXPECT_LE(tip.center().y(), first.bottom())
+    << "the hint points below the first parameter, at " << tip.center().y() - pane.top() << " of " << pane.height();
+  const QRect window(FWindow->mapToGlobal(QPoint(0, 0)), FWindow->size());
+  EXPECT_TRUE(window.contains(tip)) << "the hint leaves the window";
+}
+
 // The filter bar's value editor lists the column's values and, after them, the workspace's
 // parameters; "Show Parameters Only" keeps only the parameters. While the workspace has any, the
 // window's one-time hint points at that box until the box is clicked, after which it stays away;
@@ -3339,6 +3378,123 @@ TEST_F(DataSourceDesigner, SamplingFromTheSecondPageShowsPageOneAndAnEmptySizesR
   for (const TControlInputWidget* input : pane->findChildren<TControlInputWidget*>())
     if (input->isVisibleTo(pane) && input->y() > refusal->y() && input->parentWidget() == refusal->parentWidget())
       EXPECT_GE(input->y(), refusal->geometry().bottom()) << input->DescriptionLabel()->text().toStdString();
+}
+
+// The properties pane's sampling is the one Data Profiling shows and profiles: the strip opens
+// with the pane's mode and size, a start profiles that many rows and leaves the sampling as the
+// user set it, and a later change in the pane reaches the open strip.
+TEST_F(DataSourceDesigner, DataProfilingKeepsThePanesSamplingAndProfilesItsRows)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const auto waitForPreview = [&](const std::function<void()>& step) {
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    step();
+    return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
+  };
+  TControlFrame* pane = designer->PropertiesFrame();
+  auto* size = PaneInput<TControlEdit>(pane, u"Sample size"_s);
+  auto* mode = PaneInput<TControlComboBox>(pane, u"Sampling mode"_s);
+  ASSERT_TRUE(size && mode);
+  const auto pick = [mode](const QString& text) {
+    const int at = mode->Combo()->findText(text);
+    mode->Combo()->setCurrentIndex(at);
+    emit mode->Combo()->activated(at);
+  };
+  size->Edit()->setFocus();
+  size->Edit()->selectAll();
+  QTest::keyClicks(size->Edit(), u"3"_s);
+  ASSERT_TRUE(waitForPreview([&] { QTest::keyClick(size->Edit(), Qt::Key_Return); }));
+  ASSERT_TRUE(waitForPreview([&] { pick(u"First rows"_s); }));
+
+  TDataSourceProfiling* profiling = designer->Profiling();
+  QTest::mouseClick(profiling->ToggleButton(), Qt::LeftButton);
+  ASSERT_FALSE(profiling->SettingStrip()->isHidden());
+  EXPECT_EQ(profiling->SampleModeBox()->currentText(), u"First rows"_s);
+  EXPECT_EQ(profiling->SampleUnitBox()->currentText(), u"Rows"_s);
+  EXPECT_FALSE(profiling->SampleValueEdit()->isHidden());
+  EXPECT_EQ(profiling->SampleValueEdit()->text(), u"3"_s);
+
+  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+  QTest::mouseClick(profiling->StartButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0 && !designer->IsRefreshing(); }));
+  const auto object = Engine::Find<Engine::TProfilingObject>(profiling->CSDataProfiling());
+  ASSERT_TRUE(object);
+  ASSERT_GT(object->ColumnCount(), 0);
+  for (int32_t column = 0; column < object->ColumnCount(); ++column)
+    EXPECT_EQ(object->Profile(column)->Rows, 3) << column;
+  EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), 3);
+  {
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(source);
+    const TCMReadAccess access(wrapper);
+    EXPECT_EQ(wrapper.SampleMode(), DatasetSamplingModeFirst);
+    EXPECT_EQ(wrapper.SampleSize(), 3);
+  }
+  EXPECT_EQ(mode->Combo()->currentText(), u"First rows"_s);
+  EXPECT_EQ(size->Edit()->text(), u"3"_s);
+
+  // The pane's next choice reaches the strip, which is still open.
+  ASSERT_TRUE(waitForPreview([&] { pick(u"Last rows"_s); }));
+  EXPECT_EQ(profiling->SampleModeBox()->currentText(), u"Last rows"_s);
+  EXPECT_EQ(profiling->SampleValueEdit()->text(), u"3"_s);
+}
+
+// A sample size typed with Enter and, at once, another mode picked without waiting for the read
+// the size began: the last choice wins, and the preview shows the rows the pane says, whichever
+// read ends first.
+TEST_F(DataSourceDesigner, ASampleSizeAndAModeChosenAtOnceShowTheRowsThePaneSays)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TControlFrame* pane = designer->PropertiesFrame();
+  auto* size = PaneInput<TControlEdit>(pane, u"Sample size"_s);
+  auto* mode = PaneInput<TControlComboBox>(pane, u"Sampling mode"_s);
+  ASSERT_TRUE(size && mode);
+  const auto pick = [mode](const QString& text) {
+    const int at = mode->Combo()->findText(text);
+    mode->Combo()->setCurrentIndex(at);
+    emit mode->Combo()->activated(at);
+  };
+  const auto typeSize = [size](const QString& text) {
+    size->Edit()->setFocus();
+    size->Edit()->selectAll();
+    QTest::keyClicks(size->Edit(), text);
+    QTest::keyClick(size->Edit(), Qt::Key_Return);
+  };
+  // Random rows, whose read orders the whole table, is read slower than the first rows.
+  typeSize(u"50"_s);
+  pick(u"Random rows"_s);
+  ASSERT_TRUE(WaitUntil([&] { return designer->DataEditFrame()->NGrid()->model()->rowCount() == 50; }));
+
+  QTableView* grid = designer->DataEditFrame()->NGrid();
+  const QStringList first = HandWrittenValues(u"SELECT id FROM orders LIMIT 4"_s);
+  ASSERT_EQ(first.size(), 4);
+  const auto shownIds = [grid] {
+    QStringList ids;
+    for (int row = 0; grid->model() && row < grid->model()->rowCount(); ++row)
+      ids << grid->model()->index(row, 0).data().toString();
+    return ids;
+  };
+  typeSize(u"4"_s);
+  pick(u"First rows"_s);
+  ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing() && shownIds() == first; }))
+    << shownIds().join(u", "_s).toStdString();
+  EXPECT_EQ(mode->Combo()->currentText(), u"First rows"_s);
+  EXPECT_EQ(size->Edit()->text(), u"4"_s);
+  TCMChartsDataSource wrapper;
+  wrapper.setCCHandle(source);
+  const TCMReadAccess access(wrapper);
+  EXPECT_EQ(wrapper.SampleMode(), DatasetSamplingModeFirst);
+  EXPECT_EQ(wrapper.SampleSize(), 4);
 }
 
 TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBoundAndLeavesAgain)
@@ -4870,6 +5026,8 @@ TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersT
             ordersFields.first());
 }
 
+// The Preview Data window: the table's rows paged and read-only, the find bar at its natural
+// height, and its place kept.
 TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsItsPlace)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
@@ -4916,6 +5074,19 @@ TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsIt
   EXPECT_TRUE(bar->isVisible());
   EXPECT_FALSE(bar->ReplaceCheck()->isVisible());
   EXPECT_FALSE(bar->ReplaceRow()->isVisible());
+  // The bar keeps the height its row needs, in the window as it opens and in a low one: the grid
+  // gives up the room.
+  for (const int height : {480, 240}) {
+    SCOPED_TRACE(height);
+    form->resize(640, height);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    EXPECT_GE(bar->height(), bar->sizeHint().height());
+    for (const QWidget* control : bar->findChildren<QWidget*>())
+      if (control->isVisibleTo(bar) && control->parentWidget() == bar)
+        EXPECT_GE(control->height(), control->minimumSizeHint().height()) << control->objectName().toStdString();
+  }
+  form->resize(640, 480);
 
   EXPECT_TRUE(form->close());
   ASSERT_TRUE(WaitUntil([&] { return form.isNull(); }));
