@@ -578,7 +578,7 @@ void TChartsDataSourceDesignForm::CreateControls()
     if (auto* button = qobject_cast<QToolButton*>(sender))
       ShowProjectionPane(button->isChecked());
   };
-  FInfoStatusPanel->ApplyButton()->SetButtonCaption(Translate(u"Apply and Refresh Data"_s));
+  FInfoStatusPanel->ApplyButton()->setText(Translate(u"Apply and Refresh Data"_s));
   FInfoStatusPanel->UpdateUIControlsLayout();
   // Live and Archive stand on the mode strip over the diagram: a strip that shows them never
   // shows the pending message with Apply and Discard.
@@ -2279,8 +2279,8 @@ void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay()
       FModeStatusPanel->UpdateLiveArchiveStatus(!archive);
       FInfoStatusPanel->RefreshButton()->setText(archive ? Translate(u"Refresh Archived Data"_s)
                                                          : Translate(u"Refresh Data"_s));
-      FInfoStatusPanel->ApplyButton()->SetButtonCaption(archive ? Translate(u"Apply and Refresh Archived Data"_s)
-                                                                : Translate(u"Apply and Refresh Data"_s));
+      FInfoStatusPanel->ApplyButton()->setText(archive ? Translate(u"Apply and Refresh Archived Data"_s)
+                                                       : Translate(u"Apply and Refresh Data"_s));
       FInfoStatusPanel->UpdateUIControlsLayout();
       UpdateDataRefreshStatus();
       emit LiveStatusShown(archive);

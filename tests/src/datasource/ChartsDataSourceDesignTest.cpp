@@ -51,7 +51,6 @@
 #include "model/CMServerObjectTypeRows.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/BalloonHint.h"
-#include "theme/ColorButton.h"
 #include "theme/ElidedLabel.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -662,7 +661,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
 
   // Apply reads the rows of the same SELECT written by hand, in its order.
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_EQ(shown.first().first().toString(), QString());
   const QStringList expected =
@@ -687,7 +686,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   emit filterBar->FilterFrameChanged();
   ASSERT_TRUE(WaitUntil([&] { return !strip->DiscardButton()->isHidden(); }));
   EXPECT_EQ(filterBar->FilterList()->RootNode()->ChildNodesCount(), 2);
-  emit strip->DiscardButton()->Click(strip->DiscardButton());
+  strip->DiscardButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden(); }));
   EXPECT_EQ(filterBar->FilterList()->RootNode()->ChildNodesCount(), 1);
 
@@ -700,7 +699,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   ASSERT_TRUE(WaitUntil([&] { return image(strip->ToggleFilterButton()).contains(u"ERROR"_s); }))
     << image(strip->ToggleFilterButton()).toStdString();
   shown.clear();
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_TRUE(shown.first().first().toString().contains(u"customers.nothing"_s));
   EXPECT_TRUE(designer->ErrorBar()->isVisible());
@@ -1301,7 +1300,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
     SCOPED_TRACE(c.Name);
     (c.Exclude ? bar->ExcludeButton() : bar->IncludeButton())->click();
     shown.clear();
-    emit strip->ApplyButton()->Click(strip->ApplyButton());
+    strip->ApplyButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
     EXPECT_EQ(shown.first().first().toString(), QString());
     EXPECT_EQ(GridColumns(designer), c.Expected);
@@ -1319,7 +1318,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
   list->AddNewProjectionNode(-1);
   emit bar->ProjectionFrameChanged();
   ASSERT_TRUE(WaitUntil([&] { return !strip->DiscardButton()->isHidden(); }));
-  emit strip->DiscardButton()->Click(strip->DiscardButton());
+  strip->DiscardButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden(); }));
   EXPECT_TRUE(bar->ExcludeButton()->isChecked());
   EXPECT_EQ(list->RootNode()->ChildNodesCount(), 2);
@@ -1345,7 +1344,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
   ASSERT_TRUE(WaitUntil([&] { return image().contains(u"ERROR"_s); }))
     << image().toStdString() << "; items: " << items() << "; offered: " << list->FieldList().join(u", "_s).toStdString();
   shown.clear();
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_TRUE(shown.first().first().toString().contains(u"every column"_s));
 }
@@ -3544,7 +3543,7 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   ASSERT_EQ(shown.first().first().toString(), QString());
   const auto handCount = [&] {
@@ -4857,7 +4856,7 @@ TEST_F(DataSourceDesigner, CustomFieldsAreColumnsOfThePreviewThatTheMenusEditAnd
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   ASSERT_EQ(shown.first().first().toString(), QString());
   const QStringList expected = HandWrittenValues(u"SELECT id FROM orders WHERE quantity >= 1 AND quantity < 5 "
@@ -5240,6 +5239,8 @@ TEST(ChartsJoinDialog, UpAndDownMoveTheCurrentConditionWithItsValuesAndStopAtThe
 // The designer of "Orders" with a condition picked in the filter bar and not yet applied, shot in
 // both themes at 1x and 2x: the bar's rows, the Apply and Discard strip, the preview's column
 // titles and first rows and every other label stand out from what is behind them by 4.5:1.
+// The filter bar and the strip's Apply and Discard read in both themes at either density, the two
+// buttons as the program's action buttons whose captions keep clear of their edges.
 TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
@@ -5280,7 +5281,10 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
     }
     return found;
   };
-  ExpectContrastInShots(designer, u"data-source-designer"_s, places);
+  // Apply and Discard are drawn as the program's action buttons, their captions padded.
+  for (const TMendShot& shot : ExpectContrastInShots(designer, u"data-source-designer"_s, places))
+    for (const QWidget* button : {strip->ApplyButton(), strip->DiscardButton()})
+      ExpectPaddedActionButton(shot, button, designer);
 }
 
 // A connection made by importing a file shows the icon of the file's kind in either theme; the
