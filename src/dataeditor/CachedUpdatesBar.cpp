@@ -1,5 +1,7 @@
 #include "dataeditor/CachedUpdatesBar.h"
 
+#include "theme/ThemeStyle.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -47,8 +49,11 @@ TCachedUpdatesBar::TCachedUpdatesBar(QWidget* parent) : QWidget(parent)
   FApply = new QPushButton(u"Apply"_s, this);
   FDiscard = new QPushButton(u"Discard"_s, this);
   layout->addWidget(FMessage, 1);
-  layout->addWidget(FApply);
-  layout->addWidget(FDiscard);
+  // The program's action buttons, drawn by its style in the theme's colours.
+  for (QPushButton* button : {FApply, FDiscard}) {
+    MarkActionButton(button);
+    layout->addWidget(button);
+  }
   connect(FApply, &QPushButton::clicked, this, &TCachedUpdatesBar::ApplyClicked);
   connect(FDiscard, &QPushButton::clicked, this, &TCachedUpdatesBar::DiscardClicked);
   setVisible(false);

@@ -578,7 +578,7 @@ void TChartsDataSourceDesignForm::CreateControls()
     if (auto* button = qobject_cast<QToolButton*>(sender))
       ShowProjectionPane(button->isChecked());
   };
-  FInfoStatusPanel->ApplyButton()->SetButtonCaption(Translate(u"Apply and Refresh Data"_s));
+  FInfoStatusPanel->ApplyButton()->setText(Translate(u"Apply and Refresh Data"_s));
   FInfoStatusPanel->UpdateUIControlsLayout();
   // Live and Archive stand on the mode strip over the diagram: a strip that shows them never
   // shows the pending message with Apply and Discard.
@@ -2279,8 +2279,8 @@ void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay()
       FModeStatusPanel->UpdateLiveArchiveStatus(!archive);
       FInfoStatusPanel->RefreshButton()->setText(archive ? Translate(u"Refresh Archived Data"_s)
                                                          : Translate(u"Refresh Data"_s));
-      FInfoStatusPanel->ApplyButton()->SetButtonCaption(archive ? Translate(u"Apply and Refresh Archived Data"_s)
-                                                                : Translate(u"Apply and Refresh Data"_s));
+      FInfoStatusPanel->ApplyButton()->setText(archive ? Translate(u"Apply and Refresh Archived Data"_s)
+                                                       : Translate(u"Apply and Refresh Data"_s));
       FInfoStatusPanel->UpdateUIControlsLayout();
       UpdateDataRefreshStatus();
       emit LiveStatusShown(archive);
@@ -3143,6 +3143,9 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
     ShowError(error);
   }
   FDataEditFrame->UpdatePageRecordViewControls();
+  // A new sampling (the properties pane's, an undo) reads the preview again: the profiling strip
+  // shows it.
+  FProfiling->FollowSourceSampling();
   QStringList nodes;
   QList<int> images;
   for (const auto& node : FDiagram->Nodes()) {

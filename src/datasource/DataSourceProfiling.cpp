@@ -282,31 +282,41 @@ void TDataSourceProfiling::UpdateToggleImages()
     FStrip, FStatistic, FShowStatistic ? u"PROFILING_EXPAND_DOWN_SELECTED"_s : u"PROFILING_EXPAND_DOWN"_s, false, true);
 }
 
-void TDataSourceProfiling::LoadSampling()
+TDataSourceProfiling::TSampling TDataSourceProfiling::SourceSampling() const
 {
   TCMChartsDataSource source;
   source.setCCHandle(FDataSource);
-  TCMDatasetSamplingMode mode = DatasetSamplingModeAll;
-  TCMDatasetSamplingUnit unit = DatasetSamplingUnitSize;
-  {
-    const TCMReadAccess access(source);
-    mode = source.SampleMode();
-    unit = source.SampleUnit();
-    FDefaultSampleDocument = source.SampleSize();
-    FDefaultSampleRate = source.SampleRate();
-  }
+  const TCMReadAccess access(source);
+  return {source.SampleMode(), source.SampleUnit(), source.SampleSize(), source.SampleRate()};
+}
+
+void TDataSourceProfiling::LoadSampling()
+{
+  FLoadedSampling = SourceSampling();
+  FDefaultSampleDocument = FLoadedSampling.Size;
+  FDefaultSampleRate = FLoadedSampling.Rate;
   FSampleDocument = FDefaultSampleDocument;
   FSampleRate = FDefaultSampleRate;
   const QSignalBlocker blockMode(FSampleMode);
   const QSignalBlocker blockUnit(FSampleUnit);
-  FSampleMode->setCurrentIndex(std::max(0, FSampleMode->findData(int(mode))));
-  FSampleUnit->setCurrentIndex(std::max(0, FSampleUnit->findData(int(unit))));
+  FSampleMode->setCurrentIndex(std::max(0, FSampleMode->findData(int(FLoadedSampling.Mode))));
+  FSampleUnit->setCurrentIndex(std::max(0, FSampleUnit->findData(int(FLoadedSampling.Unit))));
   SampleModeChanged();
   SampleUnitChanged();
 }
 
+void TDataSourceProfiling::FollowSourceSampling()
+{
+  // What the user chose in the strip stays until the data source's own sampling changes (in the
+  // properties pane, by an undo, by a start).
+  if (SourceSampling() != FLoadedSampling)
+    LoadSampling();
+}
+
 void TDataSourceProfiling::ToggleSettingStrip()
 {
+  if (FStrip->isHidden())
+    FollowSourceSampling();
   FStrip->setVisible(!FStrip->isVisible());
   FToggle->setChecked(FStrip->isVisible());
 }

@@ -1,7 +1,7 @@
 // Data profiling in the data source designer: the bottom bar's "Data Profiling" button, the
-// settings strip above the preview (Start or Apply, the sampling mode, value and unit, the
-// quality and statistics toggles, "Exit Profiling"), and the preview frame bound to the core
-// library's profiling object of the data source.
+// settings strip above the preview (Start or Apply, the sampling mode, value and unit, which
+// show the data source's own sampling, the quality and statistics toggles, "Exit Profiling"),
+// and the preview frame bound to the core library's profiling object of the data source.
 //
 // Start and Exit first save the preview's pending edits (asking about cached changes); a refused
 // save starts or leaves nothing. The sampling chosen in the strip is written into the data source
@@ -23,6 +23,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
+#include "engine/CMChartsTypes.h"
 #include "model/NotificationHandlers.h"
 
 #include <QObject>
@@ -80,7 +81,11 @@ public:
   int64_t SampleDocument() const { return FSampleDocument; }
   double SampleRate() const { return FSampleRate; }
 
+  // Opening the strip shows the data source's sampling, unless the strip holds the user's own
+  // choice made since the data source last changed it.
   void ToggleSettingStrip();
+  // The strip takes the data source's sampling when it changed since the strip last took it.
+  void FollowSourceSampling();
   void StartProfiling();
   void ExitProfiling();
   void ToggleQuality();
@@ -110,7 +115,16 @@ signals:
   void Refused(const QString& reason);
 
 private:
+  // The data source's sampling settings.
+  struct TSampling {
+    TCMDatasetSamplingMode Mode = DatasetSamplingModeAll;
+    TCMDatasetSamplingUnit Unit = DatasetSamplingUnitSize;
+    int64_t Size = 0;
+    double Rate = 0;
+    bool operator==(const TSampling&) const = default;
+  };
   void CreateStrip(QWidget* parent);
+  TSampling SourceSampling() const;
   void LoadSampling();
   void SampleModeChanged();
   void SampleUnitChanged();
@@ -162,6 +176,8 @@ private:
   bool FPreviousShowQuality = true;
   bool FShowStatistic = true;
   bool FPreviousShowStatistic = true;
+  // The data source's sampling as the strip last took it.
+  TSampling FLoadedSampling;
   int64_t FSampleDocument = 0;
   int64_t FDefaultSampleDocument = 0;
   double FSampleRate = 0;

@@ -553,10 +553,19 @@ int TDeverirStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
 }
 
 // A disabled dark label draws its text once, in the palette's disabled colour.
+namespace {
+
+constexpr const char* ActionButtonProperty = "deverirActionButton";
+
+} // namespace
+
 QSize TDeverirStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                       const QWidget* widget) const
 {
   QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+  // An action button keeps ten pixels beside its caption and five above and below it.
+  if (type == CT_PushButton && widget && widget->property(ActionButtonProperty).toBool())
+    return result.expandedTo(size + QSize(2 * ScaleValue(widget, 10), 2 * ScaleValue(widget, 5)));
   const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
   if (type == CT_ToolButton && button && (button->features & QStyleOptionToolButton::HasMenu) &&
       !(button->features & QStyleOptionToolButton::MenuButtonPopup) && !button->text.isEmpty() &&
@@ -843,14 +852,6 @@ bool TDeverirStyle::DrawDarkControl(ControlElement element, const QStyleOption* 
   }
 }
 
-// The face inside a one-pixel frame, the icon and the caption wrapped from the top, the focus cue
-// of the default button, and a button with a menu its drop-down part behind a separator.
-namespace {
-
-constexpr const char* ActionButtonProperty = "deverirActionButton";
-
-} // namespace
-
 void MarkActionButton(QPushButton* button)
 {
   button->setProperty(ActionButtonProperty, true);
@@ -882,6 +883,8 @@ bool TDeverirStyle::DrawActionPushButton(const QStyleOption* option, QPainter* p
   return true;
 }
 
+// The face inside a one-pixel frame, the icon and the caption wrapped from the top, the focus cue
+// of the default button, and a button with a menu its drop-down part behind a separator.
 void TDeverirStyle::DrawDarkPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
   const auto button = static_cast<const TButton*>(widget);

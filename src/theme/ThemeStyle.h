@@ -27,7 +27,8 @@
 class QPushButton;
 
 // Marks a push button as its form's action: the style draws it as a flat face in the theme's
-// action colour with a white caption, darker while it is held down.
+// action colour with a white caption, darker while it is held down, and sizes it with ten pixels
+// beside the caption and five above and below it.
 void MarkActionButton(QPushButton* button);
 
 class TDeverirStyle : public QProxyStyle {

@@ -1,14 +1,15 @@
 #include "widgets/ChartsInfoStatusPanel.h"
 
 #include "core/Localization.h"
-#include "theme/ColorButton.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
+#include "theme/ThemeStyle.h"
 #include "widgets/ToolStripOverflow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -118,24 +119,21 @@ void TChartsInfoStatusPanel::SetupControls()
   FPendingImage->setFixedSize(16, 16);
   FImagePanel->layout()->addWidget(FPendingImage);
   FMessagePanel = NewPanel(FPendingPanel);
-  FApplyButton = new TDeverirColorButton(FMessagePanel);
-  FApplyButton->SetButtonCaption(Translate(u"Apply"_s));
+  // Apply and Discard are the program's action buttons, drawn by its style in the theme's colours.
+  FApplyButton = new QPushButton(Translate(u"Apply"_s), FMessagePanel);
   FButtonSeparator = new QWidget(FMessagePanel);
   FButtonSeparator->setFixedWidth(5);
-  FDiscardButton = new TDeverirColorButton(FMessagePanel);
-  FDiscardButton->SetButtonCaption(Translate(u"Discard"_s));
-  for (TDeverirColorButton* button : {FApplyButton, FDiscardButton}) {
-    button->SetBackgroundColor(ThemeColor(TThemeColor::ActionButton));
-    button->SetMouseDownColor(ThemeColor(TThemeColor::ActionButtonPressed));
-  }
+  FDiscardButton = new QPushButton(Translate(u"Discard"_s), FMessagePanel);
+  for (QPushButton* button : {FApplyButton, FDiscardButton})
+    MarkActionButton(button);
   for (QWidget* control :
        {static_cast<QWidget*>(FApplyButton), FButtonSeparator, static_cast<QWidget*>(FDiscardButton)})
     FMessagePanel->layout()->addWidget(control);
-  connect(FApplyButton, &TDeverirColorButton::Click, this, [this] {
+  connect(FApplyButton, &QPushButton::clicked, this, [this] {
     if (OnApply)
       OnApply(this);
   });
-  connect(FDiscardButton, &TDeverirColorButton::Click, this, [this] {
+  connect(FDiscardButton, &QPushButton::clicked, this, [this] {
     if (OnDiscard)
       OnDiscard(this);
   });

@@ -19,7 +19,7 @@ class QHBoxLayout;
 class QLabel;
 class QRadioButton;
 class QToolButton;
-class TDeverirColorButton;
+class QPushButton;
 class TToolStripOverflow;
 
 enum TChartsInfoToolBarState : uint16_t {
@@ -92,8 +92,8 @@ public:
   void ToggleObjectList();
   void ToggleAddChart();
 
-  TDeverirColorButton* ApplyButton() const { return FApplyButton; }
-  TDeverirColorButton* DiscardButton() const { return FDiscardButton; }
+  QPushButton* ApplyButton() const { return FApplyButton; }
+  QPushButton* DiscardButton() const { return FDiscardButton; }
   QToolButton* ToggleFilterButton() const { return FToggleFilterButton; }
   QToolButton* ToggleDataFilterButton() const { return FToggleDataFilterButton; }
   QToolButton* ToggleDisplayFilterButton() const { return FToggleDisplayFilterButton; }
@@ -172,8 +172,8 @@ private:
   QLabel* FPendingImage = nullptr;
   QLabel* FWarningImage = nullptr;
   QLabel* FWarningLabel = nullptr;
-  TDeverirColorButton* FApplyButton = nullptr;
-  TDeverirColorButton* FDiscardButton = nullptr;
+  QPushButton* FApplyButton = nullptr;
+  QPushButton* FDiscardButton = nullptr;
   QRadioButton* FLiveButton = nullptr;
   QRadioButton* FArchiveButton = nullptr;
   QToolButton* FToggleFilterButton = nullptr;

@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 bool TryShowParameterTourHint(THintPopoverManager* manager, const QString& valueName, TPopoverPosition position,
-                              QWidget* ownerForm, QWidget* targetContainer, QWidget* target)
+                              QWidget* ownerForm, QWidget* targetContainer, QWidget* target, const QRect& area = {})
 {
   if (!manager)
     return false;
@@ -26,6 +26,7 @@ bool TryShowParameterTourHint(THintPopoverManager* manager, const QString& value
   info->Caption = Translate(u"Parameters can be used here"_s);
   info->ImageIndex = 669;
   info->SetTargetInfo(position, target, targetContainer);
+  info->TargetArea = area;
   return manager->TryCreateHint(std::move(info), ownerForm, target, true);
 }
 
@@ -62,11 +63,12 @@ bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRe
 }
 
 bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
-                                 QWidget* target)
+                                 QWidget* target, const QRect& area)
 {
   // Beside the pane, over the editor it serves: above it the hint would cover the tools over the
-  // editor, below it the editor's own buttons.
-  return TryShowParameterTourHint(manager, ParameterTabTourHint, popoLeft, ownerForm, targetContainer, target);
+  // editor, below it the editor's own buttons. It points at the pane's first row, where the
+  // parameters are listed, not at the middle of a tall pane.
+  return TryShowParameterTourHint(manager, ParameterTabTourHint, popoLeft, ownerForm, targetContainer, target, area);
 }
 
 bool TryShowParameterFilterTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,

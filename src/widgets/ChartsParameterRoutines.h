@@ -8,6 +8,7 @@
 
 #include "DeverirAbi.h"
 
+#include <QRect>
 #include <QStringList>
 
 class QWidget;
@@ -21,12 +22,13 @@ bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRe
                          bool includeClientAttributeParameter);
 
 // The one-time hints "Parameters can be used here" for the owner form, pointing at target inside
-// targetContainer: above the parameter tab, below the value editor's box. False without a manager
-// or when the user closed that hint before.
+// targetContainer: left of the parameters' pane at area (its first row, in the pane's
+// coordinates), below the value editor's box. False without a manager or when the user closed
+// that hint before.
 inline const QString ParameterTabTourHint = QStringLiteral("ParameterTabTourHint");
 inline const QString ParameterFilterTourHint = QStringLiteral("ParameterFilterTourHint");
 bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
-                                 QWidget* target);
+                                 QWidget* target, const QRect& area);
 bool TryShowParameterFilterTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
                                     QWidget* target);
 

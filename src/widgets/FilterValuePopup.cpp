@@ -345,8 +345,17 @@ void TFilterValuePopupEditForm::Accept()
   } else if (FSwithToDateTimePickerMode) {
     value = PickedValue();
   }
-  if (ValueEditEvent(value, valueType, content))
+  // A refused value is told in a message box, which takes the activation: the popup stays open
+  // meanwhile and afterwards, with what was typed, for the user to mend it.
+  FDisableWMActivate = true;
+  const bool stored = ValueEditEvent(value, valueType, content);
+  FDisableWMActivate = false;
+  if (stored) {
     close();
+    return;
+  }
+  activateWindow();
+  meValue->setFocus();
 }
 
 // ---- The dynamic date range ----

@@ -505,8 +505,11 @@ QRect TPopover::GetTargetScreenRect()
   QRect rect;
   if (auto* action = qobject_cast<QAction*>(info->Target.data()))
     rect = ActionTargetRect(action, info->TargetContainer);
-  else if (auto* control = qobject_cast<QWidget*>(info->Target.data()))
+  else if (auto* control = qobject_cast<QWidget*>(info->Target.data())) {
     rect = ControlTargetRect(control, info->TargetContainer);
+    if (!rect.isEmpty() && !info->TargetArea.isEmpty())
+      rect &= QRect(control->mapToGlobal(info->TargetArea.topLeft()), info->TargetArea.size());
+  }
   if (QWidget* top = GetPopupTopForm(); !rect.isEmpty() && top && !GlobalRect(top).contains(rect))
     return {};
   return rect;

@@ -49,6 +49,9 @@ public:
   // A widget, a tab page of a QTabWidget, or a QAction of the tool bar given as TargetContainer.
   QPointer<QObject> Target;
   QPointer<QWidget> TargetContainer;
+  // The part of a widget target to point at, in the target's own coordinates (the first row of a
+  // tall list rather than its middle); the whole target when empty.
+  QRect TargetArea;
 };
 
 // The default colours of a popover in the current theme.

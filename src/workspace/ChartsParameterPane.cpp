@@ -13,6 +13,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TChartsParameterPane::TChartsParameterPane(QWidget* parent, TBaseForm* form, TDeverirHandle service,
@@ -47,8 +49,16 @@ TChartsParameterPane::~TChartsParameterPane()
 void TChartsParameterPane::showEvent(QShowEvent* event)
 {
   QFrame::showEvent(event);
-  if (FHints && TryShowParameterTabTourHint(FHints, FForm, parentWidget(), this))
+  if (FHints && TryShowParameterTabTourHint(FHints, FForm, parentWidget(), this, FirstRowArea()))
     FHints->ShowHintsInOwnerForm(FForm, ParameterTabTourHint);
+}
+
+QRect TChartsParameterPane::FirstRowArea() const
+{
+  // A row holds a parameter's name and its description below it.
+  const QTreeView* tree = FTree->VTree;
+  const int row = std::max(tree->sizeHintForRow(0), 2 * tree->fontMetrics().height());
+  return QRect(0, 0, width(), tree->viewport()->mapTo(this, QPoint(0, 0)).y() + row);
 }
 
 void TChartsParameterPane::hideEvent(QHideEvent* event)

@@ -42,6 +42,8 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private:
+  // Where the one-time hint points: the pane's first row, in its own coordinates.
+  QRect FirstRowArea() const;
   void ShowEmptyState(bool empty);
 
   TBaseForm* FForm;

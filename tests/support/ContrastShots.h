@@ -274,3 +274,42 @@ inline std::vector<TMendShot> ExpectContrastInShots(QWidget* widget, const QStri
   }
   return shots;
 }
+
+// The device-pixel box of what is drawn in an area on its background: the pixels that stand out
+// from it by at least minimum (the strokes of a caption, not their faint edges); empty when none
+// does.
+inline QRect InkBox(const QImage& image, const QRect& deviceArea, const QColor& background, double minimum = 2.0)
+{
+  QRect box;
+  const QRect inside = deviceArea & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (ContrastRatio(image.pixelColor(x, y), background) >= minimum)
+        box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// An action button as a shot shows it: a face of its own colour that stands apart from what
+// surrounds it, and a caption that reads on the face and keeps clear of its edges on every side.
+inline void ExpectPaddedActionButton(const TMendShot& shot, const QWidget* button, const QWidget* host)
+{
+  const std::string what = button->property("text").toString().toStdString() + ", " + ShotName(shot);
+  const QRect logical(button->mapTo(host, QPoint(0, 0)), button->size());
+  const QRect face = DeviceArea(shot.Image, logical);
+  const QColor faceColor = DominantColor(shot.Image, face);
+  // What surrounds the face: the strip of three pixels left of it.
+  const QColor around =
+    DominantColor(shot.Image, DeviceArea(shot.Image, QRect(logical.left() - 3, logical.top(), 3, logical.height())));
+  EXPECT_GE(ContrastRatio(faceColor, around), 1.5)
+    << what << ": face " << faceColor.name().toStdString() << " on " << around.name().toStdString();
+  EXPECT_GE(InkContrast(shot.Image, face, faceColor), TextContrastMinimum) << what;
+  const QRect ink = InkBox(shot.Image, face, faceColor);
+  ASSERT_FALSE(ink.isEmpty()) << what << ": no caption";
+  // At least 6 logical pixels beside the caption and 3 above and below it.
+  const int side = qRound(6 * shot.Ratio);
+  const int band = qRound(3 * shot.Ratio);
+  EXPECT_GE(ink.left() - face.left(), side) << what;
+  EXPECT_GE(face.right() - ink.right(), side) << what;
+  EXPECT_GE(ink.top() - face.top(), band) << what;
+  EXPECT_GE(face.bottom() - ink.bottom(), band) << what;
+}

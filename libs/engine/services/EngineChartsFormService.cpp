@@ -1183,7 +1183,12 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
   const int32_t pageSize = useLimit ? int32_t(std::min<int64_t>(limit, std::numeric_limits<int32_t>::max()))
                                     : std::numeric_limits<int32_t>::max();
   const int64_t firstRow = useLimit ? (page - 1) * limit : 0;
-  StartWorker([this, source, context, previewInfo, request, pageSize, firstRow] {
+  uint64_t read = 0;
+  {
+    const std::lock_guard lock(FPreviewReadsLock);
+    read = ++FPreviewReads[source];
+  }
+  StartWorker([this, source, context, previewInfo, request, pageSize, firstRow, read] {
     // The rows read so far, for the designer's status line while it waits.
     const auto rowsRead = [source](int64_t rows) {
       const TDeverirHandle accessor = BeginAccess(source, TAccessKind::ReadWrite);
@@ -1210,6 +1215,12 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
         else
           lease.Drop();
       }
+    }
+    // Settings changed again while this page was read (a sample size, then at once a mode): the
+    // later read shows its page and ends the refresh; this one would show rows of old settings.
+    if (!IsLastPreviewRead(source, read)) {
+      TakeItem(dataset);
+      return;
     }
     const TDeverirHandle accessor = BeginAccess(source, TAccessKind::ReadWrite);
     WriteProperty(accessor, DataSourceProp::RefreshErrorMsg, error, -1);
@@ -1239,6 +1250,12 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
     NotificationPostToContext(context, "ChartsObjectRefreshingStatusChanged", source, &refreshing);
   });
   return true;
+}
+
+bool TChartsWorkspaceService::IsLastPreviewRead(TDeverirHandle source, uint64_t read)
+{
+  const std::lock_guard lock(FPreviewReadsLock);
+  return FPreviewReads[source] == read;
 }
 
 int64_t TChartsWorkspaceService::ChartDataTime(TDeverirHandle chart)

@@ -424,8 +424,9 @@ public:
   // "ChartsDataSourceEndOperation" (the address of a cell holding the same handle). Before the
   // end is told, the custom fields the page could not compute are marked broken (IsBroken, with
   // why in ErrorMsg) and the others whole, and "ChartsObjectValidityChanged" tells each of the
-  // filter, sort and projection lists whose validity the new columns changed. Pages count from 1;
-  // without the limit, one page holds every row. False for a handle that is no data source of
+  // filter, sort and projection lists whose validity the new columns changed. A read that a later
+  // one of the same preview overtakes tells nothing: the page shown is always that of the last
+  // settings. Pages count from 1; without the limit, one page holds every row. False for a handle that is no data source of
   // this workspace or a page below 1 or a limit below 1.
   bool OpenDataSourceDesign(TDeverirHandle source);
   bool UpdatePreview(TDeverirHandle source, int64_t page, bool useLimit, int64_t limit);
@@ -1065,6 +1066,13 @@ private:
                    QString& error);
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
+  // Data source to the number of the last read of its preview begun: a read that a later one
+  // overtook shows nothing, so the page shown is that of the last settings; guarded by
+  // FPreviewReadsLock.
+  std::mutex FPreviewReadsLock;
+  std::map<TDeverirHandle, uint64_t> FPreviewReads;
+  // Whether read is still the last read begun of the source's preview.
+  bool IsLastPreviewRead(TDeverirHandle source, uint64_t read);
   // The preview counts running, by data source, and the data sources whose design is open;
   // guarded by FPreviewCountsLock.
   std::mutex FPreviewCountsLock;

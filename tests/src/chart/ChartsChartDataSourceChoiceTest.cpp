@@ -18,7 +18,6 @@
 
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/DataSourceColumnsPane.h"
-#include "theme/ColorButton.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedList.h"
@@ -32,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QPixmap>
 #include <QTest>
@@ -346,7 +346,7 @@ TEST_F(ChartDataSourceChoice, AppliedBarRowsOnAFieldTheNewSourceLacksAreLeftOutO
   emit sort->SortFrameChanged();
   TChartsInfoStatusPanel* strip = FForm->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   const auto bars = [&] { return FWorkspace->ChartDataRequest(FChart).Query.Bars; };
   ASSERT_TRUE(WaitUntil([&] {
     return bars().RowFilters.size() == 1 && bars().ResultFilters.size() == 1 && bars().ResultSorts.size() == 2 &&

@@ -9,7 +9,6 @@
 
 #include "ChartTabFixture.h"
 #include "support/ThemePictures.h"
-#include "theme/ColorButton.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedList.h"
@@ -18,6 +17,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -113,7 +113,7 @@ TEST_F(ChartBars, ARowIsPendingUntilAppliedThenUndoAndDiscardTakeItBack)
   EXPECT_TRUE(AppliedBars().IsEmpty());
 
   // Apply puts the row into the chart's statement.
-  emit FStrip->ApplyButton()->Click(FStrip->ApplyButton());
+  FStrip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return AppliedBars().RowFilters.size() == 1 && FStrip->ApplyButton()->isHidden(); }));
   EXPECT_EQ(AppliedBars().RowFilters.first().FieldName, u"category"_s);
   EXPECT_EQ(AppliedBars().RowFilters.first().Value1, u"Books"_s);
@@ -126,7 +126,7 @@ TEST_F(ChartBars, ARowIsPendingUntilAppliedThenUndoAndDiscardTakeItBack)
   bar->FilterList()->AddFilterItem(more);
   emit bar->FilterFrameChanged();
   ASSERT_TRUE(WaitUntil([&] { return !FStrip->DiscardButton()->isHidden(); }));
-  emit FStrip->DiscardButton()->Click(FStrip->DiscardButton());
+  FStrip->DiscardButton()->click();
   ASSERT_TRUE(WaitUntil([&] {
     return FStrip->DiscardButton()->isHidden() && bar->FilterList()->RootNode()->ChildNodesCount() == 1;
   }));

@@ -2,9 +2,15 @@
 // changes applied at once, transactions, replace-all), its captions and when it holds posting.
 #include "dataeditor/CachedUpdatesBar.h"
 
+#include "support/ContrastShots.h"
+#include "support/FacadeContext.h"
+
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +79,32 @@ TEST(CachedUpdatesBarTest, CaptionsAndHoldingBack)
   EXPECT_TRUE(bar.isHidden());
   EXPECT_FALSE(bar.HoldsPostingBack());
   EXPECT_EQ(bar.UnsavedRecords(), 0);
+}
+
+// Apply and Discard are the program's action buttons in both themes at either density: a face of
+// the action colour, the caption reading on it and clear of its edges.
+TEST(CachedUpdatesBarTest, ApplyAndDiscardAreActionButtonsWithPaddedCaptions)
+{
+  const TFacadeContext context;
+  ASSERT_TRUE(context.IsOpen());
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* bar = new TCachedUpdatesBar(&window);
+  layout->addWidget(bar);
+  // The keys are elsewhere, as while the user edits the rows: no button shows the focus cue.
+  auto* elsewhere = new QLineEdit(&window);
+  layout->addWidget(elsewhere);
+  layout->addStretch(1);
+  bar->ShowFor({0, 2, 0}, false, true, false);
+  window.resize(600, 80);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(bar->isVisible());
+  elsewhere->setFocus();
+  for (const TMendShot& shot : ShootMend(&window, u"cached-updates-bar"_s))
+    for (const QWidget* button :
+         {static_cast<QWidget*>(bar->ApplyButton()), static_cast<QWidget*>(bar->DiscardButton())})
+      ExpectPaddedActionButton(shot, button, &window);
 }
 
 } // namespace

@@ -53,7 +53,6 @@
 #include "model/CMServerObjectTypeRows.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/BalloonHint.h"
-#include "theme/ColorButton.h"
 #include "theme/ElidedLabel.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -664,7 +663,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
 
   // Apply reads the rows of the same SELECT written by hand, in its order.
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_EQ(shown.first().first().toString(), QString());
   const QStringList expected =
@@ -689,7 +688,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   emit filterBar->FilterFrameChanged();
   ASSERT_TRUE(WaitUntil([&] { return !strip->DiscardButton()->isHidden(); }));
   EXPECT_EQ(filterBar->FilterList()->RootNode()->ChildNodesCount(), 2);
-  emit strip->DiscardButton()->Click(strip->DiscardButton());
+  strip->DiscardButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden(); }));
   EXPECT_EQ(filterBar->FilterList()->RootNode()->ChildNodesCount(), 1);
 
@@ -702,7 +701,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   ASSERT_TRUE(WaitUntil([&] { return image(strip->ToggleFilterButton()).contains(u"ERROR"_s); }))
     << image(strip->ToggleFilterButton()).toStdString();
   shown.clear();
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_TRUE(shown.first().first().toString().contains(u"customers.nothing"_s));
   EXPECT_TRUE(designer->ErrorBar()->isVisible());
@@ -1303,7 +1302,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
     SCOPED_TRACE(c.Name);
     (c.Exclude ? bar->ExcludeButton() : bar->IncludeButton())->click();
     shown.clear();
-    emit strip->ApplyButton()->Click(strip->ApplyButton());
+    strip->ApplyButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
     EXPECT_EQ(shown.first().first().toString(), QString());
     EXPECT_EQ(GridColumns(designer), c.Expected);
@@ -1321,7 +1320,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
   list->AddNewProjectionNode(-1);
   emit bar->ProjectionFrameChanged();
   ASSERT_TRUE(WaitUntil([&] { return !strip->DiscardButton()->isHidden(); }));
-  emit strip->DiscardButton()->Click(strip->DiscardButton());
+  strip->DiscardButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden(); }));
   EXPECT_TRUE(bar->ExcludeButton()->isChecked());
   EXPECT_EQ(list->RootNode()->ChildNodesCount(), 2);
@@ -1347,7 +1346,7 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
   ASSERT_TRUE(WaitUntil([&] { return image().contains(u"ERROR"_s); }))
     << image().toStdString() << "; items: " << items() << "; offered: " << list->FieldList().join(u", "_s).toStdString();
   shown.clear();
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   EXPECT_TRUE(shown.first().first().toString().contains(u"every column"_s));
 }
@@ -2603,6 +2602,45 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
   }
 }
 
+// The one-time hint of the query editor's parameters stands left of their pane, its arrow at the
+// pane's first parameter rather than at the middle of the pane (which left it floating over the
+// middle of the editor), and the whole hint inside the window.
+TEST_F(DataSourceDesigner, TheParameterHintPointsAtTheFirstParameterFromItsLeftInsideTheWindow)
+{
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
+  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+    ->trigger();
+  TChartsDataSourceQueryForm* query = designer->QueryForm();
+  ASSERT_TRUE(query);
+  auto* parameters = query->findChild<TChartsParameterPane*>();
+  ASSERT_TRUE(parameters);
+  const auto hint = [parameters] { return parameters->findChild<THintPopover*>(); };
+  ASSERT_TRUE(WaitUntil([&] { return hint() && hint()->isVisible(); }));
+  auto* list = parameters->findChild<QTreeView*>();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(WaitUntil([list] { return list->model() && list->model()->rowCount() > 0; }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QApplication::processEvents();
+
+  const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
+  const QRect pane(parameters->mapToGlobal(QPoint(0, 0)), parameters->size());
+  const QRect firstRow = list->visualRect(list->model()->index(0, 0));
+  const QRect first(list->viewport()->mapToGlobal(firstRow.topLeft()), firstRow.size());
+  EXPECT_LE(tip.right(), pane.left()) << "the hint is not left of the pane";
+  EXPECT_GE(tip.center().y(), pane.top());
+  EXPECT_LE(tip.center().y(), first.bottom())
+    << "the hint points below the first parameter, at " << tip.center().y() - pane.top() << " of " << pane.height();
+  const QRect window(FWindow->mapToGlobal(QPoint(0, 0)), FWindow->size());
+  EXPECT_TRUE(window.contains(tip)) << "the hint leaves the window";
+}
+
 // The filter bar's value editor lists the column's values and, after them, the workspace's
 // parameters; "Show Parameters Only" keeps only the parameters. While the workspace has any, the
 // window's one-time hint points at that box until the box is clicked, after which it stays away;
@@ -3343,6 +3381,123 @@ TEST_F(DataSourceDesigner, SamplingFromTheSecondPageShowsPageOneAndAnEmptySizesR
       EXPECT_GE(input->y(), refusal->geometry().bottom()) << input->DescriptionLabel()->text().toStdString();
 }
 
+// The properties pane's sampling is the one Data Profiling shows and profiles: the strip opens
+// with the pane's mode and size, a start profiles that many rows and leaves the sampling as the
+// user set it, and a later change in the pane reaches the open strip.
+TEST_F(DataSourceDesigner, DataProfilingKeepsThePanesSamplingAndProfilesItsRows)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const auto waitForPreview = [&](const std::function<void()>& step) {
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    step();
+    return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
+  };
+  TControlFrame* pane = designer->PropertiesFrame();
+  auto* size = PaneInput<TControlEdit>(pane, u"Sample size"_s);
+  auto* mode = PaneInput<TControlComboBox>(pane, u"Sampling mode"_s);
+  ASSERT_TRUE(size && mode);
+  const auto pick = [mode](const QString& text) {
+    const int at = mode->Combo()->findText(text);
+    mode->Combo()->setCurrentIndex(at);
+    emit mode->Combo()->activated(at);
+  };
+  size->Edit()->setFocus();
+  size->Edit()->selectAll();
+  QTest::keyClicks(size->Edit(), u"3"_s);
+  ASSERT_TRUE(waitForPreview([&] { QTest::keyClick(size->Edit(), Qt::Key_Return); }));
+  ASSERT_TRUE(waitForPreview([&] { pick(u"First rows"_s); }));
+
+  TDataSourceProfiling* profiling = designer->Profiling();
+  QTest::mouseClick(profiling->ToggleButton(), Qt::LeftButton);
+  ASSERT_FALSE(profiling->SettingStrip()->isHidden());
+  EXPECT_EQ(profiling->SampleModeBox()->currentText(), u"First rows"_s);
+  EXPECT_EQ(profiling->SampleUnitBox()->currentText(), u"Rows"_s);
+  EXPECT_FALSE(profiling->SampleValueEdit()->isHidden());
+  EXPECT_EQ(profiling->SampleValueEdit()->text(), u"3"_s);
+
+  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+  QTest::mouseClick(profiling->StartButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0 && !designer->IsRefreshing(); }));
+  const auto object = Engine::Find<Engine::TProfilingObject>(profiling->CSDataProfiling());
+  ASSERT_TRUE(object);
+  ASSERT_GT(object->ColumnCount(), 0);
+  for (int32_t column = 0; column < object->ColumnCount(); ++column)
+    EXPECT_EQ(object->Profile(column)->Rows, 3) << column;
+  EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), 3);
+  {
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(source);
+    const TCMReadAccess access(wrapper);
+    EXPECT_EQ(wrapper.SampleMode(), DatasetSamplingModeFirst);
+    EXPECT_EQ(wrapper.SampleSize(), 3);
+  }
+  EXPECT_EQ(mode->Combo()->currentText(), u"First rows"_s);
+  EXPECT_EQ(size->Edit()->text(), u"3"_s);
+
+  // The pane's next choice reaches the strip, which is still open.
+  ASSERT_TRUE(waitForPreview([&] { pick(u"Last rows"_s); }));
+  EXPECT_EQ(profiling->SampleModeBox()->currentText(), u"Last rows"_s);
+  EXPECT_EQ(profiling->SampleValueEdit()->text(), u"3"_s);
+}
+
+// A sample size typed with Enter and, at once, another mode picked without waiting for the read
+// the size began: the last choice wins, and the preview shows the rows the pane says, whichever
+// read ends first.
+TEST_F(DataSourceDesigner, ASampleSizeAndAModeChosenAtOnceShowTheRowsThePaneSays)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TControlFrame* pane = designer->PropertiesFrame();
+  auto* size = PaneInput<TControlEdit>(pane, u"Sample size"_s);
+  auto* mode = PaneInput<TControlComboBox>(pane, u"Sampling mode"_s);
+  ASSERT_TRUE(size && mode);
+  const auto pick = [mode](const QString& text) {
+    const int at = mode->Combo()->findText(text);
+    mode->Combo()->setCurrentIndex(at);
+    emit mode->Combo()->activated(at);
+  };
+  const auto typeSize = [size](const QString& text) {
+    size->Edit()->setFocus();
+    size->Edit()->selectAll();
+    QTest::keyClicks(size->Edit(), text);
+    QTest::keyClick(size->Edit(), Qt::Key_Return);
+  };
+  // Random rows, whose read orders the whole table, is read slower than the first rows.
+  typeSize(u"50"_s);
+  pick(u"Random rows"_s);
+  ASSERT_TRUE(WaitUntil([&] { return designer->DataEditFrame()->NGrid()->model()->rowCount() == 50; }));
+
+  QTableView* grid = designer->DataEditFrame()->NGrid();
+  const QStringList first = HandWrittenValues(u"SELECT id FROM orders LIMIT 4"_s);
+  ASSERT_EQ(first.size(), 4);
+  const auto shownIds = [grid] {
+    QStringList ids;
+    for (int row = 0; grid->model() && row < grid->model()->rowCount(); ++row)
+      ids << grid->model()->index(row, 0).data().toString();
+    return ids;
+  };
+  typeSize(u"4"_s);
+  pick(u"First rows"_s);
+  ASSERT_TRUE(WaitUntil([&] { return !designer->IsRefreshing() && shownIds() == first; }))
+    << shownIds().join(u", "_s).toStdString();
+  EXPECT_EQ(mode->Combo()->currentText(), u"First rows"_s);
+  EXPECT_EQ(size->Edit()->text(), u"4"_s);
+  TCMChartsDataSource wrapper;
+  wrapper.setCCHandle(source);
+  const TCMReadAccess access(wrapper);
+  EXPECT_EQ(wrapper.SampleMode(), DatasetSamplingModeFirst);
+  EXPECT_EQ(wrapper.SampleSize(), 4);
+}
+
 TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBoundAndLeavesAgain)
 {
   LoadLibQDrawing();
@@ -3390,7 +3545,7 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   ASSERT_EQ(shown.first().first().toString(), QString());
   const auto handCount = [&] {
@@ -4737,7 +4892,7 @@ TEST_F(DataSourceDesigner, CustomFieldsAreColumnsOfThePreviewThatTheMenusEditAnd
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
   QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
-  emit strip->ApplyButton()->Click(strip->ApplyButton());
+  strip->ApplyButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
   ASSERT_EQ(shown.first().first().toString(), QString());
   const QStringList expected = HandWrittenValues(u"SELECT id FROM orders WHERE quantity >= 1 AND quantity < 5 "
@@ -4906,6 +5061,8 @@ TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersT
             ordersFields.first());
 }
 
+// The Preview Data window: the table's rows paged and read-only, the find bar at its natural
+// height, and its place kept.
 TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsItsPlace)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
@@ -4952,6 +5109,19 @@ TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsIt
   EXPECT_TRUE(bar->isVisible());
   EXPECT_FALSE(bar->ReplaceCheck()->isVisible());
   EXPECT_FALSE(bar->ReplaceRow()->isVisible());
+  // The bar keeps the height its row needs, in the window as it opens and in a low one: the grid
+  // gives up the room.
+  for (const int height : {480, 240}) {
+    SCOPED_TRACE(height);
+    form->resize(640, height);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    EXPECT_GE(bar->height(), bar->sizeHint().height());
+    for (const QWidget* control : bar->findChildren<QWidget*>())
+      if (control->isVisibleTo(bar) && control->parentWidget() == bar)
+        EXPECT_GE(control->height(), control->minimumSizeHint().height()) << control->objectName().toStdString();
+  }
+  form->resize(640, 480);
 
   EXPECT_TRUE(form->close());
   ASSERT_TRUE(WaitUntil([&] { return form.isNull(); }));
@@ -5105,6 +5275,8 @@ TEST(ChartsJoinDialog, UpAndDownMoveTheCurrentConditionWithItsValuesAndStopAtThe
 // The designer of "Orders" with a condition picked in the filter bar and not yet applied, shot in
 // both themes at 1x and 2x: the bar's rows, the Apply and Discard strip, the preview's column
 // titles and first rows and every other label stand out from what is behind them by 4.5:1.
+// The filter bar and the strip's Apply and Discard read in both themes at either density, the two
+// buttons as the program's action buttons whose captions keep clear of their edges.
 TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
@@ -5145,7 +5317,10 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
     }
     return found;
   };
-  ExpectContrastInShots(designer, u"data-source-designer"_s, places);
+  // Apply and Discard are drawn as the program's action buttons, their captions padded.
+  for (const TMendShot& shot : ExpectContrastInShots(designer, u"data-source-designer"_s, places))
+    for (const QWidget* button : {strip->ApplyButton(), strip->DiscardButton()})
+      ExpectPaddedActionButton(shot, button, designer);
 }
 
 // A connection made by importing a file shows the icon of the file's kind in either theme; the

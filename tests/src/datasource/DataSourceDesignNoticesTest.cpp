@@ -18,7 +18,6 @@
 #include "grid/DeverirGridHeader.h"
 #include "model/CMChartsJoin.h"
 #include "model/CONotificationCenter.h"
-#include "theme/ColorButton.h"
 #include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
 #include "widgets/ChartsInfoStatusPanel.h"
@@ -32,6 +31,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -112,7 +112,7 @@ protected:
     TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
     ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
     QSignalSpy ended(designer, &TChartsDataSourceDesignForm::OperationEndShown);
-    emit strip->ApplyButton()->Click(strip->ApplyButton());
+    strip->ApplyButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0 && !designer->IsRefreshing(); }));
   }
 

@@ -16,6 +16,7 @@
 #include "engine/VFView.h"
 #include "theme/ElidedLabel.h"
 #include "forms/WDialogForm.h"
+#include "forms/WDialogs.h"
 #include "pipeline/PipelineDesignForm.h"
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelinePreviewPane.h"
@@ -1837,6 +1838,59 @@ TEST_F(PipelineDesigner, ATypeTheValueDoesNotReadAsIsRefusedWithTheValueNamed)
     EXPECT_EQ(ValueTypeLabel(list)->text(), u"[Number]"_s);
     EXPECT_EQ(StageMQL(*Frame(), 0).simplified().remove(u' '), u"{status:10}"_s);
   }
+}
+
+// The refusal of a value that does not read as the chosen type is told in the program's message
+// box, which takes the activation from the value's popup: the popup stays open with what the user
+// typed, takes the keys again once the box is answered, and a mended value is stored.
+TEST_F(PipelineDesigner, ARefusedValueTypeKeepsThePopupOpenWithWhatWasTyped)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  ASSERT_TRUE(fields.wait(20000));
+  TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
+  const QString before = StageMQL(*Frame(), 0);
+  // The message box the program shows, not a recorder.
+  const TMessagePresenter recorder = MessagePresenter();
+  SetMessagePresenter({});
+  InstallMessageBoxes();
+  const auto restore = qScopeGuard([recorder] {
+    SetMessageBox({});
+    SetMessagePresenter(recorder);
+  });
+
+  const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(list);
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == popup && QApplication::focusWidget(); }));
+  QTest::keyClicks(QApplication::focusWidget(), u"ten"_s);
+  QComboBox* types = popup->ValueTypeBox();
+  const int number = types->findText(u"Number"_s);
+  ASSERT_GE(number, 0);
+  types->setCurrentIndex(number);
+  emit types->activated(number);
+  QString told;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    told = box.laMessage->text();
+    box.btOK->click();
+  });
+  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !told.isEmpty(); })) << "refused without a word";
+  EXPECT_EQ(told, u"The value \"ten\" is not of the type Number: type such a value or choose another type."_s);
+  ASSERT_TRUE(popup && popup->isVisible()) << "the refusal closed the popup";
+  EXPECT_EQ(popup->ValueEdit()->toPlainText(), u"ten"_s);
+  EXPECT_EQ(StageMQL(*Frame(), 0), before);
+
+  // The user mends the value where it stands and stores it with Enter.
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == popup; }));
+  QWidget* keys = QApplication::focusWidget();
+  ASSERT_EQ(keys, popup->ValueEdit());
+  QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(keys, u"10"_s);
+  QTest::keyClick(keys, Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  EXPECT_EQ(StageMQL(*Frame(), 0).simplified().remove(u' '), u"{status:10}"_s);
 }
 
 // Switching a stage to its text and back keeps the builder's history: Ctrl+Z, pressed at once in

@@ -2,11 +2,10 @@
 // states' images, the Live/Archive switch, the focus-mode button and the overflow of tools on a narrow strip.
 #include "widgets/ChartsInfoStatusPanel.h"
 
-#include "theme/ColorButton.h"
-
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -173,7 +172,7 @@ TEST_F(ChartsInfoStatusPanel, ToolsThatDoNotFitMoveIntoTheOverflowMenu)
   strip->OnToggleSort = Record(u"sort"_s);
   strip->OnToggleProjection = Record(u"projection"_s);
   strip->OnApply = strip->OnDiscard = [](QObject*) {};
-  strip->ApplyButton()->SetButtonCaption(u"Apply and Refresh Data"_s);
+  strip->ApplyButton()->setText(u"Apply and Refresh Data"_s);
   strip->UpdateUIControlsLayout();
   strip->SetShowStatus(false);
   strip->UpdatePendingApplyStatus(u"pending"_s, true, true);
