@@ -35,16 +35,12 @@ public:
     if (!FMemo)
       return;
     FSettingText = true;
-    // The library takes no text into a read-only editor.
-    FMemo->SetReadOnly(false);
     FMemo->SetText(text.toUtf8());
-    FMemo->SetReadOnly(FReadOnly);
     FMemo->ClearUndo();
     FSettingText = false;
   }
   void SetReadOnly(bool readOnly) override
   {
-    FReadOnly = readOnly;
     if (FMemo)
       FMemo->SetReadOnly(readOnly);
   }
@@ -260,7 +256,6 @@ private:
   QMetaObject::Connection FModified;
   TCCConnType FConnType = ccUnknown;
   bool FSettingText = false;
-  bool FReadOnly = false;
 };
 
 } // namespace
