@@ -39,6 +39,11 @@ public:
     FMemo->ClearUndo();
     FSettingText = false;
   }
+  void SetReadOnly(bool readOnly) override
+  {
+    if (FMemo)
+      FMemo->SetReadOnly(readOnly);
+  }
   void InsertAtCaret(const QString& text) override
   {
     if (!FMemo)

@@ -13,6 +13,7 @@
 #include "forms/InputBox.h"
 #include "forms/ShownPageStack.h"
 #include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
 #include "import/ImportBreakRuler.h"
 #include "import/ImportOdbcSourceDialog.h"
 #include "import/ImportCustomField.h"
@@ -41,6 +42,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,9 +78,13 @@ DEVERIR_NOTIFICATION_TABLE(TImportWizardFrame, TNotificationTarget,
 namespace {
 
 constexpr TCMMiscInfo MiscImportMode = 638;
+constexpr TCMMiscInfo MiscImportFieldType_CHARTS = 639;
 constexpr int32_t FirstModeSupportFlag = 32;
 constexpr int32_t IsSupportImportModeUpdate = 33;
 constexpr int32_t ModeCount = 6;
+// Update, Append/Update, Append without update and Delete find the rows by their key.
+constexpr int32_t FirstKeyedMode = 1;
+constexpr int32_t LastKeyedMode = 4;
 constexpr int ProgressBarMaximum = 1000;
 // The rows the core library puts in a preview of what a table mapping imports.
 constexpr int PreviewRowCount = 100;
@@ -92,6 +100,13 @@ constexpr int TableMappingRole = Qt::UserRole + 3;
 constexpr int FilePathRole = Qt::UserRole + 4;
 // Whether a field grid row's field is filled by the target on its own.
 constexpr int AutoIncrementRole = Qt::UserRole + 5;
+// A source row's badge, "(ticked/all)" for a source of several tables.
+constexpr int BadgeRole = Qt::UserRole + 6;
+// A source row's count of ticked tables, and its import type.
+constexpr int TickedRole = Qt::UserRole + 7;
+constexpr int SourceTypeRole = Qt::UserRole + 8;
+// The space between a source's name and its badge, and the badge's own margin.
+constexpr int BadgeGap = 4;
 // The placeholder of the format cell of a field without a format of its own.
 const QString DefaultFormatText = u"(Default)"_s;
 
@@ -115,6 +130,8 @@ QString FileFilter(TCMImportType type)
     return Translate(u"XML file"_s) + u" (*.xml)"_s;
   case ImportTypeJSON:
     return Translate(u"JSON file"_s) + u" (*.json)"_s;
+  case ImportTypeMSAccessDatabase:
+    return Translate(u"MS Access database"_s) + u" (*.mdb *.accdb)"_s;
   case ImportTypeParadox:
     return Translate(u"Paradox file"_s) + u" (*.db)"_s;
   default:
@@ -161,12 +178,15 @@ TDeverirHandle InsertSource(TDeverirHandle service, TDeverirHandle after, const 
   return source;
 }
 
+// A web address as the user gave it as a source (the core library reads none).
+bool IsWebAddress(const QString& path) { return path.startsWith(u"http"_s, Qt::CaseInsensitive); }
+
 // A source as the wizard names it: a file by its name; an ODBC source by its connection string,
-// whose password is masked.
+// whose password is masked; a web address whole.
 QString ShownSourceName(TOpened<TCMImportSource>& source)
 {
-  return source->GetFileType() == ImportTypeODBC ? source->GetSourceFile()
-                                                 : QFileInfo(source->GetSourceFile()).fileName();
+  const QString given = source->GetSourceFile();
+  return source->GetFileType() == ImportTypeODBC || IsWebAddress(given) ? given : QFileInfo(given).fileName();
 }
 
 // Sources whose tables are picked one by one: a workbook's sheets, an ODBC source's tables.
@@ -179,8 +199,6 @@ bool IsMultiTableType(TCMImportType type)
 QString UnavailableTypeText(TCMImportType type)
 {
   switch (type) {
-  case ImportTypeMSAccessDatabase:
-    return Translate(u"Importing MS Access databases is not available: no reader of them is installed."_s);
   case ImportTypeParquet:
     return Translate(u"Importing Parquet files is not available: no reader of them is installed."_s);
   default:
@@ -199,10 +217,85 @@ QLabel* ReadOnlyValue(QWidget* parent)
 
 } // namespace
 
-TImportWizardFrame::TImportWizardFrame(QWidget* owner)
+// Paints a source row's name with its badge "(ticked/all)" after it, in the palette's link colour
+// and underlined while the mouse is on it; a long name ends in an ellipsis before the badge,
+// which stays whole.
+class TSourceBadgeDelegate final : public QStyledItemDelegate {
+public:
+  explicit TSourceBadgeDelegate(QTreeWidget* view) : QStyledItemDelegate(view) {}
+
+  QPersistentModelIndex Hot;
+
+  // Where the badge of the row was drawn last; a row not drawn yet has none to click.
+  QRect BadgeRect(const QModelIndex& index) const
+  {
+    const auto painted = FPainted.constFind(QPersistentModelIndex(index));
+    return painted == FPainted.constEnd() || index.data(BadgeRole).toString().isEmpty() ? QRect() : *painted;
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& given, const QModelIndex& index) const override
+  {
+    const QString badge = index.data(BadgeRole).toString();
+    if (badge.isEmpty()) {
+      QStyledItemDelegate::paint(painter, given, index);
+      return;
+    }
+    QStyleOptionViewItem option = given;
+    initStyleOption(&option, index);
+    const TLayout layout = Layout(option, index);
+    FPainted.insert(QPersistentModelIndex(index), layout.Badge);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // The row's background and focus as the style draws them; the name and the badge here.
+    option.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(layout.Name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, layout.ElidedName);
+    QFont font = option.font;
+    font.setUnderline(Hot == index);
+    painter->setFont(font);
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Link));
+    painter->drawText(layout.Badge, Qt::AlignCenter | Qt::TextSingleLine, badge);
+    painter->restore();
+  }
+
+private:
+  struct TLayout {
+    QRect Name;
+    QString ElidedName;
+    QRect Badge;
+  };
+
+  static TLayout Layout(const QStyleOptionViewItem& option, const QModelIndex& index)
+  {
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect text =
+      style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).adjusted(margin, 0, -margin, 0);
+    const QFontMetrics metrics(option.font);
+    const QString badge = index.data(BadgeRole).toString();
+    const int width = metrics.horizontalAdvance(badge) + BadgeGap;
+    // After the name; at the cell's right edge when the name leaves no room.
+    const int x = std::min(text.left() + metrics.horizontalAdvance(option.text) + BadgeGap, text.right() + 1 - width);
+    const int height = metrics.height();
+    TLayout layout;
+    layout.Badge = QRect(x, text.top() + (text.height() - height) / 2, width, height);
+    layout.Name = QRect(text.left(), text.top(), std::max(0, x - BadgeGap - text.left()), text.height());
+    layout.ElidedName = metrics.elidedText(option.text, Qt::ElideRight, layout.Name.width());
+    return layout;
+  }
+
+  mutable QHash<QPersistentModelIndex, QRect> FPainted;
+};
+
+TImportWizardFrame::TImportWizardFrame(QWidget* owner, const TPreviewEditorFactory& makePreviewEditor)
     : QWidget(owner), FTitleCaption(Translate(u"Import Wizard"_s)), ttProgress(new QTimer(this))
 {
-  SetupControls();
+  SetupControls(makePreviewEditor);
   ttProgress->setInterval(50);
   connect(ttProgress, &QTimer::timeout, this, &TImportWizardFrame::RefreshImportProgress);
 }
@@ -233,7 +326,7 @@ void TImportWizardFrame::SetTitleCaption(const QString& value)
 
 // Controls ------------------------------------------------------------------------------------
 
-void TImportWizardFrame::SetupControls()
+void TImportWizardFrame::SetupControls(const TPreviewEditorFactory& makePreviewEditor)
 {
   laInfo = new QLabel(this);
   QFont font = laInfo->font();
@@ -242,7 +335,7 @@ void TImportWizardFrame::SetupControls()
   BindThemeColor(laInfo, QPalette::WindowText, TThemeColor::WizardStepInfoText);
   // Sized by the step shown: a short step does not scroll by the height of the mapping step.
   ImportPageControl = new TShownPageStack(this);
-  tsFile = MakeFilePage();
+  tsFile = MakeFilePage(makePreviewEditor);
   tsDataMapping = MakeDataMappingPage();
   tsMode = MakeModePage();
   tsPreview = MakePreviewPage();
@@ -261,10 +354,15 @@ void TImportWizardFrame::SetupControls()
   layout->addWidget(plButton);
 }
 
-QWidget* TImportWizardFrame::MakeFilePage()
+QWidget* TImportWizardFrame::MakeFilePage(const TPreviewEditorFactory& makePreviewEditor)
 {
   auto* page = new QWidget(this);
   vtSourceFile = new QTreeWidget(page);
+  FBadgeDelegate = new TSourceBadgeDelegate(vtSourceFile);
+  vtSourceFile->setItemDelegateForColumn(scSource, FBadgeDelegate);
+  vtSourceFile->setMouseTracking(true);
+  connect(vtSourceFile, &QTreeWidget::itemChanged, this, &TImportWizardFrame::SourceRowChecked);
+  connect(vtSourceFile, &QTreeWidget::currentItemChanged, this, &TImportWizardFrame::UpdateFilePreview);
   vtSourceFile->setColumnCount(scCount);
   vtSourceFile->setHeaderLabels({QString(), Translate(u"Source File"_s), Translate(u"Target Table"_s), QString()});
   // The tree's lines and the check boxes stand in the source column, after the warning mark.
@@ -323,7 +421,79 @@ QWidget* TImportWizardFrame::MakeFilePage()
   layout->addWidget(cbEncoding);
   layout->addWidget(vtSourceFile, 1);
   layout->addLayout(buttons);
+  layout->addWidget(MakeTableSelection(page), 1);
+  layout->addWidget(MakeFilePreview(page, makePreviewEditor));
   return page;
+}
+
+QWidget* TImportWizardFrame::MakeTableSelection(QWidget* page)
+{
+  plTableSelection = new QWidget(page);
+  laTables = new QLabel(Translate(u"Tables"_s) + u':', plTableSelection);
+  clTables = new QListWidget(plTableSelection);
+  laTables->setBuddy(clTables);
+  connect(clTables, &QListWidget::itemChanged, this, &TImportWizardFrame::TableSelectionChanged);
+  connect(clTables, &QListWidget::currentItemChanged, this, &TImportWizardFrame::UpdateQueryButtons);
+  btSelectAll = new QPushButton(Translate(u"Select All"_s), plTableSelection);
+  btUnselectAll = new QPushButton(Translate(u"Unselect All"_s), plTableSelection);
+  btAddQry = new QPushButton(Translate(u"Add Query"_s), plTableSelection);
+  btDelQry = new QPushButton(Translate(u"Delete Query"_s), plTableSelection);
+  btModQry = new QPushButton(Translate(u"Modify Query"_s), plTableSelection);
+  connect(btSelectAll, &QPushButton::clicked, this, [this] { CheckAllTables(true); });
+  connect(btUnselectAll, &QPushButton::clicked, this, [this] { CheckAllTables(false); });
+  connect(btAddQry, &QPushButton::clicked, this, &TImportWizardFrame::btAddQryClick);
+  connect(btDelQry, &QPushButton::clicked, this, &TImportWizardFrame::btDelQryClick);
+  connect(btModQry, &QPushButton::clicked, this, &TImportWizardFrame::btModQryClick);
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* button : {btSelectAll, btUnselectAll, btAddQry, btDelQry, btModQry}) {
+    button->setMinimumWidth(logicalDpiX() * 100 / 96);
+    buttons->addWidget(button);
+  }
+  buttons->addStretch();
+  auto* list = new QHBoxLayout;
+  list->addWidget(clTables, 1);
+  list->addLayout(buttons);
+  auto* layout = new QVBoxLayout(plTableSelection);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(laTables);
+  layout->addLayout(list, 1);
+  plTableSelection->hide();
+  return plTableSelection;
+}
+
+QWidget* TImportWizardFrame::MakeFilePreview(QWidget* page, const TPreviewEditorFactory& makePreviewEditor)
+{
+  plFilePreview = new QWidget(page);
+  plFilePreview->setFixedHeight(logicalDpiY() * 240 / 96);
+  laFilePreview = new QLabel(Translate(u"File Preview"_s) + u':', plFilePreview);
+  laNoOfRows1 = new QLabel(u"*"_s + Translate(u"Showing first %1 rows"_s).arg(PreviewRowCount), plFilePreview);
+  auto* header = new QHBoxLayout;
+  header->addWidget(laFilePreview, 1);
+  header->addWidget(laNoOfRows1);
+  auto* memoPanel = new QWidget(plFilePreview);
+  FFilePreviewMemo = makePreviewEditor ? makePreviewEditor(memoPanel) : CreatePlainQueryTextEditor(memoPanel);
+  FFilePreviewMemo->SetReadOnly(true);
+  // A source row has no rows of its own: a picture and a hint stand in the preview's place.
+  plFilePreviewEmpty = new QWidget(plFilePreview);
+  imFilePreviewEmpty = new QLabel(plFilePreviewEmpty);
+  laFilePreviewEmpty = new QLabel(plFilePreviewEmpty);
+  QFont hint = laFilePreviewEmpty->font();
+  hint.setPointSize(10);
+  laFilePreviewEmpty->setFont(hint);
+  laFilePreviewEmpty->setForegroundRole(QPalette::PlaceholderText);
+  auto* center = new QHBoxLayout(plFilePreviewEmpty);
+  center->addStretch();
+  center->addWidget(imFilePreviewEmpty);
+  center->addWidget(laFilePreviewEmpty);
+  center->addStretch();
+  auto* layout = new QVBoxLayout(plFilePreview);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(header);
+  layout->addWidget(memoPanel, 1);
+  layout->addWidget(plFilePreviewEmpty, 1);
+  for (QWidget* part : {static_cast<QWidget*>(laFilePreview), static_cast<QWidget*>(laNoOfRows1), memoPanel})
+    part->hide();
+  return plFilePreview;
 }
 
 QWidget* TImportWizardFrame::MakeDataMappingPage()
@@ -442,6 +612,8 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   // A field of a table the target has is picked among that table's fields.
   grFieldMapping->setItemDelegateForColumn(fcTarget,
                                            new TPickListDelegate([this] { return TargetFieldNames(); }, this));
+  // A new field's type is typed, or picked among the types the core library lists.
+  grFieldMapping->setItemDelegateForColumn(fcType, new TPickListDelegate([this] { return FFieldTypes; }, this));
   connect(grFieldMapping, &QTableWidget::itemChanged, this, &TImportWizardFrame::FieldRowCommitted);
   // The rows the mapping would import as its fields stand.
   laSettingPreviewTitle = new QLabel(Translate(u"Result Preview"_s) + u':', page);
@@ -796,6 +968,7 @@ void TImportWizardFrame::PrepareShow_EmbbedMode(TDeverirHandle formService, TCMI
   // Sources are added as the import's type has them, on a new import as on an existing one.
   FBrowseSourceFileType = importType;
   FUsingHolderHandle = CCDeverir->getFormServiceUsingHolder(FCSFormHandle);
+  FCCConnType = FUsingHolderHandle ? TCCConnType(TCCDeverir::getConnType(FUsingHolderHandle)) : ccUnknown;
   FCSFlowController = CCDeverir->importFormObtainFlowControllerCSRef(FCSFormHandle);
   FCMForm.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
   FCMForm.beginUnsafeAccess();
@@ -821,6 +994,8 @@ void TImportWizardFrame::PrepareShow_EmbbedMode(TDeverirHandle formService, TCMI
   DeverirThreadCenter->StartThread([this, alive, holder, formService, importType, path] {
     TStringItems modes;
     CCDeverir->obtainMiscList(holder, MiscImportMode, nullptr, true, false, &modes);
+    TStringItems fieldTypes;
+    CCDeverir->obtainMiscList(holder, MiscImportFieldType_CHARTS, nullptr, true, false, &fieldTypes);
     // The target's tables for the target table choices; a target that cannot be reached is told
     // when the import is prepared, not here.
     const bool tablesRead = CCDeverir->importFormPrepareTargetTables(formService);
@@ -830,6 +1005,9 @@ void TImportWizardFrame::PrepareShow_EmbbedMode(TDeverirHandle formService, TCMI
       EnableUI();
       UpdateCaption(false);
       FillImportModes(modes);
+      FFieldTypes.clear();
+      for (const TStringItem& type : std::as_const(fieldTypes))
+        FFieldTypes.append(type.Text);
       UpdateImportType(importType, path);
       Q_EMIT Prepared();
     });
@@ -925,6 +1103,11 @@ void TImportWizardFrame::ShowStep(TImportStep step)
     const bool encoding = FBound && FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportEncoding);
     laEncoding->setVisible(encoding);
     cbEncoding->setVisible(encoding);
+    const bool tables = FBound && FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportTableSelection);
+    plTableSelection->setVisible(tables);
+    const bool queries = tables && FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportTableQuery);
+    for (QPushButton* button : {btAddQry, btDelQry, btModQry})
+      button->setVisible(queries);
     vtSourceFile->setFocus();
     break;
   }
@@ -1171,6 +1354,13 @@ QString TImportWizardFrame::FirstSourceName()
 
 void TImportWizardFrame::LoadSourceStep()
 {
+  LoadSourceTree();
+  LoadTableList();
+  LoadSourceEncoding();
+}
+
+void TImportWizardFrame::LoadSourceTree()
+{
   const QSignalBlocker block(vtSourceFile);
   const TDeverirHandle current = vtSourceFile->currentItem() ? ItemHandle(vtSourceFile->currentItem()) : 0;
   vtSourceFile->clear();
@@ -1183,6 +1373,7 @@ void TImportWizardFrame::LoadSourceStep()
     item->setText(scSource, ShownSourceName(source));
     item->setData(0, HandleRole, QVariant::fromValue(handle));
     item->setData(0, MultiTableRole, IsMultiTableType(source->GetFileType()));
+    item->setData(0, SourceTypeRole, int(source->GetFileType()));
     item->setToolTip(scSource, source->GetSourceFileLocation());
     item->setData(0, FilePathRole, source->GetSourceFileLocation());
     if (const QString error = source->GetErrorMsg(); !error.isEmpty()) {
@@ -1205,11 +1396,242 @@ void TImportWizardFrame::LoadSourceStep()
     ShowTargetTable(item, mapping->TargetTableName(), mapping->IsNewTable());
   }
   vtSourceFile->expandAll();
+  for (QTreeWidgetItem* source : std::as_const(sources))
+    UpdateSelectionBadge(source);
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
     if (ItemHandle(*it) == current)
       vtSourceFile->setCurrentItem(*it);
   MarkDuplicateMappings();
-  LoadSourceEncoding();
+  UpdateFilePreview();
+}
+
+void TImportWizardFrame::UpdateSelectionBadge(QTreeWidgetItem* source)
+{
+  if (!source->data(0, MultiTableRole).toBool())
+    return;
+  const QSignalBlocker block(vtSourceFile);
+  const TDeverirHandle handle = ItemHandle(source);
+  const qsizetype ticked = Mappings(handle, true).size();
+  source->setData(0, TickedRole, int(ticked));
+  source->setData(scSource, BadgeRole, u"(%1/%2)"_s.arg(ticked).arg(Mappings(handle).size()));
+}
+
+void TImportWizardFrame::SourceRowChecked(QTreeWidgetItem* item, int column)
+{
+  if (column != scSource || !item->parent() || !FBound)
+    return;
+  const TDeverirHandle mapping = ItemHandle(item);
+  const bool checked = item->checkState(scSource) == Qt::Checked;
+  TOpened<TCMImportTableMapping>(mapping)->SetIsSelected(checked);
+  CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportImportSources);
+  {
+    const QSignalBlocker block(clTables);
+    for (int i = 0; i < clTables->count(); ++i)
+      if (clTables->item(i)->data(HandleRole).value<TDeverirHandle>() == mapping)
+        clTables->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  }
+  UpdateSelectionBadge(item->parent());
+  MarkDuplicateMappings();
+}
+
+void TImportWizardFrame::LoadTableList()
+{
+  const QSignalBlocker block(clTables);
+  const QListWidgetItem* current = clTables->currentItem();
+  const TDeverirHandle selected = current ? current->data(HandleRole).value<TDeverirHandle>() : 0;
+  clTables->clear();
+  for (const TDeverirHandle handle : TableMappings(false)) {
+    TOpened<TCMImportTableMapping> mapping(handle);
+    auto* item = new QListWidgetItem(mapping->GetDisplayName(), clTables);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(mapping->IsSelected() ? Qt::Checked : Qt::Unchecked);
+    item->setData(HandleRole, QVariant::fromValue(handle));
+    if (handle == selected)
+      clTables->setCurrentItem(item);
+  }
+  UpdateQueryButtons();
+}
+
+void TImportWizardFrame::SaveTableSelection()
+{
+  for (int i = 0; i < clTables->count(); ++i)
+    TOpened<TCMImportTableMapping>(clTables->item(i)->data(HandleRole).value<TDeverirHandle>())
+      ->SetIsSelected(clTables->item(i)->checkState() == Qt::Checked);
+}
+
+void TImportWizardFrame::TableSelectionChanged()
+{
+  SaveTableSelection();
+  CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportImportSources);
+  // A sheet ticked here joins its workbook's row in the source list; one unticked leaves it.
+  LoadSourceTree();
+}
+
+void TImportWizardFrame::CheckAllTables(bool checked)
+{
+  {
+    const QSignalBlocker block(clTables);
+    for (int i = 0; i < clTables->count(); ++i)
+      clTables->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  }
+  TableSelectionChanged();
+}
+
+void TImportWizardFrame::UpdateQueryButtons()
+{
+  QListWidgetItem* item = SelectedQueryItem();
+  btDelQry->setEnabled(item != nullptr);
+  btModQry->setEnabled(item != nullptr);
+  clTables->setToolTip(
+    item ? TOpened<TCMImportTableMapping>(item->data(HandleRole).value<TDeverirHandle>())->UserDefinedQuery()
+         : QString());
+}
+
+QListWidgetItem* TImportWizardFrame::SelectedQueryItem()
+{
+  QListWidgetItem* item = clTables->currentItem();
+  return item && TOpened<TCMImportTableMapping>(item->data(HandleRole).value<TDeverirHandle>())->IsUserDefinedQuery()
+           ? item
+           : nullptr;
+}
+
+std::optional<std::pair<QString, QString>> TImportWizardFrame::AskQuery(const QString& caption, const QString& file,
+                                                                        const QString& name, const QString& query,
+                                                                        QListWidgetItem* except, QString* chosenFile)
+{
+  TImportQryForm dialog(this);
+  dialog.setWindowTitle(caption);
+  for (uint32_t i = 0; i < FCMImport.SourceFilesCount(); ++i)
+    dialog.cbSourceFile->addItem(FCMImport.GetSourceFile(int32_t(i)));
+  // A query keeps the file it reads.
+  if (!file.isEmpty()) {
+    dialog.cbSourceFile->setCurrentIndex(std::max(0, dialog.cbSourceFile->findText(file)));
+    dialog.cbSourceFile->setEnabled(false);
+  }
+  dialog.edTableName->setText(name);
+  dialog.meQry->setPlainText(query);
+  if (dialog.exec() != QDialog::Accepted)
+    return std::nullopt;
+  const QString typed = dialog.edTableName->text().trimmed();
+  if (typed != name)
+    for (int i = 0; i < clTables->count(); ++i)
+      if (clTables->item(i) != except && clTables->item(i)->text().compare(typed, Qt::CaseInsensitive) == 0) {
+        Q_EMIT ErrorShown(Translate(u"Table name exists"_s));
+        WShowError(Translate(u"Table name exists"_s));
+        return std::nullopt;
+      }
+  if (chosenFile)
+    *chosenFile = dialog.cbSourceFile->currentText();
+  return std::pair(typed, dialog.meQry->toPlainText());
+}
+
+void TImportWizardFrame::ReloadAfterQuery(const QString& name)
+{
+  LoadSourceStep();
+  if (name.isEmpty())
+    return;
+  for (int i = 0; i < clTables->count(); ++i)
+    if (clTables->item(i)->text().contains(name)) {
+      clTables->setCurrentItem(clTables->item(i));
+      break;
+    }
+}
+
+void TImportWizardFrame::btAddQryClick()
+{
+  SaveTableSelection();
+  if (FCMImport.SourceFilesCount() == 0) {
+    const QString message = Translate(u"Please select import files before adding query."_s);
+    Q_EMIT ErrorShown(message);
+    WShowError(message);
+    return;
+  }
+  QString file;
+  const auto asked =
+    AskQuery(Translate(u"Add"_s) + u' ' + Translate(u"Query"_s), QString(), QString(), QString(), nullptr, &file);
+  if (!asked)
+    return;
+  const TDeverirHandle service = FCSFormHandle;
+  const auto [name, query] = *asked;
+  PerformActionAsync([service, file, name, query] { CCDeverir->importFormAddQuery(service, file, name, query); },
+                     [this, name] { ReloadAfterQuery(name); });
+}
+
+void TImportWizardFrame::btModQryClick()
+{
+  SaveTableSelection();
+  QListWidgetItem* item = SelectedQueryItem();
+  if (!item) {
+    WShowWarning(Translate(u"Please select the table containing query"_s));
+    return;
+  }
+  const TDeverirHandle mapping = item->data(HandleRole).value<TDeverirHandle>();
+  QString oldName;
+  QString oldQuery;
+  QString file;
+  {
+    TOpened<TCMImportTableMapping> opened(mapping);
+    oldName = opened->SourceTableName();
+    oldQuery = opened->UserDefinedQuery();
+    file = opened->SourceFile();
+  }
+  const auto asked =
+    AskQuery(Translate(u"Modify"_s) + u' ' + Translate(u"Query"_s), file, oldName, oldQuery, item, nullptr);
+  if (!asked || (asked->first == oldName && asked->second == oldQuery))
+    return;
+  const TDeverirHandle service = FCSFormHandle;
+  const auto [name, query] = *asked;
+  PerformActionAsync(
+    [service, mapping, name, query] { CCDeverir->importFormModifyQuery(service, mapping, name, query); },
+    [this, name] { ReloadAfterQuery(name); });
+}
+
+void TImportWizardFrame::btDelQryClick()
+{
+  SaveTableSelection();
+  QListWidgetItem* item = SelectedQueryItem();
+  if (!item) {
+    WShowWarning(Translate(u"Please select the table containing query"_s));
+    return;
+  }
+  if (WConfirmDelete(Translate(u"Delete this query table?"_s)) != mrOk)
+    return;
+  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle mapping = item->data(HandleRole).value<TDeverirHandle>();
+  PerformActionAsync([service, mapping] { CCDeverir->importFormDeleteQuery(service, mapping); },
+                     [this] { ReloadAfterQuery(QString()); });
+}
+
+void TImportWizardFrame::UpdateFilePreview()
+{
+  QTreeWidgetItem* item = vtSourceFile->currentItem();
+  const bool table = item && item->parent();
+  for (QWidget* part : {static_cast<QWidget*>(laFilePreview), static_cast<QWidget*>(laNoOfRows1),
+                        FFilePreviewMemo->Widget()->parentWidget()})
+    part->setVisible(table);
+  plFilePreviewEmpty->setVisible(!table);
+  imFilePreviewEmpty->clear();
+  laFilePreviewEmpty->clear();
+  if (!table) {
+    FFilePreviewMemo->SetText(QString());
+    if (!item)
+      return;
+    if (ImageCollection16x16)
+      imFilePreviewEmpty->setPixmap(
+        ImageCollection16x16->Icon(ImageIndex16x16::OV_File_Sheet, IsDarkTheme()).pixmap(16, 16));
+    laFilePreviewEmpty->setText(item->data(0, SourceTypeRole).toInt() == ImportTypeExcel
+                                  ? Translate(u"Select a sheet to preview."_s)
+                                  : Translate(u"Select a table to preview."_s));
+    return;
+  }
+  QTreeWidgetItem* source = item->parent();
+  // A table of a source of several tables has its own first rows; a file of one table, the file's.
+  QString text = TOpened<TCMImportTableMapping>(ItemHandle(item))->FilePreview();
+  if (text.isEmpty())
+    text = TOpened<TCMImportSource>(ItemHandle(source))->GetFilePreview();
+  FFilePreviewMemo->SetText(text);
+  const QString name = source->data(0, MultiTableRole).toBool() ? item->text(scSource) : source->text(scSource);
+  laFilePreview->setText(Translate(u"File Preview"_s) + (name.isEmpty() ? QString() : u" ("_s + name + u')') + u':');
 }
 
 void TImportWizardFrame::LoadSourceEncoding()
@@ -1263,20 +1685,29 @@ void TImportWizardFrame::MarkDuplicateMappings()
 {
   const QSignalBlocker block(vtSourceFile);
   QList<QTreeWidgetItem*> mappings;
+  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it) {
     (*it)->setIcon(scWarning, QIcon());
+    (*it)->setToolTip(scWarning, QString());
     if ((*it)->parent()) {
-      (*it)->setToolTip(scWarning, QString());
       mappings.append(*it);
+      continue;
+    }
+    // A workbook or database with none of its tables ticked imports nothing.
+    if ((*it)->data(0, MultiTableRole).toBool() && (*it)->data(0, TickedRole).toInt() == 0) {
+      (*it)->setIcon(scWarning, warning);
+      (*it)->setToolTip(scWarning, (*it)->data(0, SourceTypeRole).toInt() == ImportTypeExcel
+                                     ? Translate(u"No sheets selected for this file."_s)
+                                     : Translate(u"No tables selected for this file."_s));
     }
   }
-  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
   const QString hint =
     Translate(u"Duplicate mapping: The same source file path is repeatedly specified for the same target table"_s);
   const auto mark = [&](QTreeWidgetItem* item) {
-    item->setIcon(scWarning, warning);
-    item->setToolTip(scWarning, hint);
-    item->parent()->setIcon(scWarning, warning);
+    for (QTreeWidgetItem* marked : {item, item->parent()}) {
+      marked->setIcon(scWarning, warning);
+      marked->setToolTip(scWarning, hint);
+    }
   };
   for (qsizetype a = 0; a < mappings.size(); ++a)
     for (qsizetype b = a + 1; b < mappings.size(); ++b)
@@ -1297,6 +1728,9 @@ void TImportWizardFrame::SaveSourceStep()
     mapping->SetIsSelected((*it)->checkState(scSource) == Qt::Checked);
     mapping->SetTargetTableName((*it)->text(scTarget).trimmed());
   }
+  // The table list holds the ticks of the tables the source list leaves out as well.
+  if (!plTableSelection->isHidden())
+    SaveTableSelection();
 }
 
 QStringList TImportWizardFrame::TargetTableChoices()
@@ -1455,14 +1889,23 @@ void TImportWizardFrame::ChangeSelectedSource(QTreeWidgetItem* item)
 {
   const TDeverirHandle source = ItemHandle(item);
   QString old;
+  QString given;
   TCMImportType type = ImportTypeCSV;
   {
     TOpened<TCMImportSource> opened(source);
     old = opened->GetSourceFileLocation();
+    given = opened->GetSourceFile();
     type = opened->GetFileType();
   }
   QString path;
-  if (type == ImportTypeODBC) {
+  if (IsWebAddress(given)) {
+    // A web address is edited as text: a file dialog cannot show it.
+    path = given;
+    if (WInputQuery(Translate(u"Edit URL"_s), QString(), path) != mrOk)
+      return;
+    path = path.trimmed();
+    old = given;
+  } else if (type == ImportTypeODBC) {
     TImportOdbcSourceDialog dialog(this);
     dialog.SetConnectionString(old);
     if (dialog.exec() == QDialog::Accepted)
@@ -1496,6 +1939,8 @@ bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
     EditConditionQuery();
     return true;
   }
+  if (watched == vtSourceFile->viewport() && SourceBadgeEvent(event))
+    return true;
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
     return QWidget::eventFilter(watched, event);
   if (watched == vtObjects->viewport())
@@ -1628,6 +2073,41 @@ void TImportWizardFrame::ApplySettingDrop(TSettingDropKind kind, TDeverirHandle 
   }
 }
 
+QRect TImportWizardFrame::SelectionBadgeRect(QTreeWidgetItem* item) const
+{
+  const int row = item ? vtSourceFile->indexOfTopLevelItem(item) : -1;
+  return row < 0 ? QRect() : FBadgeDelegate->BadgeRect(vtSourceFile->model()->index(row, scSource));
+}
+
+bool TImportWizardFrame::SourceBadgeEvent(QEvent* event)
+{
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease && type != QEvent::Leave)
+    return false;
+  QTreeWidgetItem* item = nullptr;
+  if (type != QEvent::Leave) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    item = vtSourceFile->itemAt(at);
+    if (item && !SelectionBadgeRect(item).contains(at))
+      item = nullptr;
+  }
+  const QPersistentModelIndex hot =
+    item ? QPersistentModelIndex(vtSourceFile->model()->index(vtSourceFile->indexOfTopLevelItem(item), scSource))
+         : QPersistentModelIndex();
+  if (hot != FBadgeDelegate->Hot) {
+    FBadgeDelegate->Hot = hot;
+    vtSourceFile->viewport()->setCursor(item ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    vtSourceFile->viewport()->update();
+  }
+  if (!item || type != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton ||
+      !FCanClose)
+    return false;
+  // The badge picks the source's tables again.
+  vtSourceFile->setCurrentItem(item);
+  EditSourceSheetSelection(ItemHandle(item), 0);
+  return true;
+}
+
 void TImportWizardFrame::RemoveSelectedSource()
 {
   QTreeWidgetItem* item = vtSourceFile->currentItem();
@@ -1693,6 +2173,7 @@ void TImportWizardFrame::ShowFieldPaneHeader(TDeverirHandle mapping)
     return;
   const QTreeWidgetItem* node = vtObjects->currentItem();
   TOpened<TCMImportTableMapping> opened(mapping);
+  laFieldTargetTable->setText(Translate(FCCConnType == ccMONGODB ? u"Target Collection"_s : u"Target Table"_s) + u':');
   laFieldSourceTableValue->setText(node ? node->data(0, FilePathRole).toString() : QString());
   laFieldTargetTableValue->setText(opened->TargetTableName() +
                                    (opened->IsNewTable() ? u" ("_s + Translate(u"New"_s) + u")"_s : QString()));
@@ -2403,11 +2884,19 @@ void TImportWizardFrame::ShowPreviewDataset(TDataEditFrame* view, TDeverirHandle
 void TImportWizardFrame::ShowModeStep()
 {
   ImportPageControl->setCurrentWidget(tsMode);
+  // The core library sets the flags of the modes that find rows by their key anew from the
+  // tables' key fields.
   CCDeverir->importFormVerifyIsSupportProperty(FCSFormHandle, IsSupportImportModeUpdate);
   for (QAbstractButton* button : FImportModeGroup->buttons()) {
     const int code = FImportModeGroup->id(button);
-    if (code >= 0 && code < ModeCount)
-      button->setEnabled(FCMForm.IsSupport(FirstModeSupportFlag + code));
+    if (code < 0 || code >= ModeCount)
+      continue;
+    button->setEnabled(FCMForm.IsSupport(FirstModeSupportFlag + code));
+    const bool keyed = code >= FirstKeyedMode && code <= LastKeyedMode;
+    button->setToolTip(keyed && !button->isEnabled()
+                         ? Translate(u"This mode finds rows by their key: every table the rows go into needs a "
+                                     u"primary key."_s)
+                         : QString());
   }
 }
 

@@ -19,17 +19,22 @@
 #include "core/FormIdentities.h"
 #include "model/CMImport.h"
 #include "model/NotificationHandlers.h"
+#include "widgets/QueryTextEditor.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -45,6 +50,7 @@ class QMenu;
 class TControlFrame;
 class TDataEditFrame;
 class TImportBreakRuler;
+class TSourceBadgeDelegate;
 struct TStringItem;
 
 class TImportWizardFrame : public QWidget, public TNotificationTarget {
@@ -53,7 +59,11 @@ class TImportWizardFrame : public QWidget, public TNotificationTarget {
 public:
   enum TImportStep : int32_t { isFile = 0, isDataMapping = 1, isMode = 2, isPreview = 3 };
 
-  explicit TImportWizardFrame(QWidget* owner = nullptr);
+  // Makes the read-only editor the source step previews a table's first rows in; the host hands
+  // out its script editor, the plain one otherwise.
+  using TPreviewEditorFactory = std::function<std::unique_ptr<TQueryTextEditor>(QWidget* parent)>;
+
+  explicit TImportWizardFrame(QWidget* owner = nullptr, const TPreviewEditorFactory& makePreviewEditor = {});
   ~TImportWizardFrame() override;
 
   void SetParentFormID(uint32_t value);
@@ -88,7 +98,7 @@ public:
   void AddImportSources(const QStringList& paths);
   void RemoveSelectedSource();
   // "Edit" on the selected row: a table row picks its source's tables again in the sheet and table
-  // picker; a source row asks for its file or ODBC source again and replaces it.
+  // picker; a source row asks for its file, web address or ODBC source again and replaces it.
   void EditSelectedRow();
   // The mode step's advanced options dialog.
   void ShowAdvancedOptions();
@@ -124,6 +134,33 @@ public:
   QPushButton* btAddSource;
   QPushButton* btRemoveSource;
   QAction* miChangeFile;
+  // A source of several tables shows "(ticked/all)" after its name; a click on it picks its
+  // tables again. Its rectangle in the list's viewport; empty for other rows.
+  QRect SelectionBadgeRect(QTreeWidgetItem* item) const;
+  // Beside the list, for the imports that pick their tables: every table of the import, ticked to
+  // be imported or not, "Select All", "Unselect All" and, for the sources that take user queries,
+  // the buttons that add, modify and delete a query.
+  QWidget* plTableSelection;
+  QLabel* laTables;
+  QListWidget* clTables;
+  QPushButton* btSelectAll;
+  QPushButton* btUnselectAll;
+  QPushButton* btAddQry;
+  QPushButton* btDelQry;
+  QPushButton* btModQry;
+  // Under the list: the selected table's first rows as the source holds them, read only, under
+  // "File Preview (name):"; for a source row a hint to pick one of its tables instead.
+  QWidget* plFilePreview;
+  QLabel* laFilePreview;
+  QLabel* laNoOfRows1;
+  QWidget* plFilePreviewEmpty;
+  QLabel* imFilePreviewEmpty;
+  QLabel* laFilePreviewEmpty;
+  TQueryTextEditor* FilePreviewMemo() const { return FFilePreviewMemo.get(); }
+  // The table list's query buttons.
+  void btAddQryClick();
+  void btModQryClick();
+  void btDelQryClick();
   // Settings: the selected table mappings grouped by the source and formatting they read
   // ("Import Files"); a group's context menu copies, pastes and moves its settings, a mapping's
   // merges it into another group of its file, separates it, or moves it within its group.
@@ -278,8 +315,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void SetupControls();
-  QWidget* MakeFilePage();
+  void SetupControls(const TPreviewEditorFactory& makePreviewEditor);
+  QWidget* MakeFilePage(const TPreviewEditorFactory& makePreviewEditor);
+  QWidget* MakeTableSelection(QWidget* page);
+  QWidget* MakeFilePreview(QWidget* page, const TPreviewEditorFactory& makePreviewEditor);
   QWidget* MakeDataMappingPage();
   QWidget* MakeModePage();
   QWidget* MakePreviewPage();
@@ -317,6 +356,30 @@ private:
   TImportStep NeighbourStep(TImportStep step, int delta) const;
 
   void LoadSourceStep();
+  void LoadSourceTree();
+  // Mouse over and clicks on a source's badge in the source list; true when the event was taken.
+  bool SourceBadgeEvent(QEvent* event);
+  // The table list from the import's table mappings, in their order; the query buttons follow.
+  void LoadTableList();
+  // The table list's ticks into the table mappings.
+  void SaveTableSelection();
+  // A tick set in the table list: written and announced, and the source list shows it.
+  void TableSelectionChanged();
+  void CheckAllTables(bool checked);
+  // A table row's tick set in the source list: the table list and its source's badge follow.
+  void SourceRowChecked(QTreeWidgetItem* item, int column);
+  void UpdateSelectionBadge(QTreeWidgetItem* source);
+  void UpdateQueryButtons();
+  // Shows the query dialog on the import's files (the first, or the one given, chosen); the name
+  // and query typed, or nothing when cancelled or the name is another table's.
+  std::optional<std::pair<QString, QString>> AskQuery(const QString& caption, const QString& file, const QString& name,
+                                                      const QString& query, QListWidgetItem* except,
+                                                      QString* chosenFile);
+  QListWidgetItem* SelectedQueryItem();
+  // After a query operation: the lists from the import, the query named selected in the table list.
+  void ReloadAfterQuery(const QString& name);
+  // The preview follows the source list's selection.
+  void UpdateFilePreview();
   // A target table typed or picked on a table row: written and announced at once, so that the row
   // shows whether the import makes the table or goes into the one the target has.
   void TargetTableEdited(QTreeWidgetItem* item, int column);
@@ -398,6 +461,9 @@ private:
   void CloseHostingForm();
   void OKClick();
 
+  std::unique_ptr<TQueryTextEditor> FFilePreviewMemo;
+  // Paints the source rows' badges; the one under the mouse is its hot row.
+  TSourceBadgeDelegate* FBadgeDelegate = nullptr;
   const uint32_t FFrameID = RegisterNewFormID();
   TDeverirHandle FCSFormHandle = 0;
   TDeverirHandle FUsingHolderHandle = 0;
@@ -419,6 +485,11 @@ private:
   bool FIsNewFormInEmbbedMode = false;
   bool FLoading = false;
   TCMImportType FBrowseSourceFileType = ImportTypeCSV;
+  // The kind of the data source the import goes into; a document database names its tables
+  // collections.
+  TCCConnType FCCConnType = ccUnknown;
+  // The field types the core library offers for a new field, in its order.
+  QStringList FFieldTypes;
   QString FTitleCaption;
   QString FProgressCaption;
   QString FErrorMessage;

@@ -10,6 +10,7 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
+#include "editor/ScriptQueryTextEditor.h"
 #include "engine/CCDeverir.h"
 #include "forms/ShownPageStack.h"
 #include "icons/ImageCollections.h"
@@ -920,7 +921,8 @@ void TChartsAddDataSourceConnectionForm::StartFileImport()
     return;
   const auto type = TCMImportType(item->data(ImportTypeRole).toInt());
   CloseFileImport();
-  auto* frame = new TImportWizardFrame(plMain);
+  // The wizard previews a table's first rows in the script editor, read only.
+  auto* frame = new TImportWizardFrame(plMain, [](QWidget* parent) { return CreateScriptQueryTextEditor(parent); });
   const QString path = frame->AskForFilePath(type);
   if (path.isEmpty()) {
     delete frame;

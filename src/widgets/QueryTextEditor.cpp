@@ -34,6 +34,7 @@ public:
 
   QWidget* Widget() const override { return FEdit; }
   QString Text() const override { return FEdit->toPlainText(); }
+  void SetReadOnly(bool readOnly) override { FEdit->setReadOnly(readOnly); }
   void SetText(const QString& text) override
   {
     const QSignalBlocker quiet(FEdit);

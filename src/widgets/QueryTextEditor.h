@@ -71,6 +71,8 @@ public:
   virtual QString Text() const = 0;
   // Replaces the text without counting as an edit; the change cannot be undone.
   virtual void SetText(const QString& text) = 0;
+  // A read-only editor shows the text that SetText gives it and takes no typing.
+  virtual void SetReadOnly(bool readOnly) = 0;
   // Puts text at the caret as an edit of the author's, and focuses the editor.
   virtual void InsertAtCaret(const QString& text) = 0;
   // Puts text at the caret like InsertAtCaret and selects its first placeholder (a character

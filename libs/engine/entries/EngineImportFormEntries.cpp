@@ -334,10 +334,15 @@ void ImportFormNotifyFieldPropertyChanged(TDeverirHandle /*context*/, TDeverirHa
   // Value formatting takes effect when the run reads the values; nothing is kept from before.
 }
 
-void ImportFormVerifyIsSupportProperty(TDeverirHandle /*context*/, TDeverirHandle /*hCMFormService*/,
-                                       int32_t /*formProperty*/)
+void ImportFormVerifyIsSupportProperty(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t formProperty)
 {
-  // The form's flags are set whenever the import type changes, so they are always current.
+  // The form's flags are set whenever the import type changes; the modes' flags depend on the
+  // tables' key fields as well, which the fields' preparation may have changed since.
+  const int32_t firstMode = ImportFormProp::IsSupportImportModeAppend;
+  if (formProperty < firstMode || formProperty >= firstMode + ImportFormProp::ImportModeCount)
+    return;
+  if (const auto form = ImportForm(context, hCMFormService))
+    form->VerifyModeSupport();
 }
 
 uint8_t ImportFormVerifyIsSupportPropertyForSource(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -26,7 +26,7 @@ void* ImportFormatsModule(QString& error)
     return dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
   }();
   if (!module)
-    error = u"Reading Excel and dBase files is not available: %1 cannot be loaded."_s.arg(
+    error = u"Reading Excel, dBase, Paradox and MS Access files is not available: %1 cannot be loaded."_s.arg(
       QLatin1StringView(ImportFormatsModuleFileName));
   return module;
 }
@@ -40,7 +40,8 @@ TFunction ModuleFunction(const char* name, QString& error)
 
 bool IsModuleType(TImportType type)
 {
-  return type == TImportType::Excel || type == TImportType::DBase || type == TImportType::Paradox;
+  return type == TImportType::Excel || type == TImportType::DBase || type == TImportType::Paradox ||
+         type == TImportType::MSAccessDatabase;
 }
 
 } // namespace
@@ -65,6 +66,7 @@ std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QSt
   case TImportType::Excel:
   case TImportType::DBase:
   case TImportType::Paradox:
+  case TImportType::MSAccessDatabase:
     if (const auto open = ModuleFunction<TImportFormatsOpen>(ImportFormatsOpenName, error))
       return std::unique_ptr<TImportTableReader>(open(type, path, options, error));
     return nullptr;

@@ -63,7 +63,7 @@ struct TImportReadOptions {
   // XML: the tag of a record element; its child elements are the fields.
   QString XmlRecordTag;
   bool IncludeTagAttributesAsFields = false;
-  // Workbooks: the sheet; ODBC: the table or view; dBase: whether deleted records are read too.
+  // Workbooks: the sheet; MS Access and ODBC: the table (ODBC also a view); dBase: whether deleted records are read too.
   QString Sheet;
   bool ReadDeletedRecords = false;
   // ODBC: the data source the table is read from (the path of such a source is only its text),
@@ -105,11 +105,13 @@ protected:
 };
 
 // Opens a table of the file; nil with the reason in error when the file cannot be opened or is
-// not of the type. Excel and dBase files are read by a module that loads with the first of them.
+// not of the type. Excel, dBase, Paradox and MS Access files are read by a module that loads with
+// the first of them.
 std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QString& path,
                                                      const TImportReadOptions& options, QString& error);
 
-// The tables of a source that holds several (the sheets of a workbook, in order); one empty name
+// The tables of a source that holds several (the sheets of a workbook, the tables of an MS
+// Access database, in order); one empty name
 // for every other type. Empty with the reason in error when the file cannot be read.
 QStringList ImportSourceTables(TImportType type, const QString& path, QString& error);
 

@@ -16,6 +16,10 @@ std::unique_ptr<Engine::TImportTableReader> OpenDbfReader(const QString& path, b
 
 std::unique_ptr<Engine::TImportTableReader> OpenParadoxReader(const QString& path, QString& error);
 
+// A table of an MS Access database by its name (a database of one table also by an empty name).
+std::unique_ptr<Engine::TImportTableReader> OpenAccessReader(const QString& path, const QString& table, QString& error);
+bool AccessTables(const QString& path, QStringList& tables, QString& error);
+
 // A workbook's file is an .xls (BIFF) one rather than an .xlsx zip: it starts with the compound
 // document signature.
 bool IsBiffWorkbook(const QString& path);

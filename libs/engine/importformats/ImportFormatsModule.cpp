@@ -24,6 +24,8 @@ extern "C" __attribute__((visibility("default"))) TImportTableReader* deverir_im
     reader = ImportFormats::OpenDbfReader(path, options.ReadDeletedRecords, error);
   else if (type == TImportType::Paradox)
     reader = ImportFormats::OpenParadoxReader(path, error);
+  else if (type == TImportType::MSAccessDatabase)
+    reader = ImportFormats::OpenAccessReader(path, options.Sheet, error);
   else if (ImportFormats::IsBiffWorkbook(path))
     reader = ImportFormats::OpenXlsReader(path, options.Sheet, error);
   else
@@ -38,6 +40,8 @@ extern "C" __attribute__((visibility("default"))) bool deverir_import_formats_ta
     tables = QStringList{QString()};
     return true;
   }
+  if (type == TImportType::MSAccessDatabase)
+    return ImportFormats::AccessTables(path, tables, error);
   if (ImportFormats::IsBiffWorkbook(path))
     return ImportFormats::XlsSheets(path, tables, error);
   return ImportFormats::WorkbookSheets(path, tables, error);

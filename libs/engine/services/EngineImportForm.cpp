@@ -200,15 +200,19 @@ std::set<int32_t> SupportFlags(TImportType type)
   case TImportType::JSON:
   case TImportType::ODBC:
   case TImportType::Paradox:
+  case TImportType::MSAccessDatabase:
     break;
   default:
     return {};
   }
-  // Import type and source, table selection, table and field mappings, the six modes, empty
-  // texts as NULL, continue on error, the mode step, the preview step.
-  std::set<int32_t> flags{4,  5,  7,  29, 30, 32, 33, 34, 35, 36, 37, 39, Form::IsSupportContinueOnError, 46,
-                          Form::IsSupportShowPreview};
+  // Import type and source, table and field mappings, the six modes, empty texts as NULL,
+  // continue on error, the mode step, the preview step.
+  std::set<int32_t> flags{
+    4, 5, 29, 30, 32, 33, 34, 35, 36, 37, 39, Form::IsSupportContinueOnError, 46, Form::IsSupportShowPreview};
   const auto add = [&](std::initializer_list<int32_t> more) { flags.insert(more); };
+  // The sources of several tables, whose tables are ticked one by one.
+  if (type == TImportType::Excel || type == TImportType::ODBC || type == TImportType::MSAccessDatabase)
+    add({Form::IsSupportTableSelection});
   if (type == TImportType::Text || type == TImportType::CSV)
     add({Form::IsSupportEncoding, 10, 12, 13, 14, 19, 20, 21});
   // The types whose values may come as texts, read with a value format.
@@ -247,6 +251,8 @@ TImportType TypeOfFile(const QString& path, TImportType importType)
     return TImportType::DBase;
   if (suffix == u"db"_s)
     return TImportType::Paradox;
+  if (suffix == u"mdb"_s || suffix == u"accdb"_s)
+    return TImportType::MSAccessDatabase;
   return importType;
 }
 
@@ -254,13 +260,16 @@ TImportType TypeOfFile(const QString& path, TImportType importType)
 QString UnavailableTypeText(TImportType type)
 {
   switch (type) {
-  case TImportType::MSAccessDatabase:
-    return u"Importing MS Access databases is not available: no reader of them is installed."_s;
   case TImportType::Parquet:
     return u"Importing Parquet files is not available: no reader of them is installed."_s;
   default:
     return u"Importing this kind of source is not available."_s;
   }
+}
+
+bool IsWebAddress(const QString& path)
+{
+  return path.startsWith(u"http://"_s, Qt::CaseInsensitive) || path.startsWith(u"https://"_s, Qt::CaseInsensitive);
 }
 
 bool IsTextType(TImportType type)
@@ -324,7 +333,8 @@ TImportReadOptions ReadOptions(TDeverirHandle import, TDeverirHandle mapping)
   options.JsonPath = Value<QString>(formatting, FormatProp::JsonPath);
   options.ReadDeletedRecords = Value<bool>(import, Prop::ImportDeletedRecords);
   const TDeverirHandle source = HandleValue(mapping, MappingProp::ImportSource);
-  if (const TImportType type = SourceType(source); type == TImportType::Excel || type == TImportType::ODBC)
+  if (const TImportType type = SourceType(source);
+      type == TImportType::Excel || type == TImportType::ODBC || type == TImportType::MSAccessDatabase)
     options.Sheet = Value<QString>(mapping, MappingProp::SourceTableName);
   if (Value<bool>(mapping, MappingProp::IsUserDefinedQuery))
     options.Query = Value<QString>(mapping, MappingProp::UserDefinedQuery);
@@ -627,6 +637,38 @@ void TImportFormService::SetImportType(int32_t type)
     form.Set(flag, flags.contains(flag));
 }
 
+bool TImportFormService::EveryTableHasAKey()
+{
+  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
+    if (!Value<bool>(mapping, MappingProp::IsSelected))
+      continue;
+    const TObjectList fields = Children(mapping, MappingProp::FieldMappings);
+    if (std::none_of(fields.begin(), fields.end(), [](TDeverirHandle field) {
+          return Value<bool>(field, FieldProp::IsSelected) && Value<bool>(field, FieldProp::IsKey);
+        }))
+      return false;
+  }
+  return true;
+}
+
+void TImportFormService::VerifyModeSupport()
+{
+  int32_t type = 0;
+  {
+    const std::lock_guard lock(FLock);
+    type = FImportType;
+  }
+  const std::set<int32_t> flags = SupportFlags(TImportType(type));
+  // The modes that find rows by their key are offered only while every table has a key field
+  // (the primary key of the table the rows go into): the user has no other way to name one. The
+  // other modes' flags stay as the import type set them.
+  const bool keyed = EveryTableHasAKey();
+  TObjectWriter form(FormRef());
+  for (int32_t mode = 0; mode < Form::ImportModeCount; ++mode)
+    if (const int32_t flag = Form::IsSupportImportModeAppend + mode; IsKeyedMode(mode))
+      form.Set(flag, flags.contains(flag) && keyed);
+}
+
 void TImportFormService::SetTarget(const TConnectionSettings& target)
 {
   const std::lock_guard lock(FLock);
@@ -683,11 +725,13 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
     const std::lock_guard lock(FLock);
     group = ++FNextGroup;
   }
-  // A source of several tables is previewed table by table for the table picker.
+  // A source of several tables is previewed table by table for the table picker and the source
+  // list; a binary file of one table as well (a text file's preview is its own start).
   QStringList previews;
   for (const QString& table : tables) {
     QString unread;
-    previews.append(tables.size() > 1 || odbc ? TablePreview(source, table, {}, unread) : QString());
+    previews.append(tables.size() > 1 || odbc || !IsTextType(type) ? TablePreview(source, table, {}, unread)
+                                                                   : QString());
   }
   TObjectList added;
   const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
@@ -835,9 +879,12 @@ bool TImportFormService::InsertSource(TDeverirHandle after, const QString& path,
     return InsertOdbcSource(after, path, source);
   if (SupportFlags(type).empty())
     return Tell(UnavailableTypeText(type));
-  source = NewSource(after, path, QFileInfo(path).absoluteFilePath(), type);
-  QString error;
-  if (AddTableMappings(source, error))
+  // A web address stays listed as it was given, with the reason it is not read, so that it can be
+  // edited into a file.
+  const bool web = IsWebAddress(path);
+  source = NewSource(after, path, web ? path : QFileInfo(path).absoluteFilePath(), type);
+  QString error = web ? u"%1: the import reads files on this computer, not web addresses"_s.arg(path) : QString();
+  if (!web && AddTableMappings(source, error))
     return true;
   TObjectWriter(source).Set(SourceProp::ErrorMsg, error);
   return Tell(error);
@@ -1600,8 +1647,9 @@ bool TImportFormService::ValidateImport(int32_t property)
       if (std::none_of(fields.begin(), fields.end(), [](TDeverirHandle field) {
             return Value<bool>(field, FieldProp::IsSelected) && Value<bool>(field, FieldProp::IsKey);
           }))
-        return Tell(u"The import mode finds rows by their key: mark one or more imported fields of the table %1 "
-                    u"as key."_s.arg(Value<QString>(mapping, MappingProp::TargetTableName)));
+        return Tell(u"The import mode finds rows by their key, and the table %1 has none among the imported fields: "
+                    u"choose Append or Copy, or import into a table with a primary key."_s.arg(
+                      Value<QString>(mapping, MappingProp::TargetTableName)));
     }
     return true;
   }

@@ -70,7 +70,9 @@ inline constexpr int32_t IsSupportTimeDelimiter = 25;
 inline constexpr int32_t IsSupportDecimalSymbol = 26;
 inline constexpr int32_t IsSupportDateTimeOrder = 27;
 inline constexpr int32_t IsSupportBinaryDataEncoding = 28;
+// The six modes' flags follow one another in the modes' order, Append first.
 inline constexpr int32_t IsSupportImportModeAppend = 32;
+inline constexpr int32_t ImportModeCount = 6;
 // A condition the rows of a source's table are read with.
 inline constexpr int32_t IsSupportConditionalQuery = 31;
 inline constexpr int32_t IsSupportContinueOnError = 41;
@@ -301,6 +303,9 @@ public:
 
   // The support flag for one source's type.
   bool IsSupported(TDeverirHandle source, int32_t formProperty);
+  // Sets the support flags of the modes that find rows by their key anew: on only while every
+  // selected table has a key field among its imported fields.
+  void VerifyModeSupport();
   // Each false answer tells what is wrong.
   bool ValidateImport(int32_t property);
   bool ValidateTableMappings(int32_t property);
@@ -317,6 +322,8 @@ protected:
   void ReleaseKindItems() override;
 
 private:
+  // Whether every selected table mapping imports a key field.
+  bool EveryTableHasAKey();
   // Posts "CSImportFormErrorMessagePopup"; answers false for the caller's return.
   bool Tell(const QString& message);
   // Replaces the pane kept in slot by one over formatting (none when formatting is nil) and

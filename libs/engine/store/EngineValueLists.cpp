@@ -45,6 +45,7 @@ enum TValueListNumber : int32_t {
   MiscImportDateOrder = 624,
   MiscImportDateTimeOrder = 625,
   MiscImportMode = 638,
+  MiscImportFieldType_CHARTS = 639,
   MiscImportType = 640,
   MiscChartsDataSourceCustomChangeTypeFieldFieldType = 643,
   MiscChartsDataSourceDataProfilingSamplingMode = 645,
@@ -198,6 +199,12 @@ std::optional<TMiscItems> FixedValueList(int32_t number)
   case MiscImportType:
     return Enumerated({"DBase file", "Text file", "CSV file", "Excel file", "XML file", "JSON file",
                        "MS Access database", "ODBC", "Paradox file", "Parquet file"});
+  // The types a new field of an imported table may be given, by their names: names SQLite,
+  // PostgreSQL and MariaDB all take without a length, so that the choice fits whichever the data
+  // source is.
+  case MiscImportFieldType_CHARTS:
+    return Named({u"INTEGER"_s, u"BIGINT"_s, u"DOUBLE PRECISION"_s, u"BOOLEAN"_s, u"DATE"_s, u"TIME"_s, u"TIMESTAMP"_s,
+                  u"TEXT"_s});
   case MiscChartsDataSourceDataProfilingSamplingMode:
     return Enumerated({"All", "First", "Last", "Random"});
   case MiscChartsDataSourceDataProfilingSamplingUnit:

@@ -401,7 +401,7 @@ TEST_F(EngineImportForm, SourcesThatCannotBeReadAreRefusedNamingFileAndPlace)
     {"broken.xlsx", "PK not a zip", 3, "broken.xlsx"},
     {"missing.csv", nullptr, 2, "missing.csv"},
     {"data.parquet", "PAR1", 9, "Importing Parquet files is not available"},
-    {"sales.mdb", "Standard Jet DB", 6, "Importing MS Access databases is not available"},
+    {"sales.mdb", "Standard Jet DB", 6, "sales.mdb: the file is not a readable MS Access database"},
     {"sales.db", "paradox", 8, "sales.db"},
   };
   for (const auto& c : cases) {
@@ -482,6 +482,9 @@ TEST_F(EngineImportForm, SupportFlagsFollowTheImportTypeAndEachSourcesOwn)
                    {4, Engine::ImportFormProp::IsSupportTagIdentifier, true},
                    {0, Engine::ImportFormProp::IsSupportImportDeletedRecords, true},
                    {7, Engine::ImportFormProp::IsSupportTableSelection, true},
+                   {3, Engine::ImportFormProp::IsSupportTableSelection, true},
+                   {6, Engine::ImportFormProp::IsSupportTableSelection, true},
+                   {2, Engine::ImportFormProp::IsSupportTableSelection, false},
                    {7, Engine::ImportFormProp::IsSupportEncoding, false},
                    {9, Engine::ImportFormProp::IsSupportTableSelection, false},
                    {3, Engine::ImportFormProp::IsSupportDecimalSymbol, true},
@@ -1394,7 +1397,7 @@ TEST_F(EngineImportFormExisting, FieldsAreMatchedAgainAndWhatCannotWorkIsRefused
        Write(FImport, Prop::ImportMode, int32_t(Engine::TImportMode::Update));
      },
      [&] { return Engine::ImportFormValidateImportConfigurations(Context(), FForm, Prop::ImportMode); },
-     u"key: mark one or more imported fields of the table Shop's \"Orders\""_s},
+     u"key, and the table Shop's \"Orders\" has none among the imported fields"_s},
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.Case);

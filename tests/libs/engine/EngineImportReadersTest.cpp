@@ -341,6 +341,30 @@ TEST_F(EngineImportReaders, ParadoxTablesDecodeTheirTypes)
   EXPECT_TRUE(error.contains(u"Paradox"_s)) << error.toStdString();
 }
 
+// An MS Access database that cannot be read (no database at all, or a first page with the Jet
+// signature and nothing after it) is named in the reason, both when its tables are listed and
+// when one is opened; nothing is read from it.
+TEST_F(EngineImportReaders, AccessFilesThatAreNoDatabaseAreNamed)
+{
+  QByteArray firstPage(2048, '\0');
+  firstPage.replace(4, 15, "Standard Jet DB");
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+  } cases[] = {{"notes.mdb", "plain text, no database"}, {"cut.mdb", firstPage}, {"empty.accdb", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = Write(QString::fromLatin1(c.Name), c.Bytes);
+    QString error;
+    EXPECT_TRUE(Engine::ImportSourceTables(TImportType::MSAccessDatabase, path, error).isEmpty());
+    const QString told = QString::fromLatin1(c.Name) + u": the file is not a readable MS Access database"_s;
+    EXPECT_EQ(error, told);
+    Engine::TImportReadOptions options;
+    options.Sheet = u"Orders"_s;
+    EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path, options), told);
+  }
+}
+
 TEST_F(EngineImportReaders, LegacyWorkbooksReadThroughFreexl)
 {
   // The system's python3 first: python3-xlwt is a package of the system's Python.

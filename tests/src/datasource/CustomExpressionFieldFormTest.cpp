@@ -588,6 +588,7 @@ public:
   QWidget* Widget() const override { return FPlain->Widget(); }
   QString Text() const override { return FPlain->Text(); }
   void SetText(const QString& text) override { FPlain->SetText(text); }
+  void SetReadOnly(bool readOnly) override { FPlain->SetReadOnly(readOnly); }
   void InsertAtCaret(const QString& text) override { FPlain->InsertAtCaret(text); }
   void SetPlaceholderText(const QString& text) override { FPlain->SetPlaceholderText(text); }
   void SetCompletionWords(TQueryCompletionList list, const QList<TQueryCompletionWord>& words) override

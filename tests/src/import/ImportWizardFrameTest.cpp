@@ -22,6 +22,8 @@
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 
+#include "sql/EngineServers.h"
+#include "store/EngineContext.h"
 #include "store/EngineControls.h"
 #include "services/EngineImportForm.h"
 #include "import/EngineImportFormatPane.h"
@@ -53,6 +55,7 @@
 #include <QSpinBox>
 #include <QRadioButton>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -74,6 +77,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1056,7 +1061,8 @@ TEST_F(ImportWizardFrame, TheAdvancedOptionsShowSupportedRowsAndBoundTheSize)
   AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
   const int32_t modeBefore = import.ImportMode();
-  QAbstractButton* mode = FFrame->FImportModeGroup->buttons().at(1);
+  // Copy: the modes that find rows by their key need a table with a primary key.
+  QAbstractButton* mode = FFrame->FImportModeGroup->button(5);
   mode->click();
   EXPECT_EQ(import.ImportMode(), modeBefore);
   AndWait([&] { FFrame->btNext->click(); });
@@ -2193,45 +2199,55 @@ TEST_F(ImportWizardFrame, EachStepOffersItsButtonsAndSaysWhatItIsFor)
   EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
 }
 
-// The mode step checks the stored mode when it can be chosen, else the first mode that can; the
-// mode checked reaches the import when the step is left, and without any mode that can be chosen
-// the import keeps its mode.
-TEST_F(ImportWizardFrame, TheModeStepFallsBackToTheFirstModeThatCanBeChosen)
+// The modes that find rows by their key (update, append/update, append without update, delete)
+// are offered for a table with a primary key and greyed for a new table, which has none: the
+// field grid has no key column to mark one. A stored mode that cannot be chosen falls back to
+// the first that can; with none, the stored mode stays.
+TEST_F(ImportWizardFrame, TheModeStepOffersKeyedModesOnlyForTablesWithAKey)
 {
   struct TModeCase {
-    QList<int32_t> Disabled; // mode codes whose support flag is off
+    const char* Target; // the target table typed on the source step
+    QList<int32_t> Off; // mode codes whose support flag the core library turns off for the type
+    QList<int32_t> Disabled;
     int32_t Stored;
     int Checked; // -1: not looked at
     int32_t Saved;
   };
+  const QList<int32_t> keyed{1, 2, 3, 4};
   const TModeCase cases[] = {
-    {{}, 3, 3, 3},
-    {{0}, 0, 1, 1},
-    {{1, 2}, 2, 0, 0},
-    {{0, 1, 2, 3, 4, 5}, 4, -1, 4},
+    {"Stock", {}, {}, 3, 3, 3},
+    {"Stock", {0}, {0}, 0, 1, 1},
+    {"fresh", {}, keyed, 2, 0, 0},
+    {"fresh", {0}, {0, 1, 2, 3, 4}, 4, 5, 5},
+    {"fresh", {0, 5}, {0, 1, 2, 3, 4, 5}, 4, -1, 4},
   };
-  Prepare(WriteFile(u"rows.csv"_s, "a\n1\n"));
-  AndWait([&] { FFrame->btNext->click(); });
-  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  TargetRows(u"CREATE TABLE \"Stock\" (sku TEXT PRIMARY KEY, qty INTEGER)"_s);
+  Prepare(WriteFile(u"stock.csv"_s, "sku,qty\na1,1\n"));
   const TDeverirHandle importHandle = TOpened<TCMImportWizardForm>(CCDeverir->obtainFormServiceCMFormRef(FForm))->Import();
   for (const TModeCase& one : cases) {
-    SCOPED_TRACE(one.Stored);
+    SCOPED_TRACE(std::string(one.Target) + " " + std::to_string(one.Stored));
+    ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+    ASSERT_NE(MappingItem(), nullptr);
+    MappingItem()->setText(TImportWizardFrame::scTarget, QString::fromLatin1(one.Target));
+    AndWait([&] { FFrame->btNext->click(); });
+    ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
     for (int32_t code = 0; code < 6; ++code)
-      SetSupport(32 + code, !one.Disabled.contains(code));
+      SetSupport(32 + code, !one.Off.contains(code));
     TOpened<TCMImport>(importHandle)->SetImportMode(one.Stored);
     AndWait([&] { FFrame->btNext->click(); });
     ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode);
-    for (QAbstractButton* button : FFrame->FImportModeGroup->buttons())
-      EXPECT_EQ(button->isEnabled(), !one.Disabled.contains(FFrame->FImportModeGroup->id(button)));
+    for (QAbstractButton* button : FFrame->FImportModeGroup->buttons()) {
+      const int code = FFrame->FImportModeGroup->id(button);
+      EXPECT_EQ(button->isEnabled(), !one.Disabled.contains(code)) << code;
+      // A greyed keyed mode says why.
+      EXPECT_EQ(!button->toolTip().isEmpty(), keyed.contains(code) && one.Disabled.contains(code)) << code;
+    }
     if (one.Checked >= 0)
       EXPECT_EQ(FFrame->FImportModeGroup->checkedId(), one.Checked);
     AndWait([&] { FFrame->btNext->click(); });
     ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isPreview);
     EXPECT_EQ(TOpened<TCMImport>(importHandle)->ImportMode(), one.Saved);
-    FFrame->btPrev->click();
-    // Back on the settings step its result preview is made anew before anything else is done.
-    AndWait([&] { FFrame->btPrev->click(); });
-    ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+    FFrame->btFirst->click();
   }
 }
 
@@ -2668,6 +2684,341 @@ TEST_F(ImportWizardFrame, AParadoxTableIsImported)
   ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
   EXPECT_EQ(TargetRows(u"SELECT ITEM, COUNT, SINCE FROM stock ORDER BY ITEM"_s),
             (QStringList{u"Bolt|12|2021-03-04"_s, u"Nut||2022-07-01"_s}));
+}
+
+// A workbook whose sheets each hold a header and one row.
+void WriteSheets(const QString& path, const QStringList& sheets)
+{
+  QuaZip zip(path);
+  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+  const auto add = [&zip](const QString& name, const QByteArray& text) {
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+    file.write(text);
+  };
+  QByteArray list;
+  QByteArray relations;
+  for (qsizetype i = 0; i < sheets.size(); ++i) {
+    const QByteArray number = QByteArray::number(i + 1);
+    list += "<sheet name=\"" + sheets.at(i).toUtf8() + "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
+    relations += "<Relationship Id=\"rId" + number + "\" Target=\"worksheets/sheet" + number + ".xml\"/>";
+    add(u"xl/worksheets/sheet%1.xml"_s.arg(i + 1),
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>item</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
+          sheets.at(i).toUtf8() +
+          " row</t></is></c></row>"
+          "</sheetData></worksheet>");
+  }
+  add(u"xl/workbook.xml"_s, "<workbook xmlns:r=\"r\"><sheets>" + list + "</sheets></workbook>");
+  add(u"xl/_rels/workbook.xml.rels"_s, "<Relationships>" + relations + "</Relationships>");
+  zip.close();
+}
+
+// For a source of several tables the source step's table list holds every table of the import,
+// the unticked ones too: its ticks and the source list's follow each other, "Unselect All" leaves
+// nothing to import and "Select All" ticks every table again. A file of one table has no table
+// list; the query buttons are there only for sources that take queries.
+TEST_F(ImportWizardFrame, TheTableListTicksTheTablesWithTheSourceList)
+{
+  Prepare(WriteFile(u"single.csv"_s, "a\n1\n"));
+  EXPECT_FALSE(FFrame->plTableSelection->isVisibleTo(FFrame));
+  FFrame->vtSourceFile->setCurrentItem(FFrame->vtSourceFile->topLevelItem(0));
+  AndWait([&] { FFrame->btRemoveSource->click(); });
+
+  const QString path = FFolder.filePath(u"regions.xlsx"_s);
+  WriteSheets(path, {u"North"_s, u"South"_s});
+  // The host switches the import to the workbook.
+  OnModalDialog<TImportExcel>([](TImportExcel& picker) { picker.btOK->click(); });
+  AndWait([&] { FFrame->UpdateImportType(ImportTypeExcel, path); });
+  QListWidget* tables = FFrame->clTables;
+  ASSERT_TRUE(FFrame->plTableSelection->isVisibleTo(FFrame));
+  EXPECT_EQ(FFrame->laTables->text(), u"Tables:"_s);
+  for (QPushButton* button : {FFrame->btAddQry, FFrame->btDelQry, FFrame->btModQry})
+    EXPECT_FALSE(button->isVisibleTo(FFrame)) << button->text().toStdString();
+  // The table list's ticks, then the source list's sheet rows with theirs.
+  const auto ticks = [&] {
+    QStringList list;
+    QStringList tree;
+    for (int i = 0; i < tables->count(); ++i)
+      list << tables->item(i)->text() + (tables->item(i)->checkState() == Qt::Checked ? u"+"_s : u"-"_s);
+    const QTreeWidgetItem* workbook = FFrame->vtSourceFile->topLevelItem(0);
+    for (int i = 0; workbook && i < workbook->childCount(); ++i)
+      tree << workbook->child(i)->text(TImportWizardFrame::scSource) +
+                (workbook->child(i)->checkState(TImportWizardFrame::scSource) == Qt::Checked ? u"+"_s : u"-"_s);
+    return std::pair(list, tree);
+  };
+  EXPECT_EQ(ticks(), std::pair(QStringList{u"North+"_s, u"South+"_s}, QStringList{u"North+"_s, u"South+"_s}));
+
+  FFrame->btUnselectAll->click();
+  EXPECT_EQ(ticks(), std::pair(QStringList{u"North-"_s, u"South-"_s}, QStringList()));
+  QStringList shown;
+  QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  AndWait([&] { FFrame->btNext->click(); });
+  EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+  EXPECT_EQ(shown, QStringList{u"Select at least one table to import."_s});
+
+  // A sheet ticked in the table list joins its workbook's row; one unticked in the source list is
+  // unticked in the table list and the badge counts it out.
+  tables->item(1)->setCheckState(Qt::Checked);
+  EXPECT_EQ(ticks(), std::pair(QStringList{u"North-"_s, u"South+"_s}, QStringList{u"South+"_s}));
+  FFrame->vtSourceFile->topLevelItem(0)->child(0)->setCheckState(TImportWizardFrame::scSource, Qt::Unchecked);
+  EXPECT_EQ(ticks().first, (QStringList{u"North-"_s, u"South-"_s}));
+  EXPECT_EQ(FFrame->vtSourceFile->topLevelItem(0)->data(TImportWizardFrame::scSource, Qt::UserRole + 6).toString(),
+            u"(0/2)"_s);
+  FFrame->btSelectAll->click();
+  EXPECT_EQ(ticks(), std::pair(QStringList{u"North+"_s, u"South+"_s}, QStringList{u"North+"_s, u"South+"_s}));
+  AndWait([&] { FFrame->btNext->click(); });
+  EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_EQ(MappingNodes(), (QStringList{u"North"_s, u"South"_s}));
+}
+
+// For sources that take queries the table list adds, modifies and deletes them: without a file
+// there is nothing to query, a name another table has is refused, and modify and delete wait
+// for a query to be chosen.
+TEST_F(ImportWizardFrame, TheTableListsQueryButtonsRefuseWhatCannotBeAQuery)
+{
+  Prepare(WriteFile(u"stock.csv"_s, "a\n1\n"));
+  // The core library's flags for sources of tables that take queries, as it sets them for an ODBC
+  // source.
+  SetSupport(7, true);
+  SetSupport(8, true);
+  AndWait([&] { FFrame->btNext->click(); });
+  FFrame->btPrev->click();
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+  for (QPushButton* button : {FFrame->btAddQry, FFrame->btDelQry, FFrame->btModQry})
+    EXPECT_TRUE(button->isVisibleTo(FFrame)) << button->text().toStdString();
+  FFrame->clTables->setCurrentRow(0);
+  EXPECT_FALSE(FFrame->btModQry->isEnabled());
+  EXPECT_FALSE(FFrame->btDelQry->isEnabled());
+
+  QStringList shown;
+  QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+  OnModalDialog<TImportQryForm>([&](TImportQryForm& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), u"Add Query"_s);
+    ASSERT_EQ(dialog.cbSourceFile->count(), 1);
+    EXPECT_EQ(dialog.cbSourceFile->itemText(0), FFolder.filePath(u"stock.csv"_s));
+    EXPECT_TRUE(dialog.cbSourceFile->isEnabled());
+    dialog.edTableName->setText(u"STOCK"_s);
+    dialog.meQry->setPlainText(u"SELECT 1"_s);
+    OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+    dialog.btOk->click();
+  });
+  FFrame->btAddQry->click();
+  EXPECT_EQ(shown, QStringList{u"Table name exists"_s});
+  EXPECT_EQ(FFrame->clTables->count(), 1);
+  EXPECT_TRUE(FFrame->CheckCanClose());
+
+  FFrame->vtSourceFile->setCurrentItem(FFrame->vtSourceFile->topLevelItem(0));
+  AndWait([&] { FFrame->btRemoveSource->click(); });
+  ASSERT_EQ(FFrame->clTables->count(), 0);
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  FFrame->btAddQry->click();
+  EXPECT_EQ(shown.value(1), u"Please select import files before adding query."_s);
+}
+
+// Under the source list the selected table's first rows stand read only, named in the caption;
+// a source row shows a hint instead of rows.
+TEST_F(ImportWizardFrame, TheSourceStepPreviewsTheSelectedTable)
+{
+  Prepare(WriteFile(u"prices.csv"_s, "item,price\nbolt,2\n"));
+  QTreeWidget* list = FFrame->vtSourceFile;
+  ASSERT_NE(MappingItem(), nullptr);
+  list->setCurrentItem(MappingItem());
+  TQueryTextEditor* memo = FFrame->FilePreviewMemo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_TRUE(memo->Widget()->isVisibleTo(FFrame));
+  EXPECT_FALSE(FFrame->plFilePreviewEmpty->isVisibleTo(FFrame));
+  EXPECT_EQ(memo->Text(), u"item,price\nbolt,2\n"_s);
+  EXPECT_EQ(FFrame->laFilePreview->text(), u"File Preview (prices.csv):"_s);
+  EXPECT_EQ(FFrame->laNoOfRows1->text(), u"*Showing first 100 rows"_s);
+  // Typing changes nothing: the preview is the file's.
+  memo->Widget()->setFocus();
+  QTest::keyClicks(memo->InputWidget(), u"x"_s);
+  EXPECT_EQ(memo->Text(), u"item,price\nbolt,2\n"_s);
+
+  list->setCurrentItem(list->topLevelItem(0));
+  EXPECT_FALSE(memo->Widget()->isVisibleTo(FFrame));
+  EXPECT_FALSE(FFrame->laFilePreview->isVisibleTo(FFrame));
+  EXPECT_TRUE(FFrame->plFilePreviewEmpty->isVisibleTo(FFrame));
+  EXPECT_EQ(FFrame->laFilePreviewEmpty->text(), u"Select a table to preview."_s);
+}
+
+// A workbook's row shows how many of its sheets are ticked of how many, after its name; a click on
+// that badge picks the sheets again. With no sheet ticked the row warns that the file gives
+// nothing, and the preview asks for a sheet.
+TEST_F(ImportWizardFrame, AWorkbooksBadgeCountsItsTickedSheetsAndPicksThemAgain)
+{
+  const QString path = FFolder.filePath(u"regions.xlsx"_s);
+  WriteSheets(path, {u"North"_s, u"South"_s, u"West"_s});
+  OnModalDialog<TImportExcel>([](TImportExcel& picker) {
+    ASSERT_EQ(picker.vtSheets->topLevelItemCount(), 1);
+    picker.vtSheets->topLevelItem(0)->child(2)->setCheckState(0, Qt::Unchecked);
+    picker.btOK->click();
+  });
+  Prepare(path, ImportTypeExcel);
+  QTreeWidget* list = FFrame->vtSourceFile;
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  QTreeWidgetItem* workbook = list->topLevelItem(0);
+  EXPECT_EQ(workbook->childCount(), 2);
+  EXPECT_EQ(workbook->data(TImportWizardFrame::scSource, Qt::UserRole + 6).toString(), u"(2/3)"_s);
+  EXPECT_TRUE(workbook->toolTip(TImportWizardFrame::scWarning).isEmpty());
+
+  // The badge is drawn after the name in the palette's link colour.
+  list->clearSelection();
+  list->setCurrentItem(workbook->child(0));
+  const QImage shot = list->viewport()->grab().toImage();
+  const QRect badge = FFrame->SelectionBadgeRect(workbook);
+  ASSERT_FALSE(badge.isEmpty());
+  const QRect name = list->visualItemRect(workbook);
+  EXPECT_GT(badge.left(), name.left());
+  EXPECT_LE(badge.right(), list->viewport()->width());
+  const auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  // Pixels nearer the link colour than the text and the background, in the badge and in the name.
+  const auto linkPixels = [&](const QRect& area) {
+    const QPalette palette = list->palette();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor pixel =
+          shot.pixelColor(x * shot.width() / list->viewport()->width(), y * shot.height() / list->viewport()->height());
+        const int link = distance(pixel, palette.color(QPalette::Link));
+        if (link < distance(pixel, palette.color(QPalette::Text)) &&
+            link < distance(pixel, palette.color(QPalette::Base)))
+          ++count;
+      }
+    return count;
+  };
+  EXPECT_GT(linkPixels(badge), 10);
+  EXPECT_EQ(linkPixels(QRect(name.left(), badge.top(), badge.left() - name.left(), badge.height())), 0);
+
+  // Nothing ticked: the row stays, warned, and the preview asks for a sheet.
+  FFrame->btUnselectAll->click();
+  workbook = list->topLevelItem(0);
+  ASSERT_NE(workbook, nullptr);
+  EXPECT_EQ(workbook->childCount(), 0);
+  EXPECT_EQ(workbook->data(TImportWizardFrame::scSource, Qt::UserRole + 6).toString(), u"(0/3)"_s);
+  EXPECT_FALSE(workbook->icon(TImportWizardFrame::scWarning).isNull());
+  EXPECT_EQ(workbook->toolTip(TImportWizardFrame::scWarning), u"No sheets selected for this file."_s);
+  list->setCurrentItem(workbook);
+  EXPECT_EQ(FFrame->laFilePreviewEmpty->text(), u"Select a sheet to preview."_s);
+
+  // A click on the badge opens the picker on this workbook; West ticked there joins the list.
+  OnModalDialog<TImportExcel>([](TImportExcel& picker) {
+    ASSERT_EQ(picker.vtSheets->topLevelItemCount(), 1);
+    picker.vtSheets->topLevelItem(0)->child(2)->setCheckState(0, Qt::Checked);
+    picker.btOK->click();
+  });
+  // The rows as the screen shows them, which the mouse then points at.
+  list->viewport()->grab();
+  const QPoint at = FFrame->SelectionBadgeRect(workbook).center();
+  QTest::mouseMove(list->viewport(), at);
+  EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  workbook = list->topLevelItem(0);
+  ASSERT_NE(workbook, nullptr);
+  ASSERT_EQ(workbook->childCount(), 1);
+  EXPECT_EQ(workbook->child(0)->text(TImportWizardFrame::scSource), u"West"_s);
+  EXPECT_EQ(workbook->data(TImportWizardFrame::scSource, Qt::UserRole + 6).toString(), u"(1/3)"_s);
+  EXPECT_TRUE(workbook->toolTip(TImportWizardFrame::scWarning).isEmpty());
+  list->setCurrentItem(workbook->child(0));
+  EXPECT_EQ(FFrame->laFilePreview->text(), u"File Preview (West):"_s);
+  EXPECT_TRUE(FFrame->FilePreviewMemo()->Text().contains(u"West row"_s));
+}
+
+// A source given as a web address is kept with the reason it is not read; Edit asks for the
+// address again in a text box, where a file on this computer replaces it and Cancel keeps it.
+TEST_F(ImportWizardFrame, AWebAddressSourceIsEditedAsText)
+{
+  Prepare(WriteFile(u"local.csv"_s, "a\n1\n"));
+  const QString address = u"http://example.com/sales.csv"_s;
+  QStringList shown;
+  QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  AndWait([&] { FFrame->AddImportSource(address); });
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.front().startsWith(address)) << shown.front().toStdString();
+  QTreeWidget* list = FFrame->vtSourceFile;
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  QTreeWidgetItem* web = list->topLevelItem(1);
+  EXPECT_EQ(web->text(TImportWizardFrame::scSource), address);
+  EXPECT_EQ(MappingItem(1), nullptr);
+  list->setCurrentItem(web);
+
+  bool asked = false;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    EXPECT_EQ(box.windowTitle(), u"Edit URL"_s);
+    EXPECT_EQ(box.edUserInput->text(), address);
+    QTest::keyClick(box.edUserInput, Qt::Key_Escape);
+    asked = true;
+  });
+  FFrame->miChangeFile->trigger();
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(1)->data(0, Qt::UserRole + 4).toString(), address);
+
+  const QString file = WriteFile(u"sales.csv"_s, "b\n2\n");
+  list->setCurrentItem(list->topLevelItem(1));
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    box.edUserInput->setText(file);
+    QTest::keyClick(box.edUserInput, Qt::Key_Return);
+  });
+  AndWait([&] { FFrame->miChangeFile->trigger(); });
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(1)->data(0, Qt::UserRole + 4).toString(), file);
+  EXPECT_EQ(list->topLevelItem(1)->text(TImportWizardFrame::scSource), u"sales.csv"_s);
+  ASSERT_NE(MappingItem(1), nullptr);
+  EXPECT_EQ(MappingItem(1)->text(TImportWizardFrame::scTarget), u"sales"_s);
+  EXPECT_EQ(shown.size(), 1);
+}
+
+// A new field's type is typed or picked among the types the core library lists for the target.
+TEST_F(ImportWizardFrame, TheFieldTypeIsPickedFromTheListedTypes)
+{
+  Prepare(WriteFile(u"counts.csv"_s, "n\n1\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_EQ(FFrame->laFieldTargetTable->text(), u"Target Table:"_s);
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 1);
+  QTableWidgetItem* type = fields->item(0, TImportWizardFrame::fcType);
+  fields->setCurrentItem(type);
+  fields->editItem(type);
+  auto* box = fields->viewport()->findChild<QComboBox*>();
+  ASSERT_NE(box, nullptr);
+  QStringList offered;
+  for (int i = 0; i < box->count(); ++i)
+    offered << box->itemText(i);
+  EXPECT_EQ(offered, (QStringList{u"INTEGER"_s, u"BIGINT"_s, u"DOUBLE PRECISION"_s, u"BOOLEAN"_s, u"DATE"_s, u"TIME"_s,
+                                  u"TIMESTAMP"_s, u"TEXT"_s}));
+  box->setCurrentIndex(box->findText(u"TEXT"_s));
+  AndWait([&] { QTest::keyClick(box, Qt::Key_Return); });
+  EXPECT_EQ(fields->item(0, TImportWizardFrame::fcType)->text(), u"TEXT"_s);
+  EXPECT_EQ(TOpened<TCMImportFieldMapping>(FieldOfRow(0))->FieldType(), u"TEXT"_s);
+}
+
+// An import held by a document database's connection names its target a collection; the rows
+// still go into the target set for the test.
+TEST_F(ImportWizardFrame, ADocumentDatabasesTargetIsACollection)
+{
+  const std::optional<Engine::TPropertyValue> project =
+    Engine::ReadObjectProperty(Engine::ContextObject(FContext.Handle()), 3);
+  ASSERT_TRUE(project);
+  const TDeverirHandle projectHandle = std::get<Engine::THandleRef>(*project).Handle;
+  ASSERT_NE(projectHandle, 0u);
+  const TDeverirHandle writer = Engine::BeginAccess(projectHandle, Engine::TAccessKind::ReadWrite);
+  const TDeverirHandle server = Engine::InsertNewObject(writer, Engine::ProjectProp::Children,
+                                                        Engine::ServerTypeOf(Engine::TServerKind::MongoDb), -1);
+  Engine::EndAccess(writer);
+  ASSERT_EQ(TCCDeverir::getConnType(server), ccMONGODB);
+  Engine::FindFormService(FForm)->SetUsingHolder(server);
+  Prepare(WriteFile(u"orders.csv"_s, "id\n1\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_EQ(FFrame->laFieldTargetTable->text(), u"Target Collection:"_s);
+  EXPECT_EQ(FFrame->laFieldTargetTableValue->text(), u"orders (New)"_s);
 }
 
 } // namespace
