@@ -449,20 +449,32 @@ TEST_F(WorkspaceWindow, TheSearchBoxOpensClearsClosesAndHandsTheKeysToTheList)
   EXPECT_EQ(window->ListView()->selectionModel()->selectedRows().value(0).row(), 0);
 }
 
-// The kind buttons' captions follow the validity of the kind's objects: in the sample, where every
-// chart and dashboard is valid, each caption has the text colour of the theme, not the error
-// colour. (The core library of the tests keeps every chart on a data source, so no object of the
-// sample can be made invalid.)
-TEST_F(WorkspaceWindow, TheKindButtonsOfAWorkspaceWhoseObjectsAreValidShowTheirCaptionsInTheTextColour)
+// The kind buttons' captions follow the validity of the kind's objects: in the sample each caption
+// has the theme's text colour; once the data source of the charts is deleted, the charts are no
+// longer valid, and the chart button and the all button show their captions in the error colour.
+TEST_F(WorkspaceWindow, AKindWithAnInvalidObjectShowsItsButtonCaptionInTheErrorColour)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
+  const auto caption = [window](const QString& name) {
+    return window->findChild<QToolButton*>(name)->palette().color(QPalette::ButtonText);
+  };
+  const QColor text = ThemeQColor(TThemeColor::Text);
+  const QColor error = ThemeQColor(TThemeColor::ControlErrorText);
+  ASSERT_NE(text, error);
   for (const QString& name : {u"FWorkspaceShowAllButton"_s, u"FWorkspaceShowChartButton"_s,
-                              u"FWorkspaceShowDashboardButton"_s}) {
-    const QColor shown = window->findChild<QToolButton*>(name)->palette().color(QPalette::ButtonText);
-    EXPECT_EQ(shown, ThemeQColor(TThemeColor::Text)) << name.toStdString();
-    EXPECT_NE(shown, ThemeQColor(TThemeColor::ControlErrorText)) << name.toStdString();
-  }
+                              u"FWorkspaceShowDashboardButton"_s})
+    EXPECT_EQ(caption(name), text) << name.toStdString();
+
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormDeleteDataSources(
+    service, {CCDeverir->chartsWorkspaceFormObtainChartDataSource(service, chart)}));
+  ASSERT_FALSE(CCDeverir->chartsWorkspaceFormObtainIsValid(service, chart));
+  // The core library tells of the changed validity.
+  CONotificationCenter->postNotification(u"ChartsObjectValidityChanged"_s, window->Opening()->ChartsHandle(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return caption(u"FWorkspaceShowChartButton"_s) == error; }));
+  EXPECT_EQ(caption(u"FWorkspaceShowAllButton"_s), error);
 }
 
 TEST_F(WorkspaceWindow, AnUnreadableFileLeavesTheStartPageWithTheWindowEnabledAndShowsTheError)
