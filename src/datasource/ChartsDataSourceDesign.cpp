@@ -26,6 +26,9 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "forms/DockableBaseForm.h"
+#include "forms/OverlayDialogPanel.h"
+#include "core/MessageBoxes.h"
+#include "widgets/UIResponseErrorBar.h"
 #include "forms/FormPlacement.h"
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
@@ -507,6 +510,8 @@ void TChartsDataSourceDesignForm::CreateControls()
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDataSourceHandle));
   FCompatibleBar->hide();
   layout->addWidget(FCompatibleBar);
+  FNotificationBarError = new TUIResponseErrorBar(this, [this] { return FWorkspaceDesignFormHandle; });
+  layout->addWidget(FNotificationBarError);
 
   auto* left = new QWidget(FSplitter);
   left->setObjectName(u"plLeft"_s);
@@ -2795,13 +2800,16 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
       sql = each.Sql;
   }
   FQueryForm = new TChartsDataSourceQueryForm(FCentre, FHost);
-  connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQuery);
+  connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQueryEdit);
   connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
   AddEditorToCentre(FCentre, FQueryForm, FPaneWidths);
   // A query runs on the data source's own connection, in its script language; completion offers
   // that connection's tables and views.
   FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), FMainServer,
                           node, sql, names);
+  // The snippets of the workspace's project complete in the editor.
+  FSnippetProject = CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(FWorkspaceDesignFormHandle);
+  FQueryForm->Editor()->SetSnippetProject(FSnippetProject, FFormID);
   FPaneWidths->Apply();
   return true;
 }
@@ -2906,7 +2914,58 @@ void TChartsDataSourceDesignForm::ResumeCloseAfterSave(bool saved)
     QTimer::singleShot(0, this, closeAgain);
 }
 
-void TChartsDataSourceDesignForm::ApplyQuery(const QString& name, const QString& sql)
+void TChartsDataSourceDesignForm::ShowOverlayDialog(const QString& title, const QString& msg, int iconName,
+                                                    const QString& AButtonCaption,
+                                                    std::function<void()> AButtonOnClick)
+{
+  if (!FOverlayDialog)
+    FOverlayDialog = new TOverlayDialogPanel(this);
+  FOverlayDialog->PrepareShowOnParent();
+  FOverlayDialog->SetupControls(iconName == StockIconError, title, msg, AButtonCaption,
+                                [this, AButtonOnClick = std::move(AButtonOnClick)] {
+                                  if (AButtonOnClick)
+                                    AButtonOnClick();
+                                  CloseOverlayDialog();
+                                });
+  FOverlayDialog->show();
+  FOverlayDialog->raise();
+}
+
+void TChartsDataSourceDesignForm::CloseOverlayDialog()
+{
+  if (FOverlayDialog && FOverlayDialog->CanClose())
+    FOverlayDialog->hide();
+}
+
+// The overlay's own state: on a tab in the back it is shown, though not on screen, and the core
+// library's completion must still find it.
+bool TChartsDataSourceDesignForm::IsShowingOverlayDialog() const
+{
+  return FOverlayDialog && !FOverlayDialog->isHidden();
+}
+
+void TChartsDataSourceDesignForm::UpdateNotificationBarError(const QString& AMessage, const QString& AUrl,
+                                                             const QString& AUrlCaption,
+                                                             const QList<QPair<QString, TDeverirHandle>>& AActionList)
+{
+  FNotificationBarError->UpdateError(AMessage, AUrl, AUrlCaption, AActionList);
+}
+
+void TChartsDataSourceDesignForm::CloseNotificationBarError() { FNotificationBarError->CloseError(); }
+
+void TChartsDataSourceDesignForm::ApplyQuery()
+{
+  if (FQueryForm)
+    FQueryForm->ApplyChanges();
+}
+
+void TChartsDataSourceDesignForm::ReloadSnippets(TDeverirHandle project)
+{
+  if (FQueryForm && project && project == FSnippetProject)
+    FQueryForm->Editor()->SetSnippetProject(project, FFormID);
+}
+
+void TChartsDataSourceDesignForm::ApplyQueryEdit(const QString& name, const QString& sql)
 {
   std::function<void()> closeAgain = std::exchange(FCloseAfterSave, {});
   QJsonObject edit{{"edit"_L1, u"query"_s}, {"node"_L1, name}, {"sql"_L1, sql}};

@@ -29,6 +29,9 @@
 #include <atomic>
 #include <cstdint>
 #include <array>
+#include <QList>
+#include <QPair>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +65,8 @@ class TDataSourceProfiling;
 class TDockableBaseForm;
 class TFilterNestedListFrame;
 class TNotificationBar;
+class TOverlayDialogPanel;
+class TUIResponseErrorBar;
 enum class TCustomFieldKind;
 class TCustomFieldMenuItems;
 struct TCustomFieldUnderMenu;
@@ -295,6 +300,25 @@ public:
   // are pending.
   TChartsInfoStatusPanel* ModeStatusPanel() const { return FModeStatusPanel; }
   TNotificationBar* ErrorBar() const { return FErrorBar; }
+  // The core library's UI responses about the data source: an overlay over the designer with one
+  // button, and an error bar with a button per remedy (see TUIResponseErrorBar).
+  void ShowOverlayDialog(const QString& title, const QString& msg, int iconName, const QString& AButtonCaption,
+                         std::function<void()> AButtonOnClick);
+  void CloseOverlayDialog();
+  bool IsShowingOverlayDialog() const;
+  TOverlayDialogPanel* OverlayDialog() const { return FOverlayDialog; }
+  void UpdateNotificationBarError(const QString& AMessage, const QString& AUrl, const QString& AUrlCaption,
+                                  const QList<QPair<QString, TDeverirHandle>>& AActionList);
+  void CloseNotificationBarError();
+  TUIResponseErrorBar* ResponseErrorBar() const { return FNotificationBarError; }
+  // The control that had the focus when an overlay came; it gets it back when the overlay goes.
+  QWidget* LastActiveControl() const { return FLastActiveControl; }
+  void SetLastActiveControl(QWidget* control) { FLastActiveControl = control; }
+  // The control that had the focus when an overlay came; it gets it back when the overlay goes.
+  // The query editor's text is applied, as its Apply button does; nothing without the editor.
+  void ApplyQuery();
+  // The query editor's snippets follow the project's list anew when they are that project's.
+  void ReloadSnippets(TDeverirHandle project);
   // Says that the data source holds what this version can use only in part; dismissible.
   TNotificationBar* CompatibleBar() const { return FCompatibleBar; }
   QSplitter* LeftSplitter() const { return FSplitter; }
@@ -446,7 +470,7 @@ private:
   void ShowBar(QWidget* bar, bool show);
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
-  void ApplyQuery(const QString& name, const QString& sql);
+  void ApplyQueryEdit(const QString& name, const QString& sql);
   void CloseQueryEditor();
   void ClosePipelineEditor();
   // The pipeline's save asked for on closing came back: taken, the close goes on.
@@ -588,6 +612,8 @@ private:
   // The diagram with the preview, or the query pane.
   QStackedWidget* FCentre = nullptr;
   QPointer<TChartsDataSourceQueryForm> FQueryForm;
+  // The project whose snippets the query editor offers.
+  TDeverirHandle FSnippetProject = 0;
   QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> FPipelineEditor;
   // The close to resume once the save asked for on closing was taken.
   std::function<void()> FCloseAfterSave;
@@ -690,6 +716,9 @@ private:
   uint64_t FTotalCount = 0;
   // A count waits for the preview grid's next paint.
   bool FCountAfterPaint = false;
-  // The control that had the focus when a refresh disabled the design controls.
+  // The control that had the focus when a refresh disabled the design controls, or when an
+  // overlay came.
   QPointer<QWidget> FLastActiveControl;
+  TOverlayDialogPanel* FOverlayDialog = nullptr;
+  TUIResponseErrorBar* FNotificationBarError = nullptr;
 };

@@ -97,6 +97,8 @@ public:
 
   // Shows the page at index (clamped) in the view and the list.
   void SetCurrentPage(int index);
+  // Shows the page with that diagram handle; nothing for a page the dashboard does not hold.
+  void SetActivePage(TDeverirHandle page);
   // The page list's keys: Home, End, previous (Page Up, Left, Up, Shift+Tab), next (Page Down,
   // Right, Down, Tab). Always handled.
   bool SelectPageByKey(int key, Qt::KeyboardModifiers shift);

@@ -128,6 +128,16 @@ void TChartsDashboardDesignForm::SetShowRightPanel(bool show)
   plRight->setVisible(show);
 }
 
+void TChartsDashboardDesignForm::SetActivePage(TDeverirHandle page)
+{
+  const int32_t count = page ? LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle) : 0;
+  for (int32_t index = 0; index < count; ++index)
+    if (LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, index) == page) {
+      SetCurrentPage(index);
+      return;
+    }
+}
+
 void TChartsDashboardDesignForm::SetCurrentPage(int index)
 {
   const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);

@@ -9,6 +9,7 @@
 #include "model/CONotificationCenter.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 #include "widgets/PresentationWindow.h"
+#include "widgets/UIResponseErrorBar.h"
 #include "workspace/DVRightClickMenu.h"
 #include "workspace/InputValuesDialog.h"
 
@@ -48,7 +49,9 @@ TChartsDashboardPresentForm::TChartsDashboardPresentForm(QWidget* owner) : TBase
   plClient = new QWidget(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(plClient);
+  layout->addWidget(plClient, 1);
+  FNotificationBarError = new TUIResponseErrorBar(this, [this] { return FWorkspaceDesignFormHandle; });
+  layout->addWidget(FNotificationBarError);
   ChartsDashboardPresentForm = this;
   MarkPresentationWindow(this);
 }
@@ -156,6 +159,15 @@ void TChartsDashboardPresentForm::OnChartsDashboardSwitchPageRequired(void*, con
       close();
   });
 }
+
+void TChartsDashboardPresentForm::UpdateNotificationBarError(const QString& AMessage, const QString& AUrl,
+                                                             const QString& AUrlCaption,
+                                                             const QList<QPair<QString, TDeverirHandle>>& AActionList)
+{
+  FNotificationBarError->UpdateError(AMessage, AUrl, AUrlCaption, AActionList);
+}
+
+void TChartsDashboardPresentForm::CloseNotificationBarError() { FNotificationBarError->CloseError(); }
 
 void TChartsDashboardPresentForm::keyReleaseEvent(QKeyEvent* event)
 {

@@ -12,11 +12,16 @@
 
 #include "DeverirAbi.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
 class QKeyEvent;
 class QMenu;
 class TChartsDashboardDesignForm;
 class TVFContext;
 class TVFView;
+class TUIResponseErrorBar;
 
 class TChartsDashboardPresentForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT
@@ -31,6 +36,12 @@ public:
 
   TVFView* VFView() const { return FVFView; }
   TDeverirHandle PresentationDashboardHandle() const { return FPresentationDashboardHandle; }
+  // The core library's error about the presented dashboard: a bar below the pages with a button
+  // per remedy, until the core library ends it.
+  void UpdateNotificationBarError(const QString& AMessage, const QString& AUrl, const QString& AUrlCaption,
+                                  const QList<QPair<QString, TDeverirHandle>>& AActionList);
+  void CloseNotificationBarError();
+  TUIResponseErrorBar* NotificationBarError() const { return FNotificationBarError; }
   bool FShouldHandleKeyF5 = true;
   // The presentation view's right click: the library's menu (context type 32).
   QMenu* PopupMenu1 = nullptr;
@@ -53,6 +64,7 @@ private:
 
   TVFView* FVFView = nullptr;
   QWidget* plClient = nullptr;
+  TUIResponseErrorBar* FNotificationBarError = nullptr;
   TDeverirHandle FDVDashboardHandle = 0;
   TDeverirHandle FDVDiagramHandle = 0;
   TDeverirHandle FWorkspaceDesignFormHandle = 0;

@@ -118,22 +118,6 @@ QString SortOrderText(TSortOrder order)
   return {};
 }
 
-TChartsListViewColumn SortColumnOfText(const QString& text)
-{
-  for (int value = lcName; value <= lcRemarks; ++value)
-    if (!text.isEmpty() && SortColumnText(TChartsListViewColumn(value)) == text)
-      return TChartsListViewColumn(value);
-  return lcNone;
-}
-
-TSortOrder SortOrderOfText(const QString& text)
-{
-  for (TSortOrder order : {sortOrderAscending, sortOrderDescending})
-    if (SortOrderText(order) == text)
-      return order;
-  return sortOrderNone;
-}
-
 QString ChartsObjectColumnText(TCMChartsObject* object, TChartsListViewColumn column)
 {
   auto* chart = dynamic_cast<TCMChartsChart*>(object);

@@ -70,9 +70,6 @@ QList<TChartsListViewColumn> ColumnsForMask(const QList<TChartsLvMainColumnItem>
 // The registry texts of a sort column and order.
 QString SortColumnText(TChartsListViewColumn column);
 QString SortOrderText(TSortOrder order);
-// The sort column and order of those texts; none for any other text.
-TChartsListViewColumn SortColumnOfText(const QString& text);
-TSortOrder SortOrderOfText(const QString& text);
 
 // The text of an object in a column, as the list shows it.
 QString ChartsObjectColumnText(TCMChartsObject* object, TChartsListViewColumn column);

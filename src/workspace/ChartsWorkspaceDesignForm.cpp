@@ -33,12 +33,15 @@
 #include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"
 #include "workspace/ChartsWorkspaceHelp.h"
+#include "workspace/ChartsParameter.h"
 #include "chart/ChartsChartDesign.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "model/UsageStatistics.h"
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "workspace/WorkspaceWindowActions.h"
+#include "platform/DeverirRegistry.h"
+#include "widgets/ChartsNarrowSplitter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,8 +59,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
+
+namespace {
+
+// The right pane's width, kept for every workspace; and the least it is given.
+const QString RightPaneSizeValue = u"WorkspaceRightPaneSize"_s;
+constexpr int RightPaneMinimumWidth = 30;
+
+} // namespace
 
 TChartsWorkspaceDesignForm* CurrentWorkspaceForm() { return CurrentWindow.data(); }
 
@@ -277,6 +290,7 @@ void TChartsWorkspaceDesignForm::ConnectOpening()
   connect(FOpening, &TChartsWorkspaceOpening::ServicePrepared, this,
           [this](TDeverirHandle service, TDeverirHandle charts) {
             SetupControls();
+            LoadWorkspaceRightPaneSize();
             FNotifications->ObservePrepared(service, charts);
           });
   connect(FOpening, &TChartsWorkspaceOpening::PreparationFailed, this, [this] { HideLoadingPanel(); });
@@ -300,7 +314,6 @@ void TChartsWorkspaceDesignForm::ConnectOpening()
 
 void TChartsWorkspaceDesignForm::ListFetchedWorkspace(std::function<void()> listed)
 {
-  FObjects->LoadSortSettings();
   FObjects->RefreshOnWorker(std::move(listed));
 }
 
@@ -308,7 +321,9 @@ void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovere
 {
   HideLoadingPanel();
   ShowWorkspacePanel();
+  ApplyStoredRightPaneWidth();
   UpdateCompatibleStateBar();
+  FObjects->UpdateFilterButtonColors();
   if (restoreTabs)
     RestoreOpenedTabs();
   if (recovered)
@@ -321,7 +336,7 @@ void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovere
 void TChartsWorkspaceDesignForm::ClearWorkspace()
 {
   FTabs->Clear();
-  FNotifications->StopObserving();
+  FNotifications->StopObservingWorkspace();
   FObjects->Clear();
   FEditing->Clear();
   FInfoPane->Clear();
@@ -331,8 +346,55 @@ void TChartsWorkspaceDesignForm::ClearWorkspace()
 void TChartsWorkspaceDesignForm::closeEvent(QCloseEvent* event)
 {
   // Not the dialog's own handling, which would reject instead of closing.
-  if (FOpening->QueryWindowClose(event))
-    QWidget::closeEvent(event);
+  if (!FOpening->QueryWindowClose(event))
+    return;
+  SaveWorkspaceRightPaneSize();
+  QWidget::closeEvent(event);
+}
+
+int TChartsWorkspaceDesignForm::RightPaneWidth() const
+{
+  return plRight->isVisible() ? spRight->sizes().value(1) : plRight->width();
+}
+
+void TChartsWorkspaceDesignForm::SaveWorkspaceRightPaneSize() const
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKey(ChartsWorkspaceKey, true))
+    return;
+  const int width = RightPaneWidth();
+  const TDeverirRegistryUpdate update;
+  registry.WriteDword(RightPaneSizeValue, uint32_t(width));
+  registry.WriteDword(RightPaneSizeValue + u"MilliPt"_s, uint32_t(PixelToMilliPt(width)));
+}
+
+void TChartsWorkspaceDesignForm::LoadWorkspaceRightPaneSize()
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(ChartsWorkspaceKey))
+    return;
+  std::optional<int> width;
+  // A milli-point value wins over the pixel value beside it.
+  if (const auto pixels = registry.ReadDword(RightPaneSizeValue))
+    width = int(*pixels);
+  if (const auto milliPt = registry.ReadDword(RightPaneSizeValue + u"MilliPt"_s))
+    width = MilliPtToPixel(int(*milliPt));
+  if (!width)
+    return;
+  FStoredRightPaneWidth = std::max(*width, plRight->minimumWidth());
+  ApplyStoredRightPaneWidth();
+}
+
+// The splitter shares out the width it has: the stored width is given once the workspace view is
+// laid out.
+void TChartsWorkspaceDesignForm::ApplyStoredRightPaneWidth()
+{
+  if (!FStoredRightPaneWidth || plMain->isHidden())
+    return;
+  layout()->activate();
+  const int right = *std::exchange(FStoredRightPaneWidth, std::nullopt);
+  const QList<int> sizes = spRight->sizes();
+  spRight->setSizes({std::max(0, sizes.value(0) + sizes.value(1) - right), right});
 }
 
 void TChartsWorkspaceDesignForm::UpdateCompatibleStateBar()
@@ -356,6 +418,7 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
   connect(FNotifications, &TNotifications::ChartsChanged, this, &TChartsWorkspaceDesignForm::DesignFormControlChange);
   connect(FNotifications, &TNotifications::ObjectValidityChanged, this, [this] {
     FObjects->Sort();
+    FObjects->UpdateFilterButtonColors();
     Tabs()->update();
   });
   connect(FNotifications, &TNotifications::Recovered, this, [this] {
@@ -392,6 +455,17 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
   connect(FNotifications, &TNotifications::UIResponseRequired, FUIResponses, &TChartsWorkspaceUIResponses::Show);
   connect(FNotifications, &TNotifications::UIResponseCompleted, FUIResponses, &TChartsWorkspaceUIResponses::Complete);
   connect(FNotifications, &TNotifications::CloudFileUpdated, FBottomBars, &TChartsWorkspaceBottomBars::ShowReloadBar);
+  connect(FNotifications, &TNotifications::DataSourceQueryApplyRequired, this,
+          &TChartsWorkspaceDesignForm::ApplyDataSourceQuery);
+  connect(FNotifications, &TNotifications::EditParameterCurrentValue, this,
+          [this](TDeverirHandle parameter) { EditParameterObject(parameter, true); });
+  connect(FNotifications, &TNotifications::ProjectSnippetsCached, this, [this](TDeverirHandle project) {
+    // Only a project that has its wrapper can be shown by a snippet list.
+    if (!ObtainCMBase(project, false))
+      return;
+    for (TChartsDataSourceDesignForm* designer : FTabs->DataSourceDesigns())
+      designer->ReloadSnippets(project);
+  });
   connect(FNotifications, &TNotifications::RelationFetched, this,
           [this](TDeverirHandle relation, TDeverirHandle object) {
             FObjects->RefetchObject(object);
@@ -412,9 +486,9 @@ void TChartsWorkspaceDesignForm::SetUndoRunning(bool running)
     control->setEnabled(!running);
 }
 
-void TChartsWorkspaceDesignForm::ShowObjectContent(TDeverirHandle object, int kind)
+void TChartsWorkspaceDesignForm::ShowObjectContent(TDeverirHandle object, int kind, TDeverirHandle page)
 {
-  // A designer floated into a secondary window comes to the front there.
+  // A designer floated into a secondary window comes to the front there; no page turns.
   TDock2Form* secondary = FindTabIndexOfObject(object) > 0 ? nullptr : FindSecondaryWindowOfObject(object);
   if (secondary)
     BringWindowToFront(secondary);
@@ -424,6 +498,33 @@ void TChartsWorkspaceDesignForm::ShowObjectContent(TDeverirHandle object, int ki
     OpenChartObject(object);
   else if (kind == ObjectKindDashboard)
     OpenDashboardObject(object);
+  if (secondary || !page)
+    return;
+  // An undone edit of a dashboard shows the page it was made on.
+  if (TChartsDashboardDesignForm* dashboard = DashboardDesignOfTab(FindTabIndexOfObject(object)))
+    dashboard->SetActivePage(page);
+}
+
+void TChartsWorkspaceDesignForm::ApplyDataSourceQuery(TDeverirHandle dataSource)
+{
+  TChartsDataSourceDesignForm* designer = FTabs->DataSourceDesignOf(dataSource);
+  if (!designer)
+    return;
+  OpenDataSourceObject(dataSource);
+  designer->ApplyQuery();
+}
+
+void TChartsWorkspaceDesignForm::EditParameterObject(TDeverirHandle parameter, bool forPresentation)
+{
+  if (!FCSFormHandle)
+    return;
+  TChartsParameterForm form(this);
+  {
+    // The wait cursor while the dialog is prepared, not over the dialog itself.
+    const TBusyCursor busy;
+    form.PrepareShow(FCSFormHandle, parameter, forPresentation);
+  }
+  form.exec();
 }
 
 // --- Commands of the window -------------------------------------------------------------------
@@ -602,8 +703,9 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   auto* mainLayout = new QVBoxLayout(plMain);
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->setSpacing(0);
-  auto* splitter = new QSplitter(Qt::Horizontal, plMain);
-  FTabs = new TChartsWorkspaceTabs(this, plMain, splitter, FDesignerHost);
+  spRight = new TChartsNarrowSplitter(Qt::Horizontal, plMain);
+  spRight->setObjectName(u"spRight"_s);
+  FTabs = new TChartsWorkspaceTabs(this, plMain, spRight, FDesignerHost);
   mainLayout->addWidget(FTabs->Strip());
   connect(FTabs, &TChartsWorkspaceTabs::ActiveTabChanged, this, &TChartsWorkspaceDesignForm::ActiveTabChanged);
   connect(FTabs, &TChartsWorkspaceTabs::DesignChanged, this, [this] { RefreshCaption(); });
@@ -627,14 +729,17 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
       laStatus->setText(text);
   });
 
-  plRight = new QWidget(splitter);
+  plRight = new QWidget(spRight);
   plRight->setObjectName(u"plRight"_s);
+  plRight->setMinimumWidth(GetScaledValue(RightPaneMinimumWidth));
   CreateInfoPane();
-  splitter->addWidget(FTabs->DockHost());
-  splitter->addWidget(plRight);
-  splitter->setStretchFactor(0, 1);
-  splitter->setSizes({GetScaledValue(720), GetScaledValue(240)});
-  mainLayout->addWidget(splitter, 1);
+  spRight->addWidget(FTabs->DockHost());
+  spRight->addWidget(plRight);
+  spRight->TargetControl = plRight;
+  spRight->setStretchFactor(0, 1);
+  spRight->setCollapsible(1, false);
+  spRight->setSizes({GetScaledValue(720), GetScaledValue(240)});
+  mainLayout->addWidget(spRight, 1);
 
   FTabs->AddListTab(plWorkspace);
   Tabs()->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
@@ -864,6 +969,15 @@ void TChartsWorkspaceDesignForm::HideLoadingPanel()
     plStartup->show();
 }
 
+std::optional<QSize> TChartsWorkspaceDesignForm::DefaultWindowSize(QSize monitor)
+{
+  if (monitor.width() >= 1920 && monitor.height() >= 1080)
+    return QSize(1600, 900);
+  if (monitor.width() < 1600 || monitor.height() < 900)
+    return std::nullopt;
+  return QSize(1366, 768);
+}
+
 void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
 {
   bool maximize = false;
@@ -873,13 +987,10 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
     QWidget* reference = previousWindow ? previousWindow : QApplication::activeWindow();
     QScreen* screen = reference ? reference->screen() : QGuiApplication::primaryScreen();
     if (screen) {
-      const QSize monitor = screen->geometry().size();
-      if (monitor.width() >= 1920 && monitor.height() >= 1080)
-        resize(GetScaledValue(1600), GetScaledValue(900));
-      else if (monitor.width() < 1600 || monitor.height() < 900)
-        FMaximizeNeeded = true;
+      if (const std::optional<QSize> size = DefaultWindowSize(screen->geometry().size()))
+        resize(GetScaledValue(size->width()), GetScaledValue(size->height()));
       else
-        resize(GetScaledValue(1366), GetScaledValue(768));
+        FMaximizeNeeded = true;
       // Capped to the screen's available area and centred on it: the default size can exceed
       // a small screen, and a refused maximise would leave the menu bar off it.
       setScreen(screen);

@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -49,6 +50,7 @@ class TCMChartsObject;
 class TCMChartsWorkspace;
 class TChartsChartDesignForm;
 class TChartsDashboardDesignForm;
+class TChartsNarrowSplitter;
 class TChartsDesignTabForm;
 class TChartsObjectInfoFrame;
 class TChartsWorkspacePrinting;
@@ -84,6 +86,17 @@ public:
   void ShowWorkspacePanel();
   // Stored position, else a size that suits the screen; 20 right of and below the previous window.
   void PlaceWorkspaceWindow(QWidget* previousWindow);
+  // The size at 96 dpi of a window with no stored position on a monitor of that size; none when
+  // the monitor is too small for it and the window opens maximised.
+  static std::optional<QSize> DefaultWindowSize(QSize monitor);
+  // Whether the window maximises at its first activation.
+  bool MaximizeNeeded() const { return FMaximizeNeeded; }
+  // The right pane's width, kept for every workspace when the window closes and given back when a
+  // workspace is prepared; a stored width below the pane's least is raised to it.
+  int RightPaneWidth() const;
+  void SaveWorkspaceRightPaneSize() const;
+  void LoadWorkspaceRightPaneSize();
+  QWidget* RightPane() const { return plRight; }
   bool IsStartPageShown() const override;
   TDeverirHandle GetContextObjectHandle() override;
 
@@ -128,6 +141,23 @@ public:
   // edited: the data source took the saved settings. False when no workspace is open.
   bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
                                 const QList<TDeverirHandle>& checked, bool& edited);
+  // The commands whose menu entries this program hides. The creation dialogs, modal, nothing on
+  // the start page; a new chart is proposed the data source of the data source or chart tab in
+  // front.
+  void acNewChartExecute();
+  void acNewDashboardExecute();
+  void acNewParameterExecute();
+  // The object of the tab under the tab menu: renamed (a data source keeps its name), or
+  // duplicated with its copy opened.
+  void acRenameTabExecute();
+  void acDuplicateTabExecute();
+  // Asks the new name, starting from name; a name the core library refuses is asked again.
+  void RenameChartsObjectForTab(TDeverirHandle object, const QString& name);
+  // Duplicates the object and opens its copy; 0: the one selected row's object, not opened.
+  void DuplicateObject(TDeverirHandle object);
+  // The parameter dialog over one parameter (0: a new one), modal; forPresentation: a presentation
+  // asks for the parameter's current value. Nothing while no workspace is open.
+  void EditParameterObject(TDeverirHandle parameter, bool forPresentation);
   // The memory of the editor windows opened from this window.
   TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager()
   {
@@ -233,11 +263,15 @@ private:
   // While an undo or redo runs, the menus, the tabs and the status bar take no input.
   void SetUndoRunning(bool running);
   // The designer of an object whose content was made or restored comes to the front.
-  void ShowObjectContent(TDeverirHandle object, int kind);
+  // An undo's page of a dashboard turns in the dashboard's tab.
+  void ShowObjectContent(TDeverirHandle object, int kind, TDeverirHandle page);
+  // The data source's tab comes to the front and applies its query editor's text.
+  void ApplyDataSourceQuery(TDeverirHandle dataSource);
   void DesignFormControlChange();
   // The list's tab shows the right pane and gives the list the focus; a design tab hides the pane.
   void ActiveTabChanged(int active);
   void UpdateListStatusBar();
+  void ApplyStoredRightPaneWidth();
   // The what's-new feature tour, from its first card.
   void acWhatsNewExecute();
   void acShowRightPanelExecute();
@@ -246,6 +280,8 @@ private:
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const { return FTabs->DashboardDesignOfTab(index); }
   void CreateInfoPane();
   void OpenDependencyRowObject(TDeverirHandle handle);
+  // The data source, chart or dashboard of the design tab; 0 for none.
+  TDeverirHandle ObjectOfTab(int index) const;
   // A window on its start page comes to the front, else a new one opens.
   void acStartupScreenExecute();
   // The project whose saved connections the wizard offers to link: the workspace's owner, none
@@ -261,6 +297,9 @@ private:
   TChartsWorkspaceTabs* FTabs = nullptr;
   QWidget* plWorkspace = nullptr;
   QWidget* plRight = nullptr;
+  TChartsNarrowSplitter* spRight = nullptr;
+  // The right pane's stored width, until the workspace view is laid out to take it.
+  std::optional<int> FStoredRightPaneWidth;
   TChartsWorkspaceObjectList* FObjects = nullptr;
   QStatusBar* TntStatusBar1 = nullptr;
   QLabel* laStatus = nullptr;

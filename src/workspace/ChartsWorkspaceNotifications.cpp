@@ -6,8 +6,12 @@
 #include "forms/BaseForm.h"
 #include "model/CMChartsUIResponse.h"
 #include "model/CMObjectNotificationInfo.h"
+#include "model/CMObjectType.h"
 #include "model/CONotificationCenter.h"
 #include "workspace/ChartsWorkspaceParts.h"
+
+#include <cstddef>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using WorkspaceFormShared::TBusyCursor;
@@ -38,9 +42,24 @@ const QStringList FetchedChartsObservers = {
   u"ChartsUIResponseRequired"_s,
   u"ChartsUIResponseCompleted"_s,
   u"ChartsObjectRelationFetched"_s,
+  u"ChartsEditParameterCurrentValue"_s,
 };
 const QStringList FetchedFormObservers = {u"DeverirCloudFileUpdated"_s};
-const QStringList FetchedAnyObservers = {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s};
+const QStringList FetchedAnyObservers = {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s,
+                                         u"ChartsDataSourceQueryApplyRequired"_s, u"ProjectObjectListCached"_s};
+// Kept when the workspace closes, until the window goes; registered once however often a
+// workspace opens in the window.
+const QStringList KeptObservers = {u"ChartsEditParameterCurrentValue"_s, u"ChartsWorkspaceCompatibleStateChanged"_s,
+                                   u"ProjectObjectListCached"_s};
+
+// The page of a dashboard that an undo restored: after the object and its kind.
+TDeverirHandle ReadUndoContentPage(const void* ccUserInfo)
+{
+  TDeverirHandle page = 0;
+  if (ccUserInfo)
+    std::memcpy(&page, static_cast<const std::byte*>(ccUserInfo) + 16, sizeof(page));
+  return page;
+}
 
 // The handler of each notification where it differs from "On" + the name.
 QString WorkspaceHandlerOf(const QString& notification)
@@ -91,8 +110,11 @@ void TChartsWorkspaceNotifications::Observe(const QStringList& names, TDeverirHa
 {
   if (!CONotificationCenter)
     return;
-  for (const QString& name : names)
+  for (const QString& name : names) {
+    if (KeptObservers.contains(name))
+      CONotificationCenter->removeAllObserver(this, name);
     CONotificationCenter->addObserver(this, this, WorkspaceHandlerOf(name), name, subject, nullptr);
+  }
 }
 
 void TChartsWorkspaceNotifications::ObservePrepared(TDeverirHandle service, TDeverirHandle charts)
@@ -106,6 +128,17 @@ void TChartsWorkspaceNotifications::ObserveFetched(TDeverirHandle service, TDeve
   Observe(FetchedChartsObservers, charts);
   Observe(FetchedAnyObservers, 0);
   Observe(FetchedFormObservers, CCDeverir->obtainFormServiceCMFormRef(service));
+}
+
+void TChartsWorkspaceNotifications::StopObservingWorkspace()
+{
+  if (!CONotificationCenter)
+    return;
+  for (const QStringList* names : {&PreparedChartsObservers, &PreparedServiceObservers, &FetchedChartsObservers,
+                                   &FetchedFormObservers, &FetchedAnyObservers})
+    for (const QString& name : *names)
+      if (!KeptObservers.contains(name))
+        CONotificationCenter->removeAllObserver(this, name);
 }
 
 void TChartsWorkspaceNotifications::StopObserving()
@@ -213,11 +246,13 @@ void TChartsWorkspaceNotifications::OnChartsObjectContentUpdated(void*, const QS
   const TObjectNotificationInfo info = known ? ReadObjectNotificationInfo(ccUserInfo) : TObjectNotificationInfo();
   const TDeverirHandle object = info.Object;
   const int kind = info.Kind;
-  QueueAction([this, object, kind] {
+  const TDeverirHandle page =
+    notificationName == u"ChartsObjectUndoContentUpdated"_s ? ReadUndoContentPage(ccUserInfo) : 0;
+  QueueAction([this, object, kind, page] {
     if (!object)
       return;
     const TBusyCursor busy;
-    emit ObjectContentUpdated(object, kind);
+    emit ObjectContentUpdated(object, kind, page);
   });
 }
 
@@ -280,6 +315,28 @@ void TChartsWorkspaceNotifications::OnChartsObjectRelationFetched(void*, const Q
   QueueIfAlive([this, relation, object] { emit RelationFetched(relation, object); });
 }
 
+void TChartsWorkspaceNotifications::OnChartsDataSourceQueryApplyRequired(void*, const QString&,
+                                                                         TDeverirHandle dataSource, void*, void*)
+{
+  QueueIfAlive([this, dataSource] { emit DataSourceQueryApplyRequired(dataSource); });
+}
+
+void TChartsWorkspaceNotifications::OnChartsEditParameterCurrentValue(void*, const QString&, TDeverirHandle,
+                                                                      void* ccUserInfo, void*)
+{
+  const auto parameter = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo));
+  QueueIfAlive([this, parameter] { emit EditParameterCurrentValue(parameter); });
+}
+
+// The user information is the type of the objects whose list was cached, carried in the pointer.
+void TChartsWorkspaceNotifications::OnProjectObjectListCached(void*, const QString&, TDeverirHandle project,
+                                                              void* ccUserInfo, void*)
+{
+  if (reinterpret_cast<intptr_t>(ccUserInfo) != intptr_t(TCMObjectType::Snippet))
+    return;
+  QueueIfAlive([this, project] { emit ProjectSnippetsCached(project); });
+}
+
 DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceNotifications, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectValidityChanged),
@@ -302,4 +359,9 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceNotifications, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsUIResponseRequired),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsUIResponseCompleted),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnDeverirCloudFileUpdated),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectRelationFetched))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectRelationFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications,
+                                                        OnChartsDataSourceQueryApplyRequired),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications,
+                                                        OnChartsEditParameterCurrentValue),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnProjectObjectListCached))

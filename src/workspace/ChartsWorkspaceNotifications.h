@@ -56,7 +56,10 @@ public:
   void ObservePrepared(TDeverirHandle service, TDeverirHandle charts);
   // The workspace was read: its objects, undo history, UI responses and file are followed.
   void ObserveFetched(TDeverirHandle service, TDeverirHandle charts);
-  // Nothing is followed any more (the workspace closes, or the window goes).
+  // The workspace closes: what belongs to it is no longer followed. The parameter dialog, the
+  // compatibility state and the project's snippet lists stay followed until the window goes.
+  void StopObservingWorkspace();
+  // Nothing is followed any more (the window goes).
   void StopObserving();
 
   // Handlers (the posting thread).
@@ -80,6 +83,9 @@ public:
   void OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void*, void*);
   void OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsDataSourceQueryApplyRequired(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsEditParameterCurrentValue(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnProjectObjectListCached(void*, const QString&, TDeverirHandle, void*, void*);
 
 signals:
   // The workspace's charts changed: caption and tab marks follow.
@@ -98,8 +104,9 @@ signals:
   void ObjectClosed(TDeverirHandle object);
   // The workspace's objects were listed anew; select: the object to select, 0 for none.
   void ObjectListFetched(TDeverirHandle select);
-  // The object's content was made or restored: its designer (of kind ObjectKindChart, ...) shows.
-  void ObjectContentUpdated(TDeverirHandle object, int kind);
+  // The object's content was made or restored: its designer (of kind ObjectKindChart, ...) shows;
+  // page: the dashboard's page an undo restored, 0 for none.
+  void ObjectContentUpdated(TDeverirHandle object, int kind, TDeverirHandle page);
   // An object's snapshot or name changed.
   void ObjectSnapshotted();
   void ObjectNameChanged();
@@ -112,6 +119,12 @@ signals:
   void CloudFileUpdated();
   // The relations of object were computed.
   void RelationFetched(TDeverirHandle relation, TDeverirHandle object);
+  // The data source's designer is to apply the query its editor holds.
+  void DataSourceQueryApplyRequired(TDeverirHandle dataSource);
+  // The presentation asks for a new current value of the parameter.
+  void EditParameterCurrentValue(TDeverirHandle parameter);
+  // The project's snippets were listed anew.
+  void ProjectSnippetsCached(TDeverirHandle project);
 
 private:
   void Observe(const QStringList& names, TDeverirHandle subject);

@@ -5,6 +5,8 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "icons/ImageCollections.h"
+#include "theme/ThemePalette.h"
 #include "forms/LibccBaseForm.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
@@ -20,6 +22,8 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -184,11 +188,21 @@ void TChartsWorkspaceObjectList::CreateHeader(QWidget* header)
   });
   layout->addWidget(FWorkspaceRefreshAllButton);
   layout->addStretch(1);
+  btSearch = NewToolButton(header, u"btSearch"_s, false);
+  connect(btSearch, &QToolButton::clicked, this, &TChartsWorkspaceObjectList::FocusSearch);
+  layout->addWidget(btSearch);
   beSearch = new QLineEdit(header);
   beSearch->setObjectName(u"beSearch"_s);
-  beSearch->setClearButtonEnabled(true);
-  beSearch->setMaximumWidth(FWindow->GetScaledValue(240));
-  connect(beSearch, &QLineEdit::textChanged, this, [this] { tiSearch.start(); });
+  beSearch->setFixedWidth(FWindow->GetScaledValue(240));
+  FSearchBoxButton = beSearch->addAction(QIcon(), QLineEdit::TrailingPosition);
+  FSearchBoxButton->setObjectName(u"beSearchRightButton"_s);
+  connect(FSearchBoxButton, &QAction::triggered, this, &TChartsWorkspaceObjectList::SearchBoxRightButtonClick);
+  connect(beSearch, &QLineEdit::textChanged, this, [this] {
+    tiSearch.start();
+    UpdateSearchBoxButtonHint();
+  });
+  beSearch->installEventFilter(this);
+  beSearch->hide();
   layout->addWidget(beSearch);
   // This program lists neither data sources nor parameters.
   FWorkspaceShowDataSourceButton->hide();
@@ -251,9 +265,49 @@ void TChartsWorkspaceObjectList::SetLocalization()
   FWorkspaceShowParameterButton->setText(Translate(u"Parameter"_s));
   FWorkspaceRefreshAllButton->setText(Translate(u"Refresh Data"_s));
   beSearch->setPlaceholderText(Translate(u"Search"_s));
+  btSearch->setToolTip(Translate(u"Search"_s));
+  UpdateSearchBoxButtonHint();
 }
 
-void TChartsWorkspaceObjectList::ApplyTheme(bool dark) { FListModel->SetDarkImages(dark); }
+void TChartsWorkspaceObjectList::ApplyTheme(bool dark)
+{
+  FListModel->SetDarkImages(dark);
+  if (!ImageCollection16x16)
+    return;
+  btSearch->setIcon(ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(u"TB_Search"_s), dark));
+  FSearchBoxButton->setIcon(
+    ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(dark ? u"TB_Search_Close_DM"_s : u"TB_Search_Close"_s), dark));
+}
+
+void TChartsWorkspaceObjectList::UpdateFilterButtonColors()
+{
+  const TDeverirHandle service = FService();
+  const auto allValid = [service](int32_t count, const std::function<TDeverirHandle(int32_t)>& objectAt) {
+    for (int32_t index = 0; index < count; ++index)
+      if (!CCDeverir->chartsWorkspaceFormObtainIsValid(service, objectAt(index)))
+        return false;
+    return true;
+  };
+  bool dataSources = true;
+  bool charts = true;
+  bool dashboards = true;
+  if (service) {
+    dataSources = allValid(CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(service, true),
+                           [service](int32_t index) { return CCDeverir->chartsWorkspaceFormObtainDataSource(service, index, true); });
+    charts = allValid(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(service),
+                      [service](int32_t index) { return CCDeverir->chartsWorkspaceFormObtainChart(service, index); });
+    dashboards = allValid(CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(service),
+                          [service](int32_t index) { return CCDeverir->chartsWorkspaceFormObtainDashboard(service, index); });
+  }
+  const auto mark = [](QToolButton* button, bool valid) {
+    BindThemeColor(button, QPalette::ButtonText, valid ? TThemeColor::Text : TThemeColor::ControlErrorText);
+  };
+  mark(FWorkspaceShowAllButton, dataSources && charts && dashboards);
+  mark(FWorkspaceShowDataSourceButton, dataSources);
+  mark(FWorkspaceShowChartButton, charts);
+  mark(FWorkspaceShowDashboardButton, dashboards);
+  mark(FWorkspaceShowParameterButton, true);
+}
 
 void TChartsWorkspaceObjectList::FreeObjects()
 {
@@ -499,28 +553,72 @@ void TChartsWorkspaceObjectList::SaveSortSettings() const
   registry.WriteString(u"SortOrder"_s, SortOrderText(FColumnSortOrder));
 }
 
-void TChartsWorkspaceObjectList::LoadSortSettings()
-{
-  FColumnSort = lcNone;
-  FColumnSortOrder = sortOrderNone;
-  TDeverirRegistry registry;
-  if (!registry.OpenKeyReadOnly(ChartsWorkspaceKey))
-    return;
-  const TChartsListViewColumn column = SortColumnOfText(registry.ReadString(u"SortColumn"_s).value_or(QString()));
-  const TSortOrder order = SortOrderOfText(registry.ReadString(u"SortOrder"_s).value_or(QString()));
-  // A column without an order, or an order without a column, sorts nothing.
-  if (column == lcNone || order == sortOrderNone)
-    return;
-  FColumnSort = column;
-  FColumnSortOrder = order;
-}
-
 void TChartsWorkspaceObjectList::SetSearchText(const QString& text) { beSearch->setText(text); }
 
 void TChartsWorkspaceObjectList::FocusSearch()
 {
+  btSearch->hide();
   beSearch->show();
   beSearch->setFocus();
+}
+
+void TChartsWorkspaceObjectList::SearchBoxRightButtonClick()
+{
+  if (!beSearch->text().isEmpty()) {
+    // Cleared without waiting for the search timer: the whole list comes back at once.
+    {
+      const QSignalBlocker blocker(beSearch);
+      beSearch->clear();
+    }
+    SearchTimer();
+  } else {
+    beSearch->hide();
+    btSearch->show();
+    VisibleView()->setFocus();
+  }
+  UpdateSearchBoxButtonHint();
+}
+
+void TChartsWorkspaceObjectList::UpdateSearchBoxButtonHint()
+{
+  FSearchBoxButton->setToolTip(beSearch->text().isEmpty() ? Translate(u"Close"_s) : Translate(u"Clear"_s));
+}
+
+bool TChartsWorkspaceObjectList::SearchBoxKeyPress(int key)
+{
+  if (key == Qt::Key_Escape) {
+    SearchBoxRightButtonClick();
+    return true;
+  }
+  if (key != Qt::Key_Up && key != Qt::Key_Down)
+    return false;
+  QAbstractItemView* view = VisibleView();
+  const int count = FListModel->rowCount();
+  if (!view->selectionModel()->hasSelection() && count > 0) {
+    const QModelIndex row = FListModel->index(key == Qt::Key_Up ? count - 1 : 0, 0);
+    view->setCurrentIndex(row);
+    view->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  view->setFocus();
+  return true;
+}
+
+bool TChartsWorkspaceObjectList::eventFilter(QObject* watched, QEvent* event)
+{
+  // The box keeps the keys it handles from the window's shortcuts.
+  if (watched == beSearch && event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() == Qt::NoModifier &&
+        (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+      event->accept();
+      return true;
+    }
+  }
+  if (watched == beSearch && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&
+      SearchBoxKeyPress(static_cast<QKeyEvent*>(event)->key()))
+    return true;
+  return QObject::eventFilter(watched, event);
 }
 
 void TChartsWorkspaceObjectList::SearchTimer()

@@ -66,8 +66,6 @@ public:
   // The column items and the kind filter the sort entries of the View menu offer.
   const QList<TChartsLvMainColumnItem>& ColumnItems() const { return FLvMainColumnItems; }
   TChartsListViewColumnTypeSet FilterMask() const;
-  // The sort chosen last, in any workspace, as the settings keep it; unsorted when they keep none.
-  void LoadSortSettings();
   // Column widths and shown columns for the kind filter.
   void RebuildColumns();
   // Drops every object and the sort (the workspace closes).
@@ -76,6 +74,16 @@ public:
   void SetSearchText(const QString& text);
   // Shows the search box and puts the focus in it.
   void FocusSearch();
+  // The search box: btSearch opens it (Ctrl+F does too); its right button clears the text, or
+  // closes the box when it is empty (Escape does the same); Up and Down go to the list, to the
+  // last or the first row when none is selected.
+  QToolButton* SearchButton() const { return btSearch; }
+  QLineEdit* SearchBox() const { return beSearch; }
+  QAction* SearchBoxButton() const { return FSearchBoxButton; }
+  void SearchBoxRightButtonClick();
+  // The kind filter buttons' captions take the error colour while the kind holds an invalid
+  // object (the all button while any kind does).
+  void UpdateFilterButtonColors();
   void ShowListView(bool focus);
   void ShowGridView(bool focus);
 
@@ -111,6 +119,10 @@ private:
   void CreateViews(QWidget* container);
   void FilterButtonClick(QToolButton* button);
   void SearchTimer();
+  void UpdateSearchBoxButtonHint();
+  // Escape, Up and Down in the search box.
+  bool SearchBoxKeyPress(int key);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void SaveSortSettings() const;
   void UpdateStatusText();
   void FreeObjects();
@@ -132,7 +144,9 @@ private:
   QToolButton* FWorkspaceShowDashboardButton = nullptr;
   QToolButton* FWorkspaceShowParameterButton = nullptr;
   QToolButton* FWorkspaceRefreshAllButton = nullptr;
+  QToolButton* btSearch = nullptr;
   QLineEdit* beSearch = nullptr;
+  QAction* FSearchBoxButton = nullptr;
   QTreeView* lvMain = nullptr;
   QListView* FGridView = nullptr;
   QLabel* plGuideline = nullptr;

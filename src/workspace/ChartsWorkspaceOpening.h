@@ -93,6 +93,8 @@ public:
   bool IsSampleWorkspace() const;
   // Whether the shown workspace was read from the file: an external file or the bundled sample.
   bool ShowsFile(const QString& filePath) const;
+  // The charts handle of the workspace prepared last, whose notifications the window follows.
+  TDeverirHandle ChartsHandle() const { return FChartsHandle; }
 
 signals:
   // The form service was made: the loading panel shows.

@@ -13,6 +13,8 @@
 #include "theme/ProgramTabStrip.h"
 #include "widgets/PresentationWindow.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPresent.h"
+#include "datasource/ChartsDataSourceDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceTabs.h"
 #include "workspace/CustomWDialogForm.h"
@@ -23,6 +25,13 @@ namespace {
 
 constexpr int32_t CloseOverlayFlag = 1;
 constexpr int32_t CloseErrorBarFlag = 2;
+
+// The open presentation of that dashboard; nil when none presents it.
+TChartsDashboardPresentForm* PresenterOf(TDeverirHandle dashboard)
+{
+  TChartsDashboardPresentForm* presenter = ChartsDashboardPresentForm;
+  return dashboard && presenter && presenter->PresentationDashboardHandle() == dashboard ? presenter : nullptr;
+}
 
 } // namespace
 
@@ -78,17 +87,21 @@ void TChartsWorkspaceUIResponses::Show(const TChartsUIResponseRecord& record)
   }
 }
 
-// The bar goes to the chart's or the dashboard's tab; the presentation of this build carries no
-// error bar, so a response about a dashboard without a tab shows nothing.
+// The bar goes to the tab of the data source, chart or dashboard; without one, to an open
+// presentation of the dashboard.
 void TChartsWorkspaceUIResponses::ShowErrorBar(const TChartsUIResponseRecord& record)
 {
   const int index = FTabs.FindTabIndexOfObject(record.chartObj);
   QList<QPair<QString, TDeverirHandle>> actions = record.actions;
   const QString caption = Translate(u"Learn More"_s);
-  if (TChartsChartDesignForm* chart = FTabs.ChartDesignOfTab(index))
+  if (TChartsDataSourceDesignForm* dataSource = FTabs.DataSourceDesignOfTab(index))
+    dataSource->UpdateNotificationBarError(record.msg, record.url, caption, actions);
+  else if (TChartsChartDesignForm* chart = FTabs.ChartDesignOfTab(index))
     chart->UpdateNotificationBarError(record.msg, record.url, caption, &actions);
   else if (TChartsDashboardDesignForm* dashboard = FTabs.DashboardDesignOfTab(index))
     dashboard->UpdateNotificationBarError(record.msg, record.url, caption, &actions);
+  else if (TChartsDashboardPresentForm* presenter = PresenterOf(record.chartObj))
+    presenter->UpdateNotificationBarError(record.msg, record.url, caption, actions);
 }
 
 void TChartsWorkspaceUIResponses::ShowOverlay(const TChartsUIResponseRecord& record)
@@ -103,22 +116,29 @@ void TChartsWorkspaceUIResponses::ShowOverlay(const TChartsUIResponseRecord& rec
     return;
   auto* tab = qobject_cast<TChartsDesignTabForm*>(FTabs.Strip()->Model().TabObject(index));
   TChartsChartDesignForm* chart = FTabs.ChartDesignOfTab(index);
+  TChartsDataSourceDesignForm* dataSource = FTabs.DataSourceDesignOfTab(index);
   QWidget* focused = FWindow->focusWidget();
-  if (chart && focused && tab->isAncestorOf(focused))
-    chart->FLastActiveControl = focused;
+  if (focused && tab->isAncestorOf(focused)) {
+    if (chart)
+      chart->FLastActiveControl = focused;
+    else if (dataSource)
+      dataSource->SetLastActiveControl(focused);
+  }
   if (record.responseType == 7 && FTabs.ActiveTab() != index)
     return;
-  if (!chart)
-    return;
   const uint32_t formID = FWindow->FormID();
-  chart->ShowOverlayDialog(QString(), record.msg, Icon(record.responseType), caption, [this, formID, action] {
+  auto click = [this, formID, action] {
     if (!IsFormIDAlive(formID))
       return;
     // The form service as it is when the button is pressed.
     const TDeverirHandle service = FWindow->CSFormHandle();
     DeverirThreadCenter->StartThread(
       [service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
-  });
+  };
+  if (chart)
+    chart->ShowOverlayDialog(QString(), record.msg, Icon(record.responseType), caption, click);
+  else if (dataSource)
+    dataSource->ShowOverlayDialog(QString(), record.msg, Icon(record.responseType), caption, click);
 }
 
 void TChartsWorkspaceUIResponses::ShowDialog(const TChartsUIResponseRecord& record)
@@ -169,24 +189,34 @@ void TChartsWorkspaceUIResponses::Complete(TDeverirHandle object, int32_t flags)
     }
     return;
   }
+  if (TChartsDashboardPresentForm* presenter = PresenterOf(object))
+    presenter->CloseNotificationBarError();
   const int index = FTabs.FindTabIndexOfObject(object);
-  TChartsChartDesignForm* chart = FTabs.ChartDesignOfTab(index);
-  if (!chart) {
-    TChartsDashboardDesignForm* dashboard = FTabs.DashboardDesignOfTab(index);
-    if (dashboard && (flags & CloseErrorBarFlag))
+  if (TChartsDashboardDesignForm* dashboard = FTabs.DashboardDesignOfTab(index)) {
+    if (flags & CloseErrorBarFlag)
       dashboard->CloseNotificationBarError();
     return;
   }
+  TChartsChartDesignForm* chart = FTabs.ChartDesignOfTab(index);
+  TChartsDataSourceDesignForm* dataSource = FTabs.DataSourceDesignOfTab(index);
+  QWidget* design = chart ? static_cast<QWidget*>(chart) : dataSource;
+  if (!design)
+    return;
   QWidget* refocus = nullptr;
-  if ((flags & CloseOverlayFlag) && chart->IsShowingOverlayDialog()) {
+  if ((flags & CloseOverlayFlag) && chart && chart->IsShowingOverlayDialog()) {
     chart->CloseOverlayDialog();
     refocus = chart->FLastActiveControl;
+  } else if ((flags & CloseOverlayFlag) && dataSource && dataSource->IsShowingOverlayDialog()) {
+    dataSource->CloseOverlayDialog();
+    refocus = dataSource->LastActiveControl();
   }
-  if (flags & CloseErrorBarFlag)
+  if ((flags & CloseErrorBarFlag) && chart)
     chart->CloseNotificationBarError();
+  else if (flags & CloseErrorBarFlag)
+    dataSource->CloseNotificationBarError();
   // An open presentation keeps the focus.
   if (refocus && !IsPresentationShown() && FTabs.ActiveTab() == index && FWindow->focusWidget() != refocus &&
-      CanFocusControlWithin(chart, refocus) && refocus->window() == FWindow)
+      CanFocusControlWithin(design, refocus) && refocus->window() == FWindow)
     refocus->setFocus();
 }
 

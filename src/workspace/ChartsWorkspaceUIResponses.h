@@ -1,8 +1,10 @@
 // The core library's UI responses in the workspace window: errors with their remedies, warnings
 // and questions about the workspace or one of its charts and dashboards. Each shows as an error bar
 // in the tab of the chart or dashboard concerned, as an overlay over a chart's designer, or as a
-// dialog, modeless or modal, at most one at a time; each ends when the core library says so. The
-// controller owns the dialog; the chosen action goes back to the core library on a worker.
+// dialog, modeless or modal, at most one at a time; each ends when the core library says so. A data
+// source tab takes bars and overlays as a chart tab does, and an open presentation of a dashboard
+// takes the bar about it. The controller owns the dialog; the chosen action goes back to the core
+// library on a worker.
 //
 // Threads: main thread. A dialog's modal loop may outlive the window: what follows it first asks
 // IsFormIDAlive.

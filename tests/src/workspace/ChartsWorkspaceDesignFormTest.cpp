@@ -14,6 +14,7 @@
 #include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
 #include "forms/AskPasswordDialogForm.h"
+#include "forms/FormPlacement.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
 #include "model/CMChartsChart.h"
@@ -29,6 +30,7 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
+#include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 #include "widgets/ChartsObjectImages.h"
 
@@ -52,12 +54,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -65,6 +72,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -251,40 +259,222 @@ TEST_F(WorkspaceWindow, AFilterClickWhileTheWorkerListsKeepsItsRows)
   EXPECT_EQ(window->ObjectList().size(), 1);
 }
 
-TEST_F(WorkspaceWindow, TheSortChosenLastComesBackAtTheNextOpening)
+// The sort is written for every workspace, and never read back: each opening lists in the core
+// library's order, charts first.
+TEST_F(WorkspaceWindow, TheChosenSortIsStoredButEveryOpeningListsUnsorted)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
   const TChartsObjectListModel* model = window->ObjectListModel();
-  const auto names = [model] {
-    QStringList listed;
-    for (int row = 0; row < model->rowCount(); ++row)
-      listed << model->index(row, 0).data().toString();
-    return listed;
-  };
+  const auto last = [model] { return model->index(model->rowCount() - 1, 0).data().toString(); };
+  ASSERT_EQ(last(), u"Sales Overview"_s);
   window->ColumnClicked(lcName);
   window->ColumnClicked(lcName);
   ASSERT_EQ(window->SortOrder(), sortOrderDescending);
-  const QStringList descending = names();
+  ASSERT_NE(last(), u"Sales Overview"_s);
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(WorkspaceFormShared::ChartsWorkspaceKey));
+  EXPECT_EQ(registry.ReadString(u"SortColumn"_s).value_or(QString()), u"Name"_s);
+  EXPECT_EQ(registry.ReadString(u"SortOrder"_s).value_or(QString()), u"Descending"_s);
 
-  // Closing drops the sort; opening again, here or in another window, reads it back.
+  // Opened again, here or in another window: unsorted.
   window->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
-  EXPECT_EQ(window->SortColumn(), lcNone);
   OpenAndWait(window, SamplePath());
-  EXPECT_EQ(window->SortColumn(), lcName);
-  EXPECT_EQ(window->SortOrder(), sortOrderDescending);
-  EXPECT_EQ(names(), descending);
-
-  // Unsorted again: the next opening lists in the core library's order.
-  window->ColumnClicked(lcName);
-  ASSERT_EQ(window->SortColumn(), lcNone);
+  EXPECT_EQ(window->SortColumn(), lcNone);
+  EXPECT_EQ(window->SortOrder(), sortOrderNone);
+  EXPECT_EQ(last(), u"Sales Overview"_s);
   TChartsWorkspaceDesignForm* other = NewWindow();
   const QTemporaryDir folder;
   OpenAndWait(other, WriteSampleCopy(folder, u"Copy.qbi"_s, {}, false));
   EXPECT_EQ(other->SortColumn(), lcNone);
   EXPECT_EQ(other->ObjectListModel()->index(other->ObjectListModel()->rowCount() - 1, 0).data().toString(),
             u"Sales Overview"_s);
+}
+
+// The right pane's width, dragged by its splitter, is kept when the window closes and given to
+// the next workspace; a stored width in milli-points wins over the one in pixels, and a width
+// below the pane's least is raised to it.
+TEST_F(WorkspaceWindow, TheRightPanesWidthIsKeptAtClosingAndGivenToTheNextWorkspace)
+{
+  // Each window on a file of its own: a file that a window shows only brings that window forward.
+  const QTemporaryDir folder;
+  int opened = 0;
+  const auto openShown = [this, &folder, &opened] {
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    window->resize(1600, 1000);
+    window->show();
+    OpenAndWait(window, WriteSampleCopy(folder, u"Copy%1.qbi"_s.arg(++opened), {}, false));
+    return window;
+  };
+  QPointer<TChartsWorkspaceDesignForm> window = openShown();
+  auto* splitter = window->findChild<QSplitter*>(u"spRight"_s);
+  ASSERT_TRUE(splitter);
+  EXPECT_TRUE(splitter->inherits("TChartsNarrowSplitter"));
+  QWidget* pane = window->RightPane();
+  ASSERT_TRUE(WaitUntil([pane] { return pane->isVisible() && pane->width() > 0; }));
+  const int before = pane->width();
+  // Dragged to the left.
+  QSplitterHandle* handle = splitter->handle(1);
+  const QPoint grip = handle->rect().center();
+  const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, handle->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(handle, &event);
+  };
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, grip - QPoint(50, 0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, grip - QPoint(100, 0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, grip - QPoint(100, 0), Qt::LeftButton, Qt::NoButton);
+  ASSERT_TRUE(WaitUntil([pane, before] { return pane->width() > before; })) << pane->width();
+  const int dragged = pane->width();
+  window->close();
+  ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(WorkspaceFormShared::ChartsWorkspaceKey, true));
+  EXPECT_EQ(registry.ReadDword(u"WorkspaceRightPaneSize"_s).value_or(0), uint32_t(dragged));
+  EXPECT_TRUE(registry.ReadDword(u"WorkspaceRightPaneSizeMilliPt"_s).has_value());
+
+  TChartsWorkspaceDesignForm* next = openShown();
+  EXPECT_TRUE(WaitUntil([next, dragged] { return next->RightPane()->width() == dragged; }))
+    << next->RightPane()->width();
+
+  const struct {
+    int Pixels;
+    int MilliPtPixels;
+    int Expected; // 0: the pane's least width
+  } cases[] = {{400, 250, 250}, {400, 5, 0}};
+  for (const auto& item : cases) {
+    registry.WriteDword(u"WorkspaceRightPaneSize"_s, uint32_t(item.Pixels));
+    registry.WriteDword(u"WorkspaceRightPaneSizeMilliPt"_s, uint32_t(next->PixelToMilliPt(item.MilliPtPixels)));
+    TChartsWorkspaceDesignForm* window = openShown();
+    const int expected = item.Expected ? item.Expected : window->RightPane()->minimumWidth();
+    EXPECT_TRUE(WaitUntil([window, expected] { return window->RightPane()->width() == expected; }))
+      << window->RightPane()->width() << " for " << item.MilliPtPixels;
+  }
+}
+
+// A window with no stored position takes its size from its monitor; with one, it takes the stored
+// size and opens 20 pixels right of and below the window it follows.
+TEST_F(WorkspaceWindow, AWindowsFirstSizeFollowsItsMonitorAndTheNextOneComesBelowRightOfThePrevious)
+{
+  const struct {
+    QSize Monitor;
+    std::optional<QSize> Window; // none: maximised
+  } cases[] = {
+    {{1920, 1080}, QSize(1600, 900)}, {{2560, 1440}, QSize(1600, 900)}, {{1440, 900}, std::nullopt},
+    {{1600, 860}, std::nullopt},      {{1680, 1050}, QSize(1366, 768)}, {{1600, 900}, QSize(1366, 768)},
+    {{1920, 1000}, QSize(1366, 768)},
+  };
+  for (const auto& item : cases)
+    EXPECT_EQ(TChartsWorkspaceDesignForm::DefaultWindowSize(item.Monitor), item.Window)
+      << item.Monitor.width() << "x" << item.Monitor.height();
+
+  // Nothing stored: the size for the screen this test runs on.
+  TChartsWorkspaceDesignForm* first = NewWindow();
+  const QSize screen = first->screen()->geometry().size();
+  if (const std::optional<QSize> size = TChartsWorkspaceDesignForm::DefaultWindowSize(screen))
+    EXPECT_EQ(first->size(), first->size().boundedTo(*size));
+  else
+    EXPECT_TRUE(first->MaximizeNeeded());
+
+  // Stored: the second window follows the first.
+  first->setGeometry(40, 30, 500, 400);
+  SaveFormPosition(ProductKey + u"\\Pos"_s, first);
+  TChartsWorkspaceDesignForm* second = NewWindow();
+  EXPECT_EQ(second->size(), QSize(500, 400));
+  EXPECT_EQ(second->pos(), first->pos() + QPoint(20, 20));
+}
+
+// The search box opens from its button or Ctrl+F; its right button clears the text at once, or,
+// empty, closes the box, as Escape does; Up and Down with nothing selected go to the list's last
+// or first row.
+TEST_F(WorkspaceWindow, TheSearchBoxOpensClearsClosesAndHandsTheKeysToTheList)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  window->resize(1400, 900);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  OpenAndWait(window, SamplePath());
+  TChartsWorkspaceObjectList* list = window->Objects();
+  QLineEdit* box = list->SearchBox();
+  QToolButton* button = list->SearchButton();
+  QAction* right = list->SearchBoxButton();
+  const TChartsObjectListModel* model = window->ObjectListModel();
+  const int all = model->rowCount();
+  ASSERT_GT(all, 2);
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(button->toolTip(), u"Search"_s);
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_FALSE(button->isVisible());
+  EXPECT_TRUE(box->hasFocus());
+  EXPECT_EQ(right->toolTip(), u"Close"_s);
+  QTest::keyClicks(box, u"overview"_s);
+  EXPECT_EQ(right->toolTip(), u"Clear"_s);
+  ASSERT_TRUE(WaitUntil([model] { return model->rowCount() == 1; }));
+
+  // The right button with text: the whole list at once, the box stays.
+  right->trigger();
+  EXPECT_EQ(model->rowCount(), all);
+  EXPECT_TRUE(box->text().isEmpty());
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(right->toolTip(), u"Close"_s);
+
+  // Escape on the empty box closes it; the list takes the keys.
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(window->ListView()->hasFocus());
+
+  const struct {
+    Qt::Key Key;
+    int Row;
+  } cases[] = {{Qt::Key_Up, all - 1}, {Qt::Key_Down, 0}};
+  for (const auto& item : cases) {
+    window->ListView()->selectionModel()->clear();
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClick(box, item.Key);
+    EXPECT_TRUE(window->ListView()->hasFocus());
+    const QModelIndexList rows = window->ListView()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().row(), item.Row);
+  }
+  // With a row selected, the selection stays.
+  QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_Up);
+  EXPECT_EQ(window->ListView()->selectionModel()->selectedRows().value(0).row(), 0);
+}
+
+// The kind buttons' captions follow the validity of the kind's objects: in the sample each caption
+// has the theme's text colour; once the data source of the charts is deleted, the charts are no
+// longer valid, and the chart button and the all button show their captions in the error colour.
+TEST_F(WorkspaceWindow, AKindWithAnInvalidObjectShowsItsButtonCaptionInTheErrorColour)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const auto caption = [window](const QString& name) {
+    return window->findChild<QToolButton*>(name)->palette().color(QPalette::ButtonText);
+  };
+  const QColor text = ThemeQColor(TThemeColor::Text);
+  const QColor error = ThemeQColor(TThemeColor::ControlErrorText);
+  ASSERT_NE(text, error);
+  for (const QString& name : {u"FWorkspaceShowAllButton"_s, u"FWorkspaceShowChartButton"_s,
+                              u"FWorkspaceShowDashboardButton"_s})
+    EXPECT_EQ(caption(name), text) << name.toStdString();
+
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormDeleteDataSources(
+    service, {CCDeverir->chartsWorkspaceFormObtainChartDataSource(service, chart)}));
+  ASSERT_FALSE(CCDeverir->chartsWorkspaceFormObtainIsValid(service, chart));
+  // The core library tells of the changed validity.
+  CONotificationCenter->postNotification(u"ChartsObjectValidityChanged"_s, window->Opening()->ChartsHandle(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return caption(u"FWorkspaceShowChartButton"_s) == error; }));
+  EXPECT_EQ(caption(u"FWorkspaceShowAllButton"_s), error);
 }
 
 TEST_F(WorkspaceWindow, AnUnreadableFileLeavesTheStartPageWithTheWindowEnabledAndShowsTheError)

@@ -8,7 +8,13 @@
 #include "theme/NotificationBar.h"
 #include "theme/ThemedButton.h"
 #include "theme/ProgramTabStrip.h"
+#include "dataeditor/DataEditFrame.h"
+#include "datasource/ChartsDataSourceDesign.h"
+#include "forms/OverlayDialogPanel.h"
+#include "theme/ColorButton.h"
+#include "widgets/UIResponseErrorBar.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/CustomWDialogForm.h"
 
@@ -24,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -310,6 +317,101 @@ TEST_F(WorkspaceUIResponses, AnErrorAboutADashboardShowsInItsTabsBarUntilItsComp
   EXPECT_TRUE(design->ErrorBarPanel()->isVisibleTo(design));
   Complete(window, dashboard, 2);
   ASSERT_TRUE(WaitUntil([&] { return !design->ErrorBarPanel()->isVisibleTo(design); }));
+}
+
+TEST_F(WorkspaceUIResponses, ADataSourceTabTakesTheOverlayAndTheErrorBarAsAChartTabDoes)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1400, 900);
+  window->show();
+  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(window->CSFormHandle(), 0, false);
+  window->OpenDataSourceObject(source);
+  const int tab = window->FindTabIndexOfObject(source);
+  ASSERT_GE(tab, 1);
+  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
+                   ->findChild<TChartsDataSourceDesignForm*>();
+  ASSERT_TRUE(design);
+  ASSERT_TRUE(WaitUntil([design] { return design->DataEditFrame()->CCDatasetForDisplay() != nullptr; }));
+
+  // Type 7 over the active tab: the overlay with the first action's button.
+  Require(window, MakeResponse(7, u"The connection failed"_s, {u"Reconnect"_s, u"Other"_s}, -1, QString(), source));
+  ASSERT_TRUE(WaitUntil([design] { return design->IsShowingOverlayDialog(); }));
+  EXPECT_EQ(design->OverlayDialog()->Msg()->text(), u"The connection failed"_s);
+  EXPECT_EQ(design->OverlayDialog()->Button()->ButtonCaption(), u"Reconnect"_s);
+  EXPECT_TRUE(design->OverlayDialog()->isVisible());
+
+  // Type 9: the bar with its link and a button per action, beside the overlay.
+  Require(window, MakeResponse(9, u"The data cannot be read"_s, {u"Retry"_s, u"Edit"_s}, -1, QString(), source));
+  TUIResponseErrorBar* bar = design->ResponseErrorBar();
+  ASSERT_TRUE(WaitUntil([bar] { return bar->isVisible(); }));
+  EXPECT_EQ(bar->Bar()->Message(), u"The data cannot be read"_s);
+  EXPECT_EQ(bar->Bar()->URLCaption(), u"Learn More"_s);
+  QStringList captions;
+  for (const auto* button : bar->Bar()->Buttons())
+    captions << button->text();
+  EXPECT_EQ(captions, (QStringList{u"Retry"_s, u"Edit"_s}));
+
+  // Each flag ends its own presentation.
+  Complete(window, source, 2);
+  ASSERT_TRUE(WaitUntil([bar] { return !bar->isVisible(); }));
+  EXPECT_TRUE(design->IsShowingOverlayDialog());
+  Complete(window, source, 1);
+  ASSERT_TRUE(WaitUntil([design] { return !design->IsShowingOverlayDialog(); }));
+
+  // Type 7 for the tab in the back shows nothing, type 5 does.
+  window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0));
+  Require(window, MakeResponse(7, u"In the back"_s, {u"Fix"_s}, -1, QString(), source));
+  Require(window, MakeResponse(5, u"Waiting for the server"_s, {u"Cancel"_s}, -1, QString(), source));
+  ASSERT_TRUE(WaitUntil([design] { return design->IsShowingOverlayDialog(); }));
+  EXPECT_EQ(design->OverlayDialog()->Msg()->text(), u"Waiting for the server"_s);
+}
+
+TEST_F(WorkspaceUIResponses, AnErrorAboutThePresentedDashboardShowsInThePresentationUntilItsCompletion)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
+  designer->PresentFromFirstPage();
+  TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
+  ASSERT_TRUE(present);
+  const QPointer<TChartsDashboardPresentForm> presentation(present);
+  const auto closePresentation = qScopeGuard([&presentation] { delete presentation.data(); });
+  ASSERT_TRUE(WaitUntil([present] { return present->PresentationDashboardHandle() != 0; }));
+  const TDeverirHandle presented = present->PresentationDashboardHandle();
+  TUIResponseErrorBar* bar = present->NotificationBarError();
+  EXPECT_FALSE(bar->isVisible());
+
+  // The presentation's copy of the dashboard is the core library's own; its responses name it.
+  const auto require = [window, presented](const QString& message, const QStringList& captions) {
+    TChartsUIResponseRecord record;
+    record.responseType = 9;
+    record.msg = message;
+    record.chartObj = presented;
+    for (const QString& caption : captions)
+      record.actions.append({caption, 0});
+    window->UIResponses()->Show(record);
+  };
+  require(u"A chart has no data"_s, {u"Retry"_s});
+  ASSERT_TRUE(WaitUntil([bar] { return bar->isVisible(); }));
+  EXPECT_EQ(bar->Bar()->Message(), u"A chart has no data"_s);
+  ASSERT_EQ(bar->Bar()->Buttons().size(), 1);
+  EXPECT_EQ(bar->Bar()->Buttons().first()->text(), u"Retry"_s);
+  // The designer's own bar stays empty: the error is the presentation's.
+  EXPECT_FALSE(designer->ErrorBarPanel()->isVisibleTo(designer));
+  // At the foot of the window, across it.
+  EXPECT_TRUE(WaitUntil([bar, present] {
+    return bar->width() == present->width() && bar->geometry().bottom() == present->rect().bottom();
+  })) << bar->geometry().x() << "," << bar->geometry().y() << " " << bar->width() << "x" << bar->height();
+
+  // A second error replaces the buttons of the first.
+  require(u"Still no data"_s, {u"Retry"_s, u"Edit"_s});
+  ASSERT_TRUE(WaitUntil([bar] { return bar->Bar()->Message() == u"Still no data"_s; }));
+  EXPECT_EQ(bar->Bar()->Buttons().size(), 2);
+
+  Complete(window, presented, 2);
+  ASSERT_TRUE(WaitUntil([bar] { return !bar->isVisible(); }));
 }
 
 } // namespace

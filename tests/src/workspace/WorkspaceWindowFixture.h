@@ -96,8 +96,7 @@ protected:
     ForgetStoredSort();
   }
 
-  // The list's sort is kept for every workspace and read back at each opening: a test that sorts
-  // leaves the next ones unsorted.
+  // The list's sort is written for every workspace: what one test chose is not the next test's.
   static void ForgetStoredSort()
   {
     TDeverirRegistry registry;

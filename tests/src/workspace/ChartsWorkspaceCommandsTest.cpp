@@ -1,0 +1,186 @@
+// The workspace window's commands whose menu entries this program hides, called as those entries
+// would call them: the new chart dialog proposing the data source of the tab in front, the new
+// dashboard and new parameter dialogs, renaming the object of a tab (asked again after a refused
+// name; a data source keeps its name) and duplicating an object of the list or of a tab.
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "engine/CCDeverir.h"
+#include "forms/WDialogForm.h"
+#include "chart/ChartsChartDesign.h"
+#include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsNewObjectForms.h"
+#include "workspace/ChartsParameter.h"
+
+#include "WorkspaceWindowFixture.h"
+#include "support/ModalDialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WorkspaceCommands : public TWorkspaceWindowFixture {
+protected:
+  void SetUp() override
+  {
+    TWorkspaceWindowFixture::SetUp();
+    LoadViewLibraries();
+    FWindow = NewWindow();
+    FWindow->resize(1400, 900);
+    FWindow->show();
+    OpenAndWait(FWindow, SamplePath());
+  }
+  TDeverirHandle Service() const { return FWindow->CSFormHandle(); }
+  TDeverirHandle Chart(int index) const { return CCDeverir->chartsWorkspaceFormObtainChart(Service(), index); }
+  QString ChartName(TDeverirHandle chart) const { return CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart); }
+
+  // A right click on the object's tab, as the tab menu is asked for.
+  void RightClickTabOf(TDeverirHandle object)
+  {
+    TDeverirRkSmartTabs* strip = FWindow->Tabs();
+    const int tab = FWindow->FindTabIndexOfObject(object);
+    ASSERT_GT(tab, 0);
+    const QPoint at = strip->Model().GetTabRect(tab).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, strip->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(strip, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, strip->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(strip, &release);
+    ASSERT_EQ(strip->PopUpTab(), tab);
+  }
+
+  TChartsWorkspaceDesignForm* FWindow = nullptr;
+};
+
+TEST_F(WorkspaceCommands, NewChartProposesTheDataSourceOfTheTabInFront)
+{
+  const TDeverirHandle chart = Chart(0);
+  const auto proposed = [this] {
+    TDeverirHandle shown = 1;
+    OnModalDialog<TChartsNewChartForm>([&shown](TChartsNewChartForm& dialog) {
+      EXPECT_FALSE(dialog.NameEdit()->text().isEmpty()) << "a name is proposed";
+      shown = dialog.DataSourceBox()->currentData().value<quint64>();
+      dialog.CancelButton()->click();
+    });
+    FWindow->acNewChartExecute();
+    return shown;
+  };
+  // The list in front: no data source.
+  EXPECT_EQ(proposed(), 0u);
+  // A chart's tab, once it shows its data source: that data source.
+  FWindow->OpenChartObject(chart);
+  auto* design = qobject_cast<TChartsDesignTabForm*>(
+                   FWindow->Tabs()->Model().TabObject(FWindow->FindTabIndexOfObject(chart)))
+                   ->findChild<TChartsChartDesignForm*>();
+  ASSERT_TRUE(design);
+  ASSERT_TRUE(WaitUntil([design] { return design->ObtainDataSourceHandle() != 0; }));
+  EXPECT_EQ(proposed(), CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart));
+  // A data source's tab: that data source.
+  const TDeverirHandle other = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), 1, false);
+  ASSERT_TRUE(other);
+  ASSERT_NE(other, CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart));
+  FWindow->OpenDataSourceObject(other);
+  EXPECT_EQ(proposed(), other);
+}
+
+TEST_F(WorkspaceCommands, NewDashboardAddsTheNamedDashboardAndNewParameterOpensTheParameterDialog)
+{
+  OnModalDialog<TChartsNewDashboardForm>([](TChartsNewDashboardForm& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), u"New Dashboard"_s);
+    dialog.NameEdit()->setText(u"Regional Review"_s);
+    dialog.OKButton()->click();
+    EXPECT_TRUE(WaitUntil([&dialog] { return !dialog.isVisible(); }));
+  });
+  FWindow->acNewDashboardExecute();
+  // The new dashboard opens in its designer.
+  const auto added = [this] {
+    for (int32_t index = 0; index < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(Service()); ++index) {
+      const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(Service(), index);
+      if (CCDeverir->chartsWorkspaceFormObtainDashboardName(Service(), dashboard) == u"Regional Review"_s)
+        return dashboard;
+    }
+    return TDeverirHandle(0);
+  };
+  EXPECT_TRUE(WaitUntil([&] { return added() && FWindow->FindTabIndexOfObject(added()) > 0; }));
+
+  QString caption;
+  OnModalDialog<TChartsParameterForm>([&caption](TChartsParameterForm& dialog) {
+    caption = dialog.windowTitle();
+    dialog.btCancel->click();
+  });
+  FWindow->acNewParameterExecute();
+  EXPECT_EQ(caption, u"New Parameter"_s);
+}
+
+TEST_F(WorkspaceCommands, RenamingATabsChartAsksAgainAfterARefusedNameAndADataSourceKeepsItsName)
+{
+  const TDeverirHandle chart = Chart(0);
+  const QString name = ChartName(chart);
+  const QString taken = ChartName(Chart(1));
+  FWindow->OpenChartObject(chart);
+  ASSERT_NO_FATAL_FAILURE(RightClickTabOf(chart));
+  QStringList offered;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), u"Rename"_s);
+    EXPECT_EQ(dialog.laMessage->text(), u"Name"_s);
+    offered << dialog.edUserInput->text();
+    // The second box, after the refusal, starts from the refused name.
+    OnModalDialog<TWDialogForm>([&offered](TWDialogForm& again) {
+      offered << again.edUserInput->text();
+      again.edUserInput->setText(u"Amount by Region, Renamed"_s);
+      QTest::keyClick(again.edUserInput, Qt::Key_Return);
+    });
+    dialog.edUserInput->setText(taken);
+    QTest::keyClick(dialog.edUserInput, Qt::Key_Return);
+  });
+  FWindow->acRenameTabExecute();
+  ASSERT_TRUE(WaitUntil([&] { return ChartName(chart) == u"Amount by Region, Renamed"_s; }));
+  EXPECT_EQ(offered, (QStringList{name, taken}));
+
+  // A data source's tab: no box, the name stays.
+  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), 0, false);
+  const QString sourceName = CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source);
+  FWindow->OpenDataSourceObject(source);
+  ASSERT_NO_FATAL_FAILURE(RightClickTabOf(source));
+  const TStrayDialogGuard guard(3000);
+  FWindow->acRenameTabExecute();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source), sourceName);
+}
+
+TEST_F(WorkspaceCommands, DuplicatingTheSelectedRowListsTheCopyAndATabsObjectOpensItsCopy)
+{
+  const TDeverirHandle chart = Chart(0);
+  const QString name = ChartName(chart);
+  const int rows = FWindow->ObjectListModel()->rowCount();
+  const int tabs = FWindow->Tabs()->Count();
+  SelectRows(FWindow, {name});
+  FWindow->DuplicateObject(0);
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->ObjectListModel()->rowCount() == rows + 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FWindow->Tabs()->Count(), tabs) << "a copy of a row is not opened";
+
+  // Two rows selected: nothing.
+  SelectRows(FWindow, {name, ChartName(Chart(1))});
+  FWindow->DuplicateObject(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FWindow->ObjectListModel()->rowCount(), rows + 1);
+
+  // The tab's object: copied and opened in a tab of its own.
+  FWindow->OpenChartObject(chart);
+  ASSERT_NO_FATAL_FAILURE(RightClickTabOf(chart));
+  FWindow->acDuplicateTabExecute();
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->ObjectListModel()->rowCount() == rows + 2; }));
+  EXPECT_TRUE(WaitUntil([&] { return FWindow->Tabs()->Count() == tabs + 2; })) << FWindow->Tabs()->Count();
+}
+
+} // namespace
