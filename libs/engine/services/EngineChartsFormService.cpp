@@ -321,8 +321,10 @@ void TChartsWorkspaceService::WatchFile(const QString& path)
   if (!path.isEmpty()) {
     const TDeverirHandle context = Context();
     const TDeverirHandle formRef = FormRef();
-    watch = std::make_unique<TWorkspaceFileWatch>(
-      path, [context, formRef] { NotificationPostToContext(context, "DeverirCloudFileUpdated", formRef, nullptr); });
+    watch = std::make_unique<TWorkspaceFileWatch>(path, [context, formRef](TWorkspaceFileChange change) {
+      NotificationPostToContext(context, "DeverirCloudFileUpdated", formRef,
+                                reinterpret_cast<void*>(static_cast<quintptr>(change)));
+    });
   }
   // The old watch stops outside the lock: its last report may still be running.
   {

@@ -11,7 +11,8 @@
 //   "UndoInfoChanged"           TChartsUndoInfo; "UndoBegin", "UndoEnd"   nil
 //   "ChartsChartDataFetched"    subject the chart; the number of fetched rows as the pointer value
 //   "DeverirCloudFileUpdated"   subject the form reference: the external file the workspace was
-//                               read from changed on disk; nil user information
+//                               read from changed on disk; what it became (TWorkspaceFileChange)
+//                               as the pointer value
 //   "ChartsUIResponseRequired", "ChartsUIResponseCompleted"   a chart whose data could not be read,
 //                               and its next read (EngineChartsUIResponses.h)
 //   "ChartsObjectRelationFetched"   subject the object and again the charts object; the root of
