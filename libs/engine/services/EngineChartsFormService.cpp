@@ -1503,8 +1503,15 @@ void TChartsWorkspaceService::AnnounceChartData(TDeverirHandle chart, TDeverirHa
 void TChartsWorkspaceService::WriteSnapshot(TDeverirHandle chart)
 {
   const TObjectList charts = Objects(ChartsProp::Charts);
+  // The workspace's pictures stand for its file on the start page: with edits not in the file
+  // they would show what the file does not hold, so they are left as they are.
+  bool saved = false;
+  {
+    const std::lock_guard lock(FChartsLock);
+    saved = !FHistory.Modified();
+  }
   WriteChartSnapshot(ReadText(DirtyObject(), WorkspaceProp::Path), ReadText(chart, ChartProp::Name), ChartScene(chart),
-                     !charts.empty() && charts.front() == chart);
+                     saved && !charts.empty() && charts.front() == chart);
 }
 
 TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)

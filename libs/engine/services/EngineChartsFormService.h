@@ -995,7 +995,8 @@ private:
   // Reads the chart's data on a thread of the service, keeps it, announces it, and then starts
   // the read that asked meanwhile, if any.
   void StartChartRead(TDeverirHandle chart, const TChartDataRequest& request);
-  // The chart's snapshot picture, drawn from the data last read (EngineSnapshots.h).
+  // The chart's snapshot picture, drawn from the data last read, and the workspace's pictures while
+  // the workspace holds no edit that its file does not (EngineSnapshots.h).
   void WriteSnapshot(TDeverirHandle chart);
   TChartData ReadChartData(const TChartDataRequest& request);
   // The same for a worker of the service: a read that throws gives data with its error.
