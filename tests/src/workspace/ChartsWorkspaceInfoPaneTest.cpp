@@ -475,6 +475,10 @@ TEST_F(WorkspaceInfoPane, TheFileGoneBarNamesTheFileAndGoesWhenItIsBackOrTheWork
             u"The BI workspace file \"%1\" has been deleted or moved. The workspace stays open as it was read."_s.arg(
               QDir::toNativeSeparators(path)));
   EXPECT_TRUE(window->NotificationBarFileGone()->Buttons().isEmpty());
+  // Kept in test-output/mends in either theme, at one and two device pixels per logical pixel; the
+  // window takes each theme as a switch of theme gives it to the open windows.
+  ShootMend(window->NotificationBarFileGone(), u"workspace-file-gone-bar"_s,
+            [form = static_cast<TBaseForm*>(window)](bool) { form->ApplyTheme(); });
 
   // Moved back as it was: nothing to tell any more.
   ASSERT_TRUE(QFile::rename(away, path));
